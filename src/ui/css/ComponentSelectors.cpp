@@ -1,9 +1,11 @@
 #include "ui/css/ComponentSelectors.h"
 
+#include "ui/css/CSSRootComponent.h"
+
 namespace vezu::simple_css
 {
 
-void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSelectors, bool keepExisting)
+void setClassesOfComponent (juce::Component* c, const std::vector<Selector>& classSelectors, bool keepExisting)
 {
     if (c == nullptr)
         return;
@@ -15,9 +17,22 @@ void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSe
             classes = *existing;
 
     for (const auto& s : classSelectors)
-        classes.add (s.substring (1));
+        classes.add (s.toString().substring (1));
 
     c->getProperties().set ("class", juce::var (classes));
+
+    if (auto* root = CSSRootComponent::findRootComponent (c))
+        root->css.clearCache (c);
+}
+
+void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSelectors, bool keepExisting)
+{
+    std::vector<Selector> selectors;
+
+    for (const auto& s : classSelectors)
+        selectors.emplace_back (s);
+
+    setClassesOfComponent (c, selectors, keepExisting);
 }
 
 void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selectors)
@@ -33,15 +48,17 @@ void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selec
     texts.removeDuplicates (false);
     texts.removeEmptyStrings (true);
 
-    juce::StringArray classes;
+    std::vector<Selector> classes;
     juce::String id;
 
     for (const auto& t : texts)
     {
-        if (t.startsWithChar ('.') && t.length() > 1)
-            classes.add (t);
-        else if (t.startsWithChar ('#') && t.length() > 1)
-            id = t.substring (1);
+        const Selector s (t);
+
+        if (s.type == SelectorType::Class)
+            classes.push_back (s);
+        else if (s.type == SelectorType::ID)
+            id = s.name;
     }
 
     setClassesOfComponent (c, classes, false);

@@ -11,8 +11,12 @@
 namespace vezu::simple_css
 {
 
-/** Appends each class selector text (".name") without its first character to the component's
-    "class" array; without keepExisting the array starts empty. */
+/** Appends each selector's text without its first character (a class's name) to the
+    component's "class" array; without keepExisting the array starts empty. Drops the
+    component's cached sheet. */
+void setClassesOfComponent (juce::Component* c, const std::vector<Selector>& classSelectors, bool keepExisting);
+
+/** The same from selector texts (".name"). */
 void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSelectors, bool keepExisting);
 
 /** Sets the class list from the ".name" texts and the id from the last "#name"; blank texts,

@@ -4,6 +4,7 @@
 #include "ui/css/Parser.h"
 
 #include "ui/css/ColourInfo.h"
+#include "ui/css/ShadowParser.h"
 
 #include <map>
 
@@ -263,12 +264,12 @@ struct RuleBuilder
             }
             else
             {
-                juce::StringArray texts;
+                juce::StringArray tokens;
 
                 for (const auto& v : values)
-                    texts.add (normaliseValue (v));
+                    tokens.add (v);
 
-                joined = texts.joinIntoString (" ");
+                joined = ShadowParser::toText (ShadowParser::parseTokens (tokens));
             }
 
             addValue (category, important, n, joined);

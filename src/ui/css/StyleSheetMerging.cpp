@@ -77,19 +77,9 @@ namespace vezu::simple_css
 
 namespace
 {
-juce::String valueToText (const PropertyValue& v)
-{
-    const auto& t = v.valueAsString;
-
-    if (t.isEmpty() || t.containsAnyOf (" \t\n"))
-        return "'" + t + "'";
-
-    return t;
-}
-
 juce::String propertyToText (const Property& p)
 {
-    if (p.name != "all" && p.values.size() == 1 && valueToText (p.values.front().value) == "default")
+    if (p.name != "all" && p.values.size() == 1 && p.values.front().value.toString() == "default")
         return {};
 
     const auto start = "  " + p.name;
@@ -101,7 +91,7 @@ juce::String propertyToText (const Property& p)
         if (i > 0)
             text << indent;
 
-        text << "[" << getPseudoClassText (p.values[i].state) << "]: " << valueToText (p.values[i].value) << "\n";
+        text << "[" << getPseudoClassText (p.values[i].state) << "]: " << p.values[i].value.toString() << "\n";
     }
 
     return text;

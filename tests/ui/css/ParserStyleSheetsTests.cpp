@@ -97,6 +97,7 @@ TEST (ParserStyleSheets, DeclarationsBecomeStoredValues)
         { "a { content: ''; }", "content", 0, "" },
         { "a { transform: rotate(5deg) scale(2); }", "transform", 0, "rotate(5deg)scale(2)" },
         { "a { box-shadow: var(--s) 2px; }", "box-shadow", 0, "|var(--s)|2px" },
+        { "a { box-shadow: 0px 2px 4px red; }", "box-shadow", 0, "t:outer;c:ffff0000;p:[ 0px 2px 4px 0px ]|" },
         { "button.primary:hover { color: red; }", "color", 0, "0xFFFF0000" },
         { "button.primary:hover { color: red; }", "color", 8, "0xFFFF0000" },
         { "button { color: red; } button:hover { color: blue; }", "color", 8, "0xFF0000FF" },

@@ -295,6 +295,12 @@ TEST (StyleSheetCollection, SheetsDumpTheirBlocksPerSlot)
                "button {\n  color[]: 0xFFFF0000\n       [:hover]: 0xFF0000FF\n  width[]: 2px\n}\n"
                "button::before {\n  width[]: 4px\n}\n");
 
+    // Transitions and texts with blanks show in the value's text form.
+    auto timed = parseCss ("a { content: 'two words'; transition: all 1s; }");
+    const auto text = timed.toString();
+    EXPECT_TRUE (text.contains ("content[]: 'two words';")) << text;
+    EXPECT_TRUE (text.contains ("transition: ")) << text;
+
     auto onlyBefore = parseCss ("button::before { width: 4px; }");
     EXPECT_EQ (onlyBefore.toString(), "button::before {\n  width[]: 4px\n}\n");
 }

@@ -1,0 +1,47 @@
+// Tagging a component with selectors makes its root's collection resolve its sheet again.
+
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/Parser.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::simple_css
+{
+
+TEST (ComponentSelectors, TaggingDropsTheCachedSheetUnderARoot)
+{
+    struct Root : juce::Component, CSSRootComponent
+    {
+    };
+
+    Root root;
+    juce::Label label;
+    root.addAndMakeVisible (label);
+
+    Parser p ("label { color: red; } .warn { color: blue; } #big { width: 9px; }");
+    p.parse();
+    root.css = p.getCSSValues();
+    label.getProperties().set ("inline-style", "height: 1px"); // so that its sheet is cached
+
+    auto colour = [&] { return root.css.getForComponent (&label)->getPropertyValueString ({ "color", 0 }); };
+    EXPECT_EQ (colour(), "0xFFFF0000");
+
+    setSelectorsOfComponent (&label, { ".warn", "#big" });
+    EXPECT_EQ (colour(), "0xFF0000FF");
+    EXPECT_EQ (root.css.getForComponent (&label)->getPropertyValueString ({ "width", 0 }), "9px");
+
+    setClassesOfComponent (&label, std::vector<Selector>(), false);
+    EXPECT_EQ (colour(), "0xFFFF0000");
+
+    setClassesOfComponent (&label, std::vector<Selector>{ Selector (SelectorType::Class, "warn") }, true);
+    EXPECT_EQ (colour(), "0xFF0000FF");
+
+    // Outside a root it is tagged all the same.
+    juce::Label loose;
+    setSelectorsOfComponent (&loose, { ".warn" });
+    ASSERT_EQ (getClassSelectorsOfComponent (&loose).size(), 1u);
+    EXPECT_EQ (getClassSelectorsOfComponent (&loose).front().toString(), ".warn");
+}
+
+} // namespace vezu::simple_css
