@@ -1309,8 +1309,13 @@ void ModulatorSampler::refreshVoiceLoaders()
         {
             v->resetVoice();
             v->setLoaderBufferSize (bufferSize * preloadFactor.load());
+            // New jobs: a queued one never runs again and leaves its sound to the next note.
+            v->setUsesPurgeReloader (false);
             v->setUsesPurgeReloader (isLoadingLazily());
         }
+
+    for (auto* sound : getSoundsForIteration())
+        sound->endLazyLoad();
 }
 
 void ModulatorSampler::refreshStreamingBuffers (bool skipResize)

@@ -99,7 +99,7 @@ bool ModulatorSamplerVoice::finishReload()
         return sound != nullptr;
     }
 
-    if (!purgeReloader->isDone())
+    if (!purgeReloader->isReady())
         return false;
 
     startVoiceInternal (purgeReloader->getNoteNumber(), purgeReloader->getVelocity());
@@ -109,22 +109,31 @@ bool ModulatorSamplerVoice::finishReload()
 
 bool ModulatorSamplerVoice::PlayFromPurger::start (int noteNumber, float newVelocity)
 {
-    // A load still queued keeps its sound: a start of the same sound waits for it.
-    if (isQueued())
-    {
-        if (loadingSound.load() != voice.sound)
-            return false;
+    auto* s = voice.sound;
+    note = noteNumber;
+    velocity = newVelocity;
 
-        note = noteNumber;
-        velocity = newVelocity;
+    // Another voice's job loads the sound: this voice waits for it and reads nothing meanwhile.
+    if (s->isLazyLoadRunning())
+    {
+        followsOtherLoad = true;
         voice.waitingForReload.store (true);
         return true;
     }
 
-    soundToLoad = voice.sound;
-    loadingSound.store (voice.sound);
-    note = noteNumber;
-    velocity = newVelocity;
+    // The job is still queued for another sound.
+    if (isQueued())
+        return false;
+
+    if (!s->tryStartLazyLoad())
+    {
+        followsOtherLoad = true;
+        voice.waitingForReload.store (true);
+        return true;
+    }
+
+    followsOtherLoad = false;
+    soundToLoad = s;
     done.store (false);
     voice.waitingForReload.store (true);
 
@@ -139,8 +148,18 @@ bool ModulatorSamplerVoice::PlayFromPurger::start (int noteNumber, float newVelo
     if (pool != nullptr && pool->addJob (this))
         return true;
 
+    soundToLoad = nullptr;
+    s->endLazyLoad();
     voice.waitingForReload.store (false);
     return false;
+}
+
+bool ModulatorSamplerVoice::PlayFromPurger::isReady() const noexcept
+{
+    if (followsOtherLoad)
+        return voice.sound != nullptr && !voice.sound->isLazyLoadRunning();
+
+    return done.load();
 }
 
 SampleThreadPool::Job::JobStatus ModulatorSamplerVoice::PlayFromPurger::runJob()
@@ -151,23 +170,32 @@ SampleThreadPool::Job::JobStatus ModulatorSamplerVoice::PlayFromPurger::runJob()
     if (size != -1)
         size *= voice.sampler.getPreloadFactor();
 
-    if (s != nullptr)
+    const auto finish = [this, s] (bool loaded)
     {
-        for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
-        {
-            if (shouldExit())
-                return jobNeedsRunningAgain;
+        done.store (loaded);
 
-            if (auto* sample = s->getReferenceToSound (i); sample != nullptr && !sample->isPurged())
-                sample->setPreloadSize (size, false);
-        }
+        if (s != nullptr)
+            s->endLazyLoad();
 
-        voice.sampler.refreshStreamingBuffers (true);
+        soundToLoad = nullptr;
+        return jobHasFinished;
+    };
+
+    if (s == nullptr)
+        return finish (true);
+
+    for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
+    {
+        // A stopped pool does not run the job again: the sound is left for the next note.
+        if (shouldExit())
+            return finish (false);
+
+        if (auto* sample = s->getReferenceToSound (i); sample != nullptr && !sample->isPurged())
+            sample->setPreloadSize (size, false);
     }
 
-    done.store (true);
-    soundToLoad = nullptr;
-    return jobHasFinished;
+    voice.sampler.refreshStreamingBuffers (true);
+    return finish (true);
 }
 
 } // namespace vezu

@@ -198,6 +198,16 @@ public:
     void setDeletedByMap() noexcept { deleted.store (true); }
     bool isDeleted() const noexcept { return deleted.load(); }
 
+    /** Lazy loading: set while a voice's job loads the samples (only one at a time); other voices
+        of the sound wait for it instead of reading the samples meanwhile. */
+    bool tryStartLazyLoad() noexcept
+    {
+        bool expected = false;
+        return lazyLoadRunning.compare_exchange_strong (expected, true);
+    }
+    void endLazyLoad() noexcept { lazyLoadRunning.store (false); }
+    bool isLazyLoadRunning() const noexcept { return lazyLoadRunning.load(); }
+
 private:
     void addStreamedSample (const juce::ValueTree& s, ZevuMonolithInfo::Ptr monolith);
     void adjustDependentProperties (const juce::Identifier& id, int newValue, bool useUndo);
@@ -224,6 +234,7 @@ private:
     bool allFilesPresent = true;
     const bool multiMic;
     std::atomic<bool> deleted{ false };
+    std::atomic<bool> lazyLoadRunning{ false };
     juce::ReferenceCountedArray<StreamingSamplerSound> samples;
     mutable int fileLength = -1;
     juce::WeakReference<ModulatorSamplerSoundPool> pool;

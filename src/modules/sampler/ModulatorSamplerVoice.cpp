@@ -140,7 +140,7 @@ void ModulatorSamplerVoice::startNote (int midiNoteNumber, float velocity, juce:
         if (auto* f = sampler.getEnvelopeFilter())
             f->resetVoice (getVoiceIndex());
 
-    if (purgeReloader != nullptr && needsReload (*sound))
+    if (purgeReloader != nullptr && (sound->isLazyLoadRunning() || needsReload (*sound)))
     {
         if (!purgeReloader->start (midiNoteNumber + getTransposeAmount(), velocity))
             resetVoice();

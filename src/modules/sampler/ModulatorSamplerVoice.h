@@ -58,20 +58,20 @@ public:
     public:
         explicit PlayFromPurger (ModulatorSamplerVoice& v) : Job ("Play from purge"), voice (v) {}
 
-        /** Audio thread. False while a load for another note is still queued. */
+        /** Audio thread. False while the job is still queued for another sound. */
         bool start (int noteNumber, float velocity);
         JobStatus runJob() override;
 
-        bool isDone() const noexcept { return done.load(); }
+        /** Audio thread: the sound is loaded (by this job or the one another voice started). */
+        bool isReady() const noexcept;
         int getNoteNumber() const noexcept { return note; }
         float getVelocity() const noexcept { return velocity; }
 
     private:
         ModulatorSamplerVoice& voice;
         juce::SynthesiserSound::Ptr soundToLoad;
-        // Which sound a queued load is for, compared only (the job drops its reference).
-        std::atomic<const void*> loadingSound{ nullptr };
         std::atomic<bool> done{ false };
+        bool followsOtherLoad = false;
         int note = 0;
         float velocity = 0.0f;
     };

@@ -47,14 +47,15 @@ struct PurgeRig
         return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
     }
 
-    std::vector<float> renderBlock (bool withNote)
+    /** One block; numNotes note-ons of the root key (as separate events) at its start. */
+    std::vector<float> renderBlock (int numNotes = 0)
     {
         VezuEventList events;
 
-        if (withNote)
+        for (int i = 0; i < numNotes; ++i)
         {
             VezuEvent e (VezuEvent::Type::NoteOn, 60, 127, 1);
-            e.setEventId (1);
+            e.setEventId ((juce::uint16) (1 + i));
             events.addEvent (e);
         }
 
@@ -74,12 +75,23 @@ struct PurgeRig
 
 TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
 {
-    for (const bool offline : { true, false })
+    struct Case
     {
+        bool offline;
+        int numNotes;
+    };
+
+    // Two voices of one sound: the second waits for the first one's load (online) or finds the
+    // sound loaded (offline).
+    for (const auto& c : { Case{ true, 1 }, Case{ false, 1 }, Case{ true, 2 }, Case{ false, 2 } })
+    {
+        const bool offline = c.offline;
+        const auto name = juce::String (offline ? "offline, " : "online, ") + juce::String (c.numNotes) + " notes";
         PurgeRig r;
         auto& s = *r.rig.sampler;
         const auto file = r.rig.writeSample ("lazy.wav", 20000, 0.8f);
         s.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+        s.setAttribute (ModulatorSampler::SamplerRepeatMode, 2.0f, juce::dontSendNotification);
         r.rig.load (SamplerRig::mapTree ("lazy", { PurgeRig::mapped (SamplerRig::sampleTree (file)) }));
         ASSERT_NE (r.rig.sound (0), nullptr);
         EXPECT_EQ (s.getAttribute (ModulatorSampler::Purged), 2.0f);
@@ -96,32 +108,35 @@ TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
         r.rig.mc.getKillStateHandler().tick();
 
         const auto data = PurgeRig::readFile (file);
-        const float g = r.rig.sound (0)->getPropertyVolume() * r.rig.sound (0)->getBalance (false);
-        auto block = r.renderBlock (true);
+        const float g = (float) c.numNotes * r.rig.sound (0)->getPropertyVolume() * r.rig.sound (0)->getBalance (false);
+        auto block = r.renderBlock (c.numNotes);
         int silentBlocks = 0;
 
         // Online, the voice stays silent until the loading thread has loaded the sound.
-        while (!offline && r.voice (0)->isWaitingForReload() && silentBlocks < 400)
+        const auto waiting = [&r] { return r.voice (0)->isWaitingForReload() || r.voice (1)->isWaitingForReload(); };
+
+        while (!offline && waiting() && silentBlocks < 400)
         {
             EXPECT_EQ (juce::FloatVectorOperations::findMaximum (block.data(), blockSize), 0.0f);
             ++silentBlocks;
             juce::Thread::sleep (2);
-            block = r.renderBlock (false);
+            block = r.renderBlock();
         }
 
-        ASSERT_FALSE (r.voice (0)->isWaitingForReload()) << (offline ? "offline" : "online");
-        EXPECT_GE (sample->getPreloadBufferSize(), 8192) << (offline ? "offline" : "online");
+        ASSERT_FALSE (waiting()) << name;
+        EXPECT_GE (sample->getPreloadBufferSize(), 8192) << name;
+        EXPECT_FALSE (r.rig.sound (0)->isLazyLoadRunning()) << name;
 
         std::vector<float> played (block.begin(), block.end());
 
         for (int b = 0; b < 10; ++b)
         {
-            const auto next = r.renderBlock (false);
+            const auto next = r.renderBlock();
             played.insert (played.end(), next.begin(), next.end());
         }
 
         for (size_t i = 0; i < played.size(); ++i)
-            ASSERT_NEAR (played[i], data[i] * g, 1.0e-5f) << (offline ? "offline" : "online") << " sample " << i;
+            ASSERT_NEAR (played[i], data[i] * g, 1.0e-5f) << name << ", sample " << i;
     }
 }
 
