@@ -97,11 +97,19 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 {
     setOwnerController (this);
     setGlobalSettings (this);
-    getFrontendHandler()->setSampleReferenceChecker (&ModulatorSampler::checkSampleMapFiles);
+    getFrontendHandler()->setSampleReferenceChecker (
+        [this] (const juce::ValueTree& map, const juce::File& folder, const juce::Array<juce::File>& files)
+        { return ModulatorSampler::checkSampleMapFiles (map, folder, files, this); });
     // Draws by default until the interface script makes a global script look-and-feel.
     setMainLookAndFeel (std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (this));
     AlertHelpers::setMainController (this);
-    setMessageWindowFunction (&AlertHelpers::showMessageWindow);
+    // No modal loop inside the host: the caller goes on and the window opens on the message thread.
+    setMessageWindowFunction (
+        [] (const juce::String& title, const juce::String& message, int iconType)
+        {
+            juce::MessageManager::callAsync ([title, message, iconType]
+                                             { AlertHelpers::showMessageWindowAsync (title, message, iconType); });
+        });
     setOkCancelFunction (&AlertHelpers::showOkCancelWindow);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();

@@ -1469,7 +1469,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
 
 //==============================================================================
 juce::String ModulatorSampler::checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
-                                                    const juce::Array<juce::File>& sampleFiles)
+                                                    const juce::Array<juce::File>& sampleFiles, ModuleHost* host)
 {
     if (sampleMap.getNumChildren() == 0)
         return {};
@@ -1482,7 +1482,7 @@ juce::String ModulatorSampler::checkSampleMapFiles (const juce::ValueTree& sampl
 
     if ((int) sampleMap["SaveMode"] != 2)
     {
-        const auto check = [&] (const juce::ValueTree& t) -> juce::String
+        const auto check = [&] (const juce::ValueTree& t, bool warnAboutAbsolutePaths) -> juce::String
         {
             const auto text = t["FileName"].toString();
 
@@ -1491,7 +1491,16 @@ juce::String ModulatorSampler::checkSampleMapFiles (const juce::ValueTree& sampl
 
             // An absolute path will not resolve on another system.
             if (isAbsolutePathString (text))
+            {
+                if (warnAboutAbsolutePaths && host != nullptr)
+                    host->showMessageWindow ("Absolute File path detected",
+                                             "The sample " + text +
+                                                 " is a absolute path which will not be resolved when using the "
+                                                 "library on another system",
+                                             3);
+
                 return text;
+            }
 
             const auto relative =
                 text.replace ("{PROJECT_FOLDER}", "").replace ("{SAMPLE_FOLDER}", "").replaceCharacter ('\\', '/');
@@ -1504,12 +1513,12 @@ juce::String ModulatorSampler::checkSampleMapFiles (const juce::ValueTree& sampl
             // A sample without position children is checked itself, whatever "MicPositions" says.
             if (m == 1 || s.getNumChildren() == 0)
             {
-                if (auto r = check (s); r.isNotEmpty())
+                if (auto r = check (s, false); r.isNotEmpty())
                     return r;
             }
             else
                 for (const auto& c : s)
-                    if (auto r = check (c); r.isNotEmpty())
+                    if (auto r = check (c, true); r.isNotEmpty())
                         return r;
         }
 

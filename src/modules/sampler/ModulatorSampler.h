@@ -297,9 +297,10 @@ public:
     double getTimestretchRatio (int voiceIndex = -1) const noexcept;
 
     /** The sample map's files against the sample folder: empty when all is well, else the first
-        problem. Replaces the plain reference check of the frontend. */
+        problem. Replaces the plain reference check of the frontend. An absolute path of a mic
+        position is also shown in the host's message window. */
     static juce::String checkSampleMapFiles (const juce::ValueTree& sampleMap, const juce::File& sampleFolder,
-                                             const juce::Array<juce::File>& sampleFiles);
+                                             const juce::Array<juce::File>& sampleFiles, ModuleHost* host = nullptr);
 
     // Purge jobs (ModulatorSamplerPurge.cpp) ---------------------------------------------------
 

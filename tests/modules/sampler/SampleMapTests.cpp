@@ -437,11 +437,22 @@ TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
     positions.addChild (sample ("{PROJECT_FOLDER}a.wav"), -1, nullptr);
     positions.addChild (sample ("{PROJECT_FOLDER}b.wav"), -1, nullptr);
 
+    auto absolutePosition = juce::ValueTree ("sample");
+    absolutePosition.addChild (sample ("{PROJECT_FOLDER}a.wav"), -1, nullptr);
+    absolutePosition.addChild (sample ("/abs/room.wav"), -1, nullptr);
+
+    // The windows the check shows, taken from the controller (no window opens in the test).
+    BareMainController mc;
+    juce::StringArray windows;
+    mc.setMessageWindowFunction ([&windows] (const juce::String& title, const juce::String& text, int icon)
+                                 { windows.add (title + "|" + text + "|" + juce::String (icon)); });
+
     struct Case
     {
         juce::ValueTree tree;
         juce::File folder;
         juce::String expected;
+        juce::String window = {};
     };
 
     for (const auto& c : std::vector<Case>{
@@ -452,13 +463,23 @@ TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
              { map ({ sample ("{PROJECT_FOLDER}missing.wav") }, {}), folder, "{PROJECT_FOLDER}missing.wav" },
              { map ({ sample ("/abs/a.wav") }, { { "MicPositions", "Close;" } }), folder, "/abs/a.wav" },
              { map ({ positions }, { { "MicPositions", "Close;Room;" } }), folder, "{PROJECT_FOLDER}b.wav" },
+             { map ({ absolutePosition }, { { "MicPositions", "Close;Room;" } }), folder, "/abs/room.wav",
+               "Absolute File path detected|The sample /abs/room.wav is a absolute path which will not be resolved "
+               "when using the library on another system|3" },
              { map ({ sample ("x") }, { { "SaveMode", 2 }, { "ID", "Mono" }, { "MicPositions", "Close;" } }),
                folder,
                {} },
              { map ({ sample ("x") }, { { "SaveMode", 2 }, { "ID", "Mono" }, { "MicPositions", "Close;Room;" } }),
                folder, folder.getChildFile ("Mono.ch2").getFullPathName() },
          })
-        EXPECT_EQ (ModulatorSampler::checkSampleMapFiles (c.tree, c.folder, files), c.expected) << c.tree.toXmlString();
+    {
+        windows.clear();
+        EXPECT_EQ (ModulatorSampler::checkSampleMapFiles (c.tree, c.folder, files, &mc), c.expected)
+            << c.tree.toXmlString();
+        EXPECT_EQ (windows, c.window.isEmpty() ? juce::StringArray() : juce::StringArray (c.window))
+            << c.tree.toXmlString();
+        EXPECT_EQ (ModulatorSampler::checkSampleMapFiles (c.tree, c.folder, files), c.expected);
+    }
 
     folder.deleteRecursively();
 }
