@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/css/Animator.h"
+#include "ui/css/ComponentStateTracker.h"
 #include "ui/css/StyleSheetCollection.h"
 
 namespace vezu::simple_css
@@ -43,6 +44,7 @@ public:
 
     /** Outlives the sheets that point to it. */
     Animator animator;
+    ComponentStateTracker stateTracker{ *this, animator };
 };
 
 /** Replaces the "inline-style" property. */

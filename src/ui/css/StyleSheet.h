@@ -21,6 +21,7 @@ namespace vezu::simple_css
 {
 
 class Animator;
+class CSSRootComponent;
 
 class StyleSheet : public juce::ReferenceCountedObject
 {
@@ -156,6 +157,9 @@ public:
                                           int defaultHorizontal = juce::Justification::left) const;
 
     juce::MouseCursor getMouseCursor() const;
+
+    /** Gives a JUCE widget (text editor, list box, table header) its fonts, colours and sizes. */
+    static void applyStyleToJuceComponent (const Ptr& sheet, CSSRootComponent* root, juce::Component& c, int state);
 
     // Variables -----------------------------------------------------------------------------
 

@@ -1,0 +1,123 @@
+#include "ui/css/ComponentStateTracker.h"
+
+#include "ui/css/CSSRootComponent.h"
+
+namespace vezu::simple_css
+{
+
+ComponentStateTracker::StateChange ComponentStateTracker::StateEntry::setState (int newState)
+{
+    StateChange c{ newState != state, state };
+    state = newState;
+    return c;
+}
+
+ComponentStateTracker::ComponentStateTracker (CSSRootComponent& r, Animator& a) : root (r), animator (a) {}
+
+ComponentStateTracker::StateChange ComponentStateTracker::updateState (const CurrentComponentInfo& info, int state)
+{
+    for (auto& e : states)
+        if (e.info.matches (info))
+            return e.setState (state);
+
+    states.push_back ({ info, state });
+    return { false, state };
+}
+
+void ComponentStateTracker::registerComponentToUpdate (juce::Component* c)
+{
+    const CurrentComponentInfo info (c);
+
+    for (const auto& r : registered)
+        if (r.info.matches (info))
+            return;
+
+    registered.push_back ({ info, false });
+}
+
+void ComponentStateTracker::checkChanges (const CurrentComponentInfo& info, const StyleSheet::Ptr& sheet, int state)
+{
+    jassert (sheet != nullptr);
+
+    const auto change = updateState (info, state);
+
+    for (auto it = registered.begin(); it != registered.end();)
+    {
+        auto* c = it->info.component.getComponent();
+
+        if (c == nullptr)
+        {
+            it = registered.erase (it);
+            continue;
+        }
+
+        if (it->info.matches (info) && (!it->applied || change.changed))
+        {
+            StyleSheet::applyStyleToJuceComponent (sheet, &root, *c, state);
+            it->applied = true;
+        }
+
+        ++it;
+    }
+
+    if (!change.changed || sheet == nullptr)
+        return;
+
+    for (int slot = 0; slot < numPseudoElementTypes; ++slot)
+    {
+        const auto element = (PseudoElementType) slot;
+
+        // A copy: starting transitions may resolve values but must not see the list change.
+        const auto properties = sheet->getProperties (element);
+
+        for (const auto& p : properties)
+            startTransition (sheet, element, p, change.previousState, state);
+    }
+}
+
+void ComponentStateTracker::startTransition (const StyleSheet::Ptr& sheet, PseudoElementType element,
+                                             const Property& property, int previousState, int state)
+{
+    const auto vp = property.getValueForState (previousState);
+    const auto vs = property.getValueForState (state);
+
+    if ((!vp.isSet() && !vs.isSet()) || vp.valueAsString == vs.valueAsString)
+        return;
+
+    const auto& slotDefault = sheet->defaultTransitions[(size_t) element];
+    const auto& tp = vp.transition.active ? vp.transition : slotDefault;
+    const auto& ts = vs.transition.active ? vs.transition : slotDefault;
+
+    const auto t = ts.isEffective() ? ts : tp.isEffective() ? tp : property.getValueForState (0).transition;
+
+    if (!t.isEffective())
+        return;
+
+    for (auto* item : animator.items)
+    {
+        if (item->sheet != sheet || !item->target.matches (animator.currentComponent) ||
+            item->startKey.name != property.name || item->startKey.element != element)
+            continue;
+
+        if (item->transition.delay != 0.0 && item->transition.duration != 0.0)
+            item->delayLeft = item->transition.delay / item->transition.duration;
+
+        // Restart from the value in flight; an item already at rest starts from where it stands.
+        if (const auto v = sheet->getAnimatedValue (item->endKey); v.active)
+            item->startText = v.startValue + "~" + v.endValue + "~" + juce::String (v.progress, 3);
+        else
+            item->startText = sheet->getPropertyValueString (item->endKey);
+
+        item->progress = 0.0;
+        item->reverse = false;
+        item->endKey.state = state;
+        item->transition = t;
+        return;
+    }
+
+    auto* item = animator.items.add (new Animator::Item (animator, sheet, t));
+    item->startKey = { property.name, previousState, element };
+    item->endKey = { property.name, state, element };
+}
+
+} // namespace vezu::simple_css

@@ -1,0 +1,68 @@
+// Turns changes of a painted component's pseudo-class state into transitions: it remembers the
+// last state of every component (and item) its root has drawn, starts or retargets an animator
+// item for every property whose value changes with a transition, and keeps registered JUCE
+// widgets in step with their sheets.
+//
+// Threads: message thread (called from paint code).
+#pragma once
+
+#include "ui/css/Animator.h"
+
+namespace vezu::simple_css
+{
+
+class CSSRootComponent;
+
+class ComponentStateTracker
+{
+public:
+    struct StateChange
+    {
+        bool changed = false;
+        int previousState = 0;
+    };
+
+    struct StateEntry
+    {
+        StateChange setState (int newState);
+
+        CurrentComponentInfo info;
+        int state = 0;
+    };
+
+    ComponentStateTracker (CSSRootComponent& root, Animator& animator);
+
+    /** The first recording of a component (or item) changes nothing. */
+    StateChange updateState (const CurrentComponentInfo& info, int state);
+
+    /** The widget gets its JUCE fonts, colours and sizes from its sheet when first painted and
+        on every state change. */
+    void registerComponentToUpdate (juce::Component* c);
+
+    /** Records the state the component is painted with; a change starts the transitions of the
+        sheet's properties. */
+    void checkChanges (const CurrentComponentInfo& info, const StyleSheet::Ptr& sheet, int state);
+
+    /** Starts (or retargets) the transition of one property for a change from one state to
+        another, when its value changes and a transition applies. */
+    void startTransition (const StyleSheet::Ptr& sheet, PseudoElementType element, const Property& property,
+                          int previousState, int state);
+
+    const std::vector<StateEntry>& getStates() const noexcept { return states; }
+
+private:
+    struct RegisteredComponent
+    {
+        CurrentComponentInfo info;
+        bool applied = false;
+    };
+
+    CSSRootComponent& root;
+    Animator& animator;
+    std::vector<StateEntry> states;
+    std::vector<RegisteredComponent> registered;
+
+    JUCE_DECLARE_NON_COPYABLE (ComponentStateTracker)
+};
+
+} // namespace vezu::simple_css

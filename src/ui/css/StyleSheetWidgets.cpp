@@ -1,0 +1,100 @@
+// JUCE widgets that draw themselves (text editors, list boxes, table headers) take their
+// fonts, colours and sizes from a style sheet.
+
+#include "ui/css/CSSRootComponent.h"
+
+namespace vezu::simple_css
+{
+
+namespace
+{
+void styleTextEditor (StyleSheet& sheet, juce::TextEditor& editor, int state)
+{
+    const auto stateAndElement = makeStateAndElement (state, PseudoElementType::None);
+    const auto bounds = editor.getLocalBounds().toFloat();
+
+    auto area = bounds;
+    editor.setColour (juce::CaretComponent::caretColourId,
+                      sheet
+                          .getColourOrGradient (area, { "caret-color", state },
+                                                editor.findColour (juce::CaretComponent::caretColourId))
+                          .colour);
+
+    const auto inner = sheet.getArea (sheet.getArea (bounds, { "margin", state }), { "padding", state });
+    editor.setBorder (juce::BorderSize<int> (juce::roundToInt (inner.getY() - bounds.getY()),
+                                             juce::roundToInt (inner.getX() - bounds.getX()),
+                                             juce::roundToInt (bounds.getBottom() - inner.getBottom()),
+                                             juce::roundToInt (bounds.getRight() - inner.getRight())));
+
+    if (const auto j = sheet.getJustification (stateAndElement, juce::Justification::left);
+        j != editor.getJustificationType())
+        editor.setJustification (j);
+
+    editor.applyFontToAllText (sheet.getFont (stateAndElement, bounds), true);
+    editor.setIndents (juce::roundToInt (sheet.getPixelValue (bounds, { "padding-left", state })),
+                       juce::roundToInt (sheet.getPixelValue (bounds, { "padding-top", state })));
+
+    area = bounds;
+    const auto text =
+        sheet.getColourOrGradient (area, { "color", state }, editor.findColour (juce::TextEditor::textColourId));
+    editor.setColour (juce::TextEditor::textColourId, text.colour);
+    editor.applyColourToAllText (text.colour, true);
+}
+
+void styleListBox (StyleSheet& sheet, CSSRootComponent* root, juce::ListBox& list)
+{
+    const auto rowHeight = juce::jmax (1, juce::roundToInt (sheet.getLocalBoundsFromText ("M", 0).getHeight()));
+    list.setRowHeight (rowHeight);
+
+    if (auto* viewport = list.getViewport())
+    {
+        viewport->setSingleStepSizes (20, rowHeight);
+
+        if (root != nullptr)
+        {
+            if (auto scrollbar = root->css.getCombinedStates (&list, Selector (ElementType::Scrollbar)))
+            {
+                const auto current = (float) viewport->getScrollBarThickness();
+                viewport->setScrollBarThickness (
+                    juce::roundToInt (scrollbar->getPixelValue ({}, { "width", 0 }, current)));
+            }
+        }
+    }
+
+    list.updateContent();
+}
+
+void styleTableHeader (StyleSheet& sheet, juce::TableHeaderComponent& header)
+{
+    auto* table = header.findParentComponentOfClass<juce::TableListBox>();
+
+    if (table == nullptr)
+        return;
+
+    float h = -1.0f;
+
+    if (sheet.getPropertyValue ({ "height", 0 }).isSet())
+        h = sheet.getPixelValue ({}, { "height", 0 });
+    else if (const auto d = (int) header.getProperties().getWithDefault ("defaultHeight", 0); d > 0)
+        h = (float) d;
+
+    const auto height = juce::jmax (h, sheet.getLocalBoundsFromText ("M", 0).getHeight());
+    table->setHeaderHeight (juce::roundToInt (height));
+    table->resized();
+}
+} // namespace
+
+void StyleSheet::applyStyleToJuceComponent (const Ptr& sheet, CSSRootComponent* root, juce::Component& c, int state)
+{
+    if (sheet == nullptr)
+        return;
+
+    if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
+        styleTextEditor (*sheet, *editor, state);
+    else if (auto* header = dynamic_cast<juce::TableHeaderComponent*> (&c))
+        styleTableHeader (*sheet, *header);
+    else if (auto* list = dynamic_cast<juce::ListBox*> (&c))
+        styleListBox (*sheet, root, *list);
+}
+
+} // namespace vezu::simple_css

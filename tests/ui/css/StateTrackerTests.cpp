@@ -1,0 +1,194 @@
+// State changes of painted components starting, choosing and retargeting transitions, and
+// registered widgets following their sheets.
+
+#include "ui/css/CSSRootComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using namespace simple_css;
+
+struct Root : juce::Component, CSSRootComponent
+{
+    Root()
+    {
+        animator.stopTimer();
+        addAndMakeVisible (child);
+        setSize (100, 100);
+        child.setBounds (0, 0, 50, 50);
+    }
+
+    /** Records the state the child is painted with, as painting code does. */
+    void paintChild (const StyleSheet::Ptr& sheet, int state)
+    {
+        const CurrentComponentInfo info (&child);
+        const ScopedCurrentComponent scope (info);
+        stateTracker.checkChanges (info, sheet, state);
+    }
+
+    juce::Component child;
+};
+
+Transition transition (double duration, double delay = 0.0)
+{
+    Transition t;
+    t.active = true;
+    t.duration = duration;
+    t.delay = delay;
+    return t;
+}
+
+StyleSheet::Ptr makeSheet (Root& root, const char* plain, const char* hover, const Transition& onHover)
+{
+    StyleSheet::Ptr s = new StyleSheet ("div");
+    Property p ("width");
+
+    if (plain != nullptr)
+        p.setValue (0, { PropertyType::Positioning, plain });
+
+    PropertyValue h (PropertyType::Positioning, hover != nullptr ? hover : "");
+    h.transition = onHover;
+    p.setValue (Hover, h);
+    s->getProperties (PseudoElementType::None).push_back (p);
+    s->setAnimator (&root.animator);
+    return s;
+}
+
+TEST (CssStateTracker, OnlyAChangeOfASetValueWithATransitionStartsOne)
+{
+    struct Case
+    {
+        const char *plain, *hover;
+        Transition t;
+        size_t items;
+    };
+
+    const Case cases[] = {
+        { "10px", "20px", transition (0.5), 1 },
+        { "10px", "10px", transition (0.5), 0 },
+        { nullptr, nullptr, transition (0.5), 0 },
+        { "10px", "default", transition (0.5), 1 },
+        { "10px", "20px", {}, 0 },
+        { "10px", "20px", transition (0.0, 0.2), 1 },
+    };
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+    {
+        Root root;
+        auto sheet = makeSheet (root, cases[i].plain, cases[i].hover, cases[i].t);
+        root.paintChild (sheet, Hover);
+        EXPECT_TRUE (root.animator.items.isEmpty()) << "the first recording starts nothing, case " << i;
+        root.paintChild (sheet, 0);
+        root.paintChild (sheet, Hover);
+        EXPECT_EQ ((size_t) root.animator.items.size(), cases[i].items) << "case " << i;
+    }
+}
+
+TEST (CssStateTracker, TheTransitionOfTheNewStateWinsThenTheOldThenThePlainOnes)
+{
+    Root root;
+    auto sheet = makeSheet (root, "10px", "20px", transition (0.5));
+    root.paintChild (sheet, 0);
+    root.paintChild (sheet, Hover);
+    ASSERT_EQ (root.animator.items.size(), 1);
+
+    auto* item = root.animator.items[0];
+    EXPECT_DOUBLE_EQ (item->transition.duration, 0.5);
+    EXPECT_EQ (item->startKey, PropertyKey ("width", 0));
+    EXPECT_EQ (item->endKey, PropertyKey ("width", Hover));
+    EXPECT_EQ (item->target.component.getComponent(), &root.child);
+
+    Root other;
+    auto slotDefault = makeSheet (other, "10px", "20px", {});
+    slotDefault->defaultTransitions[0] = transition (0.25);
+    other.paintChild (slotDefault, 0);
+    other.paintChild (slotDefault, Hover);
+    ASSERT_EQ (other.animator.items.size(), 1);
+    EXPECT_DOUBLE_EQ (other.animator.items[0]->transition.duration, 0.25) << "the slot's transition for all";
+
+    const auto& states = other.stateTracker.getStates();
+    ASSERT_EQ (states.size(), 1u);
+    EXPECT_EQ (states[0].state, Hover);
+}
+
+TEST (CssStateTracker, LeavingHalfwayRetargetsTheRunningItemFromWhereItIs)
+{
+    Root root;
+    auto sheet = makeSheet (root, "10px", "20px", transition (1.0));
+    root.paintChild (sheet, 0);
+    root.paintChild (sheet, Hover);
+    ASSERT_EQ (root.animator.items.size(), 1);
+    root.animator.items[0]->progress = 0.5;
+
+    root.paintChild (sheet, 0);
+    ASSERT_EQ (root.animator.items.size(), 1) << "no second item";
+
+    auto* item = root.animator.items[0];
+    EXPECT_EQ (item->startText, "10px~20px~0.500");
+    EXPECT_DOUBLE_EQ (item->progress, 0.0);
+    EXPECT_EQ (item->endKey.state, 0);
+    EXPECT_DOUBLE_EQ (item->transition.duration, 1.0) << "the hover value's transition, from the old state";
+
+    // Painted halfway back: from 15px (the blend reached) towards 10px.
+    item->progress = 0.5;
+    const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root.child) };
+    EXPECT_FLOAT_EQ (sheet->getPixelValue ({ 0, 0, 100, 100 }, { "width", 0 }), 12.5f);
+    EXPECT_EQ (item->startText, "15");
+}
+
+TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
+{
+    Root root;
+    juce::ListBox list;
+    root.addAndMakeVisible (list);
+    list.setBounds (0, 0, 100, 100);
+
+    StyleSheet::Ptr sheet = new StyleSheet ("div");
+    Property size ("font-size");
+    size.setValue (0, { PropertyType::Font, "30px" });
+    size.setValue (Hover, { PropertyType::Font, "40px" });
+    sheet->getProperties (PseudoElementType::None).push_back (size);
+
+    root.stateTracker.registerComponentToUpdate (&list);
+    root.stateTracker.registerComponentToUpdate (&list);
+
+    const CurrentComponentInfo info (&list);
+    root.stateTracker.checkChanges (info, sheet, 0);
+    EXPECT_EQ (list.getRowHeight(), juce::roundToInt (sheet->getLocalBoundsFromText ("M", 0).getHeight()));
+
+    const auto plainHeight = list.getRowHeight();
+    root.stateTracker.checkChanges (info, sheet, 0);
+    EXPECT_EQ (list.getRowHeight(), plainHeight);
+
+    // Widgets take the plain sheet values; a state change applies them again.
+    list.setRowHeight (3);
+    root.stateTracker.checkChanges (info, sheet, Hover);
+    EXPECT_EQ (list.getRowHeight(), plainHeight);
+
+    juce::TextEditor editor;
+    root.addAndMakeVisible (editor);
+    editor.setBounds (0, 0, 100, 30);
+    StyleSheet::Ptr editorSheet = new StyleSheet ("input");
+
+    for (auto [name, value] : { std::pair ("color", "0xFFFF0000"), std::pair ("padding-left", "7px"),
+                                std::pair ("caret-color", "0xFF00FF00"), std::pair ("text-align", "right") })
+    {
+        Property p (name);
+        p.setValue (0, { getPropertyType (name), value });
+        editorSheet->getProperties (PseudoElementType::None).push_back (p);
+    }
+
+    root.stateTracker.registerComponentToUpdate (&editor);
+    root.stateTracker.checkChanges (CurrentComponentInfo (&editor), editorSheet, 0);
+    EXPECT_EQ (editor.findColour (juce::TextEditor::textColourId), juce::Colours::red);
+    EXPECT_EQ (editor.findColour (juce::CaretComponent::caretColourId), juce::Colour (0xFF00FF00));
+    EXPECT_EQ (editor.getLeftIndent(), 7);
+    EXPECT_EQ (editor.getBorder().getLeft(), 7);
+    EXPECT_TRUE (editor.getJustificationType().testFlags (juce::Justification::right));
+}
+
+} // namespace
+} // namespace vezu::test
