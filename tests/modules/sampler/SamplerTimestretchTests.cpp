@@ -1,11 +1,13 @@
 // The sampler's time stretching: the fixed ratio's range, the options reaching the voices and
-// the module state, the tempo-synced ratio of a started sample, and the crossfade tables' state.
+// the module state, the tempo-synced ratio of a started sample, the length of a stretched note,
+// and the crossfade tables' state.
 #include "SamplerTestRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/sampler/TimestretchOptions.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "streaming/stretch/TimeStretcher.h"
 
 #include <cmath>
 #include <limits>
@@ -189,6 +191,87 @@ TEST (SamplerTimestretch, ATempoSyncedVoiceFollowsTheHostTempoOverTheSampleTempo
             << "quarters " << c.soundQuarters << "/" << c.optionQuarters;
         EXPECT_NEAR (s.getTimestretchRatio(), c.ratio, 1.0e-9);
         EXPECT_NEAR (playing->getStreamingVoice (0).getStretchRatio(), juce::jmax (0.0625, c.ratio), 1.0e-9);
+    }
+}
+
+} // namespace
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (SamplerTimestretch, AStretchedVoiceLastsAsLongAsTheRatioSays)
+{
+    // 0.5 plays the source at half speed, 2 at double speed, in the same pitch.
+    struct Case
+    {
+        TSO::Mode mode;
+        double ratio;
+        double expectedBlocks;
+    };
+
+    constexpr int length = 32768;
+    constexpr int block = 256;
+
+    for (const auto& c : { Case{ TSO::Mode::Disabled, 0.5, 128.0 }, Case{ TSO::Mode::VoiceStart, 0.5, 256.0 },
+                           Case{ TSO::Mode::VoiceStart, 2.0, 64.0 }, Case{ TSO::Mode::TimeVariant, 0.5, 256.0 } })
+    {
+        SamplerRig rig;
+        auto& s = *rig.sampler;
+        s.addDefaultGainEnvelope();
+        s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
+                                                               juce::dontSendNotification);
+        const auto file = rig.writeSample ("stretch.wav", length);
+        rig.load (SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
+                                                                                { "LoKey", 0 },
+                                                                                { "HiKey", 72 },
+                                                                                { "LoVel", 0 },
+                                                                                { "HiVel", 127 },
+                                                                                { "RRGroup", 1 } }) }));
+        s.prepareToPlay (44100.0, block);
+        s.setNonRealtime (true);
+        s.setTimestretchRatio (c.ratio);
+        auto o = optionsWith (c.mode);
+        o.skipLatency = true;
+        s.setTimestretchOptions (o);
+        rig.mc.getKillStateHandler().tick();
+
+        int activeBlocks = 0;
+
+        for (int b = 0; b < 600; ++b)
+        {
+            VezuEventList events;
+
+            if (b == 0)
+            {
+                VezuEvent e (VezuEvent::Type::NoteOn, 60, 127, 1);
+                e.setEventId (1);
+                events.addEvent (e);
+            }
+
+            juce::AudioSampleBuffer out (2, block);
+            out.clear();
+            s.renderNextBlock (out, events);
+
+            if (s.getNumActiveVoices() == 0)
+                break;
+
+            ++activeBlocks;
+        }
+
+        // Skipping the latency, the pre-roll reads the engine's latency of the source first.
+        double expected = c.expectedBlocks;
+
+        if (c.mode != TSO::Mode::Disabled)
+        {
+            signal_smith_stretcher engine;
+            engine.configure (2, 44100.0);
+            expected -= engine.getLatency (c.ratio) / (block * c.ratio);
+        }
+
+        EXPECT_NEAR ((double) activeBlocks, expected, 2.0) << "mode " << (int) c.mode << " ratio " << c.ratio;
     }
 }
 
