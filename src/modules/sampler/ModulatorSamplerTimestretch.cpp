@@ -109,6 +109,11 @@ void ModulatorSampler::prepareTimestretchForVoice (int voiceIndex)
 
         auto* sound = dynamic_cast<ModulatorSamplerSound*> (getSoundToStart (0));
         auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
+
+        // A sample that lazy loading has not loaded yet would open its file for the rate here.
+        if (first != nullptr && (sound->isLazyLoadRunning() || first->getPreloadBufferSize() == 0))
+            first = nullptr;
+
         const double rate = first != nullptr ? first->getSampleRate() : 0.0;
         const int length = first != nullptr ? first->getSampleLength() : 0;
 
