@@ -3,6 +3,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/Parser.h"
+#include "ui/markdown/MarkdownStyleData.h"
 
 #include <algorithm>
 
@@ -75,7 +76,13 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
 
     if (!scoped && !isRoot (c))
     {
-        if (auto* parent = c->getParentComponent())
+        auto* parent = c->getParentComponent();
+
+        // A transparent wrapper of this component resolves to it: its parent is the next one up.
+        while (parent != nullptr && resolveInvisibleParent (parent) == c)
+            parent = parent->getParentComponent();
+
+        if (parent != nullptr)
         {
             parentSheet = getForComponent (parent);
 
@@ -177,6 +184,10 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
     for (const auto& f : fonts)
         sheet->customFonts.add ({ f.name, f.font });
 
+    // Entries of deleted components would only be skipped: drop them as the cache grows.
+    componentCache.erase (std::remove_if (componentCache.begin(), componentCache.end(),
+                                          [] (const ComponentCacheEntry& e) { return e.component.get() == nullptr; }),
+                          componentCache.end());
     componentCache.push_back ({ c, sheet });
     sheet->setAnimator (animator);
 
@@ -508,6 +519,64 @@ juce::String StyleSheet::Collection::toString() const
         text << r->toString();
 
     return text;
+}
+
+} // namespace vezu::simple_css
+
+namespace vezu::simple_css
+{
+
+MarkdownStyleData StyleSheet::Collection::getMarkdownStyleData (juce::Component* c)
+{
+    MarkdownStyleData md;
+    const auto sheet = getForComponent (c);
+
+    if (sheet == nullptr)
+        return md;
+
+    const char* const names[] = { "h1", "h2", "h3", "h4" };
+    StyleSheet::Ptr headings[4];
+    StyleSheet::Ptr headline;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        headings[i] = findRuleForSelector (Selector (names[i]));
+
+        if (headline == nullptr)
+            headline = headings[i];
+    }
+
+    juce::Rectangle<float> area;
+    md.bgColour = sheet->getColourOrGradient (area, { "background-color", 0 }, md.bgColour).colour;
+    md.textColour = sheet->getColourOrGradient (area, { "color", 0 }, md.textColour).colour;
+    md.font = sheet->getFont (0, area);
+    md.fontSize = md.font.getHeight();
+    md.boldFont = md.font.boldened();
+    md.useSpecialBoldFont = true;
+
+    if (headline != nullptr)
+        md.headlineColour = headline->getColourOrGradient (area, { "color", 0 }, md.headlineColour).colour;
+
+    const float defaultTops[] = { 29.1f, 24.4f, 19.1f, 5.0f };
+    size_t k = 0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& h = headings[i];
+
+        if (h == nullptr)
+            continue;
+
+        auto& factor = md.headlineFontSizeFactors[(size_t) i];
+        factor = h->getPixelValue ({}, { "font-size", 0 }, factor * md.fontSize) / md.fontSize;
+
+        auto& margin = md.marginOverrides[k++];
+        margin.elementId = static_cast<int> (ElementType::Headline1) + i;
+        margin.marginTop = h->getPixelValue ({}, { "margin-top", 0 }, defaultTops[i]);
+        margin.marginBottom = h->getPixelValue ({}, { "margin-bottom", 0 }, 10.1f);
+    }
+
+    return md;
 }
 
 } // namespace vezu::simple_css

@@ -13,6 +13,11 @@
 #include <functional>
 #include <vector>
 
+namespace vezu
+{
+struct MarkdownStyleData;
+}
+
 namespace vezu::simple_css
 {
 
@@ -60,6 +65,10 @@ public:
     void addComponentRules (juce::Component* c, const Collection& other);
 
     StyleSheet::Ptr findRuleForSelector (const Selector& s) const;
+
+    /** The markdown style of the component's sheet: its colours and font, and sizes and
+        margins of the h1 to h4 rules. The defaults when the component has no sheet. */
+    MarkdownStyleData getMarkdownStyleData (juce::Component* c);
 
     void forEach (const std::function<void (StyleSheet::Ptr)>& f);
 

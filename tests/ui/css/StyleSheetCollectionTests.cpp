@@ -5,6 +5,7 @@
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
+#include "ui/markdown/MarkdownStyleData.h"
 
 #include <gtest/gtest.h>
 
@@ -169,6 +170,23 @@ TEST (StyleSheetCollection, InheritanceAndInlineStylesMergeInTheirOrder)
     EXPECT_EQ (css.getForComponent (&t.label)->varProperties->getProperty ("name").toString(), "title");
 }
 
+TEST (StyleSheetCollection, ATransparentWrapperPassesItsStyleToItsChild)
+{
+    Tree t;
+    juce::Component wrapper;
+    t.parent.addAndMakeVisible (wrapper);
+    juce::Label inner;
+    wrapper.addAndMakeVisible (inner);
+    wrapper.getProperties().set ("invisibleParent", true);
+    setClasses (t.parent, { ".p" });
+    inner.getProperties().set ("inline-style", "width: 2px");
+
+    auto css = parseCss (".p { color: red; }");
+    const auto s = css.getForComponent (&inner); // its wrapper is no parent of its own
+    EXPECT_EQ (value (s, "color"), "0xFFFF0000");
+    EXPECT_EQ (css.getForComponent (&wrapper), s);
+}
+
 TEST (StyleSheetCollection, ACachedSheetStaysUntilItsEntryIsDropped)
 {
     Tree t;
@@ -320,6 +338,40 @@ TEST (StyleSheetCollection, VariablesAndTheAnimatorReachEverySheet)
     EXPECT_FALSE (drawable->drawableSlots[0]); // colour alone draws no box
     auto boxed = parseCss ("label { border: 1px solid red; } label { margin: 1px; }");
     EXPECT_TRUE (boxed.getForComponent (&t.label)->drawableSlots[0]);
+}
+
+TEST (StyleSheetCollection, MarkdownStylesComeFromTheComponentAndHeadingRules)
+{
+    juce::Component c;
+    const MarkdownStyleData defaults;
+
+    {
+        auto css = parseCss ("h1 { font-size: 10px; }");
+        const auto md = css.getMarkdownStyleData (&c); // no sheet for a div
+        EXPECT_EQ (md.bgColour, defaults.bgColour);
+        EXPECT_FALSE (md.useSpecialBoldFont);
+    }
+
+    auto css = parseCss ("div { color: red; background-color: #112233; font-size: 20px; }"
+                         "h1 { color: lime; font-size: 40px; margin-top: 3px; }"
+                         "h3 { margin-bottom: 7px; }");
+    const auto md = css.getMarkdownStyleData (&c);
+    EXPECT_EQ (md.textColour, juce::Colour (0xffff0000));
+    EXPECT_EQ (md.bgColour, juce::Colour (0xff112233));
+    EXPECT_EQ (md.headlineColour, juce::Colour (0xff00ff00));
+    EXPECT_FLOAT_EQ (md.fontSize, 20.0f);
+    EXPECT_TRUE (md.useSpecialBoldFont);
+    EXPECT_FLOAT_EQ (md.headlineFontSizeFactors[0], 2.0f);
+    EXPECT_FLOAT_EQ (md.headlineFontSizeFactors[1], defaults.headlineFontSizeFactors[1]);
+
+    // h2 is missing: h1 and h3 fill the first two margin entries.
+    EXPECT_EQ (md.marginOverrides[0].elementId, (int) ElementType::Headline1);
+    EXPECT_FLOAT_EQ (md.marginOverrides[0].marginTop, 3.0f);
+    EXPECT_FLOAT_EQ (md.marginOverrides[0].marginBottom, 10.1f);
+    EXPECT_EQ (md.marginOverrides[1].elementId, (int) ElementType::Headline3);
+    EXPECT_FLOAT_EQ (md.marginOverrides[1].marginTop, 19.1f);
+    EXPECT_FLOAT_EQ (md.marginOverrides[1].marginBottom, 7.0f);
+    EXPECT_EQ (md.marginOverrides[2].elementId, 0);
 }
 
 } // namespace vezu::simple_css
