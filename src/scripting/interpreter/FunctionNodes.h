@@ -26,12 +26,16 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     void setFunctionName (const juce::Identifier& name);
 
     /** Calls the function with a fresh scope object holding "this", the parameters and the
-        captured values. Missing arguments are undefined, surplus ones are dropped. */
-    juce::var invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args);
+        captured values. Missing arguments are undefined, surplus ones are dropped. When the
+        caller no longer needs the argument values, it passes them as movableArguments (the
+        same vars as args.arguments): they are moved into the scope. */
+    juce::var invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
+                      juce::var* movableArguments = nullptr);
 
     /** invoke for a plain call f(...), whose "this" is the caller's scope object: the value is
-        made where it is stored, without a var of its own for the arguments. */
-    juce::var invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject, const juce::var* arguments,
+        made where it is stored, without a var of its own for the arguments, which are moved
+        into the scope. */
+    juce::var invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject, juce::var* arguments,
                            int numArguments);
 
     /** The same call with the parameters stored into scopeObject, which the caller may reuse

@@ -156,6 +156,20 @@ void ScopeObject::setProperty (const juce::Identifier& name, const juce::var& ne
     properties.set (name, newValue);
 }
 
+void ScopeObject::setPropertyMoved (const juce::Identifier& name, juce::var&& newValue)
+{
+    auto& properties = getProperties();
+
+    if (auto* v = properties.getVarPointer (name))
+    {
+        *v = std::move (newValue);
+        return;
+    }
+
+    noteAdded (name);
+    properties.set (name, std::move (newValue));
+}
+
 void ScopeObject::removeProperty (const juce::Identifier& name)
 {
     if (getProperties().remove (name))

@@ -49,6 +49,9 @@ public:
     ~ScopeObject() override;
 
     void setProperty (const juce::Identifier& name, const juce::var& newValue) override;
+
+    /** setProperty for a value the caller gives up: moved in, without a copy. */
+    void setPropertyMoved (const juce::Identifier& name, juce::var&& newValue);
     void removeProperty (const juce::Identifier& name) override;
 
     /** Removes the last property; keeps the storage. */

@@ -140,6 +140,19 @@ public:
         return true;
     }
 
+    /** Moves source into target as the bytes that they are, leaving source void, when target
+        holds nothing to release (a number, bool, void or undefined): no count goes up and down
+        and no call is made. False, with nothing changed, otherwise. */
+    bool moveInto (juce::var& target, juce::var& source) const noexcept
+    {
+        if (!valid || typeOf (target) == Type::other)
+            return false;
+
+        std::memcpy (static_cast<void*> (&target), static_cast<const void*> (&source), sizeof (juce::var));
+        std::memcpy (static_cast<void*> (&source), &words[(int) Type::voidValue - 1], sizeof (std::uintptr_t));
+        return true;
+    }
+
     /** The object of a var holding one, with held set; held is false for anything else. */
     juce::ReferenceCountedObject* heldObjectOf (const juce::var& v, bool& held) const noexcept
     {

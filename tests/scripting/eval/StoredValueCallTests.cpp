@@ -66,6 +66,18 @@ const StoredValueCase storedValueCases[] = {
     { "function f(t, n) { var parts = t.split(ID('-')); if (n > 0) { return f(t + '-x', n - 1); }"
       " return parts.length; } var r = f('a', 3);",
       "int 4" },
+    // Arguments moved into a call's scope, and locals a call declares.
+    { "function f(a, s) { a.push(1); var t = s + '!'; return t + a.length; } var arr = [];"
+      " var r = f(arr, ID('x')) + f(ID(arr), 'y') + arr.length;",
+      "string x!1y!22" },
+    { "var o = {k: 1}; function g(p) { p.k = p.k + 1; return p; } var q = g(ID(o)); var r = o.k * 10 + q.k;",
+      "int64 22" },
+    { "var obj = {n: 0, add: function(v, w) { this.n = this.n + v.length + w; return this.n; }}; var l = [1, 2];"
+      " var r = obj.add(l, 3) * 100 + obj.add(ID(l), 1) + l.length;",
+      "int64 510" },
+    { "function rep(s, n) { var t = s; if (n == 0) { return t; } return rep(t + s.charAt(0), n - 1); }"
+      " var r = rep(ID('ab'), 3);",
+      "string abaaa" },
     // Values moved into variables: declarations in loops, assignments, values from inside
     // the value they replace.
     { "var pts = [[1, 2], [3, 4]]; var s = 0; for (var i = 0; i < 2; i++) { var p = ID(pts[i]);"

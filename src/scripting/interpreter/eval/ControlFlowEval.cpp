@@ -325,6 +325,8 @@ ResultCode RootObject::VarStatement::perform (const Scope& scope, juce::var*)
             storeNumber (*v, n);
         }
     }
+    else if (!n.isNumber() && typeid (o) == typeid (ScopeObject))
+        static_cast<ScopeObject&> (o).setPropertyMoved (name, std::move (other.get())); // a call's new local
     else
         o.setProperty (name, n.isNumber() ? n.toVar() : other.get());
 

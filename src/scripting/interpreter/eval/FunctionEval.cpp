@@ -65,9 +65,10 @@ template <typename Function> juce::var callNative (const RootObject::CodeLocatio
 class PooledScopeObject
 {
 public:
-    /** plainThis, when given, is "this" in place of args.thisObject. */
+    /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
+        given, are args.arguments, which the caller no longer needs: they are moved in. */
     PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args,
-                       juce::DynamicObject* plainThis = nullptr)
+                       juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
         : function (f)
     {
         auto& pool = getPool();
@@ -82,7 +83,7 @@ public:
             pool.pop_back();
         }
 
-        if (!storeInPlace (args, plainThis))
+        if (!storeInPlace (args, plainThis, movableArguments))
         {
             removeAll();
             object->setProperty (thisId(), plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
@@ -145,7 +146,8 @@ private:
 
     // True when the object holds exactly this, the parameters and the captured names in
     // binding order (never the case when names repeat): then the values are stored in place.
-    bool storeInPlace (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis)
+    bool storeInPlace (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
+                       juce::var* movableArguments)
     {
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
@@ -186,7 +188,14 @@ private:
         static const auto undefined = juce::var::undefined();
 
         for (int i = 0; i < numParameters; ++i)
-            assignPlain (value (1 + i), i < args.numArguments ? args.arguments[i] : undefined);
+        {
+            if (i >= args.numArguments)
+                assignPlain (value (1 + i), undefined);
+            else if (movableArguments == nullptr)
+                assignPlain (value (1 + i), args.arguments[i]);
+            else if (!bytes.moveInto (value (1 + i), movableArguments[i]))
+                value (1 + i) = std::move (movableArguments[i]);
+        }
 
         k = 1 + numParameters;
 
@@ -225,11 +234,12 @@ void checkCallDeadline (const RootObject::Scope& callerScope, const RootObject::
 }
 } // namespace
 
-juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args)
+juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
+                                              juce::var* movableArguments)
 {
     checkCallDeadline (callerScope, body.get());
 
-    PooledScopeObject scopeObject (*this, args);
+    PooledScopeObject scopeObject (*this, args, nullptr, movableArguments);
 
     const ScriptCallDepth depth (body->location);
     juce::var result;
@@ -240,13 +250,13 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
 }
 
 juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
-                                                   const juce::var* arguments, int numArguments)
+                                                   juce::var* arguments, int numArguments)
 {
     checkCallDeadline (callerScope, body.get());
 
     static const juce::var noThis;
     PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noThis, arguments, numArguments),
-                                   &callerScopeObject);
+                                   &callerScopeObject, arguments);
 
     const ScriptCallDepth depth (body->location);
     juce::var result;
@@ -652,8 +662,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 {
                     const FunctionObject::Ptr function (static_cast<FunctionObject*> (f));
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-                    const EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-                    return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs));
+                    EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
+                    return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs), evaluated.get());
                 }
             }
         }
@@ -748,7 +758,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     {
         const FunctionObject::Ptr function (static_cast<FunctionObject*> (target));
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-        const EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
+        EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
         return function->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
     }
 
