@@ -129,6 +129,7 @@ void GlobalModulatorContainer::prepareToPlay (double sampleRate, int newBlockSiz
     {
         blockSize = newBlockSize;
         sizeRecords (blockSize);
+        prepareParameterConnections (blockSize);
     }
 
     rebuildSignalTable();
@@ -349,6 +350,9 @@ void GlobalModulatorContainer::prepareVoiceStart (int voiceIndex, const VezuEven
 
             if (e.isNoteOn())
                 sendVoiceStartValuesToCables (vs, v);
+
+            if (voiceStartHook.load (std::memory_order_acquire))
+                sendVoiceStartToValueListeners (vs, e);
         }
     }
 }

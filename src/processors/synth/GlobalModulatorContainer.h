@@ -23,6 +23,8 @@
 
 #include <array>
 #include <atomic>
+#include <functional>
+#include <memory>
 #include <vector>
 
 namespace vezu
@@ -146,6 +148,45 @@ public:
     juce::ReferenceCountedObjectPtr<GlobalContainerMatrixModulationPopupData>
     createMatrixPopupData (const juce::String& targetId);
 
+    // Value listeners and parameter connections (GlobalModulatorContainerListeners.cpp) -------
+
+    /** Told (modulator, event) when the modulator's value changes for a voice; only voice
+        starts report at the moment. Called on the audio thread. */
+    struct ValueListener
+    {
+        const void* owner = nullptr; // what tells two listeners of one modulator apart
+        std::function<void (Processor* modulator, const VezuEvent& e)> callback;
+    };
+
+    /** Message or scripting thread. Adding lists the listener under its modulator's kind (once
+        per modulator and owner); removing takes it out of every kind. */
+    void addOrRemoveValueListener (Processor* modulator, const ValueListener& listener, bool add);
+    int getNumValueListeners() const;
+
+    /** A modulator's values driving module parameters directly. */
+    struct ParameterConnection
+    {
+        struct Target
+        {
+            juce::WeakReference<Processor> processor;
+            int parameterIndex = -1;
+        };
+
+        juce::WeakReference<Processor> modulator;
+        int kind = 0; // 0: one value, 1: a block of values
+        juce::AudioSampleBuffer values{ 1, 0 };
+        std::vector<Target> targets;
+    };
+
+    std::vector<std::unique_ptr<ParameterConnection>>& getParameterConnections() noexcept
+    {
+        return parameterConnections;
+    }
+
+    /** The modulator of the first connection that targets the processor's parameter; none when
+        none does or its modulator has gone. */
+    Processor* findModulatorForParameter (const Processor* processor, int parameterIndex) const;
+
     // Cables --------------------------------------------------------------------------------------
 
     /** Message or scripting thread. With add, the source's values go into the cable (a
@@ -258,6 +299,20 @@ private:
     mutable SimpleReadWriteLock cableLock;
     std::vector<CableConnection> timeVariantCables, voiceStartCables, envelopeCables;
     std::atomic<int> lastBlockSize{ 0 };
+
+    struct ValueListenerEntry
+    {
+        juce::WeakReference<Processor> modulator;
+        ValueListener listener;
+    };
+
+    void sendVoiceStartToValueListeners (const Processor* modulator, const VezuEvent& e) noexcept;
+    void prepareParameterConnections (int blockSize);
+
+    mutable SimpleReadWriteLock valueListenerLock;
+    std::vector<ValueListenerEntry> voiceStartListeners, envelopeListeners, timeVariantListeners;
+    std::atomic<bool> voiceStartHook{ false };
+    std::vector<std::unique_ptr<ParameterConnection>> parameterConnections;
 
     std::array<SlotContext, radedodade::modulation::SignalSource::numSlots> slotContexts;
     RuntimeSource runtimeSource{ *this };

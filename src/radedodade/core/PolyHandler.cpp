@@ -82,16 +82,16 @@ void DllBoundaryTempoSyncer::deregisterItem (vezu::TempoListener* listener)
 {
     vezu::SimpleReadWriteLock::ScopedWriteLock sl (listenerLock);
 
-    for (int i = 0; i < numListeners; ++i)
+    // The last entry fills the gap; the moved one is checked too.
+    for (int i = 0; i < numListeners;)
     {
-        if (listeners[(size_t) i].get() == listener)
+        if (listener != nullptr && listeners[(size_t) i].get() == listener)
         {
-            for (int j = i; j < numListeners - 1; ++j)
-                listeners[(size_t) j] = listeners[(size_t) j + 1];
-
+            listeners[(size_t) i] = listeners[(size_t) (numListeners - 1)];
             listeners[(size_t) --numListeners] = nullptr;
-            return;
         }
+        else
+            ++i;
     }
 }
 

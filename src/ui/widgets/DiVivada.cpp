@@ -2,7 +2,9 @@
 
 #include "engine/MainController.h"
 #include "processors/modulators/ModulationQueries.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
 #include "ui/widgets/SliderHoverPopup.h"
 
@@ -213,6 +215,15 @@ double DiVivada::getValueFromText (const juce::String& text)
     }
 }
 
+bool DiVivada::isDrivenByGlobalModulator() const
+{
+    auto* p = getProcessor();
+    auto* mc = p != nullptr ? p->getMainController() : nullptr;
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* container = root != nullptr ? ModulationMatrixHelpers::getFirstContainer (root) : nullptr;
+    return container != nullptr && container->findModulatorForParameter (p, getAttributeIndex()) != nullptr;
+}
+
 void DiVivada::mouseDown (const juce::MouseEvent& e)
 {
     toolkitPress = false;
@@ -221,6 +232,10 @@ void DiVivada::mouseDown (const juce::MouseEvent& e)
         deleteHoverPopup();
 
     if (performModifierAction (e, false, true))
+        return;
+
+    // A parameter a global modulator drives is not dragged by hand.
+    if (isDrivenByGlobalModulator())
         return;
 
     toolkitPress = true;

@@ -69,6 +69,9 @@ public:
 
     // The modifier table picks the special actions before the toolkit slider sees a press.
     void mouseDown (const juce::MouseEvent& e) override;
+
+    /** Whether the first global modulator container drives this control's parameter. */
+    bool isDrivenByGlobalModulator() const;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
     void mouseDoubleClick (const juce::MouseEvent& e) override;

@@ -464,4 +464,81 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
 }
 
 } // namespace
+// Value listeners go by modulator kind; only voice starts report, once per (modulator, owner).
+TEST_F (GlobalModulatorContainerTest, VoiceStartListenersHearTheirModulatorsStarts)
+{
+    auto* velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+    container->getGainChain()->getHandler()->add (velocity, nullptr);
+    render ({});
+
+    std::vector<std::pair<Processor*, int>> heard;
+    int ownerA = 0, ownerB = 0;
+    GlobalModulatorContainer::ValueListener a{ &ownerA, [&] (Processor* m, const VezuEvent& e)
+                                               { heard.emplace_back (m, e.getNoteNumber()); } };
+    GlobalModulatorContainer::ValueListener b{ &ownerB, a.callback };
+
+    container->addOrRemoveValueListener (velocity, a, true);
+    container->addOrRemoveValueListener (velocity, a, true); // listed once
+    container->addOrRemoveValueListener (envelope, b, true);
+    container->addOrRemoveValueListener (lfo, b, true);
+    EXPECT_EQ (container->getNumValueListeners(), 3);
+
+    render ({ note (true, 1, 64) });
+    ASSERT_EQ (heard.size(), 1u);
+    EXPECT_EQ (heard[0].first, velocity);
+    EXPECT_EQ (heard[0].second, 64);
+
+    // Removing takes the owner's entry out of every kind; the others stay.
+    container->addOrRemoveValueListener (velocity, a, false);
+    container->addOrRemoveValueListener (lfo, b, false);
+    EXPECT_EQ (container->getNumValueListeners(), 1);
+    render ({ note (true, 2, 65) });
+    EXPECT_EQ (heard.size(), 1u);
+}
+
+TEST_F (GlobalModulatorContainerTest, AParameterIsAnsweredByItsFirstConnection)
+{
+    EXPECT_EQ (container->findModulatorForParameter (lfo, 0), nullptr); // no connections at start
+
+    auto connection = [] (Processor* m, std::vector<std::pair<Processor*, int>> targets)
+    {
+        auto c = std::make_unique<GlobalModulatorContainer::ParameterConnection>();
+        c->modulator = m;
+
+        for (auto& [p, index] : targets)
+            c->targets.push_back ({ p, index });
+
+        return c;
+    };
+
+    auto& list = container->getParameterConnections();
+    auto* gone = new TestTimeVariantModulator (&mc, "gone", Modulation::GainMode, 0.5f);
+    list.push_back (connection (gone, { { container, 5 } }));
+    list.push_back (connection (lfo, { { container, 1 }, { envelope, 2 } }));
+    list.push_back (connection (envelope, { { container, 1 }, { container, 5 } }));
+    delete gone;
+
+    const struct
+    {
+        Processor* processor;
+        int index;
+        Processor* expected;
+    } cases[] = {
+        { container, 1, lfo },     // the first connection that names it
+        { envelope, 2, lfo },      // a later target of the same connection
+        { container, 5, nullptr }, // its modulator went: none, not the next one
+        { envelope, 1, nullptr },  // the index belongs to another processor
+        { nullptr, 1, nullptr },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (container->findModulatorForParameter (c.processor, c.index), c.expected) << c.index;
+
+    container->prepareToPlay (1000.0, 32);
+    list[1]->kind = 1;
+    container->prepareToPlay (1000.0, 32);
+    EXPECT_EQ (list[1]->values.getNumSamples(), 32);
+    EXPECT_EQ (list[2]->values.getNumSamples(), 1);
+}
+
 } // namespace vezu::test

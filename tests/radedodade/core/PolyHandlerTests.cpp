@@ -165,6 +165,36 @@ TEST (PolyHandlerTest, TempoListenersStartInStepAndAreKeptOnceUpTo255)
     EXPECT_EQ (more.front()->tempi.back(), 100.0);
 }
 
+TEST (PolyHandlerTest, ARemovedTempoListenersPlaceGoesToTheLast)
+{
+    struct Listener : public vezu::TempoListener
+    {
+        void tempoChanged (double) override { ++calls; }
+        int calls = 0;
+    };
+
+    diza::Types::DllBoundaryTempoSyncer relay;
+    Listener a, b, c, stranger;
+
+    for (auto* l : { &a, &b, &c })
+        relay.registerItem (l);
+
+    relay.deregisterItem (&stranger); // never added: nothing changes
+    relay.deregisterItem (nullptr);
+    EXPECT_EQ (relay.getNumListeners(), 3);
+
+    relay.deregisterItem (&a);
+    EXPECT_EQ (relay.getNumListeners(), 2);
+
+    for (auto* l : { &a, &b, &c })
+        l->calls = 0;
+
+    relay.tempoChanged (77.0);
+    EXPECT_EQ (a.calls, 0);
+    EXPECT_EQ (b.calls, 1);
+    EXPECT_EQ (c.calls, 1);
+}
+
 TEST (PolyHandlerTest, TempoListenersHearChangesOnlyButEveryJump)
 {
     struct Listener : public vezu::TempoListener

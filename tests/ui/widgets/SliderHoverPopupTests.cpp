@@ -506,5 +506,27 @@ TEST_F (HoverPopupFixture, PopupListenersGoWithTheirPopup)
     EXPECT_EQ (heard, 3);
 }
 
+// A control whose parameter a global modulator drives takes no press of its own.
+TEST_F (HoverPopupFixture, AParameterDrivenByAGlobalModulatorIgnoresThePress)
+{
+    slider.setMode (DiVivada::Linear, { 0.0, 1.0, 0.01 });
+    slider.setSliderStyle (juce::Slider::LinearHorizontal);
+    EXPECT_FALSE (slider.isDrivenByGlobalModulator());
+
+    auto c = std::make_unique<GlobalModulatorContainer::ParameterConnection>();
+    c->modulator = container->getGainChain()->getChildProcessor (0);
+    c->targets.push_back ({ &module, 0 });
+    container->getParameterConnections().push_back (std::move (c));
+    EXPECT_TRUE (slider.isDrivenByGlobalModulator());
+
+    slider.setValue (0.0, juce::dontSendNotification);
+    const auto down = test::mouseEventAt (slider, { 10.0f, 20.0f }, { 10.0f, 20.0f }, false);
+    const auto drag = test::mouseEventAt (slider, { 90.0f, 20.0f }, { 10.0f, 20.0f }, true);
+    slider.mouseDown (down);
+    slider.mouseDrag (drag);
+    slider.mouseUp (drag);
+    EXPECT_EQ (slider.getValue(), 0.0);
+}
+
 } // namespace
 } // namespace vezu::test
