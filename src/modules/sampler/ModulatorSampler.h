@@ -272,6 +272,16 @@ public:
 
     bool isNoteNumberMapped (int note) const;
 
+    // What scripts reach beside the group setters (ModulatorSamplerScriptAccess.cpp) ----------
+
+    /** Whether note-ons advance the current group; scripts may set groups only while it is off. */
+    void setRoundRobinEnabled (bool shouldBeEnabled) noexcept { roundRobinEnabled.store (shouldBeEnabled); }
+    bool isRoundRobinEnabled() const noexcept { return roundRobinEnabled.load(); }
+
+    /** Audio thread: the group of the event's record in this block, else the current group.
+        Other threads get the group of the last note-on (the state itself is the audio thread's). */
+    int getActiveGroupForEvent (int eventId) const noexcept;
+
     void receiveEvent (const VezuEvent& e) override;
     void handleNoteOff (const VezuEvent& e) override;
     bool soundMatches (juce::SynthesiserSound* s, int channel, int note, float velocity) const override;
@@ -442,6 +452,7 @@ private:
     juce::AbstractFifo groupCommandFifo{ groupCommandQueueSize };
     juce::SpinLock groupCommandWriteLock;
     std::atomic<int> lastStartedGroup{ 1 };
+    std::atomic<bool> roundRobinEnabled{ true };
 
     // Start order of each voice: repeats of a note in one block share their start time.
     std::array<juce::uint64, maxVoiceAmount> voiceStartOrder{};

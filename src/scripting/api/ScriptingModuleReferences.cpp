@@ -5,6 +5,7 @@
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "processors/factory/FactoryType.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -736,11 +737,13 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
     addFunction0 ("asSampler",
                   [] (ApiClass* o)
                   {
-                      // No sampler module exists in this system: a live sound generator is never one.
-                      if (moduleOf (o) != nullptr)
+                      // Another kind of sound generator has no sampler object; no module gives an empty one.
+                      auto* m = moduleOf (o);
+
+                      if (m != nullptr && dynamic_cast<ModulatorSampler*> (m) == nullptr)
                           return juce::var();
 
-                      return juce::var (new ScriptingApi::Sampler (self (o).getScriptProcessor(), nullptr));
+                      return juce::var (new ScriptingApi::Sampler (self (o).getScriptProcessor(), m));
                   });
     addFunction0 ("getRoutingMatrix",
                   [] (ApiClass* o)

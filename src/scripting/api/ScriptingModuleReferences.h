@@ -3,6 +3,7 @@
 // each kind come with the module references; here they only tell whether they still refer.
 #pragma once
 
+#include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/synths/WavetableResynthesis.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/Processor.h"
@@ -14,6 +15,7 @@
 
 namespace vezu
 {
+class ModulatorSampler;
 class ProcessorWithExternalData;
 class RoutableProcessor;
 class Table;
@@ -390,13 +392,110 @@ private:
 namespace vezu::ScriptingApi
 {
 
-/** The sampler object of a sound generator. No sampler module exists in this system: the
-    reference is always empty. */
-class Sampler final : public ScriptingObjects::ModuleReference
+/** "Sampler": a script's handle on one sampler module (none when it was made for another kind
+    of module, or the module went). Every method reports what stops it and returns its neutral
+    result; reports go to the object only (getLastReports), not to the console. The sound
+    selection keeps its sounds until the next selection or the object's end. */
+class Sampler final : public ConstScriptingObject
 {
 public:
-    using ModuleReference::ModuleReference;
+    Sampler (JavascriptProcessor* p, Processor* samplerModule);
+    ~Sampler() override;
     VEZU_SCRIPT_OBJECT_TYPE (Sampler)
+
+    bool objectExists() const override { return sampler != nullptr; }
+    bool objectDeleted() const override { return hadSampler && sampler == nullptr; }
+    juce::String getDebugValue() const override;
+
+    ModulatorSampler* getSampler() const noexcept { return sampler.get(); }
+
+    /** The sample property ids scripts use as indexes, 0 "ID" to 24 "NumQuarters". */
+    static const juce::Array<juce::Identifier>& getSampleIds();
+
+    // Round robin and groups
+    void enableRoundRobin (bool shouldUseRoundRobin);
+    int getActiveRRGroup() const;
+    void setActiveGroupForEventId (int eventId, int activeGroupIndex);
+    int getActiveRRGroupForEventId (int eventId) const;
+    void setMultiGroupIndex (int eventId, const juce::var& groupIndex, bool enabled);
+    void setRRGroupVolume (int groupIndex, int gainInDecibels);
+    int getRRGroupsForMessage (int noteNumber, int velocity) const;
+    void refreshRRMap();
+    void setSortByRRGroup (bool shouldSort);
+    bool setAllowReleaseStart (int eventId, bool shouldBeAllowed);
+    bool isNoteNumberMapped (int noteNumber) const;
+
+    // Sound selection and sound properties
+    void selectSounds (const juce::String& pattern);
+    int getNumSelectedSounds() const;
+    juce::var createSelection (const juce::String& pattern) const;
+    juce::var createSelectionFromIndexes (const juce::var& indexData) const;
+    juce::var createSelectionWithFilter (const juce::var& filterFunction) const;
+    juce::var createListFromScriptSelection() const;
+    void setSoundPropertyForSelection (int propertyIndex, const juce::var& newValue);
+    void setSoundPropertyForAllSamples (int propertyIndex, const juce::var& newValue);
+    juce::var getSoundProperty (int propertyIndex, int soundIndex) const;
+    void setSoundProperty (int soundIndex, int propertyIndex, const juce::var& newValue);
+    void purgeSampleSelection (const juce::var& selection);
+    juce::var loadSampleForAnalysis (int indexInSelection) const;
+    void refreshInterface();
+
+    // Sample maps
+    void loadSampleMap (const juce::String& fileName);
+    juce::String getCurrentSampleMapId() const;
+    juce::var getSampleMapList() const;
+    bool clearSampleMap();
+    void loadSampleMapFromJSON (const juce::var& jsonSampleMap);
+
+    /** Text that decodes to no sample map is reported and leaves the map as it is. */
+    void loadSampleMapFromBase64 (const juce::String& b64);
+    juce::String getSampleMapAsBase64() const;
+    juce::var loadSfzFile (const juce::var& sfzFile);
+    juce::var parseSampleFile (const juce::var& sampleFile) const;
+    juce::String getAudioWaveformContentAsBase64 (const juce::var& presetObj) const;
+
+    /** Writes nothing and creates no folder: always false. */
+    bool saveCurrentSampleMap (const juce::String& relativePathWithoutXml);
+
+    // Mic positions, attributes, time stretching and release start
+    void purgeMicPosition (const juce::String& micName, bool shouldBePurged);
+    juce::String getMicPositionName (int channelIndex) const;
+    int getNumMicPositions() const;
+    bool isMicPositionPurged (int micIndex) const;
+    void setUseStaticMatrix (bool shouldUseStaticMatrix);
+    int getNumAttributes() const;
+    juce::var getAttribute (int index) const;
+    juce::String getAttributeId (int index) const;
+    int getAttributeIndex (const juce::String& id) const;
+    void setAttribute (int index, const juce::var& newValue);
+    void setTimestretchRatio (double newRatio);
+    void setTimestretchOptions (const juce::var& newOptions);
+    juce::var getTimestretchOptions() const;
+
+    /** Void (and no change) without a sample map or release-start options. */
+    juce::var getReleaseStartOptions() const;
+    void setReleaseStartOptions (const juce::var& newOptions);
+
+    /** A sample map tree from script sample descriptions: one "sample" per element, the
+        missing keys and velocities 0 ... 127, root 64 and group 1. */
+    static juce::ValueTree createSampleMapFromJSON (const juce::var& jsonSampleMap);
+
+    /** The texts of the latest reports, oldest first (at most a few are kept). */
+    const juce::StringArray& getLastReports() const noexcept { return reports; }
+    juce::String getLastReport() const { return reports.isEmpty() ? juce::String() : reports[reports.size() - 1]; }
+    void clearReports() { reports.clear(); }
+
+private:
+    void registerMethods();
+    void report (const juce::String& message) const;
+
+    /** The sampler, or null after reporting the text. */
+    ModulatorSampler* samplerOrReport (const char* message) const;
+
+    juce::WeakReference<ModulatorSampler> sampler;
+    const bool hadSampler;
+    juce::SelectedItemSet<juce::ReferenceCountedObjectPtr<ModulatorSamplerSound>> soundSelection;
+    mutable juce::StringArray reports;
 };
 
 } // namespace vezu::ScriptingApi

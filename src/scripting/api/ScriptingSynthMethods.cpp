@@ -1,6 +1,7 @@
 // The Synth object's method table, in the order the scripting documentation lists it: each
 // entry converts its arguments and hands the work to the Synth object.
 
+#include "modules/sampler/ModulatorSampler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "processors/chains/Chain.h"
 #include "processors/data/ProcessorWithExternalData.h"
@@ -316,9 +317,7 @@ void Synth::registerMethods()
     addFunction1 ("getSampler",
                   [] (ApiClass* c, V name)
                   {
-                      // No sampler module exists yet: the search finds nothing.
-                      auto* m = self (c).findModule (
-                          name, [] (Processor*) { return false; }, "getScriptingAudioSampleProcessor()");
+                      auto* m = self (c).findModule (name, isA<ModulatorSampler>, "getScriptingAudioSampleProcessor()");
                       return wrap<Sampler> (c, m);
                   });
     addFunction1 ("getSlotFX",

@@ -2,6 +2,7 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
+#include "processors/synth/ModulatorSynth.h"
 
 namespace vezu
 {
@@ -26,9 +27,8 @@ HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const ju
 
     engineObject = new ScriptingApi::Engine (mc, this);
 
-    // No sampler module type exists: the object refers to none whatever the owner is.
-    samplerObject = new ScriptingApi::Sampler (nullptr, nullptr);
-    juce::ignoreUnused (owner);
+    // Bound to the owner when it is a sampler, to none otherwise.
+    samplerObject = new ScriptingApi::Sampler (nullptr, owner);
 
     setExecuting (false);
 }

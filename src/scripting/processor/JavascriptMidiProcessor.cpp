@@ -11,6 +11,7 @@
 #include "scripting/api/ScriptingConsole.h"
 #include "scripting/api/ScriptingDate.h"
 #include "scripting/api/ScriptingModuleIds.h"
+#include "scripting/api/ScriptingModuleReferences.h"
 #include "scripting/api/ScriptingServer.h"
 #include "scripting/api/ScriptingSettings.h"
 #include "scripting/api/ScriptingThreads.h"
@@ -189,6 +190,7 @@ void JavascriptMidiProcessor::registerApiClasses()
     engine->registerApiClass (messageObject.get());
     engine->registerApiClass (synthObject.get());
     engine->registerApiClass (new ScriptingApi::ModuleIds (synthObject->getOwner()));
+    engine->registerApiClass (new ScriptingApi::Sampler (this, synthObject->getOwner()));
     engine->registerApiClass (new ScriptingApi::Threads (this));
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
     engine->registerApiClass (new ScriptingApi::Engine (this));

@@ -292,7 +292,7 @@ TEST_F (ModuleReferences, ADisplayBufferSourceHandsOutTheModulesDisplayBuffers)
 
 TEST_F (ModuleReferences, ASoundGeneratorHandsOutItsRoutingMatrixAndNoSampler)
 {
-    // No sound generator of this system is a sampler.
+    // The master chain is no sampler; a reference to no module gives an empty sampler object.
     EXPECT_TRUE (eval ("master.asSampler()").isVoid());
 
     auto invalidSampler = eval ("master.getChildSynthByIndex(0).asSampler()");
