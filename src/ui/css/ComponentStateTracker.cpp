@@ -12,6 +12,54 @@ ComponentStateTracker::StateChange ComponentStateTracker::StateEntry::setState (
     return c;
 }
 
+void ComponentStateTracker::StateEntry::drawShadow (juce::Graphics& g, const juce::Path& path,
+                                                    const std::vector<melatonin::ShadowParameters>& shadows, bool inset)
+{
+    auto& painter = inset ? static_cast<melatonin::ShadowList&> (innerShadow) : outerShadow;
+    painter.clear();
+
+    for (size_t i = 0; i < shadows.size(); ++i)
+        painter.setShadow (i, shadows[i]);
+
+    if (inset)
+        innerShadow.render (g, path);
+    else
+        outerShadow.render (g, path);
+}
+
+void ComponentStateTracker::StateEntry::drawTextShadow (juce::Graphics& g, const TextInfo& text,
+                                                        const std::vector<melatonin::ShadowParameters>& shadows)
+{
+    textShadow.clear();
+
+    for (size_t i = 0; i < shadows.size(); ++i)
+        textShadow.setShadow (i, shadows[i]);
+
+    textShadow.render (g, text.text, text.area, text.justification);
+}
+
+ComponentStateTracker::StateEntry* ComponentStateTracker::getEntry (const CurrentComponentInfo& info)
+{
+    if (info.component.getComponent() == nullptr)
+        return &defaultEntry;
+
+    for (auto& e : states)
+        if (e.info.matches (info))
+            return &e;
+
+    return nullptr;
+}
+
+void ComponentStateTracker::drawShadow (juce::Graphics& g, const juce::Path& path, const CurrentComponentInfo& info,
+                                        const std::vector<melatonin::ShadowParameters>& shadows, bool inset)
+{
+    if (shadows.empty())
+        return;
+
+    if (auto* e = getEntry (info))
+        e->drawShadow (g, path, shadows, inset);
+}
+
 ComponentStateTracker::ComponentStateTracker (CSSRootComponent& r, Animator& a) : root (r), animator (a) {}
 
 ComponentStateTracker::StateChange ComponentStateTracker::updateState (const CurrentComponentInfo& info, int state)
@@ -20,7 +68,10 @@ ComponentStateTracker::StateChange ComponentStateTracker::updateState (const Cur
         if (e.info.matches (info))
             return e.setState (state);
 
-    states.push_back ({ info, state });
+    StateEntry e;
+    e.info = info;
+    e.state = state;
+    states.push_back (std::move (e));
     return { false, state };
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/css/Animator.h"
+#include "ui/css/ShadowPainters.h"
 
 namespace vezu::simple_css
 {
@@ -26,8 +27,26 @@ public:
     {
         StateChange setState (int newState);
 
+        /** Box shadows (inset ones with the inset painter) along the path. */
+        void drawShadow (juce::Graphics& g, const juce::Path& path,
+                         const std::vector<melatonin::ShadowParameters>& shadows, bool inset);
+
+        struct TextInfo
+        {
+            juce::Rectangle<float> area;
+            juce::Justification justification{ juce::Justification::centred };
+            juce::String text;
+        };
+
+        void drawTextShadow (juce::Graphics& g, const TextInfo& text,
+                             const std::vector<melatonin::ShadowParameters>& shadows);
+
         CurrentComponentInfo info;
         int state = 0;
+        melatonin::DropShadow outerShadow;
+        melatonin::InnerShadow innerShadow;
+        melatonin::DropShadow textShadow;
+        melatonin::InnerShadow innerTextShadow; // kept for symmetry, never drawn
     };
 
     ComponentStateTracker (CSSRootComponent& root, Animator& animator);
@@ -50,6 +69,14 @@ public:
 
     const std::vector<StateEntry>& getStates() const noexcept { return states; }
 
+    /** The entry of the component and item, the default entry for a record without a live
+        component, or null when the component was never recorded. */
+    StateEntry* getEntry (const CurrentComponentInfo& info);
+
+    /** Draws the shadows through the entry of the record (nothing without one). */
+    void drawShadow (juce::Graphics& g, const juce::Path& path, const CurrentComponentInfo& info,
+                     const std::vector<melatonin::ShadowParameters>& shadows, bool inset);
+
 private:
     struct RegisteredComponent
     {
@@ -60,6 +87,7 @@ private:
     CSSRootComponent& root;
     Animator& animator;
     std::vector<StateEntry> states;
+    StateEntry defaultEntry;
     std::vector<RegisteredComponent> registered;
 
     JUCE_DECLARE_NON_COPYABLE (ComponentStateTracker)
