@@ -478,6 +478,11 @@ void ModulatorSampler::deleteSound (int index)
     sendOtherChangeMessage (CustomChange);
 }
 
+void ModulatorSampler::suspendStateChanged (bool shouldBeSuspended)
+{
+    sampleMap->getNotifier().getCollectorTimer().suspendTimer (shouldBeSuspended);
+}
+
 void ModulatorSampler::loadSampleMap (const PoolEntryReference& reference)
 {
     if (reference.getHashCode() == sampleMap->getReference().getHashCode() && reference.getHashCode() != 0)

@@ -11,6 +11,7 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "control/SafeFunctionCall.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
+#include "runtime/updaters/SuspendableTimer.h"
 
 #include <optional>
 
@@ -20,7 +21,8 @@ namespace vezu
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
                          public NonRealtimeProcessor,
-                         public PreloadFollower
+                         public PreloadFollower,
+                         public SuspendableTimer::Manager
 {
 public:
     enum ExtraChains
@@ -167,6 +169,10 @@ public:
         drops the monoliths nothing else holds. */
     void clearSounds();
     void deleteSound (int index);
+
+    /** Message thread: the sample map's collector of streaming changes pauses and resumes with
+        the other interface timers; changes queued meanwhile wait. */
+    void suspendStateChanged (bool shouldBeSuspended) override;
 
     void loadSampleMap (const PoolEntryReference& reference);
     void clearSampleMap();

@@ -255,6 +255,32 @@ TEST (SampleMapNotifier, WhatIsDroppedAndWhatWaits)
     map->removeListener (&rec);
 }
 
+TEST (SampleMapNotifier, TheSamplerPausesTheStreamingChangesWithItsInterfaceTimers)
+{
+    SamplerRig r;
+    r.load (SamplerRig::mapTree ("T", { SamplerRig::sampleTree (r.writeSample ("a.wav", 400)) }));
+    ASSERT_EQ (r.sampler->getNumSounds(), 1);
+    SamplerRig::settle();
+
+    auto& timer = r.sampler->getSampleMap()->getNotifier().getCollectorTimer();
+    const int interval = timer.getTimerInterval();
+    auto* manager = dynamic_cast<SuspendableTimer::Manager*> (r.sampler.get());
+    ASSERT_NE (manager, nullptr);
+
+    // Suspended twice and resumed once: the second call changes nothing.
+    manager->suspendStateChanged (true);
+    manager->suspendStateChanged (true);
+    EXPECT_FALSE (timer.isTimerRunning());
+    r.sound (0)->setSampleProperty (SampleIds::SampleStart, 40, false);
+    SamplerRig::settle();
+    EXPECT_EQ (r.sound (0)->getReferenceToSound()->getSampleStart(), 0);
+
+    manager->suspendStateChanged (false);
+    EXPECT_TRUE (timer.isTimerRunning());
+    EXPECT_EQ (timer.getTimerInterval(), interval);
+    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getReferenceToSound()->getSampleStart() == 40; }, 3000));
+}
+
 TEST (SampleMap, ClearingLoadingAndEditingTheTree)
 {
     SamplerRig r;
