@@ -69,7 +69,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
         if (e.component.get() == c)
             return e.sheet;
 
-    const auto universal = getCombinedStates (c, Selector (SelectorType::Universal, "*"));
+    auto universal = getCombinedStates (c, Selector (SelectorType::Universal, "*"));
 
     StyleSheet::Ptr parentSheet;
     std::vector<Selector> ancestors;
@@ -100,8 +100,15 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
     {
         for (auto* r : list)
         {
-            if (r->getAtRuleName().isNotEmpty() || isUniversalRule (*r))
+            if (r->getAtRuleName().isNotEmpty())
                 continue;
+
+            // The last universal rule met supplies what the component inherits from "*".
+            if (isUniversalRule (*r))
+            {
+                universal = r;
+                continue;
+            }
 
             for (const auto& s : r->selectors)
                 if (matchesComponent (*s, own, ancestors))

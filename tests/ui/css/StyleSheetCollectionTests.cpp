@@ -209,7 +209,7 @@ TEST (StyleSheetCollection, ACachedSheetStaysUntilItsEntryIsDropped)
 TEST (StyleSheetCollection, CombinedStatesMergeRulesOfExactlyOneSelector)
 {
     auto css = parseCss (".a { color: red; } div .a { width: 1px; } button.a { height: 2px; } .a:hover { color: blue; }"
-                         "* { opacity: 0.5; } * { opacity: 0.7; }");
+                         "* { opacity: 0.5; color: red; } * { opacity: 0.7; }");
 
     const auto s = css.getCombinedStates (nullptr, Selector (SelectorType::Class, "a"));
     ASSERT_NE (s, nullptr);
@@ -220,9 +220,10 @@ TEST (StyleSheetCollection, CombinedStatesMergeRulesOfExactlyOneSelector)
     EXPECT_EQ (css.getCombinedStates (nullptr, Selector (SelectorType::Class, "a")), s);
     EXPECT_EQ (css.getCombinedStates (nullptr, Selector (SelectorType::Class, "none")), nullptr);
 
-    // Only the later universal rule supplies what components inherit from it.
+    // Universal rules fill one sheet, whose later values win.
     Tree t;
     EXPECT_EQ (value (css.getForComponent (&t.label), "opacity"), "0.7");
+    EXPECT_EQ (value (css.getForComponent (&t.label), "color"), "0xFFFF0000"); // both fill one sheet
 }
 
 TEST (StyleSheetCollection, FindRuleForSelectorPrefersARuleOfItsOwn)
