@@ -8,7 +8,7 @@ namespace vezu::simple_css
 
 namespace
 {
-void styleTextEditor (StyleSheet& sheet, juce::TextEditor& editor, int state)
+void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEditor& editor, int state)
 {
     const auto stateAndElement = makeStateAndElement (state, PseudoElementType::None);
     const auto bounds = editor.getLocalBounds().toFloat();
@@ -39,6 +39,26 @@ void styleTextEditor (StyleSheet& sheet, juce::TextEditor& editor, int state)
         sheet.getColourOrGradient (area, { "color", state }, editor.findColour (juce::TextEditor::textColourId));
     editor.setColour (juce::TextEditor::textColourId, text.colour);
     editor.applyColourToAllText (text.colour, true);
+
+    // "::selection" rules are class rules of that name.
+    if (root != nullptr)
+    {
+        if (auto selection = root->css.getCombinedStates (&editor, Selector (SelectorType::Class, "::selection")))
+        {
+            area = bounds;
+            editor.setColour (juce::TextEditor::highlightedTextColourId,
+                              selection
+                                  ->getColourOrGradient (area, { "color", 0 },
+                                                         editor.findColour (juce::TextEditor::highlightedTextColourId))
+                                  .colour);
+            area = bounds;
+            editor.setColour (juce::TextEditor::highlightColourId,
+                              selection
+                                  ->getColourOrGradient (area, { "background", 0 },
+                                                         editor.findColour (juce::TextEditor::highlightColourId))
+                                  .colour);
+        }
+    }
 }
 
 void styleListBox (StyleSheet& sheet, CSSRootComponent* root, juce::ListBox& list)
@@ -90,7 +110,7 @@ void StyleSheet::applyStyleToJuceComponent (const Ptr& sheet, CSSRootComponent* 
         return;
 
     if (auto* editor = dynamic_cast<juce::TextEditor*> (&c))
-        styleTextEditor (*sheet, *editor, state);
+        styleTextEditor (*sheet, root, *editor, state);
     else if (auto* header = dynamic_cast<juce::TableHeaderComponent*> (&c))
         styleTableHeader (*sheet, *header);
     else if (auto* list = dynamic_cast<juce::ListBox*> (&c))

@@ -2,6 +2,7 @@
 // registered widgets following their sheets.
 
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/Parser.h"
 
 #include <gtest/gtest.h>
 
@@ -181,6 +182,10 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
         editorSheet->getProperties (PseudoElementType::None).push_back (p);
     }
 
+    Parser parser ("::selection { color: #ff0000ff; background: #ff00ff00; }");
+    ASSERT_TRUE (parser.parse().wasOk());
+    root.css = parser.getCSSValues();
+
     root.stateTracker.registerComponentToUpdate (&editor);
     root.stateTracker.checkChanges (CurrentComponentInfo (&editor), editorSheet, 0);
     EXPECT_EQ (editor.findColour (juce::TextEditor::textColourId), juce::Colours::red);
@@ -188,6 +193,8 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
     EXPECT_EQ (editor.getLeftIndent(), 7);
     EXPECT_EQ (editor.getBorder().getLeft(), 7);
     EXPECT_TRUE (editor.getJustificationType().testFlags (juce::Justification::right));
+    EXPECT_EQ (editor.findColour (juce::TextEditor::highlightedTextColourId), juce::Colours::blue);
+    EXPECT_EQ (editor.findColour (juce::TextEditor::highlightColourId), juce::Colour (0xFF00FF00));
 }
 
 } // namespace
