@@ -219,6 +219,7 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
         { "importSamples([], false)", "void", "", "void", "" },
         { "setGUISelection([], true)", "undefined", "", "undefined", "" },
         { "loadSampleForAnalysis(9)", "void", "", "void", "loadSampleForAnalysis() only works with Samplers." },
+        { "loadSampleForAnalysis(0)", "[1]", "", "void", "loadSampleForAnalysis() only works with Samplers." },
         { "refreshInterface()", "undefined", "", "undefined", "refreshInterface() only works with Samplers." },
         { "getNumMicPositions()", "1", "", "0", "getNumMicPositions() only works with Samplers." },
         { "getMicPositionName(0)", "\"\"", "getMicPositionName() only works with multi mic Samplers.", "\"\"",
@@ -558,6 +559,42 @@ TEST_F (SamplerObject, TimeStretchingOptionsAndRatioAreHeldToTheirRanges)
     EXPECT_EQ (describe (eval ("s.getTimestretchOptions()")),
                "{Tonality,SkipLatency,Mode,NumQuarters,PreferredEngine}");
     EXPECT_EQ (eval ("s.getTimestretchOptions().Mode").toString(), "Disabled");
+}
+
+TEST_F (SamplerObject, MicPositionsAreFoundByTheirExactName)
+{
+    sampler->setMicPositions ({ "Close", "Room" });
+    ASSERT_EQ (withSampler->getNumMicPositions(), 2);
+
+    struct Case
+    {
+        const char* call;
+        const char* result;
+        const char* reportText;
+    };
+
+    const Case cases[]{
+        { "getMicPositionName(1)", "\"Room\"", "" },
+        { "getMicPositionName(7)", "\"Close\"", "" },
+        { "getMicPositionName(-1)", "\"Close\"", "" },
+        { "purgeMicPosition('room', true)", "undefined", "Channel not found. Use getMicPositionName()" },
+        { "purgeMicPosition('Room', true)", "undefined", "" },
+        { "isMicPositionPurged(0)", "false", "" },
+        { "isMicPositionPurged(2)", "false", "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        withSampler->clearReports();
+        EXPECT_EQ (describe (eval ("s." + juce::String (c.call))), c.result) << c.call;
+        EXPECT_EQ (withSampler->getLastReport(), c.reportText) << c.call;
+    }
+
+    EXPECT_FALSE (sampler->getChannelData (1).enabled);
+    EXPECT_TRUE (withSampler->isMicPositionPurged (1));
+
+    eval ("s.purgeMicPosition('Room', false)");
+    EXPECT_TRUE (sampler->getChannelData (1).enabled);
 }
 
 TEST_F (SamplerObject, ADeletedSamplerLeavesEveryCallNeutral)
