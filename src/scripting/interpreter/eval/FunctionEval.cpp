@@ -21,11 +21,16 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-// Inline: every call compares its scope's first name with it.
+// Made while the program starts, so that reading them costs no guard of a function's static:
+// every call compares its scope's first name with "this", clears its values and (for a text or
+// array method) asks for its class's name.
+const juce::Identifier thisName ("this");
+const juce::var noValue;
+const juce::Identifier classNames[] = { "String", "Array", "Object" };
+
 forcedinline const juce::Identifier& thisId()
 {
-    static const juce::Identifier id ("this");
-    return id;
+    return thisName;
 }
 
 const juce::Identifier& prototypeId()
@@ -119,12 +124,11 @@ public:
         while (numProperties (properties) > numBound)
             object->removeLast();
 
-        static const juce::var none;
         const auto& bytes = VarBytes::get();
 
         for (auto& p : properties)
             if (auto& v = const_cast<juce::var&> (p.value); !bytes.releaseObject (v))
-                assignPlain (v, none);
+                assignPlain (v, noValue);
 
         pool.push_back (std::move (object));
     }
@@ -185,12 +189,10 @@ private:
                 value (0) = args.thisObject;
         }
 
-        static const auto undefined = juce::var::undefined();
-
         for (int i = 0; i < numParameters; ++i)
         {
             if (i >= args.numArguments)
-                assignPlain (value (1 + i), undefined);
+                value (1 + i) = juce::var::undefined();
             else if (movableArguments == nullptr)
                 assignPlain (value (1 + i), args.arguments[i]);
             else if (!bytes.moveInto (value (1 + i), movableArguments[i]))
@@ -254,8 +256,7 @@ juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juc
 {
     checkCallDeadline (callerScope, body.get());
 
-    static const juce::var noThis;
-    PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noThis, arguments, numArguments),
+    PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noValue, arguments, numArguments),
                                    &callerScopeObject, arguments);
 
     const ScriptCallDepth depth (body->location);
@@ -355,9 +356,7 @@ namespace
 // Inline: every call of a text or array method asks for its class's name.
 forcedinline const juce::Identifier& classIdOf (RootObject::Scope::BuiltinClass c)
 {
-    // Made once: an identifier made from text takes the string pool's lock.
-    static const juce::Identifier ids[] = { "String", "Array", "Object" };
-    return ids[(int) c];
+    return classNames[(int) c];
 }
 
 // The class object a root property holds: the class expected there is tested first by its
