@@ -42,4 +42,51 @@ TEST (SampleMapBrowser, WritesOnlyItsOwnPropertiesThatDifferAndLaysOutItsColumns
     EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (5, 3, 0, 0));
 }
 
+// A restored browser reads its list back: one column per level, each showing what lies below the
+// entry chosen in the column before it.
+TEST (SampleMapBrowser, ColumnsFollowTheRestoredListAndTheChoice)
+{
+    RootChainController mc;
+    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "SampleMapBrowser", "SamplerId": "Sampler",
+        "SampleList": [{"Name": "Pianos", "ID": "pianos", "Children": ["Grand", {"Name": "Upright", "ID": "up"}]},
+                       "Strings", null]})"));
+    auto* browser = dynamic_cast<SampleMapBrowser*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (browser, nullptr);
+    browser->setSize (300, 200);
+
+    ASSERT_EQ (browser->getNumColumns(), 2);
+    auto* first = browser->getColumn (0);
+    auto* second = browser->getColumn (1);
+    EXPECT_EQ (first->getNumRows(), 2);
+    EXPECT_EQ (second->getNumRows(), 0);
+
+    first->getList().selectRow (0);
+    ASSERT_EQ (second->getNumRows(), 2);
+    EXPECT_EQ (second->getRoot().getChild (0)["Name"].toString(), "Grand");
+    EXPECT_EQ (second->getRoot().getChild (0)["ID"].toString(), "Grand");
+    EXPECT_EQ (second->getRoot().getChild (1)["ID"].toString(), "up");
+
+    first->getList().selectRow (1);
+    EXPECT_EQ (second->getNumRows(), 0);
+
+    const auto written = browser->toDynamicObject();
+    EXPECT_EQ (written["SamplerId"].toString(), "Sampler");
+    EXPECT_EQ (written["SampleList"].size(), 3);
+
+    // Texts alone make one column; nothing makes none.
+    const struct
+    {
+        const char* list;
+        int columns;
+    } cases[] = { { R"(["a", "b"])", 1 }, { "[]", 0 }, { "[{}]", 1 }, { "{\"not\": \"a list\"}", 0 } };
+
+    for (const auto& c : cases)
+    {
+        auto object = juce::JSON::parse (R"({"Type": "SampleMapBrowser"})");
+        object.getDynamicObject()->setProperty ("SampleList", juce::JSON::parse (c.list));
+        browser->fromDynamicObject (object);
+        EXPECT_EQ (browser->getNumColumns(), c.columns) << c.list;
+    }
+}
+
 } // namespace vezu::test
