@@ -237,6 +237,7 @@ MatrixContent::Parent::Parent()
     simple_css::Parser parser (getDefaultStyleSheet());
     parser.parse();
     css = parser.getCSSValues();
+    css.setAnimator (&animator);
 }
 
 const juce::String& MatrixContent::Parent::getDefaultStyleSheet()
