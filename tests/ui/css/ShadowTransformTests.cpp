@@ -239,3 +239,56 @@ TEST (CssTransforms, TheSheetComposesItsTransformAboutTheArea)
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+struct AnimatedRoot : juce::Component, simple_css::CSSRootComponent
+{
+    AnimatedRoot() { animator.stopTimer(); }
+};
+
+TEST (CssShadows, ShadowsAndTransformsBlendWhileTheirTransitionRuns)
+{
+    using namespace simple_css;
+    AnimatedRoot root;
+    StyleSheet::Ptr s = new StyleSheet ("div");
+
+    Property shadowProperty ("box-shadow");
+    shadowProperty.setValue (0, { PropertyType::Shadow, "t:outer;c:ff000000;p:[ 0px 0px 0px 0px ]|" });
+    shadowProperty.setValue (Hover, { PropertyType::Shadow, "t:outer;c:ff000000;p:[ 10px 20px 4px 0px ]|" });
+    Property transformProperty ("transform");
+    transformProperty.setValue (0, { PropertyType::Transform, "translate(0px, 0px)" });
+    transformProperty.setValue (Hover, { PropertyType::Transform, "translate(10px, 20px)" });
+    s->getProperties (PseudoElementType::None).push_back (shadowProperty);
+    s->getProperties (PseudoElementType::None).push_back (transformProperty);
+    s->setAnimator (&root.animator);
+
+    Transition t;
+    t.active = true;
+    t.duration = 1.0;
+
+    const CSSRootComponent::ScopedCurrentComponent scope{ CurrentComponentInfo (&root) };
+
+    for (const auto* name : { "box-shadow", "transform" })
+    {
+        auto* item = root.animator.items.add (new Animator::Item (root.animator, s, t));
+        item->startKey = { name, 0 };
+        item->endKey = { name, Hover };
+        item->progress = 0.5;
+    }
+
+    const auto shadows = s->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", Hover }, false);
+    ASSERT_EQ (shadows.size(), 1u);
+    EXPECT_EQ (shadows[0].offset, juce::Point<int> (5, 10));
+    EXPECT_EQ (shadows[0].radius, 2);
+
+    const auto moved =
+        juce::Point<float> (0, 0).transformedBy (s->getTransform ({ 0, 0, 10, 10 }, { "transform", Hover }));
+    EXPECT_NEAR (moved.x, 5.0f, 0.001f);
+    EXPECT_NEAR (moved.y, 10.0f, 0.001f);
+}
+
+} // namespace
+} // namespace vezu::test
