@@ -1,8 +1,15 @@
 #include "modules/sampler/ComplexGroupManager.h"
 
+#include "control/EventDataStorage.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
+#include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace vezu
 {
@@ -170,7 +177,8 @@ public:
         return names;
     }
 
-    XFadeLayer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i, const juce::StringArray& tok, int f)
+    XFadeLayer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i, const juce::StringArray& tok, int f,
+                ModuleHost* host)
         : Layer (d, t, i, tok, f)
     {
         const int c = getCurveNames().indexOf (data[faderId].toString());
@@ -178,6 +186,39 @@ public:
         curve = c >= 0 ? c : curve;
         source = src >= 0 ? src : source;
         slot = juce::jlimit (0, 16, (int) data[slotIndexId]);
+        connect (host);
+    }
+
+    /** Message thread: finds what the source reads (the event data storage, or the modulator at
+        the slot of the first global modulator container). */
+    void connect (ModuleHost* host)
+    {
+        if (host == nullptr || slot < 0)
+            return;
+
+        if (source == EventData)
+            eventData = EventDataStorage::getOrCreate (host);
+        else if (source == GlobalMod)
+        {
+            auto* root = host->getMainSynthChain();
+            ProcessorIterator<GlobalModulatorContainer> it (root);
+
+            if (auto* c = it.getNextProcessor())
+            {
+                container = c;
+                auto* chain = c->getChildProcessor (ModulatorSynth::GainChainIndex);
+                auto* m = chain != nullptr && slot < chain->getNumChildProcessors() ? chain->getChildProcessor (slot)
+                                                                                    : nullptr;
+                modulator = m;
+
+                if (dynamic_cast<EnvelopeModulator*> (m) != nullptr)
+                    modulatorKind = EnvelopeKind;
+                else if (dynamic_cast<TimeVariantModulator*> (m) != nullptr)
+                    modulatorKind = TimeVariantKind;
+                else if (dynamic_cast<VoiceStartModulator*> (m) != nullptr)
+                    modulatorKind = VoiceStartKind;
+            }
+        }
     }
 
     /** The gain of group g (1-based) at x in 0..1 for a layer of n groups. */
@@ -260,13 +301,56 @@ public:
         counter = 0;
     }
 
-    bool calculateGain (const VezuEvent&, int, float* buffer, int start, int count, juce::uint64 soundMask) override
+    bool calculateGain (const VezuEvent& e, int, float* buffer, int start, int count, juce::uint64 soundMask) override
     {
-        // Event data and global modulator sources are not connected here: the voice keeps its gain.
-        if (source != MidiCC)
-            return false;
-
         const int g = getValue (soundMask);
+        const auto gain = [&] (float x) { return getCurveValue (curve, numGroups, g, x); };
+
+        if (source == EventData)
+        {
+            double value = 0.0;
+
+            if (e.getEventId() == 0 || eventData == nullptr ||
+                !eventData->getEventData (e.getEventId(), slot & 15, value))
+                return false;
+
+            juce::FloatVectorOperations::multiply (buffer + start, gain ((float) value), count);
+            return true;
+        }
+
+        if (source == GlobalMod)
+        {
+            auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get());
+            auto* m = modulator.get();
+
+            if (c == nullptr || m == nullptr)
+                return false;
+
+            const float* values = nullptr;
+
+            if (modulatorKind == VoiceStartKind)
+            {
+                const float x = c->getConstantVoiceValue (m, e.getNoteNumber() + e.getTransposeAmount());
+                juce::FloatVectorOperations::multiply (buffer + start, gain (x), count);
+                return true;
+            }
+
+            if (modulatorKind == TimeVariantKind)
+                values = c->getModulationValuesForModulator (m, start);
+            else if (modulatorKind == EnvelopeKind)
+                values = c->getEnvelopeValuesForModulator (c->getEnvelopeIndex (m), start, e);
+
+            if (values == nullptr)
+            {
+                juce::FloatVectorOperations::multiply (buffer + start, gain (0.0f), count);
+                return true;
+            }
+
+            for (int i = 0; i < count; ++i)
+                buffer[start + i] *= gain (values[i]);
+
+            return true;
+        }
 
         for (int i = 0; i < count; ++i)
         {
@@ -289,6 +373,16 @@ public:
     int slot = -1;
 
 private:
+    enum ModulatorKind
+    {
+        VoiceStartKind = 0,
+        TimeVariantKind = 1,
+        EnvelopeKind = 3
+    };
+
+    EventDataStorage* eventData = nullptr;
+    juce::WeakReference<Processor> container, modulator;
+    int modulatorKind = TimeVariantKind;
     float currentX = 0.0f, target = 0.0f, step = 0.0f, rampInverse = 0.0f, lastControllerValue = 0.0f;
     int rampLength = 0, counter = 0;
 };
@@ -297,13 +391,24 @@ class ComplexGroupManager::LegatoLayer : public Layer
 {
 public:
     LegatoLayer (const juce::ValueTree& d, LayerType t, const juce::Identifier& i, const juce::StringArray& tok, int f,
-                 const std::bitset<128>& keySet)
-        : Layer (d, t, i, tok, f), keys (keySet)
+                 const std::bitset<128>& keySet, ModulatorSampler* owner,
+                 const juce::Array<SynthSoundWithBitmask*>& sounds)
+        : Layer (d, t, i, tok, f), keys (keySet), sampler (owner)
     {
         juce::uint8 next = 1;
 
         for (size_t k = 0; k < 128; ++k)
             keyTable[k] = keys[k] ? next++ : 0;
+
+        // The rising zero crossings of every sound's playable range, read from its file once here
+        // (as is the file's rate, which the audio thread must not ask the file for).
+        for (auto* bs : sounds)
+            if (auto* so = dynamic_cast<ModulatorSamplerSound*> (bs))
+                if (auto* first = so->getReferenceToSound (0); first != nullptr && !first->isMissing())
+                {
+                    const auto c = first->getZeroCrossings();
+                    soundData[bs] = { std::vector<int> (c.begin(), c.end()), first->getSampleRate() };
+                }
     }
 
     void handleVezuEvent (State& s, const VezuEvent& e) override
@@ -338,9 +443,124 @@ public:
         previousNote.clear();
     }
 
+    /** The interval sample starts in phase with the leaving voice and fades in; the sustain
+        sample of the new note starts where the interval sample reaches its target crossing. */
+    void onSoundsCollected (State& s, const SoundStack& stack) override
+    {
+        auto* owner = sampler.get();
+        int target = -1;
+
+        for (int i = 0; i < stack.size(); ++i)
+        {
+            if (getValue (stack[i]->getGroupMask()) == ignoreValue)
+                continue;
+
+            const auto* c = getCrossings (stack[i]);
+
+            if (c == nullptr)
+                continue;
+
+            const double rate = sampleRateOf (stack[i]);
+            const int earliest = c->back() - (int) (2.0 * fadeTime * rate);
+            const auto it = std::lower_bound (c->begin(), c->end(), earliest);
+            target = it != c->end() ? *it : c->back();
+        }
+
+        if (target < 0 || owner == nullptr)
+        {
+            for (int kind = 0; kind < 4; ++kind)
+                s.updateStartData (kind, index, ignoreValue, 0.0);
+
+            return;
+        }
+
+        int phase = 0;
+
+        for (int i = 0; i < owner->getNumVoices(); ++i)
+        {
+            auto* v = dynamic_cast<ModulatorSamplerVoice*> (owner->getVoice (i));
+
+            if (v == nullptr || !v->isActive() || previousNote.isEmpty() ||
+                v->getCurrentEvent().getEventId() != previousNote.getEventId())
+                continue;
+
+            auto* sound = v->getCurrentSamplerSound();
+            auto* first = sound != nullptr ? sound->getReferenceToSound (0) : nullptr;
+            int position = (int) v->getVoiceUptime();
+
+            if (first != nullptr && first->isLoopEnabled() && first->getLoopLength() > 0 &&
+                position > first->getLoopEnd())
+                position = first->getLoopStart() + (position - first->getLoopStart()) % first->getLoopLength();
+
+            if (const auto* c = getCrossings (sound); c != nullptr && !c->empty() && c->back() > position)
+            {
+                const auto after = std::upper_bound (c->begin(), c->end(), position);
+
+                // Before the first crossing the voice is taken as in phase.
+                phase = after != c->begin() ? position - *(after - 1) : 0;
+            }
+
+            v->setVolumeFade (fadeTime, 0.0f);
+
+            if (phase != 0)
+                break;
+        }
+
+        const double samplerRate = owner->getSampleRate();
+        const int note = currentNote.getNoteNumber() + currentNote.getTransposeAmount();
+        constexpr double limit = (double) (1 << 28);
+
+        for (int i = 0; i < stack.size(); ++i)
+        {
+            auto* so = dynamic_cast<ModulatorSamplerSound*> (stack[i]);
+
+            if (so == nullptr || samplerRate <= 0.0)
+                continue;
+
+            const auto v = getValue (so->getGroupMask());
+            const double ratio = (sampleRateOf (so) / samplerRate) * std::pow (2.0, (note - so->getRootNote()) / 12.0);
+            const double e = juce::jlimit (-limit, limit, std::round ((double) target / ratio) - (double) phase);
+
+            if (v == ignoreValue)
+            {
+                s.updateStartData (0, index, v, juce::jmax (e, 0.0));
+                s.updateStartData (1, index, v, juce::jmax (-e, 0.0));
+                s.updateStartData (2, index, v, fadeTime);
+            }
+            else
+            {
+                s.updateStartData (0, index, v, 0.0);
+                s.updateStartData (1, index, v, (double) phase);
+                s.updateStartData (2, index, v, fadeTime);
+                s.updateStartData (3, index, v, (double) phase + juce::jmin ((double) target, limit));
+            }
+        }
+    }
+
 private:
+    struct SoundData
+    {
+        std::vector<int> crossings;
+        double sampleRate = 0.0;
+    };
+
+    const std::vector<int>* getCrossings (const SynthSoundWithBitmask* sound) const noexcept
+    {
+        const auto it = soundData.find (sound);
+        return it != soundData.end() && !it->second.crossings.empty() ? &it->second.crossings : nullptr;
+    }
+
+    double sampleRateOf (const SynthSoundWithBitmask* sound) const noexcept
+    {
+        const auto it = soundData.find (sound);
+        return it != soundData.end() && it->second.sampleRate > 0.0 ? it->second.sampleRate : 44100.0;
+    }
+
     const std::bitset<128> keys;
     std::array<juce::uint8, 128> keyTable{};
+    juce::WeakReference<ModulatorSampler> sampler;
+    std::map<const SynthSoundWithBitmask*, SoundData> soundData;
+    double fadeTime = 0.05;
     VezuEvent currentNote, previousNote;
 };
 
@@ -380,6 +600,8 @@ void ComplexGroupManager::State::setLayerValue (int layerIndex, juce::uint8 valu
         cachedValue = (cachedValue & ~l->valueMask) | bits;
 
     l->currentValue.store (value, std::memory_order_relaxed);
+    l->valueBroadcaster.sendMessage (l->valuesAreSent ? juce::sendNotificationAsync : juce::dontSendNotification,
+                                     value);
 }
 
 bool ComplexGroupManager::State::filterSound (const VezuEvent& e, SynthSoundWithBitmask* s) const noexcept
@@ -548,6 +770,8 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
 {
     auto s = std::make_unique<State>();
     int offset = 0;
+    auto* owner = sampler.get();
+    auto* host = owner != nullptr ? owner->getModuleHost() : nullptr;
 
     const auto sounds = getSounds();
 
@@ -638,11 +862,12 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
             layer = std::make_unique<KeyswitchLayer> (child, type, id, tokens, flags | ProcessesEvents);
             break;
         case LayerType::XFade:
-            layer = std::make_unique<XFadeLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesGain);
+            layer =
+                std::make_unique<XFadeLayer> (child, type, id, tokens, flags | ProcessesEvents | ProcessesGain, host);
             break;
         case LayerType::Legato:
-            layer = std::make_unique<LegatoLayer> (child, type, id, tokens,
-                                                   flags | ProcessesEvents | ProcessesCollectedSounds, legatoKeys);
+            layer = std::make_unique<LegatoLayer> (
+                child, type, id, tokens, flags | ProcessesEvents | ProcessesCollectedSounds, legatoKeys, owner, sounds);
             break;
         case LayerType::Ignore:
         case LayerType::Custom:
@@ -658,6 +883,14 @@ std::unique_ptr<ComplexGroupManager::State> ComplexGroupManager::buildState (juc
 
         auto* l = layer.get();
         l->index = s->layers.size();
+
+        // Sent from the audio thread: only through the lock-free updater.
+        if (auto* updater = host != nullptr ? host->getGlobalUIUpdater() : nullptr)
+        {
+            l->valueBroadcaster.setLockFreeUpdater (updater);
+            l->valuesAreSent = true;
+        }
+
         l->bitOffset = (juce::uint8) offset;
         const int valueBits = width - (ignorable ? 1 : 0);
         l->valueMask = valueBits > 0 ? (((juce::uint64) 1 << valueBits) - 1) << offset : 0;
@@ -826,6 +1059,7 @@ juce::Result ComplexGroupManager::restoreFromValueTree (const juce::ValueTree& s
 {
     {
         const juce::ScopedValueSetter<bool> delay (updatesDelayed, true);
+        stateTree.removeAllChildren (nullptr);
 
         for (const auto& child : savedLayers)
             stateTree.appendChild (child.createCopy(), nullptr);
@@ -915,6 +1149,26 @@ void ComplexGroupManager::collectSounds (const VezuEvent& e, SoundStack& stack) 
 ComplexGroupManager::StartData ComplexGroupManager::getVoiceStartData (SynthSoundWithBitmask* sound) noexcept
 {
     return sound != nullptr ? getActiveState().getStartData (sound->getGroupMask()) : StartData{};
+}
+
+ComplexGroupManager::StartData ComplexGroupManager::getVoiceStartData (const VezuEvent&,
+                                                                       const juce::SynthesiserSound* sound) noexcept
+{
+    auto* bs = dynamic_cast<const SynthSoundWithBitmask*> (sound);
+    return bs != nullptr ? getActiveState().getStartData (bs->getGroupMask()) : StartData{};
+}
+
+int ComplexGroupManager::collectSounds (const VezuEvent& e, juce::SynthesiserSound** list, int capacity) noexcept
+{
+    collected.clear();
+    collectSounds (e, collected);
+
+    const int n = juce::jmin (capacity, collected.size());
+
+    for (int i = 0; i < n; ++i)
+        list[i] = collected[i];
+
+    return n;
 }
 
 void ComplexGroupManager::setLayerValue (int layerIndex, juce::uint8 value) noexcept

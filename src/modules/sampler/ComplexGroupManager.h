@@ -11,6 +11,7 @@
 
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"
+#include "processors/synth/ModulatorSynth.h"
 #include "runtime/events/VezuEvent.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 
@@ -27,7 +28,8 @@
 namespace vezu
 {
 
-class ComplexGroupManager : public SampleMap::Listener,
+class ComplexGroupManager : public ModulatorSynth::SoundCollectorBase,
+                            public SampleMap::Listener,
                             private juce::ValueTree::Listener,
                             private juce::Timer,
                             private juce::AsyncUpdater
@@ -104,12 +106,7 @@ public:
 
     /** The four start values of a voice: delay in samples, extra start offset, fade-in time in
         seconds, and a hand-over position (used with the fade-in when above 0). */
-    struct StartData
-    {
-        std::array<double, 4> values{};
-
-        bool isSpecial() const noexcept { return values != std::array<double, 4>{}; }
-    };
+    using StartData = ModulatorSynth::SoundCollectorBase::StartData;
 
     class State;
 
@@ -160,6 +157,11 @@ public:
         int index = 0;
         std::atomic<juce::uint8> currentValue{ 0 };
         const juce::ValueTree data;
+
+        /** Every new current value, for editors; delivered at the ticks of the host's UI
+            updater (without one the value is only stored). */
+        LambdaBroadcaster<juce::uint8> valueBroadcaster;
+        bool valuesAreSent = false;
 
         JUCE_DECLARE_NON_COPYABLE (Layer)
     };
@@ -258,9 +260,11 @@ public:
 
     // Audio thread ----------------------------------------------------------------------------
 
-    void handleVezuEvent (const VezuEvent& e) noexcept;
+    void handleVezuEvent (const VezuEvent& e) noexcept override;
     void collectSounds (const VezuEvent& e, SoundStack& stack) noexcept;
+    int collectSounds (const VezuEvent& e, juce::SynthesiserSound** list, int capacity) noexcept override;
     StartData getVoiceStartData (SynthSoundWithBitmask* sound) noexcept;
+    StartData getVoiceStartData (const VezuEvent&, const juce::SynthesiserSound* sound) noexcept override;
     void setLayerValue (int layerIndex, juce::uint8 value) noexcept;
     void setLayerCallbacksSuspended (bool shouldBeSuspended) noexcept { callbacksSuspended.store (shouldBeSuspended); }
 
@@ -313,6 +317,7 @@ private:
     std::atomic<State*> retired{ nullptr };
 
     std::array<float, 256> lastVoiceGains{};
+    SoundStack collected;
     float constantGain = 1.0f;
     std::atomic<bool> callbacksSuspended{ false };
 

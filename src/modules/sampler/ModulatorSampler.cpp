@@ -132,6 +132,8 @@ ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int 
 
 ModulatorSampler::~ModulatorSampler()
 {
+    // The collectors listen to the sample map: they go first.
+    setSoundCollector (nullptr);
     sampleMap.reset();
     inSoundChange = true;
     clearSounds();
@@ -184,6 +186,8 @@ void ModulatorSampler::prepareToPlay (double sampleRate, int blockSize)
     // A new rate needs new coefficients, so the set is made again for it.
     if (envelopeFilter != nullptr)
         createEnvelopeFilter();
+
+    prepareGroupManager();
 }
 
 //==============================================================================
@@ -264,7 +268,7 @@ void ModulatorSampler::setVoiceLimit (int n)
 
 int ModulatorSampler::getGroupFactor() const noexcept
 {
-    return crossfadeGroups ? rrGroupAmount : juce::jmax (multiGroupCount.load(), 1);
+    return crossfadeGroups ? rrGroupAmount.load() : juce::jmax (multiGroupCount.load(), 1);
 }
 
 void ModulatorSampler::updateVoiceLimit()
@@ -566,7 +570,7 @@ void ModulatorSampler::setRRGroupAmount (int n)
 
     // New entries start at 1; entries kept from before keep their volume.
     const int previous = numGroupVolumes.load();
-    const int now = juce::jmin (rrGroupAmount, maxGroupVolumes);
+    const int now = juce::jmin (rrGroupAmount.load(), maxGroupVolumes);
 
     for (int i = previous; i < now; ++i)
         groupVolumes[(size_t) i].store (1.0f);
@@ -904,7 +908,10 @@ void ModulatorSampler::applyGroupCommand (const GroupCommand& c) noexcept
     if (c.type == GroupCommand::ActiveGroup)
     {
         if (c.eventId == -1)
+        {
             st.currentGroup = (juce::uint8) c.group;
+            roundRobinAdvancePending = false;
+        }
         else
         {
             GroupState d;
@@ -1023,12 +1030,25 @@ void ModulatorSampler::receiveEvent (const VezuEvent& e)
 {
     applyGroupCommands();
 
-    if (e.isNoteOn())
+    auto* collector = getSoundCollector();
+
+    if (collector != nullptr)
+        collector->handleVezuEvent (e);
+
+    if (e.isNoteOn() && collector == nullptr)
     {
         if (groupState.roundRobin != 0)
         {
-            const auto next = (juce::uint8) (groupState.currentGroup + 1);
-            groupState.currentGroup = (int) next > rrGroupAmount ? (juce::uint8) 1 : next;
+            // The group a note plays is the one set last (1 at first); the next note moves on.
+            const int amount = rrGroupAmount.load (std::memory_order_relaxed);
+
+            if (roundRobinAdvancePending)
+            {
+                const auto next = (juce::uint8) (groupState.currentGroup + 1);
+                groupState.currentGroup = (int) next > amount ? (juce::uint8) 1 : next;
+            }
+            else if ((int) groupState.currentGroup > amount)
+                groupState.currentGroup = 1;
         }
         else
         {
@@ -1043,8 +1063,11 @@ void ModulatorSampler::receiveEvent (const VezuEvent& e)
             }
         }
 
-        lastStartedGroup.store (groupState.currentGroup);
+        roundRobinAdvancePending = true;
     }
+
+    if (e.isNoteOn())
+        lastStartedGroup.store (groupState.currentGroup);
 
     if (e.isNoteOn() || e.isNoteOff())
     {
@@ -1400,6 +1423,7 @@ juce::ValueTree ModulatorSampler::exportAsValueTree() const
         channels.addChild (channelData[(size_t) i].exportAsValueTree(), -1, nullptr);
 
     v.addChild (channels, -1, nullptr);
+    exportGroupLayers (v);
 
     if (const auto options = getTimestretchOptions(); options.mode != (int) TimestretchOptions::Mode::Disabled)
         v.addChild (options.exportAsValueTree(), -1, nullptr);
@@ -1456,6 +1480,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
 
     crossfadeGroups = (bool) v["CrossfadeGroups"];
     setRRGroupAmount ((int) v.getProperty ("RRGroupAmount", 1));
+    restoreGroupLayers (v);
 
     // Without a child the options go back to their defaults.
     TimestretchOptions options;

@@ -18,6 +18,8 @@
 namespace vezu
 {
 
+class ComplexGroupManager;
+
 class ModulatorSampler : public ModulatorSynth,
                          public LookupTableProcessor,
                          public NonRealtimeProcessor,
@@ -363,6 +365,18 @@ public:
     /** The filters of the set that run: "LowPassEnvelopeOrder" / 6, held in 1 ... 5. */
     int getNumEnvelopeFilterPoles() const noexcept { return juce::jlimit (1, 5, lowPassEnvelopeOrder.load()); }
 
+    // Sound collectors (ModulatorSamplerGroups.cpp) --------------------------------------------
+
+    /** Sorts the sounds by round-robin group once; ModulatorSamplerGroups.h. */
+    class GroupedRoundRobinCollector;
+
+    /** Each installs its collector (replacing the other) or removes it; with neither the synth
+        tests every sound. Message thread; the swap happens under the audio lock. */
+    void enableComplexGroupManager (bool shouldBeEnabled);
+    void setSortByRRGroup (bool shouldSort);
+    ComplexGroupManager* getComplexGroupManager() const noexcept;
+    GroupedRoundRobinCollector* getGroupedRoundRobinCollector() const noexcept;
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
@@ -425,6 +439,9 @@ private:
     bool startedBefore (const ModulatorSynthVoice& a, const ModulatorSynthVoice& b) const noexcept;
 
     void rebuildVoices();
+    void exportGroupLayers (juce::ValueTree& v) const;
+    void restoreGroupLayers (const juce::ValueTree& v);
+    void prepareGroupManager();
 
     /** Runs f at once on the sample-loading thread (or, when allowed, the scripting thread) while
         the caller holds the SampleLock or the sampler is outside the audio path; otherwise
@@ -432,13 +449,14 @@ private:
     bool callOnLoadingThread (const SafeFunctionCall::Function& f, bool loadingThreadOnly);
 
     mutable SimpleReadWriteLock soundLock;
-    bool inSoundChange = false;
-    bool reversed = false, pitchTracking = true, oneShot = false, crossfadeGroups = false;
+    // Read on the audio thread while the message or loading thread writes them.
+    std::atomic<bool> inSoundChange{ false }, oneShot{ false }, crossfadeGroups{ false };
+    std::atomic<int> rrGroupAmount{ 1 }, repeatMode{ 3 };
+    bool roundRobinAdvancePending = false;
+    bool reversed = false, pitchTracking = true;
     // 0 normal, 1 purged, 2 lazy loading: what the audio thread and the attribute read.
     std::atomic<int> purgeState{ 0 };
     bool purged = false, lazyLoading = false;
-    int rrGroupAmount = 1;
-    int repeatMode = 3;
     int voiceAmount = 0;
     int voiceLimitValue = 0;
     std::atomic<int> multiGroupCount{ 0 };

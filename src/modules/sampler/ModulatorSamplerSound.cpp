@@ -215,7 +215,7 @@ juce::var ModulatorSamplerSound::getSampleProperty (const juce::Identifier& id) 
         return getIndexInSampleMap();
 
     if (id == SampleIds::RRGroup)
-        return static_cast<juce::int64> (groupMask);
+        return static_cast<juce::int64> (getGroupMask());
 
     if (id == SampleIds::FileName && data.getNumChildren() > 0)
         return data.getChild (0)[SampleIds::FileName];
@@ -369,7 +369,7 @@ void ModulatorSamplerSound::setSampleProperty (const juce::Identifier& id, const
 
 void ModulatorSamplerSound::setGroupMask (juce::uint64 mask, bool useUndo)
 {
-    groupMask = mask;
+    groupMask.store (mask, std::memory_order_relaxed);
     setSampleProperty (SampleIds::RRGroup, static_cast<juce::int64> (mask), useUndo);
 }
 
@@ -460,7 +460,7 @@ void ModulatorSamplerSound::applyPropertyChange (const juce::Identifier& id, con
     else if (id == SampleIds::UpperVelocityXFade)
         upperVeloXFade = n;
     else if (id == SampleIds::RRGroup)
-        groupMask = static_cast<juce::uint64> (static_cast<juce::int64> (value));
+        groupMask.store (static_cast<juce::uint64> (static_cast<juce::int64> (value)), std::memory_order_relaxed);
     else if (id == SampleIds::Volume)
         gain.store (n <= -100 ? 0.0f : std::pow (10.0f, static_cast<float> (n) / 20.0f));
     else if (id == SampleIds::Pan)

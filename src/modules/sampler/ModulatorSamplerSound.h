@@ -35,15 +35,19 @@ public:
     ~SynthSoundWithBitmask() override { masterReference.clear(); }
 
     virtual bool appliesToVelocity (int velocity) = 0;
-    virtual void setGroupMask (juce::uint64 mask, bool /*useUndo*/) { groupMask = mask; }
+    virtual void setGroupMask (juce::uint64 mask, bool /*useUndo*/)
+    {
+        groupMask.store (mask, std::memory_order_relaxed);
+    }
     virtual juce::Range<int> getNoteRange() const = 0;
     virtual void setPurged (bool shouldBePurged) { purged = shouldBePurged; }
 
-    juce::uint64 getGroupMask() const noexcept { return groupMask; }
+    juce::uint64 getGroupMask() const noexcept { return groupMask.load (std::memory_order_relaxed); }
     bool isPurged() const noexcept { return purged; }
 
 protected:
-    juce::uint64 groupMask = 0;
+    // Written on the message thread, read at note-on.
+    std::atomic<juce::uint64> groupMask{ 0 };
     bool purged = false;
 
 private:

@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
+#include "modules/sampler/ComplexGroupManager.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SamplerEnvelopeFilter.h"
 
@@ -299,7 +300,22 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains + startSample,
                                                    numSamples);
 
-    const float constant = tableGain * sampler.getConstantGainModValue() * sampler.getGroupGain() *
+    float layerGain = 1.0f;
+
+    if (auto* manager = getNumMicPositions() == 1 ? sampler.getComplexGroupManager() : nullptr)
+    {
+        if (const float* gains = manager->calculateGroupGain (getCurrentEvent(), getVoiceIndex(), startSample,
+                                                              numSamples, sound->getGroupMask()))
+        {
+            for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample),
+                                                       gains + startSample, numSamples);
+        }
+        else
+            layerGain = manager->getConstantGroupGain();
+    }
+
+    const float constant = tableGain * sampler.getConstantGainModValue() * sampler.getGroupGain() * layerGain *
                            sound->getPropertyVolume() * sound->getNormalizationGain() * velocityGain;
 
     const float left = constant * sound->getBalance (false);

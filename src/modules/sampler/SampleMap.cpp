@@ -521,15 +521,15 @@ void SampleMap::crossfadeGammaChanged (const juce::Identifier& id, const juce::v
 
 void SampleMap::setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions)
 {
-    if (newOptions == nullptr || newOptions == releaseStartOptions)
-        return;
-
     releaseStartOptions = newOptions;
     auto it = sampler.getSoundsForIteration();
 
+    // Samples that hold these options already keep their release-start data.
     for (auto* s : it)
         for (int i = 0; i < s->getNumMultiMicSamples(); ++i)
-            s->getReferenceToSound (i)->setReleaseStartOptions (releaseStartOptions);
+            if (auto* streamed = s->getReferenceToSound (i);
+                streamed != nullptr && streamed->getReleaseStartOptions() != releaseStartOptions)
+                streamed->setReleaseStartOptions (releaseStartOptions);
 }
 
 void SampleMap::entryReloaded (const PoolEntryReference& r)

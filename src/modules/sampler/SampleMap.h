@@ -123,7 +123,8 @@ public:
     juce::Array<Listener*> getListeners() const;
     juce::Array<juce::WeakReference<Listener>> getListenerReferences() const;
 
-    /** The record every streamed sample of the map shares; a new one reaches them all. */
+    /** The record every streamed sample of the map shares (none: the defaults); a new one
+        reaches every sample that does not hold it yet. */
     void setReleaseStartOptions (StreamingHelpers::ReleaseStartOptions::Ptr newOptions);
     StreamingHelpers::ReleaseStartOptions::Ptr getReleaseStartOptions() const noexcept { return releaseStartOptions; }
 

@@ -643,6 +643,7 @@ void ModulatorSynth::renderNextBlock (juce::AudioSampleBuffer& outputBuffer, Vez
         return;
 
     clearInternalBuffer();
+    renderBlockSize = n;
     prepareEvents (inputEvents, n);
 
     int position = 0;
@@ -876,9 +877,26 @@ bool ModulatorSynth::soundMatches (juce::SynthesiserSound* s, int channel, int n
     return s != nullptr && s->appliesToChannel (channel) && s->appliesToNote (note);
 }
 
+void ModulatorSynth::setSoundCollector (std::unique_ptr<SoundCollectorBase> c)
+{
+    {
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+        std::swap (soundCollector, c);
+    }
+
+    c.reset();
+}
+
 void ModulatorSynth::collectSoundsToStart (const VezuEvent& e)
 {
     numSoundsToStart = 0;
+
+    if (soundCollector != nullptr)
+    {
+        numSoundsToStart =
+            juce::jlimit (0, maxListSize - 1, soundCollector->collectSounds (e, soundsToStart.data(), maxListSize - 1));
+        return;
+    }
     const int note = e.getNoteNumber() + e.getTransposeAmount();
     const float velocity = (float) e.getVelocity() / 127.0f;
 
@@ -901,7 +919,37 @@ void ModulatorSynth::handleNoteOn (const VezuEvent& e)
     makeRoomForVoices (numSoundsToStart);
 
     for (int i = 0; i < numSoundsToStart; ++i)
-        startVoiceForEvent (e, soundsToStart[(size_t) i]);
+    {
+        auto* sound = soundsToStart[(size_t) i];
+        const auto data =
+            soundCollector != nullptr ? soundCollector->getVoiceStartData (e, sound) : SoundCollectorBase::StartData{};
+
+        if (!data.isSpecial())
+        {
+            startVoiceForEvent (e, sound);
+            continue;
+        }
+
+        auto started = e;
+        const auto offset = juce::jlimit (0.0, 65535.0, (double) e.getStartOffset() + data.values[1]);
+        started.setStartOffset ((juce::uint16) offset);
+
+        if (data.values[0] > 0.0)
+        {
+            // The delay counts from the event; the pending list counts from the next block.
+            PendingNoteOn p;
+            p.event = started;
+            p.sound = sound;
+            p.remainingDelay = data.values[0] - (double) juce::jmax (0, renderBlockSize - e.getTimeStamp());
+            p.startOffsetIncrement = (int) data.values[1];
+            p.crossfadeTime = data.values[2];
+            p.fadeOutStart = data.values[3];
+            addPendingNoteOn (p);
+            continue;
+        }
+
+        startVoiceForEvent (started, sound, data.values[2], data.values[3]);
+    }
 }
 
 ModulatorSynthVoice* ModulatorSynth::startVoiceForEvent (const VezuEvent& e, juce::SynthesiserSound* sound,

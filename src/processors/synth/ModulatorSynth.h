@@ -60,6 +60,31 @@ public:
         double fadeOutStart = 0.0;
     };
 
+    /** The exchangeable strategy that picks the sounds a note starts (the sampler installs its
+        round-robin collector or its group manager); it may ask for special voice starts. */
+    class SoundCollectorBase
+    {
+    public:
+        /** Delay in samples (the start is deferred), added start offset, fade-in time in seconds
+            and a fade-out position used with the fade-in when above 0. All zero: a plain start. */
+        struct StartData
+        {
+            std::array<double, 4> values{};
+
+            bool isSpecial() const noexcept { return values != std::array<double, 4>{}; }
+        };
+
+        virtual ~SoundCollectorBase() = default;
+
+        virtual StartData getVoiceStartData (const VezuEvent&, const juce::SynthesiserSound*) { return {}; }
+        virtual void handleVezuEvent (const VezuEvent&) {}
+        virtual int getLayerStartOffset (const ModulatorSynthVoice&) { return 0; }
+
+        /** Audio thread: writes the note's sounds (each once) into the list; returns their count
+            (at most capacity). Allocates nothing. */
+        virtual int collectSounds (const VezuEvent& e, juce::SynthesiserSound** list, int capacity) = 0;
+    };
+
     ModulatorSynth (ModuleHost* mc, const juce::String& id, int numVoices);
     ~ModulatorSynth() override;
 
@@ -279,6 +304,11 @@ public:
     juce::AudioSampleBuffer& getInternalBuffer() noexcept { return internalBuffer; }
     float getMidiActivityValue() const noexcept { return midiActivity; }
 
+    /** Replaces the sound collector under the audio lock (null: the synth tests every sound);
+        the old one is deleted after the lock is released. */
+    void setSoundCollector (std::unique_ptr<SoundCollectorBase> c);
+    SoundCollectorBase* getSoundCollector() const noexcept { return soundCollector.get(); }
+
     /** Sampler sound collectors add delayed starts; false when the list is full. */
     bool addPendingNoteOn (const PendingNoteOn& p) noexcept;
     int getNumPendingNoteOns() const noexcept { return numPendingNoteOns; }
@@ -349,6 +379,8 @@ private:
     std::atomic<float> killFadeTime{ 20.0f };
     std::atomic<float> killFadeFactor{ 0.0f };
 
+    std::unique_ptr<SoundCollectorBase> soundCollector;
+    int renderBlockSize = 0;
     std::array<PendingNoteOn, maxListSize> pendingNoteOns{};
     int numPendingNoteOns = 0;
     std::array<juce::uint16, maxListSize> dueDelayedIds{};

@@ -124,8 +124,8 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
     };
 
     const Case cases[] = {
-        { "round robin advances before each note and wraps", [] (S&) {}, { { 2 }, { 3 }, { 1 }, { 2 } } },
-        { "an active group plays next after the advance", [] (S& s) { s.setActiveGroup (3); }, { { 1 }, { 2 } } },
+        { "round robin starts at group 1 and wraps", [] (S&) {}, { { 1 }, { 2 }, { 3 }, { 1 } } },
+        { "an active group is the one the next note plays", [] (S& s) { s.setActiveGroup (3); }, { { 3 }, { 1 } } },
         { "a mask plays its groups on every note",
           [] (S& s)
           {
@@ -139,7 +139,7 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
               s.setMultiGroupIndex (2, true);
               s.setMultiGroupIndex (2, false);
           },
-          { { 2 }, { 3 } } },
+          { { 1 }, { 2 } } },
         { "all groups through index -1", [] (S& s) { s.setMultiGroupIndex (-1, true); }, { { 1, 2, 3 } } },
         { "crossfade groups start every group together",
           [] (S& s) { s.setAttribute (S::CrossfadeGroups, 1.0f, juce::dontSendNotification); },

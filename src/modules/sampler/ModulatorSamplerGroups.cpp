@@ -1,0 +1,155 @@
+#include "modules/sampler/ModulatorSamplerGroups.h"
+
+#include "modules/sampler/ComplexGroupManager.h"
+
+namespace vezu
+{
+
+ModulatorSampler::GroupedRoundRobinCollector::GroupedRoundRobinCollector (ModulatorSampler& s) : sampler (&s)
+{
+    if (auto* map = s.getSampleMap())
+        map->addListener (this);
+
+    triggerAsyncUpdate();
+}
+
+ModulatorSampler::GroupedRoundRobinCollector::~GroupedRoundRobinCollector()
+{
+    cancelPendingUpdate();
+
+    if (auto* s = sampler.get())
+        if (auto* map = s->getSampleMap())
+            map->removeListener (this);
+}
+
+void ModulatorSampler::GroupedRoundRobinCollector::samplePropertyWasChanged (const juce::var&,
+                                                                             const juce::Identifier& id,
+                                                                             const juce::var&)
+{
+    if (id == SampleIds::RRGroup)
+        triggerAsyncUpdate();
+}
+
+void ModulatorSampler::GroupedRoundRobinCollector::rebuildGroups()
+{
+    auto* s = sampler.get();
+
+    if (s == nullptr)
+        return;
+
+    GroupLists next;
+    const int n = s->getRRGroupAmount();
+
+    if (n >= 1)
+    {
+        next.resize ((size_t) n);
+        auto it = s->getSoundsForIteration();
+
+        for (auto* sound : it)
+        {
+            const auto g = static_cast<juce::int64> (sound->getSampleProperty (SampleIds::RRGroup));
+
+            if (g >= 1 && g <= n)
+                next[(size_t) (g - 1)].add (sound);
+        }
+    }
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        std::swap (groups, next);
+        rebuilt.store (1);
+    }
+
+    // The old lists drop their sound references here, outside the lock.
+}
+
+int ModulatorSampler::GroupedRoundRobinCollector::collectSounds (const VezuEvent& e, juce::SynthesiserSound** list,
+                                                                 int capacity)
+{
+    auto* s = sampler.get();
+
+    if (s == nullptr || rebuilt.load() == 0)
+        return 0;
+
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return 0;
+
+    const int g = (int) s->getGroupState().currentGroup;
+
+    if (g < 1 || g > (int) groups.size())
+        return 0;
+
+    const int note = e.getNoteNumber() + e.getTransposeAmount();
+    const float velocity = (float) e.getVelocity() / 127.0f;
+    int num = 0;
+
+    for (auto* sound : groups[(size_t) (g - 1)])
+    {
+        if (!s->soundMatches (sound, e.getChannel(), note, velocity))
+            continue;
+
+        if (num < capacity)
+            list[num++] = sound;
+        else if (capacity > 0)
+            list[capacity - 1] = sound;
+    }
+
+    return num;
+}
+
+//==============================================================================
+ComplexGroupManager* ModulatorSampler::getComplexGroupManager() const noexcept
+{
+    return dynamic_cast<ComplexGroupManager*> (getSoundCollector());
+}
+
+ModulatorSampler::GroupedRoundRobinCollector* ModulatorSampler::getGroupedRoundRobinCollector() const noexcept
+{
+    return dynamic_cast<GroupedRoundRobinCollector*> (getSoundCollector());
+}
+
+void ModulatorSampler::enableComplexGroupManager (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled == (getComplexGroupManager() != nullptr))
+        return;
+
+    setSoundCollector (shouldBeEnabled ? std::make_unique<ComplexGroupManager> (*this) : nullptr);
+}
+
+void ModulatorSampler::setSortByRRGroup (bool shouldSort)
+{
+    if (shouldSort == (getGroupedRoundRobinCollector() != nullptr))
+        return;
+
+    setSoundCollector (shouldSort ? std::make_unique<GroupedRoundRobinCollector> (*this) : nullptr);
+}
+
+void ModulatorSampler::exportGroupLayers (juce::ValueTree& v) const
+{
+    if (auto* m = getComplexGroupManager())
+        v.addChild (m->getStateTree().createCopy(), -1, nullptr);
+}
+
+void ModulatorSampler::restoreGroupLayers (const juce::ValueTree& v)
+{
+    const auto layers = v.getChildWithName ("Layers");
+    enableComplexGroupManager (layers.isValid());
+
+    if (auto* m = getComplexGroupManager(); m != nullptr && layers.isValid())
+    {
+        // A bad layer is reported and left out; the others are kept.
+        if (const auto r = m->restoreFromValueTree (layers); r.failed())
+            if (auto* host = getModuleHost())
+                host->writeToConsole (getId() + ": " + r.getErrorMessage(), 1, nullptr);
+    }
+}
+
+void ModulatorSampler::prepareGroupManager()
+{
+    if (auto* m = getComplexGroupManager())
+        m->prepare ({ getSampleRate(), getLargestBlockSize(), getMatrix().getNumSourceChannels() });
+}
+
+} // namespace vezu
