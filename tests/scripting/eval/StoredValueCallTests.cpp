@@ -66,6 +66,14 @@ const StoredValueCase storedValueCases[] = {
     { "function f(t, n) { var parts = t.split(ID('-')); if (n > 0) { return f(t + '-x', n - 1); }"
       " return parts.length; } var r = f('a', 3);",
       "int 4" },
+    // A text method's arguments read from array elements where they are stored.
+    { "var p = ['ab', 'b']; var t = 'xab'; var r = t.indexOf(p[0]) * 10 + t.indexOf(p[ID(1)]);", "int64 12" },
+    { "var p = ['abc', 'c']; var r = p[0].indexOf(p[1]) + p[1].indexOf(p[ID(1)]);", "int64 2" },
+    { "var p = ['a']; var r = 0; for (var i = 0; i < 3; i++) { p.push('b' + i); r = r + 'ab0b1'.indexOf(p[i]); }",
+      "int64 4" },
+    { "var p = ['a']; var o = {k: 'c'}; var r = ['abc'.indexOf(p[5]), 'abc'.indexOf(p[0.5]), 'abc'.indexOf(p[-1]),"
+      " 'abc'.indexOf(o['k']), 'abc'.indexOf(ID(p)[0])].join(',');",
+      "string 0,0,0,2,0" },
     // Arguments moved into a call's scope, and locals a call declares.
     { "function f(a, s) { a.push(1); var t = s + '!'; return t + a.length; } var arr = [];"
       " var r = f(arr, ID('x')) + f(ID(arr), 'y') + arr.length;",

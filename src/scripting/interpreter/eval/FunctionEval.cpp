@@ -8,6 +8,7 @@
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 #include "scripting/interpreter/eval/EvaluatedArguments.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 
 #include <cstring>
 #include <new>
@@ -477,12 +478,57 @@ juce::var callNativeMethod (const RootObject::Scope& scope, const RootObject::Fu
     return callNative (call.location, [&] { return function (args); });
 }
 
+// The element a[i] reads, when a is a name holding an array and i a pure operand whose number is
+// in range: reading it changes nothing. Null otherwise.
+const juce::var* arrayElementRead (const RootObject::Scope& scope, RootObject::Expression& e)
+{
+    if (typeid (e) != typeid (RootObject::ArraySubscript))
+        return nullptr;
+
+    auto& subscript = static_cast<RootObject::ArraySubscript&> (e);
+
+    if (subscript.object->leaf != RootObject::Expression::Leaf::name || !isPureOperand (*subscript.index))
+        return nullptr;
+
+    auto& name = static_cast<RootObject::UnqualifiedName&> (*subscript.object);
+    auto* stored = name.findWhereLastFound (scope);
+
+    if (stored == nullptr)
+        stored = name.findStorage (scope);
+
+    auto* array = stored != nullptr ? asArray (*stored) : nullptr;
+
+    if (array == nullptr)
+        return nullptr;
+
+    LazyVar other;
+    const auto position = readOperand (*subscript.index, scope, other);
+
+    if (!position.isNumber() || position.isFloating())
+        return nullptr;
+
+    const auto i = position.toInt();
+    return juce::isPositiveAndBelow (i, array->size()) ? &array->getReference (i) : nullptr;
+}
+
+// True when every argument is pure or an element read (see arrayElementRead).
+bool argumentsReadOnly (const RootObject::Scope& scope, const RootObject::FunctionCall& call)
+{
+    for (auto* a : call.arguments)
+        if (!isPureOperand (*a) && arrayElementRead (scope, *a) == nullptr)
+            return false;
+
+    return true;
+}
+
 // Calls a text's or array's native class method with pure arguments (see FunctionCall::getResult):
-// literals and names are handed over as the bytes of the var that stores them, without a
-// copy's count up and down. Nothing can change those vars while the method runs: evaluating
-// the other arguments changes nothing stored, and the class methods assign to no variable.
+// literals, names and (for a text's method) array elements are handed over as the bytes of the
+// var that stores them, without a copy's count up and down. Nothing can change those vars
+// while the method runs: evaluating the other arguments changes nothing stored, the class
+// methods assign to no variable, and a text's methods change no array.
 juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
-                             const juce::var::NativeFunction& function, const juce::var& thisValue)
+                             const juce::var::NativeFunction& function, const juce::var& thisValue,
+                             bool elementArguments)
 {
     using Leaf = RootObject::Expression::Leaf;
     constexpr int capacity = RootObject::FunctionCall::maxFunctionArguments;
@@ -522,6 +568,8 @@ juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::F
             if (stored == nullptr)
                 stored = name.findStorage (scope);
         }
+        else if (elementArguments)
+            stored = arrayElementRead (scope, a);
 
         owned[i] = stored == nullptr;
 
@@ -674,11 +722,12 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
             isText || (visitor == nullptr && (&thisStored == &thisTemp || dot->parent->leaf == Leaf::name) &&
                        asArray (thisStored) != nullptr))
         {
-            if (argumentsArePure())
+            // A text method changes no array either: its arguments may read array elements.
+            if (argumentsArePure() || (isText && argumentsReadOnly (scope, *this)))
                 if (const auto* member = scope.findBuiltinMethod (
                         isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
                     member != nullptr && member->isMethod())
-                    return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored);
+                    return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored, isText);
         }
 
         const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;
