@@ -303,9 +303,8 @@ void Sampler::refreshRRMap()
 
 void Sampler::setSortByRRGroup (bool shouldSort)
 {
-    // The sampler has no presorting collector to switch to: nothing to change.
-    juce::ignoreUnused (shouldSort);
-    samplerOrReport ("setSortByRRGroup() only works with Samplers.");
+    if (auto* s = samplerOrReport ("setSortByRRGroup() only works with Samplers."))
+        s->setSortByRRGroup (shouldSort);
 }
 
 bool Sampler::setAllowReleaseStart (int eventId, bool shouldBeAllowed)

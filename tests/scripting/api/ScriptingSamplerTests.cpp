@@ -4,6 +4,7 @@
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerGroups.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/TimestretchOptions.h"
 #include "scripting/api/ScriptingModuleReferences.h"
@@ -271,6 +272,7 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
     }
 
     EXPECT_EQ (sampler->getNumSounds(), 0) << "the last row cleared the map";
+    EXPECT_NE (sampler->getGroupedRoundRobinCollector(), nullptr) << "setSortByRRGroup(true) sorts by group";
 }
 
 TEST_F (SamplerObject, SelectionPatternsAddRemoveAndIntersect)
