@@ -1,6 +1,7 @@
 #include "scripting/content/ScriptComplexData.h"
 
 #include "engine/MainController.h"
+#include "modules/sampler/ModulatorSampler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -747,8 +748,25 @@ void Waveform::restoreState (const juce::ValueTree& v)
 
 juce::StringArray Waveform::getOptionsForProperty (const juce::Identifier& id) const
 {
-    // No sampler module type exists yet, so the modules with audio files are all there is.
-    return ComplexDataScriptComponent::getOptionsForProperty (id);
+    auto options = ComplexDataScriptComponent::getOptionsForProperty (id);
+
+    if (id != getBaseId (processorId))
+        return options;
+
+    // A waveform shows a sampler's sounds as well as audio files.
+    auto* host = getContent().getScriptProcessor();
+    auto* self = dynamic_cast<Processor*> (host);
+    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* synth =
+        self != nullptr && root != nullptr ? ProcessorHelpers::findParentProcessor (root, self, true) : nullptr;
+
+    if (synth != nullptr)
+        for (const auto& p : ProcessorHelpers::collectProcessorsOfType<ModulatorSampler> (synth))
+            if (auto* sampler = p.get())
+                options.addIfNotAlreadyThere (sampler->getId());
+
+    return options;
 }
 
 void Waveform::resetValueToDefault()
