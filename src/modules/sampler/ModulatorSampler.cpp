@@ -980,7 +980,10 @@ void ModulatorSampler::setGroupVolume (int group, float gain)
 
 float ModulatorSampler::getGroupGain() const noexcept
 {
-    if (crossfadeGroups || !groupVolumesUsed.load())
+    if (crossfadeGroups)
+        return groupFadeChain->isBypassed() || groupFadeChain->getNumChildProcessors() == 0 ? 1.0f : crossfadeValue;
+
+    if (!groupVolumesUsed.load())
         return 1.0f;
 
     const int g = (int) groupState.currentGroup;

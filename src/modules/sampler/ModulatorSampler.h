@@ -377,6 +377,18 @@ public:
     ComplexGroupManager* getComplexGroupManager() const noexcept;
     GroupedRoundRobinCollector* getGroupedRoundRobinCollector() const noexcept;
 
+    // Group fade (ModulatorSamplerGroups.cpp) ---------------------------------------------------
+
+    /** 0 without table n; else the table's value at x (held in 0 ... 1). Audio thread. */
+    float getCrossfadeTableValue (int tableIndex, float x) const noexcept;
+
+    /** Audio thread, crossfading groups: the "Group Fade" values of the voice through the table of
+        the group (0-based) from startSample on, or null when the block is flat; the flat value is
+        then the group gain. Groups without a table (index outside 0 ... 7) get none. */
+    const float* calculateCrossfadeValues (int voiceIndex, int startSample, int numSamples, int group) noexcept;
+    bool isCrossfadingGroups() const noexcept { return crossfadeGroups.load (std::memory_order_relaxed); }
+    void preVoiceRendering (int startSample, int numSamples) override;
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
@@ -453,6 +465,7 @@ private:
     std::atomic<bool> inSoundChange{ false }, oneShot{ false }, crossfadeGroups{ false };
     std::atomic<int> rrGroupAmount{ 1 }, repeatMode{ 3 };
     bool roundRobinAdvancePending = false;
+    float crossfadeValue = 1.0f;
     bool reversed = false, pitchTracking = true;
     // 0 normal, 1 purged, 2 lazy loading: what the audio thread and the attribute read.
     std::atomic<int> purgeState{ 0 };

@@ -2,6 +2,8 @@
 
 #include "modules/sampler/ComplexGroupManager.h"
 
+#include <cmath>
+
 namespace vezu
 {
 
@@ -124,6 +126,74 @@ void ModulatorSampler::setSortByRRGroup (bool shouldSort)
         return;
 
     setSoundCollector (shouldSort ? std::make_unique<GroupedRoundRobinCollector> (*this) : nullptr);
+}
+
+float ModulatorSampler::getCrossfadeTableValue (int tableIndex, float x) const noexcept
+{
+    auto* t = juce::isPositiveAndBelow (tableIndex, numCrossfadeTables)
+                  ? const_cast<ModulatorSampler*> (this)->getTable (tableIndex)
+                  : nullptr;
+    const float* lookup = t != nullptr ? t->getLookupReadPointer() : nullptr;
+    const int size = t != nullptr ? t->getLookupSize() : 0;
+
+    if (lookup == nullptr || size <= 0)
+        return 0.0f;
+
+    const float position = juce::jlimit (0.0f, 1.0f, std::isfinite (x) ? x : 0.0f) * (float) (size - 1);
+    const int i = juce::jmin ((int) position, size - 1);
+    const int next = juce::jmin (i + 1, size - 1);
+    const float alpha = position - (float) i;
+    return lookup[i] + alpha * (lookup[next] - lookup[i]);
+}
+
+void ModulatorSampler::preVoiceRendering (int startSample, int numSamples)
+{
+    ModulatorSynth::preVoiceRendering (startSample, numSamples);
+
+    if (crossfadeGroups.load (std::memory_order_relaxed))
+        groupFadeHolder->calculateMonophonicValues (startSample, numSamples);
+}
+
+const float* ModulatorSampler::calculateCrossfadeValues (int voiceIndex, int startSample, int numSamples,
+                                                         int group) noexcept
+{
+    int n = group;
+
+    if (auto* m = getComplexGroupManager())
+        n = (int) m->getTableFadeValue ((juce::uint64) (group + 1)) - 1;
+    else if (groupState.roundRobin == 0 && groupState.multiGroupCount != 0)
+        n = group % (int) groupState.multiGroupCount;
+
+    if (!juce::isPositiveAndBelow (n, numCrossfadeTables) || numSamples <= 0)
+        return nullptr;
+
+    groupFadeHolder->calculateVoiceValues (voiceIndex, startSample, numSamples);
+
+    if (auto* values = groupFadeHolder->getWritePointer (startSample);
+        values != nullptr && std::abs (values[0] - values[numSamples - 1]) >= 0.0001f)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            values[i] = getCrossfadeTableValue (n, values[i]);
+
+        groupFadeHolder->detectVoiceConstant (voiceIndex, startSample, numSamples);
+
+        if (auto* after = groupFadeHolder->getReadPointer (startSample))
+        {
+            crossfadeValue = 1.0f;
+            return after;
+        }
+
+        crossfadeValue = groupFadeHolder->getConstantValue();
+        return nullptr;
+    }
+
+    const auto* values = groupFadeHolder->getReadPointer (startSample);
+    crossfadeValue = getCrossfadeTableValue (n, values != nullptr ? values[0] : groupFadeHolder->getConstantValue());
+
+    if (juce::isPositiveAndBelow (voiceIndex, maxVoiceAmount))
+        groupFadeHolder->setConstantVoiceValue (voiceIndex, crossfadeValue);
+
+    return nullptr;
 }
 
 void ModulatorSampler::exportGroupLayers (juce::ValueTree& v) const

@@ -300,6 +300,15 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
             juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), gains + startSample,
                                                    numSamples);
 
+    if (sampler.isCrossfadingGroups())
+    {
+        const int group = (int) sound->getGroupMask() - 1;
+
+        if (const float* fade = sampler.calculateCrossfadeValues (getVoiceIndex(), startSample, numSamples, group))
+            for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
+                juce::FloatVectorOperations::multiply (voiceBuffer.getWritePointer (c, startSample), fade, numSamples);
+    }
+
     float layerGain = 1.0f;
 
     if (auto* manager = getNumMicPositions() == 1 ? sampler.getComplexGroupManager() : nullptr)

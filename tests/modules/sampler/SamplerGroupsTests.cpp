@@ -8,6 +8,7 @@
 #include "modules/sampler/ComplexGroupManager.h"
 #include "modules/sampler/ModulatorSamplerGroups.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
+#include "modules/modulators/VoiceStartModulators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 
 #include <cmath>
@@ -451,6 +452,44 @@ TEST (SamplerCollectors, ALegatoIntervalSampleHandsOverToTheSustainSampleOfTheNe
     EXPECT_LE (data.values[0], 25500.0);
     EXPECT_DOUBLE_EQ (data.values[2], 0.05);
     EXPECT_DOUBLE_EQ (manager->getVoiceStartData (t.rig.sound (2)).values[2], 0.05);
+}
+
+TEST (SamplerCollectors, TheGroupFadeChainCrossfadesGroupsThroughTheirTables)
+{
+    GroupRig t ({ 1, 2 });
+    auto& s = *t.rig.sampler;
+    s.setAttribute (S::RRGroupAmount, 2.0f, juce::dontSendNotification);
+    s.setAttribute (S::CrossfadeGroups, 1.0f, juce::dontSendNotification);
+
+    t.block ({ GroupRig::noteOn (1) });
+    auto voices = t.voices (1);
+    ASSERT_EQ (voices.size(), 2u) << "crossfading groups start together";
+    EXPECT_EQ (s.getGroupGain(), 1.0f) << "an empty chain leaves the groups at full gain";
+
+    // Group 1's table is flat at 0.25, group 2's the default line: velocity 100 gives 100 / 127.
+    s.getGroupFadeChain()->getHandler()->add (new VelocityModulator (&t.rig.mc, "Velocity", 16, Modulation::GainMode),
+                                              nullptr);
+    auto* table = s.getTable (0);
+    table->setTablePoint (0, 0.0f, 0.25f, 0.5f);
+    table->setTablePoint (1, 1.0f, 0.25f, 0.5f);
+    table->refreshLookup();
+
+    t.block ({ GroupRig::noteOff (1) });
+    t.block();
+    t.block ({ GroupRig::noteOn (2) });
+    voices = t.voices (2);
+    ASSERT_EQ (voices.size(), 2u);
+
+    for (auto* v : voices)
+    {
+        const int group = (int) v->getCurrentSamplerSound()->getGroupMask() - 1;
+        EXPECT_EQ (s.calculateCrossfadeValues (v->getVoiceIndex(), 0, 16, group), nullptr) << "a flat block";
+        EXPECT_NEAR (s.getGroupGain(), group == 0 ? 0.25f : 100.0f / 127.0f, 0.01f) << "group " << group;
+    }
+
+    EXPECT_EQ (s.calculateCrossfadeValues (voices[0]->getVoiceIndex(), 0, 16, 8), nullptr) << "no ninth table";
+    EXPECT_FLOAT_EQ (s.getCrossfadeTableValue (0, 0.9f), 0.25f);
+    EXPECT_EQ (s.getCrossfadeTableValue (8, 0.5f), 0.0f);
 }
 
 } // namespace
