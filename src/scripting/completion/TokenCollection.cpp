@@ -75,7 +75,7 @@ void TokenCollection::Provider::signalRebuild()
         collection->requestRebuild();
 }
 
-TokenCollection::TokenCollection() = default;
+TokenCollection::TokenCollection (const juce::String& languageId) : language (languageId) {}
 
 TokenCollection::~TokenCollection()
 {
@@ -89,10 +89,17 @@ void TokenCollection::addTokenProvider (Provider* provider)
     provider->assignedCollection = this;
 }
 
+void TokenCollection::addTokenProvider (std::unique_ptr<Provider> provider)
+{
+    if (provider != nullptr)
+        addTokenProvider (ownedProviders.add (provider.release()));
+}
+
 void TokenCollection::removeTokenProvider (Provider* provider)
 {
     providers.removeFirstMatchingValue (provider);
     provider->assignedCollection = nullptr;
+    ownedProviders.removeObject (provider);
 }
 
 void TokenCollection::rebuild()

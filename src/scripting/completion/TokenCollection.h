@@ -10,9 +10,11 @@
 namespace mcl
 {
 
-class TokenCollection
+class TokenCollection : public juce::ReferenceCountedObject
 {
 public:
+    using Ptr = juce::ReferenceCountedObjectPtr<TokenCollection>;
+
     struct Token : public juce::ReferenceCountedObject
     {
         using Ptr = juce::ReferenceCountedObjectPtr<Token>;
@@ -70,11 +72,17 @@ public:
         virtual void tokenListWasRebuilt() = 0;
     };
 
-    TokenCollection();
-    ~TokenCollection();
+    /** The language the collection completes ("CSS", ...); empty for none. */
+    explicit TokenCollection (const juce::String& languageId = {});
+    ~TokenCollection() override;
 
-    /** The collection does not own its providers; they must outlive it or be removed. */
+    const juce::String& getLanguage() const noexcept { return language; }
+
+    /** The collection does not own these providers; they must outlive it or be removed. */
     void addTokenProvider (Provider* provider);
+
+    /** This one the collection owns: it lives until the collection goes. */
+    void addTokenProvider (std::unique_ptr<Provider> provider);
     void removeTokenProvider (Provider* provider);
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l) { listeners.removeFirstMatchingValue (l); }
@@ -95,7 +103,9 @@ public:
     List getTokens() const;
 
 private:
+    juce::String language;
     juce::Array<Provider*> providers;
+    juce::OwnedArray<Provider> ownedProviders;
     juce::Array<Listener*> listeners;
 
     void tellListeners();
