@@ -2,6 +2,7 @@
 // collector, the "Layers" state, the notes they start and the special voice starts of the
 // group manager.
 #include "SamplerTestRig.h"
+#include "../../processors/modulators/TestModulators.h"
 
 #include "control/EventDataStorage.h"
 #include "engine/KillStateHandler.h"
@@ -10,6 +11,7 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "processors/synth/GlobalModulatorContainer.h"
 
 #include <cmath>
 #include <functional>
@@ -490,6 +492,51 @@ TEST (SamplerCollectors, TheGroupFadeChainCrossfadesGroupsThroughTheirTables)
     EXPECT_EQ (s.calculateCrossfadeValues (voices[0]->getVoiceIndex(), 0, 16, 8), nullptr) << "no ninth table";
     EXPECT_FLOAT_EQ (s.getCrossfadeTableValue (0, 0.9f), 0.25f);
     EXPECT_EQ (s.getCrossfadeTableValue (8, 0.5f), 0.0f);
+}
+
+TEST (SamplerCollectors, ACrossfadeLayerReadsAGlobalModulatorAtItsSlot)
+{
+    SamplePoolInstaller installer;
+    RootChainController mc;
+    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    mc.root().getHandler()->add (container, nullptr);
+
+    // Slot 1 is the container's second modulator.
+    container->getGainChain()->getHandler()->add (
+        new TestTimeVariantModulator (&mc, "first", Modulation::GainMode, 1.0f), nullptr);
+    container->getGainChain()->getHandler()->add (
+        new TestTimeVariantModulator (&mc, "second", Modulation::GainMode, 0.25f), nullptr);
+    container->prepareToPlay (44100.0, 16);
+    mc.getKillStateHandler().tick();
+
+    // The container's values glide to the modulator's output over its first blocks.
+    VezuEventList none;
+    juce::AudioSampleBuffer out (2, 16);
+
+    for (int i = 0; i < 400; ++i)
+    {
+        out.clear();
+        container->renderNextBlock (out, none);
+    }
+
+    ModulatorSampler sampler (&mc, "Sampler", 4);
+    sampler.enableComplexGroupManager (true);
+    auto* manager = sampler.getComplexGroupManager();
+    manager->prepare ({ 44100.0, 16, 1 });
+    manager->getStateTree().appendChild (
+        layer ("XFade", "a,b,c", { { "sourceType", "GlobalMod" }, { "slotIndex", 1 } }), nullptr);
+    auto* l = manager->getActiveState().getLayer (0);
+    ASSERT_NE (l, nullptr);
+
+    const float expected[] = { 0.5f, 0.5f, 0.0f };
+
+    for (int g = 1; g <= 3; ++g)
+    {
+        const float* values =
+            manager->calculateGroupGain (GroupRig::noteOn (1), 0, 0, 16, l->withValue (0, (juce::uint8) g));
+        EXPECT_NEAR (values != nullptr ? values[0] : manager->getConstantGroupGain(), expected[g - 1], 1e-4f)
+            << "group " << g;
+    }
 }
 
 } // namespace
