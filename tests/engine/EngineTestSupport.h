@@ -124,7 +124,9 @@ inline bool runMessageLoopUntil (const std::function<bool()>& condition, int tim
 }
 
 /** An audio thread driven block by block, as a host's callback would be. Every block starts with
-    a constant signal of 1.0, goes through tick() and applyStateToBuffer() and is recorded. */
+    a constant signal of 1.0, goes through tick() and applyStateToBuffer() and is recorded. A
+    render function given runs in between, as the engine's render does: only while the kill
+    state renders and the audio lock could be taken without waiting, recorded as held. */
 class SimulatedAudioThread
 {
 public:
@@ -136,7 +138,9 @@ public:
         std::vector<float> samples;
     };
 
-    SimulatedAudioThread (MainController& m, int blockSize = 64) : mc (m), numSamples (blockSize)
+    SimulatedAudioThread (MainController& m, int blockSize = 64,
+                          std::function<void (juce::AudioSampleBuffer&)> renderFunction = {})
+        : mc (m), numSamples (blockSize), renderBlock (std::move (renderFunction))
     {
         worker = std::thread ([this] { loop(); });
     }
@@ -194,6 +198,19 @@ private:
         b.stateBefore = ksh.getState();
         ksh.tick();
         b.stateAfter = ksh.getState();
+
+        if (renderBlock && ksh.isBlockRendered())
+        {
+            const juce::ScopedTryLock sl (mc.getAudioLockWithTrace());
+
+            if (sl.isLocked())
+            {
+                ksh.setLockState (LockHelpers::Type::AudioLock, true);
+                renderBlock (buffer);
+                ksh.setLockState (LockHelpers::Type::AudioLock, false);
+            }
+        }
+
         b.rendered = ksh.applyStateToBuffer (buffer);
         b.samples.assign (buffer.getReadPointer (0), buffer.getReadPointer (0) + numSamples);
         return b;
@@ -236,6 +253,7 @@ private:
 
     MainController& mc;
     const int numSamples;
+    const std::function<void (juce::AudioSampleBuffer&)> renderBlock;
     std::thread worker;
     std::mutex mutex;
     std::condition_variable wake, done;

@@ -503,37 +503,6 @@ void ModulatorSamplerSound::applyPropertyChange (const juce::Identifier& id, con
     loadEntireSampleIfNeeded();
 }
 
-void ModulatorSamplerSound::updateEnvelope (EnvelopeKind k, const juce::String& text)
-{
-    auto& e = envelopes[(size_t) k];
-
-    // A table property that was never set reads as the integer 0: no table.
-    if (text.isEmpty() || text == "0")
-    {
-        if (e != nullptr && e->writingBack)
-        {
-            // Gone with the message, whether it runs or is dropped; no rebuild may follow.
-            e->detached = true;
-            e->stopTimer();
-            std::shared_ptr<EnvelopeTable> leaving (e.release());
-            juce::MessageManager::callAsync ([leaving] {});
-        }
-
-        e.reset();
-        return;
-    }
-
-    if (e != nullptr)
-        return;
-
-    e = std::make_unique<EnvelopeTable> (*this, k, text);
-
-    // From now on the voices filter this sound.
-    if (k == LowPass)
-        if (auto* m = map.get(); m != nullptr && m->getSampler()->getEnvelopeFilter() == nullptr)
-            m->getSampler()->createEnvelopeFilter();
-}
-
 void ModulatorSamplerSound::applyStreamingProperty (const juce::Identifier& id, int n)
 {
     if (id == SampleIds::SampleState)

@@ -150,6 +150,7 @@ public:
     bool hasUnloadedSamples() const noexcept;
     bool hasLoadedSamples() const noexcept;
 
+    /** Within the block's render only: tables are swapped in and out under the audio lock. */
     EnvelopeTable* getEnvelope (EnvelopeKind k) const noexcept { return envelopes[(size_t) k].get(); }
 
     // Properties ----------------------------------------------------------------------------------

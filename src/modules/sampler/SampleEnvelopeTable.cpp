@@ -1,6 +1,9 @@
 #include "modules/sampler/ModulatorSamplerSound.h"
 
+#include "control/LockHelpers.h"
 #include "engine/MainController.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/SampleMap.h"
 
 #include <cmath>
 
@@ -8,6 +11,53 @@ namespace vezu
 {
 
 using EnvelopeTable = ModulatorSamplerSound::EnvelopeTable;
+
+void ModulatorSamplerSound::updateEnvelope (EnvelopeKind k, const juce::String& text)
+{
+    auto& e = envelopes[(size_t) k];
+
+    // A table property that was never set reads as the integer 0: no table.
+    const bool removing = text.isEmpty() || text == "0";
+
+    if (removing == (e == nullptr))
+        return;
+
+    // The voices read the slot every block while the render holds the audio lock: the table is
+    // built before and deleted after the swap, so the audio thread never waits for either.
+    std::unique_ptr<EnvelopeTable> other;
+
+    if (!removing)
+        other = std::make_unique<EnvelopeTable> (*this, k, text);
+
+    {
+        LockHelper audioLock (mainController, LockHelpers::Type::AudioLock);
+
+        if (audioLock.mustStop())
+            return;
+
+        e.swap (other);
+    }
+
+    if (removing)
+    {
+        if (other->writingBack)
+        {
+            // Removed from within its own edit: gone with the message, whether it runs or is
+            // dropped; no rebuild may follow.
+            other->detached = true;
+            other->stopTimer();
+            std::shared_ptr<EnvelopeTable> leaving (other.release());
+            juce::MessageManager::callAsync ([leaving] {});
+        }
+
+        return;
+    }
+
+    // From now on the voices filter this sound.
+    if (k == LowPass)
+        if (auto* m = map.get(); m != nullptr && m->getSampler()->getEnvelopeFilter() == nullptr)
+            m->getSampler()->createEnvelopeFilter();
+}
 
 EnvelopeTable::EnvelopeTable (ModulatorSamplerSound& s, EnvelopeKind k, const juce::String& tableText)
     : table (new SampleLookupTable()), kind (k), sound (s)
@@ -102,15 +152,17 @@ void EnvelopeTable::rebuildLookup()
 {
     const int number = sound.getFileLength() / 32 + 1;
 
-    startOffset = sound.getPropertyValueWithDefault (SampleIds::SampleStart);
-    endOffset = juce::jmax (endOffset, startOffset);
-    endOffset = sound.getPropertyValueWithDefault (SampleIds::SampleEnd);
-    startOffset = juce::jmin (startOffset, endOffset);
+    const int end = sound.getPropertyValueWithDefault (SampleIds::SampleEnd);
+    const int start = juce::jmin (sound.getPropertyValueWithDefault (SampleIds::SampleStart), end);
+
+    // The offsets change with the values: a voice reading them holds the read lock.
+    const SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    startOffset = start;
+    endOffset = end;
 
     if (number <= 0)
         return;
 
-    const SimpleReadWriteLock::ScopedWriteLock sl (lock);
     values.realloc ((size_t) number);
     numValues = number;
 
