@@ -1040,7 +1040,9 @@ void ModulatorSampler::receiveEvent (const VezuEvent& e)
 
     if (e.isNoteOn() && collector == nullptr)
     {
-        if (groupState.roundRobin != 0)
+        // The switch scripts turn off before they choose groups per note, not the group state's
+        // selection flag: with round robin off a note takes the group its record names.
+        if (roundRobinEnabled.load (std::memory_order_relaxed))
         {
             // The group a note plays is the one set last (1 at first); the next note moves on.
             const int amount = rrGroupAmount.load (std::memory_order_relaxed);

@@ -297,7 +297,7 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
 
     // With round robin on the groups follow the note-ons; the table is for a script that picks
     // the groups itself.
-    if (sampler.getGroupState().roundRobin == 0)
+    if (!sampler.isRoundRobinEnabled())
         sampler.rebuildRRGroupTable();
 
     sampler.refreshStreamingBuffers (false);

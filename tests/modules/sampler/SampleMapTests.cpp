@@ -353,11 +353,7 @@ TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWithoutRound
     EXPECT_EQ (s.getMemoryUsage(), withoutSamples);
 
     // With the groups chosen by a script the build fills the table.
-    s.setMultiGroupIndex (-1, true);
-    juce::AudioSampleBuffer out (2, 256);
-    VezuEventList none;
-    s.renderNextBlock (out, none);
-    ASSERT_EQ (s.getGroupState().roundRobin, 0);
+    s.setRoundRobinEnabled (false);
     r.load (map());
     EXPECT_EQ (s.getMemoryUsage(), withSample);
     EXPECT_EQ (s.getRRGroupsForMessage (61, 100), 2);

@@ -144,13 +144,25 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
         { "crossfade groups start every group together",
           [] (S& s) { s.setAttribute (S::CrossfadeGroups, 1.0f, juce::dontSendNotification); },
           { { 1, 2, 3 }, { 1, 2, 3 } } },
+        { "with round robin off the current group stays",
+          [] (S& s)
+          {
+              s.setRoundRobinEnabled (false);
+              s.setActiveGroup (3);
+          },
+          { { 3 }, { 3 } } },
         { "a per-event record's state plays its event and stays after the block",
           [] (S& s)
           {
+              s.setRoundRobinEnabled (false);
               s.setMultiGroupIndex (1, true);
               s.setActiveGroup (2, 1);
           },
-          { { 2 }, { 3 } } },
+          { { 2 }, { 2 } } },
+        // The record becomes the state after the block, and the next note moves on from it.
+        { "with round robin on a per-event record is not looked up at its note-on",
+          [] (S& s) { s.setActiveGroup (3, 1); },
+          { { 1 }, { 1 } } },
     };
 
     for (const auto& c : cases)
