@@ -113,6 +113,19 @@ int FlexboxComponent::getAutoHeightForWidth (int width)
 
 void FlexboxComponent::resized()
 {
+    // The renderer reads these marks for the ":first-child" and ":last-child" states.
+    juce::Array<juce::Component*> visible;
+
+    for (auto& sp : items)
+        if (auto* c = sp.getComponent(); c != nullptr && c->isVisible())
+            visible.add (c);
+
+    for (auto* c : visible)
+    {
+        c->getProperties().set ("first-child", c == visible.getFirst());
+        c->getProperties().set ("last-child", c == visible.getLast());
+    }
+
     layout (getWidth(), getHeight(), true);
 }
 

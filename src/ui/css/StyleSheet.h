@@ -118,6 +118,17 @@ public:
     /** 0 "initial", 1 "relative", 2 "absolute", 3 "fixed". */
     int getPositionType (int64_t stateAndElement) const;
 
+    // Flex layout ---------------------------------------------------------------------------
+
+    /** The container fields of the plain state, without items. Without "display: flex" every
+        field is the first enumerator; with it an unset "align-items" or "align-content" centres. */
+    juce::FlexBox getFlexBox() const;
+
+    /** The item of a child from the plain state: sizes and their limits in pixels against the
+        full area (-1 when unset, then the child's default bounds or its text fill them),
+        "order", "align-self" and the flex factors. Margins stay 0: the layout owns them. */
+    juce::FlexItem getFlexItem (juce::Component* child, juce::Rectangle<float> fullArea);
+
     /** A border whose sides differ: one strip and fill per side (top, left, bottom, right). */
     struct BorderData
     {

@@ -1,0 +1,176 @@
+// What a sheet says about a flex container and its items, and the first/last marks the layout
+// writes for the renderer.
+
+#include "ui/css/FlexboxComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using namespace simple_css;
+
+StyleSheet::Ptr sheetWith (const std::vector<std::pair<const char*, const char*>>& values)
+{
+    StyleSheet::Ptr s = new StyleSheet ("div");
+
+    for (const auto& [name, text] : values)
+    {
+        Property p (name);
+        p.setValue (0, { getPropertyType (name), text });
+        s->getProperties (PseudoElementType::None).push_back (p);
+    }
+
+    return s;
+}
+
+using FB = juce::FlexBox;
+
+TEST (CssFlexLayout, ContainerFieldsFollowTheSheetOnlyWithDisplayFlex)
+{
+    struct Case
+    {
+        std::vector<std::pair<const char*, const char*>> values;
+        FB::Direction direction;
+        FB::Wrap wrap;
+        FB::JustifyContent justify;
+        FB::AlignItems items;
+        FB::AlignContent content;
+    };
+
+    const std::vector<Case> cases = {
+        { {},
+          FB::Direction::row,
+          FB::Wrap::noWrap,
+          FB::JustifyContent::flexStart,
+          FB::AlignItems::stretch,
+          FB::AlignContent::stretch },
+        { { { "flex-direction", "column" }, { "align-items", "center" } },
+          FB::Direction::row,
+          FB::Wrap::noWrap,
+          FB::JustifyContent::flexStart,
+          FB::AlignItems::stretch,
+          FB::AlignContent::stretch },
+        { { { "display", "flex" } },
+          FB::Direction::row,
+          FB::Wrap::noWrap,
+          FB::JustifyContent::flexStart,
+          FB::AlignItems::center,
+          FB::AlignContent::center },
+        { { { "display", "flex" },
+            { "flex-direction", "column-reverse" },
+            { "flex-wrap", "wrap" },
+            { "justify-content", "space-between" },
+            { "align-items", "flex-end" },
+            { "align-content", "stretch" } },
+          FB::Direction::columnReverse,
+          FB::Wrap::wrap,
+          FB::JustifyContent::spaceBetween,
+          FB::AlignItems::flexEnd,
+          FB::AlignContent::stretch },
+        { { { "display", "flex" }, { "flex-direction", "sideways" }, { "align-items", "default" } },
+          FB::Direction::row,
+          FB::Wrap::noWrap,
+          FB::JustifyContent::flexStart,
+          FB::AlignItems::center,
+          FB::AlignContent::center },
+    };
+
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto fb = sheetWith (cases[i].values)->getFlexBox();
+        SCOPED_TRACE (i);
+        EXPECT_EQ (fb.flexDirection, cases[i].direction);
+        EXPECT_EQ (fb.flexWrap, cases[i].wrap);
+        EXPECT_EQ (fb.justifyContent, cases[i].justify);
+        EXPECT_EQ (fb.alignItems, cases[i].items);
+        EXPECT_EQ (fb.alignContent, cases[i].content);
+        EXPECT_TRUE (fb.items.isEmpty());
+    }
+}
+
+TEST (CssFlexLayout, ItemSizesOrderAndFactorsComeFromThePlainState)
+{
+    juce::Component child;
+    const juce::Rectangle<float> full (0, 0, 200, 100);
+
+    const auto plain = sheetWith ({})->getFlexItem (&child, full);
+    EXPECT_EQ (plain.associatedComponent, &child);
+    EXPECT_EQ (plain.width, -1.0f);
+    EXPECT_EQ (plain.height, -1.0f);
+    EXPECT_EQ (plain.minWidth, -1.0f);
+    EXPECT_EQ (plain.maxHeight, -1.0f);
+    EXPECT_EQ (plain.order, 0);
+    EXPECT_EQ (plain.alignSelf, juce::FlexItem::AlignSelf::autoAlign);
+    EXPECT_EQ (plain.flexGrow, 0.0f);
+    EXPECT_EQ (plain.flexShrink, 1.0f);
+    EXPECT_EQ (plain.flexBasis, 0.0f);
+    EXPECT_EQ (plain.margin.left, 0.0f);
+
+    const auto styled = sheetWith ({ { "width", "50%" },
+                                     { "height", "20px" },
+                                     { "max-width", "80px" },
+                                     { "min-height", "10%" },
+                                     { "order", "3px" },
+                                     { "align-self", "stretch" },
+                                     { "flex-grow", "50%" },
+                                     { "flex-shrink", "default" },
+                                     { "flex-basis", "auto" } })
+                            ->getFlexItem (&child, full);
+
+    EXPECT_FLOAT_EQ (styled.width, 100.0f);
+    EXPECT_FLOAT_EQ (styled.height, 20.0f);
+    EXPECT_FLOAT_EQ (styled.maxWidth, 80.0f);
+    EXPECT_FLOAT_EQ (styled.minHeight, 20.0f) << "limits in percent are of the width";
+    EXPECT_EQ (styled.order, 3);
+    EXPECT_EQ (styled.alignSelf, juce::FlexItem::AlignSelf::stretch);
+    EXPECT_FLOAT_EQ (styled.flexGrow, 0.5f);
+    EXPECT_FLOAT_EQ (styled.flexShrink, 1.0f);
+    EXPECT_FLOAT_EQ (styled.flexBasis, 1.0f);
+}
+
+TEST (CssFlexLayout, UnsetSizesFallBackOnDefaultBoundsAndText)
+{
+    juce::Component child;
+    child.getProperties().set ("defaultHeight", 30);
+    child.getProperties().set ("defaultWidth", 0);
+
+    auto item = sheetWith ({})->getFlexItem (&child, { 0, 0, 100, 100 });
+    EXPECT_EQ (item.height, 30.0f);
+    EXPECT_EQ (item.width, -1.0f);
+
+    FlexboxComponent::TextElement text ("Hello world");
+    auto sheet = sheetWith ({});
+    const auto measured = sheet->getLocalBoundsFromText ("Hello world", 0);
+    item = sheet->getFlexItem (&text, { 0, 0, 100, 100 });
+    EXPECT_FLOAT_EQ (item.width, measured.getWidth() + 4.0f);
+    EXPECT_FLOAT_EQ (item.height, measured.getHeight());
+    EXPECT_GT (item.width, 4.0f);
+}
+
+TEST (CssFlexLayout, LayoutMarksTheFirstAndLastVisibleItems)
+{
+    FlexboxComponent box ("div");
+    juce::Component a, b, c;
+
+    for (auto* child : { &a, &b, &c })
+        box.addFlexItem (*child);
+
+    const auto marks = [] (juce::Component& x)
+    { return std::pair<bool, bool> (x.getProperties()["first-child"], x.getProperties()["last-child"]); };
+
+    box.setBounds (0, 0, 300, 40);
+    box.resized();
+    EXPECT_EQ (marks (a), std::make_pair (true, false));
+    EXPECT_EQ (marks (b), std::make_pair (false, false));
+    EXPECT_EQ (marks (c), std::make_pair (false, true));
+
+    a.setVisible (false);
+    c.setVisible (false);
+    box.resized();
+    EXPECT_EQ (marks (b), std::make_pair (true, true));
+}
+
+} // namespace
+} // namespace vezu::test
