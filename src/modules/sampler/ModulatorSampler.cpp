@@ -139,10 +139,14 @@ ModulatorSampler::~ModulatorSampler()
     clearSounds();
     masterReference.clear();
 
-    // The voices read the chains' buffers: stop them before those go.
+    // The voices read the chains' buffers: they go before those do, deleted outside the locks.
     {
-        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-        clearVoices();
+        juce::OwnedArray<juce::SynthesiserVoice> oldVoices;
+
+        {
+            LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+            oldVoices = takeVoicesOut();
+        }
     }
 
     sampleStartChain = nullptr;
@@ -219,11 +223,21 @@ void ModulatorSampler::setVoiceAmount (int n)
         false);
 }
 
+juce::OwnedArray<juce::SynthesiserVoice> ModulatorSampler::takeVoicesOut()
+{
+    juce::OwnedArray<juce::SynthesiserVoice> taken;
+    const juce::ScopedLock sl (lock);
+    taken.swapWith (voices);
+    return taken;
+}
+
 void ModulatorSampler::rebuildVoices()
 {
+    juce::OwnedArray<juce::SynthesiserVoice> oldVoices;
+
     {
         LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-        clearVoices();
+        oldVoices = takeVoicesOut();
 
         for (int i = 0; i < voiceAmount; ++i)
         {
@@ -233,6 +247,8 @@ void ModulatorSampler::rebuildVoices()
                 addVoice (new MultiMicModulatorSamplerVoice (this, numChannels));
         }
     }
+
+    oldVoices.clear();
 
     if (getSampleRate() > 0.0)
         for (int i = 0; i < getNumVoices(); ++i)

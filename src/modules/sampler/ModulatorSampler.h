@@ -451,6 +451,11 @@ private:
     bool startedBefore (const ModulatorSynthVoice& a, const ModulatorSynthVoice& b) const noexcept;
 
     void rebuildVoices();
+
+    /** Under the audio lock: takes the voices out of the synth, for the caller to delete once it
+        has left the locks. A voice's loaders leave the loading thread's queue under its job lock,
+        and a running job holds that lock while it may wait for the synth lock. */
+    juce::OwnedArray<juce::SynthesiserVoice> takeVoicesOut();
     void exportGroupLayers (juce::ValueTree& v) const;
     void restoreGroupLayers (const juce::ValueTree& v);
     void prepareGroupManager();
