@@ -30,6 +30,18 @@ juce::Font getTextFont()
 }
 } // namespace
 
+bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f)
+{
+    if (auto* fc = dynamic_cast<FlexboxContainer*> (c); fc != nullptr && f (fc))
+        return true;
+
+    for (auto* child : c->getChildren())
+        if (callRecursive (child, f))
+            return true;
+
+    return false;
+}
+
 juce::String getInlineStyleValue (const juce::Component* c, const juce::String& property)
 {
     juce::String result;
@@ -75,7 +87,7 @@ FlexboxComponent::TextElement* FlexboxComponent::addTextElement (const juce::Str
     auto* t = textElements.add (new TextElement (text));
     setSelectorsOfComponent (t, selectors);
     setCustomTypeSelector (t, textElementSelector);
-    setDefaultInlineStyle (t, "background:transparent;");
+    simple_css::setDefaultInlineStyle (t, "background:transparent;");
     addFlexItem (*t);
     return t;
 }
@@ -85,6 +97,28 @@ void FlexboxComponent::addFlexItem (juce::Component& c)
     items.add (&c);
     flags.add ({});
     addAndMakeVisible (c);
+}
+
+void FlexboxComponent::setDefaultInlineStyle (const juce::String& css)
+{
+    simple_css::setDefaultInlineStyle (this, css);
+}
+
+juce::Component* FlexboxComponent::removeFlexItem (juce::Component& c)
+{
+    for (int i = items.size(); --i >= 0;)
+    {
+        if (items[i].getComponent() == &c)
+        {
+            items.remove (i);
+            flags.remove (i);
+        }
+    }
+
+    if (const auto index = getIndexOfChildComponent (&c); index >= 0)
+        return removeChildComponent (index);
+
+    return nullptr;
 }
 
 void FlexboxComponent::setFlexChildVisibility (int childIndex, bool forcedVisible, bool hidden)
@@ -98,6 +132,15 @@ void FlexboxComponent::updateVisibility()
     for (int i = 0; i < items.size(); ++i)
         if (auto* c = items[i].getComponent())
             c->setVisible ((flags[i].forcedVisible || !isDisplayNone (c)) && !flags[i].hidden);
+
+    callRecursive (this,
+                   [] (FlexboxContainer* fc)
+                   {
+                       if (auto* comp = dynamic_cast<juce::Component*> (fc); comp != nullptr && comp->isVisible())
+                           fc->childLayoutPending = true;
+
+                       return false;
+                   });
 }
 
 void FlexboxComponent::setCSS (const StyleSheet::Collection& collection)
@@ -126,7 +169,21 @@ void FlexboxComponent::resized()
         c->getProperties().set ("last-child", c == visible.getLast());
     }
 
+    // A child container whose size stays gets no resized call from the toolkit.
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> pending;
+
+    if (childLayoutPending)
+        for (auto* c : visible)
+            if (dynamic_cast<FlexboxContainer*> (c) != nullptr)
+                pending.emplace_back (c, c->getLocalBounds());
+
     layout (getWidth(), getHeight(), true);
+
+    for (auto& [c, bounds] : pending)
+        if (c->getLocalBounds() == bounds)
+            c->resized();
+
+    childLayoutPending = false;
 }
 
 int FlexboxComponent::layout (int width, int height, bool apply)

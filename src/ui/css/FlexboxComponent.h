@@ -13,11 +13,34 @@ namespace vezu::simple_css
     the style has none. The last declaration of the name wins. */
 juce::String getInlineStyleValue (const juce::Component* c, const juce::String& property);
 
+/** Every style-sheet container that places its children by flexbox rules. */
+class FlexboxContainer
+{
+public:
+    virtual ~FlexboxContainer() = default;
+
+    /** Writes the "style" property unless the component has one already. */
+    virtual void setDefaultInlineStyle (const juce::String& css) = 0;
+    virtual void setCSS (const StyleSheet::Collection& collection) = 0;
+    virtual void addFlexItem (juce::Component& c) = 0;
+
+    /** Takes the child out; returns it, or null when it was no child. */
+    virtual juce::Component* removeFlexItem (juce::Component& c) = 0;
+    virtual void updateVisibility() = 0;
+
+    /** The next layout also lays out child containers whose size it does not change. */
+    bool childLayoutPending = true;
+};
+
+/** Calls f for every container in the tree (a component before its children); stops at the
+    first true and returns it. */
+bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
+
 /** A flex box. Without a style-sheet root it lays its visible items out from the left, wrapping
     into new lines, each item as wide and high as its inline "width" and "height" (in px, or
     "100%"); "flex-grow" lets an item take what is left of its line, and the box's own "gap"
     separates the items. */
-class FlexboxComponent : public juce::Component
+class FlexboxComponent : public juce::Component, public FlexboxContainer
 {
 public:
     /** An item that can say what text it needs room for ("width: auto"). */
@@ -59,7 +82,9 @@ public:
     /** A text child with the selectors and the style "background:transparent;", added as item. */
     TextElement* addTextElement (const juce::StringArray& selectors, const juce::String& text);
 
-    void addFlexItem (juce::Component& c);
+    void setDefaultInlineStyle (const juce::String& css) override;
+    void addFlexItem (juce::Component& c) override;
+    juce::Component* removeFlexItem (juce::Component& c) override;
 
     int getNumFlexItems() const noexcept { return items.size(); }
     juce::Component* getFlexItem (int index) const { return items[index].getComponent(); }
@@ -68,11 +93,11 @@ public:
     void setFlexChildVisibility (int childIndex, bool forcedVisible, bool hidden);
 
     /** An item is visible when its style does not say "display: none" or it is forced visible,
-        and it is not flagged hidden. */
-    void updateVisibility();
+        and it is not flagged hidden. Every container below lays out its children again. */
+    void updateVisibility() override;
 
     /** Takes the root's style sheets and applies them, then updates the visibility. */
-    virtual void setCSS (const StyleSheet::Collection& collection);
+    void setCSS (const StyleSheet::Collection& collection) override;
 
     /** The height the plain layout needs for the width. */
     int getAutoHeightForWidth (int width);

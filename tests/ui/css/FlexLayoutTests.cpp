@@ -172,5 +172,54 @@ TEST (CssFlexLayout, LayoutMarksTheFirstAndLastVisibleItems)
     EXPECT_EQ (marks (b), std::make_pair (true, true));
 }
 
+struct CountingBox : public FlexboxComponent
+{
+    CountingBox() : FlexboxComponent ("div") {}
+
+    void resized() override
+    {
+        ++layouts;
+        FlexboxComponent::resized();
+    }
+
+    int layouts = 0;
+};
+
+TEST (CssFlexLayout, VisibilityUpdatesLayOutUnchangedChildContainersAgain)
+{
+    FlexboxComponent outer ("div");
+    CountingBox inner;
+    setInlineStyle (&inner, "width:50px;height:20px;");
+    outer.addFlexItem (inner);
+    outer.setVisible (true);
+    outer.setBounds (0, 0, 200, 40);
+    outer.resized();
+
+    const auto before = inner.layouts;
+    outer.resized();
+    EXPECT_EQ (inner.layouts, before) << "nothing pending, same size";
+
+    outer.updateVisibility();
+    EXPECT_TRUE (inner.childLayoutPending);
+    outer.resized();
+    EXPECT_EQ (inner.layouts, before + 1);
+    EXPECT_FALSE (outer.childLayoutPending);
+}
+
+TEST (CssFlexLayout, RemovingAnItemTakesItOutOfTheBox)
+{
+    FlexboxComponent box ("div");
+    juce::Component a, b, stranger;
+    box.addFlexItem (a);
+    box.addFlexItem (b);
+
+    EXPECT_EQ (box.removeFlexItem (a), &a);
+    EXPECT_EQ (a.getParentComponent(), nullptr);
+    EXPECT_EQ (box.getNumFlexItems(), 1);
+    EXPECT_EQ (box.getFlexItem (0), &b);
+    EXPECT_EQ (box.removeFlexItem (stranger), nullptr);
+    EXPECT_EQ (box.getNumFlexItems(), 1);
+}
+
 } // namespace
 } // namespace vezu::test
