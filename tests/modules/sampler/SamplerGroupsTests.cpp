@@ -106,31 +106,10 @@ struct GroupRig
         rig.mc.getKillStateHandler().tick();
     }
 
-    void block (std::initializer_list<VezuEvent> events = {})
-    {
-        VezuEventList list;
+    void block (std::initializer_list<VezuEvent> events = {}) { rig.renderBlock (events, blockSize); }
 
-        for (auto e : events)
-            list.addEvent (e);
-
-        juce::AudioSampleBuffer out (2, blockSize);
-        out.clear();
-        rig.sampler->renderNextBlock (out, list);
-    }
-
-    static VezuEvent noteOn (int id, int note = 60)
-    {
-        VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) note, 100, 1);
-        e.setEventId ((uint16_t) id);
-        return e;
-    }
-
-    static VezuEvent noteOff (int id, int note = 60)
-    {
-        VezuEvent e (VezuEvent::Type::NoteOff, (uint8_t) note, 0, 1);
-        e.setEventId ((uint16_t) id);
-        return e;
-    }
+    static VezuEvent noteOn (int id, int note = 60) { return SamplerRig::noteOn (id, note); }
+    static VezuEvent noteOff (int id, int note = 60) { return SamplerRig::noteOff (id, note); }
 
     std::vector<ModulatorSamplerVoice*> voices (int id) const
     {

@@ -70,6 +70,34 @@ public:
 
     ModulatorSamplerSound* sound (int i) const { return sampler->getSamplerSound (i); }
 
+    /** A note event with its event id, on channel 1. */
+    static VezuEvent noteOn (int id, int note = 60)
+    {
+        VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) note, 100, 1);
+        e.setEventId ((uint16_t) id);
+        return e;
+    }
+
+    static VezuEvent noteOff (int id, int note = 60)
+    {
+        VezuEvent e (VezuEvent::Type::NoteOff, (uint8_t) note, 0, 1);
+        e.setEventId ((uint16_t) id);
+        return e;
+    }
+
+    /** Renders one stereo block of the sampler with the events. */
+    void renderBlock (std::initializer_list<VezuEvent> events, int numSamples)
+    {
+        VezuEventList list;
+
+        for (auto e : events)
+            list.addEvent (e);
+
+        juce::AudioSampleBuffer out (2, numSamples);
+        out.clear();
+        sampler->renderNextBlock (out, list);
+    }
+
     /** Lets queued dispatcher jobs and notifications run. */
     static void settle (int ms = 120) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
