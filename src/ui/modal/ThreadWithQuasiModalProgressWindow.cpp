@@ -22,6 +22,9 @@ Overlay::Overlay (MainController* mc) : laf (createAlertWindowLookAndFeel (mc))
 
 Overlay::~Overlay()
 {
+    if (auto* old = currentDialog.getComponent())
+        old->removeComponentListener (this);
+
     currentDialog = nullptr;
     removeAllChildren();
     progressBar->setLookAndFeel (nullptr);
@@ -33,7 +36,14 @@ void Overlay::setDialog (juce::Component* dialog)
     // The counters stay: the holder counts a job before it shows its window.
     heldObject = nullptr;
     setVisible (dialog != nullptr);
+
+    if (auto* old = currentDialog.getComponent())
+        old->removeComponentListener (this);
+
     currentDialog = dialog;
+
+    if (dialog != nullptr)
+        dialog->addComponentListener (this);
 
     if (auto* window = dynamic_cast<juce::AlertWindow*> (dialog))
     {
@@ -65,6 +75,12 @@ void Overlay::resetProgress()
     totalJobs = 0;
     progress = 0.0;
     heldObject = nullptr;
+}
+
+void Overlay::componentMovedOrResized (juce::Component& c, bool, bool wasResized)
+{
+    if (wasResized && &c == currentDialog.getComponent())
+        resized();
 }
 
 void Overlay::resized()

@@ -13,7 +13,9 @@ namespace vezu
 
 class MainController;
 
-class ThreadWithQuasiModalProgressWindow::Overlay : public juce::Component, public OverlayTarget
+class ThreadWithQuasiModalProgressWindow::Overlay : public juce::Component,
+                                                    public OverlayTarget,
+                                                    private juce::ComponentListener
 {
 public:
     /** The look-and-feel is the script's alert look when the main controller has one. */
@@ -40,6 +42,9 @@ public:
     void resized() override;
 
 private:
+    // A window that grows with its message is centred again, and the bar follows it.
+    void componentMovedOrResized (juce::Component& c, bool wasMoved, bool wasResized) override;
+
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> heldObject;
     int numStarted = 0;
     int totalJobs = 0;

@@ -94,6 +94,12 @@ TEST_F (Queue, RunsTheJobsInTurnCountsThemAndCancelsTheRestFromTheWindow)
                juce::Rectangle<int> (window->getX(), window->getBottom() + 20, window->getWidth(), 24));
     EXPECT_TRUE (test::pumpUntil ([&] { return first->getWindowMessage() == "Working on Job 1"; }, 5000));
 
+    // The window grows with its message: it stays centred and the bar stays under it.
+    test::pumpUntil ([] { return false; }, 100);
+    EXPECT_EQ (window->getBounds().getCentre(), overlay.getLocalBounds().getCentre());
+    EXPECT_EQ (overlay.getProgressBar()->getBounds(),
+               juce::Rectangle<int> (window->getX(), window->getBottom() + 20, window->getWidth(), 24));
+
     records[0].release.signal();
     ASSERT_TRUE (runs (1));
     EXPECT_TRUE (records[0].finished);
