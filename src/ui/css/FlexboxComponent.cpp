@@ -1,6 +1,9 @@
 #include "ui/css/FlexboxComponent.h"
 
+#include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/ExpressionParser.h"
+#include "ui/css/Renderer.h"
 
 namespace vezu::simple_css
 {
@@ -27,6 +30,38 @@ bool isDisplayNone (const juce::Component* c)
 juce::Font getTextFont()
 {
     return juce::Font (13.0f, juce::Font::bold);
+}
+
+bool isAbsolute (const StyleSheet::Ptr& sheet)
+{
+    if (sheet == nullptr)
+        return false;
+
+    const auto p = sheet->getPositionType (0);
+    return p == 2 || p == 3;
+}
+
+/** The "gap" in pixels (percentages of the area's width); 0 without one. */
+float getGap (const StyleSheet::Ptr& sheet, juce::Rectangle<float> area)
+{
+    if (sheet == nullptr)
+        return 0.0f;
+
+    const auto v = sheet->getPropertyValueString ({ "gap", 0 });
+
+    if (v.isEmpty())
+        return 0.0f;
+
+    ExpressionParser::Context ctx;
+    ctx.useWidth = true;
+    ctx.fullArea = area;
+    ctx.fontSize = 16.0f;
+    return ExpressionParser::evaluate (v, ctx);
+}
+
+bool isColumn (juce::FlexBox::Direction d)
+{
+    return d == juce::FlexBox::Direction::column || d == juce::FlexBox::Direction::columnReverse;
 }
 } // namespace
 
@@ -97,6 +132,9 @@ void FlexboxComponent::addFlexItem (juce::Component& c)
     items.add (&c);
     flags.add ({});
     addAndMakeVisible (c);
+
+    if (auto* root = CSSRootComponent::findRootComponent (this); root != nullptr && !root->css.isEmpty())
+        childSheets[&c] = root->css.getForComponent (&c);
 }
 
 void FlexboxComponent::setDefaultInlineStyle (const juce::String& css)
@@ -115,6 +153,8 @@ juce::Component* FlexboxComponent::removeFlexItem (juce::Component& c)
         }
     }
 
+    childSheets.erase (&c);
+
     if (const auto index = getIndexOfChildComponent (&c); index >= 0)
         return removeChildComponent (index);
 
@@ -129,9 +169,31 @@ void FlexboxComponent::setFlexChildVisibility (int childIndex, bool forcedVisibl
 
 void FlexboxComponent::updateVisibility()
 {
-    for (int i = 0; i < items.size(); ++i)
-        if (auto* c = items[i].getComponent())
-            c->setVisible ((flags[i].forcedVisible || !isDisplayNone (c)) && !flags[i].hidden);
+    const auto styled = isStyled();
+
+    if (styled)
+    {
+        // Only children with a sheet follow its "display"; the item flags still override it.
+        for (auto* c : getChildren())
+        {
+            if (auto sheet = getChildSheet (c))
+            {
+                auto visible = sheet->getPropertyValueString ({ "display", 0 }) != "none";
+
+                for (int i = 0; i < items.size(); ++i)
+                    if (items[i].getComponent() == c)
+                        visible = (flags[i].forcedVisible || visible) && !flags[i].hidden;
+
+                c->setVisible (visible);
+            }
+        }
+    }
+    else
+    {
+        for (int i = 0; i < items.size(); ++i)
+            if (auto* c = items[i].getComponent())
+                c->setVisible ((flags[i].forcedVisible || !isDisplayNone (c)) && !flags[i].hidden);
+    }
 
     callRecursive (this,
                    [] (FlexboxContainer* fc)
@@ -141,21 +203,399 @@ void FlexboxComponent::updateVisibility()
 
                        return false;
                    });
+
+    if (styled && styleSheet != nullptr && getWidth() > 0 && getHeight() > 0)
+        resized();
 }
 
 void FlexboxComponent::setCSS (const StyleSheet::Collection& collection)
 {
     css = collection;
+    childSheets.clear();
+    styleSheet = nullptr;
+
+    if (!css.isEmpty())
+    {
+        styleSheet = css.getForComponent (this);
+
+        for (auto* c : getChildren())
+        {
+            if (auto sheet = css.getForComponent (c))
+            {
+                childSheets[c] = sheet;
+                c->setMouseCursor (sheet->getMouseCursor());
+            }
+
+            if (auto* fc = dynamic_cast<FlexboxContainer*> (c))
+                fc->setCSS (collection);
+        }
+    }
+
     updateVisibility();
+
+    if (styleSheet != nullptr)
+        repaint();
+}
+
+bool FlexboxComponent::isStyled() const
+{
+    auto* root = CSSRootComponent::findRootComponent (const_cast<FlexboxComponent*> (this));
+    return root != nullptr && !root->css.isEmpty();
+}
+
+StyleSheet::Ptr FlexboxComponent::getChildSheet (juce::Component* c) const
+{
+    const auto it = childSheets.find (c);
+    return it != childSheets.end() ? it->second : nullptr;
 }
 
 int FlexboxComponent::getAutoHeightForWidth (int width)
 {
+    if (isStyled())
+        return juce::roundToInt (getStyledHeightForWidth ((float) width));
+
     return layout (width, 0, false);
+}
+
+void FlexboxComponent::paint (juce::Graphics& g)
+{
+    if (styleSheet == nullptr)
+        return;
+
+    auto* root = CSSRootComponent::findRootComponent (this);
+
+    if (root == nullptr)
+        return;
+
+    Renderer r (this, root->stateTracker);
+    r.applyMargin = applyMargin;
+    const auto state = r.getPseudoClassState();
+    root->stateTracker.checkChanges (CurrentComponentInfo (this), styleSheet, state);
+    r.drawBackground (g, getLocalBounds().toFloat(), styleSheet, PseudoElementType::None);
+}
+
+std::pair<juce::Component*, juce::Component*> FlexboxComponent::getFirstAndLastChild()
+{
+    struct Entry
+    {
+        juce::Component* c;
+        int index, order;
+    };
+
+    std::vector<Entry> entries;
+
+    for (int i = 0; i < getNumChildComponents(); ++i)
+    {
+        auto* c = getChildComponent (i);
+
+        if (!c->isVisible())
+            continue;
+
+        const auto sheet = getChildSheet (c);
+
+        if (isAbsolute (sheet))
+            continue;
+
+        auto order = -1;
+
+        if (sheet != nullptr)
+            if (const auto o = sheet->getPropertyValueString ({ "order", 0 }); o.isNotEmpty())
+                order = o.getIntValue();
+
+        entries.push_back ({ c, i, order });
+    }
+
+    if (entries.empty())
+        return { nullptr, nullptr };
+
+    std::sort (entries.begin(), entries.end(),
+               [] (const Entry& a, const Entry& b)
+               {
+                   if (a.order == -1 && b.order == -1)
+                       return a.index < b.index;
+
+                   return a.order < b.order;
+               });
+
+    return { entries.front().c, entries.back().c };
+}
+
+FlexboxComponent::FlexLayout FlexboxComponent::createFlexLayout()
+{
+    FlexLayout l;
+    l.contentArea = getLocalBounds().toFloat();
+
+    if (styleSheet == nullptr)
+        return l;
+
+    if (applyMargin)
+        l.contentArea = styleSheet->getArea (l.contentArea, { "margin", 0 });
+
+    l.contentArea = styleSheet->getArea (l.contentArea, { "padding", 0 });
+    l.flexBox = styleSheet->getFlexBox();
+
+    const auto halfGap = getGap (styleSheet, l.contentArea) * 0.5f;
+    const auto column = isColumn (l.flexBox.flexDirection);
+    const auto [first, last] = getFirstAndLastChild();
+
+    for (auto* c : getChildren())
+    {
+        if (!c->isVisible())
+            continue;
+
+        c->getProperties().set ("first-child", c == first);
+        c->getProperties().set ("last-child", c == last);
+
+        juce::FlexItem::Margin m (halfGap);
+
+        if (c == first)
+            (column ? m.top : m.left) = 0.0f;
+
+        if (c == last)
+            (column ? m.bottom : m.right) = 0.0f;
+
+        auto sheet = childSheets[c];
+
+        if (isAbsolute (sheet))
+        {
+            l.absoluteChildren.emplace_back (c, sheet->getBounds (l.contentArea, 0).toNearestInt());
+            continue;
+        }
+
+        juce::FlexItem item;
+
+        if (sheet != nullptr)
+        {
+            item = sheet->getFlexItem (c, l.contentArea);
+        }
+        else
+        {
+            item.associatedComponent = c;
+            const auto d = getDefaultBounds (c);
+
+            if (d.getWidth() > 0)
+                item.width = (float) d.getWidth();
+
+            if (d.getHeight() > 0)
+                item.height = (float) d.getHeight();
+        }
+
+        item.margin = m;
+        l.flexBox.items.add (item);
+    }
+
+    return l;
+}
+
+juce::FlexItem FlexboxComponent::getWrapperFlexItem (juce::Rectangle<float> fullArea)
+{
+    auto* child = getNumChildComponents() > 0 ? getChildComponent (0) : nullptr;
+    auto sheet = getChildSheet (child);
+
+    if (sheet == nullptr && child != nullptr)
+    {
+        if (auto* root = CSSRootComponent::findRootComponent (this); root != nullptr && !root->css.isEmpty())
+        {
+            sheet = root->css.getForComponent (child);
+            childSheets[child] = sheet;
+        }
+    }
+
+    if (sheet != nullptr)
+        return sheet->getFlexItem (child, fullArea);
+
+    return {};
+}
+
+float FlexboxComponent::getAutoWidthForHeight (float height)
+{
+    if (isInvisibleWrapper)
+    {
+        const auto item = getWrapperFlexItem ({ 0.0f, 0.0f, 0.0f, height });
+        auto w = item.width;
+
+        if (item.minWidth > 0.0f && item.minWidth > w)
+            w = item.minWidth;
+
+        if (item.maxWidth > 0.0f && item.maxWidth < w)
+            w = item.maxWidth;
+
+        return w;
+    }
+
+    const auto l = createFlexLayout();
+    auto s = 0.0f;
+
+    // The larger side margin only: a neighbour's gap half is counted with the neighbour.
+    for (const auto& item : l.flexBox.items)
+        s += item.width + juce::jmax (item.margin.left, item.margin.right);
+
+    if (styleSheet != nullptr)
+    {
+        const juce::Rectangle<float> area (0.0f, 0.0f, s, 0.0f);
+        auto extra = styleSheet->getPixelValue (area, { "padding-left", 0 }) +
+                     styleSheet->getPixelValue (area, { "padding-right", 0 });
+
+        if (applyMargin)
+            extra += styleSheet->getPixelValue (area, { "margin-left", 0 }) +
+                     styleSheet->getPixelValue (area, { "margin-right", 0 });
+
+        s += extra;
+    }
+
+    return s;
+}
+
+float FlexboxComponent::getStyledHeightForWidth (float width)
+{
+    if (isInvisibleWrapper)
+    {
+        const auto item = getWrapperFlexItem ({ 0.0f, 0.0f, width, 0.0f });
+        auto h = item.height;
+
+        if (item.minHeight > 0.0f && item.minHeight > h)
+            h = item.minHeight;
+
+        if (item.maxHeight > 0.0f && item.maxHeight < h)
+            h = item.maxHeight;
+
+        return h;
+    }
+
+    const auto wrap = styleSheet != nullptr ? styleSheet->getKeywordIndex ({ "flex-wrap", 0 }) : 0;
+    const auto column = isColumn (
+        (juce::FlexBox::Direction) (styleSheet != nullptr ? styleSheet->getKeywordIndex ({ "flex-direction", 0 }) : 0));
+
+    // The extent of the visible children after a layout pass.
+    const auto measureChildren = [this]
+    {
+        auto top = 0.0f, bottom = 0.0f;
+
+        for (auto* c : getChildren())
+        {
+            if (c->isVisible())
+            {
+                top = juce::jmin (top, (float) c->getY());
+                bottom = juce::jmax (bottom, (float) c->getBottom());
+            }
+        }
+
+        return bottom - top;
+    };
+
+    auto content = 0.0f;
+
+    if (wrap == 0)
+    {
+        const auto current = getLocalBounds().toFloat();
+        const auto gap = getGap (styleSheet, current);
+        const auto last = getFirstAndLastChild().second;
+
+        for (auto* c : getChildren())
+        {
+            if (!c->isVisible())
+                continue;
+
+            auto h = 0.0f;
+
+            if (auto sheet = getChildSheet (c))
+            {
+                const auto item = sheet->getFlexItem (c, current);
+                h = item.height;
+
+                if (item.minHeight > 0.0f)
+                    h = juce::jmax (h, item.minHeight);
+
+                if (item.maxHeight > 0.0f)
+                    h = juce::jmin (h, item.maxHeight);
+            }
+            else
+            {
+                h = (float) c->getProperties().getWithDefault ("defaultHeight", 0);
+            }
+
+            if (column)
+                content += h + (c != last ? gap : 0.0f);
+            else
+                content = juce::jmax (content, h);
+        }
+    }
+    else if (!column)
+    {
+        auto l = createFlexLayout();
+        l.contentArea.setWidth (width);
+        l.flexBox.performLayout (l.contentArea);
+        content = measureChildren();
+    }
+    else
+    {
+        // A wrapping column needs a height to wrap in; the owner sets the real one later.
+        setBounds (getX(), getY(), getWidth(), 1000);
+        resized();
+        content = measureChildren();
+    }
+
+    if (styleSheet != nullptr)
+    {
+        const juce::Rectangle<float> area (0.0f, 0.0f, 0.0f, content);
+
+        if (applyMargin)
+            content += styleSheet->getPixelValue (area, { "margin-top", 0 }) +
+                       styleSheet->getPixelValue (area, { "margin-bottom", 0 });
+
+        content += styleSheet->getPixelValue (area, { "padding-top", 0 }) +
+                   styleSheet->getPixelValue (area, { "padding-bottom", 0 });
+    }
+
+    return content;
+}
+
+void FlexboxComponent::resizeStyled()
+{
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
+    if (isInvisibleWrapper)
+    {
+        if (getNumChildComponents() > 0)
+            getChildComponent (0)->setBounds (getLocalBounds());
+
+        return;
+    }
+
+    auto l = createFlexLayout();
+
+    // A child container whose size stays gets no resized call from the toolkit.
+    std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> pending;
+
+    if (childLayoutPending)
+        for (auto* c : getChildren())
+            if (c->isVisible() && dynamic_cast<FlexboxContainer*> (c) != nullptr)
+                pending.emplace_back (c, c->getLocalBounds());
+
+    l.flexBox.performLayout (l.contentArea);
+
+    for (auto& [c, bounds] : l.absoluteChildren)
+    {
+        c->toFront (false);
+        c->setBounds (bounds);
+    }
+
+    for (auto& [c, bounds] : pending)
+        if (c->getLocalBounds() == bounds)
+            c->resized();
+
+    childLayoutPending = false;
 }
 
 void FlexboxComponent::resized()
 {
+    if (isStyled())
+    {
+        resizeStyled();
+        return;
+    }
+
     // The renderer reads these marks for the ":first-child" and ":last-child" states.
     juce::Array<juce::Component*> visible;
 

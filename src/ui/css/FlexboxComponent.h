@@ -1,10 +1,13 @@
-// A flex box that, until flexbox rules come, lays its items out in a plain wrapping row from
-// the widths and heights of their inline styles.
+// A flex box. Under a style-sheet root with rules it lays its children out by the flexbox rules
+// of its own and its children's sheets; elsewhere it keeps a plain wrapping row made from the
+// widths and heights of the inline styles.
 //
 // Threads: message thread.
 #pragma once
 
 #include "ui/css/CSSRootComponent.h"
+
+#include <map>
 
 namespace vezu::simple_css
 {
@@ -36,7 +39,10 @@ public:
     first true and returns it. */
 bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f);
 
-/** A flex box. Without a style-sheet root it lays its visible items out from the left, wrapping
+/** A flex box. Under a root whose collection has rules, its sheet's "display: flex" and the
+    child sheets drive a juce::FlexBox in the content area (inside margin and padding), children
+    with "position: absolute" or "fixed" are placed by their sheets, and the box paints itself
+    through the renderer. Without such a root it lays its visible items out from the left, wrapping
     into new lines, each item as wide and high as its inline "width" and "height" (in px, or
     "100%"); "flex-grow" lets an item take what is left of its line, and the box's own "gap"
     separates the items. */
@@ -99,12 +105,46 @@ public:
     /** Takes the root's style sheets and applies them, then updates the visibility. */
     void setCSS (const StyleSheet::Collection& collection) override;
 
-    /** The height the plain layout needs for the width. */
+    /** The height the layout needs for the width. */
     int getAutoHeightForWidth (int width);
 
+    /** The styled layout's needs: the width for a height, the height for a width. */
+    float getAutoWidthForHeight (float height);
+    float getStyledHeightForWidth (float width);
+
+    /** What one styled layout pass places. */
+    struct FlexLayout
+    {
+        juce::Rectangle<float> contentArea;
+        juce::FlexBox flexBox;
+        std::vector<std::pair<juce::Component*, juce::Rectangle<int>>> absoluteChildren;
+    };
+
+    FlexLayout createFlexLayout();
+
+    /** The first and last visible, not absolutely placed child by "order" (unordered first). */
+    std::pair<juce::Component*, juce::Component*> getFirstAndLastChild();
+
+    /** The item of a wrapper: its first child's, from that child's sheet. */
+    juce::FlexItem getWrapperFlexItem (juce::Rectangle<float> fullArea);
+
+    /** True under a root whose collection has rules: the sheet layout applies. */
+    bool isStyled() const;
+
+    StyleSheet::Ptr getStyleSheet() const { return styleSheet; }
+    StyleSheet::Ptr getChildSheet (juce::Component* c) const;
+
+    void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** The box only wraps its first child, which fills it and lends it its flex item. */
+    bool isInvisibleWrapper = false;
+
+    /** The box's own margin shrinks its layout area and its painted box. */
+    bool applyMargin = true;
+
 private:
+    void resizeStyled();
     struct ItemFlags
     {
         bool forcedVisible = false, hidden = false;
@@ -119,6 +159,8 @@ private:
     juce::Array<ItemFlags> flags;
     juce::OwnedArray<TextElement> textElements;
     StyleSheet::Collection css;
+    StyleSheet::Ptr styleSheet;
+    std::map<juce::Component*, StyleSheet::Ptr> childSheets;
 };
 
 } // namespace vezu::simple_css

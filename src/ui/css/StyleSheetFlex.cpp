@@ -78,6 +78,23 @@ juce::FlexItem StyleSheet::getFlexItem (juce::Component* child, juce::Rectangle<
             item.width = t.getWidth() + 4.0f;
     }
 
+    if (auto* box = dynamic_cast<FlexboxComponent*> (content))
+    {
+        if (box->isInvisibleWrapper)
+        {
+            auto wrapped = box->getWrapperFlexItem (fullArea);
+            wrapped.associatedComponent = content;
+            return wrapped;
+        }
+
+        if (getPropertyValueString ({ "width", 0 }) == "auto")
+            item.width = box->getAutoWidthForHeight (item.height);
+
+        if (getPropertyValueString ({ "height", 0 }) == "auto")
+            item.height = box->getStyledHeightForWidth (item.width - getPixelValue (fullArea, { "padding-left", 0 }) -
+                                                        getPixelValue (fullArea, { "padding-right", 0 }));
+    }
+
     if (const auto order = getPropertyValueString ({ "order", 0 }); order.isNotEmpty())
         item.order = order.getIntValue();
 
