@@ -112,6 +112,9 @@ void FlexboxComponent::TextElement::paint (juce::Graphics& g)
 FlexboxComponent::FlexboxComponent (const juce::String& selector) : elementSelector (selector)
 {
     setCustomTypeSelector (this, selector);
+
+    // Hover and active styles show.
+    setRepaintsOnMouseActivity (true);
 }
 
 FlexboxComponent::~FlexboxComponent() = default;

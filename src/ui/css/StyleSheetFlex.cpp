@@ -4,6 +4,7 @@
 #include "ui/css/ExpressionParser.h"
 #include "ui/css/FlexboxComponent.h"
 #include "ui/css/StyleSheet.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 
 namespace vezu::simple_css
 {
@@ -66,6 +67,10 @@ juce::FlexItem StyleSheet::getFlexItem (juce::Component* child, juce::Rectangle<
         if (item.height == -1.0f)
             item.height = t.getHeight();
     }
+
+    // Markdown is as high as its text at the width it gets.
+    if (auto* md = dynamic_cast<SimpleMarkdownDisplay*> (content); md != nullptr && item.height == -1.0f)
+        item.height = md->renderer.getHeightForWidth (item.width >= 0.0f ? item.width : (float) md->getWidth());
 
     if (auto* a = dynamic_cast<FlexboxComponent::ComponentWithAutoTextSize*> (content))
     {

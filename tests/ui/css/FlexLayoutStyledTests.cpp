@@ -4,6 +4,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/FlexboxComponent.h"
 #include "ui/css/Parser.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,26 @@ TEST (CssFlexStyledLayout, ChildrenWithoutASheetTakeTheirDefaultBounds)
     EXPECT_EQ (layout.flexBox.items[0].height, 30.0f);
     EXPECT_EQ (layout.flexBox.items[0].width, -1.0f);
     EXPECT_EQ (layout.flexBox.items[1].height, -1.0f);
+}
+
+TEST (CssFlexStyledLayout, MarkdownWithoutAHeightIsAsHighAsItsText)
+{
+    StyledBox s (".box { display: flex; } .md { width: 150px; } .fixed { width: 150px; height: 12px; }", 0);
+    SimpleMarkdownDisplay md, fixed;
+    setSelectorsOfComponent (&md, { ".md" });
+    setSelectorsOfComponent (&fixed, { ".fixed" });
+
+    for (auto* d : { &md, &fixed })
+    {
+        d->setText ("# Title\n\nA paragraph long enough to wrap into more than one line at this width.");
+        s.box.addFlexItem (*d);
+    }
+
+    const auto layout = s.box.createFlexLayout();
+    ASSERT_EQ (layout.flexBox.items.size(), 2);
+    EXPECT_FLOAT_EQ (layout.flexBox.items[0].height, md.renderer.getHeightForWidth (150.0f));
+    EXPECT_GT (layout.flexBox.items[0].height, 30.0f);
+    EXPECT_EQ (layout.flexBox.items[1].height, 12.0f);
 }
 
 TEST (CssFlexStyledLayout, AutoHeightAddsGapsInColumnsAndTakesTheTallestInRows)
