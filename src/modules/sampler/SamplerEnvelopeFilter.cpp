@@ -79,7 +79,9 @@ void ModulatorSampler::setEnvelopeFilter (std::unique_ptr<EnvelopeFilter> newFil
         return;
 
     {
-        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+        // Taken also for a sampler outside the audio path, as the sound's table swap does: a
+        // voice rendering it reads the set under the audio lock.
+        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock);
         envelopeFilter.swap (newFilter);
     }
 
