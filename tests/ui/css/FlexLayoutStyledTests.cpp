@@ -255,6 +255,36 @@ TEST (CssFlexStyledLayout, AnInvisibleWrapperLendsItsChildsItemAndFillsIt)
     EXPECT_EQ (layout.flexBox.items[0].height, 40.0f);
 }
 
+TEST (CssFlexStyledLayout, ANestedBoxWithAutoSizesAsksItsContent)
+{
+    StyledBox s (".box { display: flex; align-items: flex-start; }"
+                 ".inner { display: flex; width: auto; height: auto; padding: 2px; gap: 10px; }"
+                 ".g { width: 20px; height: 15px; }",
+                 0);
+    FlexboxComponent inner ("div");
+    setSelectorsOfComponent (&inner, { ".inner" });
+    juce::Component g1, g2;
+
+    for (auto* g : { &g1, &g2 })
+    {
+        setSelectorsOfComponent (g, { ".g" });
+        inner.addFlexItem (*g);
+    }
+
+    s.box.addFlexItem (inner);
+    s.box.setCSS (s.root.css); // reaches the nested box too
+
+    // Two items with one gap half each and the paddings; the tallest item and the paddings.
+    const auto layout = s.box.createFlexLayout();
+    ASSERT_EQ (layout.flexBox.items.size(), 1);
+    EXPECT_FLOAT_EQ (layout.flexBox.items[0].width, 54.0f);
+    EXPECT_FLOAT_EQ (layout.flexBox.items[0].height, 19.0f);
+
+    s.box.resized();
+    EXPECT_EQ (inner.getBounds(), juce::Rectangle<int> (0, 0, 54, 19));
+    EXPECT_EQ (g2.getBounds(), juce::Rectangle<int> (32, 2, 20, 15));
+}
+
 TEST (CssFlexStyledLayout, AZeroSizedBoxMovesNothing)
 {
     StyledBox s (".box { display: flex; } .a, .b, .c { width: 20px; height: 10px; }");
