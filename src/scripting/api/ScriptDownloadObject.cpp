@@ -5,6 +5,7 @@
 #include "engine/scripting/ScriptJobTarget.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "runtime/text/UrlComparison.h"
 
 namespace vezu::ScriptingObjects
 {
@@ -46,16 +47,6 @@ struct ScriptDownloadObject::QueueEntry final : GlobalServer::Download
     void stop() override { download.stopInternal(); }
     void requestAbort() override { download.requestStop(); }
     void finalise() override { download.flushTemporaryFile(); }
-
-    // Not juce::URL's comparison: it hands memcmp a null pointer for empty post data.
-    static bool isSameRequest (const juce::URL& a, const juce::URL& b)
-    {
-        if (a.toString (true) != b.toString (true))
-            return false;
-
-        const auto postA = a.getPostDataAsMemoryBlock(), postB = b.getPostDataAsMemoryBlock();
-        return postA.getSize() == postB.getSize() && (postA.isEmpty() || postA == postB);
-    }
 
     bool hasSameRequest (const Download& other) const override
     {

@@ -2,13 +2,15 @@
 
 #include "ui/css/Renderer.h"
 
+#include "runtime/text/UrlComparison.h"
+
 namespace vezu::simple_css
 {
 
 juce::Image UrlImageCache::getImage (const juce::URL& url) const
 {
     for (const auto& [u, img] : entries)
-        if (u == url)
+        if (isSameRequest (u, url))
             return img;
 
     return {};
@@ -18,7 +20,7 @@ void UrlImageCache::addImage (const juce::URL& url, const juce::Image& image)
 {
     for (const auto& [u, img] : entries)
     {
-        if (u == url)
+        if (isSameRequest (u, url))
         {
             if (img.isValid())
                 return;

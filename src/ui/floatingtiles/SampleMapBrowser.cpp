@@ -85,7 +85,10 @@ void SampleMapBrowser::fromDynamicObject (const juce::var& object)
 
     sampleList.clear();
 
-    if (const auto* list = getPropertyWithDefault (object, SampleList).getArray())
+    // Kept in a local: the array lives only as long as the var that holds it.
+    const auto listVar = getPropertyWithDefault (object, SampleList);
+
+    if (const auto* list = listVar.getArray())
         sampleList.addArray (*list);
 
     rebuildColumns();

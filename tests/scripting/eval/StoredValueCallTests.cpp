@@ -39,10 +39,10 @@ const StoredValueCase storedValueCases[] = {
     // Array methods on a variable: pushes reach every holder of the array.
     { "var a = []; var b = a; for (var i = 0; i < 5; i++) { a.push(ID(i * 2)); } var r = b.join(',');",
       "string 0,2,4,6,8" },
-    { "var a = [1]; a.push(ID(a)); var r = a.length + a[1].length;", "int64 4" },
+    { "var a = [1]; a.push(ID(a)); var r = a.length + a[1].length; a.clear();", "int64 4" },
     { "var a = [3, 1, 2]; var r = a.indexOf(ID(2)) + a.contains(ID(1));", "int64 3" },
     { "var b = [[1]]; b[0].push(ID(2)); var r = b[0].length;", "int 2" },
-    { "var a = [1]; a.push(ID(a)); a[1].push(ID(5)); var r = a.length + a[2];", "int64 8" },
+    { "var a = [1]; a.push(ID(a)); a[1].push(ID(5)); var r = a.length + a[2]; a.clear();", "int64 8" },
     // Texts under names, elements and members, and temporaries.
     { "var t = 'a,b,c'; var p = t.split(ID(',')); var r = p[1].indexOf(ID('b')) + t.indexOf(ID('c'));", "int64 4" },
     { "var o = {s: 'xyz'}; var r = o.s.indexOf(ID('z'));", "int 2" },
