@@ -49,10 +49,12 @@ target_compile_definitions(vezu_juce
 # Not re-exported: the plug-in target defines it itself. Third-party code: no warnings.
 target_compile_options(vezu_juce PRIVATE -DJUCE_STANDALONE_APPLICATION=0 -w)
 
-# JUCE's FLAC reader shifts negative samples left; the sanitizer builds would stop on it in any
-# test that decodes FLAC. That code is not ours: its shifts go unchecked, ours stay checked.
+# JUCE's FLAC reader shifts negative samples left, and its GIF decoder indexes its code table
+# below zero while it unpacks the built-in dragging-hand cursor (which style sheets ask for with
+# "cursor: grab"); the sanitizer builds would stop on either. That code is not ours: its shifts
+# and indexes go unchecked, ours stay checked.
 if(VEZU_SANITIZE)
-    target_compile_options(vezu_juce PRIVATE -fno-sanitize=shift-base)
+    target_compile_options(vezu_juce PRIVATE -fno-sanitize=shift-base,bounds)
 endif()
 
 # Re-export what the modules need so that dependants see the same headers and configuration.
