@@ -204,15 +204,7 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
     const auto queued = preloadJob.isQueued();
 
     if (!running && !queued)
-    {
-        threadPool->clearPendingJobs();
-
-        // The clear asks every entry it drops to stop, a stale one of this job's own included
-        // (left by an add that queued it again during its last run). The stop would hold for good
-        // and end every later run after its first call, keeping the other calls and their
-        // suspension tickets queued.
-        preloadJob.resetJob();
-    }
+        clearQueueForPreloadJob();
 
     // A running job may already have finished its drain; queueing it again makes it look once more.
     if ((running || !queued) && !threadPool->addJob (&preloadJob))
@@ -291,6 +283,17 @@ void SM::clearPreloadPending()
     setPreloading (false);
 }
 
+void SM::clearQueueForPreloadJob()
+{
+    threadPool->clearPendingJobs();
+
+    // The clear asks every entry it drops to stop, a stale one of the preload job's own included
+    // (left by an add that queued it again during its last run). The stop would hold for good and
+    // end every later run after its first call, keeping the other calls and their suspension
+    // tickets queued.
+    preloadJob.resetJob();
+}
+
 void SM::triggerPreloading()
 {
     setPreloadPending();
@@ -298,8 +301,7 @@ void SM::triggerPreloading()
     if (preloadJob.isQueued() || preloadJob.isRunning())
         return;
 
-    threadPool->clearPendingJobs();
-    preloadJob.resetJob();
+    clearQueueForPreloadJob();
 
     if (!threadPool->addJob (&preloadJob))
         mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);

@@ -142,6 +142,9 @@ public:
     juce::CriticalSection& getSampleLock() noexcept { return sampleLock; }
 
 private:
+    /** Drops the jobs waiting for the sample-loading thread, before the preload job is queued. */
+    void clearQueueForPreloadJob();
+
     struct DeferredItem
     {
         SafeFunctionCall call;

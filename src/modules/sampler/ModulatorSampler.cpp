@@ -1250,15 +1250,7 @@ void ModulatorSampler::requestPreloadSizeRefresh()
         return;
     }
 
-    callOnLoadingThread (
-        [] (Processor* p)
-        {
-            if (auto* s = dynamic_cast<ModulatorSampler*> (p))
-                return s->refreshPreloadSizes() ? SafeFunctionCall::OK : SafeFunctionCall::cancelled;
-
-            return SafeFunctionCall::OK;
-        },
-        true);
+    queuePreloadSizeRefresh();
 }
 
 void ModulatorSampler::runPendingPreloadRefresh()
@@ -1266,6 +1258,11 @@ void ModulatorSampler::runPendingPreloadRefresh()
     if (!pendingPreloadRefresh.load())
         return;
 
+    queuePreloadSizeRefresh();
+}
+
+void ModulatorSampler::queuePreloadSizeRefresh()
+{
     callOnLoadingThread (
         [] (Processor* p)
         {

@@ -231,6 +231,9 @@ public:
 
     /** The preload pass (loading thread): false when a sample failed. */
     bool refreshPreloadSizes();
+
+    /** Queues the preload pass for the loading thread. */
+    void queuePreloadSizeRefresh();
     void refreshVoiceLoaders();
 
     /** Sizes the voices' shared buffers and estimates the memory in use. */
