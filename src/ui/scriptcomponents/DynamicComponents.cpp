@@ -9,6 +9,7 @@
 #include "scripting/api/VarConversions.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/FlexboxComponent.h"
+#include "ui/css/Renderer.h"
 #include "ui/look/FilmstripLookAndFeel.h"
 #include "ui/widgets/DiVivada.h"
 
@@ -173,11 +174,15 @@ void Base::onPropertyUpdate (const juce::Identifier& id, const juce::var& value)
         selectors.trim();
         selectors.removeEmptyStrings (true);
         selectors.removeDuplicates (false);
+
+        // Drops the root's cached sheet of the widget.
         simple_css::setSelectorsOfComponent (w, selectors);
+        restyle();
     }
     else if (id == juce::Identifier ("elementStyle"))
     {
-        w->getProperties().set ("style", value.toString());
+        simple_css::setInlineStyle (w, value.toString());
+        restyle();
     }
     else if (id == juce::Identifier ("enabled"))
     {
@@ -190,13 +195,35 @@ void Base::onPropertyUpdate (const juce::Identifier& id, const juce::var& value)
         else
             setVisible ((bool) value);
     }
-    // Colours reach style sheets only inside a style-sheet root; without one the JUCE colours
-    // follow through the style update.
+    else if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+    {
+        // A colour. Outside a root the JUCE colours follow through the style update.
+        if (auto sheet = root->css.getForComponent (this))
+        {
+            sheet->setPropertyVariable (id, toStyleValue (id, value).toString());
+            repaint();
+        }
+    }
+}
+
+void Base::restyle()
+{
+    // The sheet made after a change of selectors or style has none of the variables yet.
+    if (styleSheet != nullptr || simple_css::CSSRootComponent::findRootComponent (this) != nullptr)
+        updateStyleVariables ({}, {});
 }
 
 void Base::updateStyleVariables (const juce::Identifier&, const juce::var&)
 {
     updateColours();
+
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+        styleSheet = root->css.getForComponent (this);
+
+    if (styleSheet != nullptr)
+        for (const auto& id : getStyleVariableIds())
+            styleSheet->setPropertyVariable (id, toStyleValue (id, getPropertyOrDefault (id)).toString());
+
     repaint();
 }
 
@@ -316,6 +343,18 @@ Root::Root (Data& d) : Base (d, d.getTree (false))
 {
     simple_css::setCustomTypeSelector (this, "body");
     simple_css::setDefaultInlineStyle (this, "background-color:transparent;");
+}
+
+void Root::paint (juce::Graphics& g)
+{
+    auto* root = simple_css::CSSRootComponent::findRootComponent (this);
+
+    if (styleSheet == nullptr || root == nullptr)
+        return;
+
+    simple_css::Renderer r (this, root->stateTracker);
+    root->stateTracker.checkChanges (simple_css::CurrentComponentInfo (this), styleSheet, r.getPseudoClassState());
+    r.drawBackground (g, getLocalBounds().toFloat(), styleSheet);
 }
 
 // Button --------------------------------------------------------------------------------------
@@ -463,6 +502,10 @@ void Label::labelTextChanged (juce::Label*)
 
 void Label::editorShown (juce::Label*, juce::TextEditor& editor)
 {
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+        simple_css::StyleSheet::applyStyleToJuceComponent (root->css.getForComponent (&editor), root, editor,
+                                                           simple_css::Renderer::getPseudoClassState (&editor));
+
     hasWrittenDuringEdit = false;
     editor.addListener (this);
 }
@@ -514,30 +557,72 @@ void TextBox::propertyChanged (const juce::Identifier& id, const juce::var& valu
     }
 
     textPending = false;
+    updateDisplayStyle();
     widget.setText (value.toString());
+    widget.setBounds (getDisplayArea());
 
     if (const auto h = widget.getTextHeight(); h > 0.0f)
-        node.setProperty ("height", (double) h, nullptr);
+        node.setProperty ("height", getHeightForText (h), nullptr);
+}
+
+void TextBox::updateDisplayStyle()
+{
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+    {
+        displaySheet = root->css.getForComponent (&widget);
+        widget.renderer.setStyleData (root->css.getMarkdownStyleData (&widget));
+    }
+}
+
+juce::Rectangle<int> TextBox::getDisplayArea() const
+{
+    if (displaySheet == nullptr)
+        return getLocalBounds();
+
+    const auto outer = displaySheet->getArea (getLocalBounds().toFloat(), { "margin", 0 });
+    return displaySheet->getArea (outer, { "padding", 0 }).toNearestIntEdges();
+}
+
+juce::var TextBox::getHeightForText (float textHeight) const
+{
+    if (displaySheet == nullptr)
+        return (double) textHeight;
+
+    return juce::roundToInt ((float) getHeight() - (float) getDisplayArea().getHeight() + textHeight);
 }
 
 void TextBox::resized()
 {
     // Stays pending: every later resize lays the text out again for the new width. The parent
     // placing this box again resizes it once more, from inside this call: that pass only lays out.
-    if (textPending && !placingAfterText && getWidth() > 0 && getHeight() > 0)
-    {
-        widget.setSize (getWidth(), getHeight());
-        widget.setText (node["text"].toString());
+    const bool layOutText = textPending && !placingAfterText && getWidth() > 0 && getHeight() > 0;
 
-        if (const auto h = widget.getTextHeight(); h > 0.0f)
-        {
-            node.setProperty ("height", (double) h, nullptr);
-            const juce::ScopedValueSetter<bool> placing (placingAfterText, true);
-            updatePosition ({}, {});
-        }
+    if (layOutText)
+        updateDisplayStyle();
+
+    const auto area = getDisplayArea();
+    widget.setBounds (area);
+
+    if (layOutText)
+    {
+        widget.setText (node["text"].toString());
+        widget.setBounds (area);
     }
 
-    widget.setBounds (getLocalBounds());
+    // The height always follows the text laid out at the width the display has now; a text
+    // of no height leaves it alone.
+    const auto h = widget.getTextHeight();
+
+    if (h <= 0.0f || (!layOutText && displaySheet == nullptr))
+        return;
+
+    node.setProperty ("height", getHeightForText (h), nullptr);
+
+    if (layOutText)
+    {
+        const juce::ScopedValueSetter<bool> placing (placingAfterText, true);
+        updatePosition ({}, {});
+    }
 }
 
 // Slider --------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 
 #include "control/ControlledObject.h"
 #include "scripting/content/DynamicContainerData.h"
+#include "ui/css/StyleSheet.h"
 #include "ui/markdown/SimpleMarkdownDisplay.h"
 #include "ui/widgets/HiToggleButton.h"
 #include "ui/widgets/MultilineLabel.h"
@@ -71,6 +72,10 @@ public:
     const juce::ValueTree& getNode() const noexcept { return node; }
     Data& getData() const noexcept { return *data; }
 
+    /** The sheet its style-sheet root gives this component, with the node's properties as
+        variables; null outside a root or when no rule applies. */
+    simple_css::StyleSheet::Ptr getStyleSheet() const { return styleSheet; }
+
     /** Writes the bounds into the node's position properties (no undo). */
     void writePositionToData (juce::Rectangle<int> bounds);
 
@@ -91,10 +96,14 @@ protected:
 
     void onPropertyUpdate (const juce::Identifier& id, const juce::var& value);
     void updateStyleVariables (const juce::Identifier&, const juce::var&);
+
+    /** Takes the sheet anew after the widget's selectors or inline style changed. */
+    void restyle();
     void addChild (Base* child);
 
     Data::Ptr data;
     juce::ValueTree node, values;
+    simple_css::StyleSheet::Ptr styleSheet;
 
 private:
     valuetree::PropertyListener propertyListener, positionListener, valueListener, styleListener;
@@ -111,7 +120,8 @@ class Root final : public Base
 public:
     explicit Root (Data& data);
 
-    void paint (juce::Graphics&) override {}
+    /** The sheet's background over the whole area; nothing without a sheet. */
+    void paint (juce::Graphics& g) override;
     void updateValue (const juce::var&) override {}
     void updatePosition (const juce::Identifier&, const juce::var&) override {}
     bool isWrapper() const override { return false; }
@@ -198,7 +208,8 @@ private:
     bool hasWrittenDuringEdit = false;
 };
 
-/** Markdown text whose "height" property follows the rendered text. */
+/** Markdown text whose "height" property follows the rendered text (with the margin and
+    padding of the display's sheet under a style-sheet root). */
 class TextBox final : public WrapperBase<SimpleMarkdownDisplay>
 {
 public:
@@ -210,8 +221,20 @@ public:
     void propertyChanged (const juce::Identifier& id, const juce::var& value) override;
 
     bool isTextPending() const noexcept { return textPending; }
+    simple_css::StyleSheet::Ptr getDisplaySheet() const { return displaySheet; }
 
 private:
+    /** The display's sheet and markdown style from the root, when there is one. */
+    void updateDisplayStyle();
+
+    /** The local area inside the sheet's margin and padding. */
+    juce::Rectangle<int> getDisplayArea() const;
+
+    /** The "height" for a text of that height: with a sheet, its margin and padding around it. */
+    juce::var getHeightForText (float textHeight) const;
+
+    simple_css::StyleSheet::Ptr displaySheet;
+
     // A text that arrives before the box has a size is shown at the next resize.
     bool textPending = false;
     bool placingAfterText = false;

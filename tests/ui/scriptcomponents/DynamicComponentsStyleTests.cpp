@@ -1,0 +1,211 @@
+// A dynamic container under a style-sheet root: the nodes' properties reaching the sheets as
+// variables (and colours following their changes), the root painting its sheet's background,
+// a label's editor taking the sheet of its element, and a text box whose height takes the
+// margin and padding of its sheet around the text.
+
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
+
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/Parser.h"
+#include "ui/scriptcomponents/DynamicComponentWrapper.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+using ScriptCreatedComponentWrappers::DynamicComponentWrapper;
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+
+struct StyleRoot : juce::Component, simple_css::CSSRootComponent
+{
+    StyleRoot() { animator.stopTimer(); }
+};
+
+struct StyledDynamicComponents : ::testing::Test
+{
+    BareMainController mc;
+    StyleRoot host;
+    DynamicComponentWrapper::WrapperComponent wrapper;
+    dyncomp::Data::Ptr data;
+
+    StyledDynamicComponents()
+    {
+        dyncomp::registerComponentTypes();
+        host.setSize (300, 120);
+        host.addAndMakeVisible (wrapper);
+        wrapper.setBounds (host.getLocalBounds());
+    }
+
+    ~StyledDynamicComponents() override { wrapper.setData (nullptr); }
+
+    void show (const juce::String& css, const char* json, int numChildren)
+    {
+        simple_css::Parser p (css);
+        const auto r = p.parse();
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+        host.css = p.getCSSValues();
+        host.css.setAnimator (&host.animator);
+
+        data = new dyncomp::Data (&mc, juce::JSON::parse (json), host.getLocalBounds());
+        wrapper.setData (data);
+        ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == numChildren; }, 5000));
+        pumpUntil ([] { return false; }, 50);
+    }
+
+    dyncomp::Root* root() { return wrapper.getRoot(); }
+    template <class T> T* child (int index) { return dynamic_cast<T*> (root()->getDynamicChild (index)); }
+    juce::ValueTree node (const char* id) { return data->getTree (false).getChildWithProperty ("id", id); }
+
+    static juce::String valueOf (dyncomp::Base& c, const char* property)
+    {
+        auto sheet = c.getStyleSheet();
+        return sheet != nullptr ? sheet->getPropertyValueString ({ property, 0 }) : juce::String ("(no sheet)");
+    }
+};
+
+TEST_F (StyledDynamicComponents, TheNodesPropertiesReachTheSheetAsVariables)
+{
+    show (R"(
+      body { background-color: var(--bgColour); }
+      .tag { color: var(--textColour); background-color: var(--itemColour); font-family: var(--id);
+             width: var(--width); content: var(--text); }
+      .wide { height: var(--type); }
+    )",
+          R"({ "id": "top", "bgColour": "0xFF204060", "childComponents": [
+                 { "id": "l", "type": "ScriptLabel", "x": 10, "y": 10, "width": 120, "height": 30, "text": "Hello",
+                   "class": ".tag", "textColour": "0xFFFF8000", "itemColour": 4278255360 } ] })",
+          1);
+
+    auto* l = child<dyncomp::Label> (0);
+    ASSERT_NE (l, nullptr);
+    ASSERT_NE (root()->getStyleSheet(), nullptr);
+    EXPECT_EQ (valueOf (*root(), "background-color"), "#FF204060");
+
+    struct Expected
+    {
+        const char* property;
+        const char* value;
+    };
+
+    for (const auto& e : { Expected{ "color", "#FFFF8000" }, Expected{ "background-color", "#FF00FF00" },
+                           Expected{ "font-family", "l" }, Expected{ "width", "120" }, Expected{ "content", "Hello" } })
+        EXPECT_EQ (valueOf (*l, e.property), e.value) << e.property;
+
+    // Colours and the other variables follow the node.
+    node ("l").setProperty ("textColour", (juce::int64) 0xFF0000FF, nullptr);
+    node ("l").setProperty ("width", 150, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "width") == "150"; }, 5000));
+    EXPECT_EQ (valueOf (*l, "color"), "#FF0000FF");
+    EXPECT_EQ (l->getWrappedWidget().findColour (dyncomp::Base::textColourId), juce::Colour (0xFF0000FF));
+
+    // A new class makes a new sheet for the widget; it has the variables too.
+    node ("l").setProperty ("class", ".wide", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "height") == "Label"; }, 5000));
+    EXPECT_EQ (valueOf (*l, "color"), "#FF0000FF");
+    EXPECT_EQ (valueOf (*l, "width"), "150");
+
+    // The script's inline style adds to the rules and keeps the variables.
+    node ("l").setProperty ("elementStyle", "margin-left: var(--x);", nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "margin-left") == "10"; }, 5000));
+    EXPECT_EQ (valueOf (*l, "content"), "Hello");
+}
+
+TEST_F (StyledDynamicComponents, OutsideAStyleSheetRootColoursOnlyReachTheWidget)
+{
+    juce::Component plain;
+    plain.setSize (300, 120);
+    plain.addAndMakeVisible (wrapper);
+    data = new dyncomp::Data (&mc, juce::JSON::parse (R"([{ "id": "l", "type": "ScriptLabel", "text": "x" }])"),
+                              plain.getLocalBounds());
+    wrapper.setData (data);
+    ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == 1; }, 5000));
+
+    auto* l = child<dyncomp::Label> (0);
+    node ("l").setProperty ("textColour", (juce::int64) 0xFF123456, nullptr);
+    ASSERT_TRUE (pumpUntil (
+        [&] { return l->getWrappedWidget().findColour (dyncomp::Base::textColourId) == juce::Colour (0xFF123456); },
+        5000));
+    EXPECT_EQ (l->getStyleSheet(), nullptr);
+    EXPECT_EQ (root()->getStyleSheet(), nullptr);
+
+    // Without a sheet the root paints nothing.
+    juce::Image image (juce::Image::ARGB, 300, 120, true);
+    juce::Graphics g (image);
+    root()->paint (g);
+    EXPECT_EQ (image.getPixelAt (150, 60).getARGB(), 0u);
+}
+
+TEST_F (StyledDynamicComponents, TheRootPaintsItsSheetsBackground)
+{
+    show (R"(
+      body { background-color: var(--bgColour); border: 3px solid #FFE0E0E0; border-radius: 12px; }
+    )",
+          R"({ "id": "top", "bgColour": "0xFF204060", "childComponents": [] })", 0);
+
+    const auto image = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (150, 60), juce::Colour (0xFF204060));
+    EXPECT_EQ (image.getPixelAt (150, 1), juce::Colour (0xFFE0E0E0));
+    EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
+    expectMatchesReference (image, referenceFolder, "dynamic-root-sheet", 0.01, 32, 1);
+}
+
+TEST_F (StyledDynamicComponents, ALabelsEditorTakesTheSheetOfItsElement)
+{
+    show ("input { color: #FFFF2020; font-size: 22px; padding: 4px; }",
+          R"([{ "id": "l", "type": "ScriptLabel", "x": 10, "y": 10, "width": 200, "height": 40, "text": "Edit me",
+                "editable": true }])",
+          1);
+
+    auto& label = child<dyncomp::Label> (0)->getWrappedWidget();
+    label.showEditor();
+    auto* editor = label.getCurrentTextEditor();
+    ASSERT_NE (editor, nullptr);
+
+    EXPECT_EQ (editor->findColour (juce::TextEditor::textColourId), juce::Colour (0xFFFF2020));
+    EXPECT_FLOAT_EQ (editor->getFont().getHeight(), 22.0f);
+    EXPECT_EQ (editor->getBorder(), juce::BorderSize<int> (4));
+    label.hideEditor (true);
+}
+
+TEST_F (StyledDynamicComponents, ATextBoxIsAsHighAsItsTextWithTheSheetsMarginAndPadding)
+{
+    // The text arrives when the box has its size, or before (then it shows at the first resize).
+    for (const int initialWidth : { 220, 0 })
+    {
+        SCOPED_TRACE (initialWidth);
+        const auto json = juce::String (R"([{ "id": "t", "type": "TextBox", "x": 10, "y": 10, "width": )") +
+                          juce::String (initialWidth) +
+                          R"(, "height": 20, "text": "Some **markdown** text that wraps over a few lines here." }])";
+        show ("p { margin: 5px; padding: 10px 6px; color: #FF80FF80; font-size: 15px; }", json.toRawUTF8(), 1);
+        auto* t = child<dyncomp::TextBox> (0);
+        ASSERT_NE (t, nullptr);
+
+        if (initialWidth == 0)
+        {
+            ASSERT_TRUE (t->isTextPending());
+            node ("t").setProperty ("width", 220, nullptr);
+        }
+
+        auto& display = t->getWrappedWidget();
+        ASSERT_TRUE (pumpUntil ([&] { return display.getTextHeight() > 0.0f && t->getWidth() == 220; }, 5000));
+        pumpUntil ([] { return false; }, 50);
+
+        ASSERT_NE (t->getDisplaySheet(), nullptr);
+        EXPECT_EQ (display.getBounds(), juce::Rectangle<int> (11, 15, 198, t->getHeight() - 30));
+        EXPECT_EQ ((int) node ("t")["height"], juce::roundToInt (display.getTextHeight() + 30.0f));
+        EXPECT_EQ (t->getHeight(), (int) node ("t")["height"]);
+        EXPECT_EQ (display.renderer.getStyleData().textColour, juce::Colour (0xFF80FF80));
+        EXPECT_FLOAT_EQ (display.renderer.getStyleData().fontSize, 15.0f);
+
+        wrapper.setData (nullptr);
+    }
+}
+
+} // namespace
+} // namespace vezu::test
