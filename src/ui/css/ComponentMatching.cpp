@@ -3,6 +3,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/FlexboxComponent.h"
+#include "ui/css/FlexboxViewport.h"
 
 namespace vezu::simple_css
 {
@@ -116,12 +117,19 @@ Selector getTypeSelectorOfComponent (juce::Component* c)
     if (dynamic_cast<juce::Button*> (c) != nullptr)
         return Selector (ElementType::Button);
 
+    if (auto* t = dynamic_cast<FlexboxComponent::SimpleTextDisplay*> (c))
+        return Selector (t->getElementType());
+
     if (dynamic_cast<juce::ComboBox*> (c) != nullptr)
         return Selector (ElementType::Select);
 
+    // To selectors a scrolling box is its content.
+    if (auto* v = dynamic_cast<FlexboxViewport*> (c))
+        c = &v->getContent();
+
     if (auto* fb = dynamic_cast<FlexboxComponent*> (c))
     {
-        const Selector own (fb->getElementSelector());
+        const auto& own = fb->getSelector();
         return own.type == SelectorType::Type ? own : Selector (ElementType::Div);
     }
 
@@ -148,6 +156,9 @@ Selector getTypeSelectorOfComponent (juce::Component* c)
 
 Selector getIdSelectorOfComponent (juce::Component* c)
 {
+    if (auto* v = dynamic_cast<FlexboxViewport*> (c))
+        c = &v->getContent();
+
     if (c != nullptr)
     {
         const auto id = c->getProperties()["id"].toString();

@@ -1,6 +1,7 @@
 #include "ui/css/ComponentSelectors.h"
 
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/FlexboxViewport.h"
 
 namespace vezu::simple_css
 {
@@ -70,6 +71,10 @@ void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selec
 std::vector<Selector> getClassSelectorsOfComponent (const juce::Component* c)
 {
     std::vector<Selector> list;
+
+    // To selectors a scrolling box is its content.
+    if (auto* v = dynamic_cast<const FlexboxViewport*> (c))
+        c = &v->getContent();
 
     if (c != nullptr)
         if (auto* classes = c->getProperties()["class"].getArray())

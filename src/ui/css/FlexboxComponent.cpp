@@ -5,6 +5,8 @@
 #include "ui/css/ExpressionParser.h"
 #include "ui/css/Renderer.h"
 
+#include <algorithm>
+
 namespace vezu::simple_css
 {
 
@@ -59,6 +61,12 @@ float getGap (const StyleSheet::Ptr& sheet, juce::Rectangle<float> area)
     return ExpressionParser::evaluate (v, ctx);
 }
 
+/** The nearest root among the ancestors, not the component itself. */
+CSSRootComponent* findRootAbove (juce::Component* c)
+{
+    return CSSRootComponent::findRootComponent (c->getParentComponent());
+}
+
 bool isColumn (juce::FlexBox::Direction d)
 {
     return d == juce::FlexBox::Direction::column || d == juce::FlexBox::Direction::columnReverse;
@@ -88,9 +96,32 @@ juce::String getInlineStyleValue (const juce::Component* c, const juce::String& 
     return result;
 }
 
-// Text elements ---------------------------------------------------------------------------------
+// Text displays ---------------------------------------------------------------------------------
 
-juce::String FlexboxComponent::TextElement::getDisplayText() const
+FlexboxComponent::SimpleTextDisplay::SimpleTextDisplay (ElementType type) : elementType (type) {}
+
+void FlexboxComponent::SimpleTextDisplay::setText (const juce::String& newText)
+{
+    if (newText == text)
+        return;
+
+    text = newText;
+
+    // The text's size is the display's flex size: the whole root lays out again. The boxes on
+    // the way keep their sizes, so they would not lay out their children again unasked.
+    if (auto* root = dynamic_cast<juce::Component*> (findRootAbove (this)))
+    {
+        for (auto* p = getParentComponent(); p != nullptr && p != root; p = p->getParentComponent())
+            if (auto* fc = dynamic_cast<FlexboxContainer*> (p))
+                fc->childLayoutPending = true;
+
+        root->resized();
+    }
+
+    repaint();
+}
+
+juce::String FlexboxComponent::SimpleTextDisplay::getDisplayText() const
 {
     const auto content = getInlineStyleValue (this, "content");
 
@@ -100,18 +131,43 @@ juce::String FlexboxComponent::TextElement::getDisplayText() const
     return text;
 }
 
-void FlexboxComponent::TextElement::paint (juce::Graphics& g)
+void FlexboxComponent::SimpleTextDisplay::paint (juce::Graphics& g)
 {
-    g.setColour (juce::Colours::white.withAlpha (0.6f));
-    g.setFont (getTextFont());
-    g.drawText (getDisplayText(), getLocalBounds().reduced (2, 0), juce::Justification::centredLeft, true);
+    auto* root = findRootAbove (this);
+
+    if (root == nullptr || root->css.isEmpty())
+    {
+        // The plain look of boxes without style sheets.
+        g.setColour (juce::Colours::white.withAlpha (0.6f));
+        g.setFont (getTextFont());
+        g.drawText (getDisplayText(), getLocalBounds().reduced (2, 0), juce::Justification::centredLeft, true);
+        return;
+    }
+
+    auto sheet = root->css.getForComponent (this);
+
+    if (sheet == nullptr)
+        return;
+
+    Renderer r (this, root->stateTracker);
+    root->stateTracker.checkChanges (CurrentComponentInfo (this), sheet, 0);
+
+    const auto area = getLocalBounds().toFloat();
+    r.drawBackground (g, area, sheet, PseudoElementType::None);
+
+    const juce::Rectangle<float> textArea (2.0f, 0.0f, juce::jmax (0.0f, area.getWidth() - 4.0f), area.getHeight());
+    r.renderText (g, textArea, text, sheet, PseudoElementType::None, 0, true);
 }
 
 // Flex box --------------------------------------------------------------------------------------
 
-FlexboxComponent::FlexboxComponent (const juce::String& selector) : elementSelector (selector)
+FlexboxComponent::FlexboxComponent (const Selector& s) : selector (s)
 {
-    setCustomTypeSelector (this, selector);
+    setOpaque (false);
+
+    // A type selector is read from the box itself; the others are what it declares.
+    if (selector.type != SelectorType::Type)
+        setSelectorsOfComponent (this, { selector.toString() });
 
     // Hover and active styles show.
     setRepaintsOnMouseActivity (true);
@@ -119,15 +175,133 @@ FlexboxComponent::FlexboxComponent (const juce::String& selector) : elementSelec
 
 FlexboxComponent::~FlexboxComponent() = default;
 
-FlexboxComponent::TextElement* FlexboxComponent::addTextElement (const juce::StringArray& selectors,
-                                                                 const juce::String& text)
+FlexboxComponent::SimpleTextDisplay* FlexboxComponent::addTextElement (const juce::StringArray& selectors,
+                                                                       const juce::String& text)
 {
-    auto* t = textElements.add (new TextElement (text));
-    setSelectorsOfComponent (t, selectors);
-    setCustomTypeSelector (t, textElementSelector);
-    simple_css::setDefaultInlineStyle (t, "background:transparent;");
+    auto* t = new SimpleTextDisplay (textElementType);
     addFlexItem (*t);
+    textElements.add (t);
+    simple_css::setDefaultInlineStyle (t, "background:transparent;");
+
+    if (!selectors.isEmpty())
+        setSelectorsOfComponent (t, selectors);
+
+    // The item was resolved before it had its selectors and style.
+    refreshChildSheet (*t);
+    t->setText (text);
     return t;
+}
+
+juce::Component* FlexboxComponent::addSpacer()
+{
+    auto* s = new juce::Component();
+    setSelectorsOfComponent (s, { ".spacer" });
+    simple_css::setDefaultInlineStyle (s, "flex-grow: 1;");
+    addFlexItem (*s);
+    spacers.add (s);
+    return s;
+}
+
+void FlexboxComponent::makeInvisibleWrapper()
+{
+    if (isInvisibleWrapper)
+        return;
+
+    isInvisibleWrapper = true;
+
+    juce::StringArray selectors;
+    selectors.add (getIdSelectorOfComponent (this).toString());
+
+    for (const auto& s : getClassSelectorsOfComponent (this))
+        selectors.add (s.toString());
+
+    selector = Selector (ElementType::Div);
+
+    if (getNumChildComponents() > 0)
+        setSelectorsOfComponent (getChildComponent (0), selectors);
+
+    getProperties().remove ("id");
+    setSelectorsOfComponent (this, {});
+    setInlineStyle (this, "display: flex; gap: 0px; width: auto; height: auto;");
+}
+
+void FlexboxComponent::changeClass (const Selector& s, bool add)
+{
+    juce::Component* target = this;
+
+    if (isInvisibleWrapper)
+    {
+        if (getNumChildComponents() == 0)
+            return;
+
+        target = getChildComponent (0);
+    }
+
+    auto classes = getClassSelectorsOfComponent (target);
+
+    if (add)
+    {
+        if (std::find (classes.begin(), classes.end(), s) == classes.end())
+            classes.push_back (s);
+    }
+    else
+    {
+        classes.erase (std::remove (classes.begin(), classes.end(), s), classes.end());
+    }
+
+    setClassesOfComponent (target, classes, false);
+
+    if (auto* root = findRootAbove (this))
+    {
+        if (auto sheet = root->css.getForComponent (this); sheet != styleSheet)
+        {
+            styleSheet = sheet;
+            updateVisibilityUpwards();
+        }
+    }
+}
+
+void FlexboxComponent::updateVisibilityUpwards()
+{
+    updateVisibility();
+
+    for (auto* p = getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (auto* fc = dynamic_cast<FlexboxContainer*> (p))
+            fc->updateVisibility();
+}
+
+void FlexboxComponent::addStyledFlexItem (juce::Component& c)
+{
+    addFlexItem (c);
+
+    if (auto* root = CSSRootComponent::findRootComponent (this))
+        if (auto* box = dynamic_cast<FlexboxComponent*> (&c))
+            box->setCSS (root->css);
+}
+
+void FlexboxComponent::setShapeButtonColours (juce::ShapeButton& b)
+{
+    auto sheet = childSheets[&b];
+
+    if (sheet == nullptr)
+        return;
+
+    const auto colour = [&] (int state)
+    {
+        auto area = b.getLocalBounds().toFloat();
+        return sheet->getColourOrGradient (area, { "background", state }, juce::Colours::transparentBlack).colour;
+    };
+
+    b.setColours (colour (0), colour (Hover), colour (Checked));
+}
+
+void FlexboxComponent::refreshChildSheet (juce::Component& c)
+{
+    if (childSheets.find (&c) == childSheets.end())
+        return;
+
+    if (auto* root = CSSRootComponent::findRootComponent (this))
+        childSheets[&c] = root->css.getForComponent (&c);
 }
 
 void FlexboxComponent::addFlexItem (juce::Component& c)
@@ -656,7 +830,9 @@ int FlexboxComponent::layout (int width, int height, bool apply)
 
         if (w < 0)
         {
-            if (auto* t = dynamic_cast<ComponentWithAutoTextSize*> (c))
+            if (auto* d = dynamic_cast<SimpleTextDisplay*> (c))
+                w = getTextFont().getStringWidth (d->getDisplayText()) + 20;
+            else if (auto* t = dynamic_cast<ComponentWithAutoTextSize*> (c))
                 w = getTextFont().getStringWidth (t->getTextToCalculate()) + 20 + t->getExtraWidth();
             else
                 w = c->getWidth() > 0 ? c->getWidth() : 100;

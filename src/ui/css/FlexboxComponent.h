@@ -59,34 +59,67 @@ public:
         virtual int getExtraWidth() const { return 0; }
     };
 
-    /** A text child: draws its text, or the "content" of its inline style when it has one. */
-    class TextElement : public juce::Component, public ComponentWithAutoTextSize
+    /** A text child whose flex size follows its text. Only addTextElement makes them. */
+    class SimpleTextDisplay : public juce::Component, public ComponentWithAutoTextSize
     {
     public:
-        explicit TextElement (const juce::String& t) : juce::Component (t), text (t) {}
+        /** The type is the display's type selector. */
+        explicit SimpleTextDisplay (ElementType type);
 
+        ElementType getElementType() const noexcept { return elementType; }
         const juce::String& getText() const noexcept { return text; }
 
-        /** What is shown: the inline style's quoted "content" or the text. */
-        juce::String getDisplayText() const;
-        juce::String getTextToCalculate() const override { return getDisplayText(); }
+        /** A new text lays the whole root out again for its size and repaints the display;
+            the same text does nothing. */
+        void setText (const juce::String& newText);
 
+        /** What the plain (unstyled) look shows: the inline style's quoted "content" or the
+            text. */
+        juce::String getDisplayText() const;
+
+        juce::String getTextToCalculate() const override { return text; }
         void paint (juce::Graphics& g) override;
 
     private:
+        const ElementType elementType;
         juce::String text;
     };
 
-    explicit FlexboxComponent (const juce::String& elementSelector);
+    /** A type selector only names the box's type; a class or id selector is written to the
+        component's "class" or "id". */
+    explicit FlexboxComponent (const Selector& s);
+
+    /** The selector parsed from its text ("div", "#header", ".row"). */
+    explicit FlexboxComponent (const juce::String& selectorText) : FlexboxComponent (Selector (selectorText)) {}
+
     ~FlexboxComponent() override;
 
-    const juce::String& getElementSelector() const noexcept { return elementSelector; }
+    const Selector& getSelector() const noexcept { return selector; }
 
-    /** The element type of the text children made from now on ("td", "label"...). */
-    void setTextElementSelector (const juce::String& s) { textElementSelector = s; }
+    /** A text child of textElementType with the selectors, the style "background:transparent;"
+        and the text, added as item. */
+    SimpleTextDisplay* addTextElement (const juce::StringArray& selectors, const juce::String& text);
 
-    /** A text child with the selectors and the style "background:transparent;", added as item. */
-    TextElement* addTextElement (const juce::StringArray& selectors, const juce::String& text);
+    /** A ".spacer" item that grows into the room left ("flex-grow: 1;"). */
+    juce::Component* addSpacer();
+
+    /** From now on the box only wraps its first child: the child takes the box's id and class
+        selectors, and the box becomes a plain "div" that lends the child's item. One way. */
+    void makeInvisibleWrapper();
+
+    /** Adds the class selector (unless present) to, or removes every equal one from, the box,
+        or the wrapped child of a wrapper; a sheet change lays the containers above out again. */
+    void changeClass (const Selector& s, bool add);
+
+    /** updateVisibility here and in every container above, nearest first. */
+    void updateVisibilityUpwards();
+
+    /** addFlexItem; a flex box child also takes the root's style sheets. */
+    void addStyledFlexItem (juce::Component& c);
+
+    /** The button's normal, over and down colours from the background of its sheet in the plain,
+        hover and checked states. */
+    void setShapeButtonColours (juce::ShapeButton& b);
 
     void setDefaultInlineStyle (const juce::String& css) override;
     void addFlexItem (juce::Component& c) override;
@@ -143,6 +176,9 @@ public:
     /** The box's own margin shrinks its layout area and its painted box. */
     bool applyMargin = true;
 
+    /** The element type of the text children made from now on. */
+    ElementType textElementType = ElementType::Paragraph;
+
 private:
     void resizeStyled();
     struct ItemFlags
@@ -154,10 +190,16 @@ private:
         apply set. */
     int layout (int width, int height, bool apply);
 
-    juce::String elementSelector, textElementSelector{ "p" };
+    /** The child's sheet again from the root, when the box keeps one for it. */
+    void refreshChildSheet (juce::Component& c);
+
     juce::Array<juce::Component::SafePointer<juce::Component>> items;
     juce::Array<ItemFlags> flags;
-    juce::OwnedArray<TextElement> textElements;
+
+    // Text elements go before the spacers, each list from its end.
+    juce::OwnedArray<juce::Component> spacers;
+    juce::OwnedArray<SimpleTextDisplay> textElements;
+    Selector selector;
     StyleSheet::Collection css;
     StyleSheet::Ptr styleSheet;
     std::map<juce::Component*, StyleSheet::Ptr> childSheets;

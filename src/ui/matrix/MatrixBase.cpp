@@ -338,7 +338,7 @@ void MatrixBase::IntensitySlider::mouseDoubleClick (const juce::MouseEvent& e)
 
 MatrixBase::HeaderBase::HeaderBase() : simple_css::FlexboxComponent ("th")
 {
-    setTextElementSelector ("td");
+    textElementType = simple_css::ElementType::TableCell;
     simple_css::setDefaultInlineStyle (this, "padding: 0px 10px;padding-bottom: 10px;gap: 10px;"
                                              "background:rgba(0,0,0,0.1);border-radius:3px;margin:1px;display:flex;");
 }

@@ -216,7 +216,7 @@ SliderMatrix::Row::Row (SliderMatrix& m, const juce::StringArray& sourceIds, con
     : RowBase (m.getMainController()), matrix (m), targetId (target)
 {
     simple_css::setDefaultInlineStyle (this, "display:flex;");
-    setTextElementSelector ("label");
+    textElementType = simple_css::ElementType::Label;
 
     targetLabel = addTextElement ({ ".targetLabel" }, targetId);
     targetLabel->getProperties().remove ("style");

@@ -140,7 +140,8 @@ TEST (CssFlexLayout, UnsetSizesFallBackOnDefaultBoundsAndText)
     EXPECT_EQ (item.height, 30.0f);
     EXPECT_EQ (item.width, -1.0f);
 
-    FlexboxComponent::TextElement text ("Hello world");
+    FlexboxComponent::SimpleTextDisplay text (ElementType::Paragraph);
+    text.setText ("Hello world");
     auto sheet = sheetWith ({});
     const auto measured = sheet->getLocalBoundsFromText ("Hello world", 0);
     item = sheet->getFlexItem (&text, { 0, 0, 100, 100 });

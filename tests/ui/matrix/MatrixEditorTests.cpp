@@ -398,8 +398,9 @@ TEST (MatrixIntensitySlider, ShowsAConnectionsIntensityRangeModeAndState)
 TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
 {
     MatrixBase::HeaderBase h;
-    auto* plain = dynamic_cast<simple_css::FlexboxComponent::TextElement*> (h.addColumn ({}, "LFO 1"));
-    auto* styled = dynamic_cast<simple_css::FlexboxComponent::TextElement*> (h.addColumn (MatrixIds::Mode, "Mode"));
+    auto* plain = dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (h.addColumn ({}, "LFO 1"));
+    auto* styled =
+        dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (h.addColumn (MatrixIds::Mode, "Mode"));
     ASSERT_NE (plain, nullptr);
     ASSERT_NE (styled, nullptr);
     EXPECT_EQ (plain->getDisplayText(), "LFO 1");
@@ -409,7 +410,7 @@ TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
 
     MatrixContent::Header table;
     EXPECT_EQ (table.getNumFlexItems(), 8);
-    EXPECT_EQ (dynamic_cast<simple_css::FlexboxComponent::TextElement*> (table.getFlexItem (6))->getDisplayText(),
+    EXPECT_EQ (dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (table.getFlexItem (6))->getDisplayText(),
                "Aux Intensity");
 
     simple_css::appendDefaultInlineStyle (&h, "display: none;");
