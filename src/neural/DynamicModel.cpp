@@ -1,0 +1,285 @@
+#include "neural/DynamicModel.h"
+
+#include "neural/layers/DenseLayers.h"
+#include "neural/layers/TensorFlowReader.h"
+
+#include <algorithm>
+
+namespace vezu
+{
+namespace
+{
+const juce::Identifier linearId ("Linear"), tanhId ("Tanh"), reluId ("ReLU"), sigmoidId ("Sigmoid"),
+    sequentialId ("Sequential");
+
+juce::Identifier toIdentifier (const juce::String& s)
+{
+    return s.isEmpty() ? juce::Identifier() : juce::Identifier (s);
+}
+
+juce::String describe (const DynamicModel::LayerDescription& d, size_t index)
+{
+    return "Layer " + juce::String ((int) index) + " (" + (d.name.isEmpty() ? d.type.toString() : d.name) + ")";
+}
+
+/** Fails unless the value is an array of `rows` arrays of `columns` numbers (or of `rows`
+    numbers when columns is 0). */
+juce::Result checkMatrix (const nlohmann::json& v, int rows, int columns, const juce::String& key)
+{
+    const auto shape =
+        columns > 0 ? "[" + juce::String (rows) + ", " + juce::String (columns) + "]" : "[" + juce::String (rows) + "]";
+    const auto fail = juce::Result::fail ("\"" + key + "\" must have the shape " + shape);
+
+    if (!v.is_array() || (int) v.size() != rows)
+        return fail;
+
+    for (const auto& row : v)
+    {
+        if (columns == 0)
+        {
+            if (!row.is_number() || !nn::fitsFloat (row.get<double>()))
+                return fail;
+            continue;
+        }
+
+        if (!row.is_array() || (int) row.size() != columns)
+            return fail;
+
+        for (const auto& e : row)
+            if (!e.is_number() || !nn::fitsFloat (e.get<double>()))
+                return fail;
+    }
+
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::var DynamicModel::LayerDescription::toVar() const
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("type", type.toString());
+    o->setProperty ("name", name);
+    o->setProperty ("inputs", inputs);
+    o->setProperty ("outputs", outputs);
+    o->setProperty ("isActivation", isActivation);
+    return juce::var (o);
+}
+
+std::unique_ptr<nn::Layer> DynamicModel::LayerDescription::createLayer() const
+{
+    if (type == linearId)
+        return std::make_unique<nn::Dense> (inputs, outputs);
+    if (type == tanhId)
+        return std::make_unique<nn::ActivationLayer> (nn::Activation::tanh, inputs);
+    if (type == reluId)
+        return std::make_unique<nn::ActivationLayer> (nn::Activation::relu, inputs);
+    if (type == sigmoidId)
+        return std::make_unique<nn::ActivationLayer> (nn::Activation::sigmoid, inputs);
+
+    throw nn::ModelError ("Can't create layer with ID " + type.toString());
+}
+
+DynamicModel::DynamicModel (const juce::var& layerDescriptions)
+    : descriptions (parseLayerDescriptions (layerDescriptions)), source (layerDescriptions.clone())
+{
+    if (descriptions.empty())
+        throw nn::ModelError ("The model has no layers");
+
+    numInputs = descriptions.front().inputs;
+    numOutputs = descriptions.back().outputs;
+
+    // Sizes are checked before anything is made: a layer reads as many values as the one before
+    // it gives, and a step must never read or write past a buffer.
+    for (size_t i = 0; i < descriptions.size(); ++i)
+    {
+        const auto& d = descriptions[i];
+
+        if (d.type != linearId && d.type != tanhId && d.type != reluId && d.type != sigmoidId)
+            throw nn::ModelError ("Can't create layer with ID " + d.type.toString());
+
+        if (d.inputs < 1 || d.outputs < 1 || d.inputs > nn::maxLayerSize || d.outputs > nn::maxLayerSize ||
+            (long long) d.inputs * d.outputs > nn::maxLayerFloats)
+            throw nn::ModelError (describe (d, i) + " needs sizes from 1 to " + juce::String (nn::maxLayerSize));
+
+        if (i > 0 && d.inputs != descriptions[i - 1].outputs)
+            throw nn::ModelError (describe (d, i) + " takes " + juce::String (d.inputs) +
+                                  " inputs but the layer before gives " + juce::String (descriptions[i - 1].outputs));
+
+        if (d.type != linearId && d.outputs != d.inputs)
+            throw nn::ModelError (describe (d, i) + " must give as many outputs as it takes");
+    }
+
+    stack = std::make_unique<nn::LayerStack> (numInputs);
+
+    for (const auto& d : descriptions)
+        stack->addLayer (d.createLayer());
+}
+
+void DynamicModel::reset() noexcept
+{
+    stack->reset();
+}
+
+void DynamicModel::process (const float* input, float* output) noexcept
+{
+    const auto* result = stack->forward (input);
+    std::copy (result, result + numOutputs, output);
+}
+
+NeuralNetwork::ModelBase* DynamicModel::clone() const
+{
+    auto copy = std::make_unique<DynamicModel> (source);
+    copy->weights = weights;
+    copy->loadLayerWeights();
+    return copy.release();
+}
+
+juce::Result DynamicModel::loadWeights (const juce::String& jsonText)
+{
+    weights = nlohmann::json::parse (jsonText.toStdString());
+    return loadLayerWeights();
+}
+
+juce::Result DynamicModel::loadLayerWeights()
+{
+    if (!weights.is_object())
+        return juce::Result::fail ("The weights are not an object");
+
+    for (size_t i = 0; i < descriptions.size(); ++i)
+    {
+        const auto& d = descriptions[i];
+
+        if (d.isActivation)
+            continue;
+
+        if (d.type != linearId)
+            return juce::Result::fail ("Unknown type " + d.type.toString());
+
+        const auto weightKey = d.name + ".weight", biasKey = d.name + ".bias";
+        auto w = weights.find (weightKey.toStdString());
+
+        if (w == weights.end())
+            return juce::Result::fail ("The weights have no \"" + weightKey + "\"");
+
+        auto ok = checkMatrix (*w, d.outputs, d.inputs, weightKey);
+        if (ok.failed())
+            return ok;
+
+        // A layer made without bias has no bias key: its bias stays zero.
+        auto b = weights.find (biasKey.toStdString());
+        if (b != weights.end() && (ok = checkMatrix (*b, d.outputs, 0, biasKey)).failed())
+            return ok;
+
+        auto* dense = dynamic_cast<nn::Dense*> (stack->getLayer ((int) i));
+        jassert (dense != nullptr);
+
+        for (int r = 0; r < d.outputs; ++r)
+        {
+            for (int c = 0; c < d.inputs; ++c)
+                dense->setWeight (r, c, (*w)[(size_t) r][(size_t) c].get<float>());
+
+            dense->setBias (r, b != weights.end() ? (*b)[(size_t) r].get<float>() : 0.0f);
+        }
+    }
+
+    return juce::Result::ok();
+}
+
+std::vector<DynamicModel::LayerDescription> DynamicModel::parseLayerDescriptions (const juce::var& array)
+{
+    std::vector<LayerDescription> result;
+
+    if (auto* a = array.getArray())
+    {
+        for (const auto& e : *a)
+        {
+            LayerDescription d;
+            d.type = toIdentifier (e["type"].toString());
+            d.name = e["name"].toString();
+            d.inputs = (int) e["inputs"];
+            d.outputs = (int) e["outputs"];
+            d.isActivation = (bool) e["isActivation"];
+            result.push_back (d);
+        }
+    }
+
+    return result;
+}
+
+std::vector<DynamicModel::LayerDescription> DynamicModel::parsePytorchLayerText (const juce::String& text)
+{
+    std::vector<LayerDescription> records;
+    juce::String prefix;
+
+    for (auto line : juce::StringArray::fromLines (text))
+    {
+        line = line.trim();
+
+        if (line.startsWithChar (')'))
+        {
+            prefix = {};
+            continue;
+        }
+
+        if (!line.startsWithChar ('('))
+            continue;
+
+        auto tokens = juce::StringArray::fromTokens (line, ":", "");
+        LayerDescription d;
+        d.name = (prefix.isNotEmpty() ? prefix + "." : juce::String()) + tokens[0].removeCharacters ("()");
+
+        const auto second = tokens[1];
+        d.type = toIdentifier (second.upToFirstOccurrenceOf ("(", false, false).trim());
+
+        auto args = second.fromFirstOccurrenceOf ("(", false, false);
+        if (args.containsChar (')'))
+            args = args.upToLastOccurrenceOf (")", false, false);
+
+        for (auto part : juce::StringArray::fromTokens (args.trim(), ",", ""))
+        {
+            auto pieces = juce::StringArray::fromTokens (part.trim(), "=", "");
+            if (pieces[0].trim() == "in_features")
+                d.inputs = pieces[1].trim().getIntValue();
+            else if (pieces[0].trim() == "out_features")
+                d.outputs = pieces[1].trim().getIntValue();
+        }
+
+        if (d.type == sequentialId)
+            prefix = d.name;
+
+        records.push_back (d);
+    }
+
+    records.erase (std::remove_if (records.begin(), records.end(),
+                                   [] (const LayerDescription& d) { return d.type == sequentialId; }),
+                   records.end());
+
+    // Activations print no sizes: they take the size of the layer before them.
+    for (size_t i = 1; i < records.size(); ++i)
+    {
+        if (records[i].inputs == 0)
+        {
+            records[i].isActivation = true;
+            records[i].inputs = records[i].outputs = records[i - 1].outputs;
+        }
+    }
+
+    return records;
+}
+
+juce::var DynamicModel::createModelJSONFromText (const juce::String& text)
+{
+    juce::Array<juce::var> result;
+
+    for (const auto& d : parsePytorchLayerText (text))
+        result.add (d.toVar());
+
+    return result;
+}
+
+juce::var DynamicModel::createModelJSONFromTextFile (const juce::File& file)
+{
+    return createModelJSONFromText (file.loadFileAsString());
+}
+
+} // namespace vezu

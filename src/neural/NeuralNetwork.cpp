@@ -1,0 +1,309 @@
+#include "neural/NeuralNetwork.h"
+
+#include "neural/DynamicModel.h"
+#include "neural/NAMModel.h"
+#include "neural/TensorFlowModel.h"
+#include "neural/layers/DenseLayers.h"
+
+namespace vezu
+{
+namespace
+{
+/** Runs a model construction; what it throws becomes the failure text. */
+template <typename Make> juce::Result makeModel (std::unique_ptr<NeuralNetwork::ModelBase>& result, Make&& make)
+{
+    try
+    {
+        result.reset (make());
+        return juce::Result::ok();
+    }
+    catch (const std::exception& e)
+    {
+        return juce::Result::fail (e.what());
+    }
+}
+} // namespace
+
+NeuralNetwork::ModelBase* NeuralNetwork::ModelFactory::createModel (const juce::Identifier& modelId) const
+{
+    for (const auto& c : creators)
+        if (c.first == modelId)
+            return c.second();
+
+    return defaultCreator();
+}
+
+NeuralNetwork::Holder::Holder()
+{
+    factory.defaultCreator = [] { return new EmptyModel(); };
+}
+
+NeuralNetwork::Ptr NeuralNetwork::Holder::getOrCreate (const juce::Identifier& networkId)
+{
+    for (auto* n : networks)
+        if (n->getId() == networkId)
+            return n;
+
+    return networks.add (new NeuralNetwork (networkId, &factory));
+}
+
+juce::StringArray NeuralNetwork::Holder::getIdList() const
+{
+    juce::StringArray ids;
+
+    for (auto* n : networks)
+        ids.add (n->getId().toString());
+
+    return ids;
+}
+
+NeuralNetwork::NeuralNetwork (const juce::Identifier& networkId, ModelFactory* f) : factory (f), id (networkId)
+{
+    instances.add (factory->createModel (id));
+}
+
+NeuralNetwork::~NeuralNetwork()
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+    instances.clear();
+}
+
+juce::uint32 NeuralNetwork::getSourceHash() const noexcept
+{
+    juce::uint32 h = 0;
+
+    for (auto p = id.toString().getCharPointer(); !p.isEmpty();)
+        h = h * 31u + (juce::uint32) p.getAndAdvance();
+
+    return h;
+}
+
+NeuralNetwork::Connection& NeuralNetwork::makeConnection (Connection& c) noexcept
+{
+    c = {};
+    c.sourceType = getSourceType();
+    c.sourceHash = getSourceHash();
+    c.source = this;
+    return c;
+}
+
+void NeuralNetwork::process (int instanceIndex, const float* input, float* output) noexcept
+{
+    // One attempt only: a writer (or a reader counting itself in) makes this step a no-op,
+    // except on the writer's own thread.
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return;
+
+    if ((unsigned) instanceIndex < (unsigned) instances.size())
+        if (auto* m = instances.getUnchecked (instanceIndex))
+            m->process (input, output);
+}
+
+void NeuralNetwork::reset (int instanceIndex)
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+
+    if (instanceIndex == -1)
+    {
+        for (auto* m : instances)
+            m->reset();
+    }
+    else if ((unsigned) instanceIndex < (unsigned) instances.size())
+    {
+        if (auto* m = instances.getUnchecked (instanceIndex))
+            m->reset();
+    }
+}
+
+int NeuralNetwork::getNumInputs()
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    auto* m = instances.getFirst();
+    return m != nullptr ? m->getNumInputs() : 0;
+}
+
+int NeuralNetwork::getNumOutputs()
+{
+    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    auto* m = instances.getFirst();
+    return m != nullptr ? m->getNumOutputs() : 0;
+}
+
+juce::Result NeuralNetwork::replaceModel (std::unique_ptr<ModelBase> first)
+{
+    juce::OwnedArray<ModelBase> newInstances;
+    const auto count = juce::jmax (1, instances.size());
+
+    try
+    {
+        newInstances.ensureStorageAllocated (count);
+        newInstances.add (first.release());
+
+        for (int i = 1; i < count; ++i)
+            newInstances.add (newInstances.getFirst()->clone());
+    }
+    catch (const std::exception& e)
+    {
+        return juce::Result::fail (e.what());
+    }
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        instances.swapWith (newInstances);
+    }
+
+    // The old instances go outside the lock, last to first.
+    while (!newInstances.isEmpty())
+        newInstances.removeLast();
+
+    return juce::Result::ok();
+}
+
+juce::Result NeuralNetwork::build (const juce::var& layerDescriptions)
+{
+    std::unique_ptr<ModelBase> m;
+    auto r = makeModel (m, [&] { return new DynamicModel (layerDescriptions); });
+    return r.wasOk() ? replaceModel (std::move (m)) : r;
+}
+
+juce::Result NeuralNetwork::loadPytorchModel (const juce::var& document)
+{
+    const auto layersText = document.isObject() ? document["layers"].toString() : juce::String();
+    const auto weightsText =
+        document.isObject() ? juce::JSON::toString (document["weights"], false, 15) : juce::String();
+
+    auto r = build (DynamicModel::createModelJSONFromText (layersText));
+    return r.wasOk() ? loadWeights (weightsText) : r;
+}
+
+juce::Result NeuralNetwork::loadTensorFlowModel (const juce::var& document)
+{
+    std::unique_ptr<ModelBase> m;
+    auto r = makeModel (m, [&] { return new TensorFlowModel (document); });
+    return r.wasOk() ? replaceModel (std::move (m)) : r;
+}
+
+juce::Result NeuralNetwork::loadNAMModel (const juce::var& document)
+{
+    std::unique_ptr<ModelBase> m;
+    auto r = makeModel (m, [&] { return new NAMModel (document); });
+
+    // A document without usable weights would give a silent model: it is refused instead, and
+    // the network keeps what it had.
+    if (r.wasOk())
+        r = static_cast<NAMModel*> (m.get())->getConstructionResult();
+
+    return r.wasOk() ? replaceModel (std::move (m)) : r;
+}
+
+void NeuralNetwork::clearModel()
+{
+    juce::OwnedArray<ModelBase> newInstances;
+
+    for (int i = 0; i < instances.size(); ++i)
+        newInstances.add (new EmptyModel());
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        instances.swapWith (newInstances);
+    }
+
+    while (!newInstances.isEmpty())
+        newInstances.removeLast();
+}
+
+juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
+{
+    auto result = juce::Result::ok();
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+
+        for (auto* m : instances)
+        {
+            try
+            {
+                result = m->loadWeights (jsonText);
+            }
+            catch (const std::exception& e)
+            {
+                result = juce::Result::fail (e.what());
+            }
+        }
+    }
+
+    reset (-1);
+    return result;
+}
+
+juce::var NeuralNetwork::getModelJSON() const
+{
+    auto* first = instances.getFirst();
+
+    if (auto* d = dynamic_cast<DynamicModel*> (first))
+        return createLayerDescription (d->getLayerStack());
+    if (auto* t = dynamic_cast<TensorFlowModel*> (first))
+        return createLayerDescription (t->getLayerStack());
+
+    return {};
+}
+
+NeuralNetwork::Ptr NeuralNetwork::clone (int numInstances) const
+{
+    Ptr copy (new NeuralNetwork (id, factory));
+    copy->instances.clear();
+
+    if (auto* first = instances.getFirst())
+        for (int i = 0; i < numInstances; ++i)
+            copy->instances.add (first->clone());
+
+    return copy;
+}
+
+juce::var NeuralNetwork::createLayerDescription (const nn::LayerStack& stack)
+{
+    juce::Array<juce::var> result;
+
+    for (int i = 0; i < stack.getNumLayers(); ++i)
+    {
+        auto* layer = stack.getLayer (i);
+        DynamicModel::LayerDescription d;
+        d.name = layer->getName();
+        d.inputs = layer->getInputSize();
+        d.outputs = layer->getOutputSize();
+
+        if (dynamic_cast<nn::Dense*> (layer) != nullptr)
+        {
+            d.type = "Linear";
+        }
+        else if (auto* a = dynamic_cast<nn::ActivationLayer*> (layer))
+        {
+            d.isActivation = true;
+
+            switch (a->getType())
+            {
+            case nn::Activation::tanh:
+                d.type = "Tanh";
+                break;
+            case nn::Activation::relu:
+                d.type = "ReLU";
+                break;
+            case nn::Activation::sigmoid:
+                d.type = "Sigmoid";
+                break;
+            case nn::Activation::softmax:
+            case nn::Activation::elu:
+                d.isActivation = false;
+                break;
+            }
+        }
+
+        result.add (d.toVar());
+    }
+
+    return result;
+}
+
+} // namespace vezu

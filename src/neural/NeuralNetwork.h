@@ -1,0 +1,165 @@
+// Neural networks that scripts load and DSP nodes run per sample. A network is named and shared
+// by id through the holder; it owns one model instance per independent signal stream (all of
+// one class and one set of weights), and guards the instance list with a spinning read-write
+// lock: the audio thread processes with a single try and skips the step while a model is being
+// swapped in, so it never waits.
+#pragma once
+
+#include "runtime/threading/SimpleReadWriteLock.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace vezu
+{
+
+namespace nn
+{
+class LayerStack;
+}
+
+class NeuralNetwork : public juce::ReferenceCountedObject
+{
+public:
+    using Ptr = juce::ReferenceCountedObjectPtr<NeuralNetwork>;
+
+    /** One model instance with its own state. Loading thread except where marked. */
+    class ModelBase
+    {
+    public:
+        virtual ~ModelBase() = default;
+
+        /** Audio thread: clears the state of this instance. */
+        virtual void reset() noexcept = 0;
+
+        /** Audio thread: one step, getNumInputs() values in, getNumOutputs() out; input and
+            output may be the same address. Allocates nothing. */
+        virtual void process (const float* input, float* output) noexcept = 0;
+
+        virtual int getNumInputs() const noexcept = 0;
+        virtual int getNumOutputs() const noexcept = 0;
+
+        /** Same structure and weights, fresh state; owned by the caller. */
+        virtual ModelBase* clone() const = 0;
+
+        virtual juce::Result loadWeights (const juce::String& jsonText) = 0;
+    };
+
+    /** Makes the first instance of every new network. */
+    struct ModelFactory
+    {
+        using Creator = std::function<ModelBase*()>;
+
+        /** The creator registered for the id, else the default one; owned by the caller. */
+        ModelBase* createModel (const juce::Identifier& id) const;
+
+        Creator defaultCreator;
+        juce::Array<std::pair<juce::Identifier, Creator>> creators;
+    };
+
+    /** All networks of one instance of the engine, by id. Message thread; never removes one. */
+    class Holder
+    {
+    public:
+        /** Starts with a factory whose default creator makes empty models. */
+        Holder();
+
+        /** The network registered under the id, or a new empty one, registered. Never null. */
+        Ptr getOrCreate (const juce::Identifier& id);
+
+        juce::StringArray getIdList() const;
+
+        ModelFactory& getFactory() noexcept { return factory; }
+
+    private:
+        ModelFactory factory;
+        juce::ReferenceCountedArray<NeuralNetwork> networks;
+    };
+
+    /** What a DSP node connects to: the kind of source, its hash and the network. */
+    struct Connection
+    {
+        int sourceType = 0;
+        juce::uint32 sourceHash = 0;
+        NeuralNetwork* source = nullptr;
+    };
+
+    static constexpr int sourceType = 3;
+
+    NeuralNetwork (const juce::Identifier& id, ModelFactory* factory);
+    ~NeuralNetwork() override;
+
+    const juce::Identifier& getId() const noexcept { return id; }
+
+    /** The hash nodes find the network by: h × 31 + c over the id's code points. */
+    juce::uint32 getSourceHash() const noexcept;
+    int getSourceType() const noexcept { return sourceType; }
+    Connection& makeConnection (Connection& c) noexcept;
+
+    /** Audio thread: one step of one instance. Does nothing for an index out of range, or while
+        another thread holds the lock (the output then keeps its content). */
+    void process (int instanceIndex, const float* input, float* output) noexcept;
+
+    /** Any thread but the writer's: resets one instance, or all for -1. */
+    void reset (int instanceIndex);
+
+    int getNumInputs();
+    int getNumOutputs();
+    int getNumInstances() const noexcept { return instances.size(); }
+
+    /** Instance i, for inspection; null out of range. Not while another thread loads. */
+    ModelBase* getInstance (int index) const noexcept { return instances[index]; }
+
+    /** The model loaders replace every instance (at least one) by the new model and clones of
+        it; a model that cannot be made leaves the network as it was and says why. */
+    juce::Result build (const juce::var& layerDescriptions);
+    juce::Result loadPytorchModel (const juce::var& document);
+    juce::Result loadTensorFlowModel (const juce::var& document);
+    juce::Result loadNAMModel (const juce::var& document);
+
+    /** Every instance becomes an empty model; the count stays. */
+    void clearModel();
+
+    /** Every instance loads the weights, then all are reset. The last instance's result. */
+    juce::Result loadWeights (const juce::String& jsonText);
+
+    /** The layer descriptions of instance 0 for a dense or TensorFlow model, else void. */
+    juce::var getModelJSON() const;
+
+    /** An unregistered network of the same id with numInstances clones of instance 0. */
+    Ptr clone (int numInstances) const;
+
+    /** The description array (see DynamicModel) of a stack's layers. */
+    static juce::var createLayerDescription (const nn::LayerStack& stack);
+
+private:
+    /** Clones the first model for the other instances and swaps them in. */
+    juce::Result replaceModel (std::unique_ptr<ModelBase> first);
+
+    ModelFactory* factory;
+    SimpleReadWriteLock lock;
+    juce::Identifier id;
+    juce::OwnedArray<ModelBase> instances;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeuralNetwork)
+};
+
+/** The model of a network that has none: no inputs, no outputs, processing does nothing. */
+class EmptyModel final : public NeuralNetwork::ModelBase
+{
+public:
+    void reset() noexcept override {}
+    void process (const float*, float*) noexcept override {}
+    int getNumInputs() const noexcept override { return 0; }
+    int getNumOutputs() const noexcept override { return 0; }
+    ModelBase* clone() const override { return new EmptyModel(); }
+    juce::Result loadWeights (const juce::String&) override
+    {
+        return juce::Result::fail ("network is not initialised");
+    }
+};
+
+} // namespace vezu

@@ -1,0 +1,137 @@
+#include "neural/layers/RecurrentLayers.h"
+
+#include <cmath>
+
+namespace vezu::nn
+{
+namespace
+{
+float sigmoid (float x) noexcept
+{
+    return 1.0f / (1.0f + std::exp (-x));
+}
+
+// rows × n matrix times a vector of n, written to out (rows values).
+void multiply (const float* matrix, const float* vector, int rows, int n, float* out) noexcept
+{
+    for (int r = 0; r < rows; ++r)
+    {
+        const auto* row = matrix + (size_t) (r * n);
+        float sum = 0.0f;
+
+        for (int c = 0; c < n; ++c)
+            sum += row[c] * vector[c];
+
+        out[r] = sum;
+    }
+}
+} // namespace
+
+GRULayer::GRULayer (int numInputs, int numUnits)
+    : Layer (numInputs, numUnits), units (numUnits), wx ((size_t) (3 * numUnits * numInputs), 0.0f),
+      wh ((size_t) (3 * numUnits * numUnits), 0.0f), bx ((size_t) (3 * numUnits), 0.0f),
+      bh ((size_t) (3 * numUnits), 0.0f), state ((size_t) numUnits, 0.0f), xPart ((size_t) (3 * numUnits), 0.0f),
+      hPart ((size_t) (3 * numUnits), 0.0f)
+{
+}
+
+void GRULayer::reset() noexcept
+{
+    std::fill (state.begin(), state.end(), 0.0f);
+}
+
+void GRULayer::forward (const float* input, float* output) noexcept
+{
+    multiply (wx.data(), input, 3 * units, getInputSize(), xPart.data());
+    multiply (wh.data(), state.data(), 3 * units, units, hPart.data());
+
+    for (int j = 0; j < units; ++j)
+    {
+        const auto z = sigmoid (xPart[(size_t) j] + bx[(size_t) j] + hPart[(size_t) j] + bh[(size_t) j]);
+        const auto rj = (size_t) (units + j), nj = (size_t) (2 * units + j);
+        const auto r = sigmoid (xPart[rj] + bx[rj] + hPart[rj] + bh[rj]);
+        const auto n = std::tanh (xPart[nj] + bx[nj] + r * (hPart[nj] + bh[nj]));
+        state[(size_t) j] = (1.0f - z) * n + z * state[(size_t) j];
+    }
+
+    std::copy (state.begin(), state.end(), output);
+}
+
+void GRULayer::setInputWeight (int gate, int unit, int input, float value) noexcept
+{
+    wx[(size_t) ((gate * units + unit) * getInputSize() + input)] = value;
+}
+
+void GRULayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
+{
+    wh[(size_t) ((gate * units + unit) * units + from)] = value;
+}
+
+void GRULayer::setInputBias (int gate, int unit, float value) noexcept
+{
+    bx[(size_t) (gate * units + unit)] = value;
+}
+
+void GRULayer::setRecurrentBias (int gate, int unit, float value) noexcept
+{
+    bh[(size_t) (gate * units + unit)] = value;
+}
+
+LSTMLayer::LSTMLayer (int numInputs, int numUnits)
+    : Layer (numInputs, numUnits), units (numUnits), wx ((size_t) (4 * numUnits * numInputs), 0.0f),
+      wh ((size_t) (4 * numUnits * numUnits), 0.0f), bias ((size_t) (4 * numUnits), 0.0f),
+      hidden ((size_t) numUnits, 0.0f), cell ((size_t) numUnits, 0.0f), gates ((size_t) (4 * numUnits), 0.0f)
+{
+}
+
+void LSTMLayer::reset() noexcept
+{
+    std::fill (hidden.begin(), hidden.end(), 0.0f);
+    std::fill (cell.begin(), cell.end(), 0.0f);
+}
+
+void LSTMLayer::forward (const float* input, float* output) noexcept
+{
+    multiply (wx.data(), input, 4 * units, getInputSize(), gates.data());
+
+    // The recurrent part reads the previous hidden state, so it is added before any is updated.
+    for (int r = 0; r < 4 * units; ++r)
+    {
+        const auto* row = wh.data() + (size_t) (r * units);
+        float sum = bias[(size_t) r];
+
+        for (int c = 0; c < units; ++c)
+            sum += row[c] * hidden[(size_t) c];
+
+        gates[(size_t) r] += sum;
+    }
+
+    for (int j = 0; j < units; ++j)
+    {
+        const auto i = sigmoid (gates[(size_t) j]);
+        const auto f = sigmoid (gates[(size_t) (units + j)]);
+        const auto g = std::tanh (gates[(size_t) (2 * units + j)]);
+        const auto o = sigmoid (gates[(size_t) (3 * units + j)]);
+        cell[(size_t) j] = f * cell[(size_t) j] + i * g;
+        hidden[(size_t) j] = o * std::tanh (cell[(size_t) j]);
+    }
+
+    std::copy (hidden.begin(), hidden.end(), output);
+}
+
+void LSTMLayer::setInputWeight (int gate, int unit, int input, float value) noexcept
+{
+    wx[(size_t) ((gate * units + unit) * getInputSize() + input)] = value;
+}
+
+void LSTMLayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
+{
+    wh[(size_t) ((gate * units + unit) * units + from)] = value;
+}
+
+void LSTMLayer::setBias (int gate, int unit, float value) noexcept
+{
+    bias[(size_t) (gate * units + unit)] = value;
+}
+
+} // namespace vezu::nn

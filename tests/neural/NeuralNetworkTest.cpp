@@ -1,0 +1,224 @@
+// The network holder and the network itself: registration by id, the instances every load
+// replaces, and the lock that keeps the audio thread from ever waiting on a load.
+
+#include "neural/DynamicModel.h"
+#include "neural/NeuralNetwork.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+using vezu::NeuralNetwork;
+
+namespace
+{
+juce::var dense (const char* name, int inputs, int outputs)
+{
+    return vezu::DynamicModel::LayerDescription{ "Linear", name, inputs, outputs, false }.toVar();
+}
+
+juce::var oneLinearLayer()
+{
+    return juce::Array<juce::var>{ dense ("0", 1, 1) };
+}
+
+// output = 2 × input + 1
+const char* doubling = R"({"0.weight": [[2.0]], "0.bias": [1.0]})";
+
+float run (NeuralNetwork& n, int instance, float x)
+{
+    float y = -99.0f;
+    n.process (instance, &x, &y);
+    return y;
+}
+
+/** Counts resets, and can hold a weight load until the test lets it go on. */
+struct ProbeModel final : NeuralNetwork::ModelBase
+{
+    void reset() noexcept override { ++resets; }
+    void process (const float* in, float* out) noexcept override { out[0] = in[0] + 100.0f; }
+    int getNumInputs() const noexcept override { return 1; }
+    int getNumOutputs() const noexcept override { return 1; }
+    ModelBase* clone() const override { return new ProbeModel(); }
+
+    juce::Result loadWeights (const juce::String& text) override
+    {
+        if (onLoad)
+            onLoad();
+        return text == "fail" || (text == "fail-first" && isFirst) ? juce::Result::fail ("probe failed")
+                                                                   : juce::Result::ok();
+    }
+
+    std::function<void()> onLoad;
+    bool isFirst = false;
+    int resets = 0;
+};
+} // namespace
+
+TEST (NeuralNetworkHolder, OneNetworkPerIdInTheOrderOfFirstRequest)
+{
+    NeuralNetwork::Holder holder;
+    auto a = holder.getOrCreate ("amp");
+    auto b = holder.getOrCreate ("cab");
+    EXPECT_EQ (a.get(), holder.getOrCreate ("amp").get());
+    EXPECT_NE (a.get(), b.get());
+    EXPECT_EQ (holder.getIdList(), juce::StringArray ({ "amp", "cab" }));
+}
+
+TEST (NeuralNetwork, ANewNetworkHoldsOneEmptyModelThatDoesNothing)
+{
+    NeuralNetwork::Holder holder;
+    auto n = holder.getOrCreate ("empty");
+
+    EXPECT_EQ (n->getNumInstances(), 1);
+    EXPECT_NE (dynamic_cast<vezu::EmptyModel*> (n->getInstance (0)), nullptr);
+    EXPECT_EQ (n->getNumInputs(), 0);
+    EXPECT_EQ (n->getNumOutputs(), 0);
+    EXPECT_EQ (run (*n, 0, 0.5f), -99.0f);
+    EXPECT_EQ (n->loadWeights (doubling).getErrorMessage(), "network is not initialised");
+    EXPECT_TRUE (n->getModelJSON().isVoid());
+}
+
+TEST (NeuralNetwork, TheSourceHashIsTheIdsPolynomialHash)
+{
+    NeuralNetwork::Holder holder;
+    auto n = holder.getOrCreate ("abc");
+    EXPECT_EQ (n->getSourceHash(), 96354u);
+    EXPECT_EQ (n->getSourceType(), 3);
+
+    NeuralNetwork::Connection c{ 7, 7, nullptr };
+    n->makeConnection (c);
+    EXPECT_EQ (c.sourceType, 3);
+    EXPECT_EQ (c.sourceHash, 96354u);
+    EXPECT_EQ (c.source, n.get());
+
+    // Wraps around for long ids instead of overflowing a signed value.
+    EXPECT_NE (holder.getOrCreate ("a rather long network id that wraps")->getSourceHash(), 0u);
+}
+
+TEST (NeuralNetwork, ALoadReplacesEveryInstanceAndKeepsTheCount)
+{
+    NeuralNetwork::Holder holder;
+    auto source = holder.getOrCreate ("n");
+    auto n = source->clone (4);
+    EXPECT_EQ (holder.getIdList().size(), 1) << "clones are not registered";
+    ASSERT_EQ (n->getNumInstances(), 4);
+
+    ASSERT_TRUE (n->build (oneLinearLayer()).wasOk());
+    ASSERT_EQ (n->getNumInstances(), 4);
+    ASSERT_TRUE (n->loadWeights (doubling).wasOk());
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_NE (dynamic_cast<vezu::DynamicModel*> (n->getInstance (i)), nullptr);
+        EXPECT_FLOAT_EQ (run (*n, i, 3.0f), 7.0f);
+    }
+
+    // Out of range (including -1) does nothing.
+    EXPECT_EQ (run (*n, -1, 3.0f), -99.0f);
+    EXPECT_EQ (run (*n, 4, 3.0f), -99.0f);
+
+    n->clearModel();
+    EXPECT_EQ (n->getNumInstances(), 4);
+    EXPECT_NE (dynamic_cast<vezu::EmptyModel*> (n->getInstance (3)), nullptr);
+
+    // A network cloned with no instances gets one from the next load.
+    auto none = source->clone (0);
+    EXPECT_EQ (none->getNumInstances(), 0);
+    EXPECT_EQ (none->getNumInputs(), 0);
+    EXPECT_EQ (run (*none, 0, 1.0f), -99.0f);
+    ASSERT_TRUE (none->build (oneLinearLayer()).wasOk());
+    EXPECT_EQ (none->getNumInstances(), 1);
+}
+
+TEST (NeuralNetwork, ClonesAreIndependentCopiesOfInstanceZero)
+{
+    NeuralNetwork::Holder holder;
+    auto n = holder.getOrCreate ("n");
+    ASSERT_TRUE (n->build (oneLinearLayer()).wasOk());
+    ASSERT_TRUE (n->loadWeights (doubling).wasOk());
+
+    auto copy = n->clone (3);
+    ASSERT_EQ (copy->getNumInstances(), 3);
+    EXPECT_NE (copy->getInstance (0), n->getInstance (0));
+    EXPECT_FLOAT_EQ (run (*copy, 2, 1.0f), 3.0f);
+
+    // New weights in the original do not reach the copy.
+    ASSERT_TRUE (n->loadWeights (R"({"0.weight": [[0.0]], "0.bias": [5.0]})").wasOk());
+    EXPECT_FLOAT_EQ (run (*n, 0, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ (run (*copy, 0, 1.0f), 3.0f);
+}
+
+TEST (NeuralNetwork, LoadWeightsReportsTheLastInstanceAndResetsAll)
+{
+    NeuralNetwork::ModelFactory factory;
+    factory.defaultCreator = [] { return new ProbeModel(); };
+    NeuralNetwork first ("probe", &factory);
+    auto n = first.clone (2);
+    static_cast<ProbeModel*> (n->getInstance (0))->isFirst = true;
+
+    EXPECT_TRUE (n->loadWeights ("fail-first").wasOk());
+    EXPECT_EQ (n->loadWeights ("fail").getErrorMessage(), "probe failed");
+
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ (static_cast<ProbeModel*> (n->getInstance (i))->resets, 2);
+
+    n->reset (1);
+    n->reset (5);
+    EXPECT_EQ (static_cast<ProbeModel*> (n->getInstance (0))->resets, 2);
+    EXPECT_EQ (static_cast<ProbeModel*> (n->getInstance (1))->resets, 3);
+    n->reset (-1);
+    EXPECT_EQ (static_cast<ProbeModel*> (n->getInstance (0))->resets, 3);
+}
+
+TEST (NeuralNetwork, ProcessSkipsWhileAnotherThreadLoadsButRunsOnTheLoadingThread)
+{
+    NeuralNetwork::ModelFactory factory;
+    factory.defaultCreator = [] { return new ProbeModel(); };
+    NeuralNetwork n ("probe", &factory);
+
+    std::atomic<bool> loading{ false }, release{ false };
+    float onWriterThread = 0.0f;
+    auto* probe = static_cast<ProbeModel*> (n.getInstance (0));
+    probe->onLoad = [&]
+    {
+        onWriterThread = run (n, 0, 1.0f);
+        loading = true;
+        while (!release)
+            std::this_thread::yield();
+    };
+
+    std::thread writer ([&] { n.loadWeights ("{}"); });
+
+    while (!loading)
+        std::this_thread::yield();
+
+    // The write lock is held: the step does nothing and the output keeps its content.
+    EXPECT_EQ (run (n, 0, 1.0f), -99.0f);
+    release = true;
+    writer.join();
+
+    EXPECT_EQ (onWriterThread, 101.0f);
+    EXPECT_EQ (run (n, 0, 1.0f), 101.0f);
+}
+
+TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
+{
+    NeuralNetwork::Holder holder;
+    auto n = holder.getOrCreate ("n");
+    ASSERT_TRUE (n->build (oneLinearLayer()).wasOk());
+    ASSERT_TRUE (n->loadWeights (doubling).wasOk());
+
+    auto bad = juce::Array<juce::var>{ vezu::DynamicModel::LayerDescription{ "Conv", "0", 1, 1, false }.toVar() };
+    EXPECT_EQ (n->build (bad).getErrorMessage(), "Can't create layer with ID Conv");
+
+    auto doc = juce::JSON::parse (R"json({"layers": "Sequential(\n  (0): Conv1d(in_features=1, out_features=1)\n)",
+                                          "weights": {}})json");
+    EXPECT_EQ (n->loadPytorchModel (doc).getErrorMessage(), "Can't create layer with ID Conv1d");
+    EXPECT_FLOAT_EQ (run (*n, 0, 3.0f), 7.0f);
+
+    // Text that is not JSON is a failure, not an exception.
+    EXPECT_TRUE (n->loadWeights ("{\"0.weight\": [[").failed());
+    EXPECT_EQ (n->getNumInputs(), 1);
+}
