@@ -87,6 +87,92 @@ juce::String gainToDecibelText (float gain)
 }
 } // namespace
 
+ModulatorSampler::Documentation::Documentation()
+{
+    title = "Sampler";
+
+    juce::String text ("A Sampler is a synthesiser which allows playback of samples.\n");
+    text << "Features:\n";
+    for (const auto* line :
+         { "- Disk Streaming with fast MemoryMappedFile reading", "- Looping with crossfades & sample start modulation",
+           "- Round - Robin groups",
+           "- Application - wide sample pool with reference counting to ensure minimal memory usage.",
+           "- Different playback modes(pitch tracking / one shot, etc.)" })
+        text << line << "\n";
+    setDescription (text);
+
+    addParameter ({ PreloadSize,
+                    "PreloadSize",
+                    "Preload Size",
+                    "The preload size in samples for all samples that are loaded into the sampler. If the preload "
+                    "size is `-1`, then the whole sample will be loaded into memory.",
+                    {} });
+    addParameter ({ BufferSize,
+                    "BufferSize",
+                    "Buffer Size",
+                    "The buffer size of the streaming buffers (2 per voice) in samples.  The sampler uses two buffers "
+                    "which are swapped (one is used for reading from disk and one is used to supply the sampler with "
+                    "the audio data)",
+                    {} });
+    addParameter ({ VoiceAmount, "VoiceAmount", "Soft Limit", "The amount of voices that the sampler can play. ", {} });
+    addParameter ({ RRGroupAmount,
+                    "RRGroupAmount",
+                    "RR Groups",
+                    "The number of groups that are cycled in a round robin manier. This is effectively just another "
+                    "dimension for mapping samples and can be used for many different purposes (handling round "
+                    "robins is just the default).",
+                    {} });
+    addParameter ({ SamplerRepeatMode,
+                    "SamplerRepeatMode",
+                    "Retrigger",
+                    "Determines how the sampler treats repeated notes.  ",
+                    {} });
+    addParameter ({ PitchTracking,
+                    "PitchTracking",
+                    "PitchTracking",
+                    "Enables pitch ratio modification for different notes than the root note. Disable this for drum "
+                    "samples.",
+                    {} });
+    addParameter (
+        { OneShot, "OneShot", "OneShot", "Plays the whole sample (ignores the note off) if set to enabled.", {} });
+    addParameter ({ CrossfadeGroups,
+                    "CrossfadeGroups",
+                    "Group XF",
+                    "If enabled, the groups are played simultanously and can be crossfaded with the Group-Fade "
+                    "Modulation Chain.",
+                    {} });
+    addParameter ({ Purged,
+                    "Purged",
+                    "Purged",
+                    "If *Enabled*, it will unload all preload buffers and deactivate the sample playback to save "
+                    "memory. The **Lazy load** option unloads all preload buffers and delays the preloading of a "
+                    "sample until it is triggered for the first time.",
+                    {} });
+    addParameter ({ Reversed,
+                    "Reversed",
+                    "Reversed",
+                    "If this is true, the samples will be fully loaded into preload buffer and reversed",
+                    {} });
+    addParameter ({ UseStaticMatrix,
+                    "UseStaticMatrix",
+                    "UseStaticMatrix",
+                    "If this is true, then the routing matrix will not be resized when you load a sample map with "
+                    "another mic position amount.",
+                    {} });
+
+    addChain ({ SampleStartModulation,
+                "SampleStartModulation",
+                "Sample Start",
+                "Allows modification of the sample start if the sound allows this. The modulation range is depending "
+                "on the *SampleStartMod* value of each sample.",
+                {} });
+    addChain ({ GroupFadeModulation,
+                "CrossFadeModulation",
+                "Group Fade",
+                "Fades between the RR groups. This can be used for crossfading dynamics samples.",
+                {} });
+}
+
 ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), LookupTableProcessor (mc, numCrossfadeTables), voiceLimitValue (numVoices)
 {

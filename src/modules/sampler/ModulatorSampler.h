@@ -93,6 +93,12 @@ public:
         int index = 0;
     };
 
+    /** The synth's help texts, the sampler's features and its own attributes and chains. */
+    struct Documentation : public ModulatorSynth::Documentation
+    {
+        Documentation();
+    };
+
     ModulatorSampler (ModuleHost* mc, const juce::String& id, int numVoices);
     ~ModulatorSampler() override;
 
@@ -100,6 +106,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Sampler"; }
     juce::String getDescription() const override { return "The main sampler class of VEZU."; }
+    ProcessorDocumentation* getDocumentation() const override { return new Documentation(); }
 
     /** Registers the module type, makes the sample pool the samples slot of every pool collection
         built afterwards and gives the project's handler the sampler's check of sample maps. */

@@ -142,6 +142,34 @@ TEST (ModulatorSampler, ChainsTablesAndEditorStates)
     EXPECT_FALSE ((bool) s.getEditorState ("WaveformShown"));
 }
 
+TEST (ModulatorSampler, HelpTextsNameTheAttributesAndChainsTheyDescribe)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+
+    std::unique_ptr<ProcessorDocumentation> doc (s.getDocumentation());
+    ASSERT_NE (doc, nullptr);
+    EXPECT_EQ (doc->title, "Sampler");
+    EXPECT_TRUE (
+        doc->description.startsWith ("A Sampler is a synthesiser which allows playback of samples.\nFeatures:\n"));
+    EXPECT_TRUE (doc->description.endsWith ("- Different playback modes(pitch tracking / one shot, etc.)\n"));
+
+    // The synth's four, then the sampler's own; LowPassEnvelopeOrder and Timestretching have none.
+    ASSERT_EQ (doc->parameters.size(), 4 + 11);
+    for (const auto& e : doc->parameters)
+        EXPECT_EQ (s.getIdentifierForParameterIndex (e.index), e.id) << e.index;
+    EXPECT_EQ (doc->parameters[4 + 2].name, "Soft Limit");
+
+    ASSERT_EQ (doc->chains.size(), 2 + 2);
+    for (int i = 2; i < 4; ++i)
+    {
+        const auto& e = doc->chains.getReference (i);
+        ASSERT_NE (s.getChildProcessor (e.index), nullptr);
+        EXPECT_EQ (s.getChildProcessor (e.index)->getId(), e.name);
+    }
+    EXPECT_EQ (doc->chains[3].id.toString(), "CrossFadeModulation");
+}
+
 TEST (ModulatorSampler, StateRestoresItsDefaultsForMissingProperties)
 {
     SamplerRig rig;
