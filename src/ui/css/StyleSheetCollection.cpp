@@ -32,6 +32,37 @@ bool isStrictAncestor (juce::Component* candidate, juce::Component* c)
     return candidate != nullptr && c != nullptr && candidate != c && candidate->isParentOf (c);
 }
 
+// A slot draws a box when it holds any property a look-and-feel paints from; layout, position
+// and transition properties alone do not.
+void updateDrawableSlots (StyleSheet& sheet)
+{
+    for (size_t slot = 0; slot < sheet.properties.size(); ++slot)
+    {
+        sheet.drawableSlots[slot] = std::any_of (sheet.properties[slot].begin(), sheet.properties[slot].end(),
+                                                 [] (const Property& p)
+                                                 {
+                                                     switch (getPropertyType (p.name))
+                                                     {
+                                                     case PropertyType::Transform:
+                                                     case PropertyType::Border:
+                                                     case PropertyType::BorderRadius:
+                                                     case PropertyType::Background:
+                                                     case PropertyType::Shadow:
+                                                     case PropertyType::Font:
+                                                     case PropertyType::Variable:
+                                                         return true;
+                                                     case PropertyType::Layout:
+                                                     case PropertyType::Positioning:
+                                                     case PropertyType::TransitionType:
+                                                     case PropertyType::Other:
+                                                         break;
+                                                     }
+
+                                                     return false;
+                                                 });
+    }
+}
+
 // "{ " + declarations + ";" + " }" for an element selector; the ";" only when missing.
 juce::String wrapDeclarations (const Selector& e, const juce::String& declarations, const char* open, const char* close)
 {
@@ -144,9 +175,13 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
         if (matches.empty())
             return nullptr;
 
-        // One rule and nothing to merge: the rule itself, shared.
+        // One rule and nothing to merge: the rule itself, shared. Its flags follow from its own
+        // properties alone, so setting them on the shared rule is safe.
         if (matches.size() == 1 && !scoped)
+        {
+            updateDrawableSlots (*matches.front().second);
             return matches.front().second;
+        }
     }
 
     std::stable_sort (matches.begin(), matches.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
@@ -198,31 +233,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
     componentCache.push_back ({ c, sheet });
     sheet->setAnimator (animator);
 
-    for (size_t slot = 0; slot < sheet->properties.size(); ++slot)
-    {
-        sheet->drawableSlots[slot] = std::any_of (sheet->properties[slot].begin(), sheet->properties[slot].end(),
-                                                  [] (const Property& p)
-                                                  {
-                                                      switch (getPropertyType (p.name))
-                                                      {
-                                                      case PropertyType::Transform:
-                                                      case PropertyType::Border:
-                                                      case PropertyType::BorderRadius:
-                                                      case PropertyType::Background:
-                                                      case PropertyType::Shadow:
-                                                      case PropertyType::Font:
-                                                      case PropertyType::Variable:
-                                                          return true;
-                                                      case PropertyType::Layout:
-                                                      case PropertyType::Positioning:
-                                                      case PropertyType::TransitionType:
-                                                      case PropertyType::Other:
-                                                          break;
-                                                      }
-
-                                                      return false;
-                                                  });
-    }
+    updateDrawableSlots (*sheet);
 
     return sheet;
 }
@@ -289,6 +300,7 @@ StyleSheet::Ptr StyleSheet::Collection::getCombinedStates (juce::Component* comp
     for (auto* r : found)
         sheet->copyPropertiesFrom (r);
 
+    updateDrawableSlots (*sheet);
     combinedCache.push_back ({ c, s, sheet });
     sheet->setAnimator (animator);
     return sheet;

@@ -191,18 +191,6 @@ void ScriptedLookAndFeel::CombinedLaf::positionComboBoxText (juce::ComboBox& box
 namespace vezu
 {
 
-simple_css::StyleSheetLookAndFeel* simple_css::StyleSheetLookAndFeel::of (juce::LookAndFeel& laf)
-{
-    if (auto* css = dynamic_cast<StyleSheetLookAndFeel*> (&laf))
-        return css;
-
-    if (auto* scripted = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (&laf))
-        if (auto* fallback = scripted->getFallbackLaf())
-            return dynamic_cast<StyleSheetLookAndFeel*> (fallback);
-
-    return nullptr;
-}
-
 std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc, const juce::var& scriptObject)
 {
     using Object = ScriptingObjects::ScriptedLookAndFeel;

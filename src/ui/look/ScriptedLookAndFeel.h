@@ -13,6 +13,7 @@
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/NumberTag.h"
 #include "ui/modal/MessageWithIcon.h"
@@ -24,40 +25,6 @@ namespace vezu
 {
 
 class MainController;
-
-namespace simple_css
-{
-/** The style-sheet look-and-feel: no style-sheet renderer exists yet, so it always draws the
-    default look. */
-class StyleSheetLookAndFeel : public GlobalVezuLookAndFeel
-{
-public:
-    /** The sheet a look-and-feel is, or the one a script look-and-feel carries behind its
-        functions; null for any other look-and-feel. */
-    static StyleSheetLookAndFeel* of (juce::LookAndFeel& laf);
-
-    /** Draws the component's background into the area and then its "content" text, as the
-        sheet's rule for the component says in its current state; false (nothing drawn) when no
-        rule applies, so the component draws its own look. */
-    virtual bool drawStyledComponent (juce::Graphics&, juce::Component& /*component*/, juce::Rectangle<float> /*area*/)
-    {
-        return false;
-    }
-
-    /** The size of a value popup showing the text for the widget; an empty size leaves the
-        popup to the interface's popup look. */
-    virtual juce::Rectangle<float> getValuePopupSize (juce::Component& /*widget*/, const juce::String& /*text*/)
-    {
-        return {};
-    }
-
-    /** Draws the popup as the sheet's "label" element; false leaves it to the popup look. */
-    virtual bool drawValuePopup (juce::Graphics&, juce::Component& /*popup*/, const juce::String& /*text*/)
-    {
-        return false;
-    }
-};
-} // namespace simple_css
 
 namespace ScriptingObjects
 {
@@ -205,7 +172,8 @@ private:
     juce::WeakReference<ScriptedLookAndFeel> weakObject;
 };
 
-/** The style-sheet side of a local script object. */
+/** The style-sheet side of a local script object. It has no CSS root to draw from, so it draws
+    the base look wherever no script function is registered. */
 class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel, public ScriptedLookAndFeel::LafBase
 {
 public:

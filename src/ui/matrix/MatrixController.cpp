@@ -6,7 +6,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
-#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/widgets/ModulationDrag.h"
 
 namespace vezu
@@ -186,7 +186,7 @@ void MatrixContent::Controller::updateLookAndFeel (juce::Component* c)
     if (root == nullptr)
         return;
 
-    styleLookAndFeel = std::make_unique<simple_css::StyleSheetLookAndFeel>();
+    styleLookAndFeel = std::make_unique<simple_css::StyleSheetLookAndFeel> (*root);
 
     for (auto* b : { &addButton, &removeButton, &clearButton })
         b->setLookAndFeel (styleLookAndFeel.get());
