@@ -1,6 +1,6 @@
 #include "ui/css/HeaderContentFooter.h"
 
-#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 namespace vezu::simple_css
 {
@@ -81,7 +81,7 @@ void HeaderContentFooter::setStyleSheetCollection (const StyleSheet::Collection&
         css.setAnimator (&animator);
 
         // The old one may only go once no component uses it.
-        auto newLookAndFeel = std::make_unique<StyleSheetLookAndFeel>();
+        auto newLookAndFeel = std::make_unique<StyleSheetLookAndFeel> (*this);
 
         if (&getLookAndFeel() != newLookAndFeel.get())
             setLookAndFeel (newLookAndFeel.get());
