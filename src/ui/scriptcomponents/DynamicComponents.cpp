@@ -10,6 +10,8 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/FlexboxComponent.h"
 #include "ui/css/Renderer.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/look/FilmstripLookAndFeel.h"
 #include "ui/widgets/DiVivada.h"
 
@@ -41,6 +43,9 @@ void registerComponentTypes()
     Factory::registerCreator ("Label", creatorFor<Label>());
     Factory::registerCreator ("Slider", creatorFor<Slider>());
     Factory::registerCreator ("TextBox", creatorFor<TextBox>());
+    Factory::registerCreator ("Panel", creatorFor<Panel>());
+    Factory::registerCreator ("Viewport", creatorFor<FlexBox>());
+    Factory::registerCreator ("FloatingTile", creatorFor<FloatingTile>());
 }
 
 // Base ----------------------------------------------------------------------------------------
@@ -623,6 +628,167 @@ void TextBox::resized()
         const juce::ScopedValueSetter<bool> placing (placingAfterText, true);
         updatePosition ({}, {});
     }
+}
+
+// Panel ---------------------------------------------------------------------------------------
+
+namespace
+{
+DrawActions::Handler* registeredHandlerOr (Data& d, const juce::ValueTree& n, DrawActions::Handler& own)
+{
+    auto* h = d.getDrawActionHandler (n);
+    return h != nullptr ? h : &own;
+}
+} // namespace
+
+Panel::Panel (Data& d, const juce::ValueTree& n) : Base (d, n), panel (registeredHandlerOr (d, n, ownHandler))
+{
+    addAndMakeVisible (panel, 0);
+
+    // Only a graphics object's recording replaces the plain panel look.
+    panel.setUsePaintRoutine (d.getDrawActionHandler (n) != nullptr);
+    setInterceptsMouseClicks (true, true);
+    simple_css::setCustomTypeSelector (&panel, "div");
+    initialiseWrappedComponent();
+}
+
+Panel::~Panel() = default;
+
+void Panel::paintOverChildren (juce::Graphics& g)
+{
+    const auto text = node["text"].toString();
+
+    if (text.isEmpty() || styleSheet == nullptr || simple_css::StyleSheetLookAndFeel::of (getLookAndFeel()) == nullptr)
+        return;
+
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+    {
+        simple_css::Renderer r (this, root->stateTracker);
+        r.renderText (g, getLocalBounds().toFloat(), text, styleSheet);
+    }
+}
+
+// FlexBox -------------------------------------------------------------------------------------
+
+FlexBox::FlexBox (Data& d, const juce::ValueTree& n) : Base (d, n), flexbox ("#" + n["id"].toString())
+{
+    simple_css::setSelectorsOfComponent (&flexbox, { ".scriptviewport" });
+    addAndMakeVisible (flexbox, 0);
+
+    // A flex box inside another one lends it the item of its own sheet.
+    initialiseWrappedComponent();
+}
+
+FlexBox::~FlexBox()
+{
+    cancelPendingUpdate();
+}
+
+void FlexBox::addOrRemoveChild (Base* child, bool add)
+{
+    if (add)
+        flexbox.addFlexItem (*child);
+    else
+        flexbox.removeFlexItem (*child);
+
+    triggerAsyncUpdate();
+}
+
+void FlexBox::setChildVisible (Base* child, bool visible)
+{
+    for (int i = 0; i < flexbox.getNumFlexItems(); ++i)
+        if (flexbox.getFlexItem (i) == child)
+            flexbox.setFlexChildVisibility (i, visible, !visible);
+
+    triggerAsyncUpdate();
+}
+
+void FlexBox::setChildBounds (Base* child, juce::Rectangle<int> b)
+{
+    // The layout places the child; the node's size is only what it would like.
+    simple_css::setDefaultBounds (child, b);
+    triggerAsyncUpdate();
+}
+
+void FlexBox::handleAsyncUpdate()
+{
+    flexbox.updateVisibility();
+}
+
+void FlexBox::resized()
+{
+    if (!styleSheetSet)
+    {
+        if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+        {
+            flexbox.setCSS (root->css);
+            styleSheetSet = true;
+        }
+    }
+
+    if (flexbox.getWidth() == getWidth() && flexbox.getHeight() == getHeight())
+        flexbox.resized();
+    else
+        flexbox.setBounds (getLocalBounds());
+}
+
+// FloatingTile --------------------------------------------------------------------------------
+
+FloatingTile::FloatingTile (Data& d, const juce::ValueTree& n) : Base (d, n)
+{
+    const auto& tiles = d.getFloatingTileData();
+
+    if (const auto id = n["id"].toString(); tiles.isObject() && id.isNotEmpty())
+        updateValue (tiles[juce::Identifier (id)]);
+}
+
+FloatingTile::~FloatingTile()
+{
+    tile = nullptr;
+}
+
+void FloatingTile::updateValue (const juce::var& newValue)
+{
+    if (!newValue.isObject() || newValue.isArray())
+    {
+        tile = nullptr;
+        return;
+    }
+
+    tile = std::make_unique<vezu::FloatingTile> (data->getMainController(), nullptr, newValue);
+    addAndMakeVisible (*tile, 0);
+    simple_css::setInvisibleParent (this);
+    tile->getProperties().set ("id", "#" + node["id"].toString());
+
+    if (&tile->getLookAndFeel() != &getLookAndFeel())
+        tile->setLookAndFeel (&getLookAndFeel());
+
+    resized();
+}
+
+void FloatingTile::lookAndFeelChanged()
+{
+    if (tile == nullptr)
+        return;
+
+    auto& laf = getLookAndFeel();
+
+    std::function<void (juce::Component&)> apply = [&] (juce::Component& c)
+    {
+        if (&c.getLookAndFeel() != &laf)
+            c.setLookAndFeel (&laf);
+
+        for (auto* child : c.getChildren())
+            apply (*child);
+    };
+
+    apply (*tile);
+}
+
+void FloatingTile::resized()
+{
+    if (tile != nullptr)
+        tile->setBounds (getLocalBounds());
 }
 
 // Slider --------------------------------------------------------------------------------------

@@ -2,7 +2,9 @@
 // (it follows its node's properties, shows its value from the values tree, creates the
 // components of child nodes through the data's factory and carries out refresh requests), the
 // root bound to the whole tree, the value widgets (button, combo box, label, slider) that
-// wrap the engine's own widgets, and the markdown text box.
+// wrap the engine's own widgets, the markdown text box, panels, flex boxes and floating tiles.
+// Under a style-sheet root each component keeps its sheet, with its node's properties as
+// variables.
 //
 // Threads: message thread only. The trees may change elsewhere; the listeners deliver here.
 #pragma once
@@ -10,7 +12,9 @@
 #include "control/ControlledObject.h"
 #include "scripting/content/DynamicContainerData.h"
 #include "ui/css/StyleSheet.h"
+#include "ui/css/FlexboxComponent.h"
 #include "ui/markdown/SimpleMarkdownDisplay.h"
+#include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/widgets/HiToggleButton.h"
 #include "ui/widgets/MultilineLabel.h"
 #include "ui/widgets/SliderModifiers.h"
@@ -25,6 +29,7 @@ namespace vezu
 {
 
 class FilmstripLookAndFeel;
+class FloatingTile;
 
 namespace dyncomp
 {
@@ -238,6 +243,72 @@ private:
     // A text that arrives before the box has a size is shown at the next resize.
     bool textPending = false;
     bool placingAfterText = false;
+};
+
+/** A border panel replaying what the node's graphics object recorded, with the node's "text"
+    drawn over it by the component's sheet. */
+class Panel final : public Base
+{
+public:
+    Panel (Data& data, const juce::ValueTree& node);
+    ~Panel() override;
+
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override { panel.setBounds (getLocalBounds()); }
+    void updateValue (const juce::var&) override {}
+    bool isWrapper() const override { return true; }
+
+    BorderPanel& getPanel() noexcept { return panel; }
+
+private:
+    // Never given actions: a panel without a graphics object replays nothing.
+    DrawActions::Handler ownHandler;
+    BorderPanel panel;
+};
+
+/** Lays its children out by the flex rules of the sheets (one relayout for every batch of
+    additions, removals, visibility and size changes). */
+class FlexBox final : public Base, private juce::AsyncUpdater
+{
+public:
+    FlexBox (Data& data, const juce::ValueTree& node);
+    ~FlexBox() override;
+
+    void resized() override;
+    void updateValue (const juce::var&) override {}
+    void addOrRemoveChild (Base* child, bool add) override;
+    void setChildBounds (Base* child, juce::Rectangle<int> bounds) override;
+    void setChildVisible (Base* child, bool visible) override;
+    bool isWrapper() const override { return true; }
+
+    simple_css::FlexboxComponent& getFlexbox() noexcept { return flexbox; }
+    bool isRelayoutPending() const noexcept { return juce::AsyncUpdater::isUpdatePending(); }
+
+private:
+    void handleAsyncUpdate() override;
+
+    bool styleSheetSet = false;
+    simple_css::FlexboxComponent flexbox;
+};
+
+/** A floating tile built from the JSON object the data holds under the node's id. */
+class FloatingTile final : public Base
+{
+public:
+    FloatingTile (Data& data, const juce::ValueTree& node);
+    ~FloatingTile() override;
+
+    void lookAndFeelChanged() override;
+    void resized() override;
+
+    /** A JSON object builds a new tile; anything else removes it. */
+    void updateValue (const juce::var& newValue) override;
+    bool isWrapper() const override { return true; }
+
+    vezu::FloatingTile* getTile() const noexcept { return tile.get(); }
+
+private:
+    std::unique_ptr<vezu::FloatingTile> tile;
 };
 
 class Slider final : public Base, public ControlledObject, private juce::Slider::Listener

@@ -1,7 +1,8 @@
 // A dynamic container under a style-sheet root: the nodes' properties reaching the sheets as
 // variables (and colours following their changes), the root painting its sheet's background,
-// a label's editor taking the sheet of its element, and a text box whose height takes the
-// margin and padding of its sheet around the text.
+// a label's editor taking the sheet of its element, a text box whose height takes the margin
+// and padding of its sheet around the text, a flex box laying its children out by the sheets,
+// and floating tiles built from the data's tile descriptions.
 
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
@@ -10,6 +11,8 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
 
 #include <gtest/gtest.h>
@@ -60,7 +63,21 @@ struct StyledDynamicComponents : ::testing::Test
 
     dyncomp::Root* root() { return wrapper.getRoot(); }
     template <class T> T* child (int index) { return dynamic_cast<T*> (root()->getDynamicChild (index)); }
-    juce::ValueTree node (const char* id) { return data->getTree (false).getChildWithProperty ("id", id); }
+    juce::ValueTree node (const char* id)
+    {
+        std::function<juce::ValueTree (const juce::ValueTree&)> find = [&] (const juce::ValueTree& t)
+        {
+            for (const auto& c : t)
+                if (c["id"].toString() == id)
+                    return c;
+                else if (auto inner = find (c); inner.isValid())
+                    return inner;
+
+            return juce::ValueTree();
+        };
+
+        return find (data->getTree (false));
+    }
 
     static juce::String valueOf (dyncomp::Base& c, const char* property)
     {
@@ -205,6 +222,74 @@ TEST_F (StyledDynamicComponents, ATextBoxIsAsHighAsItsTextWithTheSheetsMarginAnd
 
         wrapper.setData (nullptr);
     }
+}
+
+TEST_F (StyledDynamicComponents, AFlexBoxLaysItsChildrenOutByTheSheetsOnceForABatchOfChanges)
+{
+    show (R"(
+      .scriptviewport { display: flex; flex-direction: row; gap: 10px; }
+      #b { flex-grow: 1; }
+    )",
+          R"([{ "id": "fb", "type": "ScriptViewport", "x": 0, "y": 0, "width": 300, "height": 40, "childComponents": [
+                 { "id": "a", "type": "ScriptButton", "width": 50, "height": 30 },
+                 { "id": "b", "type": "ScriptButton", "width": 50, "height": 30 },
+                 { "id": "c", "type": "ScriptButton", "width": 60, "height": 30 } ] }])",
+          1);
+
+    auto* fb = child<dyncomp::FlexBox> (0);
+    ASSERT_NE (fb, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 3; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getDynamicChild (2)->getRight() == 300; }, 5000));
+
+    auto* a = fb->getDynamicChild (0);
+    auto* b = fb->getDynamicChild (1);
+    auto* c = fb->getDynamicChild (2);
+    EXPECT_EQ (a->getParentComponent(), &fb->getFlexbox());
+    EXPECT_EQ (a->getBounds().withY (0), juce::Rectangle<int> (0, 0, 50, 30));
+    EXPECT_EQ (b->getX(), 60);
+    EXPECT_EQ (b->getRight(), 230); // grows into the free room
+    EXPECT_EQ (c->getWidth(), 60);
+    EXPECT_EQ ((int) b->getProperties()["defaultWidth"], 50);
+
+    // Hiding one child and resizing another are laid out together, after the batch.
+    node ("b").setProperty ("visible", false, nullptr);
+    node ("c").setProperty ("width", 80, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return !b->isVisible(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return !fb->isRelayoutPending() && c->getWidth() == 80; }, 5000));
+    EXPECT_EQ (c->getX(), 60);
+    EXPECT_EQ (a->getX(), 0);
+
+    node ("b").setProperty ("visible", true, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return b->isVisible() && c->getRight() == 300; }, 5000));
+}
+
+TEST_F (StyledDynamicComponents, AFloatingTileIsBuiltFromItsDescriptionAndAnythingElseRemovesIt)
+{
+    show ("", R"({ "ContentProperties": [
+                   { "id": "ft", "type": "FloatingTile", "x": 0, "y": 0, "width": 200, "height": 60 },
+                   { "id": "n", "type": "FloatingTile", "x": 0, "y": 60, "width": 200, "height": 60 } ],
+                 "FloatingTileData": { "ft": { "Type": "Spacer" }, "n": 5 } })",
+          2);
+
+    auto* ft = child<dyncomp::FloatingTile> (0);
+    auto* n = child<dyncomp::FloatingTile> (1);
+    ASSERT_TRUE (ft != nullptr && n != nullptr);
+    ASSERT_NE (ft->getTile(), nullptr);
+    EXPECT_EQ (ft->getTile()->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "Spacer");
+    EXPECT_EQ (ft->getTile()->getProperties()["id"].toString(), "#ft");
+    EXPECT_TRUE ((bool) ft->getProperties()["invisibleParent"]);
+    EXPECT_EQ (ft->getTile()->getBounds(), ft->getLocalBounds());
+    EXPECT_EQ (n->getTile(), nullptr);
+
+    for (const auto* value : { "5", "\"text\"", "[1, 2]" })
+    {
+        ft->updateValue (juce::JSON::parse (juce::String ("{\"v\": ") + value + "}")["v"]);
+        EXPECT_EQ (ft->getTile(), nullptr) << value;
+    }
+
+    n->updateValue (juce::JSON::parse (R"({"Type": "Spacer"})"));
+    ASSERT_NE (n->getTile(), nullptr);
+    EXPECT_EQ (n->getTile()->getParentComponent(), n);
 }
 
 } // namespace

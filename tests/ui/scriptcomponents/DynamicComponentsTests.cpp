@@ -61,12 +61,12 @@ struct DynamicComponents : ::testing::Test
 
     void TearDown() override { ui = nullptr; }
 
-    void compile (const juce::String& json, int numChildren = 4)
+    void compile (const juce::String& json, int numChildren = 4, const juce::String& moreScript = {})
     {
         const juce::String onInit = "const var dc = Content.addDynamicContainer(\"dc\", 0, 0);\n"
                                     "dc.set(\"width\", 400); dc.set(\"height\", 100);\n"
-                                    "dc.setData(" +
-                                    json + ");\n";
+                                    "const var top = dc.setData(" +
+                                    json + ");\n" + moreScript;
         const char* rest = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
                            "function onTimer() {}\nfunction onControl(c, value) {}\n";
         ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + rest));
@@ -603,6 +603,34 @@ TEST_F (DynamicComponents, ATextBoxLooksAsItsReference)
     auto* wc = wrapperComponent();
     const auto image = wc->createComponentSnapshot (wc->getLocalBounds(), true, 1.0f);
     expectMatchesReference (image, referenceFolder, "dynamic-textbox", 0.01, 32, 1);
+}
+
+TEST_F (DynamicComponents, APanelReplaysItsPaintRoutineAndOtherwisePaintsAsAPlainPanel)
+{
+    compile (R"([
+      { "id": "drawn", "type": "ScriptPanel", "x": 10, "y": 10, "width": 100, "height": 60 },
+      { "id": "plain", "type": "ScriptPanel", "x": 150, "y": 10, "width": 100, "height": 60,
+        "childComponents": [ { "id": "inner", "type": "ScriptButton", "x": 5, "y": 5, "width": 40, "height": 20 } ] }
+    ])",
+             2, "top.getComponent(\"drawn\").setPaintRoutine(function(g) { g.fillAll(0xFF3366AA); });\n");
+
+    auto* drawn = child<dyncomp::Panel> (0);
+    auto* plain = child<dyncomp::Panel> (1);
+    ASSERT_TRUE (drawn != nullptr && plain != nullptr);
+    EXPECT_TRUE (drawn->getPanel().isUsingPaintRoutine());
+    EXPECT_FALSE (plain->getPanel().isUsingPaintRoutine());
+    EXPECT_EQ (drawn->getPanel().getProperties()["custom-type"].toString(), "div");
+    EXPECT_EQ (drawn->getPanel().getProperties()["id"].toString(), "#drawn");
+
+    // A panel's children go into the border panel.
+    ASSERT_TRUE (pumpUntil ([&] { return plain->getNumDynamicChildren() == 1; }, 5000));
+    EXPECT_EQ (plain->getDynamicChild (0)->getParentComponent(), &plain->getPanel());
+    ASSERT_TRUE (pumpUntil ([&] { return drawn->getBounds() == juce::Rectangle<int> (10, 10, 100, 60); }, 5000));
+    pumpUntil ([] { return false; }, 100);
+
+    const auto image = drawn->createComponentSnapshot (drawn->getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (50, 30), juce::Colour (0xFF3366AA));
+    EXPECT_EQ (plain->getPanel().getBounds(), plain->getLocalBounds());
 }
 
 } // namespace
