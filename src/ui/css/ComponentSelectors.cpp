@@ -6,8 +6,22 @@
 namespace vezu::simple_css
 {
 
+namespace
+{
+// To selectors a scrolling box is its content: what is written to it goes there.
+juce::Component* selectorTarget (juce::Component* c)
+{
+    if (auto* v = dynamic_cast<FlexboxViewport*> (c))
+        return &v->getContent();
+
+    return c;
+}
+} // namespace
+
 void setClassesOfComponent (juce::Component* c, const std::vector<Selector>& classSelectors, bool keepExisting)
 {
+    c = selectorTarget (c);
+
     if (c == nullptr)
         return;
 
@@ -38,6 +52,8 @@ void setClassesOfComponent (juce::Component* c, const juce::StringArray& classSe
 
 void setSelectorsOfComponent (juce::Component* c, const juce::StringArray& selectors)
 {
+    c = selectorTarget (c);
+
     if (c == nullptr)
         return;
 

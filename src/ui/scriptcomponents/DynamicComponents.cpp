@@ -670,10 +670,11 @@ void Panel::paintOverChildren (juce::Graphics& g)
 
 // FlexBox -------------------------------------------------------------------------------------
 
-FlexBox::FlexBox (Data& d, const juce::ValueTree& n) : Base (d, n), flexbox ("#" + n["id"].toString())
+FlexBox::FlexBox (Data& d, const juce::ValueTree& n)
+    : Base (d, n), viewport (simple_css::Selector (simple_css::SelectorType::ID, n["id"].toString()))
 {
-    simple_css::setSelectorsOfComponent (&flexbox, { ".scriptviewport" });
-    addAndMakeVisible (flexbox, 0);
+    simple_css::setSelectorsOfComponent (&viewport, { ".scriptviewport" });
+    addAndMakeVisible (viewport, 0);
 
     // A flex box inside another one lends it the item of its own sheet.
     initialiseWrappedComponent();
@@ -687,18 +688,20 @@ FlexBox::~FlexBox()
 void FlexBox::addOrRemoveChild (Base* child, bool add)
 {
     if (add)
-        flexbox.addFlexItem (*child);
+        viewport.addFlexItem (*child);
     else
-        flexbox.removeFlexItem (*child);
+        viewport.removeFlexItem (*child);
 
     triggerAsyncUpdate();
 }
 
 void FlexBox::setChildVisible (Base* child, bool visible)
 {
-    for (int i = 0; i < flexbox.getNumFlexItems(); ++i)
-        if (flexbox.getFlexItem (i) == child)
-            flexbox.setFlexChildVisibility (i, visible, !visible);
+    auto& content = viewport.getContent();
+
+    for (int i = 0; i < content.getNumFlexItems(); ++i)
+        if (content.getFlexItem (i) == child)
+            content.setFlexChildVisibility (i, visible, !visible);
 
     triggerAsyncUpdate();
 }
@@ -712,7 +715,7 @@ void FlexBox::setChildBounds (Base* child, juce::Rectangle<int> b)
 
 void FlexBox::handleAsyncUpdate()
 {
-    flexbox.updateVisibility();
+    viewport.updateVisibility();
 }
 
 void FlexBox::resized()
@@ -721,15 +724,15 @@ void FlexBox::resized()
     {
         if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
         {
-            flexbox.setCSS (root->css);
+            viewport.setCSS (root->css);
             styleSheetSet = true;
         }
     }
 
-    if (flexbox.getWidth() == getWidth() && flexbox.getHeight() == getHeight())
-        flexbox.resized();
+    if (viewport.getWidth() == getWidth() && viewport.getHeight() == getHeight())
+        viewport.resized();
     else
-        flexbox.setBounds (getLocalBounds());
+        viewport.setBounds (getLocalBounds());
 }
 
 // FloatingTile --------------------------------------------------------------------------------

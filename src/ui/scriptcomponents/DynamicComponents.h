@@ -12,7 +12,7 @@
 #include "control/ControlledObject.h"
 #include "scripting/content/DynamicContainerData.h"
 #include "ui/css/StyleSheet.h"
-#include "ui/css/FlexboxComponent.h"
+#include "ui/css/FlexboxViewport.h"
 #include "ui/markdown/SimpleMarkdownDisplay.h"
 #include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/widgets/HiToggleButton.h"
@@ -266,8 +266,8 @@ private:
     BorderPanel panel;
 };
 
-/** Lays its children out by the flex rules of the sheets (one relayout for every batch of
-    additions, removals, visibility and size changes). */
+/** A scrolling box that lays its children out by the flex rules of the sheets (one relayout
+    for every batch of additions, removals, visibility and size changes). */
 class FlexBox final : public Base, private juce::AsyncUpdater
 {
 public:
@@ -281,14 +281,14 @@ public:
     void setChildVisible (Base* child, bool visible) override;
     bool isWrapper() const override { return true; }
 
-    simple_css::FlexboxComponent& getFlexbox() noexcept { return flexbox; }
+    simple_css::FlexboxViewport& getViewport() noexcept { return viewport; }
     bool isRelayoutPending() const noexcept { return juce::AsyncUpdater::isUpdatePending(); }
 
 private:
     void handleAsyncUpdate() override;
 
     bool styleSheetSet = false;
-    simple_css::FlexboxComponent flexbox;
+    simple_css::FlexboxViewport viewport;
 };
 
 /** A floating tile built from the JSON object the data holds under the node's id. */

@@ -244,7 +244,7 @@ TEST_F (StyledDynamicComponents, AFlexBoxLaysItsChildrenOutByTheSheetsOnceForABa
     auto* a = fb->getDynamicChild (0);
     auto* b = fb->getDynamicChild (1);
     auto* c = fb->getDynamicChild (2);
-    EXPECT_EQ (a->getParentComponent(), &fb->getFlexbox());
+    EXPECT_EQ (a->getParentComponent(), &fb->getViewport().getContent());
     EXPECT_EQ (a->getBounds().withY (0), juce::Rectangle<int> (0, 0, 50, 30));
     EXPECT_EQ (b->getX(), 60);
     EXPECT_EQ (b->getRight(), 230); // grows into the free room
