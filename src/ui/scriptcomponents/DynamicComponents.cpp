@@ -11,7 +11,7 @@
 #include "ui/css/FlexboxComponent.h"
 #include "ui/css/Renderer.h"
 #include "ui/floatingtiles/FloatingTile.h"
-#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/look/FilmstripLookAndFeel.h"
 #include "ui/widgets/DiVivada.h"
 

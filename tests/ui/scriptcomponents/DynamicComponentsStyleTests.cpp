@@ -11,6 +11,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
@@ -222,6 +223,40 @@ TEST_F (StyledDynamicComponents, ATextBoxIsAsHighAsItsTextWithTheSheetsMarginAnd
 
         wrapper.setData (nullptr);
     }
+}
+
+TEST_F (StyledDynamicComponents, APanelDrawsItsTextWithItsSheetUnderAStyleSheetLookAndFeel)
+{
+    simple_css::StyleSheetLookAndFeel laf (host);
+    show ("#p, #q { color: #FFFF0000; font-size: 40px; background-color: transparent; }",
+          R"([{ "id": "p", "type": "ScriptPanel", "x": 0, "y": 0, "width": 140, "height": 60, "text": "WWW" },
+              { "id": "q", "type": "ScriptPanel", "x": 150, "y": 0, "width": 140, "height": 60 }])",
+          2);
+
+    auto redPixels = [] (juce::Component& c)
+    {
+        const auto image = c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
+        int n = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto p = image.getPixelAt (x, y); p.getRed() > 200 && p.getGreen() < 60 && p.getAlpha() > 200)
+                    ++n;
+
+        return n;
+    };
+
+    auto* p = child<dyncomp::Panel> (0);
+    auto* q = child<dyncomp::Panel> (1);
+    ASSERT_TRUE (pumpUntil ([&] { return p->getWidth() == 140 && q->getWidth() == 140; }, 5000));
+
+    // Without a style-sheet look-and-feel the text is not drawn.
+    EXPECT_EQ (redPixels (*p), 0);
+
+    wrapper.setLookAndFeel (&laf);
+    EXPECT_GT (redPixels (*p), 50);
+    EXPECT_EQ (redPixels (*q), 0); // no text
+    wrapper.setLookAndFeel (nullptr);
 }
 
 TEST_F (StyledDynamicComponents, AFlexBoxLaysItsChildrenOutByTheSheetsOnceForABatchOfChanges)
