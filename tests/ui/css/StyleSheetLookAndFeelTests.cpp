@@ -1,7 +1,9 @@
 // The style-sheet look-and-feel: widgets drawn from their rules or, without one, exactly as the
 // base look draws them; the states it records for transitions; popup menu items and their sizes.
 
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
+#include "ui/complexdata/SliderPack.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
@@ -449,6 +451,117 @@ TEST (StyleSheetLookAndFeel, SlidersAndProgressBarsHandTheirValueToTheSheet)
                { l.drawProgressBar (g, w.progress, 120, 40, progress, {}); });
         EXPECT_EQ (variable (w.progress, "progress"), text);
     }
+}
+
+TEST (StyleSheetLookAndFeel, AHoverChangeStartsTheTransitionOfTheRule)
+{
+    Root root;
+    juce::TextButton button ("b");
+    root.addAndMakeVisible (button);
+    button.setBounds (0, 0, 40, 20);
+    StyleSheetLookAndFeel laf (root);
+    root.install ("button { background-color: #ff0000; transition: background-color 1s; }"
+                  "button:hover { background-color: #00ff00; }");
+
+    paint (40, 20, laf, whole (button));
+    EXPECT_EQ (root.animator.items.size(), 0) << "the first paint only records";
+
+    setManualPseudoState (&button, Hover);
+    const auto img = paint (40, 20, laf, whole (button));
+    ASSERT_EQ (root.animator.items.size(), 1);
+    EXPECT_EQ (root.animator.items[0]->target.component.getComponent(), &button);
+    EXPECT_EQ (img.getPixelAt (2, 2), red) << "the transition starts from the plain colour";
+}
+
+TEST (StyleSheetLookAndFeel, SlidersOfAPackTakeTheirStateFromThePack)
+{
+    Root root;
+    SliderPackData::Ptr data = new SliderPackData();
+    data->setNumSliders (4);
+    SliderPack pack (data.get());
+    root.addAndMakeVisible (pack);
+    pack.setBounds (0, 0, 100, 40);
+    StyleSheetLookAndFeel laf (root);
+    root.install (".w { background-color: #ff0000; } .w:hover { background-color: #00ff00; }");
+
+    ASSERT_EQ (pack.getNumSliders(), 4);
+
+    for (int i = 0; i < 4; ++i)
+        setClassesOfComponent (pack.getSlider (i), { ".w" }, false);
+
+    pack.mouseMove (mouseEventAt (pack, { 30.0f, 20.0f }, { 30.0f, 20.0f }, false));
+    ASSERT_EQ (pack.getCurrentlyHoveredSliderIndex(), 1);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        auto& s = *pack.getSlider (i);
+        const auto img = paint (s.getWidth(), s.getHeight(), laf, own (s));
+        EXPECT_EQ (root.recordedState (s), i == 1 ? Hover : 0) << i;
+        EXPECT_EQ (img.getPixelAt (2, 2), i == 1 ? green : red) << i;
+    }
+}
+
+TEST (StyleSheetLookAndFeel, ScriptComponentsDrawRowsTextsAndBackgroundsFromTheirRules)
+{
+    Root root;
+    StyleSheetLookAndFeel laf (root);
+    juce::ListBox list;
+    juce::Component row, plain;
+    root.addAndMakeVisible (list);
+    list.setBounds (0, 0, 100, 100);
+    list.addAndMakeVisible (row);
+    root.addAndMakeVisible (plain);
+    row.setBounds (0, 0, 100, 20);
+    plain.setBounds (0, 0, 60, 20);
+
+    juce::Image canvas (juce::Image::ARGB, 100, 20, true);
+    juce::Graphics g (canvas);
+
+    // Nothing applies: the callers draw their own way.
+    root.install (".unrelated { color: red; }");
+    EXPECT_FALSE (laf.drawListRow (g, "row", { &row, 100, 20, true, false }));
+    EXPECT_FALSE (laf.drawListRow (g, "row", { nullptr, 100, 20, true, false }));
+    EXPECT_FALSE (laf.drawComponentBackground (g, plain, {}));
+    EXPECT_FALSE (laf.drawImageOnComponent (g, plain, {}));
+    EXPECT_FALSE (laf.drawStyledComponent (g, plain, { 0.0f, 0.0f, 60.0f, 20.0f }));
+
+    root.install ("tr { background-color: #ff0000; } tr:checked { background-color: #00ff00; }"
+                  "tr:hover { background-color: #0000ff; }");
+
+    struct Case
+    {
+        bool selected, hovered;
+        int state;
+        juce::Colour colour;
+    };
+
+    for (const auto& c :
+         { Case{ false, false, 0, red }, Case{ true, false, Checked, green }, Case{ false, true, Hover, blue } })
+    {
+        ASSERT_TRUE (laf.drawListRow (g, "row", { &row, 100, 20, c.selected, c.hovered }));
+        EXPECT_EQ (root.recordedState (row), c.state);
+        EXPECT_EQ (canvas.getPixelAt (2, 2), c.colour);
+    }
+
+    // The component's own sheet for an empty selector; ":empty" reaches the text only.
+    setClassesOfComponent (&plain, { ".p" }, false);
+    root.install (".p { background-color: #ff0000; color: #00ff00; }"
+                  ".p:empty { color: #0000ff; content: 'none'; font-size: 18px; }");
+    canvas.clear (canvas.getBounds());
+    ASSERT_TRUE (laf.drawComponentBackground (g, plain, {}));
+    EXPECT_EQ (canvas.getPixelAt (2, 2), red);
+
+    canvas.clear (canvas.getBounds());
+    laf.drawComponentText (g, {}, true, plain, {});
+    EXPECT_EQ (root.recordedState (plain), 0) << "the text records no state";
+
+    bool bluePixel = false;
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 60; ++x)
+            bluePixel = bluePixel || canvas.getPixelAt (x, y) == blue;
+
+    EXPECT_TRUE (bluePixel) << "the empty text draws its content in the :empty colour";
 }
 
 // Popup menus ------------------------------------------------------------------------------------
