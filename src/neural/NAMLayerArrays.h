@@ -36,12 +36,21 @@ template <int NumInputs, int NumOutputs, bool HasBias> struct Projection
 
     void process (const float* input) noexcept
     {
+        // A local sum: the compiler knows it overlaps nothing and keeps it in vector registers.
+        float sum[NumOutputs];
+
         for (int o = 0; o < NumOutputs; ++o)
-            output[o] = bias[o];
+            sum[o] = bias[o];
 
         for (int i = 0; i < NumInputs; ++i)
+        {
+            const auto x = input[i];
             for (int o = 0; o < NumOutputs; ++o)
-                output[o] += weights[i][o] * input[i];
+                sum[o] += weights[i][o] * x;
+        }
+
+        for (int o = 0; o < NumOutputs; ++o)
+            output[o] = sum[o];
     }
 
     alignas (32) float weights[NumInputs][NumOutputs] = {};
@@ -82,13 +91,23 @@ template <int Channels, int Dilation> struct DilatedConvolution
         const float* frames[3] = { history[writePos], history[(writePos + Dilation + 1) % historyLength],
                                    history[(writePos + 1) % historyLength] };
 
+        float sum[Channels];
+
         for (int o = 0; o < Channels; ++o)
-            output[o] = bias[o];
+            sum[o] = bias[o];
 
         for (int t = 0; t < 3; ++t)
+        {
             for (int i = 0; i < Channels; ++i)
+            {
+                const auto x = frames[t][i];
                 for (int o = 0; o < Channels; ++o)
-                    output[o] += weights[t][i][o] * frames[t][i];
+                    sum[o] += weights[t][i][o] * x;
+            }
+        }
+
+        for (int o = 0; o < Channels; ++o)
+            output[o] = sum[o];
 
         writePos = writePos == 2 * Dilation ? 0 : writePos + 1;
     }

@@ -1,5 +1,7 @@
 #include "neural/layers/DenseLayers.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace vezu::nn
@@ -12,23 +14,17 @@ Dense::Dense (int numInputs, int numOutputs)
 
 void Dense::forward (const float* input, float* output) noexcept
 {
-    const auto n = getInputSize();
+    // Input-major weights: each input scales one contiguous column of outputs.
+    const auto n = getOutputSize();
+    juce::FloatVectorOperations::copy (output, bias.data(), n);
 
-    for (int r = 0; r < getOutputSize(); ++r)
-    {
-        const auto* w = weights.data() + (size_t) (r * n);
-        float sum = 0.0f;
-
-        for (int c = 0; c < n; ++c)
-            sum += w[c] * input[c];
-
-        output[r] = sum + bias[(size_t) r];
-    }
+    for (int c = 0; c < getInputSize(); ++c)
+        juce::FloatVectorOperations::addWithMultiply (output, weights.data() + (size_t) (c * n), input[c], n);
 }
 
 void Dense::setWeight (int row, int column, float value) noexcept
 {
-    weights[(size_t) (row * getInputSize() + column)] = value;
+    weights[(size_t) (column * getOutputSize() + row)] = value;
 }
 
 void Dense::setBias (int row, float value) noexcept
@@ -38,7 +34,7 @@ void Dense::setBias (int row, float value) noexcept
 
 float Dense::getWeight (int row, int column) const noexcept
 {
-    return weights[(size_t) (row * getInputSize() + column)];
+    return weights[(size_t) (column * getOutputSize() + row)];
 }
 
 float Dense::getBias (int row) const noexcept

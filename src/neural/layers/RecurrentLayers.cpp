@@ -1,5 +1,7 @@
 #include "neural/layers/RecurrentLayers.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <cmath>
 
 namespace vezu::nn
@@ -11,19 +13,13 @@ float sigmoid (float x) noexcept
     return 1.0f / (1.0f + std::exp (-x));
 }
 
-// rows × n matrix times a vector of n, written to out (rows values).
+// out = Σ over c of column c × vector[c], for input-major matrices (n columns of `rows` values).
 void multiply (const float* matrix, const float* vector, int rows, int n, float* out) noexcept
 {
-    for (int r = 0; r < rows; ++r)
-    {
-        const auto* row = matrix + (size_t) (r * n);
-        float sum = 0.0f;
+    juce::FloatVectorOperations::clear (out, rows);
 
-        for (int c = 0; c < n; ++c)
-            sum += row[c] * vector[c];
-
-        out[r] = sum;
-    }
+    for (int c = 0; c < n; ++c)
+        juce::FloatVectorOperations::addWithMultiply (out, matrix + (size_t) (c * rows), vector[c], rows);
 }
 } // namespace
 
@@ -59,12 +55,12 @@ void GRULayer::forward (const float* input, float* output) noexcept
 
 void GRULayer::setInputWeight (int gate, int unit, int input, float value) noexcept
 {
-    wx[(size_t) ((gate * units + unit) * getInputSize() + input)] = value;
+    wx[(size_t) (input * 3 * units + gate * units + unit)] = value;
 }
 
 void GRULayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
 {
-    wh[(size_t) ((gate * units + unit) * units + from)] = value;
+    wh[(size_t) (from * 3 * units + gate * units + unit)] = value;
 }
 
 void GRULayer::setInputBias (int gate, int unit, float value) noexcept
@@ -93,18 +89,12 @@ void LSTMLayer::reset() noexcept
 void LSTMLayer::forward (const float* input, float* output) noexcept
 {
     multiply (wx.data(), input, 4 * units, getInputSize(), gates.data());
+    juce::FloatVectorOperations::add (gates.data(), bias.data(), 4 * units);
 
     // The recurrent part reads the previous hidden state, so it is added before any is updated.
-    for (int r = 0; r < 4 * units; ++r)
-    {
-        const auto* row = wh.data() + (size_t) (r * units);
-        float sum = bias[(size_t) r];
-
-        for (int c = 0; c < units; ++c)
-            sum += row[c] * hidden[(size_t) c];
-
-        gates[(size_t) r] += sum;
-    }
+    for (int c = 0; c < units; ++c)
+        juce::FloatVectorOperations::addWithMultiply (gates.data(), wh.data() + (size_t) (c * 4 * units),
+                                                      hidden[(size_t) c], 4 * units);
 
     for (int j = 0; j < units; ++j)
     {
@@ -121,12 +111,12 @@ void LSTMLayer::forward (const float* input, float* output) noexcept
 
 void LSTMLayer::setInputWeight (int gate, int unit, int input, float value) noexcept
 {
-    wx[(size_t) ((gate * units + unit) * getInputSize() + input)] = value;
+    wx[(size_t) (input * 4 * units + gate * units + unit)] = value;
 }
 
 void LSTMLayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
 {
-    wh[(size_t) ((gate * units + unit) * units + from)] = value;
+    wh[(size_t) (from * 4 * units + gate * units + unit)] = value;
 }
 
 void LSTMLayer::setBias (int gate, int unit, float value) noexcept
