@@ -535,6 +535,28 @@ TEST_F (SamplerObject, ReleaseStartOptionsAreHeldToTheirRanges)
     EXPECT_EQ (options->gainMatchingMode, StreamingHelpers::ReleaseStartOptions::GainMatchingMode::Volume);
 }
 
+// The options belong to the sampler's map object, which outlives its samples: a script may set
+// them while its map is still loading, and the samples loaded next play with them.
+TEST_F (SamplerObject, ReleaseStartOptionsSetWithoutSamplesReachTheNextMap)
+{
+    ASSERT_TRUE (withSampler->clearSampleMap());
+    ASSERT_EQ (sampler->getNumSounds(), 0);
+
+    eval ("s.setReleaseStartOptions({'ReleaseFadeTime': 1000});");
+    EXPECT_EQ ((int) eval ("s.getReleaseStartOptions()['ReleaseFadeTime']"), 1000);
+
+    eval ("s.loadSampleMapFromJSON([{'FileName': '" + writeWav ("later.wav").getFullPathName() + "'}]);");
+    ASSERT_EQ (sampler->getNumSounds(), 1);
+    const auto played = sampler->getSamplerSound (0)->getReferenceToSound (0)->getReleaseStartOptions();
+    ASSERT_NE (played, nullptr);
+    EXPECT_EQ (played->releaseFadeTime, 1000);
+
+    withSampler->clearSampleMap();
+    EXPECT_EQ (describe (eval ("s.getReleaseStartOptions()")),
+               "{ReleaseFadeTime,FadeGamma,UseAscendingZeroCrossing,GainMatchingMode,PeakSmoothing}");
+    EXPECT_EQ (sampler->getReleaseStartOptions(), played);
+}
+
 TEST_F (SamplerObject, TimeStretchingOptionsAndRatioAreHeldToTheirRanges)
 {
     eval ("s.setTimestretchOptions({'Mode': 'VoiceStart', 'Tonality': 3, 'NumQuarters': 2})");
