@@ -304,4 +304,45 @@ TEST (SampleManager, TriggeringThePreloadDropsTheWaitingJobsUnlessThePreloadRuns
     }
 }
 
+// A run that was queued again while it ran leaves a stale entry behind once it has drained. The
+// queue clear of the next deferred call drops that entry and tells the job to stop: the stop
+// must not outlive the clear, or the run ends after its first call and the rest keep the audio
+// suspended.
+TEST (SampleManager, CallsQueuedAfterAClearOfAStaleEntryAllRunAndTheAudioComesBack)
+{
+    constexpr int ceilingMs = 20000;
+
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    auto& pool = sm.getGlobalSampleThreadPool();
+    auto& job = sm.getPreloadJob();
+    SimulatedAudioThread audio (mc);
+    audio.render (1);
+
+    // The state a finished run leaves when an add queued the job again during it.
+    pool.stop (ceilingMs);
+    ASSERT_TRUE (pool.addJob (&job));
+    job.resetJob();
+
+    std::atomic<int> ran{ 0 };
+
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE (sm.addDeferredFunction (&mc.chain,
+                                             [&] (Processor*)
+                                             {
+                                                 ++ran;
+                                                 return SafeFunctionCall::OK;
+                                             }));
+
+    EXPECT_FALSE (job.shouldExit());
+    audio.startFreeRunning();
+    pool.startThread();
+
+    EXPECT_TRUE (runMessageLoopUntil (
+        [&] { return ran.load() == 3 && !sm.isPreloading() && mc.getKillStateHandler().isClear(); }, ceilingMs));
+    audio.stopFreeRunning();
+    EXPECT_EQ (ran.load(), 3);
+    EXPECT_FALSE (sm.hasPendingFunction (&mc.chain));
+}
+
 } // namespace vezu::test
