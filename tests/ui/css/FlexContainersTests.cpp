@@ -6,7 +6,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/HeaderContentFooter.h"
 #include "ui/css/Parser.h"
-#include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <gtest/gtest.h>
 
