@@ -46,6 +46,7 @@ TEST (ScriptNumber, ReadsEveryVarKindAsTheAccessorsDo)
         const auto n = ScriptNumber::fromVar (c.value);
         EXPECT_EQ (n.kind, c.kind);
         EXPECT_EQ (VarBytes::get().objectOf (c.value), c.value.getObject());
+        EXPECT_EQ (VarBytes::get().methodOf (c.value) != nullptr, c.value.isMethod());
 
         if (n.isNumber())
         {

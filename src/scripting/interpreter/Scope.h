@@ -157,7 +157,17 @@ struct VezuJavascriptEngine::RootObject::Scope
     /** Where a call site found its class and member last (see findPropertyHinted). */
     struct BuiltinMethodHints
     {
+        BuiltinMethodHints() = default;
+        ~BuiltinMethodHints();
+
         std::atomic<int> rootOfClass{ 0 }, inClass{ 0 }, rootOfObject{ 0 }, inObject{ 0 };
+
+        /** The first class object whose member the site found, counted while the site lives:
+            no other object can take its address, so a root var holding that address holds
+            this class, without a type test. Set once; any other class takes the full path. */
+        std::atomic<juce::DynamicObject*> knownClass{ nullptr };
+
+        JUCE_DECLARE_NON_COPYABLE (BuiltinMethodHints)
     };
 
     /** What findFunctionCall finds for a text or array value, where it is stored: the member of

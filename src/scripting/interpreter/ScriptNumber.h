@@ -171,6 +171,16 @@ public:
             reinterpret_cast<const char*> (static_cast<const void*> (&v)) + valueOffset));
     }
 
+    /** The native function a method var holds, read where the var keeps it (the framework's
+        accessor copies it); null for any other kind or when the layout was not learnt. */
+    const juce::var::NativeFunction* methodOf (const juce::var& v) const noexcept
+    {
+        if (methodWord == 0 || typeWord (v) != methodWord)
+            return nullptr;
+
+        return read<const juce::var::NativeFunction*> (v);
+    }
+
     /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
     void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
     void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }
@@ -291,6 +301,30 @@ private:
                     stringWord = w == stringWord || w == objectWord || w == arrayWord ? 0 : stringWord;
             }
         }
+
+        // A method var keeps a pointer to its own copy of the function: learnt from two
+        // methods, each called through the pointer found.
+        using NativeFunction = juce::var::NativeFunction;
+        const NativeFunction first = [] (const juce::var::NativeFunctionArgs&) { return juce::var (11); };
+        const juce::var firstMethod (first),
+            secondMethod (NativeFunction ([] (const juce::var::NativeFunctionArgs&) { return juce::var (22); }));
+
+        if (valid && firstMethod.isMethod() && typeWord (firstMethod) == typeWord (secondMethod))
+        {
+            const auto* a = read<const NativeFunction*> (firstMethod);
+            const auto* b = read<const NativeFunction*> (secondMethod);
+            const juce::var::NativeFunctionArgs noArguments (juce::var(), nullptr, 0);
+
+            if (a != nullptr && b != nullptr && a != b && a != &first && *a && *b &&
+                (*a) (noArguments) == juce::var (11) && (*b) (noArguments) == juce::var (22))
+            {
+                methodWord = typeWord (firstMethod);
+
+                for (auto w : words)
+                    methodWord =
+                        w == methodWord || w == objectWord || w == arrayWord || w == stringWord ? 0 : methodWord;
+            }
+        }
     }
 
     static std::uintptr_t typeWord (const juce::var& v) noexcept
@@ -317,6 +351,7 @@ private:
     std::uintptr_t arrayWord = 0;
     std::ptrdiff_t arrayListOffset = -1;
     std::uintptr_t stringWord = 0;
+    std::uintptr_t methodWord = 0;
     bool valid = false;
 };
 

@@ -236,6 +236,14 @@ const ProgramCase programCases[] = {
       "var a = []; var r = [0, 0]; for (var i = 0; i < 2; i++) { r[i] = a.push(1); Array.push = function(x) { return "
       "9; }; }",
       "array [int 1, int64 9]" },
+    { "a class member replaced by another native method is what the next call reaches",
+      "var t = \"abc\"; var r = [0, 0]; for (var i = 0; i < 2; i++) { r[i] = t.indexOf(\"c\");"
+      " String.indexOf = String.toUpperCase; }",
+      "array [int 2, string ABC]" },
+    { "a replaced class object is what the next call reaches",
+      "var t = \"abc\"; var own = {\"indexOf\": String.toUpperCase}; var r = [0, 0];"
+      " for (var i = 0; i < 2; i++) { r[i] = t.indexOf(\"c\"); String = own; }",
+      "array [int 2, string ABC]" },
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, ProgramValues, ::testing::ValuesIn (programCases));

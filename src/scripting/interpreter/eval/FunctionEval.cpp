@@ -391,20 +391,80 @@ const juce::Identifier& RootObject::Scope::builtinClassId (BuiltinClass c)
     return classIdOf (c);
 }
 
+RootObject::Scope::BuiltinMethodHints::~BuiltinMethodHints()
+{
+    if (auto* c = knownClass.load (std::memory_order_acquire))
+        c->decReferenceCount();
+}
+
+namespace
+{
+// The value at the hinted position of a property set when the name is there, else null.
+forcedinline const juce::var* atHint (const juce::NamedValueSet& properties, const juce::Identifier& name,
+                                      const std::atomic<int>& hint) noexcept
+{
+    const auto h = hint.load (std::memory_order_relaxed);
+    const auto* first = properties.begin();
+
+    if (h >= 0 && h < numProperties (properties) && first[h].name == name)
+        return &first[h].value;
+
+    return nullptr;
+}
+
+// The native method the call site found last, when its class and the method are still where
+// they were (inline: every text and array method call asks); null means only that the full
+// search is needed.
+forcedinline const juce::var* knownBuiltinMethod (const RootObject::Scope& scope, RootObject::Scope::BuiltinClass c,
+                                                  const juce::Identifier& name,
+                                                  const RootObject::Scope::BuiltinMethodHints& hints)
+{
+    auto* known = hints.knownClass.load (std::memory_order_acquire);
+
+    if (known == nullptr || scope.root == nullptr)
+        return nullptr;
+
+    const auto& bytes = VarBytes::get();
+
+    if (auto* classValue = atHint (scope.root->getProperties(), classIdOf (c), hints.rootOfClass);
+        classValue != nullptr && bytes.objectOf (*classValue) == known)
+        if (auto* v = atHint (known->getProperties(), name, hints.inClass);
+            v != nullptr && bytes.methodOf (*v) != nullptr)
+            return v;
+
+    return nullptr;
+}
+} // namespace
+
 const juce::var* RootObject::Scope::findBuiltinMethod (BuiltinClass c, const juce::Identifier& name,
                                                        BuiltinMethodHints& hints) const
 {
     if (root == nullptr)
         return nullptr;
 
-    auto inClass = [this, &name] (BuiltinClass k, std::atomic<int>& classHint,
-                                  std::atomic<int>& memberHint) -> const juce::var*
+    auto inClass = [this, &name, &hints, c] (BuiltinClass k, std::atomic<int>& classHint,
+                                             std::atomic<int>& memberHint) -> const juce::var*
     {
         if (auto* classValue = findPropertyHinted (root->getProperties(), classIdOf (k), classHint))
+        {
             if (auto* classObject = asClassObject (*classValue, k))
+            {
                 if (auto* v = findPropertyHinted (classObject->getProperties(), name, memberHint);
                     v != nullptr && !v->isVoid())
+                {
+                    if (k == c && hints.knownClass.load (std::memory_order_relaxed) == nullptr)
+                    {
+                        juce::DynamicObject* none = nullptr;
+                        classObject->incReferenceCount();
+
+                        if (!hints.knownClass.compare_exchange_strong (none, classObject, std::memory_order_acq_rel))
+                            classObject->decReferenceCount();
+                    }
+
                     return v;
+                }
+            }
+        }
 
         return nullptr;
     };
@@ -723,11 +783,25 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                        asArray (thisStored) != nullptr))
         {
             // A text method changes no array either: its arguments may read array elements.
+            // The class's own function is called where the class keeps it: class methods run
+            // no script, so nothing can replace it while it runs.
             if (argumentsArePure() || (isText && argumentsReadOnly (scope, *this)))
-                if (const auto* member = scope.findBuiltinMethod (
-                        isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
-                    member != nullptr && member->isMethod())
-                    return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored, isText);
+            {
+                const auto kind = isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array;
+                const auto* member = knownBuiltinMethod (scope, kind, dot->child, builtinHints);
+
+                if (member == nullptr)
+                    member = scope.findBuiltinMethod (kind, dot->child, builtinHints);
+
+                if (member != nullptr)
+                {
+                    if (const auto* stored = VarBytes::get().methodOf (*member))
+                        return callBuiltinMethod (scope, *this, *stored, thisStored, isText);
+
+                    if (member->isMethod())
+                        return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored, isText);
+                }
+            }
         }
 
         const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;
@@ -766,8 +840,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 if (!isText && visitor != nullptr)
                     return callArrayVisitor (scope, *this, thisValue, visitor);
 
-                const auto* member = scope.findBuiltinMethod (
-                    isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array, dot->child, builtinHints);
+                const auto kind = isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array;
+                const auto* member = knownBuiltinMethod (scope, kind, dot->child, builtinHints);
+
+                if (member == nullptr)
+                    member = scope.findBuiltinMethod (kind, dot->child, builtinHints);
 
                 if (member != nullptr && member->isMethod())
                     return callNativeMethod (scope, *this, member->getNativeFunction(), thisValue);
