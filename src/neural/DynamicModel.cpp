@@ -17,6 +17,15 @@ juce::Identifier toIdentifier (const juce::String& s)
     return s.isEmpty() ? juce::Identifier() : juce::Identifier (s);
 }
 
+/** A layer size from a description; anything out of range (a huge or broken number) becomes a
+    size that the model refuses, never an undefined conversion. */
+int readSize (double value)
+{
+    if (!(value >= 0.0 && value <= (double) nn::maxLayerSize))
+        return value > 0.0 ? nn::maxLayerSize + 1 : -1;
+    return (int) value;
+}
+
 juce::String describe (const DynamicModel::LayerDescription& d, size_t index)
 {
     return "Layer " + juce::String ((int) index) + " (" + (d.name.isEmpty() ? d.type.toString() : d.name) + ")";
@@ -196,8 +205,8 @@ std::vector<DynamicModel::LayerDescription> DynamicModel::parseLayerDescriptions
             LayerDescription d;
             d.type = toIdentifier (e["type"].toString());
             d.name = e["name"].toString();
-            d.inputs = (int) e["inputs"];
-            d.outputs = (int) e["outputs"];
+            d.inputs = readSize ((double) e["inputs"]);
+            d.outputs = readSize ((double) e["outputs"]);
             d.isActivation = (bool) e["isActivation"];
             result.push_back (d);
         }
@@ -239,9 +248,9 @@ std::vector<DynamicModel::LayerDescription> DynamicModel::parsePytorchLayerText 
         {
             auto pieces = juce::StringArray::fromTokens (part.trim(), "=", "");
             if (pieces[0].trim() == "in_features")
-                d.inputs = pieces[1].trim().getIntValue();
+                d.inputs = readSize (pieces[1].trim().getDoubleValue());
             else if (pieces[0].trim() == "out_features")
-                d.outputs = pieces[1].trim().getIntValue();
+                d.outputs = readSize (pieces[1].trim().getDoubleValue());
         }
 
         if (d.type == sequentialId)

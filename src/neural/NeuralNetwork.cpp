@@ -103,7 +103,9 @@ void NeuralNetwork::process (int instanceIndex, const float* input, float* outpu
 
 void NeuralNetwork::reset (int instanceIndex)
 {
-    SimpleReadWriteLock::ScopedReadLock sl (lock);
+    // A reset writes the state that a step on another thread would be reading: it keeps the
+    // steps out (they skip) rather than sharing the instance with them as a reader would.
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
     if (instanceIndex == -1)
     {

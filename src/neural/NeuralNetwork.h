@@ -103,7 +103,8 @@ public:
         another thread holds the lock (the output then keeps its content). */
     void process (int instanceIndex, const float* input, float* output) noexcept;
 
-    /** Any thread but the writer's: resets one instance, or all for -1. */
+    /** Resets one instance, or all for -1. Steps on other threads skip meanwhile; not from
+        a thread inside process(). */
     void reset (int instanceIndex);
 
     int getNumInputs();

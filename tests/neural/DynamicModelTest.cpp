@@ -187,6 +187,12 @@ TEST (DynamicModel, DescriptionsThatCannotBeBuiltAreRefusedWithAMessage)
         { juce::Array<juce::var>{ layer ("Linear", "0", 1, -4, false) }, "Layer 0 (0) needs sizes from 1 to 65536" },
         { juce::Array<juce::var>{ layer ("Linear", "0", 60000, 60000, false) },
           "Layer 0 (0) needs sizes from 1 to 65536" },
+        { juce::JSON::parse (R"([{"type": "Linear", "name": "0", "inputs": 1e300, "outputs": 1}])"),
+          "Layer 0 (0) needs sizes from 1 to 65536" },
+        { juce::JSON::parse (R"([{"type": "Linear", "name": "0", "inputs": "-2147483648", "outputs": 1}])"),
+          "Layer 0 (0) needs sizes from 1 to 65536" },
+        { DynamicModel::createModelJSONFromText ("(0): Linear(in_features=99999999999999999999, out_features=2)"),
+          "Layer 0 (0) needs sizes from 1 to 65536" },
         { juce::Array<juce::var>{ layer ("Linear", "0", 1, 4, false), layer ("ReLU", "1", 4, 2, true) },
           "Layer 1 (1) must give as many outputs as it takes" },
     };

@@ -222,3 +222,41 @@ TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
     EXPECT_TRUE (n->loadWeights ("{\"0.weight\": [[").failed());
     EXPECT_EQ (n->getNumInputs(), 1);
 }
+
+TEST (NeuralNetwork, ResetsOnAnotherThreadNeverMeetAStepOfTheSameInstance)
+{
+    // A recurrent model whose state a reset clears while the audio thread steps it.
+    auto* gru = new juce::DynamicObject();
+    gru->setProperty ("type", "gru");
+    gru->setProperty ("shape", juce::Array<juce::var>{ juce::var(), 1 });
+    gru->setProperty ("weights",
+                      juce::JSON::parse ("[[[0.5, -0.5, 1.0]], [[0.2, 0.3, -0.4]], [[0.1, 0, 0.2], [0, 0.1, -0.1]]]"));
+    auto* doc = new juce::DynamicObject();
+    doc->setProperty ("in_shape", juce::Array<juce::var>{ juce::var(), 1 });
+    doc->setProperty ("layers", juce::Array<juce::var>{ juce::var (gru) });
+
+    NeuralNetwork::Holder holder;
+    auto n = holder.getOrCreate ("rnn");
+    ASSERT_TRUE (n->loadTensorFlowModel (juce::var (doc)).wasOk());
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> bad{ 0 };
+    std::thread audio (
+        [&]
+        {
+            while (!stop)
+            {
+                // A skipped step leaves -99; a step always gives a GRU state in (-1, 1).
+                float y = run (*n, 0, 1.0f);
+                if (y != -99.0f && !(y > -1.0f && y < 1.0f))
+                    ++bad;
+            }
+        });
+
+    for (int i = 0; i < 2000; ++i)
+        n->reset (i % 2 == 0 ? -1 : 0);
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (bad.load(), 0);
+}
