@@ -1,6 +1,7 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
+#include "engine/SampleManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
@@ -97,10 +98,13 @@ void removeMacroConnections (MainController* mc, Processor* p)
     chain->removeAllConnectionsOf (p, dispatch::sendNotificationSync);
 }
 
-void finishRemoval (EngineModule* p)
+void finishRemoval (MainController* mc, EngineModule* p)
 {
     p->sendDeleteMessage();
     p->postDeferredUpdateOfParent();
+
+    // A deferred call that began before the module was marked for deletion may still run in it.
+    const MainController::SampleManager::ScopedModuleDeletion deletion (mc->getSampleManager(), p);
     delete p;
 }
 
@@ -108,12 +112,12 @@ void finishRemoval (EngineModule* p)
 // the audio stays suspended, so that the dispatcher never ran it) still deletes it.
 struct PendingRemoval
 {
-    explicit PendingRemoval (EngineModule* p) : module (p) {}
+    PendingRemoval (MainController* m, EngineModule* p) : mc (m), module (p) {}
 
     ~PendingRemoval()
     {
         if (auto* p = static_cast<EngineModule*> (module.get()))
-            finishRemoval (p);
+            finishRemoval (mc, p);
     }
 
     EngineModule* take()
@@ -123,6 +127,7 @@ struct PendingRemoval
         return p;
     }
 
+    MainController* mc;
     juce::WeakReference<Dispatchable> module;
 };
 } // namespace
@@ -152,14 +157,14 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
 
     if (mc->isBeingShutDown())
     {
-        finishRemoval (p);
+        finishRemoval (mc, p);
         return;
     }
 
     p->setIsWaitingForDeletion();
 
     auto* host = mc;
-    auto pending = std::make_shared<PendingRemoval> (p);
+    auto pending = std::make_shared<PendingRemoval> (mc, p);
 
     mc->getLockFreeDispatcher().dispatchJob (p,
                                              [host, pending] (Dispatchable*)
@@ -167,7 +172,7 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
                                                  if (auto* module = pending->take())
                                                  {
                                                      removeMacroConnections (host, module->getProcessor());
-                                                     finishRemoval (module);
+                                                     finishRemoval (host, module);
                                                  }
 
                                                  return Dispatchable::Status::OK;

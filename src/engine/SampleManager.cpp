@@ -95,7 +95,7 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
 
             if (shouldExit())
             {
-                sm.removePendingEntry (item.call);
+                sm.removePendingEntry (item.key);
                 sm.postponedFlag.store (false);
                 sm.setPreloading (false);
                 return jobHasFinished;
@@ -110,8 +110,14 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
         sm.timeoutReported.store (false);
         sm.postponedFlag.store (false);
 
-        const auto status = item.call.call();
-        sm.removePendingEntry (item.call);
+        sm.runningModule.store (item.key);
+
+        const auto status = (item.key != nullptr && sm.deletingModule.load() == item.key)
+                                ? SafeFunctionCall::processorWasDeleted
+                                : item.call.call();
+
+        sm.removePendingEntry (item.key);
+        sm.runningModule.store (nullptr);
 
         // Ending the ticket of the previous item as the next one is taken.
         item = DeferredItem();
@@ -180,16 +186,16 @@ void SM::stopLoadingThread()
 
 bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Function& f)
 {
-    DeferredItem item{ SafeFunctionCall (module, f), KSH::ScopedPendingCall (mc) };
+    DeferredItem item{ SafeFunctionCall (module, f), KSH::ScopedPendingCall (mc), module };
 
     {
         const juce::ScopedLock sl (pendingLock);
-        pendingProcessors.add (SafeFunctionCall (module, {}));
+        pendingProcessors.add (module);
     }
 
     if (!deferredFunctions.tryPush (std::move (item)))
     {
-        removePendingEntry (SafeFunctionCall (module, {}));
+        removePendingEntry (module);
         jassertfalse;
         mc->writeToConsole ("The deferred function queue is full: a call was refused", CodeHandler::Error);
         return false;
@@ -216,41 +222,45 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
 bool SM::hasPendingFunction (const EngineModule* module) const
 {
     const juce::ScopedLock sl (pendingLock);
-
-    for (auto& p : pendingProcessors)
-        if (p.refersTo (module))
-            return true;
-
-    return false;
+    return pendingProcessors.contains (module);
 }
 
-void SM::removePendingEntry (const SafeFunctionCall& call)
+void SM::removePendingEntry (const EngineModule* key)
 {
     const juce::ScopedLock sl (pendingLock);
+    pendingProcessors.removeFirstMatchingValue (key);
+}
 
-    if (auto* module = call.getModule())
+SM::ScopedModuleDeletion::ScopedModuleDeletion (SampleManager& sm, const EngineModule* module, int timeoutMs)
+    : manager (sm)
+{
+    // On the loading thread no other deferred function runs (and one of this module's may be
+    // the one deleting it).
+    if (module == nullptr || sm.mc->getKillStateHandler().getCurrentThread() == KSH::SampleLoadingThread)
+        return;
+
+    // One deletion at a time claims the slot; a nested one only waits.
+    const EngineModule* expected = nullptr;
+    claimed = sm.deletingModule.compare_exchange_strong (expected, module);
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    while (sm.runningModule.load() == module)
     {
-        for (int i = 0; i < pendingProcessors.size(); ++i)
+        if (juce::Time::getMillisecondCounter() >= deadline)
         {
-            if (pendingProcessors.getReference (i).refersTo (module))
-            {
-                pendingProcessors.remove (i);
-                break;
-            }
+            sm.mc->writeToConsole ("A module was deleted while a deferred call still ran in it", CodeHandler::Error);
+            return;
         }
+
+        juce::Thread::sleep (1);
     }
-    else
-    {
-        // The module is gone (or there never was one): its entry reads as empty.
-        for (int i = 0; i < pendingProcessors.size(); ++i)
-        {
-            if (pendingProcessors.getReference (i).getModule() == nullptr)
-            {
-                pendingProcessors.remove (i);
-                break;
-            }
-        }
-    }
+}
+
+SM::ScopedModuleDeletion::~ScopedModuleDeletion()
+{
+    if (claimed)
+        manager.deletingModule.store (nullptr);
 }
 
 void SM::addPreloadListener (PreloadListener* l)

@@ -73,6 +73,24 @@ public:
     /** True while a deferred function for the module is queued and has not run yet. */
     bool hasPendingFunction (const EngineModule* module) const;
 
+    /** Lives while a module is deleted outside the sample-loading thread: it first waits for a
+        deferred function running in the module, and a deferred function of the module that
+        would start meanwhile is skipped as if the module were gone. The wait ends after the
+        timeout (reported to the console), so a call that waits for the deleting thread cannot
+        hang it for good. No lock is taken: the deleting thread may hold any. */
+    class ScopedModuleDeletion
+    {
+    public:
+        ScopedModuleDeletion (SampleManager& sm, const EngineModule* module, int timeoutMs = 2000);
+        ~ScopedModuleDeletion();
+
+    private:
+        SampleManager& manager;
+        bool claimed = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedModuleDeletion)
+    };
+
     void addPreloadListener (PreloadListener* l);
     void removePreloadListener (PreloadListener* l);
 
@@ -149,6 +167,9 @@ private:
     {
         SafeFunctionCall call;
         KillStateHandler::ScopedPendingCall ticket;
+        // The pending entry is found by address: the weak reference may be cleared by another
+        // thread while the entry is removed.
+        const EngineModule* key = nullptr;
     };
 
     struct PreloadListenerUpdater : private juce::Timer
@@ -173,7 +194,7 @@ private:
     };
 
     void setPreloading (bool b);
-    void removePendingEntry (const SafeFunctionCall& call);
+    void removePendingEntry (const EngineModule* key);
 
     std::atomic<bool> nonRealtime{ false };
     NonRealtimeUpdater nonRealtimeUpdater{ *this };
@@ -200,7 +221,12 @@ private:
     std::atomic<bool> postponedFlag{ false };
 
     mutable juce::CriticalSection pendingLock;
-    juce::Array<SafeFunctionCall> pendingProcessors;
+    juce::Array<const EngineModule*> pendingProcessors;
+
+    // The module whose deferred function the loading thread runs, and the one being deleted:
+    // each side writes its own and then reads the other's, so one of them always sees both.
+    std::atomic<const EngineModule*> runningModule{ nullptr };
+    std::atomic<const EngineModule*> deletingModule{ nullptr };
 
     juce::CriticalSection sampleLock;
 

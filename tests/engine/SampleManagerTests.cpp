@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 
+#include <thread>
+
 namespace vezu::test
 {
 
@@ -84,6 +86,76 @@ TEST (SampleManager, FunctionForADeletedModuleIsSkippedAndItsTicketEnds)
     EXPECT_TRUE (runMessageLoopUntil ([&] { return !sm.isPreloading() && mc.getKillStateHandler().isClear(); }));
     audio.stopFreeRunning();
     EXPECT_FALSE (ran.load());
+}
+
+// A module deleted outside the loading thread (with no audio running, nothing else keeps the
+// deletion out): its running deferred call ends first, and a queued one no longer starts.
+TEST (SampleManager, ADeletionWaitsForTheModulesRunningCallAndSkipsItsQueuedOnes)
+{
+    HeadlessMainController mc;
+    auto& sm = mc.getSampleManager();
+    using Deletion = MainController::SampleManager::ScopedModuleDeletion;
+
+    auto module = std::make_unique<StandInModule>();
+    juce::WaitableEvent entered, release;
+    std::atomic<bool> finished{ false };
+
+    sm.addDeferredFunction (module.get(),
+                            [&, m = module.get()] (Processor*)
+                            {
+                                entered.signal();
+                                release.wait (5000);
+                                m->onAir = false; // still inside the module
+                                finished = true;
+                                return SafeFunctionCall::OK;
+                            });
+
+    ASSERT_TRUE (entered.wait (5000));
+
+    std::atomic<bool> waited{ false };
+    bool finishedBeforeDeletion = false;
+
+    std::thread deleter (
+        [&]
+        {
+            const Deletion deletion (sm, module.get());
+            waited = true;
+            finishedBeforeDeletion = finished.load();
+            module = nullptr;
+        });
+
+    juce::Thread::sleep (20);
+    EXPECT_FALSE (waited.load());
+    release.signal();
+    deleter.join();
+    EXPECT_TRUE (finishedBeforeDeletion);
+
+    // A call queued behind another one, reached while its module is being deleted.
+    auto second = std::make_unique<StandInModule>();
+    juce::WaitableEvent gate;
+    std::atomic<bool> ran{ false };
+    sm.addDeferredFunction (&mc.chain,
+                            [&] (Processor*)
+                            {
+                                gate.wait (5000);
+                                return SafeFunctionCall::OK;
+                            });
+    sm.addDeferredFunction (second.get(),
+                            [&] (Processor*)
+                            {
+                                ran = true;
+                                return SafeFunctionCall::OK;
+                            });
+
+    {
+        const Deletion deletion (sm, second.get());
+        gate.signal();
+        EXPECT_TRUE (runMessageLoopUntil ([&] { return !sm.hasPendingFunction (second.get()); }));
+        second = nullptr;
+    }
+
+    EXPECT_FALSE (ran.load());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return !sm.isPreloading(); }));
 }
 
 // A call that throws is cancelled; the calls queued behind it still run and the audio comes back.

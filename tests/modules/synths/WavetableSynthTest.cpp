@@ -486,6 +486,13 @@ struct Rig
         synth->prepareToPlay (rate, blockSize);
     }
 
+    // Deleted as the module tree deletes a module: not while a deferred call runs in it.
+    ~Rig()
+    {
+        const MainController::SampleManager::ScopedModuleDeletion deletion (mc.getSampleManager(), synth.get());
+        synth = nullptr;
+    }
+
     void start() { mc.getKillStateHandler().tick(); }
 
     void set (int index, float value) { synth->setAttribute (index, value, juce::dontSendNotification); }
