@@ -12,7 +12,8 @@ SampleThreadPool::Job::Job (const juce::String& n) : name (n)
 
 SampleThreadPool::Job::~Job()
 {
-    masterReference.clear();
+    if (!detached.load())
+        masterReference.clear();
 }
 
 void SampleThreadPool::Job::resetJob() noexcept
@@ -93,6 +94,7 @@ void SampleThreadPool::detachJob (Job* job)
     // cleared the queued entries find nothing.
     const juce::ScopedLock sl (jobLock);
     job->masterReference.clear();
+    job->detached.store (true);
     job->queued.store (false);
 }
 

@@ -53,6 +53,9 @@ public:
         std::atomic<bool> running{ false };
         std::atomic<bool> shouldStop{ false };
         std::atomic<SampleThreadPool*> pool{ nullptr };
+        // Set once detachJob has cleared the anchor under the pool's lock: clearing it again
+        // outside the lock would write what a running pool may read.
+        std::atomic<bool> detached{ false };
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (Job)
         JUCE_DECLARE_NON_COPYABLE (Job)
