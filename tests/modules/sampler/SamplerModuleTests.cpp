@@ -3,6 +3,8 @@
 
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
+#include <thread>
+
 namespace vezu::test
 {
 
@@ -73,6 +75,65 @@ TEST (ModulatorSampler, VoiceAmountRebuildsTheVoicesAndPullsTheLimitDown)
 
     for (int i = 0; i < s.getNumVoices(); ++i)
         EXPECT_EQ (dynamic_cast<MultiMicModulatorSamplerVoice*> (s.getVoice (i)), nullptr);
+}
+
+// The synth lock the sampler's voice changes take, for a test that watches it.
+struct SynthLockOf : ModulatorSampler
+{
+    static juce::CriticalSection& of (ModulatorSampler& s) { return s.*(&SynthLockOf::lock); }
+};
+
+// A voice's loaders leave the loading thread's queue under its job lock, which a running job
+// holds, perhaps while it waits for the synth lock: old voices are deleted outside that lock.
+TEST (ModulatorSampler, OldVoicesAreDeletedOutsideTheSynthLock)
+{
+    constexpr int ceilingMs = 20000;
+
+    struct Holding : SampleThreadPool::Job
+    {
+        Holding() : SampleThreadPool::Job ("holding") {}
+
+        JobStatus runJob() override
+        {
+            inside.signal();
+            release.wait (3 * ceilingMs); // longer than the watcher looks
+            return jobHasFinished;
+        }
+
+        juce::WaitableEvent inside, release;
+    };
+
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    Holding job;
+    ASSERT_TRUE (rig.mc.getSampleManager().getGlobalSampleThreadPool().addJob (&job));
+    ASSERT_TRUE (job.inside.wait (ceilingMs));
+
+    // While the rebuild waits for the job to delete the old voices, the new ones are in place
+    // and the synth lock is free.
+    std::atomic<bool> lockFreeWhileDeleting{ false };
+    std::thread watcher (
+        [&]
+        {
+            const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) ceilingMs;
+
+            while (juce::Time::getMillisecondCounter() < end && !lockFreeWhileDeleting.load())
+            {
+                if (auto& l = SynthLockOf::of (s); l.tryEnter())
+                {
+                    lockFreeWhileDeleting = s.getNumVoices() == 2;
+                    l.exit();
+                }
+
+                juce::Thread::sleep (1);
+            }
+            job.release.signal();
+        });
+
+    s.setVoiceAmount (2);
+    watcher.join();
+    EXPECT_TRUE (lockFreeWhileDeleting.load());
+    EXPECT_EQ (s.getNumVoices(), 2);
 }
 
 TEST (ModulatorSampler, MicPositionsClampResizeTheMatrixAndChooseTheVoiceKind)

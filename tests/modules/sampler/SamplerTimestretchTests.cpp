@@ -194,6 +194,68 @@ TEST (SamplerTimestretch, ATempoSyncedVoiceFollowsTheHostTempoOverTheSampleTempo
     }
 }
 
+// A lazily loaded sample knows its rate only from its file, which a voice start on the audio
+// thread must not open: its first voice keeps the fixed ratio, the voices after its load sync.
+TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRatio)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.addDefaultGainEnvelope();
+    s.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
+    const auto file = rig.writeSample ("second.wav", 44100);
+    rig.load (SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
+                                                                            { "LoKey", 0 },
+                                                                            { "HiKey", 72 },
+                                                                            { "LoVel", 0 },
+                                                                            { "HiVel", 127 },
+                                                                            { "RRGroup", 1 } }) }));
+    ASSERT_NE (rig.sound (0), nullptr);
+    auto* sample = rig.sound (0)->getReferenceToSound (0);
+    ASSERT_EQ (sample->getPreloadBufferSize(), 0);
+
+    s.prepareToPlay (44100.0, 256);
+    s.setNonRealtime (false);
+    s.setTimestretchRatio (1.5);
+    s.setTimestretchOptions (optionsWith (TSO::Mode::TempoSynced));
+    rig.mc.getKillStateHandler().tick();
+
+    const auto startNote = [&] (int id) -> ModulatorSamplerVoice*
+    {
+        VezuEventList events;
+        VezuEvent e (VezuEvent::Type::NoteOn, 60, 127, 1);
+        e.setEventId ((juce::uint16) id);
+        events.addEvent (e);
+        juce::AudioSampleBuffer b (2, 256);
+        b.clear();
+        s.renderNextBlock (b, events);
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i));
+                v->isActive() && v->getCurrentEvent().getEventId() == id)
+                return v;
+
+        return nullptr;
+    };
+
+    auto* first = startNote (1);
+    ASSERT_NE (first, nullptr);
+    EXPECT_DOUBLE_EQ (s.getTimestretchRatio (first->getVoiceIndex()), 1.5);
+
+    for (int blocks = 0; blocks < 2000 && first->isWaitingForReload(); ++blocks)
+    {
+        juce::Thread::sleep (2);
+        rig.renderBlock ({}, 256);
+    }
+
+    ASSERT_FALSE (first->isWaitingForReload());
+    ASSERT_GT (sample->getPreloadBufferSize(), 0);
+
+    // One second at the default 120 BPM: two quarters, played at their own speed.
+    auto* second = startNote (2);
+    ASSERT_NE (second, nullptr);
+    EXPECT_NEAR (s.getTimestretchRatio (second->getVoiceIndex()), 1.0, 1.0e-9);
+}
+
 } // namespace
 } // namespace vezu::test
 
