@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "SamplerTestRig.h"
+#include "engine/files/MainControllerXYZHost.h"
 #include "modules/sampler/XYZProviders.h"
+#include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/ControllerFixtures.h"
 
 #include <cmath>
+#include <thread>
 
 namespace vezu
 {
@@ -239,6 +243,113 @@ TEST_F (XYZSlotTest, FailuresLeaveTheSlotWithoutItemsAndSayWhy)
             EXPECT_TRUE (slot->copyXYZItems().isEmpty()) << c.reference;
         }
     }
+}
+
+// Two slots of one instance load sets on two threads: both read and extend the instance's cache,
+// while a third reader copies the items of a slot being replaced.
+TEST_F (XYZSlotTest, ParsesOnTwoThreadsShareTheCacheAndCopiesOfTheItemsStayWhole)
+{
+    writeWav ("kick.wav", 1000);
+    writeWav ("snare.wav", 500);
+    const auto kit = sfz ("<region> sample=kick.wav key=36\n<region> sample=snare.wav key=38\n", "kit.sfz");
+    const auto kick = sfz ("<region> sample=kick.wav key=36\n", "kick.sfz");
+
+    MultiChannelAudioBuffer::Ptr other (new MultiChannelAudioBuffer());
+    mc.setAudioFileProvider (*other);
+
+    constexpr int rounds = 40;
+    std::atomic<bool> loading{ true };
+    std::atomic<int> failedLoads{ 0 }, brokenCopies{ 0 };
+
+    std::thread first (
+        [&]
+        {
+            for (int i = 0; i < rounds; ++i)
+                failedLoads += slot->fromBase64String (i % 2 == 0 ? kit : kick) ? 0 : 1;
+        });
+    std::thread second (
+        [&]
+        {
+            for (int i = 0; i < rounds; ++i)
+                failedLoads += other->fromBase64String (i % 2 == 0 ? kick : kit) ? 0 : 1;
+        });
+    std::thread reader (
+        [&]
+        {
+            while (loading.load())
+                for (const auto& item : slot->copyXYZItems())
+                    if (item.data == nullptr || item.data->buffer.getNumSamples() % 500 != 0)
+                        ++brokenCopies;
+        });
+
+    first.join();
+    second.join();
+    loading = false;
+    reader.join();
+
+    EXPECT_EQ (failedLoads.load(), 0);
+    EXPECT_EQ (brokenCopies.load(), 0);
+
+    // The last loads: "kick" in the first slot, the kit in the other, with the kick shared.
+    const auto a = slot->copyXYZItems(), b = other->copyXYZItems();
+    ASSERT_EQ (a.size(), 1);
+    ASSERT_EQ (b.size(), 2);
+    EXPECT_EQ (a[0].data, b[0].data);
+    EXPECT_EQ (b[1].data->buffer.getNumSamples(), 500);
+}
+
+// A monolith holds its samples back to back: the provider reads a sample's whole frames, and its
+// range is cut from those once.
+TEST (XYZSampleMapProvider, AMonolithSampleIsCutOnceFromItsWholeFrames)
+{
+    test::SamplerRig r;
+    auto* pool = r.sampler->getSampleMap()->getSoundPool();
+    ASSERT_NE (pool, nullptr);
+
+    constexpr int offset = 100, length = 3000;
+    const auto frame = [] (int i) { return (float) i / 4000.0f; };
+
+    juce::ValueTree map ("samplemap");
+    map.setProperty ("ID", "Keys/Cut", nullptr);
+    map.setProperty ("SaveMode", 2, nullptr);
+    juce::ValueTree sample ("sample");
+    sample.setProperty ("MonolithOffset", offset, nullptr);
+    sample.setProperty ("MonolithLength", length, nullptr);
+    sample.setProperty ("SampleRate", 44100.0, nullptr);
+    sample.setProperty ("FileName", "{PROJECT_FOLDER}cut.wav", nullptr);
+    sample.setProperty ("SampleStart", 500, nullptr);
+    sample.setProperty ("SampleEnd", 2500, nullptr);
+    map.appendChild (sample, nullptr);
+
+    const auto monolithFile = r.folder.getChildFile ("Keys_Cut.ch1");
+    {
+        zevu::VezuLosslessAudioFormat format;
+        juce::AudioBuffer<float> audio (1, offset + length);
+        audio.clear();
+
+        for (int i = 0; i < length; ++i)
+            audio.setSample (0, offset + i, frame (i));
+
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (monolithFile), 44100.0, 1, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    }
+
+    const auto monolith = pool->loadMonolithicData (map, { monolithFile });
+    ASSERT_NE (monolith, nullptr);
+
+    MainControllerXYZHost host (r.mc);
+    XYZSampleMapProvider provider (host);
+    juce::Array<Item> items;
+    provider.loadSampleMapTree (map, items);
+
+    ASSERT_EQ (items.size(), 1);
+    const auto& data = items[0].data->buffer;
+    ASSERT_EQ (data.getNumSamples(), 2000);
+
+    for (int i = 0; i < data.getNumSamples(); ++i)
+        ASSERT_NEAR (data.getSample (0, i), frame (500 + i), 1.0e-4f) << i;
 }
 
 } // namespace
