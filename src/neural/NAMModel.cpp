@@ -4,10 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#if defined(__SSE__) || defined(_M_X64)
-#include <xmmintrin.h>
-#define VEZU_NAM_SSE 1
-#endif
+#include "neural/NAMKernels.h"
 
 #include <cmath>
 
@@ -15,46 +12,16 @@ namespace vezu
 {
 namespace nam
 {
-namespace
-{
-constexpr float cubicFactor = 0.18342824f;
-}
-
 float fastTanh (float z) noexcept
 {
-    auto q = z * z;
-    q = q * cubicFactor + 1.0f;
-    const auto u = q * z;
-    const auto v = u * u + 1.0f;
-#if VEZU_NAM_SSE
-    auto r = _mm_cvtss_f32 (_mm_rsqrt_ss (_mm_set_ss (v)));
-#else
-    auto r = 1.0f / std::sqrt (v);
-#endif
-    r = (-0.5f * r) * ((v * r) * r - 3.0f);
-    return r * u;
+    alignas (32) float frame[4] = { z, 0.0f, 0.0f, 0.0f };
+    Kernels::tanhFrame<4> (frame);
+    return frame[0];
 }
 
-void fastTanh (float* values, int n) noexcept
+float step (Network& network, float sample) noexcept
 {
-#if VEZU_NAM_SSE
-    const auto factor = _mm_set1_ps (cubicFactor), one = _mm_set1_ps (1.0f), minusHalf = _mm_set1_ps (-0.5f),
-               three = _mm_set1_ps (3.0f);
-
-    for (int i = 0; i < n; i += 4)
-    {
-        const auto z = _mm_loadu_ps (values + i);
-        const auto q = _mm_add_ps (_mm_mul_ps (_mm_mul_ps (z, z), factor), one);
-        const auto u = _mm_mul_ps (q, z);
-        const auto v = _mm_add_ps (_mm_mul_ps (u, u), one);
-        auto r = _mm_rsqrt_ps (v);
-        r = _mm_mul_ps (_mm_mul_ps (minusHalf, r), _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (v, r), r), three));
-        _mm_storeu_ps (values + i, _mm_mul_ps (r, u));
-    }
-#else
-    for (int i = 0; i < n; ++i)
-        values[i] = fastTanh (values[i]);
-#endif
+    return Kernels::step (network, sample);
 }
 } // namespace nam
 
@@ -68,12 +35,12 @@ void NAMModel::reset() noexcept
     network.resetState();
 
     for (int i = 0; i < numSilentSamples; ++i)
-        network.step (0.0f);
+        nam::step (network, 0.0f);
 }
 
 void NAMModel::process (const float* input, float* output) noexcept
 {
-    output[0] = outputGain * network.step (input[0]);
+    output[0] = outputGain * nam::step (network, input[0]);
 }
 
 juce::Result NAMModel::loadWeights (const juce::String& jsonText)

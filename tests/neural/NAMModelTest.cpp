@@ -75,15 +75,6 @@ TEST (NAMModel, FastTanhIsAnOddCloseApproximation)
         EXPECT_EQ (fastTanh (-z), -fastTanh (z));
         EXPECT_NEAR (fastTanh (z), std::tanh (z), 0.0037f) << z;
     }
-
-    // The frame form gives the same values.
-    float frame[8] = { -3, -1, -0.5f, 0, 0.25f, 1, 2.35f, 8 };
-    float expected[8];
-    for (int i = 0; i < 8; ++i)
-        expected[i] = fastTanh (frame[i]);
-    fastTanh (frame, 8);
-    for (int i = 0; i < 8; ++i)
-        EXPECT_NEAR (frame[i], expected[i], 1e-6f);
 }
 
 TEST (NAMModel, HandMadeWeightsGiveTheExpectedSamples)

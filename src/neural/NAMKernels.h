@@ -1,0 +1,160 @@
+// Private to the audio network model: its per-sample computation on the data of
+// NAMLayerArrays.h. Sums run in local frames, which overlap nothing, so that the compiler keeps
+// them in vector registers. (A 256-bit build of the same step measured slower here than this
+// one, so there is a single build.)
+#pragma once
+
+#include "neural/NAMLayerArrays.h"
+
+#include <cmath>
+
+#if defined(__SSE__) || defined(_M_X64)
+#include <immintrin.h>
+#define VEZU_NAM_X86 1
+#else
+#define VEZU_NAM_X86 0
+#endif
+
+namespace vezu::nam
+{
+
+struct Kernels
+{
+    static constexpr float cubicFactor = 0.18342824f;
+
+    /** fastTanh of N values in place: the reciprocal square root estimate of the processor,
+        refined by one Newton-Raphson step. */
+    template <int N> static void tanhFrame (float* values) noexcept
+    {
+#if VEZU_NAM_X86
+        static_assert (N % 4 == 0);
+        const auto factor = _mm_set1_ps (cubicFactor), one = _mm_set1_ps (1.0f), minusHalf = _mm_set1_ps (-0.5f),
+                   three = _mm_set1_ps (3.0f);
+
+        for (int i = 0; i < N; i += 4)
+        {
+            const auto z = _mm_load_ps (values + i);
+            const auto u = _mm_mul_ps (_mm_add_ps (_mm_mul_ps (_mm_mul_ps (z, z), factor), one), z);
+            const auto v = _mm_add_ps (_mm_mul_ps (u, u), one);
+            auto r = _mm_rsqrt_ps (v);
+            r = _mm_mul_ps (_mm_mul_ps (minusHalf, r), _mm_sub_ps (_mm_mul_ps (_mm_mul_ps (v, r), r), three));
+            _mm_store_ps (values + i, _mm_mul_ps (r, u));
+        }
+#else
+        for (int i = 0; i < N; ++i)
+        {
+            const auto z = values[i];
+            const auto u = (z * z * cubicFactor + 1.0f) * z;
+            const auto v = u * u + 1.0f;
+            auto r = 1.0f / std::sqrt (v);
+            r = (-0.5f * r) * ((v * r) * r - 3.0f);
+            values[i] = r * u;
+        }
+#endif
+    }
+
+    /** output = bias + weights × input, summed in a local frame (which overlaps nothing, so it
+        stays in vector registers). */
+    template <int NI, int NO, bool B> static void project (Projection<NI, NO, B>& p, const float* input) noexcept
+    {
+        alignas (32) float sum[NO];
+
+        for (int o = 0; o < NO; ++o)
+            sum[o] = p.bias[o];
+
+        for (int i = 0; i < NI; ++i)
+        {
+            const auto x = input[i];
+            for (int o = 0; o < NO; ++o)
+                sum[o] += p.weights[i][o] * x;
+        }
+
+        for (int o = 0; o < NO; ++o)
+            p.output[o] = sum[o];
+    }
+
+    /** Stores the frame and sums the three taps: the frame itself, and the ones written
+        Dilation and 2 × Dilation samples before. */
+    template <int C, int D> static void convolve (DilatedConvolution<C, D>& c, const float* input) noexcept
+    {
+        constexpr int n = DilatedConvolution<C, D>::historyLength;
+        const auto p = c.writePos;
+
+        for (int i = 0; i < C; ++i)
+            c.history[p][i] = input[i];
+
+        const float* frames[3] = { c.history[p], c.history[(p + D + 1) % n], c.history[(p + 1) % n] };
+        alignas (32) float sum[C];
+
+        for (int o = 0; o < C; ++o)
+            sum[o] = c.bias[o];
+
+        for (int t = 0; t < 3; ++t)
+        {
+            for (int i = 0; i < C; ++i)
+            {
+                const auto x = frames[t][i];
+                for (int o = 0; o < C; ++o)
+                    sum[o] += c.weights[t][i][o] * x;
+            }
+        }
+
+        for (int o = 0; o < C; ++o)
+            c.output[o] = sum[o];
+
+        c.writePos = p == 2 * D ? 0 : p + 1;
+    }
+
+    template <int C, int D>
+    static void layer (Layer<C, D>& l, const float* input, float condition, float* headSum) noexcept
+    {
+        convolve (l.convolution, input);
+
+        for (int o = 0; o < C; ++o)
+            l.activation[o] = l.convolution.output[o] + l.condition.weights[0][o] * condition;
+
+        tanhFrame<C> (l.activation);
+
+        for (int o = 0; o < C; ++o)
+            headSum[o] += l.activation[o];
+
+        project (l.residual, l.activation);
+
+        for (int o = 0; o < C; ++o)
+            l.output[o] = input[o] + l.residual.output[o];
+    }
+
+    template <int I, int C, int H, bool B>
+    static void array (LayerArray<I, C, H, B>& a, const float* input, float condition, float* headSum) noexcept
+    {
+        project (a.inputProjection, input);
+        layer (a.l1, a.inputProjection.output, condition, headSum);
+        layer (a.l2, a.l1.output, condition, headSum);
+        layer (a.l4, a.l2.output, condition, headSum);
+        layer (a.l8, a.l4.output, condition, headSum);
+        layer (a.l16, a.l8.output, condition, headSum);
+        layer (a.l32, a.l16.output, condition, headSum);
+        layer (a.l64, a.l32.output, condition, headSum);
+        layer (a.l128, a.l64.output, condition, headSum);
+        layer (a.l256, a.l128.output, condition, headSum);
+        layer (a.l512, a.l256.output, condition, headSum);
+        project (a.headProjection, headSum);
+    }
+
+    static float step (Network& n, float sample) noexcept
+    {
+        for (auto& v : n.headSum)
+            v = 0.0f;
+
+        array (n.first, &sample, sample, n.headSum);
+
+        // The second array adds its activations onto the first's head output.
+        for (int i = 0; i < 8; ++i)
+            n.secondHeadSum[i] = n.first.headProjection.output[i];
+
+        array (n.second, n.first.l512.output, sample, n.secondHeadSum);
+        return n.second.headProjection.output[0];
+    }
+};
+
+} // namespace vezu::nam
