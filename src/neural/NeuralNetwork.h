@@ -77,6 +77,9 @@ public:
     private:
         ModelFactory factory;
         juce::ReferenceCountedArray<NeuralNetwork> networks;
+
+        // The networks point at the factory: the holder stays where it was made.
+        JUCE_DECLARE_NON_COPYABLE (Holder)
     };
 
     /** What a DSP node connects to: the kind of source, its hash and the network. */

@@ -155,6 +155,131 @@ TEST (TensorFlowModel, AConvolutionOverFeaturesStridesAndPads)
     EXPECT_FLOAT_EQ (y[1], 0.5f + 3 + 40);
 }
 
+TEST (TensorFlowModel, SamePaddingCentresTheKernelOverTheFeatures)
+{
+    // Kernel 3 over 4 features, stride 1: one feature of padding on each side.
+    auto conv = R"({"type": "conv2d", "activation": "", "shape": [null, null, 4], "num_filters_in": 1,
+        "num_features_in": 4, "num_filters_out": 1, "kernel_size_time": 1, "kernel_size_feature": 3,
+        "padding": "same", "weights": [[[[[1.0]], [[10.0]], [[100.0]]]], [0.0]]})";
+
+    NeuralNetwork::Holder holder;
+    auto n = holder.getOrCreate ("conv2d");
+    ASSERT_TRUE (n->loadTensorFlowModel (parse (model (conv, 4))).wasOk());
+
+    const float x[4] = { 1, 2, 3, 4 };
+    float y[4] = {};
+    n->process (0, x, y);
+    EXPECT_FLOAT_EQ (y[0], 210.0f);
+    EXPECT_FLOAT_EQ (y[1], 321.0f);
+    EXPECT_FLOAT_EQ (y[2], 432.0f);
+    EXPECT_FLOAT_EQ (y[3], 43.0f);
+}
+
+namespace
+{
+/** Keras' own formulas over the document's arrays: kernel [in][gates × units] with the gates
+    side by side, recurrent kernel [units][gates × units]. */
+struct Reference
+{
+    static float sig (double x) { return (float) (1.0 / (1.0 + std::exp (-x))); }
+
+    static double column (const juce::var& m, const std::vector<float>& v, int col)
+    {
+        double sum = 0.0;
+        for (size_t r = 0; r < v.size(); ++r)
+            sum += (double) m[(int) r][col] * v[r];
+        return sum;
+    }
+
+    std::vector<float> gru (const std::vector<float>& x)
+    {
+        std::vector<float> next (h.size());
+        const auto n = (int) h.size();
+        for (int j = 0; j < n; ++j)
+        {
+            auto z = sig (column (w, x, j) + (double) b[0][j] + column (u, h, j) + (double) b[1][j]);
+            auto r = sig (column (w, x, n + j) + (double) b[0][n + j] + column (u, h, n + j) + (double) b[1][n + j]);
+            auto c = std::tanh (column (w, x, 2 * n + j) + (double) b[0][2 * n + j] +
+                                r * (column (u, h, 2 * n + j) + (double) b[1][2 * n + j]));
+            next[(size_t) j] = (float) ((1.0 - z) * c + z * h[(size_t) j]);
+        }
+        return h = next;
+    }
+
+    std::vector<float> lstm (const std::vector<float>& x)
+    {
+        std::vector<float> next (h.size());
+        const auto n = (int) h.size();
+        for (int j = 0; j < n; ++j)
+        {
+            auto gate = [&] (int g)
+            { return column (w, x, g * n + j) + column (u, h, g * n + j) + (double) b[g * n + j]; };
+            const auto i = sig (gate (0)), f = sig (gate (1)), o = sig (gate (3));
+            const auto g = std::tanh (gate (2));
+            c[(size_t) j] = (float) (f * c[(size_t) j] + i * g);
+            next[(size_t) j] = (float) (o * std::tanh ((double) c[(size_t) j]));
+        }
+        return h = next;
+    }
+
+    juce::var w, u, b;
+    std::vector<float> h, c;
+};
+
+juce::var numbers (int rows, int columns, int seed)
+{
+    juce::Array<juce::var> m;
+    for (int r = 0; r < rows; ++r)
+    {
+        juce::Array<juce::var> row;
+        for (int col = 0; col < columns; ++col)
+            row.add (0.9 * std::sin (1.7 * seed + 0.31 * r + 1.13 * col));
+        m.add (columns == 0 ? juce::var (0.4 * std::cos (seed + r)) : juce::var (row));
+    }
+    return m;
+}
+} // namespace
+
+TEST (TensorFlowModel, RecurrentLayersOfSeveralUnitsFollowTheKerasGateLayout)
+{
+    constexpr int inputs = 2, units = 3;
+
+    for (const juce::String type : { "gru", "lstm" })
+    {
+        const auto gates = type == "gru" ? 3 : 4;
+        Reference ref;
+        ref.w = numbers (inputs, gates * units, 1);
+        ref.u = numbers (units, gates * units, 2);
+        ref.b = type == "gru" ? numbers (2, gates * units, 3) : numbers (gates * units, 0, 3);
+        ref.h.assign (units, 0.0f);
+        ref.c.assign (units, 0.0f);
+
+        auto* layer = new juce::DynamicObject();
+        layer->setProperty ("type", type);
+        layer->setProperty ("shape", juce::Array<juce::var>{ juce::var(), juce::var(), units });
+        layer->setProperty ("weights", juce::Array<juce::var>{ ref.w, ref.u, ref.b });
+        auto* doc = new juce::DynamicObject();
+        doc->setProperty ("in_shape", juce::Array<juce::var>{ juce::var(), juce::var(), inputs });
+        doc->setProperty ("layers", juce::Array<juce::var>{ juce::var (layer) });
+
+        NeuralNetwork::Holder holder;
+        auto n = holder.getOrCreate ("rnn");
+        ASSERT_TRUE (n->loadTensorFlowModel (juce::var (doc)).wasOk()) << type;
+        ASSERT_EQ (n->getNumOutputs(), units);
+
+        for (int step = 0; step < 6; ++step)
+        {
+            const std::vector<float> x = { std::sin (0.7f * (float) step), 0.5f - 0.2f * (float) step };
+            const auto expected = type == "gru" ? ref.gru (x) : ref.lstm (x);
+            float y[units] = {};
+            n->process (0, x.data(), y);
+
+            for (int j = 0; j < units; ++j)
+                EXPECT_NEAR (y[j], expected[(size_t) j], 2e-6f) << type << " step " << step << " unit " << j;
+        }
+    }
+}
+
 TEST (TensorFlowModel, DocumentsThatCannotBeBuiltAreRefusedAndTheModelStays)
 {
     struct Case
