@@ -216,8 +216,11 @@ std::unique_ptr<Layer> readConv2D (const LayerReader& r)
     }
 
     const auto same = padding == "same";
-    if (Conv2D::getNumFeaturesOut (featuresIn, kf, stride, same) < 1)
+    const auto featuresOut = Conv2D::getNumFeaturesOut (featuresIn, kf, stride, same);
+    if (featuresOut < 1)
         r.fail ("the kernel is wider than the features");
+    if ((long long) featuresOut * filtersOut > maxLayerSize)
+        r.fail ("gives more than " + juce::String (maxLayerSize) + " outputs");
 
     r.checkFloats ((long long) ((kt - 1) * (long long) dilation + 1) * r.in +
                    (long long) kt * kf * filtersIn * filtersOut);
