@@ -12,6 +12,8 @@ namespace vezu
 class alignas (32) NAMModel final : public NeuralNetwork::ModelBase
 {
 public:
+    using Network = nam::Network;
+
     static constexpr int numWeights = nam::Network::numFirstWeights + nam::Network::numSecondWeights + 1;
     static constexpr int numSilentSamples = 16384;
 
