@@ -119,22 +119,11 @@ TEST (ScriptNumber, AnObjectStoredAndReleasedByItsBytesCountsAsTheFrameworksVarD
     const auto& bytes = VarBytes::get();
     juce::DynamicObject::Ptr object (new juce::DynamicObject());
 
-    // Only vars that hold nothing to release take an object; the others are left alone.
-    for (auto target : { juce::var(), juce::var::undefined(), juce::var (-3), juce::var (2.5), juce::var (true),
-                         juce::var ("text"), juce::var (juce::Array<juce::var>{ 1 }), juce::var (object.get()) })
+    // A void var (a pooled call scope's value) takes an object as a var made from it would.
     {
-        SCOPED_TRACE (target.toString());
-        const auto before = target;
+        juce::var target;
         const auto countBefore = object->getReferenceCount();
-        const bool takes = !(target.isString() || target.isArray() || target.isObject());
-
-        if (!bytes.storeObject (target, object.get()))
-        {
-            EXPECT_TRUE (target.equals (before) && target.hasSameTypeAs (before));
-            continue;
-        }
-
-        EXPECT_TRUE (takes);
+        ASSERT_TRUE (bytes.storeObjectIntoVoid (target, object.get()));
         EXPECT_TRUE (target.isObject());
         EXPECT_EQ (target.getDynamicObject(), object.get());
         EXPECT_EQ (object->getReferenceCount(), countBefore + 1);
@@ -144,6 +133,35 @@ TEST (ScriptNumber, AnObjectStoredAndReleasedByItsBytesCountsAsTheFrameworksVarD
         copy = juce::var();
         EXPECT_TRUE (bytes.releaseObject (target));
         EXPECT_TRUE (target.isVoid());
+        EXPECT_EQ (object->getReferenceCount(), countBefore);
+    }
+
+    // Moved into a void var, every kind arrives as it was and leaves its source void; only
+    // kinds that hold nothing to count are copied or cleared by their bytes.
+    auto same = [] (const juce::var& a, const juce::var& b)
+    { return a.hasSameTypeAs (b) && (a.equals (b) || (a.isUndefined() && b.isUndefined())); };
+
+    for (auto source : { juce::var(), juce::var::undefined(), juce::var (-3), juce::var (2.5), juce::var (true),
+                         juce::var ("text"), juce::var (juce::Array<juce::var>{ 1 }), juce::var (object.get()) })
+    {
+        SCOPED_TRACE (source.toString());
+        const auto countBefore = object->getReferenceCount();
+        const bool plain = !(source.isString() || source.isArray() || source.isObject());
+        {
+            juce::var moved;
+            auto from = source;
+            ASSERT_TRUE (bytes.moveIntoVoid (moved, from));
+            EXPECT_TRUE (from.isVoid());
+            EXPECT_TRUE (same (moved, source));
+
+            juce::var copied;
+            EXPECT_EQ (bytes.copyPlainIntoVoid (copied, source), plain);
+            EXPECT_TRUE (plain ? same (copied, source) : copied.isVoid());
+
+            auto cleared = source;
+            EXPECT_EQ (bytes.clearPlain (cleared), plain);
+            EXPECT_TRUE (plain ? cleared.isVoid() : same (cleared, source));
+        }
         EXPECT_EQ (object->getReferenceCount(), countBefore);
     }
 

@@ -107,22 +107,6 @@ public:
         return word != 0 && (word == objectWord || word == arrayWord);
     }
 
-    /** Makes v hold the object o (counted) as var (o) would, without the framework's calls,
-        when v holds nothing to release (a number, bool, void or undefined) and the object
-        layout is known; false, with nothing changed, otherwise. */
-    bool storeObject (juce::var& v, juce::ReferenceCountedObject* o) const noexcept
-    {
-        if (!valid || objectWord == 0 || typeOf (v) == Type::other)
-            return false;
-
-        if (o != nullptr)
-            o->incReferenceCount();
-
-        std::memcpy (static_cast<void*> (&v), &objectWord, sizeof (objectWord));
-        write (v, o);
-        return true;
-    }
-
     /** Makes a var that holds an object void, letting the object go as the var's own clean-up
         would (the var is void before the count drops); false, with nothing changed, for a var
         holding anything else. */
@@ -140,16 +124,51 @@ public:
         return true;
     }
 
-    /** Moves source into target as the bytes that they are, leaving source void, when target
-        holds nothing to release (a number, bool, void or undefined): no count goes up and down
-        and no call is made. False, with nothing changed, otherwise. */
-    bool moveInto (juce::var& target, juce::var& source) const noexcept
+    /** For a target known to be void (a pooled call scope's values), without the framework's
+        calls or a test of what the target holds: the object o stored (counted) as var (o)
+        would; source moved in as the bytes that it is, leaving it void; a source that holds
+        nothing to count copied. False, with nothing changed, when the layout was not learnt
+        or (for the copy) the source holds something to count. */
+    bool storeObjectIntoVoid (juce::var& v, juce::ReferenceCountedObject* o) const noexcept
     {
-        if (!valid || typeOf (target) == Type::other)
+        if (!valid || objectWord == 0)
+            return false;
+
+        if (o != nullptr)
+            o->incReferenceCount();
+
+        std::memcpy (static_cast<void*> (&v), &objectWord, sizeof (objectWord));
+        write (v, o);
+        return true;
+    }
+
+    bool moveIntoVoid (juce::var& target, juce::var& source) const noexcept
+    {
+        if (!valid)
             return false;
 
         std::memcpy (static_cast<void*> (&target), static_cast<const void*> (&source), sizeof (juce::var));
         std::memcpy (static_cast<void*> (&source), &words[(int) Type::voidValue - 1], sizeof (std::uintptr_t));
+        return true;
+    }
+
+    bool copyPlainIntoVoid (juce::var& target, const juce::var& source) const noexcept
+    {
+        if (!valid || typeOf (source) == Type::other)
+            return false;
+
+        std::memcpy (static_cast<void*> (&target), static_cast<const void*> (&source), sizeof (juce::var));
+        return true;
+    }
+
+    /** Makes a var that holds nothing to release (a number, bool, void or undefined) void
+        without the framework's calls; false, with nothing changed, for any other kind. */
+    bool clearPlain (juce::var& v) const noexcept
+    {
+        if (!valid || typeOf (v) == Type::other)
+            return false;
+
+        std::memcpy (static_cast<void*> (&v), &words[(int) Type::voidValue - 1], sizeof (std::uintptr_t));
         return true;
     }
 

@@ -75,10 +75,8 @@ public:
         given, are args.arguments, which the caller no longer needs: they are moved in. */
     PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args,
                        juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
-        : function (f)
+        : function (f), pool (getPool())
     {
-        auto& pool = getPool();
-
         if (pool.empty())
         {
             object = new ScopeObject();
@@ -110,11 +108,20 @@ public:
             return;
         }
 
-        // The call's locals go first: a deep structure only they hold is let go in a loop.
+        // Every value is let go before any name is removed: a deep structure only the call
+        // holds is let go in a loop, not by the recursion of its destructor.
         auto& properties = object->getProperties();
-        NestedValues::releaseValues (properties);
+        const auto& bytes = VarBytes::get();
 
-        auto& pool = getPool();
+        for (auto& p : properties)
+        {
+            auto& v = const_cast<juce::var&> (p.value);
+
+            if (NestedValues::isSoleContainer (v))
+                NestedValues::release (v);
+            else if (!bytes.releaseObject (v) && !bytes.clearPlain (v))
+                v = noValue;
+        }
 
         if (pool.size() >= maxPooled)
             return;
@@ -124,12 +131,6 @@ public:
         // Removing from the end keeps the storage, where clear() would free it.
         while (numProperties (properties) > numBound)
             object->removeLast();
-
-        const auto& bytes = VarBytes::get();
-
-        for (auto& p : properties)
-            if (auto& v = const_cast<juce::var&> (p.value); !bytes.releaseObject (v))
-                assignPlain (v, noValue);
 
         pool.push_back (std::move (object));
     }
@@ -177,12 +178,13 @@ private:
 
         auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
 
-        // "this" (void in a pooled object) takes its object without the framework's calls.
+        // Only a pooled object has these names, and the pool holds objects whose values are
+        // all void: "this" and the arguments are stored without the framework's calls.
         const auto& bytes = VarBytes::get();
         bool thisIsObject = false;
         auto* thisObject = plainThis != nullptr ? plainThis : bytes.heldObjectOf (args.thisObject, thisIsObject);
 
-        if (!((plainThis != nullptr || thisIsObject) && bytes.storeObject (value (0), thisObject)))
+        if (!((plainThis != nullptr || thisIsObject) && bytes.storeObjectIntoVoid (value (0), thisObject)))
         {
             if (plainThis != nullptr)
                 value (0) = juce::var (plainThis);
@@ -195,8 +197,11 @@ private:
             if (i >= args.numArguments)
                 value (1 + i) = juce::var::undefined();
             else if (movableArguments == nullptr)
-                assignPlain (value (1 + i), args.arguments[i]);
-            else if (!bytes.moveInto (value (1 + i), movableArguments[i]))
+            {
+                if (!bytes.copyPlainIntoVoid (value (1 + i), args.arguments[i]))
+                    value (1 + i) = args.arguments[i];
+            }
+            else if (!bytes.moveIntoVoid (value (1 + i), movableArguments[i]))
                 value (1 + i) = std::move (movableArguments[i]);
         }
 
@@ -215,6 +220,7 @@ private:
     }
 
     const RootObject::FunctionObject& function;
+    std::vector<ScopeObject::Ptr>& pool;
     ScopeObject::Ptr object;
     bool completed = false;
 
@@ -227,13 +233,18 @@ namespace
 {
 // Like loops, calls read the clock on every 32nd pass only (per thread): a clock read costs
 // more than a short function.
-void checkCallDeadline (const RootObject::Scope& callerScope, const RootObject::Statement* body)
+void checkDeadlineNow (const RootObject::Scope& callerScope, const RootObject::Statement* body)
+{
+    if (callerScope.root != nullptr && body != nullptr && callerScope.root->hasTimedOut())
+        callerScope.root->checkTimeout (body->location);
+}
+
+forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const RootObject::Statement* body)
 {
     static thread_local unsigned int callsSinceDeadlineCheck = 0;
 
-    if ((++callsSinceDeadlineCheck & 31u) == 0 && callerScope.root != nullptr && body != nullptr &&
-        callerScope.root->hasTimedOut())
-        callerScope.root->checkTimeout (body->location);
+    if ((++callsSinceDeadlineCheck & 31u) == 0)
+        checkDeadlineNow (callerScope, body);
 }
 } // namespace
 
