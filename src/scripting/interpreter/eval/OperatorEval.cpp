@@ -268,8 +268,11 @@ juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const j
     return evaluateStrings (textOf (a), textOf (b));
 }
 
-#define VEZU_DOUBLES(Name) ScriptNumber RootObject::Name::evaluateDoubles (double a, double b) const
-#define VEZU_INTEGERS(Name) ScriptNumber RootObject::Name::evaluateIntegers (juce::int64 a, juce::int64 b) const
+// The numeric steps are inlined into their operator's getNumber (a call costs as much as the
+// step); the vtable keeps an out-of-line copy for the generic path.
+#define VEZU_DOUBLES(Name) forcedinline ScriptNumber RootObject::Name::evaluateDoubles (double a, double b) const
+#define VEZU_INTEGERS(Name)                                                                                            \
+    forcedinline ScriptNumber RootObject::Name::evaluateIntegers (juce::int64 a, juce::int64 b) const
 #define VEZU_OBJECTS(Name)                                                                                             \
     juce::var RootObject::Name::evaluateArrayOrObject (const juce::var& a, const juce::var& b) const
 #define VEZU_STRINGS(Name)                                                                                             \
