@@ -75,16 +75,62 @@ void TokenCollection::Provider::signalRebuild()
         collection->requestRebuild();
 }
 
-TokenCollection::TokenCollection (const juce::String& languageId) : language (languageId) {}
+struct TokenCollection::RebuildThread : public juce::Thread
+{
+    explicit RebuildThread (TokenCollection& c) : juce::Thread ("TokenRebuildThread"), collection (c) {}
+
+    ~RebuildThread() override { stopThread (5000); }
+
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            if (collection.isRebuildPending())
+                collection.rebuildOn (this);
+
+            wait (-1);
+        }
+    }
+
+    TokenCollection& collection;
+};
+
+TokenCollection::TokenCollection (const juce::String& languageId, bool buildInBackground) : language (languageId)
+{
+    if (buildInBackground)
+    {
+        rebuildThread = std::make_unique<RebuildThread> (*this);
+        rebuildThread->startThread();
+    }
+}
 
 TokenCollection::~TokenCollection()
 {
+    // The thread stops before the providers go; a provider that runs long asks threadShouldExit.
+    if (rebuildThread != nullptr)
+    {
+        rebuildThread->signalThreadShouldExit();
+        rebuildThread->notify();
+        rebuildThread = nullptr;
+    }
+
+    cancelPendingUpdate();
+
     for (auto* p : providers)
         p->assignedCollection = nullptr;
 }
 
+void TokenCollection::requestRebuild() noexcept
+{
+    rebuildPending = true;
+
+    if (rebuildThread != nullptr)
+        rebuildThread->notify();
+}
+
 void TokenCollection::addTokenProvider (Provider* provider)
 {
+    const juce::ScopedLock sl (rebuildLock);
     providers.addIfNotAlreadyThere (provider);
     provider->assignedCollection = this;
 }
@@ -97,18 +143,39 @@ void TokenCollection::addTokenProvider (std::unique_ptr<Provider> provider)
 
 void TokenCollection::removeTokenProvider (Provider* provider)
 {
-    providers.removeFirstMatchingValue (provider);
-    provider->assignedCollection = nullptr;
-    ownedProviders.removeObject (provider);
+    {
+        const juce::ScopedLock sl (rebuildLock);
+        providers.removeFirstMatchingValue (provider);
+        provider->assignedCollection = nullptr;
+        ownedProviders.removeObject (provider);
+    }
+
+    // Its tokens are still in the list.
+    requestRebuild();
 }
 
 void TokenCollection::rebuild()
 {
-    rebuildPending = false;
+    rebuildOn (nullptr);
+}
+
+void TokenCollection::rebuildOn (juce::Thread* thread)
+{
+    const juce::ScopedLock sl (rebuildLock);
+
+    if (!rebuildPending.exchange (false) && tokensValid)
+        return;
+
     List newTokens;
 
     for (auto* p : providers)
+    {
+        // A collection going away drops its half-built list and keeps the old tokens.
+        if (thread != nullptr && thread->threadShouldExit())
+            return;
+
         p->addTokens (newTokens);
+    }
 
     std::stable_sort (newTokens.begin(), newTokens.end(),
                       [] (const Token* a, const Token* b) { return a->priority > b->priority; });
@@ -119,6 +186,14 @@ void TokenCollection::rebuild()
         tokensValid = true;
     }
 
+    if (thread != nullptr)
+        triggerAsyncUpdate();
+    else
+        tellListeners();
+}
+
+void TokenCollection::handleAsyncUpdate()
+{
     tellListeners();
 }
 

@@ -10,7 +10,7 @@
 namespace mcl
 {
 
-class TokenCollection : public juce::ReferenceCountedObject
+class TokenCollection : public juce::ReferenceCountedObject, private juce::AsyncUpdater
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<TokenCollection>;
@@ -72,11 +72,14 @@ public:
         virtual void tokenListWasRebuilt() = 0;
     };
 
-    /** The language the collection completes ("CSS", ...); empty for none. */
-    explicit TokenCollection (const juce::String& languageId = {});
+    /** The language the collection completes ("CSS", ...); empty for none. A collection that
+        builds in the background rebuilds on its own thread whenever it is marked dirty, so a
+        big token set never stalls the editor; the others rebuild when their owner asks. */
+    explicit TokenCollection (const juce::String& languageId = {}, bool buildInBackground = false);
     ~TokenCollection() override;
 
     const juce::String& getLanguage() const noexcept { return language; }
+    bool buildsInBackground() const noexcept { return rebuildThread != nullptr; }
 
     /** The collection does not own these providers; they must outlive it or be removed. */
     void addTokenProvider (Provider* provider);
@@ -87,12 +90,16 @@ public:
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l) { listeners.removeFirstMatchingValue (l); }
 
-    /** Collects the tokens of every provider, highest priority first, and tells the listeners. */
+    /** When the collection is dirty (a rebuild was requested, or it has no valid tokens):
+        collects the tokens of every provider, highest priority first, and tells the listeners.
+        Listeners of a background rebuild are told on the message thread. */
     void rebuild();
 
     /** Set by a provider's rebuild signal until the next rebuild. */
     bool isRebuildPending() const noexcept { return rebuildPending; }
-    void requestRebuild() noexcept { rebuildPending = true; }
+
+    /** Marks the collection dirty; a background collection starts rebuilding. */
+    void requestRebuild() noexcept;
 
     /** Under the write lock: marks the tokens invalid and empties them; then tells the listeners. */
     void clearTokens();
@@ -103,6 +110,11 @@ public:
     List getTokens() const;
 
 private:
+    struct RebuildThread;
+
+    void rebuildOn (juce::Thread* thread);
+    void handleAsyncUpdate() override;
+
     juce::String language;
     juce::Array<Provider*> providers;
     juce::OwnedArray<Provider> ownedProviders;
@@ -112,6 +124,10 @@ private:
     mutable juce::ReadWriteLock lock;
     List tokens;
     std::atomic<bool> tokensValid{ false }, rebuildPending{ false };
+
+    // Keeps a background rebuild and changes of the provider list apart.
+    juce::CriticalSection rebuildLock;
+    std::unique_ptr<RebuildThread> rebuildThread;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TokenCollection)
 };

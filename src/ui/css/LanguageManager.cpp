@@ -288,15 +288,17 @@ void LanguageManager::addTokenProviders (mcl::TokenCollection& collection)
     collection.addTokenProvider (std::make_unique<mcl::SimpleDocumentTokenProvider> (document));
     collection.addTokenProvider (std::make_unique<CssTokens>());
 
-    // Nothing builds this collection in the background.
     collection.requestRebuild();
-    collection.rebuild();
+
+    // Without a thread of its own the collection would keep no tokens until someone asks.
+    if (!collection.buildsInBackground())
+        collection.rebuild();
 }
 
 void LanguageManager::setupEditor (mcl::TokenCollection::Ptr& editorTokens)
 {
     if (editorTokens == nullptr)
-        editorTokens = new mcl::TokenCollection (languageId);
+        editorTokens = new mcl::TokenCollection (languageId, true);
 
     addTokenProviders (*editorTokens);
 }

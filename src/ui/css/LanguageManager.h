@@ -72,11 +72,12 @@ public:
     /** The document must outlive the manager and every collection it sets up. */
     explicit LanguageManager (juce::CodeDocument& editedDocument);
 
-    /** Gives the collection (which owns them) the words of the document and the CSS tokens.
-        The collection builds on the caller's thread, so it is rebuilt at once. */
+    /** Gives the collection (which owns them) the words of the document and the CSS tokens,
+        and has it rebuilt: at once, unless it builds in the background. */
     void addTokenProviders (mcl::TokenCollection& collection);
 
-    /** Sets up an editor's token collection for CSS: a new one when the editor has none yet. */
+    /** Sets up an editor's token collection for CSS: a new one, which builds in the background,
+        when the editor has none yet. */
     void setupEditor (mcl::TokenCollection::Ptr& editorTokens);
 
 private:

@@ -335,6 +335,7 @@ TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsA
 
     // The module goes: a later rebuild finds nothing and reads no freed memory.
     own = nullptr;
+    collection.requestRebuild();
     collection.rebuild();
     EXPECT_TRUE (provider.shouldAbortTokenRebuild (nullptr));
     collection.removeTokenProvider (&provider);

@@ -191,7 +191,13 @@ TEST (CssLanguage, SetupGivesTheEditorACssCollectionWithBothSources)
 
     ASSERT_NE (editorTokens, nullptr);
     EXPECT_EQ (editorTokens->getLanguage(), "CSS");
-    EXPECT_TRUE (editorTokens->hasValidTokens());
+    EXPECT_TRUE (editorTokens->buildsInBackground());
+
+    // The collection's own thread builds the tokens; the wait is only a guard.
+    for (int i = 0; i < 2000 && !editorTokens->hasValidTokens(); ++i)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (editorTokens->hasValidTokens());
 
     const auto tokens = editorTokens->getTokens();
     EXPECT_EQ (tokens.size(), 196 + 3); // panel, color, accentColour
