@@ -427,8 +427,12 @@ juce::String gradientToString (juce::Rectangle<float> area, const juce::ColourGr
 
     juce::String s ("linear-gradient(" + direction);
 
+    // All eight digits: "#" prefixes the text with an opaque alpha that only eight digits push out,
+    // so a transparent stop written short ("#0") would read back opaque.
     for (int i = 0; i < gradient.getNumColours(); ++i)
-        s << ", #" << gradient.getColourAtPosition (gradient.getColourPosition (i)).toString();
+        s << ", #"
+          << juce::String::toHexString ((int) gradient.getColourAtPosition (gradient.getColourPosition (i)).getARGB())
+                 .paddedLeft ('0', 8);
 
     return s + ")";
 }

@@ -168,11 +168,15 @@ TEST (CssColours, GradientTextsReadBackToTheSameDirection)
 
     EXPECT_EQ (gradientToString (area, parseLinearGradient (area, "to right, red, blue")),
                "linear-gradient(to right, #ffff0000, #ff0000ff)");
-    EXPECT_EQ (gradientToString (area, parseLinearGradient (area, "90deg, transparent, #a112233")),
-               "linear-gradient(90deg, #0, #fa112233)")
-        << "#a112233 is read as 0xFFa112233: the last eight digits count";
+    // Stops keep their leading zeros: a short "#0" or "#a112233" would read back opaque (0xFFFFFFF0,
+    // 0xFA112233), so an interrupted fade of a gradient with a transparent stop flashed white.
+    const auto faded = gradientToString (area, parseLinearGradient (area, "90deg, transparent, #0a112233"));
+    EXPECT_EQ (faded, "linear-gradient(90deg, #00000000, #0a112233)");
+    const auto back =
+        parseLinearGradient (area, faded.fromFirstOccurrenceOf ("(", false, false).dropLastCharacters (1));
+    EXPECT_EQ (back.getColour (0).getARGB(), 0u);
+    EXPECT_EQ (back.getColour (1).getARGB(), 0x0a112233u);
 
-    // Stops written without leading zeros read back as the hexadecimal rule gives.
     EXPECT_EQ (parseColour ("#0").getARGB(), 0xFFFFFFF0u);
     EXPECT_EQ (parseColour ("#a112233").getARGB(), 0xFA112233u);
 
