@@ -64,9 +64,15 @@ float ExpressionParser::evaluateLiteral (const juce::String& text, const Context
     return rangeChecked (n);
 }
 
-ExpressionParser::Node ExpressionParser::parseNode (Position& position, Position end, juce::Result& result)
+ExpressionParser::Node ExpressionParser::parseNode (Position& position, Position end, juce::Result& result, int depth)
 {
     Node node;
+
+    if (depth > maximumDepth)
+    {
+        result = juce::Result::fail ("expression nested too deeply");
+        return node;
+    }
 
     const auto first = atEnd (position, end) ? juce::juce_wchar() : *position;
 
@@ -144,7 +150,7 @@ ExpressionParser::Node ExpressionParser::parseNode (Position& position, Position
 
     for (;;)
     {
-        node.children.push_back (parseNode (position, end, result));
+        node.children.push_back (parseNode (position, end, result, depth + 1));
 
         if (result.failed() || atEnd (position, end))
             return node;

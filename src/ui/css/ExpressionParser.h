@@ -53,9 +53,13 @@ struct ExpressionParser
         subnormal, infinite and NaN results become 0. */
     static float evaluate (const juce::String& text, const Context& context);
 
+    /** Functions nested deeper than this fail to parse: the tree is walked recursively, and a
+        hostile text must not exhaust the stack. */
+    static constexpr int maximumDepth = 64;
+
     /** Parses one node and moves the position past it. A syntax error sets result to a failure
         and returns what was read so far. */
-    static Node parseNode (Position& position, Position end, juce::Result& result);
+    static Node parseNode (Position& position, Position end, juce::Result& result, int depth = 0);
 
     static float evaluateNode (const Node& node, const Context& context);
 

@@ -141,6 +141,19 @@ TEST (ExpressionParser, NonFiniteAndSubnormalResultsBecomeZero)
     EXPECT_FLOAT_EQ (ExpressionParser::evaluate ("calc(0px - 3px)", context), -3.0f);
 }
 
+TEST (ExpressionParser, DeepNestingFailsInsteadOfExhaustingTheStack)
+{
+    const auto context = makeContext (true, 100.0f, 100.0f, 9.0f);
+    const auto nested = [] (int depth)
+    { return juce::String::repeatedString ("max(", depth) + "4px" + juce::String::repeatedString (")", depth); };
+
+    EXPECT_FLOAT_EQ (ExpressionParser::evaluate (nested (ExpressionParser::maximumDepth), context), 4.0f);
+    EXPECT_FLOAT_EQ (ExpressionParser::evaluate (nested (ExpressionParser::maximumDepth + 1), context), 9.0f);
+
+    // Half a million levels: this ran out of stack.
+    EXPECT_FLOAT_EQ (ExpressionParser::evaluate (juce::String::repeatedString ("c(", 500000), context), 9.0f);
+}
+
 TEST (ExpressionParser, NonAsciiTextIsReadByCodePoint)
 {
     const auto context = makeContext (true, 100.0f, 100.0f, 9.0f);
