@@ -52,7 +52,7 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
     void assignNumber (const Scope& scope, const ScriptNumber& n) override;
 
     /** The value in the nearest scope that holds the name, or null. */
-    juce::var* findStorage (const Scope& scope) const;
+    juce::var* findStorage (const Scope& scope) const { return findName (scope); }
 
     /** The value where the name was found last in the innermost scope, when it is still
         there; null means only that a search is needed. Inline for the operators' operands. */

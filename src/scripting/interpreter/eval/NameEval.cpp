@@ -138,11 +138,6 @@ const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, 
     return temp;
 }
 
-juce::var* RootObject::UnqualifiedName::findStorage (const Scope& scope) const
-{
-    return findName (scope);
-}
-
 void RootObject::UnqualifiedName::assign (const Scope& scope, const juce::var& newValue)
 {
     if (auto* v = findName (scope))
