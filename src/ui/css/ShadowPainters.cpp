@@ -27,7 +27,7 @@ juce::Path spreadPath (const juce::Path& path, float spread)
 
 juce::DropShadow toJuce (const ShadowParameters& p)
 {
-    return juce::DropShadow (p.colour, juce::jmax (1, p.radius), p.offset);
+    return juce::DropShadow (p.colour, juce::jlimit (1, maximumBlurRadius, p.radius), p.offset);
 }
 } // namespace
 

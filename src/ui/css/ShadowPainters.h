@@ -9,6 +9,10 @@
 namespace vezu::melatonin
 {
 
+/** JUCE blurs in time and memory that grow with the radius times the blurred area: a wider
+    blur (a typo such as "5000px") would stall or exhaust the paint, so it is drawn at this. */
+static constexpr int maximumBlurRadius = 100;
+
 struct ShadowList
 {
     /** Sets shadow i, growing the list as needed. */

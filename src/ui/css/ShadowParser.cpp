@@ -94,8 +94,11 @@ std::vector<ShadowParser::Data> ShadowParser::parseStored (const juce::String& s
     context.fullArea = area;
     context.fontSize = 16.0f;
 
-    const auto length = [&context] (const juce::String& text)
-    { return juce::roundToInt (ExpressionParser::evaluate (text, context)); };
+    // Far beyond any screen, and small enough that sums of lengths stay ints.
+    const auto length = [&context] (const juce::String& text) {
+        return juce::roundToInt (
+            juce::jlimit (-maximumLength, maximumLength, ExpressionParser::evaluate (text, context)));
+    };
 
     auto parts = juce::StringArray::fromTokens (stored, "|", "");
     parts.removeEmptyStrings();

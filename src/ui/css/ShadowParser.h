@@ -11,6 +11,9 @@ namespace vezu::simple_css
 
 struct ShadowParser
 {
+    /** Shadow lengths are limited to this many pixels either way. */
+    static constexpr float maximumLength = 100000.0f;
+
     /** One shadow: x, y, blur and spread lengths, a colour and whether it is inset. */
     struct Data
     {

@@ -2,6 +2,7 @@
 // transform lists read, composed about the area's centre, blended and printed.
 
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/ShadowPainters.h"
 #include "ui/css/ShadowParser.h"
 #include "ui/css/TransformParser.h"
 
@@ -86,6 +87,33 @@ TEST (CssShadows, TokensBecomeShadowsThroughTheStoredForm)
     EXPECT_TRUE (ShadowParser::parseStored ("none|", { 0, 0, 10, 10 }).empty());
     EXPECT_EQ (ShadowParser::parseStored ("t:outer;c:ff000000", { 0, 0, 10, 10 }).size(), 1u)
         << "missing lengths read 0";
+}
+
+TEST (CssShadows, HugeLengthsAreLimitedAndAHugeBlurStillPaints)
+{
+    // 1e30px rounded to an int was undefined; a 5000px blur allocated a 10000-pixel-square mask
+    // and blurred it 10000 times per paint.
+    EXPECT_EQ (read ({ "1e30px", "-1e30px", "1e30px", "1e30px", "black" }, false),
+               std::vector<ShadowParameters> ({ shadow (100000, -100000, 100000, 100000, 0xFF000000) }));
+
+    juce::Image image (juce::Image::ARGB, 40, 40, true);
+    juce::Path box;
+    box.addRectangle (10.0f, 10.0f, 20.0f, 20.0f);
+
+    for (const auto& p : { shadow (0, 0, 5000, 0, 0xFF000000), shadow (0, 0, 5000, 100000, 0xFF000000),
+                           shadow (100000, -100000, 100000, -100000, 0xFF000000, true) })
+    {
+        melatonin::DropShadow outer;
+        melatonin::InnerShadow inner;
+        outer.setShadow (0, p);
+        inner.setShadow (0, p);
+        juce::Graphics g (image);
+        outer.render (g, box);
+        inner.render (g, box);
+    }
+
+    // The capped blur still darkens the middle of the box.
+    EXPECT_GT (image.getPixelAt (20, 20).getAlpha(), 0);
 }
 
 TEST (CssShadows, ShadowsBlendPairByPairAndPrintBack)
