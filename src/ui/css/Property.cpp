@@ -105,10 +105,12 @@ juce::String PropertyValue::getValue (const juce::DynamicObject::Ptr& variables)
 
     // Each pass removes the first reference; a bound keeps a value that refers to itself (or a
     // reference that never closes) from looping, while any sane value needs far fewer passes.
+    // A value that refers to itself twice doubles with every pass, so the length is bounded too.
     constexpr int maxPasses = 64;
+    constexpr int maxLength = 1 << 16;
     auto text = valueAsString;
 
-    for (int pass = 0; pass < maxPasses && text.contains ("var(--"); ++pass)
+    for (int pass = 0; pass < maxPasses && text.length() <= maxLength && text.contains ("var(--"); ++pass)
     {
         const auto start = text.indexOf ("var(--");
         const auto nameStart = start + 6;

@@ -140,6 +140,10 @@ TEST (CssStyleSheet, VariablesResolveInValues)
 
     EXPECT_TRUE (resolve ("a var(--self)").startsWith ("a x x ")) << "ends although the variable refers to itself";
 
+    // Twice: the text doubled with every pass, to 2^64 copies.
+    s->setPropertyVariable ("twice", "var(--twice)var(--twice)");
+    EXPECT_LT (resolve ("a var(--twice)").length(), 1 << 18);
+
     StyleSheet::Ptr other = new StyleSheet ("p");
     other->copyVariablesFrom (s);
     s->setPropertyVariable ("accent", "blue");
