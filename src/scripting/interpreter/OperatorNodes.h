@@ -17,6 +17,7 @@ namespace vezu
         {                                                                                                              \
         }                                                                                                              \
         ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;                                          \
+        bool getCondition (const Scope& scope) override;                                                               \
         steps                                                                                                          \
     };
 

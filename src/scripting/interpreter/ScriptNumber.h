@@ -200,6 +200,12 @@ public:
         return read<const juce::var::NativeFunction*> (v);
     }
 
+    /** Makes a var that holds nothing to release (a number, bool, void or undefined) hold
+        the number, with that number's type, as a var made from it would. */
+    void makeInt64 (juce::var& v, juce::int64 x) const noexcept { make (v, Type::int64, x); }
+    void makeInt32 (juce::var& v, int x) const noexcept { make (v, Type::int32, x); }
+    void makeDouble (juce::var& v, double x) const noexcept { make (v, Type::floating, x); }
+
     /** Replaces the number in a var of that number's type (whose value needs no clean-up). */
     void setInt64 (juce::var& v, juce::int64 x) const noexcept { write (v, x); }
     void setInt32 (juce::var& v, int x) const noexcept { write (v, x); }
@@ -365,6 +371,12 @@ private:
         std::memcpy (reinterpret_cast<char*> (static_cast<void*> (&v)) + valueOffset, &x, sizeof (T));
     }
 
+    template <typename T> void make (juce::var& v, Type t, T x) const noexcept
+    {
+        std::memcpy (static_cast<void*> (&v), &words[(int) t - 1], sizeof (std::uintptr_t));
+        write (v, x);
+    }
+
     std::uintptr_t words[numTypes] = {};
     std::uintptr_t objectWord = 0;
     std::uintptr_t arrayWord = 0;
@@ -516,6 +528,20 @@ forcedinline void storeNumber (juce::var& target, const ScriptNumber& n)
 
         if (n.kind == ScriptNumber::Kind::int32 && type == VarBytes::Type::int32)
             return bytes.setInt32 (target, (int) n.i);
+
+        // A var holding another number, void or undefined (a call's fresh result) takes the
+        // type too, as its bytes.
+        if (type != VarBytes::Type::other)
+        {
+            if (n.kind == ScriptNumber::Kind::int64)
+                return bytes.makeInt64 (target, n.i);
+
+            if (n.kind == ScriptNumber::Kind::floating)
+                return bytes.makeDouble (target, n.d);
+
+            if (n.kind == ScriptNumber::Kind::int32)
+                return bytes.makeInt32 (target, (int) n.i);
+        }
     }
 
     target = n.toVar();

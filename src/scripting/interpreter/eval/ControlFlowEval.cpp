@@ -26,7 +26,8 @@ inline void checkDeadline (const RootObject::Scope& scope, const RootObject::Cod
 } // namespace
 
 //==============================================================================
-ResultCode RootObject::BlockStatement::performStatements (const Scope& scope, juce::var* returnedValue)
+// Inline: every block runs it.
+forcedinline ResultCode RootObject::BlockStatement::performStatements (const Scope& scope, juce::var* returnedValue)
 {
     for (auto* s : statements)
     {

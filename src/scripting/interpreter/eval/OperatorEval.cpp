@@ -230,7 +230,8 @@ ScriptNumber RootObject::BinaryOperator::getNumber (const Scope& scope, LazyVar&
 namespace
 {
 // BinaryOperator::getNumber with the operator's steps called directly (they can be inlined).
-template <typename Op> ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& scope, LazyVar& other)
+template <typename Op>
+forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& scope, LazyVar& other)
 {
     LazyVar a;
     const auto na = readOperand (*op.lhs, scope, a);
@@ -534,10 +535,17 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #undef VEZU_OBJECTS
 #undef VEZU_STRINGS
 
+// A loop's or branch's condition reads the operator's number without a second virtual call.
 #define VEZU_NUMBER(Name)                                                                                              \
     ScriptNumber RootObject::Name::getNumber (const Scope& scope, LazyVar& other)                                      \
     {                                                                                                                  \
         return evaluateOperator (*this, scope, other);                                                                 \
+    }                                                                                                                  \
+    bool RootObject::Name::getCondition (const Scope& scope)                                                           \
+    {                                                                                                                  \
+        LazyVar other;                                                                                                 \
+        const auto n = evaluateOperator (*this, scope, other);                                                         \
+        return n.isNumber() ? n.toBool() : (bool) other.get();                                                         \
     }
 
 VEZU_NUMBER (AdditionOp)
