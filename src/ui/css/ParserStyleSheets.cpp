@@ -78,7 +78,7 @@ struct RuleBuilder
     std::vector<PseudoState> states;
     std::map<juce::String, Transition> transitions;
 
-    void addValue (PropertyType category, bool important, const juce::String& name, const juce::String& text)
+    void addValueForStates (PropertyType category, bool important, const juce::String& name, const juce::String& text)
     {
         if (category == PropertyType::Variable)
         {
@@ -165,7 +165,7 @@ struct RuleBuilder
             const auto suffix = getShorthandSuffix (v, n, category);
 
             if (n == "background-image" && v.startsWith ("linear-gradient"))
-                addValue (PropertyType::Background, important, "background-color", normaliseValue (v));
+                addValueForStates (PropertyType::Background, important, "background-color", normaliseValue (v));
             else if (category == PropertyType::TransitionType)
             {
                 Transition t;
@@ -175,7 +175,7 @@ struct RuleBuilder
                 transitions["all"] = t;
             }
             else
-                addValue (category, important, n + suffix, normaliseValue (v));
+                addValueForStates (category, important, n + suffix, normaliseValue (v));
 
             return;
         }
@@ -191,7 +191,7 @@ struct RuleBuilder
                 return;
 
             for (int i = 0; i < 4; ++i)
-                addValue (category, important, n + sides[i], values[(size_t) orders[values.size() - 1][i]]);
+                addValueForStates (category, important, n + sides[i], values[(size_t) orders[values.size() - 1][i]]);
 
             return;
         }
@@ -208,7 +208,7 @@ struct RuleBuilder
             for (int i = 0; i < 4; ++i)
             {
                 const auto index = values.size() == 1 ? 0 : (values.size() == 2 ? two[i] : i);
-                addValue (category, important, corners[i], values[(size_t) index]);
+                addValueForStates (category, important, corners[i], values[(size_t) index]);
             }
 
             return;
@@ -219,14 +219,14 @@ struct RuleBuilder
             for (auto v : values)
             {
                 const auto suffix = getShorthandSuffix (v, n, category);
-                addValue (category, important, n + suffix, normaliseValue (v));
+                addValueForStates (category, important, n + suffix, normaliseValue (v));
             }
 
             return;
 
         case PropertyType::Transform:
             for (const auto& v : values)
-                addValue (category, important, n, v);
+                addValueForStates (category, important, n, v);
 
             return;
 
@@ -272,7 +272,7 @@ struct RuleBuilder
                 joined = ShadowParser::toText (ShadowParser::parseTokens (tokens));
             }
 
-            addValue (category, important, n, joined);
+            addValueForStates (category, important, n, joined);
             return;
         }
 

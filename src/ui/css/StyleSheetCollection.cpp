@@ -127,7 +127,7 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
 
     std::vector<std::pair<Specificity, StyleSheet::Ptr>> matches;
 
-    auto collect = [&] (const StyleSheet::List& list)
+    auto collectMatches = [&] (const StyleSheet::List& list)
     {
         for (auto* r : list)
         {
@@ -153,18 +153,18 @@ StyleSheet::Ptr StyleSheet::Collection::getForComponent (juce::Component* compon
         {
             if (isSelfOrAncestorWithinRoot (e.component.get(), c))
             {
-                collect (e.rules);
+                collectMatches (e.rules);
                 break;
             }
         }
     }
     else
     {
-        collect (rules);
+        collectMatches (rules);
 
         for (const auto& e : componentRules)
             if (isStrictAncestor (e.component.get(), c))
-                collect (e.rules);
+                collectMatches (e.rules);
     }
 
     const auto style = c->getProperties()["style"].toString();
