@@ -1037,11 +1037,45 @@ juce::ValueTree& Component::getOrCreateStyleSheetProperties()
     return styleSheetProperties;
 }
 
+juce::ValueTree Component::prepareStyleSheetProperties()
+{
+    auto& tree = getOrCreateStyleSheetProperties();
+
+    for (const auto index : { bgColour, itemColour, itemColour2, textColour })
+    {
+        const auto id = getBaseId (index);
+
+        if (!propertyTree.hasProperty (id))
+            propertyTree.setProperty (id, defaults[id], nullptr);
+    }
+
+    // Later writes of a default colour must stay where the sheet reads them.
+    removeDefaultValues = false;
+
+    if (!tree.hasProperty ("class"))
+        tree.setProperty ("class", "." + propertyTree["type"].toString().toLowerCase(), nullptr);
+
+    return tree;
+}
+
 void Component::setLocalLookAndFeel (const juce::var& laf)
 {
-    // Only script look-and-feel objects are taken; any other value clears the component's own look.
-    localLookAndFeel =
-        dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (laf.getObject()) != nullptr ? laf : juce::var();
+    auto* object = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (laf.getObject());
+
+    // Any other value clears the component's own look; those below it keep theirs.
+    if (object == nullptr)
+    {
+        localLookAndFeel = juce::var();
+        return;
+    }
+
+    if (object->hasStyleSheetCode())
+        setStyleSheetClass ({});
+
+    localLookAndFeel = laf;
+
+    for (auto* child : getChildComponents())
+        child->localLookAndFeel = laf;
 }
 
 void Component::setStyleSheetClass (const juce::String& classIds)

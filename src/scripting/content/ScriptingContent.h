@@ -309,6 +309,11 @@ public:
         int getStyleSheetPseudoState() const noexcept { return pseudoStates; }
         juce::ValueTree getStyleSheetProperties() const { return styleSheetProperties; }
 
+        /** Readies the component for a style-sheet look: makes the style-sheet properties, keeps
+            the four colours in the property tree (defaults too, from now on) where the sheet reads
+            them, and gives it the class of its type when it has none. Message thread. */
+        juce::ValueTree prepareStyleSheetProperties();
+
         // Geometry, colours and on-screen requests ----------------------------------------------
 
         juce::Rectangle<int> getPosition() const;

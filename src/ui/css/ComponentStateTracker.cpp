@@ -171,4 +171,10 @@ void ComponentStateTracker::startTransition (const StyleSheet::Ptr& sheet, Pseud
     item->endKey = { property.name, state, element };
 }
 
+void ComponentStateTracker::clear()
+{
+    states.clear();
+    registered.clear();
+}
+
 } // namespace vezu::simple_css

@@ -69,6 +69,9 @@ public:
 
     const std::vector<StateEntry>& getStates() const noexcept { return states; }
 
+    /** Forgets every recorded state and registration (the components are going). */
+    void clear();
+
     /** The entry of the component and item, the default entry for a record without a live
         component, or null when the component was never recorded. */
     StateEntry* getEntry (const CurrentComponentInfo& info);

@@ -9,10 +9,13 @@
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/content/ScriptingContent.h"
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
+#include "ui/css/StyleSheetCollection.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/NumberTag.h"
@@ -172,17 +175,51 @@ private:
     juce::WeakReference<ScriptedLookAndFeel> weakObject;
 };
 
-/** The style-sheet side of a local script object. It has no CSS root to draw from, so it draws
-    the base look wherever no script function is registered. */
+/** The style-sheet side of a local script object, for one widget under a CSS root: the
+    object's sheet is attached to the widget at the root, the widget is tagged with the id and
+    classes of its script component, and the component's colours, its style-sheet properties
+    and the object's properties reach the sheet as variables. Without a root, or without a rule
+    for the widget, everything draws the base look. */
 class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel, public ScriptedLookAndFeel::LafBase
 {
 public:
-    explicit CSSLaf (ScriptedLookAndFeel* object) : weakObject (object) {}
+    /** No root: the base look wherever no script function is registered. */
+    explicit CSSLaf (ScriptedLookAndFeel* object);
+
+    CSSLaf (ScriptedLookAndFeel* object, simple_css::CSSRootComponent& root, juce::Component& widget,
+            const juce::ValueTree& componentProperties, const juce::ValueTree& styleSheetProperties);
+    ~CSSLaf() override;
 
     ScriptedLookAndFeel* get() override { return weakObject.get(); }
+    juce::LookAndFeel* getFallbackLaf() override { return this; }
+
+    /** The box the "label" rule gives the text; empty without that rule. */
+    juce::Rectangle<float> getValuePopupSize (juce::Component& widget, const juce::String& text) override;
+
+    /** The popup as the widget's "label" element, the text centred in it. */
+    bool drawValuePopup (juce::Graphics& g, juce::Component& popup, const juce::String& text) override;
+
+    /** The variables the sheet reads, as set so far (colours as "#AARRGGBB"). */
+    const juce::NamedValueSet& getVariables() const noexcept { return variables; }
 
 private:
+    simple_css::StyleSheet::Ptr getLabelSheet();
+    void setClasses (const juce::String& classText);
+    void setVariable (const juce::Identifier& name, const juce::String& value);
+    void styleChanged (const juce::Identifier& id, const juce::var& value);
+    void colourChanged (const juce::Identifier& id, const juce::var& value);
+    bool isLive() const;
+
     juce::WeakReference<ScriptedLookAndFeel> weakObject;
+    juce::Component::SafePointer<juce::Component> widget;
+    juce::ValueTree componentProperties, styleSheetProperties;
+
+    // The widget's own parse of the object's sheet: the root keeps these rules for the widget,
+    // so variables set on them survive every rebuild of its merged sheet.
+    simple_css::StyleSheet::Collection rules;
+    juce::NamedValueSet variables;
+
+    valuetree::PropertyListener colourListener, additionalListener, styleListener;
 };
 
 /** Script functions first; operations without a function go to the style sheet. */
@@ -190,6 +227,9 @@ class ScriptedLookAndFeel::CombinedLaf : public ScriptedLookAndFeel::LocalLaf
 {
 public:
     CombinedLaf (MainController* mc, ScriptedLookAndFeel* object);
+    CombinedLaf (MainController* mc, ScriptedLookAndFeel* object, simple_css::CSSRootComponent& root,
+                 juce::Component& widget, const juce::ValueTree& componentProperties,
+                 const juce::ValueTree& styleSheetProperties);
 
     juce::LookAndFeel* getFallbackLaf() override { return &css; }
 
@@ -209,7 +249,14 @@ private:
 } // namespace ScriptingObjects
 
 /** The look-and-feel a script component's wrapper gives its widget: none without a local script
-    object, else LocalLaf, CSSLaf or CombinedLaf by what the object holds. */
+    object, else LocalLaf, CSSLaf or CombinedLaf by what the object holds. The style-sheet ones
+    draw from the CSS root above the widget (the base look without one). */
+std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc,
+                                                                 ScriptingApi::Content::ScriptComponent& sc,
+                                                                 juce::Component& widget,
+                                                                 simple_css::CSSRootComponent* root);
+
+/** The same without a component: the style-sheet ones draw the base look. */
 std::unique_ptr<juce::LookAndFeel> createLocalScriptLookAndFeel (MainController* mc, const juce::var& scriptObject);
 
 } // namespace vezu

@@ -4,6 +4,7 @@
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/css/ControlledDataProvider.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
@@ -165,6 +166,18 @@ void ScriptContentComponent::deleteAllWrappers()
 
     shownValues.clearQuick();
     wrappers.clear (true);
+
+    // The sheets and states of the widgets just deleted.
+    css.clearCache();
+    stateTracker.clear();
+}
+
+simple_css::StyleSheet::Collection::DataProvider* ScriptContentComponent::createDataProvider()
+{
+    if (auto* mc = processor != nullptr ? processor->getMainControllerOfContent() : nullptr)
+        return new ControlledDataProvider (*mc);
+
+    return nullptr;
 }
 
 void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)

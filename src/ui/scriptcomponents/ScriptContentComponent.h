@@ -1,7 +1,8 @@
 // The on-screen interface of a script module: one wrapper per interface component, in content
 // order, nested, placed, shown and enabled as the components' properties say. It rebuilds the
 // wrappers when the module's script is compiled again, shows the component values as they
-// change, hosts the modal popup overlay and exports screenshots.
+// change, hosts the modal popup overlay and exports screenshots. It is the CSS root of the
+// interface: the style sheets of the components' script look-and-feels attach here.
 //
 // Threads: message thread; rebuild requests and screenshots may be asked for on any thread.
 #pragma once
@@ -9,6 +10,7 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "processors/core/Processor.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
+#include "ui/css/CSSRootComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 #include "ui/scriptcomponents/ValuePopup.h"
 
@@ -23,7 +25,8 @@ class ScriptContentComponent : public juce::Component,
                                public juce::DragAndDropContainer,
                                public juce::DragAndDropTarget,
                                public ScriptingApi::Content::RebuildListener,
-                               private SafeChangeListener
+                               private SafeChangeListener,
+                               public simple_css::CSSRootComponent
 {
 public:
     using ScriptComponent = ScriptingApi::Content::ScriptComponent;
@@ -131,6 +134,9 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
+
+    /** The project's fonts and images (or its expansions'), for the sheets under this root. */
+    simple_css::StyleSheet::Collection::DataProvider* createDataProvider() override;
 
     void onScriptCompiled (CompilableScript* script) override;
     void processorDeleted (Processor* deletedProcessor) override;

@@ -117,13 +117,17 @@ void ScriptCreatedComponentWrapper::initAllProperties()
         if (i != ScriptComponent::parentComponent)
             updateComponent (i, scriptComponent->getPropertyValueByIndex (i));
 
-    if (auto laf = createLocalScriptLookAndFeel (getMainController(), scriptComponent->getLocalLookAndFeel()))
+    if (auto laf = createLocalScriptLookAndFeel (getMainController(), *scriptComponent, *component,
+                                                 simple_css::CSSRootComponent::findRootComponent (&contentComponent)))
     {
         localLookAndFeel = std::move (laf);
         component->setLookAndFeel (localLookAndFeel.get());
 
         for (auto* child : component->getChildren())
             child->setLookAndFeel (localLookAndFeel.get());
+
+        if (const auto state = scriptComponent->getStyleSheetPseudoState(); state != 0)
+            simple_css::setManualPseudoState (component.get(), state);
     }
 
     mouseCallbacks.clear();

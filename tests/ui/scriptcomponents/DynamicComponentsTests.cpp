@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace vezu::test
 {
 namespace
@@ -530,8 +532,10 @@ TEST_F (DynamicComponents, ATextBoxShowsItsMarkdownAndTakesItsHeight)
 
     ASSERT_TRUE (pumpUntil ([&] { return display.renderer.getCurrentText().startsWith ("### Notes"); }, 5000));
     ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] > 20.0; }, 5000));
+    // The interface is a style-sheet root: the box's sheet (its default inline style) makes the
+    // height the text's, rounded to whole pixels.
     const auto height = (double) node ("t")["height"];
-    EXPECT_NEAR (height, display.getTextHeight(), 0.001);
+    EXPECT_NEAR (height, std::round (display.getTextHeight()), 0.001);
     ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() == (int) height; }, 5000));
     EXPECT_EQ (t->getBounds().getPosition(), juce::Point<int> (10, 10));
     EXPECT_EQ (display.getBounds(), t->getLocalBounds());
@@ -545,7 +549,7 @@ TEST_F (DynamicComponents, ATextBoxShowsItsMarkdownAndTakesItsHeight)
     node ("t").setProperty ("text", "One line", nullptr);
     ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] < height; }, 5000));
     EXPECT_EQ (display.renderer.getCurrentText(), "One line");
-    EXPECT_NEAR ((double) node ("t")["height"], display.getTextHeight(), 0.001);
+    EXPECT_NEAR ((double) node ("t")["height"], std::round (display.getTextHeight()), 0.001);
     t->updateValue ("ignored");
     EXPECT_TRUE (values().getProperty ("t").isVoid());
 }
