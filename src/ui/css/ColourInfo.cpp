@@ -198,8 +198,12 @@ juce::Colour parseFunctionColour (const juce::String& text)
 
     int alpha = 255;
 
+    // Limited before rounding: a huge alpha rounded to an int wraps to any value.
     if (parts.size() >= 4)
-        alpha = juce::jlimit (0, 255, juce::roundToInt (parts[3].getDoubleValue() * 255.0));
+    {
+        const auto a255 = parts[3].getDoubleValue() * 255.0;
+        alpha = std::isnan (a255) ? 0 : juce::roundToInt (juce::jlimit (0.0, 255.0, a255));
+    }
 
     const int a = parts[0].getIntValue(), b = parts[1].getIntValue(), c = parts[2].getIntValue();
 

@@ -33,6 +33,9 @@ TEST (CssColours, ColourTextsGiveTheirArgb)
         { "rgb(300, 0, 0)", 0xFF2C0000 },
         { "rgb(-1, 0, 0)", 0xFFFF0000 },
         { "rgb(1, 2, 3, 2)", 0xFF010203 },
+        { "rgba(1, 2, 3, 1e10)", 0xFF010203 }, // was wrapped to transparent
+        { "rgba(1, 2, 3, -1e10)", 0x00010203 },
+        { "rgba(1, 2, 3, nan)", 0x00010203 },
         { "rgba(1, 2, 3, half)", 0x00010203 },
         { "rgb(255 0 0)", 0xFFFF0000 },
         { "rgb(10, 20", 0xFF0A1400 },
