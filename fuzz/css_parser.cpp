@@ -14,16 +14,18 @@ using namespace vezu::simple_css;
 namespace
 {
 
-// Imports bring the fuzzed text in again, so import chains and cycles are tried too.
+// The first imports bring the fuzzed text in again, so import chains and cycles are tried too;
+// later ones find nothing, or a text of many imports would multiply into too many rules to read.
 struct EchoProvider : public StyleSheet::Collection::DataProvider
 {
     explicit EchoProvider (const juce::String& t) : text (t) {}
 
     juce::Font loadFont (const juce::String&, const juce::String&) override { return juce::Font (12.0f); }
-    juce::String importStyleSheet (const juce::String&) override { return text; }
+    juce::String importStyleSheet (const juce::String&) override { return ++imports <= 4 ? text : juce::String(); }
     juce::Image loadImage (const juce::String&) override { return {}; }
 
     juce::String text;
+    int imports = 0;
 };
 
 void readSheet (const StyleSheet::Ptr& sheet)
