@@ -6,6 +6,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolCollection.h"
+#include "scripting/api/VarConversions.h"
 #include "scripting/api/WeakCallbackHolder.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/drawing/PathObject.h"
@@ -257,8 +258,7 @@ void ScriptedLookAndFeel::setStyleSheet (const juce::String& fileName)
 
 void ScriptedLookAndFeel::setStyleSheetCode (const juce::String& code)
 {
-    // The style-sheet parser is not part of the engine yet: the code is kept for the style-sheet
-    // look-and-feels, which draw by default until they can read it.
+    // The interface layer parses the code for every widget it styles (this layer has no parser).
     std::unique_ptr<SimpleReadWriteLock::ScopedWriteLock> wl;
 
     if (auto* l = getCompileLock(); l != nullptr && l->isEnabled() && !l->writeAccessIsLocked())
@@ -288,7 +288,8 @@ void ScriptedLookAndFeel::setStyleSheetProperty (const juce::String& variableId,
     }
     else if (type == "color")
     {
-        stored = "#" + juce::String::toHexString ((juce::uint32) (juce::int64) value).paddedLeft ('0', 8).toUpperCase();
+        // Colour texts ("0xFF00FF00") too, as everywhere colours are read.
+        stored = "#" + juce::String::toHexString (VarConversions::toColour (value)).paddedLeft ('0', 8).toUpperCase();
     }
 
     additionalProperties.setProperty (juce::Identifier (variableId), stored, nullptr);

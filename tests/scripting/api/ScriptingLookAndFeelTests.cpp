@@ -110,7 +110,8 @@ TEST_F (LookAndFeelObject, StyleSheetNamesAndVariables)
     compile ("const var laf = Content.createLocalLookAndFeel();\n"
              "laf.setInlineStyleSheet(\"button { color: red; }\");\n"
              "laf.setStyleSheetProperty(\"accent\", 0xFFFF0000, \"color\");\n"
-             "laf.setStyleSheetProperty(\"size\", 12, \"px\");\n");
+             "laf.setStyleSheetProperty(\"size\", 12, \"px\");\n"
+             "laf.setStyleSheetProperty(\"fromText\", \"0xFF00FF00\", \"color\");\n");
 
     auto* laf = object ("laf");
     const auto first = laf->getStyleSheetName();
@@ -123,6 +124,7 @@ TEST_F (LookAndFeelObject, StyleSheetNamesAndVariables)
 
     EXPECT_EQ (laf->getAdditionalProperties()["accent"].toString(), "#FFFF0000");
     EXPECT_EQ ((int) laf->getAdditionalProperties()["size"], 12);
+    EXPECT_EQ (laf->getAdditionalProperties()["fromText"].toString(), "#FF00FF00");
 }
 
 TEST_F (LookAndFeelObject, SixtyFourFunctionNamesWithoutDuplicates)

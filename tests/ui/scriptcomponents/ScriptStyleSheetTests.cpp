@@ -206,4 +206,20 @@ TEST_F (ScriptStyleSheet, WithoutARuleTheWidgetsDrawTheBaseLook)
     expectMatchesImage (styled, plain, "script-style-sheet-without-rule", 0.0, 0);
 }
 
+TEST_F (ScriptStyleSheet, APanelsLookReachesTheComponentsBelowItAndClearingItLeavesThem)
+{
+    ASSERT_NO_FATAL_FAILURE (compile ("const laf = Content.createLocalLookAndFeel();\n"
+                                      "laf.setInlineStyleSheet(\".scriptbutton { background: #FF3060A0; }\");\n"
+                                      "const p = Content.addPanel(\"P\", 0, 0);\n"
+                                      "const b = Content.addButton(\"Inner\", 5, 5);\n"
+                                      "b.set(\"parentComponent\", \"P\");\n"
+                                      "p.setLocalLookAndFeel(laf);\n"
+                                      "p.setLocalLookAndFeel(undefined);\n"));
+
+    EXPECT_EQ (cssOf ("P"), nullptr);
+    ASSERT_NE (cssOf ("Inner"), nullptr);
+    EXPECT_EQ (component ("Inner")->getStyleSheetProperties()["class"].toString(), ".scriptbutton");
+    EXPECT_EQ (pixelIn ("Inner", 4, 14), juce::Colour (0xFF3060A0));
+}
+
 } // namespace vezu::test
