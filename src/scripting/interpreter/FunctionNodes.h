@@ -78,7 +78,7 @@ struct VezuJavascriptEngine::RootObject::LiteralValue final : public Expression
     ScriptNumber getNumber (const Scope&, LazyVar& other) override
     {
         if (!number.isNumber())
-            other.get() = value;
+            other.set (value);
 
         return number;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <utility>
 
 namespace vezu
 {
@@ -583,6 +584,18 @@ public:
         }
 
         return *std::launder (reinterpret_cast<juce::var*> (storage));
+    }
+
+    /** get() = v, but made as a copy (or a move) when nothing was made yet: one call through
+        the framework instead of two. */
+    template <typename Value> juce::var& set (Value&& v)
+    {
+        if (constructed)
+            return get() = std::forward<Value> (v);
+
+        auto* made = new (storage) juce::var (std::forward<Value> (v));
+        constructed = true;
+        return *made;
     }
 
     bool isConstructed() const noexcept { return constructed; }

@@ -79,7 +79,7 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
         const auto n = ScriptNumber::fromVar (v);
 
         if (!n.isNumber())
-            other.get() = v;
+            other.set (v);
 
         return n;
     }

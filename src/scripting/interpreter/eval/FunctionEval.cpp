@@ -728,7 +728,7 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
     const auto n = ScriptNumber::fromVar (result);
 
     if (!n.isNumber())
-        other.get() = std::move (result);
+        other.set (std::move (result));
 
     return n;
 }

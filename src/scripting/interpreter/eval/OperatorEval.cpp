@@ -217,13 +217,12 @@ ScriptNumber RootObject::BinaryOperator::getNumber (const Scope& scope, LazyVar&
     }
 
     if (na.isNumber())
-        a.get() = na.toVar();
+        a.set (na.toVar());
 
     if (nb.isNumber())
-        b.get() = nb.toVar();
+        b.set (nb.toVar());
 
-    auto& result = other.get();
-    result = evaluateOther (a.get(), b.get());
+    auto& result = other.set (evaluateOther (a.get(), b.get()));
     return ScriptNumber::fromVar (result);
 }
 
@@ -247,13 +246,12 @@ forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& sco
     }
 
     if (na.isNumber())
-        a.get() = na.toVar();
+        a.set (na.toVar());
 
     if (nb.isNumber())
-        b.get() = nb.toVar();
+        b.set (nb.toVar());
 
-    auto& result = other.get();
-    result = op.evaluateOther (a.get(), b.get());
+    auto& result = other.set (op.evaluateOther (a.get(), b.get()));
     return ScriptNumber::fromVar (result);
 }
 } // namespace
