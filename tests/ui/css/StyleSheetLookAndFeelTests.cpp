@@ -443,13 +443,14 @@ TEST (StyleSheetLookAndFeel, SlidersAndProgressBarsHandTheirValueToTheSheet)
     paint (50, 10, laf, whole (flat));
     EXPECT_EQ (variable (flat, "value"), "0.0000");
 
-    for (const auto& [progress, text] : { std::pair{ 0.25, "25%" }, std::pair{ 0.5, "50%" },
-                                          std::pair{ 1.0 / 3.0, "33.3333%" }, std::pair{ 1.0, "100%" } })
+    for (const auto& c : { std::pair{ 0.25, "25%" }, std::pair{ 0.5, "50%" }, std::pair{ 1.0 / 3.0, "33.3333%" },
+                           std::pair{ 1.0, "100%" } })
     {
+        const double progress = c.first;
         paint (120, 40, laf,
                [&] (juce::Graphics& g, juce::LookAndFeel_V2& l)
                { l.drawProgressBar (g, w.progress, 120, 40, progress, {}); });
-        EXPECT_EQ (variable (w.progress, "progress"), text);
+        EXPECT_EQ (variable (w.progress, "progress"), c.second);
     }
 }
 
