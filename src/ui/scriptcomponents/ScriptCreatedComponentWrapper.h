@@ -96,6 +96,9 @@ public:
 
     ValuePopup* getValuePopup() const noexcept { return currentPopup.get(); }
 
+    /** The countdown startPopupHideTimer starts; its callback hides the popup. */
+    juce::Timer& getPopupHideTimer() noexcept { return popupHandler; }
+
     //==============================================================================
     class AdditionalMouseCallback;
 

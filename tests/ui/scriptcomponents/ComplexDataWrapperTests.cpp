@@ -295,6 +295,22 @@ TEST_F (ComplexDataWrappers, TheTablePopupShowsTheScriptsTextOrTheEditorsOwn)
         EXPECT_EQ (tw->getValuePopupPosition ({ 10, 5, 100, 100 }), juce::Point<int> (50, 35));
         EXPECT_TRUE (pumpUntil ([&] { return tw->getValuePopup() == nullptr; }, 2000)) << c.text;
     }
+
+    // The popup stays while a point is dragged; a gesture's end or a curve change starts the
+    // countdown (again), whose end hides it.
+    auto& hide = tw->getPopupHideTimer();
+    tw->pointDragged ({ 40, 30 }, 0.25f, 0.75f);
+    ASSERT_NE (tw->getValuePopup(), nullptr);
+    EXPECT_FALSE (hide.isTimerRunning());
+    tw->pointDragEnded();
+    EXPECT_TRUE (hide.isTimerRunning());
+    EXPECT_EQ (hide.getTimerInterval(), 200);
+    tw->curveChanged ({ 40, 30 }, 0.456f);
+    EXPECT_EQ (hide.getTimerInterval(), 200);
+    ASSERT_NE (tw->getValuePopup(), nullptr);
+    hide.timerCallback();
+    EXPECT_EQ (tw->getValuePopup(), nullptr);
+    EXPECT_FALSE (hide.isTimerRunning());
 }
 
 // The three editors, each on data of its own, drawn side by side.
