@@ -60,6 +60,18 @@ juce::StringArray ParameterData::getValueToTextModeNames()
     return names;
 }
 
+vezu::ValueToTextConverter ParameterData::getValueToTextConverter() const
+{
+    if (!parameterNames.isEmpty())
+        return vezu::ValueToTextConverter (parameterNames);
+
+    // Semitones, the last mode, is not one a compiled parameter shows.
+    if (info.mode >= 1 && info.mode <= 6)
+        return vezu::ValueToTextConverter::createForMode (getValueToTextModeNames()[info.mode]);
+
+    return {};
+}
+
 void ParameterData::setParameterValueNames (const juce::StringArray& names)
 {
     parameterNames = names;

@@ -7,6 +7,7 @@
 
 #include "radedodade/core/DynamicParameter.h"
 #include "radedodade/core/ParameterRange.h"
+#include "runtime/converters/ValueToTextConverter.h"
 
 #include <cstdint>
 #include <cstring>
@@ -51,6 +52,10 @@ struct ParameterData
 
     /** "Undefined" followed by the value-to-text converter's mode names; the index is the mode. */
     static juce::StringArray getValueToTextModeNames();
+
+    /** The value names when there are any; else the converter of modes 1 ("Frequency") to 6
+        ("Decibel"); any other mode gives an inactive one, which shows the plain number. */
+    vezu::ValueToTextConverter getValueToTextConverter() const;
 
     /** Two or more names make the range 0 ... count - 1 with interval 1, skew 1, not inverted. */
     void setParameterValueNames (const juce::StringArray& names);

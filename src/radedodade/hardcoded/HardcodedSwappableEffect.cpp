@@ -38,15 +38,13 @@ void HardcodedModulationHost::onModulationPropertiesChanged (const radedodade::m
 
         chain->setBypassed (false, juce::dontSendNotification);
 
-        // The record's modes: 1 combined, 2 gain, 3 offset, 4 pan.
-        static constexpr int chainModes[] = { -1, Modulation::CombinedMode, Modulation::GainMode,
-                                              Modulation::OffsetMode, Modulation::PanMode };
-        const int m = record.modes[(size_t) parameter];
-
-        // A record without a mode for the parameter (0) names no mode a chain has: the chain
-        // keeps the one it had rather than taking an invalid one.
-        if (juce::isPositiveAndBelow (m, 5) && chainModes[m] != -1)
-            chain->setMode (chainModes[m], juce::dontSendNotification);
+        // Every driving chain combines gain and offset modulators in 0 ... 1; the gain ones
+        // scale a pan parameter (the record's mode 4) around its centre.
+        constexpr int panMode = 4;
+        const bool isPan = juce::isPositiveAndBelow (parameter, (int) record.modes.size()) &&
+                           record.modes[(size_t) parameter] == panMode;
+        chain->setScaleOrigin (isPan ? 0.5f : 0.0f);
+        chain->setMode (Modulation::CombinedMode, juce::sendNotificationAsync);
 
         if (getInitData)
         {
@@ -733,17 +731,7 @@ HardcodedSwappableEffect::getParameterInitData (int parameterIndex) const
     d.inverted = r.inverted;
     d.value = (double) getHardcodedAttribute (parameterIndex);
 
-    ValueToTextConverter converter;
-
-    if (p.parameterNames.size() > 0)
-    {
-        converter = ValueToTextConverter (p.parameterNames);
-    }
-    else if (p.info.mode >= 1 && p.info.mode <= 6)
-    {
-        converter =
-            ValueToTextConverter::createForMode (radedodade::ParameterData::getValueToTextModeNames()[p.info.mode]);
-    }
+    const auto converter = p.getValueToTextConverter();
 
     if (converter.active)
         d.converter = [converter] (double v) { return converter.getTextForValue (v); };

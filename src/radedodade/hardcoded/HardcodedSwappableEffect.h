@@ -34,8 +34,9 @@ class MainController;
 class HardcodedModulationHost : public ModulatorChain::ExtraModulatorRuntimeTargetSource
 {
 public:
-    /** Unused slots bypass their chain; used ones take the parameter's mode, its value as the
-        chain's base and its text converter for the chain's values. Message thread. */
+    /** Unused slots bypass their chain; used ones combine gain and offset modulators (the gain
+        ones around 0.5 for a pan parameter) and take the parameter's value as the chain's base
+        and its text converter for the chain's values. Message thread. */
     void onModulationPropertiesChanged (const radedodade::modulation::ParameterProperties& record,
                                         const InitDataFunction& getInitData) override;
 

@@ -4,6 +4,7 @@
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/core/NetworkError.h"
+#include "runtime/converters/ValueToTextConverter.h"
 #include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
@@ -435,7 +436,7 @@ TEST_F (HardcodedEffectsTest, AModulatedParameterTakesItsValueFromItsChain)
     const auto* chain = fx->getModulationChain (0);
     ASSERT_NE (chain, nullptr);
     EXPECT_FALSE (chain->isBypassed());
-    EXPECT_EQ (chain->getMode(), Modulation::GainMode);
+    EXPECT_EQ (chain->getMode(), Modulation::CombinedMode);
     EXPECT_TRUE (fx->getModulationChain (1)->isBypassed());
     EXPECT_NEAR (chain->getBaseValue(), (float) ((-12.0412 + 100.0) / 100.0), 1e-4f);
 
@@ -453,6 +454,98 @@ TEST_F (HardcodedEffectsTest, AModulatedParameterTakesItsValueFromItsChain)
     }
     EXPECT_NE (fx->getChainOutputQuery (0), nullptr);
     EXPECT_EQ (fx->getChainOutputQuery (1), nullptr);
+}
+
+TEST (HardcodedParameterText, ValueNamesWinOverTheModeAndOnlyTheSixModesConvert)
+{
+    struct Case
+    {
+        const char* names;
+        int mode;
+        double value;
+        const char* text;
+        bool active;
+    };
+
+    const Case cases[]{
+        { "Low;Mid;High", 6, 1.0, "Mid", true },
+        { "", 1, 440.0, "440 Hz", true },
+        { "", 2, 250.0, "250ms", true },
+        { "", 4, 0.0, "C", true },
+        { "", 5, 0.25, "25%", true },
+        { "", 6, -12.0, "-12.0 dB", true },
+        { "", 0, 0.5, "0.5", false },
+        { "", 7, 3.0, "3", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        radedodade::ParameterData p ("Parameter");
+        p.info.mode = (uint8_t) c.mode;
+
+        if (juce::String (c.names).isNotEmpty())
+            p.setParameterValueNames (juce::StringArray::fromTokens (c.names, ";", ""));
+
+        const auto converter = p.getValueToTextConverter();
+        EXPECT_EQ (converter.active, c.active) << c.names << " " << c.mode;
+        EXPECT_EQ (converter.getTextForValue (c.value), c.text) << c.names << " " << c.mode;
+        EXPECT_DOUBLE_EQ (converter.stepSize, 0.01);
+        EXPECT_EQ (converter.suffix, "");
+    }
+}
+
+// The network's record drives the module's chains: each used slot's chain combines gain and
+// offset modulators (around 0.5 for a pan parameter) and shows its values as the parameter's.
+TEST_F (HardcodedEffectsTest, DrivingChainsCombineTheirModulatorsAndShowTheParametersText)
+{
+    auto fx = makeMaster();
+    ASSERT_TRUE (fx->setEffect ("modgain", false));
+    auto& host = const_cast<HardcodedModulationHost&> (fx->getModulationHost());
+    auto* chain = fx->getModulationChain (0);
+    auto* unused = fx->getModulationChain (1);
+    ASSERT_NE (chain, nullptr);
+    ASSERT_NE (unused, nullptr);
+
+    struct Case
+    {
+        int mode;
+        bool withConverter;
+        float origin;
+        const char* textAtHalf;
+    };
+
+    const auto decibels = ValueToTextConverter::createForMode ("Decibel");
+
+    for (const auto& c : { Case{ 1, true, 0.0f, "-50.0 dB" }, Case{ 2, true, 0.0f, "-50.0 dB" },
+                           Case{ 3, false, 0.0f, "-50.00" }, Case{ 4, true, 0.5f, "-50.0 dB" } })
+    {
+        radedodade::modulation::ParameterProperties record;
+        record.registerParameter (0, c.mode);
+        record.setConnected (0, true);
+
+        host.onModulationPropertiesChanged (record,
+                                            [&] (int)
+                                            {
+                                                ModulatorChain::ExtraModulatorRuntimeTargetSource::ParameterInitData d;
+                                                d.range = { -100.0, 0.0 };
+                                                d.value = -25.0;
+
+                                                if (c.withConverter)
+                                                    d.converter = [decibels] (double v)
+                                                    { return decibels.getTextForValue (v); };
+
+                                                return d;
+                                            });
+
+        EXPECT_FALSE (chain->isBypassed()) << c.mode;
+        EXPECT_EQ (chain->getMode(), Modulation::CombinedMode) << c.mode;
+        EXPECT_FLOAT_EQ (chain->getScaleOrigin(), c.origin) << c.mode;
+        EXPECT_FLOAT_EQ (chain->getBaseValue(), 0.75f) << c.mode;
+        auto* h = dynamic_cast<ModulatorChain::ModulatorChainHandler*> (chain->getHandler());
+        ASSERT_NE (h, nullptr);
+        EXPECT_EQ (h->getTableValueConverter() (0.5f), c.textAtHalf) << c.mode;
+        EXPECT_TRUE (unused->isBypassed()) << c.mode;
+    }
 }
 
 TEST_F (HardcodedEffectsTest, FourRoutedChannelsGoThroughAFourChannelNetworkWithoutAllocating)

@@ -691,6 +691,29 @@ TEST_F (EnvelopeNodeTest, DisplayObjectsDrawTheEnvelopes)
     }
 }
 
+TEST_F (EnvelopeNodeTest, TheDisplayShowsTheTwoLevelsInDecibelsWhenGivenAsGains)
+{
+    auto node = build (false, "envelope.ahdsr");
+    auto& env = objectOf<ahdsr<1>> (*node);
+
+    struct Case
+    {
+        int index;
+        float value;
+        bool isGain;
+        float shown;
+    };
+
+    for (const auto& c :
+         { Case{ 1, 0.5f, true, -6.0206f }, Case{ 4, 0.0f, true, -100.0f }, Case{ 4, 1.0e-6f, true, -100.0f },
+           Case{ 4, 2.0f, true, 0.0f }, Case{ 1, -0.5f, true, -100.0f }, Case{ 4, -12.0f, false, -12.0f },
+           Case{ 2, 0.5f, true, 0.5f } })
+    {
+        env.setDisplayValue (c.index, c.value, c.isGain);
+        EXPECT_NEAR (env.getDisplayValue (c.index), c.shown, 1.0e-3f) << c.index << " " << c.value;
+    }
+}
+
 TEST_F (EnvelopeNodeTest, VoiceResetsComeFromReleasedSilentVoicesAndKillVoice)
 {
     struct Resetter : public diza::Types::VoiceResetter

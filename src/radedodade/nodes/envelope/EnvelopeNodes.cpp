@@ -282,10 +282,13 @@ void ahdsr_base::setRingBufferType (vezu::SimpleRingBuffer& b)
     b.setPropertyTypeId (displayTypeId);
 }
 
-void ahdsr_base::setDisplayValue (int index, float value)
+void ahdsr_base::setDisplayValue (int index, float value, bool isGain)
 {
     if (!juce::isPositiveAndBelow (index, numDisplayValues))
         return;
+
+    if (isGain && (index == 1 || index == 4))
+        value = levelToDecibels (value);
 
     displayValues[(size_t) index] = value;
 
@@ -453,7 +456,7 @@ template <int NV, typename P> void ahdsr<NV, P>::setAttack (double ms)
 template <int NV, typename P> void ahdsr<NV, P>::setAttackLevel (double gain)
 {
     const float v = vezu::envelope_math::clamp01 (vezu::envelope_math::sanitise ((float) gain));
-    setDisplayValue (AttackLevel, levelToDecibels (v));
+    setDisplayValue (AttackLevel, v, true);
     attackLevel = v;
 
     states.forEachAddressed (
@@ -489,7 +492,7 @@ template <int NV, typename P> void ahdsr<NV, P>::setSustain (double gain)
 {
     // Each voice keeps its level as its sustain factor over the shared level of 1.
     const float v = vezu::envelope_math::clamp01 (vezu::envelope_math::sanitise ((float) gain));
-    setDisplayValue (Sustain, levelToDecibels (v));
+    setDisplayValue (Sustain, v, true);
 
     states.forEachAddressed (
         [v] (state_base& s)

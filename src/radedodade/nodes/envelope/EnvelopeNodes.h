@@ -221,8 +221,9 @@ public:
 
     void setRingBufferType (vezu::SimpleRingBuffer& b) override;
 
-    /** Stores the display copy and lets the display redraw. */
-    void setDisplayValue (int index, float value);
+    /** Stores the display copy and lets the display redraw. With isGain, the two levels (attack
+        level and sustain, 0 ... 1) are stored in decibels (levelToDecibels). */
+    void setDisplayValue (int index, float value, bool isGain = false);
 
     float getDisplayValue (int index) const noexcept
     {
