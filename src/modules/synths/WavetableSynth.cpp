@@ -1174,7 +1174,7 @@ void WavetableSynthVoice::renderTables (const WavetableSound& s, int startSample
     const int mask = n - 1;
     const bool stereo = s.stereo;
 
-    const auto wrap = [n, mask] (int i) noexcept
+    const auto wrap = [=] (int i) noexcept
     {
         if constexpr (PowerOfTwo)
             return i & mask;

@@ -135,7 +135,6 @@ private:
     std::atomic<double> numClonesValue{ 1.0 };
 
     std::vector<float> workBuffer1, workBuffer2;
-    size_t preparedBlockSize = 0;
 
     juce::BigInteger displayedClones;
     juce::CachedValue<bool> showClones;

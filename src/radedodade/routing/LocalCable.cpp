@@ -226,7 +226,7 @@ struct local_cable_base::Manager::Item
     int slotIndex = -1;
 };
 
-local_cable_base::Manager::Manager (DspNetwork& n) : network (n)
+local_cable_base::Manager::Manager (DspNetwork& n)
 {
     undoManager = n.getUndoManager();
 

@@ -129,7 +129,6 @@ private:
 
     void onRangeChange (Item& item, const juce::Identifier& id, const juce::var& value);
 
-    DspNetwork& network;
     juce::StringArray ids;
     juce::CriticalSection lock;
     juce::OwnedArray<Item> items;

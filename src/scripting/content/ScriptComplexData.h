@@ -242,6 +242,8 @@ public:
     ScriptAudioWaveform (Content& content, const juce::Identifier& name, juce::ValueTree properties);
     ~ScriptAudioWaveform() override;
 
+    using ComplexDataScriptComponent::getAudioFile;
+
     /** The audio file shown; null while none. */
     MultiChannelAudioBuffer* getAudioFile() const { return getCachedAudioFile(); }
 

@@ -278,7 +278,7 @@ void StreamingSamplerVoice::interpolate (const SampleLoader::ReadRange& range, f
                 const int i0 = static_cast<int> (x0), i1 = static_cast<int> (x1), i2 = static_cast<int> (x2),
                           i3 = static_cast<int> (x3);
 
-                if ((std::min ({ i0, i1, i2, i3 }) < 0) | (std::max ({ i0, i1, i2, i3 }) >= end))
+                if (std::min ({ i0, i1, i2, i3 }) < 0 || std::max ({ i0, i1, i2, i3 }) >= end)
                     break;
 
                 auto lerp = [scale] (const auto* v, int i, double at)

@@ -269,9 +269,9 @@ void TableEditor::Ruler::paint (juce::Graphics& g)
 
 // Table action ----------------------------------------------------------------------------------
 
-TableEditor::TableAction::TableAction (TableEditor* e, int k, int i, int newX, int newY, float c, int oX, int oY,
-                                       float oC)
-    : editor (e), kind (k), index (i), x (newX), y (newY), oldX (oX), oldY (oY), curve (c), oldCurve (oC)
+// The old position and curve are not needed: undo restores the whole point list kept before.
+TableEditor::TableAction::TableAction (TableEditor* e, int k, int i, int newX, int newY, float c, int, int, float)
+    : editor (e), kind (k), index (i), x (newX), y (newY), curve (c)
 {
 }
 

@@ -189,8 +189,8 @@ public:
 
         juce::Component::SafePointer<TableEditor> editor;
         juce::WeakReference<Table> table;
-        int kind, index, x, y, oldX, oldY;
-        float curve, oldCurve;
+        int kind, index, x, y;
+        float curve;
         juce::Array<Table::CurvePoint> before, after;
         bool performedOnce = false;
     };

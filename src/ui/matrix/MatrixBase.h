@@ -112,6 +112,7 @@ public:
     int getNumSearchesRun() const noexcept { return numSearchesRun; }
 
     void labelTextChanged (juce::Label*) override {}
+    using juce::Label::editorShown;
     void editorShown (juce::Label*, juce::TextEditor& editor) override;
     void editorHidden (juce::Label*, juce::TextEditor& editor) override;
     /** The open editor's text changed: the search runs 300 ms after the last change. */

@@ -128,7 +128,7 @@ public:
     void onSourceDeleted (vezu::runtime_target::source_base* s) override;
 
     /** Throws error 7 from a source; the node then processes nothing until a prepare succeeds. */
-    void prepare (PrepareSpecs specs);
+    void prepare (PrepareSpecs specs) override;
     void reset() noexcept;
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
     void process (ProcessDataDyn& data) noexcept;

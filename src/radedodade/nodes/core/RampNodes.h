@@ -99,7 +99,7 @@ public:
     ~clock_ramp() override;
 
     /** Stores the rate; the first call registers with the network's tempo relay. */
-    void prepare (PrepareSpecs specs);
+    void prepare (PrepareSpecs specs) override;
     void reset() noexcept { outputs[0] = 0.0f; }
     void handleVezuEvent (vezu::VezuEvent&) noexcept {}
     void process (ProcessDataDyn& data) noexcept;

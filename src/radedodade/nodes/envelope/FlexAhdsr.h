@@ -198,7 +198,7 @@ public:
     /** Binds the outputs and lets graph drags set the network parameter of the node. */
     void initialise (NodeBase* node);
 
-    void prepare (PrepareSpecs specs);
+    void prepare (PrepareSpecs specs) override;
 
     /** The addressed voices back to idle. */
     void reset() noexcept;
