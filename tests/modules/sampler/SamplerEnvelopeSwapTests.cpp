@@ -26,15 +26,8 @@ TEST (SamplerEnvelopeTables, ComeAndGoWhileAVoiceOfTheirSoundRendersOnTheAudioTh
 
     // Looped, so the one note plays for as long as the test runs.
     const auto file = rig.writeSample ("loop.wav", 2000);
-    rig.load (SamplerRig::mapTree ("Env", { SamplerRig::sampleTree (file, { { "Root", 60 },
-                                                                            { "LoKey", 0 },
-                                                                            { "HiKey", 127 },
-                                                                            { "LoVel", 0 },
-                                                                            { "HiVel", 127 },
-                                                                            { "RRGroup", 1 },
-                                                                            { "LoopStart", 200 },
-                                                                            { "LoopEnd", 1800 },
-                                                                            { "LoopEnabled", 1 } }) }));
+    rig.load (SamplerRig::oneSampleMap ("Env", file, 127,
+                                        { { "LoopStart", 200 }, { "LoopEnd", 1800 }, { "LoopEnabled", 1 } }));
     auto* sound = rig.sound (0);
     ASSERT_NE (sound, nullptr);
     sampler.prepareToPlay (44100.0, blockSize);

@@ -28,16 +28,9 @@ struct ReleaseStartRig
         env->setAttribute (SimpleEnvelope::Release, 5000.0f, juce::dontSendNotification);
 
         const auto file = rig.writeSample ("long.wav", 40000);
-        rig.load (SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
-                                                                                { "LoKey", 0 },
-                                                                                { "HiKey", 127 },
-                                                                                { "LoVel", 0 },
-                                                                                { "HiVel", 127 },
-                                                                                { "RRGroup", 1 },
-                                                                                { "LoopEnabled", true },
-                                                                                { "LoopStart", 3000 },
-                                                                                { "LoopEnd", 6000 },
-                                                                                { "ReleaseStart", releaseStart } }) }));
+        rig.load (SamplerRig::oneSampleMap (
+            "one", file, 127,
+            { { "LoopEnabled", true }, { "LoopStart", 3000 }, { "LoopEnd", 6000 }, { "ReleaseStart", releaseStart } }));
     }
 
     void prepare()

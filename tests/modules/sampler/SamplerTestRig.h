@@ -65,6 +65,21 @@ public:
         return m;
     }
 
+    /** A map of one sample at root 60 that keys 0 to hiKey play at every velocity, in group 1,
+        with the extra properties. */
+    static juce::ValueTree oneSampleMap (const juce::String& id, const juce::File& f, int hiKey,
+                                         std::initializer_list<std::pair<const char*, juce::var>> extra = {})
+    {
+        auto s = sampleTree (
+            f,
+            { { "Root", 60 }, { "LoKey", 0 }, { "HiKey", hiKey }, { "LoVel", 0 }, { "HiVel", 127 }, { "RRGroup", 1 } });
+
+        for (const auto& [name, v] : extra)
+            s.setProperty (name, v, nullptr);
+
+        return mapTree (id, { s });
+    }
+
     /** Loads the tree as an embedded map (the engine runs no audio, so it happens at once). */
     void load (const juce::ValueTree& tree) { sampler->loadEmbeddedSampleMap (tree); }
 

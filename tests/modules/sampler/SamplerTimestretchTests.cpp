@@ -154,14 +154,7 @@ TEST (SamplerTimestretch, ATempoSyncedVoiceFollowsTheHostTempoOverTheSampleTempo
         auto& s = *rig.sampler;
         s.addDefaultGainEnvelope();
         const auto file = rig.writeSample ("second.wav", 44100);
-        rig.load (
-            SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
-                                                                          { "LoKey", 0 },
-                                                                          { "HiKey", 127 },
-                                                                          { "LoVel", 0 },
-                                                                          { "HiVel", 127 },
-                                                                          { "RRGroup", 1 },
-                                                                          { "NumQuarters", c.soundQuarters } }) }));
+        rig.load (SamplerRig::oneSampleMap ("one", file, 127, { { "NumQuarters", c.soundQuarters } }));
         ASSERT_NE (rig.sound (0), nullptr);
         s.prepareToPlay (44100.0, 256);
         s.setNonRealtime (true);
@@ -203,12 +196,7 @@ TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRat
     s.addDefaultGainEnvelope();
     s.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
     const auto file = rig.writeSample ("second.wav", 44100);
-    rig.load (SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
-                                                                            { "LoKey", 0 },
-                                                                            { "HiKey", 72 },
-                                                                            { "LoVel", 0 },
-                                                                            { "HiVel", 127 },
-                                                                            { "RRGroup", 1 } }) }));
+    rig.load (SamplerRig::oneSampleMap ("one", file, 72));
     ASSERT_NE (rig.sound (0), nullptr);
     auto* sample = rig.sound (0)->getReferenceToSound (0);
     ASSERT_EQ (sample->getPreloadBufferSize(), 0);
@@ -286,12 +274,7 @@ TEST (SamplerTimestretch, AStretchedVoiceLastsAsLongAsTheRatioSays)
         s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
                                                                juce::dontSendNotification);
         const auto file = rig.writeSample ("stretch.wav", length);
-        rig.load (SamplerRig::mapTree ("one", { SamplerRig::sampleTree (file, { { "Root", 60 },
-                                                                                { "LoKey", 0 },
-                                                                                { "HiKey", 72 },
-                                                                                { "LoVel", 0 },
-                                                                                { "HiVel", 127 },
-                                                                                { "RRGroup", 1 } }) }));
+        rig.load (SamplerRig::oneSampleMap ("one", file, 72));
         s.prepareToPlay (44100.0, block);
         s.setNonRealtime (true);
         s.setTimestretchRatio (c.ratio);
