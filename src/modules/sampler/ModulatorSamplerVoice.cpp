@@ -251,6 +251,11 @@ void ModulatorSamplerVoice::calculateBlock (int startSample, int numSamples)
     {
         auto& v = *streamers[(size_t) i];
 
+        // While its deferred pre-roll runs on the loading thread, the streamer's position and
+        // stretcher are that thread's: it stays silent and keeps its place.
+        if (v.getLoader().getPendingVoice() == &v)
+            continue;
+
         if (!v.isActive())
         {
             ended = ended || i == 0 || getNumMicPositions() > 1;

@@ -56,7 +56,7 @@ void StreamingSamplerVoice::setTimeStretchEnabled (bool shouldStretch, const juc
 
 void StreamingSamplerVoice::setStretchRatio (double ratio) noexcept
 {
-    stretchRatio = juce::jlimit (TimeStretcher::minimumRatio, 2.0, TimeStretcher::limitRatio (ratio));
+    stretchRatio.store (juce::jlimit (TimeStretcher::minimumRatio, 2.0, TimeStretcher::limitRatio (ratio)));
 }
 
 void StreamingSamplerVoice::setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* voiceBuffer,
@@ -164,8 +164,8 @@ void StreamingSamplerVoice::preRoll()
     if (currentSound == nullptr)
         return;
 
-    const int needed =
-        std::min (preRollScratch.getNumSamples(), juce::roundToInt (timeStretcher.getLatency (stretchRatio)));
+    const double ratio = stretchRatio.load();
+    const int needed = std::min (preRollScratch.getNumSamples(), juce::roundToInt (timeStretcher.getLatency (ratio)));
     const double fraction = position - std::floor (position);
     const auto range = loader.getReadBufferRange (getTemporaryBuffer(), fraction + needed);
     float* l = preRollScratch.getWritePointer (0);
@@ -173,7 +173,7 @@ void StreamingSamplerVoice::preRoll()
     interpolate (range, l, r, needed, fraction, 1.0, nullptr);
 
     const float* inputs[2]{ l, r };
-    position += timeStretcher.preRoll (inputs, needed, stretchRatio);
+    position += timeStretcher.preRoll (inputs, needed, ratio);
 
     if (!loader.advanceReadIndex (position))
         resetVoice();
@@ -415,7 +415,7 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
 
     if (stretching)
     {
-        advance = numSamples * stretchRatio;
+        advance = numSamples * stretchRatio.load();
         numInput = juce::roundToInt (advance);
         const double semitones = 12.0 * std::log2 (pitchFactor * (pitch != nullptr ? pitch[0] : 1.0f));
 
@@ -435,11 +435,12 @@ void StreamingSamplerVoice::renderNextBlock (juce::AudioBuffer<float>& output, i
                 if (startCallback)
                     startCallback (true, voiceIndex);
 
+                positionAtPreRollRequest = position;
                 loader.setPendingVoice (this);
                 loader.requestNewData();
             }
         }
-        else
+        else if (loader.getPendingVoice() != this) // the loading thread's pre-roll owns the stretcher
             timeStretcher.setTransposition (semitones, tonality);
 
         if (currentSound == nullptr || loader.getPendingVoice() == this)

@@ -62,14 +62,23 @@ public:
     bool isTimeStretchEnabled() const noexcept { return timeStretcher.isEnabled(); }
     // Output-to-input speed, held in [1/16, 2].
     void setStretchRatio (double ratio) noexcept;
-    double getStretchRatio() const noexcept { return stretchRatio; }
+    double getStretchRatio() const noexcept { return stretchRatio.load(); }
     void setTonality (double newTonality) noexcept { tonality = juce::jlimit (0.0, 1.0, newTonality); }
     // 2: the pre-roll runs at once on the audio thread; 3: as a job of the loading thread.
     void setPreRollMode (int mode) noexcept { preRollMode = mode; }
     // Told (true, index) when a pre-roll is deferred and (false, index) when it is done.
     void setStartCallback (std::function<void (bool, int)> callback) { startCallback = std::move (callback); }
 
-    double getPosition() const noexcept { return position; }
+    /** While a deferred pre-roll runs on the loading thread, the place where it was asked for. */
+    double getPosition() const noexcept
+    {
+        if (loader.getPendingVoice() == this)
+            return positionAtPreRollRequest;
+
+        // Keeps the compiler from reading the position before the check (as a select of both).
+        std::atomic_signal_fence (std::memory_order_acquire);
+        return position;
+    }
     double getPitchFactor() const noexcept { return pitchFactor; }
     bool isActive() const noexcept { return active != 0; }
     SampleLoader& getLoader() noexcept { return loader; }
@@ -97,9 +106,11 @@ private:
     zevu::ZevuSampleBuffer* tempVoiceBuffer = nullptr;
     juce::AudioBuffer<float>* stretchBuffer = nullptr;
     TimeStretcher timeStretcher{ false };
-    double stretchRatio = 1.0;
+    // Set by the audio thread, also while a deferred pre-roll reads it on the loading thread.
+    std::atomic<double> stretchRatio{ 1.0 };
     const float* pitchArray = nullptr;
     double position = 0.0;
+    double positionAtPreRollRequest = 0.0;
     double pitchFactor = 1.0;
     double startPitchFactor = 1.0;
     int startOffset = 0;

@@ -242,6 +242,10 @@ TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRat
     auto* second = startNote (2);
     ASSERT_NE (second, nullptr);
     EXPECT_NEAR (s.getTimestretchRatio (second->getVoiceIndex()), 1.0, 1.0e-9);
+
+    // The second note's pre-roll may still run on the loading thread: it ends before the sampler
+    // is deleted.
+    rig.mc.getSampleManager().stopLoadingThread();
 }
 
 } // namespace
