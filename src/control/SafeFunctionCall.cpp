@@ -13,14 +13,6 @@ EngineModule* SafeFunctionCall::getModule() const noexcept
     return static_cast<EngineModule*> (module.get());
 }
 
-bool SafeFunctionCall::refersTo (const EngineModule* m) const noexcept
-{
-    if (m == nullptr)
-        return !hadModule;
-
-    return module.get() == static_cast<const Dispatchable*> (m);
-}
-
 SafeFunctionCall::Status SafeFunctionCall::call() const noexcept
 {
     if (!hadModule)

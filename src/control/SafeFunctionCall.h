@@ -29,8 +29,6 @@ public:
     /** The module, or null when it is gone (or there never was one). */
     EngineModule* getModule() const noexcept;
 
-    bool refersTo (const EngineModule* module) const noexcept;
-
 private:
     juce::WeakReference<Dispatchable> module;
     bool hadModule = false;
