@@ -185,6 +185,64 @@ TEST_F (FrontendAudio, TheBypassedPathDelaysEachChannelByTheReportedLatency)
     EXPECT_TRUE (log.chunks.empty());
 }
 
+TEST_F (FrontendAudio, TheBypassDelayFollowsTheReportedLatencyUpAndDownToZero)
+{
+    // Samples until an impulse at the start of a bypassed block comes out, per channel.
+    auto measureDelays = [this] (int numChannels)
+    {
+        std::vector<int> found ((size_t) numChannels, -1);
+        juce::AudioBuffer<float> buffer (numChannels, 256);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < 40000; start += 256)
+        {
+            buffer.clear();
+            if (start == 0)
+                for (int ch = 0; ch < numChannels; ++ch)
+                    buffer.setSample (ch, 0, 1.0f);
+
+            processor->processBlockBypassed (buffer, midi);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    if (found[(size_t) ch] < 0 && buffer.getSample (ch, i) > 0.5f)
+                        found[(size_t) ch] = start + i;
+        }
+
+        return found;
+    };
+
+    struct Step
+    {
+        int latency, delay;
+    };
+
+    // The limiter's look-ahead going on and off, script latencies, one beyond the ring; the
+    // last latency stays while the layout changes, so the new layout starts with it.
+    const Step steps[] = {
+        { 64, 64 }, { 0, 0 },       { 48, 48 },   { 0, 0 }, { 0, 0 },         { 64, 64 }, { 64, 64 },
+        { 48, 48 }, { 4800, 4800 }, { 240, 240 }, { 0, 0 }, { 40000, 32767 }, { 0, 0 },   { 64, 64 }
+    };
+
+    for (const auto numChannels : { 1, 2 })
+    {
+        const auto set = numChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (processor->setBusesLayout (layout));
+
+        for (const auto& step : steps)
+        {
+            SCOPED_TRACE (juce::String (numChannels) + " channels, latency " + juce::String (step.latency));
+            processor->setLatencySamples (step.latency);
+            processor->prepareToPlay (48000.0, 256);
+
+            EXPECT_EQ (measureDelays (numChannels), std::vector<int> ((size_t) numChannels, step.delay));
+        }
+    }
+}
+
 TEST_F (FrontendAudio, QueuedOutgoingMidiReachesTheHostInTheBlockItIsDueIn)
 {
     processor->prepareToPlay (44100.0, 512);

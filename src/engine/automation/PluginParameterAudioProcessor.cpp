@@ -108,22 +108,26 @@ void PluginParameterAudioProcessor::setupParameters()
 
 void PluginParameterAudioProcessor::updateBypassDelays (double sampleRate)
 {
-    const auto latency = getLatencySamples();
-
-    if (latency == lastLatency || latency == 0)
-        return;
-
-    lastLatency = latency;
-    bypassDelays.clear();
-
     const auto numChannels = getBus (false, 0) != nullptr ? getBus (false, 0)->getNumberOfChannels() : 0;
 
-    for (int i = 0; i < numChannels; ++i)
+    // Lines are made only when the layout changes; a new latency, 0 included, is a new delay.
+    if (bypassDelays.size() != numChannels)
     {
-        auto* line = bypassDelays.add (new BypassDelayLine());
+        bypassDelays.clear();
+
+        for (int i = 0; i < numChannels; ++i)
+            bypassDelays.add (new BypassDelayLine());
+    }
+
+    lastLatency = juce::jlimit (0, BypassDelayLine::bufferSize - 1, getLatencySamples());
+
+    for (auto* line : bypassDelays)
+    {
         line->setSampleRate (sampleRate);
         line->setFadeTimeSamples (0);
-        line->setDelayTimeSamples (juce::jmin (latency, BypassDelayLine::bufferSize - 1));
+        line->setDelayTimeSamples (lastLatency);
+        // What the line held belongs to the last playback.
+        line->reset();
     }
 }
 

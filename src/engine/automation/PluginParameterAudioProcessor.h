@@ -62,8 +62,8 @@ public:
     /** A new group through createParameters, which then becomes the parameter tree. */
     void setupParameters();
 
-    /** The prepare step: rebuilds one delay line per output channel when the reported latency
-        changed to a new value above 0. */
+    /** The prepare step: one delay line per output channel, each delaying by the reported
+        latency (0 passes the host's audio unchanged). */
     void updateBypassDelays (double sampleRate);
 
     /** Sets the order of the host parameters (negative: the first comes first); an empty
