@@ -8,6 +8,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/midi/MidiFileReading.h"
+#include "runtime/threading/AudioThreadMark.h"
 
 #include <cmath>
 
@@ -93,6 +94,7 @@ public:
 
     void timerCallback() override
     {
+        player.releaseRetiredSequences();
         VezuMidiSequence::Ptr s;
 
         {
@@ -130,6 +132,8 @@ private:
     VezuMidiSequence::Ptr pendingSequence;
 };
 
+// Runs for the player's life: starting or stopping a timer from the audio thread would post a
+// message.
 class MidiPlayer::OverdubUpdater : public PooledUIUpdater::SimpleTimer
 {
 public:
@@ -479,6 +483,8 @@ void MidiPlayer::clearSequences (juce::NotificationType n)
         poolReferences.clearQuick();
     }
 
+    retireSequences (old);
+
     if (n != juce::dontSendNotification)
     {
         SimpleReadWriteLock::ScopedReadLock sl (sequenceListenerLock);
@@ -510,8 +516,54 @@ void MidiPlayer::replaceSequenceList (juce::ReferenceCountedArray<VezuMidiSequen
         poolReferences.swapWith (references);
     }
 
+    // The argument hands the old sequences back to the caller, who may drop them at once.
+    retireSequences (newList);
     setAttribute (CurrentSequence, (float) (newIndex + 1), juce::sendNotificationSync);
     sendSequenceUpdate (3);
+}
+
+void MidiPlayer::retireSequences (juce::ReferenceCountedArray<VezuMidiSequence>& old)
+{
+    jassert (!AudioThreadMark::isCurrentThreadAudio());
+
+    {
+        const juce::ScopedLock sl (retiredLock);
+
+        for (auto* s : old)
+            retiredSequences.addIfNotAlreadyThere (s);
+    }
+
+    releaseRetiredSequences();
+}
+
+void MidiPlayer::releaseRetiredSequences()
+{
+    const juce::ScopedLock sl (retiredLock);
+
+    // Only the retired list holds these: nothing can reach them again, the audio thread
+    // included, since it only takes sequences from the current list.
+    for (int i = retiredSequences.size(); --i >= 0;)
+        if (retiredSequences.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
+            retiredSequences.remove (i);
+}
+
+VezuMidiSequence::Ptr MidiPlayer::getCurrentSequenceForTransport (bool& busy) const
+{
+    busy = false;
+
+    if (!AudioThreadMark::isCurrentThreadAudio())
+        return getCurrentSequence();
+
+    SimpleReadWriteLock::ScopedTryReadLock sl (sequenceListLock);
+
+    if (!sl.holdsLock() && sequenceListLock.isEnabled() && !sequenceListLock.writeAccessIsLockedByCurrentThread())
+    {
+        busy = true;
+        return nullptr;
+    }
+
+    const int i = currentSequenceIndex.load();
+    return juce::isPositiveAndBelow (i, sequences.size()) ? sequences[i] : nullptr;
 }
 
 bool MidiPlayer::loadMidiFile (const juce::String& reference)
@@ -657,7 +709,8 @@ void MidiPlayer::setPositionInTicks (double ticks)
 
 void MidiPlayer::syncPositionFromTicks()
 {
-    auto s = getCurrentSequence();
+    bool busy = false;
+    auto s = getCurrentSequenceForTransport (busy);
 
     if (s == nullptr)
         return;
@@ -665,7 +718,13 @@ void MidiPlayer::syncPositionFromTicks()
     VezuMidiSequence::PlaybackInfo info;
 
     if (!s->tryGetPlaybackInfo (info))
+    {
+        // An edit is inside for an instant: the audio thread does not wait for it.
+        if (AudioThreadMark::isCurrentThreadAudio())
+            return;
+
         info = s->getPlaybackInfo();
+    }
 
     syncPositionFromTicks (*s, info);
 }
@@ -726,7 +785,8 @@ bool MidiPlayer::record (int timestamp)
 bool MidiPlayer::startPlayback (int timestamp)
 {
     notifyTransportChange();
-    auto s = getCurrentSequence();
+    bool busy = false;
+    auto s = getCurrentSequenceForTransport (busy);
 
     if (s == nullptr)
         return false;
@@ -751,12 +811,15 @@ bool MidiPlayer::stopPlayback (int timestamp)
 {
     notifyTransportChange();
 
-    if (overdubUpdater != nullptr)
-        overdubUpdater->stop();
+    bool busy = false;
+    auto s = getCurrentSequenceForTransport (busy);
+    return stopPlayback (timestamp, s.get(), busy);
+}
 
-    auto s = getCurrentSequence();
-
-    if (s == nullptr)
+bool MidiPlayer::stopPlayback (int timestamp, VezuMidiSequence* s, bool listBusy)
+{
+    // A list in the middle of its exchange still stops; the next start resets the sequence.
+    if (s == nullptr && !listBusy)
         return false;
 
     if (sustainDown)
@@ -774,7 +837,9 @@ bool MidiPlayer::stopPlayback (int timestamp)
         sustainDown = false;
     }
 
-    s->resetPlayback();
+    if (s != nullptr)
+        s->resetPlayback();
+
     playState = PlayState::Stop;
     timeStampForNextCommand = timestamp;
     currentPosition = -1.0;
@@ -785,14 +850,12 @@ bool MidiPlayer::stopPlayback (int timestamp)
 bool MidiPlayer::startRecording (int timestamp)
 {
     notifyTransportChange();
-    auto s = getCurrentSequence();
+    bool busy = false;
+    auto s = getCurrentSequenceForTransport (busy);
 
     // Nothing to record into: the player stays as it is, as it does for playback.
     if (s == nullptr)
         return false;
-
-    if (overdubUpdater != nullptr)
-        overdubUpdater->start();
 
     if (playState.load() == PlayState::Stop)
     {
@@ -911,7 +974,10 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
             if (syncToMasterClock)
                 recordOnNextClockStart = false;
             else
-                stopPlayback (0);
+            {
+                notifyTransportChange();
+                stopPlayback (0, s.get(), false);
+            }
 
             return;
         }

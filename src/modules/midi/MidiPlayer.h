@@ -4,7 +4,8 @@
 //
 // Threads: the block pass, processEvent and the clock callbacks run on the audio thread; the
 // sequence list, listeners and edits change on other threads. The audio thread only tries read
-// locks and skips its work when a writer is inside; it never allocates.
+// locks and skips its work when a writer is inside; it never allocates or frees: sequences that
+// leave the list are kept until nothing else holds them, then released on the message thread.
 #pragma once
 
 #include "engine/TempoListener.h"
@@ -220,6 +221,17 @@ private:
     static constexpr int maxRecordedEvents = 256;
 
     double getHostBpm() const noexcept;
+
+    /** The current sequence; on the audio thread one attempt at the list, and busy is set when
+        a writer is inside. */
+    VezuMidiSequence::Ptr getCurrentSequenceForTransport (bool& busy) const;
+    bool stopPlayback (int timestamp, VezuMidiSequence* s, bool listBusy);
+
+    /** Not the audio thread. Keeps the sequences that left the list, and releases those that
+        nothing else holds any more. */
+    void retireSequences (juce::ReferenceCountedArray<VezuMidiSequence>& old);
+    void releaseRetiredSequences();
+
     void syncPositionFromTicks();
     void syncPositionFromTicks (VezuMidiSequence& s, const VezuMidiSequence::PlaybackInfo& info);
     void notifyTransportChange();
@@ -259,6 +271,11 @@ private:
     juce::Array<juce::WeakReference<SequenceListener>> sequenceListeners;
 
     juce::ReferenceCountedArray<VezuMidiSequence> sequences;
+
+    // The audio thread may still play one of these in its block: its reference must not be the
+    // last one.
+    juce::CriticalSection retiredLock;
+    juce::ReferenceCountedArray<VezuMidiSequence> retiredSequences;
     std::atomic<PlayState> playState{ PlayState::Stop };
     std::atomic<double> ticksSincePlaybackStart{ 0.0 };
     std::atomic<double> currentPosition{ -1.0 };

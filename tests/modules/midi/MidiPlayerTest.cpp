@@ -11,6 +11,8 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/threading/AudioThreadMark.h"
+#include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 
@@ -76,23 +78,40 @@ struct MidiPlayerTest : public ::testing::Test
         return f;
     }
 
-    /** Runs the chain's blocks and returns what reached the buffers, in samples from the start. */
+    /** Runs the chain's blocks on a rendering thread of their own, as a host does, and returns
+        what reached the buffers, in samples from the start. No block calls the allocator. */
     std::vector<Played> runBlocks (int numBlocks)
     {
         std::vector<Played> played;
+        int allocations = 0, frees = 0;
 
-        for (int b = 0; b < numBlocks; ++b)
-        {
-            VezuEventList buffer;
-            chain().processEventBuffer (buffer, blockSize);
+        std::thread audio (
+            [&]
+            {
+                const AudioThreadMark::ScopedMark rendering;
 
-            VezuEventList::Iterator it (buffer);
-            while (auto* e = it.getNextEventPointer())
-                played.push_back ({ elapsed + e->getTimeStamp(), e->getType(), e->getNoteNumber() });
+                for (int b = 0; b < numBlocks; ++b)
+                {
+                    VezuEventList buffer;
 
-            elapsed += blockSize;
-        }
+                    {
+                        ScopedAllocationCounter counter;
+                        chain().processEventBuffer (buffer, blockSize);
+                        allocations += counter.getCount();
+                        frees += counter.getFreeCount();
+                    }
 
+                    VezuEventList::Iterator it (buffer);
+                    while (auto* e = it.getNextEventPointer())
+                        played.push_back ({ elapsed + e->getTimeStamp(), e->getType(), e->getNoteNumber() });
+
+                    elapsed += blockSize;
+                }
+            });
+
+        audio.join();
+        EXPECT_EQ (allocations, 0) << "allocator calls on the rendering thread";
+        EXPECT_EQ (frees, 0) << "frees on the rendering thread";
         return played;
     }
 
@@ -644,6 +663,143 @@ TEST_F (MidiPlayerTest, ReplacingTheSequenceListKeepsEachSequencesFile)
     EXPECT_EQ (files.getChild (0)["FileName"].toString(), "");
     EXPECT_TRUE (files.getChild (1)["FileName"].toString().endsWith ("a.mid"));
     EXPECT_EQ (files.getChild (2)["FileName"].toString(), "");
+}
+
+TEST_F (MidiPlayerTest, ASequenceReplacedWhileItsEndIsPlayedIsNotFreedOnTheRenderingThread)
+{
+    // Told on the rendering thread when the end stops playback, in the middle of the block that
+    // plays the sequence: the list is replaced right then, so only that block still holds it.
+    struct Replacer final : public MidiPlayer::PlaybackListener
+    {
+        void onPlayStateChange (int, PS newState) override
+        {
+            if (newState != PS::Stop || !AudioThreadMark::isCurrentThreadAudio())
+                return;
+
+            inStop = true;
+
+            while (!replaced)
+                std::this_thread::yield();
+        }
+
+        std::atomic<bool> inStop{ false }, replaced{ false };
+    } replacer;
+
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    player->setAttribute (MidiPlayer::LoopEnabled, 0.0f, juce::dontSendNotification);
+    player->addPlaybackListener (&replacer);
+    ASSERT_TRUE (player->play (0));
+
+    std::vector<Played> played;
+    std::thread audio ([&] { played = runBlocks (90); });
+
+    while (!replacer.inStop)
+        std::this_thread::yield();
+
+    juce::ReferenceCountedArray<VezuMidiSequence> list;
+    list.add (player->createEmptySequence());
+    player->replaceSequenceList (list, 0);
+    list.clear();
+    replacer.replaced = true;
+    audio.join();
+
+    EXPECT_EQ (played.size(), 3u) << "the note, its controller and its note-off";
+    EXPECT_EQ (player->getPlayState(), PS::Stop);
+    player->removePlaybackListener (&replacer);
+}
+
+TEST_F (MidiPlayerTest, TheListIsReplacedAndClearedWhileTheRenderingThreadPlaysIt)
+{
+    // Counts where the sequences end.
+    struct Tracked final : public VezuMidiSequence
+    {
+        Tracked (std::atomic<int>& d, std::atomic<int>& a) : deleted (d), deletedOnAudio (a) {}
+
+        ~Tracked() override
+        {
+            ++deleted;
+
+            if (AudioThreadMark::isCurrentThreadAudio())
+                ++deletedOnAudio;
+        }
+
+        std::atomic<int>&deleted, &deletedOnAudio;
+    };
+
+    std::atomic<int> created{ 0 }, deleted{ 0 }, deletedOnAudio{ 0 };
+    ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
+    const auto stored = player->getCurrentSequence()->exportAsValueTree();
+    auto copy = [&]
+    {
+        VezuMidiSequence::Ptr s (new Tracked (deleted, deletedOnAudio));
+        s->restoreFromValueTree (stored);
+        ++created;
+        return s;
+    };
+
+    juce::ReferenceCountedArray<VezuMidiSequence> first;
+    first.add (copy());
+    player->replaceSequenceList (first, 0);
+    first.clear();
+    ASSERT_TRUE (player->play (0));
+
+    std::atomic<bool> done{ false };
+    std::atomic<int> blocks{ 0 }, events{ 0 }, allocations{ 0 }, frees{ 0 };
+
+    std::thread audio (
+        [&]
+        {
+            const AudioThreadMark::ScopedMark rendering;
+
+            while (!done)
+            {
+                VezuEventList buffer;
+
+                {
+                    ScopedAllocationCounter counter;
+                    chain().processEventBuffer (buffer, blockSize);
+                    allocations += counter.getCount();
+                    frees += counter.getFreeCount();
+                }
+
+                events += buffer.getNumUsed();
+                ++blocks;
+            }
+        });
+
+    // Each list holds sequences only it refers to: the swap drops their last reference while
+    // the rendering thread may be in the middle of playing one.
+    for (int i = 0; i < 300; ++i)
+    {
+        if (i % 3 == 2)
+        {
+            player->clearSequences();
+            player->addSequence (copy(), true);
+        }
+        else
+        {
+            juce::ReferenceCountedArray<VezuMidiSequence> list;
+            list.add (copy());
+            list.add (copy());
+            player->replaceSequenceList (list, i % 2);
+        }
+
+        const auto target = blocks.load() + 2;
+
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    }
+
+    done = true;
+    audio.join();
+
+    EXPECT_GT (events.load(), 0) << "the sequences were played";
+    EXPECT_EQ (allocations.load(), 0);
+    EXPECT_EQ (frees.load(), 0);
+    EXPECT_EQ (player->getPlayState(), PS::Play);
+    EXPECT_TRUE (pumpUntil ([&] { return deleted.load() == created.load() - 1; }, 5000))
+        << "every replaced sequence is released, " << deleted.load() << " of " << created.load() - 1;
+    EXPECT_EQ (deletedOnAudio.load(), 0);
 }
 
 TEST_F (MidiPlayerTest, EditsWhileTheAudioThreadPlays)
