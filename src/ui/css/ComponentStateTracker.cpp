@@ -171,6 +171,15 @@ void ComponentStateTracker::startTransition (const StyleSheet::Ptr& sheet, Pseud
     item->endKey = { property.name, state, element };
 }
 
+void ComponentStateTracker::clearComponentState (juce::Component& c)
+{
+    for (auto& e : states)
+        if (e.info.component.getComponent() == &c)
+            e.state = 0;
+
+    c.repaint();
+}
+
 void ComponentStateTracker::clear()
 {
     states.clear();

@@ -72,6 +72,10 @@ public:
     /** Forgets every recorded state and registration (the components are going). */
     void clear();
 
+    /** Sets the recorded state of the component and all its items back to none and repaints it,
+        so its next paint starts from the plain state without a transition. */
+    void clearComponentState (juce::Component& c);
+
     /** The entry of the component and item, the default entry for a record without a live
         component, or null when the component was never recorded. */
     StateEntry* getEntry (const CurrentComponentInfo& info);

@@ -197,5 +197,27 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
     EXPECT_EQ (editor.findColour (juce::TextEditor::highlightColourId), juce::Colour (0xFF00FF00));
 }
 
+TEST (CssStateTracker, ClearingAComponentsStateResetsAllItsEntriesAndNoOthers)
+{
+    Root root;
+    juce::Component other;
+    root.addAndMakeVisible (other);
+
+    auto& tracker = root.stateTracker;
+    tracker.updateState (CurrentComponentInfo (&root.child), Hover);
+    tracker.updateState (CurrentComponentInfo (&root.child, 2), Hover);
+    tracker.updateState (CurrentComponentInfo (&other), Hover);
+
+    tracker.clearComponentState (root.child);
+
+    EXPECT_EQ (tracker.getEntry (CurrentComponentInfo (&root.child))->state, 0);
+    EXPECT_EQ (tracker.getEntry (CurrentComponentInfo (&root.child, 2))->state, 0);
+    EXPECT_EQ (tracker.getEntry (CurrentComponentInfo (&other))->state, (int) Hover);
+
+    // Painted plain again after the reset: no change, so no transition starts.
+    root.paintChild (makeSheet (root, "10", "20", transition (1.0)), 0);
+    EXPECT_TRUE (root.animator.items.isEmpty());
+}
+
 } // namespace
 } // namespace vezu::test

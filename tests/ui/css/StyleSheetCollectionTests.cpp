@@ -4,6 +4,7 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
+#include "ui/css/FlexboxComponent.h"
 #include "ui/css/Parser.h"
 #include "ui/markdown/MarkdownStyleData.h"
 
@@ -121,6 +122,37 @@ TEST (StyleSheetCollection, SpecificityRanksMatchedRules)
         t.button.getProperties().set ("id", "ok");
         auto css = parseCss (c.css);
         EXPECT_EQ (value (css.getForComponent (&t.button), "color"), juce::String (c.expectedColour)) << c.css;
+    }
+}
+
+TEST (StyleSheetCollection, ARuleWithAParentPartOutranksIdAndClassInsideAFlexBox)
+{
+    struct Case
+    {
+        const char* flexSelector;
+        const char* css;
+        const char* expectedColour;
+    };
+
+    // A flex box is matched by its own type selector, or as "div" when it has a class or id.
+    const Case cases[] = {
+        { "div", "div .a { color: blue; } #ok.a { color: red; }", "0xFF0000FF" },
+        { ".panel", "div .a { color: blue; } #ok.a { color: red; }", "0xFF0000FF" },
+        { "#box", "div #ok { color: blue; } #ok.a.b { color: red; }", "0xFF0000FF" },
+        { "div", "span .a { color: blue; } #ok.a { color: red; }", "0xFFFF0000" },
+    };
+
+    for (const auto& c : cases)
+    {
+        FlexboxComponent flex (c.flexSelector);
+        juce::TextButton button;
+        flex.addAndMakeVisible (button);
+        setClasses (button, { ".a", ".b" });
+        button.getProperties().set ("id", "ok");
+
+        auto css = parseCss (c.css);
+        EXPECT_EQ (value (css.getForComponent (&button), "color"), juce::String (c.expectedColour))
+            << c.flexSelector << ": " << c.css;
     }
 }
 
