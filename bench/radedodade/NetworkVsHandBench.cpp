@@ -2,6 +2,7 @@
 // wrappers or parameter objects; tests/radedodade proves both give the same samples). 48 kHz,
 // 64-sample stereo blocks; the "network/hand" counter is the cost ratio.
 
+#include "support/TestPaths.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "support/radedodade/HandWrittenNetworks.h"

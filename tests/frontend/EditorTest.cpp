@@ -2,6 +2,7 @@
 // the scale factor, answers the host's parameter questions and keeps the interface timers
 // running while it is open.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "engine/EngineTestSupport.h"
 

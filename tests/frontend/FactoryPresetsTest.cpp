@@ -1,6 +1,7 @@
 // The factory presets as a user clicks through them: each sounds like its class (clean, edge,
 // drive), all arrive at about the same loudness, and none clips.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "orvallis-render/Renderer.h"
 

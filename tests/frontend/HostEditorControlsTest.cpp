@@ -3,6 +3,7 @@
 // restored state gives it, compared with a kept picture; and a pointer on a knob or a switch is
 // one host gesture around its edit.
 
+#include "support/TestPaths.h"
 #include "EditorTestSupport.h"
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"

@@ -4,6 +4,7 @@
 // the display, so these tests run in a process of their own on a display of their own (the
 // "frontend_editor" test); in the other runs they are skipped.
 
+#include "support/TestPaths.h"
 #include "EditorTestSupport.h"
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"

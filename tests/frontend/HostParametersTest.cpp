@@ -3,6 +3,7 @@
 // values between steps taken as the controls take them, and a restored instance that sounds
 // like its source. The same table runs for every factory preset.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"

@@ -1,6 +1,7 @@
 // The built Orvallis.vst3 bundle, loaded and driven through JUCE's own VST3 hosting: the
 // path every host takes, so every end-to-end behaviour is checked here.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "support/ScopedTemporaryHome.h"
 #include "hosting/PluginLoader.h"

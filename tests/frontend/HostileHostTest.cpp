@@ -2,6 +2,7 @@
 // and the patched VST3 wrapper: damaged state trailers, blocks larger than prepared, and resets
 // in the middle of a signal.
 
+#include "support/TestPaths.h"
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
 

@@ -2,6 +2,7 @@
 // is limited to its control's range (a non-finite one becomes the control's default), the output
 // stays finite, and the state restored next gives every control its value back.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"

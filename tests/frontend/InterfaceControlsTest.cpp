@@ -2,6 +2,7 @@
 // presets store (same ids, same types), each a host parameter, with the pictures and the
 // preset selector; the interface script starts over them without an error.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 
 #include "pools/compression/DictionaryProviders.h"

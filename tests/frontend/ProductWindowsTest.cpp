@@ -3,6 +3,7 @@
 // need a window manager: these tests run with the hosted editor's ("frontend_editor"), and are
 // skipped in the other runs.
 
+#include "support/TestPaths.h"
 #include "EditorTestSupport.h"
 #include "FrontendTestSupport.h"
 #include "hosting/EditorCapture.h"

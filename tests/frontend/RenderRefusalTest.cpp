@@ -2,6 +2,7 @@
 // with its exit code and a message naming the fault, and the existing output stays as it was.
 // The accepted preset forms are applied.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
 

@@ -1,5 +1,6 @@
 // Offline rendering through the hosted plug-in, as orvallis-render does it.
 
+#include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "orvallis-render/Renderer.h"
 

@@ -3,6 +3,7 @@
 // a bound script function and shows the text it returns; the pixels come from the X server,
 // since the page is a window of another process.
 
+#include "support/TestPaths.h"
 #include "EditorTestSupport.h"
 #include "FrontendTestSupport.h"
 

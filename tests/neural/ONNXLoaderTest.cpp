@@ -1,6 +1,7 @@
 // The loader of the optional ONNX runtime library: a missing or broken library is reported and
 // never called; with a stand-in library, models load, run on PNG images and are given back.
 
+#include "support/TestPaths.h"
 #include "neural/ONNXLoader.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 // convolution, the data counts of a script effect (a stand-in with the script effect's data
 // base), and the embedded effect chain that holds both, restored without its audio pool.
 
+#include "support/TestPaths.h"
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/EffectModuleTypes.h"

@@ -2,6 +2,7 @@
 // rules and fallbacks, an impulse through the module, thread attachment, the release of
 // replaced convolvers and an allocation-free render.
 
+#include "support/TestPaths.h"
 #include "../../processors/synth/AudioRoadTestModules.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"

@@ -3,6 +3,7 @@
 // counts the module never sees, the debug logger's checks, the registry shared by threads, and
 // libraries loaded from files (names, exports, unloading while modules live).
 
+#include "support/TestPaths.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "modules/dsp/library/DspFactoryRegistry.h"

@@ -1,6 +1,7 @@
 // The packer turns a project folder into pool files and value-tree blocks that the engine's
 // readers list and expand item by item.
 
+#include "support/TestPaths.h"
 #include "orvallis-pack/PackPool.h"
 #include "orvallis-pack/ProjectPacker.h"
 #include "pools/compression/DictionaryProviders.h"

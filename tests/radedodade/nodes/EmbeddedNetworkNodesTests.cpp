@@ -1,5 +1,6 @@
 // The fixed delay and the peak node as the product's own networks create and run them.
 
+#include "support/TestPaths.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"

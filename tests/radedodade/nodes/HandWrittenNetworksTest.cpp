@@ -1,6 +1,7 @@
 // Each of the product's networks gives the samples of the same DSP called by hand, so the
 // network-against-hand benchmark compares equal work.
 
+#include "support/TestPaths.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "support/radedodade/HandWrittenNetworks.h"

@@ -1,5 +1,6 @@
 // Fixed-layout objects as native code sees them: the memory layout of a prototype, the JSON
 // text, the range reader's view, and the stack viewer.
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "scripting/api/FixObject.h"
 #include "scripting/api/FixObjectStackViewer.h"

@@ -3,6 +3,7 @@
 // writes fast), script functions on its thread that are stopped without terminating the thread,
 // the finish callback, its properties and progress, and the call with the voices killed.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/api/ScriptBackgroundTask.h"

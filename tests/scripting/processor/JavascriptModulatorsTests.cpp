@@ -1,6 +1,7 @@
 // The script modulators: the values their scripts or networks give, the arguments their
 // callbacks get, the envelope's network voices, and the Modulator object of their scripts.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/processor/JavascriptModulators.h"

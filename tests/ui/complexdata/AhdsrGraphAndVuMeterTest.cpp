@@ -1,6 +1,7 @@
 // The level meter's peaks and drawing, and the AHDSR graph: its paths from the ring buffer's
 // nine values, the highlighted segment and ball, bad input, and reference images.
 
+#include "support/TestPaths.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/AhdsrGraph.h"

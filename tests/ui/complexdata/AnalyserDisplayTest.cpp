@@ -2,6 +2,7 @@
 // a property type asks for, the modulation plotter's property object and drawing, paints that
 // meet a locked buffer, and reference images of filled buffers.
 
+#include "support/TestPaths.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "runtime/containers/ComplexDataTypes.h"
 #include "support/ReferenceImages.h"

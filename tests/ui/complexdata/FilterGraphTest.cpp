@@ -1,5 +1,6 @@
 // The filter graph: its grid and labels, the bands it counts, its bound filter data object and
 // the paths it draws.
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/FilterGraph.h"
 

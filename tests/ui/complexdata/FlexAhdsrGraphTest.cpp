@@ -2,6 +2,7 @@
 // ten values of the display buffer, what a drag sends back to the envelope, buffers it must
 // leave alone, the position marker, the parameter text and a reference image.
 
+#include "support/TestPaths.h"
 #include "radedodade/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "support/ControllerFixtures.h"

@@ -1,3 +1,4 @@
+#include "support/TestPaths.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "modules/sampler/XYZProviders.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"

@@ -1,6 +1,7 @@
 // The modulator plotter: its length menu, labels and hover read-out, a reference image, and a
 // plotter destroyed while its modulator writes.
 
+#include "support/TestPaths.h"
 #include "processors/modulators/Modulation.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/Plotter.h"

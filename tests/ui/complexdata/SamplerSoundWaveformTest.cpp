@@ -2,6 +2,7 @@
 // show (what it resets, the crossfade gamma it follows, sounds it refuses), the hover line and
 // its limits, the areas' ranges, and the drawing against a reference image.
 
+#include "support/TestPaths.h"
 #include "modules/sampler/SamplerTestRig.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"

@@ -3,6 +3,7 @@
 // (interpolated drags, the right-button line as one undo step, step-sequencer toggles, resets,
 // values at mouse up), the data's events reaching the editor, and the registered editor.
 
+#include "support/TestPaths.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

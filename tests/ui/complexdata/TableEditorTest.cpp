@@ -2,6 +2,7 @@
 // table's undo manager, snapping and edge locks, the rebuild of its handles when the table
 // changes elsewhere, copy and paste, and its drawing against kept reference images.
 
+#include "support/TestPaths.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "runtime/converters/DeviceSimulator.h"
 #include "runtime/updaters/PooledUIUpdater.h"

@@ -2,6 +2,7 @@
 // JSON, the tables a paint draws (highlights, neighbours), the panel's settings and the drawing
 // against reference images.
 
+#include "support/TestPaths.h"
 #include "modules/synths/WavetableSynth.h"
 #include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"

@@ -2,6 +2,7 @@
 // delivers new tables, ring buffers driven by a broadcaster, the "Waveform" panel and the
 // drawing against a reference image.
 
+#include "support/TestPaths.h"
 #include "modules/synths/WavetableSynth.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"

@@ -1,6 +1,7 @@
 // The ready-made flex containers: the header-content-footer root, the scrolling viewport, the
 // text display, and the flex box operations that build children and change selectors.
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"

@@ -1,6 +1,7 @@
 // The style-sheet look-and-feel: widgets drawn from their rules or, without one, exactly as the
 // base look draws them; the states it records for transitions; popup menu items and their sizes.
 
+#include "support/TestPaths.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/SliderPack.h"

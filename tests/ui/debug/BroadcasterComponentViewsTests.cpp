@@ -1,6 +1,7 @@
 // The map views of the broadcaster items on components: which view each item's entries get,
 // the refresh target's flash and the radio group's buttons, in pictures and in sizes.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "support/ReferenceImages.h"
 

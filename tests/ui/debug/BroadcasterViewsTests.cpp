@@ -2,6 +2,7 @@
 // rows, value label and buttons, the component map items, and the value viewers, in pictures
 // and in sizes.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"

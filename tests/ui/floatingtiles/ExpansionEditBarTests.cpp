@@ -1,6 +1,7 @@
 // The expansion edit bar, its icon factory and its two popups, under a main controller with
 // file-based expansions in a temporary home; the pictures are compared with reference images.
 
+#include "support/TestPaths.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "support/ControllerFixtures.h"

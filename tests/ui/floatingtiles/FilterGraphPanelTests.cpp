@@ -1,5 +1,6 @@
 // The "FilterDisplay" panel and its module-connection base, under a main controller with an
 // equaliser in its module tree.
+#include "support/TestPaths.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/CurveEq.h"
 #include "processors/data/ProcessorWithExternalData.h"

@@ -1,6 +1,7 @@
 // Tiles drawn into images in process and compared with reference images kept in the project
 // (support/ReferenceImages.h: VEZU_UPDATE_REFERENCES=1 writes them anew).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"

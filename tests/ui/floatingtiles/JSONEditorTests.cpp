@@ -1,6 +1,7 @@
 // The JSON editor: its layout, the read-only views of a text and a value, the status line, and
 // applying a panel's edited description (with the error window for text that is no object).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"

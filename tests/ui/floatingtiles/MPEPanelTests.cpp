@@ -2,6 +2,7 @@
 // copying and pasting curves and values (and refusing what is no MPE data), the icons, and
 // the panel's states drawn against references.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

@@ -3,6 +3,7 @@
 // drop zone's drag tests; the looper's buttons; the note viewer's playhead dragging; the
 // controller lanes; the transport icons.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"
 

@@ -2,6 +2,7 @@
 // (what it makes of it and writes back), the note's text, the visibility toggle bar's icons,
 // the tooltip strip and the MIDI source and channel lists.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"
 

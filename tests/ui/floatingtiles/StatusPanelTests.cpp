@@ -2,6 +2,7 @@
 // maxima, its bar and LED drawing), the activity LED, the performance label, the module peak
 // meter and the voice, CPU and tempo strip.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"
 

@@ -1,6 +1,7 @@
 // The toolbar wrapper (item layout, bookmarks, rebuilding on a new content) and the least of the
 // zoomable viewport it shows its content in (zoom limits and listeners, replacing the content).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/WrapperWithMenuBarBase.h"
 

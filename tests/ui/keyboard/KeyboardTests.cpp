@@ -2,6 +2,7 @@
 // the key drawing in both styles, the keyboard's range, channel, toggle mode and octave
 // buttons, and the "Keyboard" panel built from its description.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"

@@ -2,6 +2,7 @@
 // controller 74 and pressure), the notes and gestures it shows from the keyboard state, its
 // touch list when full, its drawing, and the "Keyboard" panel that sets it up.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"

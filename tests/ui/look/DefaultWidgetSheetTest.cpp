@@ -2,6 +2,7 @@
 // with the reference image kept in the project (support/ReferenceImages.h: VEZU_UPDATE_REFERENCES=1
 // writes it anew).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/look/CustomColourIds.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"

@@ -1,6 +1,7 @@
 // Knobs and switches from film strips: which frame, at what size and opacity, and the fallback
 // to the global drawing.
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/look/FilmstripLookAndFeel.h"
 

@@ -1,6 +1,7 @@
 // The look-and-feels single editors install, each widget in its states, rendered in process and
 // compared with the reference image kept in the project (support/ReferenceImages.h).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/look/BiPolarSliderLookAndFeel.h"
 #include "ui/look/BlackTextButtonLookAndFeel.h"

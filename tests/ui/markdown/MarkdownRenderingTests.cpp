@@ -1,6 +1,7 @@
 // Rendered documents against reference images kept in the project (support/ReferenceImages.h:
 // small per-pixel tolerance, VEZU_UPDATE_REFERENCES=1 writes them anew).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/markdown/MarkdownRenderer.h"
 

@@ -2,6 +2,7 @@
 // modulators ("LFO 1", "Env", "Random"), its matrix data and helpers that read the editors.
 #pragma once
 
+#include "support/TestPaths.h"
 #include "../../processors/modulators/TestModulators.h"
 #include "engine/MainController.h"
 #include "pools/ids/SharedIdentifiers.h"

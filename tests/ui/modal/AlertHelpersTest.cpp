@@ -1,5 +1,6 @@
 // The name prompt's texts and the message body of alert windows.
 
+#include "support/TestPaths.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/MessageWithIcon.h"

@@ -2,6 +2,7 @@
 // the last applicable state lays them out, faded out one tick after the last goes off; and its
 // picture: the interface blurred and darkened under the text.
 
+#include "support/TestPaths.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 #include "support/ReferenceImages.h"

@@ -2,6 +2,7 @@
 // it follows the pool and the current expansion, its menu, its drags and its layout; the
 // pictures are compared with reference images.
 
+#include "support/TestPaths.h"
 #include "engine/expansions/Expansion.h"
 #include "support/ReferenceImages.h"
 #include "ui/pools/PoolTableFixtures.h"

@@ -1,6 +1,7 @@
 // The pool previews: the preview image of each item kind, and the preview component's markdown
 // text, size and picture for an entry, for no entry and for an entry the pool has dropped.
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/pools/PoolTableFixtures.h"
 

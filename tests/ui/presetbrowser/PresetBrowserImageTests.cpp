@@ -1,6 +1,7 @@
 // The browser as a user meets it: over the factory bank, and drawn into images compared with
 // reference images kept in the project (support/ReferenceImages.h).
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"

@@ -1,6 +1,7 @@
 // The preset browser drawn by script functions: what each function receives, the icons a script
 // may replace, and a browser drawn by a script look-and-feel against a reference image.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 
 #include "engine/userpresets/UserPresetHandler.h"

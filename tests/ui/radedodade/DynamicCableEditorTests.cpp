@@ -2,6 +2,7 @@
 // pictures kept under data/radedodade), which editors a drag may connect, the red outline of a
 // spec mismatch, and disconnecting a receive.
 
+#include "support/TestPaths.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/WrapperNode.h"

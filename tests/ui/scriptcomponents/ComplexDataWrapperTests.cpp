@@ -3,6 +3,7 @@
 // component's properties, and the table shows its value popup (with the script's popup function)
 // while it is edited. The three drawn side by side match a kept reference image.
 
+#include "support/TestPaths.h"
 #include "control/LockHelpers.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/effects/EffectModuleTypes.h"

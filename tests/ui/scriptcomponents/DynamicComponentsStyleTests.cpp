@@ -4,6 +4,7 @@
 // and padding of its sheet around the text, a flex box laying its children out by the sheets,
 // and floating tiles built from the data's tile descriptions.
 
+#include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"

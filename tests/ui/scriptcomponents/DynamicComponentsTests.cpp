@@ -5,6 +5,7 @@
 // markdown text box whose height follows its text; and the container drawn against kept
 // reference images.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"

@@ -3,6 +3,7 @@
 // the components' colours and properties reach the sheet as variables, the value popup takes
 // the "label" rule, and without a rule the widgets keep the base look.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"

@@ -1,6 +1,7 @@
 // The value popup of a dragged slider: opened by the drag in the interface's look, filled by the
 // slider's popup function, placed by "showValuePopup" and gone after the drag.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

@@ -3,6 +3,7 @@
 // widgets reach the table callback; the scroll position both ways; and the three drawn side by
 // side against a kept reference image.
 
+#include "support/TestPaths.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

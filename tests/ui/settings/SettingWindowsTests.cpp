@@ -1,6 +1,7 @@
 // The settings window over the settings of a root chain, kept in a temporary home: its tabs and
 // rows, the checks and apply step of edits, what "Save", "Cancel" and "Undo" keep, and its look.
 
+#include "support/TestPaths.h"
 #include "engine/AutoSaver.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "support/ControllerFixtures.h"

@@ -2,6 +2,7 @@
 // its menu and removals through the control undo manager, its closing, and the drop target and
 // drag marks of modulation sources.
 
+#include "support/TestPaths.h"
 #include "../../processors/modulators/TestModulators.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/modulators/ModulationQueries.h"

@@ -1,6 +1,7 @@
 // The tooltip bar: which components it listens to (those of its own editor only), how a text
 // holds and fades, and its drawing with and without the info icon.
 
+#include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/widgets/TooltipBar.h"
