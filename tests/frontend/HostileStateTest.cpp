@@ -148,6 +148,43 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
     EXPECT_TRUE (render (*p, 8).finite);
 }
 
+// A control value of "JSON" and 100,000 brackets once overflowed the host's stack in
+// setStateInformation; now the control keeps its value and the rest of the state is restored.
+TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRestored)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    auto* content = test::findInterfaceScript (*p)->getScriptingContent();
+    ASSERT_NE (content, nullptr);
+
+    const auto original = stateOf (*p);
+    const auto controls = interfaceValues (original);
+    ASSERT_GE (controls.getNumChildren(), 2);
+
+    const auto refusedId = controls.getChild (0)["id"].toString();
+    const auto otherId = controls.getChild (1)["id"].toString();
+    auto* refused = content->getComponentWithName (refusedId);
+    auto* other = content->getComponentWithName (otherId);
+    ASSERT_NE (refused, nullptr);
+    ASSERT_NE (other, nullptr);
+    const auto before = refused->getValue();
+
+    for (const auto& stored : { "JSON" + juce::String::repeatedString ("[", 100000),
+                                "JSON{\"a\":" + juce::String::repeatedString ("[", 60000) })
+    {
+        auto hostile = withValue (original, refusedId, stored);
+        const auto otherStored = interfaceValues (hostile).getChildWithProperty ("id", otherId)["value"];
+        other->setValue ((double) otherStored + 1.0);
+
+        restore (*p, hostile);
+
+        EXPECT_EQ (refused->getValue().toString(), before.toString());
+        EXPECT_EQ ((double) other->getValue(), (double) otherStored);
+        EXPECT_TRUE (render (*p, 8).finite);
+    }
+}
+
 TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdit)
 {
     test::ScopedSettingsFolder settings;

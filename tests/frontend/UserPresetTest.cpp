@@ -259,6 +259,33 @@ TEST (UserPresets, TheInterfaceScriptHearsOfLoadsAndSavesAndMayRewriteALoad)
     EXPECT_FLOAT_EQ ((float) (double) controlValue (h, "Drive"), 9.5f);
 }
 
+// A stored value nested past the JSON reader's limit once overflowed the stack when the preset
+// was unpacked for the script: the script sees the stored text, and the control keeps its value.
+TEST (UserPresets, AStoredJsonValueThatIsRefusedReachesThePreCallbackAsItsText)
+{
+    test::ScopedSettingsFolder settings;
+    Folder presets;
+    auto p = test::createProductProcessor();
+    auto& h = p->getUserPresetHandler();
+    h.setUserPresetFolder (presets.folder);
+
+    auto* ui = useSmallInterface (*p, "const var uph = Engine.createUserPresetHandler();\n"
+                                      "var seen = '';\n"
+                                      "uph.setEnableUserPresetPreprocessing(true, true);\n"
+                                      "uph.setPreCallback(function(p) { for (c in p.Content) if (c.id == 'Drive') "
+                                      "seen = typeof c.value; });\n");
+    ASSERT_NE (ui, nullptr);
+
+    const auto before = (double) controlValue (h, "Drive");
+    const auto file = presets.folder.getChildFile ("Deep.preset");
+    const auto deep = withControl (h.createPresetTree(), "Drive", "JSON" + juce::String::repeatedString ("[", 100000));
+    ASSERT_TRUE (deep.createXml()->writeTo (file));
+
+    ASSERT_TRUE (h.loadUserPreset (file).wasOk());
+    EXPECT_EQ (ui->getScriptEngine()->evaluate ("seen").toString(), "string");
+    EXPECT_EQ ((double) controlValue (h, "Drive"), before);
+}
+
 TEST (UserPresets, OlderVersionsAreToldApart)
 {
     const std::pair<const char*, bool> cases[] = { { "1.0.0", true },   { "0.9.9", true },  { "1.0", true },

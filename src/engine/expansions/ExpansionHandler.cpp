@@ -10,6 +10,7 @@
 #include "engine/expansions/Expansion.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"
+#include "runtime/text/JSONReader.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -488,7 +489,7 @@ juce::var ExpansionHandler::readPackageMetadata (const juce::File& package)
 
     juce::var result;
 
-    if (juce::JSON::parse (text.toUTF8(), result).failed())
+    if (JSONReader::parse (text.toUTF8(), result).failed())
         return {};
 
     return result;

@@ -1,5 +1,7 @@
 #include "engine/scripting/GlobalServer.h"
 
+#include "runtime/text/JSONReader.h"
+
 namespace vezu
 {
 
@@ -456,7 +458,8 @@ bool GlobalServer::perform (PendingCallback& call)
             text = timeoutMessage.toString();
     }
 
-    if (text.isEmpty() || juce::JSON::parse (text, value).failed())
+    // A response that is no JSON the reader takes (also one past its limits) arrives as text.
+    if (text.isEmpty() || JSONReader::parse (text, value).failed())
         value = text;
 
     if (!call.isCallbackAlive())

@@ -8,6 +8,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
+#include "runtime/text/JSONReader.h"
 #include "processors/core/Processor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -55,7 +56,15 @@ public:
 
     void restoreFromValueTree (const juce::ValueTree& v) override
     {
-        const auto data = toVar (v);
+        juce::var data;
+
+        if (handler.customToVar)
+            data = handler.customToVar (v);
+        else if (const auto text = v["JSON"].toString(); text.isNotEmpty())
+        {
+            if (const auto r = JSONReader::parse (text, data); r.failed())
+                handler.getMainController()->writeToConsole ("The preset's custom data is refused: " + r.message, 1);
+        }
 
         if (!data.isObject() && !data.isArray())
             return;
@@ -77,14 +86,6 @@ private:
         juce::ValueTree v (customJsonId);
         v.setProperty ("JSON", juce::JSON::toString (data, true), nullptr);
         return v;
-    }
-
-    juce::var toVar (const juce::ValueTree& v) const
-    {
-        if (handler.customToVar)
-            return handler.customToVar (v);
-
-        return juce::JSON::parse (v["JSON"].toString());
     }
 
     UserPresetHandler& handler;

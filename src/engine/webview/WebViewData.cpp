@@ -1,6 +1,7 @@
 #include "engine/webview/WebViewData.h"
 
 #include "engine/webview/WebViewServer.h"
+#include "runtime/text/JSONReader.h"
 
 #include <filesystem>
 
@@ -214,7 +215,8 @@ juce::String WebViewData::getResourceOrigin() const
 
 juce::var WebViewData::CallbackItem::call (const juce::String& argumentsAsJson) const
 {
-    const auto arguments = juce::JSON::fromString (argumentsAsJson);
+    juce::var arguments;
+    JSONReader::parseAnyValue (argumentsAsJson, arguments); // refused arguments are void
 
     const auto result = function != nullptr ? function (arguments) : juce::var();
 

@@ -1,4 +1,5 @@
 #include "engine/webview/WebViewServer.h"
+#include "runtime/text/JSONReader.h"
 
 namespace vezu
 {
@@ -260,7 +261,7 @@ juce::Array<juce::var> WebViewData::TCPServer::decodeFrames (const uint8_t* data
             if (text.startsWithChar ('{'))
             {
                 juce::var parsed;
-                values.add (juce::JSON::parse (text, parsed).wasOk() ? parsed : juce::var());
+                values.add (JSONReader::parse (text, parsed).wasOk() ? parsed : juce::var());
             }
             else
             {

@@ -5,6 +5,7 @@
 #include "engine/expansions/Expansion.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/SharedPool.h"
+#include "runtime/text/JSONReader.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ValueTreeConverters.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -177,8 +178,14 @@ juce::var ScriptExpansionReference::loadDataFile (const juce::String& relativePa
     if (!f.existsAsFile())
         return undefined;
 
+    // Damaged JSON reads as nothing; a file past the reader's limits fails the script at the call.
     juce::var result;
-    return juce::JSON::parse (f.loadFileAsString(), result).wasOk() ? result : undefined;
+    const auto parsed = JSONReader::parseFile (f, result);
+
+    if (parsed.passedALimit())
+        throw "loadDataFile: " + f.getFullPathName() + ": " + parsed.message;
+
+    return parsed.wasOk() ? result : undefined;
 }
 
 bool ScriptExpansionReference::writeDataFile (const juce::String& relativePath, const juce::var& data) const

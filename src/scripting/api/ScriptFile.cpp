@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptFile.h"
 #include "runtime/text/BoundedFileRead.h"
+#include "runtime/text/JSONReader.h"
 #include "runtime/text/XmlFiles.h"
 #include "scripting/api/ValueTreeConverters.h"
 #include "engine/CodeHandler.h"
@@ -39,6 +40,18 @@ struct ScriptFileMethods
     {
         const auto data = readData (file, method);
         return juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    }
+
+    // Damaged JSON reads as nothing; JSON past the reader's limits fails the script at the call.
+    static juce::var parseJSON (const juce::String& text, const juce::File& file, const char* method)
+    {
+        juce::var result;
+        const auto parsed = JSONReader::parse (text, result);
+
+        if (parsed.passedALimit())
+            throw juce::String ("File.") + method + ": " + file.getFullPathName() + ": " + parsed.message;
+
+        return parsed.wasOk() ? result : juce::var();
     }
 
     // A cycle would make the JSON writer recurse until the stack runs out.
@@ -111,12 +124,10 @@ struct ScriptFileMethods
 
     static juce::var loadAsObject (ApiClass* o)
     {
-        juce::var result;
-
-        if (!f (o).existsAsFile() || juce::JSON::parse (readText (f (o), "loadAsObject"), result).failed())
+        if (!f (o).existsAsFile())
             return {};
 
-        return result;
+        return parseJSON (readText (f (o), "loadAsObject"), f (o), "loadAsObject");
     }
 
     static juce::var loadAsBase64String (ApiClass* o)
@@ -393,15 +404,13 @@ bool ScriptFile::writeEncrypted (const juce::File& f, const juce::var& data, con
 juce::var ScriptFile::loadEncrypted (const juce::File& f, const juce::String& key)
 {
     juce::String text;
-    juce::var result;
 
     if (!f.existsAsFile() ||
         builtins::StringEncryption::decrypt (ScriptFileMethods::readText (f, "loadEncryptedObject"), key, text)
-            .failed() ||
-        juce::JSON::parse (text, result).failed())
+            .failed())
         return {};
 
-    return result;
+    return ScriptFileMethods::parseJSON (text, f, "loadEncryptedObject");
 }
 
 int ScriptFile::getReferenceKind (const juce::String& folderType)

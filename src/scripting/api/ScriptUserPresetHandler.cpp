@@ -5,6 +5,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "runtime/text/JSONReader.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ValueTreeConverters.h"
@@ -331,8 +332,18 @@ juce::var ScriptUserPresetHandler::convertToJson (const juce::ValueTree& preset)
             const auto name = control.getPropertyName (i);
             auto value = control[name];
 
+            // A refused value stays the stored text, which the control refuses in turn.
             if (unpackComplexData && name == juce::Identifier ("value") && value.toString().startsWith ("JSON"))
-                value = juce::JSON::parse (value.toString().substring (4));
+            {
+                juce::var parsed;
+
+                if (const auto r = JSONReader::parse (value.toString().substring (4), parsed); r.wasOk())
+                    value = parsed;
+                else if (auto* p = getScriptProcessor())
+                    p->getScriptMainController()->writeToConsole (
+                        control["id"].toString() + ": the stored value is refused (" + r.message + ")",
+                        MainController::CodeHandler::Error, p->getScriptModule());
+            }
 
             c->setProperty (name, value);
         }

@@ -67,8 +67,9 @@ public:
     static juce::String compressJSONText (const juce::var& value);
 
     /** The reverse, through the checked readers (claimed sizes refused before allocating);
-        void for anything that is not such a text. */
-    static juce::var uncompressJSONText (const juce::String& base64);
+        void for anything that is not such a text. A refusal for the JSON reader's limits is
+        written to refusal when it is given. */
+    static juce::var uncompressJSONText (const juce::String& base64, juce::String* refusal = nullptr);
 
     /** The name of the current preset for a stored path: the last path element (after "/" or
         "\\") without its extension. */

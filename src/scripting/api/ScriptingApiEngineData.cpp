@@ -14,6 +14,7 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/ProjectInfo.h"
+#include "runtime/text/JSONReader.h"
 #include "runtime/text/RegexHelpers.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -130,7 +131,7 @@ juce::String Engine::compressJSONText (const juce::var& value)
     return packed.toBase64Encoding();
 }
 
-juce::var Engine::uncompressJSONText (const juce::String& base64)
+juce::var Engine::uncompressJSONText (const juce::String& base64, juce::String* refusal)
 {
     juce::MemoryBlock packed;
 
@@ -147,7 +148,12 @@ juce::var Engine::uncompressJSONText (const juce::String& base64)
         return {};
 
     juce::var value;
-    return juce::JSON::parse (text, value).wasOk() ? value : juce::var();
+    const auto parsed = JSONReader::parse (text, value);
+
+    if (parsed.passedALimit() && refusal != nullptr)
+        *refusal = parsed.message;
+
+    return parsed.wasOk() ? value : juce::var();
 }
 
 juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const juce::var& fileName)
@@ -182,7 +188,12 @@ juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var& fileName)
         return {};
 
     juce::var value;
-    return juce::JSON::parse (file.loadFileAsString(), value).wasOk() ? value : juce::var();
+    const auto parsed = JSONReader::parseFile (file, value);
+
+    if (parsed.passedALimit())
+        self (o).reportScriptError ("Engine.loadFromJSON: " + file.getFullPathName() + ": " + parsed.message);
+
+    return parsed.wasOk() ? value : juce::var();
 }
 
 juce::var EngineMethods::compressJSON (ApiClass*, const juce::var& object)
@@ -190,9 +201,15 @@ juce::var EngineMethods::compressJSON (ApiClass*, const juce::var& object)
     return Engine::compressJSONText (object);
 }
 
-juce::var EngineMethods::uncompressJSON (ApiClass*, const juce::var& base64)
+juce::var EngineMethods::uncompressJSON (ApiClass* o, const juce::var& base64)
 {
-    return Engine::uncompressJSONText (base64.toString());
+    juce::String refusal;
+    auto value = Engine::uncompressJSONText (base64.toString(), &refusal);
+
+    if (refusal.isNotEmpty())
+        self (o).reportScriptError ("Engine.uncompressJSON: " + refusal);
+
+    return value;
 }
 
 juce::var EngineMethods::decodeBase64ValueTree (ApiClass*, const juce::var& base64)

@@ -6,6 +6,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/DispatchTypes.h"
+#include "runtime/text/JSONReader.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
@@ -290,7 +291,7 @@ struct GlobalCableReference::DataCallback final : public CableTargetBase
             return;
 
         function.callWithVar (
-            juce::JSON::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes)));
+            JSONReader::parse (juce::String::fromUTF8 (static_cast<const char*> (data), (int) numBytes)));
     }
 
     GlobalCableReference& owner;

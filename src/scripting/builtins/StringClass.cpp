@@ -1,4 +1,5 @@
 #include "scripting/builtins/StringClass.h"
+#include "runtime/text/JSONReader.h"
 #include "scripting/builtins/StringEncryption.h"
 #include "scripting/interpreter/ScriptNumber.h"
 #include "scripting/interpreter/TextLimit.h"
@@ -98,14 +99,16 @@ juce::var fromCharCode (const Args& a)
     return isCodePoint ? juce::String::charToString ((juce::juce_wchar) code) : juce::String();
 }
 
+// Damaged text reads as nothing, as before; a text past the reader's limits fails the script.
 juce::var parseAsJSON (const Args& a)
 {
     juce::var result;
+    const auto parsed = JSONReader::parse (text (a), result);
 
-    if (juce::JSON::parse (text (a), result).failed())
-        return {};
+    if (parsed.passedALimit())
+        throw "parseAsJSON: " + parsed.message;
 
-    return result;
+    return parsed.wasOk() ? result : juce::var();
 }
 
 // A short pattern and a long replacement multiply the text: the result's size is known first.

@@ -7,6 +7,7 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/text/JSONReader.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "scripting/api/ApiHelpers.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
@@ -1020,7 +1021,15 @@ void Component::restoreState (const juce::ValueTree& v)
     const auto stored = v["value"];
 
     if (stored.isString() && stored.toString().startsWith ("JSON"))
-        setValue (juce::JSON::parse (stored.toString().fromFirstOccurrenceOf ("JSON", false, false)));
+    {
+        juce::var value;
+
+        if (const auto parsed = JSONReader::parse (stored.toString().substring (4), value); parsed.failed())
+            parent.writeErrorToConsole (name.toString() + ": the stored value is refused (" + parsed.message +
+                                        "); the control keeps its value");
+        else
+            setValue (value);
+    }
     else if (stored.isString() && type == juce::Identifier ("ScriptLabel"))
         setValue (stored);
     else

@@ -1,5 +1,7 @@
 #include "scripting/content/ScriptFloatingTile.h"
 
+#include "runtime/text/JSONReader.h"
+
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/content/ScriptControls.h"
 
@@ -67,7 +69,10 @@ void Tile::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id,
         getDescriptionObject().setProperty ("Type", v.toString());
     else if (name == "Data")
     {
-        const auto parsed = juce::JSON::parse (v.toString());
+        juce::var parsed;
+
+        if (const auto r = JSONReader::parse (v.toString(), parsed); r.passedALimit())
+            getContent().writeErrorToConsole (getName().toString() + ": the Data is refused (" + r.message + ")");
 
         if (auto* o = parsed.getDynamicObject())
         {

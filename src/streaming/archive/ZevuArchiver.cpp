@@ -1,5 +1,7 @@
 #include "streaming/archive/ZevuArchiver.h"
 
+#include "runtime/text/JSONReader.h"
+
 #include "streaming/codec/BlockCoder.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 
@@ -171,7 +173,7 @@ juce::var ZevuArchiver::readMetadata (const juce::File& archiveFile)
         in.readInt() != static_cast<int> (ArchiveFlag::EndMetadata))
         return {};
 
-    return juce::JSON::parse (text);
+    return vezu::JSONReader::parse (text);
 }
 
 bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)

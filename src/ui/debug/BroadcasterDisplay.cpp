@@ -1,6 +1,7 @@
 #include "ui/debug/BroadcasterDisplay.h"
 
 #include "engine/MainController.h"
+#include "runtime/text/JSONReader.h"
 #include "ui/debug/ValueViewers.h"
 #include "ui/modal/AlertHelpers.h"
 
@@ -295,7 +296,7 @@ void ScriptBroadcaster::Display::paint (juce::Graphics& g)
 void ScriptBroadcaster::Display::labelTextChanged (juce::Label* l)
 {
     juce::var parsed;
-    const auto r = juce::JSON::parse ("[" + l->getText() + "]", parsed);
+    const auto r = JSONReader::parse ("[" + l->getText() + "]", parsed).toResult();
     juce::String error;
 
     if (r.failed())

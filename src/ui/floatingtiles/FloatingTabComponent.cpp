@@ -1,5 +1,6 @@
 #include "ui/floatingtiles/FloatingTabComponent.h"
 
+#include "runtime/text/JSONReader.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "ui/modal/AlertHelpers.h"
@@ -503,7 +504,7 @@ juce::Result FloatingTabComponent::replaceTabWithJSON (int tabIndex, const juce:
         return juce::Result::fail ("No such tab");
 
     juce::var description;
-    auto result = juce::JSON::parse (json, description);
+    auto result = JSONReader::parse (json, description).toResult();
 
     // Only an object describes a panel: a number or a list would leave an empty placeholder.
     if (result.wasOk() && (description.getDynamicObject() == nullptr || description.isArray()))

@@ -1,5 +1,6 @@
 #include "ui/floatingtiles/FloatingTile.h"
 
+#include "runtime/text/JSONReader.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
@@ -136,7 +137,7 @@ void FloatingTile::loadFromJSON (const juce::String& json)
 {
     juce::var parsed;
 
-    if (juce::JSON::parse (json, parsed).wasOk())
+    if (JSONReader::parse (json, parsed).wasOk())
         setContent (parsed);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/JSONEditor.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "runtime/text/JSONReader.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -13,7 +14,7 @@ namespace
 {
 juce::Result parseJSON (const juce::String& text, juce::var& result)
 {
-    return juce::JSON::parse (text, result);
+    return JSONReader::parse (text, result).toResult();
 }
 
 // JUCE's writer ignores its decimal-places argument, so numbers are rounded in a copy first.
@@ -213,7 +214,7 @@ void JSONEditor::replace()
         return;
 
     juce::var value;
-    auto result = juce::JSON::parse (document->getAllContent(), value);
+    auto result = parseJSON (document->getAllContent(), value);
 
     // A panel reads only an object; anything else (a number, a list, null) would reset it to
     // its defaults.

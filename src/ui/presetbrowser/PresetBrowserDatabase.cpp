@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "runtime/text/JSONReader.h"
 
 namespace vezu
 {
@@ -10,42 +11,6 @@ namespace vezu
 namespace
 {
 const juce::Identifier favoriteProperty ("Favorite");
-
-// JSON parsing recurses per level: count the depth first, strings skipped.
-bool isNestedTooDeeply (const juce::String& text, int limit)
-{
-    int depth = 0;
-    bool inString = false;
-
-    for (auto p = text.getCharPointer(); !p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-
-        if (inString)
-        {
-            if (c == '\\')
-            {
-                ++p;
-
-                if (p.isEmpty())
-                    break;
-            }
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '{' || c == '[')
-        {
-            if (++depth > limit)
-                return true;
-        }
-        else if (c == '}' || c == ']')
-            --depth;
-    }
-
-    return false;
-}
 
 juce::var emptyDatabase()
 {
@@ -152,14 +117,10 @@ juce::var PresetBrowserDatabase::load (const juce::File& folder)
     if (!f.existsAsFile() || f.getSize() > maxFileSize)
         return emptyDatabase();
 
-    const auto text = f.loadFileAsString();
-
-    if (isNestedTooDeeply (text, maxNesting))
-        return emptyDatabase();
-
     juce::var parsed;
 
-    if (juce::JSON::parse (text, parsed).failed() || parsed.getDynamicObject() == nullptr)
+    if (JSONReader::parseFile (f, parsed, { maxNesting, (size_t) maxFileSize }).failed() ||
+        parsed.getDynamicObject() == nullptr)
         return emptyDatabase();
 
     return parsed;

@@ -393,6 +393,34 @@ TEST_F (UserPresetHandlerTest, TheCustomDataModelStoresWhatTheListenersHandOver)
     handler.removeListener (&second);
 }
 
+// Custom data nested past the JSON reader's limit once overflowed the stack on load.
+TEST_F (UserPresetHandlerTest, CustomDataThatIsRefusedReachesNoListenerAndSaysWhy)
+{
+    RecordingListener listener;
+    listener.customIn = "before";
+    handler.addListener (&listener);
+    handler.setUseCustomDataModel (false);
+
+    for (const auto& text : { juce::String::repeatedString ("[", 100000),
+                              "{\"a\":" + juce::String::repeatedString ("[", 60000), juce::String ("{\"gain\": ") })
+    {
+        SCOPED_TRACE (text.substring (0, 12));
+        auto preset = handler.createPresetTree();
+        auto custom = preset.getChildWithName ("CustomJSON");
+        ASSERT_TRUE (custom.isValid());
+        custom.setProperty ("JSON", text, nullptr);
+        mc.consoleLines.clear();
+
+        handler.loadUserPresetFromValueTree (preset, {});
+
+        EXPECT_EQ (listener.customIn.toString(), "before");
+        const auto console = mc.drainConsole().joinIntoString ("\n");
+        EXPECT_TRUE (console.contains ("The preset's custom data is refused: line 1, column ")) << console;
+    }
+
+    handler.removeListener (&listener);
+}
+
 TEST_F (UserPresetHandlerTest, TheDefaultPresetIsAppliedAndAnswersDefaultValues)
 {
     RecordingStateManager manager;

@@ -253,5 +253,20 @@ TEST (WebSocketFrames, EachFrameOfAReadBecomesItsOwnValue)
     EXPECT_EQ (logged, juce::StringArray ("Unsupported opcode: 9"));
 }
 
+// One text frame of 60 KB nested arrays once overflowed the host's stack.
+TEST (WebSocketFrames, AMessageNestedTooDeeplyBecomesVoidAndTheNextOneIsRead)
+{
+    const std::string deep = "{\"a\":" + std::string (60000, '[');
+    std::vector<uint8_t> all{ 0x81, 126, static_cast<uint8_t> (deep.size() >> 8), static_cast<uint8_t> (deep.size()) };
+    all.insert (all.end(), deep.begin(), deep.end());
+    all.insert (all.end(), { 0x81, 8, '{', '"', 'b', '"', ':', ' ', '2', '}' });
+
+    const auto values = WebViewData::TCPServer::decodeFrames (all.data(), all.size(), nullptr);
+
+    ASSERT_EQ (values.size(), 2);
+    EXPECT_TRUE (values[0].isVoid());
+    EXPECT_EQ (values[1]["b"], juce::var (2));
+}
+
 } // namespace
 } // namespace vezu::websocket

@@ -163,6 +163,19 @@ TEST_F (ScriptExpansions, DataFilesStayInsideTheExpansion)
 
     EXPECT_FALSE (outside.existsAsFile());
 
+    // A data file nested too deeply fails the call with the reason; a damaged one reads as nothing.
+    data.getChildFile ("deep.json").replaceWithText (juce::String::repeatedString ("[", 100000));
+    data.getChildFile ("broken.json").replaceWithText ("{ not json");
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        const auto r = script.getScriptEngine()->execute ("var deep = e.loadDataFile('deep.json');");
+        EXPECT_TRUE (r.getErrorMessage().contains ("loadDataFile: ")) << r.getErrorMessage();
+        EXPECT_TRUE (
+            r.getErrorMessage().contains ("deep.json: line 1, column 257: the JSON nests deeper than 256 levels"))
+            << r.getErrorMessage();
+    }
+    EXPECT_TRUE (eval ("e.loadDataFile('broken.json') == undefined"));
+
     // User presets listed as bank/category/name, cut at the first ".preset".
     const auto presets = alpha->getSubDirectory (FileHandlerBase::UserPresets);
     presets.getChildFile ("Bank/Sub/My.preset.preset").create();

@@ -4,6 +4,7 @@
 
 #include "runtime/text/BoundedFileRead.h"
 #include "scripting/api/ScriptFile.h"
+#include "scripting/builtins/StringEncryption.h"
 
 #include <gtest/gtest.h>
 
@@ -96,6 +97,40 @@ TEST_F (ScriptFileTest, TextWritesUseLineFeedsAndReplaceTheContent)
     ASSERT_TRUE ((bool) call (f, "writeObject", { juce::JSON::parse ("{\"a\": [1, 2.5]}") }));
     EXPECT_EQ (juce::JSON::toString (call (f, "loadAsObject"), true), "{\"a\": [1, 2.5]}");
     EXPECT_TRUE (call (file ("missing"), "loadAsObject").isVoid());
+}
+
+// 100,000 brackets once overflowed the stack; damaged JSON still reads as nothing.
+TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyFailTheCallWithTheReason)
+{
+    const auto deep = juce::String::repeatedString ("[", 100000);
+    juce::String encrypted;
+    ASSERT_TRUE (builtins::StringEncryption::encrypt (deep, "key", encrypted).wasOk());
+    path ("deep.json").replaceWithText (deep);
+    path ("deep.dat").replaceWithText (encrypted);
+    path ("broken.json").replaceWithText ("{\"a\": [1,");
+
+    const struct
+    {
+        const char* name;
+        const char* method;
+        std::vector<juce::var> args;
+    } cases[] = { { "deep.json", "loadAsObject", {} }, { "deep.dat", "loadEncryptedObject", { "key" } } };
+
+    for (const auto& c : cases)
+    {
+        try
+        {
+            call (file (c.name), c.method, c.args);
+            ADD_FAILURE() << c.method << " read a text nested too deeply";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message, juce::String ("File.") + c.method + ": " + path (c.name).getFullPathName() +
+                                    ": line 1, column 257: the JSON nests deeper than 256 levels");
+        }
+    }
+
+    EXPECT_TRUE (call (file ("broken.json"), "loadAsObject").isVoid());
 }
 
 TEST_F (ScriptFileTest, EncryptedObjectsNeedTheirKeyAndAnUnchangedFile)

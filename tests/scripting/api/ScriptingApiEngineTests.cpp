@@ -394,6 +394,26 @@ TEST_F (ScriptingApiEngineTest, JsonFilesAreWrittenInThePresetFolderOnlyForObjec
         EXPECT_TRUE (run (juce::String ("Engine.loadFromJSON('") + name + "')").isVoid()) << name;
 }
 
+// JSON nested past the reader's limit once overflowed the stack.
+TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
+{
+    const auto deep = juce::String::repeatedString ("[", 100000);
+    presetFolder.getFile().getChildFile ("deep.json").replaceWithText (deep);
+
+    mc.consoleLines.clear();
+    EXPECT_TRUE (run ("Engine.loadFromJSON('deep.json')").isVoid());
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
+        "deep.json: line 1, column 257: the JSON nests deeper than 256 levels"));
+
+    // The same text compressed, as a stored value would be.
+    juce::MemoryBlock packed;
+    ASSERT_TRUE (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (deep, packed).wasOk());
+    mc.consoleLines.clear();
+    EXPECT_TRUE (run ("Engine.uncompressJSON('" + packed.toBase64Encoding() + "')").isVoid());
+    EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
+        "Engine.uncompressJSON: line 1, column 257: the JSON nests deeper than 256 levels"));
+}
+
 TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailuresAreReported)
 {
     auto& um = *mc.getControlUndoManager();

@@ -291,4 +291,27 @@ TEST (StringClass, SplittersRefuseMorePiecesThanTheLimit)
                juce::String::fromUTF8 ("[string '\xc3\xa4', string '\xe2\x82\xac']"));
 }
 
+// Damaged JSON reads as nothing; JSON past the nesting limit, which once overflowed the stack,
+// fails the call with the reason.
+TEST (StringClass, ParseAsJsonRefusesTextsNestedTooDeeply)
+{
+    StringClass strings;
+    EXPECT_EQ (describe (callMethod (strings, "parseAsJSON", "[[[1]], {\"a\": []}]")), "[[[int 1]], object]");
+
+    for (const auto& text :
+         { juce::String::repeatedString ("[", 100000), "{\"a\":" + juce::String::repeatedString ("[", 300) })
+    {
+        try
+        {
+            callMethod (strings, "parseAsJSON", text);
+            ADD_FAILURE() << "a text nested too deeply was parsed";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_TRUE (message.startsWith ("parseAsJSON: line 1, column ")) << message;
+            EXPECT_TRUE (message.endsWith ("the JSON nests deeper than 256 levels")) << message;
+        }
+    }
+}
+
 } // namespace vezu::test

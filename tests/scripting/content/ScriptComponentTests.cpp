@@ -312,6 +312,29 @@ TEST_F (ScriptComponents, TheControlTreeRoundTripsNumbersArraysAndMissingValues)
     EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.25);
 }
 
+// 100,000 brackets once overflowed the stack of the host restoring the state.
+TEST_F (ScriptComponents, AStoredJsonValueThatIsRefusedKeepsTheValueAndSaysWhy)
+{
+    compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
+    auto* k = component ("Knob");
+    k->setValue (juce::Array<juce::var>{ 7 });
+
+    for (const auto& stored : { "JSON" + juce::String::repeatedString ("[", 100000),
+                                "JSON{\"a\":" + juce::String::repeatedString ("[", 60000), juce::String ("JSON[1, 2") })
+    {
+        SCOPED_TRACE (stored.substring (0, 12));
+        juce::ValueTree state ("Control");
+        state.setProperty ("value", stored, nullptr);
+        mc.consoleLines.clear();
+
+        k->restoreState (state);
+
+        EXPECT_EQ (juce::JSON::toString (k->getValue(), true), "[7]");
+        const auto console = mc.drainConsole().joinIntoString ("\n");
+        EXPECT_TRUE (console.contains ("Knob: the stored value is refused (line 1, column")) << console;
+    }
+}
+
 TEST_F (ScriptComponents, StyleSheetPseudoStatesAndClasses)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
