@@ -597,7 +597,7 @@ Array::Array (JavascriptProcessor* p, int n) : ConstScriptingObject (p, 1), numE
 
 Array::~Array() = default;
 
-void Array::init (LayoutBase* factory)
+bool Array::init (LayoutBase* factory)
 {
     layout = factory->getLayout();
     allocator = factory->getAllocator();
@@ -605,14 +605,14 @@ void Array::init (LayoutBase* factory)
     totalSize = elementSize * (size_t) numElements;
 
     if (totalSize == 0)
-        return;
+        return true;
 
     data = allocator->allocate (totalSize);
 
     if (data == nullptr)
     {
         totalSize = 0;
-        return;
+        return false;
     }
 
     elements.ensureStorageAllocated (numElements);
@@ -623,6 +623,8 @@ void Array::init (LayoutBase* factory)
         o->init (this, data + (size_t) i * elementSize);
         elements.add (o);
     }
+
+    return true;
 }
 
 void Array::clear()
@@ -936,14 +938,27 @@ juce::var Factory::create()
     return juce::var (o.get());
 }
 
-template <class ArrayType> juce::var Factory::makeArray (int numElements)
+template <class ArrayType> juce::var Factory::makeArray (int numElements, const char* method)
 {
     if (error.isNotEmpty())
         return juce::var::undefined();
 
+    if (numElements > maxArrayElements)
+        throw juce::String (method) + ": " + juce::String (numElements) + " elements are more than the limit of " +
+            juce::String (maxArrayElements);
+
+    if (const auto bytes = getElementSizeFromLayout (getLayout()) * (size_t) juce::jmax (0, numElements);
+        bytes > maxArrayBytes)
+        throw juce::String (method) + ": " + juce::String (numElements) + " elements take " +
+            juce::String ((juce::uint64) bytes) + " bytes, more than the limit of " +
+            juce::String ((juce::uint64) maxArrayBytes);
+
     // A negative count gives an array without elements.
     Array::Ptr a (new ArrayType (getScriptProcessor(), juce::jmax (0, numElements)));
-    a->init (this);
+
+    if (!a->init (this))
+        throw juce::String (method) + ": the memory for " + juce::String (numElements) + " elements cannot be had";
+
     a->setCompareFunction (compareFunction);
     createdArrays.add (a.get());
     return juce::var (a.get());
@@ -951,12 +966,12 @@ template <class ArrayType> juce::var Factory::makeArray (int numElements)
 
 juce::var Factory::createArray (int numElements)
 {
-    return makeArray<Array> (numElements);
+    return makeArray<Array> (numElements, "createArray");
 }
 
 juce::var Factory::createStack (int numElements)
 {
-    return makeArray<Stack> (numElements);
+    return makeArray<Stack> (numElements, "createStack");
 }
 
 CompareFunction Factory::createDefaultComparison()

@@ -223,8 +223,9 @@ public:
     /** The number of elements (a stack: the used ones). */
     virtual int size() const { return numElements; }
 
-    /** Takes the factory's layout and allocator and makes one object per record. */
-    void init (LayoutBase* factory);
+    /** Takes the factory's layout and allocator and makes one object per record; false (and no
+        records) when the block cannot be had. */
+    bool init (LayoutBase* factory);
 
     void setCompareFunction (const CompareFunction& f) { compareFunction = f; }
 
@@ -305,7 +306,15 @@ public:
     Factory (JavascriptProcessor* p, const juce::var& prototype);
     ~Factory() override;
 
-    /** Void when the prototype gave no valid layout. */
+    /** Every record of an array or stack is a script object of its own. */
+    static constexpr int maxArrayElements = 1 << 20;
+
+    /** The records' block: calloc hands out untouched pages, which the defaults then fill. */
+    static constexpr size_t maxArrayBytes = (size_t) 256 << 20;
+
+    /** Void when the prototype gave no valid layout. The arrays and stacks fail the script for
+        more elements than maxArrayElements, a block larger than maxArrayBytes or one that
+        cannot be had. */
     juce::var create();
     juce::var createArray (int numElements);
     juce::var createStack (int numElements);
@@ -324,7 +333,7 @@ public:
     bool objectExists() const override { return true; }
 
 private:
-    template <class ArrayType> juce::var makeArray (int numElements);
+    template <class ArrayType> juce::var makeArray (int numElements, const char* method);
     CompareFunction createDefaultComparison();
 
     WeakCallbackHolder customCompareFunction;

@@ -150,6 +150,36 @@ TEST_F (FixObjects, ObjectsOutliveTheirFactoryWithoutDanglingComparisons)
     EXPECT_EQ ((int) a->getElement (2)->getDotProperty ("x"), 5);
 }
 
+// 3e7 records once ran out of memory in the host, and 1e9 gave an array of that length without
+// records.
+TEST_F (FixObjects, ArraysAndStacksBeyondTheLimitFailTheScript)
+{
+    const auto elements = juce::String (fixobj::Factory::maxArrayElements);
+    const auto bytes = juce::String ((juce::uint64) fixobj::Factory::maxArrayBytes);
+
+    // Records of 4,000 bytes: 100,000 of them fit below the element limit but not the byte limit.
+    run ("var wideRecord = []; for (i = 0; i < 1000; i++) wideRecord.push(0);\n"
+         "const var W = Engine.createFixObjectFactory({ wide: wideRecord });");
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "F.createArray(3e7)", "createArray: 30000000 elements are more than the limit of " + elements },
+        { "F.createArray(1e9)", "createArray: 1000000000 elements are more than the limit of " + elements },
+        { "F.createStack(1e9)", "createStack: 1000000000 elements are more than the limit of " + elements },
+        { "W.createArray(100000)",
+          "createArray: 100000 elements take 400000000 bytes, more than the limit of " + bytes },
+    };
+
+    for (const auto& [call, message] : cases)
+    {
+        const auto r = module->getScriptEngine()->execute (juce::String ("var big = ") + call + ";");
+        EXPECT_TRUE (r.getErrorMessage().contains (message)) << call << ": " << r.getErrorMessage();
+    }
+
+    EXPECT_EQ ((int) eval ("F.createArray(1000).length"), 1000);
+    EXPECT_EQ ((int) eval ("F.createArray(-5).length"), 0);
+    EXPECT_EQ ((int) eval ("W.createArray(1000).length"), 1000);
+}
+
 TEST_F (FixObjects, StackViewerShowsUsedRowsAndLightsChanges)
 {
     run ("var g = Engine.createFixObjectFactory({ note: 60, velocity: 0.5, held: 0 });\n"
