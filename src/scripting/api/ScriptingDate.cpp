@@ -69,9 +69,76 @@ juce::String Date::toISO8601 (juce::int64 milliseconds, bool includeDividers)
     return result + juce::String (text);
 }
 
+namespace
+{
+// JUCE's parser carries a field past its range into the next one ("2020-13-45T99:99:99" is a
+// day in 2021), so the fields it reads are checked first, in its layout.
+bool hasFieldsInRange (const juce::String& text)
+{
+    auto t = text.getCharPointer();
+
+    const auto field = [&t] (int digits, juce::juce_wchar separator)
+    {
+        int value = 0;
+
+        for (int i = 0; i < digits; ++i, ++t)
+        {
+            if (*t < '0' || *t > '9')
+                return -1;
+
+            value = value * 10 + (int) (*t - '0');
+        }
+
+        if (separator != 0 && *t == separator)
+            ++t;
+
+        return value;
+    };
+
+    const auto inRange = [] (int value, int low, int high) { return value >= low && value <= high; };
+
+    const auto year = field (4, '-');
+    const auto month = field (2, '-');
+    const auto day = field (2, 0);
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    static constexpr int monthDays[] = { 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31 };
+
+    if (year < 0 || !inRange (month, 1, 12) || !inRange (day, 1, monthDays[month - 1] + (month == 2 && leap)))
+        return false;
+
+    if (*t == 'T')
+    {
+        ++t;
+        const auto hours = field (2, ':');
+        const auto minutes = field (2, ':');
+        const auto seconds = field (2, 0);
+
+        if (!inRange (hours, 0, 23) || !inRange (minutes, 0, 59) || !inRange (seconds, 0, 59))
+            return false;
+
+        if (*t == '.' || *t == ',')
+        {
+            ++t;
+
+            if (field (3, 0) < 0)
+                return false;
+        }
+    }
+
+    if (*t == '+' || *t == '-')
+    {
+        ++t;
+        const auto offsetHours = field (2, ':');
+        return inRange (offsetHours, 0, 23) && inRange (field (2, 0), 0, 59);
+    }
+
+    return true; // the parser judges the rest
+}
+} // namespace
+
 juce::int64 Date::fromISO8601 (const juce::String& text)
 {
-    return juce::Time::fromISO8601 (text).toMilliseconds();
+    return hasFieldsInRange (text) ? juce::Time::fromISO8601 (text).toMilliseconds() : 0;
 }
 
 } // namespace vezu::ScriptingApi

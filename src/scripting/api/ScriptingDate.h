@@ -17,7 +17,7 @@ public:
 
     static juce::String toISO8601 (juce::int64 milliseconds, bool includeDividers);
 
-    /** 0 for a text that is no date. */
+    /** 0 for a text that is no date, also one with a field out of its range (month 13, hour 24). */
     static juce::int64 fromISO8601 (const juce::String& text);
 
 private:

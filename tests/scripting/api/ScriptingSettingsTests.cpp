@@ -201,6 +201,30 @@ TEST (ChannelPairNames, TheSharedPartEndsAtAWordBreak)
     EXPECT_TRUE (VezuSettings::getChannelPairNames (nullptr).isEmpty());
 }
 
+// JUCE's parser once carried fields past their range into the next ones.
+TEST (DateText, TextsThatAreNoDateGiveZero)
+{
+    const std::pair<const char*, juce::int64> cases[] = {
+        { "2020-02-29T12:00:00Z", 1582977600000 },
+        { "20201231T235959.999Z", 1609459199999 },
+        { "2020-06-01T10:30:00+02:00", 1591000200000 },
+        { "2020-06-01", 1590969600000 },
+        { "garbage", 0 },
+        { "2020-13-45T99:99:99", 0 },
+        { "2019-02-29T00:00:00Z", 0 },
+        { "2020-04-31T00:00:00Z", 0 },
+        { "2020-00-10T00:00:00Z", 0 },
+        { "2020-01-01T24:00:00Z", 0 },
+        { "2020-01-01T00:60:00Z", 0 },
+        { "2020-01-01T00:00:60Z", 0 },
+        { "2020-01-01T00:00:00+24:00", 0 },
+        { "2020-01-01T00:00:00+01:60", 0 },
+    };
+
+    for (const auto& [text, ms] : cases)
+        EXPECT_EQ (ScriptingApi::Date::fromISO8601 (text), ms) << text;
+}
+
 TEST (DateText, TheZoneOffsetFollowsTheLocalTime)
 {
     const auto* previous = std::getenv ("TZ");
