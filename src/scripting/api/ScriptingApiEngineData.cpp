@@ -104,8 +104,12 @@ juce::var EngineMethods::performUndoAction (ApiClass* o, const juce::var& thisOb
 
 namespace
 {
-juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName)
+// A relative name stays inside the user preset folder, as a preset name does: one that climbs
+// out is reported and gives no file.
+juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName, bool& reported)
 {
+    reported = false;
+
     const auto path = ScriptingObjects::ScriptFile::getPathFromVar (fileName);
 
     if (path.isEmpty())
@@ -115,7 +119,22 @@ juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName)
         return juce::File (path);
 
     auto* m = EngineMethods::mc (o);
-    return m != nullptr ? m->getUserPresetHandler().getUserPresetFolder().getChildFile (path) : juce::File();
+
+    if (m == nullptr)
+        return {};
+
+    auto& handler = m->getUserPresetHandler();
+    const auto file = handler.getUserPresetFolder().getChildFile (path);
+
+    if (!handler.isInsidePresetFolder (file))
+    {
+        EngineMethods::self (o).reportScriptError ("The file name \"" + path +
+                                                   "\" leads outside the user preset folder: nothing was done");
+        reported = true;
+        return {};
+    }
+
+    return file;
 }
 } // namespace
 
@@ -164,7 +183,11 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
         return juce::var::undefined();
     }
 
-    const auto file = resolveJsonFile (o, fileName);
+    bool reported = false;
+    const auto file = resolveJsonFile (o, fileName, reported);
+
+    if (reported)
+        return juce::var::undefined();
 
     if (file == juce::File() || file.isDirectory())
     {
@@ -182,7 +205,8 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
 
 juce::var EngineMethods::loadFromJSON (ApiClass* o, const juce::var& fileName)
 {
-    const auto file = resolveJsonFile (o, fileName);
+    bool reported = false;
+    const auto file = resolveJsonFile (o, fileName, reported);
 
     if (file == juce::File() || !file.existsAsFile())
         return {};

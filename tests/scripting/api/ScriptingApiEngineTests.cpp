@@ -394,6 +394,31 @@ TEST_F (ScriptingApiEngineTest, JsonFilesAreWrittenInThePresetFolderOnlyForObjec
         EXPECT_TRUE (run (juce::String ("Engine.loadFromJSON('") + name + "')").isVoid()) << name;
 }
 
+// A name with "../" once wrote wherever it led, as preset names no longer do.
+TEST_F (ScriptingApiEngineTest, JsonFileNamesThatClimbOutOfThePresetFolderAreRefused)
+{
+    const auto folder = presetFolder.getFile();
+    const auto outside = folder.getSiblingFile ("outside.json");
+    outside.deleteFile();
+
+    for (const auto* name : { "../outside.json", "sub/../../outside.json" })
+    {
+        SCOPED_TRACE (name);
+        mc.consoleLines.clear();
+        execute (juce::String ("Engine.dumpAsJSON([1], '") + name + "');");
+        EXPECT_FALSE (outside.exists());
+        EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
+            juce::String ("The file name \"") + name + "\" leads outside the user preset folder: nothing was done"));
+    }
+
+    ASSERT_TRUE (outside.replaceWithText ("[1]"));
+    EXPECT_TRUE (run ("Engine.loadFromJSON('../outside.json')").isVoid());
+    outside.deleteFile();
+
+    execute ("Engine.dumpAsJSON([2], 'sub/../inside.json');");
+    EXPECT_EQ (folder.getChildFile ("inside.json").loadFileAsString(), "[\n  2\n]");
+}
+
 // JSON nested past the reader's limit once overflowed the stack.
 TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
 {
