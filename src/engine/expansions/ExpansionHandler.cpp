@@ -503,9 +503,19 @@ juce::File ExpansionHandler::getTargetFolderForPackage (const juce::File& packag
     if (name.isEmpty())
         return {};
 
-    // The name becomes one folder below the expansion folder, and nothing else.
+    // The name becomes one folder below the expansion folder, and nothing else: no control
+    // characters, and no longer than a file name may be.
+    const auto hasControlCharacter = [&name]
+    {
+        for (auto p = name.getCharPointer(); !p.isEmpty(); ++p)
+            if (*p < 0x20 || (*p >= 0x7f && *p < 0xa0))
+                return true;
+
+        return false;
+    };
+
     const bool safe = name.trim() == name && name != "." && name != ".." && !name.containsAnyOf ("/\\:") &&
-                      !juce::File::isAbsolutePath (name);
+                      !juce::File::isAbsolutePath (name) && name.getNumBytesAsUTF8() <= 255 && !hasControlCharacter();
 
     if (!safe)
     {
@@ -536,6 +546,13 @@ bool ExpansionHandler::installFromPackage (const juce::File& package, const juce
 
     if (root == nullptr)
         return false;
+
+    if (const auto r = target.createDirectory(); r.failed())
+    {
+        notifyListeners ("Can't create the expansion folder " + target.getFullPathName() + ": " + r.getErrorMessage(),
+                         false);
+        return false;
+    }
 
     juce::WeakReference<ExpansionHandler> weak (this);
     mc->getKillStateHandler().killVoicesAndCall (

@@ -224,15 +224,16 @@ TEST_F (ScriptExpansions, APackageInstallsWithItsProgressAndUnsafeNamesInstallNo
         bool reported;
     };
 
-    const Bad bad[] = { { R"({"HxiName": "../x"})", 0, 1, true },
-                        { R"({"HxiName": "/tmp/x"})", 0, 1, true },
-                        { R"({"HxiName": "a/b"})", 0, 1, true },
-                        { R"({"HxiName": ".."})", 0, 1, true },
-                        { R"({"HxiName": ""})", 0, 1, false },
-                        { R"({"Other": 1})", 0, 1, false },
-                        { R"({"HxiName": "Gamma"})", 1, 1, false },
-                        { R"({"HxiName": "Gamma"})", 0, 2, false },
-                        { "not json", 0, 1, false } };
+    // Names that no folder can take; metadata nested too deeply to read.
+    const auto longName = "{\"HxiName\": \"" + std::string (5000, 'a') + "\"}";
+    const auto deepMetadata = "{\"HxiName\": \"Deep\", \"d\": " + std::string (100000, '[') + "}";
+
+    const Bad bad[] = { { R"({"HxiName": "../x"})", 0, 1, true },   { longName.c_str(), 0, 1, true },
+                        { R"({"HxiName": "a\nb"})", 0, 1, true },   { deepMetadata.c_str(), 0, 1, false },
+                        { R"({"HxiName": "/tmp/x"})", 0, 1, true }, { R"({"HxiName": "a/b"})", 0, 1, true },
+                        { R"({"HxiName": ".."})", 0, 1, true },     { R"({"HxiName": ""})", 0, 1, false },
+                        { R"({"Other": 1})", 0, 1, false },         { R"({"HxiName": "Gamma"})", 1, 1, false },
+                        { R"({"HxiName": "Gamma"})", 0, 2, false }, { "not json", 0, 1, false } };
 
     const auto badPackage = packages.getChildFile ("bad.pkg");
 
