@@ -218,6 +218,13 @@ ModulatorSampler::ModulatorSampler (ModuleHost* mc, const juce::String& id, int 
 
 ModulatorSampler::~ModulatorSampler()
 {
+    // A voice's deferred pre-roll on the loading thread reads the sounds and buffers that go
+    // below: it ends first.
+    for (int i = 0; i < getNumVoices(); ++i)
+        if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+            for (int m = 0; m < v->getNumMicPositions(); ++m)
+                v->getStreamingVoice (m).getLoader().finishPendingPreRoll();
+
     // The collectors listen to the sample map: they go first.
     setSoundCollector (nullptr);
     sampleMap.reset();

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace vezu
 {
@@ -176,8 +177,21 @@ SampleThreadPool::Job::JobStatus SampleLoader::runJob()
 {
     if (auto* voice = pendingVoice.load())
     {
-        voice->runDeferredPreRoll();
-        pendingVoice.store (nullptr);
+        // A reset or deletion of the voice may have dropped the pre-roll meanwhile (and cleared
+        // the voice itself).
+        int expected = preRollQueued;
+
+        if (preRollState.compare_exchange_strong (expected, preRollRunning))
+        {
+            preRollThread.store (juce::Thread::getCurrentThreadId());
+            voice->runDeferredPreRoll();
+            preRollThread.store (nullptr);
+
+            // Cleared before the state: who sees the run end finds no pending voice.
+            pendingVoice.store (nullptr);
+            preRollState.store (noPreRoll);
+        }
+
         return jobHasFinished;
     }
 
@@ -202,6 +216,25 @@ SampleThreadPool::Job::JobStatus SampleLoader::runJob()
 
     lastLoadStart = start;
     return jobHasFinished;
+}
+
+bool SampleLoader::dropPendingPreRoll() noexcept
+{
+    int expected = preRollQueued;
+
+    if (preRollState.compare_exchange_strong (expected, noPreRoll))
+    {
+        pendingVoice.store (nullptr);
+        return true;
+    }
+
+    return expected != preRollRunning || preRollThread.load() == juce::Thread::getCurrentThreadId();
+}
+
+void SampleLoader::finishPendingPreRoll() noexcept
+{
+    while (!dropPendingPreRoll())
+        std::this_thread::yield();
 }
 
 void SampleLoader::fillWriteBuffer()

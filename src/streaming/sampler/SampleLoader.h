@@ -81,8 +81,23 @@ public:
     bool isPlayingReleaseTail() const noexcept { return releaseTail.load() != 0; }
 
     // A voice whose time-stretch pre-roll the next run performs.
-    void setPendingVoice (StreamingSamplerVoice* voice) noexcept { pendingVoice.store (voice); }
+    void setPendingVoice (StreamingSamplerVoice* voice) noexcept
+    {
+        // Marked first: a run that finds the voice claims the pre-roll through the state.
+        preRollState.store (voice != nullptr ? preRollQueued : noPreRoll);
+        pendingVoice.store (voice);
+    }
+
     StreamingSamplerVoice* getPendingVoice() const noexcept { return pendingVoice.load(); }
+
+    /** Any thread, the audio thread included: a pre-roll that has not begun is dropped. True
+        when none runs afterwards; false while one runs on another thread. */
+    bool dropPendingPreRoll() noexcept;
+
+    /** Not the audio thread (it waits, taking no lock: the caller may hold any). Drops a
+        pre-roll that has not begun and lets one that runs end, unless it runs on the calling
+        thread itself; afterwards the voice's state is the caller's. */
+    void finishPendingPreRoll() noexcept;
 
     // Queues (or, synchronous, runs) a load of the write buffer; false on an overrun.
     bool requestNewData();
@@ -104,6 +119,16 @@ private:
     bool releaseJumpPending = false;
     bool synchronous = false;
     std::atomic<StreamingSamplerVoice*> pendingVoice{ nullptr };
+
+    enum PreRollState
+    {
+        noPreRoll = 0,
+        preRollQueued,
+        preRollRunning
+    };
+
+    std::atomic<int> preRollState{ noPreRoll };
+    std::atomic<juce::Thread::ThreadID> preRollThread{ nullptr };
     Unmapper unmapper;
     juce::CriticalSection lock;
     std::atomic<bool> loading{ false };

@@ -1,5 +1,7 @@
 #include "streaming/sampler/StreamingSamplerVoice.h"
 
+#include "runtime/threading/AudioThreadMark.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -13,6 +15,9 @@ StreamingSamplerVoice::StreamingSamplerVoice (SampleThreadPool* pool) : loader (
 
 StreamingSamplerVoice::~StreamingSamplerVoice()
 {
+    // A deferred pre-roll works on this voice: it ends first.
+    loader.finishPendingPreRoll();
+
     // The pool may be gone already: release the sample here.
     loader.setSynchronous (true);
     loader.reset();
@@ -132,6 +137,13 @@ void StreamingSamplerVoice::stopNote (float, bool)
 
 void StreamingSamplerVoice::resetVoice()
 {
+    // A deferred pre-roll works on this voice's state. Another thread (a reset while the audio
+    // is suspended) lets it end first; the audio thread cannot wait and drops one not begun.
+    if (AudioThreadMark::isCurrentThreadAudio())
+        loader.dropPendingPreRoll();
+    else
+        loader.finishPendingPreRoll();
+
     releaseFadeLength = 0;
     releaseFadeRemaining = 0.0;
     releaseStartPending = false;

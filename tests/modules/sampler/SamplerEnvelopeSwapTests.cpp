@@ -31,7 +31,7 @@ TEST (SamplerEnvelopeTables, ComeAndGoWhileAVoiceOfTheirSoundRendersOnTheAudioTh
     auto* sound = rig.sound (0);
     ASSERT_NE (sound, nullptr);
     sampler.prepareToPlay (44100.0, blockSize);
-    sampler.setNonRealtime (true);
+    sampler.setNonRealtime (false);
 
     std::atomic<int> blocks{ 0 }, audible{ 0 }, notFinite{ 0 };
     bool noteStarted = false; // audio thread only

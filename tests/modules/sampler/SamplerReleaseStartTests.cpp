@@ -33,10 +33,11 @@ struct ReleaseStartRig
             { { "LoopEnabled", true }, { "LoopStart", 3000 }, { "LoopEnd", 6000 }, { "ReleaseStart", releaseStart } }));
     }
 
+    // Live rendering: the loop, the jump and the release material stream from the loading thread.
     void prepare()
     {
         rig.sampler->prepareToPlay (44100.0, blockSize);
-        rig.sampler->setNonRealtime (true);
+        rig.sampler->setNonRealtime (false);
         rig.mc.getKillStateHandler().tick();
     }
 
@@ -53,6 +54,7 @@ struct ReleaseStartRig
             juce::AudioSampleBuffer out (2, blockSize);
             out.clear();
             rig.sampler->renderNextBlock (out, list);
+            EXPECT_TRUE (rig.waitForLoads());
         }
     }
 

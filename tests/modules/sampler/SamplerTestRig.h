@@ -2,10 +2,13 @@
 #pragma once
 
 #include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerVoice.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vezu::test
 {
@@ -111,6 +114,34 @@ public:
         juce::AudioSampleBuffer out (2, numSamples);
         out.clear();
         sampler->renderNextBlock (out, list);
+    }
+
+    /** A disk that keeps up: waits until the loading thread has served every request of the
+        voices' loaders (also the release-tail and pre-roll ones). False after the timeout. */
+    bool waitForLoads (int timeoutMs = 5000) const
+    {
+        const auto busy = [this]
+        {
+            for (int i = 0; i < sampler->getNumVoices(); ++i)
+                if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (sampler->getVoice (i)))
+                    for (int m = 0; m < v->getNumMicPositions(); ++m)
+                        if (v->getStreamingVoice (m).getLoader().isQueued())
+                            return true;
+
+            return false;
+        };
+
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (busy())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            std::this_thread::yield();
+        }
+
+        return true;
     }
 
     /** Lets queued dispatcher jobs and notifications run. */

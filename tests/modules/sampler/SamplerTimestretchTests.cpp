@@ -11,6 +11,7 @@
 
 #include <cmath>
 #include <limits>
+#include <thread>
 
 namespace vezu::test
 {
@@ -242,10 +243,74 @@ TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRat
     auto* second = startNote (2);
     ASSERT_NE (second, nullptr);
     EXPECT_NEAR (s.getTimestretchRatio (second->getVoiceIndex()), 1.0, 1.0e-9);
+}
 
-    // The second note's pre-roll may still run on the loading thread: it ends before the sampler
-    // is deleted.
-    rig.mc.getSampleManager().stopLoadingThread();
+TEST (SamplerTimestretch, ResettingOrDeletingTheSamplerWaitsForAPreRollOnTheLoadingThread)
+{
+    for (const bool deleteSampler : { false, true })
+    {
+        SamplerRig rig;
+        auto& s = *rig.sampler;
+        s.addDefaultGainEnvelope();
+        s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
+                                                               juce::dontSendNotification);
+        rig.load (SamplerRig::oneSampleMap ("one", rig.writeSample ("stretch.wav", 32768), 72));
+        s.prepareToPlay (44100.0, 256);
+        s.setNonRealtime (false);
+        s.setTimestretchRatio (1.5);
+        s.setTimestretchOptions (optionsWith (TSO::Mode::VoiceStart));
+        rig.mc.getKillStateHandler().tick();
+
+        // Told on the loading thread as the pre-roll ends, while it still counts as running: it
+        // holds the pre-roll there until the other thread's reset or deletion has begun, then
+        // looks whether that went on meanwhile (a reset that returned, a sound the deletion
+        // took out).
+        std::atomic<bool> inPreRoll{ false }, resetBegun{ false }, resetDone{ false }, overlapped{ false },
+            preRollDone{ false };
+        ASSERT_NE (rig.sound (0), nullptr);
+        const ModulatorSamplerSound::Ptr sound (rig.sound (0));
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+            if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i)))
+                for (int m = 0; m < v->getNumMicPositions(); ++m)
+                    v->getStreamingVoice (m).setStartCallback (
+                        [&] (bool deferred, int)
+                        {
+                            if (deferred)
+                                return;
+
+                            inPreRoll = true;
+
+                            while (!resetBegun)
+                                std::this_thread::yield();
+
+                            // A reset that did not wait would be over by now.
+                            juce::Thread::sleep (50);
+                            overlapped = overlapped || resetDone || sound->isDeleted();
+                            preRollDone = true;
+                        });
+
+        rig.renderBlock ({ SamplerRig::noteOn (1) }, 256);
+
+        for (int i = 0; i < 5000 && !inPreRoll; ++i)
+            juce::Thread::sleep (1);
+
+        ASSERT_TRUE (inPreRoll.load()) << "the pre-roll runs on the loading thread; voices " << s.getNumActiveVoices();
+        resetBegun = true;
+
+        if (deleteSampler)
+            rig.sampler.reset();
+        else
+            s.resetAllVoices();
+
+        resetDone = true;
+
+        for (int i = 0; i < 5000 && !preRollDone; ++i)
+            juce::Thread::sleep (1);
+
+        EXPECT_TRUE (preRollDone.load());
+        EXPECT_FALSE (overlapped.load()) << (deleteSampler ? "deletion" : "reset");
+    }
 }
 
 } // namespace

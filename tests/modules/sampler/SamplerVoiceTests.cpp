@@ -26,10 +26,11 @@ struct SamplerVoiceTest : public ::testing::Test
                                                                juce::dontSendNotification);
     }
 
+    // Live rendering: the samples behind the preload come from the loading thread.
     void prepare()
     {
         rig.sampler->prepareToPlay (44100.0, blockSize);
-        rig.sampler->setNonRealtime (true);
+        rig.sampler->setNonRealtime (false);
         rig.mc.getKillStateHandler().tick();
     }
 
@@ -61,6 +62,7 @@ struct SamplerVoiceTest : public ::testing::Test
             juce::AudioSampleBuffer b (numChannels, blockSize);
             b.clear();
             rig.sampler->renderNextBlock (b, events);
+            EXPECT_TRUE (rig.waitForLoads()) << "at " << pos;
 
             for (int c = 0; c < numChannels; ++c)
                 out[(size_t) c].insert (out[(size_t) c].end(), b.getReadPointer (c), b.getReadPointer (c) + blockSize);
