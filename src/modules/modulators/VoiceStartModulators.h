@@ -120,6 +120,9 @@ public:
     float getAttribute (int index) const override;
     float calculateVoiceStartValue (const VezuEvent& e) override;
 
+    /** Replaces the wall-clock seed, for a sequence that repeats. Not while voices start. */
+    void setSeed (juce::int64 seed) noexcept { randomGenerator.setSeed (seed); }
+
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 

@@ -174,31 +174,32 @@ TEST_F (VoiceStartModulatorsTest, NoteOnsGiveVoiceValues)
 
 TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)
 {
-    // Instances made in the same millisecond draw the same sequence.
-    std::unique_ptr<RandomModulator> a, b;
-
-    for (int attempt = 0; attempt < 10; ++attempt)
-    {
-        const auto t = juce::Time::currentTimeMillis();
-        a = std::make_unique<RandomModulator> (&mc, "a", 4, Modulation::GainMode);
-        b = std::make_unique<RandomModulator> (&mc, "b", 4, Modulation::GainMode);
-
-        if (juce::Time::currentTimeMillis() == t)
-            break;
-    }
+    // Seeded alike (as two instances made in the same millisecond are), two instances draw the
+    // seed's sequence; another seed draws another.
+    RandomModulator a (&mc, "a", 4, Modulation::GainMode), b (&mc, "b", 4, Modulation::GainMode),
+        other (&mc, "other", 4, Modulation::GainMode);
+    a.setSeed (1234);
+    b.setSeed (1234);
+    other.setSeed (4321);
+    juce::Random reference (1234);
+    int differing = 0;
 
     for (int i = 0; i < 16; ++i)
     {
-        const float x = play (*a, noteOn (60, 100));
-        EXPECT_EQ (x, play (*b, noteOn (60, 100)));
+        const float x = play (a, noteOn (60, 100));
+        EXPECT_EQ (x, reference.nextFloat()) << i;
+        EXPECT_EQ (x, play (b, noteOn (60, 100))) << i;
         EXPECT_GE (x, 0.0f);
         EXPECT_LT (x, 1.0f);
+        differing += play (other, noteOn (60, 100)) != x ? 1 : 0;
     }
 
+    EXPECT_GT (differing, 0);
+
     // A flat table gives its height whatever is drawn.
-    setPoints (*dynamic_cast<SampleLookupTable*> (a->getTable (0)), 0.3f, 0.3f);
-    a->setAttribute (RandomModulator::UseTable, 1.0f, juce::dontSendNotification);
-    EXPECT_NEAR (play (*a, noteOn (60, 100)), 0.3f, 1.0e-6f);
+    setPoints (*dynamic_cast<SampleLookupTable*> (a.getTable (0)), 0.3f, 0.3f);
+    a.setAttribute (RandomModulator::UseTable, 1.0f, juce::dontSendNotification);
+    EXPECT_NEAR (play (a, noteOn (60, 100)), 0.3f, 1.0e-6f);
 }
 
 TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -312,12 +314,35 @@ TEST (CoreSmootherNode, TimeSetOnAnotherThreadWhileProcessingIsRaceFree)
             }
         });
 
+    // Ones in, smoothed from the state the reset left (0) or the default set (0.5), or passed
+    // while the time is 0: every sample stays between them, whatever time a block meets.
     Block b (1, 64);
+    float lowest = 1.0f, highest = 0.0f;
+    vezu::test::ScopedAllocationCounter allocations;
+
     for (int i = 0; i < 3000; ++i)
+    {
+        std::fill (b.data[0].begin(), b.data[0].end(), 1.0f);
         b.process (s);
 
+        for (auto x : b.data[0])
+        {
+            lowest = std::isfinite (x) ? std::min (lowest, x) : -1.0f;
+            highest = std::isfinite (x) ? std::max (highest, x) : 2.0f;
+        }
+    }
+
+    EXPECT_EQ (allocations.getCount(), 0);
     done = true;
     setter.join();
+    EXPECT_GE (lowest, 0.0f);
+    EXPECT_LE (highest, 1.0f);
+
+    // The last time set is the one in force: without smoothing the signal passes.
+    s.setSmoothingTime (0.0);
+    std::fill (b.data[0].begin(), b.data[0].end(), 0.7f);
+    b.process (s);
+    EXPECT_EQ (b.data[0][63], 0.7f);
 }
 
 //==============================================================================

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -237,18 +239,45 @@ TEST (SmoothedParameterNode, SettersOnAnotherThreadWhileTheAudioThreadAdvancesAr
             }
         });
 
+    // Every value sent lies among the targets set (0 ... 0.9).
     ProcessDataDyn block;
-    double v = 0.0;
+    double v = 0.0, lowest = 1.0, highest = 0.0;
+    vezu::test::ScopedAllocationCounter allocations;
+
     for (int i = 0; i < 5000; ++i)
     {
         node.process (block);
-        node.handleModulation (v);
+
+        if (node.handleModulation (v))
+        {
+            lowest = std::isfinite (v) ? std::min (lowest, v) : -1.0;
+            highest = std::isfinite (v) ? std::max (highest, v) : 2.0;
+        }
+
         if (i % 500 == 0)
             node.reset();
     }
 
+    EXPECT_EQ (allocations.getCount(), 0);
     done = true;
     setter.join();
+    EXPECT_GE (lowest, 0.0);
+    EXPECT_LE (highest, 0.9 + 1.0e-9);
+
+    // The last requests are the ones in force: enabled again, the output jumps to the target.
+    node.setValue (0.45);
+    node.setEnabled (1.0);
+    double last = -1.0;
+
+    for (int i = 0; i < 4; ++i)
+    {
+        node.process (block);
+
+        if (node.handleModulation (v))
+            last = v;
+    }
+
+    EXPECT_NEAR (last, 0.45, 1.0e-7) << "the smoother's single-precision target";
 }
 
 TEST (SmoothedParameterNode, DeclaresItsFactsAndParameters)
