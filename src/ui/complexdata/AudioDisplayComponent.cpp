@@ -272,6 +272,14 @@ void SampleArea::checkBounds()
     }
 }
 
+void SampleArea::AreaEdge::paint (juce::Graphics& g)
+{
+    if (auto* m = dynamic_cast<EdgeLookAndFeelMethods*> (&getLookAndFeel()))
+        m->drawAreaEdge (g, *this, left, isMouseOver(), isMouseButtonDown());
+    else
+        juce::ResizableEdgeComponent::paint (g);
+}
+
 void SampleArea::EdgeLookAndFeel::drawStretchableLayoutResizerBar (juce::Graphics& g, int w, int h, bool,
                                                                    bool isMouseOver, bool isMouseDragging)
 {

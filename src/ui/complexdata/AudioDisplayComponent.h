@@ -23,6 +23,16 @@ public:
     {
     };
 
+    /** A look-and-feel with these methods draws the edges of sample areas, told which edge it
+        draws: JUCE's resizer-bar drawing is not given the component. */
+    class EdgeLookAndFeelMethods
+    {
+    public:
+        virtual ~EdgeLookAndFeelMethods() = default;
+        virtual void drawAreaEdge (juce::Graphics& g, juce::ResizableEdgeComponent& edge, bool isLeftEdge,
+                                   bool isMouseOver, bool isDragging) = 0;
+    };
+
     class Listener
     {
     public:
@@ -77,7 +87,14 @@ public:
         class AreaEdge : public juce::ResizableEdgeComponent, public juce::SettableTooltipClient
         {
         public:
-            AreaEdge (juce::Component* c, Edge e) : juce::ResizableEdgeComponent (c, nullptr, e) {}
+            AreaEdge (juce::Component* c, Edge e) : juce::ResizableEdgeComponent (c, nullptr, e), left (e == leftEdge)
+            {
+            }
+
+            void paint (juce::Graphics& g) override;
+
+        private:
+            const bool left;
         };
 
         class EdgeLookAndFeel : public juce::LookAndFeel_V3

@@ -129,6 +129,9 @@ public:
     juce::Line<float> getRightClickLine() const noexcept { return rightClickLine; }
     juce::Rectangle<int> getValueDisplayArea() const noexcept { return valueDisplayArea; }
 
+    /** A style sheet sizes the value text's box; the next layout sets it back. */
+    void setValueDisplayArea (juce::Rectangle<int> area) noexcept { valueDisplayArea = area; }
+
     /** " #3: 0.250 " for slider 3 at 0.25 with a step of 0.001. */
     juce::String getValueText() const;
 

@@ -2,12 +2,14 @@
 
 #include "engine/MainController.h"
 #include "scripting/api/VarConversions.h"
+#include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/complexdata/SliderPack.h"
 #include "ui/css/ControlledDataProvider.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/keyboard/KeyboardBase.h"
 
 #include <cmath>
 
@@ -352,13 +354,20 @@ void ScriptedLookAndFeel::CSSLaf::colourChanged (const juce::Identifier& id, con
     w->repaint();
 }
 
-simple_css::StyleSheet::Ptr ScriptedLookAndFeel::CSSLaf::getLabelSheet()
+simple_css::StyleSheet::Ptr ScriptedLookAndFeel::CSSLaf::sheetFor (juce::Component& c,
+                                                                   const simple_css::Selector& selector)
 {
     if (!isLive())
         return nullptr;
 
-    auto sheet =
-        getRoot()->css.getCombinedStates (widget.getComponent(), simple_css::Selector (simple_css::ElementType::Label));
+    auto& css = getRoot()->css;
+
+    if (selector.type == simple_css::SelectorType::None)
+        return css.getForComponent (&c);
+
+    // The rules belong to the widget: an element it draws (a key, an edge, a point) is looked up
+    // at the widget, wherever the drawn component sits.
+    auto sheet = css.getCombinedStates (widget.getComponent(), selector);
 
     // A combined sheet is cached apart from the widget's: give it the values of now.
     if (sheet != nullptr)
@@ -368,7 +377,30 @@ simple_css::StyleSheet::Ptr ScriptedLookAndFeel::CSSLaf::getLabelSheet()
     return sheet;
 }
 
-juce::Rectangle<float> ScriptedLookAndFeel::CSSLaf::getValuePopupSize (juce::Component&, const juce::String& text)
+void ScriptedLookAndFeel::CSSLaf::paintBox (juce::Graphics& g, juce::Component& c,
+                                            const simple_css::StyleSheet::Ptr& sheet, int state,
+                                            juce::Rectangle<float> area, const juce::String& text)
+{
+    auto* root = getRoot();
+    simple_css::Renderer r (&c, root->stateTracker);
+    r.stateIsForced = true;
+    r.pseudoClassState = state;
+    root->stateTracker.checkChanges ({ &c }, sheet, state);
+    r.drawBackground (g, area, sheet);
+
+    if (text.isNotEmpty())
+        r.renderText (g, area, text, sheet);
+}
+
+simple_css::StyleSheet::Ptr ScriptedLookAndFeel::CSSLaf::getLabelSheet()
+{
+    if (!isLive())
+        return nullptr;
+
+    return sheetFor (*widget, simple_css::Selector (simple_css::ElementType::Label));
+}
+
+juce::Rectangle<float> ScriptedLookAndFeel::CSSLaf::getLabelSize (juce::Component&, const juce::String& text)
 {
     if (auto sheet = getLabelSheet())
         return textBoxInArea (*sheet, { 0.0f, 0.0f, 10000.0f, 10000.0f }, text).withPosition (0.0f, 0.0f);
@@ -376,7 +408,13 @@ juce::Rectangle<float> ScriptedLookAndFeel::CSSLaf::getValuePopupSize (juce::Com
     return {};
 }
 
-bool ScriptedLookAndFeel::CSSLaf::drawValuePopup (juce::Graphics& g, juce::Component& popup, const juce::String& text)
+juce::Rectangle<float> ScriptedLookAndFeel::CSSLaf::getValuePopupSize (juce::Component& w, const juce::String& text)
+{
+    return getLabelSize (w, text);
+}
+
+bool ScriptedLookAndFeel::CSSLaf::drawLabel (juce::Graphics& g, juce::Component& popup, juce::Component&,
+                                             const juce::String& text, bool autoSize)
 {
     auto sheet = getLabelSheet();
 
@@ -387,12 +425,495 @@ bool ScriptedLookAndFeel::CSSLaf::drawValuePopup (juce::Graphics& g, juce::Compo
     simple_css::Renderer r (&popup, root->stateTracker);
     r.stateIsForced = true;
     r.pseudoClassState = 0;
-    root->stateTracker.checkChanges ({ &popup }, sheet, 0);
 
-    const auto area = popup.getLocalBounds().toFloat();
+    const auto bounds = popup.getLocalBounds().toFloat();
+    const auto area = autoSize ? textBoxInArea (*sheet, bounds, text) : bounds;
+
+    if (!autoSize)
+        root->stateTracker.checkChanges ({ &popup }, sheet, 0);
+
     r.drawBackground (g, area, sheet);
     r.renderText (g, area, text, sheet, simple_css::PseudoElementType::None, juce::Justification::centred);
     return true;
+}
+
+bool ScriptedLookAndFeel::CSSLaf::drawValuePopup (juce::Graphics& g, juce::Component& popup, const juce::String& text)
+{
+    return isLive() && drawLabel (g, popup, *widget, text, false);
+}
+
+bool ScriptedLookAndFeel::CSSLaf::drawPlayhead (juce::Graphics& g, juce::Component& w, double position,
+                                                juce::Rectangle<float> area)
+{
+    auto sheet = sheetFor (w, simple_css::Selector (".playhead"));
+
+    if (sheet == nullptr)
+        return false;
+
+    sheet->setPropertyVariable ("playhead", juce::String (position, 4));
+    paintBox (g, w, sheet, 0, area);
+    return true;
+}
+
+namespace
+{
+/** A path as a sheet's variable: the background rules draw it. */
+juce::String pathText (const juce::Path& p)
+{
+    juce::MemoryOutputStream out;
+    p.writePathToStream (out);
+    return out.getMemoryBlock().toBase64Encoding();
+}
+
+juce::Rectangle<float> boundsOf (const juce::Component& c)
+{
+    return c.getLocalBounds().toFloat();
+}
+
+int stateOf (bool flag, int state)
+{
+    return flag ? state : 0;
+}
+} // namespace
+
+// Preset browser ---------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser)
+{
+    if (auto sheet = sheetFor (browser))
+        paintBox (g, browser, sheet, 0, boundsOf (browser));
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column,
+                                                                     int columnIndex, juce::Rectangle<int> listArea,
+                                                                     const juce::String& emptyText)
+{
+    if (auto sheet = sheetFor (column))
+        paintBox (g, column, sheet, 0, boundsOf (column), emptyText);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea,
+                                                                            emptyText);
+}
+
+juce::Font ScriptedLookAndFeel::CSSLaf::getTagFont (juce::Component& tag)
+{
+    if (auto sheet = sheetFor (tag, simple_css::Selector (".tag-button")))
+        return sheet->getFont (0, boundsOf (tag));
+
+    return PresetBrowserLookAndFeelMethods::getTagFont (tag);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserTag (juce::Graphics& g, juce::Component& tag, bool hover,
+                                                        bool blinking, bool value, bool selected,
+                                                        const juce::String& name, juce::Rectangle<int> area)
+{
+    using namespace simple_css;
+
+    if (auto sheet = sheetFor (tag))
+        paintBox (g, tag, sheet,
+                  stateOf (hover, Hover) | stateOf (blinking, Focus) | stateOf (value, Active) |
+                      stateOf (selected, Checked),
+                  boundsOf (tag), name);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (g, tag, hover, blinking, value, selected, name, area);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog,
+                                                           juce::Rectangle<int> area, juce::Rectangle<int> labelArea,
+                                                           const juce::String& title, const juce::String& text)
+{
+    auto sheet = sheetFor (dialog);
+
+    if (sheet == nullptr)
+    {
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (g, dialog, area, labelArea, title, text);
+        return;
+    }
+
+    auto rest = area.toFloat();
+    paintBox (g, dialog, sheet, 0, rest);
+
+    if (auto titleSheet = sheetFor (dialog, simple_css::Selector ("#modal-title")))
+    {
+        const auto h = juce::jmin (rest.getHeight(), titleSheet->getLocalBoundsFromText (title, 0).getHeight());
+        paintBox (g, dialog, titleSheet, 0, rest.removeFromTop (h), title);
+    }
+
+    if (auto textSheet = sheetFor (dialog, simple_css::Selector ("#modal-text")))
+        paintBox (g, dialog, textSheet, 0, rest, text);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column,
+                                                             int columnIndex, int rowIndex,
+                                                             const juce::String& itemText,
+                                                             juce::Rectangle<int> position, bool selected,
+                                                             bool editFlag, bool hover)
+{
+    using namespace simple_css;
+
+    if (auto sheet = sheetFor (column, Selector (ElementType::TableRow)))
+        paintBox (g, column, sheet, stateOf (hover, Hover) | stateOf (selected, Checked), position.toFloat(), itemText);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, column, columnIndex, rowIndex, itemText,
+                                                                    position, selected, editFlag, hover);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar,
+                                                              juce::Rectangle<int> area)
+{
+    // With a rule the search bar's text editor draws itself from the sheet.
+    if (sheetFor (searchBar) == nullptr)
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, area);
+}
+
+// Table editor -----------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::CSSLaf::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p,
+                                                 juce::Rectangle<float> area, float lineThickness)
+{
+    if (auto sheet = sheetFor (te))
+    {
+        sheet->setPropertyVariable ("tablePath", pathText (p));
+        paintBox (g, te, sheet, simple_css::Renderer::getPseudoClassState (&te), boundsOf (te));
+    }
+    else
+        TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, area, lineThickness);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> tablePoint,
+                                                  bool isEdge, bool isHover, bool isDragged)
+{
+    using namespace simple_css;
+
+    if (auto sheet = sheetFor (te, Selector (".tablepoint")))
+        paintBox (g, te, sheet, stateOf (isHover, Hover) | stateOf (isDragged, Active), tablePoint);
+    else
+        TableEditor::LookAndFeelMethods::drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area,
+                                                  float lineThickness, double rulerPosition)
+{
+    if (!drawPlayhead (g, te, rulerPosition, area))
+        TableEditor::LookAndFeelMethods::drawTableRuler (g, te, area, lineThickness, rulerPosition);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f,
+                                                       const juce::String& text, juce::Rectangle<int> textBox)
+{
+    if (getLabelSheet() == nullptr)
+        TableEditor::LookAndFeelMethods::drawTableValueLabel (g, te, f, text, textBox);
+    else if (te.isValueLabelShown())
+        drawLabel (g, te, te, text, true);
+}
+
+// Slider pack ------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackBackground (juce::Graphics& g, SliderPack& pack)
+{
+    auto sheet = sheetFor (pack);
+
+    if (sheet == nullptr)
+    {
+        SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
+        return;
+    }
+
+    // The sliders draw from the sheet as ".packslider" with the pack's variables.
+    if (pack.getNumSliders() > 0)
+    {
+        const bool unclassed = simple_css::getClassSelectorsOfComponent (pack.getSlider (0)).empty();
+        auto& css = getRoot()->css;
+
+        for (int i = 0; i < pack.getNumSliders(); ++i)
+        {
+            auto* s = pack.getSlider (i);
+
+            if (unclassed)
+                simple_css::setClassesOfComponent (s, { ".packslider" }, true);
+
+            if (auto sliderSheet = css.getForComponent (s))
+                sliderSheet->copyVariablesFrom (sheet);
+        }
+    }
+
+    if (auto label = getLabelSheet())
+        pack.setValueDisplayArea (textBoxInArea (*label, boundsOf (pack), "1234123412341234").toNearestInt());
+
+    paintBox (g, pack, sheet, simple_css::Renderer::getPseudoClassState (&pack), boundsOf (pack));
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
+                                                              juce::Rectangle<int> sliderBounds, float intensity)
+{
+    auto* s = pack.getSlider (sliderIndex);
+    auto sheet = s != nullptr ? sheetFor (*s) : nullptr;
+
+    // The slider's own rule reads the variable when it draws.
+    if (sheet != nullptr)
+        sheet->setPropertyVariable ("flash", juce::String (intensity, 4));
+    else
+        SliderPack::LookAndFeelMethods::drawSliderPackFlashOverlay (g, pack, sliderIndex, sliderBounds, intensity);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack,
+                                                                juce::Line<float> line)
+{
+    auto sheet = sheetFor (pack, simple_css::Selector (".sliderpackline"));
+
+    if (sheet == nullptr)
+    {
+        SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
+        return;
+    }
+
+    // The two empty sub-paths keep the pack's bounds when the sheet scales the path to its box.
+    const auto bounds = boundsOf (pack);
+    juce::Path p;
+    p.startNewSubPath (0.0f, 0.0f);
+    p.startNewSubPath (bounds.getWidth(), bounds.getHeight());
+    p.addLineSegment (line, sheet->getPixelValue (bounds, { "border-size", 0 }));
+    sheet->setPropertyVariable ("linePath", pathText (p));
+    paintBox (g, pack, sheet, 0, bounds);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack,
+                                                           const juce::String& text)
+{
+    if (!drawLabel (g, pack, pack, text, true))
+        SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
+}
+
+// Thumbnail and sample-area edges ------------------------------------------------------------
+
+namespace
+{
+juce::Component* displayOf (VezuAudioThumbnail& th)
+{
+    return th.findParentComponentOfClass<MultiChannelAudioBufferDisplay>();
+}
+} // namespace
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailBackground (juce::Graphics& g, VezuAudioThumbnail& th,
+                                                           bool areaIsEnabled, juce::Rectangle<int> area)
+{
+    // With a rule the path's box is the whole look.
+    auto* display = displayOf (th);
+
+    if (display == nullptr || sheetFor (*display) == nullptr)
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, area);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailPath (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                                                     const juce::Path& path)
+{
+    auto* display = displayOf (th);
+    auto sheet = display != nullptr ? sheetFor (*display) : nullptr;
+
+    if (sheet == nullptr)
+    {
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, path);
+        return;
+    }
+
+    sheet->setPropertyVariable ("waveformPath", pathText (path));
+    paintBox (g, *display, sheet,
+              simple_css::Renderer::getPseudoClassState (display) | stateOf (!areaIsEnabled, simple_css::Disabled),
+              path.getBounds());
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailText (juce::Graphics& g, VezuAudioThumbnail& th,
+                                                     const juce::String& text, juce::Rectangle<float> area)
+{
+    if (!drawLabel (g, th, th, text, true))
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, area);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailRange (juce::Graphics&, VezuAudioThumbnail&, juce::Rectangle<float>, int,
+                                                      juce::Colour, bool)
+{
+    // The sample areas above the thumbnail show the ranges.
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawThumbnailRuler (juce::Graphics& g, VezuAudioThumbnail& th, int xPosition)
+{
+    const auto position = th.getWidth() > 0 ? (double) xPosition / (double) th.getWidth() : 0.0;
+
+    if (!drawPlayhead (g, th, position, boundsOf (th)))
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawAreaEdge (juce::Graphics& g, juce::ResizableEdgeComponent& edge, bool isLeftEdge,
+                                                bool isMouseOver, bool isDragging)
+{
+    using namespace simple_css;
+
+    if (auto sheet = sheetFor (edge, Selector (".waveformedge")))
+        paintBox (g, edge, sheet,
+                  (isLeftEdge ? FirstChild : LastChild) | stateOf (isMouseOver || isDragging, Hover) |
+                      stateOf (isDragging, Active),
+                  boundsOf (edge));
+    else
+        g.fillAll (juce::Colour (0xFFFF0000));
+}
+
+// Keyboard -----------------------------------------------------------------------------------------
+
+namespace
+{
+/** "#AARRGGBB" of the key's own colour; the empty text when it has none. */
+juce::String keyColourText (CustomKeyboardState* state, int note)
+{
+    const auto c = state != nullptr ? state->getColourForSingleKey (note) : juce::Colour();
+
+    if (c.getAlpha() == 0)
+        return {};
+
+    return "#" + juce::String::toHexString ((juce::int64) c.getARGB()).paddedLeft ('0', 8).toUpperCase();
+}
+
+int keyState (juce::Component* c, int note, bool isDown, bool isOver)
+{
+    using namespace simple_css;
+    auto* keyboard = dynamic_cast<KeyboardBase*> (c);
+    const bool lowest = keyboard != nullptr && keyboard->getRangeStart() == note;
+    return stateOf (isOver, Hover) | stateOf (isDown, Active) | stateOf (lowest, FirstChild);
+}
+} // namespace
+
+void ScriptedLookAndFeel::CSSLaf::drawKeyboardBackground (juce::Graphics& g, juce::Component* c, int width, int height)
+{
+    auto sheet = c != nullptr ? sheetFor (*c, simple_css::Selector (".keyboard")) : nullptr;
+
+    if (sheet != nullptr)
+        paintBox (g, *c, sheet, 0, { 0.0f, 0.0f, (float) width, (float) height });
+    else
+        CustomKeyboardState::LookAndFeelBase::drawKeyboardBackground (g, c, width, height);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawWhiteNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
+                                                 juce::Graphics& g, int x, int y, int w, int h, bool isDown,
+                                                 bool isOver, juce::Colour lineColour, juce::Colour textColour)
+{
+    auto sheet = c != nullptr ? sheetFor (*c, simple_css::Selector (".whitekey")) : nullptr;
+
+    if (sheet == nullptr)
+    {
+        CustomKeyboardState::LookAndFeelBase::drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
+                                                             lineColour, textColour);
+        return;
+    }
+
+    const auto colour = keyColourText (state, midiNoteNumber);
+    sheet->setPropertyVariable ("keyColour", colour.isNotEmpty() ? colour : juce::String ("#00000000"));
+
+    // Flat names with middle C in octave 3: note 60 is "C3".
+    const auto name =
+        midiNoteNumber % 12 == 0 ? juce::MidiMessage::getMidiNoteName (midiNoteNumber, false, true, 3) : juce::String();
+    paintBox (g, *c, sheet, keyState (c, midiNoteNumber, isDown, isOver), juce::Rectangle<int> (x, y, w, h).toFloat(),
+              name);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
+                                                 juce::Graphics& g, int x, int y, int w, int h, bool isDown,
+                                                 bool isOver, juce::Colour noteFillColour)
+{
+    auto sheet = c != nullptr ? sheetFor (*c, simple_css::Selector (".blackkey")) : nullptr;
+
+    if (sheet == nullptr)
+    {
+        CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
+                                                             noteFillColour);
+        return;
+    }
+
+    const auto colour = keyColourText (state, midiNoteNumber);
+    sheet->setPropertyVariable ("keyColour", colour.isNotEmpty() ? colour : juce::String ("transparent"));
+    paintBox (g, *c, sheet, keyState (c, midiNoteNumber, isDown, isOver), juce::Rectangle<int> (x, y, w, h).toFloat());
+}
+
+// Filter display ---------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::CSSLaf::drawFilterBackground (juce::Graphics& g, FilterGraph& graph)
+{
+    if (auto sheet = sheetFor (graph))
+        paintBox (g, graph, sheet, simple_css::Renderer::getPseudoClassState (&graph), boundsOf (graph));
+    else
+        FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p)
+{
+    if (auto sheet = sheetFor (graph))
+    {
+        sheet->setPropertyVariable ("filterPath", pathText (p));
+        paintBox (g, graph, sheet, simple_css::Renderer::getPseudoClassState (&graph), boundsOf (graph));
+    }
+    else
+        FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, p);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& grid)
+{
+    if (auto sheet = sheetFor (graph))
+    {
+        sheet->setPropertyVariable ("gridLines", pathText (grid));
+        paintBox (g, graph, sheet, simple_css::Renderer::getPseudoClassState (&graph), boundsOf (graph));
+    }
+    else
+        FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, grid);
+}
+
+void ScriptedLookAndFeel::CSSLaf::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index,
+                                                        juce::Rectangle<float> handleBounds,
+                                                        const FilterDragOverlay::DragData& d)
+{
+    using namespace simple_css;
+    auto sheet = sheetFor (o, Selector (".filterHandle"));
+
+    if (sheet == nullptr)
+    {
+        FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (g, o, index, handleBounds, d);
+        return;
+    }
+
+    sheet->setPropertyVariable ("type", d.type);
+    sheet->setPropertyVariable ("frequency", juce::String (d.frequency));
+    sheet->setPropertyVariable ("q", juce::String (d.q));
+    sheet->setPropertyVariable ("gain", juce::String (d.gain));
+    sheet->setPropertyVariable ("index", juce::String (index));
+
+    const auto state = stateOf (d.hover, Hover) | stateOf (!d.enabled, Disabled) | stateOf (d.selected, Focus) |
+                       stateOf (d.drag, Active);
+    auto* root = getRoot();
+    root->stateTracker.checkChanges ({ &o }, sheet, state);
+
+    for (const auto element : { PseudoElementType::None, PseudoElementType::Before, PseudoElementType::After })
+    {
+        Renderer r (&o, root->stateTracker);
+        r.stateIsForced = true;
+        r.pseudoClassState = state;
+        r.drawPseudoElements = false;
+
+        const auto se = makeStateAndElement (state, element);
+        const auto text = sheet->getText ({}, se);
+
+        if (text.isEmpty())
+        {
+            if (element == PseudoElementType::None)
+                r.drawBackground (g, handleBounds, sheet, element);
+
+            continue;
+        }
+
+        const auto box = sheet->getLocalBoundsFromText (text, se)
+                             .withCentre (handleBounds.getCentre())
+                             .constrainedWithin (boundsOf (o));
+        r.drawBackground (g, box, sheet, element);
+        r.renderText (g, box, text, sheet, element);
+    }
 }
 
 void ScriptedLookAndFeel::CombinedLaf::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,

@@ -12,11 +12,16 @@
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptingContent.h"
+#include "ui/complexdata/AudioDisplayComponent.h"
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
+#include "ui/complexdata/SliderPack.h"
+#include "ui/complexdata/TableEditor.h"
+#include "ui/complexdata/VezuAudioThumbnail.h"
 #include "ui/css/StyleSheetCollection.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
+#include "ui/keyboard/CustomKeyboardLookAndFeel.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/look/NumberTag.h"
 #include "ui/modal/MessageWithIcon.h"
@@ -178,9 +183,20 @@ private:
 /** The style-sheet side of a local script object, for one widget under a CSS root: the
     object's sheet is attached to the widget at the root, the widget is tagged with the id and
     classes of its script component, and the component's colours, its style-sheet properties
-    and the object's properties reach the sheet as variables. Without a root, or without a rule
-    for the widget, everything draws the base look. */
-class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel, public ScriptedLookAndFeel::LafBase
+    and the object's properties reach the sheet as variables. Besides JUCE's widgets it draws
+    the engine's own families (preset browser, table editor, thumbnail, slider pack, keyboard,
+    filter display, the edges of sample areas) from their rules. Without a root, or without a
+    rule for an element, that element draws the base look. */
+class ScriptedLookAndFeel::CSSLaf : public simple_css::StyleSheetLookAndFeel,
+                                    public SliderPack::LookAndFeelMethods,
+                                    public TableEditor::LookAndFeelMethods,
+                                    public VezuAudioThumbnail::LookAndFeelMethods,
+                                    public CustomKeyboardState::LookAndFeelBase,
+                                    public PresetBrowserLookAndFeelMethods,
+                                    public FilterGraph::LookAndFeelMethods,
+                                    public FilterDragOverlay::LookAndFeelMethods,
+                                    public AudioDisplayComponent::EdgeLookAndFeelMethods,
+                                    public ScriptedLookAndFeel::LafBase
 {
 public:
     /** No root: the base look wherever no script function is registered. */
@@ -202,7 +218,95 @@ public:
     /** The variables the sheet reads, as set so far (colours as "#AARRGGBB"). */
     const juce::NamedValueSet& getVariables() const noexcept { return variables; }
 
+    /** The text in the "label" element, sized to the text (autoSize) or filling the popup;
+        false without that rule. */
+    bool drawLabel (juce::Graphics& g, juce::Component& popup, juce::Component& widget, const juce::String& text,
+                    bool autoSize);
+    using simple_css::StyleSheetLookAndFeel::drawLabel;
+
+    /** The size of the text in the "label" element; empty without that rule. */
+    juce::Rectangle<float> getLabelSize (juce::Component& widget, const juce::String& text);
+
+    /** The ".playhead" element over the area, its variable "playhead" the position; false
+        without that rule. */
+    bool drawPlayhead (juce::Graphics& g, juce::Component& widget, double position, juce::Rectangle<float> area);
+
+    // Preset browser ---------------------------------------------------------------------------
+
+    void drawPresetBrowserBackground (juce::Graphics& g, juce::Component& browser) override;
+    void drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column, int columnIndex,
+                                            juce::Rectangle<int> listArea, const juce::String& emptyText) override;
+    juce::Font getTagFont (juce::Component& tag) override;
+    void drawPresetBrowserTag (juce::Graphics& g, juce::Component& tag, bool hover, bool blinking, bool value,
+                               bool selected, const juce::String& name, juce::Rectangle<int> area) override;
+    void drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+                                  juce::Rectangle<int> labelArea, const juce::String& title,
+                                  const juce::String& text) override;
+    void drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column, int columnIndex, int rowIndex,
+                                    const juce::String& itemText, juce::Rectangle<int> position, bool selected,
+                                    bool editFlag, bool hover) override;
+    void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
+
+    // Table editor -----------------------------------------------------------------------------
+
+    void drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float> area,
+                        float lineThickness) override;
+    void drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> tablePoint, bool isEdge,
+                         bool isHover, bool isDragged) override;
+    void drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness,
+                         double rulerPosition) override;
+    void drawTableValueLabel (juce::Graphics& g, TableEditor& te, juce::Font f, const juce::String& text,
+                              juce::Rectangle<int> textBox) override;
+
+    // Slider pack ------------------------------------------------------------------------------
+
+    void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack) override;
+    void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
+                                     juce::Rectangle<int> sliderBounds, float intensity) override;
+    void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line) override;
+    void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text) override;
+
+    // Thumbnail and sample-area edges --------------------------------------------------------
+
+    void drawThumbnailBackground (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                                  juce::Rectangle<int> area) override;
+    void drawThumbnailPath (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                            const juce::Path& path) override;
+    void drawThumbnailText (juce::Graphics& g, VezuAudioThumbnail& th, const juce::String& text,
+                            juce::Rectangle<float> area) override;
+    void drawThumbnailRange (juce::Graphics& g, VezuAudioThumbnail& th, juce::Rectangle<float> area, int areaIndex,
+                             juce::Colour areaColour, bool areaEnabled) override;
+    void drawThumbnailRuler (juce::Graphics& g, VezuAudioThumbnail& th, int xPosition) override;
+
+    void drawAreaEdge (juce::Graphics& g, juce::ResizableEdgeComponent& edge, bool isLeftEdge, bool isMouseOver,
+                       bool isDragging) override;
+
+    // Keyboard -----------------------------------------------------------------------------------
+
+    void drawKeyboardBackground (juce::Graphics& g, juce::Component* c, int width, int height) override;
+    void drawWhiteNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g, int x,
+                        int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
+                        juce::Colour textColour) override;
+    void drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g, int x,
+                        int y, int w, int h, bool isDown, bool isOver, juce::Colour noteFillColour) override;
+
+    // Filter display -----------------------------------------------------------------------------
+
+    void drawFilterBackground (juce::Graphics& g, FilterGraph& graph) override;
+    void drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& p) override;
+    void drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& grid) override;
+    void drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& o, int index, juce::Rectangle<float> handleBounds,
+                               const FilterDragOverlay::DragData& d) override;
+
 private:
+    /** The component's own sheet for an empty selector, else the widget's sheet of the
+        selector with this widget's variables; null while the widget or its root is gone. */
+    simple_css::StyleSheet::Ptr sheetFor (juce::Component& c, const simple_css::Selector& selector = {});
+
+    /** The renderer sequence: records the state, paints the box and, when given, the text. */
+    void paintBox (juce::Graphics& g, juce::Component& c, const simple_css::StyleSheet::Ptr& sheet, int state,
+                   juce::Rectangle<float> area, const juce::String& text = {});
+
     simple_css::StyleSheet::Ptr getLabelSheet();
     void setClasses (const juce::String& classText);
     void setVariable (const juce::Identifier& name, const juce::String& value);

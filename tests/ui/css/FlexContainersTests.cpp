@@ -445,5 +445,31 @@ TEST (CssFlexChildren, SpacersFillAndShapeButtonsTakeTheirSheetColours)
     EXPECT_EQ (plain.createComponentSnapshot (plain.getLocalBounds()).getPixelAt (5, 5), juce::Colour (0xffff0000));
 }
 
+TEST (CssFlexChildren, TheOrderPropertySortsChildrenAndUnorderedOnesComeFirst)
+{
+    Root root;
+    root.css = parse (".box { display: flex; } .item { width: 20px; height: 10px; }"
+                      "#c0 { order: 2; } #c2 { order: 1; }");
+    root.setBounds (0, 0, 300, 100);
+
+    FlexboxComponent box (Selector (".box"));
+    root.addAndMakeVisible (box);
+    juce::Component children[3];
+
+    for (int i = 0; i < 3; ++i)
+    {
+        setSelectorsOfComponent (&children[i], { ".item", "#c" + juce::String (i) });
+        box.addFlexItem (children[i]);
+    }
+
+    box.setCSS (root.css);
+    box.setBounds (0, 0, 200, 50);
+
+    // Orders 2, none and 1 lay out as child 1, child 2, child 0.
+    EXPECT_EQ (children[1].getX(), 0);
+    EXPECT_EQ (children[2].getX(), 20);
+    EXPECT_EQ (children[0].getX(), 40);
+}
+
 } // namespace
 } // namespace vezu::test

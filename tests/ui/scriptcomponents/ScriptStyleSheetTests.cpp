@@ -9,6 +9,10 @@
 #include "support/ReferenceImages.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "ui/complexdata/AudioDisplayComponent.h"
+#include "ui/complexdata/SliderPack.h"
+#include "ui/complexdata/TableEditor.h"
+#include "ui/css/ComponentSelectors.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
@@ -79,6 +83,25 @@ struct ScriptStyleSheet : ::testing::Test
     CSSLaf* cssOf (const char* name) { return dynamic_cast<CSSLaf*> (&widget (name)->getLookAndFeel()); }
 
     juce::Image snapshot() { return ui->createComponentSnapshot (ui->getLocalBounds(), true, 1.0f); }
+
+    /** One knob whose look is the sheet alone. */
+    void compileKnobWithSheet (const juce::String& css)
+    {
+        compile ("const laf = Content.createLocalLookAndFeel();\n"
+                 "laf.setInlineStyleSheet(\"" +
+                 css +
+                 "\");\n"
+                 "Content.addKnob(\"K\", 0, 0).setLocalLookAndFeel(laf);");
+        ASSERT_NE (cssOf ("K"), nullptr);
+    }
+
+    template <typename Draw> static juce::Image draw (int w, int h, Draw&& drawing)
+    {
+        juce::Image image (juce::Image::ARGB, w, h, true);
+        juce::Graphics g (image);
+        drawing (g);
+        return image;
+    }
 
     juce::Colour pixelIn (const char* name, int dx, int dy)
     {
@@ -221,6 +244,175 @@ TEST_F (ScriptStyleSheet, APanelsLookReachesTheComponentsBelowItAndClearingItLea
     ASSERT_NE (cssOf ("Inner"), nullptr);
     EXPECT_EQ (component ("Inner")->getStyleSheetProperties()["class"].toString(), ".scriptbutton");
     EXPECT_EQ (pixelIn ("Inner", 4, 14), juce::Colour (0xFF3060A0));
+}
+
+TEST_F (ScriptStyleSheet, KeysTakeTheirColourAndStateFromTheirRulesAndEveryCIsNamed)
+{
+    ASSERT_NO_FATAL_FAILURE (compileKnobWithSheet (
+        ".whitekey { background-color: var(--keyColour); color: #FF000000; font-size: 14px; } "
+        ".whitekey:active { background-color: #FF0000FF; } .blackkey { background-color: var(--keyColour); }"));
+    auto* css = cssOf ("K");
+    auto* k = widget ("K");
+
+    CustomKeyboardState state;
+    state.setColourForSingleKey (60, juce::Colour (0xFF00FF00));
+    state.setColourForSingleKey (62, juce::Colour (0xFF00FF00));
+    state.setColourForSingleKey (63, juce::Colour (0xFF00FF00));
+
+    struct Case
+    {
+        bool white;
+        int note;
+        bool down;
+        juce::uint32 background;
+        bool named;
+    };
+
+    const Case cases[] = {
+        { true, 60, false, 0xFF00FF00, true },                                            // "C3"
+        { true, 62, false, 0xFF00FF00, false },  { true, 64, false, 0x00000000, false },  // no colour of its own
+        { true, 62, true, 0xFF0000FF, false },                                            // pressed: ":active"
+        { false, 63, false, 0xFF00FF00, false }, { false, 61, false, 0x00000000, false }, // "transparent"
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = draw (24, 60,
+                                 [&] (juce::Graphics& g)
+                                 {
+                                     if (c.white)
+                                         css->drawWhiteNote (&state, k, c.note, g, 0, 0, 24, 60, c.down, false, {}, {});
+                                     else
+                                         css->drawBlackNote (&state, k, c.note, g, 0, 0, 24, 60, c.down, false, {});
+                                 });
+
+        EXPECT_EQ (image.getPixelAt (1, 1).getARGB(), c.background) << c.note;
+
+        int dark = 0;
+
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                if (const auto p = image.getPixelAt (x, y); p.getAlpha() > 200 && p.getBrightness() < 0.5f)
+                    ++dark;
+
+        EXPECT_EQ (dark > 0, c.named) << c.note;
+    }
+}
+
+TEST_F (ScriptStyleSheet, SampleAreaEdgesDrawTheirSideAndWithoutARuleFillRed)
+{
+    const auto edgeColours = [this]
+    {
+        AudioDisplayComponent::SampleArea area (0, nullptr);
+        area.setSize (100, 40);
+        std::vector<juce::uint32> colours;
+
+        for (auto* child : area.getChildren())
+            if (auto* edge = dynamic_cast<juce::ResizableEdgeComponent*> (child))
+            {
+                edge->setLookAndFeel (cssOf ("K"));
+                colours.push_back (edge->createComponentSnapshot (edge->getLocalBounds()).getPixelAt (3, 20).getARGB());
+                edge->setLookAndFeel (nullptr);
+            }
+
+        return colours;
+    };
+
+    ASSERT_NO_FATAL_FAILURE (compileKnobWithSheet (".waveformedge:first-child { background: #FF00FF00; } "
+                                                   ".waveformedge:last-child { background: #FF0000FF; }"));
+    EXPECT_EQ (edgeColours(), (std::vector<juce::uint32>{ 0xFF00FF00, 0xFF0000FF }));
+
+    ASSERT_NO_FATAL_FAILURE (compileKnobWithSheet (".scriptslider { background: #FF00FF00; }"));
+    EXPECT_EQ (edgeColours(), (std::vector<juce::uint32>{ 0xFFFF0000, 0xFFFF0000 }));
+}
+
+TEST_F (ScriptStyleSheet, PresetBrowserTagsShowTheirStatesAsPseudoClasses)
+{
+    ASSERT_NO_FATAL_FAILURE (compileKnobWithSheet (
+        ".scriptslider { background: #FF000000; } .scriptslider:hover { background: #FF100000; } "
+        ".scriptslider:focus { background: #FF200000; } .scriptslider:active { background: #FF300000; } "
+        ".scriptslider:checked { background: #FF400000; }"));
+    auto* css = cssOf ("K");
+    auto* k = widget ("K");
+
+    struct Case
+    {
+        bool hover, blinking, value, selected;
+        juce::uint32 background;
+    };
+
+    const Case cases[] = {
+        { false, false, false, false, 0xFF000000 }, { true, false, false, false, 0xFF100000 },
+        { false, true, false, false, 0xFF200000 },  { false, false, true, false, 0xFF300000 },
+        { false, false, false, true, 0xFF400000 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto image = draw (
+            k->getWidth(), k->getHeight(),
+            [&] (juce::Graphics& g)
+            { css->drawPresetBrowserTag (g, *k, c.hover, c.blinking, c.value, c.selected, {}, k->getLocalBounds()); });
+        EXPECT_EQ (image.getPixelAt (2, 2).getARGB(), c.background) << c.hover << c.blinking << c.value << c.selected;
+    }
+}
+
+TEST_F (ScriptStyleSheet, SliderPacksAndTablesDrawFromTheirRules)
+{
+    ASSERT_NO_FATAL_FAILURE (compile (
+        "const laf = Content.createLocalLookAndFeel();\n"
+        "laf.setInlineStyleSheet(\".scriptsliderpack { background: #FF203040; } "
+        ".packslider { background: #FF00C000; } label { background: #FF101010; font-size: 14px; padding: 2px; } "
+        ".scripttable { background: #FF402010; } .tablepoint { background: #FFFFFF00; } "
+        ".tablepoint:active { background: #FF0000FF; } .playhead { background: #FFFF00FF; }\");\n"
+        "const sp = Content.addSliderPack(\"SP\", 0, 0);\n"
+        "sp.set(\"width\", 160); sp.set(\"height\", 60); sp.setLocalLookAndFeel(laf);\n"
+        "const t = Content.addTable(\"T\", 170, 0);\n"
+        "t.set(\"width\", 140); t.set(\"height\", 60); t.setLocalLookAndFeel(laf);\n"));
+
+    auto* pack = dynamic_cast<SliderPack*> (widget ("SP"));
+    auto* css = cssOf ("SP");
+    ASSERT_NE (pack, nullptr);
+    ASSERT_NE (css, nullptr);
+
+    // A paint prepares the sliders: each becomes a ".packslider" and draws from that rule.
+    const auto image = snapshot();
+    ASSERT_GT (pack->getNumSliders(), 0);
+
+    for (int i = 0; i < pack->getNumSliders(); ++i)
+        EXPECT_EQ (simple_css::getClassSelectorsOfComponent (pack->getSlider (i)),
+                   std::vector<simple_css::Selector>{ simple_css::Selector (".packslider") })
+            << i;
+
+    // Above the value text, which the slider draws in its middle.
+    EXPECT_EQ (image.getPixelAt (pack->getSlider (0)->getBounds().getCentreX(), 4), juce::Colour (0xFF00C000));
+    EXPECT_EQ (draw (160, 60, [&] (juce::Graphics& g) { css->drawSliderPackBackground (g, *pack); }).getPixelAt (1, 1),
+               juce::Colour (0xFF203040));
+
+    // The value text's box is the label rule's box for a long number.
+    EXPECT_EQ (pack->getValueDisplayArea().getWidth(),
+               juce::roundToInt (css->getLabelSize (*pack, "1234123412341234").getWidth()));
+
+    auto* table = dynamic_cast<TableEditor*> (widget ("T"));
+    ASSERT_NE (table, nullptr);
+    auto* tableCss = cssOf ("T");
+    juce::Path p;
+    p.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+
+    const auto tableImage =
+        draw (140, 60,
+              [&] (juce::Graphics& g)
+              {
+                  tableCss->drawTablePath (g, *table, p, table->getLocalBounds().toFloat(), 1.0f);
+                  tableCss->drawTablePoint (g, *table, { 10.0f, 10.0f, 10.0f, 10.0f }, false, false, false);
+                  tableCss->drawTablePoint (g, *table, { 30.0f, 10.0f, 10.0f, 10.0f }, false, true, true);
+                  tableCss->drawTableRuler (g, *table, { 60.0f, 0.0f, 2.0f, 60.0f }, 1.0f, 0.5);
+              });
+
+    EXPECT_EQ (tableImage.getPixelAt (100, 50), juce::Colour (0xFF402010));
+    EXPECT_EQ (tableImage.getPixelAt (15, 15), juce::Colour (0xFFFFFF00));
+    EXPECT_EQ (tableImage.getPixelAt (35, 15), juce::Colour (0xFF0000FF));
+    EXPECT_EQ (tableImage.getPixelAt (61, 30), juce::Colour (0xFFFF00FF));
 }
 
 } // namespace vezu::test
