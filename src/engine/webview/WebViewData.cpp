@@ -21,8 +21,8 @@ WebViewData::~WebViewData()
 
 // Resources ----------------------------------------------------------------------------------
 
-WebViewData::ResourceEntry* WebViewData::findEntry (juce::OwnedArray<ResourceEntry>& list,
-                                                    const juce::String& path) const
+WebViewData::ResourceEntry* WebViewData::findEntry (const juce::OwnedArray<ResourceEntry>& list,
+                                                    const juce::String& path)
 {
     for (auto* e : list)
         if (e->path == path)
@@ -34,15 +34,17 @@ WebViewData::ResourceEntry* WebViewData::findEntry (juce::OwnedArray<ResourceEnt
 void WebViewData::addResource (const juce::String& path, const juce::String& mimeType, const juce::String& content)
 {
     const auto bytes = content.toStdString();
+    juce::MemoryBlock data (bytes.data(), bytes.size());
+    const juce::ScopedLock sl (resourceLock);
 
     if (auto* e = findEntry (explicitResources, path))
     {
         e->mimeType = mimeType;
-        e->data = juce::MemoryBlock (bytes.data(), bytes.size());
+        e->data = std::move (data);
         return;
     }
 
-    explicitResources.add (new ResourceEntry{ path, mimeType, juce::MemoryBlock (bytes.data(), bytes.size()) });
+    explicitResources.add (new ResourceEntry{ path, mimeType, std::move (data) });
 }
 
 juce::String WebViewData::getMimeType (const juce::File& f)
@@ -61,7 +63,8 @@ juce::String WebViewData::getMimeType (const juce::File& f)
     return (isImage ? "image/" : "text/") + extension;
 }
 
-bool WebViewData::readFileInRoot (const juce::String& path, juce::MemoryBlock& data, juce::File& file) const
+bool WebViewData::readFileInRoot (const juce::File& rootDirectory, const juce::String& path, juce::MemoryBlock& data,
+                                  juce::File& file)
 {
     if (rootDirectory == juce::File())
         return false;
@@ -97,31 +100,42 @@ bool WebViewData::readFileInRoot (const juce::String& path, juce::MemoryBlock& d
 
 WebViewData::Resource WebViewData::fetch (const juce::String& requestPath)
 {
-    if (auto* e = findEntry (explicitResources, requestPath))
-        return { e->mimeType, e->data };
-
     auto path = requestPath.upToFirstOccurrenceOf ("?", false, false);
+    juce::File root;
+    uint64_t generation = 0;
 
-    if (requestPath == "/")
-        path = indexFile;
-
-    if (auto* e = findEntry (cacheList, path))
-        return { e->mimeType, e->data };
-
-    if (serverMode == file)
     {
-        juce::MemoryBlock data;
-        juce::File f;
+        const juce::ScopedLock sl (resourceLock);
 
-        if (readFileInRoot (path, data, f))
+        if (auto* e = findEntry (explicitResources, requestPath))
+            return { e->mimeType, e->data };
+
+        if (requestPath == "/")
+            path = indexFile;
+
+        if (auto* e = findEntry (cacheList, path))
+            return { e->mimeType, e->data };
+
+        if (serverMode == file)
         {
-            Resource r{ getMimeType (f), data };
-
-            if (cacheEnabled)
-                cacheList.add (new ResourceEntry{ path, r.mimeType, std::move (data) });
-
-            return r;
+            root = rootDirectory;
+            generation = cacheGeneration;
         }
+    }
+
+    juce::MemoryBlock data;
+    juce::File f;
+
+    if (root != juce::File() && readFileInRoot (root, path, data, f))
+    {
+        Resource r{ getMimeType (f), data };
+        const juce::ScopedLock sl (resourceLock);
+
+        // A read begun before the content changed may belong to another folder: served, not kept.
+        if (cacheEnabled && generation == cacheGeneration && findEntry (cacheList, path) == nullptr)
+            cacheList.add (new ResourceEntry{ path, r.mimeType, std::move (data) });
+
+        return r;
     }
 
     log ("WebView Resource for " + path + " not found");
@@ -130,10 +144,16 @@ WebViewData::Resource WebViewData::fetch (const juce::String& requestPath)
 
 WebViewData::Resource WebViewData::fetchForWebView (const juce::String& path)
 {
-    if (serverMode == none)
+    if (getServerMode() == none)
         return {};
 
     return fetch (path);
+}
+
+void WebViewData::dropCache()
+{
+    cacheList.clear();
+    ++cacheGeneration;
 }
 
 void WebViewData::restoreFromValueTree (const juce::ValueTree& tree)
@@ -141,14 +161,13 @@ void WebViewData::restoreFromValueTree (const juce::ValueTree& tree)
     if (!tree.hasType ("WebViewResources"))
         return;
 
-    serverMode = embedded;
-    cacheEnabled = true;
+    juce::File folder;
 
     if (const juce::File root (juce::File::isAbsolutePath (projectRoot) ? juce::File (projectRoot) : juce::File());
         root.isDirectory())
-        rootDirectory = root.getChildFile (tree.getProperty ("RelativePath").toString());
+        folder = root.getChildFile (tree.getProperty ("RelativePath").toString());
 
-    indexFile = tree.getProperty ("IndexFile", "/").toString();
+    juce::OwnedArray<ResourceEntry> entries;
 
     for (const auto& child : tree)
     {
@@ -157,46 +176,104 @@ void WebViewData::restoreFromValueTree (const juce::ValueTree& tree)
         if (const auto* block = child.getProperty ("data").getBinaryData())
             data = *block;
 
-        cacheList.add (new ResourceEntry{ child.getProperty ("path").toString(),
-                                          child.getProperty ("mime-type").toString(), std::move (data) });
+        entries.add (new ResourceEntry{ child.getProperty ("path").toString(),
+                                        child.getProperty ("mime-type").toString(), std::move (data) });
     }
+
+    const juce::ScopedLock sl (resourceLock);
+    serverMode = embedded;
+    cacheEnabled = true;
+
+    if (folder != juce::File())
+        rootDirectory = folder;
+
+    indexFile = tree.getProperty ("IndexFile", "/").toString();
+    ++cacheGeneration;
+    cacheList.addArray (entries);
+    entries.clearQuick (false);
 }
 
 void WebViewData::setHtmlContent (const juce::String& html)
 {
-    cacheList.clear();
-    indexFile = {};
-    rootDirectory = juce::File();
-    serverMode = WebViewData::html;
+    {
+        const juce::ScopedLock sl (resourceLock);
+        dropCache();
+        indexFile = {};
+        rootDirectory = juce::File();
+        serverMode = WebViewData::html;
+    }
+
     addResource ("/", "text/html", html);
 }
 
 void WebViewData::setRootDirectory (const juce::File& folder)
 {
+    const juce::ScopedLock sl (resourceLock);
+
     if (serverMode == embedded)
         return;
+
+    // The cache holds the files of the folder they were read from.
+    if (folder != rootDirectory)
+        dropCache();
 
     rootDirectory = folder;
     serverMode = file;
 }
 
+void WebViewData::setIndexFile (const juce::String& path)
+{
+    const juce::ScopedLock sl (resourceLock);
+    indexFile = path;
+}
+
 void WebViewData::setEnableCache (bool shouldCache)
 {
+    const juce::ScopedLock sl (resourceLock);
     cacheEnabled = shouldCache;
 
     if (!shouldCache)
-        cacheList.clear();
+        dropCache();
 }
 
 void WebViewData::reset()
 {
-    if (cacheEnabled)
-        return;
+    {
+        const juce::ScopedLock sl (resourceLock);
 
-    cacheList.clear();
+        if (cacheEnabled)
+            return;
+
+        dropCache();
+    }
+
     callbacks.clear();
     persistentCalls.clear();
     startupScripts.clear();
+}
+
+int WebViewData::getServerMode() const
+{
+    const juce::ScopedLock sl (resourceLock);
+    return serverMode;
+}
+
+juce::File WebViewData::getRootDirectory() const
+{
+    const juce::ScopedLock sl (resourceLock);
+    return rootDirectory;
+}
+
+juce::String WebViewData::getIndexFile() const
+{
+    const juce::ScopedLock sl (resourceLock);
+    return indexFile;
+}
+
+bool WebViewData::isCacheEnabled() const
+{
+    const juce::ScopedLock sl (resourceLock);
+    return cacheEnabled;
 }
 
 void WebViewData::setResourceOrigin (const juce::String& origin)
@@ -275,10 +352,24 @@ void WebViewData::addCallback (const juce::String& name, Callback function)
     callbacks.add (new CallbackItem{ name, std::move (function) });
 }
 
+void WebViewData::setLogFunction (LogFunction f)
+{
+    const juce::ScopedLock sl (logLock);
+    logFunction = std::move (f);
+}
+
 void WebViewData::log (const juce::String& message) const
 {
-    if (logFunction != nullptr)
-        logFunction (message);
+    LogFunction f;
+
+    {
+        const juce::ScopedLock sl (logLock);
+        f = logFunction;
+    }
+
+    // Outside the lock: the function may write to a console that takes locks of its own.
+    if (f != nullptr)
+        f (message);
 }
 
 void WebViewData::registerWebView (juce::Component* c)

@@ -70,7 +70,7 @@ public:
     explicit WebViewData (const juce::String& projectRoot);
     ~WebViewData() override;
 
-    // Resources (scripting or message thread, never while a request is served) ------------------
+    // Resources (any thread: the browser's requests come on a reader thread of their own) --------
 
     void addResource (const juce::String& path, const juce::String& mimeType, const juce::String& content);
     Resource fetch (const juce::String& path);
@@ -81,16 +81,16 @@ public:
     void setHtmlContent (const juce::String& html);
     void setRootDirectory (const juce::File& folder);
     /** The path "/" stands for, e.g. "/" + the file name of an index file in the root folder. */
-    void setIndexFile (const juce::String& path) { indexFile = path; }
+    void setIndexFile (const juce::String& path);
     void setEnableCache (bool shouldCache);
     void setScaleFactorToZoom (bool shouldZoom) { scaleFactorToZoom = shouldZoom; }
     void setEnablePersistence (bool shouldPersist) { persistence = shouldPersist; }
     void reset();
 
-    int getServerMode() const noexcept { return serverMode; }
-    juce::File getRootDirectory() const { return rootDirectory; }
-    juce::String getIndexFile() const { return indexFile; }
-    bool isCacheEnabled() const noexcept { return cacheEnabled; }
+    int getServerMode() const;
+    juce::File getRootDirectory() const;
+    juce::String getIndexFile() const;
+    bool isCacheEnabled() const;
     bool shouldScaleFactorBeZoom() const noexcept { return scaleFactorToZoom; }
     bool isPersistent() const noexcept { return persistence; }
 
@@ -112,7 +112,8 @@ public:
     void addCallback (const juce::String& name, Callback function);
     const juce::OwnedArray<CallbackItem>& getCallbacks() const noexcept { return callbacks; }
 
-    void setLogFunction (LogFunction f) { logFunction = std::move (f); }
+    /** Any thread: the browser's reader and the server's threads log while a script sets it. */
+    void setLogFunction (LogFunction f);
     void log (const juce::String& message) const;
 
     void registerWebView (juce::Component* c);
@@ -121,7 +122,7 @@ public:
     /** Whether a web view component is registered. Any thread. */
     bool hasWebViews() const noexcept { return numWebViews.load() > 0; }
 
-    bool debugMode = false;
+    std::atomic<bool> debugMode{ false };
 
     // WebSocket server (forwarding operations from any thread) ------------------------------------
 
@@ -141,28 +142,38 @@ public:
     static juce::String getMimeType (const juce::File& f);
 
 private:
-    ResourceEntry* findEntry (juce::OwnedArray<ResourceEntry>& list, const juce::String& path) const;
-    bool readFileInRoot (const juce::String& path, juce::MemoryBlock& data, juce::File& file) const;
+    static ResourceEntry* findEntry (const juce::OwnedArray<ResourceEntry>& list, const juce::String& path);
+    static bool readFileInRoot (const juce::File& root, const juce::String& path, juce::MemoryBlock& data,
+                                juce::File& file);
+    /** Empties the cache and makes reads begun before it unfit for the cache. Under resourceLock. */
+    void dropCache();
 
     std::unique_ptr<TCPServer> server;
     juce::String projectRoot;
-    bool scaleFactorToZoom = true;
-    bool persistence = true;
+    std::atomic<bool> scaleFactorToZoom{ true };
+    std::atomic<bool> persistence{ true };
     juce::StringPairArray persistentCalls{ true };
     juce::Array<juce::WeakReference<juce::Component>> registeredWebViews;
     std::atomic<int> numWebViews{ 0 };
+    juce::StringArray startupScripts;
+    juce::OwnedArray<CallbackItem> callbacks;
+
+    // What the page is served from; files are read outside the lock, so that a slow disk never
+    // holds the script that changes the content.
+    mutable juce::CriticalSection resourceLock;
     bool cacheEnabled = true;
     int serverMode = none;
     juce::File rootDirectory;
     juce::String indexFile{ "/" };
-    LogFunction logFunction;
-    juce::StringArray startupScripts;
     juce::OwnedArray<ResourceEntry> cacheList;
-    juce::OwnedArray<CallbackItem> callbacks;
     juce::OwnedArray<ResourceEntry> explicitResources;
+    uint64_t cacheGeneration = 0;
 
     juce::CriticalSection originLock;
     juce::String resourceOrigin;
+
+    juce::CriticalSection logLock;
+    LogFunction logFunction;
 
     JUCE_DECLARE_NON_COPYABLE (WebViewData)
 };

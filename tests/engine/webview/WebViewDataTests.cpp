@@ -6,6 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <vector>
+
 namespace vezu
 {
 namespace
@@ -196,6 +202,135 @@ TEST_F (WebViewResources, AFileThatCannotBeReadWholeIsNotServed)
     {
         EXPECT_EQ (data->fetch ("/locked.txt").mimeType, "");
     }
+}
+
+TEST_F (WebViewResources, ChangingTheContentDropsTheFilesTheCacheHeld)
+{
+    const auto other = base.getChildFile ("other");
+    ASSERT_TRUE (other.createDirectory());
+    other.getChildFile ("script.js").replaceWithText ("var y;");
+
+    struct Step
+    {
+        const char* name;
+        std::function<void()> change;
+        const char* script; // what "/script.js" answers afterwards
+    };
+
+    const Step steps[] = {
+        { "first folder", [&] { data->setRootDirectory (root); }, "var x;" },
+        { "same folder again", [&] { data->setRootDirectory (root); }, "var x;" },
+        { "another folder", [&] { data->setRootDirectory (other); }, "var y;" },
+        { "HTML text", [&] { data->setHtmlContent ("<p>text</p>"); }, "" },
+        { "the first folder after the text", [&] { data->setRootDirectory (root); }, "var x;" },
+        { "cache off", [&] { data->setEnableCache (false); }, "var x;" },
+    };
+
+    for (const auto& step : steps)
+    {
+        step.change();
+        EXPECT_EQ (textOf (data->fetch ("/script.js").data), juce::String (step.script)) << step.name;
+    }
+
+    // The cache kept the first folder's file across "same folder again": gone from disk, still served.
+    data->setEnableCache (true);
+    EXPECT_EQ (textOf (data->fetch ("/script.js").data), "var x;");
+    root.getChildFile ("script.js").moveFileTo (base.getChildFile ("script.js"));
+    EXPECT_EQ (textOf (data->fetch ("/script.js").data), "var x;");
+    base.getChildFile ("script.js").moveFileTo (root.getChildFile ("script.js"));
+}
+
+TEST_F (WebViewResources, PageRequestsRaceContentChangesAndGetWholeAnswers)
+{
+    // The browser asks on its reader thread while the script changes what is served.
+    const auto other = base.getChildFile ("other");
+    ASSERT_TRUE (other.createDirectory());
+    other.getChildFile ("index.HTML").replaceWithText ("<p>other</p>");
+    other.getChildFile ("script.js").replaceWithText ("var y;");
+
+    std::atomic<int> notFound{ 0 };
+    data->setLogFunction ([&notFound] (const juce::String&) { ++notFound; });
+    data->setRootDirectory (root);
+    data->setIndexFile ("/index.HTML");
+
+    std::atomic<bool> changing{ true };
+    std::atomic<int> answers{ 0 }, torn{ 0 };
+
+    const auto isWhole = [] (const juce::String& path, const WebViewData::Resource& r)
+    {
+        const auto text = textOf (r.data);
+
+        if (r.mimeType.isEmpty())
+            return r.data.getSize() == 0;
+
+        if (path.startsWith ("/script.js"))
+            return r.mimeType == "text/javascript" && (text == "var x;" || text == "var y;");
+
+        return r.mimeType == "text/html" && (text == "<p>index</p>" || text == "<p>other</p>" ||
+                                             (text.startsWith ("<p>html ") && text.endsWith ("</p>")));
+    };
+
+    std::vector<std::thread> readers;
+
+    for (int t = 0; t < 2; ++t)
+    {
+        readers.emplace_back (
+            [&]
+            {
+                const juce::String paths[] = { "/", "/index.HTML", "/script.js?v=1", "/script.js" };
+
+                while (changing.load())
+                {
+                    for (const auto& path : paths)
+                    {
+                        if (!isWhole (path, data->fetchForWebView (path)))
+                            ++torn;
+
+                        ++answers;
+                    }
+                }
+            });
+    }
+
+    // The changes begin once both readers ask, and go on until they have asked a few hundred times.
+    for (int waited = 0; answers.load() < 8 && waited < 5000; ++waited)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    for (int i = 0; i < 600 || (answers.load() < 800 && i < 200000); ++i)
+    {
+        switch (i % 5)
+        {
+        case 0:
+            data->setHtmlContent ("<p>html " + juce::String (i) + "</p>");
+            break;
+        case 1:
+            data->setRootDirectory (root);
+            break;
+        case 2:
+            data->setEnableCache ((i / 5) % 2 == 0);
+            break;
+        case 3:
+            data->setRootDirectory (other);
+            break;
+        default:
+            data->setIndexFile ("/index.HTML");
+            break;
+        }
+    }
+
+    data->setEnableCache (true);
+    data->setRootDirectory (other);
+    changing = false;
+
+    for (auto& r : readers)
+        r.join();
+
+    EXPECT_GE (answers.load(), 800);
+    EXPECT_EQ (torn.load(), 0);
+
+    // No read begun for the first folder landed in the cache after the last change.
+    EXPECT_EQ (textOf (data->fetch ("/script.js").data), "var y;");
+    EXPECT_EQ (textOf (data->fetch ("/index.HTML").data), "<p>other</p>");
 }
 
 struct RecordingView : public juce::Component, public WebViewData::View

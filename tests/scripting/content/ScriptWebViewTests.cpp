@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -176,6 +177,51 @@ TEST_F (WebViewScript, ResetEmptiesTheDataOnlyWhileTheCacheIsOff)
     EXPECT_EQ (data().getCallbacks().size(), 0);
     EXPECT_EQ (data().getPersistentCalls().size(), 0);
     EXPECT_EQ (data().getStartupScripts().size(), 0);
+}
+
+TEST_F (WebViewScript, TheScriptChangesThePageWhileTheBrowserAsksForIt)
+{
+    // The browser's reader thread asks while the script thread sets new content.
+    const auto web = folder.getFile().getChildFile ("web");
+    ASSERT_TRUE (web.createDirectory());
+    const auto index = web.getChildFile ("index.html");
+    ASSERT_TRUE (index.replaceWithText ("<p>file</p>"));
+
+    compile (module, "const wv = Content.addWebView(\"WV\", 0, 0);\nreg index = FileSystem.fromAbsolutePath(\"" +
+                         index.getFullPathName() + "\");");
+
+    std::atomic<bool> changing{ true };
+    std::atomic<int> answers{ 0 }, torn{ 0 };
+    std::thread reader (
+        [&]
+        {
+            while (changing.load())
+            {
+                for (const auto* path : { "/", "/index.html" })
+                {
+                    const auto r = data().fetchForWebView (path);
+                    const auto text = r.data.toString();
+
+                    if (r.mimeType.isNotEmpty() && (r.mimeType != "text/html" || !text.startsWith ("<p>")))
+                        ++torn;
+
+                    ++answers;
+                }
+            }
+        });
+
+    for (int i = 0; i < 5000 && answers.load() < 8; ++i)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+    run ("for (i = 0; i < 300; i++) { wv.setHtmlContent(\"<p>\" + i + \"</p>\"); wv.setIndexFile(index);"
+         " wv.set(\"enableCache\", i % 2 == 0); }");
+    changing = false;
+    reader.join();
+
+    EXPECT_GT (answers.load(), 8);
+    EXPECT_EQ (torn.load(), 0);
+    EXPECT_EQ (data().fetch ("/index.html").data.toString(), "<p>file</p>");
+    mc.drainConsole();
 }
 
 TEST_F (WebViewScript, PageCallsReachTheOpenViewsOnTheMessageThreadAndTheLastOneOfEachNamePersists)
