@@ -1,6 +1,9 @@
 #include "engine/webview/WebSocketProtocol.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
+#include <sys/socket.h>
 #include <vector>
 
 namespace vezu::websocket
@@ -134,6 +137,28 @@ std::optional<juce::String> createHandshakeResponse (const juce::String& request
            computeAcceptKey (key) + "\r\n\r\n";
 }
 
+int sendWithoutWaiting (juce::StreamingSocket& socket, const void* data, size_t size)
+{
+    if (!socket.isConnected() || socket.getRawSocketHandle() < 0)
+        return -1;
+
+    if (size == 0)
+        return 0;
+
+    for (;;)
+    {
+        const auto n = ::send (socket.getRawSocketHandle(), data, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+
+        if (n >= 0)
+            return static_cast<int> (n);
+
+        if (errno == EINTR)
+            continue;
+
+        return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+    }
+}
+
 bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin,
                        const std::function<bool()>& shouldAbort)
 {
@@ -213,6 +238,48 @@ size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::Strin
 
     out.flush();
     return dataOffset;
+}
+
+std::optional<uint64_t> declaredFrameSize (const uint8_t* data, size_t available)
+{
+    if (data == nullptr || available < 2)
+        return std::nullopt;
+
+    const int lengthCode = data[1] & 0x7f;
+    const uint64_t maskSize = (data[1] & 0x80) != 0 ? 4u : 0u;
+
+    if (lengthCode < 126)
+        return 2u + maskSize + static_cast<uint64_t> (lengthCode);
+
+    const size_t lengthBytes = lengthCode == 126 ? 2 : 8;
+
+    if (available < 2 + lengthBytes)
+        return std::nullopt;
+
+    uint64_t length = 0;
+
+    for (size_t i = 0; i < lengthBytes; ++i)
+        length = (length << 8) | data[2 + i];
+
+    // A length near the 64-bit limit must not wrap around to a small frame.
+    return length > UINT64_MAX - 14u ? UINT64_MAX : 2u + lengthBytes + maskSize + length;
+}
+
+juce::MemoryBlock createCloseFrame (uint16_t code, const juce::String& reason)
+{
+    auto text = reason.toStdString();
+
+    if (text.size() > 123)
+        text.resize (123);
+
+    juce::MemoryBlock frame;
+    juce::MemoryOutputStream out (frame, false);
+    out.writeByte (static_cast<char> (0x80 | closeOpcode));
+    out.writeByte (static_cast<char> (2 + text.size()));
+    out.writeShortBigEndian (static_cast<short> (code));
+    out.write (text.data(), text.size());
+    out.flush();
+    return frame;
 }
 
 size_t parseFrame (const uint8_t* data, size_t available, DecodedFrame& frame)

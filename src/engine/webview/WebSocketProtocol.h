@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,11 @@ std::optional<juce::String> createHandshakeResponse (const juce::String& request
 bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin,
                        const std::function<bool()>& shouldAbort = {});
 
+/** Sends what the socket takes at once without waiting, and never raises SIGPIPE on a closed
+    peer (that signal would end the host). Returns the bytes taken, 0 when it takes none now, -1
+    when the connection is broken. */
+int sendWithoutWaiting (juce::StreamingSocket& socket, const void* data, size_t size);
+
 /** The message kinds of the engine-to-page layout. */
 enum class MessageKind : uint8_t
 {
@@ -53,6 +59,18 @@ struct DecodedFrame
     VariantBuffer::Ptr buffer;
     bool isText = false;
 };
+
+/** The whole size (header and payload) of the frame at the start of the bytes, as its header
+    declares it, once the header is there; nothing while it is incomplete. */
+std::optional<uint64_t> declaredFrameSize (const uint8_t* data, size_t available);
+
+/** The opcode of a close frame, and the close codes this server sends. */
+constexpr int closeOpcode = 8;
+constexpr uint16_t closePolicyViolation = 1008;
+constexpr uint16_t closeMessageTooBig = 1009;
+
+/** A server-to-client close frame with its code and reason (at most 123 bytes of it). */
+juce::MemoryBlock createCloseFrame (uint16_t code, const juce::String& reason);
 
 /** Decodes the frame at the start of the received bytes. Returns the bytes it occupies, or 0
     with the error message set when it cannot be decoded: an opcode other than text or binary,

@@ -1,6 +1,9 @@
 #include "engine/webview/WebViewServer.h"
 #include "runtime/text/JSONReader.h"
 
+#include <cerrno>
+#include <sys/socket.h>
+
 namespace vezu
 {
 
@@ -104,7 +107,8 @@ int drawPort (int port)
 } // namespace
 
 WebViewData::TCPServer::TCPServer (WebViewData& o, int p)
-    : owner (o), port (drawPort (p)), connectionThread (std::make_unique<ConnectionThread> (*this)),
+    : owner (o), port (drawPort (p)), readBuffer (maxReadSize),
+      connectionThread (std::make_unique<ConnectionThread> (*this)),
       communicationThread (std::make_unique<CommunicationThread> (*this))
 {
 }
@@ -146,18 +150,18 @@ void WebViewData::TCPServer::stop()
     connectionThread->stopThread (4000);
     communicationThread->stopThread (1000);
 
+    // Both threads have ended: nothing else touches the peers now.
     const juce::ScopedLock sl (clientLock);
 
     for (auto* c : clients)
+        c->socket->close();
+
+    for (auto* c : joining)
         c->close();
 
     clients.clear();
-}
-
-int WebViewData::TCPServer::getNumClients() const
-{
-    const juce::ScopedLock sl (clientLock);
-    return clients.size();
+    joining.clear();
+    numClients = 0;
 }
 
 void WebViewData::TCPServer::sendMessage (Data::Ptr message)
@@ -191,7 +195,7 @@ void WebViewData::TCPServer::sendFloats (const juce::String& id, const float* sa
 
 void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr buffer)
 {
-    const juce::ScopedLock sl (clientLock);
+    const juce::ScopedLock sl (bufferLock);
 
     for (auto* e : buffers)
     {
@@ -202,6 +206,7 @@ void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr b
 
             // The frame keeps the size of the first registration: never copy more than it holds.
             e->numSamples = juce::jmin (e->numSamples, buffer != nullptr ? buffer->size() : 0);
+            e->refresh();
             e->changed = true;
             return;
         }
@@ -212,11 +217,18 @@ void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr b
 
 void WebViewData::TCPServer::markBufferDirty (uint8_t index)
 {
-    const juce::ScopedLock sl (clientLock);
+    const juce::ScopedLock sl (bufferLock);
 
+    // The samples are taken here, on the thread that wrote them; the server's thread only
+    // copies the frame.
     for (auto* e : buffers)
+    {
         if (e->index == index)
+        {
+            e->refresh();
             e->changed = true;
+        }
+    }
 }
 
 void WebViewData::TCPServer::setMessageCallback (Callback f)
@@ -295,14 +307,153 @@ void WebViewData::TCPServer::runConnectionLoop (juce::Thread& thread)
         {
             log ("WebSocket handshake successful.");
             const juce::ScopedLock sl (clientLock);
-            clients.add (client.release());
+            joining.add (client.release());
+            ++numClients;
+        }
+        else
+        {
+            log ("WebSocket handshake refused.");
         }
     }
 }
 
+bool WebViewData::TCPServer::send (Client& client, const void* frame, size_t size)
+{
+    if (size > 0)
+        client.unsent.append (frame, size);
+
+    while (client.unsent.getSize() > 0)
+    {
+        const auto n = websocket::sendWithoutWaiting (*client.socket, client.unsent.getData(), client.unsent.getSize());
+
+        if (n < 0)
+            return false;
+
+        if (n == 0)
+            break;
+
+        client.unsent.removeSection (0, static_cast<size_t> (n));
+    }
+
+    return true;
+}
+
+void WebViewData::TCPServer::beginClose (Client& client, uint16_t code, const juce::String& reason)
+{
+    // Counted off before the log line, which a test may be waiting for.
+    --numClients;
+    log ("WebSocket client closed (" + juce::String (code) + "): " + reason);
+
+    // After what was queued, so that the close follows whole frames.
+    const auto frame = websocket::createCloseFrame (code, reason);
+    client.unsent.append (frame.getData(), frame.getSize());
+    client.received.reset();
+    client.closingSince = juce::jmax (1u, juce::Time::getMillisecondCounter());
+}
+
+bool WebViewData::TCPServer::finishClose (Client& client)
+{
+    constexpr uint32_t lingerMs = 1000;
+
+    if (juce::Time::getMillisecondCounter() - client.closingSince > lingerMs)
+        return true;
+
+    if (client.unsent.getSize() > 0)
+    {
+        if (!send (client, nullptr, 0))
+            return true;
+
+        if (client.unsent.getSize() == 0)
+            ::shutdown (client.socket->getRawSocketHandle(), SHUT_WR);
+    }
+
+    // Closing a socket with unread bytes would reset the connection and could cut the close
+    // frame off: what the client still sends is read and dropped until it hangs up.
+    if (client.socket->waitUntilReady (true, 0) <= 0)
+        return false;
+
+    const auto n = ::recv (client.socket->getRawSocketHandle(), readBuffer.get(), maxReadSize, MSG_DONTWAIT);
+    return n == 0 || (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR);
+}
+
+bool WebViewData::TCPServer::receive (Client& client, juce::Array<juce::var>& values, const LogFunction& logger)
+{
+    if (!client.socket->isConnected())
+        return false;
+
+    // One read, never a loop while bytes keep coming: a client that floods is read no faster.
+    if (client.received.getSize() < maxBacklog && client.socket->waitUntilReady (true, 0) > 0)
+    {
+        const auto numRead = ::recv (client.socket->getRawSocketHandle(), readBuffer.get(), maxReadSize, MSG_DONTWAIT);
+
+        if (numRead == 0 || (numRead < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR))
+        {
+            --numClients;
+            log ("Connection closed by client");
+            return false;
+        }
+
+        if (numRead > 0)
+            client.received.append (readBuffer.get(), static_cast<size_t> (numRead));
+    }
+
+    const auto* bytes = static_cast<const uint8_t*> (client.received.getData());
+    const auto available = client.received.getSize();
+    size_t position = 0;
+    bool open = true;
+
+    for (int handed = 0; handed < maxValuesPerCycle && position < available; ++handed)
+    {
+        const auto size = websocket::declaredFrameSize (bytes + position, available - position);
+
+        if (size.has_value() && *size > maxFrameSize)
+        {
+            beginClose (client, websocket::closeMessageTooBig,
+                        "a frame of " + juce::String (static_cast<juce::int64> (*size)) + " bytes is larger than " +
+                            juce::String (static_cast<juce::int64> (maxFrameSize)));
+            return true;
+        }
+
+        if (!size.has_value() || *size > available - position)
+            break;
+
+        if ((bytes[position] & 0x0f) == websocket::closeOpcode)
+        {
+            --numClients;
+            log ("Connection closed by client");
+            open = false;
+            break;
+        }
+
+        // Frame by frame: one that cannot be decoded is logged and skipped, and the rest still count.
+        values.addArray (decodeFrames (bytes + position, static_cast<size_t> (*size), logger));
+        position += static_cast<size_t> (*size);
+    }
+
+    client.received.removeSection (0, position);
+
+    if (open && client.received.getSize() >= maxBacklog)
+    {
+        beginClose (client, websocket::closePolicyViolation,
+                    "more than " + juce::String (static_cast<juce::int64> (maxBacklog)) + " bytes wait to be handled");
+        return true;
+    }
+
+    return open;
+}
+
 void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
 {
-    if (getNumClients() == 0)
+    {
+        const juce::ScopedLock sl (clientLock);
+
+        for (auto* socket : joining)
+            clients.add (new Client{ std::unique_ptr<juce::StreamingSocket> (socket), {}, {}, 0 });
+
+        joining.clear (false);
+    }
+
+    if (clients.isEmpty())
     {
         thread.wait (25);
         return;
@@ -318,51 +469,31 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
     const LogFunction logger = [this] (const juce::String& m) { log (m); };
     juce::Array<juce::var> received;
 
+    for (int i = 0; i < clients.size();)
     {
-        const juce::ScopedLock sl (clientLock);
-        char chunk[1024];
+        auto* client = clients.getUnchecked (i);
+        const bool keep = client->closingSince != 0 ? !finishClose (*client) : receive (*client, received, logger);
 
-        for (int i = 0; i < clients.size();)
-        {
-            auto* client = clients.getUnchecked (i);
-            juce::MemoryBlock bytes;
-            bool closed = false;
-
-            while (client->isConnected() && !thread.threadShouldExit() && client->waitUntilReady (true, 5) > 0)
-            {
-                const auto numRead = client->read (chunk, static_cast<int> (sizeof (chunk)), false);
-
-                if (numRead <= 0)
-                    break;
-
-                if (static_cast<uint8_t> (chunk[0]) == 0x88)
-                {
-                    closed = true;
-                    break;
-                }
-
-                bytes.append (chunk, static_cast<size_t> (numRead));
-            }
-
-            if (bytes.getSize() > 0 && callback != nullptr)
-                received.addArray (decodeFrames (static_cast<const uint8_t*> (bytes.getData()), bytes.getSize(), logger,
-                                                 [&thread] { return thread.threadShouldExit(); }));
-
-            if (closed)
-            {
-                log ("Connection closed by client");
-                clients.remove (i);
-            }
-            else
-            {
-                ++i;
-            }
-        }
+        if (keep)
+            ++i;
+        else
+            clients.remove (i);
     }
 
     if (callback != nullptr)
         for (const auto& v : received)
             callback (v);
+
+    // Under the locks the scripting thread takes only long enough to copy what goes out.
+    juce::Array<juce::MemoryBlock> outgoing;
+
+    {
+        const juce::ScopedLock sl (bufferLock);
+
+        for (auto* e : buffers)
+            if (e->changed.exchange (false))
+                outgoing.add (e->message->frame);
+    }
 
     juce::ReferenceCountedArray<Data> taken;
 
@@ -371,23 +502,32 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
         taken.swapWith (queue);
     }
 
+    for (auto* m : taken)
+        outgoing.add (m->frame);
+
+    for (int i = clients.size(); --i >= 0;)
     {
-        const juce::ScopedLock sl (clientLock);
+        auto* client = clients.getUnchecked (i);
 
-        for (auto* e : buffers)
+        if (client->closingSince != 0)
+            continue;
+
+        bool connected = send (*client, nullptr, 0);
+
+        for (const auto& frame : outgoing)
+            connected = connected && send (*client, frame.getData(), frame.getSize());
+
+        if (!connected)
         {
-            if (e->changed.exchange (false))
-            {
-                e->refresh();
-
-                for (auto* client : clients)
-                    e->message->send (*client);
-            }
+            --numClients;
+            log ("Connection lost");
+            clients.remove (i);
         }
-
-        for (auto* client : clients)
-            for (auto* m : taken)
-                m->send (*client);
+        else if (client->unsent.getSize() > maxUnsent)
+        {
+            beginClose (*client, websocket::closePolicyViolation,
+                        "more than " + juce::String (static_cast<juce::int64> (maxUnsent)) + " bytes wait to be sent");
+        }
     }
 
     thread.wait (5);

@@ -1,6 +1,7 @@
 // The local WebSocket server of a web view: it listens on 127.0.0.1 only, accepts handshakes
-// from the view's own pages, queues engine-to-page messages (coalesced by id), keeps float
-// buffers in step with the page and hands what the page sends to one callback.
+// from the view's own pages, queues engine-to-page
+// messages (coalesced by id), keeps float buffers in step with the page and hands what the page
+// sends to one callback, with limits on what one client may cost.
 
 #pragma once
 
@@ -58,11 +59,25 @@ public:
     void sendText (const juce::String& id, const juce::String& text);
     void sendFloats (const juce::String& id, const float* samples, size_t numBytes);
     void registerBuffer (uint8_t index, VariantBuffer::Ptr buffer);
+    /** Copies the buffer's current samples into its frame, which goes out in the next cycle. On
+        the thread that writes the buffer; it waits for no socket. */
     void markBufferDirty (uint8_t index);
     void setMessageCallback (Callback f);
     void stop();
 
-    int getNumClients() const;
+    /** The WebSocket peers, counted from their handshake until they are dropped. Any thread. */
+    int getNumClients() const noexcept { return numClients.load(); }
+
+    /** What one client may cost the server. A frame's whole size; the bytes read from it in one
+        cycle; the bytes received from it but not yet handed to the callback (a client that sends
+        more than the page can use is closed with 1008); the values handed over per cycle; and
+        the bytes queued for it that its socket has not taken (1008 too, once it falls that far
+        behind). A larger frame is refused with 1009. */
+    static constexpr size_t maxFrameSize = 2 + 2 + 4 + 0xffff;
+    static constexpr size_t maxReadSize = 65536;
+    static constexpr size_t maxBacklog = 1 << 20;
+    static constexpr int maxValuesPerCycle = 512;
+    static constexpr size_t maxUnsent = 8 << 20;
 
     /** The values the page sent in these bytes, in order: a float buffer for a binary frame,
         the parsed JSON of a text that starts with "{", else the text. Stops at the first frame
@@ -74,15 +89,39 @@ private:
     class ConnectionThread;
     class CommunicationThread;
 
+    /** A peer and its bytes both ways. Only the communication thread touches it. */
+    struct Client
+    {
+        std::unique_ptr<juce::StreamingSocket> socket;
+        juce::MemoryBlock received; // frames not yet handed over, the last one perhaps incomplete
+        juce::MemoryBlock unsent;   // frames its socket has not taken yet
+        uint32_t closingSince = 0;  // when the close was sent (0: open)
+    };
+
     void runConnectionLoop (juce::Thread& thread);
     void runCommunicationCycle (juce::Thread& thread);
+    /** One read of at most maxReadSize, and the complete frames it makes; false once the client
+        closed or broke a limit. */
+    bool receive (Client& client, juce::Array<juce::var>& values, const LogFunction& logger);
+    /** Queues a frame and sends what the socket takes without waiting; false once its
+        connection broke. */
+    bool send (Client& client, const void* frame, size_t size);
+    void beginClose (Client& client, uint16_t code, const juce::String& reason);
+    /** Reads and drops what a closing client still sends, so that the close is not cut off by
+        a reset; true once it may go. */
+    bool finishClose (Client& client);
     void log (const juce::String& message) const { owner.log (message); }
 
     WebViewData& owner;
     const int port;
     juce::StreamingSocket listener;
-    juce::OwnedArray<juce::StreamingSocket> clients;
-    juce::CriticalSection clientLock, messageLock, callbackLock;
+    // The handshakes' results, taken by the communication thread, which alone reads and writes
+    // the peers: no lock that another thread takes is held across a socket call.
+    juce::OwnedArray<juce::StreamingSocket> joining;
+    juce::OwnedArray<Client> clients;
+    std::atomic<int> numClients{ 0 };
+    juce::HeapBlock<char> readBuffer;
+    juce::CriticalSection clientLock, bufferLock, messageLock, callbackLock;
     juce::ReferenceCountedArray<Data> queue;
     juce::OwnedArray<BufferEntry> buffers;
     Callback messageCallback;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace vezu::websocket
@@ -66,6 +67,36 @@ TEST (WebSocketHandshake, RequestsAreAnsweredOrRefusedByKeyAndOrigin)
                                   "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
         }
     }
+}
+
+TEST (WebSocketFrames, DeclaredSizesAndCloseFrames)
+{
+    struct Case
+    {
+        std::vector<uint8_t> head;
+        std::optional<uint64_t> size;
+    };
+
+    const Case cases[] = {
+        { {}, std::nullopt },
+        { { 0x81 }, std::nullopt },
+        { { 0x81, 0x05 }, 7 },
+        { { 0x81, 0x85 }, 11 },
+        { { 0x82, 0xfe, 0x01 }, std::nullopt },
+        { { 0x82, 0xfe, 0x01, 0x00 }, 4 + 4 + 256 },
+        { { 0x82, 0x7e, 0xff, 0xff }, 4 + 0xffff },
+        { { 0x82, 0xff, 0, 0, 0, 0, 0, 1, 0 }, std::nullopt },
+        { { 0x82, 0xff, 0, 0, 0, 0, 0, 1, 0, 0 }, 2 + 8 + 4 + 65536 },
+        { { 0x82, 0x7f, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff }, UINT64_MAX },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (declaredFrameSize (c.head.data(), c.head.size()), c.size) << c.head.size();
+
+    const auto frame = bytesOf (createCloseFrame (closeMessageTooBig, "too big"));
+    const std::vector<uint8_t> expected{ 0x88, 9, 0x03, 0xf1, 't', 'o', 'o', ' ', 'b', 'i', 'g' };
+    EXPECT_EQ (frame, expected);
+    EXPECT_EQ (createCloseFrame (closePolicyViolation, juce::String::repeatedString ("x", 200)).getSize(), 2u + 125u);
 }
 
 TEST (WebSocketFrames, EngineToPageFramesCarryTheMessageLayout)

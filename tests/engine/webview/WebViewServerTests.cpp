@@ -4,7 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
+#include <sys/socket.h>
+#include <thread>
+#include <vector>
 
 namespace vezu
 {
@@ -16,18 +20,19 @@ constexpr int timeoutMs = 5000;
 /** A minimal WebSocket client: handshake, masked frames out, whole frames in. */
 struct LoopbackClient
 {
-    bool connect (int port, const juce::String& extraHeaders = {})
+    bool connect (int port, const juce::String& extraHeaders = {}, const juce::String& target = "/")
     {
         if (!socket.connect ("127.0.0.1", port, timeoutMs))
             return false;
 
-        const auto request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+        const auto request = "GET " + target +
+                             " HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
                              "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n" +
                              extraHeaders + "Sec-WebSocket-Version: 13\r\n\r\n";
         const auto bytes = request.toStdString();
-        socket.write (bytes.data(), static_cast<int> (bytes.size()));
+        write (bytes.data(), bytes.size());
 
-        std::string response;
+        response.clear();
         const auto end = juce::Time::getMillisecondCounter() + timeoutMs;
 
         while (response.find ("\r\n\r\n") == std::string::npos && juce::Time::getMillisecondCounter() < end)
@@ -44,6 +49,57 @@ struct LoopbackClient
         }
 
         return response.find ("Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n") != std::string::npos;
+    }
+
+    /** All of it, blocking; false once the server has gone (never a SIGPIPE). */
+    bool write (const void* data, size_t size)
+    {
+        const auto* p = static_cast<const char*> (data);
+
+        while (size > 0)
+        {
+            const auto n = ::send (socket.getRawSocketHandle(), p, size, MSG_NOSIGNAL);
+
+            if (n <= 0)
+                return false;
+
+            p += n;
+            size -= static_cast<size_t> (n);
+        }
+
+        return true;
+    }
+
+    /** The close frame's code the server sent, reading past any other frames; 0 when none came. */
+    int receiveCloseCode()
+    {
+        for (;;)
+        {
+            uint8_t head[2];
+
+            if (!readExactly (head, 2))
+                return 0;
+
+            uint64_t length = head[1] & 0x7f;
+
+            if (length == 126)
+            {
+                uint8_t ext[2];
+
+                if (!readExactly (ext, 2))
+                    return 0;
+
+                length = (uint64_t (ext[0]) << 8) | ext[1];
+            }
+
+            std::vector<uint8_t> payload (static_cast<size_t> (length));
+
+            if (length == 127 || !readExactly (payload.data(), static_cast<int> (length)))
+                return 0;
+
+            if ((head[0] & 0x0f) == 8)
+                return length >= 2 ? (payload[0] << 8) | payload[1] : 0;
+        }
     }
 
     bool readExactly (void* dest, int size)
@@ -130,12 +186,13 @@ struct LoopbackClient
         for (size_t i = 0; i < size; ++i)
             frame.push_back (static_cast<const uint8_t*> (data)[i] ^ mask[i % 4]);
 
-        socket.write (frame.data(), static_cast<int> (frame.size()));
+        write (frame.data(), frame.size());
     }
 
     void sendText (const std::string& s) { sendFrame (1, s.data(), s.size()); }
 
     juce::StreamingSocket socket;
+    std::string response; // the handshake's answer
 };
 
 /** What the server's threads report, read from the test's thread. */
@@ -264,7 +321,7 @@ TEST (WebViewServer, AClientReceivesCoalescedMessagesAndSyncedBuffersAndSendsBac
     EXPECT_TRUE (r.waitFor ([&] { return r.logged.contains ("Unsupported opcode: 9"); }));
 
     const uint8_t close[] = { 0x88, 0x80, 0, 0, 0, 0 };
-    client.socket.write (close, sizeof (close));
+    client.write (close, sizeof (close));
     EXPECT_TRUE (r.waitFor ([&] { return r.logged.contains ("Connection closed by client"); }));
     EXPECT_EQ (server->getNumClients(), 0);
 
@@ -298,6 +355,136 @@ TEST (WebViewServer, OnlyTheViewsOwnOriginIsAcceptedAndTwoClientsShareABuffer)
         EXPECT_EQ (m.id, "0");
         EXPECT_EQ (m.data.getSize(), 8u);
     }
+}
+
+TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthersGoOn)
+{
+    // Before the server, which calls back until it stops.
+    std::atomic<int> values{ 0 };
+    Recorder r;
+    auto data = startServer (r);
+    ASSERT_NE (data, nullptr);
+    data->setResourceOrigin ("vezu://view");
+    data->setWebSocketCallback (
+        [&values] (const juce::var&)
+        {
+            ++values;
+            return juce::var();
+        });
+
+    using Server = WebViewData::TCPServer;
+    const uint8_t tiny[] = { 0x81, 0x81, 0, 0, 0, 0, 'x' }; // a masked text frame of one byte
+    std::vector<uint8_t> flood;
+
+    for (size_t i = 0; i < 2 * Server::maxBacklog / sizeof (tiny) + 64 * 1024; ++i)
+        flood.insert (flood.end(), tiny, tiny + sizeof (tiny));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        int code;
+    };
+
+    const auto biggest = Server::maxFrameSize - 8;
+    const Case cases[] = {
+        { "a 64-bit length", { 0x82, 0xff, 0, 0, 0, 1, 0, 0, 0, 0 }, 1009 },
+        { "a length past the limit", { 0x82, 0xff, 0, 0, 0, 0, 0, 1, 0, 0 }, 1009 },
+        { "more small frames than can be handed over", flood, 1008 },
+    };
+
+    for (const auto& c : cases)
+    {
+        LoopbackClient page;
+        ASSERT_TRUE (page.connect (data->getServer()->getPort())) << c.name;
+        ASSERT_TRUE (r.waitFor ([&] { return data->getServer()->getNumClients() == 1; }));
+
+        std::thread writer ([&] { page.write (c.bytes.data(), c.bytes.size()); });
+        EXPECT_EQ (page.receiveCloseCode(), c.code) << c.name;
+        writer.join();
+        EXPECT_TRUE (r.waitFor ([&] { return data->getServer()->getNumClients() == 0; })) << c.name;
+    }
+
+    // A page that keeps to the limits goes on.
+    values = 0;
+
+    LoopbackClient page;
+    ASSERT_TRUE (page.connect (data->getServer()->getPort()));
+    std::vector<float> samples (biggest / sizeof (float), 0.5f);
+    page.sendFrame (2, samples.data(), samples.size() * sizeof (float));
+    page.sendText ("after");
+    EXPECT_TRUE (r.waitFor ([&] { return values.load() == 2; }));
+
+    const std::lock_guard<std::mutex> l (r.lock);
+    EXPECT_TRUE (r.logged.contains ("WebSocket client closed (1009): a frame of 4294967310 bytes is larger than " +
+                                    juce::String (static_cast<int> (Server::maxFrameSize))));
+}
+
+TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCappedRead)
+{
+    // Before the server, which calls back until it stops.
+    std::atomic<int> values{ 0 };
+    Recorder r;
+    auto data = startServer (r);
+    ASSERT_NE (data, nullptr);
+    data->setResourceOrigin ("vezu://view");
+    data->setWebSocketCallback (
+        [&values] (const juce::var&)
+        {
+            ++values;
+            return juce::var();
+        });
+
+    VariantBuffer::Ptr buffer = new VariantBuffer (4);
+    data->addBufferToWebSocket (1, buffer);
+
+    // Frames as large as the limit allows, as fast as the socket takes them, for a second.
+    LoopbackClient flooder, reader;
+    ASSERT_TRUE (flooder.connect (data->getServer()->getPort()));
+    ASSERT_TRUE (reader.connect (data->getServer()->getPort()));
+    ASSERT_TRUE (r.waitFor ([&] { return data->getServer()->getNumClients() == 2; }));
+    data->updateBuffer (1);
+    ASSERT_EQ (reader.receive().id, "1");
+
+    std::atomic<bool> flooding{ true };
+    std::thread writer (
+        [&]
+        {
+            const std::vector<float> samples ((WebViewData::TCPServer::maxFrameSize - 8) / sizeof (float), 1.0f);
+
+            while (flooding.load())
+                flooder.sendFrame (2, samples.data(), samples.size() * sizeof (float));
+        });
+
+    EXPECT_TRUE (r.waitFor ([&] { return values.load() > 4; }));
+
+    double longest = 0;
+    int updates = 0, received = 0;
+
+    for (const auto end = juce::Time::getMillisecondCounterHiRes() + 1000;
+         juce::Time::getMillisecondCounterHiRes() < end;)
+    {
+        buffer->setSample (0, static_cast<float> (++updates));
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        data->updateBuffer (1);
+        longest = juce::jmax (longest, juce::Time::getMillisecondCounterHiRes() - start);
+
+        // The page that reads still gets the buffer while the other one floods.
+        if (reader.socket.waitUntilReady (true, 0) > 0 && reader.receive().id == "1")
+            ++received;
+
+        juce::Thread::sleep (2);
+    }
+
+    // The server goes on reading, so the last write ends.
+    flooding = false;
+    writer.join();
+
+    // A read is of at most 64 kB from a local socket: far below this, where the flood used to
+    // hold the lock for as long as it went on.
+    EXPECT_LT (longest, 100.0);
+    EXPECT_GT (values.load(), 20);
+    EXPECT_GT (received, 10);
 }
 
 TEST (WebViewServer, ABusyPortIsLoggedAndForwardingWithoutAServerDoesNothing)
