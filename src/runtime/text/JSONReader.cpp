@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace vezu
@@ -35,8 +36,10 @@ juce::String describeBytes (size_t bytes)
 class Reader
 {
 public:
-    Reader (const char* text, size_t size, int maxNesting_)
-        : start (text), p (text), end (text + size), maxNesting (maxNesting_)
+    Reader (const char* text, size_t size, const JSONReader::Limits& limits)
+        : start (text), p (text), end (text + size), maxNesting (limits.maxNesting),
+          maxPropertyNames ((size_t) juce::jmax (0, limits.maxPropertyNames)),
+          maxLookups (maxPropertyNames * maxPropertyNames / 2)
     {
     }
 
@@ -149,9 +152,23 @@ private:
                 const char closing = array != nullptr ? ']' : '}';
 
                 if (array != nullptr)
+                {
                     array->add (std::move (value));
+                }
                 else
-                    top.container.getDynamicObject()->getProperties().set (top.key, std::move (value));
+                {
+                    auto& properties = top.container.getDynamicObject()->getProperties();
+
+                    // A set searches the object's properties one by one.
+                    lookups += (size_t) properties.size();
+
+                    if (lookups > maxLookups)
+                        return fail (Failure::tooLarge, "the JSON's objects hold more properties than " +
+                                                            juce::String ((juce::uint64) maxPropertyNames) +
+                                                            " names' worth of lookups");
+
+                    properties.set (top.key, std::move (value));
+                }
 
                 skipWhitespace();
                 bool closes = p < end && *p == closing;
@@ -198,6 +215,18 @@ private:
 
         if (name.isEmpty())
             return fail (Failure::syntax, "a property name is empty", nameStart);
+
+        // Checked before the name reaches JUCE's pool of identifiers.
+        if (names.count (buffer) == 0)
+        {
+            if (names.size() >= maxPropertyNames)
+                return fail (Failure::tooLarge,
+                             "the JSON has more than " + juce::String ((juce::uint64) maxPropertyNames) +
+                                 " distinct property names",
+                             nameStart);
+
+            names.insert (buffer);
+        }
 
         key = juce::Identifier (name);
         skipWhitespace();
@@ -464,7 +493,10 @@ private:
     const char* p;
     const char* const end;
     const int maxNesting;
+    const size_t maxPropertyNames, maxLookups;
     std::string buffer;
+    std::unordered_set<std::string> names;
+    size_t lookups = 0;
 
     Failure failure = Failure::none;
     juce::String message;
@@ -480,7 +512,7 @@ JSONReader::Outcome parseText (const juce::String& text, juce::var& result, JSON
         return { Failure::tooLarge, "the JSON text has " + juce::String ((juce::uint64) size) +
                                         " bytes, more than the limit of " + describeBytes (limits.maxBytes) };
 
-    Reader reader (text.toRawUTF8(), size, limits.maxNesting);
+    Reader reader (text.toRawUTF8(), size, limits);
     juce::var value;
 
     if (!reader.read (value, containersOnly))

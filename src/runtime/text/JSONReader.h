@@ -20,8 +20,15 @@ struct JSONLimits
     /** A text's values take several times its size in memory. */
     static constexpr size_t defaultMaxBytes = (size_t) 32 << 20;
 
+    /** Distinct property names in one text. Each new name is inserted into JUCE's global pool
+        of identifiers (a sorted array) and each property is looked up in its object (a list),
+        so names and properties cost time with the square of their number: past this many
+        names, or past this many names' worth of lookups in one object, a text is refused. */
+    static constexpr int defaultMaxPropertyNames = 32768;
+
     int maxNesting = defaultMaxNesting;
     size_t maxBytes = defaultMaxBytes;
+    int maxPropertyNames = defaultMaxPropertyNames;
 };
 
 struct JSONReader
@@ -35,7 +42,7 @@ struct JSONReader
         none,
         syntax,   // not JSON, or not the kind of value asked for
         tooDeep,  // nests deeper than maxNesting
-        tooLarge, // more than maxBytes of UTF-8, or a file larger than that
+        tooLarge, // more than maxBytes of UTF-8, a file larger than that, or too many properties
         unreadable
     };
 

@@ -208,6 +208,27 @@ TEST (JSONReader, LimitsCanBeSetPerCallAndFilesAreMeasuredBeforeTheyAreRead)
     EXPECT_TRUE (JSONReader::parse (juce::String ("[1] "), small).isArray());
     EXPECT_TRUE (JSONReader::parse (juce::String ("[[[1]]]"), small).isVoid());
 
+    // Property names cost time with the square of their number (JUCE's pool of identifiers and
+    // each object's list of properties): a text names at most so many, and its objects take at
+    // most so many names' worth of lookups (4 names: 4 * 4 / 2).
+    const JSONReader::Limits fourNames{ 256, 1 << 20, 4 };
+    const std::pair<const char*, juce::String> properties[] = {
+        { R"([{"a": 1, "b": 2, "c": 3, "d": 4}, {"a": 5}])", {} },
+        { R"({"a": 1, "b": 2, "c": 3, "d": 4, "e": 5})",
+          "line 1, column 34: the JSON has more than 4 distinct property names" },
+        { R"([{"a": 1, "b": 2, "c": 3, "d": 4}, {"a": 1, "b": 2, "c": 3}])",
+          "line 1, column 59: the JSON's objects hold more properties than 4 names' worth of lookups" },
+    };
+
+    for (const auto& [text, refusal] : properties)
+    {
+        result = "before";
+        const auto outcome = JSONReader::parse (text, result, fourNames);
+        EXPECT_EQ (outcome.message, refusal) << text;
+        EXPECT_EQ (outcome.failure, refusal.isEmpty() ? Failure::none : Failure::tooLarge) << text;
+        EXPECT_EQ (result.isArray() || result.isObject(), refusal.isEmpty()) << text;
+    }
+
     juce::TemporaryFile temp (".json");
     ASSERT_TRUE (temp.getFile().replaceWithText ("{\"a\": [1, 2]}"));
     EXPECT_TRUE (JSONReader::parseFile (temp.getFile(), result).wasOk());
