@@ -12,6 +12,8 @@
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptingContent.h"
+#include "scripting/content/ScriptTableListModel.h"
+#include "ui/complexdata/AhdsrGraph.h"
 #include "ui/complexdata/AudioDisplayComponent.h"
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "ui/complexdata/FilterGraph.h"
@@ -47,7 +49,13 @@ class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
                                  public RingBufferComponentBase::LookAndFeelMethods,
                                  public MessageWithIcon::LookAndFeelMethods,
                                  public MidiFileDragAndDropper::LookAndFeelMethods,
-                                 public DiVivada::HoverPopupLookandFeel
+                                 public DiVivada::HoverPopupLookandFeel,
+                                 public TableEditor::LookAndFeelMethods,
+                                 public SliderPack::LookAndFeelMethods,
+                                 public ScriptTableListModel::LookAndFeelMethods,
+                                 public VezuAudioThumbnail::LookAndFeelMethods,
+                                 public CustomKeyboardState::LookAndFeelBase,
+                                 public AhdsrGraph::LookAndFeelMethods
 {
 public:
     explicit Laf (MainController* mc);
@@ -151,6 +159,63 @@ public:
                                     const juce::String& itemText, juce::Rectangle<int> position, bool selected,
                                     bool editFlag, bool hover) override;
     void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
+
+    // Table editor, slider pack and script table rows ---------------------------------------
+
+    /** Without a function the editor's default background (nothing else draws one). */
+    void drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area,
+                              double rulerPosition) override;
+    void drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p, juce::Rectangle<float> area,
+                        float lineThickness) override;
+    void drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> tablePoint, bool isEdge,
+                         bool isHover, bool isDragged) override;
+    void drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> area, float lineThickness,
+                         double rulerPosition) override;
+
+    void drawSliderPackBackground (juce::Graphics& g, SliderPack& pack) override;
+
+    /** Without a function: white over the bar, as opaque as the intensity (0 … 1). */
+    void drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
+                                     juce::Rectangle<int> sliderBounds, float intensity) override;
+    void drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack, juce::Line<float> line) override;
+    void drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text) override;
+
+    /** No widget: every table drawn through this look shares the function's graphics. */
+    void drawTableRowBackground (juce::Graphics& g, const ScriptTableListModel::LookAndFeelData& d, int rowNumber,
+                                 int width, int height, bool rowIsSelected, bool rowIsHovered) override;
+
+    // Thumbnails, keyboard and envelope displays ------------------------------------------------
+
+    void drawThumbnailBackground (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                                  juce::Rectangle<int> area) override;
+    void drawThumbnailPath (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                            const juce::Path& path) override;
+    void drawThumbnailText (juce::Graphics& g, VezuAudioThumbnail& th, const juce::String& text,
+                            juce::Rectangle<float> area) override;
+    void drawThumbnailRange (juce::Graphics& g, VezuAudioThumbnail& th, juce::Rectangle<float> area, int areaIndex,
+                             juce::Colour areaColour, bool areaEnabled) override;
+    void drawThumbnailRuler (juce::Graphics& g, VezuAudioThumbnail& th, int xPosition) override;
+
+    /** The value function "getThumbnailRenderOptions": the returned object's keys replace the
+        matching fields; a factor or gain that is not a normal finite number becomes 0. */
+    VezuAudioThumbnail::RenderOptions
+    getThumbnailRenderOptions (VezuAudioThumbnail& th, const VezuAudioThumbnail::RenderOptions& current) override;
+
+    void drawKeyboardBackground (juce::Graphics& g, juce::Component* c, int width, int height) override;
+    void drawWhiteNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g, int x,
+                        int y, int w, int h, bool isDown, bool isOver, juce::Colour lineColour,
+                        juce::Colour textColour) override;
+    void drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber, juce::Graphics& g, int x,
+                        int y, int w, int h, bool isDown, bool isOver, juce::Colour noteFillColour) override;
+
+    /** Without a function: filled with the display's colour 12. */
+    void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph) override;
+    void drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
+    void drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p) override;
+
+    /** "handle" is the thumb's rectangle. */
+    void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,
+                        int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
 
     /** "drawMidiDropper" with "area", "hover", "active" (a sequence is there), "externalDrag",
         "bgColour", "itemColour" (the outline), "textColour" and "text". */

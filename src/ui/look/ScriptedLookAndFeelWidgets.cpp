@@ -359,6 +359,596 @@ void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectang
     MidiFileDragAndDropper::LookAndFeelMethods::drawMidiDropper (g, dropArea, text, d);
 }
 
+// Table editor ------------------------------------------------------------------------------------
+
+namespace
+{
+void writeTableColours (Object& o, const juce::Component* c)
+{
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "bgColour", c, 0x400);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "itemColour", c, 0x402);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "itemColour2", c, 0x401);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "textColour", c, 0x403);
+}
+
+void writeSliderPackColours (Object& o, const juce::Component* c)
+{
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "bgColour", c, juce::Slider::backgroundColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "itemColour", c, juce::Slider::thumbColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "itemColour2", c, juce::Slider::textBoxOutlineColourId);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "textColour", c, juce::Slider::trackColourId);
+}
+
+void writeThumbnailColours (Object& o, const juce::Component* c)
+{
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "bgColour", c, 0);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "itemColour", c, 2);
+    ScriptedLookAndFeel::Laf::writeComponentColour (o, "textColour", c, 1);
+}
+
+void writeEnvelopeColours (Object& o, const juce::Component* c)
+{
+    static const Id keys[] = { "bgColour", "itemColour", "itemColour2", "itemColour3" };
+
+    for (int i = 0; i < 4; ++i)
+        ScriptedLookAndFeel::Laf::writeComponentColour (o, keys[i], c, i);
+}
+
+/** The start of every table editor object: its id is the editor's name, even an empty one. */
+juce::DynamicObject::Ptr tableEditorObject (TableEditor& te)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    ScriptedLookAndFeel::Laf::addIdProperty (*o, &te);
+    return o;
+}
+
+void finishTableEditorObject (Object& o, TableEditor& te)
+{
+    o.setProperty ("enabled", te.isEnabled());
+    writeTableColours (o, &te);
+    ScriptedLookAndFeel::Laf::addParentTypeProperty (o, &te);
+}
+
+juce::DynamicObject::Ptr sliderPackObject (SliderPack& pack)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    o->setProperty ("id", pack.getName());
+    writeSliderPackColours (*o, &pack);
+    return o;
+}
+
+juce::DynamicObject::Ptr thumbnailObject (VezuAudioThumbnail& th)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    ScriptedLookAndFeel::Laf::addIdProperty (*o, &th);
+    return o;
+}
+
+int envelopeState (const AhdsrGraph& graph)
+{
+    return (int) graph.getBallPosition();
+}
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawTableBackground (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> a,
+                                                    double rulerPosition)
+{
+    static const Id name ("drawTableBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = tableEditorObject (te);
+        o->setProperty ("area", area (a));
+        o->setProperty ("id", te.getName());
+        o->setProperty ("position", rulerPosition);
+        finishTableEditorObject (*o, te);
+
+        if (paint (g, name, o, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTableBackground (g, te, a, rulerPosition);
+}
+
+void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p,
+                                              juce::Rectangle<float> a, float lineThickness)
+{
+    static const Id name ("drawTablePath");
+
+    if (hasRegisteredFunction (name))
+    {
+        const auto path = newPathObject (get()->getScriptProcessor(), p);
+        auto o = tableEditorObject (te);
+        o->setProperty ("id", te.getName());
+        o->setProperty ("path", path);
+        o->setProperty ("area", area (a));
+        o->setProperty ("lineThickness", (double) lineThickness);
+        finishTableEditorObject (*o, te);
+
+        if (paint (g, name, o, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, a, lineThickness);
+}
+
+void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> tablePoint,
+                                               bool isEdge, bool isHover, bool isDragged)
+{
+    static const Id name ("drawTablePoint");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = tableEditorObject (te);
+        o->setProperty ("id", te.getName());
+        o->setProperty ("tablePoint", area (tablePoint));
+        o->setProperty ("isEdge", isEdge);
+        o->setProperty ("hover", isHover);
+        o->setProperty ("clicked", isDragged);
+        finishTableEditorObject (*o, te);
+
+        if (paint (g, name, o, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> a,
+                                               float lineThickness, double rulerPosition)
+{
+    static const Id name ("drawTableRuler");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = tableEditorObject (te);
+        o->setProperty ("id", te.getName());
+        o->setProperty ("area", area (a));
+        o->setProperty ("position", rulerPosition);
+        o->setProperty ("lineThickness", (double) lineThickness);
+        finishTableEditorObject (*o, te);
+
+        if (paint (g, name, o, &te))
+            return;
+    }
+
+    TableEditor::LookAndFeelMethods::drawTableRuler (g, te, a, lineThickness, rulerPosition);
+}
+
+// Slider pack -------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, SliderPack& pack)
+{
+    static const Id name ("drawSliderPackBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = sliderPackObject (pack);
+        o->setProperty ("numSliders", pack.getNumSliders());
+        o->setProperty ("displayIndex", pack.getData() != nullptr ? pack.getData()->getNextIndexToDisplay() : -1);
+        o->setProperty ("area", localArea (pack));
+
+        if (paint (g, name, o, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
+                                                           juce::Rectangle<int> sliderBounds, float intensity)
+{
+    static const Id name ("drawSliderPackFlashOverlay");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = sliderPackObject (pack);
+        o->setProperty ("numSliders", pack.getNumSliders());
+        o->setProperty ("displayIndex", sliderIndex);
+        o->setProperty ("value", pack.getData() != nullptr ? (double) pack.getData()->getValue (sliderIndex) : 0.0);
+        o->setProperty ("intensity", (double) intensity);
+        o->setProperty (
+            "area",
+            area (juce::Rectangle<int> (sliderBounds.getX(), 0, sliderBounds.getWidth(), pack.getHeight()).toFloat()));
+
+        if (paint (g, name, o, &pack))
+            return;
+    }
+
+    g.setColour (juce::Colours::white.withAlpha (juce::jlimit (0.0f, 1.0f, intensity)));
+    g.fillRect (sliderBounds);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, SliderPack& pack,
+                                                             juce::Line<float> line)
+{
+    static const Id name ("drawSliderPackRightClickLine");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = sliderPackObject (pack);
+        o->setProperty ("x1", (double) line.getStartX());
+        o->setProperty ("x2", (double) line.getEndX());
+        o->setProperty ("y1", (double) line.getStartY());
+        o->setProperty ("y2", (double) line.getEndY());
+
+        if (paint (g, name, o, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
+}
+
+void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
+{
+    static const Id name ("drawSliderPackTextPopup");
+
+    if (hasRegisteredFunction (name))
+    {
+        const auto dragged = pack.getCurrentlyDraggedSliderIndex();
+        const auto index = dragged >= 0 ? dragged : pack.getCurrentlyHoveredSliderIndex();
+
+        auto o = sliderPackObject (pack);
+        o->setProperty ("index", index);
+        o->setProperty ("value", pack.getValue (index));
+        o->setProperty ("area", localArea (pack));
+        o->setProperty ("text", text);
+
+        if (paint (g, name, o, &pack))
+            return;
+    }
+
+    SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
+}
+
+// Script table rows -------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawTableRowBackground (juce::Graphics& g,
+                                                       const ScriptTableListModel::LookAndFeelData& d, int rowNumber,
+                                                       int width, int height, bool rowIsSelected, bool rowIsHovered)
+{
+    static const Id name ("drawTableRowBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("bgColour", colourValue (d.bgColour));
+        o->setProperty ("itemColour", colourValue (d.itemColour));
+        o->setProperty ("itemColour2", colourValue (d.itemColour2));
+        o->setProperty ("textColour", colourValue (d.textColour));
+        o->setProperty ("rowIndex", rowNumber);
+        o->setProperty ("selected", rowIsSelected);
+        o->setProperty ("hover", rowIsHovered);
+        o->setProperty ("area", area ({ 0.0f, 0.0f, (float) width, (float) height }));
+
+        if (paint (g, name, o, nullptr))
+            return;
+    }
+
+    ScriptTableListModel::LookAndFeelMethods::drawTableRowBackground (g, d, rowNumber, width, height, rowIsSelected,
+                                                                      rowIsHovered);
+}
+
+// Thumbnails -------------------------------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                                                        juce::Rectangle<int> a)
+{
+    static const Id name ("drawThumbnailBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = thumbnailObject (th);
+        o->setProperty ("area", area (a.toFloat()));
+        o->setProperty ("enabled", areaIsEnabled);
+        writeThumbnailColours (*o, &th);
+
+        if (paint (g, name, o, &th))
+            return;
+    }
+
+    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, a);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
+                                                  const juce::Path& path)
+{
+    static const Id name ("drawThumbnailPath");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = thumbnailObject (th);
+        o->setProperty ("area", pathBounds (path));
+        o->setProperty ("enabled", areaIsEnabled);
+        o->setProperty ("path", newPathObject (get()->getScriptProcessor(), path));
+        writeThumbnailColours (*o, &th);
+
+        if (paint (g, name, o, &th))
+            return;
+    }
+
+    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, path);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, VezuAudioThumbnail& th, const juce::String& text,
+                                                  juce::Rectangle<float> a)
+{
+    static const Id name ("drawThumbnailText");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = thumbnailObject (th);
+        o->setProperty ("area", area (a));
+        o->setProperty ("text", text);
+
+        if (paint (g, name, o, &th))
+            return;
+    }
+
+    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, a);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VezuAudioThumbnail& th, juce::Rectangle<float> a,
+                                                   int areaIndex, juce::Colour areaColour, bool areaEnabled)
+{
+    static const Id name ("drawThumbnailRange");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = thumbnailObject (th);
+        o->setProperty ("area", area (a));
+        o->setProperty ("rangeIndex", areaIndex);
+        o->setProperty ("rangeColour", colourValue (areaColour));
+        o->setProperty ("enabled", areaEnabled);
+        writeThumbnailColours (*o, &th);
+
+        if (paint (g, name, o, &th))
+            return;
+    }
+
+    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
+}
+
+void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, VezuAudioThumbnail& th, int xPosition)
+{
+    static const Id name ("drawThumbnailRuler");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = thumbnailObject (th);
+        o->setProperty ("area", localArea (th));
+        o->setProperty ("xPosition", xPosition);
+        writeThumbnailColours (*o, &th);
+
+        if (paint (g, name, o, &th))
+            return;
+    }
+
+    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+}
+
+VezuAudioThumbnail::RenderOptions
+ScriptedLookAndFeel::Laf::getThumbnailRenderOptions (VezuAudioThumbnail&,
+                                                     const VezuAudioThumbnail::RenderOptions& current)
+{
+    static const Id name ("getThumbnailRenderOptions");
+
+    if (!hasRegisteredFunction (name))
+        return current;
+
+    juce::DynamicObject::Ptr o = new Object();
+    o->setProperty ("displayMode", current.displayMode);
+    o->setProperty ("manualDownSampleFactor", (double) current.manualDownSampleFactor);
+    o->setProperty ("drawHorizontalLines", current.drawHorizontalLines);
+    o->setProperty ("scaleVertically", current.scaleVertically);
+    o->setProperty ("displayGain", (double) current.displayGain);
+    o->setProperty ("useRectList", current.useRectList);
+    o->setProperty ("forceSymmetry", current.forceSymmetry);
+    o->setProperty ("multithreadThreshold", current.multithreadThreshold);
+    o->setProperty ("dynamicOptions", current.dynamicOptions);
+
+    const auto result = get()->callFunctionForValue (name, juce::var (o.get()));
+    auto* r = result.getDynamicObject();
+
+    if (r == nullptr)
+        return current;
+
+    auto options = current;
+    const auto read = [r] (const char* key, auto& field)
+    {
+        using Field = std::decay_t<decltype (field)>;
+
+        if (!r->hasProperty (key))
+            return;
+
+        const auto& v = r->getProperty (key);
+
+        if constexpr (std::is_same_v<Field, bool>)
+            field = (bool) v;
+        else if constexpr (std::is_same_v<Field, float>)
+            field = (float) (double) v;
+        else
+            field = (int) v;
+    };
+
+    read ("displayMode", options.displayMode);
+    read ("manualDownSampleFactor", options.manualDownSampleFactor);
+    read ("drawHorizontalLines", options.drawHorizontalLines);
+    read ("scaleVertically", options.scaleVertically);
+    read ("displayGain", options.displayGain);
+    read ("useRectList", options.useRectList);
+    read ("forceSymmetry", options.forceSymmetry);
+    read ("multithreadThreshold", options.multithreadThreshold);
+    read ("dynamicOptions", options.dynamicOptions);
+
+    // Infinities and NaNs must never reach the waveform computation.
+    for (auto* f : { &options.manualDownSampleFactor, &options.displayGain })
+        if (!std::isnormal (*f))
+            *f = 0.0f;
+
+    return options;
+}
+
+// Keyboard -----------------------------------------------------------------------------------------
+
+namespace
+{
+juce::DynamicObject::Ptr keyObject (CustomKeyboardState* state, int note, int x, int y, int w, int h, bool isDown,
+                                    bool isOver)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    o->setProperty ("area", area (juce::Rectangle<int> (x, y, w, h).toFloat()));
+    o->setProperty ("noteNumber", note);
+    o->setProperty ("hover", isOver);
+    o->setProperty ("down", isDown);
+    o->setProperty ("keyColour", colourValue (state != nullptr ? state->getColourForSingleKey (note) : juce::Colour()));
+    return o;
+}
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawKeyboardBackground (juce::Graphics& g, juce::Component* c, int width, int height)
+{
+    static const Id name ("drawKeyboardBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("area", area ({ 0.0f, 0.0f, (float) width, (float) height }));
+
+        if (paint (g, name, o, c))
+            return;
+    }
+
+    CustomKeyboardState::LookAndFeelBase::drawKeyboardBackground (g, c, width, height);
+}
+
+void ScriptedLookAndFeel::Laf::drawWhiteNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
+                                              juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver,
+                                              juce::Colour lineColour, juce::Colour textColour)
+{
+    static const Id name ("drawWhiteNote");
+
+    if (hasRegisteredFunction (name) &&
+        paint (g, name, keyObject (state, midiNoteNumber, x, y, w, h, isDown, isOver), c))
+        return;
+
+    CustomKeyboardState::LookAndFeelBase::drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
+                                                         lineColour, textColour);
+}
+
+void ScriptedLookAndFeel::Laf::drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
+                                              juce::Graphics& g, int x, int y, int w, int h, bool isDown, bool isOver,
+                                              juce::Colour noteFillColour)
+{
+    static const Id name ("drawBlackNote");
+
+    if (hasRegisteredFunction (name) &&
+        paint (g, name, keyObject (state, midiNoteNumber, x, y, w, h, isDown, isOver), c))
+        return;
+
+    CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
+                                                         noteFillColour);
+}
+
+// Envelope displays and scrollbars -----------------------------------------------------------------
+
+void ScriptedLookAndFeel::Laf::drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph)
+{
+    static const Id name ("drawAhdsrBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &graph);
+        o->setProperty ("enabled", graph.isEnabled());
+        o->setProperty ("area", localArea (graph));
+        writeEnvelopeColours (*o, &graph);
+        addParentTypeProperty (*o, &graph);
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    g.setColour (graph.findColour (12));
+    g.fillRect (graph.getLocalBounds());
+}
+
+void ScriptedLookAndFeel::Laf::drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive)
+{
+    static const Id name ("drawAhdsrPath");
+
+    if (hasRegisteredFunction (name))
+    {
+        const auto path = newPathObject (get()->getScriptProcessor(), p);
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &graph);
+        o->setProperty ("enabled", graph.isEnabled());
+        o->setProperty ("isActive", isActive);
+        o->setProperty ("path", path);
+        o->setProperty ("currentState", envelopeState (graph));
+        o->setProperty ("area", pathBounds (p));
+        writeEnvelopeColours (*o, &graph);
+        addParentTypeProperty (*o, &graph);
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrPath (g, graph, p, isActive);
+}
+
+void ScriptedLookAndFeel::Laf::drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p)
+{
+    static const Id name ("drawAhdsrBall");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &graph);
+        o->setProperty ("area", localArea (graph));
+        o->setProperty ("position", VarConversions::pointToVar (p));
+        o->setProperty ("currentState", envelopeState (graph));
+        o->setProperty ("enabled", graph.isEnabled());
+        writeEnvelopeColours (*o, &graph);
+        addParentTypeProperty (*o, &graph);
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    AhdsrGraph::LookAndFeelMethods::drawAhdsrBall (g, graph, p);
+}
+
+void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width,
+                                              int height, bool isVertical, int thumbStartPosition, int thumbSize,
+                                              bool isMouseOver, bool isMouseDown)
+{
+    static const Id name ("drawScrollbar");
+
+    if (hasRegisteredFunction (name))
+    {
+        const auto handle = isVertical ? juce::Rectangle<int> (x, y + thumbStartPosition, width, thumbSize)
+                                       : juce::Rectangle<int> (x + thumbStartPosition, y, thumbSize, height);
+
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("area", area (juce::Rectangle<int> (x, y, width, height).toFloat()));
+        o->setProperty ("handle", area (handle.toFloat()));
+        o->setProperty ("vertical", isVertical);
+        o->setProperty ("over", isMouseOver);
+        o->setProperty ("down", isMouseDown);
+        writeComponentColour (*o, "bgColour", &bar, juce::ScrollBar::backgroundColourId);
+        writeComponentColour (*o, "itemColour", &bar, juce::ScrollBar::thumbColourId);
+        writeComponentColour (*o, "itemColour2", &bar, juce::ScrollBar::trackColourId);
+        addParentTypeProperty (*o, &bar);
+
+        if (paint (g, name, o, &bar))
+            return;
+    }
+
+    GlobalVezuLookAndFeel::drawScrollbar (g, bar, x, y, width, height, isVertical, thumbStartPosition, thumbSize,
+                                          isMouseOver, isMouseDown);
+}
+
 // Popup menus and alert windows --------------------------------------------------------------------
 
 void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

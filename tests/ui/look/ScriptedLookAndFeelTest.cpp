@@ -9,6 +9,8 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"
 
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -62,6 +64,26 @@ struct ScriptedLaf : ::testing::Test
         return img.getPixelAt (img.getWidth() / 2, img.getHeight() / 2) == juce::Colour (0xFFFF0000);
     }
 };
+
+/** The keys of a property object in the order they were set. */
+juce::String keysOf (const juce::var& o)
+{
+    juce::StringArray keys;
+
+    if (auto* d = o.getDynamicObject())
+        for (const auto& nv : d->getProperties())
+            keys.add (nv.name.toString());
+
+    return keys.joinIntoString (" ");
+}
+
+template <typename Draw> juce::Image drawInto (int w, int h, Draw&& drawing)
+{
+    juce::Image img (juce::Image::ARGB, w, h, true);
+    juce::Graphics g (img);
+    drawing (g);
+    return img;
+}
 
 TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
 {
@@ -478,6 +500,246 @@ TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
     EXPECT_EQ (icon.getWidth(), builtIn.getWidth());
     EXPECT_EQ (icon.getPixelAt (icon.getWidth() / 2, icon.getHeight() / 2).getARGB(), 0xffff0000u);
     EXPECT_FALSE (laf.createIcon (3).isValid()) << "type -1 asks for no icon";
+}
+
+TEST_F (ScriptedLaf, ATableEditorDrawsOnlyItsScriptedPartsAndTheDefaultsOfTheRest)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawTablePath" }));
+    ScriptLaf::Laf laf (&mc);
+    TableEditor te;
+    te.setName ("");
+    te.setBounds (0, 0, 100, 50);
+
+    juce::Path curve;
+    curve.addRectangle (10.0f, 10.0f, 20.0f, 20.0f);
+    const auto scripted = drawInto (100, 50,
+                                    [&] (juce::Graphics& g) {
+                                        laf.drawTablePath (g, te, curve, { 0.0f, 0.0f, 100.0f, 50.0f }, 2.0f);
+                                    });
+    EXPECT_TRUE (isRed (scripted));
+
+    const auto o = seen ("drawTablePath");
+    EXPECT_EQ (o["id"].toString(), ""); // the editor's name, even an empty one
+    EXPECT_TRUE (o["path"].isObject());
+    EXPECT_EQ (juce::JSON::toString (o["area"], true), "[0.0, 0.0, 100.0, 50.0]");
+    EXPECT_EQ ((double) o["lineThickness"], 2.0);
+    EXPECT_TRUE ((bool) o["enabled"]);
+    EXPECT_EQ ((juce::int64) o["bgColour"], 0);
+
+    // Points, ruler and background without a function draw exactly what the editor's own look draws.
+    TableEditor::VezuTableLookAndFeel plain;
+    const auto both = [&] (auto&& drawing)
+    {
+        return std::make_pair (drawInto (100, 50, [&] (juce::Graphics& g) { drawing (laf, g); }),
+                               drawInto (100, 50, [&] (juce::Graphics& g) { drawing (plain, g); }));
+    };
+
+    const auto [point, plainPoint] = both (
+        [&] (TableEditor::LookAndFeelMethods& m, juce::Graphics& g) {
+            m.drawTablePoint (g, te, { 0.0f, 0.0f, 10.0f, 10.0f }, true, false, false);
+        });
+    const auto [ruler, plainRuler] = both (
+        [&] (TableEditor::LookAndFeelMethods& m, juce::Graphics& g) {
+            m.drawTableRuler (g, te, { 0.0f, 0.0f, 100.0f, 50.0f }, 1.0f, 0.5);
+        });
+    const auto [back, plainBack] = both (
+        [&] (TableEditor::LookAndFeelMethods& m, juce::Graphics& g) {
+            m.drawTableBackground (g, te, { 0.0f, 0.0f, 100.0f, 50.0f }, 0.5);
+        });
+
+    for (const auto& [a, b] :
+         { std::make_pair (point, plainPoint), std::make_pair (ruler, plainRuler), std::make_pair (back, plainBack) })
+        for (int y = 0; y < 50; y += 5)
+            for (int x = 0; x < 100; x += 5)
+                ASSERT_EQ (a.getPixelAt (x, y), b.getPixelAt (x, y)) << x << ", " << y;
+}
+
+TEST_F (ScriptedLaf, SliderPackAndTableRowFunctionsReceiveTheirStateAndTheDefaultsAreTheirOwn)
+{
+    // Before any script: the row look of the script table itself, a stripe on even rows and a
+    // darker one on selected rows.
+    ScriptLaf::Laf unscripted (&mc);
+    ScriptTableListModel::LookAndFeelData d;
+    d.bgColour = juce::Colour (0xFF202020);
+
+    const auto expected = [&] (std::initializer_list<juce::uint32> stripes)
+    {
+        return drawInto (50, 20,
+                         [&] (juce::Graphics& g)
+                         {
+                             g.fillAll (d.bgColour);
+
+                             for (auto c : stripes)
+                             {
+                                 g.setColour (juce::Colour (c));
+                                 g.fillRect (0, 0, 50, 20);
+                             }
+                         })
+            .getPixelAt (25, 10);
+    };
+
+    EXPECT_EQ (drawInto (50, 20,
+                         [&] (juce::Graphics& g) { unscripted.drawTableRowBackground (g, d, 0, 50, 20, false, false); })
+                   .getPixelAt (25, 10),
+               expected ({ 0x0D808080 }));
+    EXPECT_EQ (
+        drawInto (50, 20, [&] (juce::Graphics& g) { unscripted.drawTableRowBackground (g, d, 1, 50, 20, true, true); })
+            .getPixelAt (25, 10),
+        expected ({ 0x1A808080 }));
+
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawSliderPackBackground", "drawTableRowBackground" }));
+    ScriptLaf::Laf laf (&mc);
+    SliderPack pack;
+    pack.setName ("SP");
+    pack.setBounds (0, 0, 160, 60);
+
+    EXPECT_TRUE (isRed (drawInto (160, 60, [&] (juce::Graphics& g) { laf.drawSliderPackBackground (g, pack); })));
+    const auto o = seen ("drawSliderPackBackground");
+    EXPECT_EQ (keysOf (o).upToFirstOccurrenceOf (" parentName", false, false),
+               "id bgColour itemColour itemColour2 textColour numSliders displayIndex area");
+    EXPECT_EQ (o["id"].toString(), "SP");
+    EXPECT_EQ ((int) o["numSliders"], pack.getNumSliders());
+    EXPECT_EQ ((int) o["displayIndex"], -1);
+
+    // Unregistered: an intensity above 1 flashes opaque white.
+    const auto flash = drawInto (160, 60,
+                                 [&] (juce::Graphics& g) {
+                                     laf.drawSliderPackFlashOverlay (g, pack, 0, { 0, 20, 10, 40 }, 1.5f);
+                                 });
+    EXPECT_EQ (flash.getPixelAt (5, 30), juce::Colour (0xFFFFFFFF));
+    EXPECT_EQ (flash.getPixelAt (5, 10).getAlpha(), 0);
+
+    // The rows: the function gets the look data and names no widget.
+    EXPECT_TRUE (isRed (
+        drawInto (50, 20, [&] (juce::Graphics& g) { laf.drawTableRowBackground (g, d, 3, 50, 20, true, false); })));
+    const auto row = seen ("drawTableRowBackground");
+    EXPECT_EQ (keysOf (row), "bgColour itemColour itemColour2 textColour rowIndex selected hover area");
+    EXPECT_EQ ((int) row["rowIndex"], 3);
+    EXPECT_EQ ((juce::int64) row["bgColour"], (juce::int64) 0xFF202020);
+}
+
+TEST_F (ScriptedLaf, AScrollbarFunctionGetsTheThumbAsItsHandle)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawScrollbar" }));
+    ScriptLaf::Laf laf (&mc);
+
+    struct Case
+    {
+        bool vertical;
+        int w, h;
+        const char* area;
+        const char* handle;
+    };
+
+    const Case cases[] = {
+        { true, 10, 200, "[0.0, 0.0, 10.0, 200.0]", "[0.0, 50.0, 10.0, 40.0]" },
+        { false, 200, 10, "[0.0, 0.0, 200.0, 10.0]", "[50.0, 0.0, 40.0, 10.0]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::ScrollBar bar (c.vertical);
+        bar.setBounds (0, 0, c.w, c.h);
+        EXPECT_TRUE (isRed (drawInto (c.w, c.h,
+                                      [&] (juce::Graphics& g) {
+                                          laf.drawScrollbar (g, bar, 0, 0, c.w, c.h, c.vertical, 50, 40, false, false);
+                                      })));
+
+        const auto o = seen ("drawScrollbar");
+        EXPECT_EQ (juce::JSON::toString (o["area"], true), c.area);
+        EXPECT_EQ (juce::JSON::toString (o["handle"], true), c.handle);
+        EXPECT_EQ ((bool) o["vertical"], c.vertical);
+
+        for (auto* key : { "bgColour", "itemColour", "itemColour2" })
+            EXPECT_EQ ((juce::int64) o[key], 0) << key;
+    }
+}
+
+TEST_F (ScriptedLaf, ThumbnailRenderOptionsAreReadBackKeyByKeyAndNonFiniteFactorsBecomeZero)
+{
+    using Options = VezuAudioThumbnail::RenderOptions;
+
+    struct Case
+    {
+        const char* returned;
+        std::function<void (Options&)> change;
+    };
+
+    const std::vector<Case> cases = {
+        { "{ \"displayGain\": 2.0 }", [] (Options& o) { o.displayGain = 2.0f; } },
+        { "{ \"manualDownSampleFactor\": 1.0e300 }", [] (Options& o) { o.manualDownSampleFactor = 0.0f; } },
+        { "{ \"forceSymmetry\": true, \"displayMode\": 2.7 }",
+          [] (Options& o)
+          {
+              o.forceSymmetry = 1;
+              o.displayMode = 2;
+          } },
+        { "5", [] (Options&) {} },
+        { "undefined", [] (Options&) {} },
+    };
+
+    VezuAudioThumbnail th;
+    Options current;
+    current.displayGain = 0.5f;
+    current.multithreadThreshold = 1000;
+
+    for (const auto& c : cases)
+    {
+        compile (
+            juce::String ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+                          "laf.registerFunction(\"getThumbnailRenderOptions\", function(obj) { seen.options = obj; "
+                          "return ") +
+            c.returned + "; });");
+        ScriptLaf::Laf laf (&mc);
+
+        auto expected = current;
+        c.change (expected);
+        const auto got = laf.getThumbnailRenderOptions (th, current);
+        EXPECT_TRUE (got == expected) << c.returned << ": gain " << got.displayGain << ", factor "
+                                      << got.manualDownSampleFactor << ", mode " << got.displayMode;
+        EXPECT_EQ (keysOf (seen ("options")),
+                   "displayMode manualDownSampleFactor drawHorizontalLines scaleVertically "
+                   "displayGain useRectList forceSymmetry multithreadThreshold dynamicOptions");
+    }
+}
+
+TEST_F (ScriptedLaf, KeyboardAndEnvelopeFunctionsReceiveTheirState)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawWhiteNote", "drawAhdsrPath" }));
+    ScriptLaf::Laf laf (&mc);
+
+    CustomKeyboardState state;
+    state.setColourForSingleKey (60, juce::Colour (0xFF00FF00));
+    juce::Component keyboard;
+    keyboard.setBounds (0, 0, 200, 60);
+    EXPECT_TRUE (isRed (drawInto (
+        20, 60,
+        [&] (juce::Graphics& g) { laf.drawWhiteNote (&state, &keyboard, 60, g, 0, 0, 20, 60, true, false, {}, {}); })));
+
+    const auto key = seen ("drawWhiteNote");
+    EXPECT_EQ (keysOf (key).upToFirstOccurrenceOf (" parentName", false, false),
+               "area noteNumber hover down keyColour");
+    EXPECT_EQ ((int) key["noteNumber"], 60);
+    EXPECT_TRUE ((bool) key["down"]);
+    EXPECT_EQ ((juce::int64) key["keyColour"], (juce::int64) 0xFF00FF00);
+
+    // Before the envelope posts a state the display knows no stage.
+    AhdsrGraph graph;
+    graph.setBounds (40, 30, 100, 50);
+    juce::Path curve;
+    curve.addRectangle (0.0f, 0.0f, 50.0f, 20.0f);
+    EXPECT_TRUE (isRed (drawInto (100, 50, [&] (juce::Graphics& g) { laf.drawAhdsrPath (g, graph, curve, false); })));
+    const auto path = seen ("drawAhdsrPath");
+    EXPECT_EQ ((int) path["currentState"], -1);
+    EXPECT_FALSE ((bool) path["isActive"]);
+    EXPECT_EQ (juce::JSON::toString (path["area"], true), "[0.0, 0.0, 50.0, 20.0]");
+
+    // Unregistered: the background is the display's colour 12.
+    graph.setColour (12, juce::Colour (0xFF123456));
+    EXPECT_EQ (drawInto (100, 50, [&] (juce::Graphics& g) { laf.drawAhdsrBackground (g, graph); }).getPixelAt (50, 25),
+               juce::Colour (0xFF123456));
 }
 
 } // namespace vezu::test
