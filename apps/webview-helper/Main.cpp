@@ -12,6 +12,7 @@
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -163,6 +164,24 @@ void answerRequest (const Message& m)
     g_object_unref (request);
 }
 
+/** The root's URL with the fragment the plug-in gives (the page's WebSocket token); a fragment
+    of other characters is left out rather than let into the URL. */
+std::string rootUri (const std::string& fragment)
+{
+    auto uri = std::string (resourceOrigin) + "/";
+    const bool plain = std::all_of (fragment.begin(), fragment.end(),
+                                    [] (char c)
+                                    {
+                                        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                                               (c >= '0' && c <= '9') || (c != 0 && std::strchr ("=&_-", c) != nullptr);
+                                    });
+
+    if (!fragment.empty() && plain)
+        uri += "#" + fragment;
+
+    return uri;
+}
+
 void handle (const Message& m)
 {
     switch (m.kind)
@@ -177,7 +196,7 @@ void handle (const Message& m)
         bind (m.a);
         break;
     case Kind::navigate:
-        webkit_web_view_load_uri (helper.view, (std::string (resourceOrigin) + "/").c_str());
+        webkit_web_view_load_uri (helper.view, rootUri (m.a).c_str());
         break;
     case Kind::callResult:
         evaluate ("window.__vezu.resolve(" + std::to_string (m.number) + ", " +
@@ -226,8 +245,10 @@ gboolean onInput (GIOChannel*, GIOCondition, gpointer)
 
 void onSchemeRequest (WebKitURISchemeRequest* request, gpointer)
 {
-    // The path with its query: the plug-in's resources are looked up by both.
+    // The path with its query: the plug-in's resources are looked up by both. A fragment is the
+    // page's own and never part of a resource's name.
     std::string uri = webkit_uri_scheme_request_get_uri (request);
+    uri = uri.substr (0, uri.find ('#'));
     const std::string origin (resourceOrigin);
     auto path = uri.compare (0, origin.size(), origin) == 0 ? uri.substr (origin.size()) : std::string ("/");
 

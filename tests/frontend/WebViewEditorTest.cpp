@@ -180,6 +180,80 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
         << "left running: " << helperTree().size() << " of " << tree.size();
 }
 
+TEST_F (WebViewEditor, ThePageTheHelperShowsConnectsToTheWebSocketWithItsOriginAndToken)
+{
+    if (juce::String (ORVALLIS_WEBVIEW_HELPER_PATH).isEmpty())
+        GTEST_SKIP() << "built without WebKitGTK: no web view helper";
+
+    setenv ("ORVALLIS_WEBVIEW_HELPER", ORVALLIS_WEBVIEW_HELPER_PATH, 1);
+
+    // A port that was free a moment ago, for the script to write into its page.
+    int port = 0;
+
+    {
+        juce::StreamingSocket probe;
+        ASSERT_TRUE (probe.createListener (0, "127.0.0.1"));
+        port = probe.getBoundPort();
+    }
+
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    auto* interface = findInterfaceScript (*p);
+    ASSERT_NE (interface, nullptr);
+
+    interface->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    ASSERT_TRUE (interface->splitScriptIntoCallbacks (
+        "Content.makeFrontInterface(400, 160);\n"
+        "const var page = Content.addWebView(\"Page\", 0, 0);\n"
+        "page.set(\"width\", 400); page.set(\"height\", 160);\n"
+        "reg heard = \"\";\n"
+        "page.setEnableWebSocket(" +
+        juce::String (port) +
+        ");\n"
+        "page.setWebSocketCallback(function(message) { heard = message; });\n"
+        "page.setHtmlContent(\"<html><body><script src='/ridaverodazur-iva.ze'></script><script>"
+        "const server = new VezuWebSocketServer(" +
+        juce::String (port) +
+        "); server.send('hello from the page');"
+        "</script></body></html>\");\n"
+        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\nfunction onTimer() {}\n"
+        "function onControl(number, value) {}\n"));
+    interface->compileScript();
+    ASSERT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();
+
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr);
+        editor->addToDesktop (0);
+        editor->setTopLeftPosition (40, 40);
+        editor->setVisible (true);
+
+        const auto evaluate = [&] (const char* code)
+        {
+            LockHelper sl (p.get(), LockHelpers::Type::ScriptLock);
+            return interface->getScriptEngine()->evaluate (code);
+        };
+
+        EXPECT_TRUE (waitUntil ([&] { return evaluate ("heard").toString() == "hello from the page"; }))
+            << "the page's message never reached the script: " << evaluate ("heard").toString();
+
+        // Another process on the same machine is refused, though it knows the port.
+        juce::StreamingSocket other;
+        ASSERT_TRUE (other.connect ("127.0.0.1", port, 2000));
+        const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
+                                    "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                    "Sec-WebSocket-Version: 13\r\n\r\n";
+        other.write (request.data(), (int) request.size());
+        char answer[64] = {};
+        ASSERT_EQ (other.waitUntilReady (true, 5000), 1);
+        other.read (answer, (int) sizeof (answer) - 1, false);
+        EXPECT_TRUE (juce::String (answer).startsWith ("HTTP/1.1 403 ")) << answer;
+    }
+
+    p->editorBeingDeleted (nullptr);
+    EXPECT_TRUE (waitUntil ([] { return countHelpers() == 0; }, 5000));
+}
+
 TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputStaysOpen)
 {
     if (juce::String (ORVALLIS_WEBVIEW_HELPER_PATH).isEmpty())

@@ -104,13 +104,57 @@ juce::String computeAcceptKey (const juce::String& clientKey)
     return juce::Base64::toBase64 (digest.data(), digest.size());
 }
 
-std::optional<juce::String> createHandshakeResponse (const juce::String& request, const juce::String& allowedOrigin)
+namespace
+{
+
+juce::String refusal (const char* status)
+{
+    return juce::String ("HTTP/1.1 ") + status + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+}
+
+/** The value of the "token" parameter in the query of the request line's target. */
+std::optional<juce::String> tokenOf (const juce::String& requestLine)
+{
+    const auto target = requestLine.fromFirstOccurrenceOf (" ", false, false).upToFirstOccurrenceOf (" ", false, false);
+
+    if (!target.containsChar ('?'))
+        return std::nullopt;
+
+    for (const auto& parameter :
+         juce::StringArray::fromTokens (target.fromFirstOccurrenceOf ("?", false, false), "&", {}))
+        if (parameter.startsWith ("token="))
+            return parameter.fromFirstOccurrenceOf ("=", false, false);
+
+    return std::nullopt;
+}
+
+/** Compares in a time that does not depend on where the texts differ. */
+bool sameSecret (const juce::String& a, const juce::String& b)
+{
+    const auto x = a.toStdString(), y = b.toStdString();
+
+    if (x.size() != y.size())
+        return false;
+
+    unsigned difference = 0;
+
+    for (size_t i = 0; i < x.size(); ++i)
+        difference |= static_cast<unsigned> (static_cast<unsigned char> (x[i]) ^ static_cast<unsigned char> (y[i]));
+
+    return difference == 0;
+}
+
+} // namespace
+
+HandshakeAnswer answerHandshake (const juce::String& request, const juce::String& allowedOrigin,
+                                 const juce::String& token)
 {
     juce::String key;
     bool keyFound = false;
     std::optional<juce::String> origin;
+    const auto lines = juce::StringArray::fromLines (request);
 
-    for (const auto& line : juce::StringArray::fromLines (request))
+    for (const auto& line : lines)
     {
         if (!keyFound && line.startsWith ("Sec-WebSocket-Key: "))
         {
@@ -127,14 +171,20 @@ std::optional<juce::String> createHandshakeResponse (const juce::String& request
     }
 
     if (key.isEmpty())
-        return std::nullopt;
+        return { refusal ("400 Bad Request"), false };
 
-    if (origin.has_value() && *origin != allowedOrigin)
-        return std::nullopt;
+    // Any local process can open the port: only the page the view loaded knows its origin and the
+    // token in its URL.
+    const auto presented = tokenOf (lines[0]);
 
-    return juce::String ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                         "Sec-WebSocket-Accept: ") +
-           computeAcceptKey (key) + "\r\n\r\n";
+    if (allowedOrigin.isEmpty() || token.isEmpty() || !origin.has_value() || *origin != allowedOrigin ||
+        !presented.has_value() || !sameSecret (*presented, token))
+        return { refusal ("403 Forbidden"), false };
+
+    return { juce::String ("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                           "Sec-WebSocket-Accept: ") +
+                 computeAcceptKey (key) + "\r\n\r\n",
+             true };
 }
 
 int sendWithoutWaiting (juce::StreamingSocket& socket, const void* data, size_t size)
@@ -159,7 +209,7 @@ int sendWithoutWaiting (juce::StreamingSocket& socket, const void* data, size_t 
     }
 }
 
-bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin,
+bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin, const juce::String& token,
                        const std::function<bool()>& shouldAbort)
 {
     constexpr int requestSize = 4096;
@@ -186,13 +236,12 @@ bool performHandshake (juce::StreamingSocket& client, const juce::String& allowe
         return false;
 
     const auto text = juce::String::fromUTF8 (request.data(), static_cast<int> (std::strlen (request.data())));
-    const auto response = createHandshakeResponse (text, allowedOrigin);
+    const auto answer = answerHandshake (text, allowedOrigin, token);
 
-    if (!response.has_value())
-        return false;
-
-    const auto bytes = response->toStdString();
-    return client.write (bytes.data(), static_cast<int> (bytes.size())) == static_cast<int> (bytes.size());
+    // The answer is small: a socket that does not take it at once is not kept.
+    const auto bytes = answer.response.toStdString();
+    const auto sent = sendWithoutWaiting (client, bytes.data(), bytes.size());
+    return answer.accepted && sent == static_cast<int> (bytes.size());
 }
 
 size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::String& id, const void* data,

@@ -24,14 +24,24 @@ std::array<uint8_t, 20> sha1 (const void* data, size_t size);
 /** The value of "Sec-WebSocket-Accept" for a client key. */
 juce::String computeAcceptKey (const juce::String& clientKey);
 
-/** The answer to a handshake request, or nothing when it is refused: no "Sec-WebSocket-Key: "
-    line, an empty key, or an "Origin" header that names another origin than the allowed one
-    (a request without Origin comes from no web page and passes). */
-std::optional<juce::String> createHandshakeResponse (const juce::String& request, const juce::String& allowedOrigin);
+/** What a handshake request gets: the switch to a WebSocket, or a refusal that is sent before the
+    connection closes. */
+struct HandshakeAnswer
+{
+    juce::String response;
+    bool accepted = false;
+};
+
+/** Answers a handshake request. Only the view's own page is accepted: its "Origin" header must
+    equal the allowed origin and the "token" parameter of the request's query the page's token
+    (403 otherwise, also when either is empty); a request without "Sec-WebSocket-Key: " is no
+    handshake (400). */
+HandshakeAnswer answerHandshake (const juce::String& request, const juce::String& allowedOrigin,
+                                 const juce::String& token);
 
 /** Waits up to 3000 ms for the request, reads it once and answers it; true when the client is
     now a WebSocket peer. The wait ends early when shouldAbort returns true. Connection thread. */
-bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin,
+bool performHandshake (juce::StreamingSocket& client, const juce::String& allowedOrigin, const juce::String& token,
                        const std::function<bool()>& shouldAbort = {});
 
 /** Sends what the socket takes at once without waiting, and never raises SIGPIPE on a closed

@@ -4,11 +4,30 @@
 #include "runtime/text/JSONReader.h"
 
 #include <filesystem>
+#include <random>
 
 namespace vezu
 {
 
-WebViewData::WebViewData (const juce::String& root) : projectRoot (root)
+namespace
+{
+
+/** 128 bits from the system's entropy source, as hex. juce::Random is seeded from the clock and
+    could be guessed. */
+juce::String drawToken()
+{
+    std::random_device entropy;
+    uint32_t words[4];
+
+    for (auto& w : words)
+        w = entropy();
+
+    return juce::String::toHexString (words, static_cast<int> (sizeof (words)), 0);
+}
+
+} // namespace
+
+WebViewData::WebViewData (const juce::String& root) : projectRoot (root), pageToken (drawToken())
 {
     explicitResources.add (new ResourceEntry{ "/favicon.ico", "image", {} });
 }
@@ -455,6 +474,7 @@ juce::String WebViewData::getClientScript()
     constructor(port)
     {
         this.port = port;
+        this.token = VezuWebSocketServer.findToken();
         this.eventListeners = [];
         this.initQueue = [];
         this.socket = null;
@@ -462,10 +482,28 @@ juce::String WebViewData::getClientScript()
         window.addEventListener("beforeunload", () => this.onUnload());
     }
 
+    // The plug-in opens the page with its token in the URL's fragment; the server refuses a
+    // connection without it. Kept for the session, so that pages the first one opens find it.
+    static findToken()
+    {
+        const match = /(?:^#|&)token=([0-9A-Za-z_-]+)/.exec(window.location.hash);
+
+        try
+        {
+            if (match)
+                window.sessionStorage.setItem("vezuToken", match[1]);
+            else
+                return window.sessionStorage.getItem("vezuToken") || "";
+        }
+        catch (e) {}
+
+        return match ? match[1] : "";
+    }
+
     initialise()
     {
         console.log("PORT: " + this.port);
-        this.socket = new WebSocket("ws://127.0.0.1:" + this.port);
+        this.socket = new WebSocket("ws://127.0.0.1:" + this.port + "/?token=" + this.token);
         this.socket.onmessage = (event) => this.onMessage(event);
         this.socket.onopen = () => this.sendInitMessages();
     }
@@ -505,7 +543,8 @@ juce::String WebViewData::getClientScript()
 
     send(message)
     {
-        if (this.socket)
+        // Until the connection opens, messages wait (a socket still connecting throws on send).
+        if (this.socket && this.socket.readyState === WebSocket.OPEN)
             this.socket.send(message);
         else
             this.initQueue.push(message);

@@ -99,6 +99,12 @@ public:
     void setResourceOrigin (const juce::String& origin);
     juce::String getResourceOrigin() const;
 
+    /** A random token drawn for this data: the view's URL carries it, and a WebSocket handshake
+        that does not present it is refused. Any thread. */
+    const juce::String& getPageToken() const noexcept { return pageToken; }
+    /** The fragment of the URL the view loads (without "#"): "token=" and the token. */
+    juce::String getPageFragment() const { return "token=" + pageToken; }
+
     // Page scripts (message thread) ----------------------------------------------------------
 
     void evaluate (const juce::String& identifier, const juce::String& script);
@@ -150,6 +156,7 @@ private:
 
     std::unique_ptr<TCPServer> server;
     juce::String projectRoot;
+    const juce::String pageToken;
     std::atomic<bool> scaleFactorToZoom{ true };
     std::atomic<bool> persistence{ true };
     juce::StringPairArray persistentCalls{ true };

@@ -302,7 +302,7 @@ void WebViewData::TCPServer::runConnectionLoop (juce::Thread& thread)
 
         log ("Client connected!");
 
-        if (websocket::performHandshake (*client, owner.getResourceOrigin(),
+        if (websocket::performHandshake (*client, owner.getResourceOrigin(), owner.getPageToken(),
                                          [&thread] { return thread.threadShouldExit(); }))
         {
             log ("WebSocket handshake successful.");

@@ -1,5 +1,5 @@
 // The local WebSocket server of a web view: it listens on 127.0.0.1 only, accepts handshakes
-// from the view's own pages, queues engine-to-page
+// from the view's own page only (its origin and the token in its URL), queues engine-to-page
 // messages (coalesced by id), keeps float buffers in step with the page and hands what the page
 // sends to one callback, with limits on what one client may cost.
 

@@ -182,7 +182,10 @@ public:
         send ({ Kind::bind, 0, name.toStdString(), {} });
     }
 
-    void navigateToRoot() override { send ({ Kind::navigate, 0, {}, {} }); }
+    void navigateToRoot (const juce::String& fragment) override
+    {
+        send ({ Kind::navigate, 0, fragment.toStdString(), {} });
+    }
 
     juce::String getResourceOrigin() const override { return resourceOrigin; }
 

@@ -44,8 +44,9 @@ public:
     /** Installs a function of that name in every page; it returns a promise. */
     virtual void bind (const juce::String& name, BoundFunction f) = 0;
 
-    /** Loads the resource server's root, which the resource callback answers for "/". */
-    virtual void navigateToRoot() = 0;
+    /** Loads the resource server's root, which the resource callback answers for "/", with the
+        fragment (no "#"; letters, digits and "=&_-" only) in the URL the page sees. */
+    virtual void navigateToRoot (const juce::String& fragment) = 0;
 
     /** The origin of the pages the resource server serves (as a WebSocket handshake names it). */
     virtual juce::String getResourceOrigin() const = 0;

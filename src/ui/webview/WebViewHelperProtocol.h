@@ -16,7 +16,7 @@ enum class Kind : uint8_t
     addScript = 1, // a: key (empty: none), b: script run at document creation
     evaluate,      // a: script
     bind,          // a: function name
-    navigate,      // the resource server's root
+    navigate,      // the resource server's root, a: the fragment of its URL (may be empty)
     callResult,    // number: call id, a: JSON text of the result
     resource,      // number: request id, a: MIME type, b: bytes
 

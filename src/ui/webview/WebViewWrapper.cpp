@@ -116,8 +116,9 @@ void WebViewWrapper::refresh()
                                              focused->grabKeyboardFocus();
                                      });
 
+    // The page's URL carries the token its WebSocket handshake presents.
     if (webView != nullptr)
-        webView->navigateToRoot();
+        webView->navigateToRoot (data->getPageFragment());
 }
 
 juce::String WebViewWrapper::createScaleScript (bool zoom, float scale, int width, int height)

@@ -34,39 +34,60 @@ TEST (WebSocketHandshake, Sha1AndTheAcceptKeyFollowThePublishedExamples)
     EXPECT_EQ (computeAcceptKey ("dGhlIHNhbXBsZSBub25jZQ=="), "s3pPLMBiTxaQ9kYGzzhZRbK+xOo=");
 }
 
-TEST (WebSocketHandshake, RequestsAreAnsweredOrRefusedByKeyAndOrigin)
+TEST (WebSocketHandshake, OnlyTheViewsOwnPageWithItsOriginAndTokenIsAnswered)
 {
-    const juce::String head = "GET /chat HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n";
-    const juce::String ownOrigin = "vezu://resources";
+    const juce::String ownOrigin = "vezu://resources", token = "0f1e2d3c4b5a69788796a5b4c3d2e1f0";
+    const juce::String rest = "Host: 127.0.0.1\r\nUpgrade: websocket\r\n";
+    const juce::String key = "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n";
+    const juce::String page = "GET /?token=" + token + " HTTP/1.1\r\n" + rest;
+    const juce::String own = "Origin: vezu://resources\r\n";
 
     struct Case
     {
         juce::String request;
-        bool accepted;
+        int status; // 101 accepted, else the refusal's status
     };
 
     const Case cases[] = {
-        { head + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", true },
-        { head + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==   \r\n\r\n", true },
-        { head + "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false },
-        { head + "Sec-WebSocket-Key:    \r\n\r\n", false },
-        { head + "\r\n", false },
-        { head + "Origin: vezu://resources\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", true },
-        { head + "Origin: http://localhost:8000\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false },
-        { head + "origin: null\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", false },
+        { page + own + key + "\r\n", 101 },
+        { page + own + "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==   \r\n\r\n", 101 },
+        { "GET /?v=2&token=" + token + "&x HTTP/1.1\r\n" + rest + "oRiGiN: vezu://resources\r\n" + key + "\r\n", 101 },
+
+        // Not a handshake at all.
+        { page + own + "sec-websocket-key: dGhlIHNhbXBsZSBub25jZQ==\r\n\r\n", 400 },
+        { page + own + "Sec-WebSocket-Key:    \r\n\r\n", 400 },
+        { page + "\r\n", 400 },
+
+        // Another process or page: no origin, another origin, no token, another token.
+        { page + key + "\r\n", 403 },
+        { page + "Origin: http://localhost:8000\r\n" + key + "\r\n", 403 },
+        { page + "origin: null\r\n" + key + "\r\n", 403 },
+        { "GET / HTTP/1.1\r\n" + rest + own + key + "\r\n", 403 },
+        { "GET /?token= HTTP/1.1\r\n" + rest + own + key + "\r\n", 403 },
+        { "GET /?token=" + token.dropLastCharacters (1) + " HTTP/1.1\r\n" + rest + own + key + "\r\n", 403 },
+        { "GET /?token=" + token + "0 HTTP/1.1\r\n" + rest + own + key + "\r\n", 403 },
+        { "GET /?tok=" + token + " HTTP/1.1\r\n" + rest + own + key + "\r\n", 403 },
+        { "GET / HTTP/1.1\r\nX-Token: " + token + "\r\n" + rest + own + key + "\r\n", 403 },
     };
 
     for (const auto& c : cases)
     {
-        const auto response = createHandshakeResponse (c.request, ownOrigin);
-        ASSERT_EQ (response.has_value(), c.accepted) << c.request;
+        const auto answer = answerHandshake (c.request, ownOrigin, token);
+        EXPECT_EQ (answer.accepted, c.status == 101) << c.request;
+        EXPECT_TRUE (answer.response.startsWith ("HTTP/1.1 " + juce::String (c.status) + " ")) << c.request;
+        EXPECT_TRUE (answer.response.endsWith ("\r\n\r\n"));
 
-        if (c.accepted)
+        if (c.status == 101)
         {
-            EXPECT_EQ (*response, "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-                                  "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
+            EXPECT_EQ (answer.response,
+                       "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                       "Sec-WebSocket-Accept: s3pPLMBiTxaQ9kYGzzhZRbK+xOo=\r\n\r\n");
         }
     }
+
+    // Before the view has told its origin, or without a token, nothing is accepted.
+    EXPECT_FALSE (answerHandshake (page + own + key + "\r\n", {}, token).accepted);
+    EXPECT_FALSE (answerHandshake ("GET /?token= HTTP/1.1\r\n" + rest + own + key + "\r\n", ownOrigin, {}).accepted);
 }
 
 TEST (WebSocketFrames, DeclaredSizesAndCloseFrames)

@@ -20,6 +20,13 @@ constexpr int timeoutMs = 5000;
 /** A minimal WebSocket client: handshake, masked frames out, whole frames in. */
 struct LoopbackClient
 {
+    /** The handshake as the view's page makes it: its origin, and its token in the URL. */
+    bool connectAsPage (const WebViewData& data)
+    {
+        return connect (data.getServer()->getPort(), "Origin: " + data.getResourceOrigin() + "\r\n",
+                        "/?token=" + data.getPageToken());
+    }
+
     bool connect (int port, const juce::String& extraHeaders = {}, const juce::String& target = "/")
     {
         if (!socket.connect ("127.0.0.1", port, timeoutMs))
@@ -277,8 +284,9 @@ TEST (WebViewServer, AClientReceivesCoalescedMessagesAndSyncedBuffersAndSendsBac
     data->sendToWebSocket ("b", floats, sizeof (floats));
     data->sendToWebSocket ("a", "two");
 
+    data->setResourceOrigin ("vezu://view");
     LoopbackClient client;
-    ASSERT_TRUE (client.connect (port));
+    ASSERT_TRUE (client.connectAsPage (*data));
 
     auto m = client.receive();
     EXPECT_EQ (m.kind, 2);
@@ -330,20 +338,56 @@ TEST (WebViewServer, AClientReceivesCoalescedMessagesAndSyncedBuffersAndSendsBac
     EXPECT_TRUE (r.logged.contains ("WebSocket handshake successful."));
 }
 
-TEST (WebViewServer, OnlyTheViewsOwnOriginIsAcceptedAndTwoClientsShareABuffer)
+TEST (WebViewServer, OnlyTheViewsOwnPageConnectsAndTwoOfItsClientsShareABuffer)
 {
     Recorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
-    data->setResourceOrigin ("vezu://view");
     const auto port = data->getServer()->getPort();
+    data->setWebSocketCallback (
+        [&r] (const juce::var& v)
+        {
+            r.add (v);
+            return juce::var();
+        });
 
-    LoopbackClient foreign;
-    EXPECT_FALSE (foreign.connect (port, "Origin: http://localhost:8080\r\n"));
+    // Before a view has said where its pages come from, not even the right token gets in.
+    LoopbackClient early;
+    EXPECT_FALSE (early.connect (port, "Origin: vezu://view\r\n", "/?token=" + data->getPageToken()));
+    EXPECT_EQ (early.response.rfind ("HTTP/1.1 403 Forbidden\r\n", 0), 0u) << early.response;
+
+    data->setResourceOrigin ("vezu://view");
+    const auto token = data->getPageToken();
+    EXPECT_EQ (token.length(), 32);
+    EXPECT_NE (token, WebViewData::Ptr (new WebViewData ({}))->getPageToken());
+
+    struct Foreign
+    {
+        const char* name;
+        juce::String headers, target;
+    };
+
+    const Foreign foreign[] = {
+        { "a plain socket", {}, "/" },
+        { "another process with the token", {}, "/?token=" + token },
+        { "another web page", "Origin: http://localhost:8080\r\n", "/?token=" + token },
+        { "the origin without the token", "Origin: vezu://view\r\n", "/" },
+        { "the origin with another token", "Origin: vezu://view\r\n", "/?token=" + token.replaceSection (0, 1, "x") },
+    };
+
+    for (const auto& f : foreign)
+    {
+        LoopbackClient c;
+        EXPECT_FALSE (c.connect (port, f.headers, f.target)) << f.name;
+        EXPECT_EQ (c.response.rfind ("HTTP/1.1 403 Forbidden\r\n", 0), 0u) << f.name << ": " << c.response;
+
+        // Whatever it sends after the refusal goes nowhere: the server has hung up.
+        c.sendText ("from " + std::string (f.name));
+    }
 
     LoopbackClient own, second;
-    ASSERT_TRUE (own.connect (port, "Origin: vezu://view\r\n"));
-    ASSERT_TRUE (second.connect (port));
+    ASSERT_TRUE (own.connectAsPage (*data));
+    ASSERT_TRUE (second.connectAsPage (*data));
     ASSERT_TRUE (r.waitFor ([&] { return data->getServer()->getNumClients() == 2; }));
 
     VariantBuffer::Ptr buffer = new VariantBuffer (2);
@@ -355,6 +399,13 @@ TEST (WebViewServer, OnlyTheViewsOwnOriginIsAcceptedAndTwoClientsShareABuffer)
         EXPECT_EQ (m.id, "0");
         EXPECT_EQ (m.data.getSize(), 8u);
     }
+
+    own.sendText ("from the page");
+    ASSERT_TRUE (r.waitFor ([&] { return r.values.size() > 0; }));
+
+    const std::lock_guard<std::mutex> l (r.lock);
+    EXPECT_EQ (r.values, juce::Array<juce::var> (juce::var ("from the page")));
+    EXPECT_TRUE (r.logged.contains ("WebSocket handshake refused."));
 }
 
 TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthersGoOn)
@@ -396,7 +447,7 @@ TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthers
     for (const auto& c : cases)
     {
         LoopbackClient page;
-        ASSERT_TRUE (page.connect (data->getServer()->getPort())) << c.name;
+        ASSERT_TRUE (page.connectAsPage (*data)) << c.name;
         ASSERT_TRUE (r.waitFor ([&] { return data->getServer()->getNumClients() == 1; }));
 
         std::thread writer ([&] { page.write (c.bytes.data(), c.bytes.size()); });
@@ -409,7 +460,7 @@ TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthers
     values = 0;
 
     LoopbackClient page;
-    ASSERT_TRUE (page.connect (data->getServer()->getPort()));
+    ASSERT_TRUE (page.connectAsPage (*data));
     std::vector<float> samples (biggest / sizeof (float), 0.5f);
     page.sendFrame (2, samples.data(), samples.size() * sizeof (float));
     page.sendText ("after");
@@ -440,8 +491,8 @@ TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCa
 
     // Frames as large as the limit allows, as fast as the socket takes them, for a second.
     LoopbackClient flooder, reader;
-    ASSERT_TRUE (flooder.connect (data->getServer()->getPort()));
-    ASSERT_TRUE (reader.connect (data->getServer()->getPort()));
+    ASSERT_TRUE (flooder.connectAsPage (*data));
+    ASSERT_TRUE (reader.connectAsPage (*data));
     ASSERT_TRUE (r.waitFor ([&] { return data->getServer()->getNumClients() == 2; }));
     data->updateBuffer (1);
     ASSERT_EQ (reader.receive().id, "1");

@@ -20,6 +20,7 @@ struct RecordingBrowser final : public PlatformWebView
     {
         juce::StringArray documentScripts, evaluated, bound;
         int navigations = 0, created = 0;
+        juce::String fragment;
         std::map<juce::String, BoundFunction> functions;
         Options options;
     };
@@ -48,7 +49,11 @@ struct RecordingBrowser final : public PlatformWebView
         log->bound.add (name);
         log->functions[name] = std::move (f);
     }
-    void navigateToRoot() override { ++log->navigations; }
+    void navigateToRoot (const juce::String& fragment) override
+    {
+        ++log->navigations;
+        log->fragment = fragment;
+    }
     juce::String getResourceOrigin() const override { return "test://origin"; }
     std::unique_ptr<juce::Component> createNativeChild() override { return std::make_unique<juce::Component>(); }
 
@@ -92,6 +97,7 @@ TEST (WebViewWrapper, ANewBrowserGetsTheStartupScriptsKeptCallsAndBoundFunctions
     EXPECT_TRUE (log->options.debugMode);
     EXPECT_EQ (data->getResourceOrigin(), "test://origin");
     EXPECT_EQ (log->navigations, 1);
+    EXPECT_EQ (log->fragment, "token=" + data->getPageToken());
 
     // Start-up scripts, then the kept calls in their order, then this scale.
     ASSERT_GE (log->documentScripts.size(), 4);
