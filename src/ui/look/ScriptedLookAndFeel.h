@@ -230,6 +230,16 @@ protected:
 private:
     juce::Font getScriptFont();
 
+    /** The style-sheet look standing behind this one, when it has the methods: what draws an
+        operation without a function. */
+    template <class Methods> Methods* sheetFallback()
+    {
+        auto* fallback = getFallbackLaf();
+        return fallback != nullptr && fallback != static_cast<juce::LookAndFeel*> (this)
+                   ? dynamic_cast<Methods*> (fallback)
+                   : nullptr;
+    }
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (Laf)
 };
 

@@ -343,13 +343,16 @@ void ScriptedLookAndFeel::Laf::drawMidiDropper (juce::Graphics& g, juce::Rectang
     if (hasRegisteredFunction (name))
     {
         juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &d);
         o->setProperty ("area", area (dropArea));
         o->setProperty ("hover", d.isHover());
         o->setProperty ("active", d.getCurrentSequence() != nullptr);
         o->setProperty ("externalDrag", d.isExternalDragActive());
-        o->setProperty ("bgColour", colourValue (d.findColour (MidiFileDragAndDropper::backgroundColour)));
-        o->setProperty ("itemColour", colourValue (d.findColour (MidiFileDragAndDropper::outlineColour)));
-        o->setProperty ("textColour", colourValue (d.findColour (MidiFileDragAndDropper::textColour)));
+
+        // Only what the drop area sets itself: a colour its look-and-feel supplies reads as 0.
+        writeComponentColour (*o, "bgColour", &d, MidiFileDragAndDropper::backgroundColour);
+        writeComponentColour (*o, "itemColour", &d, MidiFileDragAndDropper::outlineColour);
+        writeComponentColour (*o, "textColour", &d, MidiFileDragAndDropper::textColour);
         o->setProperty ("text", text);
 
         if (paint (g, name, o, &d))
@@ -447,7 +450,10 @@ void ScriptedLookAndFeel::Laf::drawTableBackground (juce::Graphics& g, TableEdit
             return;
     }
 
-    TableEditor::LookAndFeelMethods::drawTableBackground (g, te, a, rulerPosition);
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+        css->drawTableBackground (g, te, a, rulerPosition);
+    else
+        TableEditor::LookAndFeelMethods::drawTableBackground (g, te, a, rulerPosition);
 }
 
 void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te, juce::Path& p,
@@ -469,7 +475,10 @@ void ScriptedLookAndFeel::Laf::drawTablePath (juce::Graphics& g, TableEditor& te
             return;
     }
 
-    TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, a, lineThickness);
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+        css->drawTablePath (g, te, p, a, lineThickness);
+    else
+        TableEditor::LookAndFeelMethods::drawTablePath (g, te, p, a, lineThickness);
 }
 
 void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> tablePoint,
@@ -491,7 +500,10 @@ void ScriptedLookAndFeel::Laf::drawTablePoint (juce::Graphics& g, TableEditor& t
             return;
     }
 
-    TableEditor::LookAndFeelMethods::drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+        css->drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
+    else
+        TableEditor::LookAndFeelMethods::drawTablePoint (g, te, tablePoint, isEdge, isHover, isDragged);
 }
 
 void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& te, juce::Rectangle<float> a,
@@ -512,7 +524,10 @@ void ScriptedLookAndFeel::Laf::drawTableRuler (juce::Graphics& g, TableEditor& t
             return;
     }
 
-    TableEditor::LookAndFeelMethods::drawTableRuler (g, te, a, lineThickness, rulerPosition);
+    if (auto* css = sheetFallback<TableEditor::LookAndFeelMethods>())
+        css->drawTableRuler (g, te, a, lineThickness, rulerPosition);
+    else
+        TableEditor::LookAndFeelMethods::drawTableRuler (g, te, a, lineThickness, rulerPosition);
 }
 
 // Slider pack -------------------------------------------------------------------------------------
@@ -532,7 +547,10 @@ void ScriptedLookAndFeel::Laf::drawSliderPackBackground (juce::Graphics& g, Slid
             return;
     }
 
-    SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
+    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods>())
+        css->drawSliderPackBackground (g, pack);
+    else
+        SliderPack::LookAndFeelMethods::drawSliderPackBackground (g, pack);
 }
 
 void ScriptedLookAndFeel::Laf::drawSliderPackFlashOverlay (juce::Graphics& g, SliderPack& pack, int sliderIndex,
@@ -576,7 +594,10 @@ void ScriptedLookAndFeel::Laf::drawSliderPackRightClickLine (juce::Graphics& g, 
             return;
     }
 
-    SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
+    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods>())
+        css->drawSliderPackRightClickLine (g, pack, line);
+    else
+        SliderPack::LookAndFeelMethods::drawSliderPackRightClickLine (g, pack, line);
 }
 
 void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, SliderPack& pack, const juce::String& text)
@@ -598,7 +619,10 @@ void ScriptedLookAndFeel::Laf::drawSliderPackTextPopup (juce::Graphics& g, Slide
             return;
     }
 
-    SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
+    if (auto* css = sheetFallback<SliderPack::LookAndFeelMethods>())
+        css->drawSliderPackTextPopup (g, pack, text);
+    else
+        SliderPack::LookAndFeelMethods::drawSliderPackTextPopup (g, pack, text);
 }
 
 // Script table rows -------------------------------------------------------------------------------
@@ -647,7 +671,10 @@ void ScriptedLookAndFeel::Laf::drawThumbnailBackground (juce::Graphics& g, VezuA
             return;
     }
 
-    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, a);
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+        css->drawThumbnailBackground (g, th, areaIsEnabled, a);
+    else
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailBackground (g, th, areaIsEnabled, a);
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VezuAudioThumbnail& th, bool areaIsEnabled,
@@ -667,7 +694,10 @@ void ScriptedLookAndFeel::Laf::drawThumbnailPath (juce::Graphics& g, VezuAudioTh
             return;
     }
 
-    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, path);
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+        css->drawThumbnailPath (g, th, areaIsEnabled, path);
+    else
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailPath (g, th, areaIsEnabled, path);
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, VezuAudioThumbnail& th, const juce::String& text,
@@ -685,7 +715,10 @@ void ScriptedLookAndFeel::Laf::drawThumbnailText (juce::Graphics& g, VezuAudioTh
             return;
     }
 
-    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, a);
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+        css->drawThumbnailText (g, th, text, a);
+    else
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailText (g, th, text, a);
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VezuAudioThumbnail& th, juce::Rectangle<float> a,
@@ -706,7 +739,10 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRange (juce::Graphics& g, VezuAudioT
             return;
     }
 
-    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+        css->drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
+    else
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRange (g, th, a, areaIndex, areaColour, areaEnabled);
 }
 
 void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, VezuAudioThumbnail& th, int xPosition)
@@ -724,7 +760,10 @@ void ScriptedLookAndFeel::Laf::drawThumbnailRuler (juce::Graphics& g, VezuAudioT
             return;
     }
 
-    VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
+    if (auto* css = sheetFallback<VezuAudioThumbnail::LookAndFeelMethods>())
+        css->drawThumbnailRuler (g, th, xPosition);
+    else
+        VezuAudioThumbnail::LookAndFeelMethods::drawThumbnailRuler (g, th, xPosition);
 }
 
 VezuAudioThumbnail::RenderOptions
@@ -819,7 +858,10 @@ void ScriptedLookAndFeel::Laf::drawKeyboardBackground (juce::Graphics& g, juce::
             return;
     }
 
-    CustomKeyboardState::LookAndFeelBase::drawKeyboardBackground (g, c, width, height);
+    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
+        css->drawKeyboardBackground (g, c, width, height);
+    else
+        CustomKeyboardState::LookAndFeelBase::drawKeyboardBackground (g, c, width, height);
 }
 
 void ScriptedLookAndFeel::Laf::drawWhiteNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
@@ -832,8 +874,11 @@ void ScriptedLookAndFeel::Laf::drawWhiteNote (CustomKeyboardState* state, juce::
         paint (g, name, keyObject (state, midiNoteNumber, x, y, w, h, isDown, isOver), c))
         return;
 
-    CustomKeyboardState::LookAndFeelBase::drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
-                                                         lineColour, textColour);
+    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
+        css->drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver, lineColour, textColour);
+    else
+        CustomKeyboardState::LookAndFeelBase::drawWhiteNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
+                                                             lineColour, textColour);
 }
 
 void ScriptedLookAndFeel::Laf::drawBlackNote (CustomKeyboardState* state, juce::Component* c, int midiNoteNumber,
@@ -846,8 +891,11 @@ void ScriptedLookAndFeel::Laf::drawBlackNote (CustomKeyboardState* state, juce::
         paint (g, name, keyObject (state, midiNoteNumber, x, y, w, h, isDown, isOver), c))
         return;
 
-    CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
-                                                         noteFillColour);
+    if (auto* css = sheetFallback<CustomKeyboardState::LookAndFeelBase>())
+        css->drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver, noteFillColour);
+    else
+        CustomKeyboardState::LookAndFeelBase::drawBlackNote (state, c, midiNoteNumber, g, x, y, w, h, isDown, isOver,
+                                                             noteFillColour);
 }
 
 // Envelope displays and scrollbars -----------------------------------------------------------------
@@ -1235,7 +1283,10 @@ void ScriptedLookAndFeel::Laf::drawFilterBackground (juce::Graphics& g, FilterGr
             return;
     }
 
-    FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
+    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods>())
+        css->drawFilterBackground (g, graph);
+    else
+        FilterGraph::LookAndFeelMethods::drawFilterBackground (g, graph);
 }
 
 void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& graph, const juce::Path& path)
@@ -1255,7 +1306,10 @@ void ScriptedLookAndFeel::Laf::drawFilterPath (juce::Graphics& g, FilterGraph& g
             return;
     }
 
-    FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, path);
+    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods>())
+        css->drawFilterPath (g, graph, path);
+    else
+        FilterGraph::LookAndFeelMethods::drawFilterPath (g, graph, path);
 }
 
 void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGraph& graph, const juce::Path& grid)
@@ -1274,7 +1328,10 @@ void ScriptedLookAndFeel::Laf::drawFilterGridLines (juce::Graphics& g, FilterGra
             return;
     }
 
-    FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, grid);
+    if (auto* css = sheetFallback<FilterGraph::LookAndFeelMethods>())
+        css->drawFilterGridLines (g, graph, grid);
+    else
+        FilterGraph::LookAndFeelMethods::drawFilterGridLines (g, graph, grid);
 }
 
 void ScriptedLookAndFeel::Laf::drawFilterDragHandle (juce::Graphics& g, FilterDragOverlay& overlay, int index,
@@ -1304,7 +1361,10 @@ void ScriptedLookAndFeel::Laf::drawFilterDragHandle (juce::Graphics& g, FilterDr
             return;
     }
 
-    FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (g, overlay, index, handleBounds, d);
+    if (auto* css = sheetFallback<FilterDragOverlay::LookAndFeelMethods>())
+        css->drawFilterDragHandle (g, overlay, index, handleBounds, d);
+    else
+        FilterDragOverlay::LookAndFeelMethods::drawFilterDragHandle (g, overlay, index, handleBounds, d);
 }
 
 // Preset browser -----------------------------------------------------------------------------------
@@ -1339,7 +1399,10 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserBackground (juce::Graphics& g, j
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+        css->drawPresetBrowserBackground (g, browser);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserBackground (g, browser);
 }
 
 void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics& g, juce::Component& column,
@@ -1360,7 +1423,11 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserColumnBackground (juce::Graphics
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+        css->drawPresetBrowserColumnBackground (g, column, columnIndex, listArea, emptyText);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserColumnBackground (g, column, columnIndex, listArea,
+                                                                            emptyText);
 }
 
 void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, juce::Component& column, int columnIndex,
@@ -1385,8 +1452,12 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserListItem (juce::Graphics& g, juc
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, column, columnIndex, rowIndex, itemText, position,
-                                                                selected, editFlag, hover);
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+        css->drawPresetBrowserListItem (g, column, columnIndex, rowIndex, itemText, position, selected, editFlag,
+                                        hover);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserListItem (g, column, columnIndex, rowIndex, itemText,
+                                                                    position, selected, editFlag, hover);
 }
 
 void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar,
@@ -1410,7 +1481,10 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
             return;
     }
 
-    PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, barArea);
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+        css->drawPresetBrowserSearchBar (g, searchBar, barArea);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, barArea);
 }
 
 // Slider modulation popups --------------------------------------------------------------------------

@@ -415,4 +415,32 @@ TEST_F (ScriptStyleSheet, SliderPacksAndTablesDrawFromTheirRules)
     EXPECT_EQ (tableImage.getPixelAt (61, 30), juce::Colour (0xFFFF00FF));
 }
 
+TEST_F (ScriptStyleSheet, WithFunctionsAndASheetTheSheetDrawsWhatNoFunctionDraws)
+{
+    ASSERT_NO_FATAL_FAILURE (
+        compile ("const laf = Content.createLocalLookAndFeel();\n"
+                 "laf.setInlineStyleSheet(\".tablepoint { background-color: #FFFFFF00; }\");\n"
+                 "laf.registerFunction(\"drawTablePath\", function(g, obj) { g.fillAll(0xFFFF0000); });\n"
+                 "const t = Content.addTable(\"T\", 0, 0);\n"
+                 "t.set(\"width\", 140); t.set(\"height\", 60); t.setLocalLookAndFeel(laf);\n"));
+
+    auto* table = dynamic_cast<TableEditor*> (widget ("T"));
+    ASSERT_NE (table, nullptr);
+    auto* combined = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::CombinedLaf*> (&table->getLookAndFeel());
+    ASSERT_NE (combined, nullptr);
+
+    juce::Path p;
+    p.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+    const auto image =
+        draw (140, 60,
+              [&] (juce::Graphics& g)
+              {
+                  combined->drawTablePath (g, *table, p, { 0.0f, 0.0f, 60.0f, 60.0f }, 1.0f);
+                  combined->drawTablePoint (g, *table, { 100.0f, 10.0f, 10.0f, 10.0f }, false, false, false);
+              });
+
+    EXPECT_EQ (image.getPixelAt (30, 30), juce::Colour (0xFFFF0000));
+    EXPECT_EQ (image.getPixelAt (105, 15), juce::Colour (0xFFFFFF00));
+}
+
 } // namespace vezu::test
