@@ -57,7 +57,11 @@ public:
         // outside the lock would write what a running pool may read.
         std::atomic<bool> detached{ false };
 
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Job)
+        // Not the framework's macro: its anchor clears itself once more when it goes, writing
+        // what a running pool may read under its lock after detachJob cleared it there.
+        juce::WeakReference<Job>::Master masterReference;
+        friend class juce::WeakReference<Job>;
+
         JUCE_DECLARE_NON_COPYABLE (Job)
     };
 

@@ -335,8 +335,9 @@ TEST (CoreSmootherNode, TimeSetOnAnotherThreadWhileProcessingIsRaceFree)
     EXPECT_EQ (allocations.getCount(), 0);
     done = true;
     setter.join();
-    EXPECT_GE (lowest, 0.0f);
-    EXPECT_LE (highest, 1.0f);
+    // Within a rounding step of the ends.
+    EXPECT_GE (lowest, -1.0e-6f);
+    EXPECT_LE (highest, 1.0f + 1.0e-6f);
 
     // The last time set is the one in force: without smoothing the signal passes.
     s.setSmoothingTime (0.0);

@@ -261,7 +261,8 @@ TEST (SmoothedParameterNode, SettersOnAnotherThreadWhileTheAudioThreadAdvancesAr
     EXPECT_EQ (allocations.getCount(), 0);
     done = true;
     setter.join();
-    EXPECT_GE (lowest, 0.0);
+    // A ramp towards 0 may end a rounding step below it.
+    EXPECT_GE (lowest, -1.0e-9);
     EXPECT_LE (highest, 0.9 + 1.0e-9);
 
     // The last requests are the ones in force: enabled again, the output jumps to the target.
