@@ -521,7 +521,13 @@ juce::var EngineMethods::createGlobalScriptLookAndFeel (ApiClass* o)
         return juce::var();
 
     if (auto* existing = dynamic_cast<ScriptingObjects::ScriptedLookAndFeel*> (c->getCurrentScriptLookAndFeel()))
+    {
+        // A recompiled script starts from what it registers now, not from its earlier run.
+        if (auto* p = self (o).getScriptProcessor(); p != nullptr && existing->getScriptProcessor() == p)
+            existing->beginCompilation (p->getNumCompilations());
+
         return juce::var (existing);
+    }
 
     return juce::var (new ScriptingObjects::ScriptedLookAndFeel (self (o).getScriptProcessor(), true));
 }

@@ -43,7 +43,10 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (JavascriptProcessor* p, bool isGlobal)
       functions (new juce::DynamicObject())
 {
     if (p != nullptr)
+    {
         processorTarget = static_cast<ScriptJobTarget*> (p);
+        registeredInCompilation = p->getNumCompilations();
+    }
 
     addFunction2 ("registerFunction",
                   [] (ApiClass* o, const juce::var& name, const juce::var& f)
@@ -156,6 +159,29 @@ void ScriptedLookAndFeel::registerFunction (const juce::var& functionName, const
         hasFunctions = true;
         registry->setProperty (juce::Identifier (name), function);
     }
+}
+
+void ScriptedLookAndFeel::beginCompilation (int compilation)
+{
+    // The cached graphics go: no paint call may hold one meanwhile.
+    std::unique_ptr<SimpleReadWriteLock::ScopedWriteLock> wl;
+
+    if (auto* l = getCompileLock(); l != nullptr && l->isEnabled() && !l->writeAccessIsLocked())
+        wl = std::make_unique<SimpleReadWriteLock::ScopedWriteLock> (*l);
+
+    const juce::ScopedLock sl (registryLock);
+
+    if (compilation == registeredInCompilation)
+        return;
+
+    registeredInCompilation = compilation;
+    functions = new juce::DynamicObject();
+    hasFunctions = false;
+
+    for (auto& e : graphicsCache)
+        e.graphics->clearImageProvider();
+
+    graphicsCache.clear();
 }
 
 void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)

@@ -77,6 +77,10 @@ public:
 
     /** Stores a callable under the name (replacing an entry); anything else is ignored. */
     void registerFunction (const juce::var& functionName, const juce::var& function);
+
+    /** A global object handed to a new compilation of its script forgets what the earlier
+        compilation registered (and the drawings recorded by it); the same compilation keeps it. */
+    void beginCompilation (int compilation);
     void setGlobalFont (const juce::String& fontName, float fontSize);
 
     /** Loads from the image pool (or the expansion the reference names); the same reference
@@ -156,6 +160,7 @@ private:
     juce::String lastError;
     juce::ValueTree additionalProperties{ "additionalProperties" };
     bool hasFunctions = false;
+    int registeredInCompilation = -1;
     std::atomic<bool> controllerGone{ false };
     juce::WeakReference<ScriptJobTarget> processorTarget;
 

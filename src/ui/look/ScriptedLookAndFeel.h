@@ -160,6 +160,13 @@ public:
                                     bool editFlag, bool hover) override;
     void drawPresetBrowserSearchBar (juce::Graphics& g, juce::Component& searchBar, juce::Rectangle<int> area) override;
 
+    /** Drawn without a widget: all dialogs, and all tags, share one graphics each. */
+    void drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog, juce::Rectangle<int> area,
+                                  juce::Rectangle<int> labelArea, const juce::String& title,
+                                  const juce::String& text) override;
+    void drawPresetBrowserTag (juce::Graphics& g, juce::Component& tag, bool hover, bool blinking, bool value,
+                               bool selected, const juce::String& name, juce::Rectangle<int> area) override;
+
     // Table editor, slider pack and script table rows ---------------------------------------
 
     /** Without a function the editor's default background (nothing else draws one). */
@@ -183,6 +190,11 @@ public:
     /** No widget: every table drawn through this look shares the function's graphics. */
     void drawTableRowBackground (juce::Graphics& g, const ScriptTableListModel::LookAndFeelData& d, int rowNumber,
                                  int width, int height, bool rowIsSelected, bool rowIsHovered) override;
+
+    /** The column counted from 0; no widget, as for the rows. */
+    void drawTableCell (juce::Graphics& g, const ScriptTableListModel::LookAndFeelData& d, const juce::String& text,
+                        int rowNumber, int columnIndex, int width, int height, bool rowIsSelected, bool cellIsSelected,
+                        bool cellIsHovered) override;
 
     // Thumbnails, keyboard and envelope displays ------------------------------------------------
 

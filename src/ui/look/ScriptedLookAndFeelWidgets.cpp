@@ -997,6 +997,35 @@ void ScriptedLookAndFeel::Laf::drawScrollbar (juce::Graphics& g, juce::ScrollBar
                                           isMouseOver, isMouseDown);
 }
 
+void ScriptedLookAndFeel::Laf::drawTableCell (juce::Graphics& g, const ScriptTableListModel::LookAndFeelData& d,
+                                              const juce::String& text, int rowNumber, int columnIndex, int width,
+                                              int height, bool rowIsSelected, bool cellIsSelected, bool cellIsHovered)
+{
+    static const Id name ("drawTableCell");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("bgColour", colourValue (d.bgColour));
+        o->setProperty ("itemColour", colourValue (d.itemColour));
+        o->setProperty ("itemColour2", colourValue (d.itemColour2));
+        o->setProperty ("textColour", colourValue (d.textColour));
+        o->setProperty ("text", text);
+        o->setProperty ("rowIndex", rowNumber);
+        o->setProperty ("columnIndex", columnIndex);
+        o->setProperty ("selected", rowIsSelected);
+        o->setProperty ("clicked", cellIsSelected);
+        o->setProperty ("hover", cellIsHovered);
+        o->setProperty ("area", area ({ 0.0f, 0.0f, (float) width, (float) height }));
+
+        if (paint (g, name, o, nullptr))
+            return;
+    }
+
+    ScriptTableListModel::LookAndFeelMethods::drawTableCell (g, d, text, rowNumber, columnIndex, width, height,
+                                                             rowIsSelected, cellIsSelected, cellIsHovered);
+}
+
 // Popup menus and alert windows --------------------------------------------------------------------
 
 void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -1485,6 +1514,59 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
         css->drawPresetBrowserSearchBar (g, searchBar, barArea);
     else
         PresetBrowserLookAndFeelMethods::drawPresetBrowserSearchBar (g, searchBar, barArea);
+}
+
+void ScriptedLookAndFeel::Laf::drawPresetBrowserDialog (juce::Graphics& g, juce::Component& dialog,
+                                                        juce::Rectangle<int> dialogArea, juce::Rectangle<int> labelArea,
+                                                        const juce::String& title, const juce::String& text)
+{
+    static const Id name ("drawPresetBrowserDialog");
+
+    // No widget: every dialog of this look shares the function's graphics.
+    if (get() != nullptr)
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("area", area (dialogArea.toFloat()));
+        o->setProperty ("labelArea", area (labelArea.toFloat()));
+        o->setProperty ("title", title);
+        o->setProperty ("text", text);
+        writeBrowserColours (*o, *this);
+
+        if (paint (g, name, o, nullptr))
+            return;
+    }
+
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+        css->drawPresetBrowserDialog (g, dialog, dialogArea, labelArea, title, text);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserDialog (g, dialog, dialogArea, labelArea, title, text);
+}
+
+void ScriptedLookAndFeel::Laf::drawPresetBrowserTag (juce::Graphics& g, juce::Component& tag, bool hover, bool blinking,
+                                                     bool value, bool selected, const juce::String& text,
+                                                     juce::Rectangle<int> tagArea)
+{
+    static const Id name ("drawPresetBrowserTag");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        o->setProperty ("area", localArea (tag));
+        o->setProperty ("text", text);
+        o->setProperty ("hover", hover);
+        o->setProperty ("blinking", blinking);
+        o->setProperty ("value", value);
+        o->setProperty ("selected", selected);
+        writeBrowserColours (*o, *this);
+
+        if (paint (g, name, o, nullptr))
+            return;
+    }
+
+    if (auto* css = sheetFallback<PresetBrowserLookAndFeelMethods>())
+        css->drawPresetBrowserTag (g, tag, hover, blinking, value, selected, text, tagArea);
+    else
+        PresetBrowserLookAndFeelMethods::drawPresetBrowserTag (g, tag, hover, blinking, value, selected, text, tagArea);
 }
 
 // Slider modulation popups --------------------------------------------------------------------------

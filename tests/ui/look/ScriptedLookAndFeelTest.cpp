@@ -742,4 +742,90 @@ TEST_F (ScriptedLaf, KeyboardAndEnvelopeFunctionsReceiveTheirState)
                juce::Colour (0xFF123456));
 }
 
+TEST_F (ScriptedLaf, ARecompiledScriptDrawsOnlyWithWhatItRegistersNow)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "const var again = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawTablePath" }) + recorder ("again", { "drawTablePoint" }));
+    ScriptLaf::Laf laf (&mc);
+    TableEditor te;
+    te.setBounds (0, 0, 100, 50);
+    juce::Path p;
+    p.addRectangle (0.0f, 0.0f, 10.0f, 10.0f);
+
+    const auto pathIsScripted = [&]
+    {
+        return isRed (drawInto (100, 50,
+                                [&] (juce::Graphics& g) {
+                                    laf.drawTablePath (g, te, p, { 0.0f, 0.0f, 100.0f, 50.0f }, 1.0f);
+                                }));
+    };
+    const auto pointIsScripted = [&]
+    {
+        return isRed (drawInto (10, 10,
+                                [&] (juce::Graphics& g) {
+                                    laf.drawTablePoint (g, te, { 0.0f, 0.0f, 10.0f, 10.0f }, false, false, false);
+                                }));
+    };
+
+    // One compilation asking twice gets one object that keeps both registrations.
+    EXPECT_TRUE (pathIsScripted());
+    EXPECT_TRUE (pointIsScripted());
+
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawTablePoint" }));
+    EXPECT_FALSE (pathIsScripted());
+    EXPECT_TRUE (pointIsScripted());
+
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();");
+    EXPECT_FALSE (pointIsScripted());
+}
+
+TEST_F (ScriptedLaf, TagsDialogsAndCellsNameNoWidgetYetEachCallShowsItsOwnDrawing)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
+             "laf.registerFunction(\"drawPresetBrowserTag\", function(g, obj) { seen.tag = obj; "
+             "g.fillAll(obj.text == \"A\" ? 0xFFFF0000 : 0xFF00FF00); });\n" +
+             recorder ("laf", { "drawPresetBrowserDialog", "drawTableCell" }));
+    ScriptLaf::Laf laf (&mc);
+
+    juce::Component a, b;
+    a.setBounds (0, 0, 40, 20);
+    b.setBounds (50, 0, 40, 20);
+    const auto tag = [&] (juce::Component& c, const char* text)
+    {
+        return drawInto (40, 20,
+                         [&] (juce::Graphics& g)
+                         { laf.drawPresetBrowserTag (g, c, true, false, true, false, text, c.getLocalBounds()); })
+            .getPixelAt (20, 10);
+    };
+
+    EXPECT_EQ (tag (a, "A"), juce::Colour (0xFFFF0000));
+    EXPECT_EQ (tag (b, "B"), juce::Colour (0xFF00FF00));
+    EXPECT_EQ (tag (a, "A"), juce::Colour (0xFFFF0000));
+    EXPECT_EQ (laf.get()->getNumCachedGraphics(), 1);
+    EXPECT_EQ (keysOf (seen ("tag")),
+               "area text hover blinking value selected bgColour itemColour itemColour2 textColour");
+    EXPECT_EQ (juce::JSON::toString (seen ("tag")["area"], true), "[0.0, 0.0, 40.0, 20.0]");
+
+    juce::Component dialog;
+    dialog.setBounds (0, 0, 300, 200);
+    EXPECT_TRUE (isRed (drawInto (
+        300, 200,
+        [&] (juce::Graphics& g) {
+            laf.drawPresetBrowserDialog (g, dialog, { 0, 0, 300, 200 }, { 50, 50, 200, 100 }, "Rename", "New name");
+        })));
+    const auto d = seen ("drawPresetBrowserDialog");
+    EXPECT_EQ (keysOf (d), "area labelArea title text bgColour itemColour itemColour2 textColour");
+    EXPECT_EQ (d["title"].toString(), "Rename");
+
+    ScriptTableListModel::LookAndFeelData look;
+    EXPECT_TRUE (isRed (drawInto (
+        60, 20, [&] (juce::Graphics& g) { laf.drawTableCell (g, look, "x", 2, 0, 60, 20, true, false, true); })));
+    const auto cell = seen ("drawTableCell");
+    EXPECT_EQ (keysOf (cell),
+               "bgColour itemColour itemColour2 textColour text rowIndex columnIndex selected clicked hover area");
+    EXPECT_EQ ((int) cell["columnIndex"], 0);
+    EXPECT_EQ ((int) cell["rowIndex"], 2);
+}
+
 } // namespace vezu::test
