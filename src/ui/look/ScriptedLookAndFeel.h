@@ -21,6 +21,8 @@
 #include "ui/complexdata/SliderPack.h"
 #include "ui/complexdata/TableEditor.h"
 #include "ui/complexdata/VezuAudioThumbnail.h"
+#include "ui/complexdata/WaterfallComponent.h"
+#include "ui/floatingtiles/MatrixPeakMeter.h"
 #include "ui/css/StyleSheetCollection.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/keyboard/CustomKeyboardLookAndFeel.h"
@@ -55,7 +57,9 @@ class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
                                  public ScriptTableListModel::LookAndFeelMethods,
                                  public VezuAudioThumbnail::LookAndFeelMethods,
                                  public CustomKeyboardState::LookAndFeelBase,
-                                 public AhdsrGraph::LookAndFeelMethods
+                                 public AhdsrGraph::LookAndFeelMethods,
+                                 public WaterfallComponent::LookAndFeelMethods,
+                                 public MatrixPeakMeter::LookAndFeelMethods
 {
 public:
     explicit Laf (MainController* mc);
@@ -224,6 +228,15 @@ public:
     void drawAhdsrBackground (juce::Graphics& g, AhdsrGraph& graph) override;
     void drawAhdsrPath (juce::Graphics& g, AhdsrGraph& graph, const juce::Path& p, bool isActive) override;
     void drawAhdsrBall (juce::Graphics& g, AhdsrGraph& graph, juce::Point<float> p) override;
+
+    /** "processorId" names the module of the panel above the display, when there is one. */
+    void drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty) override;
+    void drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p, int tableIndex,
+                            bool isStereo, int currentTableIndex, int numTables) override;
+
+    /** "maxPeaks" is empty while the panel shows no maxima. */
+    void drawMatrixPeakMeter (juce::Graphics& g, const float* peakValues, const float* maxPeaks, int numChannels,
+                              bool isVertical, float segmentSize, float paddingSize, juce::Component* c) override;
 
     /** "handle" is the thumb's rectangle. */
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,

@@ -4,6 +4,8 @@
 #include "engine/MainController.h"
 #include "scripting/api/VarConversions.h"
 #include "scripting/drawing/PathObject.h"
+#include "processors/core/Processor.h"
+#include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 
 #include <cmath>
@@ -1026,6 +1028,117 @@ void ScriptedLookAndFeel::Laf::drawTableCell (juce::Graphics& g, const ScriptTab
                                                              rowIsSelected, cellIsSelected, cellIsHovered);
 }
 
+// Wavetable displays and peak meters ---------------------------------------------------------------
+
+namespace
+{
+/** The module the nearest module-connected panel above the widget shows; no key without one. */
+void addProcessorId (Object& o, const juce::Component& c)
+{
+    if (auto* panel = c.findParentComponentOfClass<PanelWithProcessorConnection>())
+        if (auto* p = panel->getConnectedProcessor())
+            o.setProperty ("processorId", p->getId());
+}
+
+void writeColours (Object& o, const juce::Component* c, std::initializer_list<int> ids)
+{
+    static const Id keys[] = { "bgColour", "itemColour", "itemColour2", "textColour" };
+    int i = 0;
+
+    for (auto id : ids)
+        ScriptedLookAndFeel::Laf::writeComponentColour (o, keys[i++], c, id);
+}
+
+const std::initializer_list<int> waterfallColourIds{ (int) 0xff123532, (int) 0xff123533, (int) 0xff123535,
+                                                     (int) 0xff123536 };
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawWavetableBackground (juce::Graphics& g, WaterfallComponent& wc, bool isEmpty)
+{
+    static const Id name ("drawWavetableBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &wc);
+        o->setProperty ("area", localArea (wc));
+        o->setProperty ("isEmpty", isEmpty);
+        addProcessorId (*o, wc);
+        addParentTypeProperty (*o, &wc);
+        writeColours (*o, &wc, waterfallColourIds);
+
+        if (paint (g, name, o, &wc))
+            return;
+    }
+
+    WaterfallComponent::LookAndFeelMethods::drawWavetableBackground (g, wc, isEmpty);
+}
+
+void ScriptedLookAndFeel::Laf::drawWavetablePath (juce::Graphics& g, WaterfallComponent& wc, const juce::Path& p,
+                                                  int tableIndex, bool isStereo, int currentTableIndex, int numTables)
+{
+    static const Id name ("drawWavetablePath");
+
+    if (hasRegisteredFunction (name))
+    {
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, &wc);
+        o->setProperty ("area", pathBounds (p));
+        o->setProperty ("path", newPathObject (get()->getScriptProcessor(), p));
+        o->setProperty ("tableIndex", tableIndex);
+        o->setProperty ("isStereo", isStereo);
+        o->setProperty ("currentTableIndex", currentTableIndex);
+        o->setProperty ("numTables", numTables);
+        addProcessorId (*o, wc);
+        addParentTypeProperty (*o, &wc);
+        writeColours (*o, &wc, waterfallColourIds);
+
+        if (paint (g, name, o, &wc))
+            return;
+    }
+
+    WaterfallComponent::LookAndFeelMethods::drawWavetablePath (g, wc, p, tableIndex, isStereo, currentTableIndex,
+                                                               numTables);
+}
+
+void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const float* peakValues, const float* maxPeaks,
+                                                    int numChannels, bool isVertical, float segmentSize,
+                                                    float paddingSize, juce::Component* c)
+{
+    static const Id name ("drawMatrixPeakMeter");
+
+    if (c != nullptr && hasRegisteredFunction (name))
+    {
+        juce::Array<juce::var> peaks, maxima;
+
+        for (int i = 0; i < numChannels; ++i)
+        {
+            peaks.add ((double) peakValues[i]);
+
+            if (maxPeaks != nullptr)
+                maxima.add ((double) maxPeaks[i]);
+        }
+
+        juce::DynamicObject::Ptr o = new Object();
+        addIdProperty (*o, c);
+        o->setProperty ("area", localArea (*c));
+        o->setProperty ("numChannels", numChannels);
+        o->setProperty ("peaks", peaks);
+        o->setProperty ("maxPeaks", maxima);
+        o->setProperty ("isVertical", isVertical);
+        o->setProperty ("segmentSize", (double) segmentSize);
+        o->setProperty ("paddingSize", (double) paddingSize);
+        addProcessorId (*o, *c);
+        writeColours (*o, c, { 0, 2, 1, 3 });
+
+        if (paint (g, name, o, c))
+            return;
+    }
+
+    MatrixPeakMeter::LookAndFeelMethods::drawMatrixPeakMeter (g, peakValues, maxPeaks, numChannels, isVertical,
+                                                              segmentSize, paddingSize, c);
+}
+
 // Popup menus and alert windows --------------------------------------------------------------------
 
 void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
@@ -1645,7 +1758,8 @@ void ScriptedLookAndFeel::Laf::drawModulationDragBackground (juce::Graphics& g, 
             p->setProperty ("hoverSourceName", d.sourceName);
             p->setProperty ("hoverSourceIndex", d.sourceIndex);
             p->setProperty ("hoverMode", d.mode);
-            p->setProperty ("hoverValue", d.value);
+            p->setProperty ("hoverValugetIntere", d.value);
+            p->setProperty ("hoverValue", d.value); // the name scripts written before used
             p->setProperty ("hoverText", d.valueText);
         }
 

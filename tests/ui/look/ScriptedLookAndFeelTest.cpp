@@ -828,4 +828,38 @@ TEST_F (ScriptedLaf, TagsDialogsAndCellsNameNoWidgetYetEachCallShowsItsOwnDrawin
     EXPECT_EQ ((int) cell["rowIndex"], 2);
 }
 
+TEST_F (ScriptedLaf, WavetableAndMeterFunctionsReceiveTheirDisplaysState)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawWavetableBackground", "drawMatrixPeakMeter" }));
+    ScriptLaf::Laf laf (&mc);
+
+    // Outside a module-connected panel: no module id.
+    WaterfallComponent waterfall (nullptr, nullptr);
+    waterfall.setBounds (0, 0, 120, 60);
+    EXPECT_TRUE (
+        isRed (drawInto (120, 60, [&] (juce::Graphics& g) { laf.drawWavetableBackground (g, waterfall, true); })));
+    const auto w = seen ("drawWavetableBackground");
+    EXPECT_FALSE (w.hasProperty ("processorId"));
+    EXPECT_TRUE ((bool) w["isEmpty"]);
+    // Without a component id or a tile there is no "id" either.
+    EXPECT_EQ (keysOf (w).upToFirstOccurrenceOf (" parentName", false, false),
+               "area isEmpty bgColour itemColour itemColour2 textColour");
+    EXPECT_EQ ((juce::int64) w["bgColour"], (juce::int64) 0xff222222);
+
+    // A meter wider than tall, maxima not shown.
+    juce::Component meter;
+    meter.setBounds (0, 0, 100, 20);
+    const float peaks[] = { 0.5f, 0.25f };
+    EXPECT_TRUE (isRed (drawInto (100, 20,
+                                  [&] (juce::Graphics& g)
+                                  { laf.drawMatrixPeakMeter (g, peaks, nullptr, 2, false, 2.0f, 1.0f, &meter); })));
+    const auto m = seen ("drawMatrixPeakMeter");
+    EXPECT_EQ (juce::JSON::toString (m["peaks"], true), "[0.5, 0.25]");
+    EXPECT_EQ (m["maxPeaks"].size(), 0);
+    EXPECT_TRUE (m["maxPeaks"].isArray());
+    EXPECT_FALSE ((bool) m["isVertical"]);
+    EXPECT_EQ ((int) m["numChannels"], 2);
+}
+
 } // namespace vezu::test
