@@ -63,6 +63,15 @@ bool holdsMessageManagerLock()
 MainController::MainController() : ModuleHost (this)
 {
     pooledUIUpdater = std::make_unique<PooledUIUpdater>();
+
+    // Its ticks run on the message thread. A host that builds the instance on a thread of its
+    // own, beside a message thread the framework runs for it, would have them reach the members
+    // below (and the derived class's) while their constructors run: a timer started from its
+    // base constructor is called half built. Still until the instance stands; nothing else
+    // knows the updater yet, so the message thread's own switch is not needed.
+    if (!isMessageThread())
+        pooledUIUpdater->suspendTimer (true);
+
     updateDispatcher = std::make_unique<UpdateDispatcher> (this);
     rootDispatcher = std::make_unique<dispatch::RootObject> (pooledUIUpdater.get());
     processorHandler = std::make_unique<dispatch::library::ProcessorHandler> (*rootDispatcher);

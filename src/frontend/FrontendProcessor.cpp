@@ -212,6 +212,11 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
     stereoWorkBuffer.setSize (2, 0);
 
+    // Built off the message thread, the interface ticks were still until now (the main
+    // controller stopped them); the suspender's first call comes after this.
+    if (!isMessageThread())
+        getGlobalUIUpdater()->suspendTimer (false);
+
     // The interface timers of an instance whose editor never opens pause shortly after it starts.
     suspender.suspended = true;
     suspender.startTimer (500);

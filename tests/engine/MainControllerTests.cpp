@@ -50,6 +50,61 @@ TEST (MainController, TheFirstLookAndFeelMayComeFromTheThreadThatBuildsTheInstan
     EXPECT_EQ (mc.getMainLookAndFeel(), second);
 }
 
+// A host that builds the instance on a thread of its own while the message thread runs: a
+// timer started while the controller is being built (a module's, a dispatcher's) is not ticked
+// before the constructors are done, so no tick reaches an object half built.
+TEST (MainController, BuiltOffTheMessageThreadItsInterfaceTicksWaitUntilItStands)
+{
+    struct Build
+    {
+        juce::WaitableEvent timerStarted, finish;
+        std::atomic<bool> built{ false };
+        std::atomic<int> callsWhileBuilding{ 0 };
+    };
+
+    static Build* build = nullptr;
+
+    struct Ticker final : PooledUIUpdater::SimpleTimer
+    {
+        explicit Ticker (PooledUIUpdater* u) : SimpleTimer (u, true) {}
+
+        void timerCallback() override
+        {
+            if (!build->built.load())
+                ++build->callsWhileBuilding;
+        }
+    };
+
+    struct SlowController final : HeadlessMainController
+    {
+        SlowController() : ticker (getGlobalUIUpdater())
+        {
+            build->timerStarted.signal();
+            build->finish.wait (10000);
+            build->built.store (true);
+        }
+
+        Ticker ticker;
+    };
+
+    Build b;
+    build = &b;
+    std::unique_ptr<SlowController> mc;
+    std::thread host ([&] { mc = std::make_unique<SlowController>(); });
+
+    // The message thread runs the posted start and ten ticks' time while the constructor waits.
+    ASSERT_TRUE (b.timerStarted.wait (10000));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (10 * PooledUIUpdater::tickIntervalMs);
+    b.finish.signal();
+    host.join();
+
+    EXPECT_EQ (b.callsWhileBuilding.load(), 0);
+    // Still until the most derived class lets it tick (the frontend does at the end of its build).
+    EXPECT_TRUE (mc->getGlobalUIUpdater()->isSuspended());
+    mc = nullptr;
+    build = nullptr;
+}
+
 TEST (MainController, CurrentInstanceStaysValidWhileAnyInstanceLives)
 {
     auto first = std::make_unique<HeadlessMainController>();
