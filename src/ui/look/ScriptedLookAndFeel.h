@@ -16,6 +16,7 @@
 #include "ui/complexdata/AhdsrGraph.h"
 #include "ui/complexdata/AudioDisplayComponent.h"
 #include "ui/complexdata/FilterDragOverlay.h"
+#include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/complexdata/RingBufferComponentBase.h"
 #include "ui/complexdata/SliderPack.h"
@@ -59,7 +60,8 @@ class ScriptedLookAndFeel::Laf : public GlobalVezuLookAndFeel,
                                  public CustomKeyboardState::LookAndFeelBase,
                                  public AhdsrGraph::LookAndFeelMethods,
                                  public WaterfallComponent::LookAndFeelMethods,
-                                 public MatrixPeakMeter::LookAndFeelMethods
+                                 public MatrixPeakMeter::LookAndFeelMethods,
+                                 public FlexAhdsrGraph::LookAndFeelMethods
 {
 public:
     explicit Laf (MainController* mc);
@@ -237,6 +239,18 @@ public:
     /** "maxPeaks" is empty while the panel shows no maxima. */
     void drawMatrixPeakMeter (juce::Graphics& g, const float* peakValues, const float* maxPeaks, int numChannels,
                               bool isVertical, float segmentSize, float paddingSize, juce::Component* c) override;
+
+    void drawFlexAhdsrBackground (juce::Graphics& g, FlexAhdsrGraph& graph) override;
+    void drawFlexAhdsrSegment (juce::Graphics& g, FlexAhdsrGraph& graph, int segmentIndex, const juce::Path& path,
+                               bool isHover, bool isActive) override;
+    void drawFlexAhdsrPosition (juce::Graphics& g, FlexAhdsrGraph& graph, int segmentIndex,
+                                juce::Point<float> point) override;
+
+    /** "pathArea" is the graph less 10 pixels on each side (never negative). */
+    void drawFlexAhdsrFullPath (juce::Graphics& g, FlexAhdsrGraph& graph) override;
+    void drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexAhdsrGraph& graph, int segmentIndex, juce::Point<float> point,
+                                  bool isHover, bool isDown) override;
+    void drawFlexAhdsrText (juce::Graphics& g, FlexAhdsrGraph& graph, const juce::String& text) override;
 
     /** "handle" is the thumb's rectangle. */
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,

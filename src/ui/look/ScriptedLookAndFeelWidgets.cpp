@@ -1139,6 +1139,138 @@ void ScriptedLookAndFeel::Laf::drawMatrixPeakMeter (juce::Graphics& g, const flo
                                                               segmentSize, paddingSize, c);
 }
 
+// Flexible envelope displays ---------------------------------------------------------------------
+
+namespace
+{
+juce::DynamicObject::Ptr flexObject (FlexAhdsrGraph& graph)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    ScriptedLookAndFeel::Laf::addIdProperty (*o, &graph);
+    o->setProperty ("area", localArea (graph));
+    ScriptedLookAndFeel::Laf::writeComponentColour (*o, "bgColour", &graph, 12);
+    ScriptedLookAndFeel::Laf::writeComponentColour (*o, "itemColour", &graph, 13);
+    ScriptedLookAndFeel::Laf::writeComponentColour (*o, "itemColour2", &graph, 14);
+    ScriptedLookAndFeel::Laf::writeComponentColour (*o, "textColour", &graph, textColourId);
+    return o;
+}
+} // namespace
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrBackground (juce::Graphics& g, FlexAhdsrGraph& graph)
+{
+    static const Id name ("drawFlexAhdsrBackground");
+
+    if (hasRegisteredFunction (name) && paint (g, name, flexObject (graph), &graph))
+        return;
+
+    FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrBackground (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrSegment (juce::Graphics& g, FlexAhdsrGraph& graph, int segmentIndex,
+                                                     const juce::Path& path, bool isHover, bool isActive)
+{
+    static const Id name ("drawFlexAhdsrSegment");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = flexObject (graph);
+        o->setProperty ("state", segmentIndex);
+        o->setProperty ("hover", isHover);
+        o->setProperty ("active", isActive);
+        o->setProperty ("path", newPathObject (get()->getScriptProcessor(), path));
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrSegment (g, graph, segmentIndex, path, isHover, isActive);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrPosition (juce::Graphics& g, FlexAhdsrGraph& graph, int segmentIndex,
+                                                      juce::Point<float> point)
+{
+    static const Id name ("drawFlexAhdsrPosition");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = flexObject (graph);
+        o->setProperty ("state", segmentIndex);
+        o->setProperty ("pointOnPath", VarConversions::pointToVar (point));
+        o->setProperty ("path", newPathObject (get()->getScriptProcessor(), graph.getFullPath()));
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrPosition (g, graph, segmentIndex, point);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrFullPath (juce::Graphics& g, FlexAhdsrGraph& graph)
+{
+    static const Id name ("drawFlexAhdsrFullPath");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = flexObject (graph);
+
+        // The area the envelope's shape is drawn in, 10 pixels in from each side.
+        const auto w = (float) graph.getWidth(), h = (float) graph.getHeight();
+        o->setProperty ("pathArea",
+                        area ({ 10.0f, 10.0f, juce::jmax (w - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f) }));
+
+        // Keys in their order: the colours stand between the areas and the path.
+        for (auto* key : { "bgColour", "itemColour", "itemColour2", "textColour" })
+        {
+            const auto v = o->getProperty (key);
+            o->removeProperty (key);
+            o->setProperty (key, v);
+        }
+
+        o->setProperty ("path", newPathObject (get()->getScriptProcessor(), graph.getFullPath()));
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrFullPath (g, graph);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrCurvePoint (juce::Graphics& g, FlexAhdsrGraph& graph, int segmentIndex,
+                                                        juce::Point<float> point, bool isHover, bool isDown)
+{
+    static const Id name ("drawFlexAhdsrCurvePoint");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = flexObject (graph);
+        o->setProperty ("state", segmentIndex);
+        o->setProperty ("curvePoint", VarConversions::pointToVar (point));
+        o->setProperty ("hover", isHover);
+        o->setProperty ("down", isDown);
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrCurvePoint (g, graph, segmentIndex, point, isHover, isDown);
+}
+
+void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexAhdsrGraph& graph, const juce::String& text)
+{
+    static const Id name ("drawFlexAhdsrText");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = flexObject (graph);
+        o->setProperty ("text", text);
+
+        if (paint (g, name, o, &graph))
+            return;
+    }
+
+    FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrText (g, graph, text);
+}
+
 // Popup menus and alert windows --------------------------------------------------------------------
 
 void ScriptedLookAndFeel::Laf::drawPopupMenuBackground (juce::Graphics& g, int width, int height)

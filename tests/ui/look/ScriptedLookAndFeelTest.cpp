@@ -862,4 +862,33 @@ TEST_F (ScriptedLaf, WavetableAndMeterFunctionsReceiveTheirDisplaysState)
     EXPECT_EQ ((int) m["numChannels"], 2);
 }
 
+TEST_F (ScriptedLaf, FlexibleEnvelopeFunctionsReceiveTheGraphsColoursAndPaths)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawFlexAhdsrFullPath", "drawFlexAhdsrSegment" }));
+    ScriptLaf::Laf laf (&mc);
+    FlexAhdsrGraph graph;
+    graph.setBounds (0, 0, 15, 40);
+
+    EXPECT_TRUE (isRed (drawInto (15, 40, [&] (juce::Graphics& g) { laf.drawFlexAhdsrFullPath (g, graph); })));
+    const auto full = seen ("drawFlexAhdsrFullPath");
+    EXPECT_EQ (keysOf (full).upToFirstOccurrenceOf (" parentName", false, false),
+               "area pathArea bgColour itemColour itemColour2 textColour path");
+    EXPECT_EQ (juce::JSON::toString (full["pathArea"], true), "[10.0, 10.0, 0.0, 20.0]");
+
+    // The colours the graph sets itself.
+    EXPECT_EQ ((juce::int64) full["bgColour"], (juce::int64) graph.findColour (12).getARGB());
+    EXPECT_EQ ((juce::int64) full["itemColour2"], (juce::int64) graph.findColour (14).getARGB());
+
+    juce::Path segment;
+    segment.addRectangle (0.0f, 0.0f, 5.0f, 5.0f);
+    EXPECT_TRUE (isRed (
+        drawInto (15, 40, [&] (juce::Graphics& g) { laf.drawFlexAhdsrSegment (g, graph, 2, segment, true, false); })));
+    const auto s = seen ("drawFlexAhdsrSegment");
+    EXPECT_EQ ((int) s["state"], 2);
+    EXPECT_TRUE ((bool) s["hover"]);
+    EXPECT_FALSE ((bool) s["active"]);
+    EXPECT_TRUE (s["path"].isObject());
+}
+
 } // namespace vezu::test
