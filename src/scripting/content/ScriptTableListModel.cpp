@@ -125,6 +125,21 @@ void ScriptTableListModel::LookAndFeelMethods::drawTableCell (juce::Graphics& g,
                 d.justification, true);
 }
 
+ScriptTableListModel::LookAndFeelData ScriptTableListModel::getHeaderLookAndFeelData (const juce::Component& header)
+{
+    if (auto* table = header.findParentComponentOfClass<juce::TableListBox>())
+        if (auto* model = dynamic_cast<ScriptTableListModel*> (table->getModel()))
+            return model->getLookAndFeelData();
+
+    return {};
+}
+
+bool ScriptTableListModel::isScriptTableHeader (const juce::Component& header)
+{
+    auto* table = header.findParentComponentOfClass<juce::TableListBox>();
+    return table != nullptr && dynamic_cast<ScriptTableListModel*> (table->getModel()) != nullptr;
+}
+
 // The mouse and key listener of one table ----------------------------------------------------------
 
 class ScriptTableListModel::TableRepainter : public juce::MouseListener, public juce::KeyListener

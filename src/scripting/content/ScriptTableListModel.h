@@ -174,6 +174,12 @@ public:
     void setFont (juce::Font f, juce::Justification j);
     const LookAndFeelData& getLookAndFeelData() const noexcept { return lookAndFeelData; }
 
+    /** The look data of the script table that holds the header; the defaults for any other. */
+    static LookAndFeelData getHeaderLookAndFeelData (const juce::Component& header);
+
+    /** Whether the header belongs to a script table. */
+    static bool isScriptTableHeader (const juce::Component& header);
+
     /** Sent -1 after each replacement of the rows. */
     LambdaBroadcaster<int> rowDataBroadcaster;
 

@@ -252,6 +252,14 @@ public:
                                   bool isHover, bool isDown) override;
     void drawFlexAhdsrText (juce::Graphics& g, FlexAhdsrGraph& graph, const juce::String& text) override;
 
+    /** Without a function a script table's header keeps the table's own look. */
+    void drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header) override;
+
+    /** "columnIndex" is the column id: the first column is 1. */
+    void drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header, const juce::String& columnName,
+                                int columnId, int width, int height, bool isMouseOver, bool isMouseDown,
+                                int columnFlags) override;
+
     /** "handle" is the thumb's rectangle. */
     void drawScrollbar (juce::Graphics& g, juce::ScrollBar& bar, int x, int y, int width, int height, bool isVertical,
                         int thumbStartPosition, int thumbSize, bool isMouseOver, bool isMouseDown) override;
@@ -268,6 +276,10 @@ protected:
 
 private:
     juce::Font getScriptFont();
+
+    /** The header look of script tables, made when first needed. */
+    juce::LookAndFeel& getScriptTableLook();
+    std::unique_ptr<juce::LookAndFeel> scriptTableLook;
 
     /** The style-sheet look standing behind this one, when it has the methods: what draws an
         operation without a function. */

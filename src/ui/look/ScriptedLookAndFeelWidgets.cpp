@@ -7,6 +7,7 @@
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/scriptcomponents/ScriptTableCells.h"
 
 #include <cmath>
 
@@ -1269,6 +1270,79 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexAhdsrGr
     }
 
     FlexAhdsrGraph::LookAndFeelMethods::drawFlexAhdsrText (g, graph, text);
+}
+
+// Script table headers ----------------------------------------------------------------------------
+
+namespace
+{
+juce::DynamicObject::Ptr headerObject (const ScriptTableListModel::LookAndFeelData& d)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    o->setProperty ("bgColour", colourValue (d.bgColour));
+    o->setProperty ("itemColour", colourValue (d.itemColour));
+    o->setProperty ("itemColour2", colourValue (d.itemColour2));
+    o->setProperty ("textColour", colourValue (d.textColour));
+    return o;
+}
+} // namespace
+
+juce::LookAndFeel& ScriptedLookAndFeel::Laf::getScriptTableLook()
+{
+    if (scriptTableLook == nullptr)
+        scriptTableLook = std::make_unique<ScriptTableListModel::DefaultLookAndFeel>();
+
+    return *scriptTableLook;
+}
+
+void ScriptedLookAndFeel::Laf::drawTableHeaderBackground (juce::Graphics& g, juce::TableHeaderComponent& header)
+{
+    static const Id name ("drawTableHeaderBackground");
+
+    if (hasRegisteredFunction (name))
+    {
+        auto o = headerObject (ScriptTableListModel::getHeaderLookAndFeelData (header));
+        o->setProperty ("area", localArea (header));
+
+        if (paint (g, name, o, &header))
+            return;
+    }
+
+    // A script table keeps its own header look; any other table the engine's.
+    if (ScriptTableListModel::isScriptTableHeader (header))
+        getScriptTableLook().drawTableHeaderBackground (g, header);
+    else
+        GlobalVezuLookAndFeel::drawTableHeaderBackground (g, header);
+}
+
+void ScriptedLookAndFeel::Laf::drawTableHeaderColumn (juce::Graphics& g, juce::TableHeaderComponent& header,
+                                                      const juce::String& columnName, int columnId, int width,
+                                                      int height, bool isMouseOver, bool isMouseDown, int columnFlags)
+{
+    static const Id name ("drawTableHeaderColumn");
+
+    if (hasRegisteredFunction (name))
+    {
+        const auto d = ScriptTableListModel::getHeaderLookAndFeelData (header);
+        auto o = headerObject (d);
+        o->setProperty ("text", columnName);
+        o->setProperty ("columnIndex", columnId);
+        o->setProperty ("hover", isMouseOver);
+        o->setProperty ("down", isMouseDown);
+        o->setProperty ("sortColumnId", d.sortColumnId);
+        o->setProperty ("sortForwards", d.sortForwards);
+        o->setProperty ("area", area ({ 0.0f, 0.0f, (float) width, (float) height }));
+
+        if (paint (g, name, o, &header))
+            return;
+    }
+
+    if (ScriptTableListModel::isScriptTableHeader (header))
+        getScriptTableLook().drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver,
+                                                    isMouseDown, columnFlags);
+    else
+        GlobalVezuLookAndFeel::drawTableHeaderColumn (g, header, columnName, columnId, width, height, isMouseOver,
+                                                      isMouseDown, columnFlags);
 }
 
 // Popup menus and alert windows --------------------------------------------------------------------

@@ -11,16 +11,6 @@ namespace
 using Model = ScriptTableListModel;
 namespace Helpers = ComponentUpdateHelpers;
 
-/** The styling of the table that holds the header; the defaults when it is no script table. */
-Model::LookAndFeelData findData (juce::Component& header)
-{
-    if (auto* table = header.findParentComponentOfClass<juce::TableListBox>())
-        if (auto* model = dynamic_cast<Model*> (table->getModel()))
-            return model->getLookAndFeelData();
-
-    return {};
-}
-
 int rowOf (const juce::Component& c)
 {
     return (int) c.getProperties().getWithDefault ("RowIndex", -1);
@@ -162,7 +152,7 @@ std::unique_ptr<ScriptTableListModel::CellFactory> createScriptTableCells()
 void ScriptTableListModel::DefaultLookAndFeel::drawTableHeaderBackground (juce::Graphics& g,
                                                                           juce::TableHeaderComponent& header)
 {
-    g.setColour (findData (header).itemColour2);
+    g.setColour (Model::getHeaderLookAndFeelData (header).itemColour2);
     g.fillRect (g.getClipBounds());
 }
 
@@ -171,7 +161,7 @@ void ScriptTableListModel::DefaultLookAndFeel::drawTableHeaderColumn (juce::Grap
                                                                       const juce::String& columnName, int columnId,
                                                                       int width, int height, bool, bool, int)
 {
-    const auto d = findData (header);
+    const auto d = Model::getHeaderLookAndFeelData (header);
     const int w = width - 1, h = height;
 
     g.setFont (d.font);

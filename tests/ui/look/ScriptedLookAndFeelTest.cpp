@@ -891,4 +891,28 @@ TEST_F (ScriptedLaf, FlexibleEnvelopeFunctionsReceiveTheGraphsColoursAndPaths)
     EXPECT_TRUE (s["path"].isObject());
 }
 
+TEST_F (ScriptedLaf, HeaderFunctionsGetTheColumnIdAndTheTablesLookData)
+{
+    compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
+             recorder ("laf", { "drawTableHeaderColumn", "drawTableHeaderBackground" }));
+    ScriptLaf::Laf laf (&mc);
+
+    // Outside a script table the look data are the defaults: colours 0, sorted by nothing, ascending.
+    juce::TableHeaderComponent header;
+    header.setBounds (0, 0, 120, 20);
+    EXPECT_TRUE (isRed (drawInto (60, 20,
+                                  [&] (juce::Graphics& g)
+                                  { laf.drawTableHeaderColumn (g, header, "Name", 1, 60, 20, true, false, 0); })));
+    const auto o = seen ("drawTableHeaderColumn");
+    EXPECT_EQ (keysOf (o).upToFirstOccurrenceOf (" parentName", false, false),
+               "bgColour itemColour itemColour2 textColour text columnIndex hover down sortColumnId sortForwards area");
+    EXPECT_EQ ((int) o["columnIndex"], 1);
+    EXPECT_EQ ((int) o["sortColumnId"], 0);
+    EXPECT_TRUE ((bool) o["sortForwards"]);
+    EXPECT_EQ ((juce::int64) o["itemColour"], 0);
+
+    EXPECT_TRUE (isRed (drawInto (120, 20, [&] (juce::Graphics& g) { laf.drawTableHeaderBackground (g, header); })));
+    EXPECT_EQ (juce::JSON::toString (seen ("drawTableHeaderBackground")["area"], true), "[0.0, 0.0, 120.0, 20.0]");
+}
+
 } // namespace vezu::test
