@@ -325,6 +325,18 @@ template <int NV> template <size_t C> void file_player<NV>::processFrameT (std::
         frame[1] += sampleread::looped (sample.right, p, sample.loopStart, sample.loopEnd);
 }
 
+// Out of line: the explicit instantiations below then cover the frame template, which a caller
+// in another file could not instantiate.
+template <int NV> void file_player<NV>::processFrame (MonoFrame& frame) noexcept
+{
+    processFrameT (frame);
+}
+
+template <int NV> void file_player<NV>::processFrame (StereoFrame& frame) noexcept
+{
+    processFrameT (frame);
+}
+
 template <int NV> void file_player<NV>::setPlaybackMode (double v) noexcept
 {
     playbackMode = (int) v;

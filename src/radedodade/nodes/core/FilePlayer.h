@@ -76,8 +76,8 @@ public:
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
 
     void process (ProcessDataDyn& data) noexcept;
-    void processFrame (MonoFrame& frame) noexcept { processFrameT (frame); }
-    void processFrame (StereoFrame& frame) noexcept { processFrameT (frame); }
+    void processFrame (MonoFrame& frame) noexcept;
+    void processFrame (StereoFrame& frame) noexcept;
 
     void setExternalData (const diza::ExternalData& d, int index) override;
 
