@@ -40,8 +40,8 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double effectModulesSampleRate = 48000.0;
+constexpr int effectModulesBlockSize = 64;
 
 class BenchController : public vezu::MainController
 {
@@ -58,18 +58,18 @@ private:
 
 juce::AudioBuffer<float> makeBlock (int numChannels)
 {
-    juce::AudioBuffer<float> block (numChannels, blockSize);
+    juce::AudioBuffer<float> block (numChannels, effectModulesBlockSize);
     for (int c = 0; c < numChannels; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < effectModulesBlockSize; ++i)
             block.setSample (c, i, 2.0f * static_cast<float> (std::sin (0.07 * (i + 1) * (c + 1))));
     return block;
 }
 
-void reportPerSample (benchmark::State& state)
+void effectModulesReportPerSample (benchmark::State& state)
 {
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["per_sample"] =
-        benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed (state.iterations() * effectModulesBlockSize);
+    state.counters["per_sample"] = benchmark::Counter (
+        effectModulesBlockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 template <typename Configure>
@@ -78,7 +78,7 @@ void runEffect (benchmark::State& state, vezu::MasterEffectProcessor& fx, int nu
     fx.getMatrix().setNumSourceChannels (numChannels);
     fx.getMatrix().setNumDestinationChannels (numChannels);
     configure();
-    fx.prepareToPlay (sampleRate, blockSize);
+    fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     const auto source = makeBlock (numChannels);
     auto block = makeBlock (numChannels);
@@ -90,7 +90,7 @@ void runEffect (benchmark::State& state, vezu::MasterEffectProcessor& fx, int nu
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    reportPerSample (state);
+    effectModulesReportPerSample (state);
 }
 
 /** Seconds per call of processBlock (a copy of the source in, one block processed), over at
@@ -120,7 +120,7 @@ void runAgainstJuce (benchmark::State& state, vezu::MasterEffectProcessor& fx, C
     fx.getMatrix().setNumSourceChannels (2);
     fx.getMatrix().setNumDestinationChannels (2);
     configure();
-    fx.prepareToPlay (sampleRate, blockSize);
+    fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     const auto source = makeBlock (2);
     auto block = makeBlock (2);
@@ -134,7 +134,7 @@ void runAgainstJuce (benchmark::State& state, vezu::MasterEffectProcessor& fx, C
     }
     const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                         static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
-    reportPerSample (state);
+    effectModulesReportPerSample (state);
 
     const double theirs = secondsPerBlock (
         [&]
@@ -149,7 +149,7 @@ void runAgainstJuce (benchmark::State& state, vezu::MasterEffectProcessor& fx, C
 
 juce::dsp::ProcessSpec stereoSpec()
 {
-    return { sampleRate, static_cast<juce::uint32> (blockSize), 2 };
+    return { effectModulesSampleRate, static_cast<juce::uint32> (effectModulesBlockSize), 2 };
 }
 
 void BM_EffectFloorCopy (benchmark::State& state)
@@ -163,7 +163,7 @@ void BM_EffectFloorCopy (benchmark::State& state)
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
 
-    reportPerSample (state);
+    effectModulesReportPerSample (state);
 }
 BENCHMARK (BM_EffectFloorCopy);
 
@@ -211,10 +211,10 @@ void BM_SlotFXHostingGain (benchmark::State& state)
     for (auto* fx : { slot.getCurrentEffect(), static_cast<vezu::Processor*> (&alone) })
     {
         fx->setAttribute (vezu::GainEffect::Gain, -2.0f, juce::dontSendNotification);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
     }
 
-    slot.prepareToPlay (sampleRate, blockSize);
+    slot.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     const auto source = makeBlock (2);
     auto block = makeBlock (2);
@@ -228,7 +228,7 @@ void BM_SlotFXHostingGain (benchmark::State& state)
     }
     const double hosted = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                           static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
-    reportPerSample (state);
+    effectModulesReportPerSample (state);
 
     const double stage = secondsPerBlock (
         [&]
@@ -302,7 +302,7 @@ void BM_DelayEffect (benchmark::State& state)
 
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line (65536);
     line.prepare (stereoSpec());
-    const float delays[2] = { 0.3f * (float) sampleRate, 0.25f * (float) sampleRate };
+    const float delays[2] = { 0.3f * (float) effectModulesSampleRate, 0.25f * (float) effectModulesSampleRate };
 
     auto juceDelay = [&] (juce::AudioBuffer<float>& b)
     {
@@ -311,7 +311,7 @@ void BM_DelayEffect (benchmark::State& state)
             line.setDelay (delays[c]);
             float* x = b.getWritePointer (c);
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < effectModulesBlockSize; ++i)
             {
                 const float y = line.popSample (c);
                 line.pushSample (c, x[i] + 0.3f * y);
@@ -388,7 +388,7 @@ void BM_ShapeFX (benchmark::State& state)
 
     juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                                                  false);
-    oversampling.initProcessing (blockSize);
+    oversampling.initProcessing (effectModulesBlockSize);
     juce::dsp::WaveShaper<float, float (*) (float)> shaper{ [] (float x) { return std::tanh (x); } };
     const float drive = std::pow (10.0f, 0.6f);
 
@@ -426,7 +426,7 @@ void BM_SaturatorEffect (benchmark::State& state)
         for (int c = 0; c < 2; ++c)
         {
             float* x = b.getWritePointer (c);
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < effectModulesBlockSize; ++i)
                 x[i] = (1.0f + k) * x[i] / (1.0f + k * std::abs (x[i])) * 0.5f + 0.5f * x[i];
         }
     };
@@ -473,7 +473,7 @@ void runPairAgainstJuce (benchmark::State& state, Ours&& ours, Theirs&& theirs)
         ours();
     const double oursSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                                static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
-    reportPerSample (state);
+    effectModulesReportPerSample (state);
     state.counters["x_juce"] = secondsPerBlock (theirs) / oursSeconds;
 }
 
@@ -489,7 +489,7 @@ void BM_PolyFilterSixteenVoices (benchmark::State& state)
     fx.getModulationChain (vezu::PolyFilterEffect::ResonanceChain)
         ->getHandler()
         ->add (new HeldEnvelope (&mc, numVoices), nullptr);
-    fx.prepareToPlay (sampleRate, blockSize);
+    fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     const vezu::VezuEvent noteOn (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
     fx.receiveEvent (noteOn);
@@ -497,21 +497,21 @@ void BM_PolyFilterSixteenVoices (benchmark::State& state)
         fx.startVoice (v, noteOn);
 
     const auto source = makeBlock (1);
-    juce::AudioBuffer<float> voice (1, blockSize);
+    juce::AudioBuffer<float> voice (1, effectModulesBlockSize);
 
     juce::IIRFilter filters[numVoices];
     for (auto& f : filters)
-        f.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, 500.0));
+        f.setCoefficients (juce::IIRCoefficients::makeLowPass (effectModulesSampleRate, 500.0));
 
     runPairAgainstJuce (
         state,
         [&]
         {
-            fx.preRenderRange (0, blockSize);
+            fx.preRenderRange (0, effectModulesBlockSize);
             for (int v = 0; v < numVoices; ++v)
             {
-                voice.copyFrom (0, 0, source, 0, 0, blockSize);
-                fx.renderVoice (v, voice, 0, blockSize);
+                voice.copyFrom (0, 0, source, 0, 0, effectModulesBlockSize);
+                fx.renderVoice (v, voice, 0, effectModulesBlockSize);
                 benchmark::DoNotOptimize (voice.getReadPointer (0));
             }
         },
@@ -519,8 +519,8 @@ void BM_PolyFilterSixteenVoices (benchmark::State& state)
         {
             for (auto& f : filters)
             {
-                voice.copyFrom (0, 0, source, 0, 0, blockSize);
-                f.processSamples (voice.getWritePointer (0), blockSize);
+                voice.copyFrom (0, 0, source, 0, 0, effectModulesBlockSize);
+                f.processSamples (voice.getWritePointer (0), effectModulesBlockSize);
                 benchmark::DoNotOptimize (voice.getReadPointer (0));
             }
         });
@@ -538,7 +538,7 @@ void BM_HarmonicFilterSixteenBands (benchmark::State& state)
     for (int i = 0; i < 16; ++i)
         left->setValue (i, (i % 2 == 0) ? 6.0f : -6.0f, juce::dontSendNotification);
     fx.setAttribute (vezu::BaseHarmonicFilter::Crossfade, 0.0f, juce::dontSendNotification);
-    fx.prepareToPlay (sampleRate, blockSize);
+    fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     // Note 43 is a root of 98 Hz.
     fx.startMonophonicVoice (vezu::VezuEvent (vezu::VezuEvent::Type::NoteOn, 43, 100, 1));
@@ -547,8 +547,9 @@ void BM_HarmonicFilterSixteenBands (benchmark::State& state)
 
     juce::IIRFilter sections[16];
     for (int i = 0; i < 16; ++i)
-        sections[i].setCoefficients (juce::IIRCoefficients::makePeakFilter (
-            sampleRate, root * (i + 1), 12.0, juce::Decibels::decibelsToGain ((i % 2 == 0) ? 6.0f : -6.0f)));
+        sections[i].setCoefficients (
+            juce::IIRCoefficients::makePeakFilter (effectModulesSampleRate, root * (i + 1), 12.0,
+                                                   juce::Decibels::decibelsToGain ((i % 2 == 0) ? 6.0f : -6.0f)));
 
     const auto source = makeBlock (1);
     auto block = makeBlock (1);
@@ -557,15 +558,15 @@ void BM_HarmonicFilterSixteenBands (benchmark::State& state)
         state,
         [&]
         {
-            block.copyFrom (0, 0, source, 0, 0, blockSize);
-            fx.renderWholeBuffer (block, 0, blockSize);
+            block.copyFrom (0, 0, source, 0, 0, effectModulesBlockSize);
+            fx.renderWholeBuffer (block, 0, effectModulesBlockSize);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         },
         [&]
         {
-            block.copyFrom (0, 0, source, 0, 0, blockSize);
+            block.copyFrom (0, 0, source, 0, 0, effectModulesBlockSize);
             for (auto& s : sections)
-                s.processSamples (block.getWritePointer (0), blockSize);
+                s.processSamples (block.getWritePointer (0), effectModulesBlockSize);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         });
 }
@@ -581,7 +582,7 @@ void BM_PolyshapeFX (benchmark::State& state)
     fx.setAttribute (vezu::PolyshapeFX::Mode, (float) vezu::PolyshapeFX::AtanMode, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyshapeFX::Drive, 12.0f, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyshapeFX::Oversampling, 1.0f, juce::dontSendNotification);
-    fx.prepareToPlay (sampleRate, blockSize);
+    fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     const vezu::VezuEvent noteOn (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
     for (int v = 0; v < numVoices; ++v)
@@ -593,29 +594,30 @@ void BM_PolyshapeFX (benchmark::State& state)
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
-        fx.preRenderRange (0, blockSize);
+        fx.preRenderRange (0, effectModulesBlockSize);
 
         for (int v = 0; v < numVoices; ++v)
         {
             auto& b = voices[(size_t) v];
             b.makeCopyOf (source, true);
-            fx.renderVoice (v, b, 0, blockSize);
+            fx.renderVoice (v, b, 0, effectModulesBlockSize);
             benchmark::DoNotOptimize (b.getReadPointer (0));
         }
     }
     const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                         static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 
-    state.SetItemsProcessed (state.iterations() * blockSize * numVoices);
-    state.counters["per_voice_sample"] = benchmark::Counter (
-        blockSize * numVoices, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetItemsProcessed (state.iterations() * effectModulesBlockSize * numVoices);
+    state.counters["per_voice_sample"] =
+        benchmark::Counter (effectModulesBlockSize * numVoices,
+                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 
     std::vector<std::unique_ptr<juce::dsp::Oversampling<float>>> oversamplers;
     for (int v = 0; v < numVoices; ++v)
     {
         oversamplers.push_back (std::make_unique<juce::dsp::Oversampling<float>> (
             2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false));
-        oversamplers.back()->initProcessing (blockSize);
+        oversamplers.back()->initProcessing (effectModulesBlockSize);
     }
 
     juce::dsp::WaveShaper<float, float (*) (float)> shaper{ [] (float x) { return std::atan (x); } };

@@ -17,7 +17,7 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
+constexpr double eqConvolutionModulesSampleRate = 48000.0;
 
 class EqBenchController : public vezu::MainController
 {
@@ -52,7 +52,7 @@ void curveEqModule (benchmark::State& state)
 
     EqBenchController mc;
     vezu::CurveEq eq (&mc, "EQ");
-    eq.prepareToPlay (sampleRate, blockSize);
+    eq.prepareToPlay (eqConvolutionModulesSampleRate, blockSize);
 
     for (int i = 0; i < numBands; ++i)
         eq.addFilterBand (100.0 * std::pow (3.0, i), 2.0, -1);
@@ -79,8 +79,8 @@ void convolutionModule (benchmark::State& state)
     EqBenchController mc;
     vezu::ConvolutionEffect fx (&mc, "Convolution");
     fx.setAttribute (vezu::ConvolutionEffect::WetGain, 0.0f, juce::dontSendNotification);
-    fx.setImpulseResponse (noiseBlock (length), sampleRate, "{PROJECT_FOLDER}bench.wav");
-    fx.prepareToPlay (sampleRate, blockSize);
+    fx.setImpulseResponse (noiseBlock (length), eqConvolutionModulesSampleRate, "{PROJECT_FOLDER}bench.wav");
+    fx.prepareToPlay (eqConvolutionModulesSampleRate, blockSize);
 
     const auto input = noiseBlock (blockSize);
     juce::AudioBuffer<float> block (2, blockSize);

@@ -9,23 +9,23 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double gainSampleRate = 48000.0;
+constexpr int gainBlockSize = 64;
 
-juce::AudioBuffer<float> makeBlock()
+juce::AudioBuffer<float> gainMakeBlock()
 {
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, gainBlockSize);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < gainBlockSize; ++i)
             block.setSample (c, i, 0.25f * static_cast<float> ((i * (c + 3)) % 17) - 2.0f);
     return block;
 }
 
-void reportPerSample (benchmark::State& state)
+void gainReportPerSample (benchmark::State& state)
 {
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * gainBlockSize);
     state.counters["per_sample"] =
-        benchmark::Counter (blockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter (gainBlockSize, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
 /** The shipped project's setting: a static gain, no delay, full width, centre balance. */
@@ -33,15 +33,15 @@ void BM_GainCoreStatic (benchmark::State& state)
 {
     vezu::GainCore core;
     core.setGainDecibels (-2.0f);
-    core.prepare (sampleRate, blockSize);
-    auto block = makeBlock();
+    core.prepare (gainSampleRate, gainBlockSize);
+    auto block = gainMakeBlock();
 
     for (auto _ : state)
     {
-        core.process (block, 0, blockSize, {});
+        core.process (block, 0, gainBlockSize, {});
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
-    reportPerSample (state);
+    gainReportPerSample (state);
 }
 BENCHMARK (BM_GainCoreStatic);
 
@@ -49,35 +49,35 @@ BENCHMARK (BM_GainCoreStatic);
 void BM_GainCoreEverythingOn (benchmark::State& state)
 {
     vezu::GainCore core;
-    core.prepare (sampleRate, blockSize);
+    core.prepare (gainSampleRate, gainBlockSize);
     core.setDelayMilliseconds (5.0f);
     core.setWidthPercent (150.0f);
     core.setBalance (30.0f);
     core.setInvertPolarity (true);
-    auto block = makeBlock();
+    auto block = gainMakeBlock();
 
     bool loud = false;
     for (auto _ : state)
     {
         core.setGainDecibels (loud ? 0.0f : -6.0f); // flips before the 50 ms ramp ends
         loud = !loud;
-        core.process (block, 0, blockSize, {});
+        core.process (block, 0, gainBlockSize, {});
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
-    reportPerSample (state);
+    gainReportPerSample (state);
 }
 BENCHMARK (BM_GainCoreEverythingOn);
 
 void BM_BaselineVectorMultiply (benchmark::State& state)
 {
-    auto block = makeBlock();
+    auto block = gainMakeBlock();
     for (auto _ : state)
     {
         for (int c = 0; c < 2; ++c)
-            juce::FloatVectorOperations::multiply (block.getWritePointer (c), 0.99f, blockSize);
+            juce::FloatVectorOperations::multiply (block.getWritePointer (c), 0.99f, gainBlockSize);
         benchmark::DoNotOptimize (block.getReadPointer (0));
     }
-    reportPerSample (state);
+    gainReportPerSample (state);
 }
 BENCHMARK (BM_BaselineVectorMultiply);
 

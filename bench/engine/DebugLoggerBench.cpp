@@ -18,7 +18,7 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
+constexpr double debugLoggerSampleRate = 48000.0;
 constexpr int block = 64;
 
 /** Settings, presets and the log files go to a temporary home of their own. */
@@ -60,8 +60,8 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
 
         for (auto* p : { logging.get(), plain.get() })
         {
-            p->setRateAndBufferSizeDetails (sampleRate, block);
-            p->prepareToPlay (sampleRate, block);
+            p->setRateAndBufferSizeDetails (debugLoggerSampleRate, block);
+            p->prepareToPlay (debugLoggerSampleRate, block);
         }
 
         auto& logger = logging->getDebugLogger();
@@ -80,7 +80,8 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
             {
                 auto ph = phase;
 
-                for (int i = 0; i < block; ++i, ph += juce::MathConstants<double>::twoPi * 110.0 / sampleRate)
+                for (int i = 0; i < block;
+                     ++i, ph += juce::MathConstants<double>::twoPi * 110.0 / debugLoggerSampleRate)
                     for (int ch = 0; ch < 2; ++ch)
                         work.setSample (ch, i, 0.3f * (float) std::sin (ph));
 
@@ -91,7 +92,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
                 benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
             }
 
-            phase += block * juce::MathConstants<double>::twoPi * 110.0 / sampleRate;
+            phase += block * juce::MathConstants<double>::twoPi * 110.0 / debugLoggerSampleRate;
 
             if (clock::now() - lastFlush > std::chrono::milliseconds (200))
             {
@@ -110,7 +111,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
             }
         }
 
-        const double audioSeconds = static_cast<double> (state.iterations()) * block / sampleRate;
+        const double audioSeconds = static_cast<double> (state.iterations()) * block / debugLoggerSampleRate;
         state.counters["realtime_factor_logging"] = secondsLogging > 0.0 ? audioSeconds / secondsLogging : 0.0;
         state.counters["realtime_factor_off"] = secondsPlain > 0.0 ? audioSeconds / secondsPlain : 0.0;
         state.counters["ratio_logging"] = secondsPlain > 0.0 ? secondsLogging / secondsPlain : 0.0;

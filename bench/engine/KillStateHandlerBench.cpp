@@ -7,7 +7,7 @@
 
 namespace
 {
-struct BenchController : public vezu::MainController
+struct KillStateHandlerBenchController : public vezu::MainController
 {
     vezu::ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
     const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
@@ -15,7 +15,7 @@ struct BenchController : public vezu::MainController
 
 void tickAndApplyState (benchmark::State& state)
 {
-    BenchController mc;
+    KillStateHandlerBenchController mc;
     auto& ksh = mc.getKillStateHandler();
     juce::AudioSampleBuffer buffer (2, 512);
     buffer.clear();
@@ -30,7 +30,7 @@ BENCHMARK (tickAndApplyState);
 
 void beginAndEndSuspension (benchmark::State& state)
 {
-    BenchController mc;
+    KillStateHandlerBenchController mc;
     auto& ksh = mc.getKillStateHandler();
 
     for (auto _ : state)
@@ -40,7 +40,7 @@ BENCHMARK (beginAndEndSuspension);
 
 void writeToConsoleAndDrain (benchmark::State& state)
 {
-    BenchController mc;
+    KillStateHandlerBenchController mc;
     auto& console = mc.getConsoleHandler();
 
     for (auto _ : state)

@@ -15,7 +15,7 @@ namespace
 {
 
 constexpr double hostRate = 48000.0;
-constexpr int blockSize = 256;
+constexpr int oversamplingBlockSize = 256;
 
 // Argument: the minimum processing rate (0: no oversampling).
 void BM_ChainBlockAtFactor (benchmark::State& state)
@@ -28,16 +28,16 @@ void BM_ChainBlockAtFactor (benchmark::State& state)
     {
         auto p = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
         p->getScriptedEngineSettings().setMinimumSampleRate ((double) state.range (0), hostRate);
-        p->setRateAndBufferSizeDetails (hostRate, blockSize);
-        p->prepareToPlay (hostRate, blockSize);
+        p->setRateAndBufferSizeDetails (hostRate, oversamplingBlockSize);
+        p->prepareToPlay (hostRate, oversamplingBlockSize);
 
-        juce::AudioBuffer<float> work (2, blockSize);
+        juce::AudioBuffer<float> work (2, oversamplingBlockSize);
         juce::MidiBuffer midi;
         int n = 0;
 
         for (auto _ : state)
         {
-            for (int i = 0; i < blockSize; ++i, ++n)
+            for (int i = 0; i < oversamplingBlockSize; ++i, ++n)
             {
                 const auto v = 0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * n / hostRate);
                 work.setSample (0, i, v);

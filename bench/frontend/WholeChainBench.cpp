@@ -20,7 +20,7 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
+constexpr double wholeChainSampleRate = 48000.0;
 
 // User and system time of every thread of the process.
 double processCpuSeconds()
@@ -34,12 +34,12 @@ double processCpuSeconds()
 // A second of plucked bass notes over a quiet sweep, so every stage has something to do.
 juce::AudioBuffer<float> makeSignal()
 {
-    const int n = static_cast<int> (sampleRate);
+    const int n = static_cast<int> (wholeChainSampleRate);
     juce::AudioBuffer<float> b (2, n);
     const double notes[] = { 41.2, 55.0, 73.42, 98.0 };
     for (int i = 0; i < n; ++i)
     {
-        const double t = i / sampleRate;
+        const double t = i / wholeChainSampleRate;
         const double tn = std::fmod (t, 0.25);
         const double f0 = notes[static_cast<int> (t / 0.25) % 4];
         double s = 0.05 * std::sin (juce::MathConstants<double>::twoPi * (40.0 + 2000.0 * t) * t);
@@ -65,8 +65,8 @@ void BM_WholeChain (benchmark::State& state)
 
     {
         auto p = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
-        p->setRateAndBufferSizeDetails (sampleRate, block);
-        p->prepareToPlay (sampleRate, block);
+        p->setRateAndBufferSizeDetails (wholeChainSampleRate, block);
+        p->prepareToPlay (wholeChainSampleRate, block);
 
         const auto signal = makeSignal();
         juce::AudioBuffer<float> work (2, block);
@@ -86,7 +86,7 @@ void BM_WholeChain (benchmark::State& state)
         }
 
         const double cpuSeconds = processCpuSeconds() - cpuStart;
-        const double audioSeconds = static_cast<double> (state.iterations()) * block / sampleRate;
+        const double audioSeconds = static_cast<double> (state.iterations()) * block / wholeChainSampleRate;
         state.counters["process_cpu_factor"] = cpuSeconds > 0.0 ? audioSeconds / cpuSeconds : 0.0;
 
         p->releaseResources();
@@ -95,8 +95,8 @@ void BM_WholeChain (benchmark::State& state)
     vezu::GlobalSettingManager::setSettingsDirectoryForTesting ({});
     settings.deleteRecursively();
 
-    state.counters["realtime_factor"] =
-        benchmark::Counter (static_cast<double> (state.iterations()) * block / sampleRate, benchmark::Counter::kIsRate);
+    state.counters["realtime_factor"] = benchmark::Counter (
+        static_cast<double> (state.iterations()) * block / wholeChainSampleRate, benchmark::Counter::kIsRate);
 }
 
 // The rate counter divides by the wall clock, not by the calling thread's CPU time.
@@ -146,8 +146,8 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
 
         for (auto* p : { withNetworks.get(), without.get() })
         {
-            p->setRateAndBufferSizeDetails (sampleRate, block);
-            p->prepareToPlay (sampleRate, block);
+            p->setRateAndBufferSizeDetails (wholeChainSampleRate, block);
+            p->prepareToPlay (wholeChainSampleRate, block);
         }
 
         for (auto* e : getEffects (*without))
@@ -196,7 +196,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
             pos += block;
         }
 
-        const double audioSeconds = static_cast<double> (state.iterations()) * block / sampleRate;
+        const double audioSeconds = static_cast<double> (state.iterations()) * block / wholeChainSampleRate;
         state.counters["realtime_factor"] = secondsWith > 0.0 ? audioSeconds / secondsWith : 0.0;
         state.counters["realtime_factor_bypassed"] = secondsWithout > 0.0 ? audioSeconds / secondsWithout : 0.0;
         state.counters["ratio_to_bypassed"] = secondsWithout > 0.0 ? secondsWith / secondsWithout : 0.0;

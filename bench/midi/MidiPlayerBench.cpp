@@ -17,14 +17,14 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
+constexpr int midiPlayerBlockSize = 512;
 
 void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
 {
     test::RootChainController mc{ 16 };
     auto* player = new MidiPlayer (&mc, "Player");
     mc.root().getMidiProcessorChain()->getHandler()->add (player, nullptr);
-    player->prepareToPlay (44100.0, blockSize);
+    player->prepareToPlay (44100.0, midiPlayerBlockSize);
 
     juce::MidiMessageSequence track;
 
@@ -43,7 +43,7 @@ void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
     player->addSequence (s, true);
     player->play (0);
 
-    const double ticksPerBlock = blockSize * 960.0 / 22050.0;
+    const double ticksPerBlock = midiPlayerBlockSize * 960.0 / 22050.0;
     const double length = 16.0 * 960.0;
     double from = 0.0;
     int found = 0;
@@ -55,7 +55,7 @@ void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
     {
         buffer.clear();
         const auto t0 = Clock::now();
-        player->processBlockEvents (buffer, blockSize);
+        player->processBlockEvents (buffer, midiPlayerBlockSize);
         mc.root().getMidiProcessorChain()->getFutureEvents().clear();
         const auto t1 = Clock::now();
 

@@ -17,18 +17,19 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double audioLooperSampleRate = 44100.0;
+constexpr int audioLooperBlockSize = 512;
 constexpr int blocksPerNote = 100;
 
 juce::AudioSampleBuffer makeSample()
 {
     // Five seconds, so neither player reaches the end within one note.
-    juce::AudioSampleBuffer b (2, (int) sampleRate * 5);
+    juce::AudioSampleBuffer b (2, (int) audioLooperSampleRate * 5);
 
     for (int i = 0; i < b.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
-            b.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / sampleRate));
+            b.setSample (
+                c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / audioLooperSampleRate));
 
     return b;
 }
@@ -39,7 +40,7 @@ std::unique_ptr<juce::SamplerSound> makeSamplerSound (const juce::AudioSampleBuf
     {
         juce::WavAudioFormat format;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::MemoryOutputStream (wav, false), sampleRate, 2, 24, {}, 0));
+            format.createWriterFor (new juce::MemoryOutputStream (wav, false), audioLooperSampleRate, 2, 24, {}, 0));
         writer->writeFromAudioSampleBuffer (sample, 0, sample.getNumSamples());
     }
 
@@ -62,9 +63,9 @@ struct LooperFixture
         looper.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
                                                                     juce::dontSendNotification);
         looper.setAttribute (AudioLooper::LoopEnabled, 1.0f, juce::dontSendNotification);
-        looper.prepareToPlay (sampleRate, blockSize);
+        looper.prepareToPlay (audioLooperSampleRate, audioLooperBlockSize);
         mc.getKillStateHandler().tick();
-        looper.getBuffer().loadBuffer (makeSample(), sampleRate);
+        looper.getBuffer().loadBuffer (makeSample(), audioLooperSampleRate);
     }
 
     void playNote()
@@ -89,7 +90,7 @@ struct LooperFixture
 
     test::BareMainController mc;
     AudioLooper looper{ &mc, "looper", 4 };
-    juce::AudioSampleBuffer out{ 2, blockSize };
+    juce::AudioSampleBuffer out{ 2, audioLooperBlockSize };
     uint16_t nextEventId = 1;
 };
 
@@ -99,7 +100,7 @@ struct SamplerFixture
     {
         synth.addVoice (new juce::SamplerVoice());
         synth.addSound (makeSamplerSound (sample).release());
-        synth.setCurrentPlaybackSampleRate (sampleRate);
+        synth.setCurrentPlaybackSampleRate (audioLooperSampleRate);
     }
 
     void playNote()
@@ -112,7 +113,7 @@ struct SamplerFixture
                 midi.addEvent (juce::MidiMessage::noteOn (1, 64, 1.0f), 0);
 
             out.clear();
-            synth.renderNextBlock (out, midi, 0, blockSize);
+            synth.renderNextBlock (out, midi, 0, audioLooperBlockSize);
         }
 
         synth.allNotesOff (0, false);
@@ -120,7 +121,7 @@ struct SamplerFixture
 
     juce::Synthesiser synth;
     juce::MidiBuffer midi;
-    juce::AudioSampleBuffer out{ 2, blockSize };
+    juce::AudioSampleBuffer out{ 2, audioLooperBlockSize };
 };
 
 void BM_LooperAgainstSamplerVoice (benchmark::State& state)
@@ -151,8 +152,8 @@ void BM_LooperAgainstSamplerVoice (benchmark::State& state)
     state.counters["ratio"] = samplerSeconds > 0.0 ? looperSeconds / samplerSeconds : 0.0;
 
     // Both must be playing in their last block, or the timing compares silence.
-    state.counters["looper_peak"] = looper.out.getMagnitude (0, 0, blockSize);
-    state.counters["sampler_peak"] = sampler.out.getMagnitude (0, 0, blockSize);
+    state.counters["looper_peak"] = looper.out.getMagnitude (0, 0, audioLooperBlockSize);
+    state.counters["sampler_peak"] = sampler.out.getMagnitude (0, 0, audioLooperBlockSize);
 }
 
 } // namespace

@@ -23,9 +23,9 @@ using namespace vezu;
 using Clock = std::chrono::steady_clock;
 using vezu::bench::reportRatio;
 
-constexpr int blockSize = 512;
+constexpr int envelopeModulatorBlockSize = 512;
 constexpr int numVoices = 16;
-constexpr double sampleRate = 44100.0;
+constexpr double envelopeModulatorSampleRate = 44100.0;
 
 // One voice of the same shape: power attack, hold, exponential decay and release.
 struct PlainVoice
@@ -83,9 +83,9 @@ struct PlainEnvelopes
     {
         const float ratio = 1.0e-4f;
         auto coefficient = [ratio] (float ms)
-        { return std::exp (-std::log ((ratio + 1.0f) / ratio) / ((float) sampleRate * 0.001f * ms)); };
+        { return std::exp (-std::log ((ratio + 1.0f) / ratio) / ((float) envelopeModulatorSampleRate * 0.001f * ms)); };
 
-        const float n = (float) sampleRate * 0.02f;
+        const float n = (float) envelopeModulatorSampleRate * 0.02f;
         const float b = 0.01f;
         const float c = std::pow (b, 1.0f / n);
 
@@ -115,13 +115,13 @@ struct PlainEnvelopes
             else if (phase == 4)
                 v.stage = 4;
 
-            for (int s = 0; s < blockSize; ++s)
+            for (int s = 0; s < envelopeModulatorBlockSize; ++s)
                 out[(size_t) s] *= v.tick();
         }
     }
 
     std::array<PlainVoice, numVoices> voices;
-    std::vector<float> out = std::vector<float> (blockSize, 1.0f);
+    std::vector<float> out = std::vector<float> (envelopeModulatorBlockSize, 1.0f);
 };
 
 void BM_AhdsrEnvelopeRatio (benchmark::State& state)
@@ -129,10 +129,11 @@ void BM_AhdsrEnvelopeRatio (benchmark::State& state)
     test::BareMainController mc;
     AhdsrEnvelope env (&mc, "ahdsr", numVoices, Modulation::GainMode);
     env.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
-    env.prepareToPlay (sampleRate, blockSize);
+    env.prepareToPlay (envelopeModulatorSampleRate, envelopeModulatorBlockSize);
 
     PlainEnvelopes loop;
-    std::vector<float> voiceValues ((size_t) blockSize, 1.0f), scratch ((size_t) blockSize + 16);
+    std::vector<float> voiceValues ((size_t) envelopeModulatorBlockSize, 1.0f),
+        scratch ((size_t) envelopeModulatorBlockSize + 16);
     Clock::duration moduleTime{}, loopTime{};
     int counter = 0;
 
@@ -149,13 +150,13 @@ void BM_AhdsrEnvelopeRatio (benchmark::State& state)
             else if (phase == 4)
                 env.stopVoice (v);
 
-            env.render (v, voiceValues.data(), scratch.data(), 0, blockSize);
+            env.render (v, voiceValues.data(), scratch.data(), 0, envelopeModulatorBlockSize);
         }
 
-        benchmark::DoNotOptimize (voiceValues[blockSize - 1]);
+        benchmark::DoNotOptimize (voiceValues[envelopeModulatorBlockSize - 1]);
         const auto t1 = Clock::now();
         loop.process (counter);
-        benchmark::DoNotOptimize (loop.out[blockSize - 1]);
+        benchmark::DoNotOptimize (loop.out[envelopeModulatorBlockSize - 1]);
         const auto t2 = Clock::now();
 
         moduleTime += t1 - t0;
@@ -196,7 +197,8 @@ struct PlainFlexVoice
     // attack, decay, sustain, release (4 ends)
     int stage = 5;
     float position = 0.0f, value = 0.0f, start = 0.0f;
-    float lengths[4] = { 0.005f * (float) sampleRate, 0.1f * (float) sampleRate, 1.0f, 0.3f * (float) sampleRate };
+    float lengths[4] = { 0.005f * (float) envelopeModulatorSampleRate, 0.1f * (float) envelopeModulatorSampleRate, 1.0f,
+                         0.3f * (float) envelopeModulatorSampleRate };
     float levels[4] = { 1.0f, 0.5f, 0.5f, 0.0f };
     float exponents[4] = { 2.0f, 0.5f, 1.0f, 0.5f };
 };
@@ -208,11 +210,12 @@ void BM_FlexAhdsrEnvelopeRatio (benchmark::State& state)
     env.setAttribute (FlexAhdsrEnvelope::AttackCurve, 0.625f, juce::dontSendNotification);
     env.setAttribute (FlexAhdsrEnvelope::DecayCurve, 0.375f, juce::dontSendNotification);
     env.setAttribute (FlexAhdsrEnvelope::ReleaseCurve, 0.375f, juce::dontSendNotification);
-    env.prepareToPlay (sampleRate, blockSize);
+    env.prepareToPlay (envelopeModulatorSampleRate, envelopeModulatorBlockSize);
 
     std::array<PlainFlexVoice, numVoices> plain;
-    std::vector<float> plainOut ((size_t) blockSize, 1.0f);
-    std::vector<float> voiceValues ((size_t) blockSize, 1.0f), scratch ((size_t) blockSize + 16);
+    std::vector<float> plainOut ((size_t) envelopeModulatorBlockSize, 1.0f);
+    std::vector<float> voiceValues ((size_t) envelopeModulatorBlockSize, 1.0f),
+        scratch ((size_t) envelopeModulatorBlockSize + 16);
     Clock::duration moduleTime{}, loopTime{};
     int counter = 0;
 
@@ -229,10 +232,10 @@ void BM_FlexAhdsrEnvelopeRatio (benchmark::State& state)
             else if (phase == 4)
                 env.stopVoice (v);
 
-            env.render (v, voiceValues.data(), scratch.data(), 0, blockSize);
+            env.render (v, voiceValues.data(), scratch.data(), 0, envelopeModulatorBlockSize);
         }
 
-        benchmark::DoNotOptimize (voiceValues[blockSize - 1]);
+        benchmark::DoNotOptimize (voiceValues[envelopeModulatorBlockSize - 1]);
         const auto t1 = Clock::now();
 
         for (int v = 0; v < numVoices; ++v)
@@ -253,11 +256,11 @@ void BM_FlexAhdsrEnvelopeRatio (benchmark::State& state)
                 p.start = p.value;
             }
 
-            for (int s = 0; s < blockSize; ++s)
+            for (int s = 0; s < envelopeModulatorBlockSize; ++s)
                 plainOut[(size_t) s] *= p.tick();
         }
 
-        benchmark::DoNotOptimize (plainOut[blockSize - 1]);
+        benchmark::DoNotOptimize (plainOut[envelopeModulatorBlockSize - 1]);
         const auto t2 = Clock::now();
 
         moduleTime += t1 - t0;

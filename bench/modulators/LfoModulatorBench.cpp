@@ -17,8 +17,8 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
-constexpr double sampleRate = 44100.0;
+constexpr int lfoModulatorBlockSize = 512;
+constexpr double lfoModulatorSampleRate = 44100.0;
 
 void runLfoRatio (benchmark::State& state, int waveform)
 {
@@ -26,7 +26,7 @@ void runLfoRatio (benchmark::State& state, int waveform)
     test::TestModule owner{ &mc, "SimpleGain", "Owner" };
     ModulatorChain::BufferedChain chain (ModulatorChain::BufferedChain::Setup{
         &owner, "Chain", ModulatorChain::BufferedChain::Ordinary, Modulation::GainMode });
-    chain.prepareToPlay (sampleRate, blockSize);
+    chain.prepareToPlay (lfoModulatorSampleRate, lfoModulatorBlockSize);
 
     auto* lfo = new LfoModulator (&mc, "lfo", Modulation::GainMode);
     chain.getChain()->getHandler()->add (lfo, nullptr);
@@ -35,20 +35,20 @@ void runLfoRatio (benchmark::State& state, int waveform)
     lfo->handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 1));
 
     const float* table = LfoModulator::getSharedTables().sine.data();
-    const double delta = 5.0 / sampleRate * LfoModulator::tableSize;
+    const double delta = 5.0 / lfoModulatorSampleRate * LfoModulator::tableSize;
     double position = 0.0;
-    std::vector<float> out ((size_t) blockSize);
+    std::vector<float> out ((size_t) lfoModulatorBlockSize);
     Clock::duration chainTime{}, loopTime{};
 
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
-        chain.calculateMonophonicValues (0, blockSize);
-        chain.calculateVoiceValues (0, 0, blockSize);
-        benchmark::DoNotOptimize (chain.getValueAt (blockSize - 1));
+        chain.calculateMonophonicValues (0, lfoModulatorBlockSize);
+        chain.calculateVoiceValues (0, 0, lfoModulatorBlockSize);
+        benchmark::DoNotOptimize (chain.getValueAt (lfoModulatorBlockSize - 1));
         const auto t1 = Clock::now();
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < lfoModulatorBlockSize; ++i)
         {
             const auto index = (int) position;
             const float frac = (float) (position - index);
@@ -56,7 +56,7 @@ void runLfoRatio (benchmark::State& state, int waveform)
             position += delta;
         }
 
-        benchmark::DoNotOptimize (out[blockSize - 1]);
+        benchmark::DoNotOptimize (out[lfoModulatorBlockSize - 1]);
         const auto t2 = Clock::now();
 
         chainTime += t1 - t0;

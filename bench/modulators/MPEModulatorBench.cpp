@@ -19,25 +19,25 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
-constexpr int numVoices = 16;
+constexpr int mpeModulatorBlockSize = 512;
+constexpr int mpeModulatorNumVoices = 16;
 
 void BM_MPEModulatorRatio (benchmark::State& state)
 {
     test::BareMainController mc;
-    MPEModulator mpe (&mc, "mpe", numVoices, Modulation::GainMode);
+    MPEModulator mpe (&mc, "mpe", mpeModulatorNumVoices, Modulation::GainMode);
     mpe.setAttribute (MPEModulator::GestureCC, MPEModulator::Slide, juce::dontSendNotification);
     mpe.setAttribute (MPEModulator::SmoothingTime, 50.0f, juce::dontSendNotification);
-    mpe.prepareToPlay (44100.0, blockSize);
+    mpe.prepareToPlay (44100.0, mpeModulatorBlockSize);
 
-    for (int v = 0; v < numVoices; ++v)
+    for (int v = 0; v < mpeModulatorNumVoices; ++v)
     {
         mpe.handleVezuEvent (VezuEvent (juce::MidiMessage::noteOn (v + 1, 60, (juce::uint8) 100)));
         mpe.startVoice (v);
     }
 
-    std::vector<float> out ((size_t) blockSize);
-    std::array<float, numVoices> y{}, target{};
+    std::vector<float> out ((size_t) mpeModulatorBlockSize);
+    std::array<float, mpeModulatorNumVoices> y{}, target{};
     const auto b = mpe.getStateForVoice (0)->getFeedback();
     Clock::duration modulatorTime{}, loopTime{};
     int counter = 0;
@@ -48,32 +48,32 @@ void BM_MPEModulatorRatio (benchmark::State& state)
 
         const auto t0 = Clock::now();
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < mpeModulatorNumVoices; ++v)
         {
             mpe.handleVezuEvent (
                 VezuEvent (VezuEvent::Type::Controller, 74, (juce::uint8) value, (juce::uint8) (v + 1)));
             mpe.setCurrentVoice (v);
-            mpe.referToScratch (out.data(), blockSize);
-            mpe.calculateBlock (0, blockSize);
-            benchmark::DoNotOptimize (out[blockSize - 1]);
+            mpe.referToScratch (out.data(), mpeModulatorBlockSize);
+            mpe.calculateBlock (0, mpeModulatorBlockSize);
+            benchmark::DoNotOptimize (out[mpeModulatorBlockSize - 1]);
         }
 
         const auto t1 = Clock::now();
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < mpeModulatorNumVoices; ++v)
         {
             target[(size_t) v] = (float) value / 127.0f;
             const auto term = target[(size_t) v] * (1.0f - b);
             auto s = y[(size_t) v];
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < mpeModulatorBlockSize; ++i)
             {
                 s = s * b + term;
                 out[(size_t) i] = s;
             }
 
             y[(size_t) v] = s;
-            benchmark::DoNotOptimize (out[blockSize - 1]);
+            benchmark::DoNotOptimize (out[mpeModulatorBlockSize - 1]);
         }
 
         const auto t2 = Clock::now();

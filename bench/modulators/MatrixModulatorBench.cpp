@@ -19,14 +19,14 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
-constexpr int numVoices = 16;
-constexpr double sampleRate = 44100.0;
+constexpr int matrixModulatorBlockSize = 512;
+constexpr int matrixModulatorNumVoices = 16;
+constexpr double matrixModulatorSampleRate = 44100.0;
 
 void BM_MatrixModulatorRatio (benchmark::State& state)
 {
     test::RootChainController mc;
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", numVoices);
+    auto* container = new GlobalModulatorContainer (&mc, "gmc", matrixModulatorNumVoices);
     mc.root().getHandler()->add (container, nullptr);
 
     const float sources[] = { 0.5f, 0.25f, 0.75f, 1.0f };
@@ -35,10 +35,10 @@ void BM_MatrixModulatorRatio (benchmark::State& state)
         container->getGainChain()->getHandler()->add (
             new test::TestTimeVariantModulator (&mc, "src" + juce::String (v), Modulation::GainMode, v), nullptr);
 
-    container->prepareToPlay (sampleRate, blockSize);
+    container->prepareToPlay (matrixModulatorSampleRate, matrixModulatorBlockSize);
 
-    MatrixModulator m (&mc, "mm", numVoices, Modulation::GainMode);
-    m.prepareToPlay (sampleRate, blockSize);
+    MatrixModulator m (&mc, "mm", matrixModulatorNumVoices, Modulation::GainMode);
+    m.prepareToPlay (matrixModulatorSampleRate, matrixModulatorBlockSize);
     m.setAttribute (MatrixModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
     m.setAttribute (MatrixModulator::Value, 0.8f, juce::dontSendNotification);
 
@@ -68,15 +68,16 @@ void BM_MatrixModulatorRatio (benchmark::State& state)
     }
 
     VezuEventList events;
-    juce::AudioSampleBuffer audio (2, blockSize);
+    juce::AudioSampleBuffer audio (2, matrixModulatorBlockSize);
     audio.clear();
     container->renderNextBlock (audio, events);
 
-    std::vector<float> out ((size_t) blockSize), plain ((size_t) blockSize), work ((size_t) blockSize);
+    std::vector<float> out ((size_t) matrixModulatorBlockSize), plain ((size_t) matrixModulatorBlockSize),
+        work ((size_t) matrixModulatorBlockSize);
     std::vector<std::vector<float>> sourceBuffers;
 
     for (auto v : sources)
-        sourceBuffers.emplace_back ((size_t) blockSize, v);
+        sourceBuffers.emplace_back ((size_t) matrixModulatorBlockSize, v);
 
     Clock::duration moduleTime{}, loopTime{};
 
@@ -84,47 +85,47 @@ void BM_MatrixModulatorRatio (benchmark::State& state)
     {
         const auto t0 = Clock::now();
 
-        for (int voice = 0; voice < numVoices; ++voice)
+        for (int voice = 0; voice < matrixModulatorNumVoices; ++voice)
         {
             m.setCurrentVoice (voice);
-            m.referToScratch (out.data(), blockSize);
-            m.calculateBlock (0, blockSize);
+            m.referToScratch (out.data(), matrixModulatorBlockSize);
+            m.calculateBlock (0, matrixModulatorBlockSize);
         }
 
         m.setCurrentVoice (-1);
         benchmark::DoNotOptimize (out.back());
         const auto t1 = Clock::now();
 
-        for (int voice = 0; voice < numVoices; ++voice)
+        for (int voice = 0; voice < matrixModulatorNumVoices; ++voice)
         {
-            juce::FloatVectorOperations::fill (plain.data(), 0.8f, blockSize);
+            juce::FloatVectorOperations::fill (plain.data(), 0.8f, matrixModulatorBlockSize);
             const float* s0 = sourceBuffers[0].data();
             const float* s1 = sourceBuffers[1].data();
             const float* s2 = sourceBuffers[2].data();
             const float* s3 = sourceBuffers[3].data();
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < matrixModulatorBlockSize; ++i)
             {
                 const float f0 = 0.7f * s0[i] + 0.3f;
                 work[(size_t) i] = f0;
                 plain[(size_t) i] *= f0;
             }
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < matrixModulatorBlockSize; ++i)
             {
                 const float f3 = 0.5f * s3[i] + 0.5f;
                 work[(size_t) i] = f3;
                 plain[(size_t) i] *= f3;
             }
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < matrixModulatorBlockSize; ++i)
             {
                 const float a = (0.5f * s3[i] + 0.5f) * 0.3f;
                 work[(size_t) i] = a * s1[i];
                 plain[(size_t) i] += work[(size_t) i];
             }
 
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < matrixModulatorBlockSize; ++i)
             {
                 work[(size_t) i] = (2.0f * s2[i] - 1.0f) * 0.2f;
                 plain[(size_t) i] += work[(size_t) i];

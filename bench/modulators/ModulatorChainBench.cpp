@@ -22,7 +22,7 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
+constexpr int modulatorChainBlockSize = 512;
 
 struct Fixture
 {
@@ -43,7 +43,7 @@ struct Fixture
             offset->setIntensity (0.5f);
         }
 
-        chain->prepareToPlay (44100.0, blockSize);
+        chain->prepareToPlay (44100.0, modulatorChainBlockSize);
     }
 
     test::BareMainController mc;
@@ -66,7 +66,7 @@ struct PlainLoop
             step = (target - current) / (float) rampLength;
         }
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < modulatorChainBlockSize; ++i)
         {
             if (steps > 0)
             {
@@ -84,8 +84,9 @@ struct PlainLoop
         }
     }
 
-    std::vector<float> raw = std::vector<float> (blockSize, 0.5f), offsetRaw = std::vector<float> (blockSize, 0.25f);
-    std::vector<float> out = std::vector<float> (blockSize);
+    std::vector<float> raw = std::vector<float> (modulatorChainBlockSize, 0.5f),
+                       offsetRaw = std::vector<float> (modulatorChainBlockSize, 0.25f);
+    std::vector<float> out = std::vector<float> (modulatorChainBlockSize);
     float current = 1.0f, target = 1.0f, step = 0.0f;
     int steps = 0;
     const int rampLength = 2205;
@@ -106,12 +107,12 @@ void BM_ChainRatio (benchmark::State& state)
         f.gain->setIntensity (intensity);
 
         const auto t0 = Clock::now();
-        f.chain->calculateMonophonicValues (0, blockSize);
-        f.chain->calculateVoiceValues (0, 0, blockSize);
-        benchmark::DoNotOptimize (f.chain->getValueAt (blockSize - 1));
+        f.chain->calculateMonophonicValues (0, modulatorChainBlockSize);
+        f.chain->calculateVoiceValues (0, 0, modulatorChainBlockSize);
+        benchmark::DoNotOptimize (f.chain->getValueAt (modulatorChainBlockSize - 1));
         const auto t1 = Clock::now();
         loop.process (combined, intensity);
-        benchmark::DoNotOptimize (loop.out[blockSize - 1]);
+        benchmark::DoNotOptimize (loop.out[modulatorChainBlockSize - 1]);
         const auto t2 = Clock::now();
 
         chainTime += t1 - t0;
@@ -151,7 +152,7 @@ struct ScriptChains
         scripted->getChain()->getHandler()->add (script, nullptr);
 
         for (auto* c : { &plain, &scripted })
-            (*c)->prepareToPlay (44100.0, blockSize);
+            (*c)->prepareToPlay (44100.0, modulatorChainBlockSize);
     }
 
     test::HeadlessMainController mc;
@@ -168,13 +169,13 @@ void BM_ScriptTimeVariantModulatorRatio (benchmark::State& state)
     for (auto _ : state)
     {
         const auto t0 = Clock::now();
-        f.scripted->calculateMonophonicValues (0, blockSize);
-        f.scripted->calculateVoiceValues (0, 0, blockSize);
-        benchmark::DoNotOptimize (f.scripted->getValueAt (blockSize - 1));
+        f.scripted->calculateMonophonicValues (0, modulatorChainBlockSize);
+        f.scripted->calculateVoiceValues (0, 0, modulatorChainBlockSize);
+        benchmark::DoNotOptimize (f.scripted->getValueAt (modulatorChainBlockSize - 1));
         const auto t1 = Clock::now();
-        f.plain->calculateMonophonicValues (0, blockSize);
-        f.plain->calculateVoiceValues (0, 0, blockSize);
-        benchmark::DoNotOptimize (f.plain->getValueAt (blockSize - 1));
+        f.plain->calculateMonophonicValues (0, modulatorChainBlockSize);
+        f.plain->calculateVoiceValues (0, 0, modulatorChainBlockSize);
+        benchmark::DoNotOptimize (f.plain->getValueAt (modulatorChainBlockSize - 1));
         const auto t2 = Clock::now();
 
         scriptedTime += t1 - t0;

@@ -25,9 +25,9 @@ using namespace vezu;
 using Clock = std::chrono::steady_clock;
 using vezu::bench::reportRatio;
 
-constexpr int blockSize = 512;
-constexpr int numVoices = 16;
-constexpr double sampleRate = 44100.0;
+constexpr int soundGeneratorBlockSize = 512;
+constexpr int soundGeneratorNumVoices = 16;
+constexpr double soundGeneratorSampleRate = 44100.0;
 
 double noteFrequency (int note)
 {
@@ -44,12 +44,12 @@ template <typename SynthType> struct HeldSynth
         synth.addDefaultGainEnvelope();
         synth.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
                                                                    juce::dontSendNotification);
-        synth.prepareToPlay (sampleRate, blockSize);
+        synth.prepareToPlay (soundGeneratorSampleRate, soundGeneratorBlockSize);
         mc.getKillStateHandler().tick();
 
         VezuEventList events;
 
-        for (int i = 0; i < numVoices; ++i)
+        for (int i = 0; i < soundGeneratorNumVoices; ++i)
         {
             VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) (40 + i), 100, 1);
             e.setEventId ((uint16_t) (i + 1));
@@ -66,8 +66,8 @@ template <typename SynthType> struct HeldSynth
     }
 
     test::BareMainController mc;
-    SynthType synth{ &mc, "synth", numVoices };
-    juce::AudioSampleBuffer out{ 2, blockSize };
+    SynthType synth{ &mc, "synth", soundGeneratorNumVoices };
+    juce::AudioSampleBuffer out{ 2, soundGeneratorBlockSize };
 };
 
 template <typename SynthType, typename PlainBlock>
@@ -80,7 +80,7 @@ void runRatio (benchmark::State& state, HeldSynth<SynthType>& held, PlainBlock&&
     {
         const auto t0 = Clock::now();
         held.render (none);
-        benchmark::DoNotOptimize (held.out.getSample (0, blockSize - 1));
+        benchmark::DoNotOptimize (held.out.getSample (0, soundGeneratorBlockSize - 1));
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize (plainBlock());
         const auto t2 = Clock::now();
@@ -98,23 +98,23 @@ void BM_SineSynthRatio (benchmark::State& state)
 
     // The same lookup by hand: a linear interpolation into the 2048-point table per voice.
     SharedSineTable table;
-    std::array<double, numVoices> position{}, delta{};
+    std::array<double, soundGeneratorNumVoices> position{}, delta{};
 
-    for (int i = 0; i < numVoices; ++i)
-        delta[(size_t) i] = noteFrequency (40 + i) / sampleRate * (double) SharedSineTable::size;
+    for (int i = 0; i < soundGeneratorNumVoices; ++i)
+        delta[(size_t) i] = noteFrequency (40 + i) / soundGeneratorSampleRate * (double) SharedSineTable::size;
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    std::vector<float> left ((size_t) soundGeneratorBlockSize), right ((size_t) soundGeneratorBlockSize);
 
     runRatio (state, held,
               [&]
               {
                   std::fill (left.begin(), left.end(), 0.0f);
 
-                  for (int v = 0; v < numVoices; ++v)
+                  for (int v = 0; v < soundGeneratorNumVoices; ++v)
                   {
                       auto& p = position[(size_t) v];
 
-                      for (int s = 0; s < blockSize; ++s)
+                      for (int s = 0; s < soundGeneratorBlockSize; ++s)
                       {
                           left[(size_t) s] += table.interpolate (p);
                           p += delta[(size_t) v];
@@ -124,7 +124,7 @@ void BM_SineSynthRatio (benchmark::State& state)
                   }
 
                   std::copy (left.begin(), left.end(), right.begin());
-                  return right[blockSize - 1];
+                  return right[soundGeneratorBlockSize - 1];
               });
 }
 
@@ -159,12 +159,12 @@ void BM_WaveSynthRatio (benchmark::State& state)
 
     // Two sawtooth oscillators a voice at the note's pitch, mixed half and half (the generator's
     // defaults).
-    std::array<double, numVoices> phase1{}, phase2{}, dt{};
+    std::array<double, soundGeneratorNumVoices> phase1{}, phase2{}, dt{};
 
-    for (int i = 0; i < numVoices; ++i)
-        dt[(size_t) i] = noteFrequency (40 + i) / sampleRate;
+    for (int i = 0; i < soundGeneratorNumVoices; ++i)
+        dt[(size_t) i] = noteFrequency (40 + i) / soundGeneratorSampleRate;
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    std::vector<float> left ((size_t) soundGeneratorBlockSize), right ((size_t) soundGeneratorBlockSize);
 
     runRatio (state, held,
               [&]
@@ -172,13 +172,13 @@ void BM_WaveSynthRatio (benchmark::State& state)
                   std::fill (left.begin(), left.end(), 0.0f);
                   std::fill (right.begin(), right.end(), 0.0f);
 
-                  for (int v = 0; v < numVoices; ++v)
+                  for (int v = 0; v < soundGeneratorNumVoices; ++v)
                   {
                       auto& p1 = phase1[(size_t) v];
                       auto& p2 = phase2[(size_t) v];
                       const double d = dt[(size_t) v];
 
-                      for (int s = 0; s < blockSize; ++s)
+                      for (int s = 0; s < soundGeneratorBlockSize; ++s)
                       {
                           const float a = polyBlepSaw (p1, d);
                           const float b = polyBlepSaw (p2, d);
@@ -191,7 +191,7 @@ void BM_WaveSynthRatio (benchmark::State& state)
                       }
                   }
 
-                  return left[blockSize - 1] + right[blockSize - 1];
+                  return left[soundGeneratorBlockSize - 1] + right[soundGeneratorBlockSize - 1];
               });
 }
 

@@ -22,11 +22,11 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
+constexpr int synthGroupBlockSize = 512;
 constexpr int numNotes = 16;
 constexpr int numUnisono = 4;
-constexpr int numVoices = numNotes * numUnisono;
-constexpr double sampleRate = 44100.0;
+constexpr int synthGroupNumVoices = numNotes * numUnisono;
+constexpr double synthGroupSampleRate = 44100.0;
 
 void addOpenEnvelope (ModulatorSynth& s)
 {
@@ -59,14 +59,14 @@ struct GroupSide
 
         for (auto* id : { "a", "b" })
         {
-            auto* s = new SineSynth (&mc, id, numVoices);
+            auto* s = new SineSynth (&mc, id, synthGroupNumVoices);
             addOpenEnvelope (*s);
             group.getHandler()->add (s, nullptr);
         }
 
         group.setAttribute (ModulatorSynthGroup::UnisonoVoiceAmount, (float) numUnisono, juce::dontSendNotification);
         group.setAttribute (ModulatorSynthGroup::UnisonoDetune, 0.1f, juce::dontSendNotification);
-        group.prepareToPlay (sampleRate, blockSize);
+        group.prepareToPlay (synthGroupSampleRate, synthGroupBlockSize);
         mc.getKillStateHandler().tick();
 
         VezuEventList events;
@@ -81,8 +81,8 @@ struct GroupSide
     }
 
     test::BareMainController mc;
-    ModulatorSynthGroup group{ &mc, "group", numVoices };
-    juce::AudioSampleBuffer out{ 2, blockSize };
+    ModulatorSynthGroup group{ &mc, "group", synthGroupNumVoices };
+    juce::AudioSampleBuffer out{ 2, synthGroupBlockSize };
 };
 
 struct DirectSide
@@ -95,7 +95,7 @@ struct DirectSide
         {
             addOpenEnvelope (*s);
             s->setShouldKillRetriggeredNote (false);
-            s->prepareToPlay (sampleRate, blockSize);
+            s->prepareToPlay (synthGroupSampleRate, synthGroupBlockSize);
         }
 
         mc.getKillStateHandler().tick();
@@ -113,8 +113,8 @@ struct DirectSide
     }
 
     test::BareMainController mc;
-    SineSynth a{ &mc, "a", numVoices }, b{ &mc, "b", numVoices };
-    juce::AudioSampleBuffer out{ 2, blockSize };
+    SineSynth a{ &mc, "a", synthGroupNumVoices }, b{ &mc, "b", synthGroupNumVoices };
+    juce::AudioSampleBuffer out{ 2, synthGroupBlockSize };
 };
 
 void BM_SynthGroupUnisonRatio (benchmark::State& state)
@@ -122,8 +122,8 @@ void BM_SynthGroupUnisonRatio (benchmark::State& state)
     GroupSide grouped;
     DirectSide direct;
 
-    if (grouped.group.getNumActiveVoices() != 2 * numVoices ||
-        direct.a.getNumActiveVoices() + direct.b.getNumActiveVoices() != 2 * numVoices)
+    if (grouped.group.getNumActiveVoices() != 2 * synthGroupNumVoices ||
+        direct.a.getNumActiveVoices() + direct.b.getNumActiveVoices() != 2 * synthGroupNumVoices)
     {
         state.SkipWithError ("the notes did not all start");
         return;
@@ -136,10 +136,10 @@ void BM_SynthGroupUnisonRatio (benchmark::State& state)
     {
         const auto t0 = Clock::now();
         grouped.render (none);
-        benchmark::DoNotOptimize (grouped.out.getSample (0, blockSize - 1));
+        benchmark::DoNotOptimize (grouped.out.getSample (0, synthGroupBlockSize - 1));
         const auto t1 = Clock::now();
         direct.render (none);
-        benchmark::DoNotOptimize (direct.out.getSample (0, blockSize - 1));
+        benchmark::DoNotOptimize (direct.out.getSample (0, synthGroupBlockSize - 1));
         const auto t2 = Clock::now();
 
         groupTime += t1 - t0;

@@ -24,11 +24,11 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
-constexpr int numVoices = 16;
+constexpr int wavetableSynthBlockSize = 512;
+constexpr int wavetableSynthNumVoices = 16;
 constexpr int tableSize = 2048;
 constexpr int numTables = 64;
-constexpr double sampleRate = 48000.0;
+constexpr double wavetableSynthSampleRate = 48000.0;
 
 juce::ValueTree morphBank()
 {
@@ -62,19 +62,19 @@ void BM_WavetableSynthRatio (benchmark::State& state)
 {
     registerAudioRoadModuleTypes();
     test::BareMainController mc;
-    WavetableSynth synth (&mc, "wavetable", numVoices);
+    WavetableSynth synth (&mc, "wavetable", wavetableSynthNumVoices);
     synth.setGain (1.0f);
     synth.addDefaultGainEnvelope();
     synth.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
                                                                juce::dontSendNotification);
-    synth.prepareToPlay (sampleRate, blockSize);
+    synth.prepareToPlay (wavetableSynthSampleRate, wavetableSynthBlockSize);
     synth.loadBankTree (morphBank());
     mc.getKillStateHandler().tick();
 
-    juce::AudioSampleBuffer out (2, blockSize);
+    juce::AudioSampleBuffer out (2, wavetableSynthBlockSize);
     VezuEventList events;
 
-    for (int i = 0; i < numVoices; ++i)
+    for (int i = 0; i < wavetableSynthNumVoices; ++i)
     {
         VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) (40 + i), 100, 1);
         e.setEventId ((uint16_t) (i + 1));
@@ -89,20 +89,20 @@ void BM_WavetableSynthRatio (benchmark::State& state)
     for (int i = 0; i < tableSize; ++i)
         table[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * i / tableSize);
 
-    std::array<double, numVoices> position{}, delta{};
-    for (int i = 0; i < numVoices; ++i)
-        delta[(size_t) i] = WavetableSound::noteToFrequency (40 + i) / sampleRate * tableSize;
+    std::array<double, wavetableSynthNumVoices> position{}, delta{};
+    for (int i = 0; i < wavetableSynthNumVoices; ++i)
+        delta[(size_t) i] = WavetableSound::noteToFrequency (40 + i) / wavetableSynthSampleRate * tableSize;
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    std::vector<float> left ((size_t) wavetableSynthBlockSize), right ((size_t) wavetableSynthBlockSize);
     const auto plainBlock = [&]
     {
         std::fill (left.begin(), left.end(), 0.0f);
 
-        for (int v = 0; v < numVoices; ++v)
+        for (int v = 0; v < wavetableSynthNumVoices; ++v)
         {
             auto& p = position[(size_t) v];
 
-            for (int s = 0; s < blockSize; ++s)
+            for (int s = 0; s < wavetableSynthBlockSize; ++s)
             {
                 const int i = (int) p;
                 const float x = (float) (p - i);
@@ -117,7 +117,7 @@ void BM_WavetableSynthRatio (benchmark::State& state)
         }
 
         std::copy (left.begin(), left.end(), right.begin());
-        return right[blockSize - 1];
+        return right[wavetableSynthBlockSize - 1];
     };
 
     VezuEventList none;
@@ -134,7 +134,7 @@ void BM_WavetableSynthRatio (benchmark::State& state)
         const auto t0 = Clock::now();
         out.clear();
         synth.renderNextBlock (out, none);
-        benchmark::DoNotOptimize (out.getSample (0, blockSize - 1));
+        benchmark::DoNotOptimize (out.getSample (0, wavetableSynthBlockSize - 1));
         const auto t1 = Clock::now();
         benchmark::DoNotOptimize (plainBlock());
         const auto t2 = Clock::now();

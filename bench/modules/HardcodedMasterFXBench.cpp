@@ -11,7 +11,7 @@
 namespace
 {
 
-constexpr int blockSize = 512;
+constexpr int hardcodedMasterFXBlockSize = 512;
 
 struct BenchGain
 {
@@ -47,7 +47,7 @@ struct BenchLibrary : public radedodade::dll::StaticLibraryHostFactory
     }
 };
 
-template <typename F> double secondsPerBlock (F&& f, int blocks)
+template <typename F> double hardcodedMasterFXSecondsPerBlock (F&& f, int blocks)
 {
     const auto start = std::chrono::steady_clock::now();
 
@@ -64,18 +64,18 @@ void BM_HardcodedMasterFXGain (benchmark::State& state)
     {
         vezu::test::BareMainController mc;
         vezu::HardcodedMasterFX fx (&mc, "fx");
-        fx.prepareToPlay (48000.0, blockSize);
+        fx.prepareToPlay (48000.0, hardcodedMasterFXBlockSize);
         fx.setEffect ("gain", false);
 
         radedodade::OpaqueNode direct;
         fillGain (&direct);
 
-        juce::AudioSampleBuffer block (2, blockSize);
+        juce::AudioSampleBuffer block (2, hardcodedMasterFXBlockSize);
         block.clear();
 
         const auto throughModule = [&]
         {
-            fx.renderWholeBuffer (block, 0, blockSize);
+            fx.renderWholeBuffer (block, 0, hardcodedMasterFXBlockSize);
             fx.renderMasterBlock (block);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         };
@@ -83,7 +83,7 @@ void BM_HardcodedMasterFXGain (benchmark::State& state)
         const auto directCall = [&]
         {
             float* channels[2] = { block.getWritePointer (0), block.getWritePointer (1) };
-            radedodade::ProcessDataDyn d{ channels, nullptr, blockSize, 0, 2 };
+            radedodade::ProcessDataDyn d{ channels, nullptr, hardcodedMasterFXBlockSize, 0, 2 };
             direct.process (d);
             benchmark::DoNotOptimize (block.getReadPointer (0));
         };
@@ -92,10 +92,10 @@ void BM_HardcodedMasterFXGain (benchmark::State& state)
             throughModule();
 
         const int blocks = 20000;
-        const auto module = secondsPerBlock (throughModule, blocks);
-        const auto plain = secondsPerBlock (directCall, blocks);
+        const auto module = hardcodedMasterFXSecondsPerBlock (throughModule, blocks);
+        const auto plain = hardcodedMasterFXSecondsPerBlock (directCall, blocks);
         state.counters["x_direct"] = plain > 0.0 ? module / plain : 0.0;
-        state.SetItemsProcessed (state.iterations() * blockSize);
+        state.SetItemsProcessed (state.iterations() * hardcodedMasterFXBlockSize);
     }
 
     radedodade::dll::setProjectLibraryCreator ({});

@@ -16,10 +16,10 @@
 namespace
 {
 
-constexpr int blockSize = 512;
-constexpr int numVoices = 32;
+constexpr int samplerStreamingBlockSize = 512;
+constexpr int samplerStreamingNumVoices = 32;
 constexpr int numFiles = 4;
-constexpr int keysPerFile = numVoices / numFiles;
+constexpr int keysPerFile = samplerStreamingNumVoices / numFiles;
 constexpr int fileLength = 8 * 44100;
 constexpr int blocksPerCycle = 400;
 
@@ -81,7 +81,7 @@ struct SamplerSide
 
         sampler.loadEmbeddedSampleMap (map);
         sampler.setAttribute (vezu::ModulatorSampler::SamplerRepeatMode, 2.0f, juce::dontSendNotification);
-        sampler.prepareToPlay (44100.0, blockSize);
+        sampler.prepareToPlay (44100.0, samplerStreamingBlockSize);
         sampler.setNonRealtime (true);
         mc.getKillStateHandler().tick();
     }
@@ -94,7 +94,7 @@ struct SamplerSide
         {
             sampler.resetAllVoices();
 
-            for (int n = 0; n < numVoices; ++n)
+            for (int n = 0; n < samplerStreamingNumVoices; ++n)
             {
                 vezu::VezuEvent e (vezu::VezuEvent::Type::NoteOn, (uint8_t) (SampleFolder::rootOf (0) + n), 100, 1);
                 e.setEventId ((uint16_t) (++eventId));
@@ -108,8 +108,8 @@ struct SamplerSide
 
     vezu::test::BareMainController mc;
     // The synth keeps a voice free before each start: 32 notes need more than 32 voices.
-    vezu::ModulatorSampler sampler{ &mc, "Sampler", 2 * numVoices };
-    juce::AudioSampleBuffer buffer{ 2, blockSize };
+    vezu::ModulatorSampler sampler{ &mc, "Sampler", 2 * samplerStreamingNumVoices };
+    juce::AudioSampleBuffer buffer{ 2, samplerStreamingBlockSize };
     int eventId = 0;
 };
 
@@ -129,7 +129,7 @@ struct JuceSide
                 new juce::SamplerSound ("s" + juce::String (f), *r, keys, SampleFolder::rootOf (f), 0.0, 0.1, 10.0));
         }
 
-        for (int i = 0; i < numVoices; ++i)
+        for (int i = 0; i < samplerStreamingNumVoices; ++i)
             synth.addVoice (new juce::SamplerVoice());
 
         synth.setCurrentPlaybackSampleRate (44100.0);
@@ -143,19 +143,19 @@ struct JuceSide
         {
             synth.allNotesOff (0, false);
 
-            for (int n = 0; n < numVoices; ++n)
+            for (int n = 0; n < samplerStreamingNumVoices; ++n)
                 midi.addEvent (juce::MidiMessage::noteOn (1, SampleFolder::rootOf (0) + n, (juce::uint8) 100), 0);
         }
 
         buffer.clear();
-        synth.renderNextBlock (buffer, midi, 0, blockSize);
+        synth.renderNextBlock (buffer, midi, 0, samplerStreamingBlockSize);
     }
 
     juce::Synthesiser synth;
-    juce::AudioSampleBuffer buffer{ 2, blockSize };
+    juce::AudioSampleBuffer buffer{ 2, samplerStreamingBlockSize };
 };
 
-template <typename Side> double secondsPerBlock (Side& side, int blocks)
+template <typename Side> double samplerStreamingSecondsPerBlock (Side& side, int blocks)
 {
     const auto start = std::chrono::steady_clock::now();
 
@@ -181,8 +181,8 @@ void BM_SamplerStreaming32Voices (benchmark::State& state)
                                static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 
     // A whole number of cycles, so that both sides do the same starts.
-    const double theirsSeconds = secondsPerBlock (theirs, 4 * blocksPerCycle);
-    state.SetItemsProcessed (state.iterations() * blockSize * numVoices);
+    const double theirsSeconds = samplerStreamingSecondsPerBlock (theirs, 4 * blocksPerCycle);
+    state.SetItemsProcessed (state.iterations() * samplerStreamingBlockSize * samplerStreamingNumVoices);
     state.counters["voices_playing"] = (double) ours.sampler.getNumActiveVoices();
     state.counters["x_juce"] = oursSeconds / theirsSeconds;
     state.counters["juce_us_per_block"] = theirsSeconds * 1.0e6;

@@ -13,14 +13,14 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double neuralNetworkSampleRate = 48000.0;
+constexpr int neuralNetworkBlockSize = 64;
 
 void report (benchmark::State& state)
 {
-    state.SetItemsProcessed (state.iterations() * blockSize);
-    state.counters["x_realtime"] =
-        benchmark::Counter ((double) blockSize / sampleRate, benchmark::Counter::kIsIterationInvariantRate);
+    state.SetItemsProcessed (state.iterations() * neuralNetworkBlockSize);
+    state.counters["x_realtime"] = benchmark::Counter ((double) neuralNetworkBlockSize / neuralNetworkSampleRate,
+                                                       benchmark::Counter::kIsIterationInvariantRate);
 }
 
 /** Deterministic small numbers, as trained weights look. */
@@ -77,8 +77,8 @@ juce::var recurrentModel (const char* type, int units)
 
 void runNetwork (benchmark::State& state, vezu::NeuralNetwork& network)
 {
-    float block[blockSize];
-    for (int i = 0; i < blockSize; ++i)
+    float block[neuralNetworkBlockSize];
+    for (int i = 0; i < neuralNetworkBlockSize; ++i)
         block[i] = 0.3f * std::sin (0.05f * (float) i);
 
     for (auto _ : state)

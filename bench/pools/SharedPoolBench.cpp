@@ -36,7 +36,7 @@ struct BenchPackPool final : public vezu::PoolBase
     juce::AudioBuffer<float> ir{ 2, 8192 };
 };
 
-juce::MemoryBlock makePoolFile (int numEntries)
+juce::MemoryBlock sharedPoolMakePoolFile (int numEntries)
 {
     BenchPackPool packer;
     juce::Random random (1);
@@ -54,7 +54,7 @@ juce::MemoryBlock makePoolFile (int numEntries)
 
 void BM_EmbeddedFirstRequest (benchmark::State& state)
 {
-    const auto bytes = makePoolFile (1);
+    const auto bytes = sharedPoolMakePoolFile (1);
     const vezu::PoolEntryReference r (nullptr, "{PROJECT_FOLDER}IR/0.wav", vezu::FileHandlerBase::AudioFiles);
 
     for (auto _ : state)
@@ -75,7 +75,8 @@ void BM_EmbeddedRepeatedRequest (benchmark::State& state)
     const auto numEntries = int (state.range (0));
     BenchHandler handler;
     auto* pool = handler.getPoolCollection()->getAudioSampleBufferPool();
-    pool->getDataProvider()->restorePool (std::make_unique<juce::MemoryInputStream> (makePoolFile (numEntries), true));
+    pool->getDataProvider()->restorePool (
+        std::make_unique<juce::MemoryInputStream> (sharedPoolMakePoolFile (numEntries), true));
     pool->loadAllFromDataProvider();
 
     const vezu::PoolEntryReference last (nullptr, "{PROJECT_FOLDER}IR/" + juce::String (numEntries - 1) + ".wav",

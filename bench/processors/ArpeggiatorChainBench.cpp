@@ -22,7 +22,7 @@ namespace
 using namespace vezu;
 using Clock = std::chrono::steady_clock;
 
-constexpr int blockSize = 512;
+constexpr int arpeggiatorChainBlockSize = 512;
 
 void BM_ArpeggiatorChainRatio (benchmark::State& state)
 {
@@ -31,7 +31,7 @@ void BM_ArpeggiatorChainRatio (benchmark::State& state)
 
     MidiProcessorFactoryType factory (&withArp.root());
     auto* arp = dynamic_cast<Arpeggiator*> (factory.createProcessor (11, "Arp"));
-    arp->prepareToPlay (48000.0, blockSize);
+    arp->prepareToPlay (48000.0, arpeggiatorChainBlockSize);
     auto* chain = withArp.root().getMidiProcessorChain();
     chain->getHandler()->add (arp, nullptr);
     auto* plainChain = without.root().getMidiProcessorChain();
@@ -48,7 +48,7 @@ void BM_ArpeggiatorChainRatio (benchmark::State& state)
             for (int k = 0; k < 8; ++k)
                 keys.addEvent (VezuEvent (VezuEvent::Type::NoteOn, (juce::uint8) (48 + k * 3), 100, 1));
 
-            chain->processEventBuffer (keys, blockSize);
+            chain->processEventBuffer (keys, arpeggiatorChainBlockSize);
             chain->getFutureEvents().clear();
 
             Clock::duration arpTime{}, plainTime{};
@@ -59,13 +59,13 @@ void BM_ArpeggiatorChainRatio (benchmark::State& state)
                 buffer.clear();
                 buffer.addEvent (VezuEvent::makeTimerEvent ((juce::uint8) arp->getIndex(), 0));
                 const auto t0 = Clock::now();
-                chain->processEventBuffer (buffer, blockSize);
+                chain->processEventBuffer (buffer, arpeggiatorChainBlockSize);
                 chain->getFutureEvents().clear();
                 const auto t1 = Clock::now();
 
                 buffer.clear();
                 buffer.addEvent (VezuEvent::makeTimerEvent (0, 0));
-                plainChain->processEventBuffer (buffer, blockSize);
+                plainChain->processEventBuffer (buffer, arpeggiatorChainBlockSize);
                 plainChain->getFutureEvents().clear();
                 const auto t2 = Clock::now();
 

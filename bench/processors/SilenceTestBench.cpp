@@ -9,18 +9,18 @@
 namespace
 {
 
-constexpr int blockSize = 512;
+constexpr int silenceTestBlockSize = 512;
 
-juce::AudioBuffer<float> makeBlock (bool loudAtEnd)
+juce::AudioBuffer<float> silenceTestMakeBlock (bool loudAtEnd)
 {
-    juce::AudioBuffer<float> b (2, blockSize);
+    juce::AudioBuffer<float> b (2, silenceTestBlockSize);
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < silenceTestBlockSize; ++i)
             b.setSample (c, i, 1.0e-6f * static_cast<float> ((i * (c + 3)) % 17 - 8));
 
     if (loudAtEnd)
-        b.setSample (1, blockSize - 1, 0.5f);
+        b.setSample (1, silenceTestBlockSize - 1, 0.5f);
 
     return b;
 }
@@ -29,7 +29,7 @@ bool juceSilent (const juce::AudioBuffer<float>& b)
 {
     for (int c = 0; c < b.getNumChannels(); ++c)
     {
-        const auto r = juce::FloatVectorOperations::findMinAndMax (b.getReadPointer (c), blockSize);
+        const auto r = juce::FloatVectorOperations::findMinAndMax (b.getReadPointer (c), silenceTestBlockSize);
 
         if (juce::jmax (-r.getStart(), r.getEnd()) > vezu::EffectProcessor::silenceThreshold)
             return false;
@@ -40,22 +40,22 @@ bool juceSilent (const juce::AudioBuffer<float>& b)
 
 void BM_SilenceTest (benchmark::State& state)
 {
-    const auto b = makeBlock (state.range (0) != 0);
+    const auto b = silenceTestMakeBlock (state.range (0) != 0);
 
     for (auto _ : state)
-        benchmark::DoNotOptimize (vezu::EffectProcessor::isSilent (b, 0, blockSize));
+        benchmark::DoNotOptimize (vezu::EffectProcessor::isSilent (b, 0, silenceTestBlockSize));
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * silenceTestBlockSize);
 }
 
 void BM_FindMinAndMax (benchmark::State& state)
 {
-    const auto b = makeBlock (state.range (0) != 0);
+    const auto b = silenceTestMakeBlock (state.range (0) != 0);
 
     for (auto _ : state)
         benchmark::DoNotOptimize (juceSilent (b));
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * silenceTestBlockSize);
 }
 
 BENCHMARK (BM_SilenceTest)->ArgName ("loudAtEnd")->Arg (0)->Arg (1);

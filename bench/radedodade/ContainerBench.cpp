@@ -19,13 +19,13 @@ namespace
 using namespace radedodade;
 using namespace radedodade::testing;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double containerSampleRate = 48000.0;
+constexpr int containerBlockSize = 64;
 
 void fill (juce::AudioBuffer<float>& block)
 {
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < containerBlockSize; ++i)
             block.setSample (c, i, 0.25f * (float) ((i * (c + 3)) % 17) - 2.0f);
 }
 
@@ -33,8 +33,8 @@ double juceSecondsPerBlock (int factor, benchmark::IterationCount blocks)
 {
     juce::dsp::Oversampling<float> os (2, (size_t) juce::roundToInt (std::log2 (factor)),
                                        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
-    os.initProcessing (blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    os.initProcessing (containerBlockSize);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize);
     fill (buffer);
     juce::dsp::AudioBlock<float> block (buffer);
 
@@ -67,11 +67,11 @@ void BM_OversampleContainer (benchmark::State& state)
 
     DspNetwork network (makeNetwork ("bench", { os }));
     network.setNumChannels (2);
-    network.prepareToPlay (sampleRate, blockSize);
+    network.prepareToPlay (containerSampleRate, containerBlockSize);
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize);
     fill (buffer);
-    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, blockSize, 0, 2 };
+    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, containerBlockSize, 0, 2 };
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -83,7 +83,7 @@ void BM_OversampleContainer (benchmark::State& state)
 
     const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                         (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * containerBlockSize);
 
     // The baseline right after, so both see the same machine load.
     state.counters["ratio"] = ours / juceSecondsPerBlock (factor, state.iterations());
@@ -94,8 +94,8 @@ void BM_JuceOversampling (benchmark::State& state)
     const auto factor = (int) state.range (0);
     juce::dsp::Oversampling<float> os (2, (size_t) juce::roundToInt (std::log2 (factor)),
                                        juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, false, false);
-    os.initProcessing (blockSize);
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    os.initProcessing (containerBlockSize);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize);
     fill (buffer);
     juce::dsp::AudioBlock<float> block (buffer);
 
@@ -106,13 +106,13 @@ void BM_JuceOversampling (benchmark::State& state)
         os.processSamplesDown (block);
     }
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * containerBlockSize);
 }
 
 BENCHMARK (BM_OversampleContainer)->Arg (2)->Arg (4);
 BENCHMARK (BM_JuceOversampling)->Arg (2)->Arg (4);
 
-template <typename F> double secondsPerBlock (benchmark::IterationCount blocks, F&& f)
+template <typename F> double containerSecondsPerBlock (benchmark::IterationCount blocks, F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
 
@@ -138,7 +138,7 @@ template <typename Baseline> void runAgainst (benchmark::State& state, juce::Val
 {
     DspNetwork network (makeNetwork ("bench", { tree }));
     network.setNumChannels (2);
-    network.prepareToPlay (sampleRate, blockSize);
+    network.prepareToPlay (containerSampleRate, containerBlockSize);
 
     // A network with an error processes nothing: that would time no work at all.
     if (network.getErrorHandler().getNumErrors() > 0)
@@ -147,9 +147,9 @@ template <typename Baseline> void runAgainst (benchmark::State& state, juce::Val
         return;
     }
 
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, containerBlockSize);
     fill (buffer);
-    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, blockSize, 0, 2 };
+    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, containerBlockSize, 0, 2 };
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -161,7 +161,7 @@ template <typename Baseline> void runAgainst (benchmark::State& state, juce::Val
 
     const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                         (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * containerBlockSize);
     state.counters["ratio"] = ours / baseline (state.iterations());
 }
 
@@ -179,24 +179,25 @@ void BM_RepitchContainer (benchmark::State& state)
     runAgainst (state, rp,
                 [] (benchmark::IterationCount blocks)
                 {
-                    const auto m = (int) std::lround ((float) (blockSize / factor));
+                    const auto m = (int) std::lround ((float) (containerBlockSize / factor));
                     juce::CatmullRomInterpolator up[2], down[2];
-                    juce::AudioBuffer<float> buffer (2, blockSize), work (2, 2 * blockSize + 3);
+                    juce::AudioBuffer<float> buffer (2, containerBlockSize), work (2, 2 * containerBlockSize + 3);
                     fill (buffer);
 
-                    return secondsPerBlock (blocks,
-                                            [&]
-                                            {
-                                                for (int c = 0; c < 2; ++c)
-                                                {
-                                                    up[c].process ((double) blockSize / m, buffer.getReadPointer (c),
-                                                                   work.getWritePointer (c), m, blockSize, 0);
-                                                    down[c].process ((double) m / blockSize, work.getReadPointer (c),
-                                                                     buffer.getWritePointer (c), blockSize, m, 0);
-                                                }
+                    return containerSecondsPerBlock (
+                        blocks,
+                        [&]
+                        {
+                            for (int c = 0; c < 2; ++c)
+                            {
+                                up[c].process ((double) containerBlockSize / m, buffer.getReadPointer (c),
+                                               work.getWritePointer (c), m, containerBlockSize, 0);
+                                down[c].process ((double) m / containerBlockSize, work.getReadPointer (c),
+                                                 buffer.getWritePointer (c), containerBlockSize, m, 0);
+                            }
 
-                                                benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
-                                            });
+                            benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+                        });
                 });
 }
 
@@ -224,23 +225,24 @@ void BM_CloneContainer (benchmark::State& state)
     runAgainst (state, clone,
                 [] (benchmark::IterationCount blocks)
                 {
-                    juce::AudioBuffer<float> buffer (2, blockSize);
+                    juce::AudioBuffer<float> buffer (2, containerBlockSize);
                     fill (buffer);
                     std::atomic<float> gains[numClones];
 
                     for (auto& g : gains)
                         g.store (1.0f);
 
-                    return secondsPerBlock (blocks,
-                                            [&]
-                                            {
-                                                for (auto& g : gains)
-                                                    for (int c = 0; c < 2; ++c)
-                                                        juce::FloatVectorOperations::multiply (
-                                                            buffer.getWritePointer (c), g.load(), blockSize);
+                    return containerSecondsPerBlock (blocks,
+                                                     [&]
+                                                     {
+                                                         for (auto& g : gains)
+                                                             for (int c = 0; c < 2; ++c)
+                                                                 juce::FloatVectorOperations::multiply (
+                                                                     buffer.getWritePointer (c), g.load(),
+                                                                     containerBlockSize);
 
-                                                benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
-                                            });
+                                                         benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+                                                     });
                 });
 }
 

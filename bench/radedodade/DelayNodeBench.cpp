@@ -12,16 +12,16 @@
 namespace
 {
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double delayNodeSampleRate = 48000.0;
+constexpr int delayNodeBlockSize = 64;
 constexpr double delayMs = 100.0;
 constexpr int delaySamples = 4800;
 
-juce::AudioBuffer<float> makeBlock()
+juce::AudioBuffer<float> delayNodeMakeBlock()
 {
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, delayNodeBlockSize);
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < delayNodeBlockSize; ++i)
             block.setSample (c, i, 0.25f * static_cast<float> ((i * (c + 3)) % 17) - 2.0f);
     return block;
 }
@@ -30,7 +30,7 @@ struct JuceDelay
 {
     JuceDelay() : line (delaySamples + 1)
     {
-        line.prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        line.prepare ({ delayNodeSampleRate, (juce::uint32) delayNodeBlockSize, 2 });
         line.setDelay ((float) delaySamples);
     }
 
@@ -39,7 +39,7 @@ struct JuceDelay
         for (int c = 0; c < 2; ++c)
         {
             auto* d = block.getWritePointer (c);
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < delayNodeBlockSize; ++i)
             {
                 line.pushSample (c, d[i]);
                 d[i] = line.popSample (c);
@@ -50,10 +50,10 @@ struct JuceDelay
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line;
 };
 
-double juceSecondsPerBlock (benchmark::IterationCount blocks)
+double delayNodeJuceSecondsPerBlock (benchmark::IterationCount blocks)
 {
     JuceDelay juce;
-    auto block = makeBlock();
+    auto block = delayNodeMakeBlock();
     const auto start = std::chrono::steady_clock::now();
     for (benchmark::IterationCount i = 0; i < blocks; ++i)
     {
@@ -69,18 +69,18 @@ void BM_FixDelayNode (benchmark::State& state)
     radedodade::core::fix_delay node;
     node.setDelayTime (delayMs);
     radedodade::PrepareSpecs ps;
-    ps.sampleRate = sampleRate;
-    ps.blockSize = blockSize;
+    ps.sampleRate = delayNodeSampleRate;
+    ps.blockSize = delayNodeBlockSize;
     ps.numChannels = 2;
     node.prepare (ps);
     node.reset();
 
-    auto block = makeBlock();
+    auto block = delayNodeMakeBlock();
     float* channels[2] = { block.getWritePointer (0), block.getWritePointer (1) };
     radedodade::ProcessDataDyn data;
     data.channels = channels;
     data.numChannels = 2;
-    data.numSamples = blockSize;
+    data.numSamples = delayNodeBlockSize;
 
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
@@ -90,23 +90,23 @@ void BM_FixDelayNode (benchmark::State& state)
     }
     const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                         static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * delayNodeBlockSize);
 
     // The baseline right after, so both see the same machine load.
-    state.counters["x_juce"] = juceSecondsPerBlock (state.iterations()) / ours;
+    state.counters["x_juce"] = delayNodeJuceSecondsPerBlock (state.iterations()) / ours;
 }
 BENCHMARK (BM_FixDelayNode);
 
 void BM_JuceDelayLineNoInterpolation (benchmark::State& state)
 {
     JuceDelay juce;
-    auto block = makeBlock();
+    auto block = delayNodeMakeBlock();
     for (auto _ : state)
     {
         juce.process (block);
         benchmark::DoNotOptimize (block.getReadPointer (0)[0]);
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * delayNodeBlockSize);
 }
 BENCHMARK (BM_JuceDelayLineNoInterpolation);
 

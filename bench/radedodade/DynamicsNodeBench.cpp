@@ -22,21 +22,21 @@ namespace
 
 using namespace radedodade;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double dynamicsNodeSampleRate = 48000.0;
+constexpr int dynamicsNodeBlockSize = 64;
 
 struct Block
 {
     Block()
     {
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < dynamicsNodeBlockSize; ++i)
                 samples[c][i] = 0.1f * static_cast<float> ((i * (c + 3)) % 17) - 0.8f;
     }
 
-    ProcessDataDyn get() { return { channels, nullptr, blockSize, 0, 2 }; }
+    ProcessDataDyn get() { return { channels, nullptr, dynamicsNodeBlockSize, 0, 2 }; }
 
-    float samples[2][blockSize];
+    float samples[2][dynamicsNodeBlockSize];
     float* channels[2] = { samples[0], samples[1] };
 };
 
@@ -50,14 +50,14 @@ template <class Stage> double stageSecondsPerBlock (benchmark::IterationCount bl
     if constexpr (std::is_same_v<Stage, vezu::DynamicsCompressor>)
         stage.setRatio (4.0);
 
-    stage.setSampleRate (sampleRate);
+    stage.setSampleRate (dynamicsNodeSampleRate);
     stage.reset();
 
     Block block;
     const auto start = std::chrono::steady_clock::now();
     for (benchmark::IterationCount i = 0; i < blocks; ++i)
     {
-        stage.process (block.samples[0], block.samples[1], blockSize);
+        stage.process (block.samples[0], block.samples[1], dynamicsNodeBlockSize);
         benchmark::DoNotOptimize (block.samples[0][0]);
     }
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
@@ -80,7 +80,7 @@ double nodeSecondsPerBlock (benchmark::State& state, const char* path,
     for (auto& [name, value] : parameters)
         node->getParameterFromName (name)->forwardToDynamicTarget (value);
 
-    node->prepare ({ sampleRate, blockSize, 2, nullptr });
+    node->prepare ({ dynamicsNodeSampleRate, dynamicsNodeBlockSize, 2, nullptr });
 
     Block block;
     const auto start = std::chrono::steady_clock::now();
@@ -90,7 +90,7 @@ double nodeSecondsPerBlock (benchmark::State& state, const char* path,
         node->process (d);
         benchmark::DoNotOptimize (block.samples[0][0]);
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * dynamicsNodeBlockSize);
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
            static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 }

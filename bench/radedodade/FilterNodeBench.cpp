@@ -23,21 +23,21 @@ namespace
 
 using namespace radedodade;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double filterNodeSampleRate = 48000.0;
+constexpr int filterNodeBlockSize = 64;
 
-struct Block
+struct FilterNodeBlock
 {
-    Block()
+    FilterNodeBlock()
     {
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < filterNodeBlockSize; ++i)
                 samples[c][i] = 0.25f * static_cast<float> ((i * (c + 3)) % 17) - 2.0f;
     }
 
-    ProcessDataDyn get() { return { channels, nullptr, blockSize, 0, 2 }; }
+    ProcessDataDyn get() { return { channels, nullptr, filterNodeBlockSize, 0, 2 }; }
 
-    float samples[2][blockSize];
+    float samples[2][filterNodeBlockSize];
     float* channels[2] = { samples[0], samples[1] };
 };
 
@@ -48,16 +48,16 @@ template <class Node> double directSecondsPerBlock (benchmark::IterationCount bl
     filter.setMode (mode);
     filter.setSmoothingTime (0.01);
     filter.setNumChannels (2);
-    filter.setSampleRate (sampleRate);
+    filter.setSampleRate (filterNodeSampleRate);
     filter.setFrequency (2000.0);
     filter.setGain (std::pow (10.0, 0.05 * 3.0));
 
-    Block block;
+    FilterNodeBlock block;
     const auto start = std::chrono::steady_clock::now();
     for (benchmark::IterationCount i = 0; i < blocks; ++i)
     {
-        juce::AudioBuffer<float> view (block.channels, 2, blockSize);
-        vezu::FilterBlock b (view, 0, blockSize);
+        juce::AudioBuffer<float> view (block.channels, 2, filterNodeBlockSize);
+        vezu::FilterBlock b (view, 0, filterNodeBlockSize);
         filter.process (b);
         benchmark::DoNotOptimize (block.samples[0][0]);
     }
@@ -66,7 +66,7 @@ template <class Node> double directSecondsPerBlock (benchmark::IterationCount bl
 }
 
 /** Seconds per block of a node over the benchmark's iterations. */
-template <class Node> double nodeSecondsPerBlock (benchmark::State& state, const char* path, int mode)
+template <class Node> double filterNodeNodeSecondsPerBlock (benchmark::State& state, const char* path, int mode)
 {
     NodePropertyRegistry::Holder registry;
     DspNetwork network (juce::ValueTree (PropertyIds::Network));
@@ -79,9 +79,9 @@ template <class Node> double nodeSecondsPerBlock (benchmark::State& state, const
     node->getParameterFromName ("Mode")->forwardToDynamicTarget (mode);
     node->getParameterFromName ("Frequency")->forwardToDynamicTarget (2000.0);
     node->getParameterFromName ("Gain")->forwardToDynamicTarget (3.0);
-    node->prepare ({ sampleRate, blockSize, 2, nullptr });
+    node->prepare ({ filterNodeSampleRate, filterNodeBlockSize, 2, nullptr });
 
-    Block block;
+    FilterNodeBlock block;
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -89,31 +89,32 @@ template <class Node> double nodeSecondsPerBlock (benchmark::State& state, const
         node->process (d);
         benchmark::DoNotOptimize (block.samples[0][0]);
     }
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * filterNodeBlockSize);
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
            static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 }
 
 template <class Node> void nodeAgainstDirect (benchmark::State& state, const char* path, int mode)
 {
-    const double ours = nodeSecondsPerBlock<Node> (state, path, mode);
+    const double ours = filterNodeNodeSecondsPerBlock<Node> (state, path, mode);
 
     // The baseline right after, so both see the same machine load.
     state.counters["node_over_direct"] = ours / directSecondsPerBlock<Node> (state.iterations(), mode);
 }
 
 /** Seconds per block of a juce::dsp processor prepared for the same blocks. */
-template <class Processor, class Setup> double juceSecondsPerBlock (benchmark::IterationCount blocks, Setup&& setup)
+template <class Processor, class Setup>
+double filterNodeJuceSecondsPerBlock (benchmark::IterationCount blocks, Setup&& setup)
 {
     Processor p;
-    p.prepare ({ sampleRate, static_cast<juce::uint32> (blockSize), 2 });
+    p.prepare ({ filterNodeSampleRate, static_cast<juce::uint32> (filterNodeBlockSize), 2 });
     setup (p);
 
-    Block block;
+    FilterNodeBlock block;
     const auto start = std::chrono::steady_clock::now();
     for (benchmark::IterationCount i = 0; i < blocks; ++i)
     {
-        juce::dsp::AudioBlock<float> b (block.channels, 2, blockSize);
+        juce::dsp::AudioBlock<float> b (block.channels, 2, filterNodeBlockSize);
         p.process (juce::dsp::ProcessContextReplacing<float> (b));
         benchmark::DoNotOptimize (block.samples[0][0]);
     }
@@ -141,22 +142,22 @@ BENCHMARK (BM_PolyOnePoleNode);
 
 void BM_LadderNodeAgainstJuce (benchmark::State& state)
 {
-    const double ours = nodeSecondsPerBlock<filters::ladder<1>> (state, "filters.ladder", 0);
-    state.counters["node_over_juce"] =
-        ours / juceSecondsPerBlock<juce::dsp::LadderFilter<float>> (state.iterations(),
-                                                                    [] (auto& f)
-                                                                    {
-                                                                        f.setMode (juce::dsp::LadderFilterMode::LPF24);
-                                                                        f.setCutoffFrequencyHz (2000.0f);
-                                                                        f.setResonance (0.2f);
-                                                                    });
+    const double ours = filterNodeNodeSecondsPerBlock<filters::ladder<1>> (state, "filters.ladder", 0);
+    state.counters["node_over_juce"] = ours / filterNodeJuceSecondsPerBlock<juce::dsp::LadderFilter<float>> (
+                                                  state.iterations(),
+                                                  [] (auto& f)
+                                                  {
+                                                      f.setMode (juce::dsp::LadderFilterMode::LPF24);
+                                                      f.setCutoffFrequencyHz (2000.0f);
+                                                      f.setResonance (0.2f);
+                                                  });
 }
 BENCHMARK (BM_LadderNodeAgainstJuce);
 
 void BM_LinkwitzRileyNodeAgainstJuce (benchmark::State& state)
 {
-    const double ours = nodeSecondsPerBlock<filters::linkwitzriley<1>> (state, "filters.linkwitzriley", 0);
-    state.counters["node_over_juce"] = ours / juceSecondsPerBlock<juce::dsp::LinkwitzRileyFilter<float>> (
+    const double ours = filterNodeNodeSecondsPerBlock<filters::linkwitzriley<1>> (state, "filters.linkwitzriley", 0);
+    state.counters["node_over_juce"] = ours / filterNodeJuceSecondsPerBlock<juce::dsp::LinkwitzRileyFilter<float>> (
                                                   state.iterations(),
                                                   [] (auto& f)
                                                   {

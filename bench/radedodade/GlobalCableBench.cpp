@@ -13,9 +13,9 @@
 
 namespace
 {
-using Manager = radedodade::routing::GlobalRoutingManager;
+using GlobalCableManager = radedodade::routing::GlobalRoutingManager;
 
-struct Sink final : Manager::CableTargetBase
+struct Sink final : GlobalCableManager::CableTargetBase
 {
     juce::String getTargetId() const override { return "Sink"; }
     void sendValue (double v) override { benchmark::DoNotOptimize (last = v); }
@@ -24,7 +24,7 @@ struct Sink final : Manager::CableTargetBase
 
 void BM_CableSendValue (benchmark::State& state)
 {
-    Manager::Cable::Ptr cable = new Manager::Cable ("bench");
+    GlobalCableManager::Cable::Ptr cable = new GlobalCableManager::Cable ("bench");
     std::vector<Sink> sinks ((size_t) state.range (0));
 
     for (auto& s : sinks)
@@ -57,7 +57,7 @@ struct Node final : radedodade::NodeBase
 void BM_SignalSendReceiveAgainstCopy (benchmark::State& state)
 {
     constexpr int blockSize = 512;
-    Manager::Signal::Ptr signal = new Manager::Signal ("bench");
+    GlobalCableManager::Signal::Ptr signal = new GlobalCableManager::Signal ("bench");
     Node sender, receiver;
     const radedodade::PrepareSpecs ps{ 44100.0, blockSize, 2, nullptr };
     signal->setSendNode (&sender, ps);

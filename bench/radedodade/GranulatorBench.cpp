@@ -26,7 +26,7 @@ using radedodade::bench::sampleRate;
 using radedodade::bench::secondsPerBlock;
 using radedodade::bench::StereoBlock;
 
-vezu::MultiChannelAudioBuffer::Ptr makeFile()
+vezu::MultiChannelAudioBuffer::Ptr granulatorMakeFile()
 {
     juce::AudioBuffer<float> b (2, 96000);
     juce::Random r (1);
@@ -40,8 +40,9 @@ vezu::MultiChannelAudioBuffer::Ptr makeFile()
     return file;
 }
 
-void timeAgainst (benchmark::State& state, const char* counter, const std::function<void (StereoBlock&)>& node,
-                  const std::function<void (StereoBlock&)>& baseline)
+void granulatorTimeAgainst (benchmark::State& state, const char* counter,
+                            const std::function<void (StereoBlock&)>& node,
+                            const std::function<void (StereoBlock&)>& baseline)
 {
     const double ours = secondsPerBlock (state, node);
     state.SetItemsProcessed (state.iterations() * blockSize);
@@ -127,7 +128,7 @@ struct HandGrains
 
 void BM_GranulatorOneNote (benchmark::State& state)
 {
-    auto file = makeFile();
+    auto file = granulatorMakeFile();
     radedodade::core::granulator node;
     node.setExternalData (diza::ExternalData (file.get()), 0);
     node.setGrainSize (80.0);
@@ -139,7 +140,7 @@ void BM_GranulatorOneNote (benchmark::State& state)
     node.handleVezuEvent (on);
 
     HandGrains hand (file->getBuffer(), (int) node.getGrainLength(), node.getGrainSpacing());
-    timeAgainst (
+    granulatorTimeAgainst (
         state, "x_hand", [&node] (StereoBlock& b) { node.process (b.data); },
         [&hand] (StereoBlock& b) { hand.process (b); });
 }
@@ -147,7 +148,7 @@ BENCHMARK (BM_GranulatorOneNote);
 
 void BM_StretchPlayer (benchmark::State& state)
 {
-    auto file = makeFile();
+    auto file = granulatorMakeFile();
     radedodade::core::stretch_player<1> node;
     node.prepare (makeSpecs());
     node.setExternalData (diza::ExternalData (file.get()), 0);
@@ -160,7 +161,7 @@ void BM_StretchPlayer (benchmark::State& state)
     const int n = file->getBuffer().getNumSamples();
     int position = 0;
 
-    timeAgainst (
+    granulatorTimeAgainst (
         state, "x_direct", [&node] (StereoBlock& b) { node.process (b.data); },
         [&] (StereoBlock& b)
         {

@@ -14,9 +14,9 @@ namespace
 
 using namespace radedodade;
 
-constexpr int blockSize = 64;
+constexpr int interpretedNodeBlockSize = 64;
 
-struct BenchGain
+struct InterpretedNodeBenchGain
 {
     static juce::Identifier getStaticId() { return "bench_gain"; }
 
@@ -31,24 +31,24 @@ struct BenchGain
     float gain = 0.999f;
 };
 
-struct Block
+struct InterpretedNodeBlock
 {
-    Block()
+    InterpretedNodeBlock()
     {
         for (auto& ch : samples)
             std::fill (std::begin (ch), std::end (ch), 0.5f);
     }
 
-    ProcessDataDyn get() { return { channels, nullptr, blockSize, 0, 2 }; }
+    ProcessDataDyn get() { return { channels, nullptr, interpretedNodeBlockSize, 0, 2 }; }
 
-    float samples[2][blockSize];
+    float samples[2][interpretedNodeBlockSize];
     float* channels[2] = { samples[0], samples[1] };
 };
 
 void directProcess (benchmark::State& state)
 {
-    BenchGain gain;
-    Block block;
+    InterpretedNodeBenchGain gain;
+    InterpretedNodeBlock block;
 
     for (auto _ : state)
     {
@@ -67,8 +67,8 @@ void wrappedProcess (benchmark::State& state)
     tree.setProperty (PropertyIds::FactoryPath, "core.bench_gain", nullptr);
     network.getValueTree().appendChild (tree, nullptr);
 
-    NodeBase::Ptr node = InterpretedNode::createNode<BenchGain> (&network, tree);
-    Block block;
+    NodeBase::Ptr node = InterpretedNode::createNode<InterpretedNodeBenchGain> (&network, tree);
+    InterpretedNodeBlock block;
 
     for (auto _ : state)
     {

@@ -20,30 +20,30 @@ namespace
 
 using namespace radedodade;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double mathNodeSampleRate = 48000.0;
+constexpr int mathNodeBlockSize = 64;
 
-struct Block
+struct MathNodeBlock
 {
-    Block()
+    MathNodeBlock()
     {
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < mathNodeBlockSize; ++i)
                 input[c][i] = 0.05f * (float) ((i * (c + 3)) % 17) - 0.4f;
 
         d.channels = channels;
         d.numChannels = 2;
-        d.numSamples = blockSize;
+        d.numSamples = mathNodeBlockSize;
     }
 
     ProcessDataDyn& fresh() noexcept
     {
-        std::copy (&input[0][0], &input[0][0] + 2 * blockSize, &work[0][0]);
+        std::copy (&input[0][0], &input[0][0] + 2 * mathNodeBlockSize, &work[0][0]);
         return d;
     }
 
-    float input[2][blockSize];
-    float work[2][blockSize];
+    float input[2][mathNodeBlockSize];
+    float work[2][mathNodeBlockSize];
     float* channels[2] = { work[0], work[1] };
     ProcessDataDyn d;
 };
@@ -52,7 +52,8 @@ struct Block
     the twin reports "ratio" = node time / hand time (0 when the node one was filtered out). */
 std::map<std::string, double> nodeTimes;
 
-template <typename Step> void run (benchmark::State& state, Block& b, const std::string& name, bool isNode, Step&& step)
+template <typename Step>
+void run (benchmark::State& state, MathNodeBlock& b, const std::string& name, bool isNode, Step&& step)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
@@ -60,13 +61,13 @@ template <typename Step> void run (benchmark::State& state, Block& b, const std:
     for (auto _ : state)
     {
         step (b.fresh());
-        benchmark::DoNotOptimize (b.work[1][blockSize - 1]);
+        benchmark::DoNotOptimize (b.work[1][mathNodeBlockSize - 1]);
         benchmark::ClobberMemory();
     }
 
     const double perBlock = std::chrono::duration<double, std::nano> (Clock::now() - start).count() /
                             (double) std::max<benchmark::IterationCount> (1, state.iterations());
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * mathNodeBlockSize);
 
     if (isNode)
         nodeTimes[name] = perBlock;
@@ -77,8 +78,8 @@ template <typename Step> void run (benchmark::State& state, Block& b, const std:
 PrepareSpecs specs()
 {
     PrepareSpecs ps;
-    ps.sampleRate = sampleRate;
-    ps.blockSize = blockSize;
+    ps.sampleRate = mathNodeSampleRate;
+    ps.blockSize = mathNodeBlockSize;
     ps.numChannels = 2;
     return ps;
 }
@@ -97,13 +98,13 @@ void BM_MathTanh (benchmark::State& state)
     NodePropertyRegistry::Holder registry;
     OpaqueNode o;
     setDefaults<math::OpNode<math::Operations::tanh, 1>> (o);
-    Block b;
+    MathNodeBlock b;
     run (state, b, "tanh", true, [&] (ProcessDataDyn& d) { o.process (d); });
 }
 
 void BM_MathTanhByHand (benchmark::State& state)
 {
-    Block b;
+    MathNodeBlock b;
     float v = 1.0f;
 
     run (state, b, "tanh", false,
@@ -122,13 +123,13 @@ void BM_MathAdd (benchmark::State& state)
     OpaqueNode o;
     setDefaults<math::OpNode<math::Operations::add, 1>> (o);
     o.getParameterList()[0].callback.call (0.25);
-    Block b;
+    MathNodeBlock b;
     run (state, b, "add", true, [&] (ProcessDataDyn& d) { o.process (d); });
 }
 
 void BM_MathAddByHand (benchmark::State& state)
 {
-    Block b;
+    MathNodeBlock b;
     float v = 0.25f;
 
     run (state, b, "add", false,
@@ -146,7 +147,7 @@ void BM_CoreGainSteady (benchmark::State& state)
     OpaqueNode o;
     setDefaults<core::gain<1>> (o);
     o.getParameterList()[0].callback.call (-6.0);
-    Block b;
+    MathNodeBlock b;
     for (int i = 0; i < 100; ++i) // past the ramp
         o.process (b.fresh());
 
@@ -155,7 +156,7 @@ void BM_CoreGainSteady (benchmark::State& state)
 
 void BM_CoreGainSteadyByHand (benchmark::State& state)
 {
-    Block b;
+    MathNodeBlock b;
     float g = (float) core::decibelsToGain (-6.0);
 
     run (state, b, "gain steady", false,
@@ -174,7 +175,7 @@ void BM_CoreGainRamping (benchmark::State& state)
     OpaqueNode o;
     setDefaults<core::gain<1>> (o);
     auto setGain = o.getParameterList()[0].callback;
-    Block b;
+    MathNodeBlock b;
     int n = 0;
 
     run (state, b, "gain ramping", true,
@@ -187,7 +188,7 @@ void BM_CoreGainRamping (benchmark::State& state)
 
 void BM_CoreGainRampingByHand (benchmark::State& state)
 {
-    Block b;
+    MathNodeBlock b;
     float current = 1.0f;
     int n = 0;
 

@@ -16,15 +16,15 @@ namespace
 
 using radedodade::modulation::ModulationSignal;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double modSourceNodeSampleRate = 48000.0;
+constexpr int modSourceNodeBlockSize = 64;
 constexpr int sourceLength = 512;
 
-struct Signal
+struct ModSourceNodeSignal
 {
     static ModulationSignal get (void* c, const vezu::VezuEvent&, bool)
     {
-        auto& s = *static_cast<Signal*> (c);
+        auto& s = *static_cast<ModSourceNodeSignal*> (c);
         return { s.kind, s.values.data(), s.constant, &s.count };
     }
 
@@ -45,29 +45,29 @@ struct Source : public vezu::runtime_target::signal_source_list
 
         constant.count = 0;
         radedodade::modulation::SignalSource t;
-        t.sampleRate = sampleRate;
-        t.blockSize = blockSize;
-        t.slots[0] = { &buffer, Signal::get };
-        t.slots[1] = { &constant, Signal::get };
+        t.sampleRate = modSourceNodeSampleRate;
+        t.blockSize = modSourceNodeBlockSize;
+        t.slots[0] = { &buffer, ModSourceNodeSignal::get };
+        t.slots[1] = { &constant, ModSourceNodeSignal::get };
         setTable (t);
     }
 
     int getRuntimeHash() const override { return 1; }
     int getType() const override { return 4; }
 
-    Signal buffer, constant;
+    ModSourceNodeSignal buffer, constant;
 };
 
-radedodade::PrepareSpecs specs()
+radedodade::PrepareSpecs modSourceNodeSpecs()
 {
     radedodade::PrepareSpecs s;
-    s.sampleRate = sampleRate;
-    s.blockSize = blockSize;
+    s.sampleRate = modSourceNodeSampleRate;
+    s.blockSize = modSourceNodeBlockSize;
     s.numChannels = 2;
     return s;
 }
 
-template <typename F> double secondsPerBlock (benchmark::IterationCount blocks, F&& f)
+template <typename F> double modSourceNodeSecondsPerBlock (benchmark::IterationCount blocks, F&& f)
 {
     const auto start = std::chrono::steady_clock::now();
 
@@ -86,14 +86,14 @@ void BM_GlobalModNodeBuffer (benchmark::State& state)
     node.setProcessSignal (1.0);
     node.setValue (0.9);
     node.setIntensity (0.8);
-    node.prepare (specs());
+    node.prepare (modSourceNodeSpecs());
 
-    std::vector<float> left ((size_t) blockSize), right ((size_t) blockSize);
+    std::vector<float> left ((size_t) modSourceNodeBlockSize), right ((size_t) modSourceNodeBlockSize);
     float* channels[2] = { left.data(), right.data() };
     radedodade::ProcessDataDyn data;
     data.channels = channels;
     data.numChannels = 2;
-    data.numSamples = blockSize;
+    data.numSamples = modSourceNodeBlockSize;
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -107,22 +107,23 @@ void BM_GlobalModNodeBuffer (benchmark::State& state)
                         static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 
     int readIndex = 0;
-    const double hand = secondsPerBlock (state.iterations(),
-                                         [&]
-                                         {
-                                             const float a = 0.9f, b = 0.8f;
+    const double hand =
+        modSourceNodeSecondsPerBlock (state.iterations(),
+                                      [&]
+                                      {
+                                          const float a = 0.9f, b = 0.8f;
 
-                                             for (int i = 0; i < blockSize; ++i)
-                                             {
-                                                 const float m = source.buffer.values[(size_t) (readIndex + i)];
-                                                 left[(size_t) i] = juce::jlimit (0.0f, 1.0f, a - b + a * b * m);
-                                             }
+                                          for (int i = 0; i < modSourceNodeBlockSize; ++i)
+                                          {
+                                              const float m = source.buffer.values[(size_t) (readIndex + i)];
+                                              left[(size_t) i] = juce::jlimit (0.0f, 1.0f, a - b + a * b * m);
+                                          }
 
-                                             readIndex = (readIndex + blockSize) % sourceLength;
-                                             benchmark::DoNotOptimize (left[0]);
-                                         });
+                                          readIndex = (readIndex + modSourceNodeBlockSize) % sourceLength;
+                                          benchmark::DoNotOptimize (left[0]);
+                                      });
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * modSourceNodeBlockSize);
     state.counters["x_hand"] = hand / ours;
 }
 BENCHMARK (BM_GlobalModNodeBuffer);
@@ -137,14 +138,14 @@ void BM_MatrixModNode (benchmark::State& state)
     node.setIntensity (0.7);
     node.setAuxIntensity (0.5);
     node.setZeroPosition (1.0);
-    node.prepare (specs());
+    node.prepare (modSourceNodeSpecs());
 
-    std::vector<float> left ((size_t) blockSize, 0.3f), right ((size_t) blockSize, 0.3f);
+    std::vector<float> left ((size_t) modSourceNodeBlockSize, 0.3f), right ((size_t) modSourceNodeBlockSize, 0.3f);
     float* channels[2] = { left.data(), right.data() };
     radedodade::ProcessDataDyn data;
     data.channels = channels;
     data.numChannels = 2;
-    data.numSamples = blockSize;
+    data.numSamples = modSourceNodeBlockSize;
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -158,28 +159,29 @@ void BM_MatrixModNode (benchmark::State& state)
                         static_cast<double> (std::max<benchmark::IterationCount> (state.iterations(), 1));
 
     int readIndex = 0;
-    std::vector<float> a ((size_t) blockSize), b ((size_t) blockSize);
-    const double hand = secondsPerBlock (state.iterations(),
-                                         [&]
-                                         {
-                                             const float intensity = 0.7f, auxIntensity = 0.5f, z = 0.5f;
-                                             const float aux = source.constant.constant;
+    std::vector<float> a ((size_t) modSourceNodeBlockSize), b ((size_t) modSourceNodeBlockSize);
+    const double hand =
+        modSourceNodeSecondsPerBlock (state.iterations(),
+                                      [&]
+                                      {
+                                          const float intensity = 0.7f, auxIntensity = 0.5f, z = 0.5f;
+                                          const float aux = source.constant.constant;
 
-                                             for (int i = 0; i < blockSize; ++i)
-                                             {
-                                                 const float m = source.buffer.values[(size_t) (readIndex + i)];
-                                                 const float x = (auxIntensity * aux + 1.0f - auxIntensity) * intensity;
-                                                 const float g = x * m + 1.0f - x;
-                                                 a[(size_t) i] = g;
-                                                 left[(size_t) i] = (left[(size_t) i] - z) * g + z;
-                                             }
+                                          for (int i = 0; i < modSourceNodeBlockSize; ++i)
+                                          {
+                                              const float m = source.buffer.values[(size_t) (readIndex + i)];
+                                              const float x = (auxIntensity * aux + 1.0f - auxIntensity) * intensity;
+                                              const float g = x * m + 1.0f - x;
+                                              a[(size_t) i] = g;
+                                              left[(size_t) i] = (left[(size_t) i] - z) * g + z;
+                                          }
 
-                                             readIndex = (readIndex + blockSize) % sourceLength;
-                                             benchmark::DoNotOptimize (left[0]);
-                                             benchmark::DoNotOptimize (a[0]);
-                                         });
+                                          readIndex = (readIndex + modSourceNodeBlockSize) % sourceLength;
+                                          benchmark::DoNotOptimize (left[0]);
+                                          benchmark::DoNotOptimize (a[0]);
+                                      });
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * modSourceNodeBlockSize);
     state.counters["x_hand"] = hand / ours;
 }
 BENCHMARK (BM_MatrixModNode);

@@ -14,9 +14,9 @@ namespace
 using namespace radedodade;
 using namespace radedodade::parameter;
 
-struct Sink
+struct ModulationChainSink
 {
-    static void set (void* o, double v) { static_cast<Sink*> (o)->value = v; }
+    static void set (void* o, double v) { static_cast<ModulationChainSink*> (o)->value = v; }
     double value = 0.0;
 };
 
@@ -28,12 +28,12 @@ struct Targets
     {
         for (int i = 0; i < numTargets; ++i)
         {
-            targets[(size_t) i] = new dynamic_base (&sinks[(size_t) i], Sink::set);
+            targets[(size_t) i] = new dynamic_base (&sinks[(size_t) i], ModulationChainSink::set);
             targets[(size_t) i]->range = ParameterRange (20.0, 20000.0 * (i + 1));
         }
     }
 
-    std::array<Sink, numTargets> sinks;
+    std::array<ModulationChainSink, numTargets> sinks;
     std::array<dynamic_base::Ptr, numTargets> targets;
 };
 

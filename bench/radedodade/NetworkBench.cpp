@@ -21,8 +21,8 @@ namespace
 using namespace radedodade;
 using namespace radedodade::testing;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double networkSampleRate = 48000.0;
+constexpr int networkBlockSize = 64;
 
 struct GainNetwork
 {
@@ -48,32 +48,32 @@ struct GainNetwork
 
         network = holder.getActiveNetwork();
         network->setNumChannels (2);
-        network->prepareToPlay (sampleRate, blockSize);
+        network->prepareToPlay (networkSampleRate, networkBlockSize);
 
         for (auto* n : network->nodes)
             if (auto* g = dynamic_cast<StandInGain*> (n))
                 direct.add (g);
 
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < networkBlockSize; ++i)
                 buffer.setSample (c, i, 0.25f * (float) ((i * (c + 3)) % 17) - 2.0f);
     }
 
     ProcessDataDyn block()
     {
-        return { const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, blockSize, 0, 2 };
+        return { const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, networkBlockSize, 0, 2 };
     }
 
     ScopedTestFactories factories;
     TestHolder holder;
     DspNetwork* network = nullptr;
     NodeBase::List direct;
-    juce::AudioBuffer<float> buffer{ 2, blockSize };
+    juce::AudioBuffer<float> buffer{ 2, networkBlockSize };
 };
 
-void reportPerSample (benchmark::State& state)
+void networkReportPerSample (benchmark::State& state)
 {
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * networkBlockSize);
 }
 
 void BM_GainsThroughTheNetworkHolder (benchmark::State& state)
@@ -88,7 +88,7 @@ void BM_GainsThroughTheNetworkHolder (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    reportPerSample (state);
+    networkReportPerSample (state);
 }
 
 void BM_GainsCalledDirectly (benchmark::State& state)
@@ -106,7 +106,7 @@ void BM_GainsCalledDirectly (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    reportPerSample (state);
+    networkReportPerSample (state);
 }
 
 BENCHMARK (BM_GainsThroughTheNetworkHolder)->Arg (1)->Arg (4)->Arg (16);
@@ -132,7 +132,7 @@ struct SynthFixture
         list.appendChild (makeNetwork ("bench", { g }), nullptr);
         state.appendChild (list, nullptr);
         synth.restoreNetworks (state);
-        synth.prepareToPlay (sampleRate, blockSize);
+        synth.prepareToPlay (networkSampleRate, networkBlockSize);
         mc.getKillStateHandler().tick();
 
         vezu::VezuEventList events;
@@ -150,7 +150,7 @@ struct SynthFixture
         direct.restoreNetworks (state);
         network = direct.getActiveNetwork();
         network->setNumChannels (2);
-        network->prepareToPlay (sampleRate, blockSize);
+        network->prepareToPlay (networkSampleRate, networkBlockSize);
     }
 
     ScopedTestFactories factories;
@@ -158,8 +158,8 @@ struct SynthFixture
     vezu::JavascriptSynthesiser synth{ &mc, "synth", numSynthVoices };
     TestHolder direct{ true };
     DspNetwork* network = nullptr;
-    juce::AudioBuffer<float> out{ 2, blockSize };
-    juce::AudioBuffer<float> voiceBuffer{ 2, blockSize };
+    juce::AudioBuffer<float> out{ 2, networkBlockSize };
+    juce::AudioBuffer<float> voiceBuffer{ 2, networkBlockSize };
     vezu::VezuEventList none;
 };
 
@@ -183,11 +183,12 @@ void BM_ScriptSynthAgainstTheNetworkPerVoice (benchmark::State& state)
         {
             f.voiceBuffer.clear();
             PolyHandler::ScopedVoiceSetter svs (*f.network->getPolyHandler(), v);
-            ProcessDataDyn d{ const_cast<float**> (f.voiceBuffer.getArrayOfWritePointers()), nullptr, blockSize, 0, 2 };
+            ProcessDataDyn d{ const_cast<float**> (f.voiceBuffer.getArrayOfWritePointers()), nullptr, networkBlockSize,
+                              0, 2 };
             f.network->process (d);
 
             for (int c = 0; c < 2; ++c)
-                f.out.addFrom (c, 0, f.voiceBuffer, c, 0, blockSize);
+                f.out.addFrom (c, 0, f.voiceBuffer, c, 0, networkBlockSize);
         }
 
         benchmark::DoNotOptimize (f.out.getReadPointer (0));

@@ -17,8 +17,8 @@ namespace
 
 using namespace radedodade;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double networkVsHandSampleRate = 48000.0;
+constexpr int networkVsHandBlockSize = 64;
 constexpr int blocksPerRun = 750; // one second of audio
 
 juce::ValueTree loadProductNetwork (const char* name)
@@ -29,11 +29,11 @@ juce::ValueTree loadProductNetwork (const char* name)
                                          .loadFileAsString());
 }
 
-struct Signal
+struct NetworkVsHandSignal
 {
-    Signal()
+    NetworkVsHandSignal()
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < networkVsHandBlockSize; ++i)
         {
             left[(size_t) i] = 0.4f * std::sin (0.0144f * (float) i);
             right[(size_t) i] = 0.4f * std::sin (0.0211f * (float) i);
@@ -42,7 +42,7 @@ struct Signal
 
     float** refill()
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < networkVsHandBlockSize; ++i)
         {
             work[0][(size_t) i] = left[(size_t) i];
             work[1][(size_t) i] = right[(size_t) i];
@@ -51,18 +51,20 @@ struct Signal
         return channels;
     }
 
-    std::vector<float> left = std::vector<float> (blockSize), right = std::vector<float> (blockSize);
-    std::vector<float> work[2] = { std::vector<float> (blockSize), std::vector<float> (blockSize) };
+    std::vector<float> left = std::vector<float> (networkVsHandBlockSize),
+                       right = std::vector<float> (networkVsHandBlockSize);
+    std::vector<float> work[2] = { std::vector<float> (networkVsHandBlockSize),
+                                   std::vector<float> (networkVsHandBlockSize) };
     float* channels[2] = { work[0].data(), work[1].data() };
 };
 
-template <typename Hand> double secondsPerRun (Hand& hand, Signal& s)
+template <typename Hand> double secondsPerRun (Hand& hand, NetworkVsHandSignal& s)
 {
     const auto start = std::chrono::steady_clock::now();
 
     for (int b = 0; b < blocksPerRun; ++b)
     {
-        hand.process (s.refill(), blockSize);
+        hand.process (s.refill(), networkVsHandBlockSize);
         benchmark::DoNotOptimize (s.work[0].data());
     }
 
@@ -74,7 +76,7 @@ struct NetworkRunner
     explicit NetworkRunner (const char* name) : network (loadProductNetwork (name))
     {
         network.setNumChannels (2);
-        network.prepareToPlay (sampleRate, blockSize);
+        network.prepareToPlay (networkVsHandSampleRate, networkVsHandBlockSize);
     }
 
     void process (float** channels, int numSamples)
@@ -92,8 +94,8 @@ template <typename Hand> void runNetworkVsHand (benchmark::State& state, const c
 {
     NetworkRunner network (name);
     Hand hand;
-    hand.prepare (sampleRate, blockSize);
-    Signal s;
+    hand.prepare (networkVsHandSampleRate, networkVsHandBlockSize);
+    NetworkVsHandSignal s;
 
     double networkSeconds = 0.0, handSeconds = 0.0;
 

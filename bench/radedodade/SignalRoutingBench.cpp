@@ -16,20 +16,20 @@ namespace
 using namespace radedodade;
 using namespace radedodade::testing;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double signalRoutingSampleRate = 48000.0;
+constexpr int signalRoutingBlockSize = 64;
 
-void fill (juce::AudioBuffer<float>& block)
+void signalRoutingFill (juce::AudioBuffer<float>& block)
 {
     for (int c = 0; c < block.getNumChannels(); ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < signalRoutingBlockSize; ++i)
             block.setSample (c, i, 0.25f * (float) ((i * (c + 3)) % 17) - 2.0f);
 }
 
 double copySecondsPerBlock (int numChannels, benchmark::IterationCount blocks)
 {
-    juce::AudioBuffer<float> source (numChannels, blockSize), target (numChannels, blockSize);
-    fill (source);
+    juce::AudioBuffer<float> source (numChannels, signalRoutingBlockSize), target (numChannels, signalRoutingBlockSize);
+    signalRoutingFill (source);
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -43,16 +43,17 @@ double copySecondsPerBlock (int numChannels, benchmark::IterationCount blocks)
            (double) std::max<benchmark::IterationCount> (blocks, 1);
 }
 
-void runNetwork (benchmark::State& state, juce::Array<juce::ValueTree> nodes, int numChannels)
+void signalRoutingRunNetwork (benchmark::State& state, juce::Array<juce::ValueTree> nodes, int numChannels)
 {
     NodePropertyRegistry::Holder registry;
     DspNetwork network (makeNetwork ("bench", nodes));
     network.setNumChannels (numChannels);
-    network.prepareToPlay (sampleRate, blockSize);
+    network.prepareToPlay (signalRoutingSampleRate, signalRoutingBlockSize);
 
-    juce::AudioBuffer<float> buffer (numChannels, blockSize);
-    fill (buffer);
-    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, blockSize, 0, numChannels };
+    juce::AudioBuffer<float> buffer (numChannels, signalRoutingBlockSize);
+    signalRoutingFill (buffer);
+    ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, signalRoutingBlockSize, 0,
+                      numChannels };
 
     const auto start = std::chrono::steady_clock::now();
 
@@ -64,13 +65,13 @@ void runNetwork (benchmark::State& state, juce::Array<juce::ValueTree> nodes, in
 
     const double ours = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count() /
                         (double) std::max<benchmark::IterationCount> (state.iterations(), 1);
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * signalRoutingBlockSize);
     state.counters["ratio"] = ours / copySecondsPerBlock (numChannels, state.iterations());
 }
 
 void BM_RoutingMatrix8Channels (benchmark::State& state)
 {
-    runNetwork (state, { makeNode ("m", "routing.matrix") }, 8);
+    signalRoutingRunNetwork (state, { makeNode ("m", "routing.matrix") }, 8);
 }
 
 void BM_SendReceivePair (benchmark::State& state)
@@ -88,7 +89,7 @@ void BM_SendReceivePair (benchmark::State& state)
     f.setProperty (PropertyIds::Value, 1.0, nullptr);
     receive.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (f, nullptr);
 
-    runNetwork (state, { send, receive }, 2);
+    signalRoutingRunNetwork (state, { send, receive }, 2);
 }
 
 BENCHMARK (BM_RoutingMatrix8Channels);

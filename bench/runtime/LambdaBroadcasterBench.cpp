@@ -13,10 +13,10 @@ namespace
 {
 using namespace vezu;
 
-struct Owner
+struct LambdaBroadcasterOwner
 {
     float sum = 0.0f;
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LambdaBroadcasterOwner)
 };
 
 struct ClassicListener
@@ -31,13 +31,13 @@ struct ClassicOwner final : ClassicListener
     float sum = 0.0f;
 };
 
-void addOwners (LambdaBroadcaster<float>& b, std::vector<std::unique_ptr<Owner>>& owners, int n)
+void addOwners (LambdaBroadcaster<float>& b, std::vector<std::unique_ptr<LambdaBroadcasterOwner>>& owners, int n)
 {
     for (int i = 0; i < n; ++i)
     {
-        owners.push_back (std::make_unique<Owner>());
+        owners.push_back (std::make_unique<LambdaBroadcasterOwner>());
         b.addListener (
-            owners.back().get(), [] (Owner& o, float v) { o.sum += v; }, false);
+            owners.back().get(), [] (LambdaBroadcasterOwner& o, float v) { o.sum += v; }, false);
     }
 }
 
@@ -47,7 +47,7 @@ void BM_BroadcasterLockFreeSend (benchmark::State& state)
     pooled.suspendTimer (true);
     LambdaBroadcaster<float> b;
     b.setLockFreeUpdater (&pooled);
-    std::vector<std::unique_ptr<Owner>> owners;
+    std::vector<std::unique_ptr<LambdaBroadcasterOwner>> owners;
     addOwners (b, owners, (int) state.range (0));
     float v = 0.0f;
 
@@ -62,7 +62,7 @@ BENCHMARK (BM_BroadcasterLockFreeSend)->Arg (1)->Arg (8)->Arg (64);
 void BM_BroadcasterSyncSend (benchmark::State& state)
 {
     LambdaBroadcaster<float> b;
-    std::vector<std::unique_ptr<Owner>> owners;
+    std::vector<std::unique_ptr<LambdaBroadcasterOwner>> owners;
     addOwners (b, owners, (int) state.range (0));
     float v = 0.0f;
 

@@ -16,7 +16,7 @@ namespace
 
 constexpr int sendsPerIteration = 1000;
 
-double secondsOf (const std::function<void()>& f)
+double broadcasterSecondsOf (const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -36,7 +36,7 @@ struct Host
     vezu::test::ScriptTestModule module{ &mc };
 };
 
-void report (benchmark::State& state, double subjectSeconds, double baselineSeconds)
+void broadcasterReport (benchmark::State& state, double subjectSeconds, double baselineSeconds)
 {
     const auto sends = (double) state.iterations() * sendsPerIteration;
     state.counters["broadcaster_ns_per_send"] = subjectSeconds / sends * 1.0e9;
@@ -67,13 +67,13 @@ void BM_RealtimeSendAgainstDirectInlineCall (benchmark::State& state)
 
     for (auto _ : state)
     {
-        sendSeconds += secondsOf (
+        sendSeconds += broadcasterSecondsOf (
             [&]
             {
                 for (int i = 0; i < sendsPerIteration; ++i)
                     b->dispatchMessage (juce::var ((double) i), true);
             });
-        directSeconds += secondsOf (
+        directSeconds += broadcasterSecondsOf (
             [&]
             {
                 for (int i = 0; i < sendsPerIteration; ++i)
@@ -84,7 +84,7 @@ void BM_RealtimeSendAgainstDirectInlineCall (benchmark::State& state)
             });
     }
 
-    report (state, sendSeconds, directSeconds);
+    broadcasterReport (state, sendSeconds, directSeconds);
 }
 
 void BM_ComparingSendAgainstLambdaBroadcaster (benchmark::State& state)
@@ -124,13 +124,13 @@ void BM_ComparingSendAgainstLambdaBroadcaster (benchmark::State& state)
 
     for (auto _ : state)
     {
-        sendSeconds += secondsOf (
+        sendSeconds += broadcasterSecondsOf (
             [&]
             {
                 for (int i = 0; i < sendsPerIteration; ++i)
                     b->dispatchMessage (juce::var (next + i), true);
             });
-        lambdaSeconds += secondsOf (
+        lambdaSeconds += broadcasterSecondsOf (
             [&]
             {
                 for (int i = 0; i < sendsPerIteration; ++i)
@@ -141,7 +141,7 @@ void BM_ComparingSendAgainstLambdaBroadcaster (benchmark::State& state)
 
     benchmark::DoNotOptimize (c->sum);
     benchmark::DoNotOptimize (owner.sum);
-    report (state, sendSeconds, lambdaSeconds);
+    broadcasterReport (state, sendSeconds, lambdaSeconds);
 }
 
 } // namespace

@@ -20,7 +20,7 @@ namespace
 
 constexpr int valuesPerIteration = 1000;
 
-double secondsOf (const std::function<void()>& f)
+double cableParameterTargetSecondsOf (const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -87,13 +87,13 @@ void BM_CableToModuleParameterAgainstSetAttribute (benchmark::State& state)
 
         for (auto _ : state)
         {
-            cableSeconds += secondsOf (
+            cableSeconds += cableParameterTargetSecondsOf (
                 [&]
                 {
                     for (int i = 0; i < valuesPerIteration; ++i)
                         cable->sendValue (nullptr, 0.25 + 0.0005 * i);
                 });
-            directSeconds += secondsOf (
+            directSeconds += cableParameterTargetSecondsOf (
                 [&]
                 {
                     for (int i = 0; i < valuesPerIteration; ++i)

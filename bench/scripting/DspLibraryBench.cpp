@@ -11,10 +11,10 @@
 namespace
 {
 
-constexpr int blockSize = 512;
+constexpr int dspLibraryBlockSize = 512;
 constexpr int blocksPerCall = 100;
 
-double secondsOf (const std::function<void()>& f)
+double dspLibrarySecondsOf (const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -59,8 +59,8 @@ void BM_ScriptBiquadAgainstNativeIIRFilter (benchmark::State& state)
 
     const juce::String loop = "for (b = 0; b < " + juce::String (blocksPerCall) + "; b++) bq.processBlock(channels);";
 
-    juce::AudioBuffer<float> native (2, blockSize);
-    for (int i = 0; i < blockSize; ++i)
+    juce::AudioBuffer<float> native (2, dspLibraryBlockSize);
+    for (int i = 0; i < dspLibraryBlockSize; ++i)
     {
         native.setSample (0, i, std::sin (0.05f * (float) i));
         native.setSample (1, i, std::cos (0.03f * (float) i));
@@ -74,13 +74,13 @@ void BM_ScriptBiquadAgainstNativeIIRFilter (benchmark::State& state)
 
     for (auto _ : state)
     {
-        scriptSeconds += secondsOf ([&] { engine->execute (loop); });
-        nativeSeconds += secondsOf (
+        scriptSeconds += dspLibrarySecondsOf ([&] { engine->execute (loop); });
+        nativeSeconds += dspLibrarySecondsOf (
             [&]
             {
                 for (int b = 0; b < blocksPerCall; ++b)
                     for (int c = 0; c < 2; ++c)
-                        filters[c].processSamples (native.getWritePointer (c), blockSize);
+                        filters[c].processSamples (native.getWritePointer (c), dspLibraryBlockSize);
             });
         benchmark::DoNotOptimize (native.getReadPointer (0));
     }

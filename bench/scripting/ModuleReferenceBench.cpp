@@ -16,7 +16,7 @@
 namespace
 {
 
-constexpr int callsPerIteration = 1000;
+constexpr int moduleReferenceCallsPerIteration = 1000;
 
 struct Product
 {
@@ -50,7 +50,7 @@ struct Product
     vezu::JavascriptMidiProcessor* interface = nullptr;
 };
 
-double secondsOf (const std::function<void()>& f)
+double moduleReferenceSecondsOf (const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -74,23 +74,23 @@ void BM_ScriptSetAttributeAgainstDirect (benchmark::State& state)
         return;
     }
 
-    const juce::String loop = "for (var i = 0; i < " + juce::String (callsPerIteration) +
+    const juce::String loop = "for (var i = 0; i < " + juce::String (moduleReferenceCallsPerIteration) +
                               "; i++) BenchInput.setAttribute(0, -3.0 + 0.001 * i);";
 
     double scriptSeconds = 0.0, directSeconds = 0.0;
 
     for (auto _ : state)
     {
-        scriptSeconds += secondsOf ([&] { engine->execute (loop); });
-        directSeconds += secondsOf (
+        scriptSeconds += moduleReferenceSecondsOf ([&] { engine->execute (loop); });
+        directSeconds += moduleReferenceSecondsOf (
             [&]
             {
-                for (int i = 0; i < callsPerIteration; ++i)
+                for (int i = 0; i < moduleReferenceCallsPerIteration; ++i)
                     product.input->setAttribute (0, -3.0f + 0.001f * (float) i, juce::sendNotificationAsync);
             });
     }
 
-    const auto calls = (double) state.iterations() * callsPerIteration;
+    const auto calls = (double) state.iterations() * moduleReferenceCallsPerIteration;
     state.counters["script_ns_per_call"] = scriptSeconds / calls * 1.0e9;
     state.counters["direct_ns_per_call"] = directSeconds / calls * 1.0e9;
     state.counters["ratio"] = directSeconds > 0.0 ? scriptSeconds / directSeconds : 0.0;

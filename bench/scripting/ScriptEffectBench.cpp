@@ -15,8 +15,8 @@ using namespace vezu;
 namespace rt = radedodade::testing;
 namespace PropertyIds = radedodade::PropertyIds;
 
-constexpr double sampleRate = 48000.0;
-constexpr int blockSize = 64;
+constexpr double scriptEffectSampleRate = 48000.0;
+constexpr int scriptEffectBlockSize = 64;
 
 struct ScriptEffectOverGain
 {
@@ -32,12 +32,12 @@ struct ScriptEffectOverGain
         networks.appendChild (rt::makeNetwork ("bench", { gain }), nullptr);
         state.appendChild (networks, nullptr);
         fx.restoreNetworks (state);
-        fx.prepareToPlay (sampleRate, blockSize);
+        fx.prepareToPlay (scriptEffectSampleRate, scriptEffectBlockSize);
 
         direct = fx.getActiveNetwork()->getNodeWithId ("gain");
 
         for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < scriptEffectBlockSize; ++i)
                 buffer.setSample (c, i, 0.25f * (float) ((i * (c + 3)) % 17) - 2.0f);
     }
 
@@ -45,7 +45,7 @@ struct ScriptEffectOverGain
     test::BareMainController mc;
     JavascriptMasterEffect fx{ &mc, "ScriptFX" };
     radedodade::NodeBase* direct = nullptr;
-    juce::AudioBuffer<float> buffer{ 2, blockSize };
+    juce::AudioBuffer<float> buffer{ 2, scriptEffectBlockSize };
 };
 
 void BM_ScriptEffectOverAStandInNetwork (benchmark::State& state)
@@ -59,7 +59,7 @@ void BM_ScriptEffectOverAStandInNetwork (benchmark::State& state)
         benchmark::ClobberMemory();
     }
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * scriptEffectBlockSize);
 }
 
 void BM_StandInCalledDirectly (benchmark::State& state)
@@ -68,14 +68,14 @@ void BM_StandInCalledDirectly (benchmark::State& state)
 
     for (auto _ : state)
     {
-        radedodade::ProcessDataDyn d{ const_cast<float**> (s.buffer.getArrayOfWritePointers()), nullptr, blockSize, 0,
-                                      2 };
+        radedodade::ProcessDataDyn d{ const_cast<float**> (s.buffer.getArrayOfWritePointers()), nullptr,
+                                      scriptEffectBlockSize, 0, 2 };
         s.direct->process (d);
         benchmark::DoNotOptimize (s.buffer.getReadPointer (0));
         benchmark::ClobberMemory();
     }
 
-    state.SetItemsProcessed (state.iterations() * blockSize);
+    state.SetItemsProcessed (state.iterations() * scriptEffectBlockSize);
 }
 
 BENCHMARK (BM_ScriptEffectOverAStandInNetwork);

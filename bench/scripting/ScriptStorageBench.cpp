@@ -11,7 +11,7 @@
 namespace
 {
 
-double secondsOf (const std::function<void()>& f)
+double scriptStorageSecondsOf (const std::function<void()>& f)
 {
     const auto start = std::chrono::steady_clock::now();
     f();
@@ -45,8 +45,8 @@ void runPair (benchmark::State& state, const juce::String& onInit, const juce::S
 
     for (auto _ : state)
     {
-        storageSeconds += secondsOf ([&] { engine->execute (storageLoop); });
-        plainSeconds += secondsOf ([&] { engine->execute (plainLoop); });
+        storageSeconds += scriptStorageSecondsOf ([&] { engine->execute (storageLoop); });
+        plainSeconds += scriptStorageSecondsOf ([&] { engine->execute (plainLoop); });
     }
 
     state.counters["storage_ms"] = storageSeconds / (double) state.iterations() * 1.0e3;

@@ -19,9 +19,9 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-constexpr double sampleRate = 44100.0;
+constexpr double streamingVoiceSampleRate = 44100.0;
 constexpr int numSamples = 10 * 44100;
-constexpr int blockSize = 512;
+constexpr int streamingVoiceBlockSize = 512;
 
 const juce::AudioBuffer<float>& material()
 {
@@ -31,7 +31,7 @@ const juce::AudioBuffer<float>& material()
 
         for (int i = 0; i < numSamples; ++i)
         {
-            const double t = i / sampleRate;
+            const double t = i / streamingVoiceSampleRate;
             b.setSample (0, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t)));
             b.setSample (1, i, (float) (0.3 * std::sin (2.0 * juce::MathConstants<double>::pi * 331.0 * t)));
         }
@@ -48,7 +48,7 @@ struct SampleFile
     {
         juce::WavAudioFormat wav;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (temp.getFile()), sampleRate, 2, 16, {}, 0));
+            wav.createWriterFor (new juce::FileOutputStream (temp.getFile()), streamingVoiceSampleRate, 2, 16, {}, 0));
         writer->writeFromAudioSampleBuffer (material(), 0, numSamples);
     }
 
@@ -70,7 +70,7 @@ void BM_StreamingVoiceAgainstSamplerVoice (benchmark::State& state)
     sound->setPreloadSize ((int) state.range (0));
 
     vezu::StreamingSamplerVoice voice (&pool);
-    voice.prepareToPlay (sampleRate, blockSize);
+    voice.prepareToPlay (streamingVoiceSampleRate, streamingVoiceBlockSize);
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
@@ -80,12 +80,12 @@ void BM_StreamingVoiceAgainstSamplerVoice (benchmark::State& state)
     juce::Synthesiser synth;
     synth.addVoice (new juce::SamplerVoice());
     synth.addSound (new juce::SamplerSound ("s", *reader, notes, rootNote, 0.0, 0.1, 20.0));
-    synth.setCurrentPlaybackSampleRate (sampleRate);
+    synth.setCurrentPlaybackSampleRate (streamingVoiceSampleRate);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, streamingVoiceBlockSize);
     juce::MidiBuffer none, noteOn;
     noteOn.addEvent (juce::MidiMessage::noteOn (1, playedNote, 1.0f), 0);
-    const int numBlocks = (int) (numSamples / std::pow (2.0, 7.0 / 12.0)) / blockSize - 2;
+    const int numBlocks = (int) (numSamples / std::pow (2.0, 7.0 / 12.0)) / streamingVoiceBlockSize - 2;
     Clock::duration ours{}, theirs{};
     float sink = 0.0f;
 
@@ -97,8 +97,8 @@ void BM_StreamingVoiceAgainstSamplerVoice (benchmark::State& state)
 
         for (int b = 0; b < numBlocks && voice.isActive(); ++b)
         {
-            voice.setBlockAdvance (blockSize * voice.getPitchFactor());
-            voice.renderNextBlock (block, 0, blockSize);
+            voice.setBlockAdvance (streamingVoiceBlockSize * voice.getPitchFactor());
+            voice.renderNextBlock (block, 0, streamingVoiceBlockSize);
             sink += block.getSample (0, 7);
 
             while (voice.getLoader().isQueued())
@@ -109,12 +109,12 @@ void BM_StreamingVoiceAgainstSamplerVoice (benchmark::State& state)
         ours += Clock::now() - t0;
 
         t0 = Clock::now();
-        synth.renderNextBlock (block, noteOn, 0, blockSize);
+        synth.renderNextBlock (block, noteOn, 0, streamingVoiceBlockSize);
 
         for (int b = 1; b < numBlocks; ++b)
         {
             block.clear();
-            synth.renderNextBlock (block, none, 0, blockSize);
+            synth.renderNextBlock (block, none, 0, streamingVoiceBlockSize);
             sink += block.getSample (0, 7);
         }
 
@@ -133,14 +133,14 @@ void BM_StretcherAgainstLinearResampling (benchmark::State& state)
 {
     const auto& audio = material();
     constexpr double speed = 1.25;
-    const int numInput = (int) std::round (blockSize * speed);
+    const int numInput = (int) std::round (streamingVoiceBlockSize * speed);
     const int numBlocks = numSamples / numInput - 1;
 
     vezu::TimeStretcher stretcher;
-    stretcher.configure (2, sampleRate);
+    stretcher.configure (2, streamingVoiceSampleRate);
     stretcher.setResampleBuffer (1.0, nullptr, 0);
 
-    juce::AudioBuffer<float> out (2, blockSize);
+    juce::AudioBuffer<float> out (2, streamingVoiceBlockSize);
     Clock::duration ours{}, theirs{};
     float sink = 0.0f;
 
@@ -152,7 +152,7 @@ void BM_StretcherAgainstLinearResampling (benchmark::State& state)
         for (int b = 0; b < numBlocks; ++b)
         {
             const float* in[2] = { audio.getReadPointer (0, b * numInput), audio.getReadPointer (1, b * numInput) };
-            stretcher.process (in, numInput, out.getArrayOfWritePointers(), blockSize);
+            stretcher.process (in, numInput, out.getArrayOfWritePointers(), streamingVoiceBlockSize);
             sink += out.getSample (1, 3);
         }
 
@@ -162,14 +162,14 @@ void BM_StretcherAgainstLinearResampling (benchmark::State& state)
 
         for (int b = 0; b < numBlocks; ++b)
         {
-            const double step = (double) numInput / blockSize;
+            const double step = (double) numInput / streamingVoiceBlockSize;
 
             for (int c = 0; c < 2; ++c)
             {
                 const float* in = audio.getReadPointer (c, b * numInput);
                 float* o = out.getWritePointer (c);
 
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < streamingVoiceBlockSize; ++i)
                 {
                     const double pos = i * step;
                     const int a = std::min (numInput - 1, (int) pos);

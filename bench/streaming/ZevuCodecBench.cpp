@@ -17,19 +17,19 @@ namespace
 {
 using Clock = std::chrono::steady_clock;
 
-constexpr double sampleRate = 44100.0;
-constexpr int numSamples = 60 * 44100;
+constexpr double zevuCodecSampleRate = 44100.0;
+constexpr int zevuCodecNumSamples = 60 * 44100;
 
-const juce::AudioBuffer<float>& material()
+const juce::AudioBuffer<float>& zevuCodecMaterial()
 {
     static const auto audio = []
     {
-        juce::AudioBuffer<float> b (2, numSamples);
+        juce::AudioBuffer<float> b (2, zevuCodecNumSamples);
         juce::Random r (5);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = 0; i < zevuCodecNumSamples; ++i)
         {
-            const double t = i / sampleRate;
+            const double t = i / zevuCodecSampleRate;
             const double fade = std::exp (-0.05 * t);
             const double chord = std::sin (2.0 * juce::MathConstants<double>::pi * 110.0 * t) +
                                  0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * 164.8 * t) +
@@ -56,7 +56,7 @@ Encoded encodeOurs()
     encoder.setOptions (zevu::EncoderOptions::getWriterOptions());
     Encoded e;
     juce::MemoryOutputStream out (e.bytes, false);
-    encoder.compressBuffer (material(), out, e.offsets);
+    encoder.compressBuffer (zevuCodecMaterial(), out, e.offsets);
     return e;
 }
 
@@ -65,8 +65,8 @@ juce::MemoryBlock encodeFlac()
     juce::MemoryBlock bytes;
     juce::FlacAudioFormat flac;
     std::unique_ptr<juce::AudioFormatWriter> writer (
-        flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), sampleRate, 2, 16, {}, 5));
-    writer->writeFromAudioSampleBuffer (material(), 0, numSamples);
+        flac.createWriterFor (new juce::MemoryOutputStream (bytes, false), zevuCodecSampleRate, 2, 16, {}, 5));
+    writer->writeFromAudioSampleBuffer (zevuCodecMaterial(), 0, zevuCodecNumSamples);
     writer.reset();
     return bytes;
 }

@@ -5,12 +5,12 @@
 namespace vezu::test
 {
 
-using Type = LockHelpers::Type;
+using LockType = LockHelpers::Type;
 using KSH = MainController::KillStateHandler;
 
 namespace
 {
-juce::String checkedLockError (MainController& mc, Type t)
+juce::String checkedLockError (MainController& mc, LockType t)
 {
     try
     {
@@ -31,21 +31,21 @@ TEST (LockHelpers, LockNamesFollowTheLockOrder)
     const char* names[] = { "MessageLock", "ScriptLock", "SampleLock", "IteratorLock", "AudioLock", "" };
 
     for (int i = 0; i <= LockHelpers::numLockTypes; ++i)
-        EXPECT_EQ (LockHelper::getLockName ((Type) i).toString(), juce::String (names[i]));
+        EXPECT_EQ (LockHelper::getLockName ((LockType) i).toString(), juce::String (names[i]));
 
     EXPECT_EQ (
-        LockHelpers::BadLockException (Type::numLockTypes, LockHelpers::Reason::PossibleDeadlock).getErrorMessage(),
+        LockHelpers::BadLockException (LockType::numLockTypes, LockHelpers::Reason::PossibleDeadlock).getErrorMessage(),
         "Error at acquiring : PossibleDeadlock");
 
     // Names are pooled identifiers: equal to one made elsewhere, and null outside the table.
-    EXPECT_EQ (LockHelper::getLockName (Type::AudioLock), juce::Identifier ("AudioLock"));
-    EXPECT_TRUE (LockHelper::getLockName ((Type) -1).isNull());
-    EXPECT_TRUE (LockHelper::getLockName ((Type) 5).isNull());
+    EXPECT_EQ (LockHelper::getLockName (LockType::AudioLock), juce::Identifier ("AudioLock"));
+    EXPECT_TRUE (LockHelper::getLockName ((LockType) -1).isNull());
+    EXPECT_TRUE (LockHelper::getLockName ((LockType) 5).isNull());
 
-    EXPECT_EQ (LockHelpers::BadLockException (Type::SampleLock, LockHelpers::Reason::SampleLockWhileIterating)
+    EXPECT_EQ (LockHelpers::BadLockException (LockType::SampleLock, LockHelpers::Reason::SampleLockWhileIterating)
                    .getErrorMessage(),
                "Error at acquiring SampleLock: SampleLockWhileIterating");
-    EXPECT_EQ (LockHelpers::BadLockException (Type::SampleLock, (LockHelpers::Reason) 9).getErrorMessage(),
+    EXPECT_EQ (LockHelpers::BadLockException (LockType::SampleLock, (LockHelpers::Reason) 9).getErrorMessage(),
                "Error at acquiring SampleLock: ");
 }
 
@@ -56,25 +56,26 @@ TEST (LockHelpers, CheckedLockRefusesWrongOrdersWithTheExactTexts)
     struct Case
     {
         const char* name;
-        std::optional<Type> held;
-        Type requested;
+        std::optional<LockType> held;
+        LockType requested;
         const char* expected;
     };
 
     const Case cases[] = {
         { "message lock on the message thread",
           {},
-          Type::MessageLock,
+          LockType::MessageLock,
           "Error at acquiring MessageLock: LockedBySameThread" },
-        { "same kind twice", Type::ScriptLock, Type::ScriptLock, "Error at acquiring ScriptLock: LockedBySameThread" },
-        { "earlier kind while holding the audio lock", Type::AudioLock, Type::ScriptLock,
+        { "same kind twice", LockType::ScriptLock, LockType::ScriptLock,
+          "Error at acquiring ScriptLock: LockedBySameThread" },
+        { "earlier kind while holding the audio lock", LockType::AudioLock, LockType::ScriptLock,
           "Error at acquiring ScriptLock: PossibleDeadlock" },
-        { "sample lock while iterating", Type::IteratorLock, Type::SampleLock,
+        { "sample lock while iterating", LockType::IteratorLock, LockType::SampleLock,
           "Error at acquiring SampleLock: PossibleDeadlock" },
-        { "iterator lock while holding the sample lock", Type::SampleLock, Type::IteratorLock,
+        { "iterator lock while holding the sample lock", LockType::SampleLock, LockType::IteratorLock,
           "Error at acquiring IteratorLock: SampleLockWhileIterating" },
-        { "iterator lock while holding the audio lock", Type::AudioLock, Type::IteratorLock, "granted" },
-        { "later kind in order", Type::ScriptLock, Type::AudioLock, "granted" },
+        { "iterator lock while holding the audio lock", LockType::AudioLock, LockType::IteratorLock, "granted" },
+        { "later kind in order", LockType::ScriptLock, LockType::AudioLock, "granted" },
     };
 
     for (auto& c : cases)
@@ -96,7 +97,7 @@ TEST (LockHelpers, MessageLockDependsOnTheCallingThread)
     HeadlessMainController mc;
 
     juce::String fromWorker;
-    runOnOtherThread ([&] { fromWorker = checkedLockError (mc, Type::MessageLock); });
+    runOnOtherThread ([&] { fromWorker = checkedLockError (mc, LockType::MessageLock); });
     EXPECT_EQ (fromWorker, "Error at acquiring MessageLock: WhyULockMessageThread");
 
     // A worker that holds the message manager's lock counts as holding the message lock and may
@@ -108,8 +109,8 @@ TEST (LockHelpers, MessageLockDependsOnTheCallingThread)
         [&]
         {
             const juce::MessageManagerLock mml;
-            messageLockResult = checkedLockError (mc, Type::MessageLock);
-            scriptLockResult = checkedLockError (mc, Type::ScriptLock);
+            messageLockResult = checkedLockError (mc, LockType::MessageLock);
+            scriptLockResult = checkedLockError (mc, LockType::ScriptLock);
             done = true;
         });
 
@@ -126,29 +127,29 @@ TEST (LockHelpers, NestedGuardOfTheSameKindNeitherBlocksNorReleases)
     auto& ksh = mc.getKillStateHandler();
 
     {
-        LockHelper outer (&mc, Type::AudioLock);
+        LockHelper outer (&mc, LockType::AudioLock);
         EXPECT_TRUE (outer.holdsLock());
-        EXPECT_EQ (ksh.getLockHolder (Type::AudioLock), (int) KSH::MessageThread);
+        EXPECT_EQ (ksh.getLockHolder (LockType::AudioLock), (int) KSH::MessageThread);
 
         {
-            LockHelper inner (&mc, Type::AudioLock);
+            LockHelper inner (&mc, LockType::AudioLock);
             EXPECT_FALSE (inner.holdsLock());
             EXPECT_FALSE (inner.wasRefused());
         }
 
-        EXPECT_EQ (ksh.getLockHolder (Type::AudioLock), (int) KSH::MessageThread);
+        EXPECT_EQ (ksh.getLockHolder (LockType::AudioLock), (int) KSH::MessageThread);
 
         // Another thread is kept out while the outer guard holds the lock.
         bool couldEnter = true;
-        runOnOtherThread ([&] { couldEnter = mc.getLockForKind (Type::AudioLock).tryEnter(); });
+        runOnOtherThread ([&] { couldEnter = mc.getLockForKind (LockType::AudioLock).tryEnter(); });
         EXPECT_FALSE (couldEnter);
     }
 
-    EXPECT_EQ (ksh.getLockHolder (Type::AudioLock), (int) KSH::Free);
+    EXPECT_EQ (ksh.getLockHolder (LockType::AudioLock), (int) KSH::Free);
 
-    LockHelper off (&mc, Type::AudioLock, false);
+    LockHelper off (&mc, LockType::AudioLock, false);
     EXPECT_FALSE (off.holdsLock());
-    EXPECT_EQ (ksh.getLockHolder (Type::AudioLock), (int) KSH::Free);
+    EXPECT_EQ (ksh.getLockHolder (LockType::AudioLock), (int) KSH::Free);
 }
 
 TEST (LockHelpers, RefusedGuardIsReportedInsteadOfRunningSilentlyUnlocked)
@@ -157,16 +158,16 @@ TEST (LockHelpers, RefusedGuardIsReportedInsteadOfRunningSilentlyUnlocked)
     mc.drainConsole();
 
     {
-        LockHelper audio (&mc, Type::AudioLock);
-        LockHelper script (&mc, Type::ScriptLock);
+        LockHelper audio (&mc, LockType::AudioLock);
+        LockHelper script (&mc, LockType::ScriptLock);
 
         EXPECT_FALSE (script.holdsLock());
         EXPECT_TRUE (script.wasRefused());
-        EXPECT_EQ (mc.getKillStateHandler().getLockHolder (Type::ScriptLock), (int) KSH::Free);
+        EXPECT_EQ (mc.getKillStateHandler().getLockHolder (LockType::ScriptLock), (int) KSH::Free);
     }
 
     {
-        LockHelper message (&mc, Type::MessageLock);
+        LockHelper message (&mc, LockType::MessageLock);
         EXPECT_FALSE (message.holdsLock());
         EXPECT_TRUE (message.wasRefused());
     }
@@ -193,7 +194,7 @@ TEST (LockHelpers, TwoThreadsOfTheSameKindExcludeEachOther)
     std::thread first (
         [&]
         {
-            LockHelper sl (&mc, Type::SampleLock);
+            LockHelper sl (&mc, LockType::SampleLock);
             firstHolds.signal();
             juce::Thread::sleep (100);
             firstDone = true;
@@ -202,12 +203,12 @@ TEST (LockHelpers, TwoThreadsOfTheSameKindExcludeEachOther)
     firstHolds.wait();
 
     // Another thread's sample lock does not make this thread's script lock a possible deadlock.
-    runOnOtherThread ([&] { otherThreadRequest = checkedLockError (mc, Type::ScriptLock); });
+    runOnOtherThread ([&] { otherThreadRequest = checkedLockError (mc, LockType::ScriptLock); });
 
     std::thread second (
         [&]
         {
-            LockHelper sl (&mc, Type::SampleLock);
+            LockHelper sl (&mc, LockType::SampleLock);
             secondHeld = sl.holdsLock();
             secondRefused = sl.wasRefused();
             secondSawFirstDone = firstDone.load();

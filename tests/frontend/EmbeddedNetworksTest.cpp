@@ -14,7 +14,7 @@ namespace
 
 using namespace vezu;
 
-constexpr double sampleRate = 48000.0;
+constexpr double embeddedNetworksSampleRate = 48000.0;
 constexpr int blockSize = 64;
 // Half a second holds a whole number of periods of every tone measured here.
 constexpr int settle = 24000, window = 24000;
@@ -38,7 +38,7 @@ double levelAt (const std::vector<float>& x, double f)
 
     for (size_t i = start; i < x.size(); ++i)
     {
-        const double w = juce::MathConstants<double>::twoPi * f * (double) i / sampleRate;
+        const double w = juce::MathConstants<double>::twoPi * f * (double) i / embeddedNetworksSampleRate;
         re += x[i] * std::cos (w);
         im += x[i] * std::sin (w);
     }
@@ -59,7 +59,7 @@ std::vector<float> renderTone (MasterEffectProcessor& e, double f, double dBFS, 
         for (int i = 0; i < blockSize; ++i)
         {
             const auto s = (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * f *
-                                                          (double) (b * blockSize + i) / sampleRate));
+                                                          (double) (b * blockSize + i) / embeddedNetworksSampleRate));
             for (int c = 0; c < 4; ++c)
                 block.setSample (c, i, s);
         }
@@ -85,7 +85,7 @@ void useStoredNetworkSettings (JavascriptMasterEffect& e)
         parameter->forwardToDynamicTarget ((double) parameter->getTreeData()[radedodade::PropertyIds::Value]);
     }
 
-    e.prepareToPlay (sampleRate, blockSize);
+    e.prepareToPlay (embeddedNetworksSampleRate, blockSize);
 }
 
 } // namespace
@@ -125,7 +125,7 @@ TEST (EmbeddedNetworks, EachScriptEffectDoesWhatItsNameSays)
                       " dBFS");
         test::ScopedSettingsFolder settings;
         auto p = test::createProductProcessor();
-        p->prepareToPlay (sampleRate, blockSize);
+        p->prepareToPlay (embeddedNetworksSampleRate, blockSize);
         auto* e = findScriptEffect (*p, c.effect);
         ASSERT_NE (e, nullptr);
         ASSERT_EQ (e->getActiveNetwork()->getErrorHandler().getNumErrors(), 0);
@@ -147,7 +147,7 @@ TEST (EmbeddedNetworks, ThePreampTurnsSilenceIntoSilenceWithoutAnOffset)
     // offset with them; the high-pass after the shaper keeps the offset from the output.
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
-    p->prepareToPlay (sampleRate, blockSize);
+    p->prepareToPlay (embeddedNetworksSampleRate, blockSize);
     auto* e = findScriptEffect (*p, "Preamp");
     ASSERT_NE (e, nullptr);
     e->setBypassed (false);
@@ -165,7 +165,7 @@ TEST (EmbeddedNetworks, TheMicDelaysTheCabinetPairByItsDistanceAndLeavesTheAmpPa
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
-    p->prepareToPlay (sampleRate, blockSize);
+    p->prepareToPlay (embeddedNetworksSampleRate, blockSize);
     auto* mic = findScriptEffect (*p, "CabMic");
     ASSERT_NE (mic, nullptr);
 
@@ -268,7 +268,8 @@ std::vector<float> sine (double f, double dBFS, int numSamples)
     const auto a = juce::Decibels::decibelsToGain (dBFS);
 
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = (float) (a * std::sin (juce::MathConstants<double>::twoPi * f * (double) i / sampleRate));
+        x[i] =
+            (float) (a * std::sin (juce::MathConstants<double>::twoPi * f * (double) i / embeddedNetworksSampleRate));
 
     return x;
 }
@@ -280,7 +281,7 @@ TEST (EmbeddedNetworks, TheWholeChainRendersEveryEffectWithItsNetworkAndTheAmpIs
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     const auto console = test::drainConsole (*p).joinIntoString ("\n");
-    p->prepareToPlay (sampleRate, blockSize);
+    p->prepareToPlay (embeddedNetworksSampleRate, blockSize);
     ChainRender chain (*p);
     ASSERT_EQ (chain.effects.size(), 18u);
 
@@ -341,7 +342,7 @@ TEST (EmbeddedNetworks, OpeningTheCabinetRoomLetsTheMicDelayReachTheOutput)
         for (int open = 0; open < 2; ++open)
         {
             auto p = test::createProductProcessor();
-            p->prepareToPlay (sampleRate, blockSize);
+            p->prepareToPlay (embeddedNetworksSampleRate, blockSize);
             ChainRender chain (*p);
             chain.get ("Convolution Reverb1")->setBypassed (true);
             chain.get ("CabIr")->setBypassed (false); // the default preset has the cabinet off

@@ -18,8 +18,8 @@ namespace
 
 using namespace vezu;
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double factoryPresetsSampleRate = 44100.0;
+constexpr int factoryPresetsBlockSize = 512;
 
 // One line of the product README's preset table: "| name | bank | for | class | intent |".
 struct Voicing
@@ -87,7 +87,7 @@ bool loadAndWait (FrontendProcessor& p, const juce::File& file)
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
 
     // The host keeps playing meanwhile: the load waits for the audio thread to fade the old sound.
-    juce::AudioBuffer<float> silence (2, blockSize);
+    juce::AudioBuffer<float> silence (2, factoryPresetsBlockSize);
     juce::MidiBuffer midi;
 
     while (!applied() && juce::Time::getMillisecondCounter() < deadline)
@@ -106,10 +106,10 @@ juce::AudioBuffer<float> renderThrough (FrontendProcessor& p, const juce::AudioB
     out.makeCopyOf (input);
     juce::MidiBuffer midi;
 
-    for (int pos = 0; pos < out.getNumSamples(); pos += blockSize)
+    for (int pos = 0; pos < out.getNumSamples(); pos += factoryPresetsBlockSize)
     {
         juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, pos,
-                                        std::min (blockSize, out.getNumSamples() - pos));
+                                        std::min (factoryPresetsBlockSize, out.getNumSamples() - pos));
         p.processBlock (block, midi);
     }
 
@@ -117,9 +117,9 @@ juce::AudioBuffer<float> renderThrough (FrontendProcessor& p, const juce::AudioB
 }
 
 // Half a second of silence: ramps settle and the last render's room dies away.
-void settle (FrontendProcessor& p)
+void factoryPresetsSettle (FrontendProcessor& p)
 {
-    juce::AudioBuffer<float> silence (2, (int) (0.5 * sampleRate));
+    juce::AudioBuffer<float> silence (2, (int) (0.5 * factoryPresetsSampleRate));
     silence.clear();
     renderThrough (p, silence);
 }
@@ -145,15 +145,16 @@ double peakDecibels (const juce::AudioBuffer<float>& b)
     return juce::Decibels::gainToDecibels ((double) peak, -200.0);
 }
 
-juce::AudioBuffer<float> sine (double hz, double decibels, double seconds)
+juce::AudioBuffer<float> factoryPresetsSine (double hz, double decibels, double seconds)
 {
-    juce::AudioBuffer<float> b (2, (int) (seconds * sampleRate));
+    juce::AudioBuffer<float> b (2, (int) (seconds * factoryPresetsSampleRate));
     const auto amplitude = juce::Decibels::decibelsToGain (decibels);
 
     for (int i = 0; i < b.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             b.setSample (c, i,
-                         (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * hz * i / sampleRate)));
+                         (float) (amplitude *
+                                  std::sin (juce::MathConstants<double>::twoPi * hz * i / factoryPresetsSampleRate)));
 
     return b;
 }
@@ -162,12 +163,12 @@ juce::AudioBuffer<float> sine (double hz, double decibels, double seconds)
 // repeats every period, and a second holds a whole number of 110 Hz periods.
 double thdPercent (const juce::AudioBuffer<float>& b, double hz)
 {
-    const int n = (int) sampleRate, start = b.getNumSamples() - n;
+    const int n = (int) factoryPresetsSampleRate, start = b.getNumSamples() - n;
     double fundamental = 0.0, harmonics = 0.0;
 
     for (int k = 1; k <= 9; ++k)
     {
-        const auto step = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * k / sampleRate);
+        const auto step = std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * k / factoryPresetsSampleRate);
         std::complex<double> phasor (1.0, 0.0), sum;
 
         for (int i = 0; i < n; ++i, phasor *= step)
@@ -196,8 +197,8 @@ TEST (FactoryPresets, SoundLikeTheirClassAtMatchedLevelsWithoutClipping)
 
     const test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
-    p->setRateAndBufferSizeDetails (sampleRate, blockSize);
-    p->prepareToPlay (sampleRate, blockSize);
+    p->setRateAndBufferSizeDetails (factoryPresetsSampleRate, factoryPresetsBlockSize);
+    p->prepareToPlay (factoryPresetsSampleRate, factoryPresetsBlockSize);
     // Installed from the embedded bank at construction, as on a first start.
     const auto folder = settings.folder.getChildFile ("User Presets");
     p->getUserPresetHandler().setUserPresetFolder (folder);
@@ -210,12 +211,12 @@ TEST (FactoryPresets, SoundLikeTheirClassAtMatchedLevelsWithoutClipping)
 
     // The render tool's signal for the levels; its first four seconds (every note twice), peaking
     // at -6 dBFS, for the ceiling.
-    const auto signal = render::makeTestSignal (sampleRate, 8.0);
-    juce::AudioBuffer<float> atMinus6 (2, (int) (4.0 * sampleRate));
+    const auto signal = render::makeTestSignal (factoryPresetsSampleRate, 8.0);
+    juce::AudioBuffer<float> atMinus6 (2, (int) (4.0 * factoryPresetsSampleRate));
     for (int c = 0; c < 2; ++c)
         atMinus6.copyFrom (c, 0, signal, c, 0, atMinus6.getNumSamples());
     atMinus6.applyGain (juce::Decibels::decibelsToGain (-6.0f) / atMinus6.getMagnitude (0, atMinus6.getNumSamples()));
-    const auto tone = sine (110.0, -18.0, 1.5);
+    const auto tone = factoryPresetsSine (110.0, -18.0, 1.5);
     const auto inputRms = rmsDecibels (signal);
 
     std::map<juce::String, Measured> measured;
@@ -228,9 +229,9 @@ TEST (FactoryPresets, SoundLikeTheirClassAtMatchedLevelsWithoutClipping)
         ASSERT_TRUE (loadAndWait (*p, file));
 
         Measured m;
-        settle (*p);
+        factoryPresetsSettle (*p);
         m.rms = rmsDecibels (renderThrough (*p, signal));
-        settle (*p);
+        factoryPresetsSettle (*p);
         m.peakAtMinus6 = peakDecibels (renderThrough (*p, atMinus6));
         m.thd = thdPercent (renderThrough (*p, tone), 110.0);
         measured[v.name] = m;

@@ -22,19 +22,20 @@ namespace
 
 using vezu::ScriptedControlAudioParameter;
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double hostParametersSampleRate = 44100.0;
+constexpr int hostParametersBlockSize = 512;
 
 std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
 {
     vezu::hosting::LoadedPlugin loaded;
-    const auto result = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), sampleRate, blockSize, loaded);
+    const auto result = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), hostParametersSampleRate,
+                                                 hostParametersBlockSize, loaded);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
 
     // Unprepared, the hosted plug-in passes its input through: a comparison of two would hear
     // only the input.
     if (loaded.instance != nullptr)
-        loaded.instance->prepareToPlay (sampleRate, blockSize);
+        loaded.instance->prepareToPlay (hostParametersSampleRate, hostParametersBlockSize);
 
     return std::move (loaded.instance);
 }
@@ -179,19 +180,20 @@ juce::MemoryBlock withUserPreset (juce::AudioPluginInstance& plugin, const juce:
 }
 
 /** A sine with a note, block by block; every output sample in order. */
-std::vector<float> render (juce::AudioPluginInstance& plugin, int numBlocks)
+std::vector<float> hostParametersRender (juce::AudioPluginInstance& plugin, int numBlocks)
 {
-    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::AudioBuffer<float> buffer (2, hostParametersBlockSize);
     juce::MidiBuffer midi;
     std::vector<float> out;
 
     for (int block = 0; block < numBlocks; ++block)
     {
         for (int ch = 0; ch < 2; ++ch)
-            for (int i = 0; i < blockSize; ++i)
+            for (int i = 0; i < hostParametersBlockSize; ++i)
                 buffer.setSample (ch, i,
                                   0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 *
-                                                           (block * blockSize + i) / sampleRate));
+                                                           (block * hostParametersBlockSize + i) /
+                                                           hostParametersSampleRate));
         midi.clear();
 
         if (block == 1)
@@ -200,7 +202,7 @@ std::vector<float> render (juce::AudioPluginInstance& plugin, int numBlocks)
         plugin.processBlock (buffer, midi);
 
         for (int ch = 0; ch < 2; ++ch)
-            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + blockSize);
+            out.insert (out.end(), buffer.getReadPointer (ch), buffer.getReadPointer (ch) + hostParametersBlockSize);
     }
 
     return out;
@@ -223,7 +225,7 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     them time; on a busy machine, try again with more. */
 float restoredDifference (juce::AudioPluginInstance& source, const juce::MemoryBlock& state)
 {
-    const auto oneSecond = (int) sampleRate / blockSize;
+    const auto oneSecond = (int) hostParametersSampleRate / hostParametersBlockSize;
     const auto parameters = ownParameters (source);
     auto difference = 1.0f;
 
@@ -246,8 +248,8 @@ float restoredDifference (juce::AudioPluginInstance& source, const juce::MemoryB
 
         for (auto* p : { &source, fresh.get() })
         {
-            render (*p, oneSecond);
-            heard[p == &source ? 0 : 1] = render (*p, oneSecond);
+            hostParametersRender (*p, oneSecond);
+            heard[p == &source ? 0 : 1] = hostParametersRender (*p, oneSecond);
         }
 
         difference = largestDifference (heard[0], heard[1]);
@@ -269,7 +271,7 @@ void moveAndRestore (juce::AudioPluginInstance& plugin, juce::Random& random, bo
         p->setValue (random.nextFloat());
 
     if (processInBetween)
-        render (plugin, 2);
+        hostParametersRender (plugin, 2);
 
     restore (plugin, state);
     EXPECT_EQ (differences (parameters, saved, valuesOf (parameters)), "");
@@ -524,7 +526,7 @@ TEST (HostParameters, EveryParameterMovedWhilePlayingRestoresIntoAnInstanceThatR
         ASSERT_EQ (parameters.size(), 26);
         juce::Random random (seed);
 
-        render (*a, 8);
+        hostParametersRender (*a, 8);
 
         for (auto* p : parameters)
             p->setValue (random.nextFloat());
@@ -532,7 +534,7 @@ TEST (HostParameters, EveryParameterMovedWhilePlayingRestoresIntoAnInstanceThatR
         // The script applies what the host set on the message thread, while the audio goes on.
         for (int i = 0; i < 40; ++i)
         {
-            render (*a, 4);
+            hostParametersRender (*a, 4);
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
 

@@ -17,17 +17,17 @@
 namespace
 {
 
-const juce::File& bundle()
+const juce::File& hostBundle()
 {
     static const juce::File file (ORVALLIS_VST3_PATH);
     return file;
 }
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 44100.0, int blockSize = 512,
-                                                       juce::PluginDescription* description = nullptr)
+std::unique_ptr<juce::AudioPluginInstance> hostLoadPlugin (double sampleRate = 44100.0, int blockSize = 512,
+                                                           juce::PluginDescription* description = nullptr)
 {
     vezu::hosting::LoadedPlugin loaded;
-    const auto result = vezu::hosting::loadVst3 (bundle(), sampleRate, blockSize, loaded);
+    const auto result = vezu::hosting::loadVst3 (hostBundle(), sampleRate, blockSize, loaded);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
     if (description != nullptr)
         *description = loaded.description;
@@ -52,7 +52,7 @@ bool allFinite (const juce::AudioBuffer<float>& buffer)
     return true;
 }
 
-juce::MemoryBlock stateOf (juce::AudioPluginInstance& plugin)
+juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock block;
     plugin.getStateInformation (block);
@@ -88,8 +88,8 @@ bool waitForTail (juce::AudioPluginInstance& plugin, double tail)
 }
 
 /** Renders the same sine with a note through both, block by block; the largest difference. */
-float largestDifference (juce::AudioProcessor& a, juce::AudioProcessor& b, double sampleRate, int blockSize,
-                         int numBlocks)
+float hostLargestDifference (juce::AudioProcessor& a, juce::AudioProcessor& b, double sampleRate, int blockSize,
+                             int numBlocks)
 {
     juce::AudioBuffer<float> ba (2, blockSize), bb (2, blockSize);
     juce::MidiBuffer ma, mb;
@@ -133,7 +133,7 @@ juce::ValueTree childWithId (const juce::ValueTree& parent, const juce::String& 
 }
 
 /** The test sine with a note, block by block; every output sample in order. */
-std::vector<float> render (juce::AudioPluginInstance& plugin, int numBlocks)
+std::vector<float> hostRender (juce::AudioPluginInstance& plugin, int numBlocks)
 {
     juce::AudioBuffer<float> buffer (2, 512);
     juce::MidiBuffer midi;
@@ -160,7 +160,7 @@ std::vector<float> render (juce::AudioPluginInstance& plugin, int numBlocks)
     restoring a saved session does. */
 void setInterfaceValue (juce::AudioPluginInstance& plugin, const juce::String& id, double value)
 {
-    const auto state = stateOf (plugin);
+    const auto state = hostStateOf (plugin);
     const auto component = vezu::hosting::componentStateOf (state);
     auto chunk = juce::ValueTree::readFromData (component.getData(), component.getSize());
     auto control = childWithId (chunk.getChildWithName ("InterfaceData"), id);
@@ -178,7 +178,7 @@ void setInterfaceValue (juce::AudioPluginInstance& plugin, const juce::String& i
 TEST (HostedPlugin, DescribesItselfAsTheOrvallisDynamicsEffect)
 {
     juce::PluginDescription description;
-    auto plugin = loadPlugin (44100.0, 512, &description);
+    auto plugin = hostLoadPlugin (44100.0, 512, &description);
     ASSERT_NE (plugin, nullptr);
 
     EXPECT_EQ (description.name, "Orvallis");
@@ -199,7 +199,7 @@ TEST (HostedPlugin, DescribesItselfAsTheOrvallisDynamicsEffect)
 
 TEST (HostedPlugin, OffersMonoStereoAndMonoToStereo)
 {
-    auto plugin = loadPlugin();
+    auto plugin = hostLoadPlugin();
     ASSERT_NE (plugin, nullptr);
 
     ASSERT_EQ (plugin->getBusCount (true), 1);
@@ -232,7 +232,7 @@ TEST (HostedPlugin, OffersMonoStereoAndMonoToStereo)
 
 TEST (HostedPlugin, MonoInStereoOutCarriesTheInputOnBothChannels)
 {
-    auto plugin = loadPlugin (48000.0, 256);
+    auto plugin = hostLoadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
     juce::AudioProcessor::BusesLayout monoToStereo;
@@ -269,7 +269,7 @@ TEST (HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
     for (int i = 0; i < 20; ++i)
     {
         SCOPED_TRACE (i);
-        auto plugin = loadPlugin (48000.0, 256);
+        auto plugin = hostLoadPlugin (48000.0, 256);
         ASSERT_NE (plugin, nullptr);
 
         plugin->prepareToPlay (48000.0, 256);
@@ -284,7 +284,7 @@ TEST (HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
 
 TEST (HostedPlugin, ProcessesAudioAndMidiAtEveryRateAndBlockSize)
 {
-    auto plugin = loadPlugin();
+    auto plugin = hostLoadPlugin();
     ASSERT_NE (plugin, nullptr);
 
     for (const auto sampleRate : { 44100.0, 48000.0, 96000.0 })
@@ -336,7 +336,7 @@ TEST (HostedPlugin, RendersTheResponseOfTheChainBuiltInProcess)
         auto reference = referenceProcessor (sampleRate, blockSize);
         ASSERT_GT (reference->getTailLengthSeconds(), 0.05);
 
-        auto plugin = loadPlugin (sampleRate, blockSize);
+        auto plugin = hostLoadPlugin (sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (sampleRate, blockSize);
         ASSERT_TRUE (waitForTail (*plugin, reference->getTailLengthSeconds()));
@@ -359,7 +359,7 @@ TEST (HostedPlugin, RendersTheResponseOfTheChainBuiltInProcess)
             change = juce::jmax (change, std::abs (wet.getSample (0, i) - dry.getSample (0, i)));
         EXPECT_GT (change, 0.05f);
 
-        EXPECT_LT (largestDifference (*plugin, *reference, sampleRate, blockSize, 40), 1.0e-5f);
+        EXPECT_LT (hostLargestDifference (*plugin, *reference, sampleRate, blockSize, 40), 1.0e-5f);
         plugin->releaseResources();
     }
 }
@@ -370,7 +370,7 @@ TEST (HostedPlugin, AQuietBassToneComesOutWithTheAmpsHarmonics)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 64, window = 24000; // half a second: whole periods of 110 and 330 Hz
 
-    auto plugin = loadPlugin (sampleRate, blockSize);
+    auto plugin = hostLoadPlugin (sampleRate, blockSize);
     ASSERT_NE (plugin, nullptr);
     // The drive up from the default preset's 1.5 to the middle of its range.
     setInterfaceValue (*plugin, "Drive", 5.0);
@@ -411,7 +411,7 @@ TEST (HostedPlugin, AQuietBassToneComesOutWithTheAmpsHarmonics)
 
 TEST (HostedPlugin, TheHostSeesTheTailAndTheLatency)
 {
-    auto plugin = loadPlugin (48000.0, 512);
+    auto plugin = hostLoadPlugin (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
 
@@ -439,14 +439,14 @@ TEST (HostedPlugin, TheHostSeesTheTailAndTheLatency)
 
 TEST (HostedPlugin, StateRestoresIntoASecondInstance)
 {
-    auto first = loadPlugin();
-    auto second = loadPlugin();
+    auto first = hostLoadPlugin();
+    auto second = hostLoadPlugin();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
     // A restore that did nothing would leave the second instance's own state: change a value
     // in the first one's chunk first.
-    const auto defaults = stateOf (*second);
+    const auto defaults = hostStateOf (*second);
     auto chunk = juce::ValueTree::readFromData (vezu::hosting::componentStateOf (defaults).getData(),
                                                 vezu::hosting::componentStateOf (defaults).getSize());
     ASSERT_TRUE (chunk.hasType ("ControlData"));
@@ -457,11 +457,11 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
     const auto changed = vezu::hosting::withComponentState (defaults, changedChunk.getMemoryBlock());
     first->setStateInformation (changed.getData(), static_cast<int> (changed.getSize()));
 
-    const auto saved = stateOf (*first);
+    const auto saved = hostStateOf (*first);
     ASSERT_NE (saved, defaults) << "the first instance ignored the changed chunk";
 
     second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    EXPECT_EQ (stateOf (*second), saved);
+    EXPECT_EQ (hostStateOf (*second), saved);
 
     // Both instances render alike from the restored state.
     for (auto* p : { first.get(), second.get() })
@@ -470,7 +470,7 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
         for (int i = 0; i < 300 && p->getTailLengthSeconds() == 0.0; ++i)
             juce::Thread::sleep (10);
     }
-    EXPECT_LT (largestDifference (*first, *second, 44100.0, 512, 20), 1.0e-4f);
+    EXPECT_LT (hostLargestDifference (*first, *second, 44100.0, 512, 20), 1.0e-4f);
 }
 
 // Interface values off their defaults: the state saved from them renders bit for bit alike in a
@@ -478,18 +478,18 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
 // second instance with that state and that sound.
 TEST (HostedPlugin, AChangedStateRendersBitForBitInASecondInstanceAndOutlastsJunk)
 {
-    auto a = loadPlugin();
-    auto b = loadPlugin();
-    auto fresh = loadPlugin();
+    auto a = hostLoadPlugin();
+    auto b = hostLoadPlugin();
+    auto fresh = hostLoadPlugin();
     ASSERT_TRUE (a != nullptr && b != nullptr && fresh != nullptr);
 
-    const auto defaults = stateOf (*a);
+    const auto defaults = hostStateOf (*a);
     setInterfaceValue (*a, "Drive", 9.0); // the default preset has 1.5
 
-    const auto saved = stateOf (*a);
+    const auto saved = hostStateOf (*a);
     ASSERT_NE (saved, defaults) << "the first instance ignored the changed chunk";
     b->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
-    ASSERT_EQ (stateOf (*b), saved);
+    ASSERT_EQ (hostStateOf (*b), saved);
 
     for (auto* p : { a.get(), b.get(), fresh.get() })
     {
@@ -500,9 +500,9 @@ TEST (HostedPlugin, AChangedStateRendersBitForBitInASecondInstanceAndOutlastsJun
         ASSERT_GT (p->getTailLengthSeconds(), 0.0);
     }
 
-    const auto fromA = render (*a, 20);
-    EXPECT_TRUE (render (*b, 20) == fromA) << "not bit for bit";
-    EXPECT_FALSE (render (*fresh, 20) == fromA) << "the changed value made no difference";
+    const auto fromA = hostRender (*a, 20);
+    EXPECT_TRUE (hostRender (*b, 20) == fromA) << "not bit for bit";
+    EXPECT_FALSE (hostRender (*fresh, 20) == fromA) << "the changed value made no difference";
 
     juce::MemoryBlock junk (4096);
     juce::Random (3).fillBitsRandomly (junk.getData(), junk.getSize());
@@ -510,19 +510,19 @@ TEST (HostedPlugin, AChangedStateRendersBitForBitInASecondInstanceAndOutlastsJun
     for (const auto& bad : { junk, juce::MemoryBlock() })
     {
         b->setStateInformation (bad.getData(), static_cast<int> (bad.getSize()));
-        EXPECT_EQ (stateOf (*b), saved) << bad.getSize();
-        EXPECT_TRUE (render (*b, 10) == render (*a, 10)) << bad.getSize();
+        EXPECT_EQ (hostStateOf (*b), saved) << bad.getSize();
+        EXPECT_TRUE (hostRender (*b, 10) == hostRender (*a, 10)) << bad.getSize();
     }
 }
 
 TEST (HostedPlugin, AMidiLearnAssignmentToAControlRoundTripsThroughTheState)
 {
-    auto first = loadPlugin();
-    auto second = loadPlugin();
+    auto first = hostLoadPlugin();
+    auto second = hostLoadPlugin();
     ASSERT_NE (first, nullptr);
     ASSERT_NE (second, nullptr);
 
-    const auto defaults = stateOf (*first);
+    const auto defaults = hostStateOf (*first);
     const auto component = vezu::hosting::componentStateOf (defaults);
     auto chunk = juce::ValueTree::readFromData (component.getData(), component.getSize());
     ASSERT_TRUE (chunk.hasType ("ControlData"));
@@ -552,10 +552,10 @@ TEST (HostedPlugin, AMidiLearnAssignmentToAControlRoundTripsThroughTheState)
     const auto changed = vezu::hosting::withComponentState (defaults, changedChunk.getMemoryBlock());
     first->setStateInformation (changed.getData(), static_cast<int> (changed.getSize()));
 
-    const auto saved = stateOf (*first);
+    const auto saved = hostStateOf (*first);
     second->setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
 
-    for (const auto& state : { saved, stateOf (*second) })
+    for (const auto& state : { saved, hostStateOf (*second) })
     {
         const auto c = vezu::hosting::componentStateOf (state);
         const auto tree = juce::ValueTree::readFromData (c.getData(), c.getSize()).getChildWithName ("MidiAutomation");
@@ -575,7 +575,7 @@ TEST (HostedPlugin, LeavesTheGlobalSettingsFileWhenItGoes)
     const auto file = home.settingsFolder().getChildFile ("GeneralSettings.xml");
 
     {
-        auto plugin = loadPlugin();
+        auto plugin = hostLoadPlugin();
         ASSERT_NE (plugin, nullptr);
     }
 
@@ -599,7 +599,7 @@ TEST (HostedPlugin, TheFirstLoadInstallsTheFactoryBanksAndAnExistingFolderIsLeft
     vezu::test::ScopedTemporaryHome home;
     const auto folder = home.settingsFolder().getChildFile ("User Presets");
 
-    loadPlugin().reset();
+    hostLoadPlugin().reset();
 
     for (auto* bank : { "FACTORY", "QUORVANE", "USER" })
         EXPECT_TRUE (folder.getChildFile (bank).isDirectory()) << bank;
@@ -611,16 +611,16 @@ TEST (HostedPlugin, TheFirstLoadInstallsTheFactoryBanksAndAnExistingFolderIsLeft
     ASSERT_TRUE (folder.deleteRecursively());
     ASSERT_TRUE (folder.createDirectory().wasOk());
 
-    loadPlugin().reset();
+    hostLoadPlugin().reset();
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
 }
 
 TEST (HostedPlugin, SurvivesCorruptState)
 {
-    auto plugin = loadPlugin();
+    auto plugin = hostLoadPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    const auto before = stateOf (*plugin);
+    const auto before = hostStateOf (*plugin);
 
     juce::Random random (42);
     for (const auto size : { 0, 1, 7, 64, 4096 })
@@ -631,7 +631,7 @@ TEST (HostedPlugin, SurvivesCorruptState)
     }
 
     // A chunk that is not ours loses nothing: the plug-in keeps its state and still renders.
-    EXPECT_EQ (stateOf (*plugin), before);
+    EXPECT_EQ (hostStateOf (*plugin), before);
 
     plugin->prepareToPlay (48000.0, 256);
     juce::AudioBuffer<float> buffer (2, 256);

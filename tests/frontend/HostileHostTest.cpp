@@ -13,7 +13,7 @@
 namespace
 {
 
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int blockSize)
+std::unique_ptr<juce::AudioPluginInstance> hostileHostLoadPlugin (double sampleRate, int blockSize)
 {
     vezu::hosting::LoadedPlugin loaded;
     const auto result = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), sampleRate, blockSize, loaded);
@@ -21,7 +21,7 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate, int bl
     return std::move (loaded.instance);
 }
 
-void fillSine (juce::AudioBuffer<float>& buffer, double sampleRate, int startSample)
+void hostileHostFillSine (juce::AudioBuffer<float>& buffer, double sampleRate, int startSample)
 {
     for (int ch = 0; ch < buffer.getNumChannels(); ++ch)
         for (int i = 0; i < buffer.getNumSamples(); ++i)
@@ -39,7 +39,7 @@ float peakOf (const juce::AudioBuffer<float>& buffer)
 }
 
 // Runs a sine through the plug-in in blocks of blockSize and returns everything it produced.
-juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, int numSamples, int blockSize)
+juce::AudioBuffer<float> hostileHostRender (juce::AudioPluginInstance& plugin, int numSamples, int blockSize)
 {
     juce::AudioBuffer<float> all (2, numSamples), block (2, blockSize);
     juce::MidiBuffer midi;
@@ -48,7 +48,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, int numSampl
     {
         const auto n = std::min (blockSize, numSamples - start);
         block.setSize (2, n, false, false, true);
-        fillSine (block, 48000.0, start);
+        hostileHostFillSine (block, 48000.0, start);
         plugin.processBlock (block, midi);
         for (int ch = 0; ch < 2; ++ch)
             all.copyFrom (ch, start, block, ch, 0, n);
@@ -61,7 +61,7 @@ juce::AudioBuffer<float> render (juce::AudioPluginInstance& plugin, int numSampl
 
 TEST (HostileHost, StateWithADamagedPrivateDataTrailerIsReadWithoutIt)
 {
-    auto plugin = loadPlugin (48000.0, 256);
+    auto plugin = hostileHostLoadPlugin (48000.0, 256);
     ASSERT_NE (plugin, nullptr);
 
     juce::MemoryBlock saved;
@@ -88,7 +88,7 @@ TEST (HostileHost, StateWithADamagedPrivateDataTrailerIsReadWithoutIt)
     }
 
     plugin->prepareToPlay (48000.0, 256);
-    const auto out = render (*plugin, 1024, 256);
+    const auto out = hostileHostRender (*plugin, 1024, 256);
     EXPECT_GT (peakOf (out), 0.0f);
     plugin->releaseResources();
 }
@@ -98,16 +98,16 @@ TEST (HostileHost, BlockFarLargerThanPreparedIsProcessedInPreparedPieces)
     constexpr int prepared = 64;
     constexpr int hostBlock = prepared * 40;
 
-    auto reference = loadPlugin (48000.0, prepared);
-    auto oversized = loadPlugin (48000.0, prepared);
+    auto reference = hostileHostLoadPlugin (48000.0, prepared);
+    auto oversized = hostileHostLoadPlugin (48000.0, prepared);
     ASSERT_NE (reference, nullptr);
     ASSERT_NE (oversized, nullptr);
 
     reference->prepareToPlay (48000.0, prepared);
     oversized->prepareToPlay (48000.0, prepared);
 
-    const auto expected = render (*reference, hostBlock * 2, prepared);
-    const auto actual = render (*oversized, hostBlock * 2, hostBlock);
+    const auto expected = hostileHostRender (*reference, hostBlock * 2, prepared);
+    const auto actual = hostileHostRender (*oversized, hostBlock * 2, hostBlock);
 
     ASSERT_GT (peakOf (expected), 0.01f);
     for (int ch = 0; ch < 2; ++ch)
@@ -125,7 +125,7 @@ TEST (HostileHost, SilenceAfterAResetOrReprepareDoesNotDependOnWhatWasPlayedBefo
     // histories give the same answer to silence.
     constexpr int blockSize = 512;
     constexpr int numBlocks = 4;
-    auto plugin = loadPlugin (48000.0, blockSize);
+    auto plugin = hostileHostLoadPlugin (48000.0, blockSize);
     ASSERT_NE (plugin, nullptr);
 
     juce::MidiBuffer midi;
@@ -133,7 +133,7 @@ TEST (HostileHost, SilenceAfterAResetOrReprepareDoesNotDependOnWhatWasPlayedBefo
     const auto silenceAfter = [&] (int historyLength, const std::function<void()>& interrupt)
     {
         juce::AudioBuffer<float> answer (2, blockSize * numBlocks);
-        EXPECT_GT (peakOf (render (*plugin, historyLength, blockSize)), 0.01f);
+        EXPECT_GT (peakOf (hostileHostRender (*plugin, historyLength, blockSize)), 0.01f);
         interrupt();
 
         juce::AudioBuffer<float> block (2, blockSize);
@@ -172,7 +172,7 @@ TEST (HostileHost, SilenceAfterAResetOrReprepareDoesNotDependOnWhatWasPlayedBefo
 
 TEST (HostileHost, HostSeesTheControlsTheBypassAndOneParameterPerMidiController)
 {
-    auto plugin = loadPlugin (48000.0, 512);
+    auto plugin = hostileHostLoadPlugin (48000.0, 512);
     ASSERT_NE (plugin, nullptr);
 
     // VST3 delivers MIDI controllers to a plug-in only as parameter changes: JUCE's wrapper

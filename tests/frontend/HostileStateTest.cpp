@@ -20,14 +20,14 @@ namespace
 using namespace vezu;
 using Component = ScriptingApi::Content::ScriptComponent;
 
-juce::ValueTree stateOf (FrontendProcessor& p)
+juce::ValueTree hostileStateStateOf (FrontendProcessor& p)
 {
     juce::MemoryBlock block;
     p.getStateInformation (block);
     return juce::ValueTree::readFromData (block.getData(), block.getSize());
 }
 
-void restore (FrontendProcessor& p, const juce::ValueTree& state)
+void hostileStateRestore (FrontendProcessor& p, const juce::ValueTree& state)
 {
     juce::MemoryOutputStream out;
     state.writeToStream (out);
@@ -53,7 +53,7 @@ struct Rendered
 };
 
 // A 110 Hz sine at -20 dBFS through the whole chain.
-Rendered render (FrontendProcessor& p, int numBlocks)
+Rendered hostileStateRender (FrontendProcessor& p, int numBlocks)
 {
     constexpr int blockSize = 512;
     Rendered r;
@@ -109,7 +109,7 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
     auto* content = test::findInterfaceScript (*p)->getScriptingContent();
     ASSERT_NE (content, nullptr);
 
-    const auto original = stateOf (*p);
+    const auto original = hostileStateStateOf (*p);
     const auto controls = interfaceValues (original);
     ASSERT_EQ (controls.getNumChildren(), 26);
 
@@ -125,19 +125,19 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
         for (const auto stored : hostile)
         {
             SCOPED_TRACE (id + " = " + juce::String (stored));
-            restore (*p, withValue (original, id, stored));
+            hostileStateRestore (*p, withValue (original, id, stored));
 
             const auto value = (double) c->getValue();
             ASSERT_TRUE (std::isfinite (value));
             EXPECT_NEAR (value, expectedValue (*c, stored), 1.0e-9);
 
-            const auto out = render (*p, 8);
+            const auto out = hostileStateRender (*p, 8);
             EXPECT_TRUE (out.finite);
             EXPECT_LT (out.peak, 8.0f);
         }
 
         // The state restored next gives every control its value back.
-        restore (*p, original);
+        hostileStateRestore (*p, original);
 
         for (const auto& other : controls)
             EXPECT_FLOAT_EQ ((float) (double) content->getComponentWithName (other["id"].toString())->getValue(),
@@ -145,7 +145,7 @@ TEST (HostileStates, EveryControlRestoredOutOfRangeOrNonFiniteEndsInItsRangeAndT
                 << other["id"].toString() << " after " << id;
     }
 
-    EXPECT_TRUE (render (*p, 8).finite);
+    EXPECT_TRUE (hostileStateRender (*p, 8).finite);
 }
 
 // A control value of "JSON" and 100,000 brackets once overflowed the host's stack in
@@ -158,7 +158,7 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
     auto* content = test::findInterfaceScript (*p)->getScriptingContent();
     ASSERT_NE (content, nullptr);
 
-    const auto original = stateOf (*p);
+    const auto original = hostileStateStateOf (*p);
     const auto controls = interfaceValues (original);
     ASSERT_GE (controls.getNumChildren(), 2);
 
@@ -177,11 +177,11 @@ TEST (HostileStates, AControlValueOfJsonNestedTooDeeplyIsRefusedAndTheRestIsRest
         const auto otherStored = interfaceValues (hostile).getChildWithProperty ("id", otherId)["value"];
         other->setValue ((double) otherStored + 1.0);
 
-        restore (*p, hostile);
+        hostileStateRestore (*p, hostile);
 
         EXPECT_EQ (refused->getValue().toString(), before.toString());
         EXPECT_EQ ((double) other->getValue(), (double) otherStored);
-        EXPECT_TRUE (render (*p, 8).finite);
+        EXPECT_TRUE (hostileStateRender (*p, 8).finite);
     }
 }
 
@@ -204,10 +204,10 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     entry.setProperty ("FullStart", -1000.0, nullptr);
     entry.setProperty ("FullEnd", 1000.0, nullptr);
 
-    auto state = stateOf (*p);
+    auto state = hostileStateStateOf (*p);
     state.getChildWithName ("MidiAutomation").removeAllChildren (nullptr);
     state.getOrCreateChildWithName ("MidiAutomation", nullptr).appendChild (entry, nullptr);
-    restore (*p, state);
+    hostileStateRestore (*p, state);
 
     ASSERT_EQ (handler.getNumActiveConnections(), 1);
     auto data = handler.getDataAtIndex (0);
@@ -218,7 +218,7 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
 
     EXPECT_TRUE (handler.handleControllerMessage (VezuEvent (juce::MidiMessage::controllerEvent (1, 74, 100))));
     EXPECT_EQ ((double) output->getValue(), 12.0);
-    EXPECT_TRUE (render (*p, 8).finite);
+    EXPECT_TRUE (hostileStateRender (*p, 8).finite);
 
     // An edit of the learned range stays inside the full one.
     ASSERT_TRUE (handler.setParameterRangeAtIndex (0, { -1.0e9, 1.0e9 }));
@@ -248,7 +248,7 @@ TEST (HostileStates, NonFiniteOutputIsSilencedAndReportedOncePerRun)
     const auto silencedBefore = ModulatorSynthChain::getNumSilencedNonFiniteBlocks();
 
     gain->setAttribute (index, 1.0e30f, juce::dontSendNotification);
-    const auto out = render (*p, 8);
+    const auto out = hostileStateRender (*p, 8);
     EXPECT_TRUE (out.finite);
     EXPECT_EQ (out.peak, 0.0f);
     EXPECT_GE (ModulatorSynthChain::getNumSilencedNonFiniteBlocks() - silencedBefore, 1u);
@@ -266,15 +266,15 @@ TEST (HostileStates, NonFiniteOutputIsSilencedAndReportedOncePerRun)
     };
 
     EXPECT_EQ (reports(), 1);
-    render (*p, 8);
+    hostileStateRender (*p, 8);
     EXPECT_EQ (reports(), 0) << "the same run is not reported again";
 
     // Sound again, then a new run: reported again.
     gain->setAttribute (index, before, juce::dontSendNotification);
     p->prepareToPlay (48000.0, 512);
-    render (*p, 8);
+    hostileStateRender (*p, 8);
     gain->setAttribute (index, 1.0e30f, juce::dontSendNotification);
-    render (*p, 8);
+    hostileStateRender (*p, 8);
     EXPECT_EQ (reports(), 1);
 }
 

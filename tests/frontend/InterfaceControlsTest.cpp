@@ -175,7 +175,7 @@ Processor* findModule (FrontendProcessor& p, const juce::String& id)
     return nullptr;
 }
 
-float attributeOf (FrontendProcessor& p, const juce::String& id, const juce::String& attribute)
+float interfaceControlsAttributeOf (FrontendProcessor& p, const juce::String& id, const juce::String& attribute)
 {
     auto* m = findModule (p, id);
 
@@ -290,14 +290,14 @@ TEST (InterfaceControls, TheDefaultPresetDrivesTheEffectsAtStart)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (attributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
+        EXPECT_NEAR (interfaceControlsAttributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
             << c.module << " " << c.attribute << " from " << c.from;
 
     // Preparing the networks keeps what the controls sent them.
     p->prepareToPlay (48000.0, 512);
 
     for (const auto& c : cases)
-        EXPECT_NEAR (attributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
+        EXPECT_NEAR (interfaceControlsAttributeOf (*p, c.module, c.attribute), c.expected, 1.0e-3)
             << c.module << " " << c.attribute << " from " << c.from << ", prepared";
 
     // Switches that take a whole module in or out.
@@ -379,7 +379,7 @@ TEST (InterfaceControls, TheInputKnobChangesTheRenderedLevelByItsDecibels)
     ASSERT_GE (index, 0);
     host->setControlValue (index, -4.23f + 6.0f);
 
-    EXPECT_NEAR (attributeOf (*p, "Input", "Gain"), 1.77, 1.0e-4);
+    EXPECT_NEAR (interfaceControlsAttributeOf (*p, "Input", "Gain"), 1.77, 1.0e-4);
     EXPECT_NEAR (renderedLevel (*p) - atStart, 6.0, 0.5);
 }
 

@@ -20,7 +20,7 @@ namespace
 using namespace vezu;
 using Tile = ScriptingApi::Content::ScriptFloatingTile;
 
-ScriptingApi::Content* interfaceContent (FrontendProcessor& p)
+ScriptingApi::Content* interfaceTilesInterfaceContent (FrontendProcessor& p)
 {
     ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
 
@@ -38,7 +38,7 @@ TEST (InterfaceTiles, TheSevenTilesCarryTheirPanelDataAndCoverNoControl)
     const test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     ASSERT_NE (p, nullptr);
-    auto* content = interfaceContent (*p);
+    auto* content = interfaceTilesInterfaceContent (*p);
     ASSERT_NE (content, nullptr);
 
     juce::StringArray found;
@@ -177,7 +177,7 @@ TEST (InterfaceTiles, EverySectionFrameHoldsVisibleContent)
 {
     const test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
-    auto* content = interfaceContent (*p);
+    auto* content = interfaceTilesInterfaceContent (*p);
     ASSERT_NE (content, nullptr);
 
     int frames = 0;

@@ -14,7 +14,7 @@ namespace vezu::test
 {
 namespace
 {
-bool waitUntil (const std::function<bool()>& condition)
+bool keyboardTileWaitUntil (const std::function<bool()>& condition)
 {
     for (int i = 0; i < 2000 && !condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -56,7 +56,7 @@ TEST_F (KeyboardTile, AClickOnAKeyPlaysANoteTheRenderHears)
     editor->setVisible (true);
 
     CustomKeyboard* keyboard = nullptr;
-    ASSERT_TRUE (waitUntil (
+    ASSERT_TRUE (keyboardTileWaitUntil (
         [&]
         {
             keyboard = findChild<CustomKeyboard> (*editor);
@@ -91,7 +91,7 @@ TEST_F (KeyboardTile, AClickOnAKeyPlaysANoteTheRenderHears)
 
     keyboard->mouseUp (mouseEventAt (*keyboard, at, at, false));
 
-    ASSERT_TRUE (waitUntil ([&] { return (int) interface->getScriptEngine()->evaluate ("heard") == 60; }))
+    ASSERT_TRUE (keyboardTileWaitUntil ([&] { return (int) interface->getScriptEngine()->evaluate ("heard") == 60; }))
         << "the note never reached the interface's note callback";
 
     p->releaseResources();

@@ -26,12 +26,12 @@ juce::AudioProcessorParameter* findParameter (juce::AudioProcessor& p, const juc
     return nullptr;
 }
 
-Processor* findModule (FrontendProcessor& p, const juce::String& id)
+Processor* playingHostFindModule (FrontendProcessor& p, const juce::String& id)
 {
     return ProcessorHelpers::findProcessorById (&p.getRootChain(), id);
 }
 
-float attributeOf (Processor& p, const juce::String& name)
+float playingHostAttributeOf (Processor& p, const juce::String& name)
 {
     return p.getAttribute (p.getParameterIndexForIdentifier (name));
 }
@@ -73,7 +73,7 @@ TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTh
     ASSERT_EQ (processor->getMidiAutomationHandler()->getNumActiveConnections(), 1);
 
     auto* bass = findParameter (*processor, "Bass");
-    auto* preamp = findModule (*processor, "Preamp");
+    auto* preamp = playingHostFindModule (*processor, "Preamp");
     auto* interface = test::findInterfaceScript (*processor);
     ASSERT_NE (bass, nullptr);
     ASSERT_NE (preamp, nullptr);
@@ -113,8 +113,9 @@ TEST (PlayingHost, MidiLearnAndHostAutomationReachTheScriptWithoutAllocatingOnTh
     const auto driveIndex = interface->getParameterIndexForIdentifier ("Drive");
     EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (interface->getAttribute (driveIndex) - drive) < 1.0e-3f; }))
         << interface->getAttribute (driveIndex) << " instead of " << drive;
-    EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (attributeOf (*preamp, "Drive") - drive / 10.0f) < 1.0e-3f; }))
-        << attributeOf (*preamp, "Drive");
+    EXPECT_TRUE (test::pumpUntil (
+        [&] { return std::abs (playingHostAttributeOf (*preamp, "Drive") - drive / 10.0f) < 1.0e-3f; }))
+        << playingHostAttributeOf (*preamp, "Drive");
     EXPECT_TRUE (test::pumpUntil ([&] { return std::abs (bass->getValue() - lastBass.load()) < 1.0e-3f; }));
 
     test::drainConsole (*processor);
@@ -198,7 +199,7 @@ TEST (PlayingHost, TheHostsOfflineSwitchIsAFlagOnTheAudioThreadAndTheRoomFollows
 {
     test::ScopedSettingsFolder settings;
     auto processor = test::createProductProcessor();
-    auto* room = dynamic_cast<ConvolutionEffect*> (findModule (*processor, "Convolution Reverb1"));
+    auto* room = dynamic_cast<ConvolutionEffect*> (playingHostFindModule (*processor, "Convolution Reverb1"));
     ASSERT_NE (room, nullptr);
 
     PlayingHost host (*processor, 20);

@@ -20,7 +20,7 @@ struct PresetFolder
                             .getNonexistentChildFile ("orvallis-presets", "", false);
 };
 
-juce::MemoryBlock stateOf (FrontendProcessor& p)
+juce::MemoryBlock stateChunkStateOf (FrontendProcessor& p)
 {
     juce::MemoryBlock b;
     p.getStateInformation (b);
@@ -32,7 +32,7 @@ juce::ValueTree treeOf (const juce::MemoryBlock& b)
     return juce::ValueTree::readFromData (b.getData(), b.getSize());
 }
 
-void restore (FrontendProcessor& p, const juce::ValueTree& v)
+void stateChunkRestore (FrontendProcessor& p, const juce::ValueTree& v)
 {
     juce::MemoryOutputStream out;
     v.writeToStream (out);
@@ -57,12 +57,12 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
     a->setMidiChannelSetting (1 << 3);
     a->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
-    auto changed = treeOf (stateOf (*a));
+    auto changed = treeOf (stateChunkStateOf (*a));
     changed.setProperty ("Program", 2, nullptr);
-    restore (*a, changed);
+    stateChunkRestore (*a, changed);
     ASSERT_TRUE (a->getLastStateRestoreResult().wasOk());
 
-    const auto saved = treeOf (stateOf (*a));
+    const auto saved = treeOf (stateChunkStateOf (*a));
     ASSERT_TRUE (saved.hasType ("ControlData"));
     EXPECT_EQ (saved["UserPreset"].toString(), "FACTORY/Warm.preset");
     EXPECT_EQ (saved["Version"].toString(), "1.0.1");
@@ -74,9 +74,9 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
         types.add (c.getType().toString());
     EXPECT_EQ (types.joinIntoString (","), "MidiAutomation,InterfaceData,MPEData");
 
-    restore (*b, saved);
+    stateChunkRestore (*b, saved);
     ASSERT_TRUE (b->getLastStateRestoreResult().wasOk());
-    EXPECT_TRUE (treeOf (stateOf (*b)).isEquivalentTo (saved));
+    EXPECT_TRUE (treeOf (stateChunkStateOf (*b)).isEquivalentTo (saved));
     EXPECT_EQ (b->getUserPresetHandler().getCurrentlyLoadedFile(), presetFile);
     EXPECT_EQ (b->getTempoOverride(), 96.0);
     EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
@@ -84,7 +84,7 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
 
     // Missing pieces: the tempo override and MPE data return to their defaults, the channel
     // setting stays.
-    restore (*b, juce::ValueTree ("ControlData"));
+    stateChunkRestore (*b, juce::ValueTree ("ControlData"));
     EXPECT_EQ (b->getTempoOverride(), -1.0);
     EXPECT_EQ (b->getMidiChannelSetting(), 1 << 3);
     EXPECT_FALSE (b->getMidiAutomationHandler()->getMPEData().isMpeEnabled());
@@ -95,7 +95,7 @@ TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
     p->getTempoOverride() = 140.0;
-    const auto before = stateOf (*p);
+    const auto before = stateChunkStateOf (*p);
 
     juce::MemoryBlock junk (4096);
     juce::Random (7).fillBitsRandomly (junk.getData(), junk.getSize());
@@ -109,7 +109,7 @@ TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)
     {
         p->setStateInformation (c.getData(), (int) c.getSize());
         EXPECT_TRUE (p->getLastStateRestoreResult().failed());
-        EXPECT_EQ (stateOf (*p), before);
+        EXPECT_EQ (stateChunkStateOf (*p), before);
     }
 
     p->setStateInformation (nullptr, 0);
@@ -119,7 +119,7 @@ TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)
     int program = 0;
     const juce::MemoryBlock huge (MainController::maxStateChunkSize + 1);
     EXPECT_TRUE (p->restoreStateFromChunk (huge.getData(), huge.getSize(), program).failed());
-    EXPECT_EQ (stateOf (*p), before);
+    EXPECT_EQ (stateChunkStateOf (*p), before);
 }
 
 TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
@@ -150,7 +150,7 @@ TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
         juce::ValueTree v ("ControlData");
         v.setProperty ("HostTempo", c.tempo, nullptr);
         v.setProperty ("MidiChannelFilterData", c.mask, nullptr);
-        restore (*p, v);
+        stateChunkRestore (*p, v);
         EXPECT_EQ (p->getTempoOverride(), c.expectedTempo) << c.tempo.toString();
         EXPECT_EQ (p->getMidiChannelSetting(), c.expectedMask) << c.mask;
 
@@ -177,14 +177,14 @@ TEST (StateChunk, HostileValuesAreNoOverridesAndPresetPathsStayInsideTheFolder)
         p->getUserPresetHandler().setCurrentlyLoadedFile (inside);
         juce::ValueTree v ("ControlData");
         v.setProperty ("UserPreset", text, nullptr);
-        restore (*p, v);
+        stateChunkRestore (*p, v);
         EXPECT_EQ (p->getUserPresetHandler().getCurrentlyLoadedFile(), expected) << text;
     }
 
     // An absolute path inside the folder is kept.
     juce::ValueTree v ("ControlData");
     v.setProperty ("UserPreset", inside.getFullPathName(), nullptr);
-    restore (*p, v);
+    stateChunkRestore (*p, v);
     EXPECT_EQ (p->getUserPresetHandler().getCurrentlyLoadedFile(), inside);
 }
 
@@ -196,7 +196,7 @@ TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
     auto& rootA = a->getRootChain();
     auto& rootB = b->getRootChain();
 
-    EXPECT_FALSE (treeOf (stateOf (*a)).getChildWithName (MacroControlBroadcaster::macroControlsId).isValid())
+    EXPECT_FALSE (treeOf (stateChunkStateOf (*a)).getChildWithName (MacroControlBroadcaster::macroControlsId).isValid())
         << "without interface macros the chunk carries none";
     EXPECT_FALSE (a->getUserPresetHandler()
                       .createPresetTree()
@@ -210,7 +210,7 @@ TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
     rootA.getMacroControlData (1)->setValue (63.5f);
     rootA.getMacroControlData (1)->setMacroName ("Named by the script");
 
-    const auto saved = treeOf (stateOf (*a));
+    const auto saved = treeOf (stateChunkStateOf (*a));
     ASSERT_EQ (saved.getChild (saved.getNumChildren() - 1).getType(), MacroControlBroadcaster::macroControlsId);
 
     const auto preset = a->getUserPresetHandler().createPresetTree();
@@ -219,7 +219,7 @@ TEST (StateChunk, MacrosDrivenByTheInterfaceTravelWithTheChunkAndThePreset)
     auto* macro = rootB.getMacroControlData (1);
     const auto nameBefore = macro->getMacroName();
 
-    restore (*b, saved);
+    stateChunkRestore (*b, saved);
     ASSERT_TRUE (b->getLastStateRestoreResult().wasOk());
 
     EXPECT_EQ (macro->getCurrentValue(), 63.5f);
@@ -294,7 +294,7 @@ TEST (StateChunk, AnInterfaceMacroConnectionDrivesTheInputGainAndComesBackWithTh
         EXPECT_NEAR (inputGain (*a), gain, 1.0e-3f) << value;
     }
 
-    restore (*b, treeOf (stateOf (*a)));
+    stateChunkRestore (*b, treeOf (stateChunkStateOf (*a)));
     ASSERT_TRUE (b->getLastStateRestoreResult().wasOk());
     EXPECT_EQ (listed (uiB), listed (uiA));
     EXPECT_NEAR (inputGain (*b), -6.0f, 1.0e-3f);

@@ -25,7 +25,7 @@ namespace vezu::test
 {
 namespace
 {
-bool waitUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
+bool webViewEditorWaitUntil (const std::function<bool()>& condition, int timeoutMs = 30000)
 {
     for (int i = 0; i < timeoutMs / 10 && !condition(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -134,7 +134,7 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
         editor->setVisible (true);
 
         WebViewWrapper* view = nullptr;
-        ASSERT_TRUE (waitUntil (
+        ASSERT_TRUE (webViewEditorWaitUntil (
             [&]
             {
                 view = findChild<WebViewWrapper> (*editor);
@@ -148,7 +148,7 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
             return interface->getScriptEngine()->evaluate (code);
         };
 
-        ASSERT_TRUE (waitUntil ([&] { return (bool) evaluate ("shown"); }))
+        ASSERT_TRUE (webViewEditorWaitUntil ([&] { return (bool) evaluate ("shown"); }))
             << "the page never called back (helper or WebKitGTK missing?)";
         EXPECT_EQ (evaluate ("asked").toString(), "page");
         EXPECT_EQ (countHelpers(), 1);
@@ -175,8 +175,8 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
     p->editorBeingDeleted (nullptr);
 
     // The helper ends with its view, and the browser's processes with the helper.
-    EXPECT_TRUE (waitUntil ([] { return countHelpers() == 0; }, 5000));
-    EXPECT_TRUE (waitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000))
+    EXPECT_TRUE (webViewEditorWaitUntil ([] { return countHelpers() == 0; }, 5000));
+    EXPECT_TRUE (webViewEditorWaitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000))
         << "left running: " << helperTree().size() << " of " << tree.size();
 }
 
@@ -234,7 +234,7 @@ TEST_F (WebViewEditor, ThePageTheHelperShowsConnectsToTheWebSocketWithItsOriginA
             return interface->getScriptEngine()->evaluate (code);
         };
 
-        EXPECT_TRUE (waitUntil ([&] { return evaluate ("heard").toString() == "hello from the page"; }))
+        EXPECT_TRUE (webViewEditorWaitUntil ([&] { return evaluate ("heard").toString() == "hello from the page"; }))
             << "the page's message never reached the script: " << evaluate ("heard").toString();
 
         // Another process on the same machine is refused, though it knows the port.
@@ -251,7 +251,7 @@ TEST_F (WebViewEditor, ThePageTheHelperShowsConnectsToTheWebSocketWithItsOriginA
     }
 
     p->editorBeingDeleted (nullptr);
-    EXPECT_TRUE (waitUntil ([] { return countHelpers() == 0; }, 5000));
+    EXPECT_TRUE (webViewEditorWaitUntil ([] { return countHelpers() == 0; }, 5000));
 }
 
 TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputStaysOpen)
@@ -277,7 +277,7 @@ TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputSta
                     0));
 
     juce::String line;
-    waitUntil ([&] { return (line = pidFile.getFile().loadFileAsString()).containsChar ('\n'); }, 5000);
+    webViewEditorWaitUntil ([&] { return (line = pidFile.getFile().loadFileAsString()).containsChar ('\n'); }, 5000);
     const auto helper = line.trim().getIntValue();
     ASSERT_GT (helper, 0);
 
@@ -288,7 +288,7 @@ TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputSta
     tree.add (helper);
 
     ASSERT_TRUE (host.kill());
-    EXPECT_TRUE (waitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000));
+    EXPECT_TRUE (webViewEditorWaitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000));
 
     ::close (keepOpen);
 }

@@ -47,7 +47,7 @@ std::vector<double> dense()
     return w;
 }
 
-std::vector<float> run (NeuralNetwork::ModelBase& m, const std::vector<float>& input)
+std::vector<float> namModelRun (NeuralNetwork::ModelBase& m, const std::vector<float>& input)
 {
     std::vector<float> out;
     for (auto x : input)
@@ -86,11 +86,11 @@ TEST (NAMModel, HandMadeWeightsGiveTheExpectedSamples)
     auto m = make (w);
     EXPECT_EQ (m->getNumInputs(), 1);
     EXPECT_EQ (m->getNumOutputs(), 1);
-    for (auto y : run (*m, { 0.0f, 1.0f, -1.0f }))
+    for (auto y : namModelRun (*m, { 0.0f, 1.0f, -1.0f }))
         EXPECT_FLOAT_EQ (y, 1.5f);
 
     // All zeros: silence.
-    for (auto y : run (*make (zeros()), { 0.3f, 1.0f }))
+    for (auto y : namModelRun (*make (zeros()), { 0.3f, 1.0f }))
         EXPECT_EQ (y, 0.0f);
 
     // The first layer's condition weight of channel 0 puts fastTanh(x) into the head sum; the
@@ -103,7 +103,7 @@ TEST (NAMModel, HandMadeWeightsGiveTheExpectedSamples)
     w[gain] = 1.0;
     m = make (w);
     for (float x : { 0.0f, 0.3f, -1.2f })
-        EXPECT_NEAR (run (*m, { x })[0], 0.5f + 2.0f * fastTanh (x), 1e-6f) << x;
+        EXPECT_NEAR (namModelRun (*m, { x })[0], 0.5f + 2.0f * fastTanh (x), 1e-6f) << x;
 }
 
 TEST (NAMModel, TheOldestTapOfADilatedLayerReadsTwiceTheDilationBack)
@@ -117,14 +117,14 @@ TEST (NAMModel, TheOldestTapOfADilatedLayerReadsTwiceTheDilationBack)
     w[secondHead] = 1.0;
     w[gain] = 1.0;
 
-    auto y = run (*make (w), { 1, 0, 0, 0, 0, 0, 0 });
+    auto y = namModelRun (*make (w), { 1, 0, 0, 0, 0, 0, 0 });
     for (int i = 0; i < 7; ++i)
         EXPECT_NEAR (y[(size_t) i], i == 4 ? fastTanh (1.0f) : 0.0f, 1e-6f) << i;
 
     // Number k = 2 of the same pair reads the current input.
     w[firstLayers + firstLayerSize] = 0.0;
     w[firstLayers + firstLayerSize + 2] = 1.0;
-    y = run (*make (w), { 1, 0, 0 });
+    y = namModelRun (*make (w), { 1, 0, 0 });
     EXPECT_NEAR (y[0], fastTanh (1.0f), 1e-6f);
     EXPECT_EQ (y[1], 0.0f);
 }
@@ -135,13 +135,13 @@ TEST (NAMModel, AfterResetSilenceGivesTheSteadyResponseAndAFreshModelReachesIt)
     auto fresh = make (dense());
     m->reset();
 
-    const auto steady = run (*m, std::vector<float> (64, 0.0f));
+    const auto steady = namModelRun (*m, std::vector<float> (64, 0.0f));
     EXPECT_NE (steady[0], 0.0f) << "the biases are not zero";
     for (auto y : steady)
         EXPECT_EQ (y, steady[0]);
 
     // The receptive field is the current sample and 4092 before it.
-    const auto settling = run (*fresh, std::vector<float> (4100, 0.0f));
+    const auto settling = namModelRun (*fresh, std::vector<float> (4100, 0.0f));
     EXPECT_NE (settling[100], steady[0]);
     for (size_t i = 4092; i < settling.size(); ++i)
         EXPECT_EQ (settling[i], steady[0]) << i;
@@ -173,10 +173,10 @@ TEST (NAMModel, AClonesWeightsAreThoseOfTheDocumentItWasMadeFrom)
 
     w[gain] = 4.0;
     ASSERT_TRUE (m->loadWeights (juce::JSON::toString (document (w), true)).wasOk());
-    EXPECT_FLOAT_EQ (run (*m, { 0.0f })[0], 4.0f);
+    EXPECT_FLOAT_EQ (namModelRun (*m, { 0.0f })[0], 4.0f);
 
     std::unique_ptr<NeuralNetwork::ModelBase> copy (m->clone());
-    EXPECT_FLOAT_EQ (run (*copy, { 0.0f })[0], 1.0f);
+    EXPECT_FLOAT_EQ (namModelRun (*copy, { 0.0f })[0], 1.0f);
 }
 
 TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessage)
@@ -206,7 +206,7 @@ TEST (NAMModel, DocumentsWithoutUsableWeightsAreRefusedWithAMessage)
     {
         auto r = m->loadWeights (c.text);
         EXPECT_TRUE (r.getErrorMessage().contains (c.message)) << r.getErrorMessage();
-        EXPECT_FLOAT_EQ (run (*m, { 0.0f })[0], 1.0f) << "no weight changed";
+        EXPECT_FLOAT_EQ (namModelRun (*m, { 0.0f })[0], 1.0f) << "no weight changed";
     }
 
     // Through the network: the loader refuses instead of installing a silent model.

@@ -13,20 +13,20 @@ using vezu::NeuralNetwork;
 
 namespace
 {
-juce::var dense (const char* name, int inputs, int outputs)
+juce::var neuralNetworkDense (const char* name, int inputs, int outputs)
 {
     return vezu::DynamicModel::LayerDescription{ "Linear", name, inputs, outputs, false }.toVar();
 }
 
 juce::var oneLinearLayer()
 {
-    return juce::Array<juce::var>{ dense ("0", 1, 1) };
+    return juce::Array<juce::var>{ neuralNetworkDense ("0", 1, 1) };
 }
 
 // output = 2 × input + 1
 const char* doubling = R"({"0.weight": [[2.0]], "0.bias": [1.0]})";
 
-float run (NeuralNetwork& n, int instance, float x)
+float neuralNetworkRun (NeuralNetwork& n, int instance, float x)
 {
     float y = -99.0f;
     n.process (instance, &x, &y);
@@ -75,7 +75,7 @@ TEST (NeuralNetwork, ANewNetworkHoldsOneEmptyModelThatDoesNothing)
     EXPECT_NE (dynamic_cast<vezu::EmptyModel*> (n->getInstance (0)), nullptr);
     EXPECT_EQ (n->getNumInputs(), 0);
     EXPECT_EQ (n->getNumOutputs(), 0);
-    EXPECT_EQ (run (*n, 0, 0.5f), -99.0f);
+    EXPECT_EQ (neuralNetworkRun (*n, 0, 0.5f), -99.0f);
     EXPECT_EQ (n->loadWeights (doubling).getErrorMessage(), "network is not initialised");
     EXPECT_TRUE (n->getModelJSON().isVoid());
 }
@@ -112,12 +112,12 @@ TEST (NeuralNetwork, ALoadReplacesEveryInstanceAndKeepsTheCount)
     for (int i = 0; i < 4; ++i)
     {
         EXPECT_NE (dynamic_cast<vezu::DynamicModel*> (n->getInstance (i)), nullptr);
-        EXPECT_FLOAT_EQ (run (*n, i, 3.0f), 7.0f);
+        EXPECT_FLOAT_EQ (neuralNetworkRun (*n, i, 3.0f), 7.0f);
     }
 
     // Out of range (including -1) does nothing.
-    EXPECT_EQ (run (*n, -1, 3.0f), -99.0f);
-    EXPECT_EQ (run (*n, 4, 3.0f), -99.0f);
+    EXPECT_EQ (neuralNetworkRun (*n, -1, 3.0f), -99.0f);
+    EXPECT_EQ (neuralNetworkRun (*n, 4, 3.0f), -99.0f);
 
     n->clearModel();
     EXPECT_EQ (n->getNumInstances(), 4);
@@ -127,7 +127,7 @@ TEST (NeuralNetwork, ALoadReplacesEveryInstanceAndKeepsTheCount)
     auto none = source->clone (0);
     EXPECT_EQ (none->getNumInstances(), 0);
     EXPECT_EQ (none->getNumInputs(), 0);
-    EXPECT_EQ (run (*none, 0, 1.0f), -99.0f);
+    EXPECT_EQ (neuralNetworkRun (*none, 0, 1.0f), -99.0f);
     ASSERT_TRUE (none->build (oneLinearLayer()).wasOk());
     EXPECT_EQ (none->getNumInstances(), 1);
 }
@@ -142,12 +142,12 @@ TEST (NeuralNetwork, ClonesAreIndependentCopiesOfInstanceZero)
     auto copy = n->clone (3);
     ASSERT_EQ (copy->getNumInstances(), 3);
     EXPECT_NE (copy->getInstance (0), n->getInstance (0));
-    EXPECT_FLOAT_EQ (run (*copy, 2, 1.0f), 3.0f);
+    EXPECT_FLOAT_EQ (neuralNetworkRun (*copy, 2, 1.0f), 3.0f);
 
     // New weights in the original do not reach the copy.
     ASSERT_TRUE (n->loadWeights (R"({"0.weight": [[0.0]], "0.bias": [5.0]})").wasOk());
-    EXPECT_FLOAT_EQ (run (*n, 0, 1.0f), 5.0f);
-    EXPECT_FLOAT_EQ (run (*copy, 0, 1.0f), 3.0f);
+    EXPECT_FLOAT_EQ (neuralNetworkRun (*n, 0, 1.0f), 5.0f);
+    EXPECT_FLOAT_EQ (neuralNetworkRun (*copy, 0, 1.0f), 3.0f);
 }
 
 TEST (NeuralNetwork, LoadWeightsReportsTheLastInstanceAndResetsAll)
@@ -183,7 +183,7 @@ TEST (NeuralNetwork, ProcessSkipsWhileAnotherThreadLoadsButRunsOnTheLoadingThrea
     auto* probe = static_cast<ProbeModel*> (n.getInstance (0));
     probe->onLoad = [&]
     {
-        onWriterThread = run (n, 0, 1.0f);
+        onWriterThread = neuralNetworkRun (n, 0, 1.0f);
         loading = true;
         while (!release)
             std::this_thread::yield();
@@ -195,12 +195,12 @@ TEST (NeuralNetwork, ProcessSkipsWhileAnotherThreadLoadsButRunsOnTheLoadingThrea
         std::this_thread::yield();
 
     // The write lock is held: the step does nothing and the output keeps its content.
-    EXPECT_EQ (run (n, 0, 1.0f), -99.0f);
+    EXPECT_EQ (neuralNetworkRun (n, 0, 1.0f), -99.0f);
     release = true;
     writer.join();
 
     EXPECT_EQ (onWriterThread, 101.0f);
-    EXPECT_EQ (run (n, 0, 1.0f), 101.0f);
+    EXPECT_EQ (neuralNetworkRun (n, 0, 1.0f), 101.0f);
 }
 
 TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
@@ -216,7 +216,7 @@ TEST (NeuralNetwork, AFailedBuildKeepsThePreviousModel)
     auto doc = juce::JSON::parse (R"json({"layers": "Sequential(\n  (0): Conv1d(in_features=1, out_features=1)\n)",
                                           "weights": {}})json");
     EXPECT_EQ (n->loadPytorchModel (doc).getErrorMessage(), "Can't create layer with ID Conv1d");
-    EXPECT_FLOAT_EQ (run (*n, 0, 3.0f), 7.0f);
+    EXPECT_FLOAT_EQ (neuralNetworkRun (*n, 0, 3.0f), 7.0f);
 
     // Text that is not JSON is a failure, not an exception.
     EXPECT_TRUE (n->loadWeights ("{\"0.weight\": [[").failed());
@@ -247,7 +247,7 @@ TEST (NeuralNetwork, ResetsOnAnotherThreadNeverMeetAStepOfTheSameInstance)
             while (!stop)
             {
                 // A skipped step leaves -99; a step always gives a GRU state in (-1, 1).
-                float y = run (*n, 0, 1.0f);
+                float y = neuralNetworkRun (*n, 0, 1.0f);
                 if (y != -99.0f && !(y > -1.0f && y < 1.0f))
                     ++bad;
             }

@@ -14,45 +14,17 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/events/VezuEvent.h"
+#include "runtime/math/DenormalCleaner.h"
 #include "runtime/threading/AudioThreadMark.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
-
-#if JUCE_INTEL
-#include <xmmintrin.h>
-#endif
 
 namespace vezu
 {
 
 namespace
 {
-
-/** Sets flush-to-zero and denormals-are-zero (0x8040) and puts the previous word back on every
-    way out of the block. */
-class ScopedDenormalFlush
-{
-public:
-    ScopedDenormalFlush() noexcept
-    {
-#if JUCE_INTEL
-        previous = _mm_getcsr();
-        _mm_setcsr (previous | 0x8040u);
-#endif
-    }
-
-    ~ScopedDenormalFlush()
-    {
-#if JUCE_INTEL
-        _mm_setcsr (previous);
-#endif
-    }
-
-private:
-    unsigned int previous = 0;
-    JUCE_DECLARE_NON_COPYABLE (ScopedDenormalFlush)
-};
 
 constexpr int maxChannelsPerBlock = 64;
 

@@ -15,7 +15,7 @@ float linearToDecibels (float gain)
     return gain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
 }
 
-float peakOf (const float* data, int numSamples) noexcept
+float convolutionEffectPeakOf (const float* data, int numSamples) noexcept
 {
     if (numSamples <= 0)
         return 0.0f;
@@ -214,8 +214,8 @@ void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample
     float* channels[2] = { b.getWritePointer (0, startSample), b.getWritePointer (numChannels - 1, startSample) };
 
     auto d = getDisplayValues();
-    d.inL = peakOf (channels[0], numSamples);
-    d.inR = numChannels > 1 ? peakOf (channels[1], numSamples) : d.inL;
+    d.inL = convolutionEffectPeakOf (channels[0], numSamples);
+    d.inR = numChannels > 1 ? convolutionEffectPeakOf (channels[1], numSamples) : d.inL;
 
     processConvolution (channels, numChannels, numSamples);
 
@@ -224,8 +224,8 @@ void ConvolutionEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample
 
     if (wet.getNumChannels() > 0)
     {
-        d.outL = peakOf (wet.getReadPointer (0), numWet);
-        d.outR = wet.getNumChannels() > 1 ? peakOf (wet.getReadPointer (1), numWet) : d.outL;
+        d.outL = convolutionEffectPeakOf (wet.getReadPointer (0), numWet);
+        d.outR = wet.getNumChannels() > 1 ? convolutionEffectPeakOf (wet.getReadPointer (1), numWet) : d.outL;
     }
 
     setDisplayValues (d);

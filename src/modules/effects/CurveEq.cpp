@@ -14,7 +14,7 @@ float gainToDecibels (double gain)
     return gain > 0.0 ? juce::jmax (-100.0f, static_cast<float> (20.0 * std::log10 (gain))) : -100.0f;
 }
 
-double decibelsToGain (float dB)
+double curveEqDecibelsToGain (float dB)
 {
     return dB <= -100.0f ? 0.0 : std::pow (10.0, dB * 0.05);
 }
@@ -127,7 +127,7 @@ void CurveEq::applyAttribute (int index, float value)
         switch (index % BandOffset)
         {
         case Gain:
-            b.setGain (decibelsToGain (value));
+            b.setGain (curveEqDecibelsToGain (value));
             break;
         case Freq:
             b.setFrequency (value);

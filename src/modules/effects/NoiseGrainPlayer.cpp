@@ -11,7 +11,7 @@ namespace vezu
 
 namespace
 {
-constexpr float defaults[NoiseGrainPlayer::numParameters] = { 0.0f, 1.0f, 0.0f, 6.0f };
+constexpr float noiseGrainPlayerDefaults[NoiseGrainPlayer::numParameters] = { 0.0f, 1.0f, 0.0f, 6.0f };
 
 int limitGrainSize (float v) noexcept
 {
@@ -64,7 +64,7 @@ float NoiseGrainPlayer::getAttribute (int index) const
 
 float NoiseGrainPlayer::getDefaultValue (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) numParameters) ? defaults[index] : 0.0f;
+    return juce::isPositiveAndBelow (index, (int) numParameters) ? noiseGrainPlayerDefaults[index] : 0.0f;
 }
 
 void NoiseGrainPlayer::applyAttribute (int index, float value)

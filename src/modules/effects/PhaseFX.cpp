@@ -8,7 +8,7 @@ namespace vezu
 
 namespace
 {
-constexpr float defaults[PhaseFX::numParameters] = { 400.0f, 1600.0f, 0.7f, 1.0f };
+constexpr float phaseFXDefaults[PhaseFX::numParameters] = { 400.0f, 1600.0f, 0.7f, 1.0f };
 constexpr double rampSeconds = 0.05;
 } // namespace
 
@@ -29,7 +29,7 @@ PhaseFX::PhaseFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcesso
     chain->setDetectConstantBlocks (true);
 
     for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i].store (defaults[i]);
+        values[(size_t) i].store (phaseFXDefaults[i]);
 
     textFunction = [self = juce::WeakReference<Processor> (this)] (float v) -> juce::String
     {
@@ -53,7 +53,7 @@ float PhaseFX::getAttribute (int index) const
 
 float PhaseFX::getDefaultValue (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) numParameters) ? defaults[index] : 1.0f;
+    return juce::isPositiveAndBelow (index, (int) numParameters) ? phaseFXDefaults[index] : 1.0f;
 }
 
 void PhaseFX::applyAttribute (int index, float value)

@@ -10,10 +10,10 @@ namespace vezu
 
 namespace
 {
-constexpr double rampSeconds = 0.05;
+constexpr double polyshapeFXRampSeconds = 0.05;
 constexpr int chunkLength = VoiceEffectProcessor::chunkSize;
 
-float decibelsToGain (float db) noexcept
+float polyshapeFXDecibelsToGain (float db) noexcept
 {
     return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
 }
@@ -158,7 +158,7 @@ void PolyshapeFX::applyAttribute (int index, float value)
     switch (index)
     {
     case Drive:
-        driveGain.store (decibelsToGain (value));
+        driveGain.store (polyshapeFXDecibelsToGain (value));
         break;
     case Mode:
         mode.store (wholeNumber (value));
@@ -185,7 +185,7 @@ void PolyshapeFX::prepareToPlay (double sampleRate, int blockSize)
 
     for (auto& v : voices)
     {
-        v.drive.reset (sampleRate, rampSeconds);
+        v.drive.reset (sampleRate, polyshapeFXRampSeconds);
         v.drive.setCurrentAndTargetValue (target);
 
         // The voice renders at most one chunk at a time.

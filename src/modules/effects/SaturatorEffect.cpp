@@ -11,17 +11,17 @@ namespace vezu
 
 namespace
 {
-constexpr float defaults[SaturatorEffect::numParameters] = { 0.0f, 1.0f, 0.0f, 0.0f };
+constexpr float saturatorEffectDefaults[SaturatorEffect::numParameters] = { 0.0f, 1.0f, 0.0f, 0.0f };
 
 /** The modulated amount is taken on every such sample of a range. */
 constexpr int modulationStep = 8;
 
-float decibelsToGain (float db) noexcept
+float saturatorEffectDecibelsToGain (float db) noexcept
 {
     return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
 }
 
-float gainToDecibels (float gain) noexcept
+float saturatorEffectGainToDecibels (float gain) noexcept
 {
     return gain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
 }
@@ -67,9 +67,9 @@ float SaturatorEffect::getAttribute (int index) const
     case WetAmount:
         return wet.load();
     case PreGain:
-        return gainToDecibels (preGain.load());
+        return saturatorEffectGainToDecibels (preGain.load());
     case PostGain:
-        return gainToDecibels (postGain.load());
+        return saturatorEffectGainToDecibels (postGain.load());
     default:
         return 0.0f;
     }
@@ -77,7 +77,7 @@ float SaturatorEffect::getAttribute (int index) const
 
 float SaturatorEffect::getDefaultValue (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) numParameters) ? defaults[index] : 0.0f;
+    return juce::isPositiveAndBelow (index, (int) numParameters) ? saturatorEffectDefaults[index] : 0.0f;
 }
 
 void SaturatorEffect::applyAttribute (int index, float value)
@@ -91,10 +91,10 @@ void SaturatorEffect::applyAttribute (int index, float value)
         wet.store (value);
         break;
     case PreGain:
-        preGain.store (decibelsToGain (value));
+        preGain.store (saturatorEffectDecibelsToGain (value));
         break;
     case PostGain:
-        postGain.store (decibelsToGain (value));
+        postGain.store (saturatorEffectDecibelsToGain (value));
         break;
     default:
         break;

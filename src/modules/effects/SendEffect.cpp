@@ -13,7 +13,7 @@ namespace vezu
 namespace
 {
 // Attribute values are whole numbers here; NaN or a far-off value must not reach the cast.
-int toWholeNumber (float value) noexcept
+int sendEffectToWholeNumber (float value) noexcept
 {
     return std::isfinite (value) ? (int) juce::jlimit (-65536.0f, 65536.0f, value) : 0;
 }
@@ -83,10 +83,10 @@ void SendEffect::applyAttribute (int index, float value)
         targetGain.store (value > -100.0f ? std::pow (10.0f, value * 0.05f) : 0.0f);
         break;
     case ChannelOffset:
-        channelOffset.store (toWholeNumber (value));
+        channelOffset.store (sendEffectToWholeNumber (value));
         break;
     case SendIndex:
-        connect (toWholeNumber (value));
+        connect (sendEffectToWholeNumber (value));
         break;
     case Smoothing:
         smoothing.store (value > 0.5f);

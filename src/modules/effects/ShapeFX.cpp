@@ -9,25 +9,25 @@ namespace vezu
 
 namespace
 {
-constexpr float defaults[ShapeFX::numParameters] = { 0.0f, 0.0f, 20.0f, 20000.0f, 1.0f, 1.0f, 0.0f,
-                                                     0.0f, 1.0f, 1.0f,  0.0f,     1.0f, 0.0f };
+constexpr float shapeFXDefaults[ShapeFX::numParameters] = { 0.0f, 0.0f, 20.0f, 20000.0f, 1.0f, 1.0f, 0.0f,
+                                                            0.0f, 1.0f, 1.0f,  0.0f,     1.0f, 0.0f };
 constexpr double smoothingMs = 40.0;
-constexpr double rampSeconds = 0.04;
+constexpr double shapeFXRampSeconds = 0.04;
 constexpr float minimumFrequency = 20.0f;
 constexpr double dcFrequency = 30.0;
 
-float decibelsToGain (float db) noexcept
+float shapeFXDecibelsToGain (float db) noexcept
 {
     return db > -100.0f ? std::pow (10.0f, db * 0.05f) : 0.0f;
 }
 
-float gainToDecibels (float gain) noexcept
+float shapeFXGainToDecibels (float gain) noexcept
 {
     return gain > 0.0f ? juce::jmax (-100.0f, 20.0f * std::log10 (gain)) : -100.0f;
 }
 
 /** The whole-number part, -1 for values no int holds (and NaN). */
-int wholeNumber (float v) noexcept
+int shapeFXWholeNumber (float v) noexcept
 {
     return std::abs (v) < 1.0e9f ? (int) v : -1;
 }
@@ -86,7 +86,7 @@ const juce::StringArray& ShapeFX::getModeNames()
 ShapeFX::ShapeFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcessor (mc, id), LookupTableProcessor (mc, 1)
 {
     for (int i = 0; i < numParameters; ++i)
-        values[(size_t) i].store (defaults[i]);
+        values[(size_t) i].store (shapeFXDefaults[i]);
 
     for (auto& d : dryDelays)
         d = std::make_unique<CrossfadeDelayLine> (dryDelayCapacity);
@@ -167,14 +167,14 @@ float ShapeFX::getAttribute (int index) const
         return 0.0f;
 
     if (index == Gain)
-        return gainToDecibels (linearGain.load (std::memory_order_relaxed));
+        return shapeFXGainToDecibels (linearGain.load (std::memory_order_relaxed));
 
     return values[(size_t) index].load (std::memory_order_relaxed);
 }
 
 float ShapeFX::getDefaultValue (int index) const
 {
-    return juce::isPositiveAndBelow (index, (int) numParameters) ? defaults[index] : 0.0f;
+    return juce::isPositiveAndBelow (index, (int) numParameters) ? shapeFXDefaults[index] : 0.0f;
 }
 
 void ShapeFX::applyAttribute (int index, float value)
@@ -187,13 +187,13 @@ void ShapeFX::applyAttribute (int index, float value)
         filtersChanged.store (true, std::memory_order_release);
         break;
     case Mode:
-        values[Mode].store ((float) wholeNumber (value));
-        mode.store (wholeNumber (value));
+        values[Mode].store ((float) shapeFXWholeNumber (value));
+        mode.store (shapeFXWholeNumber (value));
         updateGain();
         break;
     case Gain:
         values[Gain].store (value);
-        linearGain.store (decibelsToGain (value));
+        linearGain.store (shapeFXDecibelsToGain (value));
         updateGain();
         break;
     case Autogain:
@@ -202,7 +202,7 @@ void ShapeFX::applyAttribute (int index, float value)
         break;
     case Oversampling:
     {
-        const int factor = wholeNumber (value);
+        const int factor = shapeFXWholeNumber (value);
 
         if (factor == (int) values[Oversampling].load())
             break;
@@ -231,7 +231,8 @@ void ShapeFX::updateGain()
     const int m = mode.load();
 
     if (m == SaturateMode && saturator != nullptr)
-        saturator->setSaturationAmount (juce::jmin (gainToDecibels (g) * 0.99f / 60.0f, InternalSaturator::maxAmount));
+        saturator->setSaturationAmount (
+            juce::jmin (shapeFXGainToDecibels (g) * 0.99f / 60.0f, InternalSaturator::maxAmount));
 
     float compensation = 1.0f;
 
@@ -272,7 +273,7 @@ void ShapeFX::updateOversampling()
 
         if (preparedRate > 0.0)
         {
-            reductionCompensation.reset ((int) std::floor ((1 << exponent) * preparedRate * rampSeconds));
+            reductionCompensation.reset ((int) std::floor ((1 << exponent) * preparedRate * shapeFXRampSeconds));
             reductionCompensation.setCurrentAndTargetValue (compensationGain.load());
         }
     }
@@ -312,7 +313,7 @@ void ShapeFX::prepareToPlay (double sampleRate, int blockSize)
     const float mix = values[Mix].load();
     for (size_t i = 0; i < mixSmoothers.size(); ++i)
     {
-        mixSmoothers[i].reset (sampleRate, rampSeconds);
+        mixSmoothers[i].reset (sampleRate, shapeFXRampSeconds);
         mixSmoothers[i].setCurrentAndTargetValue (i % 2 == 0 ? mix : 1.0f - mix);
     }
 

@@ -22,7 +22,7 @@ const juce::Identifier legatoId ("Legato");
 const juce::Identifier tempoSyncId ("TempoSync");
 const juce::Identifier smoothingTimeId ("SmoothingTime");
 const juce::Identifier numStepsId ("NumSteps");
-const juce::Identifier loopEnabledId ("LoopEnabled");
+const juce::Identifier lfoModulatorLoopEnabledId ("LoopEnabled");
 const juce::Identifier phaseOffsetId ("PhaseOffset");
 const juce::Identifier syncToMasterClockId ("SyncToMasterClock");
 const juce::Identifier ignoreNoteOnId ("IgnoreNoteOn");
@@ -37,7 +37,7 @@ double roundHalfEven (double v) noexcept
     return std::nearbyint (v);
 }
 
-float readProperty (const juce::ValueTree& v, const juce::Identifier& id, double fallback = 0.0)
+float lfoModulatorReadProperty (const juce::ValueTree& v, const juce::Identifier& id, double fallback = 0.0)
 {
     return (float) (double) v.getProperty (id, fallback);
 }
@@ -111,7 +111,7 @@ LfoModulator::LfoModulator (ModuleHost* mc, const juce::String& id, int mode)
     editorStateIdentifiers.add ("FrequencyChainShown");
 
     for (const auto& p : { frequencyId, fadeInId, waveFormTypeId, legatoId, tempoSyncId, smoothingTimeId, numStepsId,
-                           loopEnabledId, phaseOffsetId, syncToMasterClockId, ignoreNoteOnId })
+                           lfoModulatorLoopEnabledId, phaseOffsetId, syncToMasterClockId, ignoreNoteOnId })
         parameterNames.add (p);
 
     updateNumAttributes();
@@ -789,7 +789,7 @@ juce::ValueTree LfoModulator::exportAsValueTree() const
     v.setProperty (legatoId, (double) getAttribute (Legato), nullptr);
     v.setProperty (tempoSyncId, (double) getAttribute (TempoSync), nullptr);
     v.setProperty (smoothingTimeId, (double) getAttribute (SmoothingTime), nullptr);
-    v.setProperty (loopEnabledId, (double) getAttribute (LoopEnabled), nullptr);
+    v.setProperty (lfoModulatorLoopEnabledId, (double) getAttribute (LoopEnabled), nullptr);
     v.setProperty (phaseOffsetId, (double) getAttribute (PhaseOffset), nullptr);
     v.setProperty (syncToMasterClockId, (double) getAttribute (SyncToMasterClock), nullptr);
     v.setProperty (ignoreNoteOnId, (double) getAttribute (IgnoreNoteOn), nullptr);
@@ -802,19 +802,20 @@ void LfoModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
 
-    applyAttribute (TempoSync, readProperty (v, tempoSyncId));
-    applyAttribute (Frequency, readProperty (v, frequencyId));
-    applyAttribute (FadeIn, readProperty (v, fadeInId));
-    applyAttribute (WaveFormType, readProperty (v, waveformTypePropertyId));
-    applyAttribute (Legato, readProperty (v, legatoId));
+    applyAttribute (TempoSync, lfoModulatorReadProperty (v, tempoSyncId));
+    applyAttribute (Frequency, lfoModulatorReadProperty (v, frequencyId));
+    applyAttribute (FadeIn, lfoModulatorReadProperty (v, fadeInId));
+    applyAttribute (WaveFormType, lfoModulatorReadProperty (v, waveformTypePropertyId));
+    applyAttribute (Legato, lfoModulatorReadProperty (v, legatoId));
 
     for (auto index : { PhaseOffset, SyncToMasterClock, IgnoreNoteOn })
-        applyAttribute (index, readProperty (v, getIdentifierForParameterIndex (index), getDefaultValue (index)));
+        applyAttribute (index,
+                        lfoModulatorReadProperty (v, getIdentifierForParameterIndex (index), getDefaultValue (index)));
 
-    applyAttribute (SmoothingTime, readProperty (v, smoothingTimeId));
+    applyAttribute (SmoothingTime, lfoModulatorReadProperty (v, smoothingTimeId));
 
-    if (v.hasProperty (loopEnabledId))
-        setAttribute (LoopEnabled, readProperty (v, loopEnabledId), juce::dontSendNotification);
+    if (v.hasProperty (lfoModulatorLoopEnabledId))
+        setAttribute (LoopEnabled, lfoModulatorReadProperty (v, lfoModulatorLoopEnabledId), juce::dontSendNotification);
 
     if (customTable != nullptr)
         customTable->fromBase64String (v.getProperty (customWaveformId, juce::String()).toString());

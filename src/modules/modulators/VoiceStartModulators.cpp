@@ -10,17 +10,17 @@ namespace vezu
 
 namespace
 {
-const juce::Identifier invertedId ("Inverted");
-const juce::Identifier useTableId ("UseTable");
+const juce::Identifier voiceStartModulatorsInvertedId ("Inverted");
+const juce::Identifier voiceStartModulatorsUseTableId ("UseTable");
 const juce::Identifier decibelModeId ("DecibelMode");
 const juce::Identifier velocityTableId ("VelocityTableData");
 const juce::Identifier midiTableId ("MidiTableData");
 const juce::Identifier randomTableId ("RandomTableData");
 const juce::Identifier sliderPackId ("SliderPackData");
 const juce::Identifier slotIndexId ("SlotIndex");
-const juce::Identifier defaultValueId ("DefaultValue");
+const juce::Identifier voiceStartModulatorsDefaultValueId ("DefaultValue");
 
-SampleLookupTable* firstTable (ProcessorWithSingleStaticExternalData& h)
+SampleLookupTable* voiceStartModulatorsFirstTable (ProcessorWithSingleStaticExternalData& h)
 {
     return h.getNumDataObjects (diza::ExternalData::DataType::Table) > 0
                ? dynamic_cast<SampleLookupTable*> (h.getTableUnchecked (0))
@@ -28,18 +28,19 @@ SampleLookupTable* firstTable (ProcessorWithSingleStaticExternalData& h)
 }
 
 /** The table at x with the position posted to its editors; x itself without a table. */
-float lookUp (SampleLookupTable* t, double x) noexcept
+float voiceStartModulatorsLookUp (SampleLookupTable* t, double x) noexcept
 {
     return t != nullptr ? t->getInterpolatedValue (x, juce::sendNotificationAsync) : (float) x;
 }
 
-juce::String tableText (ProcessorWithSingleStaticExternalData& h)
+juce::String voiceStartModulatorsTableText (ProcessorWithSingleStaticExternalData& h)
 {
     auto* t = h.getNumDataObjects (diza::ExternalData::DataType::Table) > 0 ? h.getTableUnchecked (0) : nullptr;
     return t != nullptr ? t->toBase64String() : juce::String();
 }
 
-void restoreTable (ProcessorWithSingleStaticExternalData& h, const juce::ValueTree& v, const juce::Identifier& id)
+void voiceStartModulatorsRestoreTable (ProcessorWithSingleStaticExternalData& h, const juce::ValueTree& v,
+                                       const juce::Identifier& id)
 {
     if (auto* t = h.getNumDataObjects (diza::ExternalData::DataType::Table) > 0 ? h.getTableUnchecked (0) : nullptr)
         t->fromBase64String (v.getProperty (id, juce::String()).toString());
@@ -71,8 +72,8 @@ float ConstantModulator::calculateVoiceStartValue (const VezuEvent&)
 VelocityModulator::VelocityModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode)
     : VoiceStartModulator (mc, id, numVoices, mode), LookupTableProcessor (mc, 1)
 {
-    parameterNames.add (invertedId);
-    parameterNames.add (useTableId);
+    parameterNames.add (voiceStartModulatorsInvertedId);
+    parameterNames.add (voiceStartModulatorsUseTableId);
     parameterNames.add (decibelModeId);
     updateNumAttributes();
     updateTable();
@@ -85,7 +86,7 @@ VelocityModulator::~VelocityModulator()
 
 void VelocityModulator::updateTable()
 {
-    table = firstTable (*this);
+    table = voiceStartModulatorsFirstTable (*this);
 
     if (table != nullptr)
         table->setXTextConverter (ModulationHelpers::getMidiValueText);
@@ -138,7 +139,7 @@ float VelocityModulator::calculateVoiceStartValue (const VezuEvent& e)
         v = 1.0f - v;
 
     if (useTable)
-        v = lookUp (table, (double) v);
+        v = voiceStartModulatorsLookUp (table, (double) v);
 
     if (!decibelMode)
         return v;
@@ -150,8 +151,8 @@ float VelocityModulator::calculateVoiceStartValue (const VezuEvent& e)
 juce::ValueTree VelocityModulator::exportAsValueTree() const
 {
     auto v = VoiceStartModulator::exportAsValueTree();
-    v.setProperty (useTableId, useTable ? 1.0 : 0.0, nullptr);
-    v.setProperty (invertedId, inverted ? 1.0 : 0.0, nullptr);
+    v.setProperty (voiceStartModulatorsUseTableId, useTable ? 1.0 : 0.0, nullptr);
+    v.setProperty (voiceStartModulatorsInvertedId, inverted ? 1.0 : 0.0, nullptr);
     v.setProperty (decibelModeId, decibelMode ? 1.0 : 0.0, nullptr);
 
     if (useTable && table != nullptr)
@@ -163,8 +164,8 @@ juce::ValueTree VelocityModulator::exportAsValueTree() const
 void VelocityModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
-    applyAttribute (UseTable, (float) (double) v.getProperty (useTableId, 0.0));
-    applyAttribute (Inverted, (float) (double) v.getProperty (invertedId, 0.0));
+    applyAttribute (UseTable, (float) (double) v.getProperty (voiceStartModulatorsUseTableId, 0.0));
+    applyAttribute (Inverted, (float) (double) v.getProperty (voiceStartModulatorsInvertedId, 0.0));
     applyAttribute (DecibelMode, (float) (double) v.getProperty (decibelModeId, 0.0));
 
     if (useTable && table != nullptr)
@@ -177,7 +178,7 @@ KeyModulator::KeyModulator (ModuleHost* mc, const juce::String& id, int numVoice
 {
     updateNumAttributes();
 
-    if (auto* t = firstTable (*this))
+    if (auto* t = voiceStartModulatorsFirstTable (*this))
         t->setXTextConverter (ModulationHelpers::getNoteNameText);
 }
 
@@ -185,20 +186,20 @@ KeyModulator::~KeyModulator() = default;
 
 float KeyModulator::calculateVoiceStartValue (const VezuEvent& e)
 {
-    return lookUp (firstTable (*this), (double) e.getNoteNumber() / 127.0);
+    return voiceStartModulatorsLookUp (voiceStartModulatorsFirstTable (*this), (double) e.getNoteNumber() / 127.0);
 }
 
 juce::ValueTree KeyModulator::exportAsValueTree() const
 {
     auto v = VoiceStartModulator::exportAsValueTree();
-    v.setProperty (midiTableId, tableText (const_cast<KeyModulator&> (*this)), nullptr);
+    v.setProperty (midiTableId, voiceStartModulatorsTableText (const_cast<KeyModulator&> (*this)), nullptr);
     return v;
 }
 
 void KeyModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
-    restoreTable (*this, v, midiTableId);
+    voiceStartModulatorsRestoreTable (*this, v, midiTableId);
 }
 
 //==============================================================================
@@ -206,7 +207,7 @@ RandomModulator::RandomModulator (ModuleHost* mc, const juce::String& id, int nu
     : VoiceStartModulator (mc, id, numVoices, mode), LookupTableProcessor (mc, 1),
       randomGenerator (juce::Time::currentTimeMillis())
 {
-    parameterNames.add (useTableId);
+    parameterNames.add (voiceStartModulatorsUseTableId);
     updateNumAttributes();
 }
 
@@ -230,22 +231,22 @@ void RandomModulator::applyAttribute (int index, float value)
 float RandomModulator::calculateVoiceStartValue (const VezuEvent&)
 {
     const float r = randomGenerator.nextFloat();
-    return useTable ? lookUp (firstTable (*this), (double) r) : r;
+    return useTable ? voiceStartModulatorsLookUp (voiceStartModulatorsFirstTable (*this), (double) r) : r;
 }
 
 juce::ValueTree RandomModulator::exportAsValueTree() const
 {
     auto v = VoiceStartModulator::exportAsValueTree();
-    v.setProperty (useTableId, useTable ? 1.0 : 0.0, nullptr);
-    v.setProperty (randomTableId, tableText (const_cast<RandomModulator&> (*this)), nullptr);
+    v.setProperty (voiceStartModulatorsUseTableId, useTable ? 1.0 : 0.0, nullptr);
+    v.setProperty (randomTableId, voiceStartModulatorsTableText (const_cast<RandomModulator&> (*this)), nullptr);
     return v;
 }
 
 void RandomModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
-    applyAttribute (UseTable, (float) (double) v.getProperty (useTableId, 0.0));
-    restoreTable (*this, v, randomTableId);
+    applyAttribute (UseTable, (float) (double) v.getProperty (voiceStartModulatorsUseTableId, 0.0));
+    voiceStartModulatorsRestoreTable (*this, v, randomTableId);
 }
 
 //==============================================================================
@@ -333,7 +334,7 @@ EventDataModulator::EventDataModulator (ModuleHost* mc, const juce::String& id, 
     : VoiceStartModulator (mc, id, numVoices, mode), storage (EventDataStorage::getOrCreate (mc))
 {
     parameterNames.add (slotIndexId);
-    parameterNames.add (defaultValueId);
+    parameterNames.add (voiceStartModulatorsDefaultValueId);
     updateNumAttributes();
 }
 
@@ -385,7 +386,7 @@ juce::ValueTree EventDataModulator::exportAsValueTree() const
 {
     auto v = VoiceStartModulator::exportAsValueTree();
     v.setProperty (slotIndexId, (double) slotIndex, nullptr);
-    v.setProperty (defaultValueId, (double) defaultValue, nullptr);
+    v.setProperty (voiceStartModulatorsDefaultValueId, (double) defaultValue, nullptr);
     return v;
 }
 
@@ -393,7 +394,7 @@ void EventDataModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
     applyAttribute (SlotIndex, (float) (double) v.getProperty (slotIndexId, 0.0));
-    applyAttribute (DefaultValue, (float) (double) v.getProperty (defaultValueId, 0.0));
+    applyAttribute (DefaultValue, (float) (double) v.getProperty (voiceStartModulatorsDefaultValueId, 0.0));
 }
 
 } // namespace vezu

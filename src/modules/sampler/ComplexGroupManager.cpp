@@ -25,8 +25,8 @@ const juce::Identifier cachedId ("cached");
 const juce::Identifier purgableId ("purgable");
 const juce::Identifier faderId ("fader");
 const juce::Identifier sourceTypeId ("sourceType");
-const juce::Identifier slotIndexId ("slotIndex");
-const juce::Identifier loKeyId ("LoKey");
+const juce::Identifier complexGroupManagerSlotIndexId ("slotIndex");
+const juce::Identifier complexGroupManagerLoKeyId ("LoKey");
 const juce::Identifier chromaticId ("isChromatic");
 
 bool isWhiteKey (int key) noexcept
@@ -185,7 +185,7 @@ public:
         const int src = getSourceNames().indexOf (data[sourceTypeId].toString());
         curve = c >= 0 ? c : curve;
         source = src >= 0 ? src : source;
-        slot = juce::jlimit (0, 16, (int) data[slotIndexId]);
+        slot = juce::jlimit (0, 16, (int) data[complexGroupManagerSlotIndexId]);
         connect (host);
     }
 
@@ -740,7 +740,7 @@ std::bitset<128> ComplexGroupManager::getLayerKeys (const juce::ValueTree& layer
 
     const int n = getLayerTokens (layerTree).size();
     const bool chromatic = layerTree[chromaticId];
-    int key = (int) layerTree[loKeyId];
+    int key = (int) layerTree[complexGroupManagerLoKeyId];
 
     for (int given = 0; given < n; ++key)
     {
@@ -1034,8 +1034,8 @@ juce::Result ComplexGroupManager::rebuild()
             if (!child.hasProperty (sourceTypeId))
                 child.setProperty (sourceTypeId, "Midi CC", nullptr);
 
-            if (!child.hasProperty (slotIndexId))
-                child.setProperty (slotIndexId, 1, nullptr);
+            if (!child.hasProperty (complexGroupManagerSlotIndexId))
+                child.setProperty (complexGroupManagerSlotIndexId, 1, nullptr);
         }
     }
 
@@ -1245,8 +1245,15 @@ void ComplexGroupManager::valueTreeChildOrderChanged (juce::ValueTree& parent, i
 
 void ComplexGroupManager::valueTreePropertyChanged (juce::ValueTree& child, const juce::Identifier& property)
 {
-    static const juce::Array<juce::Identifier> watched{ tokensId,     cachedId,    ignorableId, purgableId, faderId,
-                                                        sourceTypeId, slotIndexId, loKeyId,     chromaticId };
+    static const juce::Array<juce::Identifier> watched{ tokensId,
+                                                        cachedId,
+                                                        ignorableId,
+                                                        purgableId,
+                                                        faderId,
+                                                        sourceTypeId,
+                                                        complexGroupManagerSlotIndexId,
+                                                        complexGroupManagerLoKeyId,
+                                                        chromaticId };
 
     if (child.getParent() == stateTree && watched.contains (property))
         rebuild();

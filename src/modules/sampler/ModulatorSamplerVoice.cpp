@@ -11,7 +11,7 @@ namespace vezu
 
 namespace
 {
-SampleThreadPool* loadingPoolOf (ModulatorSampler* s)
+SampleThreadPool* modulatorSamplerVoiceLoadingPoolOf (ModulatorSampler* s)
 {
     auto* mc = s != nullptr ? s->getMainController() : nullptr;
     return mc != nullptr ? &mc->getSampleManager().getGlobalSampleThreadPool() : nullptr;
@@ -21,7 +21,7 @@ SampleThreadPool* loadingPoolOf (ModulatorSampler* s)
 ModulatorSamplerVoice::ModulatorSamplerVoice (ModulatorSampler* owner, int numMics)
     : ModulatorSynthVoice (owner), sampler (*owner)
 {
-    auto* pool = loadingPoolOf (owner);
+    auto* pool = modulatorSamplerVoiceLoadingPoolOf (owner);
 
     for (int i = 0; i < juce::jmax (1, numMics); ++i)
     {

@@ -20,7 +20,7 @@ const juce::Identifier saturationAmountId ("SaturationAmount");
 const juce::Identifier* const ownIds[] = { &octaveTransposeId, &semiTonesId,     &useFreqRatioId,
                                            &coarseFreqRatioId, &fineFreqRatioId, &saturationAmountId };
 
-int truncated (float v) noexcept
+int sineSynthTruncated (float v) noexcept
 {
     return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
 }
@@ -125,10 +125,10 @@ void SineSynth::applyAttribute (int index, float value)
     switch (index)
     {
     case OctaveTranspose:
-        octaveTranspose = truncated (value);
+        octaveTranspose = sineSynthTruncated (value);
         break;
     case SemiTones:
-        semiTones = truncated (value);
+        semiTones = sineSynthTruncated (value);
         break;
     case UseFreqRatio:
         useFreqRatio = value > 0.5f;

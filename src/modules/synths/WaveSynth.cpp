@@ -12,9 +12,11 @@ namespace vezu
 
 namespace
 {
-const char* const ownIds[] = { "OctaveTranspose1", "WaveForm1",   "Detune1",  "Pan1",       "OctaveTranspose2",
-                               "WaveForm2",        "Detune2",     "Pan2",     "Mix",        "EnableSecondOscillator",
-                               "PulseWidth1",      "PulseWidth2", "HardSync", "SemiTones1", "SemiTones2" };
+const char* const waveSynthOwnIds[] = {
+    "OctaveTranspose1", "WaveForm1",   "Detune1",  "Pan1",       "OctaveTranspose2",
+    "WaveForm2",        "Detune2",     "Pan2",     "Mix",        "EnableSecondOscillator",
+    "PulseWidth1",      "PulseWidth2", "HardSync", "SemiTones1", "SemiTones2"
+};
 
 // The stored order of the state, which differs from the attribute order.
 const int storedOrder[] = { WaveSynth::OctaveTranspose1,
@@ -33,7 +35,7 @@ const int storedOrder[] = { WaveSynth::OctaveTranspose1,
                             WaveSynth::PulseWidth2,
                             WaveSynth::HardSync };
 
-int truncated (float v) noexcept
+int waveSynthTruncated (float v) noexcept
 {
     return std::isfinite (v) ? (int) juce::jlimit (-1.0e6f, 1.0e6f, v) : 0;
 }
@@ -43,7 +45,7 @@ double limitedWidth (float v) noexcept
     return std::isfinite (v) ? juce::jlimit (0.0, 1.0, (double) v) : 0.5;
 }
 
-double globalPitchFactorOf (ModulatorSynth& s)
+double waveSynthGlobalPitchFactorOf (ModulatorSynth& s)
 {
     auto* mc = s.getMainController();
     return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
@@ -77,7 +79,7 @@ WaveSynth::WaveSynth (ModuleHost* mc, const juce::String& id, int numVoices) : M
 
     setWaveformValueTransform ([] (float v) { return 2.0f * v - 1.0f; });
 
-    for (const auto* name : ownIds)
+    for (const auto* name : waveSynthOwnIds)
         parameterNames.add (name);
 
     updateNumAttributes();
@@ -180,7 +182,7 @@ void WaveSynth::applyAttribute (int index, float value)
     switch (index)
     {
     case OctaveTranspose1:
-        octaveTranspose1 = truncated (value);
+        octaveTranspose1 = waveSynthTruncated (value);
         refreshFrequencyRatio (0);
         break;
     case Detune1:
@@ -188,11 +190,11 @@ void WaveSynth::applyAttribute (int index, float value)
         refreshFrequencyRatio (0);
         break;
     case SemiTones1:
-        semiTones1 = truncated (value);
+        semiTones1 = waveSynthTruncated (value);
         refreshFrequencyRatio (0);
         break;
     case OctaveTranspose2:
-        octaveTranspose2 = truncated (value);
+        octaveTranspose2 = waveSynthTruncated (value);
         refreshFrequencyRatio (1);
         break;
     case Detune2:
@@ -200,15 +202,15 @@ void WaveSynth::applyAttribute (int index, float value)
         refreshFrequencyRatio (1);
         break;
     case SemiTones2:
-        semiTones2 = truncated (value);
+        semiTones2 = waveSynthTruncated (value);
         refreshFrequencyRatio (1);
         break;
     case WaveForm1:
-        waveForm1 = truncated (value);
+        waveForm1 = waveSynthTruncated (value);
         refreshWaveform (0);
         break;
     case WaveForm2:
-        waveForm2 = truncated (value);
+        waveForm2 = waveSynthTruncated (value);
         refreshWaveform (1);
         break;
     case Pan1:
@@ -464,7 +466,7 @@ void WaveSynthVoice::startNote (int midiNoteNumber, float velocity, juce::Synthe
 
     const double hz = 440.0 *
                       std::pow (2.0, (double) (midiNoteNumber + getCurrentEvent().getTransposeAmount() - 69) / 12.0) *
-                      globalPitchFactorOf (synth);
+                      waveSynthGlobalPitchFactorOf (synth);
     uptimeDelta = 1.0;
 
     const double offset = (double) getCurrentEvent().getStartOffset();

@@ -17,8 +17,8 @@ const juce::Identifier amountId ("amount");
 const juce::Identifier sampleRateId ("sampleRate");
 const juce::Identifier rootId ("Root");
 const juce::Identifier noteNumberId ("noteNumber");
-const juce::Identifier loKeyId ("LoKey");
-const juce::Identifier hiKeyId ("HiKey");
+const juce::Identifier wavetableSoundLoKeyId ("LoKey");
+const juce::Identifier wavetableSoundHiKeyId ("HiKey");
 const juce::Identifier dynamicPhaseId ("dynamic_phase");
 
 juce::int64 storedBytesOf (const juce::var& v)
@@ -80,10 +80,10 @@ WavetableSound::WavetableSound (const juce::ValueTree& v)
     if (juce::isPositiveAndBelow (rootNote, 128))
         midiNotes.set ((size_t) rootNote);
 
-    if (v.hasProperty (loKeyId))
+    if (v.hasProperty (wavetableSoundLoKeyId))
     {
-        const int lo = juce::jmax (0, clampedNote (v.getProperty (loKeyId)));
-        const int hi = juce::jmin (127, clampedNote (v.getProperty (hiKeyId, -1)));
+        const int lo = juce::jmax (0, clampedNote (v.getProperty (wavetableSoundLoKeyId)));
+        const int hi = juce::jmin (127, clampedNote (v.getProperty (wavetableSoundHiKeyId, -1)));
 
         for (int n = lo; n <= hi; ++n)
             midiNotes.set ((size_t) n);

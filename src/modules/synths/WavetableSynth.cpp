@@ -17,14 +17,14 @@ namespace vezu
 
 namespace
 {
-const char* const ownIds[] = { "HqMode", "LoadedBankIndex", "TableIndexValue", "RefreshMipmap" };
+const char* const wavetableSynthOwnIds[] = { "HqMode", "LoadedBankIndex", "TableIndexValue", "RefreshMipmap" };
 
-int truncated (float v) noexcept
+int wavetableSynthTruncated (float v) noexcept
 {
     return std::isfinite (v) ? (int) juce::jlimit (-1.0e9f, 1.0e9f, v) : 0;
 }
 
-double globalPitchFactorOf (ModulatorSynth& s)
+double wavetableSynthGlobalPitchFactorOf (ModulatorSynth& s)
 {
     auto* mc = s.getMainController();
     return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
@@ -72,7 +72,7 @@ WavetableSynth::WavetableSynth (ModuleHost* mc, const juce::String& id, int numV
     tableIndexChain = tableIndexHolder->getChain();
     tableIndexBipolarChain = tableIndexBipolarHolder->getChain();
 
-    for (const auto* name : ownIds)
+    for (const auto* name : wavetableSynthOwnIds)
         parameterNames.add (name);
 
     updateNumAttributes();
@@ -151,7 +151,7 @@ void WavetableSynth::applyAttribute (int index, float value)
         forEachVoice (*this, [b = hqMode.load()] (WavetableSynthVoice& v) { v.setCubicInterpolation (b); });
         break;
     case LoadedBankIndex:
-        loadWavetableAtIndex (truncated (value));
+        loadWavetableAtIndex (wavetableSynthTruncated (value));
         break;
     case TableIndexValue:
         setTableIndex (value);
@@ -1051,14 +1051,14 @@ juce::ValueTree WavetableSynth::exportAsValueTree() const
 {
     auto v = ModulatorSynth::exportAsValueTree();
 
-    v.setProperty (ownIds[0], (double) getAttribute (HqMode), nullptr);
-    v.setProperty (ownIds[1], (double) getAttribute (LoadedBankIndex), nullptr);
+    v.setProperty (wavetableSynthOwnIds[0], (double) getAttribute (HqMode), nullptr);
+    v.setProperty (wavetableSynthOwnIds[1], (double) getAttribute (LoadedBankIndex), nullptr);
 
     if (currentBankIndex.load() == resynthesisIndex)
         saveToValueTree (v);
 
-    v.setProperty (ownIds[2], (double) getAttribute (TableIndexValue), nullptr);
-    v.setProperty (ownIds[3], (double) getAttribute (RefreshMipmap), nullptr);
+    v.setProperty (wavetableSynthOwnIds[2], (double) getAttribute (TableIndexValue), nullptr);
+    v.setProperty (wavetableSynthOwnIds[3], (double) getAttribute (RefreshMipmap), nullptr);
     return v;
 }
 
@@ -1066,9 +1066,9 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
 {
     ModulatorSynth::restoreFromValueTree (v);
 
-    const auto bank = (float) (double) v.getProperty (ownIds[1], 0.0);
+    const auto bank = (float) (double) v.getProperty (wavetableSynthOwnIds[1], 0.0);
 
-    if (truncated (bank) == resynthesisIndex)
+    if (wavetableSynthTruncated (bank) == resynthesisIndex)
     {
         currentBankIndex.store (resynthesisIndex);
         AudioSampleProcessor::restoreFromValueTree (v);
@@ -1078,9 +1078,9 @@ void WavetableSynth::restoreFromValueTree (const juce::ValueTree& v)
         applyAttribute (LoadedBankIndex, bank);
     }
 
-    applyAttribute (HqMode, (float) (double) v.getProperty (ownIds[0], 0.0));
-    applyAttribute (TableIndexValue, (float) (double) v.getProperty (ownIds[2], 1.0));
-    applyAttribute (RefreshMipmap, (float) (double) v.getProperty (ownIds[3], 0.0));
+    applyAttribute (HqMode, (float) (double) v.getProperty (wavetableSynthOwnIds[0], 0.0));
+    applyAttribute (TableIndexValue, (float) (double) v.getProperty (wavetableSynthOwnIds[2], 1.0));
+    applyAttribute (RefreshMipmap, (float) (double) v.getProperty (wavetableSynthOwnIds[3], 0.0));
 }
 
 // Voice ----------------------------------------------------------------------------------------
@@ -1145,8 +1145,8 @@ bool WavetableSynthVoice::updateSound (double pitchFactor, WavetableSound* s) no
     currentSound.store (s, std::memory_order_relaxed);
     tableSize = s->tableSize;
 
-    const double d =
-        std::pow (2.0, (double) (noteNumber - s->rootNote) / 12.0) * s->pitchRatio * globalPitchFactorOf (synth);
+    const double d = std::pow (2.0, (double) (noteNumber - s->rootNote) / 12.0) * s->pitchRatio *
+                     wavetableSynthGlobalPitchFactorOf (synth);
 
     // The read position keeps its place in the cycle when the table length changes.
     if (baseDelta != 0.0)

@@ -8,7 +8,7 @@ namespace vezu
 namespace
 {
 const juce::Identifier useTableId ("UseTable");
-const juce::Identifier invertedId ("Inverted");
+const juce::Identifier globalModulatorInvertedId ("Inverted");
 const juce::Identifier connectionId ("Connection");
 const juce::Identifier tableDataId ("TableData");
 } // namespace
@@ -144,7 +144,7 @@ void GlobalModulator::connectPendingModulators (Processor& root)
 void GlobalModulator::writeGlobalState (juce::ValueTree& v) const
 {
     v.setProperty (useTableId, useTable, nullptr);
-    v.setProperty (invertedId, inverted, nullptr);
+    v.setProperty (globalModulatorInvertedId, inverted, nullptr);
 
     if (auto* t = getTableUnchecked (0))
         v.setProperty (tableDataId, t->toBase64String(), nullptr);
@@ -155,7 +155,7 @@ void GlobalModulator::writeGlobalState (juce::ValueTree& v) const
 void GlobalModulator::restoreGlobalState (const juce::ValueTree& v)
 {
     useTable = (bool) v.getProperty (useTableId, false);
-    inverted = (bool) v.getProperty (invertedId, false);
+    inverted = (bool) v.getProperty (globalModulatorInvertedId, false);
 
     if (auto* t = getTableUnchecked (0); t != nullptr && v.hasProperty (tableDataId))
         t->fromBase64String (v[tableDataId].toString());

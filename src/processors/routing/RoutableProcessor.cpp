@@ -13,7 +13,7 @@ constexpr float silenceThreshold = 3.1622776e-5f; // 10^-4.5
 
 const juce::Identifier numSourceChannelsId ("NumSourceChannels");
 
-juce::Identifier channelId (int i)
+juce::Identifier routableProcessorChannelId (int i)
 {
     return juce::Identifier ("Channel" + juce::String (i));
 }
@@ -458,7 +458,7 @@ juce::ValueTree RoutableProcessor::MatrixData::exportAsValueTree() const
 
     for (int i = 0; i < numSourceChannels; ++i)
     {
-        v.setProperty (channelId (i), channelConnections[i], nullptr);
+        v.setProperty (routableProcessorChannelId (i), channelConnections[i], nullptr);
         v.setProperty (sendId (i), sendConnections[i], nullptr);
     }
 
@@ -478,8 +478,8 @@ void RoutableProcessor::MatrixData::restoreFromValueTree (const juce::ValueTree&
 
         for (int i = 0; i < numSourceChannels; ++i)
         {
-            if (v.hasProperty (channelId (i)))
-                channelConnections[i] = sanitiseDestination ((int) v.getProperty (channelId (i)));
+            if (v.hasProperty (routableProcessorChannelId (i)))
+                channelConnections[i] = sanitiseDestination ((int) v.getProperty (routableProcessorChannelId (i)));
 
             if (v.hasProperty (sendId (i)))
                 sendConnections[i] = sanitiseDestination ((int) v.getProperty (sendId (i)));

@@ -24,11 +24,11 @@ const juce::Identifier minId ("min");
 const juce::Identifier maxId ("max");
 const juce::Identifier lowId ("low");
 const juce::Identifier highId ("high");
-const juce::Identifier skewId ("skew");
+const juce::Identifier macroControlBroadcasterSkewId ("skew");
 const juce::Identifier stepId ("step");
-const juce::Identifier invertedId ("inverted");
+const juce::Identifier macroControlBroadcasterInvertedId ("inverted");
 const juce::Identifier readOnlyId ("readonly");
-const juce::Identifier converterId ("converter");
+const juce::Identifier macroControlBroadcasterConverterId ("converter");
 
 // The other-change slot that tells a module and the root chain their macro connections changed.
 constexpr int macroChangeSlot = 1;
@@ -79,11 +79,12 @@ juce::ValueTree MacroControlBroadcaster::MacroControlledParameterData::exportAsV
     v.setProperty (maxId, totalRange.end, nullptr);
     v.setProperty (lowId, parameterRange.start, nullptr);
     v.setProperty (highId, parameterRange.end, nullptr);
-    v.setProperty (skewId, parameterRange.skew, nullptr);
+    v.setProperty (macroControlBroadcasterSkewId, parameterRange.skew, nullptr);
     v.setProperty (stepId, parameterRange.interval, nullptr);
-    v.setProperty (invertedId, inverted, nullptr);
+    v.setProperty (macroControlBroadcasterInvertedId, inverted, nullptr);
     v.setProperty (readOnlyId, readOnly, nullptr);
-    v.setProperty (converterId, converter.active ? converter.toString() : juce::String(), nullptr);
+    v.setProperty (macroControlBroadcasterConverterId, converter.active ? converter.toString() : juce::String(),
+                   nullptr);
     return v;
 }
 
@@ -93,7 +94,7 @@ void MacroControlBroadcaster::MacroControlledParameterData::restoreFromValueTree
     parameterIndex = (int) v.getProperty (parameterId, -1);
     parameterName = v.getProperty (parameterNameId, juce::String()).toString();
 
-    const auto skew = (double) v.getProperty (skewId, 1.0);
+    const auto skew = (double) v.getProperty (macroControlBroadcasterSkewId, 1.0);
 
     // A range the tree cannot describe (reversed, non-finite, skew not above 0) would feed
     // nonsense to every attribute the macro moves: such a connection sweeps 0..1.
@@ -111,9 +112,10 @@ void MacroControlBroadcaster::MacroControlledParameterData::restoreFromValueTree
     totalRange = makeRange ((double) v.getProperty (minId, 0.0), (double) v.getProperty (maxId, 1.0), 0.0);
     parameterRange = makeRange ((double) v.getProperty (lowId, 0.0), (double) v.getProperty (highId, 1.0),
                                 (double) v.getProperty (stepId, 0.0));
-    inverted = (bool) v.getProperty (invertedId, false);
+    inverted = (bool) v.getProperty (macroControlBroadcasterInvertedId, false);
     readOnly = (bool) v.getProperty (readOnlyId, true);
-    converter = ValueToTextConverter::fromString (v.getProperty (converterId, juce::String()).toString());
+    converter = ValueToTextConverter::fromString (
+        v.getProperty (macroControlBroadcasterConverterId, juce::String()).toString());
     customAutomation = false;
 
     auto* p = ProcessorHelpers::findProcessorById (broadcaster.owner, processorId);

@@ -9,7 +9,7 @@ namespace vezu
 
 namespace
 {
-bool holdsVoiceModulators (const ModulatorChain* c) noexcept
+bool modulatorSynthVoiceHoldsVoiceModulators (const ModulatorChain* c) noexcept
 {
     return c != nullptr && !c->isBypassed() && (c->hasVoiceModulators() || c->hasActiveMonoEnvelopes());
 }
@@ -78,7 +78,7 @@ void ModulatorSynthVoice::stopVoiceInChains()
         return;
 
     for (auto* c : { ownerSynth->getGainChain(), ownerSynth->getPitchChain() })
-        if (holdsVoiceModulators (c))
+        if (modulatorSynthVoiceHoldsVoiceModulators (c))
             c->stopVoice (voiceIndex);
 
     if (auto* fx = ownerSynth->getEffectChain())

@@ -7,7 +7,7 @@ namespace radedodade
 
 namespace
 {
-constexpr int maxFrameChannels = 8;
+constexpr int softBypassNodeMaxFrameChannels = 8;
 }
 
 SoftBypassNode::SoftBypassNode (DspNetwork* network, juce::ValueTree d) : SerialNode (network, d)
@@ -135,7 +135,7 @@ void SoftBypassNode::processPiece (ProcessDataDyn& d)
 
 void SoftBypassNode::processFrame (FrameDataDyn& f)
 {
-    if (f.numChannels < 1 || f.numChannels > maxFrameChannels)
+    if (f.numChannels < 1 || f.numChannels > softBypassNodeMaxFrameChannels)
         return;
 
     takeRequests();
@@ -143,7 +143,7 @@ void SoftBypassNode::processFrame (FrameDataDyn& f)
     if (ramp.isRamping())
     {
         const auto g = ramp.advance();
-        float y[maxFrameChannels];
+        float y[softBypassNodeMaxFrameChannels];
 
         for (int c = 0; c < f.numChannels; ++c)
             y[c] = f.data[c] * g;

@@ -15,7 +15,7 @@ namespace
 
 const juce::Identifier bypassedId ("Bypassed");
 
-juce::ValueTree nearestNodeTree (juce::ValueTree t)
+juce::ValueTree connectionSourceManagerNearestNodeTree (juce::ValueTree t)
 {
     for (; t.isValid(); t = t.getParent())
         if (t.getType() == PropertyIds::Node)
@@ -188,7 +188,8 @@ void ConnectionSourceManager::connectionChildChanged (const juce::ValueTree& chi
     if (wasAdded)
     {
         retired.clear();
-        listeners.add (new CableRemoveListener (*this, child, nearestNodeTree (connectionsTree)));
+        listeners.add (
+            new CableRemoveListener (*this, child, connectionSourceManagerNearestNodeTree (connectionsTree)));
     }
     else
     {

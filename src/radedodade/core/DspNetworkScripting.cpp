@@ -12,7 +12,7 @@ namespace
 {
 using V = const juce::var&;
 
-DspNetwork* self (vezu::ApiClass* o)
+DspNetwork* asDspNetworkScripting (vezu::ApiClass* o)
 {
     return static_cast<DspNetwork*> (o);
 }
@@ -33,48 +33,48 @@ void DspNetwork::registerScriptMethods()
     addFunction1 ("processBlock",
                   [] (vezu::ApiClass* o, V data) -> juce::var
                   {
-                      self (o)->processScriptBuffers (data);
+                      asDspNetworkScripting (o)->processScriptBuffers (data);
                       return juce::var::undefined();
                   });
     addFunction2 ("prepareToPlay",
                   [] (vezu::ApiClass* o, V sampleRate, V blockSize) -> juce::var
                   {
-                      self (o)->prepareToPlay ((double) sampleRate, (double) blockSize);
+                      asDspNetworkScripting (o)->prepareToPlay ((double) sampleRate, (double) blockSize);
                       return juce::var::undefined();
                   });
-    addFunction2 ("create",
-                  [] (vezu::ApiClass* o, V path, V id) { return self (o)->create (path.toString(), id.toString()); });
+    addFunction2 ("create", [] (vezu::ApiClass* o, V path, V id)
+                  { return asDspNetworkScripting (o)->create (path.toString(), id.toString()); });
     addFunction3 ("createAndAdd", [] (vezu::ApiClass* o, V path, V id, V parent)
-                  { return self (o)->createAndAdd (path.toString(), id.toString(), parent); });
+                  { return asDspNetworkScripting (o)->createAndAdd (path.toString(), id.toString(), parent); });
     addFunction1 ("get",
                   [] (vezu::ApiClass* o, V key)
                   {
-                      self (o)->checkValid();
-                      return self (o)->get (key);
+                      asDspNetworkScripting (o)->checkValid();
+                      return asDspNetworkScripting (o)->get (key);
                   });
     addFunction1 ("setForwardControlsToParameters",
                   [] (vezu::ApiClass* o, V shouldForward) -> juce::var
                   {
-                      self (o)->checkValid();
-                      self (o)->setForwardControlsToParameters ((bool) shouldForward);
+                      asDspNetworkScripting (o)->checkValid();
+                      asDspNetworkScripting (o)->setForwardControlsToParameters ((bool) shouldForward);
                       return juce::var::undefined();
                   });
     addFunction1 ("setParameterDataFromJSON",
                   [] (vezu::ApiClass* o, V d) -> juce::var
                   {
-                      self (o)->setParameterDataFromJSON (d);
+                      asDspNetworkScripting (o)->setParameterDataFromJSON (d);
                       return true;
                   });
     addFunction1 ("createTest", [] (vezu::ApiClass*, V) { return juce::var(); });
     addFunction2 ("clear",
                   [] (vezu::ApiClass* o, V removeFromSignalChain, V removeDetached) -> juce::var
                   {
-                      self (o)->clear ((bool) removeFromSignalChain, (bool) removeDetached);
+                      asDspNetworkScripting (o)->clear ((bool) removeFromSignalChain, (bool) removeDetached);
                       return juce::var::undefined();
                   });
-    addFunction2 ("createFromJSON",
-                  [] (vezu::ApiClass* o, V d, V parent) { return self (o)->createFromJSON (d, parent); });
-    addFunction0 ("undo", [] (vezu::ApiClass* o) -> juce::var { return self (o)->undo(); });
+    addFunction2 ("createFromJSON", [] (vezu::ApiClass* o, V d, V parent)
+                  { return asDspNetworkScripting (o)->createFromJSON (d, parent); });
+    addFunction0 ("undo", [] (vezu::ApiClass* o) -> juce::var { return asDspNetworkScripting (o)->undo(); });
 }
 
 void DspNetwork::checkValid() const

@@ -11,9 +11,9 @@ namespace radedodade
 namespace
 {
 
-constexpr int numConstantSlots = 8;
+constexpr int nodeBaseNumConstantSlots = 8;
 
-NodeBase* self (vezu::ApiClass* o)
+NodeBase* asNodeBase (vezu::ApiClass* o)
 {
     return static_cast<NodeBase*> (o);
 }
@@ -21,7 +21,7 @@ NodeBase* self (vezu::ApiClass* o)
 /** Calls on a node whose network's holder is gone stop with the network's script error. */
 void checkNetworkOf (vezu::ApiClass* o)
 {
-    if (auto* n = self (o)->getRootNetwork())
+    if (auto* n = asNodeBase (o)->getRootNetwork())
         n->checkValid();
 }
 
@@ -35,8 +35,8 @@ NodeBase::Holder::~Holder()
 }
 
 NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
-    : ConstScriptingObject (network != nullptr ? network->getScriptProcessor() : nullptr, numConstantSlots), data (d),
-      parent (network)
+    : ConstScriptingObject (network != nullptr ? network->getScriptProcessor() : nullptr, nodeBaseNumConstantSlots),
+      data (d), parent (network)
 {
     auto* um = getUndoManager();
 
@@ -66,7 +66,7 @@ NodeBase::NodeBase (DspNetwork* network, juce::ValueTree d)
         const auto id = p[PropertyIds::ID].toString();
 
         // The constant table has room for a fixed number; the rest are dropped.
-        if (id.isEmpty() || numConstants == numConstantSlots)
+        if (id.isEmpty() || numConstants == nodeBaseNumConstantSlots)
             continue;
 
         addConstant (id, id);
@@ -81,13 +81,13 @@ void NodeBase::registerScriptMethods()
     addFunction0 ("reset",
                   [] (vezu::ApiClass* o) -> juce::var
                   {
-                      self (o)->resetFromScript();
+                      asNodeBase (o)->resetFromScript();
                       return juce::var::undefined();
                   });
     addFunction2 ("set",
                   [] (vezu::ApiClass* o, V id, V value) -> juce::var
                   {
-                      self (o)->setScriptProperty (id.toString(), value);
+                      asNodeBase (o)->setScriptProperty (id.toString(), value);
                       return juce::var::undefined();
                   });
     addFunction1 ("get",
@@ -95,31 +95,31 @@ void NodeBase::registerScriptMethods()
                   {
                       checkNetworkOf (o);
                       const auto key = id.toString();
-                      return key.isEmpty() ? juce::var::undefined() : self (o)->getNodeProperty (key);
+                      return key.isEmpty() ? juce::var::undefined() : asNodeBase (o)->getNodeProperty (key);
                   });
     addFunction1 ("setBypassed",
                   [] (vezu::ApiClass* o, V shouldBeBypassed) -> juce::var
                   {
-                      self (o)->setBypassed ((bool) shouldBeBypassed);
+                      asNodeBase (o)->setBypassed ((bool) shouldBeBypassed);
                       return juce::var::undefined();
                   });
     addFunction0 ("isBypassed",
                   [] (vezu::ApiClass* o) -> juce::var
                   {
                       checkNetworkOf (o);
-                      return self (o)->isBypassed();
+                      return asNodeBase (o)->isBypassed();
                   });
     addFunction2 ("setParent",
                   [] (vezu::ApiClass* o, V parentNode, V index) -> juce::var
                   {
                       checkNetworkOf (o);
-                      self (o)->setParentFromScript (parentNode, (int) index);
+                      asNodeBase (o)->setParentFromScript (parentNode, (int) index);
                       return juce::var::undefined();
                   });
     addFunction1 ("getOrCreateParameter",
                   [] (vezu::ApiClass* o, V key) -> juce::var
                   {
-                      if (auto* p = self (o)->getOrCreateParameter (key))
+                      if (auto* p = asNodeBase (o)->getOrCreateParameter (key))
                           return juce::var (p);
 
                       return juce::var();
@@ -127,7 +127,7 @@ void NodeBase::registerScriptMethods()
     addFunction1 ("getParameter",
                   [] (vezu::ApiClass* o, V key) -> juce::var
                   {
-                      if (auto* p = self (o)->getParameterForScriptKey (key))
+                      if (auto* p = asNodeBase (o)->getParameterForScriptKey (key))
                           return juce::var (p);
 
                       return juce::var::undefined();
@@ -136,23 +136,24 @@ void NodeBase::registerScriptMethods()
                   [] (vezu::ApiClass* o, V target, V sourceInfo) -> juce::var
                   {
                       if (auto* p = dynamic_cast<Parameter*> (target.getObject()))
-                          return self (o)->addModulationConnection (sourceInfo, p);
+                          return asNodeBase (o)->addModulationConnection (sourceInfo, p);
 
                       return juce::var::undefined();
                   });
     addFunction1 ("connectToBypass",
                   [] (vezu::ApiClass* o, V sourceInfo) -> juce::var
                   {
-                      self (o)->connectToBypass (sourceInfo);
+                      asNodeBase (o)->connectToBypass (sourceInfo);
                       return juce::var::undefined();
                   });
     addFunction3 ("setComplexDataIndex",
                   [] (vezu::ApiClass* o, V type, V slot, V index) -> juce::var
-                  { return self (o)->setComplexDataIndex (type.toString(), (int) slot, (int) index); });
-    addFunction0 ("getNumParameters", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getNumParameters(); });
+                  { return asNodeBase (o)->setComplexDataIndex (type.toString(), (int) slot, (int) index); });
+    addFunction0 ("getNumParameters",
+                  [] (vezu::ApiClass* o) -> juce::var { return asNodeBase (o)->getNumParameters(); });
     addFunction1 ("getChildNodes",
                   [] (vezu::ApiClass* o, V recursive) -> juce::var
-                  { return self (o)->getChildNodesForScript ((bool) recursive); });
+                  { return asNodeBase (o)->getChildNodesForScript ((bool) recursive); });
 }
 
 void NodeBase::setScriptProperty (const juce::String& id, const juce::var& value)

@@ -16,7 +16,7 @@ namespace radedodade
 namespace
 {
 
-Parameter* self (vezu::ApiClass* o)
+Parameter* asParameter (vezu::ApiClass* o)
 {
     return static_cast<Parameter*> (o);
 }
@@ -37,34 +37,34 @@ Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
 {
     using V = const juce::var&;
 
-    addFunction0 ("getValue", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getValue(); });
-    addFunction1 ("addConnectionFrom", [] (vezu::ApiClass* o, V d) { return self (o)->addConnectionFrom (d); });
+    addFunction0 ("getValue", [] (vezu::ApiClass* o) -> juce::var { return asParameter (o)->getValue(); });
+    addFunction1 ("addConnectionFrom", [] (vezu::ApiClass* o, V d) { return asParameter (o)->addConnectionFrom (d); });
     addFunction1 ("setValueAsync",
                   [] (vezu::ApiClass* o, V v) -> juce::var
                   {
-                      self (o)->forwardToDynamicTarget ((double) v);
+                      asParameter (o)->forwardToDynamicTarget ((double) v);
                       return {};
                   });
     addFunction1 ("setValueSync",
                   [] (vezu::ApiClass* o, V v) -> juce::var
                   {
-                      self (o)->setValueProperty ((double) v);
+                      asParameter (o)->setValueProperty ((double) v);
                       return {};
                   });
     addFunction2 ("setRangeProperty",
                   [] (vezu::ApiClass* o, V id, V v) -> juce::var
                   {
-                      self (o)->setRangeProperty (id.toString(), v);
+                      asParameter (o)->setRangeProperty (id.toString(), v);
                       return {};
                   });
-    addFunction0 ("getId", [] (vezu::ApiClass* o) -> juce::var { return self (o)->getId(); });
+    addFunction0 ("getId", [] (vezu::ApiClass* o) -> juce::var { return asParameter (o)->getId(); });
     addFunction1 ("setRangeFromObject",
                   [] (vezu::ApiClass* o, V obj) -> juce::var
                   {
-                      self (o)->setRangeFromObject (obj);
+                      asParameter (o)->setRangeFromObject (obj);
                       return {};
                   });
-    addFunction0 ("getRangeObject", [] (vezu::ApiClass* o) { return self (o)->getRangeObject(); });
+    addFunction0 ("getRangeObject", [] (vezu::ApiClass* o) { return asParameter (o)->getRangeObject(); });
 
     for (const auto* name : { "MinValue", "MaxValue", "MidPoint", "StepSize" })
         addConstant (name, juce::String (name));

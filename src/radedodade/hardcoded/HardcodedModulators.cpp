@@ -11,7 +11,7 @@ namespace
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 
 /** Whether the audio thread may use the node: it holds the read lock, or is the writer. */
-bool canRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
+bool hardcodedModulatorsCanRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
 {
     return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
 }
@@ -61,7 +61,7 @@ void HardcodedTimeVariantModulator::handleVezuEvent (const VezuEvent& e)
 {
     ReadLock sl (lock);
 
-    if (!canRead (sl, lock) || node == nullptr)
+    if (!hardcodedModulatorsCanRead (sl, lock) || node == nullptr)
         return;
 
     auto copy = e;
@@ -72,7 +72,7 @@ void HardcodedTimeVariantModulator::calculateBlock (int startSample, int numSamp
 {
     ReadLock sl (lock);
 
-    if (!canRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
+    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
         return;
 
     // The network makes the signal: it starts from silence.
@@ -173,7 +173,7 @@ void HardcodedEnvelopeModulator::handleVezuEvent (const VezuEvent& e)
     ReadLock sl (lock);
 
     // Read under the lock: an exchange never hands an event to a network being deleted.
-    if (!canRead (sl, lock) || node == nullptr)
+    if (!hardcodedModulatorsCanRead (sl, lock) || node == nullptr)
         return;
 
     auto copy = e;
@@ -184,7 +184,7 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 {
     ReadLock sl (lock);
 
-    if (!canRead (sl, lock) || !canRenderNode())
+    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode())
         return 0.0f;
 
     auto start = lastEvent;
@@ -204,7 +204,7 @@ void HardcodedEnvelopeModulator::calculateBlock (int startSample, int numSamples
 {
     ReadLock sl (lock);
 
-    if (!canRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
+    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
         return;
 
     radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, getCurrentVoice());

@@ -12,7 +12,7 @@ namespace
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 
 /** Whether the audio thread may use the node: it holds the read lock, or is the writer. */
-bool canRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
+bool hardcodedSynthesiserCanRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
 {
     return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
 }
@@ -200,7 +200,7 @@ void HardcodedSynthesiser::receiveEvent (const VezuEvent& e)
     ReadLock sl (HardcodedSwappableEffect::lock);
 
     // Read under the lock: an exchange never hands an event to a network being deleted.
-    if (!canRead (sl, HardcodedSwappableEffect::lock) || node == nullptr)
+    if (!hardcodedSynthesiserCanRead (sl, HardcodedSwappableEffect::lock) || node == nullptr)
         return;
 
     auto copy = e;
@@ -340,7 +340,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
         ReadLock sl (synth.HardcodedSwappableEffect::lock);
 
         // Being exchanged, or nothing to run: the voice buffer stays as the base left it.
-        if (!canRead (sl, synth.HardcodedSwappableEffect::lock) || !synth.canRenderNode())
+        if (!hardcodedSynthesiserCanRead (sl, synth.HardcodedSwappableEffect::lock) || !synth.canRenderNode())
             return;
 
         auto& node = *synth.node;

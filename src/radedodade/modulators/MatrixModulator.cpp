@@ -19,7 +19,7 @@ namespace vezu
 namespace
 {
 const juce::Identifier valueId ("Value");
-const juce::Identifier smoothingTimeId ("SmoothingTime");
+const juce::Identifier matrixModulatorSmoothingTimeId ("SmoothingTime");
 const juce::Identifier customIdId ("CustomId");
 const juce::Identifier inputRangeId ("InputRange");
 const juce::Identifier outputRangeId ("OutputRange");
@@ -200,7 +200,7 @@ MatrixModulator::MatrixModulator (ModuleHost* mc, const juce::String& id, int nu
         root->getHandler()->addListener (this);
 
     parameterNames.add (valueId);
-    parameterNames.add (smoothingTimeId);
+    parameterNames.add (matrixModulatorSmoothingTimeId);
     updateNumAttributes();
 
     for (int i = 0; i < numVoices; ++i)
@@ -992,7 +992,7 @@ juce::ValueTree MatrixModulator::exportAsValueTree() const
     auto v = EnvelopeModulator::exportAsValueTree();
     v.setProperty (customIdId, customId, nullptr);
     v.setProperty (valueId, (double) value, nullptr);
-    v.setProperty (smoothingTimeId, (double) smoothingTime, nullptr);
+    v.setProperty (matrixModulatorSmoothingTimeId, (double) smoothingTime, nullptr);
     v.appendChild (valueRange.createCopy(), nullptr);
     return v;
 }
@@ -1001,7 +1001,8 @@ void MatrixModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     EnvelopeModulator::restoreFromValueTree (v);
     setAttribute (Value, (float) (double) v.getProperty (valueId, 0.0), juce::dontSendNotification);
-    setAttribute (SmoothingTime, (float) (double) v.getProperty (smoothingTimeId, 0.0), juce::dontSendNotification);
+    setAttribute (SmoothingTime, (float) (double) v.getProperty (matrixModulatorSmoothingTimeId, 0.0),
+                  juce::dontSendNotification);
     customId = v[customIdId].toString();
 
     const auto stored = v.getChildWithName ("ValueRange");

@@ -28,7 +28,7 @@ Box boxOf (const Self& r)
     return { a.getX(), a.getY(), a.getWidth(), a.getHeight() };
 }
 
-void store (Self& r, const Box& b)
+void rectangleMethodsStore (Self& r, const Box& b)
 {
     r.setRectangle ({ b.x, b.y, b.w, b.h });
 }
@@ -73,7 +73,7 @@ bool readBox (const Args& a, Box& b)
 juce::var result (Self& self, const Box& b)
 {
     auto copy = self.clone();
-    store (*static_cast<Self*> (copy.get()), b);
+    rectangleMethodsStore (*static_cast<Self*> (copy.get()), b);
     return juce::var (copy.get());
 }
 
@@ -111,7 +111,7 @@ juce::var removeFromTop (Self& self, const Args& a)
     auto b = boxOf (self);
     const auto n = juce::jmin (number (a, 0), b.h);
     const Box removed{ b.x, b.y, b.w, n };
-    store (self, { b.x, b.y + n, b.w, b.h - n });
+    rectangleMethodsStore (self, { b.x, b.y + n, b.w, b.h - n });
     return result (self, removed);
 }
 
@@ -120,7 +120,7 @@ juce::var removeFromLeft (Self& self, const Args& a)
     auto b = boxOf (self);
     const auto n = juce::jmin (number (a, 0), b.w);
     const Box removed{ b.x, b.y, n, b.h };
-    store (self, { b.x + n, b.y, b.w - n, b.h });
+    rectangleMethodsStore (self, { b.x + n, b.y, b.w - n, b.h });
     return result (self, removed);
 }
 
@@ -129,7 +129,7 @@ juce::var removeFromRight (Self& self, const Args& a)
     auto b = boxOf (self);
     const auto n = juce::jmin (number (a, 0), b.w);
     const Box removed{ b.x + b.w - n, b.y, n, b.h };
-    store (self, { b.x, b.y, b.w - n, b.h });
+    rectangleMethodsStore (self, { b.x, b.y, b.w - n, b.h });
     return result (self, removed);
 }
 
@@ -138,7 +138,7 @@ juce::var removeFromBottom (Self& self, const Args& a)
     auto b = boxOf (self);
     const auto n = juce::jmin (number (a, 0), b.h);
     const Box removed{ b.x, b.y + b.h - n, b.w, n };
-    store (self, { b.x, b.y, b.w, b.h - n });
+    rectangleMethodsStore (self, { b.x, b.y, b.w, b.h - n });
     return result (self, removed);
 }
 
@@ -313,7 +313,7 @@ juce::var withAspectRatioLike (Self& self, const Args& a)
 juce::var setSize (Self& self, const Args& a)
 {
     auto b = boxOf (self);
-    store (self, { b.x, b.y, number (a, 0), number (a, 1) });
+    rectangleMethodsStore (self, { b.x, b.y, number (a, 0), number (a, 1) });
     return juce::var::undefined();
 }
 
@@ -366,7 +366,7 @@ void RectangleDynamicObject::fillMethodTable (MethodTable& t)
            [] (Self& self, const Args& a) -> juce::var
            {
                const auto b = boxOf (self);
-               store (self, { number (a, 0), number (a, 1), b.w, b.h });
+               rectangleMethodsStore (self, { number (a, 0), number (a, 1), b.w, b.h });
                return juce::var::undefined();
            });
     t.set ("setSize", setSize);
@@ -374,7 +374,7 @@ void RectangleDynamicObject::fillMethodTable (MethodTable& t)
            [] (Self& self, const Args& a) -> juce::var
            {
                const auto b = boxOf (self);
-               store (self, { number (a, 0) - 0.5 * b.w, number (a, 1) - 0.5 * b.h, b.w, b.h });
+               rectangleMethodsStore (self, { number (a, 0) - 0.5 * b.w, number (a, 1) - 0.5 * b.h, b.w, b.h });
                return juce::var::undefined();
            });
     t.set ("setSize", setSize);

@@ -20,7 +20,7 @@ double similarity (const juce::String& a, const juce::String& b) noexcept
     return 1.0 - (double) TextSimilarity::editDistance (a, b) / (double) longest;
 }
 
-juce::String cleaned (const juce::String& s)
+juce::String textSimilarityCleaned (const juce::String& s)
 {
     return s.toLowerCase().removeCharacters ("()`[]*_- ");
 }
@@ -90,11 +90,11 @@ juce::Array<int> TextSimilarity::findSimilarIndexes (const juce::String& query, 
                                                      double threshold)
 {
     juce::Array<int> indexes;
-    const auto q = cleaned (query);
+    const auto q = textSimilarityCleaned (query);
 
     for (int i = 0; i < candidates.size(); ++i)
     {
-        const auto c = cleaned (candidates[i]).substring (0, 32);
+        const auto c = textSimilarityCleaned (candidates[i]).substring (0, 32);
 
         if (q.isEmpty() || c.contains (q) || similarity (q, c) > threshold)
             indexes.add (i);

@@ -7,7 +7,7 @@ namespace vezu
 
 namespace
 {
-struct QueueTraits : moodycamel::ConcurrentQueueDefaultTraits
+struct UpdateDispatcherQueueTraits : moodycamel::ConcurrentQueueDefaultTraits
 {
     // Large enough that one producing thread fills the capacity without growing its index.
     static const size_t IMPLICIT_INITIAL_INDEX_SIZE = 512;
@@ -18,9 +18,9 @@ using ListenerRef = juce::WeakReference<UpdateDispatcher::Listener>;
 
 struct UpdateDispatcher::Queue
 {
-    Queue() : entries (queueCapacity + 64 * QueueTraits::BLOCK_SIZE), batch (queueCapacity) {}
+    Queue() : entries (queueCapacity + 64 * UpdateDispatcherQueueTraits::BLOCK_SIZE), batch (queueCapacity) {}
 
-    moodycamel::ConcurrentQueue<ListenerRef, QueueTraits> entries;
+    moodycamel::ConcurrentQueue<ListenerRef, UpdateDispatcherQueueTraits> entries;
 
     // The tick takes what is queued when it starts; requests made during it wait for the next.
     std::vector<ListenerRef> batch;

@@ -5,8 +5,8 @@ namespace vezu
 
 namespace
 {
-const juce::Identifier bufferLengthId ("BufferLength");
-const juce::Identifier numChannelsId ("NumChannels");
+const juce::Identifier waveformBroadcasterBufferLengthId ("BufferLength");
+const juce::Identifier waveformBroadcasterNumChannelsId ("NumChannels");
 } // namespace
 
 //==============================================================================
@@ -24,10 +24,10 @@ bool WaveformBroadcaster::BroadcasterPropertyObject::validateInt (const juce::Id
         return ok;
     };
 
-    if (id == bufferLengthId)
+    if (id == waveformBroadcasterBufferLengthId)
         return force (tableLength);
 
-    if (id == numChannelsId)
+    if (id == waveformBroadcasterNumChannelsId)
         return force (1);
 
     return PropertyObject::validateInt (id, value);

@@ -8,6 +8,7 @@
 #include "processors/modulators/Modulation.h"
 #include "processors/routing/RoutableProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/ScriptBroadcasterComponentItems.h"
 #include "scripting/api/ScriptBroadcasterForwarding.h"
 #include "scripting/api/ScriptBroadcasterModuleSources.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -25,12 +26,7 @@ MainController* controllerOf (const ScriptBroadcaster& b)
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
-void report (const ScriptBroadcaster& b, const juce::String& text)
-{
-    if (auto* mc = controllerOf (b))
-        mc->getConsoleHandler().writeToConsole (b.getMetadata().id.toString() + ": " + text,
-                                                MainController::CodeHandler::Error);
-}
+using BroadcasterComponents::report;
 
 juce::Array<juce::var> listOf (const juce::var& v)
 {

@@ -26,7 +26,7 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptBuilder& self (ApiClass* o)
+ScriptBuilder& asScriptBuilder (ApiClass* o)
 {
     return *static_cast<ScriptBuilder*> (o);
 }
@@ -89,41 +89,42 @@ ScriptBuilder::ScriptBuilder (JavascriptProcessor* p)
     chains->setProperty ("GlobalMod", 1);
     addConstant ("ChainIndexes", juce::var (chains));
 
-    addFunction4 ("create", [] (ApiClass* o, const juce::var& type, const juce::var& id, const juce::var& parent,
-                                const juce::var& chain)
-                  { return juce::var (self (o).create (type.toString(), id.toString(), (int) parent, (int) chain)); });
+    addFunction4 (
+        "create",
+        [] (ApiClass* o, const juce::var& type, const juce::var& id, const juce::var& parent, const juce::var& chain)
+        { return juce::var (asScriptBuilder (o).create (type.toString(), id.toString(), (int) parent, (int) chain)); });
     addFunction2 ("get", [] (ApiClass* o, const juce::var& index, const juce::var& type)
-                  { return self (o).get ((int) index, type.toString()); });
-    addFunction1 ("getExisting",
-                  [] (ApiClass* o, const juce::var& id) { return juce::var (self (o).getExisting (id.toString())); });
+                  { return asScriptBuilder (o).get ((int) index, type.toString()); });
+    addFunction1 ("getExisting", [] (ApiClass* o, const juce::var& id)
+                  { return juce::var (asScriptBuilder (o).getExisting (id.toString())); });
     addFunction2 ("setAttributes",
                   [] (ApiClass* o, const juce::var& index, const juce::var& attributes)
                   {
-                      self (o).setAttributes ((int) index, attributes);
+                      asScriptBuilder (o).setAttributes ((int) index, attributes);
                       return juce::var::undefined();
                   });
     addFunction2 ("clearChildren",
                   [] (ApiClass* o, const juce::var& index, const juce::var& chain)
                   {
-                      self (o).clearChildren ((int) index, (int) chain);
+                      asScriptBuilder (o).clearChildren ((int) index, (int) chain);
                       return juce::var::undefined();
                   });
     addFunction2 ("connectToScript",
                   [] (ApiClass* o, const juce::var& index, const juce::var& path)
                   {
-                      self (o).connectToScript ((int) index, path.toString());
+                      asScriptBuilder (o).connectToScript ((int) index, path.toString());
                       return juce::var::undefined();
                   });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      self (o).clear();
+                      asScriptBuilder (o).clear();
                       return juce::var::undefined();
                   });
     addFunction0 ("flush",
                   [] (ApiClass* o)
                   {
-                      self (o).flush();
+                      asScriptBuilder (o).flush();
                       return juce::var::undefined();
                   });
 }

@@ -14,14 +14,14 @@ namespace
 {
 using Base = ScriptComplexDataReferenceBase;
 
-Base& self (ApiClass* o)
+Base& asScriptComplexDataReference (ApiClass* o)
 {
     return *static_cast<Base*> (o);
 }
 
 template <class T> T* dataOf (ApiClass* o)
 {
-    return dynamic_cast<T*> (self (o).getDataObject());
+    return dynamic_cast<T*> (asScriptComplexDataReference (o).getDataObject());
 }
 } // namespace
 
@@ -85,16 +85,17 @@ void Base::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var 
     juce::MessageManager::callAsync (
         [weak, isPosition, value]
         {
-            auto* self = dynamic_cast<Base*> (weak.get());
+            auto* asScriptComplexDataReference = dynamic_cast<Base*> (weak.get());
 
-            if (self == nullptr)
+            if (asScriptComplexDataReference == nullptr)
                 return;
 
             std::unique_ptr<WeakCallbackHolder> cb;
 
             {
-                const juce::ScopedLock sl2 (self->callbackLock);
-                const auto& slot = isPosition ? self->displayCallback : self->contentCallback;
+                const juce::ScopedLock sl2 (asScriptComplexDataReference->callbackLock);
+                const auto& slot = isPosition ? asScriptComplexDataReference->displayCallback
+                                              : asScriptComplexDataReference->contentCallback;
 
                 if (slot.isValid())
                     cb = std::make_unique<WeakCallbackHolder> (slot);
@@ -166,14 +167,14 @@ void Base::linkTo (const juce::var& otherValue)
 
 void Base::addCommonFunctions()
 {
-    addFunction0 ("getCurrentlyDisplayedIndex",
-                  [] (ApiClass* o) { return juce::var (self (o).getCurrentlyDisplayedIndex()); });
+    addFunction0 ("getCurrentlyDisplayedIndex", [] (ApiClass* o)
+                  { return juce::var (asScriptComplexDataReference (o).getCurrentlyDisplayedIndex()); });
     addFunction1 ("setDisplayCallback", [] (ApiClass* o, const juce::var& f)
-                  { return self (o).setDisplayCallback (f), juce::var::undefined(); });
+                  { return asScriptComplexDataReference (o).setDisplayCallback (f), juce::var::undefined(); });
     addFunction1 ("setContentCallback", [] (ApiClass* o, const juce::var& f)
-                  { return self (o).setContentCallback (f), juce::var::undefined(); });
-    addFunction1 ("linkTo",
-                  [] (ApiClass* o, const juce::var& other) { return self (o).linkTo (other), juce::var::undefined(); });
+                  { return asScriptComplexDataReference (o).setContentCallback (f), juce::var::undefined(); });
+    addFunction1 ("linkTo", [] (ApiClass* o, const juce::var& other)
+                  { return asScriptComplexDataReference (o).linkTo (other), juce::var::undefined(); });
 }
 
 // Table --------------------------------------------------------------------------------------------

@@ -12,12 +12,12 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptDownloadObject& self (ApiClass* o)
+ScriptDownloadObject& asScriptDownloadObject (ApiClass* o)
 {
     return *static_cast<ScriptDownloadObject*> (o);
 }
 
-MainController* mainControllerOf (JavascriptProcessor* p)
+MainController* scriptDownloadObjectMainControllerOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
@@ -69,7 +69,7 @@ struct ScriptDownloadObject::QueueEntry final : GlobalServer::Download
 ScriptDownloadObject::ScriptDownloadObject (JavascriptProcessor* p, GlobalServer* s, const juce::URL& u,
                                             const juce::String& headers, const juce::File& target, const juce::var& f)
     : ConstScriptingObject (p, 3), data (new juce::DynamicObject()), url (u), targetFile (target),
-      extraHeaders (headers), callback (p, this, f, 0), server (s), mc (mainControllerOf (p)),
+      extraHeaders (headers), callback (p, this, f, 0), server (s), mc (scriptDownloadObjectMainControllerOf (p)),
       jobTarget (jobTargetOf (p))
 {
     callback.incRefCount();
@@ -77,18 +77,25 @@ ScriptDownloadObject::ScriptDownloadObject (JavascriptProcessor* p, GlobalServer
 
     addConstant ("data", data);
 
-    addFunction0 ("resume", [] (ApiClass* o) { return juce::var (self (o).resume()); });
-    addFunction0 ("stop", [] (ApiClass* o) { return juce::var (self (o).stop()); });
-    addFunction0 ("abort", [] (ApiClass* o) { return juce::var (self (o).abort()); });
-    addFunction0 ("isRunning", [] (ApiClass* o) { return juce::var (self (o).isRunning()); });
-    addFunction0 ("getProgress", [] (ApiClass* o) { return juce::var (self (o).getProgress()); });
-    addFunction0 ("getFullURL", [] (ApiClass* o) { return juce::var (self (o).getFullURL()); });
-    addFunction0 ("getStatusText", [] (ApiClass* o) { return juce::var (self (o).getStatusText()); });
-    addFunction0 ("getDownloadedTarget", [] (ApiClass* o)
-                  { return juce::var (new ScriptFile (self (o).getScriptProcessor(), self (o).getTargetFile())); });
-    addFunction0 ("getDownloadSpeed", [] (ApiClass* o) { return juce::var (self (o).getDownloadSpeed()); });
-    addFunction0 ("getNumBytesDownloaded", [] (ApiClass* o) { return juce::var (self (o).getNumBytesDownloaded()); });
-    addFunction0 ("getDownloadSize", [] (ApiClass* o) { return juce::var (self (o).getDownloadSize()); });
+    addFunction0 ("resume", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).resume()); });
+    addFunction0 ("stop", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).stop()); });
+    addFunction0 ("abort", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).abort()); });
+    addFunction0 ("isRunning", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).isRunning()); });
+    addFunction0 ("getProgress", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getProgress()); });
+    addFunction0 ("getFullURL", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getFullURL()); });
+    addFunction0 ("getStatusText", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getStatusText()); });
+    addFunction0 ("getDownloadedTarget",
+                  [] (ApiClass* o)
+                  {
+                      return juce::var (new ScriptFile (asScriptDownloadObject (o).getScriptProcessor(),
+                                                        asScriptDownloadObject (o).getTargetFile()));
+                  });
+    addFunction0 ("getDownloadSpeed",
+                  [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getDownloadSpeed()); });
+    addFunction0 ("getNumBytesDownloaded",
+                  [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getNumBytesDownloaded()); });
+    addFunction0 ("getDownloadSize",
+                  [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getDownloadSize()); });
 }
 
 ScriptDownloadObject::~ScriptDownloadObject()

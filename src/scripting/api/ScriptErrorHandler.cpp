@@ -9,7 +9,7 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptErrorHandler& self (ApiClass* o)
+ScriptErrorHandler& asScriptErrorHandler (ApiClass* o)
 {
     return *static_cast<ScriptErrorHandler*> (o);
 }
@@ -38,34 +38,37 @@ ScriptErrorHandler::ScriptErrorHandler (JavascriptProcessor* p)
     addFunction1 ("setErrorCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self (o).setErrorCallback (f);
+                      asScriptErrorHandler (o).setErrorCallback (f);
                       return juce::var::undefined();
                   });
     addFunction2 ("setCustomMessageToShow",
                   [] (ApiClass* o, const juce::var& state, const juce::var& message)
                   {
-                      self (o).setCustomMessageToShow ((int) state, message.toString());
+                      asScriptErrorHandler (o).setCustomMessageToShow ((int) state, message.toString());
                       return juce::var::undefined();
                   });
     addFunction1 ("clearErrorLevel",
                   [] (ApiClass* o, const juce::var& state)
                   {
-                      self (o).clearErrorLevel ((int) state);
+                      asScriptErrorHandler (o).clearErrorLevel ((int) state);
                       return juce::var::undefined();
                   });
     addFunction0 ("clearAllErrors",
                   [] (ApiClass* o)
                   {
-                      self (o).clearAllErrors();
+                      asScriptErrorHandler (o).clearAllErrors();
                       return juce::var::undefined();
                   });
-    addFunction0 ("getErrorMessage", [] (ApiClass* o) { return juce::var (self (o).getErrorMessage()); });
-    addFunction0 ("getNumActiveErrors", [] (ApiClass* o) { return juce::var (self (o).getNumActiveErrors()); });
-    addFunction0 ("getCurrentErrorLevel", [] (ApiClass* o) { return juce::var (self (o).getCurrentErrorLevel()); });
+    addFunction0 ("getErrorMessage",
+                  [] (ApiClass* o) { return juce::var (asScriptErrorHandler (o).getErrorMessage()); });
+    addFunction0 ("getNumActiveErrors",
+                  [] (ApiClass* o) { return juce::var (asScriptErrorHandler (o).getNumActiveErrors()); });
+    addFunction0 ("getCurrentErrorLevel",
+                  [] (ApiClass* o) { return juce::var (asScriptErrorHandler (o).getCurrentErrorLevel()); });
     addFunction1 ("simulateErrorEvent",
                   [] (ApiClass* o, const juce::var& state)
                   {
-                      self (o).simulateErrorEvent ((int) state);
+                      asScriptErrorHandler (o).simulateErrorEvent ((int) state);
                       return juce::var::undefined();
                   });
 

@@ -11,12 +11,12 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptFFT& self (ApiClass* o)
+ScriptFFT& asScriptFFT (ApiClass* o)
 {
     return *static_cast<ScriptFFT*> (o);
 }
 
-juce::var none()
+juce::var scriptFFTNone()
 {
     return juce::var::undefined();
 }
@@ -39,67 +39,67 @@ ScriptFFT::ScriptFFT (JavascriptProcessor* p)
     addFunction2 ("prepare",
                   [] (ApiClass* o, const juce::var& size, const juce::var& channels)
                   {
-                      self (o).prepare ((int) size, (int) channels);
-                      return none();
+                      asScriptFFT (o).prepare ((int) size, (int) channels);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setWindowType",
                   [] (ApiClass* o, const juce::var& t)
                   {
-                      self (o).setWindowType ((int) t);
-                      return none();
+                      asScriptFFT (o).setWindowType ((int) t);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setOverlap",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).setOverlap ((double) v);
-                      return none();
+                      asScriptFFT (o).setOverlap ((double) v);
+                      return scriptFFTNone();
                   });
     addFunction2 ("setMagnitudeFunction",
                   [] (ApiClass* o, const juce::var& f, const juce::var& db)
                   {
-                      self (o).setMagnitudeFunction (f, (bool) db);
-                      return none();
+                      asScriptFFT (o).setMagnitudeFunction (f, (bool) db);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setPhaseFunction",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self (o).setPhaseFunction (f);
-                      return none();
+                      asScriptFFT (o).setPhaseFunction (f);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setEnableInverseFFT",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).setEnableInverseFFT ((bool) v);
-                      return none();
+                      asScriptFFT (o).setEnableInverseFFT ((bool) v);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setEnableSpectrum2D",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).setEnableSpectrum2D ((bool) v);
-                      return none();
+                      asScriptFFT (o).setEnableSpectrum2D ((bool) v);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setUseFallbackEngine",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).setUseFallbackEngine ((bool) v);
-                      return none();
+                      asScriptFFT (o).setUseFallbackEngine ((bool) v);
+                      return scriptFFTNone();
                   });
     addFunction1 ("setSpectrum2DParameters",
                   [] (ApiClass* o, const juce::var& data)
                   {
-                      self (o).setSpectrum2DParameters (data);
-                      return none();
+                      asScriptFFT (o).setSpectrum2DParameters (data);
+                      return scriptFFTNone();
                   });
-    addFunction0 ("getSpectrum2DParameters", [] (ApiClass* o) { return self (o).getSpectrum2DParameters(); });
-    addFunction1 ("process", [] (ApiClass* o, const juce::var& data) { return self (o).process (data); });
+    addFunction0 ("getSpectrum2DParameters", [] (ApiClass* o) { return asScriptFFT (o).getSpectrum2DParameters(); });
+    addFunction1 ("process", [] (ApiClass* o, const juce::var& data) { return asScriptFFT (o).process (data); });
     addFunction4 ("dumpSpectrum", [] (ApiClass* o, const juce::var& target, const juce::var& output,
                                       const juce::var& freq, const juce::var& time)
-                  { return juce::var (self (o).dumpSpectrum (target, (bool) output, (int) freq, (int) time)); });
+                  { return juce::var (asScriptFFT (o).dumpSpectrum (target, (bool) output, (int) freq, (int) time)); });
     addFunction1 ("setUseSpectrumList",
                   [] (ApiClass* o, const juce::var& n)
                   {
-                      self (o).setUseSpectrumList ((int) n);
-                      return none();
+                      asScriptFFT (o).setUseSpectrumList ((int) n);
+                      return scriptFFTNone();
                   });
 }
 

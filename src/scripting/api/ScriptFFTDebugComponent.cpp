@@ -10,7 +10,7 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-PooledUIUpdater* findUpdater (ScriptFFT* fft)
+PooledUIUpdater* scriptFFTDebugComponentFindUpdater (ScriptFFT* fft)
 {
     auto* p = fft != nullptr ? fft->getScriptProcessor() : nullptr;
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
@@ -19,7 +19,8 @@ PooledUIUpdater* findUpdater (ScriptFFT* fft)
 } // namespace
 
 ScriptFFT::FFTDebugComponent::FFTDebugComponent (ScriptFFT* fft)
-    : SimpleTimer (findUpdater (fft)), object (fft), processor (fft != nullptr ? fft->getScriptProcessor() : nullptr),
+    : SimpleTimer (scriptFFTDebugComponentFindUpdater (fft)), object (fft),
+      processor (fft != nullptr ? fft->getScriptProcessor() : nullptr),
       expression (fft != nullptr ? fft->getCurrentExpression() : juce::String()), corner (this, nullptr)
 {
     setName ("FFT Display");

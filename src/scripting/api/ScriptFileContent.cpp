@@ -72,14 +72,14 @@ namespace
 {
 using V = const juce::var&;
 
-ScriptFile& self (ApiClass* o)
+ScriptFile& asScriptFileContent (ApiClass* o)
 {
     return *static_cast<ScriptFile*> (o);
 }
 
 const juce::File& fileOf (ApiClass* o)
 {
-    return self (o).getFile();
+    return asScriptFileContent (o).getFile();
 }
 
 juce::AudioFormatManager& formats()
@@ -296,7 +296,7 @@ juce::var loadAsMidiFile (ApiClass* o, V trackIndex)
 
     for (const auto& e : sequence->getEventList (44100.0, 120.0))
     {
-        auto* holder = new ScriptingMessageHolder (self (o).getScriptProcessor());
+        auto* holder = new ScriptingMessageHolder (asScriptFileContent (o).getScriptProcessor());
         holder->setMessage (e);
         events.add (juce::var (holder));
     }
@@ -579,7 +579,7 @@ struct ZipExtraction
 
 juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
 {
-    auto* p = self (o).getScriptProcessor();
+    auto* p = asScriptFileContent (o).getScriptProcessor();
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
 
     if (mc == nullptr)
@@ -592,11 +592,11 @@ juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
     else if (auto* t = ScriptFile::fromVar (targetDirectory))
         target = t->getFile();
 
-    WeakCallbackHolder holder (p, &self (o), f, 1);
+    WeakCallbackHolder holder (p, &asScriptFileContent (o), f, 1);
     holder.incRefCount();
 
     auto job = std::make_shared<ZipExtraction> (std::move (holder));
-    job->fileObject = juce::var (&self (o));
+    job->fileObject = juce::var (&asScriptFileContent (o));
     job->archive = fileOf (o);
     job->target = target;
     job->overwrite = (bool) overwriteFiles;

@@ -11,7 +11,7 @@ namespace
 {
 using V = const juce::var&;
 
-MidiList& self (ApiClass* o)
+MidiList& asScriptMidiList (ApiClass* o)
 {
     return *static_cast<MidiList*> (o);
 }
@@ -36,39 +36,40 @@ MidiList::MidiList (JavascriptProcessor* p) : ConstScriptingObject (p, 0)
     addFunction1 ("fill",
                   [] (ApiClass* o, V v)
                   {
-                      self (o).fill ((int) v);
+                      asScriptMidiList (o).fill ((int) v);
                       return juce::var::undefined();
                   });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      self (o).fill (-1);
+                      asScriptMidiList (o).fill (-1);
                       return juce::var::undefined();
                   });
-    addFunction1 ("getValue", [] (ApiClass* o, V i) { return juce::var (self (o).getValue ((int) i)); });
-    addFunction1 ("getValueAmount", [] (ApiClass* o, V v) { return juce::var (self (o).getValueAmount ((int) v)); });
-    addFunction1 ("getIndex", [] (ApiClass* o, V v) { return juce::var (self (o).getIndex ((int) v)); });
-    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (self (o).isEmpty()); });
+    addFunction1 ("getValue", [] (ApiClass* o, V i) { return juce::var (asScriptMidiList (o).getValue ((int) i)); });
+    addFunction1 ("getValueAmount",
+                  [] (ApiClass* o, V v) { return juce::var (asScriptMidiList (o).getValueAmount ((int) v)); });
+    addFunction1 ("getIndex", [] (ApiClass* o, V v) { return juce::var (asScriptMidiList (o).getIndex ((int) v)); });
+    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (asScriptMidiList (o).isEmpty()); });
     addFunction3 ("setRange",
                   [] (ApiClass* o, V start, V count, V v)
                   {
-                      self (o).setRange ((int) start, (int) count, (int) v);
+                      asScriptMidiList (o).setRange ((int) start, (int) count, (int) v);
                       return juce::var::undefined();
                   });
-    addFunction0 ("getNumSetValues", [] (ApiClass* o) { return juce::var (self (o).getNumSetValues()); });
+    addFunction0 ("getNumSetValues", [] (ApiClass* o) { return juce::var (asScriptMidiList (o).getNumSetValues()); });
     addFunction2 ("setValue",
                   [] (ApiClass* o, V i, V v)
                   {
-                      self (o).setValue ((int) i, (int) v);
+                      asScriptMidiList (o).setValue ((int) i, (int) v);
                       return juce::var::undefined();
                   });
     addFunction1 ("restoreFromBase64String",
                   [] (ApiClass* o, V text)
                   {
-                      self (o).restoreFromBase64String (text.toString());
+                      asScriptMidiList (o).restoreFromBase64String (text.toString());
                       return juce::var::undefined();
                   });
-    addFunction0 ("getBase64String", [] (ApiClass* o) { return juce::var (self (o).getBase64String()); });
+    addFunction0 ("getBase64String", [] (ApiClass* o) { return juce::var (asScriptMidiList (o).getBase64String()); });
 
     fill (-1);
 }

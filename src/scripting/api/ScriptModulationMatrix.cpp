@@ -111,7 +111,7 @@ namespace
 using Matrix = ScriptModulationMatrix;
 using Content = ScriptingApi::Content;
 
-Matrix& self (ApiClass* o)
+Matrix& asScriptModulationMatrix (ApiClass* o)
 {
     return *static_cast<Matrix*> (o);
 }
@@ -188,59 +188,65 @@ Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& contain
 
     using V = const juce::var&;
 
-    addFunction3 ("connect", [] (ApiClass* o, V s, V t, V add)
-                  { return juce::var (self (o).connect (s.toString(), t.toString(), (bool) add)); });
-    addFunction2 ("canConnect",
-                  [] (ApiClass* o, V s, V t) { return juce::var (self (o).canConnect (s.toString(), t.toString())); });
+    addFunction3 ("connect",
+                  [] (ApiClass* o, V s, V t, V add) {
+                      return juce::var (asScriptModulationMatrix (o).connect (s.toString(), t.toString(), (bool) add));
+                  });
+    addFunction2 ("canConnect", [] (ApiClass* o, V s, V t)
+                  { return juce::var (asScriptModulationMatrix (o).canConnect (s.toString(), t.toString())); });
     addFunction1 ("clearAllConnections",
                   [] (ApiClass* o, V t)
                   {
-                      self (o).clearAllConnections (t.toString());
+                      asScriptModulationMatrix (o).clearAllConnections (t.toString());
                       return juce::var::undefined();
                   });
-    addFunction0 ("getSourceList", [] (ApiClass* o) { return juce::var (self (o).getSourceList()); });
-    addFunction0 ("getTargetList", [] (ApiClass* o) { return juce::var (self (o).getTargetList()); });
-    addFunction1 ("getTargetId", [] (ApiClass* o, V c) { return juce::var (self (o).getTargetId (c)); });
-    addFunction1 ("getComponent", [] (ApiClass* o, V t) { return self (o).getComponent (t.toString()); });
-    addFunction0 ("toBase64", [] (ApiClass* o) { return juce::var (self (o).toBase64()); });
+    addFunction0 ("getSourceList",
+                  [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).getSourceList()); });
+    addFunction0 ("getTargetList",
+                  [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).getTargetList()); });
+    addFunction1 ("getTargetId",
+                  [] (ApiClass* o, V c) { return juce::var (asScriptModulationMatrix (o).getTargetId (c)); });
+    addFunction1 ("getComponent",
+                  [] (ApiClass* o, V t) { return asScriptModulationMatrix (o).getComponent (t.toString()); });
+    addFunction0 ("toBase64", [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).toBase64()); });
     addFunction1 ("fromBase64",
                   [] (ApiClass* o, V text)
                   {
-                      self (o).fromBase64 (text.toString());
+                      asScriptModulationMatrix (o).fromBase64 (text.toString());
                       return juce::var::undefined();
                   });
     addFunction1 ("setConnectionCallback",
                   [] (ApiClass* o, V f)
                   {
-                      self (o).setConnectionCallback (f);
+                      asScriptModulationMatrix (o).setConnectionCallback (f);
                       return juce::var::undefined();
                   });
     addFunction2 ("setEditCallback",
                   [] (ApiClass* o, V items, V f)
                   {
-                      self (o).setEditCallback (items, f);
+                      asScriptModulationMatrix (o).setEditCallback (items, f);
                       return juce::var::undefined();
                   });
     addFunction1 ("setCurrentlySelectedSource",
                   [] (ApiClass* o, V s)
                   {
-                      self (o).setCurrentlySelectedSource (s.toString());
+                      asScriptModulationMatrix (o).setCurrentlySelectedSource (s.toString());
                       return juce::var::undefined();
                   });
     addFunction1 ("setSourceSelectionCallback",
                   [] (ApiClass* o, V f)
                   {
-                      self (o).setSourceSelectionCallback (f);
+                      asScriptModulationMatrix (o).setSourceSelectionCallback (f);
                       return juce::var::undefined();
                   });
     addFunction1 ("setMatrixModulationProperties",
                   [] (ApiClass* o, V p)
                   {
-                      self (o).setMatrixModulationProperties (p);
+                      asScriptModulationMatrix (o).setMatrixModulationProperties (p);
                       return juce::var::undefined();
                   });
     addFunction0 ("getMatrixModulationProperties",
-                  [] (ApiClass* o) { return self (o).getMatrixModulationProperties(); });
+                  [] (ApiClass* o) { return asScriptModulationMatrix (o).getMatrixModulationProperties(); });
 }
 
 Matrix::~ScriptModulationMatrix()

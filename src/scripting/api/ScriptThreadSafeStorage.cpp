@@ -5,7 +5,7 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptThreadSafeStorage& self (ApiClass* o)
+ScriptThreadSafeStorage& asScriptThreadSafeStorage (ApiClass* o)
 {
     return *static_cast<ScriptThreadSafeStorage*> (o);
 }
@@ -16,23 +16,24 @@ ScriptThreadSafeStorage::ScriptThreadSafeStorage (JavascriptProcessor* p) : Cons
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      self (o).clear();
+                      asScriptThreadSafeStorage (o).clear();
                       return juce::var::undefined();
                   });
     addFunction1 ("store",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).store (v);
+                      asScriptThreadSafeStorage (o).store (v);
                       return juce::var::undefined();
                   });
     addFunction1 ("storeWithCopy",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).storeWithCopy (v);
+                      asScriptThreadSafeStorage (o).storeWithCopy (v);
                       return juce::var::undefined();
                   });
-    addFunction0 ("load", [] (ApiClass* o) { return self (o).load(); });
-    addFunction1 ("tryLoad", [] (ApiClass* o, const juce::var& failValue) { return self (o).tryLoad (failValue); });
+    addFunction0 ("load", [] (ApiClass* o) { return asScriptThreadSafeStorage (o).load(); });
+    addFunction1 ("tryLoad", [] (ApiClass* o, const juce::var& failValue)
+                  { return asScriptThreadSafeStorage (o).tryLoad (failValue); });
 }
 
 ScriptThreadSafeStorage::~ScriptThreadSafeStorage()

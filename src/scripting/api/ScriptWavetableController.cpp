@@ -25,7 +25,7 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptWavetableController& self (ApiClass* o)
+ScriptWavetableController& asScriptWavetableController (ApiClass* o)
 {
     return *static_cast<ScriptWavetableController*> (o);
 }
@@ -62,53 +62,54 @@ bool writeReplacing (const juce::File& target, const std::function<bool (juce::O
 ScriptWavetableController::ScriptWavetableController (JavascriptProcessor* p, Processor* module)
     : ModuleReference (p, module, OwnMethodsOnly{})
 {
-    addFunction0 ("getResynthesisOptions", [] (ApiClass* o) { return self (o).getResynthesisOptions(); });
+    addFunction0 ("getResynthesisOptions",
+                  [] (ApiClass* o) { return asScriptWavetableController (o).getResynthesisOptions(); });
     addFunction1 ("setResynthesisOptions",
                   [] (ApiClass* o, const juce::var& d)
                   {
-                      self (o).setResynthesisOptions (d);
+                      asScriptWavetableController (o).setResynthesisOptions (d);
                       return juce::var::undefined();
                   });
     addFunction0 ("resynthesise",
                   [] (ApiClass* o)
                   {
-                      self (o).resynthesise();
+                      asScriptWavetableController (o).resynthesise();
                       return juce::var::undefined();
                   });
     addFunction1 ("saveAsHwt",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self (o).saveAsHwt (f);
+                      asScriptWavetableController (o).saveAsHwt (f);
                       return juce::var::undefined();
                   });
     addFunction1 ("saveAsAudioFile",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self (o).saveAsAudioFile (f);
+                      asScriptWavetableController (o).saveAsAudioFile (f);
                       return juce::var::undefined();
                   });
     addFunction2 ("setEnableResynthesisCache",
                   [] (ApiClass* o, const juce::var& folder, const juce::var& clear)
                   {
-                      self (o).setEnableResynthesisCache (folder, (bool) clear);
+                      asScriptWavetableController (o).setEnableResynthesisCache (folder, (bool) clear);
                       return juce::var::undefined();
                   });
     addFunction1 ("setErrorHandler",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self (o).setErrorHandler (f);
+                      asScriptWavetableController (o).setErrorHandler (f);
                       return juce::var::undefined();
                   });
     addFunction3 ("loadData",
                   [] (ApiClass* o, const juce::var& data, const juce::var& rate, const juce::var& loop)
                   {
-                      self (o).loadData (data, rate, loop);
+                      asScriptWavetableController (o).loadData (data, rate, loop);
                       return juce::var::undefined();
                   });
     addFunction1 ("setPostFXProcessors",
                   [] (ApiClass* o, const juce::var& list)
                   {
-                      self (o).setPostFXProcessors (list);
+                      asScriptWavetableController (o).setPostFXProcessors (list);
                       return juce::var::undefined();
                   });
 }

@@ -26,7 +26,7 @@ namespace
 using V = const juce::var&;
 using Self = ScriptedMidiPlayer;
 
-Self& self (ApiClass* o)
+Self& asScriptedMidiPlayer (ApiClass* o)
 {
     return *static_cast<Self*> (o);
 }
@@ -158,162 +158,168 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (JavascriptProcessor* p, Processor* modul
     : MidiPlayerBaseType (dynamic_cast<MidiPlayer*> (module)), ConstScriptingObject (p, 0),
       hadPlayer (dynamic_cast<MidiPlayer*> (module) != nullptr)
 {
-    addFunction0 ("getPlaybackPosition", [] (ApiClass* o) { return juce::var (self (o).getPlaybackPosition()); });
+    addFunction0 ("getPlaybackPosition",
+                  [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getPlaybackPosition()); });
     addFunction1 ("setPlaybackPosition",
                   [] (ApiClass* o, V pos)
                   {
-                      self (o).setPlaybackPosition ((double) pos);
+                      asScriptedMidiPlayer (o).setPlaybackPosition ((double) pos);
                       return nothing();
                   });
-    addFunction1 ("getNoteRectangleList", [] (ApiClass* o, V area) { return self (o).getNoteRectangleList (area); });
+    addFunction1 ("getNoteRectangleList",
+                  [] (ApiClass* o, V area) { return asScriptedMidiPlayer (o).getNoteRectangleList (area); });
     addFunction1 ("connectToPanel",
                   [] (ApiClass* o, V panel)
                   {
-                      self (o).connectToPanel (panel);
+                      asScriptedMidiPlayer (o).connectToPanel (panel);
                       return nothing();
                   });
     addFunction1 ("setRepaintOnPositionChange",
                   [] (ApiClass* o, V b)
                   {
-                      self (o).setRepaintOnPositionChange ((bool) b);
+                      asScriptedMidiPlayer (o).setRepaintOnPositionChange ((bool) b);
                       return nothing();
                   });
-    addFunction0 ("getEventList", [] (ApiClass* o) { return self (o).getEventListFromSequence (-1); });
+    addFunction0 ("getEventList", [] (ApiClass* o) { return asScriptedMidiPlayer (o).getEventListFromSequence (-1); });
     addFunction1 ("getEventListFromSequence",
-                  [] (ApiClass* o, V n) { return self (o).getEventListFromSequence ((int) n); });
+                  [] (ApiClass* o, V n) { return asScriptedMidiPlayer (o).getEventListFromSequence ((int) n); });
     addFunction1 ("flushMessageList",
                   [] (ApiClass* o, V list)
                   {
-                      auto* player = self (o).getPlayer();
+                      auto* player = asScriptedMidiPlayer (o).getPlayer();
                       const int n = player != nullptr ? (int) player->getAttribute (MidiPlayer::CurrentSequence) : -1;
-                      self (o).flushMessageListToSequence (list, n);
+                      asScriptedMidiPlayer (o).flushMessageListToSequence (list, n);
                       return nothing();
                   });
     addFunction2 ("flushMessageListToSequence",
                   [] (ApiClass* o, V list, V n)
                   {
-                      self (o).flushMessageListToSequence (list, (int) n);
+                      asScriptedMidiPlayer (o).flushMessageListToSequence (list, (int) n);
                       return nothing();
                   });
     addFunction0 ("reset",
                   [] (ApiClass* o)
                   {
-                      self (o).reset();
+                      asScriptedMidiPlayer (o).reset();
                       return nothing();
                   });
     addFunction0 ("undo",
                   [] (ApiClass* o)
                   {
-                      self (o).undo();
+                      asScriptedMidiPlayer (o).undo();
                       return nothing();
                   });
     addFunction0 ("redo",
                   [] (ApiClass* o)
                   {
-                      self (o).redo();
+                      asScriptedMidiPlayer (o).redo();
                       return nothing();
                   });
-    addFunction1 ("play", [] (ApiClass* o, V t) { return juce::var (self (o).play ((int) t)); });
-    addFunction2 ("convertEventListToNoteRectangles",
-                  [] (ApiClass* o, V list, V area) { return self (o).convertEventListToNoteRectangles (list, area); });
-    addFunction1 ("stop", [] (ApiClass* o, V t) { return juce::var (self (o).stop ((int) t)); });
-    addFunction1 ("record", [] (ApiClass* o, V t) { return juce::var (self (o).record ((int) t)); });
+    addFunction1 ("play", [] (ApiClass* o, V t) { return juce::var (asScriptedMidiPlayer (o).play ((int) t)); });
+    addFunction2 ("convertEventListToNoteRectangles", [] (ApiClass* o, V list, V area)
+                  { return asScriptedMidiPlayer (o).convertEventListToNoteRectangles (list, area); });
+    addFunction1 ("stop", [] (ApiClass* o, V t) { return juce::var (asScriptedMidiPlayer (o).stop ((int) t)); });
+    addFunction1 ("record", [] (ApiClass* o, V t) { return juce::var (asScriptedMidiPlayer (o).record ((int) t)); });
     addFunction3 ("setFile", [] (ApiClass* o, V f, V clear, V select)
-                  { return juce::var (self (o).setFile (f, (bool) clear, (bool) select)); });
-    addFunction2 ("saveAsMidiFile",
-                  [] (ApiClass* o, V f, V track) { return juce::var (self (o).saveAsMidiFile (f, (int) track)); });
-    addFunction0 ("getMidiFileList", [] (ApiClass* o) { return self (o).getMidiFileList(); });
+                  { return juce::var (asScriptedMidiPlayer (o).setFile (f, (bool) clear, (bool) select)); });
+    addFunction2 ("saveAsMidiFile", [] (ApiClass* o, V f, V track)
+                  { return juce::var (asScriptedMidiPlayer (o).saveAsMidiFile (f, (int) track)); });
+    addFunction0 ("getMidiFileList", [] (ApiClass* o) { return asScriptedMidiPlayer (o).getMidiFileList(); });
     addFunction1 ("setTrack",
                   [] (ApiClass* o, V n)
                   {
-                      self (o).setTrack ((int) n);
+                      asScriptedMidiPlayer (o).setTrack ((int) n);
                       return nothing();
                   });
     addFunction1 ("setSequence",
                   [] (ApiClass* o, V n)
                   {
-                      self (o).setSequence ((int) n);
+                      asScriptedMidiPlayer (o).setSequence ((int) n);
                       return nothing();
                   });
-    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (self (o).isEmpty()); });
+    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).isEmpty()); });
     addFunction3 ("create",
                   [] (ApiClass* o, V nom, V denom, V bars)
                   {
-                      self (o).create ((double) nom, (double) denom, (double) bars);
+                      asScriptedMidiPlayer (o).create ((double) nom, (double) denom, (double) bars);
                       return nothing();
                   });
-    addFunction0 ("getNumTracks", [] (ApiClass* o) { return juce::var (self (o).getNumTracks()); });
-    addFunction0 ("getNumSequences", [] (ApiClass* o) { return juce::var (self (o).getNumSequences()); });
-    addFunction0 ("getPlayState", [] (ApiClass* o) { return juce::var (self (o).getPlayState()); });
-    addFunction0 ("getTimeSignature", [] (ApiClass* o) { return self (o).getTimeSignatureFromSequence (-1); });
-    addFunction1 ("setTimeSignature",
-                  [] (ApiClass* o, V sig) { return juce::var (self (o).setTimeSignatureToSequence (-1, sig)); });
+    addFunction0 ("getNumTracks", [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getNumTracks()); });
+    addFunction0 ("getNumSequences",
+                  [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getNumSequences()); });
+    addFunction0 ("getPlayState", [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getPlayState()); });
+    addFunction0 ("getTimeSignature",
+                  [] (ApiClass* o) { return asScriptedMidiPlayer (o).getTimeSignatureFromSequence (-1); });
+    addFunction1 ("setTimeSignature", [] (ApiClass* o, V sig)
+                  { return juce::var (asScriptedMidiPlayer (o).setTimeSignatureToSequence (-1, sig)); });
     addFunction1 ("getTimeSignatureFromSequence",
-                  [] (ApiClass* o, V n) { return self (o).getTimeSignatureFromSequence ((int) n); });
+                  [] (ApiClass* o, V n) { return asScriptedMidiPlayer (o).getTimeSignatureFromSequence ((int) n); });
     addFunction2 ("setTimeSignatureToSequence", [] (ApiClass* o, V n, V sig)
-                  { return juce::var (self (o).setTimeSignatureToSequence ((int) n, sig)); });
+                  { return juce::var (asScriptedMidiPlayer (o).setTimeSignatureToSequence ((int) n, sig)); });
     addFunction1 ("setSyncToMasterClock",
                   [] (ApiClass* o, V b)
                   {
-                      self (o).setSyncToMasterClock ((bool) b);
+                      asScriptedMidiPlayer (o).setSyncToMasterClock ((bool) b);
                       return nothing();
                   });
     addFunction1 ("setUseTimestampInTicks",
                   [] (ApiClass* o, V b)
                   {
-                      self (o).setUseTimestampInTicks ((bool) b);
+                      asScriptedMidiPlayer (o).setUseTimestampInTicks ((bool) b);
                       return nothing();
                   });
     addFunction0 ("getTicksPerQuarter", [] (ApiClass*) { return juce::var (VezuMidiSequence::ticksPerQuarter); });
-    addFunction0 ("getLastPlayedNotePosition", [] (ApiClass* o) { return self (o).getLastPlayedNotePosition(); });
+    addFunction0 ("getLastPlayedNotePosition",
+                  [] (ApiClass* o) { return asScriptedMidiPlayer (o).getLastPlayedNotePosition(); });
     addFunction1 ("setAutomationHandlerConsumesControllerEvents",
                   [] (ApiClass* o, V b)
                   {
-                      self (o).setAutomationHandlerConsumesControllerEvents ((bool) b);
+                      asScriptedMidiPlayer (o).setAutomationHandlerConsumesControllerEvents ((bool) b);
                       return nothing();
                   });
     addFunction1 ("setSequenceCallback",
                   [] (ApiClass* o, V f)
                   {
-                      self (o).setSequenceCallback (f);
+                      asScriptedMidiPlayer (o).setSequenceCallback (f);
                       return nothing();
                   });
-    addFunction0 ("asMidiProcessor", [] (ApiClass* o) { return self (o).asMidiProcessor(); });
+    addFunction0 ("asMidiProcessor", [] (ApiClass* o) { return asScriptedMidiPlayer (o).asMidiProcessor(); });
     addFunction1 ("setGlobalPlaybackRatio",
                   [] (ApiClass* o, V r)
                   {
-                      self (o).setGlobalPlaybackRatio ((double) r);
+                      asScriptedMidiPlayer (o).setGlobalPlaybackRatio ((double) r);
                       return nothing();
                   });
     addFunction2 ("setPlaybackCallback",
                   [] (ApiClass* o, V f, V sync)
                   {
-                      self (o).setPlaybackCallback (f, sync);
+                      asScriptedMidiPlayer (o).setPlaybackCallback (f, sync);
                       return nothing();
                   });
     addFunction1 ("setRecordEventCallback",
                   [] (ApiClass* o, V f)
                   {
-                      self (o).setRecordEventCallback (f);
+                      asScriptedMidiPlayer (o).setRecordEventCallback (f);
                       return nothing();
                   });
     addFunction1 ("setUseGlobalUndoManager",
                   [] (ApiClass* o, V b)
                   {
-                      self (o).setUseGlobalUndoManager ((bool) b);
+                      asScriptedMidiPlayer (o).setUseGlobalUndoManager ((bool) b);
                       return nothing();
                   });
     addFunction1 ("connectToMetronome",
                   [] (ApiClass* o, V id)
                   {
-                      self (o).connectToMetronome (id);
+                      asScriptedMidiPlayer (o).connectToMetronome (id);
                       return nothing();
                   });
-    addFunction1 ("isSequenceEmpty", [] (ApiClass* o, V n) { return juce::var (self (o).isSequenceEmpty ((int) n)); });
+    addFunction1 ("isSequenceEmpty",
+                  [] (ApiClass* o, V n) { return juce::var (asScriptedMidiPlayer (o).isSequenceEmpty ((int) n)); });
     addFunction0 ("clearAllSequences",
                   [] (ApiClass* o)
                   {
-                      self (o).clearAllSequences();
+                      asScriptedMidiPlayer (o).clearAllSequences();
                       return nothing();
                   });
 }

@@ -13,13 +13,13 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-MainController* mainControllerOf (JavascriptProcessor* p)
+MainController* scriptingAutomationHandlersMainControllerOf (JavascriptProcessor* p)
 {
     auto* h = p != nullptr ? p->getScriptMainController() : nullptr;
     return h != nullptr ? h->asMainController() : nullptr;
 }
 
-template <typename T> T& self (ApiClass* o)
+template <typename T> T& asScriptingAutomationHandlers (ApiClass* o)
 {
     return *static_cast<T*> (o);
 }
@@ -59,7 +59,7 @@ juce::NormalisableRange<double> readRange (const juce::DynamicObject& o, const c
 // ScriptedMidiAutomationHandler ------------------------------------------------------------------
 
 ScriptedMidiAutomationHandler::ScriptedMidiAutomationHandler (JavascriptProcessor* p)
-    : ConstScriptingObject (p, 0), mc (mainControllerOf (p))
+    : ConstScriptingObject (p, 0), mc (scriptingAutomationHandlersMainControllerOf (p))
 {
     using H = ScriptedMidiAutomationHandler;
 
@@ -69,41 +69,42 @@ ScriptedMidiAutomationHandler::ScriptedMidiAutomationHandler (JavascriptProcesso
     if (handler != nullptr)
         handler->addChangeListener (this);
 
-    addFunction0 ("getAutomationDataObject", [] (ApiClass* o) { return self<H> (o).getAutomationDataObject(); });
+    addFunction0 ("getAutomationDataObject",
+                  [] (ApiClass* o) { return asScriptingAutomationHandlers<H> (o).getAutomationDataObject(); });
     addFunction1 ("setAutomationDataFromObject",
                   [] (ApiClass* o, const juce::var& d)
                   {
-                      self<H> (o).setAutomationDataFromObject (d);
+                      asScriptingAutomationHandlers<H> (o).setAutomationDataFromObject (d);
                       return juce::var::undefined();
                   });
     addFunction1 ("setControllerNumbersInPopup",
                   [] (ApiClass* o, const juce::var& n)
                   {
-                      self<H> (o).setControllerNumbersInPopup (n);
+                      asScriptingAutomationHandlers<H> (o).setControllerNumbersInPopup (n);
                       return juce::var::undefined();
                   });
     addFunction2 ("setControllerNumberNames",
                   [] (ApiClass* o, const juce::var& label, const juce::var& names)
                   {
-                      self<H> (o).setControllerNumberNames (label, names);
+                      asScriptingAutomationHandlers<H> (o).setControllerNumberNames (label, names);
                       return juce::var::undefined();
                   });
     addFunction1 ("setExclusiveMode",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      self<H> (o).setExclusiveMode ((bool) b);
+                      asScriptingAutomationHandlers<H> (o).setExclusiveMode ((bool) b);
                       return juce::var::undefined();
                   });
     addFunction1 ("setConsumeAutomatedControllers",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      self<H> (o).setConsumeAutomatedControllers ((bool) b);
+                      asScriptingAutomationHandlers<H> (o).setConsumeAutomatedControllers ((bool) b);
                       return juce::var::undefined();
                   });
     addFunction1 ("setUpdateCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self<H> (o).setUpdateCallback (f);
+                      asScriptingAutomationHandlers<H> (o).setUpdateCallback (f);
                       return juce::var::undefined();
                   });
 }
@@ -243,7 +244,7 @@ void ScriptedMidiAutomationHandler::handleAsyncUpdate()
 // ScriptedMacroHandler ---------------------------------------------------------------------------
 
 ScriptedMacroHandler::ScriptedMacroHandler (JavascriptProcessor* p)
-    : ConstScriptingObject (p, 0), mc (mainControllerOf (p))
+    : ConstScriptingObject (p, 0), mc (scriptingAutomationHandlersMainControllerOf (p))
 {
     using H = ScriptedMacroHandler;
 
@@ -253,23 +254,24 @@ ScriptedMacroHandler::ScriptedMacroHandler (JavascriptProcessor* p)
     if (auto* m = macros.get())
         m->addMacroConnectionListener (this);
 
-    addFunction0 ("getMacroDataObject", [] (ApiClass* o) { return self<H> (o).getMacroDataObject(); });
+    addFunction0 ("getMacroDataObject",
+                  [] (ApiClass* o) { return asScriptingAutomationHandlers<H> (o).getMacroDataObject(); });
     addFunction1 ("setMacroDataFromObject",
                   [] (ApiClass* o, const juce::var& d)
                   {
-                      self<H> (o).setMacroDataFromObject (d);
+                      asScriptingAutomationHandlers<H> (o).setMacroDataFromObject (d);
                       return juce::var::undefined();
                   });
     addFunction1 ("setUpdateCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self<H> (o).setUpdateCallback (f);
+                      asScriptingAutomationHandlers<H> (o).setUpdateCallback (f);
                       return juce::var::undefined();
                   });
     addFunction1 ("setExclusiveMode",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      self<H> (o).setExclusiveMode ((bool) b);
+                      asScriptingAutomationHandlers<H> (o).setExclusiveMode ((bool) b);
                       return juce::var::undefined();
                   });
 }

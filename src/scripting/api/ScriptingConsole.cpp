@@ -17,7 +17,7 @@ namespace
 {
 using Console = ScriptingConsole;
 
-Console& self (ApiClass* c)
+Console& asScriptingConsole (ApiClass* c)
 {
     return *static_cast<Console*> (c);
 }
@@ -49,7 +49,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("print",
                   [] (ApiClass* c, const juce::var& value) -> juce::var
                   {
-                      if (auto& out = self (c).output)
+                      if (auto& out = asScriptingConsole (c).output)
                           out (toPrintedText (value));
 
                       return juce::var::undefined();
@@ -62,7 +62,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("stop",
                   [] (ApiClass* c, const juce::var& condition)
                   {
-                      self (c).stop ((bool) condition);
+                      asScriptingConsole (c).stop ((bool) condition);
                       return juce::var::undefined();
                   });
 
@@ -72,28 +72,28 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("assertTrue",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      self (c).report (checkTrue ((bool) v));
+                      asScriptingConsole (c).report (checkTrue ((bool) v));
                       return juce::var::undefined();
                   });
 
     addFunction2 ("assertEqual",
                   [] (ApiClass* c, const juce::var& a, const juce::var& b)
                   {
-                      self (c).report (checkEqual (a, b));
+                      asScriptingConsole (c).report (checkEqual (a, b));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertIsDefined",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      self (c).report (checkIsDefined (v));
+                      asScriptingConsole (c).report (checkIsDefined (v));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertIsObjectOrArray",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      self (c).report (checkIsObjectOrArray (v));
+                      asScriptingConsole (c).report (checkIsObjectOrArray (v));
                       return juce::var::undefined();
                   });
 
@@ -101,7 +101,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
                   [] (ApiClass* c, const juce::var& v)
                   {
                       for (const auto& failure : checkLegalNumber (v))
-                          self (c).report (failure);
+                          asScriptingConsole (c).report (failure);
 
                       return juce::var::undefined();
                   });
@@ -111,7 +111,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("assertNoString",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      self (c).report (checkNoString (v));
+                      asScriptingConsole (c).report (checkNoString (v));
                       return juce::var::undefined();
                   });
 
@@ -126,13 +126,13 @@ ScriptingConsole::~ScriptingConsole()
 
 ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& processor, Processor& module)
 {
-    juce::WeakReference<Processor> self (&module);
+    juce::WeakReference<Processor> asScriptingConsole (&module);
     auto* mc = processor.getScriptMainController();
 
     return new ScriptingConsole (
-        [mc, self] (const juce::String& text)
+        [mc, asScriptingConsole] (const juce::String& text)
         {
-            if (auto* p = self.get())
+            if (auto* p = asScriptingConsole.get())
                 mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
         },
         &processor);

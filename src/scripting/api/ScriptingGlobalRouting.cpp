@@ -24,7 +24,7 @@ ModuleHost* hostOf (JavascriptProcessor* p)
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
-MainController* mainControllerOf (JavascriptProcessor* p)
+MainController* scriptingGlobalRoutingMainControllerOf (JavascriptProcessor* p)
 {
     auto* h = hostOf (p);
     return h != nullptr ? h->asMainController() : nullptr;
@@ -523,7 +523,7 @@ bool GlobalCableReference::deregisterCallback (const juce::var& f)
 
 void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTarget, bool filterRepetitions)
 {
-    auto* mc = mainControllerOf (getScriptProcessor());
+    auto* mc = scriptingGlobalRoutingMainControllerOf (getScriptProcessor());
 
     if (cable == nullptr || !macroIsTarget || mc == nullptr)
         return;
@@ -541,7 +541,7 @@ void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTa
 
 void GlobalCableReference::connectToGlobalModulator (const juce::String& lfoId, bool addToMod)
 {
-    auto* mc = mainControllerOf (getScriptProcessor());
+    auto* mc = scriptingGlobalRoutingMainControllerOf (getScriptProcessor());
     auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     if (cable == nullptr || chain == nullptr)
@@ -561,7 +561,7 @@ void GlobalCableReference::connectToGlobalModulator (const juce::String& lfoId, 
 void GlobalCableReference::connectToModuleParameter (const juce::String& processorId,
                                                      const juce::var& parameterIndexOrId, const juce::var& targetObject)
 {
-    auto* mc = mainControllerOf (getScriptProcessor());
+    auto* mc = scriptingGlobalRoutingMainControllerOf (getScriptProcessor());
 
     if (cable == nullptr || mc == nullptr)
         return;
@@ -623,7 +623,7 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
 
 GlobalRoutingManagerReference::GlobalRoutingManagerReference (JavascriptProcessor* p)
     : ConstScriptingObject (p, 0), ControlledObject (hostOf (p), true),
-      manager (Manager::getOrCreate (mainControllerOf (p)))
+      manager (Manager::getOrCreate (scriptingGlobalRoutingMainControllerOf (p)))
 {
     addFunction1 ("getCable",
                   [] (ApiClass* o, const juce::var& id) { return managerRef (o).getCable (id.toString()); });

@@ -17,12 +17,12 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptedLookAndFeel& self (ApiClass* o)
+ScriptedLookAndFeel& asScriptingLookAndFeel (ApiClass* o)
 {
     return *static_cast<ScriptedLookAndFeel*> (o);
 }
 
-ModuleHost* hostOf (JavascriptProcessor* p)
+ModuleHost* scriptingLookAndFeelHostOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
@@ -39,8 +39,8 @@ juce::var undefinedResult()
 } // namespace
 
 ScriptedLookAndFeel::ScriptedLookAndFeel (JavascriptProcessor* p, bool isGlobal)
-    : ConstScriptingObject (p, 0), ControlledObject (hostOf (p), true), globalFont (juce::Font().withHeight (14.0f)),
-      functions (new juce::DynamicObject())
+    : ConstScriptingObject (p, 0), ControlledObject (scriptingLookAndFeelHostOf (p), true),
+      globalFont (juce::Font().withHeight (14.0f)), functions (new juce::DynamicObject())
 {
     if (p != nullptr)
     {
@@ -51,45 +51,45 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (JavascriptProcessor* p, bool isGlobal)
     addFunction2 ("registerFunction",
                   [] (ApiClass* o, const juce::var& name, const juce::var& f)
                   {
-                      self (o).registerFunction (name, f);
+                      asScriptingLookAndFeel (o).registerFunction (name, f);
                       return undefinedResult();
                   });
     addFunction2 ("setGlobalFont",
                   [] (ApiClass* o, const juce::var& name, const juce::var& size)
                   {
-                      self (o).setGlobalFont (name.toString(), (float) (double) size);
+                      asScriptingLookAndFeel (o).setGlobalFont (name.toString(), (float) (double) size);
                       return undefinedResult();
                   });
     addFunction2 ("loadImage",
                   [] (ApiClass* o, const juce::var& file, const juce::var& name)
                   {
-                      self (o).loadImage (file.toString(), name.toString());
+                      asScriptingLookAndFeel (o).loadImage (file.toString(), name.toString());
                       return undefinedResult();
                   });
     addFunction0 ("unloadAllImages",
                   [] (ApiClass* o)
                   {
-                      self (o).unloadAllImages();
+                      asScriptingLookAndFeel (o).unloadAllImages();
                       return undefinedResult();
                   });
     addFunction1 ("isImageLoaded", [] (ApiClass* o, const juce::var& name)
-                  { return juce::var (self (o).isImageLoaded (name.toString())); });
+                  { return juce::var (asScriptingLookAndFeel (o).isImageLoaded (name.toString())); });
     addFunction1 ("setInlineStyleSheet",
                   [] (ApiClass* o, const juce::var& code)
                   {
-                      self (o).setInlineStyleSheet (code.toString());
+                      asScriptingLookAndFeel (o).setInlineStyleSheet (code.toString());
                       return undefinedResult();
                   });
     addFunction1 ("setStyleSheet",
                   [] (ApiClass* o, const juce::var& file)
                   {
-                      self (o).setStyleSheet (file.toString());
+                      asScriptingLookAndFeel (o).setStyleSheet (file.toString());
                       return undefinedResult();
                   });
     addFunction3 ("setStyleSheetProperty",
                   [] (ApiClass* o, const juce::var& id, const juce::var& value, const juce::var& type)
                   {
-                      self (o).setStyleSheetProperty (id.toString(), value, type.toString());
+                      asScriptingLookAndFeel (o).setStyleSheetProperty (id.toString(), value, type.toString());
                       return undefinedResult();
                   });
 

@@ -36,14 +36,14 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ModuleReference& self (ApiClass* o)
+ModuleReference& asScriptingModuleReferences (ApiClass* o)
 {
     return *static_cast<ModuleReference*> (o);
 }
 
 Processor* moduleOf (ApiClass* o)
 {
-    return self (o).getModule();
+    return asScriptingModuleReferences (o).getModule();
 }
 
 // An index the module has no attribute for writes nothing: modules index their storage with it.
@@ -225,7 +225,7 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
         addAttributeConstants();
     }
 
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (self (o).objectExists()); });
+    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (asScriptingModuleReferences (o).objectExists()); });
     addFunction0 ("getId",
                   [] (ApiClass* o)
                   {
@@ -286,11 +286,12 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
                       auto* m = moduleOf (o);
                       return juce::var (m != nullptr && m->isBypassed());
                   });
-    addFunction0 ("exportState", [] (ApiClass* o) { return juce::var (self (o).exportState()); });
+    addFunction0 ("exportState",
+                  [] (ApiClass* o) { return juce::var (asScriptingModuleReferences (o).exportState()); });
     addFunction1 ("restoreState",
                   [] (ApiClass* o, const juce::var& text)
                   {
-                      self (o).restoreState (text.toString());
+                      asScriptingModuleReferences (o).restoreState (text.toString());
                       return juce::var::undefined();
                   });
 }
@@ -301,7 +302,7 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMetho
     if (m != nullptr)
         setName (m->getId());
 
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (self (o).objectExists()); });
+    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (asScriptingModuleReferences (o).objectExists()); });
 }
 
 void ModuleReference::addAttributeConstants()
@@ -425,7 +426,7 @@ juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::v
     if (sourceRef == nullptr || chain == nullptr)
         return juce::var();
 
-    auto* jp = self (o).getScriptProcessor();
+    auto* jp = asScriptingModuleReferences (o).getScriptProcessor();
     auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(), id.toString(),
                                                                            isStatic);
     return juce::var (new ScriptingModulator (jp, added));
@@ -443,7 +444,8 @@ void ModuleReference::addModulatorChainFunctions()
                           return juce::var();
 
                       auto* child = dynamic_cast<Modulator*> (childAt (m, index));
-                      return juce::var (new ScriptingModulator (self (o).getScriptProcessor(), child));
+                      return juce::var (
+                          new ScriptingModulator (asScriptingModuleReferences (o).getScriptProcessor(), child));
                   });
     addFunction3 ("addModulator",
                   [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& id)
@@ -454,7 +456,7 @@ void ModuleReference::addModulatorChainFunctions()
                       if (chain == nullptr)
                           return juce::var();
 
-                      auto* jp = self (o).getScriptProcessor();
+                      auto* jp = asScriptingModuleReferences (o).getScriptProcessor();
                       auto* added = ModuleTreeHelper (m, jp).addModule (chain, type.toString(), id.toString(), -1);
                       return juce::var (new ScriptingModulator (jp, dynamic_cast<Modulator*> (added)));
                   });
@@ -572,11 +574,12 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
     addFunction1 ("setIntensity",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      static_cast<ScriptingModulator&> (self (o)).setIntensity ((double) v);
+                      static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).setIntensity ((double) v);
                       return juce::var::undefined();
                   });
-    addFunction0 ("getIntensity",
-                  [] (ApiClass* o) { return juce::var (static_cast<ScriptingModulator&> (self (o)).getIntensity()); });
+    addFunction0 (
+        "getIntensity", [] (ApiClass* o)
+        { return juce::var (static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).getIntensity()); });
     addFunction1 ("setIsBipolar",
                   [] (ApiClass* o, const juce::var& b)
                   {
@@ -602,7 +605,7 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
     addFunction0 ("asTableProcessor",
                   [] (ApiClass* o)
                   {
-                      auto* jp = self (o).getScriptProcessor();
+                      auto* jp = asScriptingModuleReferences (o).getScriptProcessor();
                       auto* m = moduleOf (o);
 
                       if (m == nullptr)
@@ -616,15 +619,19 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
     addFunction2 ("connectToGlobalModulator",
                   [] (ApiClass* o, const juce::var& containerId, const juce::var& modulatorId)
                   {
-                      return juce::var (static_cast<ScriptingModulator&> (self (o)).connectToGlobalModulator (
-                          containerId.toString() + ":" + modulatorId.toString()));
+                      return juce::var (
+                          static_cast<ScriptingModulator&> (asScriptingModuleReferences (o))
+                              .connectToGlobalModulator (containerId.toString() + ":" + modulatorId.toString()));
                   });
-    addFunction0 ("getGlobalModulatorId", [] (ApiClass* o)
-                  { return juce::var (static_cast<ScriptingModulator&> (self (o)).getGlobalModulatorId()); });
+    addFunction0 ("getGlobalModulatorId",
+                  [] (ApiClass* o) {
+                      return juce::var (
+                          static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).getGlobalModulatorId());
+                  });
     addFunction1 ("setMatrixProperties",
                   [] (ApiClass* o, const juce::var& data)
                   {
-                      static_cast<ScriptingModulator&> (self (o)).setMatrixProperties (data);
+                      static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).setMatrixProperties (data);
                       return juce::var::undefined();
                   });
 }
@@ -721,7 +728,7 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
     addFunction1 ("getChildSynthByIndex",
                   [] (ApiClass* o, const juce::var& index)
                   {
-                      auto& r = static_cast<ScriptingSynth&> (self (o));
+                      auto& r = static_cast<ScriptingSynth&> (asScriptingModuleReferences (o));
                       Processor* child = nullptr;
                       auto* jp = r.getScriptProcessor();
 
@@ -743,13 +750,15 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
                       if (m != nullptr && dynamic_cast<ModulatorSampler*> (m) == nullptr)
                           return juce::var();
 
-                      return juce::var (new ScriptingApi::Sampler (self (o).getScriptProcessor(), m));
+                      return juce::var (
+                          new ScriptingApi::Sampler (asScriptingModuleReferences (o).getScriptProcessor(), m));
                   });
     addFunction0 ("getRoutingMatrix",
                   [] (ApiClass* o)
                   {
                       auto* m = moduleOf (o);
-                      return juce::var (new ScriptRoutingMatrix (self (o).getScriptProcessor(), m));
+                      return juce::var (
+                          new ScriptRoutingMatrix (asScriptingModuleReferences (o).getScriptProcessor(), m));
                   });
     addFunction2 ("setModulationInitialValue",
                   [] (ApiClass* o, const juce::var& chainIndex, const juce::var& value)
@@ -760,12 +769,13 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
 
                       return juce::var::undefined();
                   });
-    addFunction3 ("setEffectChainOrder",
-                  [] (ApiClass* o, const juce::var&, const juce::var& slotRange, const juce::var& order)
-                  {
-                      static_cast<ScriptingSynth&> (self (o)).setEffectChainOrder (slotRange, order);
-                      return juce::var::undefined();
-                  });
+    addFunction3 (
+        "setEffectChainOrder",
+        [] (ApiClass* o, const juce::var&, const juce::var& slotRange, const juce::var& order)
+        {
+            static_cast<ScriptingSynth&> (asScriptingModuleReferences (o)).setEffectChainOrder (slotRange, order);
+            return juce::var::undefined();
+        });
 }
 
 juce::String ScriptingSynth::getDebugValue() const

@@ -12,7 +12,7 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptingSamplerSound& self (ApiClass* o)
+ScriptingSamplerSound& asScriptingSamplerSound (ApiClass* o)
 {
     return *static_cast<ScriptingSamplerSound*> (o);
 }
@@ -43,26 +43,29 @@ ScriptingSamplerSound::ScriptingSamplerSound (JavascriptProcessor* p, ModulatorS
     addFunction1 ("setFromJSON",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      self (o).setFromJSON (v);
+                      asScriptingSamplerSound (o).setFromJSON (v);
                       return juce::var::undefined();
                   });
-    addFunction1 ("get", [] (ApiClass* o, const juce::var& i) { return self (o).get ((int) i); });
+    addFunction1 ("get", [] (ApiClass* o, const juce::var& i) { return asScriptingSamplerSound (o).get ((int) i); });
     addFunction2 ("set",
                   [] (ApiClass* o, const juce::var& i, const juce::var& v)
                   {
-                      self (o).set ((int) i, v);
+                      asScriptingSamplerSound (o).set ((int) i, v);
                       return juce::var::undefined();
                   });
-    addFunction1 ("getRange", [] (ApiClass* o, const juce::var& i) { return self (o).getRange ((int) i); });
+    addFunction1 ("getRange",
+                  [] (ApiClass* o, const juce::var& i) { return asScriptingSamplerSound (o).getRange ((int) i); });
     addFunction0 ("deleteSample", [] (ApiClass*) { return juce::var::undefined(); });
-    addFunction0 ("duplicateSample", [] (ApiClass* o) { return self (o).duplicateSample(); });
-    addFunction0 ("loadIntoBufferArray", [] (ApiClass* o) { return self (o).loadIntoBufferArray(); });
-    addFunction1 ("replaceAudioFile",
-                  [] (ApiClass* o, const juce::var& data) { return juce::var (self (o).replaceAudioFile (data)); });
-    addFunction1 ("refersToSameSample",
-                  [] (ApiClass* o, const juce::var& other) { return juce::var (self (o).refersToSameSample (other)); });
-    addFunction0 ("getSampleRate", [] (ApiClass* o) { return self (o).getSampleRate(); });
-    addFunction0 ("getCustomProperties", [] (ApiClass* o) { return self (o).getCustomProperties(); });
+    addFunction0 ("duplicateSample", [] (ApiClass* o) { return asScriptingSamplerSound (o).duplicateSample(); });
+    addFunction0 ("loadIntoBufferArray",
+                  [] (ApiClass* o) { return asScriptingSamplerSound (o).loadIntoBufferArray(); });
+    addFunction1 ("replaceAudioFile", [] (ApiClass* o, const juce::var& data)
+                  { return juce::var (asScriptingSamplerSound (o).replaceAudioFile (data)); });
+    addFunction1 ("refersToSameSample", [] (ApiClass* o, const juce::var& other)
+                  { return juce::var (asScriptingSamplerSound (o).refersToSameSample (other)); });
+    addFunction0 ("getSampleRate", [] (ApiClass* o) { return asScriptingSamplerSound (o).getSampleRate(); });
+    addFunction0 ("getCustomProperties",
+                  [] (ApiClass* o) { return asScriptingSamplerSound (o).getCustomProperties(); });
 }
 
 ScriptingSamplerSound::~ScriptingSamplerSound()

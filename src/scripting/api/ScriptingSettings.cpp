@@ -24,14 +24,14 @@ namespace
 {
 using V = const juce::var&;
 
-Settings& self (ApiClass* o)
+Settings& asScriptingSettings (ApiClass* o)
 {
     return *static_cast<Settings*> (o);
 }
 
 AudioProcessorDriver* driverOf (ApiClass* o)
 {
-    return self (o).getDriver();
+    return asScriptingSettings (o).getDriver();
 }
 
 juce::var toStringArray (const juce::StringArray& names)
@@ -133,7 +133,7 @@ void Settings::registerMethods()
                       {
                           d->setDiskMode ((int) mode);
 
-                          if (auto* mc = self (o).getMainController())
+                          if (auto* mc = asScriptingSettings (o).getMainController())
                               mc->getSampleManager().setDiskMode (d->getDiskMode());
                       }
 
@@ -147,7 +147,7 @@ void Settings::registerMethods()
                   {
                       juce::StringArray names;
 
-                      if (auto* m = self (o).getDeviceManager())
+                      if (auto* m = asScriptingSettings (o).getDeviceManager())
                           for (auto* type : m->getAvailableDeviceTypes())
                               names.add (type->getTypeName());
 
@@ -156,7 +156,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentAudioDeviceType",
                   [] (ApiClass* o)
                   {
-                      auto* d = self (o).getCurrentDevice();
+                      auto* d = asScriptingSettings (o).getCurrentDevice();
                       return juce::var (d != nullptr ? d->getTypeName() : juce::String());
                   });
     addFunction1 ("setAudioDeviceType",
@@ -172,7 +172,7 @@ void Settings::registerMethods()
                   {
                       juce::StringArray names;
 
-                      if (auto* m = self (o).getDeviceManager())
+                      if (auto* m = asScriptingSettings (o).getDeviceManager())
                           if (auto* type = m->getCurrentDeviceTypeObject())
                               names = type->getDeviceNames (false);
 
@@ -181,7 +181,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentAudioDevice",
                   [] (ApiClass* o)
                   {
-                      auto* d = self (o).getCurrentDevice();
+                      auto* d = asScriptingSettings (o).getCurrentDevice();
                       return juce::var (d != nullptr ? d->getName() : juce::String());
                   });
     addFunction1 ("setAudioDevice",
@@ -192,12 +192,13 @@ void Settings::registerMethods()
 
                       return juce::var();
                   });
-    addFunction0 ("getAvailableOutputChannels", [] (ApiClass* o)
-                  { return toStringArray (AudioDeviceOptions::getChannelPairs (self (o).getCurrentDevice())); });
+    addFunction0 (
+        "getAvailableOutputChannels", [] (ApiClass* o)
+        { return toStringArray (AudioDeviceOptions::getChannelPairs (asScriptingSettings (o).getCurrentDevice())); });
     addFunction0 ("getCurrentOutputChannel",
                   [] (ApiClass* o)
                   {
-                      if (auto* d = self (o).getCurrentDevice())
+                      if (auto* d = asScriptingSettings (o).getCurrentDevice())
                           return juce::var (
                               getOutputPairForHighestChannel (d->getActiveOutputChannels().getHighestBit()));
 
@@ -216,7 +217,8 @@ void Settings::registerMethods()
                   {
                       juce::Array<juce::var> list;
 
-                      for (const auto size : AudioDeviceOptions::getBufferSizes (self (o).getCurrentDevice()))
+                      for (const auto size :
+                           AudioDeviceOptions::getBufferSizes (asScriptingSettings (o).getCurrentDevice()))
                           list.add (size);
 
                       return juce::var (list);
@@ -224,7 +226,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentBufferSize",
                   [] (ApiClass* o)
                   {
-                      auto* m = self (o).getDeviceManager();
+                      auto* m = asScriptingSettings (o).getDeviceManager();
                       return juce::var (m != nullptr ? m->getAudioDeviceSetup().bufferSize : 0);
                   });
     addFunction1 ("setBufferSize",
@@ -240,7 +242,8 @@ void Settings::registerMethods()
                   {
                       juce::Array<juce::var> list;
 
-                      for (const auto rate : AudioDeviceOptions::getSampleRates (self (o).getCurrentDevice()))
+                      for (const auto rate :
+                           AudioDeviceOptions::getSampleRates (asScriptingSettings (o).getCurrentDevice()))
                           list.add (juce::String (rate, 0));
 
                       return juce::var (list);
@@ -248,7 +251,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentSampleRate",
                   [] (ApiClass* o)
                   {
-                      auto* d = self (o).getCurrentDevice();
+                      auto* d = asScriptingSettings (o).getCurrentDevice();
                       return juce::var (d != nullptr ? d->getCurrentSampleRate() : -1.0);
                   });
     addFunction1 ("setSampleRate",
@@ -279,7 +282,7 @@ void Settings::registerMethods()
     addFunction0 ("clearMidiLearn",
                   [] (ApiClass* o)
                   {
-                      auto* mc = self (o).getMainController();
+                      auto* mc = asScriptingSettings (o).getMainController();
 
                       if (mc == nullptr || mc->getMidiAutomationHandler() == nullptr)
                           return juce::var();
@@ -313,7 +316,7 @@ void Settings::registerMethods()
     addFunction1 ("isMidiInputEnabled",
                   [] (ApiClass* o, V name)
                   {
-                      auto* m = self (o).getDeviceManager();
+                      auto* m = asScriptingSettings (o).getDeviceManager();
 
                       if (m == nullptr || name.toString().isEmpty())
                           return juce::var (false);
@@ -327,7 +330,7 @@ void Settings::registerMethods()
     addFunction2 ("toggleMidiChannel",
                   [] (ApiClass* o, V index, V enable)
                   {
-                      auto* mc = self (o).getMainController();
+                      auto* mc = asScriptingSettings (o).getMainController();
                       auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
                       const auto flag = channelFlagIndex (index);
 
@@ -344,7 +347,7 @@ void Settings::registerMethods()
     addFunction1 ("isMidiChannelEnabled",
                   [] (ApiClass* o, V index)
                   {
-                      auto* mc = self (o).getMainController();
+                      auto* mc = asScriptingSettings (o).getMainController();
                       auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
                       const auto flag = channelFlagIndex (index);
 
@@ -386,7 +389,7 @@ void Settings::registerMethods()
     addFunction1 ("setEnableDebugMode",
                   [] (ApiClass* o, V enable)
                   {
-                      if (auto* mc = self (o).getMainController())
+                      if (auto* mc = asScriptingSettings (o).getMainController())
                       {
                           if ((bool) enable)
                               mc->getDebugLogger().startLogging();
@@ -400,7 +403,7 @@ void Settings::registerMethods()
                   [] (ApiClass* o, V folder)
                   {
                       auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (folder.getObject());
-                      auto* mc = self (o).getMainController();
+                      auto* mc = asScriptingSettings (o).getMainController();
 
                       if (file == nullptr || mc == nullptr || mc->getFrontendHandler() == nullptr)
                           return juce::var();
@@ -410,7 +413,7 @@ void Settings::registerMethods()
                           const auto r = mc->getFrontendHandler()->setSampleLocation (file->getFile());
 
                           if (r.failed())
-                              self (o).report (r.getErrorMessage());
+                              asScriptingSettings (o).report (r.getErrorMessage());
                       }
 
                       return juce::var();
@@ -418,20 +421,20 @@ void Settings::registerMethods()
     addFunction0 ("startPerfettoTracing",
                   [] (ApiClass* o)
                   {
-                      self (o).report (tracingMessage);
+                      asScriptingSettings (o).report (tracingMessage);
                       return juce::var();
                   });
     addFunction1 ("stopPerfettoTracing",
                   [] (ApiClass* o, V)
                   {
-                      self (o).report (tracingMessage);
+                      asScriptingSettings (o).report (tracingMessage);
                       return juce::var();
                   });
     addFunction0 ("crashAndBurn",
                   [] (ApiClass* o)
                   {
                       // A script must never be able to end the host.
-                      self (o).report ("Settings.crashAndBurn() does nothing in this build");
+                      asScriptingSettings (o).report ("Settings.crashAndBurn() does nothing in this build");
                       return juce::var();
                   });
 }

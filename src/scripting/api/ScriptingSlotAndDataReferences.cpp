@@ -36,7 +36,7 @@ HotswappableProcessor* hotswappableOf (Processor* m)
     return dynamic_cast<HotswappableProcessor*> (m);
 }
 
-radedodade::DspNetwork::Holder* holderOf (Processor* m)
+radedodade::DspNetwork::Holder* scriptingSlotAndDataReferencesHolderOf (Processor* m)
 {
     return dynamic_cast<radedodade::DspNetwork::Holder*> (m);
 }
@@ -130,7 +130,7 @@ juce::var ScriptingSlotFX::setEffect (const juce::var& effectName)
         return juce::var (new ScriptingEffect (jp, dynamic_cast<EffectProcessor*> (slot->getCurrentEffect())));
     }
 
-    if (auto* holder = holderOf (m))
+    if (auto* holder = scriptingSlotAndDataReferencesHolderOf (m))
     {
         if (auto* active = holder->getActiveNetwork(); active != nullptr && active->getId() == name)
             return juce::var (active);
@@ -149,7 +149,7 @@ void ScriptingSlotFX::clear()
 
     if (auto* slot = hotswappableOf (m))
         slot->clearEffect();
-    else if (auto* holder = holderOf (m))
+    else if (auto* holder = scriptingSlotAndDataReferencesHolderOf (m))
         holder->clearAllNetworks();
     else
         report ("Invalid Slot");
@@ -192,7 +192,7 @@ juce::var ScriptingSlotFX::getCurrentEffect()
         if (auto* current = slot->getCurrentEffect())
             return juce::var (new ScriptingEffect (getScriptProcessor(), current));
 
-    if (auto* holder = holderOf (m))
+    if (auto* holder = scriptingSlotAndDataReferencesHolderOf (m))
         if (auto* active = holder->getActiveNetwork())
             return juce::var (active);
 
@@ -217,7 +217,7 @@ juce::var ScriptingSlotFX::getParameterProperties() const
     if (auto* slot = hotswappableOf (m))
         return slot->getParameterProperties();
 
-    auto* holder = holderOf (m);
+    auto* holder = scriptingSlotAndDataReferencesHolderOf (m);
     auto* active = holder != nullptr ? holder->getActiveNetwork() : nullptr;
     auto* root = active != nullptr ? active->getRootNode() : nullptr;
 
@@ -254,7 +254,7 @@ juce::String ScriptingSlotFX::getCurrentEffectId() const
     if (auto* slot = hotswappableOf (m))
         return slot->getCurrentEffectId();
 
-    if (auto* holder = holderOf (m))
+    if (auto* holder = scriptingSlotAndDataReferencesHolderOf (m))
         if (auto* active = holder->getActiveNetwork())
             return active->getValueTree()[radedodade::PropertyIds::ID].toString();
 

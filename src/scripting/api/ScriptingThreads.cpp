@@ -13,7 +13,7 @@ namespace vezu::ScriptingApi
 
 namespace
 {
-MainController* controllerOf (ApiClass* o)
+MainController* scriptingThreadsControllerOf (ApiClass* o)
 {
     auto* p = static_cast<Threads*> (o)->getScriptProcessor();
     return p != nullptr ? p->getScriptMainController() : nullptr;
@@ -21,7 +21,7 @@ MainController* controllerOf (ApiClass* o)
 
 int currentThreadId (ApiClass* o)
 {
-    auto* mc = controllerOf (o);
+    auto* mc = scriptingThreadsControllerOf (o);
     return mc != nullptr ? Threads::getIdForKind ((int) mc->getKillStateHandler().getCurrentThread())
                          : Threads::Unknown;
 }
@@ -125,19 +125,19 @@ void Threads::registerMethods()
     addFunction0 ("isAudioRunning",
                   [] (ApiClass* o)
                   {
-                      auto* mc = controllerOf (o);
+                      auto* mc = scriptingThreadsControllerOf (o);
                       return juce::var (mc != nullptr && mc->getKillStateHandler().voicesAreRunning());
                   });
     addFunction0 ("isCurrentlyExporting",
                   [] (ApiClass* o)
                   {
-                      auto* mc = controllerOf (o);
+                      auto* mc = scriptingThreadsControllerOf (o);
                       return juce::var (mc != nullptr && mc->getKillStateHandler().isCurrentlyExporting());
                   });
     addFunction1 ("isLockedByCurrentThread",
                   [] (ApiClass* o, V thread)
                   {
-                      auto* mc = controllerOf (o);
+                      auto* mc = scriptingThreadsControllerOf (o);
                       const auto id = (int) thread;
 
                       if (mc == nullptr || !juce::isPositiveAndBelow (id, LockHelpers::numLockTypes))
@@ -153,7 +153,7 @@ void Threads::registerMethods()
                   {
                       auto* self = static_cast<Threads*> (o);
                       auto* p = self->getScriptProcessor();
-                      auto* mc = controllerOf (o);
+                      auto* mc = scriptingThreadsControllerOf (o);
 
                       if (p == nullptr || mc == nullptr)
                           return juce::var (false);
@@ -181,7 +181,7 @@ void Threads::registerMethods()
                   {
                       auto* p = static_cast<Threads*> (o)->getScriptProcessor();
 
-                      if (auto* mc = controllerOf (o))
+                      if (auto* mc = scriptingThreadsControllerOf (o))
                           mc->writeToConsole ("Profiling is not enabled", MainController::CodeHandler::Error,
                                               p->getScriptModule());
 

@@ -20,7 +20,7 @@ namespace
 using V = const juce::var&;
 using InlineFunction = VezuJavascriptEngine::RootObject::InlineFunction::Object;
 
-TransportHandler& self (ApiClass* o)
+TransportHandler& asScriptingTransportHandler (ApiClass* o)
 {
     return *static_cast<TransportHandler*> (o);
 }
@@ -46,7 +46,7 @@ constexpr int numGridTempoFactors = 19;
 
 template <TransportHandler::Event e> juce::var setOn (ApiClass* o, V sync, V f)
 {
-    self (o).setOnEvent (e, sync, f);
+    asScriptingTransportHandler (o).setOnEvent (e, sync, f);
     return juce::var::undefined();
 }
 } // namespace
@@ -434,25 +434,31 @@ void TransportHandler::registerMethods()
     addFunction2 ("setOnSignatureChange", &setOn<TransportHandler::Signature>);
     addFunction2 ("setOnTransportChange", &setOn<TransportHandler::Transport>);
 
-    addFunction1 ("setOnBypass", [] (ApiClass* o, V f) { return self (o).setOnBypass (f), juce::var::undefined(); });
+    addFunction1 ("setOnBypass", [] (ApiClass* o, V f)
+                  { return asScriptingTransportHandler (o).setOnBypass (f), juce::var::undefined(); });
     addFunction1 ("setSyncMode",
                   [] (ApiClass* o, V mode)
                   {
-                      if (auto* mc = self (o).getMainController())
+                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
                           mc->getMasterClock().setSyncMode ((MasterClock::SyncModes) (int) mode);
 
                       return juce::var::undefined();
                   });
-    addFunction1 ("startInternalClock", [] (ApiClass* o, V timestamp)
-                  { return self (o).setInternalClock ((int) timestamp, true), juce::var::undefined(); });
-    addFunction1 ("stopInternalClock", [] (ApiClass* o, V timestamp)
-                  { return self (o).setInternalClock ((int) timestamp, false), juce::var::undefined(); });
-    addFunction2 ("setEnableGrid", [] (ApiClass* o, V enabled, V factor)
-                  { return self (o).setEnableGrid ((bool) enabled, (int) factor), juce::var::undefined(); });
+    addFunction1 (
+        "startInternalClock", [] (ApiClass* o, V timestamp)
+        { return asScriptingTransportHandler (o).setInternalClock ((int) timestamp, true), juce::var::undefined(); });
+    addFunction1 (
+        "stopInternalClock", [] (ApiClass* o, V timestamp)
+        { return asScriptingTransportHandler (o).setInternalClock ((int) timestamp, false), juce::var::undefined(); });
+    addFunction2 ("setEnableGrid",
+                  [] (ApiClass* o, V enabled, V factor) {
+                      return asScriptingTransportHandler (o).setEnableGrid ((bool) enabled, (int) factor),
+                             juce::var::undefined();
+                  });
     addFunction0 ("sendGridSyncOnNextCallback",
                   [] (ApiClass* o)
                   {
-                      if (auto* mc = self (o).getMainController())
+                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
                           mc->getMasterClock().setNextGridIsFirst();
 
                       return juce::var::undefined();
@@ -460,7 +466,7 @@ void TransportHandler::registerMethods()
     addFunction1 ("stopInternalClockOnExternalStop",
                   [] (ApiClass* o, V shouldStop)
                   {
-                      if (auto* mc = self (o).getMainController())
+                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
                           mc->getMasterClock().setStopInternalClockOnExternalStop ((bool) shouldStop);
 
                       return juce::var::undefined();
@@ -468,7 +474,7 @@ void TransportHandler::registerMethods()
     addFunction1 ("setLinkBpmToSyncMode",
                   [] (ApiClass* o, V shouldLink)
                   {
-                      if (auto* mc = self (o).getMainController())
+                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
                           mc->getMasterClock().setLinkBpmToSyncMode ((bool) shouldLink);
 
                       return juce::var::undefined();
@@ -476,7 +482,7 @@ void TransportHandler::registerMethods()
     addFunction0 ("isNonRealtime",
                   [] (ApiClass* o)
                   {
-                      auto* mc = self (o).getMainController();
+                      auto* mc = asScriptingTransportHandler (o).getMainController();
                       return juce::var (mc != nullptr && mc->isNonRealtime());
                   });
 }

@@ -9,48 +9,48 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ModuleHost* hostOf (JavascriptProcessor* p)
+ModuleHost* timerObjectHostOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
-TimerObject& self (ApiClass* o)
+TimerObject& asTimerObject (ApiClass* o)
 {
     return *static_cast<TimerObject*> (o);
 }
 } // namespace
 
 TimerObject::TimerObject (JavascriptProcessor* p)
-    : ConstScriptingObject (p, 0), ControlledObject (hostOf (p), true), resetTime (juce::Time::getMillisecondCounter()),
-      callback (p, nullptr, juce::var(), 0)
+    : ConstScriptingObject (p, 0), ControlledObject (timerObjectHostOf (p), true),
+      resetTime (juce::Time::getMillisecondCounter()), callback (p, nullptr, juce::var(), 0)
 {
     addFunction1 ("startTimer",
                   [] (ApiClass* o, const juce::var& ms)
                   {
-                      self (o).startTimer ((int) ms);
+                      asTimerObject (o).startTimer ((int) ms);
                       return juce::var::undefined();
                   });
     addFunction0 ("stopTimer",
                   [] (ApiClass* o)
                   {
-                      self (o).stopTimer();
+                      asTimerObject (o).stopTimer();
                       return juce::var::undefined();
                   });
-    addFunction0 ("isTimerRunning", [] (ApiClass* o) { return juce::var (self (o).isTimerRunning()); });
+    addFunction0 ("isTimerRunning", [] (ApiClass* o) { return juce::var (asTimerObject (o).isTimerRunning()); });
     addFunction1 ("setTimerCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      self (o).setTimerCallback (f);
+                      asTimerObject (o).setTimerCallback (f);
                       return juce::var::undefined();
                   });
     addFunction0 ("resetCounter",
                   [] (ApiClass* o)
                   {
-                      self (o).resetCounter();
+                      asTimerObject (o).resetCounter();
                       return juce::var::undefined();
                   });
     addFunction0 ("getMilliSecondsSinceCounterReset",
-                  [] (ApiClass* o) { return juce::var (self (o).getMilliSecondsSinceCounterReset()); });
+                  [] (ApiClass* o) { return juce::var (asTimerObject (o).getMilliSecondsSinceCounterReset()); });
 }
 
 TimerObject::~TimerObject()

@@ -15,7 +15,7 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
-juce::var arg (const Args& a, int index)
+juce::var stringClassArg (const Args& a, int index)
 {
     return juce::isPositiveAndBelow (index, a.numArguments) ? a.arguments[index] : juce::var();
 }
@@ -59,7 +59,7 @@ Text textArg (const Args& a, int index)
 
 int intArg (const Args& a, int index)
 {
-    return (int) arg (a, index);
+    return (int) stringClassArg (a, index);
 }
 
 std::vector<juce::juce_wchar> codePoints (const juce::String& s)

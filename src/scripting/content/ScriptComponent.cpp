@@ -3,6 +3,7 @@
 // the style-sheet state.
 
 #include "scripting/content/ScriptingContent.h"
+#include "scripting/content/ScriptControlHelpers.h"
 
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -30,10 +31,7 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
-juce::var arg (const Args& a, int index)
-{
-    return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
-}
+using ScriptControlHelpers::arg;
 
 juce::var sanitised (const juce::var& v)
 {

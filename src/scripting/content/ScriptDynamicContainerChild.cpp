@@ -22,12 +22,12 @@ const juce::Identifier componentType ("Component");
 const juce::Identifier contentPropertiesType ("ContentProperties");
 const juce::Identifier valuesType ("Values");
 
-bool isCallable (const juce::var& v)
+bool scriptDynamicContainerChildIsCallable (const juce::var& v)
 {
     return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
 }
 
-Child& self (ApiClass* c)
+Child& asScriptDynamicContainerChild (ApiClass* c)
 {
     return *static_cast<Child*> (c);
 }
@@ -84,109 +84,116 @@ void Child::addScriptMethods()
     addFunction2 ("set",
                   [] (ApiClass* c, const juce::var& name, const juce::var& v)
                   {
-                      self (c).set (name.toString(), v);
+                      asScriptDynamicContainerChild (c).set (name.toString(), v);
                       return none();
                   });
-    addFunction1 ("get", [] (ApiClass* c, const juce::var& name) { return self (c).get (name.toString()); });
+    addFunction1 ("get", [] (ApiClass* c, const juce::var& name)
+                  { return asScriptDynamicContainerChild (c).get (name.toString()); });
     addFunction1 ("setBounds",
                   [] (ApiClass* c, const juce::var& area)
                   {
-                      self (c).setBounds (area);
+                      asScriptDynamicContainerChild (c).setBounds (area);
                       return none();
                   });
-    addFunction1 ("getLocalBounds", [] (ApiClass* c, const juce::var& r) { return self (c).getLocalBounds ((int) r); });
-    addFunction0 ("isValid", [] (ApiClass* c) { return juce::var (self (c).isValid()); });
-    addFunction0 ("getParent", [] (ApiClass* c) { return self (c).getParent(); });
-    addFunction1 ("getComponent",
-                  [] (ApiClass* c, const juce::var& id) { return self (c).getComponent (id.toString()); });
+    addFunction1 ("getLocalBounds", [] (ApiClass* c, const juce::var& r)
+                  { return asScriptDynamicContainerChild (c).getLocalBounds ((int) r); });
+    addFunction0 ("isValid", [] (ApiClass* c) { return juce::var (asScriptDynamicContainerChild (c).isValid()); });
+    addFunction0 ("getParent", [] (ApiClass* c) { return asScriptDynamicContainerChild (c).getParent(); });
+    addFunction1 ("getComponent", [] (ApiClass* c, const juce::var& id)
+                  { return asScriptDynamicContainerChild (c).getComponent (id.toString()); });
     addFunction1 ("getAllComponents", [] (ApiClass* c, const juce::var& pattern)
-                  { return self (c).getAllComponents (pattern.toString()); });
-    addFunction1 ("addChildComponent", [] (ApiClass* c, const juce::var& d) { return self (c).addChildComponent (d); });
+                  { return asScriptDynamicContainerChild (c).getAllComponents (pattern.toString()); });
+    addFunction1 ("addChildComponent", [] (ApiClass* c, const juce::var& d)
+                  { return asScriptDynamicContainerChild (c).addChildComponent (d); });
     addFunction0 ("removeFromParent",
                   [] (ApiClass* c)
                   {
-                      self (c).removeFromParent();
+                      asScriptDynamicContainerChild (c).removeFromParent();
                       return none();
                   });
     addFunction0 ("removeAllChildren",
                   [] (ApiClass* c)
                   {
-                      self (c).removeAllChildren();
+                      asScriptDynamicContainerChild (c).removeAllChildren();
                       return none();
                   });
     addFunction1 ("setValue",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      self (c).setValue (v);
+                      asScriptDynamicContainerChild (c).setValue (v);
                       return none();
                   });
     addFunction1 ("setValueWithUndo",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      self (c).setValueWithUndo (v);
+                      asScriptDynamicContainerChild (c).setValueWithUndo (v);
                       return none();
                   });
     addFunction0 ("changed",
                   [] (ApiClass* c)
                   {
-                      self (c).changed();
+                      asScriptDynamicContainerChild (c).changed();
                       return none();
                   });
-    addFunction0 ("getValue", [] (ApiClass* c) { return self (c).getValue(); });
+    addFunction0 ("getValue", [] (ApiClass* c) { return asScriptDynamicContainerChild (c).getValue(); });
     addFunction1 ("setControlCallback",
                   [] (ApiClass* c, const juce::var& f)
                   {
-                      self (c).setControlCallback (f);
+                      asScriptDynamicContainerChild (c).setControlCallback (f);
                       return none();
                   });
 
     addFunction1 ("sendRepaintMessage",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      self (c).sendRefreshMessage (RefreshType::repaint, (bool) recursive);
+                      asScriptDynamicContainerChild (c).sendRefreshMessage (RefreshType::repaint, (bool) recursive);
                       return none();
                   });
     addFunction1 ("updateValueFromProcessorConnection",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      self (c).sendRefreshMessage (RefreshType::updateValueFromProcessorConnection, (bool) recursive);
+                      asScriptDynamicContainerChild (c).sendRefreshMessage (
+                          RefreshType::updateValueFromProcessorConnection, (bool) recursive);
                       return none();
                   });
     addFunction1 ("loseFocus",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      self (c).sendRefreshMessage (RefreshType::loseFocus, (bool) recursive);
+                      asScriptDynamicContainerChild (c).sendRefreshMessage (RefreshType::loseFocus, (bool) recursive);
                       return none();
                   });
     addFunction1 ("resetValueToDefault",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      self (c).sendRefreshMessage (RefreshType::resetValueToDefault, (bool) recursive);
+                      asScriptDynamicContainerChild (c).sendRefreshMessage (RefreshType::resetValueToDefault,
+                                                                            (bool) recursive);
                       return none();
                   });
 
     addFunction1 ("setPaintRoutine",
                   [] (ApiClass* c, const juce::var& f)
                   {
-                      self (c).setPaintRoutine (f);
+                      asScriptDynamicContainerChild (c).setPaintRoutine (f);
                       return none();
                   });
     addFunction1 ("setChildCallback",
                   [] (ApiClass* c, const juce::var& f)
                   {
-                      self (c).setChildCallback (f);
+                      asScriptDynamicContainerChild (c).setChildCallback (f);
                       return none();
                   });
-    addFunction1 ("isEqual", [] (ApiClass* c, const juce::var& other) { return juce::var (self (c).isEqual (other)); });
-    addFunction0 ("getNumChildComponents", [] (ApiClass* c) { return juce::var (self (c).getNumChildComponents()); });
-    addFunction1 ("getChildComponentIndex",
-                  [] (ApiClass* c, const juce::var& x) { return juce::var (self (c).getChildComponentIndex (x)); });
-    addFunction1 ("toBase64",
-                  [] (ApiClass* c, const juce::var& values) { return juce::var (self (c).toBase64 ((bool) values)); });
+    addFunction1 ("isEqual", [] (ApiClass* c, const juce::var& other)
+                  { return juce::var (asScriptDynamicContainerChild (c).isEqual (other)); });
+    addFunction0 ("getNumChildComponents",
+                  [] (ApiClass* c) { return juce::var (asScriptDynamicContainerChild (c).getNumChildComponents()); });
+    addFunction1 ("getChildComponentIndex", [] (ApiClass* c, const juce::var& x)
+                  { return juce::var (asScriptDynamicContainerChild (c).getChildComponentIndex (x)); });
+    addFunction1 ("toBase64", [] (ApiClass* c, const juce::var& values)
+                  { return juce::var (asScriptDynamicContainerChild (c).toBase64 ((bool) values)); });
     addFunction1 ("fromBase64",
                   [] (ApiClass* c, const juce::var& text)
                   {
-                      auto& r = self (c);
+                      auto& r = asScriptDynamicContainerChild (c);
 
                       if (const auto result = r.fromBase64 (text.toString()); result.failed())
                           r.reportError (result.getErrorMessage());
@@ -196,7 +203,7 @@ void Child::addScriptMethods()
     addFunction1 ("addStateToUserPreset",
                   [] (ApiClass* c, const juce::var& shouldAdd)
                   {
-                      self (c).addStateToUserPreset ((bool) shouldAdd);
+                      asScriptDynamicContainerChild (c).addStateToUserPreset ((bool) shouldAdd);
                       return none();
                   });
 }
@@ -504,7 +511,7 @@ void Child::controlCallbackStep (const juce::var& newValue)
 
 void Child::setControlCallback (const juce::var& f)
 {
-    if (!isValid() || !isCallable (f))
+    if (!isValid() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
     controlCallback = makeHolder (*this, f, 1, "onValue");
@@ -516,7 +523,7 @@ void Child::setControlCallback (const juce::var& f)
 
 void Child::setChildCallback (const juce::var& f)
 {
-    if (!isValid() || !isCallable (f))
+    if (!isValid() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
     childCallback = makeHolder (*this, f, 2, "onChild");
@@ -533,7 +540,7 @@ void Child::setChildCallback (const juce::var& f)
 
 void Child::setPaintRoutine (const juce::var& f)
 {
-    if (!isValid() || !isCallable (f))
+    if (!isValid() || !scriptDynamicContainerChildIsCallable (f))
         return;
 
     paintRoutine = makeHolder (*this, f, 1, "paintRoutine");

@@ -29,7 +29,7 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
-bool isCallable (const juce::var& v)
+bool scriptPanelIsCallable (const juce::var& v)
 {
     return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
 }
@@ -260,7 +260,7 @@ bool Panel::isShowing (bool checkParents) const
 
 bool Panel::hasPaintRoutine() const
 {
-    return isCallable (paintRoutine);
+    return scriptPanelIsCallable (paintRoutine);
 }
 
 void Panel::repaint()
@@ -352,7 +352,7 @@ void Panel::setPaintRoutine (const juce::var& f)
 {
     paintRoutine = f;
 
-    if (isCallable (f) && !getContent().isDefining())
+    if (scriptPanelIsCallable (f) && !getContent().isDefining())
     {
         repaint();
         sendPaintRoutineChange();
@@ -542,7 +542,7 @@ void Panel::setLoadingCallback (const juce::var& f)
 {
     auto* mc = getMainController();
 
-    if (isCallable (f))
+    if (scriptPanelIsCallable (f))
     {
         if (mc != nullptr)
             mc->getSampleManager().addPreloadListener (this);
@@ -637,7 +637,7 @@ bool Panel::startExternalFileDrag (const juce::var& files, const juce::var& fini
 
     std::shared_ptr<WeakCallbackHolder> finish;
 
-    if (isCallable (finishFunction))
+    if (scriptPanelIsCallable (finishFunction))
         finish = std::make_shared<WeakCallbackHolder> (makeHolder (finishFunction, 0, false, "dragCallback"));
 
     juce::MessageManager::callAsync (

@@ -1,6 +1,7 @@
 // The script methods of the panel, in their registration order.
 
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/content/ScriptControlHelpers.h"
 
 namespace vezu::ScriptingApi
 {
@@ -11,10 +12,7 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
-juce::var arg (const Args& a, int index)
-{
-    return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
-}
+using ScriptControlHelpers::arg;
 } // namespace
 
 void Panel::addPanelMethods()

@@ -17,7 +17,7 @@ using Slider = Content::ScriptSlider;
 
 namespace
 {
-ModuleHost* hostOf (Content::ScriptComponent& c)
+ModuleHost* scriptSliderMatrixHostOf (Content::ScriptComponent& c)
 {
     auto* p = c.getContent().getScriptProcessor();
     return p != nullptr ? p->getMainControllerOfContent() : nullptr;
@@ -48,8 +48,9 @@ int indexInContent (Content::ScriptComponent& c)
 // Base ------------------------------------------------------------------------------------------
 
 Slider::MatrixConnectionBase::MatrixConnectionBase (ScriptSlider& s, juce::ValueTree data, const juce::String& id)
-    : ControlledObject (hostOf (s)), slider (&s),
-      container (ModulationMatrixHelpers::getFirstContainer (rootOf (hostOf (s)))), matrixData (data), targetId (id)
+    : ControlledObject (scriptSliderMatrixHostOf (s)), slider (&s),
+      container (ModulationMatrixHelpers::getFirstContainer (rootOf (scriptSliderMatrixHostOf (s)))), matrixData (data),
+      targetId (id)
 {
 }
 
@@ -155,7 +156,7 @@ Slider::MultiMatrixModulatorConnection::ModulatorQuery::getDisplayValue (Process
 // Cable connection ------------------------------------------------------------------------------
 
 Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::ValueTree data, const juce::String& id)
-    : MatrixConnectionBase (s, data, id), SimpleTimer (updaterOf (hostOf (s)), false),
+    : MatrixConnectionBase (s, data, id), SimpleTimer (updaterOf (scriptSliderMatrixHostOf (s)), false),
       scriptProcessor (dynamic_cast<Processor*> (s.getContent().getScriptProcessor())), range (s.getValueRange())
 {
     if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))

@@ -80,7 +80,7 @@ template <typename Less> void mergeSort (juce::Array<juce::var>& rows, Less&& le
     }
 }
 
-MainController* mainControllerOf (JavascriptProcessor* p)
+MainController* scriptTableListModelMainControllerOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
@@ -205,7 +205,10 @@ private:
 // Construction -------------------------------------------------------------------------------------
 
 ScriptTableListModel::ScriptTableListModel (JavascriptProcessor* p, const juce::var& metadata)
-    : SimpleTimer (mainControllerOf (p) != nullptr ? mainControllerOf (p)->getGlobalUIUpdater() : nullptr, false),
+    : SimpleTimer (scriptTableListModelMainControllerOf (p) != nullptr
+                       ? scriptTableListModelMainControllerOf (p)->getGlobalUIUpdater()
+                       : nullptr,
+                   false),
       tableMetadata (metadata), cellCallback (p, nullptr, {}, 1), sortCallback (p, nullptr, {}, 2), processor (p)
 {
     processSpaceKey = (bool) readProperty (metadata, "ProcessSpaceKey", false);
@@ -214,7 +217,7 @@ ScriptTableListModel::ScriptTableListModel (JavascriptProcessor* p, const juce::
     const juce::StringArray rangeSets{ "radedodade", "ScriptComponent", "MidiAutomation", "MidiAutomationFull" };
     sliderRangeIdSet = juce::jmax (0, rangeSets.indexOf (rangeSet));
 
-    if (auto* mc = mainControllerOf (p))
+    if (auto* mc = scriptTableListModelMainControllerOf (p))
         rowDataBroadcaster.setLockFreeUpdater (mc->getGlobalUIUpdater());
 
     valueCallbackTypes = { (int) EventType::Click, (int) EventType::DoubleClick, (int) EventType::ReturnKey,
@@ -542,7 +545,8 @@ void ScriptTableListModel::sortRows (int columnId, bool forwards)
     std::unique_ptr<LockHelper> scriptLock;
 
     if (useScriptSortFunction.load())
-        scriptLock = std::make_unique<LockHelper> (mainControllerOf (processor), LockHelpers::Type::ScriptLock);
+        scriptLock = std::make_unique<LockHelper> (scriptTableListModelMainControllerOf (processor),
+                                                   LockHelpers::Type::ScriptLock);
 
     const bool mayCallScript = scriptLock == nullptr || !scriptLock->wasRefused();
 

@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptingContent.h"
+#include "scripting/content/ScriptControlHelpers.h"
 
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/content/ScriptControls.h"
@@ -31,10 +32,7 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
-juce::var arg (const Args& a, int index)
-{
-    return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
-}
+using ScriptControlHelpers::arg;
 
 } // namespace
 

@@ -3,6 +3,7 @@
 // of graphic objects (shaders, SVG images, markdown renderers).
 
 #include "scripting/content/ScriptingContent.h"
+#include "scripting/content/ScriptControlHelpers.h"
 #include "runtime/text/XmlFiles.h"
 
 #include "engine/CodeHandler.h"
@@ -26,10 +27,7 @@ namespace
 {
 using Args = juce::var::NativeFunctionArgs;
 
-juce::var arg (const Args& a, int index)
-{
-    return index < a.numArguments ? a.arguments[index] : juce::var::undefined();
-}
+using ScriptControlHelpers::arg;
 
 template <typename F> juce::var::NativeFunction noResult (F f)
 {

@@ -11,7 +11,7 @@ namespace
 {
 std::atomic<bool> screenshotMode{ false };
 
-MainController* mainControllerOf (JavascriptProcessor* p)
+MainController* scriptShaderMainControllerOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
@@ -179,7 +179,8 @@ void ScriptShader::setFragmentShader (const juce::String& name)
         shaderName = name;
     }
 
-    compileRawCode (FileParser::parse (mainControllerOf (getScriptProcessor()), name).joinIntoString ("\n"));
+    compileRawCode (
+        FileParser::parse (scriptShaderMainControllerOf (getScriptProcessor()), name).joinIntoString ("\n"));
 }
 
 void ScriptShader::compileRawCode (const juce::String& code)

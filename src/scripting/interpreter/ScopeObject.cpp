@@ -69,7 +69,7 @@ CountTable& table() noexcept
     return t;
 }
 
-const void* keyOf (const juce::Identifier& name) noexcept
+const void* scopeObjectKeyOf (const juce::Identifier& name) noexcept
 {
     return name.getCharPointer().getAddress();
 }
@@ -127,12 +127,12 @@ private:
 
 std::atomic<int>* ScopeNameCounts::get (const juce::Identifier& name) noexcept
 {
-    return table().lookUp (keyOf (name), true);
+    return table().lookUp (scopeObjectKeyOf (name), true);
 }
 
 std::atomic<int>* ScopeNameCounts::find (const juce::Identifier& name) noexcept
 {
-    return table().lookUp (keyOf (name), false);
+    return table().lookUp (scopeObjectKeyOf (name), false);
 }
 
 //==============================================================================

@@ -17,7 +17,7 @@ using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 
 /** Whether the audio thread may use the network now: the read lock is held, or this thread is
     its writer (a rebuild that renders), or the lock is off. */
-bool mayUseNetwork (const ReadLock& sl, SimpleReadWriteLock& lock) noexcept
+bool javascriptSynthesiserMayUseNetwork (const ReadLock& sl, SimpleReadWriteLock& lock) noexcept
 {
     return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
 }
@@ -207,7 +207,7 @@ void JavascriptSynthesiser::receiveEvent (const VezuEvent& e)
     auto& lock = getNetworkLock();
     ReadLock sl (lock);
 
-    if (!mayUseNetwork (sl, lock))
+    if (!javascriptSynthesiserMayUseNetwork (sl, lock))
         return;
 
     auto copy = e;
@@ -380,7 +380,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         ReadLock sl (lock);
 
         // Being rebuilt: this block of the voice stays silent.
-        if (mayUseNetwork (sl, lock) && n->isInitialised())
+        if (javascriptSynthesiserMayUseNetwork (sl, lock) && n->isInitialised())
         {
             for (auto* c : synth.extraChains)
                 c->calculateVoiceValues (index, startSample, numSamples);

@@ -35,7 +35,7 @@ int countNodes (const juce::ValueTree& v)
 }
 
 /** Script callbacks get five seconds whichever thread runs them. */
-constexpr double callbackSeconds = 5.0;
+constexpr double processorWithScriptingContentCallbackSeconds = 5.0;
 } // namespace
 
 /** Control values set on the audio thread (MIDI learn, a macro, a module attribute): script
@@ -405,7 +405,7 @@ void ProcessorWithScriptingContent::runControlCallback (ScriptComponent* compone
     {
         LockHelper sl (contentMainController, LockHelpers::Type::ScriptLock);
         const auto index = getControlCallbackIndex();
-        engine->setCallbackTimeLimit (callbackSeconds);
+        engine->setCallbackTimeLimit (processorWithScriptingContentCallbackSeconds);
         engine->setCallbackParameter (index, 0, juce::var (component));
         engine->setCallbackParameter (index, 1, controllerValue);
         engine->executeCallback (index, &r);
@@ -428,7 +428,7 @@ void ProcessorWithScriptingContent::runCustomControlCallback (ScriptComponent* c
     {
         LockHelper sl (contentMainController, LockHelpers::Type::ScriptLock);
         juce::var args[2] = { juce::var (component), controllerValue };
-        engine->setCallbackTimeLimit (callbackSeconds);
+        engine->setCallbackTimeLimit (processorWithScriptingContentCallbackSeconds);
         r = callback->callSyncWithArgs (args, 2);
     }
 

@@ -9,7 +9,7 @@ namespace vezu::simple_css
 
 namespace
 {
-float evaluate (const juce::String& text, bool useWidth, juce::Rectangle<float> area)
+float styleSheetColoursEvaluate (const juce::String& text, bool useWidth, juce::Rectangle<float> area)
 {
     ExpressionParser::Context context;
     context.useWidth = useWidth;
@@ -25,10 +25,10 @@ juce::Colour mixColours (const juce::String& text)
     const auto parts = splitOutsideParentheses (inner, ',');
 
     const auto first = parts[1].upToFirstOccurrenceOf (" ", false, false);
-    const auto share =
-        parts[1].containsChar (' ')
-            ? evaluate (parts[1].fromFirstOccurrenceOf (" ", false, false).trim(), false, { 0.0f, 0.0f, 1.0f, 1.0f })
-            : 0.0f;
+    const auto share = parts[1].containsChar (' ')
+                           ? styleSheetColoursEvaluate (parts[1].fromFirstOccurrenceOf (" ", false, false).trim(),
+                                                        false, { 0.0f, 0.0f, 1.0f, 1.0f })
+                           : 0.0f;
     const auto second = parts[2].upToFirstOccurrenceOf (" ", false, false);
 
     return parseColour (first).interpolatedWith (parseColour (second), 1.0f - share);
@@ -84,8 +84,8 @@ ColourInfo StyleSheet::getColourOrGradient (juce::Rectangle<float>& area, Proper
     {
         if (const auto size = getPropertyValueString (sizeKey); PropertyValue (PropertyType::Background, size).isSet())
         {
-            area.setHeight (evaluate (size, false, area));
-            area.setWidth (evaluate (size, true, area));
+            area.setHeight (styleSheetColoursEvaluate (size, false, area));
+            area.setWidth (styleSheetColoursEvaluate (size, true, area));
         }
     }
 
@@ -96,8 +96,8 @@ ColourInfo StyleSheet::getColourOrGradient (juce::Rectangle<float>& area, Proper
         const auto p = (float) moving.progress;
         const auto blend = [&] (bool useWidth, float origin)
         {
-            return (origin + evaluate (moving.startValue, useWidth, area)) * (1.0f - p) +
-                   (origin + evaluate (moving.endValue, useWidth, area)) * p;
+            return (origin + styleSheetColoursEvaluate (moving.startValue, useWidth, area)) * (1.0f - p) +
+                   (origin + styleSheetColoursEvaluate (moving.endValue, useWidth, area)) * p;
         };
 
         const auto newX = blend (true, area.getX());
@@ -107,8 +107,8 @@ ColourInfo StyleSheet::getColourOrGradient (juce::Rectangle<float>& area, Proper
     else if (const auto position = getPropertyValueString (positionKey);
              PropertyValue (PropertyType::Background, position).isSet())
     {
-        const auto dx = evaluate (position, true, area);
-        const auto dy = evaluate (position, false, area);
+        const auto dx = styleSheetColoursEvaluate (position, true, area);
+        const auto dy = styleSheetColoursEvaluate (position, false, area);
         area.translate (dx, dy);
     }
 

@@ -8,11 +8,11 @@ namespace vezu
 
 namespace
 {
-const char* const keys[] = { "AllowFilterResizing", "AllowDynamicSpectrumAnalyser",
-                             "UseUndoManager",      "ResetOnDoubleClick",
-                             "AllowContextMenu",    "ShowLines",
-                             "GainRange",           "PathType",
-                             "PathMargin" };
+const char* const draggableFilterPanelKeys[] = { "AllowFilterResizing", "AllowDynamicSpectrumAnalyser",
+                                                 "UseUndoManager",      "ResetOnDoubleClick",
+                                                 "AllowContextMenu",    "ShowLines",
+                                                 "GainRange",           "PathType",
+                                                 "PathMargin" };
 }
 
 DraggableFilterPanel::DraggableFilterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
@@ -37,15 +37,15 @@ juce::var DraggableFilterPanel::toDynamicObject() const
     if (auto* o = getOverlay(); o != nullptr && obj.getDynamicObject() != nullptr)
     {
         auto* d = obj.getDynamicObject();
-        d->setProperty (keys[0], o->isFilterResizingAllowed());
-        d->setProperty (keys[1], o->getSpectrumAnalyserMode());
-        d->setProperty (keys[2], o->getUndoManager() != nullptr);
-        d->setProperty (keys[3], o->isResetOnDoubleClick());
-        d->setProperty (keys[5], o->getGraph().isShowingLines());
-        d->setProperty (keys[8], o->getGraph().getPathMargin());
-        d->setProperty (keys[7], o->getGraph().getPathTypeText());
-        d->setProperty (keys[6], o->getGainRange());
-        d->setProperty (keys[4], o->isContextMenuAllowed());
+        d->setProperty (draggableFilterPanelKeys[0], o->isFilterResizingAllowed());
+        d->setProperty (draggableFilterPanelKeys[1], o->getSpectrumAnalyserMode());
+        d->setProperty (draggableFilterPanelKeys[2], o->getUndoManager() != nullptr);
+        d->setProperty (draggableFilterPanelKeys[3], o->isResetOnDoubleClick());
+        d->setProperty (draggableFilterPanelKeys[5], o->getGraph().isShowingLines());
+        d->setProperty (draggableFilterPanelKeys[8], o->getGraph().getPathMargin());
+        d->setProperty (draggableFilterPanelKeys[7], o->getGraph().getPathTypeText());
+        d->setProperty (draggableFilterPanelKeys[6], o->getGainRange());
+        d->setProperty (draggableFilterPanelKeys[4], o->isContextMenuAllowed());
     }
 
     return obj;
@@ -112,7 +112,7 @@ juce::var DraggableFilterPanel::getDefaultPropertyValue (int index) const
 juce::Identifier DraggableFilterPanel::getDefaultPropertyIdAt (int index) const
 {
     if (index >= PanelWithProcessorConnection::numSpecialPanelIds && index < numSpecialPanelIds)
-        return keys[index - PanelWithProcessorConnection::numSpecialPanelIds];
+        return draggableFilterPanelKeys[index - PanelWithProcessorConnection::numSpecialPanelIds];
 
     return PanelWithProcessorConnection::getDefaultPropertyIdAt (index);
 }

@@ -7,7 +7,7 @@ namespace vezu
 
 namespace
 {
-const juce::Colour white (juce::uint8 alpha)
+const juce::Colour floatingTileButtonsWhite (juce::uint8 alpha)
 {
     return juce::Colours::white.withAlpha (alpha);
 }
@@ -98,7 +98,9 @@ juce::Path FloatingTileIcons::dragHandle()
 
 // Buttons ---------------------------------------------------------------------------------------
 
-FloatingTile::FoldButton::FoldButton() : juce::ShapeButton ("Fold", white (0x33), white (0xcc), white (0xcc))
+FloatingTile::FoldButton::FoldButton()
+    : juce::ShapeButton ("Fold", floatingTileButtonsWhite (0x33), floatingTileButtonsWhite (0xcc),
+                         floatingTileButtonsWhite (0xcc))
 {
     setIcon (*this, FloatingTileIcons::fold());
     setWantsKeyboardFocus (false);
@@ -111,7 +113,9 @@ void FloatingTile::FoldButton::buttonClicked (juce::Button*)
         t->toggleFold();
 }
 
-FloatingTile::ResizeButton::ResizeButton() : juce::ShapeButton ("Move", white (0x33), white (0xcc), white (0xff))
+FloatingTile::ResizeButton::ResizeButton()
+    : juce::ShapeButton ("Move", floatingTileButtonsWhite (0x33), floatingTileButtonsWhite (0xcc),
+                         floatingTileButtonsWhite (0xff))
 {
     setIcon (*this, FloatingTileIcons::relativeSize());
     addListener (this);
@@ -123,7 +127,9 @@ void FloatingTile::ResizeButton::buttonClicked (juce::Button*)
         t->toggleAbsoluteSize();
 }
 
-FloatingTile::MoveButton::MoveButton() : juce::ShapeButton ("Move", white (0x33), white (0xcc), white (0xff))
+FloatingTile::MoveButton::MoveButton()
+    : juce::ShapeButton ("Move", floatingTileButtonsWhite (0x33), floatingTileButtonsWhite (0xcc),
+                         floatingTileButtonsWhite (0xff))
 {
     setIcon (*this, FloatingTileIcons::move());
     addListener (this);
@@ -190,7 +196,9 @@ void FloatingTile::MoveButton::buttonClicked (juce::Button*)
                      });
 }
 
-FloatingTile::CloseButton::CloseButton() : juce::ShapeButton ("Close", white (0x33), white (0xcc), white (0xff))
+FloatingTile::CloseButton::CloseButton()
+    : juce::ShapeButton ("Close", floatingTileButtonsWhite (0x33), floatingTileButtonsWhite (0xcc),
+                         floatingTileButtonsWhite (0xff))
 {
     setIcon (*this, FloatingTileIcons::close());
     addListener (this);
@@ -224,7 +232,7 @@ void FloatingTile::TilePopupLookAndFeel::drawPopupMenuSectionHeader (juce::Graph
                                                                      const juce::Rectangle<int>& area,
                                                                      const juce::String& sectionName)
 {
-    g.setColour (white (0x1a));
+    g.setColour (floatingTileButtonsWhite (0x1a));
     g.fillRect (area);
     g.setFont (getPopupMenuFont());
     g.setColour (juce::Colours::white);

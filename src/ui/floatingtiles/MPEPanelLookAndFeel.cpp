@@ -10,13 +10,13 @@ namespace vezu
 
 namespace
 {
-juce::Colour scaledAlpha (juce::Colour c, float factor)
+juce::Colour mpePanelLookAndFeelScaledAlpha (juce::Colour c, float factor)
 {
     return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, (int) ((float) c.getAlpha() * factor)));
 }
 
 // Every icon is drawn on a 40 x 40 grid; the panel scales it to the area it fills.
-juce::Path stroked (const juce::Path& centreLine, float thickness)
+juce::Path mpePanelLookAndFeelStroked (const juce::Path& centreLine, float thickness)
 {
     juce::Path p;
     juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
@@ -31,7 +31,7 @@ juce::Path chevron (juce::Point<float> tip, juce::Point<float> a, juce::Point<fl
     line.startNewSubPath (a);
     line.lineTo (tip);
     line.lineTo (b);
-    return stroked (line, 6.0f);
+    return mpePanelLookAndFeelStroked (line, 6.0f);
 }
 
 juce::Path deleteIcon()
@@ -41,19 +41,19 @@ juce::Path deleteIcon()
     lines.lineTo (34, 34);
     lines.startNewSubPath (34, 6);
     lines.lineTo (6, 34);
-    return stroked (lines, 7.0f);
+    return mpePanelLookAndFeelStroked (lines, 7.0f);
 }
 
 juce::Path bypassIcon()
 {
     juce::Path ring;
     ring.addCentredArc (20, 22, 15, 15, 0.0f, 0.6f, juce::MathConstants<float>::twoPi - 0.6f, true);
-    auto p = stroked (ring, 5.0f);
+    auto p = mpePanelLookAndFeelStroked (ring, 5.0f);
 
     juce::Path bar;
     bar.startNewSubPath (20, 3);
     bar.lineTo (20, 22);
-    p.addPath (stroked (bar, 5.0f));
+    p.addPath (mpePanelLookAndFeelStroked (bar, 5.0f));
     return p;
 }
 
@@ -61,7 +61,7 @@ juce::Path pressIcon()
 {
     juce::Path ring;
     ring.addEllipse (4, 4, 32, 32);
-    auto p = stroked (ring, 4.0f);
+    auto p = mpePanelLookAndFeelStroked (ring, 4.0f);
     p.addEllipse (12, 12, 16, 16);
     return p;
 }
@@ -125,13 +125,13 @@ void MPEPanel::LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
 
     if (on)
     {
-        g.setColour (scaledAlpha (fillColour, 0.5f));
+        g.setColour (mpePanelLookAndFeelScaledAlpha (fillColour, 0.5f));
         g.fillRect (g.getClipBounds());
     }
 
     if (isOver)
     {
-        g.setColour (scaledAlpha (outlineColour, 0.2f));
+        g.setColour (mpePanelLookAndFeelScaledAlpha (outlineColour, 0.2f));
         g.fillRect (g.getClipBounds());
     }
 
@@ -141,7 +141,7 @@ void MPEPanel::LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Butto
         auto p = f.createPath ("Bypass");
         const auto h = (float) b.getHeight();
         PathFactory::scalePathToArea (p, { 4.0f, 4.0f, juce::jmax (h - 8.0f, 0.0f), juce::jmax (h - 8.0f, 0.0f) });
-        g.setColour (scaledAlpha (textColour, on ? 1.0f : 0.4f));
+        g.setColour (mpePanelLookAndFeelScaledAlpha (textColour, on ? 1.0f : 0.4f));
         g.fillPath (p);
     }
 }
@@ -182,8 +182,8 @@ void MPEPanel::LookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
     g.setColour (outlineColour);
     g.drawRect (s.getLocalBounds(), 1);
 
-    g.setGradientFill (juce::ColourGradient (scaledAlpha (fillColour, 1.1f), 0.0f, 0.0f, scaledAlpha (fillColour, 0.9f),
-                                             0.0f, h, false));
+    g.setGradientFill (juce::ColourGradient (mpePanelLookAndFeelScaledAlpha (fillColour, 1.1f), 0.0f, 0.0f,
+                                             mpePanelLookAndFeelScaledAlpha (fillColour, 0.9f), 0.0f, h, false));
 
     const auto min = s.getMinimum(), max = s.getMaximum();
     const auto span = max - min;

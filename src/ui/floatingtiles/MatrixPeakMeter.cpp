@@ -9,8 +9,8 @@ namespace vezu
 
 namespace
 {
-const char* const keys[] = { "SegmentLedSize", "UseSourceChannels", "ChannelIndexes", "UpDecayTime",
-                             "DownDecayTime",  "SkewFactor",        "PaddingSize",    "ShowMaxPeak" };
+const char* const matrixPeakMeterKeys[] = { "SegmentLedSize", "UseSourceChannels", "ChannelIndexes", "UpDecayTime",
+                                            "DownDecayTime",  "SkewFactor",        "PaddingSize",    "ShowMaxPeak" };
 }
 
 MatrixPeakMeter::MatrixPeakMeter (FloatingTile* parent) : PanelWithProcessorConnection (parent)
@@ -103,7 +103,7 @@ juce::var MatrixPeakMeter::getDefaultPropertyValue (int index) const
 juce::Identifier MatrixPeakMeter::getDefaultPropertyIdAt (int index) const
 {
     if (index >= PanelWithProcessorConnection::numSpecialPanelIds && index < numSpecialPanelIds)
-        return keys[index - PanelWithProcessorConnection::numSpecialPanelIds];
+        return matrixPeakMeterKeys[index - PanelWithProcessorConnection::numSpecialPanelIds];
 
     return index < PanelWithProcessorConnection::numSpecialPanelIds
                ? PanelWithProcessorConnection::getDefaultPropertyIdAt (index)

@@ -9,7 +9,7 @@ namespace vezu
 
 namespace
 {
-const char* const keys[] = {
+const char* const midiKeyboardPanelKeys[] = {
     "CustomGraphics",      "KeyWidth",    "LowKey",      "HiKey",       "BlackKeyRatio",   "DefaultAppearance",
     "DisplayOctaveNumber", "ToggleMode",  "MidiChannel", "MPEKeyboard", "MPEStartChannel", "MPEEndChannel",
     "UseVectorGraphics",   "UseFlatStyle"
@@ -212,7 +212,7 @@ juce::var MidiKeyboardPanel::getDefaultPropertyValue (int index) const
 juce::Identifier MidiKeyboardPanel::getDefaultPropertyIdAt (int index) const
 {
     if (index >= FloatingTileContent::numPropertyIds && index < numSpecialPanelIds)
-        return keys[index - FloatingTileContent::numPropertyIds];
+        return midiKeyboardPanelKeys[index - FloatingTileContent::numPropertyIds];
 
     return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
                                                        : juce::Identifier();

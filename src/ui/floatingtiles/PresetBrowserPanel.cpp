@@ -8,7 +8,7 @@ namespace vezu
 
 namespace
 {
-const char* const keys[] = {
+const char* const presetBrowserPanelKeys[] = {
     "ShowFolderButton",       "ShowSaveButton",    "ShowNotes",        "ShowEditButtons",  "ShowFavoriteIcon",
     "ShowExpansionsAsColumn", "NumColumns",        "ColumnWidthRatio", "EditButtonOffset", "ListAreaOffset",
     "ShowAddButton",          "ShowRenameButton",  "ShowDeleteButton", "ShowSearchBar",    "ButtonsInsideBorder",
@@ -231,7 +231,7 @@ juce::Identifier PresetBrowserPanel::getDefaultPropertyIdAt (int index) const
         return FloatingTileContent::getDefaultPropertyIdAt (index);
 
     if (index < numSpecialPanelIds)
-        return keys[index - FloatingTileContent::numPropertyIds];
+        return presetBrowserPanelKeys[index - FloatingTileContent::numPropertyIds];
 
     return {};
 }

@@ -10,7 +10,8 @@ namespace
 {
 const char* const ledKeys[] = { "ShowMidiLabel", "MidiLabel", "UseMidiPath", "Base64MidiPath" };
 
-void setColours (FloatingTileContent::ColourHolder& h, std::initializer_list<std::pair<int, juce::uint32>> colours)
+void statusPanelsSetColours (FloatingTileContent::ColourHolder& h,
+                             std::initializer_list<std::pair<int, juce::uint32>> colours)
 {
     for (const auto& [index, argb] : colours)
     {
@@ -25,8 +26,9 @@ void setColours (FloatingTileContent::ColourHolder& h, std::initializer_list<std
 ActivityLedPanel::ActivityLedPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     using H = ColourHolder;
-    setColours (getColourHolder(),
-                { { H::bgColour, 0x00000000 }, { H::itemColour1, 0xff008000 }, { H::itemColour2, 0xff000000 } });
+    statusPanelsSetColours (
+        getColourHolder(),
+        { { H::bgColour, 0x00000000 }, { H::itemColour1, 0xff008000 }, { H::itemColour2, 0xff000000 } });
     startTimer (100);
 }
 
@@ -139,7 +141,7 @@ void ActivityLedPanel::resized()
 PerformanceLabelPanel::PerformanceLabelPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     using H = ColourHolder;
-    setColours (getColourHolder(), { { H::bgColour, 0x00000000 }, { H::textColour, 0xffffffff } });
+    statusPanelsSetColours (getColourHolder(), { { H::bgColour, 0x00000000 }, { H::textColour, 0xffffffff } });
     addAndMakeVisible (label);
     label.setEditable (false);
     label.setInterceptsMouseClicks (false, false);

@@ -217,7 +217,7 @@ struct Icon
 };
 
 // The order is the order in which the names are registered.
-const Icon icons[] = {
+const Icon chainBarPathFactoryIcons[] = {
     { "midi", midi },
     { "gain", gain },
     { "offset", offset },
@@ -245,7 +245,7 @@ juce::Path ChainBarPathFactory::createPath (const juce::String& name) const
     const auto key = MarkdownLinkHelpers::getSanitizedFilename (name);
     juce::Path result;
 
-    for (const auto& icon : icons)
+    for (const auto& icon : chainBarPathFactoryIcons)
     {
         registerId (icon.name);
 

@@ -85,7 +85,7 @@ const struct
 {
     const char* key;
     juce::Path (*create)();
-} icons[] = {
+} expansionPathFactoryIcons[] = {
     { "filebased", fileBased },
     { "new", plus },
     { "open", open },
@@ -97,12 +97,12 @@ const struct
 
 juce::Path ExpansionPathFactory::createPath (const juce::String& name) const
 {
-    for (const auto& icon : icons)
+    for (const auto& icon : expansionPathFactoryIcons)
         registerId (icon.key);
 
     const auto key = MarkdownLinkHelpers::getSanitizedLinkName (name);
 
-    for (const auto& icon : icons)
+    for (const auto& icon : expansionPathFactoryIcons)
         if (key == icon.key)
             return icon.create();
 

@@ -11,9 +11,9 @@ namespace vezu
 
 namespace
 {
-constexpr float pi = juce::MathConstants<float>::pi;
+constexpr float globalVezuLookAndFeelPi = juce::MathConstants<float>::pi;
 
-juce::Font lato (bool bold, float height)
+juce::Font globalVezuLookAndFeelLato (bool bold, float height)
 {
     return EmbeddedTypefaces::getUIFont (bold, height);
 }
@@ -60,14 +60,15 @@ GlobalVezuLookAndFeel::GlobalVezuLookAndFeel() : knobPointerPath (createKnobPoin
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff999999));
     setColour (juce::PopupMenu::highlightedTextColourId, juce::Colour (0xff252525));
 
-    comboBoxFont = lato (false, 13.0f);
+    comboBoxFont = globalVezuLookAndFeelLato (false, 13.0f);
 }
 
 juce::Path GlobalVezuLookAndFeel::createKnobPointerPath()
 {
     // A ring around (17.7, 17.7) cut open by a narrow wedge at 0.75π: the gap is the pointer.
     constexpr float c = 17.7f, outer = 17.7f, inner = 12.8f, gap = 0.09f;
-    const float from = 0.75f * pi + gap, to = 0.75f * pi + 2.0f * pi - gap;
+    const float from = 0.75f * globalVezuLookAndFeelPi + gap,
+                to = 0.75f * globalVezuLookAndFeelPi + 2.0f * globalVezuLookAndFeelPi - gap;
 
     juce::Path p;
     p.setUsingNonZeroWinding (true);
@@ -87,7 +88,7 @@ juce::Path GlobalVezuLookAndFeel::createCablePinPath()
 
     for (int i = 0; i < 6; ++i)
     {
-        const auto a = (float) i * pi / 3.0f;
+        const auto a = (float) i * globalVezuLookAndFeelPi / 3.0f;
         const auto x = cx + r * std::sin (a), y = cy - r * std::cos (a);
 
         if (i == 0)
@@ -135,7 +136,7 @@ void GlobalVezuLookAndFeel::drawArcKnob (juce::Graphics& g, juce::Rectangle<floa
 
     if (d.modMinValue == d.modMaxValue)
     {
-        auto a0 = -0.75f * pi;
+        auto a0 = -0.75f * globalVezuLookAndFeelPi;
         auto av = angleOf (v);
         auto as = angleOf (d.scaledValue);
         auto at = d.modulationActive ? angleOf (juce::jlimit (0.0, 1.0, d.scaledValue + d.addValue))
@@ -251,7 +252,7 @@ void GlobalVezuLookAndFeel::drawRotarySlider (juce::Graphics& g, int, int, int, 
     }
 
     g.setColour (juce::Colours::white.withAlpha (0.7f));
-    g.setFont (lato (true, 14.0f));
+    g.setFont (globalVezuLookAndFeelLato (true, 14.0f));
     g.drawText (slider.getName(), 45, 13, 10 + (int) (0.5391 * (double) width), 12, juce::Justification::centred, true);
 }
 
@@ -281,7 +282,7 @@ void GlobalVezuLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
         const auto digits = interval > 0.0 ? juce::jlimit (0, 10, (int) -std::log10 (interval)) : 0;
 
         g.setColour (slider.findColour (juce::Slider::textBoxTextColourId));
-        g.setFont (lato (false, 13.0f));
+        g.setFont (globalVezuLookAndFeelLato (false, 13.0f));
         g.drawText (juce::String (slider.getMinValue(), digits) + " - " + juce::String (slider.getMaxValue(), digits),
                     0, 0, width, height, juce::Justification::centred, false);
         return;
@@ -307,7 +308,7 @@ void GlobalVezuLookAndFeel::drawLinearSlider (juce::Graphics& g, int, int, int w
 juce::Label* GlobalVezuLookAndFeel::createSliderTextBox (juce::Slider& slider)
 {
     auto* l = new juce::Label ("Textbox");
-    l->setFont (lato (false, 13.0f));
+    l->setFont (globalVezuLookAndFeelLato (false, 13.0f));
     l->setEditable (false, false, false);
     l->setJustificationType (juce::Justification::centred);
 
@@ -344,7 +345,7 @@ void GlobalVezuLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleBut
     drawBackgroundBox (g, 0.0f, 0.0f, (float) width, (float) height - 2.0f, &b, isHighlighted);
 
     g.setColour (juce::Colours::white.withAlpha (on ? 0.9f : 0.4f));
-    g.setFont (lato (false, 13.0f));
+    g.setFont (globalVezuLookAndFeelLato (false, 13.0f));
 
     if (height > 12 && width > 36)
         g.drawText (b.getButtonText(), 30, 6, width - 36, height - 12, juce::Justification::centredLeft, true);
@@ -443,7 +444,7 @@ void GlobalVezuLookAndFeel::applyTextEditorStyle (juce::TextEditor& editor)
     editor.setColour (juce::Label::outlineWhenEditingColourId, juce::Colour (0xff90ffb1));
     editor.setColour (juce::TextEditor::outlineColourId, juce::Colours::black.withAlpha (0.8f));
     editor.setColour (juce::TextEditor::highlightColourId, juce::Colour (0xff90ffb1));
-    editor.setFont (lato (true, 14.0f));
+    editor.setFont (globalVezuLookAndFeelLato (true, 14.0f));
     editor.setSelectAllWhenFocused (true);
 }
 

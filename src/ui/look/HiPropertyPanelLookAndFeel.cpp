@@ -10,7 +10,7 @@ namespace vezu
 
 namespace
 {
-juce::Font lato (bool bold, float height)
+juce::Font hiPropertyPanelLookAndFeelLato (bool bold, float height)
 {
     return EmbeddedTypefaces::getUIFont (bold, height);
 }
@@ -38,7 +38,7 @@ juce::Range<float> getBarExtent (const juce::Slider& s, int width)
 
 HiPropertyPanelLookAndFeel::HiPropertyPanelLookAndFeel()
 {
-    setFontForAll (lato (false, 13.0f));
+    setFontForAll (hiPropertyPanelLookAndFeelLato (false, 13.0f));
 
     setColour (juce::PopupMenu::highlightedBackgroundColourId, juce::Colour (0xff90ffb1));
     setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff333333));
@@ -76,7 +76,7 @@ void HiPropertyPanelLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::
 
 void HiPropertyPanelLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool, bool)
 {
-    g.setFont (lato (true, 14.0f));
+    g.setFont (hiPropertyPanelLookAndFeelLato (true, 14.0f));
     g.setColour (b.getToggleState() ? juce::Colours::black : juce::Colours::white);
     g.drawText (b.getButtonText(), b.getLocalBounds(), juce::Justification::centred, true);
 }
@@ -113,7 +113,7 @@ void HiPropertyPanelLookAndFeel::drawPropertyPanelSectionHeader (juce::Graphics&
     drawTreeviewPlusMinusBox (g, { indent, indent, size, size }, juce::Colours::black, isOpen, false);
 
     const int x = (int) (2.0f * indent + size + 2.0f);
-    g.setFont (lato (true, 14.0f));
+    g.setFont (hiPropertyPanelLookAndFeelLato (true, 14.0f));
     g.setColour (juce::Colour (0xffa2a2a2));
     g.drawText (name, x, 0, width - x - 4, height, juce::Justification::centredLeft, true);
 }

@@ -9,7 +9,7 @@ namespace vezu
 namespace
 {
 // Read from the bits: with denormals flushed (as on audio threads) a compare calls them zero.
-bool isPlain (float v) noexcept
+bool pathFactoryIsPlain (float v) noexcept
 {
     uint32_t bits;
     std::memcpy (&bits, &v, sizeof (bits));
@@ -21,9 +21,10 @@ bool isPlain (float v) noexcept
     return exponent != 0u || mantissa == 0u;
 }
 
-bool isPlain (juce::Rectangle<float> r) noexcept
+bool pathFactoryIsPlain (juce::Rectangle<float> r) noexcept
 {
-    return isPlain (r.getX()) && isPlain (r.getY()) && isPlain (r.getWidth()) && isPlain (r.getHeight());
+    return pathFactoryIsPlain (r.getX()) && pathFactoryIsPlain (r.getY()) && pathFactoryIsPlain (r.getWidth()) &&
+           pathFactoryIsPlain (r.getHeight());
 }
 
 // The toolkit's bounds skip a NaN that is not the first point, so every point is looked at.
@@ -41,7 +42,7 @@ bool holdsOnlyPlainPoints (const juce::Path& p)
         const float xs[] = { it.x1, it.x2, it.x3 }, ys[] = { it.y1, it.y2, it.y3 };
 
         for (int i = 0; i < n; ++i)
-            if (!isPlain (xs[i]) || !isPlain (ys[i]))
+            if (!pathFactoryIsPlain (xs[i]) || !pathFactoryIsPlain (ys[i]))
                 return false;
     }
 
@@ -51,10 +52,10 @@ bool holdsOnlyPlainPoints (const juce::Path& p)
 
 bool PathFactory::canScalePath (const juce::Path& p, juce::Rectangle<float> area)
 {
-    if (!isPlain (p.getBounds()) || !holdsOnlyPlainPoints (p))
+    if (!pathFactoryIsPlain (p.getBounds()) || !holdsOnlyPlainPoints (p))
         return false;
 
-    return area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || isPlain (area);
+    return area.getWidth() <= 0.0f || area.getHeight() <= 0.0f || pathFactoryIsPlain (area);
 }
 
 bool PathFactory::scalePathToArea (juce::Path& p, juce::Rectangle<float> area)

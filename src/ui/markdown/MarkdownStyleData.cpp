@@ -72,7 +72,7 @@ struct ColourKey
 };
 
 // The order in which they are written.
-const ColourKey writeOrder[] = {
+const ColourKey markdownStyleDataWriteOrder[] = {
     { "bgColour", &MarkdownStyleData::bgColour },
     { "codeBgColour", &MarkdownStyleData::codeBgColour },
     { "linkBgColour", &MarkdownStyleData::linkBgColour },
@@ -135,7 +135,7 @@ juce::var MarkdownStyleData::toDynamicObject (bool coloursAsHexText) const
     obj->setProperty ("BoldFont", boldFont.getTypefaceName());
     obj->setProperty ("FontSize", (double) fontSize);
 
-    for (const auto& c : writeOrder)
+    for (const auto& c : markdownStyleDataWriteOrder)
     {
         const auto argb = (this->*(c.member)).getARGB();
 

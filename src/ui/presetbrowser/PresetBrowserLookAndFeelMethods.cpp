@@ -5,7 +5,7 @@ namespace vezu
 
 namespace
 {
-juce::Path polygon (std::initializer_list<juce::Point<float>> points)
+juce::Path presetBrowserLookAndFeelMethodsPolygon (std::initializer_list<juce::Point<float>> points)
 {
     juce::Path p;
     bool first = true;
@@ -26,51 +26,51 @@ juce::Path polygon (std::initializer_list<juce::Point<float>> points)
 
 juce::Path createStarOn()
 {
-    return polygon ({ { 173.654f, 0.0f },
-                      { 214.648f, 126.167f },
-                      { 347.308f, 126.167f },
-                      { 239.984f, 204.143f },
-                      { 280.978f, 330.31f },
-                      { 173.654f, 252.334f },
-                      { 66.33f, 330.31f },
-                      { 107.324f, 204.143f },
-                      { 0.0f, 126.167f },
-                      { 132.66f, 126.167f } });
+    return presetBrowserLookAndFeelMethodsPolygon ({ { 173.654f, 0.0f },
+                                                     { 214.648f, 126.167f },
+                                                     { 347.308f, 126.167f },
+                                                     { 239.984f, 204.143f },
+                                                     { 280.978f, 330.31f },
+                                                     { 173.654f, 252.334f },
+                                                     { 66.33f, 330.31f },
+                                                     { 107.324f, 204.143f },
+                                                     { 0.0f, 126.167f },
+                                                     { 132.66f, 126.167f } });
 }
 
 // The inner contour winds the other way, so the star stays hollow under non-zero winding.
 juce::Path createStarOff()
 {
-    auto p = polygon ({ { 217.562f, 193.402f },
-                        { 216.621f, 196.012f },
-                        { 214.416f, 202.125f },
-                        { 205.148f, 202.422f },
-                        { 212.473f, 208.109f },
-                        { 209.889f, 217.016f },
-                        { 217.563f, 211.807f },
-                        { 225.234f, 217.016f },
-                        { 222.65f, 208.109f },
-                        { 229.975f, 202.422f },
-                        { 220.707f, 202.125f },
-                        { 217.563f, 193.402f } });
+    auto p = presetBrowserLookAndFeelMethodsPolygon ({ { 217.562f, 193.402f },
+                                                       { 216.621f, 196.012f },
+                                                       { 214.416f, 202.125f },
+                                                       { 205.148f, 202.422f },
+                                                       { 212.473f, 208.109f },
+                                                       { 209.889f, 217.016f },
+                                                       { 217.563f, 211.807f },
+                                                       { 225.234f, 217.016f },
+                                                       { 222.65f, 208.109f },
+                                                       { 229.975f, 202.422f },
+                                                       { 220.707f, 202.125f },
+                                                       { 217.563f, 193.402f } });
 
-    p.addPath (polygon ({ { 217.562f, 199.297f },
-                          { 219.287f, 204.082f },
-                          { 224.367f, 204.244f },
-                          { 220.352f, 207.361f },
-                          { 221.768f, 212.244f },
-                          { 217.562f, 209.389f },
-                          { 213.355f, 212.246f },
-                          { 214.771f, 207.361f },
-                          { 210.756f, 204.244f },
-                          { 215.836f, 204.082f },
-                          { 217.562f, 199.297f } }));
+    p.addPath (presetBrowserLookAndFeelMethodsPolygon ({ { 217.562f, 199.297f },
+                                                         { 219.287f, 204.082f },
+                                                         { 224.367f, 204.244f },
+                                                         { 220.352f, 207.361f },
+                                                         { 221.768f, 212.244f },
+                                                         { 217.562f, 209.389f },
+                                                         { 213.355f, 212.246f },
+                                                         { 214.771f, 207.361f },
+                                                         { 210.756f, 204.244f },
+                                                         { 215.836f, 204.082f },
+                                                         { 217.562f, 199.297f } }));
     return p;
 }
 
 // A glass: a ring (its inner edge mirrored, so it winds the other way) with a handle to the
 // lower right.
-juce::Path createSearchIcon()
+juce::Path presetBrowserLookAndFeelMethodsCreateSearchIcon()
 {
     juce::Path p;
     p.addEllipse (100.0f, 100.0f, 1200.0f, 1200.0f);
@@ -103,7 +103,7 @@ PresetBrowserLookAndFeelMethods::~PresetBrowserLookAndFeelMethods() = default;
 juce::Path PresetBrowserLookAndFeelMethods::createPresetBrowserIcons (const juce::String& id)
 {
     if (id == "searchIcon")
-        return createSearchIcon();
+        return presetBrowserLookAndFeelMethodsCreateSearchIcon();
 
     if (id == "favorite_on")
         return createStarOn();

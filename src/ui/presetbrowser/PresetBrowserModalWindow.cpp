@@ -10,7 +10,7 @@ namespace vezu
 
 namespace
 {
-const char* const temporaryFileName = "tempFileBeforeMove.preset";
+const char* const presetBrowserModalWindowTemporaryFileName = "tempFileBeforeMove.preset";
 
 // The part after the last separator, cut before the last "." that follows it.
 juce::String nameOf (const juce::File& f)
@@ -193,7 +193,7 @@ void PresetBrowser::ModalWindow::buttonClicked (juce::Button* b)
         }
     }
 
-    if (top.type == Replace && top.file.getFileName() == temporaryFileName)
+    if (top.type == Replace && top.file.getFileName() == presetBrowserModalWindowTemporaryFileName)
         top.file.deleteFile();
 
     refreshModalWindow();

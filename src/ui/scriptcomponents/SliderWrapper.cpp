@@ -35,7 +35,7 @@ juce::Slider::SliderStyle styleCode (const juce::String& style)
     return juce::Slider::RotaryHorizontalVerticalDrag;
 }
 
-juce::Colour colourOf (const juce::var& v)
+juce::Colour sliderWrapperColourOf (const juce::var& v)
 {
     return juce::Colour (VarConversions::toColour (v));
 }
@@ -272,8 +272,10 @@ void SliderWrapper::updateColours()
     if (s == nullptr)
         return;
 
-    const auto bg = colourOf (getProperty ("bgColour", 0)), item = colourOf (getProperty ("itemColour", 0)),
-               item2 = colourOf (getProperty ("itemColour2", 0)), text = colourOf (getProperty ("textColour", 0));
+    const auto bg = sliderWrapperColourOf (getProperty ("bgColour", 0)),
+               item = sliderWrapperColourOf (getProperty ("itemColour", 0)),
+               item2 = sliderWrapperColourOf (getProperty ("itemColour2", 0)),
+               text = sliderWrapperColourOf (getProperty ("textColour", 0));
 
     s->setColour (juce::Slider::backgroundColourId, bg);
     s->setColour (juce::Slider::thumbColourId, item);

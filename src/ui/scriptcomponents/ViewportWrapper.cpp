@@ -18,7 +18,7 @@ Viewport* viewportOf (const ScriptCreatedComponentWrapper& w)
     return dynamic_cast<Viewport*> (w.getScriptComponent());
 }
 
-juce::Colour colourOf (const ScriptCreatedComponentWrapper::ScriptComponent& c, int index)
+juce::Colour viewportWrapperColourOf (const ScriptCreatedComponentWrapper::ScriptComponent& c, int index)
 {
     return juce::Colour (VarConversions::toColour (c.getPropertyValueByIndex (index)));
 }
@@ -252,7 +252,7 @@ void ViewportWrapper::updateComponent()
         if (auto* v = getViewport())
         {
             v->setScrollBarThickness (thickness);
-            setThumbColour (*v, colourOf (*vp, ScriptComponent::itemColour));
+            setThumbColour (*v, viewportWrapperColourOf (*vp, ScriptComponent::itemColour));
         }
     }
     else if (mode == Table)
@@ -304,10 +304,10 @@ void ViewportWrapper::updateColours()
     if (list == nullptr || vp == nullptr)
         return;
 
-    const auto bg = colourOf (*vp, ScriptComponent::bgColour);
-    const auto item = colourOf (*vp, ScriptComponent::itemColour);
-    const auto item2 = colourOf (*vp, ScriptComponent::itemColour2);
-    const auto text = colourOf (*vp, ScriptComponent::textColour);
+    const auto bg = viewportWrapperColourOf (*vp, ScriptComponent::bgColour);
+    const auto item = viewportWrapperColourOf (*vp, ScriptComponent::itemColour);
+    const auto item2 = viewportWrapperColourOf (*vp, ScriptComponent::itemColour2);
+    const auto text = viewportWrapperColourOf (*vp, ScriptComponent::textColour);
 
     if (listModel != nullptr)
     {

@@ -42,7 +42,7 @@ DiVivada* asSlider (juce::Component* c)
     return dynamic_cast<DiVivada*> (c);
 }
 
-GlobalModulatorContainer* firstContainerOf (Processor* p)
+GlobalModulatorContainer* sliderHoverPopupFirstContainerOf (Processor* p)
 {
     if (p == nullptr)
         return nullptr;
@@ -302,7 +302,7 @@ DiVivada::HoverPopup::HoverPopup (DiVivada& s, juce::ValueTree data, const juce:
     start();
 
     // A change of the container's selected source ends the popup.
-    if (auto* c = firstContainerOf (s.getProcessor()))
+    if (auto* c = sliderHoverPopupFirstContainerOf (s.getProcessor()))
     {
         container = c;
         addHoverPopupListener (c->getSelectedSourceBroadcaster(), *this,
@@ -762,7 +762,7 @@ void DiVivada::showHoverPopup (bool show)
     if (!show)
         return;
 
-    auto* container = firstContainerOf (getProcessor());
+    auto* container = sliderHoverPopupFirstContainerOf (getProcessor());
 
     if (container == nullptr)
         return;

@@ -7,7 +7,7 @@ namespace vezu
 
 namespace
 {
-juce::Colour withScaledAlpha (juce::Colour c, float factor)
+juce::Colour vuMeterWithScaledAlpha (juce::Colour c, float factor)
 {
     return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt ((float) c.getAlpha() * factor)));
 }
@@ -105,8 +105,8 @@ void VuMeter::LookAndFeelMethods::drawMonoMeter (juce::Graphics& g, VuMeter& m, 
 
     if (t == MonoHorizontal)
     {
-        g.setGradientFill (juce::ColourGradient (withScaledAlpha (led, 0.5f), 0.0f, 0.0f, withScaledAlpha (led, 0.2f),
-                                                 0.0f, h, false));
+        g.setGradientFill (juce::ColourGradient (vuMeterWithScaledAlpha (led, 0.5f), 0.0f, 0.0f,
+                                                 vuMeterWithScaledAlpha (led, 0.2f), 0.0f, h, false));
         const float width = (w - 4.0f) * value;
         g.fillRect (m.isReversed() ? w - width - 2.0f : 2.0f, 2.0f, width, h - 4.0f);
     }
@@ -117,7 +117,7 @@ void VuMeter::LookAndFeelMethods::drawMonoMeter (juce::Graphics& g, VuMeter& m, 
         if (m.getWidth() >= 16)
             juce::DropShadow (juce::Colours::white.withAlpha ((juce::uint8) 0x33), 5, {}).drawForRectangle (g, bar);
 
-        g.setGradientFill (juce::ColourGradient (led, 0.0f, 0.0f, withScaledAlpha (led, 0.5f), 0.0f, h, false));
+        g.setGradientFill (juce::ColourGradient (led, 0.0f, 0.0f, vuMeterWithScaledAlpha (led, 0.5f), 0.0f, h, false));
         g.fillRect (bar);
     }
 }

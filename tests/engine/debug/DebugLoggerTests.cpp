@@ -18,7 +18,7 @@ namespace vezu::test
 
 namespace
 {
-struct CountingListener : DebugLogger::Listener
+struct DebugLoggerCountingListener : DebugLogger::Listener
 {
     int started = 0, stopped = 0, errors = 0;
     void loggingStarted() override { ++started; }
@@ -65,7 +65,7 @@ TEST (DebugLogger, EachStartOpensTheNextFreeFileAndStopKeepsPendingEntries)
 {
     ScopedTemporaryHome home;
     DebugLogger logger (nullptr);
-    CountingListener listener;
+    DebugLoggerCountingListener listener;
     logger.addListener (&listener);
     logger.addListener (&listener);
 
@@ -236,7 +236,7 @@ TEST (DebugLogger, AFlushWritesEveryKindInItsOrderAfterTheHeaderAndTheSystemText
     logger.logFailure (chain, DebugLogger::ScriptFXRendering, false, 165.0);
     logger.logPerformanceWarning ({ DebugLogger::MasterEffectRendering, 40.0f, 20.0f, 0.3f, chain });
 
-    CountingListener listener;
+    DebugLoggerCountingListener listener;
     logger.addListener (&listener);
     const auto text = flushAndRead (logger);
 
@@ -290,7 +290,7 @@ TEST (DebugLogger, FailuresAreCountedAndTheLoggerGoesQuietAfterTwoHundred)
 {
     ScopedTemporaryHome home;
     DebugLogger logger (nullptr);
-    CountingListener listener;
+    DebugLoggerCountingListener listener;
     logger.addListener (&listener);
 
     // Nothing is taken while off, nor when suppressed.

@@ -52,7 +52,7 @@ private:
 
 /** Records every chunk the engine renders: which thread, the MIDI notes and their offsets. The
     samples of a chunk are its running number. */
-struct ChunkLog
+struct AudioRendererBaseChunkLog
 {
     struct Chunk
     {
@@ -61,7 +61,7 @@ struct ChunkLog
         std::vector<std::pair<int, int>> notes; // note number, offset
     };
 
-    explicit ChunkLog (MainController& m) : mc (m)
+    explicit AudioRendererBaseChunkLog (MainController& m) : mc (m)
     {
         mc.setChunkRenderer (
             [this] (juce::AudioSampleBuffer& b, const juce::MidiBuffer& midi)
@@ -84,7 +84,7 @@ struct ChunkLog
             });
     }
 
-    ~ChunkLog() { mc.setChunkRenderer (nullptr); }
+    ~AudioRendererBaseChunkLog() { mc.setChunkRenderer (nullptr); }
 
     size_t size() const
     {
@@ -155,7 +155,7 @@ TEST (AudioRendererBase, RendersWholeBlocksAfterThePreRollAndTrimsToTheLastEvent
 {
     RootChainController mc;
     mc.prepareToPlay (44100.0, 512);
-    ChunkLog log (mc);
+    AudioRendererBaseChunkLog log (mc);
 
     {
         DebugRenderer idle (&mc);
@@ -203,7 +203,7 @@ TEST (AudioRendererBase, AnEventAtTheEndFallsIntoTheLastBlock)
 {
     RootChainController mc;
     mc.prepareToPlay (44100.0, 512);
-    ChunkLog log (mc);
+    AudioRendererBaseChunkLog log (mc);
 
     DebugRenderer renderer (&mc);
     renderer.addEvent (noteOnAt (60, 1024));
@@ -225,7 +225,7 @@ TEST (AudioRendererBase, TheLiveAudioIsSuspendedForTheRenderAndPlaysAgainAfterIt
 {
     RootChainController mc;
     mc.prepareToPlay (44100.0, 512);
-    ChunkLog log (mc);
+    AudioRendererBaseChunkLog log (mc);
     auto& ksh = mc.getKillStateHandler();
 
     {

@@ -35,9 +35,9 @@ struct FakeComponent : public juce::ReferenceCountedObject, public EditableScrip
     bool callbackCleared = false;
 };
 
-struct CountingListener : public ScriptComponentEditListener
+struct ScriptComponentEditBroadcasterCountingListener : public ScriptComponentEditListener
 {
-    CountingListener() : ScriptComponentEditListener (nullptr) {}
+    ScriptComponentEditBroadcasterCountingListener() : ScriptComponentEditListener (nullptr) {}
     void scriptComponentSelectionChanged() override { ++selectionChanges; }
     void scriptComponentPropertyChanged (EditableScriptComponent*, const juce::Identifier&, const juce::var&) override
     {
@@ -51,7 +51,7 @@ struct CountingListener : public ScriptComponentEditListener
 TEST (ScriptComponentEditBroadcaster, ParentsCoverTheirChildrenAndTheSameListNotifiesOnce)
 {
     ScriptComponentEditBroadcaster b;
-    CountingListener listener;
+    ScriptComponentEditBroadcasterCountingListener listener;
     b.addScriptComponentEditListener (&listener);
 
     FakeComponent::Ptr parent (new FakeComponent()), child1 (new FakeComponent (parent.get())),
@@ -82,7 +82,7 @@ TEST (ScriptComponentEditBroadcaster, ParentsCoverTheirChildrenAndTheSameListNot
 TEST (ScriptComponentEditBroadcaster, ADeletedListenerIsDroppedAtTheNextNotification)
 {
     ScriptComponentEditBroadcaster b;
-    auto listener = std::make_unique<CountingListener>();
+    auto listener = std::make_unique<ScriptComponentEditBroadcasterCountingListener>();
     b.addScriptComponentEditListener (listener.get());
     listener = nullptr;
 

@@ -17,7 +17,7 @@ namespace vezu
 namespace
 {
 
-juce::String textOf (const juce::MemoryBlock& b)
+juce::String webViewDataTextOf (const juce::MemoryBlock& b)
 {
     return juce::String::fromUTF8 (static_cast<const char*> (b.getData()), static_cast<int> (b.getSize()));
 }
@@ -92,7 +92,7 @@ TEST_F (WebViewResources, RequestsAreAnsweredByModeIndexQueryAndCache)
 
             if (c.content != nullptr)
             {
-                EXPECT_EQ (textOf (r.data), juce::String (c.content)) << c.path;
+                EXPECT_EQ (webViewDataTextOf (r.data), juce::String (c.content)) << c.path;
                 EXPECT_TRUE (logged.isEmpty()) << c.path;
             }
             else
@@ -104,7 +104,7 @@ TEST_F (WebViewResources, RequestsAreAnsweredByModeIndexQueryAndCache)
 
         // With the cache on, a file once read stays served after it is gone.
         root.getChildFile ("style.css").moveFileTo (base.getChildFile ("style.css"));
-        EXPECT_EQ (textOf (data->fetch ("/style.css").data), cache ? "p {}" : "");
+        EXPECT_EQ (webViewDataTextOf (data->fetch ("/style.css").data), cache ? "p {}" : "");
         base.getChildFile ("style.css").moveFileTo (root.getChildFile ("style.css"));
     }
 }
@@ -123,7 +123,7 @@ TEST_F (WebViewResources, AnIndexFileMapsOnlyTheBareRoot)
     data->restoreFromValueTree (withIndex);
     EXPECT_EQ (data->getServerMode(), WebViewData::embedded);
     EXPECT_EQ (data->fetch ("/").mimeType, "text/html");
-    EXPECT_EQ (textOf (data->fetch ("/").data), "<b>");
+    EXPECT_EQ (webViewDataTextOf (data->fetch ("/").data), "<b>");
     EXPECT_EQ (data->fetch ("/empty.txt").mimeType, "text/txt");
 
     data->setRootDirectory (root);
@@ -160,7 +160,7 @@ TEST_F (WebViewResources, NothingOutsideTheRootFolderIsServed)
     ASSERT_TRUE (base.getChildFile ("secret.txt").createSymbolicLink (root.getChildFile ("outside.txt"), true));
     ASSERT_TRUE (base.createSymbolicLink (root.getChildFile ("up"), true));
 
-    EXPECT_EQ (textOf (data->fetch ("/inside.txt").data), "p {}");
+    EXPECT_EQ (webViewDataTextOf (data->fetch ("/inside.txt").data), "p {}");
 
     const juce::String escapes[] = { "/../secret.txt",
                                      "/sub/../../secret.txt",
@@ -229,14 +229,14 @@ TEST_F (WebViewResources, ChangingTheContentDropsTheFilesTheCacheHeld)
     for (const auto& step : steps)
     {
         step.change();
-        EXPECT_EQ (textOf (data->fetch ("/script.js").data), juce::String (step.script)) << step.name;
+        EXPECT_EQ (webViewDataTextOf (data->fetch ("/script.js").data), juce::String (step.script)) << step.name;
     }
 
     // The cache kept the first folder's file across "same folder again": gone from disk, still served.
     data->setEnableCache (true);
-    EXPECT_EQ (textOf (data->fetch ("/script.js").data), "var x;");
+    EXPECT_EQ (webViewDataTextOf (data->fetch ("/script.js").data), "var x;");
     root.getChildFile ("script.js").moveFileTo (base.getChildFile ("script.js"));
-    EXPECT_EQ (textOf (data->fetch ("/script.js").data), "var x;");
+    EXPECT_EQ (webViewDataTextOf (data->fetch ("/script.js").data), "var x;");
     base.getChildFile ("script.js").moveFileTo (root.getChildFile ("script.js"));
 }
 
@@ -258,7 +258,7 @@ TEST_F (WebViewResources, PageRequestsRaceContentChangesAndGetWholeAnswers)
 
     const auto isWhole = [] (const juce::String& path, const WebViewData::Resource& r)
     {
-        const auto text = textOf (r.data);
+        const auto text = webViewDataTextOf (r.data);
 
         if (r.mimeType.isEmpty())
             return r.data.getSize() == 0;
@@ -329,8 +329,8 @@ TEST_F (WebViewResources, PageRequestsRaceContentChangesAndGetWholeAnswers)
     EXPECT_EQ (torn.load(), 0);
 
     // No read begun for the first folder landed in the cache after the last change.
-    EXPECT_EQ (textOf (data->fetch ("/script.js").data), "var y;");
-    EXPECT_EQ (textOf (data->fetch ("/index.HTML").data), "<p>other</p>");
+    EXPECT_EQ (webViewDataTextOf (data->fetch ("/script.js").data), "var y;");
+    EXPECT_EQ (webViewDataTextOf (data->fetch ("/index.HTML").data), "<p>other</p>");
 }
 
 struct RecordingView : public juce::Component, public WebViewData::View

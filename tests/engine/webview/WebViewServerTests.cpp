@@ -203,7 +203,7 @@ struct LoopbackClient
 };
 
 /** What the server's threads report, read from the test's thread. */
-struct Recorder
+struct WebViewServerRecorder
 {
     void add (const juce::var& v)
     {
@@ -240,7 +240,7 @@ struct Recorder
 };
 
 /** A data object whose server runs on a free port drawn at random. */
-WebViewData::Ptr startServer (Recorder& r)
+WebViewData::Ptr startServer (WebViewServerRecorder& r)
 {
     for (int attempt = 0; attempt < 10; ++attempt)
     {
@@ -257,7 +257,7 @@ WebViewData::Ptr startServer (Recorder& r)
 
 TEST (WebViewServer, AClientReceivesCoalescedMessagesAndSyncedBuffersAndSendsBack)
 {
-    Recorder r;
+    WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
     auto* server = data->getServer();
@@ -340,7 +340,7 @@ TEST (WebViewServer, AClientReceivesCoalescedMessagesAndSyncedBuffersAndSendsBac
 
 TEST (WebViewServer, OnlyTheViewsOwnPageConnectsAndTwoOfItsClientsShareABuffer)
 {
-    Recorder r;
+    WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
     const auto port = data->getServer()->getPort();
@@ -412,7 +412,7 @@ TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthers
 {
     // Before the server, which calls back until it stops.
     std::atomic<int> values{ 0 };
-    Recorder r;
+    WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
     data->setResourceOrigin ("vezu://view");
@@ -475,7 +475,7 @@ TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCa
 {
     // Before the server, which calls back until it stops.
     std::atomic<int> values{ 0 };
-    Recorder r;
+    WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
     data->setResourceOrigin ("vezu://view");
@@ -540,12 +540,12 @@ TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCa
 
 TEST (WebViewServer, ABusyPortIsLoggedAndForwardingWithoutAServerDoesNothing)
 {
-    Recorder r;
+    WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
     const auto port = data->getServer()->getPort();
 
-    Recorder r2;
+    WebViewServerRecorder r2;
     WebViewData::Ptr second = new WebViewData ({});
     second->setLogFunction ([&r2] (const juce::String& m) { r2.log (m); });
     EXPECT_FALSE (second->setWebSocketCallback ([] (const juce::var& v) { return v; }));

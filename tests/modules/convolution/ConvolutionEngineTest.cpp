@@ -71,7 +71,7 @@ juce::AudioBuffer<float> randomResponse (int channels, int length, unsigned seed
     return ir;
 }
 
-juce::AudioBuffer<float> impulse (int channels, int length)
+juce::AudioBuffer<float> convolutionEngineImpulse (int channels, int length)
 {
     juce::AudioBuffer<float> b (channels, length);
     b.clear();
@@ -112,7 +112,7 @@ TEST_P (ImpulseThroughEngine, AnImpulseReturnsTheImpulseResponse)
     prepareWet (engine, 44100.0, c.block);
     EXPECT_EQ (engine.getImpulseLength(), c.length);
 
-    auto out = impulse (2, c.length + 2 * c.block);
+    auto out = convolutionEngineImpulse (2, c.length + 2 * c.block);
     engine.render (out, c.block);
 
     for (int ch = 0; ch < 2; ++ch)
@@ -138,7 +138,7 @@ TEST (ConvolutionEngine, BlocksLongerThanPreparedAreProcessedInPieces)
     engine.setResponse (ir, 44100.0);
     prepareWet (engine, 44100.0, 64);
 
-    auto out = impulse (2, 1000);
+    auto out = convolutionEngineImpulse (2, 1000);
     engine.render (out, 1000);
     for (int i = 0; i < 1000; ++i)
         ASSERT_NEAR (out.getSample (1, i), i < 700 ? 0.5f * ir.getSample (1, i) : 0.0f, 1e-5f) << i;
@@ -161,7 +161,7 @@ TEST (ConvolutionEngine, AResponseAtAnotherRateIsResampledToTheEngineRate)
     const int expectedLength = static_cast<int> (std::lround (length * 44100.0 / irRate));
     EXPECT_EQ (engine.getImpulseLength(), expectedLength);
 
-    auto out = impulse (2, expectedLength + 256);
+    auto out = convolutionEngineImpulse (2, expectedLength + 256);
     engine.render (out, 128);
 
     // The same frequency in Hz: 100 samples per period at 44.1 kHz, inside the response,
@@ -186,8 +186,8 @@ double largestStep (const juce::AudioBuffer<float>& b, int channel, int from)
 TEST (ConvolutionEngine, ReloadsWhileAudioRunsCrossFadeWithoutDiscontinuity)
 {
     // Identity and inverted identity: a hard switch would jump by the full signal height.
-    auto plus = impulse (2, 64);
-    auto minus = impulse (2, 64);
+    auto plus = convolutionEngineImpulse (2, 64);
+    auto minus = convolutionEngineImpulse (2, 64);
     minus.applyGain (-1.0f);
 
     TestEngine engine;
@@ -255,7 +255,7 @@ TEST (ConvolutionEngine, TheAudioPathAllocatesNothing)
 TEST (ConvolutionEngine, AnEmptyResponseFadesTheWetPathToSilence)
 {
     TestEngine engine;
-    engine.setResponse (impulse (2, 16), 44100.0);
+    engine.setResponse (convolutionEngineImpulse (2, 16), 44100.0);
     prepareWet (engine, 44100.0, 64);
 
     engine.setResponse (juce::AudioBuffer<float> (2, 0), 44100.0);
@@ -281,7 +281,7 @@ TEST (ConvolutionEngine, DryAndWetGainsMix)
     for (const auto& c : cases)
     {
         TestEngine engine;
-        engine.setResponse (impulse (2, 8), 44100.0);
+        engine.setResponse (convolutionEngineImpulse (2, 8), 44100.0);
         engine.setDryGainDecibels (c.dry);
         engine.setWetGainDecibels (c.wet);
         engine.prepareConvolution (44100.0, 64);
@@ -318,7 +318,7 @@ TEST (ConvolutionEngine, SwitchingProcessingOffFadesOutAndOnRestartsTheConvolver
     EXPECT_FALSE (engine.isProcessingInput());
 
     engine.setProcessInput (true);
-    auto out = impulse (2, 4096);
+    auto out = convolutionEngineImpulse (2, 4096);
     out.setSample (0, 0, 0.0f);
     out.setSample (1, 0, 0.0f);
     engine.render (out, 64);
@@ -328,7 +328,7 @@ TEST (ConvolutionEngine, SwitchingProcessingOffFadesOutAndOnRestartsTheConvolver
 TEST (ConvolutionEngine, AOneChannelBlockConvolvesChannelZeroAlsoDuringACrossFade)
 {
     TestEngine engine;
-    auto left = impulse (2, 4);
+    auto left = convolutionEngineImpulse (2, 4);
     left.setSample (1, 0, 0.0f);
     left.setSample (1, 3, 1.0f); // the right response would show as a 3-sample echo
     engine.setResponse (left, 44100.0);
@@ -346,7 +346,7 @@ TEST (ConvolutionEngine, AOneChannelBlockConvolvesChannelZeroAlsoDuringACrossFad
 TEST (ConvolutionEngine, SwitchingBackWithinTheFadeRestartsItInTheNewDirection)
 {
     TestEngine engine;
-    engine.setResponse (impulse (2, 1), 44100.0);
+    engine.setResponse (convolutionEngineImpulse (2, 1), 44100.0);
     prepareWet (engine, 44100.0, 64);
 
     juce::AudioBuffer<float> ones (2, 64 * 40);
@@ -382,12 +382,12 @@ TEST (ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
     for (const auto& c : cases)
     {
         TestEngine engine;
-        engine.setResponse (impulse (2, 1), c.sampleRate);
+        engine.setResponse (convolutionEngineImpulse (2, 1), c.sampleRate);
         engine.setPredelay (c.milliseconds);
         prepareWet (engine, c.sampleRate, 64);
         engine.renderSilence (2048, 64); // the delay line's own change fade
 
-        auto out = impulse (2, 8192);
+        auto out = convolutionEngineImpulse (2, 8192);
         engine.render (out, 64);
         int peak = 0;
         for (int i = 0; i < out.getNumSamples(); ++i)
@@ -455,14 +455,14 @@ TEST (ConvolutionEngine, BackgroundTailsGiveTheSameOutputAndFollowNonRealtimeMod
 TEST (ConvolutionEngine, RequestsBeforePrepareAreIgnoredAndAsyncRequestsRunOnTheMessageThread)
 {
     TestEngine engine;
-    engine.setResponse (impulse (1, 100), 44100.0);
+    engine.setResponse (convolutionEngineImpulse (1, 100), 44100.0);
     engine.triggerReload (juce::sendNotificationSync);
     EXPECT_EQ (engine.getImpulseLength(), 0);
 
     engine.prepareConvolution (44100.0, 64);
     EXPECT_EQ (engine.getImpulseLength(), 100);
 
-    engine.setResponse (impulse (1, 300), 44100.0);
+    engine.setResponse (convolutionEngineImpulse (1, 300), 44100.0);
     engine.triggerReload (juce::sendNotificationAsync);
     engine.triggerReload (juce::sendNotificationAsync);
     EXPECT_EQ (engine.getImpulseLength(), 100);

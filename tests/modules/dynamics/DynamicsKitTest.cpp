@@ -13,7 +13,7 @@ namespace vezu
 namespace
 {
 
-double dbToGain (double db)
+double dynamicsKitDbToGain (double db)
 {
     return std::pow (10.0, db / 20.0);
 }
@@ -90,11 +90,11 @@ TEST (DynamicsGate, OpensAboveAndClosesBelowTheThreshold)
     gate.beginBlock();
 
     for (int i = 0; i < 48; ++i)
-        gate.computeGain (dbToGain (-10.0));
+        gate.computeGain (dynamicsKitDbToGain (-10.0));
     EXPECT_NEAR (gate.getGain(), 0.99, 1e-6); // one attack time
 
     for (int i = 0; i < 480; ++i)
-        gate.computeGain (dbToGain (-30.0));
+        gate.computeGain (dynamicsKitDbToGain (-30.0));
     EXPECT_NEAR (gate.getGain(), 0.0099, 1e-6); // one release time
 
     for (int i = 0; i < 48000; ++i)
@@ -129,7 +129,7 @@ double compressedLevelDb (double thresholdDb, double ratio, double inputDb)
     compressor.setAttack (1.0);
     compressor.setRelease (1.0);
 
-    std::vector<float> left (48000, static_cast<float> (dbToGain (inputDb)));
+    std::vector<float> left (48000, static_cast<float> (dynamicsKitDbToGain (inputDb)));
     auto right = left;
     compressor.process (left.data(), right.data(), static_cast<int> (left.size()));
     EXPECT_EQ (left.back(), right.back());
@@ -226,9 +226,9 @@ TEST_P (LimiterOnALoudSine, HoldsItsCeilingFromTheFirstSampleOn)
     limiter.setAttack (c.attackMs);
     limiter.setRelease (c.releaseMs);
 
-    const double ceiling = dbToGain (c.ceilingDb);
-    auto left = sine (dbToGain (12.0), c.frequency, rate, 48000);
-    auto right = sine (dbToGain (12.0) * 0.5, c.frequency * 1.5, rate, 48000);
+    const double ceiling = dynamicsKitDbToGain (c.ceilingDb);
+    auto left = sine (dynamicsKitDbToGain (12.0), c.frequency, rate, 48000);
+    auto right = sine (dynamicsKitDbToGain (12.0) * 0.5, c.frequency * 1.5, rate, 48000);
 
     for (int start = 0; start < 48000; start += 64)
         limiter.process (left.data() + start, right.data() + start, 64);
@@ -237,7 +237,7 @@ TEST_P (LimiterOnALoudSine, HoldsItsCeilingFromTheFirstSampleOn)
     EXPECT_LE (peak (right), ceiling * (1.0 + 1e-6));
 
     // It limits rather than silences: the settled peaks sit close under the ceiling.
-    EXPECT_GT (peak (left, 24000), ceiling * dbToGain (-1.0));
+    EXPECT_GT (peak (left, 24000), ceiling * dynamicsKitDbToGain (-1.0));
 }
 
 INSTANTIATE_TEST_SUITE_P (Settings, LimiterOnALoudSine,

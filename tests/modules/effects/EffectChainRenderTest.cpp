@@ -25,15 +25,15 @@ namespace vezu::test
 namespace
 {
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double effectChainRenderSampleRate = 44100.0;
+constexpr int effectChainRenderBlockSize = 512;
 
 struct EffectChainRenderTest : public ::testing::Test
 {
     EffectChainRenderTest()
     {
         root.getMatrix().setNumSourceChannels (4);
-        root.prepareToPlay (sampleRate, blockSize);
+        root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
 
         input = add<GainEffect> ("Input");
         cabRout = add<RouteEffect> ("CabRout");
@@ -59,7 +59,7 @@ struct EffectChainRenderTest : public ::testing::Test
         for (auto [index, value] : limiter)
             dynamics->setAttribute (index, value, juce::dontSendNotification);
 
-        root.prepareToPlay (sampleRate, blockSize);
+        root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
     }
 
     template <typename EffectType> EffectType* add (const juce::String& id)
@@ -82,15 +82,15 @@ struct EffectChainRenderTest : public ::testing::Test
     {
         fillSine (buffer, 0, amplitude, position);
         fillSine (buffer, 1, amplitude, position);
-        buffer.clear (2, 0, blockSize);
-        buffer.clear (3, 0, blockSize);
+        buffer.clear (2, 0, effectChainRenderBlockSize);
+        buffer.clear (3, 0, effectChainRenderBlockSize);
         root.renderNextBlock (buffer, events);
-        position += blockSize;
+        position += effectChainRenderBlockSize;
     }
 
     RootChainController mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
-    juce::AudioSampleBuffer buffer{ 4, blockSize };
+    juce::AudioSampleBuffer buffer{ 4, effectChainRenderBlockSize };
     VezuEventList events;
     juce::int64 position = 0;
 
@@ -123,35 +123,35 @@ TEST_F (EffectChainRenderTest, TheLimiterHoldsItsCeilingOnASineTwelveDecibelsHot
 
     // Switching the limiter on fades from the dry signal over the first block.
     renderSineBlock (hot);
-    EXPECT_GT (buffer.getMagnitude (0, 0, blockSize / 8), ceiling);
+    EXPECT_GT (buffer.getMagnitude (0, 0, effectChainRenderBlockSize / 8), ceiling);
 
     for (int block = 1; block < 40; ++block)
     {
         renderSineBlock (hot);
 
         // The look-ahead holds on every sample; allow the rounding of the gain curve.
-        EXPECT_LE (buffer.getMagnitude (0, 0, blockSize), ceiling * 1.001f) << block;
-        EXPECT_LE (buffer.getMagnitude (1, 0, blockSize), ceiling * 1.001f) << block;
+        EXPECT_LE (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), ceiling * 1.001f) << block;
+        EXPECT_LE (buffer.getMagnitude (1, 0, effectChainRenderBlockSize), ceiling * 1.001f) << block;
     }
 
     // Limited, not silenced; the muted cabinet path adds nothing back.
-    EXPECT_GT (buffer.getMagnitude (0, 0, blockSize), ceiling * 0.9f);
+    EXPECT_GT (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), ceiling * 0.9f);
     EXPECT_LT (dynamics->getAttribute (DynamicsEffect::LimiterReduction), 1.0f);
-    EXPECT_EQ (buffer.getMagnitude (2, 0, blockSize), 0.0f);
-    EXPECT_EQ (buffer.getMagnitude (3, 0, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (2, 0, effectChainRenderBlockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (3, 0, effectChainRenderBlockSize), 0.0f);
 }
 
 TEST_F (EffectChainRenderTest, AnOpenCabinetPathIsMixedBackIntoTheMainPair)
 {
     // 0 dB on the cabinet gain: the main pair comes back doubled, below the limiter's ceiling.
     cabGain->setAttribute (GainEffect::Gain, 0.0f, juce::dontSendNotification);
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
 
     for (int block = 0; block < 4; ++block)
         renderSineBlock (0.25f);
 
-    EXPECT_NEAR (buffer.getMagnitude (0, 0, blockSize), 0.5f, 2.0e-3f);
-    EXPECT_NEAR (buffer.getMagnitude (2, 0, blockSize), 0.25f, 2.0e-3f);
+    EXPECT_NEAR (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), 0.5f, 2.0e-3f);
+    EXPECT_NEAR (buffer.getMagnitude (2, 0, effectChainRenderBlockSize), 0.25f, 2.0e-3f);
 }
 
 TEST_F (EffectChainRenderTest, FullBalanceSilencesTheLeftAndRaisesTheRightByRootTwo)
@@ -164,22 +164,22 @@ TEST_F (EffectChainRenderTest, FullBalanceSilencesTheLeftAndRaisesTheRightByRoot
     {
         fillConstant (buffer, 0, 0.5f);
         fillConstant (buffer, 1, 0.5f);
-        buffer.clear (2, 0, blockSize);
-        buffer.clear (3, 0, blockSize);
+        buffer.clear (2, 0, effectChainRenderBlockSize);
+        buffer.clear (3, 0, effectChainRenderBlockSize);
         root.renderNextBlock (buffer, events);
     }
 
-    EXPECT_NEAR (buffer.getSample (0, blockSize - 1), 0.0f, 1.0e-4f);
-    EXPECT_NEAR (buffer.getSample (1, blockSize - 1), 0.5f * std::sqrt (2.0f), 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (0, effectChainRenderBlockSize - 1), 0.0f, 1.0e-4f);
+    EXPECT_NEAR (buffer.getSample (1, effectChainRenderBlockSize - 1), 0.5f * std::sqrt (2.0f), 1.0e-4f);
 }
 
 TEST_F (EffectChainRenderTest, BypassingAGainStageFadesOverEightBlocks)
 {
     input->setAttribute (GainEffect::Gain, -100.0f, juce::dontSendNotification);
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
 
     renderSineBlock (0.5f);
-    EXPECT_EQ (buffer.getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), 0.0f);
 
     ASSERT_TRUE (mc.shouldUseSoftBypassRamps());
     input->setBypassed (true);
@@ -192,7 +192,7 @@ TEST_F (EffectChainRenderTest, BypassingAGainStageFadesOverEightBlocks)
 
     EXPECT_EQ (input->getSoftBypassState(), MasterEffectProcessor::Bypassed);
     renderSineBlock (0.5f);
-    EXPECT_NEAR (buffer.getMagnitude (0, 0, blockSize), 0.5f, 2.0e-3f);
+    EXPECT_NEAR (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), 0.5f, 2.0e-3f);
 }
 
 TEST_F (EffectChainRenderTest, ASingleSelectedChannelIsRenderedAsAOneChannelView)
@@ -210,13 +210,13 @@ TEST_F (EffectChainRenderTest, ASingleSelectedChannelIsRenderedAsAOneChannelView
 
     input->setAttribute (GainEffect::Gain, -6.0f, juce::dontSendNotification);
     input->setAttribute (GainEffect::Balance, 100.0f, juce::dontSendNotification);
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
 
     for (int block = 0; block < 4; ++block)
         renderSineBlock (0.25f);
 
-    EXPECT_LT (buffer.getMagnitude (0, 0, blockSize), 0.2f);
-    EXPECT_NEAR (buffer.getMagnitude (1, 0, blockSize), 0.25f, 1.0e-3f);
+    EXPECT_LT (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), 0.2f);
+    EXPECT_NEAR (buffer.getMagnitude (1, 0, effectChainRenderBlockSize), 0.25f, 1.0e-3f);
 }
 
 TEST_F (EffectChainRenderTest, RenderingAllocatesNothing)
@@ -265,16 +265,16 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserRenderInTheChainWithout
     // Width 0 makes the pair mono before the master effects, which treat both sides alike.
     stereo->setAttribute (StereoEffect::Width, 0.0f, juce::dontSendNotification);
     delay->setAttribute (DelayEffect::DelayTimeRight, 6.0f, juce::dontSendNotification);
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
 
     auto renderLeftOnly = [this]
     {
         fillSine (buffer, 0, 0.5f, position);
-        buffer.clear (1, 0, blockSize);
-        buffer.clear (2, 0, blockSize);
-        buffer.clear (3, 0, blockSize);
+        buffer.clear (1, 0, effectChainRenderBlockSize);
+        buffer.clear (2, 0, effectChainRenderBlockSize);
+        buffer.clear (3, 0, effectChainRenderBlockSize);
         root.renderNextBlock (buffer, events);
-        position += blockSize;
+        position += effectChainRenderBlockSize;
     };
 
     renderLeftOnly();
@@ -292,9 +292,9 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserRenderInTheChainWithout
         }
 
         renderLeftOnly();
-        level = juce::jmax (level, buffer.getMagnitude (0, 0, blockSize));
+        level = juce::jmax (level, buffer.getMagnitude (0, 0, effectChainRenderBlockSize));
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < effectChainRenderBlockSize; ++i)
             ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i)) << block << " " << i;
     }
 
@@ -313,7 +313,7 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserTakeAttributesAndTempoF
     auto* delay = add<DelayEffect> ("Delay");
     auto* chorus = add<ChorusEffect> ("Chorus");
     auto* phaser = add<PhaseFX> ("Phaser");
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (effectChainRenderSampleRate, effectChainRenderBlockSize);
 
     std::atomic<bool> done{ false };
     std::thread setter (
@@ -339,7 +339,7 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserTakeAttributesAndTempoF
     setter.join();
 
     for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < effectChainRenderBlockSize; ++i)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i))) << c << " " << i;
 }
 

@@ -23,7 +23,7 @@ namespace
 
 using H = BaseHarmonicFilter;
 
-constexpr int blockSize = 64;
+constexpr int harmonicFilterBlockSize = 64;
 
 struct HarmonicFilterTest : public ::testing::Test
 {
@@ -156,7 +156,7 @@ TEST_F (HarmonicFilterTest, ARootRunsItsHarmonicsUpToFourTenthsOfTheRateAndBelow
     // Tuned through the module: a note's root, at the rate it was prepared with.
     HarmonicMonophonicFilter fx (&mc, "Mono");
     fx.setAttribute (H::NumFilterBands, 5.0f, juce::dontSendNotification);
-    fx.prepareToPlay (44100.0, blockSize);
+    fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
     fx.startMonophonicVoice (noteOn (69));
     EXPECT_EQ (fx.getBank (0).getRootFrequency(), 440.0);
     EXPECT_EQ (fx.getBank (0).getNumActiveBands(), 16);
@@ -194,7 +194,7 @@ TEST_F (HarmonicFilterTest, TheRootFollowsTheNoteBothTransposesAndTheDetune)
     // A voice outside the voice banks plays on the spare one; a transpose set later is heard
     // from the next note on.
     HarmonicFilter fx (&mc, "Poly", 2);
-    fx.prepareToPlay (44100.0, blockSize);
+    fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
     fx.startVoice (7, noteOn (69));
     EXPECT_EQ (fx.getBank (2).getRootFrequency(), 440.0);
     EXPECT_EQ (&fx.getBankForVoice (7), &fx.getBankForVoice (-1));
@@ -226,12 +226,12 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
         setPack (*fx.getSliderPack (H::LeftPack), { 6.0f, -3.0f, 0.0f, 12.0f });
         setPack (*fx.getSliderPack (H::RightPack), { -6.0f, 9.0f, 24.0f, 0.0f });
         fx.setAttribute (H::Crossfade, c.crossfade, juce::dontSendNotification);
-        fx.prepareToPlay (44100.0, blockSize);
+        fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
         fx.startMonophonicVoice (noteOn (45));
 
-        juce::AudioSampleBuffer b (2, blockSize);
+        juce::AudioSampleBuffer b (2, harmonicFilterBlockSize);
         fillSine (b, 0, 0.1f);
-        fx.renderWholeBuffer (b, 0, blockSize);
+        fx.renderWholeBuffer (b, 0, harmonicFilterBlockSize);
 
         for (int i = 0; i < 4; ++i)
         {
@@ -249,11 +249,11 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
     setPack (*fx.getSliderPack (H::RightPack), { -6.0f, 9.0f, 24.0f, 0.0f });
     auto* lfo = new TestTimeVariantModulator (&mc, "LFO", Modulation::GainMode, 0.75f);
     fx.getModulationChain (H::CrossfadeChain)->getHandler()->add (lfo, nullptr);
-    fx.prepareToPlay (44100.0, blockSize);
+    fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
     fx.startMonophonicVoice (noteOn (45));
 
     auto* mix = fx.getSliderPack (H::MixPack);
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, harmonicFilterBlockSize);
     fillSine (b, 0, 0.1f);
 
     {
@@ -262,7 +262,7 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
 
         // The modulator's intensity glides in first.
         for (int i = 0; i < 200; ++i)
-            fx.renderWholeBuffer (b, 0, blockSize);
+            fx.renderWholeBuffer (b, 0, harmonicFilterBlockSize);
 
         EXPECT_EQ (allocations.getCount(), 0);
         EXPECT_EQ (allocations.getFreeCount(), 0);
@@ -281,7 +281,7 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
     setPack (*poly.getSliderPack (H::RightPack), { -6.0f, 9.0f });
     auto* velocity = new TestVoiceStartModulator (&mc, "Velocity", 4, Modulation::GainMode);
     poly.getModulationChain (H::CrossfadeChain)->getHandler()->add (velocity, nullptr);
-    poly.prepareToPlay (44100.0, blockSize);
+    poly.prepareToPlay (44100.0, harmonicFilterBlockSize);
 
     velocity->startWith (0, 1.0f);
     poly.startVoice (0, noteOn (45));
@@ -290,8 +290,8 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
 
     for (const int voice : { 1, 0 })
     {
-        poly.preRenderRange (0, blockSize);
-        poly.renderVoice (voice, b, 0, blockSize);
+        poly.preRenderRange (0, harmonicFilterBlockSize);
+        poly.renderVoice (voice, b, 0, harmonicFilterBlockSize);
     }
 
     EXPECT_EQ (poly.getAttribute (H::Crossfade), 0.0f);
@@ -306,7 +306,7 @@ TEST_F (HarmonicFilterTest, TheLeftInputBecomesBothOutputChannelsAndOneChannelSt
         fx.setAttribute (H::NumFilterBands, 3.0f, juce::dontSendNotification);
         fx.setAttribute (H::Crossfade, 0.0f, juce::dontSendNotification);
         setPack (*fx.getSliderPack (H::LeftPack), { 12.0f, -12.0f, 6.0f, 3.0f });
-        fx.prepareToPlay (44100.0, blockSize);
+        fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
         fx.startMonophonicVoice (noteOn (57));
     };
 
@@ -314,20 +314,21 @@ TEST_F (HarmonicFilterTest, TheLeftInputBecomesBothOutputChannelsAndOneChannelSt
     configure (stereo);
     configure (mono);
 
-    juce::AudioSampleBuffer two (2, blockSize), one (1, blockSize), input (1, blockSize);
+    juce::AudioSampleBuffer two (2, harmonicFilterBlockSize), one (1, harmonicFilterBlockSize),
+        input (1, harmonicFilterBlockSize);
     double inSum = 0.0, outSum = 0.0;
 
     for (int block = 0; block < 50; ++block)
     {
-        fillSine (input, 0, 0.2f, block * blockSize, 220.0);
-        two.copyFrom (0, 0, input, 0, 0, blockSize);
+        fillSine (input, 0, 0.2f, block * harmonicFilterBlockSize, 220.0);
+        two.copyFrom (0, 0, input, 0, 0, harmonicFilterBlockSize);
         fillConstant (two, 1, 0.9f);
-        one.copyFrom (0, 0, input, 0, 0, blockSize);
+        one.copyFrom (0, 0, input, 0, 0, harmonicFilterBlockSize);
 
-        stereo.renderWholeBuffer (two, 0, blockSize);
-        mono.renderWholeBuffer (one, 0, blockSize);
+        stereo.renderWholeBuffer (two, 0, harmonicFilterBlockSize);
+        mono.renderWholeBuffer (one, 0, harmonicFilterBlockSize);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < harmonicFilterBlockSize; ++i)
         {
             ASSERT_EQ (two.getSample (1, i), two.getSample (0, i)) << block << " " << i;
             ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << block << " " << i;
@@ -336,8 +337,8 @@ TEST_F (HarmonicFilterTest, TheLeftInputBecomesBothOutputChannelsAndOneChannelSt
         // Settled (the band of Q 12 is narrow): +12 dB on the 220 Hz root.
         if (block >= 40)
         {
-            inSum += input.getRMSLevel (0, 0, blockSize);
-            outSum += two.getRMSLevel (0, 0, blockSize);
+            inSum += input.getRMSLevel (0, 0, harmonicFilterBlockSize);
+            outSum += two.getRMSLevel (0, 0, harmonicFilterBlockSize);
         }
     }
 

@@ -17,7 +17,7 @@ namespace
 
 using M = MidiMetronome;
 
-constexpr int blockSize = 64;
+constexpr int midiMetronomeBlockSize = 64;
 
 /** A sequence of a fixed length in quarters and a time signature. */
 VezuMidiSequence::Ptr makeSequence (double quarters, double nominator = 4.0, double denominator = 4.0)
@@ -82,16 +82,16 @@ struct MidiMetronomeTest : public ::testing::Test
         fx->setAttribute (M::Volume, volume, juce::dontSendNotification);
         fx->setAttribute (M::NoiseAmount, noise, juce::dontSendNotification);
         fx->connectToPlayer (&player);
-        fx->prepareToPlay (44100.0, blockSize);
+        fx->prepareToPlay (44100.0, midiMetronomeBlockSize);
         return fx;
     }
 
     /** One silent block through the metronome. */
     static juce::AudioSampleBuffer block (MidiMetronome& fx, int numChannels = 2)
     {
-        juce::AudioSampleBuffer b (numChannels, blockSize);
+        juce::AudioSampleBuffer b (numChannels, midiMetronomeBlockSize);
         b.clear();
-        fx.applyEffect (b, 0, blockSize);
+        fx.applyEffect (b, 0, midiMetronomeBlockSize);
         return b;
     }
 
@@ -143,7 +143,7 @@ TEST_F (MidiMetronomeTest, ABeatStartsADecayingClickOfTheVolumesGain)
     const double volume = std::pow (10.0, -0.6);
     EXPECT_NEAR (volume, 0.251, 0.001);
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < midiMetronomeBlockSize; ++i)
     {
         const double expected = std::sin (0.1 * i) * std::pow ((double) M::decayPerSample, i + 1) * volume;
         ASSERT_NEAR (b.getSample (0, i), expected, 1.0e-5) << i;
@@ -156,10 +156,10 @@ TEST_F (MidiMetronomeTest, ABeatStartsADecayingClickOfTheVolumesGain)
 
     // Disabled, or without a player, nothing is added.
     fx->setAttribute (M::Enabled, 0.0f, juce::dontSendNotification);
-    EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block (*fx).getMagnitude (0, midiMetronomeBlockSize), 0.0f);
     fx->setAttribute (M::Enabled, 1.0f, juce::dontSendNotification);
     fx->connectToPlayer (nullptr);
-    EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block (*fx).getMagnitude (0, midiMetronomeBlockSize), 0.0f);
 }
 
 TEST_F (MidiMetronomeTest, TheFirstBeatOfEachThreeFourBarClicksHigher)
@@ -188,12 +188,12 @@ TEST_F (MidiMetronomeTest, NothingSoundsWhileThePlayerStops)
 {
     auto fx = make (-6.0f, 0.0f);
     player.setPosition (2.5 / 16.0);
-    EXPECT_GT (block (*fx).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_GT (block (*fx).getMagnitude (0, midiMetronomeBlockSize), 0.0f);
 
     // Stopped: the click under way is not heard, and the beat is forgotten.
     player.setState (MidiPlayer::PlayState::Stop);
-    EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
-    EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block (*fx).getMagnitude (0, midiMetronomeBlockSize), 0.0f);
+    EXPECT_EQ (block (*fx).getMagnitude (0, midiMetronomeBlockSize), 0.0f);
 
     // Started again on the same beat: a fresh click from its first sample.
     player.setState (MidiPlayer::PlayState::Play);
@@ -202,7 +202,7 @@ TEST_F (MidiMetronomeTest, NothingSoundsWhileThePlayerStops)
 
     // No sequence is the same as stopped.
     player.setSequence (nullptr);
-    EXPECT_EQ (block (*fx).getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (block (*fx).getMagnitude (0, midiMetronomeBlockSize), 0.0f);
 }
 
 TEST_F (MidiMetronomeTest, NoiseIsOneSidedAndAOneChannelViewTakesTheClickAlone)
@@ -213,7 +213,7 @@ TEST_F (MidiMetronomeTest, NoiseIsOneSidedAndAOneChannelViewTakesTheClickAlone)
     const auto b = block (*fx);
     float lowest = 0.0f;
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < midiMetronomeBlockSize; ++i)
     {
         const float gain = std::pow (M::decayPerSample, (float) (i + 1));
         ASSERT_LE (b.getSample (0, i), 0.0f) << i;

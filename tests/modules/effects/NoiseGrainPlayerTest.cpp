@@ -21,8 +21,8 @@ namespace
 
 using G = NoiseGrainPlayer;
 
-constexpr int blockSize = 64;
-constexpr double sampleRate = 44100.0;
+constexpr int noiseGrainPlayerBlockSize = 64;
+constexpr double noiseGrainPlayerSampleRate = 44100.0;
 
 struct NoiseGrainPlayerTest : public ::testing::Test
 {
@@ -53,7 +53,7 @@ struct NoiseGrainPlayerTest : public ::testing::Test
     std::unique_ptr<NoiseGrainPlayer> make (const juce::File& file, int grainSize = 6)
     {
         auto fx = std::make_unique<NoiseGrainPlayer> (&mc, "Grains", 4);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->prepareToPlay (noiseGrainPlayerSampleRate, noiseGrainPlayerBlockSize);
         fx->setAttribute (G::GrainSize, (float) grainSize, juce::dontSendNotification);
         fx->setLoadedFile (file.getFullPathName());
         return fx;
@@ -73,11 +73,11 @@ struct NoiseGrainPlayerTest : public ::testing::Test
         fillConstant (b, 0, input);
         fillConstant (b, 1, input);
 
-        for (int s = 0; s < numSamples; s += blockSize)
+        for (int s = 0; s < numSamples; s += noiseGrainPlayerBlockSize)
         {
-            fx.preRenderRange (0, blockSize);
-            juce::AudioSampleBuffer view (b.getArrayOfWritePointers(), 2, s, blockSize);
-            fx.renderVoice (voice, view, 0, blockSize);
+            fx.preRenderRange (0, noiseGrainPlayerBlockSize);
+            juce::AudioSampleBuffer view (b.getArrayOfWritePointers(), 2, s, noiseGrainPlayerBlockSize);
+            fx.renderVoice (voice, view, 0, noiseGrainPlayerBlockSize);
         }
 
         return b;
@@ -90,7 +90,7 @@ struct NoiseGrainPlayerTest : public ::testing::Test
 
 TEST_F (NoiseGrainPlayerTest, GrainsAreFramesOfTheFilesNoiseAtTheGrainSize)
 {
-    const auto file = writeTestFile ("noise.wav", sampleRate, 0.5);
+    const auto file = writeTestFile ("noise.wav", noiseGrainPlayerSampleRate, 0.5);
     auto fx = make (file);
 
     // Order GrainSize + 7: 8192 samples at 6, a new grain every quarter of that.
@@ -127,7 +127,8 @@ TEST_F (NoiseGrainPlayerTest, GrainsAreReadAtTheRatioOfTheRates)
 {
     // Position 0, no jitter, fully wet: the first grain alone until the next period starts
     // (P / r output samples), read r samples per output sample.
-    for (const auto& [rate, ratio] : { std::pair<double, double>{ sampleRate, 1.0 }, { sampleRate / 2.0, 2.0 } })
+    for (const auto& [rate, ratio] :
+         { std::pair<double, double>{ noiseGrainPlayerSampleRate, 1.0 }, { noiseGrainPlayerSampleRate / 2.0, 2.0 } })
     {
         auto fx = make (writeTestFile ("rate" + juce::String ((int) rate) + ".wav", rate, 0.5));
         ASSERT_EQ (fx->getPlaybackRatio(), ratio) << rate;
@@ -152,7 +153,7 @@ TEST_F (NoiseGrainPlayerTest, GrainsAreReadAtTheRatioOfTheRates)
 
 TEST_F (NoiseGrainPlayerTest, TheMixFadesTheVoiceAgainstTheGrains)
 {
-    const auto file = writeTestFile ("mix.wav", sampleRate, 0.5);
+    const auto file = writeTestFile ("mix.wav", noiseGrainPlayerSampleRate, 0.5);
     auto fx = make (file);
 
     auto renderAt = [&] (float mix, float input)
@@ -194,17 +195,17 @@ TEST_F (NoiseGrainPlayerTest, GrainsWithoutChannelsOrSamplesPlayNothing)
     {
         G::GrainVoice voice;
         juce::Random random (3);
-        juce::AudioSampleBuffer b (2, blockSize);
+        juce::AudioSampleBuffer b (2, noiseGrainPlayerBlockSize);
         fillConstant (b, 0, 0.5f);
         fillConstant (b, 1, 0.5f);
 
         G::Grains one;
         one.push_back (grains[i]);
         voice.whiteNoise = 0.3f;
-        voice.render (b, 0, blockSize, 1.0, one, 64.0, 0.0f, 1.0f, random);
+        voice.render (b, 0, noiseGrainPlayerBlockSize, 1.0, one, 64.0, 0.0f, 1.0f, random);
 
         for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < blockSize; ++j)
+            for (int j = 0; j < noiseGrainPlayerBlockSize; ++j)
                 ASSERT_EQ (b.getSample (c, j), 0.5f) << i;
 
         for (const auto& s : voice.slots)
@@ -216,7 +217,7 @@ TEST_F (NoiseGrainPlayerTest, ARebuildRequestedWhileOneRunsEndsWithTheLatestSize
 {
     // While no audio runs a rebuild runs on the thread that asks for it: one thread analyses a
     // long file at size 1, and the size changes to 6 while it does.
-    const auto file = writeTestFile ("race.wav", sampleRate, 1.0);
+    const auto file = writeTestFile ("race.wav", noiseGrainPlayerSampleRate, 1.0);
     auto fx = make (file, 3);
     ASSERT_FALSE (fx->isRebuildPending());
 
@@ -235,14 +236,14 @@ TEST_F (NoiseGrainPlayerTest, ARebuildRequestedWhileOneRunsEndsWithTheLatestSize
 
 TEST_F (NoiseGrainPlayerTest, VoicesRenderWithoutAllocating)
 {
-    auto fx = make (writeTestFile ("voices.wav", sampleRate / 2.0, 0.5), 3);
+    auto fx = make (writeTestFile ("voices.wav", noiseGrainPlayerSampleRate / 2.0, 0.5), 3);
     fx->setAttribute (G::WhiteNoise, 0.8f, juce::dontSendNotification);
     fx->setAttribute (G::Mix, 0.5f, juce::dontSendNotification);
 
     for (int v = 0; v < 4; ++v)
         start (*fx, v);
 
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, noiseGrainPlayerBlockSize);
     ScopedAllocationCounter allocations;
 
     for (int round = 0; round < 200; ++round)
@@ -250,19 +251,19 @@ TEST_F (NoiseGrainPlayerTest, VoicesRenderWithoutAllocating)
         {
             fillConstant (b, 0, 0.1f);
             fillConstant (b, 1, 0.1f);
-            fx->preRenderRange (0, blockSize);
-            fx->renderVoice (v, b, 0, blockSize);
+            fx->preRenderRange (0, noiseGrainPlayerBlockSize);
+            fx->renderVoice (v, b, 0, noiseGrainPlayerBlockSize);
             fx->setAttribute (G::Position, (float) (round % 10) / 10.0f, juce::dontSendNotification);
         }
 
     EXPECT_EQ (allocations.getCount(), 0);
     EXPECT_EQ (allocations.getFreeCount(), 0);
-    EXPECT_TRUE (std::isfinite (b.getMagnitude (0, blockSize)));
+    EXPECT_TRUE (std::isfinite (b.getMagnitude (0, noiseGrainPlayerBlockSize)));
 }
 
 TEST_F (NoiseGrainPlayerTest, MissingOrBrokenPropertiesRestoreAsDefaults)
 {
-    const auto file = writeTestFile ("state.wav", sampleRate, 0.3);
+    const auto file = writeTestFile ("state.wav", noiseGrainPlayerSampleRate, 0.3);
     auto source = make (file, 2);
     source->setAttribute (G::Position, 0.4f, juce::dontSendNotification);
     source->setAttribute (G::Mix, 0.3f, juce::dontSendNotification);
@@ -272,7 +273,7 @@ TEST_F (NoiseGrainPlayerTest, MissingOrBrokenPropertiesRestoreAsDefaults)
     EXPECT_EQ (state.getProperty ("FileName").toString(), file.getFullPathName());
 
     NoiseGrainPlayer copy (&mc, "Copy", 4);
-    copy.prepareToPlay (sampleRate, blockSize);
+    copy.prepareToPlay (noiseGrainPlayerSampleRate, noiseGrainPlayerBlockSize);
     copy.restoreFromValueTree (state);
     for (int i = 0; i < G::numParameters; ++i)
         EXPECT_NEAR (copy.getAttribute (i), source->getAttribute (i), 1.0e-6f) << i;

@@ -20,8 +20,8 @@ namespace
 
 using P = PhaseFX;
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 64;
+constexpr double phaseFXSampleRate = 44100.0;
+constexpr int phaseFXBlockSize = 64;
 
 struct PhaseFXTest : public ::testing::Test
 {
@@ -32,7 +32,7 @@ struct PhaseFXTest : public ::testing::Test
         fx->setAttribute (P::Frequency2, f2, juce::dontSendNotification);
         fx->setAttribute (P::Feedback, feedback, juce::dontSendNotification);
         fx->setAttribute (P::Mix, mix, juce::dontSendNotification);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->prepareToPlay (phaseFXSampleRate, phaseFXBlockSize);
         return fx;
     }
 
@@ -45,17 +45,17 @@ struct PhaseFXTest : public ::testing::Test
 
         for (int block = 0; block < numBlocks; ++block)
         {
-            juce::AudioSampleBuffer b (2, blockSize);
-            fillSine (b, 0, 0.5f, block * blockSize, frequency, sampleRate);
-            fillSine (b, 1, 0.5f, block * blockSize, frequency, sampleRate);
-            fx.calculateModulationValues (0, blockSize);
-            fx.applyEffect (b, 0, blockSize);
+            juce::AudioSampleBuffer b (2, phaseFXBlockSize);
+            fillSine (b, 0, 0.5f, block * phaseFXBlockSize, frequency, phaseFXSampleRate);
+            fillSine (b, 1, 0.5f, block * phaseFXBlockSize, frequency, phaseFXSampleRate);
+            fx.calculateModulationValues (0, phaseFXBlockSize);
+            fx.applyEffect (b, 0, phaseFXBlockSize);
 
             if (block >= numBlocks / 2)
             {
-                for (int i = 0; i < blockSize; ++i)
+                for (int i = 0; i < phaseFXBlockSize; ++i)
                     sum += (double) b.getSample (0, i) * b.getSample (0, i);
-                n += blockSize;
+                n += phaseFXBlockSize;
             }
         }
 
@@ -106,14 +106,14 @@ TEST_F (PhaseFXTest, SixStagesNotchWhereEachStageTurnsAQuarter)
 {
     // A stage with coefficient a turns the phase by 90 degrees where tan (omega / 2) = w: the
     // six stages by 540, so x + allpass cancels there. Both ends at 2205 Hz: w = 0.1.
-    const double notch = 2.0 * std::atan (0.1) / juce::MathConstants<double>::twoPi * sampleRate;
+    const double notch = 2.0 * std::atan (0.1) / juce::MathConstants<double>::twoPi * phaseFXSampleRate;
 
     auto fx = makePhaser (2205.0f, 2205.0f, 0.0f, 1.0f);
     EXPECT_LT (sineLevel (*fx, notch), 0.005f) << notch << " Hz";
 
     // Far below the notches the allpass is nearly in phase: x + allpass doubles the level.
     // Six whole periods in the measured half.
-    const double low = 6.0 * sampleRate / (200.0 * blockSize);
+    const double low = 6.0 * phaseFXSampleRate / (200.0 * phaseFXBlockSize);
     fx = makePhaser (2205.0f, 2205.0f, 0.0f, 1.0f);
     EXPECT_NEAR (sineLevel (*fx, low), 0.5f * std::sqrt (2.0f), 0.015f);
 
@@ -134,8 +134,8 @@ TEST_F (PhaseFXTest, FeedbackOneRunsAtPointNineNine)
     b.setSample (0, 0, 1.0f);
     b.setSample (1, 0, 1.0f);
 
-    for (int start = 0; start < 2048; start += blockSize)
-        fx->applyEffect (b, start, blockSize);
+    for (int start = 0; start < 2048; start += phaseFXBlockSize)
+        fx->applyEffect (b, start, phaseFXBlockSize);
 
     EXPECT_FLOAT_EQ (b.getSample (0, 0), 2.0f);
     for (const int n : { 1, 10, 100, 1000, 2047 })
@@ -151,14 +151,14 @@ TEST_F (PhaseFXTest, ReversedEndsSweepTheSameRangeAndAnyFrequencyStaysStable)
     {
         auto fx = makePhaser (f1, f2, 0.7f, 1.0f);
         juce::Random random (7);
-        juce::AudioSampleBuffer b (2, blockSize * 200);
+        juce::AudioSampleBuffer b (2, phaseFXBlockSize * 200);
 
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < b.getNumSamples(); ++i)
                 b.setSample (c, i, random.nextFloat() - 0.5f);
 
-        for (int start = 0; start < b.getNumSamples(); start += blockSize)
-            fx->applyEffect (b, start, blockSize);
+        for (int start = 0; start < b.getNumSamples(); start += phaseFXBlockSize)
+            fx->applyEffect (b, start, phaseFXBlockSize);
 
         return b;
     };
@@ -183,17 +183,17 @@ TEST_F (PhaseFXTest, AOneChannelViewRunsTheLeftPhaserAlone)
     auto stereo = makePhaser (300.0f, 3000.0f, 0.5f, 0.8f);
     auto mono = makePhaser (300.0f, 3000.0f, 0.5f, 0.8f);
 
-    juce::AudioSampleBuffer two (2, blockSize), one (1, blockSize);
+    juce::AudioSampleBuffer two (2, phaseFXBlockSize), one (1, phaseFXBlockSize);
 
     for (int block = 0; block < 20; ++block)
     {
-        fillSine (two, 0, 0.5f, block * blockSize);
-        fillSine (two, 1, 0.2f, block * blockSize);
-        fillSine (one, 0, 0.5f, block * blockSize);
-        stereo->applyEffect (two, 0, blockSize);
-        mono->applyEffect (one, 0, blockSize);
+        fillSine (two, 0, 0.5f, block * phaseFXBlockSize);
+        fillSine (two, 1, 0.2f, block * phaseFXBlockSize);
+        fillSine (one, 0, 0.5f, block * phaseFXBlockSize);
+        stereo->applyEffect (two, 0, phaseFXBlockSize);
+        mono->applyEffect (one, 0, phaseFXBlockSize);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < phaseFXBlockSize; ++i)
             ASSERT_EQ (one.getSample (0, i), two.getSample (0, i)) << block << " " << i;
     }
 }

@@ -20,10 +20,10 @@ namespace vezu::test
 namespace
 {
 
-using P = PolyFilterEffect;
+using PolyFilterEffectP = PolyFilterEffect;
 
-constexpr int blockSize = 64;
-constexpr double sampleRate = 44100.0;
+constexpr int polyFilterEffectBlockSize = 64;
+constexpr double polyFilterEffectSampleRate = 44100.0;
 
 float rms (const juce::AudioSampleBuffer& b, int channel, int start, int num)
 {
@@ -32,15 +32,15 @@ float rms (const juce::AudioSampleBuffer& b, int channel, int start, int num)
 
 struct PolyFilterEffectTest : public ::testing::Test
 {
-    std::unique_ptr<P> makeEffect (int numVoices = 4)
+    std::unique_ptr<PolyFilterEffectP> makeEffect (int numVoices = 4)
     {
-        auto fx = std::make_unique<P> (&mc, "Filter", numVoices);
-        fx->setAttribute (P::Mode, 0.0f, juce::dontSendNotification);
-        fx->setAttribute (P::Frequency, 500.0f, juce::dontSendNotification);
+        auto fx = std::make_unique<PolyFilterEffectP> (&mc, "Filter", numVoices);
+        fx->setAttribute (PolyFilterEffectP::Mode, 0.0f, juce::dontSendNotification);
+        fx->setAttribute (PolyFilterEffectP::Frequency, 500.0f, juce::dontSendNotification);
         return fx;
     }
 
-    static void startVoice (P& fx, int voice)
+    static void startVoice (PolyFilterEffectP& fx, int voice)
     {
         const VezuEvent noteOn (VezuEvent::Type::NoteOn, 60, 100, 1);
         fx.receiveEvent (noteOn);
@@ -49,24 +49,24 @@ struct PolyFilterEffectTest : public ::testing::Test
 
     /** One block as the effect chain renders it: the voice (a 1 kHz sine) on its own, then
         the summed signal (the voice's output) into block; the voice's output stays in voice. */
-    void renderBlock (P& fx, juce::int64 offset, bool withVoice)
+    void renderBlock (PolyFilterEffectP& fx, juce::int64 offset, bool withVoice)
     {
-        fx.preRenderRange (0, blockSize);
+        fx.preRenderRange (0, polyFilterEffectBlockSize);
         fillSine (voice, 0, 0.5f, offset);
         fillSine (voice, 1, 0.5f, offset);
 
         if (withVoice)
-            fx.renderVoice (0, voice, 0, blockSize);
+            fx.renderVoice (0, voice, 0, polyFilterEffectBlockSize);
 
         for (int c = 0; c < 2; ++c)
-            block.copyFrom (c, 0, voice, c, 0, blockSize);
+            block.copyFrom (c, 0, voice, c, 0, polyFilterEffectBlockSize);
 
-        fx.renderWholeBuffer (block, 0, blockSize);
+        fx.renderWholeBuffer (block, 0, polyFilterEffectBlockSize);
     }
 
     static constexpr float inputLevel = 0.35355339f; // the sine's RMS
 
-    juce::AudioSampleBuffer block{ 2, blockSize }, voice{ 2, blockSize };
+    juce::AudioSampleBuffer block{ 2, polyFilterEffectBlockSize }, voice{ 2, polyFilterEffectBlockSize };
     RootChainController mc{ 16 };
 };
 
@@ -79,31 +79,31 @@ TEST_F (PolyFilterEffectTest, AttributesReadBackClampedAndReachTheSummedSignalBa
     };
 
     const Write writes[] = {
-        { P::Gain, -6.0f, -6.0f },
-        { P::Frequency, 1200.0f, 1200.0f },
-        { P::Q, 4.5f, 4.5f },
-        { P::Mode, 3.7f, 3.0f },
-        { P::Mode, 1.0e20f, 18.0f }, // outside the table, no overflow
-        { P::Quality, 300.0f, 256.0f },
-        { P::Quality, 512.0f, 512.0f },
-        { P::Quality, 0.0f, 256.0f },
-        { P::Quality, -64.0f, 256.0f },
-        { P::BipolarIntensity, 0.4f, 0.4f },
-        { P::BipolarIntensity, 2.0f, 1.0f },
-        { P::BipolarIntensity, -3.0f, -1.0f },
+        { PolyFilterEffectP::Gain, -6.0f, -6.0f },
+        { PolyFilterEffectP::Frequency, 1200.0f, 1200.0f },
+        { PolyFilterEffectP::Q, 4.5f, 4.5f },
+        { PolyFilterEffectP::Mode, 3.7f, 3.0f },
+        { PolyFilterEffectP::Mode, 1.0e20f, 18.0f }, // outside the table, no overflow
+        { PolyFilterEffectP::Quality, 300.0f, 256.0f },
+        { PolyFilterEffectP::Quality, 512.0f, 512.0f },
+        { PolyFilterEffectP::Quality, 0.0f, 256.0f },
+        { PolyFilterEffectP::Quality, -64.0f, 256.0f },
+        { PolyFilterEffectP::BipolarIntensity, 0.4f, 0.4f },
+        { PolyFilterEffectP::BipolarIntensity, 2.0f, 1.0f },
+        { PolyFilterEffectP::BipolarIntensity, -3.0f, -1.0f },
     };
 
     for (const auto& w : writes)
     {
-        P fx (&mc, "Filter", 4);
+        PolyFilterEffectP fx (&mc, "Filter", 4);
         fx.setAttribute (w.index, w.value, juce::dontSendNotification);
         EXPECT_EQ (fx.getAttribute (w.index), w.expected) << w.index << " " << w.value;
     }
 
     const float defaults[] = { 0.0f, 20000.0f, 1.0f, 6.0f, 256.0f, 0.0f };
-    P fx (&mc, "Filter", 4);
+    PolyFilterEffectP fx (&mc, "Filter", 4);
 
-    for (int i = 0; i < P::numParameters; ++i)
+    for (int i = 0; i < PolyFilterEffectP::numParameters; ++i)
     {
         EXPECT_EQ (fx.getDefaultValue (i), defaults[i]) << i;
         EXPECT_EQ (fx.getAttribute (i), defaults[i]) << i;
@@ -127,20 +127,20 @@ TEST_F (PolyFilterEffectTest, AttributesReadBackClampedAndReachTheSummedSignalBa
     for (const auto& c : { GainCase{ -6.0f, std::pow (10.0f, -0.3f) }, GainCase{ 12.0f, std::pow (10.0f, 0.6f) },
                            GainCase{ -100.0f, 0.0f }, GainCase{ -140.0f, 0.0f } })
     {
-        fx.setAttribute (P::Gain, c.dB, juce::dontSendNotification);
+        fx.setAttribute (PolyFilterEffectP::Gain, c.dB, juce::dontSendNotification);
         EXPECT_NEAR (fx.getMonophonicBank().getGain(), c.factor, 1.0e-5f) << c.dB;
     }
 
-    fx.setAttribute (P::Frequency, 800.0f, juce::dontSendNotification);
-    fx.setAttribute (P::Q, 2.0f, juce::dontSendNotification);
-    fx.setAttribute (P::Mode, 4.0f, juce::dontSendNotification);
+    fx.setAttribute (PolyFilterEffectP::Frequency, 800.0f, juce::dontSendNotification);
+    fx.setAttribute (PolyFilterEffectP::Q, 2.0f, juce::dontSendNotification);
+    fx.setAttribute (PolyFilterEffectP::Mode, 4.0f, juce::dontSendNotification);
     const auto& mono = fx.getMonophonicBank();
     EXPECT_EQ (mono.getFrequency(), 800.0);
     EXPECT_EQ (mono.getQ(), 2.0);
     EXPECT_EQ (mono.getMode(), 4);
 
     // Mode 11 is stored and keeps the biquad of mode 4.
-    fx.setAttribute (P::Mode, 11.0f, juce::dontSendNotification);
+    fx.setAttribute (PolyFilterEffectP::Mode, 11.0f, juce::dontSendNotification);
     EXPECT_EQ (mono.getMode(), 11);
     EXPECT_EQ (mono.getKind(), 4);
     EXPECT_EQ (mono.getSubMode(), 4);
@@ -154,11 +154,11 @@ TEST_F (PolyFilterEffectTest, AttributesReadBackClampedAndReachTheSummedSignalBa
 TEST_F (PolyFilterEffectTest, AVoiceModulatorInAnyChainSwitchesToTheVoiceBankWithTheCurrentValues)
 {
     auto fx = makeEffect();
-    fx->setAttribute (P::Q, 3.0f, juce::dontSendNotification);
-    fx->setAttribute (P::Gain, -6.0f, juce::dontSendNotification);
+    fx->setAttribute (PolyFilterEffectP::Q, 3.0f, juce::dontSendNotification);
+    fx->setAttribute (PolyFilterEffectP::Gain, -6.0f, juce::dontSendNotification);
 
     const auto& poly = fx->getPolyphonicBank();
-    auto* qChain = fx->getModulationChain (P::ResonanceChain);
+    auto* qChain = fx->getModulationChain (PolyFilterEffectP::ResonanceChain);
 
     // A time-variant modulator is the same for every voice: still one filter.
     auto* lfo = new TestTimeVariantModulator (&mc, "LFO", Modulation::GainMode, 1.0f);
@@ -176,22 +176,24 @@ TEST_F (PolyFilterEffectTest, AVoiceModulatorInAnyChainSwitchesToTheVoiceBankWit
     EXPECT_EQ (poly.getKind(), 4);
 
     // Polyphonic, the voice bank follows every change.
-    fx->setAttribute (P::Frequency, 900.0f, juce::dontSendNotification);
-    fx->setAttribute (P::Mode, 7.0f, juce::dontSendNotification);
+    fx->setAttribute (PolyFilterEffectP::Frequency, 900.0f, juce::dontSendNotification);
+    fx->setAttribute (PolyFilterEffectP::Mode, 7.0f, juce::dontSendNotification);
     EXPECT_EQ (poly.getFrequency(), 900.0);
     EXPECT_EQ (poly.getKind(), 2);
 
     qChain->getHandler()->remove (envelope);
     EXPECT_FALSE (fx->isPolyphonic());
-    fx->setAttribute (P::Frequency, 300.0f, juce::dontSendNotification);
+    fx->setAttribute (PolyFilterEffectP::Frequency, 300.0f, juce::dontSendNotification);
     EXPECT_EQ (poly.getFrequency(), 900.0);
     EXPECT_EQ (fx->getMonophonicBank().getFrequency(), 300.0);
 
     // Every chain counts; a bypassed modulator does not.
-    for (int chain : { P::FrequencyChain, P::GainChain, P::BipolarFrequencyChain })
+    for (int chain :
+         { PolyFilterEffectP::FrequencyChain, PolyFilterEffectP::GainChain, PolyFilterEffectP::BipolarFrequencyChain })
     {
         auto* start = new TestVoiceStartModulator (
-            &mc, "Velocity", 4, chain == P::BipolarFrequencyChain ? Modulation::OffsetMode : Modulation::GainMode);
+            &mc, "Velocity", 4,
+            chain == PolyFilterEffectP::BipolarFrequencyChain ? Modulation::OffsetMode : Modulation::GainMode);
         auto* handler = fx->getModulationChain (chain)->getHandler();
         handler->add (start, nullptr);
         EXPECT_TRUE (fx->isPolyphonic()) << chain;
@@ -206,11 +208,11 @@ TEST_F (PolyFilterEffectTest, AVoiceModulatorInAnyChainSwitchesToTheVoiceBankWit
 TEST_F (PolyFilterEffectTest, TheSummedSignalIsFilteredUntilThirtyTwoRendersAfterTheLastVoice)
 {
     auto fx = makeEffect();
-    fx->prepareToPlay (sampleRate, blockSize);
+    fx->prepareToPlay (polyFilterEffectSampleRate, polyFilterEffectBlockSize);
 
     // Before any voice: nothing is filtered.
     renderBlock (*fx, 0, false);
-    EXPECT_NEAR (rms (block, 0, 0, blockSize), inputLevel, 0.02f);
+    EXPECT_NEAR (rms (block, 0, 0, polyFilterEffectBlockSize), inputLevel, 0.02f);
 
     startVoice (*fx, 0);
 
@@ -218,7 +220,7 @@ TEST_F (PolyFilterEffectTest, TheSummedSignalIsFilteredUntilThirtyTwoRendersAfte
         ScopedAllocationCounter allocations;
 
         for (int b = 0; b < 40; ++b)
-            renderBlock (*fx, (b + 1) * blockSize, true);
+            renderBlock (*fx, (b + 1) * polyFilterEffectBlockSize, true);
 
         EXPECT_EQ (allocations.getCount(), 0);
         EXPECT_EQ (allocations.getFreeCount(), 0);
@@ -226,60 +228,60 @@ TEST_F (PolyFilterEffectTest, TheSummedSignalIsFilteredUntilThirtyTwoRendersAfte
 
     // The voice passes unchanged, the sum is the one that is filtered: 1 kHz an octave above
     // a 500 Hz low pass is about 12 dB down.
-    EXPECT_NEAR (rms (voice, 0, 0, blockSize), inputLevel, 0.05f);
-    EXPECT_LT (rms (block, 0, 0, blockSize), inputLevel * 0.3f);
+    EXPECT_NEAR (rms (voice, 0, 0, polyFilterEffectBlockSize), inputLevel, 0.05f);
+    EXPECT_LT (rms (block, 0, 0, polyFilterEffectBlockSize), inputLevel * 0.3f);
     EXPECT_TRUE (fx->isMonophonicBankActive());
 
     // The voice stops rendering: 32 summed renders after its last one (the render of its own
     // block is the first) filter, then the filter stops.
-    for (int b = 0; b < P::monophonicRenders - 2; ++b)
+    for (int b = 0; b < PolyFilterEffectP::monophonicRenders - 2; ++b)
     {
-        renderBlock (*fx, (41 + b) * blockSize, false);
+        renderBlock (*fx, (41 + b) * polyFilterEffectBlockSize, false);
         ASSERT_TRUE (fx->isMonophonicBankActive()) << b;
     }
 
-    renderBlock (*fx, 80 * blockSize, false);
+    renderBlock (*fx, 80 * polyFilterEffectBlockSize, false);
     EXPECT_FALSE (fx->isMonophonicBankActive());
-    renderBlock (*fx, 81 * blockSize, false);
-    EXPECT_NEAR (rms (block, 0, 0, blockSize), inputLevel, 0.02f);
+    renderBlock (*fx, 81 * polyFilterEffectBlockSize, false);
+    EXPECT_NEAR (rms (block, 0, 0, polyFilterEffectBlockSize), inputLevel, 0.02f);
 }
 
 TEST_F (PolyFilterEffectTest, PolyphonicVoicesAreFilteredOneByOneAndTheSumIsLeftAlone)
 {
     auto fx = makeEffect();
-    fx->getModulationChain (P::ResonanceChain)
+    fx->getModulationChain (PolyFilterEffectP::ResonanceChain)
         ->getHandler()
         ->add (new TestEnvelope (&mc, "Envelope", 4, Modulation::GainMode, 1.0f), nullptr);
-    fx->prepareToPlay (sampleRate, blockSize);
+    fx->prepareToPlay (polyFilterEffectSampleRate, polyFilterEffectBlockSize);
     ASSERT_TRUE (fx->isPolyphonic());
 
     startVoice (*fx, 1);
-    juce::AudioSampleBuffer sum (2, blockSize);
+    juce::AudioSampleBuffer sum (2, polyFilterEffectBlockSize);
 
     {
         ScopedAllocationCounter allocations;
 
         for (int b = 0; b < 40; ++b)
         {
-            fx->preRenderRange (0, blockSize);
-            fillSine (voice, 0, 0.5f, b * blockSize);
-            fillSine (voice, 1, 0.5f, b * blockSize);
-            fx->renderVoice (1, voice, 0, blockSize);
+            fx->preRenderRange (0, polyFilterEffectBlockSize);
+            fillSine (voice, 0, 0.5f, b * polyFilterEffectBlockSize);
+            fillSine (voice, 1, 0.5f, b * polyFilterEffectBlockSize);
+            fx->renderVoice (1, voice, 0, polyFilterEffectBlockSize);
 
             for (int c = 0; c < 2; ++c)
-                sum.copyFrom (c, 0, voice, c, 0, blockSize);
+                sum.copyFrom (c, 0, voice, c, 0, polyFilterEffectBlockSize);
 
-            fx->renderWholeBuffer (sum, 0, blockSize);
+            fx->renderWholeBuffer (sum, 0, polyFilterEffectBlockSize);
         }
 
         EXPECT_EQ (allocations.getCount(), 0);
         EXPECT_EQ (allocations.getFreeCount(), 0);
     }
 
-    EXPECT_LT (rms (voice, 0, 0, blockSize), inputLevel * 0.3f);
-    EXPECT_LT (rms (voice, 1, 0, blockSize), inputLevel * 0.3f);
+    EXPECT_LT (rms (voice, 0, 0, polyFilterEffectBlockSize), inputLevel * 0.3f);
+    EXPECT_LT (rms (voice, 1, 0, polyFilterEffectBlockSize), inputLevel * 0.3f);
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < polyFilterEffectBlockSize; ++i)
         ASSERT_EQ (sum.getSample (0, i), voice.getSample (0, i)) << i;
 }
 
@@ -299,17 +301,17 @@ TEST_F (PolyFilterEffectTest, TheBipolarChainMovesTheFrequencyOnlyWithIntensityA
     for (const auto& c : cases)
     {
         auto fx = makeEffect();
-        fx->setAttribute (P::BipolarIntensity, c.intensity, juce::dontSendNotification);
-        auto* chain = fx->getModulationChain (P::BipolarFrequencyChain);
+        fx->setAttribute (PolyFilterEffectP::BipolarIntensity, c.intensity, juce::dontSendNotification);
+        auto* chain = fx->getModulationChain (PolyFilterEffectP::BipolarFrequencyChain);
         chain->getHandler()->add (new TestTimeVariantModulator (&mc, "LFO", Modulation::OffsetMode, 1.0f), nullptr);
         chain->setBypassed (c.bypassed);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->prepareToPlay (polyFilterEffectSampleRate, polyFilterEffectBlockSize);
         startVoice (*fx, 0);
 
         for (int b = 0; b < 40; ++b)
-            renderBlock (*fx, b * blockSize, true);
+            renderBlock (*fx, b * polyFilterEffectBlockSize, true);
 
-        const float level = rms (block, 0, 0, blockSize);
+        const float level = rms (block, 0, 0, polyFilterEffectBlockSize);
         SCOPED_TRACE (juce::String (c.intensity) + (c.bypassed ? " bypassed" : ""));
 
         if (c.opens)
@@ -326,8 +328,8 @@ TEST_F (PolyFilterEffectTest, TheBipolarChainMovesTheFrequencyOnlyWithIntensityA
 TEST_F (PolyFilterEffectTest, TheFilterDataObjectDrawsTheSummedSignalFilterThroughTheCoefficientQuery)
 {
     auto fx = makeEffect();
-    fx->setAttribute (P::Q, 2.0f, juce::dontSendNotification);
-    fx->prepareToPlay (sampleRate, blockSize);
+    fx->setAttribute (PolyFilterEffectP::Q, 2.0f, juce::dontSendNotification);
+    fx->prepareToPlay (polyFilterEffectSampleRate, polyFilterEffectBlockSize);
 
     auto* data = fx->getFilterData (0);
     ASSERT_NE (data, nullptr);
@@ -339,7 +341,7 @@ TEST_F (PolyFilterEffectTest, TheFilterDataObjectDrawsTheSummedSignalFilterThrou
     data->refreshCoefficients();
 
     const auto record = fx->getFilterCoefficients();
-    const auto expected = FilterBank::makeDisplayCoefficients (0, sampleRate, 500.0, 2.0, 1.0);
+    const auto expected = FilterBank::makeDisplayCoefficients (0, polyFilterEffectSampleRate, 500.0, 2.0, 1.0);
     EXPECT_EQ (record.numStages, 1);
 
     for (int i = 0; i < 5; ++i)
@@ -363,10 +365,10 @@ TEST_F (PolyFilterEffectTest, RestoreGivesEachMissingOrBrokenPropertyItsDefault)
     registerEffectModuleTypes();
 
     auto saved = makeEffect();
-    saved->setAttribute (P::Gain, -3.0f, juce::dontSendNotification);
-    saved->setAttribute (P::Q, 2.5f, juce::dontSendNotification);
-    saved->setAttribute (P::Quality, 1024.0f, juce::dontSendNotification);
-    saved->setAttribute (P::BipolarIntensity, -0.5f, juce::dontSendNotification);
+    saved->setAttribute (PolyFilterEffectP::Gain, -3.0f, juce::dontSendNotification);
+    saved->setAttribute (PolyFilterEffectP::Q, 2.5f, juce::dontSendNotification);
+    saved->setAttribute (PolyFilterEffectP::Quality, 1024.0f, juce::dontSendNotification);
+    saved->setAttribute (PolyFilterEffectP::BipolarIntensity, -0.5f, juce::dontSendNotification);
     const auto state = saved->exportAsValueTree();
 
     ProcessorCreationArgs args;
@@ -374,10 +376,10 @@ TEST_F (PolyFilterEffectTest, RestoreGivesEachMissingOrBrokenPropertyItsDefault)
     args.id = "Filter";
     args.numVoices = 4;
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("PolyphonicFilter", args));
-    ASSERT_NE (dynamic_cast<P*> (restored.get()), nullptr);
+    ASSERT_NE (dynamic_cast<PolyFilterEffectP*> (restored.get()), nullptr);
     restored->restoreFromValueTree (state);
 
-    for (int i = 0; i < P::numParameters; ++i)
+    for (int i = 0; i < PolyFilterEffectP::numParameters; ++i)
         EXPECT_EQ (restored->getAttribute (i), saved->getAttribute (i)) << i;
 
     auto broken = state.createCopy();
@@ -386,15 +388,15 @@ TEST_F (PolyFilterEffectTest, RestoreGivesEachMissingOrBrokenPropertyItsDefault)
     broken.setProperty ("Mode", std::numeric_limits<double>::infinity(), nullptr);
     broken.removeProperty ("Quality", nullptr);
 
-    P fx (&mc, "Filter", 4);
-    fx.setAttribute (P::Frequency, 100.0f, juce::dontSendNotification);
+    PolyFilterEffectP fx (&mc, "Filter", 4);
+    fx.setAttribute (PolyFilterEffectP::Frequency, 100.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
-    EXPECT_EQ (fx.getAttribute (P::Frequency), 20000.0f) << "a state without a frequency stays open";
+    EXPECT_EQ (fx.getAttribute (PolyFilterEffectP::Frequency), 20000.0f) << "a state without a frequency stays open";
     EXPECT_EQ (fx.getMonophonicBank().getFrequency(), 20000.0);
-    EXPECT_EQ (fx.getAttribute (P::Q), 1.0f);
-    EXPECT_EQ (fx.getAttribute (P::Mode), 6.0f);
-    EXPECT_EQ (fx.getAttribute (P::Quality), 256.0f);
-    EXPECT_EQ (fx.getAttribute (P::Gain), -3.0f);
+    EXPECT_EQ (fx.getAttribute (PolyFilterEffectP::Q), 1.0f);
+    EXPECT_EQ (fx.getAttribute (PolyFilterEffectP::Mode), 6.0f);
+    EXPECT_EQ (fx.getAttribute (PolyFilterEffectP::Quality), 256.0f);
+    EXPECT_EQ (fx.getAttribute (PolyFilterEffectP::Gain), -3.0f);
 }
 
 } // namespace

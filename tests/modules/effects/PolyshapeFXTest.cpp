@@ -20,10 +20,10 @@ namespace vezu::test
 namespace
 {
 
-using P = PolyshapeFX;
+using PolyshapeFXP = PolyshapeFX;
 
-constexpr int blockSize = 64;
-constexpr double sampleRate = 44100.0;
+constexpr int polyshapeFXBlockSize = 64;
+constexpr double polyshapeFXSampleRate = 44100.0;
 
 struct PolyshapeFXTest : public ::testing::Test
 {
@@ -32,7 +32,7 @@ struct PolyshapeFXTest : public ::testing::Test
         auto fx = std::make_unique<PolyshapeFX> (&mc, "Polyshape", numVoices);
         for (const auto& [index, value] : settings)
             fx->setAttribute (index, value, juce::dontSendNotification);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->prepareToPlay (polyshapeFXSampleRate, polyshapeFXBlockSize);
         return fx;
     }
 
@@ -46,9 +46,9 @@ struct PolyshapeFXTest : public ::testing::Test
     /** The voice's signal through the effect, block by block. */
     static void render (PolyshapeFX& fx, int voice, juce::AudioSampleBuffer& b)
     {
-        for (int s = 0; s < b.getNumSamples(); s += blockSize)
+        for (int s = 0; s < b.getNumSamples(); s += polyshapeFXBlockSize)
         {
-            const int n = juce::jmin (blockSize, b.getNumSamples() - s);
+            const int n = juce::jmin (polyshapeFXBlockSize, b.getNumSamples() - s);
             fx.preRenderRange (0, n);
             juce::AudioSampleBuffer view (b.getArrayOfWritePointers(), b.getNumChannels(), s, n);
             fx.renderVoice (voice, view, 0, n);
@@ -69,8 +69,9 @@ struct PolyshapeFXTest : public ::testing::Test
 
 TEST_F (PolyshapeFXTest, AttributesReadBackInTheirUnits)
 {
-    const std::pair<int, float> writes[] = { { P::Drive, 12.0f },       { P::Drive, -150.0f }, { P::Mode, 9.6f },
-                                             { P::Oversampling, 0.7f }, { P::Bias, -0.2f },    { P::Mode, 99.0f } };
+    const std::pair<int, float> writes[] = { { PolyshapeFXP::Drive, 12.0f }, { PolyshapeFXP::Drive, -150.0f },
+                                             { PolyshapeFXP::Mode, 9.6f },   { PolyshapeFXP::Oversampling, 0.7f },
+                                             { PolyshapeFXP::Bias, -0.2f },  { PolyshapeFXP::Mode, 99.0f } };
     const float readBack[] = { 12.0f, -100.0f, 9.0f, 1.0f, -0.2f, 99.0f };
 
     for (size_t i = 0; i < std::size (writes); ++i)
@@ -85,7 +86,7 @@ TEST_F (PolyshapeFXTest, AttributesReadBackInTheirUnits)
     const float defaults[] = { 1.0f, 1.0f, 0.0f, 0.0f };
     const char* names[] = { "Drive", "Mode", "Oversampling", "Bias" };
 
-    for (int i = 0; i < P::numParameters; ++i)
+    for (int i = 0; i < PolyshapeFXP::numParameters; ++i)
     {
         EXPECT_FLOAT_EQ (fx.getAttribute (i), starts[i]) << i;
         EXPECT_FLOAT_EQ (fx.getDefaultValue (i), defaults[i]) << i;
@@ -94,13 +95,13 @@ TEST_F (PolyshapeFXTest, AttributesReadBackInTheirUnits)
 
     ASSERT_EQ (fx.getNumChildProcessors(), 1);
     EXPECT_EQ (fx.getChildProcessor (0)->getId(), "Drive Modulation");
-    EXPECT_EQ (P::getModeNames()[33], "Asymetrical Curve");
-    EXPECT_EQ (P::getModeNames()[9], "TanCos");
-    EXPECT_EQ (P::getModeNames()[3], "unused");
+    EXPECT_EQ (PolyshapeFXP::getModeNames()[33], "Asymetrical Curve");
+    EXPECT_EQ (PolyshapeFXP::getModeNames()[9], "TanCos");
+    EXPECT_EQ (PolyshapeFXP::getModeNames()[3], "unused");
 
     registerEffectModuleTypes();
     for (const juce::Identifier& type :
-         { P::getClassType(), juce::Identifier ("MidiMetronome"), juce::Identifier ("NoiseGrainPlayer") })
+         { PolyshapeFXP::getClassType(), juce::Identifier ("MidiMetronome"), juce::Identifier ("NoiseGrainPlayer") })
     {
         std::unique_ptr<Processor> p (ProcessorCreators::create (type, { &mc, "Made", 4 }));
         ASSERT_NE (p, nullptr) << type.toString();
@@ -136,7 +137,7 @@ TEST_F (PolyshapeFXTest, EachModeDrivesShapesAndCompensatesAsTheFormulaSays)
 
     for (const auto& c : cases)
     {
-        auto fx = make ({ { P::Mode, (float) c.mode }, { P::Drive, c.db } });
+        auto fx = make ({ { PolyshapeFXP::Mode, (float) c.mode }, { PolyshapeFXP::Drive, c.db } });
         start (*fx, 0);
 
         auto in = ramp (2, 256, -0.45f, 0.45f);
@@ -159,7 +160,7 @@ TEST_F (PolyshapeFXTest, EachModeDrivesShapesAndCompensatesAsTheFormulaSays)
     // At 0 dB: doubled before the curve, divided by 1.03162 after.
     auto fx = make ({});
     start (*fx, 0);
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, polyshapeFXBlockSize);
     fillConstant (b, 0, 0.25f);
     fillConstant (b, 1, -0.1f);
     render (*fx, 0, b);
@@ -174,15 +175,15 @@ TEST_F (PolyshapeFXTest, TheChainScalesTheDriveAboveUnity)
 
     for (const float chainValue : { 0.0f, 0.5f, 1.0f })
     {
-        auto fx = make ({ { P::Drive, 18.0f } });
+        auto fx = make ({ { PolyshapeFXP::Drive, 18.0f } });
         auto* m = new TestVoiceStartModulator (&mc, "Start", 4, Modulation::GainMode, chainValue);
-        fx->getModulationChain (P::DriveModulation)->getHandler()->add (m, nullptr);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->getModulationChain (PolyshapeFXP::DriveModulation)->getHandler()->add (m, nullptr);
+        fx->prepareToPlay (polyshapeFXSampleRate, polyshapeFXBlockSize);
 
         m->startWith (1, chainValue);
         fx->startVoice (1, VezuEvent (VezuEvent::Type::NoteOn, 60, 100, 1));
 
-        juce::AudioSampleBuffer b (2, blockSize);
+        juce::AudioSampleBuffer b (2, polyshapeFXBlockSize);
         fillConstant (b, 0, 0.1f);
         fillConstant (b, 1, 0.1f);
         render (*fx, 1, b);
@@ -208,7 +209,7 @@ TEST_F (PolyshapeFXTest, OnlyABiasOrTheAsymmetricalCurveRunsTheDCFilter)
 
     for (const auto& c : cases)
     {
-        auto fx = make ({ { P::Mode, (float) c.mode }, { P::Bias, c.bias } });
+        auto fx = make ({ { PolyshapeFXP::Mode, (float) c.mode }, { PolyshapeFXP::Bias, c.bias } });
         start (*fx, 0);
 
         juce::AudioSampleBuffer b (2, 4410);
@@ -235,7 +236,7 @@ TEST_F (PolyshapeFXTest, OversamplingRunsPerVoiceAndAOneChannelVoiceStaysInItsBu
 {
     // Linear at 0 dB: the oversampled voice is the plain one, later by the oversampler's latency.
     auto plain = make ({});
-    auto over = make ({ { P::Oversampling, 1.0f } });
+    auto over = make ({ { PolyshapeFXP::Oversampling, 1.0f } });
     start (*plain, 2);
     start (*over, 2);
 
@@ -262,8 +263,14 @@ TEST_F (PolyshapeFXTest, OversamplingRunsPerVoiceAndAOneChannelVoiceStaysInItsBu
     EXPECT_LT (difference / level, 0.01);
 
     // A voice buffer of one channel: the same as the left of two, and nothing beyond it.
-    auto stereo = make ({ { P::Mode, 2.0f }, { P::Drive, 6.0f }, { P::Bias, 0.1f }, { P::Oversampling, 1.0f } });
-    auto mono = make ({ { P::Mode, 2.0f }, { P::Drive, 6.0f }, { P::Bias, 0.1f }, { P::Oversampling, 1.0f } });
+    auto stereo = make ({ { PolyshapeFXP::Mode, 2.0f },
+                          { PolyshapeFXP::Drive, 6.0f },
+                          { PolyshapeFXP::Bias, 0.1f },
+                          { PolyshapeFXP::Oversampling, 1.0f } });
+    auto mono = make ({ { PolyshapeFXP::Mode, 2.0f },
+                        { PolyshapeFXP::Drive, 6.0f },
+                        { PolyshapeFXP::Bias, 0.1f },
+                        { PolyshapeFXP::Oversampling, 1.0f } });
     start (*stereo, 0);
     start (*mono, 0);
 
@@ -280,12 +287,16 @@ TEST_F (PolyshapeFXTest, OversamplingRunsPerVoiceAndAOneChannelVoiceStaysInItsBu
 
 TEST_F (PolyshapeFXTest, VoicesRenderWithoutAllocating)
 {
-    auto fx = make ({ { P::Mode, 33.0f }, { P::Drive, 9.0f }, { P::Bias, 0.05f }, { P::Oversampling, 1.0f } }, 16);
+    auto fx = make ({ { PolyshapeFXP::Mode, 33.0f },
+                      { PolyshapeFXP::Drive, 9.0f },
+                      { PolyshapeFXP::Bias, 0.05f },
+                      { PolyshapeFXP::Oversampling, 1.0f } },
+                    16);
 
     for (int v = 0; v < 16; ++v)
         start (*fx, v);
 
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, polyshapeFXBlockSize);
     fillSine (b, 0, 0.5f);
     fillSine (b, 1, 0.5f);
 
@@ -294,14 +305,14 @@ TEST_F (PolyshapeFXTest, VoicesRenderWithoutAllocating)
     for (int round = 0; round < 8; ++round)
         for (int v = 0; v < 18; ++v)
         {
-            fx->preRenderRange (0, blockSize);
-            fx->renderVoice (v, b, 0, blockSize);
-            fx->setAttribute (P::Drive, (float) (round % 3) * 4.0f, juce::dontSendNotification);
+            fx->preRenderRange (0, polyshapeFXBlockSize);
+            fx->renderVoice (v, b, 0, polyshapeFXBlockSize);
+            fx->setAttribute (PolyshapeFXP::Drive, (float) (round % 3) * 4.0f, juce::dontSendNotification);
         }
 
     EXPECT_EQ (allocations.getCount(), 0);
     EXPECT_EQ (allocations.getFreeCount(), 0);
-    EXPECT_TRUE (std::isfinite (b.getMagnitude (0, blockSize)));
+    EXPECT_TRUE (std::isfinite (b.getMagnitude (0, polyshapeFXBlockSize)));
 }
 
 TEST_F (PolyshapeFXTest, TheDisplayCurveNormalisesTheAtanAndAsinhModes)
@@ -311,7 +322,7 @@ TEST_F (PolyshapeFXTest, TheDisplayCurveNormalisesTheAtanAndAsinhModes)
            { 5, [] (float a) { return 1.0f / std::asinh (a); } },
            { 4, [] (float) { return 1.0f; } } })
     {
-        auto fx = make ({ { P::Mode, (float) mode }, { P::Drive, 12.0f } });
+        auto fx = make ({ { PolyshapeFXP::Mode, (float) mode }, { PolyshapeFXP::Drive, 12.0f } });
         const float* data = nullptr;
         int n = 0;
         float normalisation = 0.0f;
@@ -339,7 +350,10 @@ TEST_F (PolyshapeFXTest, TheDisplayCurveNormalisesTheAtanAndAsinhModes)
 
 TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasStays)
 {
-    auto source = make ({ { P::Mode, 11.0f }, { P::Drive, 7.0f }, { P::Oversampling, 1.0f }, { P::Bias, 0.3f } });
+    auto source = make ({ { PolyshapeFXP::Mode, 11.0f },
+                          { PolyshapeFXP::Drive, 7.0f },
+                          { PolyshapeFXP::Oversampling, 1.0f },
+                          { PolyshapeFXP::Bias, 0.3f } });
 
     juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.2f, 0.5f });
@@ -350,11 +364,11 @@ TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasSta
     EXPECT_FALSE (state.hasProperty ("Bias"));
     EXPECT_TRUE (state.hasProperty ("AsymetricalCurve"));
 
-    auto copy = make ({ { P::Bias, -0.4f } });
+    auto copy = make ({ { PolyshapeFXP::Bias, -0.4f } });
     copy->restoreFromValueTree (state);
-    for (const int i : { P::Drive, P::Mode, P::Oversampling })
+    for (const int i : { PolyshapeFXP::Drive, PolyshapeFXP::Mode, PolyshapeFXP::Oversampling })
         EXPECT_NEAR (copy->getAttribute (i), source->getAttribute (i), 1.0e-4f) << i;
-    EXPECT_EQ (copy->getAttribute (P::Bias), -0.4f);
+    EXPECT_EQ (copy->getAttribute (PolyshapeFXP::Bias), -0.4f);
     EXPECT_EQ (copy->getCurveTable (1)->toBase64String(), source->getCurveTable (1)->toBase64String());
 
     // A state without "Mode" keeps mode 1; text and infinity take the default as well.
@@ -363,11 +377,11 @@ TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasSta
     broken.setProperty ("Oversampling", "on", nullptr);
     broken.setProperty ("Drive", std::numeric_limits<double>::infinity(), nullptr);
 
-    auto restored = make ({ { P::Mode, 5.0f }, { P::Oversampling, 1.0f } });
+    auto restored = make ({ { PolyshapeFXP::Mode, 5.0f }, { PolyshapeFXP::Oversampling, 1.0f } });
     restored->restoreFromValueTree (broken);
-    EXPECT_EQ (restored->getAttribute (P::Mode), 1.0f);
-    EXPECT_EQ (restored->getAttribute (P::Oversampling), 0.0f);
-    EXPECT_NEAR (restored->getAttribute (P::Drive), 1.0f, 1.0e-4f);
+    EXPECT_EQ (restored->getAttribute (PolyshapeFXP::Mode), 1.0f);
+    EXPECT_EQ (restored->getAttribute (PolyshapeFXP::Oversampling), 0.0f);
+    EXPECT_NEAR (restored->getAttribute (PolyshapeFXP::Drive), 1.0f, 1.0e-4f);
 }
 
 } // namespace

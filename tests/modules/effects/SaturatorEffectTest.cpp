@@ -18,7 +18,7 @@ namespace
 
 using S = SaturatorEffect;
 
-constexpr int blockSize = 64;
+constexpr int saturatorEffectBlockSize = 64;
 
 /** Rises by a step per sample from its start value (counted within the block), so that no two
     samples of a block match; a step of 0 holds the start value. */
@@ -35,9 +35,9 @@ public:
     float getAttribute (int) const override { return 0.0f; }
     void handleVezuEvent (const VezuEvent&) override {}
 
-    void prepareToPlay (double sampleRate, int blockSize) override
+    void prepareToPlay (double sampleRate, int saturatorEffectBlockSize) override
     {
-        TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
+        TimeVariantModulator::prepareToPlay (sampleRate, saturatorEffectBlockSize);
         setIntensityRampLength (0); // the full intensity at once
     }
 
@@ -62,7 +62,7 @@ struct SaturatorEffectTest : public ::testing::Test
         fx->setAttribute (S::WetAmount, wet, juce::dontSendNotification);
         fx->setAttribute (S::PreGain, pre, juce::dontSendNotification);
         fx->setAttribute (S::PostGain, post, juce::dontSendNotification);
-        fx->prepareToPlay (44100.0, blockSize);
+        fx->prepareToPlay (44100.0, saturatorEffectBlockSize);
         return fx;
     }
 
@@ -70,18 +70,18 @@ struct SaturatorEffectTest : public ::testing::Test
         chain has settled; the last sample. */
     static float process (SaturatorEffect& fx, float x)
     {
-        juce::AudioSampleBuffer b (2, blockSize);
+        juce::AudioSampleBuffer b (2, saturatorEffectBlockSize);
 
         for (int block = 0; block < 8; ++block)
         {
             fillConstant (b, 0, x);
             fillConstant (b, 1, x);
-            fx.calculateModulationValues (0, blockSize);
-            fx.applyEffect (b, 0, blockSize);
+            fx.calculateModulationValues (0, saturatorEffectBlockSize);
+            fx.applyEffect (b, 0, saturatorEffectBlockSize);
         }
 
-        EXPECT_EQ (b.getSample (0, blockSize - 1), b.getSample (1, blockSize - 1));
-        return b.getSample (0, blockSize - 1);
+        EXPECT_EQ (b.getSample (0, saturatorEffectBlockSize - 1), b.getSample (1, saturatorEffectBlockSize - 1));
+        return b.getSample (0, saturatorEffectBlockSize - 1);
     }
 
     RootChainController mc{ 16 };
@@ -160,7 +160,7 @@ TEST_F (SaturatorEffectTest, TheChainScalesTheAmount)
     auto fx = make (1.0f, 1.0f);
     auto* zero = new RampModulator (&mc, 0.0f, 0.0f);
     fx->getModulationChain (S::SaturationChain)->getHandler()->add (zero, nullptr);
-    fx->prepareToPlay (44100.0, blockSize);
+    fx->prepareToPlay (44100.0, saturatorEffectBlockSize);
     EXPECT_NEAR (process (*fx, 0.7f), 0.7f, 1.0e-6f);
 
     zero->start = 0.5f;
@@ -177,20 +177,20 @@ TEST_F (SaturatorEffectTest, AMovingChainIsTakenEveryEighthSample)
     auto fx = make (1.0f, 1.0f);
     auto* ramp = new RampModulator (&mc, 0.0f, 0.01f);
     fx->getModulationChain (S::SaturationChain)->getHandler()->add (ramp, nullptr);
-    fx->prepareToPlay (44100.0, blockSize);
+    fx->prepareToPlay (44100.0, saturatorEffectBlockSize);
 
     // The chain fades in over the first block; the second is measured.
-    juce::AudioSampleBuffer b (2, blockSize);
+    juce::AudioSampleBuffer b (2, saturatorEffectBlockSize);
 
     for (int block = 0; block < 2; ++block)
     {
         fillConstant (b, 0, 0.5f);
         fillConstant (b, 1, -0.5f);
-        fx->calculateModulationValues (0, blockSize);
-        fx->applyEffect (b, 0, blockSize);
+        fx->calculateModulationValues (0, saturatorEffectBlockSize);
+        fx->applyEffect (b, 0, saturatorEffectBlockSize);
     }
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < saturatorEffectBlockSize; ++i)
     {
         const float m = 0.01f * (float) (i / 8 * 8);
         const float k = S::getFactor (m);

@@ -20,8 +20,8 @@ namespace vezu::test
 namespace
 {
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double sendEffectSampleRate = 44100.0;
+constexpr int sendEffectBlockSize = 512;
 
 struct SendEffectTest : public ::testing::Test
 {
@@ -29,7 +29,7 @@ struct SendEffectTest : public ::testing::Test
     {
         registerEffectModuleTypes();
         registerSynthModuleTypes();
-        root.prepareToPlay (sampleRate, blockSize);
+        root.prepareToPlay (sendEffectSampleRate, sendEffectBlockSize);
     }
 
     SendContainer* addContainer (const juce::String& id, int numChannels)
@@ -63,7 +63,7 @@ struct SendEffectTest : public ::testing::Test
 
     RootChainController mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
-    juce::AudioSampleBuffer buffer{ 2, blockSize };
+    juce::AudioSampleBuffer buffer{ 2, sendEffectBlockSize };
     VezuEventList events;
 };
 
@@ -95,18 +95,18 @@ TEST_F (SendEffectTest, TheSendWritesItsInputScaledIntoTheChannelsItsOffsetSelec
         set (send, SendEffect::Gain, c.gainDb);
         set (send, SendEffect::ChannelOffset, (float) c.offset);
         set (send, SendEffect::SendIndex, 1.0f);
-        send.prepareToPlay (sampleRate, blockSize);
+        send.prepareToPlay (sendEffectSampleRate, sendEffectBlockSize);
         ASSERT_EQ (send.getConnectedContainer(), container) << where;
         EXPECT_FLOAT_EQ (send.getAttribute (SendEffect::Gain), juce::jmax (-100.0f, c.gainDb)) << where;
 
-        juce::AudioSampleBuffer input (c.inputChannels, blockSize);
+        juce::AudioSampleBuffer input (c.inputChannels, sendEffectBlockSize);
 
         for (int i = 0; i < c.inputChannels; ++i)
             fillConstant (input, i, (float) (i + 1));
 
         const juce::AudioSampleBuffer untouched (input);
-        send.calculateModulationValues (0, blockSize);
-        send.applyEffect (input, 0, blockSize);
+        send.calculateModulationValues (0, sendEffectBlockSize);
+        send.applyEffect (input, 0, sendEffectBlockSize);
 
         auto& bus = container->getBus();
         ASSERT_EQ (bus.getNumChannels(), c.containerChannels) << where;
@@ -114,7 +114,7 @@ TEST_F (SendEffectTest, TheSendWritesItsInputScaledIntoTheChannelsItsOffsetSelec
         for (int ch = 0; ch < c.containerChannels; ++ch)
         {
             EXPECT_NEAR (bus.getSample (ch, 0), c.expected[(size_t) ch], 1.0e-3f) << where << " channel " << ch;
-            EXPECT_NEAR (bus.getSample (ch, blockSize - 1), c.expected[(size_t) ch], 1.0e-3f)
+            EXPECT_NEAR (bus.getSample (ch, sendEffectBlockSize - 1), c.expected[(size_t) ch], 1.0e-3f)
                 << where << " channel " << ch;
         }
 
@@ -134,12 +134,12 @@ TEST_F (SendEffectTest, AGainChangeRampsOverEightyMillisecondsUnlessSmoothingIsO
     ASSERT_EQ (send->getConnectedContainer(), container);
 
     auto& bus = container->getBus();
-    juce::AudioSampleBuffer out (2, blockSize);
+    juce::AudioSampleBuffer out (2, sendEffectBlockSize);
 
     // 44.1 kHz in 512-sample blocks: six steps.
     renderConstantBlock();
     EXPECT_NEAR (bus.getSample (0, 0), 0.0f, 1.0e-6f);
-    EXPECT_NEAR (bus.getSample (0, blockSize - 1), 1.0f / 6.0f, 1.0e-3f);
+    EXPECT_NEAR (bus.getSample (0, sendEffectBlockSize - 1), 1.0f / 6.0f, 1.0e-3f);
     container->renderNextBlock (out, events);
 
     for (int b = 0; b < 6; ++b)
@@ -150,14 +150,14 @@ TEST_F (SendEffectTest, AGainChangeRampsOverEightyMillisecondsUnlessSmoothingIsO
 
     renderConstantBlock();
     EXPECT_NEAR (bus.getSample (0, 0), 1.0f, 1.0e-5f);
-    EXPECT_NEAR (bus.getSample (1, blockSize - 1), 2.0f, 1.0e-5f);
+    EXPECT_NEAR (bus.getSample (1, sendEffectBlockSize - 1), 2.0f, 1.0e-5f);
     container->renderNextBlock (out, events);
 
     set (*send, SendEffect::Smoothing, 0.0f);
     set (*send, SendEffect::Gain, -6.0f);
     renderConstantBlock();
     EXPECT_NEAR (bus.getSample (0, 0), 0.501f, 1.0e-3f) << "no ramp with smoothing off";
-    EXPECT_NEAR (bus.getSample (0, blockSize - 1), 0.501f, 1.0e-3f);
+    EXPECT_NEAR (bus.getSample (0, sendEffectBlockSize - 1), 0.501f, 1.0e-3f);
 }
 
 TEST_F (SendEffectTest, ASoftBypassFadesTheSendOutOverOneBlockAndBackIn)
@@ -168,23 +168,23 @@ TEST_F (SendEffectTest, ASoftBypassFadesTheSendOutOverOneBlockAndBackIn)
     set (*send, SendEffect::Gain, -6.0f);
     set (*send, SendEffect::ChannelOffset, 6.0f);
     set (*send, SendEffect::SendIndex, 1.0f);
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (sendEffectSampleRate, sendEffectBlockSize);
 
     auto& bus = container->getBus();
-    juce::AudioSampleBuffer out (2, blockSize);
+    juce::AudioSampleBuffer out (2, sendEffectBlockSize);
 
     renderConstantBlock();
     EXPECT_NEAR (bus.getSample (2, 0), 0.501f, 1.0e-3f);
-    EXPECT_NEAR (bus.getSample (3, blockSize - 1), 1.002f, 1.0e-3f);
+    EXPECT_NEAR (bus.getSample (3, sendEffectBlockSize - 1), 1.002f, 1.0e-3f);
     EXPECT_EQ (buffer.getSample (0, 3), 1.0f) << "the send leaves its input alone";
     container->renderNextBlock (out, events);
 
     send->setSoftBypass (true, true);
     renderConstantBlock();
     EXPECT_NEAR (bus.getSample (2, 0), 0.501f, 1.0e-3f);
-    EXPECT_NEAR (bus.getSample (2, blockSize / 2), 0.501f * 0.5f, 2.0e-3f);
-    EXPECT_NEAR (bus.getSample (2, blockSize - 1), 0.0f, 2.0e-3f);
-    EXPECT_NEAR (buffer.getSample (0, blockSize / 2), 1.0f, 1.0e-5f) << "the fade does not touch the input";
+    EXPECT_NEAR (bus.getSample (2, sendEffectBlockSize / 2), 0.501f * 0.5f, 2.0e-3f);
+    EXPECT_NEAR (bus.getSample (2, sendEffectBlockSize - 1), 0.0f, 2.0e-3f);
+    EXPECT_NEAR (buffer.getSample (0, sendEffectBlockSize / 2), 1.0f, 1.0e-5f) << "the fade does not touch the input";
     container->renderNextBlock (out, events);
 
     renderConstantBlock();
@@ -200,7 +200,7 @@ TEST_F (SendEffectTest, ASoftBypassFadesTheSendOutOverOneBlockAndBackIn)
     send->setSoftBypass (false, true);
     renderConstantBlock();
     EXPECT_NEAR (bus.getSample (2, 0), 0.0f, 2.0e-3f);
-    EXPECT_NEAR (bus.getSample (2, blockSize - 1), 0.501f, 2.0e-3f);
+    EXPECT_NEAR (bus.getSample (2, sendEffectBlockSize - 1), 0.501f, 2.0e-3f);
 }
 
 TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIsSent)
@@ -286,7 +286,7 @@ TEST_F (SendEffectTest, TheIndexCountsContainersInTreeOrderAndAMissingOneDisconn
     EXPECT_EQ (send.getConnectedContainer(), nullptr);
 
     auto* late = addContainer ("Late", 2);
-    send.prepareToPlay (sampleRate, blockSize);
+    send.prepareToPlay (sendEffectSampleRate, sendEffectBlockSize);
     EXPECT_EQ (send.getConnectedContainer(), late);
 }
 
@@ -319,7 +319,7 @@ TEST (SendEffectThreads, ConnectingAndDeletingContainersWhileAudioRendersIsSafe)
     send->setAttribute (SendEffect::Gain, 0.0f, juce::dontSendNotification);
     root.getHandler()->add (new SendContainer (&mc, "First", 1), nullptr);
     root.getHandler()->add (new SendContainer (&mc, "Second", 1), nullptr);
-    mc.prepareToPlay (sampleRate, 256);
+    mc.prepareToPlay (sendEffectSampleRate, 256);
 
     std::atomic<bool> done{ false };
     std::atomic<int> blocks{ 0 };

@@ -21,10 +21,10 @@ namespace vezu::test
 namespace
 {
 
-using S = ShapeFX;
+using ShapeFXS = ShapeFX;
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 64;
+constexpr double shapeFXSampleRate = 44100.0;
+constexpr int shapeFXBlockSize = 64;
 
 struct ShapeFXTest : public ::testing::Test
 {
@@ -33,7 +33,7 @@ struct ShapeFXTest : public ::testing::Test
         auto fx = std::make_unique<ShapeFX> (&mc, "Shaper");
         for (const auto& [index, value] : settings)
             fx->setAttribute (index, value, juce::dontSendNotification);
-        fx->prepareToPlay (sampleRate, blockSize);
+        fx->prepareToPlay (shapeFXSampleRate, shapeFXBlockSize);
         return fx;
     }
 
@@ -44,8 +44,8 @@ struct ShapeFXTest : public ::testing::Test
         juce::AudioSampleBuffer b;
         b.makeCopyOf (input);
 
-        for (int start = 0; start < b.getNumSamples(); start += blockSize)
-            fx.applyEffect (b, start, juce::jmin (blockSize, b.getNumSamples() - start));
+        for (int start = 0; start < b.getNumSamples(); start += shapeFXBlockSize)
+            fx.applyEffect (b, start, juce::jmin (shapeFXBlockSize, b.getNumSamples() - start));
 
         return b;
     }
@@ -55,7 +55,7 @@ struct ShapeFXTest : public ::testing::Test
     {
         juce::AudioSampleBuffer b (numChannels, numSamples);
         for (int c = 0; c < numChannels; ++c)
-            fillSine (b, c, amplitude, 0, frequency, sampleRate);
+            fillSine (b, c, amplitude, 0, frequency, shapeFXSampleRate);
         return b;
     }
 
@@ -79,12 +79,15 @@ TEST_F (ShapeFXTest, AttributesAreStoredAsTheirUnitsSay)
     };
 
     const Write writes[] = {
-        { S::BiasLeft, -0.3f, -0.3f },   { S::BiasRight, 2.0f, 2.0f },  { S::HighPass, 5.0f, 20.0f },
-        { S::HighPass, 300.0f, 300.0f }, { S::LowPass, -4.0f, 20.0f },  { S::LowPass, 8000.0f, 8000.0f },
-        { S::Mode, 3.7f, 3.0f },         { S::Mode, 40.0f, 40.0f },     { S::Oversampling, 4.0f, 4.0f },
-        { S::Gain, 12.0f, 12.0f },       { S::Gain, -100.0f, -100.0f }, { S::Gain, -250.0f, -100.0f },
-        { S::Reduce, 8.0f, 8.0f },       { S::Autogain, 0.0f, 0.0f },   { S::LimitInput, 0.0f, 0.0f },
-        { S::Drive, 7.5f, 7.5f },        { S::Mix, 0.25f, 0.25f },      { S::BypassFilters, 1.0f, 1.0f },
+        { ShapeFXS::BiasLeft, -0.3f, -0.3f },   { ShapeFXS::BiasRight, 2.0f, 2.0f },
+        { ShapeFXS::HighPass, 5.0f, 20.0f },    { ShapeFXS::HighPass, 300.0f, 300.0f },
+        { ShapeFXS::LowPass, -4.0f, 20.0f },    { ShapeFXS::LowPass, 8000.0f, 8000.0f },
+        { ShapeFXS::Mode, 3.7f, 3.0f },         { ShapeFXS::Mode, 40.0f, 40.0f },
+        { ShapeFXS::Oversampling, 4.0f, 4.0f }, { ShapeFXS::Gain, 12.0f, 12.0f },
+        { ShapeFXS::Gain, -100.0f, -100.0f },   { ShapeFXS::Gain, -250.0f, -100.0f },
+        { ShapeFXS::Reduce, 8.0f, 8.0f },       { ShapeFXS::Autogain, 0.0f, 0.0f },
+        { ShapeFXS::LimitInput, 0.0f, 0.0f },   { ShapeFXS::Drive, 7.5f, 7.5f },
+        { ShapeFXS::Mix, 0.25f, 0.25f },        { ShapeFXS::BypassFilters, 1.0f, 1.0f },
     };
 
     for (const auto& w : writes)
@@ -99,18 +102,18 @@ TEST_F (ShapeFXTest, AttributesAreStoredAsTheirUnitsSay)
     const char* names[] = { "BiasLeft", "BiasRight", "HighPass",   "LowPass", "Mode", "Oversampling", "Gain",
                             "Reduce",   "Autogain",  "LimitInput", "Drive",   "Mix",  "BypassFilters" };
 
-    for (int i = 0; i < S::numParameters; ++i)
+    for (int i = 0; i < ShapeFXS::numParameters; ++i)
     {
         EXPECT_FLOAT_EQ (fx.getAttribute (i), defaults[i]) << i;
         EXPECT_FLOAT_EQ (fx.getDefaultValue (i), defaults[i]) << i;
         EXPECT_EQ (fx.getIdentifierForParameterIndex (i).toString(), names[i]);
     }
 
-    EXPECT_EQ (fx.getAttribute (S::numParameters), 0.0f);
+    EXPECT_EQ (fx.getAttribute (ShapeFXS::numParameters), 0.0f);
     EXPECT_EQ (fx.getNumChildProcessors(), 0);
     EXPECT_EQ (fx.getDescription(), "A general purpose waveshaper effect. ");
 
-    const auto& modes = S::getModeNames();
+    const auto& modes = ShapeFXS::getModeNames();
     ASSERT_EQ (modes.size(), 34);
     EXPECT_EQ (modes.joinIntoString (",", 0, 9), "unused,Linear,Atan,Tanh,Sin,Asinh,Saturate,Square,SquareRoot");
     EXPECT_EQ (modes[32], "Curve");
@@ -120,7 +123,7 @@ TEST_F (ShapeFXTest, AttributesAreStoredAsTheirUnitsSay)
 
     // Both module types are in the catalogue.
     registerEffectModuleTypes();
-    for (const juce::Identifier& type : { S::getClassType(), juce::Identifier ("Saturator") })
+    for (const juce::Identifier& type : { ShapeFXS::getClassType(), juce::Identifier ("Saturator") })
     {
         std::unique_ptr<Processor> p (ProcessorCreators::create (type, { &mc, "Made", 4 }));
         ASSERT_NE (p, nullptr) << type.toString();
@@ -138,13 +141,13 @@ TEST_F (ShapeFXTest, SaturateModeTakesItsFactorFromTheGain)
 
     for (const auto& [db, k] : factors)
     {
-        auto fx = make ({ { S::Mode, 6.0f }, { S::Gain, db } });
+        auto fx = make ({ { ShapeFXS::Mode, 6.0f }, { ShapeFXS::Gain, db } });
         EXPECT_NEAR (fx->getSaturator().getSaturationFactor(), k, k * 1.0e-4f + 1.0e-6f) << db;
     }
 
-    auto fx = make ({ { S::Mode, 6.0f }, { S::Gain, 0.0f } });
+    auto fx = make ({ { ShapeFXS::Mode, 6.0f }, { ShapeFXS::Gain, 0.0f } });
     for (const float x : { -0.9f, -0.2f, 0.0f, 0.4f, 1.0f })
-        EXPECT_FLOAT_EQ (fx->getShaper (S::SaturateMode)->getSingleValue (x), x);
+        EXPECT_FLOAT_EQ (fx->getShaper (ShapeFXS::SaturateMode)->getSingleValue (x), x);
 }
 
 TEST_F (ShapeFXTest, TheCompensationIsSixtyFourOverTheCurvesSum)
@@ -182,12 +185,12 @@ TEST_F (ShapeFXTest, TheCompensationIsSixtyFourOverTheCurvesSum)
 
     for (const auto& c : cases)
     {
-        auto fx = make ({ { S::Mode, (float) c.mode }, { S::Gain, c.db } });
+        auto fx = make ({ { ShapeFXS::Mode, (float) c.mode }, { ShapeFXS::Gain, c.db } });
         EXPECT_NEAR (fx->getCompensationGain(), c.compensation, c.compensation * 2.0e-3f + 1.0e-6f)
             << c.mode << " at " << c.db << " dB";
     }
 
-    auto off = make ({ { S::Mode, 3.0f }, { S::Gain, 12.0f }, { S::Autogain, 0.0f } });
+    auto off = make ({ { ShapeFXS::Mode, 3.0f }, { ShapeFXS::Gain, 12.0f }, { ShapeFXS::Autogain, 0.0f } });
     EXPECT_EQ (off->getCompensationGain(), 1.0f);
 }
 
@@ -205,7 +208,7 @@ TEST_F (ShapeFXTest, TheDefaultsPassASineAfterTheLimitersLookAhead)
     }
 
     // Without the filters the wet path is the input one sample late (0.03 ms at 44.1 kHz).
-    auto bare = make ({ { S::BypassFilters, 1.0f } });
+    auto bare = make ({ { ShapeFXS::BypassFilters, 1.0f } });
     const auto delayed = render (*bare, in);
 
     for (int i = 4410; i < 44100; ++i)
@@ -215,7 +218,7 @@ TEST_F (ShapeFXTest, TheDefaultsPassASineAfterTheLimitersLookAhead)
 TEST_F (ShapeFXTest, UnusedModesPassTheSignalLikeTheLinearOne)
 {
     const auto in = sine (4096, 0.8f, 440.0);
-    auto linear = make ({ { S::Gain, 6.0f } });
+    auto linear = make ({ { ShapeFXS::Gain, 6.0f } });
     const auto reference = render (*linear, in);
 
     std::vector<int> modes = { 0, 33 };
@@ -224,7 +227,7 @@ TEST_F (ShapeFXTest, UnusedModesPassTheSignalLikeTheLinearOne)
 
     for (const int m : modes)
     {
-        auto fx = make ({ { S::Mode, (float) m }, { S::Gain, 6.0f } });
+        auto fx = make ({ { ShapeFXS::Mode, (float) m }, { ShapeFXS::Gain, 6.0f } });
         const auto out = render (*fx, in);
 
         for (int i = 0; i < out.getNumSamples(); ++i)
@@ -232,8 +235,8 @@ TEST_F (ShapeFXTest, UnusedModesPassTheSignalLikeTheLinearOne)
     }
 
     // A mode beyond the table shapes nothing either.
-    auto beyond = make ({ { S::Mode, 50.0f }, { S::Gain, 6.0f }, { S::Autogain, 0.0f } });
-    auto plain = make ({ { S::Gain, 6.0f }, { S::Autogain, 0.0f } });
+    auto beyond = make ({ { ShapeFXS::Mode, 50.0f }, { ShapeFXS::Gain, 6.0f }, { ShapeFXS::Autogain, 0.0f } });
+    auto plain = make ({ { ShapeFXS::Gain, 6.0f }, { ShapeFXS::Autogain, 0.0f } });
     const auto a = render (*beyond, in), b = render (*plain, in);
     for (int i = 0; i < a.getNumSamples(); ++i)
         ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
@@ -242,7 +245,7 @@ TEST_F (ShapeFXTest, UnusedModesPassTheSignalLikeTheLinearOne)
 TEST_F (ShapeFXTest, BitReductionQuantisesOnTheCompensatedGrid)
 {
     // Reduce 15 leaves two steps per unit: y = ceil (2x) / 2 - 1/4.
-    auto fx = make ({ { S::Reduce, 15.0f }, { S::BypassFilters, 1.0f }, { S::LimitInput, 0.0f } });
+    auto fx = make ({ { ShapeFXS::Reduce, 15.0f }, { ShapeFXS::BypassFilters, 1.0f }, { ShapeFXS::LimitInput, 0.0f } });
     juce::AudioSampleBuffer b (2, 8);
     const float inputs[] = { 0.1f, 0.45f, 0.55f, 0.9f, -0.1f, -0.45f, -0.6f, 0.0f };
     const float outputs[] = { 0.25f, 0.25f, 0.75f, 0.75f, -0.25f, -0.25f, -0.75f, -0.25f };
@@ -263,7 +266,7 @@ TEST_F (ShapeFXTest, BitReductionQuantisesOnTheCompensatedGrid)
         EXPECT_NEAR (b.getSample (0, i), outputs[i], 1.0e-3f) << inputs[i];
 
     // Reduce 0 leaves the signal as the linear path gives it.
-    auto plain = make ({ { S::BypassFilters, 1.0f }, { S::LimitInput, 0.0f } });
+    auto plain = make ({ { ShapeFXS::BypassFilters, 1.0f }, { ShapeFXS::LimitInput, 0.0f } });
     render (*plain, settle);
     b.clear();
     b.setSample (0, 0, 0.123456f);
@@ -277,7 +280,10 @@ TEST_F (ShapeFXTest, ACompensationOfZeroSilencesTheWetPathWithoutNaN)
     // divide by it.
     for (const float os : { 1.0f, 4.0f })
     {
-        auto fx = make ({ { S::Gain, -100.0f }, { S::Reduce, 8.0f }, { S::BiasLeft, 0.3f }, { S::Oversampling, os } });
+        auto fx = make ({ { ShapeFXS::Gain, -100.0f },
+                          { ShapeFXS::Reduce, 8.0f },
+                          { ShapeFXS::BiasLeft, 0.3f },
+                          { ShapeFXS::Oversampling, os } });
         const auto out = render (*fx, sine (8192, 0.5f));
 
         for (int c = 0; c < 2; ++c)
@@ -293,7 +299,7 @@ TEST_F (ShapeFXTest, TheDryPathWaitsForTheOversamplersLatency)
     const auto in = sine (8192, 0.5f, 300.0);
 
     // Without oversampling the dry path is the input itself.
-    auto dry = make ({ { S::Mix, 0.0f } });
+    auto dry = make ({ { ShapeFXS::Mix, 0.0f } });
     EXPECT_EQ (dry->getOversamplingLatency(), 0);
     const auto same = render (*dry, in);
     for (int i = 0; i < same.getNumSamples(); ++i)
@@ -301,7 +307,7 @@ TEST_F (ShapeFXTest, TheDryPathWaitsForTheOversamplersLatency)
 
     for (const float os : { 2.0f, 4.0f, 8.0f })
     {
-        auto fx = make ({ { S::Mix, 0.0f }, { S::Oversampling, os } });
+        auto fx = make ({ { ShapeFXS::Mix, 0.0f }, { ShapeFXS::Oversampling, os } });
         const int latency = fx->getOversamplingLatency();
         EXPECT_GT (latency, 0) << os;
 
@@ -312,11 +318,11 @@ TEST_F (ShapeFXTest, TheDryPathWaitsForTheOversamplersLatency)
     }
 
     // Setting the same factor again changes nothing; 1 takes the delay away again.
-    auto fx = make ({ { S::Oversampling, 4.0f } });
+    auto fx = make ({ { ShapeFXS::Oversampling, 4.0f } });
     const int latency = fx->getOversamplingLatency();
-    fx->setAttribute (S::Oversampling, 4.0f, juce::dontSendNotification);
+    fx->setAttribute (ShapeFXS::Oversampling, 4.0f, juce::dontSendNotification);
     EXPECT_EQ (fx->getOversamplingLatency(), latency);
-    fx->setAttribute (S::Oversampling, 1.0f, juce::dontSendNotification);
+    fx->setAttribute (ShapeFXS::Oversampling, 1.0f, juce::dontSendNotification);
     EXPECT_EQ (fx->getOversamplingLatency(), 0);
 }
 
@@ -325,8 +331,8 @@ TEST_F (ShapeFXTest, OversamplingShapesTheWetPathAtTheHigherRate)
     // Tanh at 12 dB, wet only: the oversampled output follows the plain one, later by the
     // oversampler's latency and without the plain one's aliases.
     const auto in = sine (16384, 0.5f, 200.0);
-    auto plain = make ({ { S::Mode, 3.0f }, { S::Gain, 12.0f } });
-    auto over = make ({ { S::Mode, 3.0f }, { S::Gain, 12.0f }, { S::Oversampling, 4.0f } });
+    auto plain = make ({ { ShapeFXS::Mode, 3.0f }, { ShapeFXS::Gain, 12.0f } });
+    auto over = make ({ { ShapeFXS::Mode, 3.0f }, { ShapeFXS::Gain, 12.0f }, { ShapeFXS::Oversampling, 4.0f } });
     const int latency = over->getOversamplingLatency();
 
     const auto a = render (*plain, in), b = render (*over, in);
@@ -343,7 +349,7 @@ TEST_F (ShapeFXTest, OversamplingShapesTheWetPathAtTheHigherRate)
 
 TEST_F (ShapeFXTest, ChangingOversamplingWhileRenderingAllocatesNothingOnTheAudioThread)
 {
-    auto fx = make ({ { S::Mode, 3.0f }, { S::Gain, 12.0f }, { S::Reduce, 6.0f } });
+    auto fx = make ({ { ShapeFXS::Mode, 3.0f }, { ShapeFXS::Gain, 12.0f }, { ShapeFXS::Reduce, 6.0f } });
 
     std::atomic<bool> done{ false };
     std::atomic<int> blocks{ 0 }, allocations{ -1 }, frees{ -1 };
@@ -352,7 +358,7 @@ TEST_F (ShapeFXTest, ChangingOversamplingWhileRenderingAllocatesNothingOnTheAudi
     std::thread audio (
         [&]
         {
-            juce::AudioSampleBuffer b (2, blockSize);
+            juce::AudioSampleBuffer b (2, shapeFXBlockSize);
             ScopedAllocationCounter counter;
             juce::int64 offset = 0;
 
@@ -360,10 +366,10 @@ TEST_F (ShapeFXTest, ChangingOversamplingWhileRenderingAllocatesNothingOnTheAudi
             {
                 fillSine (b, 0, 0.5f, offset);
                 fillSine (b, 1, 0.5f, offset);
-                offset += blockSize;
-                fx->applyEffect (b, 0, blockSize);
+                offset += shapeFXBlockSize;
+                fx->applyEffect (b, 0, shapeFXBlockSize);
 
-                if (!std::isfinite (b.getMagnitude (0, blockSize)))
+                if (!std::isfinite (b.getMagnitude (0, shapeFXBlockSize)))
                     finite = false;
 
                 ++blocks;
@@ -376,7 +382,7 @@ TEST_F (ShapeFXTest, ChangingOversamplingWhileRenderingAllocatesNothingOnTheAudi
     for (int round = 0; round < 60; ++round)
     {
         for (const float os : { 2.0f, 1.0f, 8.0f, 4.0f, 16.0f })
-            fx->setAttribute (S::Oversampling, os, juce::dontSendNotification);
+            fx->setAttribute (ShapeFXS::Oversampling, os, juce::dontSendNotification);
     }
 
     done = true;
@@ -390,8 +396,14 @@ TEST_F (ShapeFXTest, ChangingOversamplingWhileRenderingAllocatesNothingOnTheAudi
 
 TEST_F (ShapeFXTest, AOneChannelViewIsShapedLikeTheLeftOfTwo)
 {
-    auto stereo = make ({ { S::Mode, 2.0f }, { S::Gain, 9.0f }, { S::Oversampling, 2.0f }, { S::Mix, 0.7f } });
-    auto mono = make ({ { S::Mode, 2.0f }, { S::Gain, 9.0f }, { S::Oversampling, 2.0f }, { S::Mix, 0.7f } });
+    auto stereo = make ({ { ShapeFXS::Mode, 2.0f },
+                          { ShapeFXS::Gain, 9.0f },
+                          { ShapeFXS::Oversampling, 2.0f },
+                          { ShapeFXS::Mix, 0.7f } });
+    auto mono = make ({ { ShapeFXS::Mode, 2.0f },
+                        { ShapeFXS::Gain, 9.0f },
+                        { ShapeFXS::Oversampling, 2.0f },
+                        { ShapeFXS::Mix, 0.7f } });
 
     const auto two = render (*stereo, sine (4096, 0.6f, 500.0));
     const auto one = render (*mono, sine (4096, 0.6f, 500.0, 1));
@@ -403,7 +415,7 @@ TEST_F (ShapeFXTest, AOneChannelViewIsShapedLikeTheLeftOfTwo)
 
 TEST_F (ShapeFXTest, TheDisplayCurveFollowsTheTable)
 {
-    auto fx = make ({ { S::Mode, 32.0f }, { S::Gain, 6.0f } });
+    auto fx = make ({ { ShapeFXS::Mode, 32.0f }, { ShapeFXS::Gain, 6.0f } });
     auto* table = fx->getCurveTable();
     ASSERT_NE (table, nullptr);
     fx->takeWaveformUpdate();
@@ -437,12 +449,12 @@ TEST_F (ShapeFXTest, TheDisplayCurveFollowsTheTable)
 
 TEST_F (ShapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaults)
 {
-    auto source = make ({ { S::Mode, 5.0f },
-                          { S::Gain, 9.0f },
-                          { S::LowPass, 5000.0f },
-                          { S::Drive, 4.0f },
-                          { S::Oversampling, 4.0f },
-                          { S::BiasRight, 0.2f } });
+    auto source = make ({ { ShapeFXS::Mode, 5.0f },
+                          { ShapeFXS::Gain, 9.0f },
+                          { ShapeFXS::LowPass, 5000.0f },
+                          { ShapeFXS::Drive, 4.0f },
+                          { ShapeFXS::Oversampling, 4.0f },
+                          { ShapeFXS::BiasRight, 0.2f } });
 
     juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, 0.1f, 0.5f });
@@ -455,7 +467,7 @@ TEST_F (ShapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaults)
 
     auto copy = make ({});
     copy->restoreFromValueTree (state);
-    for (int i = 0; i < S::numParameters; ++i)
+    for (int i = 0; i < ShapeFXS::numParameters; ++i)
         EXPECT_NEAR (copy->getAttribute (i), source->getAttribute (i), 1.0e-4f) << i;
     EXPECT_EQ (copy->getCurveTable()->toBase64String(), source->getCurveTable()->toBase64String());
     EXPECT_EQ (copy->getOversamplingLatency(), source->getOversamplingLatency());
@@ -467,13 +479,13 @@ TEST_F (ShapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaults)
     broken.setProperty ("Mix", std::numeric_limits<double>::infinity(), nullptr);
     broken.removeProperty ("Autogain", nullptr);
 
-    auto restored = make ({ { S::Mix, 0.3f }, { S::Autogain, 0.0f } });
+    auto restored = make ({ { ShapeFXS::Mix, 0.3f }, { ShapeFXS::Autogain, 0.0f } });
     restored->restoreFromValueTree (broken);
-    EXPECT_EQ (restored->getAttribute (S::LowPass), 20000.0f);
-    EXPECT_EQ (restored->getAttribute (S::Mode), 1.0f);
-    EXPECT_EQ (restored->getAttribute (S::Mix), 1.0f);
-    EXPECT_EQ (restored->getAttribute (S::Autogain), 1.0f);
-    EXPECT_EQ (restored->getAttribute (S::Drive), 4.0f);
+    EXPECT_EQ (restored->getAttribute (ShapeFXS::LowPass), 20000.0f);
+    EXPECT_EQ (restored->getAttribute (ShapeFXS::Mode), 1.0f);
+    EXPECT_EQ (restored->getAttribute (ShapeFXS::Mix), 1.0f);
+    EXPECT_EQ (restored->getAttribute (ShapeFXS::Autogain), 1.0f);
+    EXPECT_EQ (restored->getAttribute (ShapeFXS::Drive), 4.0f);
 }
 
 } // namespace

@@ -25,15 +25,15 @@ namespace vezu::test
 namespace
 {
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double slotFXSampleRate = 44100.0;
+constexpr int slotFXBlockSize = 512;
 
 struct SlotFXTest : public ::testing::Test
 {
     SlotFXTest()
     {
         registerEffectModuleTypes();
-        root.prepareToPlay (sampleRate, blockSize);
+        root.prepareToPlay (slotFXSampleRate, slotFXBlockSize);
         slot = add ("FX1");
     }
 
@@ -52,7 +52,7 @@ struct SlotFXTest : public ::testing::Test
 
         juce::AudioSampleBuffer input (buffer);
         root.renderNextBlock (buffer, events);
-        position += blockSize;
+        position += slotFXBlockSize;
         return input;
     }
 
@@ -60,7 +60,7 @@ struct SlotFXTest : public ::testing::Test
     float blockGain (int channel)
     {
         const auto input = renderSineBlock();
-        return buffer.getRMSLevel (channel, 0, blockSize) / input.getRMSLevel (channel, 0, blockSize);
+        return buffer.getRMSLevel (channel, 0, slotFXBlockSize) / input.getRMSLevel (channel, 0, slotFXBlockSize);
     }
 
     /** A slot's exported state hosting "SimpleGain" at -6 dB with balance 30. */
@@ -76,7 +76,7 @@ struct SlotFXTest : public ::testing::Test
     RootChainController mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     SlotFX* slot = nullptr;
-    juce::AudioSampleBuffer buffer{ 2, blockSize };
+    juce::AudioSampleBuffer buffer{ 2, slotFXBlockSize };
     VezuEventList events;
     juce::int64 position = 0;
 };
@@ -281,8 +281,8 @@ TEST_F (SlotFXTest, AHostedGainAtMinusSixDecibelsHalvesTheBlockWithoutAllocating
 TEST_F (SlotFXTest, OnAFourChannelBufferTheHostedEffectRendersTheSlotsOwnPair)
 {
     root.getMatrix().setNumSourceChannels (4);
-    buffer.setSize (4, blockSize);
-    root.prepareToPlay (sampleRate, blockSize);
+    buffer.setSize (4, slotFXBlockSize);
+    root.prepareToPlay (slotFXSampleRate, slotFXBlockSize);
 
     auto& m = slot->getMatrix();
     m.clearAllConnections();
@@ -368,7 +368,7 @@ TEST (SlotFXThreads, EffectsExchangedWhileAudioRendersAreDeletedOffTheAudioThrea
         RootChainController mc{ 16 };
         auto* slot = new SlotFX (&mc, "FX1");
         mc.root().getEffectChain()->getHandler()->add (slot, nullptr);
-        mc.prepareToPlay (sampleRate, 256);
+        mc.prepareToPlay (slotFXSampleRate, 256);
 
         std::atomic<bool> done{ false };
         std::atomic<int> blocks{ 0 };

@@ -17,9 +17,9 @@ namespace vezu::test
 namespace
 {
 
-using S = StereoEffect;
+using StereoEffectS = StereoEffect;
 
-constexpr int blockSize = 64;
+constexpr int stereoEffectBlockSize = 64;
 
 struct StereoEffectTest : public ::testing::Test
 {
@@ -30,13 +30,13 @@ struct StereoEffectTest : public ::testing::Test
         const VezuEvent noteOn (VezuEvent::Type::NoteOn, 60, 100, 1);
         fx.receiveEvent (noteOn);
         fx.startVoice (0, noteOn);
-        fx.preRenderRange (0, blockSize);
+        fx.preRenderRange (0, stereoEffectBlockSize);
 
-        juce::AudioSampleBuffer b (2, blockSize);
+        juce::AudioSampleBuffer b (2, stereoEffectBlockSize);
         fillConstant (b, 0, 1.0f);
         fillConstant (b, 1, 1.0f);
-        fx.renderVoice (0, b, 0, blockSize);
-        return { b.getSample (0, blockSize - 1), b.getSample (1, blockSize - 1) };
+        fx.renderVoice (0, b, 0, stereoEffectBlockSize);
+        return { b.getSample (0, stereoEffectBlockSize - 1), b.getSample (1, stereoEffectBlockSize - 1) };
     }
 
     RootChainController mc{ 16 };
@@ -44,8 +44,9 @@ struct StereoEffectTest : public ::testing::Test
 
 TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPower)
 {
-    const std::pair<int, float> writes[] = { { S::Pan, -50.0f }, { S::Pan, 0.0f },     { S::Pan, 100.0f },
-                                             { S::Width, 0.0f }, { S::Width, 150.0f }, { S::Width, 37.5f } };
+    const std::pair<int, float> writes[] = { { StereoEffectS::Pan, -50.0f },   { StereoEffectS::Pan, 0.0f },
+                                             { StereoEffectS::Pan, 100.0f },   { StereoEffectS::Width, 0.0f },
+                                             { StereoEffectS::Width, 150.0f }, { StereoEffectS::Width, 37.5f } };
 
     for (const auto& [index, value] : writes)
     {
@@ -55,9 +56,9 @@ TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPo
     }
 
     StereoEffect fx (&mc, "Stereo", 4);
-    EXPECT_EQ (fx.getAttribute (S::Pan), 100.0f);
-    EXPECT_EQ (fx.getAttribute (S::Width), 100.0f);
-    EXPECT_EQ (fx.getDefaultValue (S::Width), 100.0f);
+    EXPECT_EQ (fx.getAttribute (StereoEffectS::Pan), 100.0f);
+    EXPECT_EQ (fx.getAttribute (StereoEffectS::Width), 100.0f);
+    EXPECT_EQ (fx.getDefaultValue (StereoEffectS::Width), 100.0f);
     EXPECT_EQ (fx.getAttribute (5), 1.0f);
     EXPECT_EQ (fx.getChildProcessor (0)->getId(), "Pan Modulation");
     EXPECT_FALSE (fx.hasTail());
@@ -82,7 +83,7 @@ TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPo
     for (const auto& g : gains)
     {
         float l = -1.0f, r = -1.0f;
-        S::getPanGains (g.position, l, r);
+        StereoEffectS::getPanGains (g.position, l, r);
         EXPECT_NEAR (l, g.left, 1.0e-6f) << g.position;
         EXPECT_NEAR (r, g.right, 1.0e-6f) << g.position;
     }
@@ -94,26 +95,26 @@ TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPo
 TEST_F (StereoEffectTest, VoicesMoveOnlyByTheirChainScaledByPan)
 {
     StereoEffect fx (&mc, "Stereo", 4);
-    fx.prepareToPlay (44100.0, blockSize);
+    fx.prepareToPlay (44100.0, stereoEffectBlockSize);
 
     // An empty chain leaves every voice in the centre whatever "Pan" is.
-    fx.setAttribute (S::Pan, -80.0f, juce::dontSendNotification);
+    fx.setAttribute (StereoEffectS::Pan, -80.0f, juce::dontSendNotification);
     auto [l, r] = renderVoice (fx);
     EXPECT_EQ (l, 1.0f);
     EXPECT_EQ (r, 1.0f);
 
     // A full-scale pan value: the voice sits at "Pan".
     auto* m = new TestVoiceStartModulator (&mc, "Pan", 4, Modulation::PanMode, 1.0f);
-    fx.getModulationChain (S::PanChain)->getHandler()->add (m, nullptr);
+    fx.getModulationChain (StereoEffectS::PanChain)->getHandler()->add (m, nullptr);
     const float chainValue = 1.0f;
 
     for (const float pan : { 50.0f, -50.0f, 0.0f })
     {
-        fx.setAttribute (S::Pan, pan, juce::dontSendNotification);
+        fx.setAttribute (StereoEffectS::Pan, pan, juce::dontSendNotification);
         std::tie (l, r) = renderVoice (fx);
 
         float el, er;
-        S::getPanGains (pan * chainValue, el, er);
+        StereoEffectS::getPanGains (pan * chainValue, el, er);
         EXPECT_NEAR (l, el, 1.0e-5f) << pan;
         EXPECT_NEAR (r, er, 1.0e-5f) << pan;
 
@@ -124,8 +125,8 @@ TEST_F (StereoEffectTest, VoicesMoveOnlyByTheirChainScaledByPan)
     }
 
     // A bypassed chain moves nothing either.
-    fx.setAttribute (S::Pan, 50.0f, juce::dontSendNotification);
-    fx.getModulationChain (S::PanChain)->setBypassed (true);
+    fx.setAttribute (StereoEffectS::Pan, 50.0f, juce::dontSendNotification);
+    fx.getModulationChain (StereoEffectS::PanChain)->setBypassed (true);
     std::tie (l, r) = renderVoice (fx);
     EXPECT_EQ (l, 1.0f);
     EXPECT_EQ (r, 1.0f);
@@ -136,18 +137,18 @@ TEST_F (StereoEffectTest, WidthSetsTheSideOfTheSummedSignal)
     for (const float width : { 100.0f, 0.0f, 50.0f, 200.0f })
     {
         StereoEffect fx (&mc, "Stereo", 4);
-        fx.prepareToPlay (44100.0, blockSize);
-        fx.setAttribute (S::Width, width, juce::dontSendNotification);
+        fx.prepareToPlay (44100.0, stereoEffectBlockSize);
+        fx.setAttribute (StereoEffectS::Width, width, juce::dontSendNotification);
 
-        juce::AudioSampleBuffer b (2, blockSize), in (2, blockSize);
+        juce::AudioSampleBuffer b (2, stereoEffectBlockSize), in (2, stereoEffectBlockSize);
         fillSine (in, 0, 0.8f);
         fillSine (in, 1, 0.3f, 7);
         b.makeCopyOf (in);
-        fx.renderWholeBuffer (b, 0, blockSize);
+        fx.renderWholeBuffer (b, 0, stereoEffectBlockSize);
 
         // mid = (L + R) / 2, side = (R - L) x w / 2; L = mid - side, R = mid + side.
         const float w = width / 100.0f;
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < stereoEffectBlockSize; ++i)
         {
             const float x = in.getSample (0, i), y = in.getSample (1, i);
             const float mid = (x + y) * 0.5f, side = (y - x) * w * 0.5f;
@@ -158,10 +159,10 @@ TEST_F (StereoEffectTest, WidthSetsTheSideOfTheSummedSignal)
 
     // A one-channel buffer is left alone.
     StereoEffect fx (&mc, "Stereo", 4);
-    fx.setAttribute (S::Width, 0.0f, juce::dontSendNotification);
-    juce::AudioSampleBuffer mono (1, blockSize);
+    fx.setAttribute (StereoEffectS::Width, 0.0f, juce::dontSendNotification);
+    juce::AudioSampleBuffer mono (1, stereoEffectBlockSize);
     fillConstant (mono, 0, 0.5f);
-    fx.renderWholeBuffer (mono, 0, blockSize);
+    fx.renderWholeBuffer (mono, 0, stereoEffectBlockSize);
     EXPECT_EQ (mono.getSample (0, 10), 0.5f);
 }
 
@@ -170,8 +171,8 @@ TEST_F (StereoEffectTest, RestoreKeepsStereoAndFullSpreadWhenPropertiesAreMissin
     registerEffectModuleTypes();
 
     StereoEffect saved (&mc, "Stereo", 4);
-    saved.setAttribute (S::Pan, -30.0f, juce::dontSendNotification);
-    saved.setAttribute (S::Width, 60.0f, juce::dontSendNotification);
+    saved.setAttribute (StereoEffectS::Pan, -30.0f, juce::dontSendNotification);
+    saved.setAttribute (StereoEffectS::Width, 60.0f, juce::dontSendNotification);
     const auto state = saved.exportAsValueTree();
     EXPECT_NEAR ((float) state.getProperty ("Pan"), -30.0f, 1.0e-4f);
 
@@ -182,18 +183,18 @@ TEST_F (StereoEffectTest, RestoreKeepsStereoAndFullSpreadWhenPropertiesAreMissin
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("StereoFX", args));
     ASSERT_NE (dynamic_cast<StereoEffect*> (restored.get()), nullptr);
     restored->restoreFromValueTree (state);
-    EXPECT_NEAR (restored->getAttribute (S::Pan), -30.0f, 1.0e-4f);
-    EXPECT_NEAR (restored->getAttribute (S::Width), 60.0f, 1.0e-4f);
+    EXPECT_NEAR (restored->getAttribute (StereoEffectS::Pan), -30.0f, 1.0e-4f);
+    EXPECT_NEAR (restored->getAttribute (StereoEffectS::Width), 60.0f, 1.0e-4f);
 
     auto broken = state.createCopy();
     broken.removeProperty ("Width", nullptr);
     broken.setProperty ("Pan", "left", nullptr);
 
     StereoEffect fx (&mc, "Stereo", 4);
-    fx.setAttribute (S::Width, 0.0f, juce::dontSendNotification);
+    fx.setAttribute (StereoEffectS::Width, 0.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
-    EXPECT_EQ (fx.getAttribute (S::Width), 100.0f) << "a state without a width stays stereo";
-    EXPECT_EQ (fx.getAttribute (S::Pan), 100.0f);
+    EXPECT_EQ (fx.getAttribute (StereoEffectS::Width), 100.0f) << "a state without a width stays stereo";
+    EXPECT_EQ (fx.getAttribute (StereoEffectS::Pan), 100.0f);
 }
 
 } // namespace

@@ -43,7 +43,7 @@ template <class SubType> std::vector<float> run (MultiChannelFilter<SubType>& f,
     return samples;
 }
 
-std::vector<float> impulse (int length)
+std::vector<float> filterTypesImpulse (int length)
 {
     std::vector<float> x (static_cast<size_t> (length), 0.0f);
     x[0] = 1.0f;
@@ -315,28 +315,28 @@ TEST (FilterTypes, ResponsesMatchTheirTransferFunctions)
         {
             auto f = std::make_unique<MultiChannelFilter<LadderSubType>>();
             prepare (*f, c.sampleRate, c.cutoff, c.q, c.mode);
-            y = run (*f, impulse (length));
+            y = run (*f, filterTypesImpulse (length));
             expected = ladderMagnitude (c.frequency, c.sampleRate, c.cutoff, c.q);
         }
         else if (type == "moog")
         {
             auto f = std::make_unique<MultiChannelFilter<MoogFilterSubType>>();
             prepare (*f, c.sampleRate, c.cutoff, c.q, c.mode);
-            y = run (*f, impulse (length));
+            y = run (*f, filterTypesImpulse (length));
             expected = moogMagnitude (c.frequency, c.sampleRate, c.cutoff, c.q);
         }
         else if (type == "linkwitzriley")
         {
             auto f = std::make_unique<MultiChannelFilter<LinkwitzRiley>>();
             prepare (*f, c.sampleRate, c.cutoff, c.q, c.mode);
-            y = run (*f, impulse (length));
+            y = run (*f, filterTypesImpulse (length));
             expected = linkwitzRileyMagnitude (c.mode, c.frequency, c.sampleRate, c.cutoff);
         }
         else
         {
             auto f = std::make_unique<MultiChannelFilter<PhaseAllpassSubType>>();
             prepare (*f, c.sampleRate, c.cutoff, c.q, c.mode);
-            y = run (*f, impulse (length));
+            y = run (*f, filterTypesImpulse (length));
             expected = std::abs (2.0 * std::cos (3.0 * 2.0 * M_PI * c.frequency / c.sampleRate));
         }
 
@@ -382,7 +382,7 @@ TEST (FilterTypes, ThePhaseAllpassKeepsItsStateOverAResetAndProcessesItsChannels
     prepare (*fresh, 44100.0, 800.0, 4.0);
     run (*f, noise (100));
     f->reset();
-    EXPECT_NE (run (*f, impulse (16)), run (*fresh, impulse (16)));
+    EXPECT_NE (run (*f, filterTypesImpulse (16)), run (*fresh, filterTypesImpulse (16)));
 
     // Three channels after a change to three: exactly three are filtered.
     juce::AudioBuffer<float> b (4, 8);
@@ -539,7 +539,7 @@ TEST (FilterTypes, ThePhaseAllpassFeedbackDecaysAtTheTopOfTheQRange)
     {
         auto f = std::make_unique<MultiChannelFilter<PhaseAllpassSubType>>();
         prepare (*f, 44100.0, 3000.0, q);
-        const auto y = run (*f, impulse (88200));
+        const auto y = run (*f, filterTypesImpulse (88200));
         EXPECT_FLOAT_EQ (f->getSubType().getFeedback (0), 0.99f) << q;
 
         float early = 0.0f, late = 0.0f;

@@ -19,7 +19,7 @@ using Complex = std::complex<double>;
 using Svf = MultiChannelFilter<StateVariableFilterSubType>;
 using SvfEq = MultiChannelFilter<StateVariableEqSubType>;
 
-double magnitudeAt (const std::vector<float>& impulseResponse, double f, double sr)
+double stateVariableFilterMagnitudeAt (const std::vector<float>& impulseResponse, double f, double sr)
 {
     Complex sum = 0.0;
     const double w = juce::MathConstants<double>::twoPi * f / sr;
@@ -78,8 +78,10 @@ TEST (StateVariableFilter, AllpassKeepsUnitMagnitudeInBlocksAndFrames)
 
         for (double f : testFrequencies)
         {
-            EXPECT_NEAR (magnitudeAt (fromBlock, f, 44100.0), 1.0, 1e-3) << "block, q " << q << ", " << f << " Hz";
-            EXPECT_NEAR (magnitudeAt (fromFrames, f, 44100.0), 1.0, 1e-3) << "frames, q " << q << ", " << f << " Hz";
+            EXPECT_NEAR (stateVariableFilterMagnitudeAt (fromBlock, f, 44100.0), 1.0, 1e-3)
+                << "block, q " << q << ", " << f << " Hz";
+            EXPECT_NEAR (stateVariableFilterMagnitudeAt (fromFrames, f, 44100.0), 1.0, 1e-3)
+                << "frames, q " << q << ", " << f << " Hz";
         }
     }
 }
@@ -102,8 +104,8 @@ TEST (StateVariableFilter, ModesShapeTheSpectrumAndUnknownModesPassAudio)
         filter.setSampleRate (44100.0);
         filter.setMode (c.mode);
         const auto ir = blockImpulseResponse (filter, 8192);
-        EXPECT_NEAR (magnitudeAt (ir, 40.0, 44100.0), c.low, 0.05) << c.mode;
-        EXPECT_NEAR (magnitudeAt (ir, 15000.0, 44100.0), c.high, 0.05) << c.mode;
+        EXPECT_NEAR (stateVariableFilterMagnitudeAt (ir, 40.0, 44100.0), c.low, 0.05) << c.mode;
+        EXPECT_NEAR (stateVariableFilterMagnitudeAt (ir, 15000.0, 44100.0), c.high, 0.05) << c.mode;
         if (c.mode == 5)
         {
             EXPECT_EQ (ir[0], 1.0f);
@@ -214,7 +216,7 @@ TEST (StateVariableEq, GlidedResponsesMatchTheAnalogPrototypes)
                 const Complex s (0.0, std::tan (juce::MathConstants<double>::pi * f / sr) /
                                           std::tan (juce::MathConstants<double>::pi * f0 / sr));
                 const double expected = 20.0 * std::log10 (std::abs (eqPrototype (mode, s, q, std::sqrt (gain))));
-                const double measured = 20.0 * std::log10 (magnitudeAt (ir, f, sr));
+                const double measured = 20.0 * std::log10 (stateVariableFilterMagnitudeAt (ir, f, sr));
                 if (expected < -60.0)
                     continue; // deep in the stop band the float output carries no 0.1 dB detail
                 ++checked;

@@ -12,18 +12,18 @@ namespace vezu
 namespace
 {
 
-constexpr double rate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double gainCoreRate = 44100.0;
+constexpr int gainCoreBlockSize = 512;
 const float sqrt2 = std::sqrt (2.0f);
 
 /** A prepared core with a two-channel block filled with a test signal for each call. */
 struct Fixture
 {
     GainCore core;
-    juce::AudioBuffer<float> block{ 2, blockSize };
+    juce::AudioBuffer<float> block{ 2, gainCoreBlockSize };
     int position = 0;
 
-    Fixture() { core.prepare (rate, blockSize); }
+    Fixture() { core.prepare (gainCoreRate, gainCoreBlockSize); }
 
     static float leftAt (int i) { return static_cast<float> (0.5 * std::sin (0.05 * i)); }
     static float rightAt (int i) { return static_cast<float> (0.3 * std::cos (0.031 * i)); }
@@ -31,13 +31,13 @@ struct Fixture
     /** Fills the next block of the test signal and processes it. */
     GainCore::Peaks next (const GainCore::Modulation& modulation = {})
     {
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < gainCoreBlockSize; ++i)
         {
             block.setSample (0, i, leftAt (position + i));
             block.setSample (1, i, rightAt (position + i));
         }
-        position += blockSize;
-        return core.process (block, 0, blockSize, modulation);
+        position += gainCoreBlockSize;
+        return core.process (block, 0, gainCoreBlockSize, modulation);
     }
 
     void runBlocks (int count)
@@ -48,7 +48,7 @@ struct Fixture
 
     float left (int i) const { return block.getSample (0, i); }
     float right (int i) const { return block.getSample (1, i); }
-    int start() const { return position - blockSize; }
+    int start() const { return position - gainCoreBlockSize; }
 };
 
 TEST (GainCore, DecibelsAreStoredAsALinearFactor)
@@ -74,9 +74,9 @@ TEST (GainCore, MinusOneHundredDecibelsIsSilence)
 {
     Fixture f;
     f.core.setGainDecibels (-100.0f);
-    f.runBlocks (static_cast<int> (rate * 0.05) / blockSize + 2);
+    f.runBlocks (static_cast<int> (gainCoreRate * 0.05) / gainCoreBlockSize + 2);
 
-    EXPECT_EQ (f.block.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_EQ (f.block.getMagnitude (0, gainCoreBlockSize), 0.0f);
 }
 
 TEST (GainCore, AGainChangeRampsLinearlyOverFiftyMillisecondsOnBothChannels)
@@ -85,14 +85,14 @@ TEST (GainCore, AGainChangeRampsLinearlyOverFiftyMillisecondsOnBothChannels)
     f.runBlocks (1);
     f.core.setGainDecibels (-6.0f);
 
-    const int rampLength = static_cast<int> (std::floor (0.05 * rate)); // 2205
+    const int rampLength = static_cast<int> (std::floor (0.05 * gainCoreRate)); // 2205
     const float target = juce::Decibels::decibelsToGain (-6.0f);
 
     std::vector<float> gains;
-    for (int done = 0; done < rampLength + blockSize; done += blockSize)
+    for (int done = 0; done < rampLength + gainCoreBlockSize; done += gainCoreBlockSize)
     {
         f.next();
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < gainCoreBlockSize; ++i)
             if (std::abs (Fixture::leftAt (f.start() + i)) > 0.05f)
             {
                 const float leftGain = f.left (i) / Fixture::leftAt (f.start() + i);
@@ -104,7 +104,7 @@ TEST (GainCore, AGainChangeRampsLinearlyOverFiftyMillisecondsOnBothChannels)
 
     // Once arrived the factor is exact, on the right channel as well.
     f.next();
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < gainCoreBlockSize; ++i)
     {
         EXPECT_EQ (f.left (i), Fixture::leftAt (f.start() + i) * target);
         EXPECT_EQ (f.right (i), Fixture::rightAt (f.start() + i) * target);
@@ -115,15 +115,15 @@ TEST (GainCore, PrepareJumpsToTheCurrentGain)
 {
     GainCore core;
     core.setGainDecibels (-6.0f);
-    core.prepare (rate, blockSize);
+    core.prepare (gainCoreRate, gainCoreBlockSize);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, gainCoreBlockSize);
     for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, blockSize);
-    core.process (block, 0, blockSize, {});
+        juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, gainCoreBlockSize);
+    core.process (block, 0, gainCoreBlockSize, {});
 
     EXPECT_EQ (block.getSample (0, 0), juce::Decibels::decibelsToGain (-6.0f));
-    EXPECT_EQ (block.getSample (1, blockSize - 1), juce::Decibels::decibelsToGain (-6.0f));
+    EXPECT_EQ (block.getSample (1, gainCoreBlockSize - 1), juce::Decibels::decibelsToGain (-6.0f));
 }
 
 TEST (GainCore, TheDefaultSettingsLeaveTheSignalUntouched)
@@ -132,13 +132,13 @@ TEST (GainCore, TheDefaultSettingsLeaveTheSignalUntouched)
     for (int b = 0; b < 3; ++b)
     {
         const auto peaks = f.next();
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < gainCoreBlockSize; ++i)
         {
             ASSERT_EQ (f.left (i), Fixture::leftAt (f.start() + i));
             ASSERT_EQ (f.right (i), Fixture::rightAt (f.start() + i));
         }
-        EXPECT_EQ (peaks.left, f.block.getMagnitude (0, 0, blockSize));
-        EXPECT_EQ (peaks.right, f.block.getMagnitude (1, 0, blockSize));
+        EXPECT_EQ (peaks.left, f.block.getMagnitude (0, 0, gainCoreBlockSize));
+        EXPECT_EQ (peaks.right, f.block.getMagnitude (1, 0, gainCoreBlockSize));
     }
 }
 
@@ -148,7 +148,7 @@ TEST (GainCore, PolarityInversionNegatesBothChannels)
     f.core.setInvertPolarity (true);
     f.next();
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < gainCoreBlockSize; ++i)
     {
         EXPECT_EQ (f.left (i), -Fixture::leftAt (f.start() + i));
         EXPECT_EQ (f.right (i), -Fixture::rightAt (f.start() + i));
@@ -167,9 +167,9 @@ TEST (GainCore, TheDelayTakesEffectAfterOneBlockOfCrossFade)
     {
         Fixture f;
         f.core.setDelayMilliseconds (c.ms);
-        f.runBlocks (1 + c.samples / blockSize + 1);
+        f.runBlocks (1 + c.samples / gainCoreBlockSize + 1);
 
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < gainCoreBlockSize; ++i)
         {
             ASSERT_EQ (f.left (i), Fixture::leftAt (f.start() + i - c.samples)) << c.ms << " ms, sample " << i;
             ASSERT_EQ (f.right (i), Fixture::rightAt (f.start() + i - c.samples)) << c.ms << " ms, sample " << i;
@@ -188,7 +188,7 @@ TEST (GainCore, DelayModulationReturningToOneRestoresThePlainDelay)
     f.next (halfDelay);
     f.runBlocks (3);
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < gainCoreBlockSize; ++i)
         ASSERT_EQ (f.left (i), Fixture::leftAt (f.start() + i - 441)) << i;
 }
 
@@ -210,7 +210,7 @@ TEST (GainCore, WidthMixesMidAndSide)
         f.next (modulation);
 
         const float w = (c.percent / 100.0f - 1.0f) * c.modulation + 1.0f;
-        for (int i = 0; i < blockSize; ++i)
+        for (int i = 0; i < gainCoreBlockSize; ++i)
         {
             const float l = Fixture::leftAt (f.start() + i);
             const float r = Fixture::rightAt (f.start() + i);
@@ -230,7 +230,7 @@ TEST (GainCore, FullWidthIgnoresWidthModulation)
     modulation.width = 0.25f;
     f.next (modulation);
 
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < gainCoreBlockSize; ++i)
         ASSERT_EQ (f.left (i), Fixture::leftAt (f.start() + i));
 }
 
@@ -266,14 +266,14 @@ TEST (GainCore, BalanceIsSmoothedOncePerBlock)
     Fixture f;
     f.core.setBalance (100.0f);
 
-    const double e = std::exp (-2.0 * M_PI * blockSize / rate);
+    const double e = std::exp (-2.0 * M_PI * gainCoreBlockSize / gainCoreRate);
     double smoothed = 0.0;
     for (int b = 0; b < 5; ++b)
     {
         f.next();
         smoothed = (1.0 - e) * 100.0 + e * smoothed;
         const auto [leftGain, rightGain] = GainCore::balanceGains (static_cast<float> (smoothed));
-        for (int i = 0; i < blockSize; i += 64)
+        for (int i = 0; i < gainCoreBlockSize; i += 64)
         {
             EXPECT_NEAR (f.left (i), Fixture::leftAt (f.start() + i) * leftGain, 1e-5) << b;
             EXPECT_NEAR (f.right (i), Fixture::rightAt (f.start() + i) * rightGain, 1e-5) << b;
@@ -287,8 +287,8 @@ TEST (GainCore, FullRightBalanceSilencesTheLeftAndRaisesTheRight)
     f.core.setBalance (100.0f);
     f.runBlocks (400);
 
-    EXPECT_LT (f.block.getMagnitude (0, 0, blockSize), 1e-6f);
-    for (int i = 0; i < blockSize; ++i)
+    EXPECT_LT (f.block.getMagnitude (0, 0, gainCoreBlockSize), 1e-6f);
+    for (int i = 0; i < gainCoreBlockSize; ++i)
         ASSERT_NEAR (f.right (i), Fixture::rightAt (f.start() + i) * sqrt2, 1e-6);
 }
 
@@ -301,7 +301,7 @@ TEST (GainCore, BalanceModulationScalesTheBalance)
     GainCore::Modulation none;
     none.balance = 0.0f;
     f.next (none);
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < gainCoreBlockSize; ++i)
         ASSERT_EQ (f.left (i), Fixture::leftAt (f.start() + i));
 }
 
@@ -319,46 +319,48 @@ TEST (GainCore, ValuesThatAreNotFiniteFallBackToNeutral)
 
     f.core.setGainDecibels (0.0f);
     f.runBlocks (10);
-    for (int i = 0; i < blockSize; ++i)
+    for (int i = 0; i < gainCoreBlockSize; ++i)
         ASSERT_EQ (f.right (i), Fixture::rightAt (f.start() + i));
 }
 
 TEST (GainCore, AOneChannelViewIsProcessedAsItsLeftChannel)
 {
     GainCore core;
-    core.prepare (rate, blockSize);
+    core.prepare (gainCoreRate, gainCoreBlockSize);
     core.setWidthPercent (0.0f);
     core.setBalance (-100.0f);
     core.setDelayMilliseconds (1.0f);
     core.setInvertPolarity (true);
 
     // Exactly one channel of memory: a read or write of channel 1 would leave it.
-    std::vector<float> samples (blockSize);
+    std::vector<float> samples (gainCoreBlockSize);
     float* channels[] = { samples.data() };
-    juce::AudioBuffer<float> view (channels, 1, blockSize);
+    juce::AudioBuffer<float> view (channels, 1, gainCoreBlockSize);
 
     for (int b = 0; b < 400; ++b)
     {
-        for (int i = 0; i < blockSize; ++i)
-            samples[static_cast<size_t> (i)] = Fixture::leftAt (b * blockSize + i);
-        const auto peaks = core.process (view, 0, blockSize, {});
+        for (int i = 0; i < gainCoreBlockSize; ++i)
+            samples[static_cast<size_t> (i)] = Fixture::leftAt (b * gainCoreBlockSize + i);
+        const auto peaks = core.process (view, 0, gainCoreBlockSize, {});
         EXPECT_EQ (peaks.left, peaks.right);
     }
 
-    for (int i = 0; i < blockSize; ++i)
-        ASSERT_NEAR (samples[static_cast<size_t> (i)], -Fixture::leftAt (399 * blockSize + i - 44) * sqrt2, 1e-5) << i;
+    for (int i = 0; i < gainCoreBlockSize; ++i)
+        ASSERT_NEAR (samples[static_cast<size_t> (i)], -Fixture::leftAt (399 * gainCoreBlockSize + i - 44) * sqrt2,
+                     1e-5)
+            << i;
 }
 
 TEST (GainCore, ChannelsSharingTheirSamplesAreProcessedOnce)
 {
     GainCore core;
     core.setGainDecibels (-6.0f);
-    core.prepare (rate, blockSize);
+    core.prepare (gainCoreRate, gainCoreBlockSize);
 
-    std::vector<float> samples (blockSize, 1.0f);
+    std::vector<float> samples (gainCoreBlockSize, 1.0f);
     float* channels[] = { samples.data(), samples.data() };
-    juce::AudioBuffer<float> view (channels, 2, blockSize);
-    core.process (view, 0, blockSize, {});
+    juce::AudioBuffer<float> view (channels, 2, gainCoreBlockSize);
+    core.process (view, 0, gainCoreBlockSize, {});
 
     EXPECT_EQ (samples[0], juce::Decibels::decibelsToGain (-6.0f));
 }
@@ -367,18 +369,18 @@ TEST (GainCore, ARangeLeavesTheRestOfTheViewAlone)
 {
     GainCore core;
     core.setGainDecibels (-100.0f);
-    core.prepare (rate, blockSize);
+    core.prepare (gainCoreRate, gainCoreBlockSize);
 
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, gainCoreBlockSize);
     for (int c = 0; c < 2; ++c)
-        juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, blockSize);
+        juce::FloatVectorOperations::fill (block.getWritePointer (c), 1.0f, gainCoreBlockSize);
     core.process (block, 100, 200, {});
 
     for (int c = 0; c < 2; ++c)
     {
         EXPECT_EQ (block.getMagnitude (c, 0, 100), 1.0f);
         EXPECT_EQ (block.getMagnitude (c, 100, 200), 0.0f);
-        EXPECT_EQ (block.getMagnitude (c, 300, blockSize - 300), 1.0f);
+        EXPECT_EQ (block.getMagnitude (c, 300, gainCoreBlockSize - 300), 1.0f);
     }
 }
 
@@ -404,7 +406,7 @@ TEST (GainCore, SettingsMayChangeFromAnotherThreadWhileBlocksRun)
     for (int block = 0; block < 2000; ++block)
     {
         f.next();
-        ASSERT_TRUE (std::isfinite (f.block.getMagnitude (0, blockSize))) << block;
+        ASSERT_TRUE (std::isfinite (f.block.getMagnitude (0, gainCoreBlockSize))) << block;
     }
 
     done.store (true);

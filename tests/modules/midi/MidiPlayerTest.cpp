@@ -27,7 +27,7 @@ namespace
 
 using PS = MidiPlayer::PlayState;
 
-constexpr int blockSize = 512;
+constexpr int midiPlayerBlockSize = 512;
 
 struct Played
 {
@@ -50,7 +50,7 @@ struct MidiPlayerTest : public ::testing::Test
         folder.createDirectory();
         player = new MidiPlayer (&mc, "Player");
         chain().getHandler()->add (player, nullptr);
-        player->prepareToPlay (44100.0, blockSize);
+        player->prepareToPlay (44100.0, midiPlayerBlockSize);
     }
 
     ~MidiPlayerTest() override { folder.deleteRecursively(); }
@@ -96,7 +96,7 @@ struct MidiPlayerTest : public ::testing::Test
 
                     {
                         ScopedAllocationCounter counter;
-                        chain().processEventBuffer (buffer, blockSize);
+                        chain().processEventBuffer (buffer, midiPlayerBlockSize);
                         allocations += counter.getCount();
                         frees += counter.getFreeCount();
                     }
@@ -105,7 +105,7 @@ struct MidiPlayerTest : public ::testing::Test
                     while (auto* e = it.getNextEventPointer())
                         played.push_back ({ elapsed + e->getTimeStamp(), e->getType(), e->getNoteNumber() });
 
-                    elapsed += blockSize;
+                    elapsed += midiPlayerBlockSize;
                 }
             });
 
@@ -520,7 +520,7 @@ TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
 
     auto* synthPlayer = new MidiPlayer (&bare, "SynthPlayer");
     synth.getMidiProcessorChain()->getHandler()->add (synthPlayer, nullptr);
-    synth.prepareToPlay (44100.0, blockSize);
+    synth.prepareToPlay (44100.0, midiPlayerBlockSize);
     bare.getKillStateHandler().tick();
 
     ASSERT_TRUE (synthPlayer->loadMidiFile (writeFile ("voices.mid").getFullPathName()));
@@ -533,11 +533,11 @@ TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
     for (int b = 0; b < 60; ++b)
     {
         VezuEventList none;
-        juce::AudioSampleBuffer out (2, blockSize);
+        juce::AudioSampleBuffer out (2, midiPlayerBlockSize);
         out.clear();
         synth.renderNextBlock (out, none);
         voices.push_back (synth.getNumActiveVoices());
-        peak = juce::jmax (peak, out.getMagnitude (0, 0, blockSize));
+        peak = juce::jmax (peak, out.getMagnitude (0, 0, midiPlayerBlockSize));
     }
 
     EXPECT_EQ (voices[0], 1);
@@ -757,7 +757,7 @@ TEST_F (MidiPlayerTest, TheListIsReplacedAndClearedWhileTheRenderingThreadPlaysI
 
                 {
                     ScopedAllocationCounter counter;
-                    chain().processEventBuffer (buffer, blockSize);
+                    chain().processEventBuffer (buffer, midiPlayerBlockSize);
                     allocations += counter.getCount();
                     frees += counter.getFreeCount();
                 }

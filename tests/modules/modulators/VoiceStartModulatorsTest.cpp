@@ -17,7 +17,7 @@ namespace vezu::test
 namespace
 {
 
-VezuEvent noteOn (int note, int velocity, juce::uint16 eventId = 0)
+VezuEvent voiceStartModulatorsNoteOn (int note, int velocity, juce::uint16 eventId = 0)
 {
     VezuEvent e (VezuEvent::Type::NoteOn, (uint8_t) note, (uint8_t) velocity, 1);
     e.setEventId (eventId);
@@ -31,7 +31,7 @@ float play (VoiceStartModulator& m, const VezuEvent& e)
     return m.startVoice (0);
 }
 
-void setPoints (SampleLookupTable& t, float y0, float y1)
+void voiceStartModulatorsSetPoints (SampleLookupTable& t, float y0, float y1)
 {
     juce::Array<Table::CurvePoint> points;
     points.add ({ 0.0f, y0, 0.5f });
@@ -116,13 +116,13 @@ TEST_F (VoiceStartModulatorsTest, NoteOnsGiveVoiceValues)
 
     // The table shapes the velocity only while it is used.
     VelocityModulator tabled (&mc, "tabled", 4, Modulation::GainMode);
-    setPoints (*dynamic_cast<SampleLookupTable*> (tabled.getTable (0)), 1.0f, 0.0f);
+    voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (tabled.getTable (0)), 1.0f, 0.0f);
     VelocityModulator tableOff (&mc, "off", 4, Modulation::GainMode);
-    setPoints (*dynamic_cast<SampleLookupTable*> (tableOff.getTable (0)), 1.0f, 0.0f);
+    voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (tableOff.getTable (0)), 1.0f, 0.0f);
     tabled.setAttribute (VelocityModulator::UseTable, 1.0f, juce::dontSendNotification);
 
     KeyModulator key (&mc, "key", 4, Modulation::GainMode);
-    setPoints (*dynamic_cast<SampleLookupTable*> (key.getTable (0)), 0.25f, 0.75f);
+    voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (key.getTable (0)), 0.25f, 0.75f);
 
     ConstantModulator gain (&mc, "cg", 4, Modulation::GainMode);
     ConstantModulator pitch (&mc, "cp", 4, Modulation::PitchMode);
@@ -162,14 +162,14 @@ TEST_F (VoiceStartModulatorsTest, NoteOnsGiveVoiceValues)
     };
 
     for (const auto& c : cases)
-        EXPECT_NEAR (play (*c.module, noteOn (c.note, c.velocity)), c.expected, 1.0e-6f)
+        EXPECT_NEAR (play (*c.module, voiceStartModulatorsNoteOn (c.note, c.velocity)), c.expected, 1.0e-6f)
             << c.module->getId() << " note " << c.note << " velocity " << c.velocity;
 
     // Note 60 follows its slider; the other notes stay at 1.
     array.setAttribute (60, 0.25f, juce::dontSendNotification);
     EXPECT_FLOAT_EQ (array.getAttribute (60), 0.25f);
-    EXPECT_FLOAT_EQ (play (array, noteOn (60, 100)), 0.25f);
-    EXPECT_FLOAT_EQ (play (array, noteOn (61, 100)), 1.0f);
+    EXPECT_FLOAT_EQ (play (array, voiceStartModulatorsNoteOn (60, 100)), 0.25f);
+    EXPECT_FLOAT_EQ (play (array, voiceStartModulatorsNoteOn (61, 100)), 1.0f);
 }
 
 TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)
@@ -186,20 +186,20 @@ TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)
 
     for (int i = 0; i < 16; ++i)
     {
-        const float x = play (a, noteOn (60, 100));
+        const float x = play (a, voiceStartModulatorsNoteOn (60, 100));
         EXPECT_EQ (x, reference.nextFloat()) << i;
-        EXPECT_EQ (x, play (b, noteOn (60, 100))) << i;
+        EXPECT_EQ (x, play (b, voiceStartModulatorsNoteOn (60, 100))) << i;
         EXPECT_GE (x, 0.0f);
         EXPECT_LT (x, 1.0f);
-        differing += play (other, noteOn (60, 100)) != x ? 1 : 0;
+        differing += play (other, voiceStartModulatorsNoteOn (60, 100)) != x ? 1 : 0;
     }
 
     EXPECT_GT (differing, 0);
 
     // A flat table gives its height whatever is drawn.
-    setPoints (*dynamic_cast<SampleLookupTable*> (a.getTable (0)), 0.3f, 0.3f);
+    voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (a.getTable (0)), 0.3f, 0.3f);
     a.setAttribute (RandomModulator::UseTable, 1.0f, juce::dontSendNotification);
-    EXPECT_NEAR (play (a, noteOn (60, 100)), 0.3f, 1.0e-6f);
+    EXPECT_NEAR (play (a, voiceStartModulatorsNoteOn (60, 100)), 0.3f, 1.0e-6f);
 }
 
 TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
@@ -207,7 +207,7 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
     VelocityModulator velocity (&mc, "v", 4, Modulation::GainMode);
     velocity.setAttribute (VelocityModulator::Inverted, 1.0f, juce::dontSendNotification);
     auto* velocityTable = dynamic_cast<SampleLookupTable*> (velocity.getTable (0));
-    setPoints (*velocityTable, 0.2f, 0.8f);
+    voiceStartModulatorsSetPoints (*velocityTable, 0.2f, 0.8f);
 
     // The table goes into the state only while it is used.
     auto state = velocity.exportAsValueTree();
@@ -223,7 +223,7 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
     EXPECT_EQ (restored.getAttribute (VelocityModulator::UseTable), 1.0f);
     EXPECT_EQ (restored.getAttribute (VelocityModulator::Inverted), 1.0f);
     EXPECT_EQ (restored.getAttribute (VelocityModulator::DecibelMode), 0.0f);
-    EXPECT_NEAR (play (restored, noteOn (60, 127)), 0.2f, 1.0e-6f);
+    EXPECT_NEAR (play (restored, voiceStartModulatorsNoteOn (60, 127)), 0.2f, 1.0e-6f);
 
     // A stored table with the table off leaves the table alone.
     state.setProperty ("UseTable", 0.0, nullptr);
@@ -236,7 +236,7 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
     array.setAttribute (3, 0.5f, juce::dontSendNotification);
     ArrayModulator restoredArray (&mc, "a", 4, Modulation::GainMode);
     restoredArray.restoreFromValueTree (array.exportAsValueTree());
-    EXPECT_FLOAT_EQ (play (restoredArray, noteOn (3, 1)), 0.5f);
+    EXPECT_FLOAT_EQ (play (restoredArray, voiceStartModulatorsNoteOn (3, 1)), 0.5f);
 
     RandomModulator random (&mc, "r", 4, Modulation::GainMode);
     random.setAttribute (RandomModulator::UseTable, 1.0f, juce::dontSendNotification);
@@ -245,10 +245,10 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
     EXPECT_EQ (restoredRandom.getAttribute (RandomModulator::UseTable), 1.0f);
 
     KeyModulator key (&mc, "k", 4, Modulation::GainMode);
-    setPoints (*dynamic_cast<SampleLookupTable*> (key.getTable (0)), 0.6f, 0.6f);
+    voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (key.getTable (0)), 0.6f, 0.6f);
     KeyModulator restoredKey (&mc, "k", 4, Modulation::GainMode);
     restoredKey.restoreFromValueTree (key.exportAsValueTree());
-    EXPECT_NEAR (play (restoredKey, noteOn (10, 1)), 0.6f, 1.0e-6f);
+    EXPECT_NEAR (play (restoredKey, voiceStartModulatorsNoteOn (10, 1)), 0.6f, 1.0e-6f);
 
     EventDataModulator eventData (&mc, "e", 4, Modulation::GainMode);
     eventData.setAttribute (EventDataModulator::SlotIndex, 3.0f, juce::dontSendNotification);

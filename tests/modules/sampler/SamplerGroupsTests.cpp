@@ -24,8 +24,8 @@ namespace vezu::test
 namespace
 {
 
-using S = ModulatorSampler;
-constexpr int blockSize = 256;
+using SamplerGroupsS = ModulatorSampler;
+constexpr int samplerGroupsBlockSize = 256;
 
 juce::ValueTree layer (const char* type, const char* tokens,
                        std::initializer_list<std::pair<const char*, juce::var>> props = {})
@@ -94,19 +94,19 @@ struct GroupRig
     {
         auto& s = *rig.sampler;
         s.setVoiceAmount (16);
-        s.setAttribute (S::VoiceLimit, 16.0f, juce::dontSendNotification);
+        s.setAttribute (SamplerGroupsS::VoiceLimit, 16.0f, juce::dontSendNotification);
         s.addDefaultGainEnvelope();
         auto* env = s.getGainChain()->getChildProcessor (0);
         env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
         env->setAttribute (SimpleEnvelope::Release, 0.0f, juce::dontSendNotification);
 
         rig.load (SamplerRig::mapTree ("groups", makeMap (rig)));
-        s.prepareToPlay (44100.0, blockSize);
+        s.prepareToPlay (44100.0, samplerGroupsBlockSize);
         s.setNonRealtime (true);
         rig.mc.getKillStateHandler().tick();
     }
 
-    void block (std::initializer_list<VezuEvent> events = {}) { rig.renderBlock (events, blockSize); }
+    void block (std::initializer_list<VezuEvent> events = {}) { rig.renderBlock (events, samplerGroupsBlockSize); }
 
     static VezuEvent noteOn (int id, int note = 60) { return SamplerRig::noteOn (id, note); }
     static VezuEvent noteOff (int id, int note = 60) { return SamplerRig::noteOff (id, note); }
@@ -190,7 +190,7 @@ TEST (SamplerCollectors, TheSwitchesInstallOneCollectorAtATime)
 TEST (SamplerCollectors, WithoutACollectorRoundRobinStartsAtGroupOne)
 {
     GroupRig t;
-    t.rig.sampler->setAttribute (S::RRGroupAmount, 3.0f, juce::dontSendNotification);
+    t.rig.sampler->setAttribute (SamplerGroupsS::RRGroupAmount, 3.0f, juce::dontSendNotification);
     EXPECT_EQ (t.playNotes (4), (Groups{ { 1 }, { 2 }, { 3 }, { 1 } }));
 }
 
@@ -265,7 +265,7 @@ TEST (SamplerCollectors, TheRoundRobinCollectorOnlyStartsTheCurrentGroup)
 {
     GroupRig t ({ 1, 2, 2 });
     auto& s = *t.rig.sampler;
-    s.setAttribute (S::RRGroupAmount, 1.0f, juce::dontSendNotification);
+    s.setAttribute (SamplerGroupsS::RRGroupAmount, 1.0f, juce::dontSendNotification);
     s.setSortByRRGroup (true);
     auto* collector = s.getGroupedRoundRobinCollector();
     ASSERT_NE (collector, nullptr);
@@ -277,7 +277,7 @@ TEST (SamplerCollectors, TheRoundRobinCollectorOnlyStartsTheCurrentGroup)
     EXPECT_EQ (t.playNotes (3, 10), (Groups{ { 1 }, { 1 }, { 1 } })) << "the collector never moves the group";
 
     // Raising the group count alone does not sort again: group 2 has no list yet.
-    s.setAttribute (S::RRGroupAmount, 2.0f, juce::dontSendNotification);
+    s.setAttribute (SamplerGroupsS::RRGroupAmount, 2.0f, juce::dontSendNotification);
     ASSERT_TRUE (s.setActiveGroup (2));
     EXPECT_EQ (t.playNotes (1, 20), (Groups{ {} }));
 
@@ -314,7 +314,7 @@ TEST (SamplerCollectors, StartDataDelaysAndOffsetsTheVoicesOfAGroup)
 
     // The delay of 300 samples from the note at 0 started the voice 44 samples into this block.
     const double position = started[0]->getVoiceUptime();
-    EXPECT_NEAR (position, 1000.0 + (double) (blockSize - 44), 2.0);
+    EXPECT_NEAR (position, 1000.0 + (double) (samplerGroupsBlockSize - 44), 2.0);
 }
 
 /** Event data that a test writes; installed as the storage of every host. */
@@ -439,8 +439,8 @@ TEST (SamplerCollectors, TheGroupFadeChainCrossfadesGroupsThroughTheirTables)
 {
     GroupRig t ({ 1, 2 });
     auto& s = *t.rig.sampler;
-    s.setAttribute (S::RRGroupAmount, 2.0f, juce::dontSendNotification);
-    s.setAttribute (S::CrossfadeGroups, 1.0f, juce::dontSendNotification);
+    s.setAttribute (SamplerGroupsS::RRGroupAmount, 2.0f, juce::dontSendNotification);
+    s.setAttribute (SamplerGroupsS::CrossfadeGroups, 1.0f, juce::dontSendNotification);
 
     t.block ({ GroupRig::noteOn (1) });
     auto voices = t.voices (1);

@@ -16,8 +16,8 @@ namespace vezu::test
 namespace
 {
 
-using S = ModulatorSampler;
-constexpr int blockSize = 256;
+using SamplerNoteHandlingS = ModulatorSampler;
+constexpr int samplerNoteHandlingBlockSize = 256;
 
 struct SamplerNoteTest
 {
@@ -25,7 +25,7 @@ struct SamplerNoteTest
     {
         auto& s = *rig.sampler;
         s.setVoiceAmount (16);
-        s.setAttribute (S::VoiceLimit, 16.0f, juce::dontSendNotification);
+        s.setAttribute (SamplerNoteHandlingS::VoiceLimit, 16.0f, juce::dontSendNotification);
         s.addDefaultGainEnvelope();
         auto* env = s.getGainChain()->getChildProcessor (0);
         env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
@@ -43,12 +43,15 @@ struct SamplerNoteTest
                                                    { "RRGroup", g } }));
 
         rig.load (SamplerRig::mapTree ("groups", samples));
-        s.prepareToPlay (44100.0, blockSize);
+        s.prepareToPlay (44100.0, samplerNoteHandlingBlockSize);
         s.setNonRealtime (true);
         rig.mc.getKillStateHandler().tick();
     }
 
-    void block (std::initializer_list<VezuEvent> events = {}) { rig.renderBlock (events, blockSize); }
+    void block (std::initializer_list<VezuEvent> events = {})
+    {
+        rig.renderBlock (events, samplerNoteHandlingBlockSize);
+    }
 
     static VezuEvent noteOn (int id, int note = 60) { return SamplerRig::noteOn (id, note); }
     static VezuEvent noteOff (int id, int note = 60) { return SamplerRig::noteOff (id, note); }
@@ -98,40 +101,45 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
     struct Case
     {
         const char* name;
-        std::function<void (S&)> setup;
+        std::function<void (SamplerNoteHandlingS&)> setup;
         std::vector<std::multiset<int>> groupsPerNote;
     };
 
     const Case cases[] = {
-        { "round robin starts at group 1 and wraps", [] (S&) {}, { { 1 }, { 2 }, { 3 }, { 1 } } },
-        { "an active group is the one the next note plays", [] (S& s) { s.setActiveGroup (3); }, { { 3 }, { 1 } } },
+        { "round robin starts at group 1 and wraps", [] (SamplerNoteHandlingS&) {}, { { 1 }, { 2 }, { 3 }, { 1 } } },
+        { "an active group is the one the next note plays",
+          [] (SamplerNoteHandlingS& s) { s.setActiveGroup (3); },
+          { { 3 }, { 1 } } },
         { "a mask plays its groups on every note",
-          [] (S& s)
+          [] (SamplerNoteHandlingS& s)
           {
               s.setMultiGroupIndex (1, true);
               s.setMultiGroupIndex (3, true);
           },
           { { 1, 3 }, { 1, 3 } } },
         { "clearing the last mask bit turns round robin back on",
-          [] (S& s)
+          [] (SamplerNoteHandlingS& s)
           {
               s.setMultiGroupIndex (2, true);
               s.setMultiGroupIndex (2, false);
           },
           { { 1 }, { 2 } } },
-        { "all groups through index -1", [] (S& s) { s.setMultiGroupIndex (-1, true); }, { { 1, 2, 3 } } },
+        { "all groups through index -1",
+          [] (SamplerNoteHandlingS& s) { s.setMultiGroupIndex (-1, true); },
+          { { 1, 2, 3 } } },
         { "crossfade groups start every group together",
-          [] (S& s) { s.setAttribute (S::CrossfadeGroups, 1.0f, juce::dontSendNotification); },
+          [] (SamplerNoteHandlingS& s)
+          { s.setAttribute (SamplerNoteHandlingS::CrossfadeGroups, 1.0f, juce::dontSendNotification); },
           { { 1, 2, 3 }, { 1, 2, 3 } } },
         { "with round robin off the current group stays",
-          [] (S& s)
+          [] (SamplerNoteHandlingS& s)
           {
               s.setRoundRobinEnabled (false);
               s.setActiveGroup (3);
           },
           { { 3 }, { 3 } } },
         { "a per-event record's state plays its event and stays after the block",
-          [] (S& s)
+          [] (SamplerNoteHandlingS& s)
           {
               s.setRoundRobinEnabled (false);
               s.setMultiGroupIndex (1, true);
@@ -140,7 +148,7 @@ TEST (ModulatorSamplerNotes, GroupRulesChooseTheSoundsANoteStarts)
           { { 2 }, { 2 } } },
         // The record becomes the state after the block, and the next note moves on from it.
         { "with round robin on a per-event record is not looked up at its note-on",
-          [] (S& s) { s.setActiveGroup (3, 1); },
+          [] (SamplerNoteHandlingS& s) { s.setActiveGroup (3, 1); },
           { { 1 }, { 1 } } },
     };
 
@@ -211,8 +219,8 @@ TEST (ModulatorSamplerNotes, NoteOffsRepeatsAndTheSustainPedal)
         // One group: every note starts one voice.
         SamplerNoteTest t (1);
         auto& s = *t.rig.sampler;
-        s.setAttribute (S::OneShot, c.oneShot ? 1.0f : 0.0f, juce::dontSendNotification);
-        s.setAttribute (S::SamplerRepeatMode, (float) c.repeatMode, juce::dontSendNotification);
+        s.setAttribute (SamplerNoteHandlingS::OneShot, c.oneShot ? 1.0f : 0.0f, juce::dontSendNotification);
+        s.setAttribute (SamplerNoteHandlingS::SamplerRepeatMode, (float) c.repeatMode, juce::dontSendNotification);
 
         for (const auto& events : c.blocks)
         {
@@ -221,7 +229,7 @@ TEST (ModulatorSamplerNotes, NoteOffsRepeatsAndTheSustainPedal)
             for (const auto& e : events)
                 list.addEvent (e);
 
-            juce::AudioSampleBuffer out (2, blockSize);
+            juce::AudioSampleBuffer out (2, samplerNoteHandlingBlockSize);
             s.renderNextBlock (out, list);
         }
 
@@ -264,7 +272,7 @@ TEST (ModulatorSamplerNotes, EventGroupRecordsBeyondTheTableAreRefused)
     SamplerNoteTest t;
     auto& s = *t.rig.sampler;
 
-    for (int i = 0; i < S::maxEventGroupRecords; ++i)
+    for (int i = 0; i < SamplerNoteHandlingS::maxEventGroupRecords; ++i)
         ASSERT_TRUE (s.setActiveGroup (1, 100 + i)) << i;
 
     EXPECT_FALSE (s.setActiveGroup (1, 500));
@@ -285,7 +293,7 @@ TEST (ModulatorSamplerNotes, GroupChangesFromAnotherThreadReachNoteOnsWhole)
 {
     SamplerNoteTest t;
     auto& s = *t.rig.sampler;
-    s.setAttribute (S::SamplerRepeatMode, 2.0f, juce::dontSendNotification);
+    s.setAttribute (SamplerNoteHandlingS::SamplerRepeatMode, 2.0f, juce::dontSendNotification);
     std::atomic<bool> stop{ false };
 
     // The setter thread flips between two masks; a note-on must see one or the other, never a

@@ -14,7 +14,7 @@ namespace vezu::test
 namespace
 {
 
-constexpr int blockSize = 256;
+constexpr int samplerPurgeJobsBlockSize = 256;
 
 struct PurgeRig
 {
@@ -59,10 +59,10 @@ struct PurgeRig
             events.addEvent (e);
         }
 
-        juce::AudioSampleBuffer b (2, blockSize);
+        juce::AudioSampleBuffer b (2, samplerPurgeJobsBlockSize);
         b.clear();
         rig.sampler->renderNextBlock (b, events);
-        return { b.getReadPointer (0), b.getReadPointer (0) + blockSize };
+        return { b.getReadPointer (0), b.getReadPointer (0) + samplerPurgeJobsBlockSize };
     }
 
     ModulatorSamplerVoice* voice (int i) const
@@ -103,7 +103,7 @@ TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
         for (int i = 0; i < s.getNumVoices(); ++i)
             EXPECT_TRUE (r.voice (i)->hasPurgeReloader()) << i;
 
-        s.prepareToPlay (44100.0, blockSize);
+        s.prepareToPlay (44100.0, samplerPurgeJobsBlockSize);
         s.setNonRealtime (offline);
         r.rig.mc.getKillStateHandler().tick();
 
@@ -117,7 +117,7 @@ TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
 
         while (!offline && waiting() && silentBlocks < 400)
         {
-            EXPECT_EQ (juce::FloatVectorOperations::findMaximum (block.data(), blockSize), 0.0f);
+            EXPECT_EQ (juce::FloatVectorOperations::findMaximum (block.data(), samplerPurgeJobsBlockSize), 0.0f);
             ++silentBlocks;
             juce::Thread::sleep (2);
             block = r.renderBlock();
@@ -184,7 +184,7 @@ TEST (SamplerPurgeJobs, ADisabledMicPositionIsPurgedAndReloadedWhenEnabledAgain)
     map.setProperty ("MicPositions", "close;room;", nullptr);
     r.rig.load (map);
     ASSERT_EQ (s.getNumMicPositions(), 2);
-    s.prepareToPlay (44100.0, blockSize);
+    s.prepareToPlay (44100.0, samplerPurgeJobsBlockSize);
 
     auto* sound = r.rig.sound (0);
     ASSERT_NE (sound, nullptr);

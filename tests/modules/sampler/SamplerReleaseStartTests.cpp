@@ -14,7 +14,7 @@ namespace vezu::test
 namespace
 {
 
-constexpr int blockSize = 512;
+constexpr int samplerReleaseStartBlockSize = 512;
 constexpr int releaseStart = 20000;
 
 struct ReleaseStartRig
@@ -36,7 +36,7 @@ struct ReleaseStartRig
     // Live rendering: the loop, the jump and the release material stream from the loading thread.
     void prepare()
     {
-        rig.sampler->prepareToPlay (44100.0, blockSize);
+        rig.sampler->prepareToPlay (44100.0, samplerReleaseStartBlockSize);
         rig.sampler->setNonRealtime (false);
         rig.mc.getKillStateHandler().tick();
     }
@@ -51,7 +51,7 @@ struct ReleaseStartRig
                 for (const auto& e : events)
                     list.addEvent (e);
 
-            juce::AudioSampleBuffer out (2, blockSize);
+            juce::AudioSampleBuffer out (2, samplerReleaseStartBlockSize);
             out.clear();
             rig.sampler->renderNextBlock (out, list);
             EXPECT_TRUE (rig.waitForLoads());

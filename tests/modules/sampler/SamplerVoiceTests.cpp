@@ -14,7 +14,7 @@ namespace vezu::test
 namespace
 {
 
-constexpr int blockSize = 256;
+constexpr int samplerVoiceBlockSize = 256;
 
 struct SamplerVoiceTest : public ::testing::Test
 {
@@ -29,7 +29,7 @@ struct SamplerVoiceTest : public ::testing::Test
     // Live rendering: the samples behind the preload come from the loading thread.
     void prepare()
     {
-        rig.sampler->prepareToPlay (44100.0, blockSize);
+        rig.sampler->prepareToPlay (44100.0, samplerVoiceBlockSize);
         rig.sampler->setNonRealtime (false);
         rig.mc.getKillStateHandler().tick();
     }
@@ -48,7 +48,7 @@ struct SamplerVoiceTest : public ::testing::Test
     {
         std::vector<std::vector<float>> out ((size_t) numChannels);
 
-        for (int pos = 0; pos < n; pos += blockSize)
+        for (int pos = 0; pos < n; pos += samplerVoiceBlockSize)
         {
             VezuEventList events;
 
@@ -59,13 +59,14 @@ struct SamplerVoiceTest : public ::testing::Test
                 events.addEvent (e);
             }
 
-            juce::AudioSampleBuffer b (numChannels, blockSize);
+            juce::AudioSampleBuffer b (numChannels, samplerVoiceBlockSize);
             b.clear();
             rig.sampler->renderNextBlock (b, events);
             EXPECT_TRUE (rig.waitForLoads()) << "at " << pos;
 
             for (int c = 0; c < numChannels; ++c)
-                out[(size_t) c].insert (out[(size_t) c].end(), b.getReadPointer (c), b.getReadPointer (c) + blockSize);
+                out[(size_t) c].insert (out[(size_t) c].end(), b.getReadPointer (c),
+                                        b.getReadPointer (c) + samplerVoiceBlockSize);
         }
 
         for (auto& c : out)

@@ -17,8 +17,8 @@ namespace vezu::test
 namespace
 {
 
-constexpr double sampleRate = 44100.0;
-constexpr int blockSize = 512;
+constexpr double sendContainerSampleRate = 44100.0;
+constexpr int sendContainerBlockSize = 512;
 
 struct SendContainerTest : public ::testing::Test
 {
@@ -26,7 +26,7 @@ struct SendContainerTest : public ::testing::Test
     {
         registerEffectModuleTypes();
         registerSynthModuleTypes();
-        root.prepareToPlay (sampleRate, blockSize);
+        root.prepareToPlay (sendContainerSampleRate, sendContainerBlockSize);
     }
 
     SendContainer* addContainer (const juce::String& id, int numChannels)
@@ -60,7 +60,7 @@ struct SendContainerTest : public ::testing::Test
 
     RootChainController mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
-    juce::AudioSampleBuffer buffer{ 2, blockSize };
+    juce::AudioSampleBuffer buffer{ 2, sendContainerBlockSize };
     VezuEventList events;
 };
 
@@ -75,9 +75,9 @@ TEST_F (SendContainerTest, TheContainerAddsItsBusThroughItsMatrixAndClearsIt)
     set (*send, SendEffect::Gain, 0.0f);
     set (*send, SendEffect::ChannelOffset, 2.0f);
     set (*send, SendEffect::SendIndex, 1.0f);
-    root.prepareToPlay (sampleRate, blockSize);
+    root.prepareToPlay (sendContainerSampleRate, sendContainerBlockSize);
 
-    juce::AudioSampleBuffer out (2, blockSize);
+    juce::AudioSampleBuffer out (2, sendContainerBlockSize);
     fillConstant (out, 0, 0.25f);
     fillConstant (out, 1, 0.25f);
 

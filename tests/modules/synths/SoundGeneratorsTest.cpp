@@ -24,9 +24,9 @@ namespace
 {
 
 constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr int soundGeneratorsBlockSize = 512;
 
-double measureFrequency (const float* x, int n)
+double soundGeneratorsMeasureFrequency (const float* x, int n)
 {
     return test::measureFrequency (x, n, rate);
 }
@@ -46,7 +46,7 @@ template <typename SynthType> struct Rig
             env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
         }
 
-        synth.prepareToPlay (rate, blockSize);
+        synth.prepareToPlay (rate, soundGeneratorsBlockSize);
         mc.getKillStateHandler().tick();
     }
 
@@ -55,7 +55,7 @@ template <typename SynthType> struct Rig
     /** numBlocks blocks, the event (if any) at the start of the first; both channels. */
     juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
     {
-        return renderSynthBlocks (synth, numBlocks, blockSize, e);
+        return renderSynthBlocks (synth, numBlocks, soundGeneratorsBlockSize, e);
     }
 
     static VezuEvent note (bool on, int number, uint16_t id)
@@ -131,7 +131,7 @@ TEST (SineSynth, NotesPlayAtTheirRatioAndKeepItWhileTheySound)
 
     auto on = Rig<SineSynth>::note (true, 69, 1);
     auto out = r.render (20, &on);
-    EXPECT_NEAR (measureFrequency (out.getReadPointer (0), out.getNumSamples()), 880.0, 0.5);
+    EXPECT_NEAR (soundGeneratorsMeasureFrequency (out.getReadPointer (0), out.getNumSamples()), 880.0, 0.5);
     EXPECT_NEAR (peakOf (out, 0), 1.0f, 1.0e-3f);
     EXPECT_TRUE (channelsEqual (out));
 
@@ -140,13 +140,13 @@ TEST (SineSynth, NotesPlayAtTheirRatioAndKeepItWhileTheySound)
     r.set (SineSynth::CoarseFreqRatio, 3.0f);
     r.set (SineSynth::FineFreqRatio, 0.5f);
     out = r.render (20);
-    EXPECT_NEAR (measureFrequency (out.getReadPointer (0), out.getNumSamples()), 880.0, 0.5);
+    EXPECT_NEAR (soundGeneratorsMeasureFrequency (out.getReadPointer (0), out.getNumSamples()), 880.0, 0.5);
 
     r.synth.killAllVoices();
     r.render (4);
     auto next = Rig<SineSynth>::note (true, 57, 2);
     out = r.render (20, &next);
-    EXPECT_NEAR (measureFrequency (out.getReadPointer (0), out.getNumSamples()), 220.0 * 3.5, 0.5);
+    EXPECT_NEAR (soundGeneratorsMeasureFrequency (out.getReadPointer (0), out.getNumSamples()), 220.0 * 3.5, 0.5);
 }
 
 TEST (SineSynth, TheShaperTakesOneAs0_99AndTheDisplayAs0_999)
@@ -216,7 +216,7 @@ TEST (SilentSynth, VoicesEndWithoutRingingEffectsAndFollowTheChannelCount)
 {
     BareMainController mc;
     SilentSynth synth (&mc, "silent", 4);
-    synth.prepareToPlay (rate, blockSize);
+    synth.prepareToPlay (rate, soundGeneratorsBlockSize);
     mc.getKillStateHandler().tick();
 
     EXPECT_TRUE (synth.getGainChain()->isBypassed());
@@ -225,12 +225,12 @@ TEST (SilentSynth, VoicesEndWithoutRingingEffectsAndFollowTheChannelCount)
     VezuEventList events;
     auto on = Rig<SilentSynth>::note (true, 60, 1);
     events.addEvent (on);
-    juce::AudioSampleBuffer out (2, blockSize);
+    juce::AudioSampleBuffer out (2, soundGeneratorsBlockSize);
     out.clear();
     synth.renderNextBlock (out, events);
 
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
-    EXPECT_EQ (out.getMagnitude (0, 0, blockSize), 0.0f);
+    EXPECT_EQ (out.getMagnitude (0, 0, soundGeneratorsBlockSize), 0.0f);
 
     synth.getMatrix().setNumSourceChannels (4);
 

@@ -26,8 +26,8 @@ namespace vezu::test
 namespace
 {
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double synthGroupRate = 48000.0;
+constexpr int synthGroupBlockSize = 512;
 constexpr int groupVoices = 64;
 
 /** A test child whose voices write one value into both channels; it may hold several sounds
@@ -112,9 +112,9 @@ protected:
 
 /** A group with an envelope that opens at once, prepared at 48 kHz. Notes start and stop
     directly (the kill-state handler stays idle, so FM and bypass changes apply at once). */
-struct GroupRig
+struct SynthGroupGroupRig
 {
-    GroupRig()
+    SynthGroupGroupRig()
     {
         registerAudioRoadModuleTypes();
         registerSynthModuleTypes();
@@ -127,13 +127,13 @@ struct GroupRig
             env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
         }
 
-        group.prepareToPlay (rate, blockSize);
+        group.prepareToPlay (synthGroupRate, synthGroupBlockSize);
 
         mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
                                                   { console.add (text); });
     }
 
-    ~GroupRig() { mc.getConsoleHandler().setMessageHandler (nullptr); }
+    ~SynthGroupGroupRig() { mc.getConsoleHandler().setMessageHandler (nullptr); }
 
     template <typename T, typename... Args> T* addChild (Args&&... args)
     {
@@ -173,7 +173,7 @@ struct GroupRig
         group.handleNoteOff (e);
     }
 
-    juce::AudioSampleBuffer render (int numBlocks) { return renderSynthBlocks (group, numBlocks, blockSize); }
+    juce::AudioSampleBuffer render (int numBlocks) { return renderSynthBlocks (group, numBlocks, synthGroupBlockSize); }
 
     juce::StringArray drainConsole()
     {
@@ -191,15 +191,16 @@ struct GroupRig
 /** Measures after the first block (the random start offsets of unison copies). */
 double frequencyOf (const juce::AudioSampleBuffer& b, int channel)
 {
-    return measureFrequency (b.getReadPointer (channel, blockSize), b.getNumSamples() - blockSize, rate);
+    return measureFrequency (b.getReadPointer (channel, synthGroupBlockSize), b.getNumSamples() - synthGroupBlockSize,
+                             synthGroupRate);
 }
 
-float peakOf (const juce::AudioSampleBuffer& b, int channel)
+float synthGroupPeakOf (const juce::AudioSampleBuffer& b, int channel)
 {
-    return b.getMagnitude (channel, blockSize, b.getNumSamples() - blockSize);
+    return b.getMagnitude (channel, synthGroupBlockSize, b.getNumSamples() - synthGroupBlockSize);
 }
 
-bool channelsEqual (const juce::AudioSampleBuffer& b)
+bool synthGroupChannelsEqual (const juce::AudioSampleBuffer& b)
 {
     for (int i = 0; i < b.getNumSamples(); ++i)
         if (b.getSample (0, i) != b.getSample (1, i))
@@ -208,7 +209,7 @@ bool channelsEqual (const juce::AudioSampleBuffer& b)
     return true;
 }
 
-struct CountingListener : public Chain::Handler::Listener
+struct SynthGroupCountingListener : public Chain::Handler::Listener
 {
     void processorChanged (Chain::Handler::EventType, Processor*) override { ++count; }
     int count = 0;
@@ -310,7 +311,7 @@ TEST (SynthGroup, VoiceLimitAndChainBypassFollowTheUnisonAmount)
 
 TEST (SynthGroup, FmIsSetUpOnlyWithTwoDifferentExistingChildren)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     r.addSine ("a");
     r.addSine ("b");
 
@@ -346,7 +347,7 @@ TEST (SynthGroup, FmIsSetUpOnlyWithTwoDifferentExistingChildren)
 
 TEST (SynthGroup, ANinthChildIsReportedAndDeletedWhileTheGroupStaysUnchanged)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
 
     for (int i = 0; i < 8; ++i)
         r.addSine ("s" + juce::String (i));
@@ -357,7 +358,7 @@ TEST (SynthGroup, ANinthChildIsReportedAndDeletedWhileTheGroupStaysUnchanged)
     EXPECT_EQ (r.group.getChildProcessor (ModulatorSynthGroup::DetuneModulation), r.group.getDetuneChain());
     r.drainConsole();
 
-    CountingListener listener;
+    SynthGroupCountingListener listener;
     r.group.getHandler()->addListener (&listener);
 
     juce::WeakReference<Processor> ninth = new SineSynth (&r.mc, "ninth", groupVoices);
@@ -373,13 +374,13 @@ TEST (SynthGroup, ANinthChildIsReportedAndDeletedWhileTheGroupStaysUnchanged)
 
 TEST (SynthGroup, ChildrenJoinWithTheirMidiChainOffAndLeaveAsTheyWere)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     auto* s = r.addSine ("a");
 
     EXPECT_EQ (s->getGroup(), &r.group);
     EXPECT_TRUE (s->isInternalChainDisabled (ModulatorSynth::MidiChainIndex));
     EXPECT_EQ (s->getParentProcessor(), static_cast<Processor*> (&r.group));
-    EXPECT_EQ (s->getSampleRate(), rate);
+    EXPECT_EQ (s->getSampleRate(), synthGroupRate);
 
     r.group.getHandler()->remove (s, false);
     EXPECT_EQ (s->getGroup(), nullptr);
@@ -389,7 +390,7 @@ TEST (SynthGroup, ChildrenJoinWithTheirMidiChainOffAndLeaveAsTheyWere)
 
 TEST (SynthGroup, AJoiningChildLosesItsNonPolyphonicEffectsAndTheUserHearsOfIt)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     juce::StringArray windows;
     r.mc.setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int)
                                    { windows.add (title + "|" + text); });
@@ -427,7 +428,7 @@ TEST (SynthGroup, AJoiningChildLosesItsNonPolyphonicEffectsAndTheUserHearsOfIt)
 
 TEST (SynthGroup, ASamplerWithAnotherVoiceAmountIsAskedAboutOnlyOnTheMessageThread)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     int questions = 0;
     bool answer = false;
     r.mc.setOkCancelFunction (
@@ -471,7 +472,7 @@ TEST (SynthGroup, ASamplerWithAnotherVoiceAmountIsAskedAboutOnlyOnTheMessageThre
 
 TEST (SynthGroup, ARetriggerForAGoneSamplerCarrierFallsBackToTheGroupsRule)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     auto* sampler = r.addChild<SamplerStandIn> ("sampler", groupVoices);
     r.addSine ("b");
     r.set (ModulatorSynthGroup::KillSecondVoices, 0.0f);
@@ -499,7 +500,7 @@ TEST (SynthGroup, ARetriggerForAGoneSamplerCarrierFallsBackToTheGroupsRule)
 
 TEST (SynthGroup, StateRoundTripsTheSevenStoredAttributesAndTheChildren)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     r.addSine ("a");
     r.addChild<WaveSynth> ("b", groupVoices);
 
@@ -519,7 +520,7 @@ TEST (SynthGroup, StateRoundTripsTheSevenStoredAttributesAndTheChildren)
     EXPECT_EQ ((double) tree.getProperty ("UnisonoDetune"), 0.25);
 
     ModulatorSynthGroup copy (&r.mc, "group", groupVoices);
-    copy.prepareToPlay (rate, blockSize);
+    copy.prepareToPlay (synthGroupRate, synthGroupBlockSize);
     copy.restoreFromValueTree (tree);
 
     ASSERT_EQ (copy.getNumChildSynths(), 2);
@@ -552,7 +553,7 @@ TEST (SynthGroup, StateRoundTripsTheSevenStoredAttributesAndTheChildren)
 
 TEST (SynthGroup, TheCatalogueBuildsItAndItsDocumentationNamesEverything)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     ModulatorSynthChainFactoryType f (groupVoices, &r.group);
     std::unique_ptr<Processor> p (f.createProcessor (f.getProcessorTypeIndex ("SynthGroup"), "made"));
     auto* g = dynamic_cast<ModulatorSynthGroup*> (p.get());
@@ -582,7 +583,7 @@ TEST (SynthGroup, TheCatalogueBuildsItAndItsDocumentationNamesEverything)
 
 TEST (SynthGroup, ChildrenLayerAtTheirGainsAndACarrierIndexWithoutFmPlaysThatChildAlone)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     auto* a = r.addSine ("a", 1.0f);
     r.addSine ("b", 0.5f);
 
@@ -592,8 +593,8 @@ TEST (SynthGroup, ChildrenLayerAtTheirGainsAndACarrierIndexWithoutFmPlaysThatChi
     // The child voice rendered first computes the children's monophonic envelope blocks.
     EXPECT_GE (a->getFirstRenderedVoice(), 0);
     EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 1.5f, 2.0e-3f);
-    EXPECT_TRUE (channelsEqual (out));
+    EXPECT_NEAR (synthGroupPeakOf (out, 0), 1.5f, 2.0e-3f);
+    EXPECT_TRUE (synthGroupChannelsEqual (out));
     EXPECT_EQ (r.group.getNumActiveVoices(), 2);
 
     r.group.resetAllVoices();
@@ -601,13 +602,13 @@ TEST (SynthGroup, ChildrenLayerAtTheirGainsAndACarrierIndexWithoutFmPlaysThatChi
     r.noteOn (69, 2);
     out = r.render (12);
     EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 0.5f, 1.0e-3f);
+    EXPECT_NEAR (synthGroupPeakOf (out, 0), 0.5f, 1.0e-3f);
     EXPECT_EQ (r.group.getNumActiveVoices(), 1);
 }
 
 TEST (SynthGroup, UnisonCopiesAreDetunedAndSpreadAcrossTheChannels)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     r.addSine ("a");
     r.set (ModulatorSynthGroup::UnisonoVoiceAmount, 2.0f);
     r.set (ModulatorSynthGroup::UnisonoDetune, 1.0f);
@@ -618,7 +619,7 @@ TEST (SynthGroup, UnisonCopiesAreDetunedAndSpreadAcrossTheChannels)
     auto out = r.render (24);
     EXPECT_NEAR (frequencyOf (out, 0), 440.0 * std::pow (2.0, -1.0 / 12.0), 0.5);
     EXPECT_NEAR (frequencyOf (out, 1), 440.0 * std::pow (2.0, 1.0 / 12.0), 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 1.0f, 2.0e-3f);
+    EXPECT_NEAR (synthGroupPeakOf (out, 0), 1.0f, 2.0e-3f);
     EXPECT_EQ (r.group.getNumActiveVoices(), 2);
 
     // A later note takes a later unison count; the one sounding keeps its two copies.
@@ -638,7 +639,7 @@ TEST (SynthGroup, UnisonCopiesAreDetunedAndSpreadAcrossTheChannels)
 
 TEST (SynthGroup, FmMultipliesTheCarriersPitchByOnePlusTheModulator)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     r.addSine ("carrier");
     auto* modulator = r.addChild<ConstantSynth> ("modulator", 0.25f);
     modulator->setGain (2.0f);
@@ -649,7 +650,7 @@ TEST (SynthGroup, FmMultipliesTheCarriersPitchByOnePlusTheModulator)
     r.noteOn (69, 1);
     auto out = r.render (12);
     EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 1.0f, 2.0e-3f);
+    EXPECT_NEAR (synthGroupPeakOf (out, 0), 1.0f, 2.0e-3f);
 
     // A constant modulator output m at gain g plays the carrier at (1 + g m) times its pitch; the
     // modulator is not heard.
@@ -659,7 +660,7 @@ TEST (SynthGroup, FmMultipliesTheCarriersPitchByOnePlusTheModulator)
     r.noteOn (69, 2);
     out = r.render (12);
     EXPECT_NEAR (frequencyOf (out, 0), 440.0 * 1.5, 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 1.0f, 2.0e-3f);
+    EXPECT_NEAR (synthGroupPeakOf (out, 0), 1.0f, 2.0e-3f);
     EXPECT_NEAR (modulator->getDisplayValues().outL, 0.5f, 1.0e-6f);
     EXPECT_EQ (r.group.getNumActiveVoices(), 2); // the carrier's voice and the modulator's
 
@@ -671,7 +672,7 @@ TEST (SynthGroup, FmMultipliesTheCarriersPitchByOnePlusTheModulator)
 
 TEST (SynthGroup, ForceMonoFoldsAStereoChildIntoEqualChannels)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     auto* w = r.addChild<WaveSynth> ("w", groupVoices);
     w->setGain (1.0f);
     w->setAttribute (WaveSynth::Pan1, -100.0f, juce::dontSendNotification);
@@ -680,20 +681,20 @@ TEST (SynthGroup, ForceMonoFoldsAStereoChildIntoEqualChannels)
 
     r.noteOn (57, 1);
     auto stereo = r.render (4);
-    EXPECT_FALSE (channelsEqual (stereo));
-    EXPECT_GT (peakOf (stereo, 0), 0.1f);
+    EXPECT_FALSE (synthGroupChannelsEqual (stereo));
+    EXPECT_GT (synthGroupPeakOf (stereo, 0), 0.1f);
 
     r.group.resetAllVoices();
     r.set (ModulatorSynthGroup::ForceMono, 1.0f);
     r.noteOn (57, 2);
     auto mono = r.render (4);
-    EXPECT_TRUE (channelsEqual (mono));
-    EXPECT_GT (peakOf (mono, 0), 0.1f);
+    EXPECT_TRUE (synthGroupChannelsEqual (mono));
+    EXPECT_GT (synthGroupPeakOf (mono, 0), 0.1f);
 }
 
 TEST (SynthGroup, KillOfSecondVoicesEndsTheOlderOfTwoEarlierVoicesOfANote)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     r.addSine ("a");
 
     auto killedVoices = [&r]
@@ -738,7 +739,7 @@ TEST (SynthGroup, KillOfSecondVoicesEndsTheOlderOfTwoEarlierVoicesOfANote)
 
 TEST (SynthGroup, RemovingAChildWhileNotesSoundEndsThemInTheNextBlock)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     auto* a = r.addSine ("a");
     r.addSine ("b");
     r.set (ModulatorSynthGroup::UnisonoVoiceAmount, 2.0f);
@@ -762,18 +763,18 @@ TEST (SynthGroup, RemovingAChildWhileNotesSoundEndsThemInTheNextBlock)
     r.noteOn (60, 3);
     out = r.render (4);
     EXPECT_EQ (r.group.getNumActiveVoices(), 2);
-    EXPECT_GT (peakOf (out, 0), 0.5f);
+    EXPECT_GT (synthGroupPeakOf (out, 0), 0.5f);
 }
 
 TEST (SynthGroup, ASlotHoldsEightChildVoicesAndTheGroupKillsThemAll)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     r.addChild<ConstantSynth> ("many", 0.1f, 9);
 
     r.noteOn (60, 1);
     auto out = r.render (2);
     EXPECT_EQ (r.group.getNumActiveVoices(), 8);
-    EXPECT_NEAR (out.getSample (0, blockSize), 0.8f, 1.0e-5f);
+    EXPECT_NEAR (out.getSample (0, synthGroupBlockSize), 0.8f, 1.0e-5f);
 
     r.group.killAllVoices();
     r.render (20);
@@ -783,7 +784,7 @@ TEST (SynthGroup, ASlotHoldsEightChildVoicesAndTheGroupKillsThemAll)
 
 TEST (SynthGroup, ANoteThatFindsNoFreeChildVoiceEndsTheOtherNotesAndPlays)
 {
-    GroupRig r;
+    SynthGroupGroupRig r;
     auto* c = r.addChild<ConstantSynth> ("two", 0.1f, 1, 2);
 
     // The limit promises more voices than the child has, so no room is made beforehand.
@@ -797,7 +798,7 @@ TEST (SynthGroup, ANoteThatFindsNoFreeChildVoiceEndsTheOtherNotesAndPlays)
     r.noteOn (64, 3);
     auto out = r.render (2);
     EXPECT_EQ (r.group.getNumActiveVoices(), 1);
-    EXPECT_NEAR (out.getSample (0, blockSize), 0.1f, 1.0e-6f);
+    EXPECT_NEAR (out.getSample (0, synthGroupBlockSize), 0.1f, 1.0e-6f);
 
     int sounding = 0;
 

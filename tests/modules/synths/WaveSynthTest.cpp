@@ -21,17 +21,17 @@ namespace vezu::test
 namespace
 {
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double waveSynthRate = 48000.0;
+constexpr int waveSynthBlockSize = 512;
 
-double measureFrequency (const float* x, int n)
+double waveSynthMeasureFrequency (const float* x, int n)
 {
-    return test::measureFrequency (x, n, rate);
+    return test::measureFrequency (x, n, waveSynthRate);
 }
 
-struct Rig
+struct WaveSynthRig
 {
-    Rig()
+    WaveSynthRig()
     {
         registerAudioRoadModuleTypes();
         synth.setGain (1.0f);
@@ -46,7 +46,7 @@ struct Rig
         // Sines make level and frequency easy to read.
         set (WaveSynth::WaveForm1, 1.0f);
         set (WaveSynth::WaveForm2, 1.0f);
-        synth.prepareToPlay (rate, blockSize);
+        synth.prepareToPlay (waveSynthRate, waveSynthBlockSize);
         mc.getKillStateHandler().tick();
     }
 
@@ -54,7 +54,7 @@ struct Rig
 
     juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
     {
-        return renderSynthBlocks (synth, numBlocks, blockSize, e);
+        return renderSynthBlocks (synth, numBlocks, waveSynthBlockSize, e);
     }
 
     juce::AudioSampleBuffer play (int note, int numBlocks = 20)
@@ -82,19 +82,19 @@ struct Rig
     int nextId = 0;
 };
 
-double frequencyOf (const juce::AudioSampleBuffer& b, int channel)
+double waveSynthFrequencyOf (const juce::AudioSampleBuffer& b, int channel)
 {
-    return measureFrequency (b.getReadPointer (channel), b.getNumSamples());
+    return waveSynthMeasureFrequency (b.getReadPointer (channel), b.getNumSamples());
 }
 
-float peakOf (const juce::AudioSampleBuffer& b, int channel)
+float waveSynthPeakOf (const juce::AudioSampleBuffer& b, int channel)
 {
     return b.getMagnitude (channel, 0, b.getNumSamples());
 }
 
 TEST (WaveSynth, AttributeWritesReadBack)
 {
-    Rig r;
+    WaveSynthRig r;
     auto& s = r.synth;
 
     EXPECT_EQ (s.getNumChildProcessors(), 6);
@@ -158,7 +158,7 @@ TEST (WaveSynth, AttributeWritesReadBack)
 
 TEST (WaveSynth, FrequencyRatios)
 {
-    Rig r;
+    WaveSynthRig r;
 
     const struct
     {
@@ -181,15 +181,15 @@ TEST (WaveSynth, FrequencyRatios)
 
 TEST (WaveSynth, WithoutTheSecondOscillatorBothChannelsCarryOscillatorOne)
 {
-    Rig r;
+    WaveSynthRig r;
     r.set (WaveSynth::EnableSecondOscillator, 0.0f);
     r.set (WaveSynth::OctaveTranspose2, 1.0f);
     r.set (WaveSynth::Mix, 1.0f);
     r.set (WaveSynth::Pan1, 100.0f);
 
     auto out = r.play (69);
-    EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (waveSynthFrequencyOf (out, 0), 440.0, 0.5);
+    EXPECT_NEAR (waveSynthPeakOf (out, 0), 1.0f, 1.0e-3f);
 
     for (int i = 0; i < out.getNumSamples(); ++i)
         ASSERT_EQ (out.getSample (0, i), out.getSample (1, i)) << i;
@@ -197,34 +197,34 @@ TEST (WaveSynth, WithoutTheSecondOscillatorBothChannelsCarryOscillatorOne)
     // Detune 1200 cents doubles oscillator 1 from the next note on.
     r.set (WaveSynth::Detune1, 1200.0f);
     out = r.render (10);
-    EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
+    EXPECT_NEAR (waveSynthFrequencyOf (out, 0), 440.0, 0.5);
 
     out = r.play (69);
-    EXPECT_NEAR (frequencyOf (out, 0), 880.0, 0.5);
+    EXPECT_NEAR (waveSynthFrequencyOf (out, 0), 880.0, 0.5);
 }
 
 TEST (WaveSynth, MixChoosesTheOscillatorAndPanPlacesIt)
 {
-    Rig r;
+    WaveSynthRig r;
     r.set (WaveSynth::OctaveTranspose2, 1.0f);
 
     r.set (WaveSynth::Mix, 0.0f);
     auto out = r.play (69);
-    EXPECT_NEAR (frequencyOf (out, 0), 440.0, 0.5);
-    EXPECT_NEAR (frequencyOf (out, 1), 440.0, 0.5);
-    EXPECT_NEAR (peakOf (out, 0), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (waveSynthFrequencyOf (out, 0), 440.0, 0.5);
+    EXPECT_NEAR (waveSynthFrequencyOf (out, 1), 440.0, 0.5);
+    EXPECT_NEAR (waveSynthPeakOf (out, 0), 1.0f, 1.0e-3f);
 
     r.set (WaveSynth::Mix, 1.0f);
     out = r.play (69);
-    EXPECT_NEAR (frequencyOf (out, 0), 880.0, 0.5);
-    EXPECT_NEAR (peakOf (out, 1), 1.0f, 1.0e-3f);
+    EXPECT_NEAR (waveSynthFrequencyOf (out, 0), 880.0, 0.5);
+    EXPECT_NEAR (waveSynthPeakOf (out, 1), 1.0f, 1.0e-3f);
 
     // Oscillator 1 hard right: nothing on the left, sqrt 2 on the right.
     r.set (WaveSynth::Mix, 0.0f);
     r.set (WaveSynth::Pan1, 100.0f);
     out = r.play (69);
-    EXPECT_LT (peakOf (out, 0), 1.0e-6f);
-    EXPECT_NEAR (peakOf (out, 1), 1.414f, 2.0e-3f);
+    EXPECT_LT (waveSynthPeakOf (out, 0), 1.0e-6f);
+    EXPECT_NEAR (waveSynthPeakOf (out, 1), 1.414f, 2.0e-3f);
 
     float left = 0.0f, right = 0.0f;
     WaveSynth::panGains (0.0f, left, right);
@@ -239,7 +239,7 @@ TEST (WaveSynth, HardSyncRestartsOscillatorTwoWhenOscillatorOneWraps)
 {
     for (bool sync : { false, true })
     {
-        Rig r;
+        WaveSynthRig r;
         r.set (WaveSynth::Detune2, 702.0f);
         r.set (WaveSynth::HardSync, sync ? 1.0f : -1.0f);
         r.play (69, 7);
@@ -259,7 +259,7 @@ TEST (WaveSynth, HardSyncRestartsOscillatorTwoWhenOscillatorOneWraps)
 
 TEST (WaveSynth, PulseWidthAndHardSyncReachRunningVoicesWhileTheyRender)
 {
-    Rig r;
+    WaveSynthRig r;
     r.set (WaveSynth::WaveForm1, 4.0f);
     r.play (60, 2);
     auto* v = r.playingVoice();
@@ -292,7 +292,7 @@ TEST (WaveSynth, PulseWidthAndHardSyncReachRunningVoicesWhileTheyRender)
 
 TEST (WaveSynth, DisplayUsesTheSharedTables)
 {
-    Rig r;
+    WaveSynthRig r;
     const auto& t = LfoModulator::getSharedTables();
 
     const struct
@@ -329,7 +329,7 @@ TEST (WaveSynth, DisplayUsesTheSharedTables)
 
 TEST (WaveSynth, StateRoundTripsAndMissingPropertiesStoreZero)
 {
-    Rig r;
+    WaveSynthRig r;
     r.set (WaveSynth::OctaveTranspose2, 2.0f);
     r.set (WaveSynth::Detune1, -30.0f);
     r.set (WaveSynth::WaveForm2, 9.0f);
@@ -343,7 +343,7 @@ TEST (WaveSynth, StateRoundTripsAndMissingPropertiesStoreZero)
     EXPECT_TRUE (tree.toXmlString().contains ("Mix Modulation"));
     EXPECT_TRUE (tree.toXmlString().contains ("Osc2 Pitch Modulation"));
 
-    Rig other;
+    WaveSynthRig other;
     other.synth.restoreFromValueTree (tree);
 
     for (int i = WaveSynth::OctaveTranspose1; i < WaveSynth::numWaveSynthParameters; ++i)

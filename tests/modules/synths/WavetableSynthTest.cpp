@@ -32,14 +32,14 @@ namespace vezu::test
 namespace
 {
 
-constexpr double rate = 48000.0;
-constexpr int blockSize = 512;
+constexpr double wavetableSynthRate = 48000.0;
+constexpr int wavetableSynthBlockSize = 512;
 
-using Table = std::vector<float>;
+using WavetableSynthTable = std::vector<float>;
 
-Table sineTable (int n)
+WavetableSynthTable sineTable (int n)
 {
-    Table t ((size_t) n);
+    WavetableSynthTable t ((size_t) n);
 
     for (int i = 0; i < n; ++i)
         t[(size_t) i] = (float) std::sin (juce::MathConstants<double>::twoPi * i / n);
@@ -47,9 +47,9 @@ Table sineTable (int n)
     return t;
 }
 
-Table sawTable (int n)
+WavetableSynthTable sawTable (int n)
 {
-    Table t ((size_t) n);
+    WavetableSynthTable t ((size_t) n);
 
     for (int i = 0; i < n; ++i)
         t[(size_t) i] = 2.0f * (float) i / (float) n - 1.0f;
@@ -57,7 +57,7 @@ Table sawTable (int n)
     return t;
 }
 
-juce::MemoryBlock rawBlob (const std::vector<Table>& tables)
+juce::MemoryBlock rawBlob (const std::vector<WavetableSynthTable>& tables)
 {
     juce::MemoryOutputStream out;
 
@@ -68,9 +68,9 @@ juce::MemoryBlock rawBlob (const std::vector<Table>& tables)
     return out.getMemoryBlock();
 }
 
-juce::MemoryBlock flacBlob (const std::vector<Table>& tables)
+juce::MemoryBlock flacBlob (const std::vector<WavetableSynthTable>& tables)
 {
-    Table all;
+    WavetableSynthTable all;
 
     for (const auto& t : tables)
         all.insert (all.end(), t.begin(), t.end());
@@ -79,7 +79,7 @@ juce::MemoryBlock flacBlob (const std::vector<Table>& tables)
     {
         juce::FlacAudioFormat flac;
         std::unique_ptr<juce::AudioFormatWriter> writer (
-            flac.createWriterFor (new juce::MemoryOutputStream (encoded, false), rate, 1, 24, {}, 5));
+            flac.createWriterFor (new juce::MemoryOutputStream (encoded, false), wavetableSynthRate, 1, 24, {}, 5));
         const float* channels[] = { all.data() };
         writer->writeFromFloatArrays (channels, 1, (int) all.size());
     }
@@ -89,7 +89,7 @@ juce::MemoryBlock flacBlob (const std::vector<Table>& tables)
 
 struct TreeSpec
 {
-    std::vector<Table> left, right;
+    std::vector<WavetableSynthTable> left, right;
     bool compressed = false;
     std::optional<int> root, noteNumber, loKey, hiKey, amount;
     bool reversed = false;
@@ -112,7 +112,7 @@ juce::ValueTree makeWavetable (const TreeSpec& s)
         v.setProperty ("noteNumber", *s.noteNumber, nullptr);
 
     v.setProperty ("amount", s.amount ? *s.amount : (int) s.left.size(), nullptr);
-    v.setProperty ("sampleRate", rate, nullptr);
+    v.setProperty ("sampleRate", wavetableSynthRate, nullptr);
     v.setProperty ("reversed", s.reversed, nullptr);
     v.setProperty ("useCompression", s.compressed, nullptr);
 
@@ -161,8 +161,8 @@ TEST (WavetableSound, TreesGiveTheirFields)
 {
     const auto sine = sineTable (1024);
     const auto saw = sawTable (1024);
-    const Table silent (1024, 0.0f);
-    Table half (1024);
+    const WavetableSynthTable silent (1024, 0.0f);
+    WavetableSynthTable half (1024);
 
     for (size_t i = 0; i < half.size(); ++i)
         half[i] = 0.5f * saw[i];
@@ -177,7 +177,7 @@ TEST (WavetableSound, TreesGiveTheirFields)
         std::vector<float> peaks;
     };
 
-    const auto spec = [] (std::vector<Table> l, auto&& f)
+    const auto spec = [] (std::vector<WavetableSynthTable> l, auto&& f)
     {
         TreeSpec s;
         s.left = std::move (l);
@@ -185,11 +185,11 @@ TEST (WavetableSound, TreesGiveTheirFields)
         return s;
     };
 
-    Table tail (4099 - 4096, 0.9f);
-    Table fourTables;
+    WavetableSynthTable tail (4099 - 4096, 0.9f);
+    WavetableSynthTable fourTables;
     for (int k = 0; k < 4; ++k)
         fourTables.insert (fourTables.end(), sine.begin(), sine.end());
-    Table longer = fourTables;
+    WavetableSynthTable longer = fourTables;
     longer.insert (longer.end(), tail.begin(), tail.end());
 
     const Case cases[] = {
@@ -468,9 +468,9 @@ TEST (WavetableBanks, MonolithBanksAreReadOnlyWhenSound)
 
 // The synth ----------------------------------------------------------------------------------------
 
-struct Rig
+struct WavetableSynthRig
 {
-    explicit Rig (int numVoices = 4)
+    explicit WavetableSynthRig (int numVoices = 4)
     {
         registerAudioRoadModuleTypes();
         synth = std::make_unique<WavetableSynth> (&mc, "wavetable", numVoices);
@@ -483,11 +483,11 @@ struct Rig
             env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
         }
 
-        synth->prepareToPlay (rate, blockSize);
+        synth->prepareToPlay (wavetableSynthRate, wavetableSynthBlockSize);
     }
 
     // Deleted as the module tree deletes a module: not while a deferred call runs in it.
-    ~Rig()
+    ~WavetableSynthRig()
     {
         const MainController::SampleManager::ScopedModuleDeletion deletion (mc.getSampleManager(), synth.get());
         synth = nullptr;
@@ -499,7 +499,7 @@ struct Rig
 
     juce::AudioSampleBuffer render (int numBlocks, const VezuEvent* e = nullptr)
     {
-        return renderSynthBlocks (*synth, numBlocks, blockSize, e);
+        return renderSynthBlocks (*synth, numBlocks, wavetableSynthBlockSize, e);
     }
 
     juce::AudioSampleBuffer play (int note, int numBlocks = 8)
@@ -526,9 +526,9 @@ struct Rig
     int nextId = 0;
 };
 
-double frequencyOf (const juce::AudioSampleBuffer& b)
+double wavetableSynthFrequencyOf (const juce::AudioSampleBuffer& b)
 {
-    return measureFrequency (b.getReadPointer (0), b.getNumSamples(), rate);
+    return measureFrequency (b.getReadPointer (0), b.getNumSamples(), wavetableSynthRate);
 }
 
 TEST (WavetableSynth, TheSoundGeneratorFactoryCreatesIt)
@@ -550,7 +550,7 @@ TEST (WavetableSynth, TheSoundGeneratorFactoryCreatesIt)
 
 TEST (WavetableSynth, AttributesAndTheTableIndexRamp)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
 
     EXPECT_EQ (s.getNumChildProcessors(), 6);
@@ -612,7 +612,7 @@ TEST (WavetableSynth, AttributesAndTheTableIndexRamp)
 
 TEST (WavetableSynth, BankIndexesCountTheSortedFilesOfTheAudioFileFolder)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     const auto folder = r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
 
@@ -664,7 +664,7 @@ TEST (WavetableSynth, BankIndexesCountTheSortedFilesOfTheAudioFileFolder)
 
 TEST (WavetableSynth, TheMonolithTakesPrecedenceOverBankFiles)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     ASSERT_TRUE (r.mc.getFrontendHandler()->setSampleLocation (r.home.home.getChildFile ("Samples")).wasOk());
     const auto monolith = s.getWavetableMonolith();
@@ -695,7 +695,7 @@ TEST (WavetableSynth, TheMonolithTakesPrecedenceOverBankFiles)
 
 TEST (WavetableSynth, TheCurrentExpansionsMonolithComesFirst)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     auto& handler = *r.mc.getExpansionHandler();
     handler.setExpansionType ("FilesOnly");
@@ -724,7 +724,7 @@ TEST (WavetableSynth, TheCurrentExpansionsMonolithComesFirst)
 
 TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     s.loadBankTree (sineSawBank());
     r.start();
@@ -743,7 +743,7 @@ TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
         const auto out = r.play (c.note);
         const auto expected = WavetableSound::noteToFrequency (c.note);
 
-        EXPECT_NEAR (frequencyOf (out), expected, expected * 1.0e-3);
+        EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 1.0e-3);
         EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.01f);
 
         // A mono sound plays on both channels.
@@ -754,7 +754,7 @@ TEST (WavetableSynth, NotesPlayAtThePitchOfTheirTables)
 
 TEST (WavetableSynth, TheTableIndexBlendsTwoTables)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     s.loadBankTree (sineSawBank());
     r.start();
@@ -772,7 +772,7 @@ TEST (WavetableSynth, TheTableIndexBlendsTwoTables)
 
     // The ends are the tables themselves: a saw's level is spread over its harmonics.
     const double f = WavetableSound::noteToFrequency (60);
-    const double step = 2048.0 / (rate / f);
+    const double step = 2048.0 / (wavetableSynthRate / f);
     const int n = sine.getNumSamples();
 
     for (int i = 64; i < n; i += 13)
@@ -794,7 +794,7 @@ TEST (WavetableSynth, TheTableIndexBlendsTwoTables)
 
 TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     r.start();
 
@@ -824,13 +824,13 @@ TEST (WavetableSynth, EmptyAndForeignTablesAreSafe)
     s.loadBankTree (makeBank ({ makeWavetable (odd) }));
     const auto out = r.play (67, 8);
     const auto expected = WavetableSound::noteToFrequency (67);
-    EXPECT_NEAR (frequencyOf (out), expected, expected * 1.0e-3);
+    EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 1.0e-3);
     EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.01f);
 }
 
 TEST (WavetableSynth, RefreshedVoicesSwitchMipMapLevels)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
 
     TreeSpec low, high;
@@ -873,13 +873,13 @@ TEST (WavetableSynth, RefreshedVoicesSwitchMipMapLevels)
 
         const auto out = r.render (8);
         const auto expected = 2.0 * WavetableSound::noteToFrequency (62);
-        EXPECT_NEAR (frequencyOf (out), expected, expected * 2.0e-3);
+        EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 2.0e-3);
     }
 }
 
 TEST (WavetableSynth, RenderingNeitherAllocatesNorFrees)
 {
-    Rig r (8);
+    WavetableSynthRig r (8);
     auto& s = *r.synth;
 
     TreeSpec low, high;
@@ -895,7 +895,7 @@ TEST (WavetableSynth, RenderingNeitherAllocatesNorFrees)
     r.set (WavetableSynth::RefreshMipmap, 1.0f);
     r.start();
 
-    juce::AudioSampleBuffer out (2, blockSize);
+    juce::AudioSampleBuffer out (2, wavetableSynthBlockSize);
     VezuEventList notes, none;
 
     for (int i = 0; i < 8; ++i)
@@ -923,12 +923,12 @@ TEST (WavetableSynth, RenderingNeitherAllocatesNorFrees)
 
     EXPECT_EQ (allocations.getCount(), 0);
     EXPECT_EQ (allocations.getFreeCount(), 0);
-    EXPECT_GT (out.getMagnitude (0, blockSize), 0.0f);
+    EXPECT_GT (out.getMagnitude (0, wavetableSynthBlockSize), 0.0f);
 }
 
 TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
 {
-    Rig r;
+    WavetableSynthRig r;
     auto& s = *r.synth;
     s.loadBankTree (sineSawBank());
     r.start();
@@ -960,7 +960,7 @@ TEST (WavetableSynth, TheDisplayShowsTheTableOfTheLastVoice)
 
 TEST (WavetableSynth, StateRoundTrip)
 {
-    Rig r;
+    WavetableSynthRig r;
     const auto folder = r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
     writeBankFile (folder.getChildFile ("A.hwt"), sineSawBank (512));
     writeBankFile (folder.getChildFile ("B.hwt"), sineSawBank (1024));
@@ -995,7 +995,7 @@ TEST (WavetableSynth, StateRoundTrip)
 
 TEST (WavetableSynth, BanksLoadOnTheLoadingThreadWhileAudioRuns)
 {
-    Rig r;
+    WavetableSynthRig r;
     const auto folder = r.mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
     writeBankFile (folder.getChildFile ("A.hwt"), sineSawBank (512));
     r.start();
@@ -1040,7 +1040,7 @@ juce::AudioBuffer<float> cycleFile (int cycleLength, int numCycles)
     return b;
 }
 
-struct ResynthesisRig : Rig
+struct ResynthesisRig : WavetableSynthRig
 {
     /** Puts the audio in the slot and waits for the bank it loads. */
     void load (const juce::AudioBuffer<float>& audio, double audioRate, const juce::String& reference,
@@ -1100,7 +1100,7 @@ TEST (WavetableResynthesis, AToneIsResynthesisedIntoTablesThatPlayAtThePlayedPit
         SCOPED_TRACE (note);
         const auto out = r.play (note, 16);
         const auto expected = WavetableSound::noteToFrequency (note);
-        EXPECT_NEAR (frequencyOf (out), expected, expected * 0.01);
+        EXPECT_NEAR (wavetableSynthFrequencyOf (out), expected, expected * 0.01);
         EXPECT_NEAR (out.getMagnitude (0, 0, out.getNumSamples()), 1.0f, 0.1f);
     }
 }
@@ -1318,12 +1318,12 @@ TEST (WavetablePostFX, EveryTypeReshapesATableByItsFormula)
     {
         int type;
         float value;
-        Table input;
-        Table expected;
+        WavetableSynthTable input;
+        WavetableSynthTable expected;
     };
 
     const float k = 2.0f * 0.25f * juce::MathConstants<float>::pi + 1.0f;
-    const Table ramp4{ 0.0f, 1.0f, 2.0f, 3.0f };
+    const WavetableSynthTable ramp4{ 0.0f, 1.0f, 2.0f, 3.0f };
 
     const Case cases[] = {
         { P::Fold, 0.3f, { 0.9f, -0.9f, 0.5f, 0.7f }, { 0.5f, -0.5f, 0.5f, 0.7f } },
@@ -1366,7 +1366,7 @@ TEST (WavetablePostFX, EveryTypeReshapesATableByItsFormula)
     }
 
     // The warp speeds up over the table: slower than 1 at the start for a value above 0.5.
-    Table warped (64);
+    WavetableSynthTable warped (64);
     for (int i = 0; i < 64; ++i)
         warped[(size_t) i] = (float) i;
     P::getFunction (P::Warp) (warped.data(), 64, 1.0f);

@@ -15,10 +15,10 @@ namespace
 {
 
 /** A master effect with two attributes that keep what they are set to. */
-class AttributeEffect : public LinearMasterEffect
+class MacroControlAttributeEffect : public LinearMasterEffect
 {
 public:
-    AttributeEffect (ModuleHost* mc, const juce::String& id) : LinearMasterEffect (mc, id)
+    MacroControlAttributeEffect (ModuleHost* mc, const juce::String& id) : LinearMasterEffect (mc, id)
     {
         parameterNames.add ("Gain");
         parameterNames.add ("Mix");
@@ -54,7 +54,7 @@ struct Message
     }
 };
 
-struct RecordingListener : public MacroControlBroadcaster::MacroConnectionListener
+struct MacroControlRecordingListener : public MacroControlBroadcaster::MacroConnectionListener
 {
     void macroConnectionChanged (int m, Processor* p, int parameter, bool added) override
     {
@@ -84,7 +84,7 @@ struct Slots : public MacroControlBroadcaster::CustomAutomationTargets
     int numSlots = 2;
 };
 
-void pumpUntil (const std::function<bool()>& done)
+void macroControlPumpUntil (const std::function<bool()>& done)
 {
     for (int i = 0; i < 2000 && !done(); ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
@@ -94,8 +94,8 @@ struct MacroControlTest : public ::testing::Test
 {
     MacroControlTest()
     {
-        root.getEffectChain()->getHandler()->add (fx = new AttributeEffect (&mc, "Amp"), nullptr);
-        root.getEffectChain()->getHandler()->add (other = new AttributeEffect (&mc, "Cab"), nullptr);
+        root.getEffectChain()->getHandler()->add (fx = new MacroControlAttributeEffect (&mc, "Amp"), nullptr);
+        root.getEffectChain()->getHandler()->add (other = new MacroControlAttributeEffect (&mc, "Cab"), nullptr);
         root.addMacroConnectionListener (&listener);
     }
 
@@ -115,9 +115,9 @@ struct MacroControlTest : public ::testing::Test
 
     RootChainController mc;
     ModulatorSynthChain& root{ mc.root() };
-    AttributeEffect* fx = nullptr;
-    AttributeEffect* other = nullptr;
-    RecordingListener listener;
+    MacroControlAttributeEffect* fx = nullptr;
+    MacroControlAttributeEffect* other = nullptr;
+    MacroControlRecordingListener listener;
 };
 
 TEST_F (MacroControlTest, AValueMovesEachConnectionThroughItsSweep)
@@ -163,7 +163,7 @@ TEST_F (MacroControlTest, ConnectingAnAttributeTakesItOffTheMacroThatDroveIt)
     ASSERT_EQ (listener.messages.size(), 1u);
     EXPECT_EQ (listener.messages[0], (Message{ 5, fx, 1, true }));
 
-    pumpUntil ([this] { return listener.messages.size() >= 2; });
+    macroControlPumpUntil ([this] { return listener.messages.size() >= 2; });
     ASSERT_EQ (listener.messages.size(), 2u);
     EXPECT_EQ (listener.messages[1], (Message{ 2, fx, 1, false }));
 
@@ -184,7 +184,7 @@ TEST_F (MacroControlTest, ExclusiveModeLeavesOnlyTheNewestConnection)
     connect (0, fx, 0, 0.0, 1.0);
     connect (0, fx, 1, 0.0, 1.0);
     connect (0, other, 0, 0.0, 1.0);
-    pumpUntil ([this] { return listener.messages.size() >= 5; });
+    macroControlPumpUntil ([this] { return listener.messages.size() >= 5; });
 
     ASSERT_EQ (macro (0).getNumParameters(), 1);
     EXPECT_EQ (macro (0).getParameter (0)->getProcessor(), other);
@@ -222,7 +222,7 @@ TEST_F (MacroControlTest, ADeletedModuleLeavesEveryMacroAndTheListenersHearOfIt)
     juce::WeakReference<Processor> gone (other);
     root.getEffectChain()->getHandler()->remove (other, false);
     mc.deferModuleOperation (other, ModuleHost::DeleteModule);
-    pumpUntil ([&] { return gone == nullptr; });
+    macroControlPumpUntil ([&] { return gone == nullptr; });
 
     ASSERT_EQ (gone.get(), nullptr);
     EXPECT_EQ (macro (1).getNumParameters(), 0);

@@ -26,9 +26,9 @@ class GainVoice : public ModulatorSynthVoice
 public:
     using ModulatorSynthVoice::ModulatorSynthVoice;
 
-    void startNote (int note, float velocity, juce::SynthesiserSound* s, int wheel) override
+    void startNote (int modulatorSynthNoteOnNote, float velocity, juce::SynthesiserSound* s, int wheel) override
     {
-        ModulatorSynthVoice::startNote (note, velocity, s, wheel);
+        ModulatorSynthVoice::startNote (modulatorSynthNoteOnNote, velocity, s, wheel);
         uptimeDelta = 1.0;
     }
 
@@ -69,7 +69,7 @@ public:
     GainVoice& voice (int i) { return *static_cast<GainVoice*> (getVoice (i)); }
 };
 
-VezuEvent note (bool on, int number, juce::uint16 id, int timestamp = 0)
+VezuEvent modulatorSynthNoteOnNote (bool on, int number, juce::uint16 id, int timestamp = 0)
 {
     VezuEvent e (on ? VezuEvent::Type::NoteOn : VezuEvent::Type::NoteOff, (juce::uint8) number, 100, 1);
     e.setEventId (id);
@@ -115,7 +115,7 @@ TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOff
 {
     addEnvelope();
 
-    auto out = render ({ note (true, 60, 5, 4) });
+    auto out = render ({ modulatorSynthNoteOnNote (true, 60, 5, 4) });
     EXPECT_EQ (out[3], 0.0f);
     EXPECT_EQ (out[4], 1.0f);
     EXPECT_EQ (out[15], 1.0f);
@@ -124,10 +124,10 @@ TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOff
     EXPECT_TRUE (synth.isLastStartedVoice (&synth.voice (0)));
 
     // A note-off for another id leaves it; its own id stops the envelope and the voice.
-    render ({ note (false, 60, 6, 0) });
+    render ({ modulatorSynthNoteOnNote (false, 60, 6, 0) });
     EXPECT_EQ (synth.getNumActiveVoices(), 1);
 
-    out = render ({ note (false, 60, 5, 8) });
+    out = render ({ modulatorSynthNoteOnNote (false, 60, 5, 8) });
     EXPECT_EQ (out[7], 1.0f);
     EXPECT_EQ (out[8], 0.0f);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
@@ -135,27 +135,27 @@ TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOff
 
 TEST_F (ModulatorSynthNoteOnTest, WithoutAGainEnvelopeNoVoiceStarts)
 {
-    EXPECT_EQ (render ({ note (true, 60, 1) })[0], 0.0f);
+    EXPECT_EQ (render ({ modulatorSynthNoteOnNote (true, 60, 1) })[0], 0.0f);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
 
     // A bypassed gain chain counts as none.
     addEnvelope();
     synth.getGainChain()->setBypassed (true);
-    render ({ note (true, 60, 2) });
+    render ({ modulatorSynthNoteOnNote (true, 60, 2) });
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
 }
 
 TEST_F (ModulatorSynthNoteOnTest, ARetriggeredNoteFadesTheOldVoiceOut)
 {
     addEnvelope();
-    render ({ note (true, 60, 1) });
-    render ({ note (true, 60, 2) });
+    render ({ modulatorSynthNoteOnNote (true, 60, 1) });
+    render ({ modulatorSynthNoteOnNote (true, 60, 2) });
 
     EXPECT_TRUE (synth.voice (0).isBeingKilled());
     EXPECT_FALSE (synth.voice (1).isBeingKilled());
 
     synth.setShouldKillRetriggeredNote (false);
-    render ({ note (true, 60, 3) });
+    render ({ modulatorSynthNoteOnNote (true, 60, 3) });
     EXPECT_FALSE (synth.voice (1).isBeingKilled());
 }
 
@@ -165,14 +165,14 @@ TEST_F (ModulatorSynthNoteOnTest, AFullVoiceLimitReleasesOneGroupAtOnceAndMarksA
     synth.setVoiceLimit (8);
 
     for (int i = 0; i < 8; ++i)
-        render ({ note (true, 40 + i, (juce::uint16) (i + 1)) });
+        render ({ modulatorSynthNoteOnNote (true, 40 + i, (juce::uint16) (i + 1)) });
 
     ASSERT_EQ (synth.getNumActiveVoices(), 8);
     EXPECT_EQ (synth.getNumFreeVoices(), 0);
 
     // No voice is free: the earliest one is reset at once and takes the new note, the next
     // one is only marked for the kill fade.
-    render ({ note (true, 70, 100) });
+    render ({ modulatorSynthNoteOnNote (true, 70, 100) });
     EXPECT_EQ (synth.voice (0).getCurrentEvent().getEventId(), 100);
     EXPECT_TRUE (synth.voice (1).isBeingKilled());
 
@@ -189,7 +189,7 @@ TEST_F (ModulatorSynthNoteOnTest, AFullVoiceLimitReleasesOneGroupAtOnceAndMarksA
 TEST_F (ModulatorSynthNoteOnTest, FadesReachOnlyTheVoicesOfTheirEventId)
 {
     addEnvelope();
-    render ({ note (true, 60, 1), note (true, 62, 2) });
+    render ({ modulatorSynthNoteOnNote (true, 60, 1), modulatorSynthNoteOnNote (true, 62, 2) });
 
     // -100 dB is silence; a time of 0 jumps at once.
     render ({ VezuEvent::makeVolumeFade (2, 0, -100) });
@@ -210,7 +210,7 @@ TEST_F (ModulatorSynthNoteOnTest, VoicesTakeTheGainAndPitchValuesOfTheSynthsChai
     synth.getPitchChain()->getHandler()->add (pitch, nullptr);
 
     // An octave up doubles the voice's step.
-    const auto out = render ({ note (true, 60, 1) });
+    const auto out = render ({ modulatorSynthNoteOnNote (true, 60, 1) });
     EXPECT_FLOAT_EQ (out[15], 0.5f);
     EXPECT_NEAR (synth.voice (0).lastPitchStep, 2.0, 1e-5);
 

@@ -10,20 +10,21 @@ namespace radedodade::testing
 namespace
 {
 
-juce::var call (vezu::ApiClass& object, const juce::Identifier& method, juce::Array<juce::var> args = {})
+juce::var networkScriptMethodsCall (vezu::ApiClass& networkScriptMethodsObject, const juce::Identifier& method,
+                                    juce::Array<juce::var> args = {})
 {
     int slot = -1, numArgs = -1;
 
-    if (!object.findFunction (method, slot, numArgs) || numArgs != args.size())
+    if (!networkScriptMethodsObject.findFunction (method, slot, numArgs) || numArgs != args.size())
     {
         ADD_FAILURE() << method.toString() << " with " << args.size() << " arguments is not registered";
         return {};
     }
 
-    return object.callFunction (slot, args.getRawDataPointer(), args.size());
+    return networkScriptMethodsObject.callFunction (slot, args.getRawDataPointer(), args.size());
 }
 
-juce::var object (std::initializer_list<std::pair<const char*, juce::var>> entries)
+juce::var networkScriptMethodsObject (std::initializer_list<std::pair<const char*, juce::var>> entries)
 {
     auto* o = new juce::DynamicObject();
 
@@ -74,11 +75,11 @@ struct NetworkScriptMethods : public ::testing::Test
 TEST_F (NetworkScriptMethods, NodesAndTheirParametersAreFoundByEveryKeyScriptsUse)
 {
     ASSERT_NE (node, nullptr);
-    EXPECT_EQ (call (*network, "get", { "gain" }).getObject(), node);
-    EXPECT_EQ (call (*network, "get", { juce::var (node) }).getObject(), node);
-    EXPECT_EQ (call (*network, "get", { "net" }).getObject(), network->getRootNode());
-    EXPECT_TRUE (call (*network, "get", { "missing" }).isVoid());
-    EXPECT_TRUE (call (*network, "get", { "" }).isVoid());
+    EXPECT_EQ (networkScriptMethodsCall (*network, "get", { "gain" }).getObject(), node);
+    EXPECT_EQ (networkScriptMethodsCall (*network, "get", { juce::var (node) }).getObject(), node);
+    EXPECT_EQ (networkScriptMethodsCall (*network, "get", { "net" }).getObject(), network->getRootNode());
+    EXPECT_TRUE (networkScriptMethodsCall (*network, "get", { "missing" }).isVoid());
+    EXPECT_TRUE (networkScriptMethodsCall (*network, "get", { "" }).isVoid());
 
     struct Row
     {
@@ -94,14 +95,14 @@ TEST_F (NetworkScriptMethods, NodesAndTheirParametersAreFoundByEveryKeyScriptsUs
         { 1.0, "Smoothing" },
         { 2, nullptr },
         { -1, nullptr },
-        { object ({ { "ID", "Gain" } }), "Gain" },
-        { object ({ { "ID", "Nope" } }), nullptr },
+        { networkScriptMethodsObject ({ { "ID", "Gain" } }), "Gain" },
+        { networkScriptMethodsObject ({ { "ID", "Nope" } }), nullptr },
         { juce::var(), nullptr },
     };
 
     for (const auto& row : rows)
     {
-        const auto result = call (*node, "getParameter", { row.key });
+        const auto result = networkScriptMethodsCall (*node, "getParameter", { row.key });
         auto* p = dynamic_cast<Parameter*> (result.getObject());
 
         if (row.expectedId == nullptr)
@@ -114,20 +115,20 @@ TEST_F (NetworkScriptMethods, NodesAndTheirParametersAreFoundByEveryKeyScriptsUs
         EXPECT_EQ (p->getId(), row.expectedId);
     }
 
-    EXPECT_EQ ((int) call (*node, "getNumParameters"), 2);
+    EXPECT_EQ ((int) networkScriptMethodsCall (*node, "getNumParameters"), 2);
 }
 
 TEST_F (NetworkScriptMethods, AParameterFoundThroughTheNetworkDrivesTheNode)
 {
-    auto nodeVar = call (*network, "get", { "gain" });
+    auto nodeVar = networkScriptMethodsCall (*network, "get", { "gain" });
     auto* n = dynamic_cast<NodeBase*> (nodeVar.getObject());
     ASSERT_NE (n, nullptr);
 
-    auto parameterVar = call (*n, "getParameter", { "Gain" });
+    auto parameterVar = networkScriptMethodsCall (*n, "getParameter", { "Gain" });
     auto* p = dynamic_cast<Parameter*> (parameterVar.getObject());
     ASSERT_NE (p, nullptr);
 
-    call (*p, "setValueSync", { 1.5 });
+    networkScriptMethodsCall (*p, "setValueSync", { 1.5 });
     EXPECT_EQ (node->gain, 1.5f);
     EXPECT_EQ ((double) parameterTree ("Gain")[PropertyIds::Value], 1.5);
 }
@@ -135,15 +136,15 @@ TEST_F (NetworkScriptMethods, AParameterFoundThroughTheNetworkDrivesTheNode)
 TEST_F (NetworkScriptMethods, BulkValuesSkipEveryKeyThatNamesNoParameter)
 {
     // The stand-in node sends every parameter to its gain: the last key set decides it.
-    const auto values = object ({ { "gain.Smoothing", 0.75 },
-                                  { "gain.Gain", 1.25 },
-                                  { "gain", 2.0 },
-                                  { "gain.", 2.0 },
-                                  { ".Gain", 2.0 },
-                                  { "other.Gain", 2.0 },
-                                  { "gain.Missing", 2.0 } });
+    const auto values = networkScriptMethodsObject ({ { "gain.Smoothing", 0.75 },
+                                                      { "gain.Gain", 1.25 },
+                                                      { "gain", 2.0 },
+                                                      { "gain.", 2.0 },
+                                                      { ".Gain", 2.0 },
+                                                      { "other.Gain", 2.0 },
+                                                      { "gain.Missing", 2.0 } });
 
-    EXPECT_TRUE ((bool) call (*network, "setParameterDataFromJSON", { values }));
+    EXPECT_TRUE ((bool) networkScriptMethodsCall (*network, "setParameterDataFromJSON", { values }));
     EXPECT_EQ (node->gain, 1.25f);
     EXPECT_EQ ((double) parameterTree ("Gain")[PropertyIds::Value], 1.25);
     EXPECT_EQ ((double) parameterTree ("Smoothing")[PropertyIds::Value], 0.75);
@@ -153,30 +154,31 @@ TEST_F (NetworkScriptMethods, BulkValuesSkipEveryKeyThatNamesNoParameter)
                       .isValid());
 
     // Not an object: nothing changes, and the answer is still true.
-    EXPECT_TRUE ((bool) call (*network, "setParameterDataFromJSON", { 3 }));
+    EXPECT_TRUE ((bool) networkScriptMethodsCall (*network, "setParameterDataFromJSON", { 3 }));
     EXPECT_EQ (node->gain, 1.25f);
 }
 
 TEST_F (NetworkScriptMethods, SetReachesNodePropertiesAndTheTreeWhileGetReadsOnlyNodeProperties)
 {
-    EXPECT_EQ (call (*node, "get", { "Mode" }).toString(), "Linear");
-    EXPECT_TRUE (call (*node, "get", { "Bypassed" }).isUndefined() || call (*node, "get", { "Bypassed" }).isVoid());
+    EXPECT_EQ (networkScriptMethodsCall (*node, "get", { "Mode" }).toString(), "Linear");
+    EXPECT_TRUE (networkScriptMethodsCall (*node, "get", { "Bypassed" }).isUndefined() ||
+                 networkScriptMethodsCall (*node, "get", { "Bypassed" }).isVoid());
 
-    call (*node, "set", { juce::var ("Mode"), juce::var ("Exponential") });
-    EXPECT_EQ (call (*node, "get", { "Mode" }).toString(), "Exponential");
+    networkScriptMethodsCall (*node, "set", { juce::var ("Mode"), juce::var ("Exponential") });
+    EXPECT_EQ (networkScriptMethodsCall (*node, "get", { "Mode" }).toString(), "Exponential");
 
     // The tree's own property: the bypass follows it.
-    call (*node, "set", { juce::var ("Bypassed"), juce::var (true) });
+    networkScriptMethodsCall (*node, "set", { juce::var ("Bypassed"), juce::var (true) });
     EXPECT_TRUE ((bool) node->getValueTree()[PropertyIds::Bypassed]);
-    EXPECT_TRUE ((bool) call (*node, "isBypassed"));
+    EXPECT_TRUE ((bool) networkScriptMethodsCall (*node, "isBypassed"));
 
     // Neither exists: nothing is written.
-    call (*node, "set", { juce::var ("Unknown"), juce::var (1) });
+    networkScriptMethodsCall (*node, "set", { juce::var ("Unknown"), juce::var (1) });
     EXPECT_FALSE (node->getValueTree().hasProperty ("Unknown"));
 
     // setBypassed acts on the node only; the stored state keeps its value.
-    call (*node, "setBypassed", { false });
-    EXPECT_FALSE ((bool) call (*node, "isBypassed"));
+    networkScriptMethodsCall (*node, "setBypassed", { false });
+    EXPECT_FALSE ((bool) networkScriptMethodsCall (*node, "isBypassed"));
     EXPECT_TRUE ((bool) node->getValueTree()[PropertyIds::Bypassed]);
 }
 

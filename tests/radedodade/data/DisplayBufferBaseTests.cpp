@@ -16,7 +16,7 @@ namespace
 
 using holder = display_buffer_base<1>;
 
-void hand (holder& h, vezu::ComplexDataUIBase* object)
+void displayBufferBaseHand (holder& h, vezu::ComplexDataUIBase* object)
 {
     // As a slot does: under the object's write lock.
     const vezu::SimpleReadWriteLock::ScopedWriteLock sl (object->getDataLock());
@@ -30,7 +30,7 @@ TEST (DisplayBufferBase, TakesTheBufferAsItsWriterAndGivesItTheSpecsItWasPrepare
 
     holder h;
     h.prepare ({ 48000.0, 64, 2, nullptr });
-    hand (h, rb.get());
+    displayBufferBaseHand (h, rb.get());
 
     EXPECT_EQ (h.getRingBuffer(), rb.get());
     EXPECT_EQ (rb->getCurrentWriter(), &h);
@@ -45,16 +45,16 @@ TEST (DisplayBufferBase, TakesTheBufferAsItsWriterAndGivesItTheSpecsItWasPrepare
 
     // Other data drops the buffer: no writer, nothing written.
     vezu::SampleLookupTable table;
-    hand (h, &table);
+    displayBufferBaseHand (h, &table);
     EXPECT_EQ (h.getRingBuffer(), nullptr);
     EXPECT_EQ (rb->getCurrentWriter(), nullptr);
     EXPECT_FALSE (h.updateBuffer (0.5, 16));
     EXPECT_EQ (rb->getNumAvailable(), 16);
 
-    hand (h, rb.get());
+    displayBufferBaseHand (h, rb.get());
     {
         holder other;
-        hand (other, rb.get());
+        displayBufferBaseHand (other, rb.get());
         EXPECT_EQ (rb->getCurrentWriter(), &other);
     }
     EXPECT_EQ (rb->getCurrentWriter(), nullptr) << "a destroyed holder leaves the buffer";
@@ -66,8 +66,8 @@ TEST (DisplayBufferBase, AnInactiveBufferTakesOnlyItsWritersValues)
     rb->setRingBufferSize (1, 1024);
 
     holder first, second;
-    hand (first, rb.get());
-    hand (second, rb.get());
+    displayBufferBaseHand (first, rb.get());
+    displayBufferBaseHand (second, rb.get());
 
     rb->setActive (false);
     EXPECT_FALSE (first.updateBuffer (1.0, 4));
@@ -84,7 +84,7 @@ TEST (DisplayBufferBase, WritesNothingWhileAnotherThreadHoldsTheDataLock)
     rb->setRingBufferSize (1, 1024);
 
     holder h;
-    hand (h, rb.get());
+    displayBufferBaseHand (h, rb.get());
 
     std::atomic<bool> locked{ false }, done{ false };
     std::thread resizer (

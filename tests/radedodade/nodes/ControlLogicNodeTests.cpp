@@ -30,15 +30,16 @@ namespace
 {
 
 /** The values a node's output sends, in order. */
-struct Recorder
+struct ControlLogicNodeRecorder
 {
-    static void record (void* o, double v) { static_cast<Recorder*> (o)->values.push_back (v); }
+    static void record (void* o, double v) { static_cast<ControlLogicNodeRecorder*> (o)->values.push_back (v); }
     std::vector<double> values;
 };
 
-template <typename Node> void attach (Node& node, Recorder& r)
+template <typename Node> void attach (Node& node, ControlLogicNodeRecorder& r)
 {
-    node.getParameterHolder()->setParameter (nullptr, new parameter::dynamic_base (&r, Recorder::record));
+    node.getParameterHolder()->setParameter (nullptr,
+                                             new parameter::dynamic_base (&r, ControlLogicNodeRecorder::record));
     r.values.clear();
 }
 
@@ -53,13 +54,13 @@ PrepareSpecs specsFor (PolyHandler* h)
 }
 
 /** One step of a case: an input (index, value), or a processing call of n samples (index -1). */
-struct Step
+struct ControlLogicNodeStep
 {
     int input;
     double value;
 };
 
-constexpr Step block (int n)
+constexpr ControlLogicNodeStep block (int n)
 {
     return { -1, (double) n };
 }
@@ -67,13 +68,14 @@ constexpr Step block (int n)
 struct LogicCase
 {
     const char* what;
-    std::function<void (const std::vector<Step>&, bool, Recorder&)> run;
-    std::vector<Step> steps;
+    std::function<void (const std::vector<ControlLogicNodeStep>&, bool, ControlLogicNodeRecorder&)> run;
+    std::vector<ControlLogicNodeStep> steps;
     bool insideVoice;
     std::vector<double> expected;
 };
 
-template <typename Logic, int NV> void runLogic (const std::vector<Step>& steps, bool insideVoice, Recorder& r)
+template <typename Logic, int NV>
+void runLogic (const std::vector<ControlLogicNodeStep>& steps, bool insideVoice, ControlLogicNodeRecorder& r)
 {
     PolyHandler handler (true);
     multi_parameter<NV, parameter::dynamic_base_holder, Logic> node;
@@ -106,12 +108,14 @@ template <typename Logic, int NV> void runLogic (const std::vector<Step>& steps,
     }
 }
 
-template <typename Logic> std::function<void (const std::vector<Step>&, bool, Recorder&)> mono()
+template <typename Logic>
+std::function<void (const std::vector<ControlLogicNodeStep>&, bool, ControlLogicNodeRecorder&)> mono()
 {
     return runLogic<Logic, 1>;
 }
 
-template <typename Logic> std::function<void (const std::vector<Step>&, bool, Recorder&)> poly()
+template <typename Logic>
+std::function<void (const std::vector<ControlLogicNodeStep>&, bool, ControlLogicNodeRecorder&)> poly()
 {
     return runLogic<Logic, 256>;
 }
@@ -185,7 +189,7 @@ TEST (ControlLogicNodes, EachLogicSendsItsResultWhenItsInputsAskForOne)
 
     for (const auto& c : cases)
     {
-        Recorder r;
+        ControlLogicNodeRecorder r;
         c.run (c.steps, c.insideVoice, r);
         ASSERT_EQ (r.values.size(), c.expected.size()) << c.what;
 
@@ -197,7 +201,7 @@ TEST (ControlLogicNodes, EachLogicSendsItsResultWhenItsInputsAskForOne)
 TEST (ControlLogicNodes, ValueNodesSendTheirConversionsAndSelections)
 {
     NodePropertyRegistry::Holder registry;
-    Recorder r;
+    ControlLogicNodeRecorder r;
 
     {
         converter c;

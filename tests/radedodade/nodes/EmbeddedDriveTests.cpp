@@ -19,7 +19,7 @@ namespace
 using testing::makeNetwork;
 using testing::makeNode;
 
-juce::ValueTree parameter (const juce::String& id, double value)
+juce::ValueTree embeddedDriveParameter (const juce::String& id, double value)
 {
     juce::ValueTree p (PropertyIds::Parameter);
     p.setProperty (PropertyIds::ID, id, nullptr);
@@ -45,22 +45,22 @@ juce::ValueTree drivePath()
     mode.setProperty (PropertyIds::Value, "Linear Ramp", nullptr);
     smoother.getOrCreateChildWithName (PropertyIds::Properties, nullptr).appendChild (mode, nullptr);
     auto sp = smoother.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
-    sp.appendChild (parameter ("Value", 0.0), nullptr);
-    sp.appendChild (parameter ("SmoothingTime", 49.1), nullptr);
-    sp.appendChild (parameter ("Enabled", 1.0), nullptr);
+    sp.appendChild (embeddedDriveParameter ("Value", 0.0), nullptr);
+    sp.appendChild (embeddedDriveParameter ("SmoothingTime", 49.1), nullptr);
+    sp.appendChild (embeddedDriveParameter ("Enabled", 1.0), nullptr);
 
     auto gain = makeNode ("drive", "core.gain");
     auto gp = gain.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
-    auto g = parameter ("Gain", 0.0);
+    auto g = embeddedDriveParameter ("Gain", 0.0);
     g.setProperty (PropertyIds::MinValue, -100.0, nullptr);
     g.setProperty (PropertyIds::MaxValue, 0.0, nullptr);
     g.setProperty (PropertyIds::SkewFactor, 5.42227, nullptr);
     gp.appendChild (g, nullptr);
-    gp.appendChild (parameter ("Smoothing", 0.0), nullptr); // steps show block by block
-    gp.appendChild (parameter ("ResetValue", 0.0), nullptr);
+    gp.appendChild (embeddedDriveParameter ("Smoothing", 0.0), nullptr); // steps show block by block
+    gp.appendChild (embeddedDriveParameter ("ResetValue", 0.0), nullptr);
 
     auto network = makeNetwork ("fx", { smoother, gain });
-    auto drive = parameter ("Drive", 0.0);
+    auto drive = embeddedDriveParameter ("Drive", 0.0);
     drive.setProperty (PropertyIds::MinValue, 0.0, nullptr);
     drive.setProperty (PropertyIds::MaxValue, 1.0, nullptr);
     drive.getOrCreateChildWithName (PropertyIds::Connections, nullptr)

@@ -19,7 +19,7 @@ namespace radedodade::core
 namespace
 {
 
-PrepareSpecs specsAt (double sampleRate, int numChannels = 2, PolyHandler* handler = nullptr)
+PrepareSpecs generatorNodeSpecsAt (double sampleRate, int numChannels = 2, PolyHandler* handler = nullptr)
 {
     PrepareSpecs ps;
     ps.sampleRate = sampleRate;
@@ -29,9 +29,9 @@ PrepareSpecs specsAt (double sampleRate, int numChannels = 2, PolyHandler* handl
     return ps;
 }
 
-struct Block
+struct GeneratorNodeBlock
 {
-    Block (int numChannels, int numSamples, float value = 0.0f)
+    GeneratorNodeBlock (int numChannels, int numSamples, float value = 0.0f)
         : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, value))
     {
         for (auto& c : data)
@@ -81,8 +81,8 @@ TEST (GeneratorNodes, IncrementsFollowFrequencyRatioAndRate)
     phasor<1> ramp;
     applyDefaults (osc);
     applyDefaults (ramp);
-    osc.prepare (specsAt (44100.0));
-    ramp.prepare (specsAt (44100.0));
+    osc.prepare (generatorNodeSpecsAt (44100.0));
+    ramp.prepare (generatorNodeSpecsAt (44100.0));
 
     setParameter (osc, "Frequency", 441.0);
     setParameter (ramp, "Frequency", 441.0);
@@ -101,7 +101,7 @@ TEST (GeneratorNodes, IncrementsFollowFrequencyRatioAndRate)
     // A note-on is a "Frequency" change; prepare applies the kept one at the new rate.
     auto e = noteOn (69);
     osc.handleVezuEvent (e);
-    osc.prepare (specsAt (88200.0));
+    osc.prepare (generatorNodeSpecsAt (88200.0));
     EXPECT_NEAR (osc.getCurrentVoice().uptimeDelta, 440.0 / 88200.0 * 2048.0, 1.0e-9);
 }
 
@@ -132,7 +132,7 @@ TEST (GeneratorNodes, OscillatorOutputTable)
         SCOPED_TRACE (c.what);
         oscillator<1> osc;
         applyDefaults (osc);
-        osc.prepare (specsAt (44100.0));
+        osc.prepare (generatorNodeSpecsAt (44100.0));
         setParameter (osc, "Mode", c.mode + 0.7); // truncated
         setParameter (osc, "Frequency", c.frequency);
         setParameter (osc, "Freq Ratio", c.ratio);
@@ -141,7 +141,7 @@ TEST (GeneratorNodes, OscillatorOutputTable)
         setParameter (osc, "Phase", 0.125); // off the zero crossings at exactly half the rate
         EXPECT_EQ (osc.getMode(), c.mode);
 
-        Block b (c.numChannels, 256, 0.25f);
+        GeneratorNodeBlock b (c.numChannels, 256, 0.25f);
         osc.process (b.d);
 
         float peak = 0.0f;
@@ -173,12 +173,12 @@ TEST (GeneratorNodes, WaveformsAndPhaseOffset)
     // The table sine at 441 Hz, a quarter cycle late with "Phase" 0.25.
     oscillator<1> osc;
     applyDefaults (osc);
-    osc.prepare (specsAt (44100.0, 1));
+    osc.prepare (generatorNodeSpecsAt (44100.0, 1));
     setParameter (osc, "Frequency", 441.0);
     setParameter (osc, "Phase", 0.25);
     EXPECT_DOUBLE_EQ (osc.getCurrentVoice().phase, 512.0);
 
-    Block b (1, 100);
+    GeneratorNodeBlock b (1, 100);
     osc.process (b.d);
 
     for (int i = 0; i < 100; ++i)
@@ -194,14 +194,14 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
     for (auto* o : { &longNote, &fresh })
     {
         applyDefaults (*o);
-        o->prepare (specsAt (44100.0, 1));
+        o->prepare (generatorNodeSpecsAt (44100.0, 1));
         setParameter (*o, "Frequency", 1000.0);
     }
 
     for (auto* o : { &longFm, &freshFm })
     {
         applyDefaults (*o);
-        o->prepare (specsAt (44100.0, 1));
+        o->prepare (generatorNodeSpecsAt (44100.0, 1));
         setParameter (*o, "Frequency", 1000.0);
     }
 
@@ -210,7 +210,7 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
     longFm.getCurrentVoice().uptime = 4294967296.0 + 300.0;
     freshFm.getCurrentVoice().uptime = 300.0;
 
-    Block a (1, 64), b (1, 64), c (1, 64), d (1, 64);
+    GeneratorNodeBlock a (1, 64), b (1, 64), c (1, 64), d (1, 64);
     longNote.process (a.d);
     fresh.process (b.d);
     longFm.process (c.d);
@@ -226,7 +226,7 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
 
     // A large or broken modulation input keeps the FM phase inside the table.
     setParameter (longFm, "Modulator", 1.0);
-    Block wild (1, 4);
+    GeneratorNodeBlock wild (1, 4);
     wild.data[0] = { -1.0e9f, 3.0e9f, std::numeric_limits<float>::quiet_NaN(), 1.0f };
     longFm.process (wild.d);
 
@@ -244,11 +244,11 @@ TEST (GeneratorNodes, FmKeepsAFrequencySetBeforeItsFirstPrepare)
     setParameter (op, "Frequency", 441.0); // sample rate still 0
     EXPECT_EQ (op.getCurrentVoice().uptimeDelta, 0.0);
 
-    op.prepare (specsAt (44100.0, 1));
+    op.prepare (generatorNodeSpecsAt (44100.0, 1));
     EXPECT_NEAR (op.getCurrentVoice().uptimeDelta, 20.48, 1.0e-12);
 
     // "Gate" off restarts the phase.
-    Block b (1, 10);
+    GeneratorNodeBlock b (1, 10);
     op.process (b.d);
     EXPECT_GT (op.getCurrentVoice().uptime, 0.0);
     setParameter (op, "Gate", 0.0);
@@ -261,18 +261,18 @@ TEST (GeneratorNodes, PhasorsRampTheFirstChannel)
     phasor_fm<1> fmRamp;
     applyDefaults (ramp);
     applyDefaults (fmRamp);
-    ramp.prepare (specsAt (44100.0));
-    fmRamp.prepare (specsAt (44100.0));
+    ramp.prepare (generatorNodeSpecsAt (44100.0));
+    fmRamp.prepare (generatorNodeSpecsAt (44100.0));
     setParameter (ramp, "Frequency", 441.0);
     setParameter (fmRamp, "Frequency", 441.0);
 
-    Block b (2, 4, 0.5f);
+    GeneratorNodeBlock b (2, 4, 0.5f);
     ramp.process (b.d);
     EXPECT_FLOAT_EQ (b.data[0][3], 0.03f);
     EXPECT_EQ (b.data[1][3], 0.5f);
 
     // The FM ramp runs 1 + x times as fast.
-    Block f (1, 3, 1.0f);
+    GeneratorNodeBlock f (1, 3, 1.0f);
     fmRamp.process (f.d);
     EXPECT_FLOAT_EQ (f.data[0][2], 0.04f);
 
@@ -493,7 +493,7 @@ struct FilePlayerNetworkTest : public ::testing::Test
         node = network.buildNodeFromTree (true, tree, true);
         auto& object = *static_cast<file_player_node<1>*> (dynamic_cast<WrapperNode&> (*node).getWrappedObject());
         object.slot.getOwnObject()->loadBuffer (file->getBuffer(), file->getSampleRate());
-        object.prepare (specsAt (rate));
+        object.prepare (generatorNodeSpecsAt (rate));
         return object;
     }
 
@@ -509,7 +509,7 @@ TEST_F (FilePlayerNetworkTest, StaticPlaysTheFileAtTheRatioOfTheRates)
     EXPECT_NEAR (player.getSampleRateRatio(), 48000.0 / 44100.0, 1.0e-12);
     EXPECT_EQ (player.getCurrentState().uptimeDelta, 1.0); // a single file plays at its pitch
 
-    Block b (2, 64);
+    GeneratorNodeBlock b (2, 64);
     object.process (b.d);
 
     for (int i : { 0, 1, 10, 63 })
@@ -520,7 +520,7 @@ TEST_F (FilePlayerNetworkTest, StaticPlaysTheFileAtTheRatioOfTheRates)
 
     // "Gate" off stops the voice where it is; on restarts it.
     setParameter (player, "Gate", 0.0);
-    Block silent (2, 8, 0.25f);
+    GeneratorNodeBlock silent (2, 8, 0.25f);
     object.process (silent.d);
     EXPECT_EQ (silent.data[0][7], 0.25f);
     setParameter (player, "Gate", 1.0);
@@ -528,7 +528,7 @@ TEST_F (FilePlayerNetworkTest, StaticPlaysTheFileAtTheRatioOfTheRates)
 
     // "Signal in": the first channel is the position.
     setParameter (player, "PlaybackMode", 1.0);
-    Block in (2, 2, 0.5f);
+    GeneratorNodeBlock in (2, 2, 0.5f);
     in.data[0][1] = 2.0f;
     object.process (in.d);
     EXPECT_FLOAT_EQ (in.data[0][0], 24000.0f);
@@ -548,7 +548,7 @@ TEST_F (FilePlayerNetworkTest, ANewFileLeavesNoVoiceWithTheOldViews)
     object.slot.getOwnObject()->loadBuffer (makeRampFile (10, 44100.0)->getBuffer(), 44100.0);
     EXPECT_EQ (object.node.getCurrentSample().left.size, 0);
 
-    Block b (2, 64, 0.25f);
+    GeneratorNodeBlock b (2, 64, 0.25f);
     object.process (b.d);
     EXPECT_EQ (b.data[0][63], 0.25f);
 
@@ -576,7 +576,7 @@ TEST (AudioFileNodes, RecorderFillsItsSlotOnceAndStopsAtTheEnd)
     rec.createParameters (list);
     EXPECT_EQ (list[0].parameterNames, juce::StringArray ({ "Off", "On" }));
 
-    rec.prepare (specsAt (48000.0));
+    rec.prepare (generatorNodeSpecsAt (48000.0));
     setParameter (rec, "RecordingLength", 100.0);
     rec.processPendingRequests();
     ASSERT_EQ (rec.getBufferLength(), 4800);
@@ -587,7 +587,7 @@ TEST (AudioFileNodes, RecorderFillsItsSlotOnceAndStopsAtTheEnd)
 
     for (int blockIndex = 0; blockIndex < 80; ++blockIndex)
     {
-        Block b (2, 64);
+        GeneratorNodeBlock b (2, 64);
 
         for (int i = 0; i < 64; ++i)
         {
@@ -609,7 +609,7 @@ TEST (AudioFileNodes, RecorderFillsItsSlotOnceAndStopsAtTheEnd)
     EXPECT_EQ (slot->getBuffer().getSample (1, 100), -100.0f);
 
     // Nothing more is written until "State" goes on again after the hand-over.
-    Block more (2, 64, 7.0f);
+    GeneratorNodeBlock more (2, 64, 7.0f);
     rec.process (more.d);
     EXPECT_EQ (rec.getWritePosition(), 0);
     setParameter (rec, "State", 1.0);
@@ -622,14 +622,14 @@ TEST (AudioFileNodes, RecorderNeverWritesPastItsBuffer)
     // Prepared for one channel and fed three, two and one: the buffer has one channel.
     recorder rec;
     applyDefaults (rec);
-    rec.prepare (specsAt (1000.0, 1));
+    rec.prepare (generatorNodeSpecsAt (1000.0, 1));
     setParameter (rec, "RecordingLength", 10.0); // 10 frames
     rec.processPendingRequests();
     ASSERT_EQ (rec.getBufferChannels(), 1);
     ASSERT_EQ (rec.getBufferLength(), 10);
 
     setParameter (rec, "State", 1.0);
-    Block three (3, 4, 1.0f), two (2, 4, 1.0f), one (1, 64, 1.0f);
+    GeneratorNodeBlock three (3, 4, 1.0f), two (2, 4, 1.0f), one (1, 64, 1.0f);
     rec.process (three.d); // other channel counts are ignored
     EXPECT_EQ (rec.getWritePosition(), 0);
     rec.process (two.d);
@@ -642,10 +642,10 @@ TEST (AudioFileNodes, RecorderNeverWritesPastItsBuffer)
     // Without a length the recording is full at once.
     recorder empty;
     applyDefaults (empty);
-    empty.prepare (specsAt (48000.0));
+    empty.prepare (generatorNodeSpecsAt (48000.0));
     empty.processPendingRequests();
     setParameter (empty, "State", 1.0);
-    Block b (2, 4);
+    GeneratorNodeBlock b (2, 4);
     empty.process (b.d);
     EXPECT_EQ (empty.getRecordingState(), recorder::Full);
 }

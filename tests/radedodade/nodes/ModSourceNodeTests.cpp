@@ -66,7 +66,7 @@ TestSignal constant (float v)
     return s;
 }
 
-TestSignal ramp (int count)
+TestSignal modSourceNodeRamp (int count)
 {
     TestSignal s;
     s.count = count;
@@ -77,7 +77,7 @@ TestSignal ramp (int count)
     return s;
 }
 
-PrepareSpecs specsAt (double rate, int blockSize, PolyHandler* h = nullptr)
+PrepareSpecs modSourceNodeSpecsAt (double rate, int blockSize, PolyHandler* h = nullptr)
 {
     PrepareSpecs s;
     s.sampleRate = rate;
@@ -140,7 +140,7 @@ TEST_F (ModSourceNodeTest, GlobalModCombinesValueIntensityAndTheSignalByMode)
         node.setIntensity (c.intensity);
         node.setProcessSignal (c.processSignal ? 1.0 : 0.0);
         node.setSourceIndex (c.kind < 0 ? -1.0 : 0.0);
-        node.prepare (specsAt (44100.0, 64));
+        node.prepare (modSourceNodeSpecsAt (44100.0, 64));
 
         std::vector<float> audio (64, 0.125f);
         processBlock (node, audio);
@@ -190,7 +190,7 @@ TEST_F (ModSourceNodeTest, MatrixModAppliesTheRowToTheFirstChannel)
         node.setInverted (c.inverted);
         node.setZeroPosition (c.zero);
         node.setAuxIntensity (c.auxIntensity);
-        node.prepare (specsAt (48000.0, 64));
+        node.prepare (modSourceNodeSpecsAt (48000.0, 64));
 
         std::vector<float> audio (64, 0.8f);
         processBlock (node, audio);
@@ -216,8 +216,8 @@ TEST_F (ModSourceNodeTest, ASourceAtAnotherRateIsErrorSevenAndTheNodesStayIdle)
     matrix.setSourceIndex (0);
     matrix.setIntensity (1.0);
 
-    for (auto prepare : { std::function<void()> ([&] { global.prepare (specsAt (44100.0, 64)); }),
-                          std::function<void()> ([&] { matrix.prepare (specsAt (44100.0, 64)); }) })
+    for (auto prepare : { std::function<void()> ([&] { global.prepare (modSourceNodeSpecsAt (44100.0, 64)); }),
+                          std::function<void()> ([&] { matrix.prepare (modSourceNodeSpecsAt (44100.0, 64)); }) })
     {
         try
         {
@@ -243,7 +243,7 @@ TEST_F (ModSourceNodeTest, ASourceAtAnotherRateIsErrorSevenAndTheNodesStayIdle)
 
     // The same rate again: the matrix gets its work buffers and runs.
     source.publish (44100.0, { &signal });
-    matrix.prepare (specsAt (44100.0, 64));
+    matrix.prepare (modSourceNodeSpecsAt (44100.0, 64));
     processBlock (matrix, audio);
     EXPECT_TRUE (matrix.handleModulation (v));
     EXPECT_FLOAT_EQ (audio[10], 0.125f);
@@ -259,7 +259,7 @@ TEST_F (ModSourceNodeTest, SourceBuffersNeverReadPastTheirValidCount)
     for (const auto& c : { Case{ 512, 128, 5 }, Case{ 512, 512, 2 }, Case{ 512, 100, 7 }, Case{ 48, 64, 3 } })
     {
         SCOPED_TRACE (juce::String (c.count) + " in blocks of " + juce::String (c.blockSize));
-        auto signal = ramp (c.count);
+        auto signal = modSourceNodeRamp (c.count);
         source.publish (44100.0, { &signal });
 
         global_mod<1> node;
@@ -268,7 +268,7 @@ TEST_F (ModSourceNodeTest, SourceBuffersNeverReadPastTheirValidCount)
         node.setMode (1.0);
         node.setValue (0.0);
         node.setIntensity (1.0 / 1024.0);
-        node.prepare (specsAt (44100.0, c.blockSize));
+        node.prepare (modSourceNodeSpecsAt (44100.0, c.blockSize));
 
         // A block that runs past the valid count holds the last valid value; the next one
         // starts at the beginning again.
@@ -295,7 +295,7 @@ TEST_F (ModSourceNodeTest, SourceBuffersNeverReadPastTheirValidCount)
 
 TEST_F (ModSourceNodeTest, APolyphonicVoiceReadsFromItsNoteOnTimestamp)
 {
-    auto signal = ramp (512);
+    auto signal = modSourceNodeRamp (512);
     source.publish (44100.0, { &signal });
 
     PolyHandler handler (true);
@@ -304,7 +304,7 @@ TEST_F (ModSourceNodeTest, APolyphonicVoiceReadsFromItsNoteOnTimestamp)
     node.setMode (1.0);
     node.setValue (0.0);
     node.setIntensity (1.0 / 1024.0);
-    node.prepare (specsAt (44100.0, 64, &handler));
+    node.prepare (modSourceNodeSpecsAt (44100.0, 64, &handler));
 
     PolyHandler::ScopedVoiceSetter voice (handler, 3);
     vezu::VezuEvent on (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
@@ -355,7 +355,7 @@ TEST_F (ModSourceNodeTest, ConnectionsAcceptOneSourceOfTheirKindAndEndWithEither
         TestSource shortLived;
         node.connectToRuntimeTarget (true, shortLived.getConnection());
         shortLived.publish (44100.0, { &signal });
-        node.prepare (specsAt (44100.0, 16));
+        node.prepare (modSourceNodeSpecsAt (44100.0, 16));
         EXPECT_TRUE (node.isReady());
     }
 
@@ -368,7 +368,7 @@ TEST_F (ModSourceNodeTest, ConnectionsAcceptOneSourceOfTheirKindAndEndWithEither
 TEST_F (ModSourceNodeTest, TablesPushedBesideTheAudioThreadAreTakenOverWhole)
 {
     auto a = constant (0.25f);
-    auto b = ramp (64);
+    auto b = modSourceNodeRamp (64);
 
     global_mod<1> node;
     node.connectToRuntimeTarget (true, source.getConnection());
@@ -377,7 +377,7 @@ TEST_F (ModSourceNodeTest, TablesPushedBesideTheAudioThreadAreTakenOverWhole)
     node.setMode (1.0);
     node.setValue (0.0);
     node.setIntensity (1.0 / 128.0);
-    node.prepare (specsAt (44100.0, 64));
+    node.prepare (modSourceNodeSpecsAt (44100.0, 64));
 
     std::atomic<bool> done{ false };
     std::thread pusher (

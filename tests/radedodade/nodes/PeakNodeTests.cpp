@@ -19,7 +19,7 @@ namespace radedodade::core
 namespace
 {
 
-template <typename Node> double processBlock (Node& n, std::vector<std::vector<float>> channels)
+template <typename Node> double peakNodeProcessBlock (Node& n, std::vector<std::vector<float>> channels)
 {
     std::vector<float*> pointers;
     for (auto& c : channels)
@@ -63,8 +63,8 @@ TEST (PeakNode, BlocksGiveTheLargestMagnitudeOrTheSignedLargerExcursion)
     {
         peak p;
         peak_unscaled u;
-        EXPECT_NEAR (processBlock (p, c.channels), c.absolute, 1.0e-7) << c.what;
-        EXPECT_NEAR (processBlock (u, c.channels), c.signedValue, 1.0e-7) << c.what;
+        EXPECT_NEAR (peakNodeProcessBlock (p, c.channels), c.absolute, 1.0e-7) << c.what;
+        EXPECT_NEAR (peakNodeProcessBlock (u, c.channels), c.signedValue, 1.0e-7) << c.what;
     }
 }
 

@@ -14,7 +14,7 @@ namespace radedodade::core
 namespace
 {
 
-PrepareSpecs specsAt (double rate, int blockSize, PolyHandler* h, int numChannels = 1)
+PrepareSpecs rampNodeSpecsAt (double rate, int blockSize, PolyHandler* h, int numChannels = 1)
 {
     PrepareSpecs s;
     s.sampleRate = rate;
@@ -50,7 +50,7 @@ TEST (RampNodes, TheFreeRampFollowsPeriodLoopStartAndGate)
     {
         ramp<1> r;
         r.setPeriodTime (1000.0);
-        r.prepare (specsAt (48000.0, 64, &mono));
+        r.prepare (rampNodeSpecsAt (48000.0, 64, &mono));
         EXPECT_DOUBLE_EQ (r.getState (0).uptimeDelta, 1.0 / 48000.0);
 
         r.setPeriodTime (0.0);
@@ -68,7 +68,7 @@ TEST (RampNodes, TheFreeRampFollowsPeriodLoopStartAndGate)
         r.setLoopStart (1.5);
         EXPECT_DOUBLE_EQ (r.getState (0).loopStart, 1.0);
         r.setPeriodTime (1.0);
-        r.prepare (specsAt (44100.0, 64, &mono));
+        r.prepare (rampNodeSpecsAt (44100.0, 64, &mono));
 
         const auto out = render (r, 256);
         EXPECT_LT (out[10], 1.0f);
@@ -84,7 +84,7 @@ TEST (RampNodes, TheFreeRampFollowsPeriodLoopStartAndGate)
 
     {
         ramp<1> r;
-        r.prepare (specsAt (44100.0, 64, &mono));
+        r.prepare (rampNodeSpecsAt (44100.0, 64, &mono));
         EXPECT_EQ (render (r, 64)[63], 0.0f) << "the gate is off until the parameter's default turns it on";
 
         r.setGate (1.0);
@@ -102,7 +102,7 @@ TEST (RampNodes, TheFreeRampFollowsPeriodLoopStartAndGate)
         PolyHandler poly (true);
         ramp<256> r;
         r.setGate (1.0);
-        r.prepare (specsAt (44100.0, 64, &poly));
+        r.prepare (rampNodeSpecsAt (44100.0, 64, &poly));
         double v = 0.0;
 
         {
@@ -153,7 +153,7 @@ TEST (RampNodes, TheClockRampCompletesACycleEveryNoteValueOfTheTempo)
             r.setUpdateMode (continuous ? 0.0 : 1.0);
             r.setTempo (c.tempoIndex);
             r.setMultiplier (c.multiplier);
-            r.prepare (specsAt (c.rate, 512, &handler));
+            r.prepare (rampNodeSpecsAt (c.rate, 512, &handler));
             EXPECT_EQ (syncer.getNumListeners(), 1);
 
             std::vector<int> wraps;
@@ -186,7 +186,7 @@ TEST (RampNodes, TheClockRampsOutputWhileStoppedAndIntoTheSignal)
 
     auto r = std::make_unique<clock_ramp<1>>();
     r->setTempo (5);
-    r->prepare (specsAt (44100.0, 64, &handler));
+    r->prepare (rampNodeSpecsAt (44100.0, 64, &handler));
 
     // Stopped: "Current" holds the last value (0 after a reset), "Zero" and "One" are fixed.
     double v = -1.0;

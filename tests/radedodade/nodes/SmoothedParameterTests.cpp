@@ -30,7 +30,8 @@ PrepareSpecs specs (double sampleRate, int blockSize, PolyHandler* handler = nul
 }
 
 /** What a node sends: the value after reset, then each processing call's new value. */
-template <typename Node> std::vector<float> run (Node& node, int numCalls, std::vector<std::pair<int, double>> targets)
+template <typename Node>
+std::vector<float> smoothedParameterRun (Node& node, int numCalls, std::vector<std::pair<int, double>> targets)
 {
     std::vector<float> sent;
     double v = 0.0;
@@ -110,7 +111,7 @@ TEST (SmoothedParameterNode, SendsEachNewSmoothedValueOnce)
         node.setSmoothingTime (c.time);
         node.prepare (specs (c.sampleRate, c.blockSize));
 
-        const auto sent = run (node, 16, c.targets);
+        const auto sent = smoothedParameterRun (node, 16, c.targets);
         ASSERT_EQ (sent.size(), c.expected.size());
 
         for (size_t i = 0; i < sent.size(); ++i)
@@ -125,7 +126,7 @@ TEST (SmoothedParameterNode, LowPassApproachesTheTargetAndThenReturnsItExactly)
     node.setSmoothingTime (100.0);
     node.prepare (specs (44100.0, 441)); // control rate 100 Hz
 
-    const auto sent = run (node, 200, { { 0, 1.0 } });
+    const auto sent = smoothedParameterRun (node, 200, { { 0, 1.0 } });
     const double c = std::exp (-2.0 * juce::MathConstants<double>::pi * 10.0 / 100.0);
 
     ASSERT_GT (sent.size(), 3u);
@@ -149,7 +150,7 @@ TEST (SmoothedParameterNode, DisabledFreezesTheOutputAndEnablingJumpsToTheLatest
     smoothed_parameter<1> node;
     node.setSmoothingTime (49.1);
     node.prepare (specs (44100.0, 512));
-    auto sent = run (node, 2, { { 0, 1.0 } });
+    auto sent = smoothedParameterRun (node, 2, { { 0, 1.0 } });
     EXPECT_EQ (sent.back(), 0.25f);
 
     node.setEnabled (0.0);
@@ -173,7 +174,7 @@ TEST (SmoothedParameterNode, AModeChangeJumpsToTheTargetAtTheNextCall)
     smoothed_parameter<1> node;
     node.setSmoothingTime (100.0);
     node.prepare (specs (44100.0, 512));
-    auto sent = run (node, 3, { { 0, 1.0 } });
+    auto sent = smoothedParameterRun (node, 3, { { 0, 1.0 } });
     ASSERT_LT (sent.back(), 0.5f);
 
     node.getSmoother().onModeChange ("Low Pass");

@@ -22,7 +22,7 @@ namespace radedodade::core
 namespace
 {
 
-PrepareSpecs specsAt (double sampleRate, int blockSize = 64, PolyHandler* handler = nullptr)
+PrepareSpecs stretchGranulatorSpecsAt (double sampleRate, int blockSize = 64, PolyHandler* handler = nullptr)
 {
     PrepareSpecs ps;
     ps.sampleRate = sampleRate;
@@ -32,7 +32,7 @@ PrepareSpecs specsAt (double sampleRate, int blockSize = 64, PolyHandler* handle
     return ps;
 }
 
-template <typename Node> void applyDefaults (Node& n)
+template <typename Node> void stretchGranulatorApplyDefaults (Node& n)
 {
     ParameterDataList list;
     n.createParameters (list);
@@ -41,7 +41,7 @@ template <typename Node> void applyDefaults (Node& n)
         p.callback.call (p.info.defaultValue);
 }
 
-template <typename Node> void setParameter (Node& n, const juce::String& name, double value)
+template <typename Node> void stretchGranulatorSetParameter (Node& n, const juce::String& name, double value)
 {
     ParameterDataList list;
     n.createParameters (list);
@@ -278,17 +278,17 @@ TEST (StretchPlayerNode, TempoSyncerSnapsToQuartersAndFollowsTheHost)
 TEST (StretchPlayerNode, ParametersAndTheHostsTempoRelay)
 {
     stretch_player<1> player;
-    applyDefaults (player);
+    stretchGranulatorApplyDefaults (player);
 
     const std::pair<double, double> ratios[] = { { 0.3, 0.5 }, { 2.5, 2.0 }, { 3.0, 2.0 }, { 1.3, 1.3 } };
 
     for (auto [value, expected] : ratios)
     {
-        setParameter (player, "TimeRatio", value);
+        stretchGranulatorSetParameter (player, "TimeRatio", value);
         EXPECT_EQ (player.getState().timeRatio, expected);
     }
 
-    setParameter (player, "Pitch", 30.0);
+    stretchGranulatorSetParameter (player, "Pitch", 30.0);
     EXPECT_EQ (player.getState().pitchSemitones, 24.0);
     auto* engine = dynamic_cast<vezu::overlap_stretcher*> (player.getState().stretcher.getEngine());
     ASSERT_NE (engine, nullptr);
@@ -301,9 +301,9 @@ TEST (StretchPlayerNode, ParametersAndTheHostsTempoRelay)
     handler.tempoSyncer = &relay;
 
     auto file = makeFile (sine (441.0, 44100.0, 88200), 44100.0);
-    player.prepare (specsAt (44100.0, 64, &handler));
+    player.prepare (stretchGranulatorSpecsAt (44100.0, 64, &handler));
     player.setExternalData (diza::ExternalData (file.get()), 0);
-    setParameter (player, "ClockSync", 1.0);
+    stretchGranulatorSetParameter (player, "ClockSync", 1.0);
     EXPECT_NEAR (player.getTempoSyncer().getTempoRatio (1.0), 140.0 / 120.0, 1.0e-12);
     EXPECT_EQ (relay.getNumListeners(), 1);
 
@@ -317,18 +317,18 @@ TEST (StretchPlayerNode, ReadsStayInsideShortFilesAndBuffersFollowTheBlockSize)
     {
         SCOPED_TRACE (stretch);
         stretch_player<1> player;
-        applyDefaults (player);
-        setParameter (player, "Enable", stretch ? 1.0 : 0.0);
-        setParameter (player, "TimeRatio", 2.0);
+        stretchGranulatorApplyDefaults (player);
+        stretchGranulatorSetParameter (player, "Enable", stretch ? 1.0 : 0.0);
+        stretchGranulatorSetParameter (player, "TimeRatio", 2.0);
 
         // Fifty samples at 48 kHz, far shorter than one block's input.
         auto file = makeFile (sine (441.0, 48000.0, 50), 48000.0);
-        player.prepare (specsAt (44100.0, 64));
+        player.prepare (stretchGranulatorSpecsAt (44100.0, 64));
         player.setExternalData (diza::ExternalData (file.get()), 0);
         EXPECT_GE (player.getWrapBufferSize(), (size_t) (4 * 70 * 2));
 
         // A larger block at the same ratio finds buffers large enough.
-        player.prepare (specsAt (44100.0, 1024));
+        player.prepare (stretchGranulatorSpecsAt (44100.0, 1024));
         EXPECT_GE (player.getWrapBufferSize(), (size_t) (4 * 1115 * 2));
 
         std::vector<float> l (1024), r (1024);
@@ -347,10 +347,10 @@ TEST (StretchPlayerNode, ReadsStayInsideShortFilesAndBuffersFollowTheBlockSize)
 TEST (StretchPlayerNode, ABusyDataLockPassesTheBlockUnchanged)
 {
     stretch_player<1> player;
-    applyDefaults (player);
-    setParameter (player, "Enable", 0.0);
+    stretchGranulatorApplyDefaults (player);
+    stretchGranulatorSetParameter (player, "Enable", 0.0);
     auto file = makeFile (sine (441.0, 44100.0, 4410), 44100.0);
-    player.prepare (specsAt (44100.0));
+    player.prepare (stretchGranulatorSpecsAt (44100.0));
     player.setExternalData (diza::ExternalData (file.get()), 0);
 
     std::atomic<bool> held{ false }, done{ false };
@@ -401,11 +401,11 @@ TEST (GranulatorNode, GrainTimingTable)
     for (const auto& c : cases)
     {
         granulator g;
-        applyDefaults (g);
-        setParameter (g, "GrainSize", c.grainSize);
-        setParameter (g, "Pitch", c.pitch);
-        setParameter (g, "Density", c.density);
-        g.prepare (specsAt (c.sampleRate));
+        stretchGranulatorApplyDefaults (g);
+        stretchGranulatorSetParameter (g, "GrainSize", c.grainSize);
+        stretchGranulatorSetParameter (g, "Pitch", c.pitch);
+        stretchGranulatorSetParameter (g, "Density", c.density);
+        g.prepare (stretchGranulatorSpecsAt (c.sampleRate));
         EXPECT_DOUBLE_EQ (g.getGrainLength(), c.length) << c.grainSize;
         EXPECT_EQ (g.getGrainSpacing(), c.spacing) << c.grainSize << " " << c.pitch << " " << c.density;
         EXPECT_FLOAT_EQ (g.getGainCompensation(), std::pow ((float) c.spacing / (float) c.length, 0.3f));
@@ -416,8 +416,8 @@ struct GranulatorTest : public ::testing::Test
 {
     GranulatorTest()
     {
-        applyDefaults (g);
-        g.prepare (specsAt (44100.0));
+        stretchGranulatorApplyDefaults (g);
+        g.prepare (stretchGranulatorSpecsAt (44100.0));
     }
 
     void load (int length)
@@ -514,9 +514,9 @@ TEST_F (GranulatorTest, GrainWindowsStayInsideTheFile)
     // Shorter than two grains, at the end and with the widest spread.
     load (5000);
     g.handleVezuEvent (on);
-    setParameter (g, "Position", 1.0);
-    setParameter (g, "Spread", 1.0);
-    setParameter (g, "Density", 0.99);
+    stretchGranulatorSetParameter (g, "Position", 1.0);
+    stretchGranulatorSetParameter (g, "Spread", 1.0);
+    stretchGranulatorSetParameter (g, "Density", 0.99);
 
     int most = 0;
 
@@ -531,8 +531,8 @@ TEST_F (GranulatorTest, GrainWindowsStayInsideTheFile)
 
 TEST_F (GranulatorTest, PitchScalesTheGainOfEveryGrainRecord)
 {
-    setParameter (g, "Pitch", 2.0);
-    setParameter (g, "Pitch", 2.0);
+    stretchGranulatorSetParameter (g, "Pitch", 2.0);
+    stretchGranulatorSetParameter (g, "Pitch", 2.0);
 
     for (const auto& grain : g.getGrains())
     {

@@ -25,7 +25,8 @@ namespace
 using testing::makeNetwork;
 using testing::makeNode;
 
-PrepareSpecs specs (int numChannels, int blockSize = 8, double sampleRate = 44100.0, PolyHandler* h = nullptr)
+PrepareSpecs signalRoutingSpecs (int numChannels, int blockSize = 8, double sampleRate = 44100.0,
+                                 PolyHandler* h = nullptr)
 {
     PrepareSpecs ps;
     ps.sampleRate = sampleRate;
@@ -36,9 +37,9 @@ PrepareSpecs specs (int numChannels, int blockSize = 8, double sampleRate = 4410
 }
 
 /** Channels of samples; by default channel c holds c + 1 everywhere. */
-struct Block
+struct SignalRoutingBlock
 {
-    Block (int numChannels, int numSamples) : buffer (numChannels, numSamples)
+    SignalRoutingBlock (int numChannels, int numSamples) : buffer (numChannels, numSamples)
     {
         for (int c = 0; c < numChannels; ++c)
             fill (c, (float) (c + 1));
@@ -128,10 +129,10 @@ TEST (RoutingMatrix, RoutesBlocksAndFramesOfOneToSixteenChannelsByItsTables)
     {
         SCOPED_TRACE (c.what);
         dynamic_matrix m;
-        m.prepare (specs (c.preparedChannels));
+        m.prepare (signalRoutingSpecs (c.preparedChannels));
         m.getMatrix().restoreFromValueTree (matrixTree (c.preparedChannels, c.targets, c.sendTargets));
 
-        Block b (c.blockChannels, 8);
+        SignalRoutingBlock b (c.blockChannels, 8);
         m.process (b.data());
 
         for (int ch = 0; ch < c.blockChannels; ++ch)
@@ -188,7 +189,7 @@ TEST (RoutingMatrix, KeepsItsRoutingInEmbeddedDataAndIgnoresTextThatHoldsNone)
         DspNetwork network (tree);
         network.setNumChannels (2);
         network.prepareToPlay (44100.0, 8);
-        Block b (2, 8);
+        SignalRoutingBlock b (2, 8);
         network.process (b.data());
         return std::vector<float>{ b.at (0), b.at (1) };
     };
@@ -218,7 +219,7 @@ TEST (MidSide, EncodeThenDecodeGivesTheStereoInputBackAndOtherCountsPass)
     ms_encode e;
     ms_decode d;
 
-    Block b (2, 64);
+    SignalRoutingBlock b (2, 64);
     for (int i = 0; i < 64; ++i)
     {
         b.buffer.setSample (0, i, std::sin (0.1f * (float) i));
@@ -243,7 +244,7 @@ TEST (MidSide, EncodeThenDecodeGivesTheStereoInputBackAndOtherCountsPass)
 
     for (int n : { 1, 3, 4 })
     {
-        Block other (n, 8);
+        SignalRoutingBlock other (n, 8);
         e.process (other.data());
         d.process (other.data());
 
@@ -289,13 +290,13 @@ TEST (Selector, MovesAndClearsChannelsAsItsParametersSay)
                 continue;
 
             selector<1> s;
-            s.prepare (specs (c.channels));
+            s.prepare (signalRoutingSpecs (c.channels));
             s.setChannelIndex (c.index);
             s.setNumChannels (c.num);
             s.setSelectOutput (c.selectOutput ? 1.0 : 0.0);
             s.setClearOtherChannels (c.clear ? 1.0 : 0.0);
 
-            Block b (c.channels, 8);
+            SignalRoutingBlock b (c.channels, 8);
 
             if (frames)
             {
@@ -334,7 +335,7 @@ TEST (Selector, ChannelSettersRoundHalvesToEvenWithinZeroToSixteen)
 TEST (BlockCable, GrowsNeverShrinksAndWrapsBlocksAroundItsRing)
 {
     cable::dynamic_cable<1> c;
-    c.prepare (specs (2, 512));
+    c.prepare (signalRoutingSpecs (2, 512));
 
     const auto& v = c.getFirstVoice();
     EXPECT_EQ (v.capacity, 1024u);
@@ -343,12 +344,12 @@ TEST (BlockCable, GrowsNeverShrinksAndWrapsBlocksAroundItsRing)
     for (int k = 2; k < 16; ++k)
         EXPECT_EQ (v.channels[(size_t) k], nullptr);
 
-    c.prepare (specs (2, 256));
+    c.prepare (signalRoutingSpecs (2, 256));
     EXPECT_EQ (v.capacity, 1024u);
     EXPECT_EQ (v.length, 256);
 
     // A ring of 8: two blocks of 5 wrap; a receive reading 5 then 5 sees them in order.
-    c.prepare (specs (1, 8));
+    c.prepare (signalRoutingSpecs (1, 8));
     c.reset();
     receive1 r;
     c.connect (r);
@@ -356,12 +357,12 @@ TEST (BlockCable, GrowsNeverShrinksAndWrapsBlocksAroundItsRing)
 
     for (float value : { 1.0f, 2.0f })
     {
-        Block in (1, 5);
+        SignalRoutingBlock in (1, 5);
         in.fillAll (value);
         c.writeBlock (in.data());
         EXPECT_EQ (c.getFirstVoice().writePosition, value == 1.0f ? 5 : 2);
 
-        Block out (1, 5);
+        SignalRoutingBlock out (1, 5);
         out.fillAll (0.0f);
         r.process (out.data());
         EXPECT_TRUE (out.channelIs (0, value));
@@ -382,8 +383,8 @@ TEST (Receive, FeedbackIsLimitedAndAddsOnlyToChannelsItsCableHas)
     }
 
     // Unconnected, and connected to a cable that was never prepared: nothing is added.
-    Block b (2, 8);
-    r.prepare (specs (2));
+    SignalRoutingBlock b (2, 8);
+    r.prepare (signalRoutingSpecs (2));
     r.process (b.data());
     EXPECT_TRUE (b.channelIs (0, 1.0f) && b.channelIs (1, 2.0f));
 
@@ -393,20 +394,20 @@ TEST (Receive, FeedbackIsLimitedAndAddsOnlyToChannelsItsCableHas)
     EXPECT_TRUE (b.channelIs (0, 1.0f) && b.channelIs (1, 2.0f));
 
     // A cable of two channels read by a receive of four.
-    c.prepare (specs (2));
-    Block sent (2, 8);
+    c.prepare (signalRoutingSpecs (2));
+    SignalRoutingBlock sent (2, 8);
     sent.fillAll (4.0f);
     c.writeBlock (sent.data());
     r.setFeedback (0.5);
-    r.prepare (specs (4));
+    r.prepare (signalRoutingSpecs (4));
 
-    Block wide (4, 8);
+    SignalRoutingBlock wide (4, 8);
     r.process (wide.data());
     EXPECT_TRUE (wide.channelIs (0, 3.0f) && wide.channelIs (1, 4.0f));
     EXPECT_TRUE (wide.channelIs (2, 3.0f) && wide.channelIs (3, 4.0f));
 
     float frame[2] = { 0.0f, 0.0f };
-    c.prepare (specs (1, 1));
+    c.prepare (signalRoutingSpecs (1, 1));
     c.writeFrame (std::array<float, 2>{ 2.0f, 9.0f }.data(), 2);
     r.processFrame (*reinterpret_cast<StereoFrame*> (frame));
     EXPECT_EQ (frame[0], 1.0f);
@@ -418,14 +419,14 @@ TEST (Receive, VoicesOfAPolyphonicPairKeepTheirOwnBlocks)
     PolyHandler handler (true);
     cable::dynamic_cable<256> c;
     receive256 r;
-    c.prepare (specs (1, 4, 44100.0, &handler));
-    r.prepare (specs (1, 4, 44100.0, &handler));
+    c.prepare (signalRoutingSpecs (1, 4, 44100.0, &handler));
+    r.prepare (signalRoutingSpecs (1, 4, 44100.0, &handler));
     c.connect (r);
     r.setFeedback (1.0);
 
     {
         PolyHandler::ScopedVoiceSetter voice (handler, 3);
-        Block b (1, 4);
+        SignalRoutingBlock b (1, 4);
         b.fillAll (0.5f);
         c.writeBlock (b.data());
     }
@@ -433,7 +434,7 @@ TEST (Receive, VoicesOfAPolyphonicPairKeepTheirOwnBlocks)
     for (auto [voice, expected] : { std::pair<int, float>{ 3, 0.5f }, { 5, 0.0f } })
     {
         PolyHandler::ScopedVoiceSetter vs (handler, voice);
-        Block out (1, 4);
+        SignalRoutingBlock out (1, 4);
         out.fillAll (0.0f);
         r.process (out.data());
         EXPECT_TRUE (out.channelIs (0, expected)) << "voice " << voice;
@@ -533,7 +534,7 @@ TEST_F (RoutingNetwork, TheFamilyBuildsItsSignalNodesForBothKindsOfNetwork)
 TEST_F (RoutingNetwork, AReceiveAfterItsSendAddsThisBlockAndOneBeforeItTheLastOne)
 {
     auto after = build ({ sendNode ("s", "r"), receiveNode ("r", 0.5) });
-    Block b (2, 8);
+    SignalRoutingBlock b (2, 8);
     after->process (b.data());
     EXPECT_TRUE (b.channelIs (0, 1.5f) && b.channelIs (1, 3.0f));
 
@@ -543,7 +544,7 @@ TEST_F (RoutingNetwork, AReceiveAfterItsSendAddsThisBlockAndOneBeforeItTheLastOn
     // The feedback path: each block gets the previous output once more.
     for (auto [input, expected] : blocks)
     {
-        Block fb (2, 8);
+        SignalRoutingBlock fb (2, 8);
         fb.fillAll (input);
         before->process (fb.data());
         EXPECT_TRUE (fb.channelIs (0, expected)) << fb.at (0);
@@ -625,12 +626,14 @@ TEST_F (RoutingNetwork, ASpecMismatchIsAnErrorOfTheSendUntilBothEndsAgree)
     };
 
     const Case cases[] = {
-        { "agreeing ends", specs (2, 8, 44100.0), {} },
-        { "channels", specs (1, 8, 44100.0), { Error::ChannelMismatch, 2, 1 } },
-        { "sample rate", specs (2, 8, 48000.0), { Error::SampleRateMismatch, 44100, 48000 } },
-        { "block size", specs (2, 32, 44100.0), { Error::BlockSizeMismatch, 8, 32 } },
-        { "channels come first", specs (1, 32, 48000.0), { Error::ChannelMismatch, 2, 1 } },
-        { "the rate is compared as whole numbers", specs (2, 8, 44100.7), { Error::SampleRateMismatch, 44100, 44100 } },
+        { "agreeing ends", signalRoutingSpecs (2, 8, 44100.0), {} },
+        { "channels", signalRoutingSpecs (1, 8, 44100.0), { Error::ChannelMismatch, 2, 1 } },
+        { "sample rate", signalRoutingSpecs (2, 8, 48000.0), { Error::SampleRateMismatch, 44100, 48000 } },
+        { "block size", signalRoutingSpecs (2, 32, 44100.0), { Error::BlockSizeMismatch, 8, 32 } },
+        { "channels come first", signalRoutingSpecs (1, 32, 48000.0), { Error::ChannelMismatch, 2, 1 } },
+        { "the rate is compared as whole numbers",
+          signalRoutingSpecs (2, 8, 44100.7),
+          { Error::SampleRateMismatch, 44100, 44100 } },
     };
 
     for (const auto& c : cases)
@@ -667,7 +670,7 @@ TEST_F (RoutingNetwork, AReceiveInsideAFixedBlockReportsTheBlockSizeOnTheSendAnd
     EXPECT_EQ (network->getErrorHandler().getErrorForNode (network->getNodeWithId ("s")),
                (Error{ Error::BlockSizeMismatch, 64, 32 }));
 
-    Block b (2, 64);
+    SignalRoutingBlock b (2, 64);
     EXPECT_NO_THROW (network->process (b.data()));
     EXPECT_NO_THROW (network->prepareToPlay (48000.0, 64));
     EXPECT_EQ (network->getErrorHandler().getErrorForNode (network->getNodeWithId ("s")).code, 4);
@@ -709,7 +712,7 @@ TEST_F (RoutingNetwork, ReceivesOfADeletedSendReadTheirIdleCable)
     ASSERT_TRUE (network->deleteIfUnused ("s"));
     EXPECT_FALSE (r.isConnected());
 
-    Block b (2, 8);
+    SignalRoutingBlock b (2, 8);
     network->process (b.data());
     EXPECT_TRUE (b.channelIs (0, 1.0f) && b.channelIs (1, 2.0f));
 }
@@ -719,7 +722,7 @@ TEST_F (RoutingNetwork, ProcessingAllocatesNothing)
     auto matrix = makeNode ("m", "routing.matrix");
     auto network = build ({ sendNode ("s", "r"), receiveNode ("r", 0.5), matrix, makeNode ("e", "routing.ms_encode"),
                             makeNode ("sel", "routing.selector") });
-    Block b (2, 8);
+    SignalRoutingBlock b (2, 8);
 
     vezu::test::ScopedAllocationCounter counter;
     for (int i = 0; i < 10; ++i)

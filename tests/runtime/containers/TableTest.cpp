@@ -16,7 +16,7 @@ namespace
 
 using Point = Table::CurvePoint;
 
-juce::String floatsToBase64 (std::initializer_list<float> values)
+juce::String tableFloatsToBase64 (std::initializer_list<float> values)
 {
     juce::Array<float> a (values);
     return juce::MemoryBlock (a.begin(), sizeof (float) * static_cast<size_t> (a.size())).toBase64Encoding();
@@ -27,7 +27,7 @@ juce::Array<Point> pointsOf (std::initializer_list<Point> p)
     return juce::Array<Point> (p);
 }
 
-struct Recorder : public Table::Listener
+struct TableRecorder : public Table::Listener
 {
     void tablePointsChanged (int index) override { changes.push_back (index); }
     void tablePositionChanged (float p) override { positions.push_back (p); }
@@ -65,23 +65,23 @@ TEST (Table, PointSetsGiveTheirLookupValuesAndText)
         { "curve 0 rises late",
           pointsOf ({ { 0, 0, 0.5f }, { 1, 1, 0.0f } }),
           { { 0, 0.0f }, { 128, quadraticAt (1, 0, x (128)) }, { 256, quadraticAt (1, 0, x (256)) }, { 511, 1.0f } },
-          floatsToBase64 ({ 0, 0, 0.5f, 1, 1, 0 }) },
+          tableFloatsToBase64 ({ 0, 0, 0.5f, 1, 1, 0 }) },
         { "curve 1 rises early",
           pointsOf ({ { 0, 0, 0.5f }, { 1, 1, 1.0f } }),
           { { 128, quadraticAt (0, 1, x (128)) }, { 256, quadraticAt (0, 1, x (256)) }, { 511, 1.0f } },
-          floatsToBase64 ({ 0, 0, 0.5f, 1, 1, 1 }) },
+          tableFloatsToBase64 ({ 0, 0, 0.5f, 1, 1, 1 }) },
         { "vertical step",
           pointsOf ({ { 0, 0, 0.5f }, { 0.5f, 0, 0.5f }, { 0.5f, 1, 0.5f }, { 1, 1, 0.5f } }),
           { { 100, 0.0f }, { 255, 0.0f }, { 256, 1.0f }, { 511, 1.0f } },
-          floatsToBase64 ({ 0, 0, 0.5f, 0.5f, 0, 0.5f, 0.5f, 1, 0.5f, 1, 1, 0.5f }) },
+          tableFloatsToBase64 ({ 0, 0, 0.5f, 0.5f, 0, 0.5f, 0.5f, 1, 0.5f, 1, 1, 0.5f }) },
         { "unsorted input is sorted",
           pointsOf ({ { 1, 1, 0.5f }, { 0, 0, 0.5f }, { 0.5f, 0.2f, 0.5f } }),
           { { 128, 0.4f * x (128) }, { 383, 0.2f + 1.6f * (x (383) - 0.5f) } },
-          floatsToBase64 ({ 0, 0, 0.5f, 0.5f, 0.2f, 0.5f, 1, 1, 0.5f }) },
+          tableFloatsToBase64 ({ 0, 0, 0.5f, 0.5f, 0.2f, 0.5f, 1, 1, 0.5f }) },
         { "y above 1 is kept",
           pointsOf ({ { 0, 0, 0.5f }, { 0.5f, 2.0f, 0.5f }, { 1, 1, 0.5f } }),
           { { 128, 4.0f * x (128) }, { 256, 2.0f - 2.0f * (x (256) - 0.5f) }, { 511, 1.0f } },
-          floatsToBase64 ({ 0, 0, 0.5f, 0.5f, 2.0f, 0.5f, 1, 1, 0.5f }) },
+          tableFloatsToBase64 ({ 0, 0, 0.5f, 0.5f, 2.0f, 0.5f, 1, 1, 0.5f }) },
     };
 
     for (const auto& c : cases)
@@ -146,7 +146,7 @@ TEST (Table, ANewTableReadsItsLineAndExportsNothing)
     EXPECT_EQ (t.exportPoints(), "");
 
     // A stored text of the default line reads back as that line.
-    ASSERT_TRUE (t.fromBase64String (floatsToBase64 ({ 0, 0, 0.5f, 1, 1, 0.5f })));
+    ASSERT_TRUE (t.fromBase64String (tableFloatsToBase64 ({ 0, 0, 0.5f, 1, 1, 0.5f })));
     EXPECT_EQ (t.exportPoints(), "");
     EXPECT_EQ (t.getLookupReadPointer()[100], SampleLookupTable().getLookupReadPointer()[100]);
 }
@@ -158,9 +158,9 @@ TEST (Table, TextFromOutsideNeverPoisonsOrOverrunsTheLookup)
     const auto kept = pointsOf ({ { 0, 0.2f, 0.5f }, { 1, 0.6f, 0.5f } });
 
     // Refused: the points stay as they were.
-    for (const auto& text :
-         { juce::String ("no dot"), floatsToBase64 ({ 0, nan, 0.5f, 1, 1, 0.5f }), floatsToBase64 ({ 0, 0, inf }),
-           juce::String ("-12.AAAA"), juce::String ("2000000000.AAAA"), juce::String ("x1.AAAA") })
+    for (const auto& text : { juce::String ("no dot"), tableFloatsToBase64 ({ 0, nan, 0.5f, 1, 1, 0.5f }),
+                              tableFloatsToBase64 ({ 0, 0, inf }), juce::String ("-12.AAAA"),
+                              juce::String ("2000000000.AAAA"), juce::String ("x1.AAAA") })
     {
         SCOPED_TRACE (text);
         SampleLookupTable t;
@@ -179,7 +179,7 @@ TEST (Table, TextFromOutsideNeverPoisonsOrOverrunsTheLookup)
         EXPECT_TRUE (t.fromBase64String ("0."));
         EXPECT_EQ (t.getPointsCopy().size(), 2);
 
-        EXPECT_TRUE (t.fromBase64String (floatsToBase64 ({ 0, -0.5f, 0.5f, 1, 3.0f, 0.5f, 0.25f })));
+        EXPECT_TRUE (t.fromBase64String (tableFloatsToBase64 ({ 0, -0.5f, 0.5f, 1, 3.0f, 0.5f, 0.25f })));
         ASSERT_EQ (t.getPointsCopy().size(), 2);
         EXPECT_EQ (t.getPointsCopy()[0].y, -0.5f);
         EXPECT_EQ (t.getPointsCopy()[1].y, 3.0f);
@@ -214,7 +214,7 @@ TEST (Table, TextFromOutsideNeverPoisonsOrOverrunsTheLookup)
 TEST (Table, PointOperationsClampWhereTheyShouldAndSendTheirEvents)
 {
     SampleLookupTable t;
-    Recorder r;
+    TableRecorder r;
     t.getUpdater().addEventListener (&r);
     using E = ComplexDataUIUpdaterBase::EventType;
 
@@ -245,7 +245,7 @@ TEST (Table, PointOperationsClampWhereTheyShouldAndSendTheirEvents)
     {
         Table::ScopedUpdateDelayer d (t);
         t.reset();
-        t.restorePoints (floatsToBase64 ({ 0, 0.5f, 0.5f, 1, 0.5f, 0.5f }));
+        t.restorePoints (tableFloatsToBase64 ({ 0, 0.5f, 0.5f, 1, 0.5f, 0.5f }));
         EXPECT_EQ (t.getLookupReadPointer()[0], before);
         t.setPoints (t.getPointsCopy(), -1, false);
         EXPECT_EQ (r.changes, (std::vector<int>{ -1 }));
@@ -299,11 +299,11 @@ TEST (Table, TextsAndScriptValues)
     EXPECT_EQ ((double) v[0][2], 0.5);
 
     // Whole points only; no data gives void.
-    const auto threeAndAHalf = floatsToBase64 ({ 0, 0.1f, 0.5f, 0.25f });
+    const auto threeAndAHalf = tableFloatsToBase64 ({ 0, 0.1f, 0.5f, 0.25f });
     ASSERT_EQ (Table::pointsVarFromBase64 (threeAndAHalf).size(), 1);
     EXPECT_FLOAT_EQ ((float) (double) Table::pointsVarFromBase64 (threeAndAHalf)[0][1], 0.1f);
-    EXPECT_TRUE (Table::pointsVarFromBase64 (floatsToBase64 ({ 1, 2 })).isArray());
-    EXPECT_EQ (Table::pointsVarFromBase64 (floatsToBase64 ({ 1, 2 })).size(), 0);
+    EXPECT_TRUE (Table::pointsVarFromBase64 (tableFloatsToBase64 ({ 1, 2 })).isArray());
+    EXPECT_EQ (Table::pointsVarFromBase64 (tableFloatsToBase64 ({ 1, 2 })).size(), 0);
     EXPECT_TRUE (Table::pointsVarFromBase64 ("0.").isVoid());
     EXPECT_TRUE (Table::pointsVarFromBase64 ("-5.AAAA").isVoid());
 
@@ -312,10 +312,10 @@ TEST (Table, TextsAndScriptValues)
     list.add (juce::Array<juce::var>{ 0.0, 2.0 });
     list.add ("not a point");
     list.add (juce::Array<juce::var>{ 1.0, 1.0, 0.5 });
-    EXPECT_EQ (Table::base64FromPointsVar (list), floatsToBase64 ({ 0, 2, 0, 1, 1, 0.5f }));
+    EXPECT_EQ (Table::base64FromPointsVar (list), tableFloatsToBase64 ({ 0, 2, 0, 1, 1, 0.5f }));
     EXPECT_EQ (Table::base64FromPointsVar (juce::var()), "0.");
     EXPECT_EQ (Table::base64FromPointsVar (Table::pointsVarFromBase64 (threeAndAHalf)),
-               floatsToBase64 ({ 0, 0.1f, 0.5f }));
+               tableFloatsToBase64 ({ 0, 0.1f, 0.5f }));
 }
 
 } // namespace

@@ -17,7 +17,7 @@ struct TestHolder : public Spectrum2D::Holder
     Spectrum2D::Parameters::Ptr getParameters() const override { return parameters; }
 };
 
-juce::AudioSampleBuffer sine (int numSamples, double cyclesPerSample, float gain = 0.5f)
+juce::AudioSampleBuffer spectrum2DSine (int numSamples, double cyclesPerSample, float gain = 0.5f)
 {
     juce::AudioSampleBuffer b (1, numSamples);
 
@@ -69,7 +69,7 @@ TEST (Spectrum2D, FramesHopByTheOversamplingAndTheLoudestValueBecomesOne)
     TestHolder h;
     h.parameters->setParameter ("FFTSize", 11, juce::dontSendNotification);
 
-    const auto source = sine (4096, 0.05);
+    const auto source = spectrum2DSine (4096, 0.05);
     Spectrum2D s (&h, source);
     const auto data = s.createSpectrumBuffer (true);
 
@@ -91,7 +91,7 @@ TEST (Spectrum2D, FramesHopByTheOversamplingAndTheLoudestValueBecomesOne)
     EXPECT_LT (raw.getMagnitude (3, 0, raw.getNumSamples()), 0.99f);
 
     // Less than one whole frame: no rows.
-    const auto shortSource = sine (2047, 0.05);
+    const auto shortSource = spectrum2DSine (2047, 0.05);
     Spectrum2D tooShort (&h, shortSource);
     EXPECT_EQ (tooShort.createSpectrumBuffer (true).getNumChannels(), 0);
 
@@ -113,7 +113,7 @@ TEST (Spectrum2D, ALowToneIsDrawnLowAndAHighToneHigh)
         h.parameters->setParameter ("FFTSize", 10, juce::dontSendNotification);
         h.parameters->setParameter ("ColourScheme", 0, juce::dontSendNotification);
 
-        const auto source = sine (8192, cyclesPerSample);
+        const auto source = spectrum2DSine (8192, cyclesPerSample);
         Spectrum2D s (&h, source);
         const auto img = s.createSpectrumImage (s.createSpectrumBuffer (true));
         EXPECT_TRUE (img.isValid());

@@ -28,7 +28,7 @@ juce::Image filled (juce::Image::PixelFormat format, std::initializer_list<int> 
     return image;
 }
 
-std::vector<int> bytesAt (const juce::Image& image, int x = 0, int y = 0)
+std::vector<int> imageEffectsBytesAt (const juce::Image& image, int x = 0, int y = 0)
 {
     const juce::Image::BitmapData d (image, juce::Image::BitmapData::readOnly);
     const auto* p = d.getPixelPointer (x, y);
@@ -93,12 +93,12 @@ TEST (ImageEffects, ColourEffectsGiveTheirExactBytesAndKeepAlpha)
     {
         auto image = filled (juce::Image::ARGB, c.in);
         c.effect (image);
-        EXPECT_EQ (bytesAt (image), c.out) << c.what;
+        EXPECT_EQ (imageEffectsBytesAt (image), c.out) << c.what;
 
         // The RGB variants give the same colour bytes.
         auto rgb = filled (juce::Image::RGB, c.in);
         c.effect (rgb);
-        EXPECT_EQ (bytesAt (rgb), Bytes (c.out.begin(), c.out.begin() + 3)) << c.what << " (RGB)";
+        EXPECT_EQ (imageEffectsBytesAt (rgb), Bytes (c.out.begin(), c.out.begin() + 3)) << c.what << " (RGB)";
     }
 
     // Other formats are left alone.
@@ -106,7 +106,7 @@ TEST (ImageEffects, ColourEffectsGiveTheirExactBytesAndKeepAlpha)
     ImageEffects::applySepia (single);
     ImageEffects::applyGamma (single, 2.0f);
     ImageEffects::applyHueSaturationLightness (single, 90.0f, 0.0f, 50.0f);
-    EXPECT_EQ (bytesAt (single), Bytes{ 100 });
+    EXPECT_EQ (imageEffectsBytesAt (single), Bytes{ 100 });
 }
 
 TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
@@ -134,7 +134,7 @@ TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
     {
         auto image = filled (juce::Image::ARGB, c.in);
         ImageEffects::applyHueSaturationLightness (image, c.hue, c.saturation, c.lightness);
-        EXPECT_EQ (bytesAt (image), c.out) << c.what;
+        EXPECT_EQ (imageEffectsBytesAt (image), c.out) << c.what;
     }
 
     // Saturation 150 is the factor 2560: a channel 10 above grey moves 25 above it.
@@ -142,12 +142,12 @@ TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
     const juce::Image::BitmapData d (image, juce::Image::BitmapData::readWrite);
     setBytes (image, 0, 0, { 100, 110, 100, 255 });
     ImageEffects::hueSaturationLightnessRowARGB (d, { 2560.0f, 0.0f, 0.0f }, 0);
-    EXPECT_EQ (bytesAt (image)[1] - bytesAt (image)[0], 25);
+    EXPECT_EQ (imageEffectsBytesAt (image)[1] - imageEffectsBytesAt (image)[0], 25);
 
     // The RGB row reads three bytes and takes the pixel as opaque.
     auto rgb = filled (juce::Image::RGB, { 0, 0, 0 });
     ImageEffects::applyHueSaturationLightness (rgb, 0.0f, 100.0f, 100.0f);
-    EXPECT_EQ (bytesAt (rgb), (Bytes{ 254, 254, 254 }));
+    EXPECT_EQ (imageEffectsBytesAt (rgb), (Bytes{ 254, 254, 254 }));
 }
 
 TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
@@ -158,10 +158,10 @@ TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
         for (auto [w, h] : { std::pair{ 5, 4 }, std::pair{ 1, 1 } })
         {
             auto image = filled (format, { 30, 60, 90, 200 }, w, h);
-            const auto before = bytesAt (image, w - 1, h - 1);
+            const auto before = imageEffectsBytesAt (image, w - 1, h - 1);
             ImageEffects::applySharpness (image, 3);
             ImageEffects::applySharpness (image, -2);
-            EXPECT_EQ (bytesAt (image, w - 1, h - 1), before);
+            EXPECT_EQ (imageEffectsBytesAt (image, w - 1, h - 1), before);
         }
 
         // One bright pixel: sharpen keeps it and clears its neighbours; soften spreads a ninth.
@@ -172,19 +172,19 @@ TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
         const auto handle = spot;
         ImageEffects::applySharpen (spot);
         EXPECT_NE (spot, handle) << "a pass gives a new image";
-        EXPECT_EQ (bytesAt (spot, 2, 2)[0], 255);
-        EXPECT_EQ (bytesAt (spot, 2, 1)[0], 0);
-        EXPECT_EQ (bytesAt (spot, 3, 2)[0], 0);
+        EXPECT_EQ (imageEffectsBytesAt (spot, 2, 2)[0], 255);
+        EXPECT_EQ (imageEffectsBytesAt (spot, 2, 1)[0], 0);
+        EXPECT_EQ (imageEffectsBytesAt (spot, 3, 2)[0], 0);
 
         ImageEffects::applySoften (soft);
-        EXPECT_EQ (bytesAt (soft, 2, 2)[0], 28);
-        EXPECT_EQ (bytesAt (soft, 1, 1)[0], 28);
-        EXPECT_EQ (bytesAt (soft, 0, 0)[0], 0);
+        EXPECT_EQ (imageEffectsBytesAt (soft, 2, 2)[0], 28);
+        EXPECT_EQ (imageEffectsBytesAt (soft, 1, 1)[0], 28);
+        EXPECT_EQ (imageEffectsBytesAt (soft, 0, 0)[0], 0);
 
         if (format == juce::Image::ARGB)
         {
-            EXPECT_EQ (bytesAt (spot, 2, 2)[3], 255);
-            EXPECT_EQ (bytesAt (soft, 1, 1)[3], 100);
+            EXPECT_EQ (imageEffectsBytesAt (spot, 2, 2)[3], 255);
+            EXPECT_EQ (imageEffectsBytesAt (soft, 1, 1)[3], 100);
         }
     }
 
@@ -192,8 +192,8 @@ TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
     auto edge = filled (juce::Image::RGB, { 0, 0, 0 }, 3, 1);
     setBytes (edge, 0, 0, { 100, 100, 100 });
     ImageEffects::applySharpen (edge);
-    EXPECT_EQ (bytesAt (edge, 0, 0)[0], 200); // 5 * 100 - 100 - 100 - 100 - 0
-    EXPECT_EQ (bytesAt (edge, 1, 0)[0], 0);
+    EXPECT_EQ (imageEffectsBytesAt (edge, 0, 0)[0], 200); // 5 * 100 - 100 - 100 - 100 - 0
+    EXPECT_EQ (imageEffectsBytesAt (edge, 1, 0)[0], 0);
 
     auto untouched = filled (juce::Image::ARGB, { 1, 2, 3, 4 }, 3, 3);
     const auto handle = untouched;
@@ -212,8 +212,8 @@ TEST (ImageEffects, MasksScaleTheirPathAndReuseTheirSlots)
     ImageEffects::PostProcessingTarget target{ slots, 0, layer, 2.0f };
     ImageEffects::applyMask (target, left, false);
 
-    EXPECT_EQ (bytesAt (layer, 9, 19), (Bytes{ 200, 100, 50, 255 }));
-    EXPECT_EQ (bytesAt (layer, 10, 0), (Bytes{ 0, 0, 0, 0 }));
+    EXPECT_EQ (imageEffectsBytesAt (layer, 9, 19), (Bytes{ 200, 100, 50, 255 }));
+    EXPECT_EQ (imageEffectsBytesAt (layer, 10, 0), (Bytes{ 0, 0, 0, 0 }));
     EXPECT_EQ (slots.size(), 1);
     EXPECT_EQ (target.cursor, 1);
 
@@ -224,13 +224,13 @@ TEST (ImageEffects, MasksScaleTheirPathAndReuseTheirSlots)
     auto small = filled (juce::Image::ARGB, { 9, 9, 9, 9 }, 4, 4);
     ImageEffects::PostProcessingTarget again{ slots, 5, small, 1.0f };
     ImageEffects::applyMask (again, {}, true);
-    EXPECT_EQ (bytesAt (small, 3, 3), (Bytes{ 9, 9, 9, 9 })) << "an inverted empty mask keeps everything";
+    EXPECT_EQ (imageEffectsBytesAt (small, 3, 3), (Bytes{ 9, 9, 9, 9 })) << "an inverted empty mask keeps everything";
     EXPECT_EQ (slots[1]->image.getWidth(), 4);
     EXPECT_EQ (slots[0], first);
     EXPECT_EQ (slots[0]->image.getWidth(), 20);
 
     ImageEffects::applyMask (again, {}, false);
-    EXPECT_EQ (bytesAt (small, 0, 0), (Bytes{ 0, 0, 0, 0 })) << "an empty mask clears everything";
+    EXPECT_EQ (imageEffectsBytesAt (small, 0, 0), (Bytes{ 0, 0, 0, 0 })) << "an empty mask clears everything";
 }
 
 TEST (ImageEffects, NoiseMovesTheThreeColoursAlikeWithinTheAmount)
@@ -242,7 +242,7 @@ TEST (ImageEffects, NoiseMovesTheThreeColoursAlikeWithinTheAmount)
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
         {
-            const auto b = bytesAt (image, x, y);
+            const auto b = imageEffectsBytesAt (image, x, y);
             EXPECT_EQ (b[0], b[1]);
             EXPECT_EQ (b[1], b[2]);
             EXPECT_LE (std::abs (b[0] - 128), 32);
@@ -258,20 +258,20 @@ TEST (ImageEffects, BlendingConvertsTheSourceToTheDestinationsFormat)
     // A single-channel source is (v, v, v, v) on an ARGB destination.
     auto dst = filled (juce::Image::ARGB, { 0, 0, 0, 255 });
     ImageEffects::blend (dst, filled (juce::Image::SingleChannel, { 255 }), 0, 1.0f, {});
-    EXPECT_EQ (bytesAt (dst), (Bytes{ 255, 255, 255, 255 }));
+    EXPECT_EQ (imageEffectsBytesAt (dst), (Bytes{ 255, 255, 255, 255 }));
 
     auto half = filled (juce::Image::ARGB, { 0, 0, 0, 255 });
     ImageEffects::blend (half, filled (juce::Image::SingleChannel, { 100 }), 0, 1.0f, {});
     // f = 100 / 255: trunc (100 f) = 39.
-    EXPECT_EQ (bytesAt (half), (Bytes{ 39, 39, 39, 255 }));
+    EXPECT_EQ (imageEffectsBytesAt (half), (Bytes{ 39, 39, 39, 255 }));
 
     auto rgb = filled (juce::Image::RGB, { 0, 0, 0 });
     ImageEffects::blend (rgb, filled (juce::Image::ARGB, { 10, 20, 30, 255 }), 0, 1.0f, {});
-    EXPECT_EQ (bytesAt (rgb), (Bytes{ 10, 20, 30 }));
+    EXPECT_EQ (imageEffectsBytesAt (rgb), (Bytes{ 10, 20, 30 }));
 
     auto single = filled (juce::Image::SingleChannel, { 7 });
     ImageEffects::blend (single, filled (juce::Image::ARGB, { 10, 20, 30, 255 }), 0, 1.0f, {});
-    EXPECT_EQ (bytesAt (single), Bytes{ 7 });
+    EXPECT_EQ (imageEffectsBytesAt (single), Bytes{ 7 });
 }
 
 TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
@@ -287,7 +287,7 @@ TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
             EXPECT_EQ (out.getFormat(), format);
             EXPECT_EQ (out.getWidth(), w);
             EXPECT_EQ (out.getHeight(), h);
-            EXPECT_EQ (bytesAt (out, w / 2, h / 2), bytesAt (flat));
+            EXPECT_EQ (imageEffectsBytesAt (out, w / 2, h / 2), imageEffectsBytesAt (flat));
         }
     }
 
@@ -304,7 +304,7 @@ TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
 
     for (int y = 8; y < 24; ++y)
         for (int x = 8; x < 24; ++x)
-            ASSERT_NEAR (bytesAt (shrunk, x, y)[0], 128, 3) << x << " " << y;
+            ASSERT_NEAR (imageEffectsBytesAt (shrunk, x, y)[0], 128, 3) << x << " " << y;
 
     // A step keeps its sides where the filter does not reach.
     auto step = filled (juce::Image::SingleChannel, { 0 }, 40, 1);
@@ -313,8 +313,8 @@ TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
         setBytes (step, x, 0, { 200 });
 
     const auto wide = ImageEffects::resize (step, 80, 1);
-    EXPECT_EQ (bytesAt (wide, 10, 0)[0], 0);
-    EXPECT_EQ (bytesAt (wide, 70, 0)[0], 200);
+    EXPECT_EQ (imageEffectsBytesAt (wide, 10, 0)[0], 0);
+    EXPECT_EQ (imageEffectsBytesAt (wide, 70, 0)[0], 200);
 
     EXPECT_FALSE (ImageEffects::resize (checker, 0, 10).isValid());
     EXPECT_FALSE (ImageEffects::resize ({}, 10, 10).isValid());

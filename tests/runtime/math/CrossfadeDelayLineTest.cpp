@@ -11,7 +11,7 @@ namespace vezu
 namespace
 {
 
-std::vector<float> ramp (int length, float offset = 1.0f)
+std::vector<float> crossfadeDelayLineRamp (int length, float offset = 1.0f)
 {
     std::vector<float> v (static_cast<size_t> (length));
     for (int i = 0; i < length; ++i)
@@ -92,7 +92,7 @@ TEST (CrossfadeDelayLine, ADelayChangeFadesLinearlyFromTheOldToTheNewReadPositio
     CrossfadeDelayLine line (64);
     line.setFadeLength (fade);
 
-    auto input = ramp (32);
+    auto input = crossfadeDelayLineRamp (32);
     auto output = input;
 
     line.setDelayTimeSamples (newDelay);
@@ -143,7 +143,7 @@ TEST (CrossfadeDelayLine, SampleAndBlockProcessingAgree)
         line->setDelayTimeSamples (37);
     }
 
-    auto input = ramp (200, -50.0f);
+    auto input = crossfadeDelayLineRamp (200, -50.0f);
     auto blockOut = input;
     byBlock.processBlock (blockOut.data(), static_cast<int> (blockOut.size()));
 
@@ -291,7 +291,7 @@ TEST (CrossfadeDelayLine, AFadeOfFourFromTenToTwentyWeighsTheOldPositionDownInQu
     line.setFadeLength (0);
     line.setDelayTimeSamples (10);
 
-    auto input = ramp (64);
+    auto input = crossfadeDelayLineRamp (64);
     std::vector<float> output;
 
     for (int i = 0; i < 30; ++i)
@@ -318,7 +318,7 @@ TEST (CrossfadeDelayLine, AResetRunsAtTheLatestDelayAtOnceOverSilence)
     CrossfadeDelayLine line (1024);
     line.setFadeLength (16);
 
-    auto noise = ramp (300);
+    auto noise = crossfadeDelayLineRamp (300);
     line.processBlock (noise.data(), 300);
 
     line.setDelayTimeSamples (100); // still in the mailbox
@@ -362,7 +362,7 @@ TEST (CrossfadeDelayLine, FeedbackRecirculatesWhatTheLineReadsAndAZeroDelayFeeds
         l->reset();
     }
 
-    auto input = ramp (64);
+    auto input = crossfadeDelayLineRamp (64);
     for (int i = 0; i < 30; ++i)
     {
         faded.processSampleWithFeedback (input[static_cast<size_t> (i)], 0.0f);

@@ -12,7 +12,7 @@ namespace vezu
 {
 namespace
 {
-std::vector<float> sine (double frequency, double sampleRate, int numSamples, float gain = 0.8f)
+std::vector<float> pitchDetectionSine (double frequency, double sampleRate, int numSamples, float gain = 0.8f)
 {
     std::vector<float> x ((size_t) numSamples);
 
@@ -66,7 +66,7 @@ TEST (PitchDetection, TonesSilenceAndShortBuffersGiveTheirPitch)
 
     for (const auto& c : cases)
     {
-        const auto x = sine (c.frequency, c.sampleRate, c.numSamples, c.frequency > 0.0 ? 0.8f : 0.0f);
+        const auto x = pitchDetectionSine (c.frequency, c.sampleRate, c.numSamples, c.frequency > 0.0 ? 0.8f : 0.0f);
         double pitch = 0.0;
 
         if (c.windowed)

@@ -5,14 +5,14 @@
 namespace
 {
 
-struct Case
+struct XmlFilesCase
 {
     const char* name;
     std::string bytes;
     bool parses;
 };
 
-std::string nested (int depth)
+std::string xmlFilesNested (int depth)
 {
     std::string s;
 
@@ -32,7 +32,7 @@ std::string nested (int depth)
 // list (an endless loop), deep nesting (its recursion).
 TEST (XmlFiles, ParsesWellFormedFilesAndRefusesDamagedOnes)
 {
-    const Case cases[] = {
+    const XmlFilesCase cases[] = {
         { "plain", "<Preset Version=\"1.0.1\"><Content/></Preset>", true },
         { "declaration naming another encoding",
           "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<Preset Name=\"Caf\xc3\xa9\"/>", true },
@@ -45,8 +45,8 @@ TEST (XmlFiles, ParsesWellFormedFilesAndRefusesDamagedOnes)
           false },
         { "cut inside the first tag", "<Preset Version=\"1.0.1\"", false },
         { "unclosed element", "<Preset><Content></Preset>", false },
-        { "nesting at the limit", nested (vezu::maxXmlNesting), true },
-        { "nesting past the limit", nested (vezu::maxXmlNesting + 1), false },
+        { "nesting at the limit", xmlFilesNested (vezu::maxXmlNesting), true },
+        { "nesting past the limit", xmlFilesNested (vezu::maxXmlNesting + 1), false },
         { "empty", "", false },
     };
 

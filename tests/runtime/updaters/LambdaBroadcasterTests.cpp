@@ -17,13 +17,13 @@ namespace vezu::testing
 namespace
 {
 
-struct Owner
+struct LambdaBroadcasterOwner
 {
     std::vector<int> got;
-    JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (LambdaBroadcasterOwner)
 };
 
-void record (Owner& o, int v)
+void record (LambdaBroadcasterOwner& o, int v)
 {
     o.got.push_back (v);
 }
@@ -33,7 +33,7 @@ using IntBroadcaster = LambdaBroadcaster<int>;
 TEST (LambdaBroadcaster, StoresEveryValueAndHandsTheLastToANewListenerUnlessToldNot)
 {
     IntBroadcaster b;
-    Owner early, wants, declines;
+    LambdaBroadcasterOwner early, wants, declines;
 
     b.sendMessage (juce::sendNotificationSync, 3); // no listener yet: stored only
     b.addListener (&wants, record);
@@ -77,7 +77,7 @@ TEST (LambdaBroadcaster, DeliveryModes)
         PooledUIUpdater pooled;
         TickCounter ticks (pooled);
         IntBroadcaster b;
-        Owner o;
+        LambdaBroadcasterOwner o;
 
         if (c.lockFree)
             b.setLockFreeUpdater (&pooled);
@@ -105,7 +105,7 @@ TEST (LambdaBroadcaster, APendingLockFreeSendDeliversOnceMoreAfterASyncSend)
     TickCounter ticks (pooled);
     IntBroadcaster b;
     b.setLockFreeUpdater (&pooled);
-    Owner o;
+    LambdaBroadcasterOwner o;
     b.addListener (&o, record, false);
 
     b.sendMessage (juce::sendNotificationAsync, 1);
@@ -120,7 +120,7 @@ TEST (LambdaBroadcaster, AQueueKeeps1023WaitingValues)
 {
     IntBroadcaster b;
     b.enableQueue();
-    Owner o;
+    LambdaBroadcasterOwner o;
     b.addListener (&o, record, false);
 
     for (int i = 0; i < 1024; ++i)
@@ -135,12 +135,12 @@ TEST (LambdaBroadcaster, AQueueKeeps1023WaitingValues)
 TEST (LambdaBroadcaster, AListenerWhoseOwnerWasDeletedIsNeverCalled)
 {
     IntBroadcaster b;
-    Owner survivor;
-    auto doomed = std::make_unique<Owner>();
+    LambdaBroadcasterOwner survivor;
+    auto doomed = std::make_unique<LambdaBroadcasterOwner>();
     int doomedCalls = 0;
 
     b.addListener (
-        doomed.get(), [&] (Owner&, int) { ++doomedCalls; }, false);
+        doomed.get(), [&] (LambdaBroadcasterOwner&, int) { ++doomedCalls; }, false);
     b.addListener (&survivor, record, false);
     doomed.reset();
 
@@ -156,7 +156,7 @@ TEST (LambdaBroadcaster, AListenerWhoseOwnerWasDeletedIsNeverCalled)
 TEST (LambdaBroadcaster, RemovingAnOwnerRemovesAllItsEntries)
 {
     IntBroadcaster b;
-    Owner twice, other, none;
+    LambdaBroadcasterOwner twice, other, none;
     b.addListener (&twice, record, false);
     b.addListener (&other, record, false);
     b.addListener (&twice, record, false);
@@ -177,10 +177,10 @@ TEST (LambdaBroadcaster, RemovingAnOwnerRemovesAllItsEntries)
 TEST (LambdaBroadcaster, EveryListenerGetsItsOwnCopiesOfTheValues)
 {
     LambdaBroadcaster<juce::String, juce::var> b;
-    Owner a, c;
+    LambdaBroadcasterOwner a, c;
     juce::StringArray seen;
 
-    auto f = [&] (Owner&, juce::String s, juce::var v)
+    auto f = [&] (LambdaBroadcasterOwner&, juce::String s, juce::var v)
     {
         seen.add (s + v.toString());
         s = "changed";
@@ -198,7 +198,7 @@ TEST (LambdaBroadcaster, ABurstOfLockFreeSendsFromAnotherThreadIsOneDeliveryOfTh
     TickCounter ticks (pooled);
     IntBroadcaster b;
     b.setLockFreeUpdater (&pooled);
-    Owner o;
+    LambdaBroadcasterOwner o;
     b.addListener (&o, record, false);
 
     std::thread sender (
@@ -236,12 +236,12 @@ TEST (LambdaBroadcaster, AListenerMayChangeTheListOfTheBroadcasterCallingIt)
         if (c.queued)
             b.enableQueue();
 
-        Owner quitter, adder, late;
+        LambdaBroadcasterOwner quitter, adder, late;
 
         // Removes itself at its first call, and adds a listener that wants the value at once.
         b.addListener (
             &quitter,
-            [&b] (Owner& o, int v)
+            [&b] (LambdaBroadcasterOwner& o, int v)
             {
                 o.got.push_back (v);
                 b.removeListener (&o);
@@ -250,7 +250,7 @@ TEST (LambdaBroadcaster, AListenerMayChangeTheListOfTheBroadcasterCallingIt)
 
         b.addListener (
             &adder,
-            [&] (Owner& o, int v)
+            [&] (LambdaBroadcasterOwner& o, int v)
             {
                 o.got.push_back (v);
 
@@ -278,11 +278,11 @@ TEST (LambdaBroadcaster, AListenerMayChangeTheListOfTheBroadcasterCallingIt)
 TEST (LambdaBroadcaster, AListenerMayRemoveEveryoneDuringItsDelivery)
 {
     IntBroadcaster b;
-    Owner first, second;
+    LambdaBroadcasterOwner first, second;
 
     b.addListener (
         &first,
-        [&b] (Owner& o, int v)
+        [&b] (LambdaBroadcasterOwner& o, int v)
         {
             o.got.push_back (v);
             b.removeAllListeners();
@@ -299,7 +299,7 @@ TEST (LambdaBroadcaster, AListenerMayRemoveEveryoneDuringItsDelivery)
 TEST (LambdaBroadcaster, ADeliveryThatMeetsAWriterOnAnotherThreadMovesToTheMessageThread)
 {
     IntBroadcaster b;
-    Owner heard, leaving;
+    LambdaBroadcasterOwner heard, leaving;
     b.addListener (&heard, record, false);
 
     // The leaving entry's callback holds the writer back while it is deleted, which happens
@@ -325,7 +325,7 @@ TEST (LambdaBroadcaster, ADeliveryThatMeetsAWriterOnAnotherThreadMovesToTheMessa
     {
         auto holder = std::make_shared<HoldsTheWriter> (writing, sent);
         b.addListener (
-            &leaving, [holder] (Owner&, int) {}, false);
+            &leaving, [holder] (LambdaBroadcasterOwner&, int) {}, false);
     }
 
     std::thread sender (
@@ -350,7 +350,7 @@ TEST (LambdaBroadcaster, AFullQueueCountsTheValuesItDrops)
 {
     IntBroadcaster b;
     b.enableQueue();
-    Owner o;
+    LambdaBroadcasterOwner o;
     b.addListener (&o, record, false);
 
     for (int i = 0; i < 1025; ++i)
@@ -371,11 +371,11 @@ TEST (LambdaBroadcaster, PlainValuesCrossThreadsWhole)
     LambdaBroadcaster<int, double> b;
     b.setLockFreeUpdater (&pooled);
 
-    Owner o;
+    LambdaBroadcasterOwner o;
     std::atomic<int> torn{ 0 }, calls{ 0 };
     b.addListener (
         &o,
-        [&] (Owner&, int i, double d)
+        [&] (LambdaBroadcasterOwner&, int i, double d)
         {
             ++calls;
 
@@ -414,11 +414,11 @@ TEST (LambdaBroadcaster, AQueuedAudioThreadSenderAllocatesNothingAndLosesNothing
     b.setLockFreeUpdater (&pooled);
     b.enableQueue();
 
-    Owner o;
+    LambdaBroadcasterOwner o;
     std::atomic<int> delivered{ 0 };
     b.addListener (
         &o,
-        [&] (Owner& owner, int v)
+        [&] (LambdaBroadcasterOwner& owner, int v)
         {
             owner.got.push_back (v);
             ++delivered;
@@ -457,16 +457,17 @@ TEST (LambdaBroadcaster, AQueuedAudioThreadSenderAllocatesNothingAndLosesNothing
 
 TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)
 {
-    Owner kept;
-    auto dropped = std::make_unique<Owner>();
+    LambdaBroadcasterOwner kept;
+    auto dropped = std::make_unique<LambdaBroadcasterOwner>();
 
-    SafeAsyncCall::call<Owner> (kept, [] (Owner& o) { o.got.push_back (1); });
-    SafeAsyncCall::call<Owner> (*dropped, [] (Owner& o) { o.got.push_back (1); });
-    SafeAsyncCall::callWithDelay<Owner> (
-        kept, [] (Owner& o) { o.got.push_back (2); }, 5);
+    SafeAsyncCall::call<LambdaBroadcasterOwner> (kept, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
+    SafeAsyncCall::call<LambdaBroadcasterOwner> (*dropped, [] (LambdaBroadcasterOwner& o) { o.got.push_back (1); });
+    SafeAsyncCall::callWithDelay<LambdaBroadcasterOwner> (
+        kept, [] (LambdaBroadcasterOwner& o) { o.got.push_back (2); }, 5);
     dropped.reset();
 
-    SafeAsyncCall::callOnMessageThread<Owner> (kept, [] (Owner& o) { o.got.push_back (0); });
+    SafeAsyncCall::callOnMessageThread<LambdaBroadcasterOwner> (kept, [] (LambdaBroadcasterOwner& o)
+                                                                { o.got.push_back (0); });
     EXPECT_EQ (kept.got, std::vector<int> ({ 0 }));
 
     ASSERT_TRUE (runLoopUntil ([&] { return kept.got.size() == 3; }));

@@ -13,7 +13,7 @@ namespace vezu::testing
 namespace
 {
 
-struct Counting final : UpdateDispatcher::Listener
+struct UpdateDispatcherCounting final : UpdateDispatcher::Listener
 {
     using Listener::Listener;
 
@@ -38,7 +38,7 @@ protected:
     // batch as everything queued before it.
     bool tick()
     {
-        Counting probe (&dispatcher);
+        UpdateDispatcherCounting probe (&dispatcher);
         probe.triggerAsyncUpdate();
         return runLoopUntil ([&] { return probe.calls.load() > 0; });
     }
@@ -46,7 +46,7 @@ protected:
 
 TEST_F (Dispatcher, RepeatedTriggersBeforeATickGiveOneCall)
 {
-    Counting l (&dispatcher);
+    UpdateDispatcherCounting l (&dispatcher);
 
     std::thread audio (
         [&]
@@ -64,7 +64,7 @@ TEST_F (Dispatcher, RepeatedTriggersBeforeATickGiveOneCall)
 
 TEST_F (Dispatcher, CancellingSuppressesTheNextTickOnly)
 {
-    Counting l (&dispatcher);
+    UpdateDispatcherCounting l (&dispatcher);
     l.triggerAsyncUpdate();
     l.cancelPendingUpdate();
     l.triggerAsyncUpdate(); // still pending: ignored
@@ -79,7 +79,7 @@ TEST_F (Dispatcher, CancellingSuppressesTheNextTickOnly)
 
 TEST_F (Dispatcher, ADeletedListenerIsSkipped)
 {
-    auto doomed = std::make_unique<Counting> (&dispatcher);
+    auto doomed = std::make_unique<UpdateDispatcherCounting> (&dispatcher);
     doomed->onCall = [] { FAIL() << "called after deletion"; };
     doomed->triggerAsyncUpdate();
     doomed.reset();
@@ -89,7 +89,7 @@ TEST_F (Dispatcher, ADeletedListenerIsSkipped)
 
 TEST_F (Dispatcher, ATriggerDuringTheCallbackIsDeliveredAtTheNextTick)
 {
-    Counting l (&dispatcher);
+    UpdateDispatcherCounting l (&dispatcher);
     l.onCall = [&]
     {
         if (l.calls == 1)
@@ -106,7 +106,7 @@ TEST_F (Dispatcher, ATriggerDuringTheCallbackIsDeliveredAtTheNextTick)
 
 TEST_F (Dispatcher, WhileSuspendedRequestsWaitInTheQueue)
 {
-    Counting l (&dispatcher);
+    UpdateDispatcherCounting l (&dispatcher);
     dispatcher.suspend (true);
     l.triggerAsyncUpdate();
     runMessageLoop (100);
@@ -118,10 +118,10 @@ TEST_F (Dispatcher, WhileSuspendedRequestsWaitInTheQueue)
 
 TEST_F (Dispatcher, ListenersTriggeredFromManyThreadsAreEachCalled)
 {
-    std::vector<std::unique_ptr<Counting>> listeners;
+    std::vector<std::unique_ptr<UpdateDispatcherCounting>> listeners;
 
     for (int i = 0; i < 100; ++i)
-        listeners.push_back (std::make_unique<Counting> (&dispatcher));
+        listeners.push_back (std::make_unique<UpdateDispatcherCounting> (&dispatcher));
 
     std::vector<std::thread> threads;
 
@@ -148,17 +148,17 @@ TEST_F (Dispatcher, ListenersTriggeredFromManyThreadsAreEachCalled)
 
 TEST_F (Dispatcher, RequestsThatFindNoRoomDoNotStayPending)
 {
-    Counting orphan (nullptr);
+    UpdateDispatcherCounting orphan (nullptr);
     orphan.triggerAsyncUpdate();
     EXPECT_FALSE (orphan.isUpdatePending()) << "no dispatcher";
 
     dispatcher.suspend (true);
-    std::vector<std::unique_ptr<Counting>> listeners;
-    std::vector<Counting*> refused;
+    std::vector<std::unique_ptr<UpdateDispatcherCounting>> listeners;
+    std::vector<UpdateDispatcherCounting*> refused;
 
     for (int i = 0; i < 20000; ++i)
     {
-        listeners.push_back (std::make_unique<Counting> (&dispatcher));
+        listeners.push_back (std::make_unique<UpdateDispatcherCounting> (&dispatcher));
         listeners.back()->triggerAsyncUpdate();
 
         if (!listeners.back()->isUpdatePending())

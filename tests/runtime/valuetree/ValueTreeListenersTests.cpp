@@ -10,7 +10,7 @@ namespace
 
 const juce::Identifier a ("a"), b ("b"), other ("other");
 
-void runMessages()
+void valueTreeListenersRunMessages()
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
@@ -73,13 +73,13 @@ TEST (PropertyListener, AsynchronousReportsArriveOnTheMessageThreadInListOrder)
 
     // The initial report holds only the listed ids the tree has.
     EXPECT_TRUE (calls.isEmpty());
-    runMessages();
+    valueTreeListenersRunMessages();
     EXPECT_EQ (calls.joinIntoString (","), "b");
 
     tree.setProperty (b, 1, nullptr);
     tree.setProperty (a, 2, nullptr);
     tree.setProperty (b, 3, nullptr);
-    runMessages();
+    valueTreeListenersRunMessages();
     EXPECT_EQ (calls.joinIntoString (","), "b,b,a");
 }
 
@@ -90,10 +90,10 @@ TEST (PropertyListener, CoalescingModeCallsOnceWithTheMarkerId)
     PropertyListener l;
     l.setCallback (tree, { a, b }, AsyncMode::Coallescated,
                    [&] (const juce::Identifier& id, const juce::var&) { calls.add (id.toString()); });
-    runMessages();
+    valueTreeListenersRunMessages();
     tree.setProperty (a, 1, nullptr);
     tree.setProperty (b, 1, nullptr);
-    runMessages();
+    valueTreeListenersRunMessages();
     EXPECT_EQ (calls.joinIntoString (","), "Coallescated,Coallescated");
 }
 
@@ -108,7 +108,7 @@ TEST (PropertyListener, APendingReportIsDroppedWithTheListener)
                        [&] (const juce::Identifier&, const juce::var&) { ++calls; });
     }
 
-    runMessages();
+    valueTreeListenersRunMessages();
     EXPECT_EQ (calls, 0);
 }
 
@@ -173,7 +173,7 @@ TEST (RemoveListener, AListenerDestroyedBeforeItsDeferredRegistrationDoesNothing
         l.setCallback (lonely, [] (juce::ValueTree) { FAIL(); });
     }
 
-    runMessages();
+    valueTreeListenersRunMessages();
     juce::ValueTree parent ("P");
     parent.appendChild (lonely, nullptr);
     parent.removeChild (lonely, nullptr);

@@ -16,8 +16,9 @@ namespace
 {
 using Task = ScriptingObjects::ScriptBackgroundTask;
 
-const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptBackgroundTaskEmptyCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 struct BackgroundTask : ::testing::Test
 {
@@ -42,7 +43,7 @@ struct BackgroundTask : ::testing::Test
             "var calls = [];\nvar finishes = [];\nvar n = 0;\n"
             "const var T = Engine.createBackgroundTask(\"Worker\");\n"
             "function log(task, finished, value) { calls.push([task == T, finished, value]); }\n" +
-            extra + "\n" + emptyCallbacks));
+            extra + "\n" + scriptBackgroundTaskEmptyCallbacks));
         module->compileScript();
         ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
         module->getScriptEngine()->setCallbackTimeLimit (0.3);

@@ -18,7 +18,7 @@ namespace
 using ScriptingObjects::ScriptBroadcaster;
 using ScriptComponent = ScriptingApi::Content::ScriptComponent;
 
-juce::String textOf (const juce::var& v)
+juce::String scriptBroadcasterComponentTextOf (const juce::var& v)
 {
     if (auto* c = dynamic_cast<ScriptComponent*> (v.getObject()))
         return c->getName().toString();
@@ -32,10 +32,10 @@ juce::String textOf (const juce::var& v)
     return v.toString();
 }
 
-class Recorder final : public ScriptBroadcaster::TargetBase
+class ScriptBroadcasterComponentRecorder final : public ScriptBroadcaster::TargetBase
 {
 public:
-    explicit Recorder (juce::StringArray& l, const juce::String& failure = {})
+    explicit ScriptBroadcasterComponentRecorder (juce::StringArray& l, const juce::String& failure = {})
         : TargetBase ({}, {}, "recorder"), log (l), failWith (failure)
     {
     }
@@ -47,7 +47,7 @@ public:
         juce::StringArray parts;
 
         for (const auto& v : args)
-            parts.add (textOf (v));
+            parts.add (scriptBroadcasterComponentTextOf (v));
 
         log.add (parts.joinIntoString (","));
         return failWith.isEmpty() ? juce::Result::ok() : juce::Result::fail (failWith);
@@ -104,10 +104,10 @@ struct ComponentBroadcasters : ::testing::Test
         return module.getScriptingContent()->getComponentWithName (juce::Identifier (name));
     }
 
-    Recorder* record (ScriptBroadcaster& b, const juce::String& failure = {})
+    ScriptBroadcasterComponentRecorder* record (ScriptBroadcaster& b, const juce::String& failure = {})
     {
         LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        auto r = std::make_unique<Recorder> (log, failure);
+        auto r = std::make_unique<ScriptBroadcasterComponentRecorder> (log, failure);
         auto* raw = r.get();
         b.addTarget (std::move (r));
         return raw;
@@ -186,7 +186,7 @@ TEST_F (ComponentBroadcasters, APropertySourceReplaysItsComponentsInOrderAndRead
     auto& b = broadcaster ("bc");
     ASSERT_EQ (b.getNumSources(), 1);
     EXPECT_EQ (b.getSource (0)->getNumInitialCalls(), 4);
-    EXPECT_EQ (textOf (b.getSource (0)->getInitialArgs (2)[0]), "B");
+    EXPECT_EQ (scriptBroadcasterComponentTextOf (b.getSource (0)->getInitialArgs (2)[0]), "B");
 
     record (b);
     EXPECT_EQ (takeLog(), lines ({ "A,text,first", "A,visible,true", "B,text,B", "B,visible,true" }));

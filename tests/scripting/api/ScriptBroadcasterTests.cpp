@@ -18,7 +18,7 @@ using ScriptingObjects::ScriptBroadcaster;
 
 namespace
 {
-juce::String textOf (const juce::var& v)
+juce::String scriptBroadcasterTextOf (const juce::var& v)
 {
     if (v.isVoid())
         return "void";
@@ -37,7 +37,7 @@ juce::String join (const juce::Array<juce::var>& values)
     juce::StringArray parts;
 
     for (const auto& v : values)
-        parts.add (textOf (v));
+        parts.add (scriptBroadcasterTextOf (v));
 
     return parts.joinIntoString (",");
 }
@@ -188,11 +188,11 @@ juce::var twoArgs (const juce::var& a, const juce::var& b)
 }
 
 /** Keeps the last text a lambda broadcaster sent. */
-struct TextReport
+struct ScriptBroadcasterTextReport
 {
     juce::String text;
     ScriptBroadcaster::ItemBase* item = nullptr;
-    JUCE_DECLARE_WEAK_REFERENCEABLE (TextReport)
+    JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptBroadcasterTextReport)
 };
 
 juce::DynamicObject::Ptr objectOf (std::initializer_list<std::pair<const char*, juce::var>> properties)
@@ -647,10 +647,10 @@ TEST (ScriptBroadcaster, AFailingTargetStopsTheDeliveryAndIsReported)
     f.addRecorder (*b, "two", 2, "broken");
     f.addRecorder (*b, "three", 1);
 
-    TextReport report;
+    ScriptBroadcasterTextReport report;
     b->errorBroadcaster.addListener (
         &report,
-        [] (TextReport& r, ScriptBroadcaster::ItemBase* item, juce::String text)
+        [] (ScriptBroadcasterTextReport& r, ScriptBroadcaster::ItemBase* item, juce::String text)
         {
             r.item = item;
             r.text = text;
@@ -669,9 +669,9 @@ TEST (ScriptBroadcaster, AFailingTargetStopsTheDeliveryAndIsReported)
 TEST (ScriptBroadcaster, AJobQueuedForADeletedBroadcasterFailsAsDangling)
 {
     BroadcasterFixture f;
-    TextReport failure;
+    ScriptBroadcasterTextReport failure;
     f.module.errorBroadcaster.addListener (
-        &failure, [] (TextReport& r, juce::String text) { r.text = text; }, false);
+        &failure, [] (ScriptBroadcasterTextReport& r, juce::String text) { r.text = text; }, false);
 
     {
         auto b = f.make (juce::var (juce::Array<juce::var>{ "v" }));
@@ -796,7 +796,7 @@ TEST (ScriptBroadcaster, MemberAccessReadsAndAssignsNamedArguments)
     f.log.clear();
     b->setBypassed (true, false, false);
 
-    EXPECT_EQ (textOf (b->getDotProperty ("y")), "a");
+    EXPECT_EQ (scriptBroadcasterTextOf (b->getDotProperty ("y")), "a");
     EXPECT_TRUE (b->getDotProperty ("z").isVoid());
     EXPECT_FALSE (b->assignDotProperty ("z", 3));
 
@@ -909,7 +909,7 @@ TEST (ScriptBroadcaster, ResendBypassAndResetFollowTheirSendModes)
     for (const auto& m :
          { Mode{ 911, true }, Mode{ true, true }, Mode{ 912, false }, Mode{ 913, false }, Mode{ false, false } })
     {
-        SCOPED_TRACE (textOf (m.isSync));
+        SCOPED_TRACE (scriptBroadcasterTextOf (m.isSync));
         f.log.clear();
 
         {

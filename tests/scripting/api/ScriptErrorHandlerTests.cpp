@@ -12,8 +12,9 @@ namespace vezu::test
 {
 namespace
 {
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptErrorHandlerCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 struct ErrorHandlerTest : ::testing::Test
 {
@@ -27,7 +28,7 @@ struct ErrorHandlerTest : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptErrorHandlerCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
     }

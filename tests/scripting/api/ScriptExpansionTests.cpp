@@ -18,8 +18,8 @@ namespace vezu::test
 {
 namespace
 {
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptExpansionCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                       "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 /** A package: the metadata block, then whatever the stand-in archive reads. */
 void writePackage (const juce::File& f, const juce::String& json, int start = 0, int end = 1)
@@ -57,7 +57,7 @@ struct ScriptExpansions : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (script.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        ASSERT_TRUE (script.splitScriptIntoCallbacks (onInit + "\n" + scriptExpansionCallbacks));
         script.compileScript();
         ASSERT_TRUE (script.getLastResult().wasOk()) << script.getLastResult().getErrorMessage();
     }

@@ -360,8 +360,9 @@ TEST_F (FileContent, ZippedItemsAreCountedOnlyInArchives)
 
 namespace
 {
-const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptFileContentEmptyCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 bool waitForCondition (const std::function<bool()>& f)
 {
@@ -380,7 +381,7 @@ struct ZipExtraction : FileContent
     ZipExtraction()
     {
         EXPECT_TRUE (module->splitScriptIntoCallbacks ("var log = [];\nfunction record(p) { log.push(p); }\n" +
-                                                       juce::String (emptyCallbacks)));
+                                                       juce::String (scriptFileContentEmptyCallbacks)));
         module->compileScript();
         EXPECT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
     }

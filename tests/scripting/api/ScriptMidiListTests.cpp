@@ -14,7 +14,7 @@ namespace
 {
 using ScriptingObjects::MidiList;
 
-juce::var call (MidiList& list, const char* name, std::vector<juce::var> args = {})
+juce::var scriptMidiListCall (MidiList& list, const char* name, std::vector<juce::var> args = {})
 {
     int slot = -1, numArgs = -1;
 
@@ -62,14 +62,14 @@ int countSet (const MidiList& list)
 TEST (MidiList, AFreshListIsEmptyAndAnswersWithoutValues)
 {
     MidiList list (nullptr);
-    EXPECT_TRUE ((bool) call (list, "isEmpty"));
-    EXPECT_EQ ((int) call (list, "getNumSetValues"), 0);
-    EXPECT_EQ ((int) call (list, "getValue", { 0 }), -1);
-    EXPECT_EQ ((int) call (list, "getValue", { 128 }), -1);
-    EXPECT_EQ ((int) call (list, "getIndex", { -1 }), -1);
-    EXPECT_EQ ((int) call (list, "getValueAmount", { -1 }), 128);
-    EXPECT_EQ ((int) call (list, "getValueAmount", { 3 }), 0);
-    EXPECT_EQ (call (list, "getBase64String").toString(), juce::String::repeatedString ("/", 682) + "8=");
+    EXPECT_TRUE ((bool) scriptMidiListCall (list, "isEmpty"));
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getNumSetValues"), 0);
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getValue", { 0 }), -1);
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getValue", { 128 }), -1);
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getIndex", { -1 }), -1);
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getValueAmount", { -1 }), 128);
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getValueAmount", { 3 }), 0);
+    EXPECT_EQ (scriptMidiListCall (list, "getBase64String").toString(), juce::String::repeatedString ("/", 682) + "8=");
 }
 
 TEST (MidiList, EveryWriteKeepsTheSetCount)
@@ -129,13 +129,13 @@ TEST (MidiList, EveryWriteKeepsTheSetCount)
     }
 
     MidiList list (nullptr);
-    call (list, "fill", { 0 });
-    EXPECT_EQ ((int) call (list, "getIndex", { 0 }), 0);
-    call (list, "setValue", { 0, 9 });
-    EXPECT_EQ ((int) call (list, "getIndex", { 0 }), 1);
-    EXPECT_EQ ((int) call (list, "getValueAmount", { 0 }), 127);
-    call (list, "clear");
-    EXPECT_TRUE ((bool) call (list, "isEmpty"));
+    scriptMidiListCall (list, "fill", { 0 });
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getIndex", { 0 }), 0);
+    scriptMidiListCall (list, "setValue", { 0, 9 });
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getIndex", { 0 }), 1);
+    EXPECT_EQ ((int) scriptMidiListCall (list, "getValueAmount", { 0 }), 127);
+    scriptMidiListCall (list, "clear");
+    EXPECT_TRUE ((bool) scriptMidiListCall (list, "isEmpty"));
 }
 
 TEST (MidiList, Base64TextsRestoreWhatTheyReach)
@@ -150,7 +150,7 @@ TEST (MidiList, Base64TextsRestoreWhatTheyReach)
 
     MidiList copy (nullptr);
     copy.fill (5);
-    call (copy, "restoreFromBase64String", { text });
+    scriptMidiListCall (copy, "restoreFromBase64String", { text });
     EXPECT_EQ (copy.getValue (0), 0x01020304);
     EXPECT_EQ (copy.getValue (1), -7);
     EXPECT_EQ (copy.getValue (2), -1);

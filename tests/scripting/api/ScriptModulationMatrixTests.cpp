@@ -24,8 +24,9 @@ namespace
 {
 using Slider = ScriptingApi::Content::ScriptSlider;
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptModulationMatrixCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 /** Known to the matrix by its type id; its third attribute is the value a slider drives. */
 class MatrixStandIn final : public TimeVariantModulator
@@ -87,8 +88,8 @@ struct ScriptModulationMatrixTest : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (
-            script->splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 400);\n" + onInit + "\n" + callbacks));
+        ASSERT_TRUE (script->splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 400);\n" + onInit + "\n" +
+                                                       scriptModulationMatrixCallbacks));
         script->compileScript();
         ASSERT_TRUE (script->getLastResult().wasOk()) << script->getLastResult().getErrorMessage();
     }

@@ -14,8 +14,9 @@ namespace vezu::test
 {
 namespace
 {
-const char* noCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                          "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptingAutomationHandlersNoCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 struct AutomationHandlers : ::testing::Test
 {
@@ -31,7 +32,7 @@ struct AutomationHandlers : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + noCallbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptingAutomationHandlersNoCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
     }

@@ -23,20 +23,20 @@ namespace
 {
 using ScriptingApi::Sampler;
 
-struct PoolInstaller
+struct ScriptingSamplerPoolInstaller
 {
-    PoolInstaller() { ModulatorSamplerSoundPool::install(); }
+    ScriptingSamplerPoolInstaller() { ModulatorSamplerSoundPool::install(); }
 };
 
-const juce::String callbacks ("function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                              "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                              "function onControl(number, value)\n{\n}\n");
+const juce::String scriptingSamplerCallbacks ("function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
+                                              "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
+                                              "function onControl(number, value)\n{\n}\n");
 
 const juce::String
     rrText ("Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.");
 
 /** Void, undefined, "[n]" for arrays, "{keys}" for objects, else the value as JSON. */
-juce::String describe (const juce::var& v)
+juce::String scriptingSamplerDescribe (const juce::var& v)
 {
     if (v.isVoid())
         return "void";
@@ -66,7 +66,7 @@ struct SamplerObject : ::testing::Test
     {
         folder.createDirectory();
         module.setOwnerSynth (&mc.root());
-        EXPECT_TRUE (module.splitScriptIntoCallbacks (callbacks));
+        EXPECT_TRUE (module.splitScriptIntoCallbacks (scriptingSamplerCallbacks));
         module.compileScript();
         EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
 
@@ -139,7 +139,7 @@ struct SamplerObject : ::testing::Test
         sampler->renderNextBlock (out, events);
     }
 
-    PoolInstaller installer;
+    ScriptingSamplerPoolInstaller installer;
     RootChainController mc;
     JavascriptMidiProcessor module{ &mc, "Script" };
     std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 4);
@@ -265,9 +265,9 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
         withSampler->clearReports();
         withoutSampler->clearReports();
 
-        EXPECT_EQ (describe (eval ("s." + c.call)), c.result);
+        EXPECT_EQ (scriptingSamplerDescribe (eval ("s." + c.call)), c.result);
         EXPECT_EQ (withSampler->getLastReport(), c.reportText);
-        EXPECT_EQ (describe (eval ("none." + c.call)), c.resultWithout) << "without a sampler";
+        EXPECT_EQ (scriptingSamplerDescribe (eval ("none." + c.call)), c.resultWithout) << "without a sampler";
         EXPECT_EQ (withoutSampler->getLastReport(), c.reportWithout) << "without a sampler";
     }
 
@@ -303,7 +303,7 @@ TEST_F (SamplerObject, SelectionPatternsAddRemoveAndIntersect)
     }
 
     // A selection made for the script leaves the object's own as it was.
-    EXPECT_EQ (describe (eval ("s.createSelection('kick')")), "[2]");
+    EXPECT_EQ (scriptingSamplerDescribe (eval ("s.createSelection('kick')")), "[2]");
     EXPECT_EQ (selectedNames(), "kick_a kick_b snare_a");
 
     eval ("s.selectSounds('kick_b')");
@@ -552,7 +552,7 @@ TEST_F (SamplerObject, ReleaseStartOptionsSetWithoutSamplesReachTheNextMap)
     EXPECT_EQ (played->releaseFadeTime, 1000);
 
     withSampler->clearSampleMap();
-    EXPECT_EQ (describe (eval ("s.getReleaseStartOptions()")),
+    EXPECT_EQ (scriptingSamplerDescribe (eval ("s.getReleaseStartOptions()")),
                "{ReleaseFadeTime,FadeGamma,UseAscendingZeroCrossing,GainMatchingMode,PeakSmoothing}");
     EXPECT_EQ (sampler->getReleaseStartOptions(), played);
 }
@@ -580,7 +580,7 @@ TEST_F (SamplerObject, TimeStretchingOptionsAndRatioAreHeldToTheirRanges)
 
     eval ("s.setTimestretchOptions({})");
     EXPECT_EQ (sampler->getTimestretchOptions().mode, 0);
-    EXPECT_EQ (describe (eval ("s.getTimestretchOptions()")),
+    EXPECT_EQ (scriptingSamplerDescribe (eval ("s.getTimestretchOptions()")),
                "{Tonality,SkipLatency,Mode,NumQuarters,PreferredEngine}");
     EXPECT_EQ (eval ("s.getTimestretchOptions().Mode").toString(), "Disabled");
 }
@@ -610,7 +610,7 @@ TEST_F (SamplerObject, MicPositionsAreFoundByTheirExactName)
     for (const auto& c : cases)
     {
         withSampler->clearReports();
-        EXPECT_EQ (describe (eval ("s." + juce::String (c.call))), c.result) << c.call;
+        EXPECT_EQ (scriptingSamplerDescribe (eval ("s." + juce::String (c.call))), c.result) << c.call;
         EXPECT_EQ (withSampler->getLastReport(), c.reportText) << c.call;
     }
 
@@ -637,7 +637,7 @@ TEST_F (SamplerObject, ADeletedSamplerLeavesEveryCallNeutral)
 
 TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)
 {
-    PoolInstaller installer;
+    ScriptingSamplerPoolInstaller installer;
     RootChainController mc;
     auto* sampler = new ModulatorSampler (&mc, "Keys", 4);
     mc.root().getHandler()->add (sampler, nullptr);
@@ -645,7 +645,8 @@ TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)
     // A script in the sampler: "Sampler" is its owner.
     auto* inside = new JavascriptMidiProcessor (&mc, "Inside");
     sampler->getMidiProcessorChain()->getHandler()->add (inside, nullptr);
-    ASSERT_TRUE (inside->splitScriptIntoCallbacks ("const var n = Sampler.getNumMicPositions();\n" + callbacks));
+    ASSERT_TRUE (
+        inside->splitScriptIntoCallbacks ("const var n = Sampler.getNumMicPositions();\n" + scriptingSamplerCallbacks));
     inside->compileScript();
     ASSERT_TRUE (inside->wasLastCompileOk()) << inside->getLastResult().getErrorMessage();
     EXPECT_EQ ((int) inside->getScriptEngine()->evaluate ("n"), 1);
@@ -657,7 +658,7 @@ TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)
     ASSERT_TRUE (outside->splitScriptIntoCallbacks (
         "const var found = Synth.getSampler('Keys');\nconst var viaChild = Synth.getChildSynth('Keys').asSampler();\n"
         "const var missing = Synth.getSampler('Nothing');\n" +
-        callbacks));
+        scriptingSamplerCallbacks));
     outside->compileScript();
     ASSERT_TRUE (outside->wasLastCompileOk()) << outside->getLastResult().getErrorMessage();
 

@@ -17,7 +17,7 @@ namespace vezu::test
 {
 namespace
 {
-using Recorder = ScriptCallRecorder;
+using ScriptingServerRecorder = ScriptCallRecorder;
 
 class ScriptServer : public ::testing::Test
 {
@@ -67,7 +67,7 @@ protected:
                                 } };
     HeadlessMainController mc;
     ScriptTestModule module{ &mc };
-    juce::ReferenceCountedObjectPtr<Recorder> recorder{ new Recorder() };
+    juce::ReferenceCountedObjectPtr<ScriptingServerRecorder> recorder{ new ScriptingServerRecorder() };
 };
 } // namespace
 

@@ -20,15 +20,15 @@ namespace
 using ScriptingApi::TransportHandler;
 
 /** "Rec.add(name, a, b)" and "Rec.add1(name, a)": what the script callbacks received, on whichever thread. */
-class Recorder final : public ApiClass
+class ScriptingTransportHandlerRecorder final : public ApiClass
 {
 public:
-    Recorder() : ApiClass (0)
+    ScriptingTransportHandlerRecorder() : ApiClass (0)
     {
         addFunction3 ("add",
                       [] (ApiClass* o, const juce::var& name, const juce::var& a, const juce::var& b)
                       {
-                          auto& self = *static_cast<Recorder*> (o);
+                          auto& self = *static_cast<ScriptingTransportHandlerRecorder*> (o);
                           const std::lock_guard<std::mutex> lg (self.mutex);
                           self.calls.add (name.toString() + "(" + a.toString() + "," + b.toString() + ")");
                           return juce::var();
@@ -36,7 +36,7 @@ public:
         addFunction2 ("add1",
                       [] (ApiClass* o, const juce::var& name, const juce::var& a)
                       {
-                          auto& self = *static_cast<Recorder*> (o);
+                          auto& self = *static_cast<ScriptingTransportHandlerRecorder*> (o);
                           const std::lock_guard<std::mutex> lg (self.mutex);
                           self.calls.add (name.toString() + "(" + a.toString() + ")");
                           return juce::var();
@@ -171,7 +171,9 @@ protected:
 
     ClockController mc;
     ScriptTestModule module{ &mc };
-    juce::ReferenceCountedObjectPtr<Recorder> recorder{ new Recorder() };
+    juce::ReferenceCountedObjectPtr<ScriptingTransportHandlerRecorder> recorder{
+        new ScriptingTransportHandlerRecorder()
+    };
 };
 } // namespace
 

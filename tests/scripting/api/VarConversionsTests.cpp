@@ -12,7 +12,7 @@ namespace vezu::test
 {
 namespace
 {
-juce::var array (std::initializer_list<juce::var> values)
+juce::var varConversionsArray (std::initializer_list<juce::var> values)
 {
     return juce::Array<juce::var> (values);
 }
@@ -40,9 +40,13 @@ TEST (VarConversions, RectanglesFromArraysObjectsAndWrongValues)
     };
 
     const Case cases[] = {
-        { "fractions truncate", array ({ 1.9, -1.9, 10, 20 }), { 1, -1, 10, 20 }, { 1.9f, -1.9f, 10, 20 }, "" },
-        { "subnormal float becomes 0", array ({ 0, 0, 1e-40, 5 }), { 0, 0, 0, 5 }, { 0, 0, 0, 5 }, "" },
-        { "three elements", array ({ 1, 2, 3 }), {}, {}, "Rectangle array needs 4 elements" },
+        { "fractions truncate",
+          varConversionsArray ({ 1.9, -1.9, 10, 20 }),
+          { 1, -1, 10, 20 },
+          { 1.9f, -1.9f, 10, 20 },
+          "" },
+        { "subnormal float becomes 0", varConversionsArray ({ 0, 0, 1e-40, 5 }), { 0, 0, 0, 5 }, { 0, 0, 0, 5 }, "" },
+        { "three elements", varConversionsArray ({ 1, 2, 3 }), {}, {}, "Rectangle array needs 4 elements" },
         { "a number", 5, {}, {}, "Rectangle data is not an array" },
         { "a plain object", object ({ { "x", 1 } }), {}, {}, "Rectangle data is not an array" },
         { "rectangle object rounds halves to even",
@@ -66,7 +70,8 @@ TEST (VarConversions, RectanglesFromArraysObjectsAndWrongValues)
         EXPECT_EQ (error, c.error);
     }
 
-    EXPECT_EQ (VarConversions::toRectangleFloat (array ({ 1e39, 1, 2, 3 })), juce::Rectangle<float> (0, 1, 2, 3));
+    EXPECT_EQ (VarConversions::toRectangleFloat (varConversionsArray ({ 1e39, 1, 2, 3 })),
+               juce::Rectangle<float> (0, 1, 2, 3));
     EXPECT_EQ (VarConversions::toRectangleInt ("x"), juce::Rectangle<int>()); // no error text: silent
 }
 
@@ -113,11 +118,11 @@ TEST (VarConversions, TheRectangleFunctionTakesAnArrayTwoOrFourNumbers)
 TEST (VarConversions, Points)
 {
     juce::String error = "unchanged";
-    EXPECT_EQ (VarConversions::toPointFloat (array ({ 3, 1e-40 }), &error), juce::Point<float> (3, 0));
+    EXPECT_EQ (VarConversions::toPointFloat (varConversionsArray ({ 3, 1e-40 }), &error), juce::Point<float> (3, 0));
     EXPECT_EQ (error, "");
     EXPECT_EQ (VarConversions::toPointFloat ("1, 2", &error), juce::Point<float>());
     EXPECT_EQ (error, "Point is not an array");
-    EXPECT_EQ (VarConversions::toPointFloat (array ({ 1, 2, 3 }), &error), juce::Point<float>());
+    EXPECT_EQ (VarConversions::toPointFloat (varConversionsArray ({ 1, 2, 3 }), &error), juce::Point<float>());
     EXPECT_EQ (error, "Point array needs 2 elements");
 }
 
@@ -165,7 +170,7 @@ TEST (VarConversions, Colours)
         { "255", 255u },
         { "red", 0u },
         { true, 0u },
-        { array ({ 1, 2 }), 0u },
+        { varConversionsArray ({ 1, 2 }), 0u },
         { juce::var::undefined(), 0u },
     };
 
@@ -199,7 +204,7 @@ TEST (VarConversions, DropShadows)
     EXPECT_FALSE (defaults.inner);
 
     const auto full = VarConversions::toDropShadow (object ({ { "Colour", "0x80FF0000" },
-                                                              { "Offset", array ({ 2.9, -3.9 }) },
+                                                              { "Offset", varConversionsArray ({ 2.9, -3.9 }) },
                                                               { "Inner", true },
                                                               { "Radius", 7 },
                                                               { "Spread", 2 } }));

@@ -22,7 +22,7 @@ struct CountingProvider : public mcl::TokenCollection::Provider
     juce::String threadName;
 };
 
-bool waitFor (const std::function<bool()>& condition)
+bool tokenCollectionWaitFor (const std::function<bool()>& condition)
 {
     // A guard against a hang, not a timing check.
     for (int i = 0; i < 2000 && !condition(); ++i)
@@ -67,13 +67,13 @@ TEST (TokenCollection, ABackgroundCollectionRebuildsOnItsOwnThread)
         collection->addTokenProvider (&provider);
 
         provider.signalRebuild();
-        ASSERT_TRUE (waitFor ([&] { return collection->hasValidTokens(); }));
+        ASSERT_TRUE (tokenCollectionWaitFor ([&] { return collection->hasValidTokens(); }));
         EXPECT_EQ (provider.threadName, "TokenRebuildThread");
         EXPECT_EQ (collection->getTokens().size(), 1);
 
         provider.signalRebuild();
-        ASSERT_TRUE (waitFor ([&] { return provider.calls == 2 && !collection->isRebuildPending(); }));
-        EXPECT_TRUE (waitFor ([&] { return collection->getTokens()[0]->tokenContent == "word2"; }));
+        ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider.calls == 2 && !collection->isRebuildPending(); }));
+        EXPECT_TRUE (tokenCollectionWaitFor ([&] { return collection->getTokens()[0]->tokenContent == "word2"; }));
     }
 
     // The collection let go of the provider it did not own.
@@ -104,7 +104,7 @@ TEST (TokenCollection, GoingAwayStopsARunningRebuildFirst)
         mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("CSS", true);
         collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
         collection->requestRebuild();
-        ASSERT_TRUE (waitFor ([&] { return provider->started.load(); }));
+        ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->started.load(); }));
         EXPECT_FALSE (collection->hasValidTokens());
 
         // The owned provider is deleted with the collection, after the thread stopped.

@@ -14,9 +14,9 @@ struct TypedObject : public DebugableObjectBase
     juce::Identifier name;
 };
 
-struct LookAndFeelObject : public TypedObject, public LookAndFeelFunctionNames
+struct TokenProviderLookAndFeelObject : public TypedObject, public LookAndFeelFunctionNames
 {
-    LookAndFeelObject() : TypedObject ("ScriptLookAndFeel") {}
+    TokenProviderLookAndFeelObject() : TypedObject ("ScriptLookAndFeel") {}
     juce::StringArray getLookAndFeelFunctionNames() const override { return { "drawToggleButton", "drawComboBox" }; }
 };
 
@@ -33,7 +33,7 @@ struct TimerApi : public ApiClass
     juce::Identifier getObjectTypeName() const override { return "Timer"; }
 };
 
-juce::StringArray texts (const mcl::TokenCollection::List& tokens)
+juce::StringArray tokenProviderTexts (const mcl::TokenCollection::List& tokens)
 {
     juce::StringArray result;
 
@@ -78,7 +78,7 @@ TEST (TokenProvider, WithoutAnEngineTheTokensAreTheIncludeFilesAndTheKeywords)
     source.watched.add (scripts.scripts().getChildFile ("watched.js"));
     TokenProvider provider (source);
 
-    auto result = texts (collect (provider));
+    auto result = tokenProviderTexts (collect (provider));
     juce::StringArray includes;
 
     for (const auto& t : result)
@@ -114,7 +114,7 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
     auto* engine = new TestEntry ("Engine");
     engine->object = std::make_shared<TypedObject> ("Engine");
     auto* laf = new TestEntry ("laf");
-    laf->object = std::make_shared<LookAndFeelObject>();
+    laf->object = std::make_shared<TokenProviderLookAndFeelObject>();
     auto* colours = new TestEntry ("Colours");
     auto* red = new TestEntry ("Colours.red", 4);
     red->value = "0xFFFF0000";
@@ -130,7 +130,7 @@ TEST (TokenProvider, OffersTheEngineNamesWithTheirMembersAndFiltersInternalEntri
 
     TokenProvider provider (source);
     const auto tokens = collect (provider);
-    const auto result = texts (tokens);
+    const auto result = tokenProviderTexts (tokens);
 
     const char* offered[] = {
         "Content.addKnob(String name, int x, int y)",
@@ -194,7 +194,7 @@ TEST (TokenProvider, StopsEarlyWhenTheModuleAsksOrItsEngineGoes)
 
     // A missing entry ends the run as an abort does: what was added stays.
     source.entries.set (1, nullptr);
-    EXPECT_EQ (texts (collect (provider)), juce::StringArray ({ "a" }));
+    EXPECT_EQ (tokenProviderTexts (collect (provider)), juce::StringArray ({ "a" }));
 }
 
 TEST (TokenProvider, OnlyItsOwnModuleRebuildsItsCollectionAndAnAbortEmptiesIt)

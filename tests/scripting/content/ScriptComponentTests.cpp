@@ -19,10 +19,10 @@ namespace
 {
 using Component = ScriptingApi::Content::ScriptComponent;
 
-const char* callbacks = "var controls = 0; var lastValue = -1;\n"
-                        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\n"
-                        "function onControl(c, value) { controls++; lastValue = value; }\n";
+const char* scriptComponentCallbacks = "var controls = 0; var lastValue = -1;\n"
+                                       "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                       "function onTimer() {}\n"
+                                       "function onControl(c, value) { controls++; lastValue = value; }\n";
 
 struct ScriptComponents : ::testing::Test
 {
@@ -31,7 +31,7 @@ struct ScriptComponents : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptComponentCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
     }
@@ -400,7 +400,7 @@ namespace vezu::test
 {
 namespace
 {
-struct Listener final : Component::ZLevelListener, Component::SubComponentListener
+struct ScriptComponentListener final : Component::ZLevelListener, Component::SubComponentListener
 {
     void zLevelChanged (int newLevel) override { events.add ("z" + juce::String (newLevel)); }
     void wantsToGrabFocus() override { events.add ("grab"); }
@@ -496,8 +496,8 @@ TEST_F (ScriptComponents, ZLevelFocusAndSubComponentNoticesReachTheLiveListeners
     auto* k = component ("K");
     auto* p = component ("P");
 
-    Listener first, second;
-    auto gone = std::make_unique<Listener>();
+    ScriptComponentListener first, second;
+    auto gone = std::make_unique<ScriptComponentListener>();
     k->addZLevelListener (gone.get());
     k->addZLevelListener (&first);
     k->addZLevelListener (&first);
@@ -510,7 +510,7 @@ TEST_F (ScriptComponents, ZLevelFocusAndSubComponentNoticesReachTheLiveListeners
     EXPECT_EQ (k->getZLevel(), -1);
 
     // A child added and removed before the message thread runs gives both notices, in order.
-    Listener panelListener;
+    ScriptComponentListener panelListener;
     p->addSubComponentListener (&panelListener);
     p->addSubComponentChange (k, true);
     p->addSubComponentChange (k, false);

@@ -18,10 +18,10 @@ namespace vezu::test
 {
 namespace
 {
-using Content = ScriptingApi::Content;
+using ScriptControlsContent = ScriptingApi::Content;
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptControlsCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                      "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 struct ScriptControls : ::testing::Test
 {
@@ -30,7 +30,7 @@ struct ScriptControls : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptControlsCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
     }
@@ -53,7 +53,7 @@ struct ScriptControls : ::testing::Test
 
 juce::String describeRange (const juce::var& k)
 {
-    auto* c = dynamic_cast<Content::ScriptComponent*> (k.getObject());
+    auto* c = dynamic_cast<ScriptControlsContent::ScriptComponent*> (k.getObject());
     juce::StringArray parts;
 
     parts.add (c->getPropertyValue ("mode").toString());
@@ -97,18 +97,18 @@ TEST_F (ScriptControls, SliderModesRewriteOnlyTheRangesTheScriptLeftAtTheirDefau
     }
 
     compile ("var k = Content.addKnob(\"K\", 0, 0); k.setMode(\"Pan\"); Content.addKnob(\"Plain\", 0, 0);");
-    EXPECT_EQ (get<Content::ScriptSlider> ("K")->getModeIndex(), 6);
+    EXPECT_EQ (get<ScriptControlsContent::ScriptSlider> ("K")->getModeIndex(), 6);
     run ("k.setMode(\"Unknown\");");
-    EXPECT_EQ (get<Content::ScriptSlider> ("K")->getModeIndex(), 4);
+    EXPECT_EQ (get<ScriptControlsContent::ScriptSlider> ("K")->getModeIndex(), 4);
     EXPECT_EQ (eval ("k.get(\"mode\")").toString(), "Pan");
-    EXPECT_TRUE (get<Content::ScriptSlider> ("K")->getValueToTextConverter().active);
-    EXPECT_FALSE (get<Content::ScriptSlider> ("Plain")->getValueToTextConverter().active);
+    EXPECT_TRUE (get<ScriptControlsContent::ScriptSlider> ("K")->getValueToTextConverter().active);
+    EXPECT_FALSE (get<ScriptControlsContent::ScriptSlider> ("Plain")->getValueToTextConverter().active);
 }
 
 TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValuePair)
 {
     compile ("var k = Content.addKnob(\"K\", 5, 6);");
-    auto* k = get<Content::ScriptSlider> ("K");
+    auto* k = get<ScriptControlsContent::ScriptSlider> ("K");
     ASSERT_NE (k, nullptr);
     EXPECT_EQ ((int) eval ("k.get(\"width\")"), 128);
     EXPECT_EQ ((int) eval ("k.get(\"height\")"), 48);
@@ -143,11 +143,11 @@ TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValu
     EXPECT_FALSE (k->exportState().hasProperty ("rangeMin"));
 
     run ("k.setStyle(\"Round\")");
-    EXPECT_EQ (k->getStyleCode(), Content::ScriptSlider::Knob);
+    EXPECT_EQ (k->getStyleCode(), ScriptControlsContent::ScriptSlider::Knob);
     EXPECT_EQ (k->getPropertyValue ("style").toString(), "Round");
 
     run ("k.set(\"max\", 10); k.setStyle(\"Range\"); k.setMinValue(2); k.setMaxValue(5);");
-    EXPECT_EQ (k->getStyleCode(), Content::ScriptSlider::Range);
+    EXPECT_EQ (k->getStyleCode(), ScriptControlsContent::ScriptSlider::Range);
 
     for (const auto& [x, inside] : { std::pair{ 2.0, true }, { 5.0, true }, { 5.0001, false }, { 1.9, false } })
         EXPECT_EQ ((bool) eval ("k.contains(" + juce::String (x) + ")"), inside) << x;
@@ -206,7 +206,7 @@ TEST_F (ScriptControls, NormalisedValuesUseTheMiddleOfTheRangeWhenNoneIsSet)
 TEST_F (ScriptControls, ButtonsKeepTheirPopupDataAndRefuseMalformedPositions)
 {
     compile ("var b = Content.addButton(\"B\", 0, 0);");
-    auto* b = get<Content::ScriptButton> ("B");
+    auto* b = get<ScriptControlsContent::ScriptButton> ("B");
     ASSERT_NE (b, nullptr);
 
     EXPECT_EQ ((int) eval ("b.get(\"height\")"), 28);
@@ -250,7 +250,7 @@ TEST_F (ScriptControls, ButtonsKeepTheirPopupDataAndRefuseMalformedPositions)
 TEST_F (ScriptControls, LabelsHoldTheirTextAsValue)
 {
     compile ("var l = Content.addLabel(\"L\", 0, 0); l.setEditable(false);");
-    auto* l = get<Content::ScriptLabel> ("L");
+    auto* l = get<ScriptControlsContent::ScriptLabel> ("L");
     ASSERT_NE (l, nullptr);
 
     EXPECT_EQ (eval ("l.getValue()").toString(), "L");
@@ -291,7 +291,7 @@ TEST_F (ScriptControls, LabelsHoldTheirTextAsValue)
 TEST_F (ScriptControls, ComboBoxItemsSetTheRangeAndNameTheSelection)
 {
     compile ("var c = Content.addComboBox(\"C\", 0, 0);");
-    auto* c = get<Content::ScriptComboBox> ("C");
+    auto* c = get<ScriptControlsContent::ScriptComboBox> ("C");
     ASSERT_NE (c, nullptr);
 
     EXPECT_EQ ((int) c->getPropertyValue ("max"), 0);
@@ -340,7 +340,7 @@ TEST_F (ScriptControls, ImagesBlendTheirPictureAndDropItWithTheFile)
     }
 
     compile ("var i = Content.addImage(\"I\", 0, 0);");
-    auto* image = get<Content::ScriptImage> ("I");
+    auto* image = get<ScriptControlsContent::ScriptImage> ("I");
     ASSERT_NE (image, nullptr);
 
     // The placeholder has the component's size until a file loads.

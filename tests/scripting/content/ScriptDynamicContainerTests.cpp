@@ -24,15 +24,16 @@ namespace
 using Container = ScriptingApi::Content::ScriptDynamicContainer;
 using dyncomp::Data;
 
-const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptDynamicContainerEmptyCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 juce::String json (const juce::var& v)
 {
     return JSONConvertible::toJSONString (v);
 }
 
-juce::String describe (const juce::ValueTree& t)
+juce::String scriptDynamicContainerDescribe (const juce::ValueTree& t)
 {
     // type(prop=value ...)[children]
     juce::String s = t.getType().toString() + "(";
@@ -50,7 +51,7 @@ juce::String describe (const juce::ValueTree& t)
         s << "[";
 
         for (int i = 0; i < t.getNumChildren(); ++i)
-            s << (i > 0 ? ", " : "") << describe (t.getChild (i));
+            s << (i > 0 ? ", " : "") << scriptDynamicContainerDescribe (t.getChild (i));
 
         s << "]";
     }
@@ -88,7 +89,7 @@ TEST (DynamicContainerData, BuildsTheComponentTreeFromJSON)
     for (const auto& c : cases)
     {
         Data data (nullptr, juce::JSON::parse (c.json), { 0, 0, 300, 200 });
-        EXPECT_EQ (describe (data.getTree (false)), c.tree) << c.json;
+        EXPECT_EQ (scriptDynamicContainerDescribe (data.getTree (false)), c.tree) << c.json;
     }
 
     Data withTile (nullptr, juce::JSON::parse (cases[2].json), { 0, 0, 300, 200 });
@@ -143,7 +144,7 @@ TEST (DynamicContainerData, NodesSeedTheirDefaultValueWhenAddedAndTakeTheirValue
 
     auto values = data.getTree (true);
     auto root = data.getTree (false);
-    EXPECT_EQ (describe (values), "Values(a=2 b=7)");
+    EXPECT_EQ (scriptDynamicContainerDescribe (values), "Values(a=2 b=7)");
 
     // The add handler overwrites; creating the component afterwards leaves the value.
     values.setProperty ("c", 3, nullptr);
@@ -162,7 +163,7 @@ TEST (DynamicContainerData, NodesSeedTheirDefaultValueWhenAddedAndTakeTheirValue
 
     // The first "a" goes with its child: both values go, also for the second "a".
     root.removeChild (0, nullptr);
-    EXPECT_EQ (describe (values), "Values(c=4)");
+    EXPECT_EQ (scriptDynamicContainerDescribe (values), "Values(c=4)");
 
     int calls = 0;
     data.valueCallback = [&] (const juce::Identifier& id, const juce::var& v)
@@ -212,7 +213,7 @@ struct ContainerFixture : ::testing::Test
     void compile (const juce::String& onInit)
     {
         ASSERT_TRUE (module->splitScriptIntoCallbacks ("const var C = Content.addDynamicContainer(\"C\", 0, 0);\n" +
-                                                       onInit + "\n" + emptyCallbacks));
+                                                       onInit + "\n" + scriptDynamicContainerEmptyCallbacks));
         module->compileScript();
         ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
     }
@@ -243,7 +244,7 @@ struct ContainerFixture : ::testing::Test
     /** Runs the message loop for the deferred tree changes and refresh messages. */
     void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
-    juce::String values() { return describe (container().getData()->getTree (true)); }
+    juce::String values() { return scriptDynamicContainerDescribe (container().getData()->getTree (true)); }
 };
 
 const char* rows = "var top = C.setData([{\"id\": \"row\", \"type\": \"ScriptPanel\", \"childComponents\": ["

@@ -19,8 +19,8 @@ namespace
 using Panel = ScriptingApi::Content::ScriptPanel;
 using Pool = JavascriptThreadPool;
 
-const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptPanelEmptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 // Fills red and frames the panel in blue, 2 px wide.
 const char* redPanel = "const var P = Content.addPanel(\"P\", 0, 0);\n"
@@ -39,7 +39,7 @@ struct PanelFixture : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + emptyCallbacks));
+        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + scriptPanelEmptyCallbacks));
         module->compileScript();
         ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
     }
@@ -81,10 +81,10 @@ struct PanelFixture : ::testing::Test
 };
 
 /** Registers the calling thread as a host audio thread for its lifetime. */
-struct AsAudioThread
+struct ScriptPanelAsAudioThread
 {
-    explicit AsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
-    ~AsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
+    explicit ScriptPanelAsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
+    ~ScriptPanelAsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
     MainController& mc;
 };
 
@@ -205,7 +205,7 @@ TEST_F (PanelFixture, AnAudioThreadRepaintAllocatesNothingAndAFullQueueDropsTheR
     runOnOtherThread (
         [&]
         {
-            AsAudioThread audio (mc);
+            ScriptPanelAsAudioThread audio (mc);
             ScopedAllocationCounter counter;
 
             for (int i = 0; i < Pool::deferredPaintRoom + extra; ++i)
@@ -275,7 +275,7 @@ TEST_F (PanelFixture, ATimerWhoseCallHasNotRunQueuesNoSecondOne)
 TEST_F (PanelFixture, TheTimerObjectRefusesTenMillisecondsAndStopsWithoutACallback)
 {
     module->splitScriptIntoCallbacks (juce::String ("const var T = Engine.createTimerObject(); T.startTimer(10);\n") +
-                                      emptyCallbacks);
+                                      scriptPanelEmptyCallbacks);
     module->compileScript();
     EXPECT_TRUE (module->getLastResult().getErrorMessage().contains ("Go easy on the timer"))
         << module->getLastResult().getErrorMessage();

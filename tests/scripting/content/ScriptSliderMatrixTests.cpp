@@ -23,12 +23,13 @@ namespace vezu::test
 {
 namespace
 {
-using Content = ScriptingApi::Content;
-using Slider = Content::ScriptSlider;
-using Cable = Slider::MatrixCableConnection;
+using ScriptSliderMatrixContent = ScriptingApi::Content;
+using ScriptSliderMatrixSlider = ScriptSliderMatrixContent::ScriptSlider;
+using Cable = ScriptSliderMatrixSlider::MatrixCableConnection;
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) { lastValue = value; }\n";
+const char* scriptSliderMatrixCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) { lastValue = value; }\n";
 
 /** A constant modulator the container lists as a source. */
 class Source final : public TimeVariantModulator
@@ -92,10 +93,11 @@ struct ScriptSliderMatrix : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var lastValue = -1;\n" + onInit + "\n" + callbacks));
+        ASSERT_TRUE (
+            module.splitScriptIntoCallbacks ("var lastValue = -1;\n" + onInit + "\n" + scriptSliderMatrixCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-        knob = dynamic_cast<Slider*> (module.getScriptingContent()->getComponentWithName ("Knob"));
+        knob = dynamic_cast<ScriptSliderMatrixSlider*> (module.getScriptingContent()->getComponentWithName ("Knob"));
         ASSERT_NE (knob, nullptr);
     }
 
@@ -136,7 +138,7 @@ struct ScriptSliderMatrix : ::testing::Test
     GlobalModulatorContainer* container = nullptr;
     Source* lfo = nullptr;
     TestVoiceStartModulator* velocity = nullptr;
-    Slider* knob = nullptr;
+    ScriptSliderMatrixSlider* knob = nullptr;
     static constexpr int blockSize = 64;
     juce::AudioSampleBuffer out{ 2, blockSize };
 };
@@ -216,7 +218,7 @@ TEST_F (ScriptSliderMatrix, ATargetIdMakesACableConnectionThatFollowsTheMatrix)
     EXPECT_EQ (knob->getModulationPopupData(), nullptr);
 
     // A slider made from stored properties that name a target connects at once.
-    Slider stored (
+    ScriptSliderMatrixSlider stored (
         *module.getScriptingContent(), "Stored",
         juce::ValueTree ("Component",
                          { { "type", "ScriptSlider" }, { "id", "Stored" }, { "matrixTargetId", "cutoff" } }));
@@ -292,8 +294,10 @@ TEST_F (ScriptSliderMatrix, ARunningContainerFeedsItsModulatorsThroughCablesInto
 
     auto scale = connect ("cutoff", 0, MatrixIds::Scale, 1.0);
     ASSERT_EQ (c->getAllTargets().size(), 1);
-    EXPECT_EQ (c->getAllTargets()[0]->getCable(), c->getCables()[0]);
-    EXPECT_FALSE (c->getAllTargets()[0]->isVoiceStartSource());
+    auto* scaleTarget = c->getAllTargets()[0].get();
+    ASSERT_NE (scaleTarget, nullptr);
+    EXPECT_EQ (scaleTarget->getCable(), c->getCables()[0]);
+    EXPECT_FALSE (scaleTarget->isVoiceStartSource());
 
     struct Row
     {
@@ -314,7 +318,9 @@ TEST_F (ScriptSliderMatrix, ARunningContainerFeedsItsModulatorsThroughCablesInto
     scale.setProperty (MatrixIds::Intensity, 0.0, nullptr);
     auto add = connect ("cutoff", 2, MatrixIds::Unipolar, -0.5);
     ASSERT_EQ (c->getAddTargets().size(), 1);
-    EXPECT_TRUE (c->getAddTargets()[0]->isVoiceStartSource());
+    auto* addTarget = c->getAddTargets()[0].get();
+    ASSERT_NE (addTarget, nullptr);
+    EXPECT_TRUE (addTarget->isVoiceStartSource());
     velocity->value = 0.5f;
     render ({ noteOn (1) });
     EXPECT_NEAR (c->getLastValue(), 0.8 - 0.25, 1e-3);

@@ -21,8 +21,8 @@ namespace
 {
 using WebView = ScriptingApi::Content::ScriptWebView;
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptWebViewCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                     "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 /** Registers like an on-screen view and records what reaches it. */
 struct StandInView final : public juce::Component, public WebViewData::View
@@ -43,7 +43,7 @@ struct WebViewScript : ::testing::Test
 
     void compile (JavascriptMidiProcessor& m, const juce::String& onInit)
     {
-        ASSERT_TRUE (m.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        ASSERT_TRUE (m.splitScriptIntoCallbacks (onInit + "\n" + scriptWebViewCallbacks));
         m.compileScript();
         ASSERT_TRUE (m.getLastResult().wasOk()) << m.getLastResult().getErrorMessage();
     }

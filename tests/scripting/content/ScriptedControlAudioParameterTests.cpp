@@ -16,10 +16,11 @@ namespace vezu::test
 {
 namespace
 {
-const char* callbacks = "var controls = 0; var lastValue = -1;\n"
-                        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\n"
-                        "function onControl(c, value) { controls++; lastValue = value; }\n";
+const char* scriptedControlAudioParameterCallbacks =
+    "var controls = 0; var lastValue = -1;\n"
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\n"
+    "function onControl(c, value) { controls++; lastValue = value; }\n";
 
 struct StandInPlugin final : juce::AudioProcessor
 {
@@ -41,10 +42,13 @@ struct StandInPlugin final : juce::AudioProcessor
     void setStateInformation (const void*, int) override {}
 };
 
-struct AsAudioThread
+struct ScriptedControlAudioParameterAsAudioThread
 {
-    explicit AsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
-    ~AsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
+    explicit ScriptedControlAudioParameterAsAudioThread (MainController& m) : mc (m)
+    {
+        mc.getKillStateHandler().registerAudioThread();
+    }
+    ~ScriptedControlAudioParameterAsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
     MainController& mc;
 };
 
@@ -57,8 +61,8 @@ struct HostParameters : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (
-            module.splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 300);\n" + onInit + "\n" + callbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 300);\n" + onInit + "\n" +
+                                                      scriptedControlAudioParameterCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
         module.createHostParameters (plugin, list);
@@ -226,7 +230,7 @@ TEST_F (HostParameters, AHostValueFromTheAudioThreadIsStoredAndAppliedOnTheScrip
     runOnOtherThread (
         [&]
         {
-            AsAudioThread audio (mc);
+            ScriptedControlAudioParameterAsAudioThread audio (mc);
             ScopedAllocationCounter allocations;
             p.setValue (0.3f);
             reported = p.getValue();
@@ -260,7 +264,7 @@ TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread
     runOnOtherThread (
         [&]
         {
-            AsAudioThread audio (mc);
+            ScriptedControlAudioParameterAsAudioThread audio (mc);
             p.setValue (0.83f);
         });
     EXPECT_FLOAT_EQ (p.getValue(), 0.8f);
@@ -276,7 +280,7 @@ TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread
     runOnOtherThread (
         [&]
         {
-            AsAudioThread audio (mc);
+            ScriptedControlAudioParameterAsAudioThread audio (mc);
             p.setValue (0.5f);
         });
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) knob->getValue() == 5.0; }));
@@ -288,7 +292,7 @@ TEST_F (HostParameters, AGoneScriptProcessorGivesZeroAndTakesNothing)
     ASSERT_TRUE (owned->splitScriptIntoCallbacks (
         "Content.makeFrontInterface(600, 300);\nvar k = Content.addKnob(\"Knob\", 0, 0);\n"
         "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10});\n" +
-        juce::String (callbacks)));
+        juce::String (scriptedControlAudioParameterCallbacks)));
     owned->compileScript();
     owned->createHostParameters (plugin, list);
     ASSERT_EQ (list.size(), 1u);

@@ -20,8 +20,9 @@ using Viewport = ScriptingApi::Content::ScriptedViewport;
 using Model = ScriptTableListModel;
 using Event = Model::EventType;
 
-const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptedViewportEmptyCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 struct ViewportFixture : ::testing::Test
 {
@@ -30,7 +31,7 @@ struct ViewportFixture : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + emptyCallbacks));
+        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + scriptedViewportEmptyCallbacks));
         module->compileScript();
         ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
     }

@@ -43,12 +43,12 @@ template <class Controller> struct ContentFixture
     ScriptingApi::Content& content() { return *module.getScriptingContent(); }
 };
 
-struct Content : ::testing::Test, ContentFixture<HeadlessMainController>
+struct ScriptingContentContent : ::testing::Test, ContentFixture<HeadlessMainController>
 {
 };
 } // namespace
 
-TEST_F (Content, AFreshContentIs600By50AndLooksUpComponentsByPattern)
+TEST_F (ScriptingContentContent, AFreshContentIs600By50AndLooksUpComponentsByPattern)
 {
     compile ("var size = Content.getInterfaceSize();\n"
              "Content.addKnob(\"Knob1\", 0, 0); Content.addKnob(\"OtherKnob\", 0, 0);\n"
@@ -71,7 +71,7 @@ TEST_F (Content, AFreshContentIs600By50AndLooksUpComponentsByPattern)
     EXPECT_EQ (content().getComponentWithName ("Panel")->getObjectName().toString(), "ScriptPanel");
 }
 
-TEST_F (Content, UniqueIdsTakeTheFirstFreeNumber)
+TEST_F (ScriptingContentContent, UniqueIdsTakeTheFirstFreeNumber)
 {
     compile ("Content.addKnob(\"Knob3\", 0, 0); Content.addKnob(\"Knob4\", 0, 0); Content.addKnob(\"Panel1\", 0, 0);");
 
@@ -86,7 +86,7 @@ TEST_F (Content, UniqueIdsTakeTheFirstFreeNumber)
         EXPECT_EQ (content().createUniqueComponentId (c.id).toString(), c.expected) << c.id;
 }
 
-TEST_F (Content, AComponentAddedAfterOnInitIsNullAndChangesNothing)
+TEST_F (ScriptingContentContent, AComponentAddedAfterOnInitIsNullAndChangesNothing)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
     const auto treeBefore = content().getContentProperties().toXmlString();
@@ -98,7 +98,7 @@ TEST_F (Content, AComponentAddedAfterOnInitIsNullAndChangesNothing)
     EXPECT_TRUE (mc.drainConsole().contains ("1:Tried to add a component after onInit()"));
 }
 
-TEST_F (Content, AMissingComponentIsReportedByName)
+TEST_F (ScriptingContentContent, AMissingComponentIsReportedByName)
 {
     compile ("Content.addKnob(\"Knob\", 0, 0);");
 
@@ -107,7 +107,7 @@ TEST_F (Content, AMissingComponentIsReportedByName)
     EXPECT_NE (eval ("Content.getComponent(\"Knob\")").getObject(), nullptr);
 }
 
-TEST_F (Content, MisusedCallsReportTheirTextAndAPanelDragAlwaysSaysTrue)
+TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysSaysTrue)
 {
     compile ("const var p = Content.addPanel(\"P\", 0, 0); const var uph = Engine.createUserPresetHandler();");
     mc.drainConsole();
@@ -136,7 +136,7 @@ TEST_F (Content, MisusedCallsReportTheirTextAndAPanelDragAlwaysSaysTrue)
     EXPECT_TRUE ((bool) eval ("p.startInternalDrag({})"));
 }
 
-TEST_F (Content, ARecompileKeepsTheComponentsOfTheInterfaceDataWithTheirValues)
+TEST_F (ScriptingContentContent, ARecompileKeepsTheComponentsOfTheInterfaceDataWithTheirValues)
 {
     // The interface data describes the controls; the script only looks them up, as the
     // product's interface script does.
@@ -186,7 +186,7 @@ TEST_F (Content, ARecompileKeepsTheComponentsOfTheInterfaceDataWithTheirValues)
     EXPECT_TRUE (eval ("Content.getComponent(\"Frame\").data.fromScript").isVoid());
 }
 
-TEST_F (Content, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
+TEST_F (ScriptingContentContent, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
 {
     const juce::String script = "var a = Content.addKnob(\"A\", 0, 0); var b = Content.addButton(\"B\", 0, 0);\n"
                                 "var n = Content.addKnob(\"NotSaved\", 0, 0); n.set(\"saveInPreset\", false);";
@@ -208,7 +208,7 @@ TEST_F (Content, ARecompileKeepsSavedValuesAndRunsEachCallbackOnceWithIt)
     EXPECT_TRUE (eval ("runs.NotSaved").isVoid());
 }
 
-TEST_F (Content, AHostRestoreWinsOverACallbackStillQueuedForAnEarlierValue)
+TEST_F (ScriptingContentContent, AHostRestoreWinsOverACallbackStillQueuedForAnEarlierValue)
 {
     compile ("var a = Content.addKnob(\"A\", 0, 0); a.set(\"max\", 1);");
     SimulatedAudioThread audio (mc);
@@ -295,7 +295,7 @@ TEST_F (ContentWithMacros, APresetRestoreSetsCoupledMacrosFromTheNormalisedValue
 namespace vezu::test
 {
 
-TEST_F (Content, SizeNoticesQueriesAndSmallBindings)
+TEST_F (ScriptingContentContent, SizeNoticesQueriesAndSmallBindings)
 {
     compile ("var k = Content.addKnob(\"K\");\n"
              "Content.setValuePopupData({fontSize: 14});\n"
@@ -357,7 +357,7 @@ TEST_F (Content, SizeNoticesQueriesAndSmallBindings)
     EXPECT_FALSE (content().hasMethod ("addKnob"));
 }
 
-TEST_F (Content, TextInputCommitsOrCancelsOnceAndGoesQuietlyOnAnyThread)
+TEST_F (ScriptingContentContent, TextInputCommitsOrCancelsOnceAndGoesQuietlyOnAnyThread)
 {
     compile ("var answers = [];\n"
              "function answer(ok, text) { answers.push((ok ? \"ok:\" : \"cancel:\") + text); }\n"
@@ -437,7 +437,7 @@ struct RecordingScreens final : ScriptingApi::Content::ScreenshotListener
 };
 } // namespace
 
-TEST_F (Content, KeyCallbacksAreOnePerKeyAndConsumeTheirKey)
+TEST_F (ScriptingContentContent, KeyCallbacksAreOnePerKeyAndConsumeTheirKey)
 {
     compile ("var keys = []; function onA(e) { keys.push(e.keyCode); } function onB(e) { keys.push(-1); }\n"
              "Content.setKeyPressCallback(\"a\", onB); Content.setKeyPressCallback(\"A\", onA);\n"
@@ -455,7 +455,7 @@ TEST_F (Content, KeyCallbacksAreOnePerKeyAndConsumeTheirKey)
     EXPECT_EQ (content().getNumKeyPressCallbacks(), 0);
 }
 
-TEST_F (Content, VisualGuidesAndScreenshotsReachTheListenersInOrder)
+TEST_F (ScriptingContentContent, VisualGuidesAndScreenshotsReachTheListenersInOrder)
 {
     RecordingScreens screens;
     content().addScreenshotListener (&screens);
@@ -501,7 +501,7 @@ TEST_F (Content, VisualGuidesAndScreenshotsReachTheListenersInOrder)
     content().removeScreenshotListener (&screens);
 }
 
-TEST_F (Content, ControlsAreStoredAndRestoredByFileName)
+TEST_F (ScriptingContentContent, ControlsAreStoredAndRestoredByFileName)
 {
     juce::TemporaryFile file (".xml");
     const auto path = file.getFile().getFullPathName();
@@ -546,7 +546,7 @@ TEST_F (Content, ControlsAreStoredAndRestoredByFileName)
     EXPECT_FLOAT_EQ ((float) content().getComponentWithName ("K")->getValue(), 0.6f);
 }
 
-TEST_F (Content, PopupsTheTreeWatcherAndFactoriesWithoutTheirClasses)
+TEST_F (ScriptingContentContent, PopupsTheTreeWatcherAndFactoriesWithoutTheirClasses)
 {
     compile ("var a = Content.addPanel(\"A\", 0, 0); var b = Content.addPanel(\"B\", 0, 0);\n"
              "var c = Content.addKnob(\"C\", 0, 0);");

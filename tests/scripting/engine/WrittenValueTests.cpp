@@ -11,12 +11,12 @@ namespace vezu::test
 {
 namespace
 {
-juce::var object()
+juce::var writtenValueObject()
 {
     return juce::var (new juce::DynamicObject());
 }
 
-juce::var array()
+juce::var writtenValueArray()
 {
     return juce::var (juce::Array<juce::var>());
 }
@@ -58,7 +58,7 @@ TEST (WrittenValues, CyclesDepthAndSizeAreNamedSharedValuesAreNot)
         { "object holding itself",
           []
           {
-              auto o = object();
+              auto o = writtenValueObject();
               o.getDynamicObject()->setProperty ("self", o);
               return o;
           },
@@ -66,8 +66,8 @@ TEST (WrittenValues, CyclesDepthAndSizeAreNamedSharedValuesAreNot)
         { "array holding itself through an object",
           []
           {
-              auto a = array();
-              auto o = object();
+              auto a = writtenValueArray();
+              auto o = writtenValueObject();
               o.getDynamicObject()->setProperty ("back", a);
               a.append (1);
               a.append (o);
@@ -77,9 +77,9 @@ TEST (WrittenValues, CyclesDepthAndSizeAreNamedSharedValuesAreNot)
         { "cycle below the top",
           []
           {
-              auto inner = object();
+              auto inner = writtenValueObject();
               inner.getDynamicObject()->setProperty ("me", inner);
-              auto outer = object();
+              auto outer = writtenValueObject();
               outer.getDynamicObject()->setProperty ("inner", inner);
               return outer;
           },
@@ -87,8 +87,8 @@ TEST (WrittenValues, CyclesDepthAndSizeAreNamedSharedValuesAreNot)
         { "one object twice",
           []
           {
-              auto shared = object();
-              auto a = array();
+              auto shared = writtenValueObject();
+              auto a = writtenValueArray();
               a.append (shared);
               a.append (shared);
               return a;
@@ -97,11 +97,11 @@ TEST (WrittenValues, CyclesDepthAndSizeAreNamedSharedValuesAreNot)
         { "nested too deep",
           []
           {
-              auto top = array();
+              auto top = writtenValueArray();
               auto current = top;
               for (int i = 0; i < ReferenceCheckState::maxDepth + 5; ++i)
               {
-                  auto next = array();
+                  auto next = writtenValueArray();
                   current.append (next);
                   current = next;
               }
@@ -112,10 +112,10 @@ TEST (WrittenValues, CyclesDepthAndSizeAreNamedSharedValuesAreNot)
           []
           {
               // 2^25 paths through 25 levels of one shared pair.
-              auto level = object();
+              auto level = writtenValueObject();
               for (int i = 0; i < 25; ++i)
               {
-                  auto pair = array();
+                  auto pair = writtenValueArray();
                   pair.append (level);
                   pair.append (level);
                   level = pair;

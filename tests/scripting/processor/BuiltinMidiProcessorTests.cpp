@@ -11,7 +11,7 @@ namespace vezu::test
 {
 namespace
 {
-juce::String describe (const VezuEvent& e)
+juce::String builtinMidiProcessorDescribe (const VezuEvent& e)
 {
     const auto c = " c" + juce::String (e.getChannel());
 
@@ -43,13 +43,13 @@ struct BuiltinFixture : HardcodedFixture
 
         for (const auto& e : run (p, in))
             if (!e.isIgnored())
-                result.add (describe (e));
+                result.add (builtinMidiProcessorDescribe (e));
 
         juce::StringArray extra;
 
         for (const auto& e : queued())
             if (!e.isIgnored())
-                extra.add ("+" + describe (e));
+                extra.add ("+" + builtinMidiProcessorDescribe (e));
 
         extra.sort (false);
         result.addArray (extra);

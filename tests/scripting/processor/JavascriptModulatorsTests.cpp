@@ -47,7 +47,7 @@ juce::ValueTree constantNetwork (double value)
     return rt::makeNetwork ("net", { node });
 }
 
-VezuEvent makeEvent (Type type, int number, int value, int id)
+VezuEvent javascriptModulatorsMakeEvent (Type type, int number, int value, int id)
 {
     VezuEvent e (type, number, value, 1);
     e.setEventId ((juce::uint16) id);
@@ -90,16 +90,16 @@ TEST_F (ModulatorsTest, ValuesAndCallbackArgumentsPerTypeScriptAndEvents)
         compile (m, loadScript ("voice-start.js"));
         m.prepareToPlay (48000.0, 64);
 
-        const auto noteOn = makeEvent (Type::NoteOn, 61, 100, 1);
+        const auto noteOn = javascriptModulatorsMakeEvent (Type::NoteOn, 61, 100, 1);
         m.handleVezuEvent (noteOn);
         EXPECT_FLOAT_EQ (m.startVoice (3), 0.5f);
         EXPECT_FLOAT_EQ (m.getVoiceStartValue (3), 0.5f);
         EXPECT_EQ ((int) evaluate (m, "startedVoice"), 3);
 
-        m.handleVezuEvent (makeEvent (Type::NoteOff, 61, 0, 1));
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOff, 61, 0, 1));
         EXPECT_EQ ((int) evaluate (m, "stopArgument"), 0);
 
-        m.handleVezuEvent (makeEvent (Type::Controller, 1, 10, 0));
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::Controller, 1, 10, 0));
         EXPECT_EQ ((int) evaluate (m, "controllers"), 1);
     }
 
@@ -113,8 +113,8 @@ TEST_F (ModulatorsTest, ValuesAndCallbackArgumentsPerTypeScriptAndEvents)
         EXPECT_FLOAT_EQ (calculate (m)[63], 2.0f);
         EXPECT_FLOAT_EQ (m.getDisplayValue(), 2.0f);
 
-        m.handleVezuEvent (makeEvent (Type::NoteOn, 60, 100, 1));
-        m.handleVezuEvent (makeEvent (Type::NoteOff, 60, 0, 1));
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOn, 60, 100, 1));
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOff, 60, 0, 1));
         EXPECT_EQ ((int) evaluate (m, "notesOn"), 1);
         EXPECT_EQ ((int) evaluate (m, "notesOff"), 1);
 
@@ -149,7 +149,7 @@ TEST_F (ModulatorsTest, AnEnvelopeVoicePlaysOnAfterItsNoteOffUntilTheNetworkEnds
 
     for (int v : { 0, 2 })
     {
-        m.handleVezuEvent (makeEvent (Type::NoteOn, 60 + v, 100, v + 1));
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOn, 60 + v, 100, v + 1));
         m.startVoice (v);
     }
 
@@ -157,7 +157,7 @@ TEST_F (ModulatorsTest, AnEnvelopeVoicePlaysOnAfterItsNoteOffUntilTheNetworkEnds
     EXPECT_FLOAT_EQ (calculate (m, 2)[5], 1.0f);
 
     // The note-off only rings the voice off; the network ends it in its next block.
-    m.handleVezuEvent (makeEvent (Type::NoteOff, 62, 0, 3));
+    m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOff, 62, 0, 3));
     m.stopVoice (2);
     EXPECT_TRUE (m.isPlaying (2));
     EXPECT_FLOAT_EQ (calculate (m, 2)[5], 1.0f);

@@ -29,7 +29,7 @@ juce::ValueTree gateNetwork (bool resetAll = false)
     return rt::makeNetwork ("net", { gate });
 }
 
-void hostNetwork (radedodade::DspNetwork::Holder& holder, juce::ValueTree network)
+void javascriptSynthesiserHostNetwork (radedodade::DspNetwork::Holder& holder, juce::ValueTree network)
 {
     juce::ValueTree state ("Processor"), networks ("Networks");
     networks.appendChild (network, nullptr);
@@ -37,7 +37,7 @@ void hostNetwork (radedodade::DspNetwork::Holder& holder, juce::ValueTree networ
     holder.restoreNetworks (state);
 }
 
-VezuEvent makeEvent (Type type, int number, int value, int id, int timestamp = 0, int channel = 1)
+VezuEvent javascriptSynthesiserMakeEvent (Type type, int number, int value, int id, int timestamp = 0, int channel = 1)
 {
     VezuEvent e (type, number, value, channel);
     e.setEventId ((juce::uint16) id);
@@ -52,7 +52,7 @@ struct ScriptSynthTest : public ::testing::Test
         synth.setGain (1.0f);
         synth.getGainChain()->getHandler()->add (
             killer = new RadedodadeVoiceKiller (&mc, "killer", numVoices, Modulation::GainMode), nullptr);
-        hostNetwork (synth, gateNetwork (resetAll));
+        javascriptSynthesiserHostNetwork (synth, gateNetwork (resetAll));
         synth.prepareToPlay (48000.0, 64);
         mc.getKillStateHandler().tick();
         gate = dynamic_cast<VoiceGate*> (synth.getActiveNetwork()->getNodeWithId ("gate"));
@@ -127,15 +127,17 @@ TEST_F (ScriptSynthTest, TheNetworkSeesEachEventInTheVoicesItBelongsTo)
         std::vector<Seen> seen;
     } cases[] = {
         { "a note-off reaches the voice of its id only",
-          makeEvent (Type::NoteOff, 64, 0, 2),
+          javascriptSynthesiserMakeEvent (Type::NoteOff, 64, 0, 2),
           { { Type::NoteOff, 2, 0 } } },
         { "an all-notes-off reaches every voice as a note-off of velocity 0",
-          makeEvent (Type::AllNotesOff, 0, 0, 0),
+          javascriptSynthesiserMakeEvent (Type::AllNotesOff, 0, 0, 0),
           { { Type::NoteOff, 1, 0 }, { Type::NoteOff, 2, 0 } } },
         { "a controller reaches the voices of its channel",
-          makeEvent (Type::Controller, 1, 99, 0),
+          javascriptSynthesiserMakeEvent (Type::Controller, 1, 99, 0),
           { { Type::Controller, 1, 0 }, { Type::Controller, 2, 0 } } },
-        { "a controller of another channel reaches none", makeEvent (Type::Controller, 1, 99, 0, 0, 5), {} },
+        { "a controller of another channel reaches none",
+          javascriptSynthesiserMakeEvent (Type::Controller, 1, 99, 0, 0, 5),
+          {} },
     };
 
     for (const auto& c : cases)
@@ -146,7 +148,8 @@ TEST_F (ScriptSynthTest, TheNetworkSeesEachEventInTheVoicesItBelongsTo)
         render();
 
         // Each voice's first block resets its network voice, then plays the note-on.
-        render ({ makeEvent (Type::NoteOn, 60, 100, 1), makeEvent (Type::NoteOn, 64, 90, 2) });
+        render ({ javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1),
+                  javascriptSynthesiserMakeEvent (Type::NoteOn, 64, 90, 2) });
         ASSERT_EQ (synth.getNumActiveVoices(), 2);
         const int voices[] = { -1, voiceOf (1), voiceOf (2) };
         ASSERT_NE (voices[1], voices[2]);
@@ -177,7 +180,7 @@ TEST_F (ScriptSynthTest, TheNetworkSeesEachEventInTheVoicesItBelongsTo)
 
 TEST_F (ScriptSynthTest, AControllerWithoutVoicesReachesTheNetworkOnceWithoutAVoice)
 {
-    render ({ makeEvent (Type::Controller, 1, 10, 0) });
+    render ({ javascriptSynthesiserMakeEvent (Type::Controller, 1, 10, 0) });
     ASSERT_EQ (gate->events.size(), 1u);
     EXPECT_EQ (gate->events[0].voice, -1);
 }
@@ -187,12 +190,12 @@ TEST_F (ScriptSynthTest, WithTheVoiceKillerAVoiceSoundsAfterItsNoteOffUntilTheNe
     // The killer registers itself on the message thread once it sits in the gain chain.
     ASSERT_TRUE (killer->registerWithSynth());
 
-    EXPECT_EQ (render ({ makeEvent (Type::NoteOn, 60, 100, 1) }), 1.0f);
+    EXPECT_EQ (render ({ javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1) }), 1.0f);
     EXPECT_EQ (render(), 1.0f);
     EXPECT_EQ (killer->getNumActiveVoices(), 1);
 
     // The note-off does not end the voice: this block still sounds, then the network ends it.
-    EXPECT_EQ (render ({ makeEvent (Type::NoteOff, 60, 0, 1) }), 1.0f);
+    EXPECT_EQ (render ({ javascriptSynthesiserMakeEvent (Type::NoteOff, 60, 0, 1) }), 1.0f);
     EXPECT_EQ (killer->getNumActiveVoices(), 0);
     EXPECT_EQ (numActiveSynthVoices(), 0);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
@@ -202,11 +205,12 @@ TEST_F (ScriptSynthTest, WithTheVoiceKillerAVoiceSoundsAfterItsNoteOffUntilTheNe
 TEST_F (ResetAllSynth, VoicesEndedFromInsideARenderStillRenderTheirBlock)
 {
     // The synth itself ends the voices: the killer only keeps them alive meanwhile.
-    render ({ makeEvent (Type::NoteOn, 60, 100, 1), makeEvent (Type::NoteOn, 64, 100, 2) });
+    render ({ javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1),
+              javascriptSynthesiserMakeEvent (Type::NoteOn, 64, 100, 2) });
     EXPECT_EQ (render(), 2.0f);
 
     // The first voice's render ends every voice; the second renders its block all the same.
-    EXPECT_EQ (render ({ makeEvent (Type::NoteOff, 60, 0, 1) }), 2.0f);
+    EXPECT_EQ (render ({ javascriptSynthesiserMakeEvent (Type::NoteOff, 60, 0, 1) }), 2.0f);
     EXPECT_EQ (numActiveSynthVoices(), 0);
     EXPECT_EQ (synth.getNumActiveVoices(), 0);
     EXPECT_EQ (render(), 0.0f);
@@ -222,7 +226,7 @@ TEST_F (SixteenVoiceSynth, SixteenVoicesRenderWithoutAllocating)
         VezuEventList events;
 
         for (int i = 0; i < 16; ++i)
-            events.addEvent (makeEvent (Type::NoteOn, 40 + i, 100, i + 1));
+            events.addEvent (javascriptSynthesiserMakeEvent (Type::NoteOn, 40 + i, 100, i + 1));
 
         out.clear();
         synth.renderNextBlock (out, events);
@@ -277,7 +281,7 @@ TEST (ScriptSynth, PastTheSynthsOwnAttributesComeTheControlsWhileTheNetworkKeeps
     ScopedVoiceGateFactory factories;
     HeadlessMainController mc;
     JavascriptSynthesiser synth (&mc, "synth", 2);
-    hostNetwork (synth, gateNetwork());
+    javascriptSynthesiserHostNetwork (synth, gateNetwork());
 
     ASSERT_TRUE (synth.splitScriptIntoCallbacks ("var k = Content.addKnob(\"Knob1\", 0, 0);\n"
                                                  "function onControl(number, value) {}\n"));
@@ -358,7 +362,7 @@ TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSu
     EXPECT_FALSE (fx.hasTail());
 
     auto b = ramp();
-    fx.startVoice (1, makeEvent (Type::NoteOn, 60, 100, 1));
+    fx.startVoice (1, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
     fx.renderVoice (1, b, 0, 64);
 
     const auto original = ramp();
@@ -369,13 +373,13 @@ TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSu
 
 TEST_F (PolyScriptFxTest, ANetworkProcessesEachVoiceAndSeesOnlyItsOwnNoteOff)
 {
-    hostNetwork (fx, gateNetwork());
+    javascriptSynthesiserHostNetwork (fx, gateNetwork());
     fx.prepareToPlay (48000.0, 64);
     auto* g = dynamic_cast<VoiceGate*> (fx.getActiveNetwork()->getNodeWithId ("gate"));
     ASSERT_NE (g, nullptr);
 
-    fx.startVoice (0, makeEvent (Type::NoteOn, 60, 100, 1));
-    fx.startVoice (2, makeEvent (Type::NoteOn, 62, 100, 2));
+    fx.startVoice (0, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
+    fx.startVoice (2, javascriptSynthesiserMakeEvent (Type::NoteOn, 62, 100, 2));
     EXPECT_EQ (fx.getNumActiveVoices(), 2);
 
     auto b = ramp();
@@ -383,7 +387,7 @@ TEST_F (PolyScriptFxTest, ANetworkProcessesEachVoiceAndSeesOnlyItsOwnNoteOff)
     EXPECT_EQ (b.getSample (0, 5), 1.0f);
 
     g->events.clear();
-    fx.receiveEvent (makeEvent (Type::NoteOff, 62, 0, 2));
+    fx.receiveEvent (javascriptSynthesiserMakeEvent (Type::NoteOff, 62, 0, 2));
     ASSERT_EQ (g->events.size(), 1u);
     EXPECT_EQ (g->events[0].voice, 2);
 
@@ -400,11 +404,11 @@ TEST_F (PolyScriptFxTest, AVoiceSilentForLongerThanTheLimitIsSuspendedUntilItsIn
 {
     auto network = rt::makeNetwork ("net", { rt::makeNode ("g", "core.gain") });
     network.setProperty ("SuspendOnSilence", true, nullptr);
-    hostNetwork (fx, network);
+    javascriptSynthesiserHostNetwork (fx, network);
     fx.prepareToPlay (48000.0, 64);
     ASSERT_TRUE (fx.isSuspendedOnSilence());
 
-    fx.startVoice (0, makeEvent (Type::NoteOn, 60, 100, 1));
+    fx.startVoice (0, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
     juce::AudioSampleBuffer silent (2, 64);
 
     for (int i = 0; i <= fx.getSilenceLimit() + 1; ++i)

@@ -10,7 +10,7 @@ using namespace vezu;
 
 namespace
 {
-juce::AudioBuffer<float> material (int channels, int n)
+juce::AudioBuffer<float> streamingSamplerSoundMaterial (int channels, int n)
 {
     juce::AudioBuffer<float> b (channels, n);
 
@@ -23,7 +23,7 @@ juce::AudioBuffer<float> material (int channels, int n)
 
 // Writes audio as a 16-bit file of the format for the file's extension and reads it back as the
 // values the file holds.
-juce::AudioBuffer<float> writeFile (const juce::File& f, const juce::AudioBuffer<float>& audio)
+juce::AudioBuffer<float> streamingSamplerSoundWriteFile (const juce::File& f, const juce::AudioBuffer<float>& audio)
 {
     std::unique_ptr<juce::AudioFormat> format;
 
@@ -95,7 +95,8 @@ TEST (StreamingSamplerSound, PreloadSizesAndRanges)
 
     for (const auto& c : cases)
     {
-        const auto stored = writeFile (temp.getFile(), material (2, c.fileLength));
+        const auto stored =
+            streamingSamplerSoundWriteFile (temp.getFile(), streamingSamplerSoundMaterial (2, c.fileLength));
         StreamingSamplerSound sound (temp.getFile().getFullPathName(), pool);
 
         if (c.end >= 0)
@@ -138,7 +139,7 @@ TEST (StreamingSamplerSound, BlocksBehindThePreloadComeFromDiskForEveryFormat)
         SCOPED_TRACE (extension);
         StreamingSamplerSoundPool pool;
         const juce::TemporaryFile temp (extension);
-        const auto stored = writeFile (temp.getFile(), material (2, 20000));
+        const auto stored = streamingSamplerSoundWriteFile (temp.getFile(), streamingSamplerSoundMaterial (2, 20000));
         const int fileEnd = stored.getNumSamples();
         ASSERT_GE (fileEnd, 20000);
 
@@ -170,8 +171,8 @@ TEST (StreamingSamplerSound, OpenHandlesAreCountedByThePool)
 {
     StreamingSamplerSoundPool pool;
     const juce::TemporaryFile a (".zevu"), b (".wav");
-    writeFile (a.getFile(), material (1, 3000));
-    writeFile (b.getFile(), material (1, 3000));
+    streamingSamplerSoundWriteFile (a.getFile(), streamingSamplerSoundMaterial (1, 3000));
+    streamingSamplerSoundWriteFile (b.getFile(), streamingSamplerSoundMaterial (1, 3000));
 
     {
         StreamingSamplerSound first (a.getFile().getFullPathName(), pool);
@@ -222,7 +223,7 @@ TEST (StreamingSamplerSound, AReversedSamplePlaysItsRangeBackwards)
         SCOPED_TRACE (extension);
         StreamingSamplerSoundPool pool;
         const juce::TemporaryFile temp (extension);
-        const auto stored = writeFile (temp.getFile(), material (2, 12288));
+        const auto stored = streamingSamplerSoundWriteFile (temp.getFile(), streamingSamplerSoundMaterial (2, 12288));
 
         StreamingSamplerSound sound (temp.getFile().getFullPathName(), pool);
         sound.setSampleEnd (10000);
@@ -254,7 +255,8 @@ namespace
 struct StreamedFile
 {
     explicit StreamedFile (int length, int channels = 2, const char* extension = ".wav")
-        : temp (extension), stored (writeFile (temp.getFile(), material (channels, length)))
+        : temp (extension),
+          stored (streamingSamplerSoundWriteFile (temp.getFile(), streamingSamplerSoundMaterial (channels, length)))
     {
     }
 
@@ -625,7 +627,7 @@ TEST (StreamingSamplerSound, FileAccessorsAndState)
     EXPECT_EQ (sound.getMemoryUsage(), 0u);
 
     folder.createDirectory();
-    const auto stored = writeFile (path, material (1, 3000));
+    const auto stored = streamingSamplerSoundWriteFile (path, streamingSamplerSoundMaterial (1, 3000));
     sound.checkFileReference();
     EXPECT_EQ (sound.getSampleStateAsString(), "Normal");
     sound.setPurged (true);

@@ -21,7 +21,7 @@ std::vector<float> sine (double frequency, int length, float level = 0.5f)
 }
 
 // Rising zero crossings, placed between samples, over the span they cover.
-double frequencyOf (const float* x, int n)
+double timeStretcherFrequencyOf (const float* x, int n)
 {
     double first = -1.0, last = -1.0;
     int count = 0;
@@ -111,7 +111,8 @@ TEST (TimeStretcher, SinesKeepPitchAndLevelWhileStretchedAndShiftWhenTransposed)
 
         const int skip = 16 * block;
         const int n = (int) output.size() - skip;
-        EXPECT_NEAR (frequencyOf (output.data() + skip, n), c.expectedFrequency, c.expectedFrequency * 0.01);
+        EXPECT_NEAR (timeStretcherFrequencyOf (output.data() + skip, n), c.expectedFrequency,
+                     c.expectedFrequency * 0.01);
 
         // The level holds whether the pitch moves or not.
         const double gain = 20.0 * std::log10 (rms (output.data() + skip, n) / (0.5 / std::sqrt (2.0)));

@@ -20,7 +20,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File analyserDisplayReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 SimpleRingBuffer::Ptr makeBuffer (int type, int numChannels, int numSamples)
 {
@@ -49,7 +49,7 @@ template <typename F> void fill (SimpleRingBuffer& rb, F f)
     rb.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0.0);
 }
 
-juce::Image snapshot (juce::Component& c, juce::Colour background = juce::Colours::black)
+juce::Image analyserDisplaySnapshot (juce::Component& c, juce::Colour background = juce::Colours::black)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -101,7 +101,7 @@ TEST (AnalyserDisplays, TheGoniometerPlacesPairsInTheCentredSquare)
     gon->setSize (300, 200);
 
     for (int paint = 1; paint <= 7; ++paint)
-        snapshot (*gon);
+        analyserDisplaySnapshot (*gon);
 
     EXPECT_EQ (gon->getNewestIndex(), 7 % 6);
     const auto& dots = gon->getShape (gon->getNewestIndex());
@@ -266,7 +266,7 @@ TEST (AnalyserDisplays, APaintWhileAnotherThreadHoldsTheBufferDrawsNothing)
         while (!holding)
             std::this_thread::yield();
 
-        const auto img = snapshot (*pair->first, juce::Colours::red);
+        const auto img = analyserDisplaySnapshot (*pair->first, juce::Colours::red);
         release = true;
         writer.join();
 
@@ -277,7 +277,7 @@ TEST (AnalyserDisplays, APaintWhileAnotherThreadHoldsTheBufferDrawsNothing)
                 ASSERT_EQ (d.getPixelColour (x, y), juce::Colours::red) << x << " " << y;
 
         // Once free, it paints.
-        EXPECT_NE (snapshot (*pair->first, juce::Colours::red).getPixelAt (1, 1), juce::Colours::red);
+        EXPECT_NE (analyserDisplaySnapshot (*pair->first, juce::Colours::red).getPixelAt (1, 1), juce::Colours::red);
     }
 }
 
@@ -288,13 +288,14 @@ TEST (AnalyserDisplays, FilledBuffersDrawAsTheirReferences)
     fill (*gonBuffer, [] (int c, int i)
           { return 0.7f * (float) std::sin (0.21 * i + (c == 0 ? 0.0 : 0.9)) * (c == 0 ? 1.0f : 0.6f); });
     auto gon = displayFor<radedodade::analyse::ui::simple_gon_display> (*gonBuffer);
-    test::expectMatchesReference (snapshot (*gon), referenceFolder, "goniometer");
+    test::expectMatchesReference (analyserDisplaySnapshot (*gon), analyserDisplayReferenceFolder, "goniometer");
 
     auto oscBuffer = makeBuffer (3002, 2, 2048);
     fill (*oscBuffer, [] (int c, int i)
           { return c == 0 ? 0.8f * (float) std::sin (0.02 * i) : 0.4f * (float) std::sin (0.07 * i); });
     auto osc = displayFor<radedodade::analyse::ui::simple_osc_display> (*oscBuffer);
-    test::expectMatchesReference (snapshot (*osc), referenceFolder, "oscilloscope-two-channels");
+    test::expectMatchesReference (analyserDisplaySnapshot (*osc), analyserDisplayReferenceFolder,
+                                  "oscilloscope-two-channels");
 
     auto fftBuffer = makeBuffer (3001, 1, 8192);
     fftBuffer->setProperty ("Decay", 0.0);
@@ -302,21 +303,23 @@ TEST (AnalyserDisplays, FilledBuffersDrawAsTheirReferences)
     auto fft = displayFor<radedodade::analyse::ui::simple_fft_display> (*fftBuffer);
     fill (*fftBuffer, [] (int, int i)
           { return 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * 1000.0 * i / 44100.0); });
-    test::expectMatchesReference (snapshot (*fft), referenceFolder, "spectrum-sine");
+    test::expectMatchesReference (analyserDisplaySnapshot (*fft), analyserDisplayReferenceFolder, "spectrum-sine");
 
     auto unipolarBuffer = makeBuffer (1000, 1, 4096);
     fill (*unipolarBuffer, [] (int, int i) { return 0.5f + 0.4f * (float) std::sin (0.004 * i); });
     ModPlotter unipolar;
     unipolar.setSize (256, 80);
     unipolar.setComplexDataUIBase (unipolarBuffer.get());
-    test::expectMatchesReference (snapshot (unipolar), referenceFolder, "mod-plotter-unipolar");
+    test::expectMatchesReference (analyserDisplaySnapshot (unipolar), analyserDisplayReferenceFolder,
+                                  "mod-plotter-unipolar");
 
     auto bipolarBuffer = makeBuffer (1000, 1, 4096);
     fill (*bipolarBuffer, [] (int, int i) { return 0.8f * (float) std::sin (0.003 * i); });
     ModPlotter bipolar;
     bipolar.setSize (256, 80);
     bipolar.setComplexDataUIBase (bipolarBuffer.get());
-    test::expectMatchesReference (snapshot (bipolar), referenceFolder, "mod-plotter-bipolar");
+    test::expectMatchesReference (analyserDisplaySnapshot (bipolar), analyserDisplayReferenceFolder,
+                                  "mod-plotter-bipolar");
 }
 
 } // namespace

@@ -13,7 +13,7 @@ namespace vezu
 {
 namespace
 {
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File filterGraphReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 FilterDataObject::CoefficientRecord recordOf (const juce::IIRCoefficients& c)
 {
@@ -265,13 +265,13 @@ TEST (FilterGraphImages, EqualiserBandsWithGridAndLabels)
         g.addEqBand (2);
         g.setCoefficients (g.getNumBands() - 1, 44100.0, r);
     }
-    test::expectMatchesReference (render (g), referenceFolder, "filter-graph-eq-bands");
+    test::expectMatchesReference (render (g), filterGraphReferenceFolder, "filter-graph-eq-bands");
 
     g.setUseCustomColours (true);
     g.setShowLines (false);
     g.setPathTypeText ("StrokeFullWidth");
     g.setColour (FilterGraph::bgColour, juce::Colour (0xff203040));
-    test::expectMatchesReference (render (g), referenceFolder, "filter-graph-custom-stroke");
+    test::expectMatchesReference (render (g), filterGraphReferenceFolder, "filter-graph-custom-stroke");
 }
 
 } // namespace vezu

@@ -22,7 +22,7 @@ namespace
 using Base = flex_ahdsr_base;
 using Graph = FlexAhdsrGraph;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File flexAhdsrGraphReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 class FlexAhdsrGraphTest : public ::testing::Test
 {
@@ -316,7 +316,7 @@ TEST_F (FlexAhdsrGraphTest, MatchesItsReference)
         graph.paintEntireComponent (g, true);
     }
 
-    test::expectMatchesReference (img, referenceFolder, "flex-ahdsr-graph", 0.002, 24, 1);
+    test::expectMatchesReference (img, flexAhdsrGraphReferenceFolder, "flex-ahdsr-graph", 0.002, 24, 1);
 }
 
 } // namespace

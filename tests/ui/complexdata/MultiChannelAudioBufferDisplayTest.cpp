@@ -19,7 +19,8 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File multiChannelAudioBufferDisplayReferenceFolder =
+    juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 void pump (int ms = 30)
 {
@@ -288,7 +289,7 @@ TEST (MultiChannelAudioBufferDisplay, ALoadOnAnotherThreadReachesTheDisplay)
 
 // The pictures: the empty display with its hint, a loaded stereo buffer with its name and a
 // narrower range, and the XYZ editor.
-juce::Image snapshot (juce::Component& c)
+juce::Image multiChannelAudioBufferDisplaySnapshot (juce::Component& c)
 {
     pump();
     return c.createComponentSnapshot (c.getLocalBounds(), true, 1.0f);
@@ -301,13 +302,14 @@ TEST (MultiChannelAudioBufferDisplay, Pictures)
     MultiChannelAudioBufferDisplay d;
     d.setSize (420, 120);
     d.setComplexDataUIBase (buffer.get());
-    test::expectMatchesReference (snapshot (d), referenceFolder, "audio-buffer-empty", 0.01, 24, 1);
+    test::expectMatchesReference (multiChannelAudioBufferDisplaySnapshot (d),
+                                  multiChannelAudioBufferDisplayReferenceFolder, "audio-buffer-empty", 0.01, 24, 1);
 
     // Not more than 30 px wider than the hint: no hint, only the background.
     const auto font = EmbeddedTypefaces::getUIFont (true, 14.0f);
     const int textWidth = (int) std::ceil (font.getStringWidthFloat (MultiChannelAudioBufferDisplay::hintText));
     d.setSize (textWidth + 30, 120);
-    const auto narrow = snapshot (d);
+    const auto narrow = multiChannelAudioBufferDisplaySnapshot (d);
 
     for (int x = 0; x < narrow.getWidth(); x += 7)
         ASSERT_EQ (narrow.getPixelAt (x, 60).getARGB(), 0xff555555u) << x;
@@ -315,7 +317,8 @@ TEST (MultiChannelAudioBufferDisplay, Pictures)
     d.setSize (420, 120);
     buffer->setLoadedData (makeSine (2, 4000), 44100.0, "{PROJECT_FOLDER}Amp/cabinet.wav");
     buffer->setRange ({ 1000, 3000 });
-    test::expectMatchesReference (snapshot (d), referenceFolder, "audio-buffer-stereo", 0.01, 24, 1);
+    test::expectMatchesReference (multiChannelAudioBufferDisplaySnapshot (d),
+                                  multiChannelAudioBufferDisplayReferenceFolder, "audio-buffer-stereo", 0.01, 24, 1);
 }
 
 class Host : public MultiChannelAudioBuffer::XYZHost
@@ -344,7 +347,8 @@ TEST (XYZMultiChannelAudioBufferEditor, ButtonsFollowTheSelectedProvider)
     EXPECT_EQ (e.getContentEditor()->getBounds(), juce::Rectangle<int> (0, 24, 420, 120));
     EXPECT_EQ (e.getButton (0)->getWidth(), 420 / e.getNumButtons());
 
-    test::expectMatchesReference (snapshot (e), referenceFolder, "xyz-editor", 0.01, 24, 1);
+    test::expectMatchesReference (multiChannelAudioBufferDisplaySnapshot (e),
+                                  multiChannelAudioBufferDisplayReferenceFolder, "xyz-editor", 0.01, 24, 1);
 
     buffer->setXYZProvider ("SampleMap");
     e.rebuildButtons();

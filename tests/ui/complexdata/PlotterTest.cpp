@@ -17,7 +17,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File plotterReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 /** The items of a menu: id, text and tick. */
 std::vector<std::tuple<int, juce::String, bool>> itemsOf (const juce::PopupMenu& m)
@@ -137,7 +137,7 @@ TEST (Plotter, DrawsItsLabelsCentreLineAndHoverBox)
         p.paintEntireComponent (g, true);
     }
 
-    test::expectMatchesReference (img, referenceFolder, "plotter-hover", 0.01, 24, 1);
+    test::expectMatchesReference (img, plotterReferenceFolder, "plotter-hover", 0.01, 24, 1);
 }
 
 TEST (Plotter, APlotterDestroyedWhileItsModulatorWritesIsNeverWrittenAfterwards)

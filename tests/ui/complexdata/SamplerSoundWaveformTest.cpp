@@ -15,7 +15,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File samplerSoundWaveformReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 using SSW = SamplerSoundWaveform;
 
@@ -294,7 +294,7 @@ TEST_F (SamplerWaveforms, DrawsTheSoundWithItsAreasAndMarkers)
         waveform.paintEntireComponent (g, true);
     }
 
-    test::expectMatchesReference (img, referenceFolder, "sampler-sound-waveform", 0.004, 24, 1);
+    test::expectMatchesReference (img, samplerSoundWaveformReferenceFolder, "sampler-sound-waveform", 0.004, 24, 1);
 }
 
 TEST_F (SamplerWaveforms, TheTimelineLaysOutTheWaveformAndChangesItsUnit)

@@ -31,7 +31,7 @@ struct KeyRangeProvider : public MultiChannelAudioBuffer::XYZProviderBase
     }
 };
 
-struct Host : public MultiChannelAudioBuffer::XYZHost
+struct SimpleSampleMapDisplayHost : public MultiChannelAudioBuffer::XYZHost
 {
     MultiChannelAudioBuffer::XYZPool::Ptr getXYZPool() override { return pool; }
     MultiChannelAudioBuffer::XYZPool::Ptr pool{ new MultiChannelAudioBuffer::XYZPool() };
@@ -46,7 +46,7 @@ struct SimpleSampleMapDisplayTest : public ::testing::Test
         slot->setXYZHost (&host);
     }
 
-    Host host;
+    SimpleSampleMapDisplayHost host;
     MultiChannelAudioBuffer::Ptr slot{ new MultiChannelAudioBuffer() };
 };
 

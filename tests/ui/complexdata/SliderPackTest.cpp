@@ -19,7 +19,7 @@ namespace vezu
 {
 namespace
 {
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File sliderPackReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 SliderPackData::Ptr makeData (std::vector<float> values, double lo = 0.0, double hi = 1.0, double step = 0.01)
 {
@@ -109,7 +109,7 @@ TEST (SliderPackDrawing, MatchesItsReference)
         m.drawSliderPackTextPopup (g, overlays, " #2: 0.25 ");
     }
 
-    test::expectMatchesReference (sheet, referenceFolder, "slider-pack", 0.01, 24, 1);
+    test::expectMatchesReference (sheet, sliderPackReferenceFolder, "slider-pack", 0.01, 24, 1);
 }
 
 TEST (SliderPackDrawing, TheFlashIsAsOpaqueAsItsIntensityWithinItsRange)

@@ -26,11 +26,11 @@ using Point = Table::CurvePoint;
 using Points = std::vector<Point>;
 using LookupPtr = juce::ReferenceCountedObjectPtr<SampleLookupTable>;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File tableEditorReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 constexpr int width = 200, height = 100;
 
-void pump (int ms = 20)
+void tableEditorPump (int ms = 20)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
@@ -161,7 +161,7 @@ struct Editing : ::testing::Test
     {
         editor.reset();
         table = nullptr;
-        pump (5);
+        tableEditorPump (5);
     }
 };
 } // namespace
@@ -323,7 +323,7 @@ TEST_F (Editing, GesturesLeaveTheirPointsInTheTable)
 
             Mouse m (*editor);
             c.gesture (m);
-            pump (5);
+            tableEditorPump (5);
 
             expectPoints (table->getPointsCopy(), c.expected, label);
             expectPoints (handlePoints (*editor), c.expected, label + ", handles");
@@ -351,27 +351,27 @@ TEST_F (Editing, UndoBringsBackTheOriginalPointsExactly)
 
     // Click on empty space: a new straight point.
     m.click (140, 70);
-    pump();
+    tableEditorPump();
     expectPoints (table->getPointsCopy(), { original[0], original[1], { 0.7f, 0.3f, 0.5f }, original[2] },
                   "after the click");
     EXPECT_EQ (editor->getNumDragPoints(), 4);
 
     // Drag it.
     m.drag (140, 70, 150, 40);
-    pump();
+    tableEditorPump();
     expectPoints (table->getPointsCopy(), { original[0], original[1], { 0.75f, 0.6f, 0.5f }, original[2] },
                   "after the drag");
 
     // Bend the first segment.
     m.mods = juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier);
     m.drag (30, 90, 30, 40);
-    pump();
+    tableEditorPump();
     EXPECT_NEAR (table->getPointsCopy()[1].curve, 0.5f, 0.001f);
 
     while (undo.canUndo())
         ASSERT_TRUE (undo.undo());
 
-    pump();
+    tableEditorPump();
     const auto restored = table->getPointsCopy();
     ASSERT_EQ (restored.size(), 3);
 
@@ -394,7 +394,7 @@ TEST_F (Editing, UndoBringsBackTheOriginalPointsExactly)
     while (undo.canRedo())
         ASSERT_TRUE (undo.redo());
 
-    pump();
+    tableEditorPump();
     EXPECT_EQ (table->getPointsCopy().size(), 4);
     EXPECT_NEAR (table->getPointsCopy()[2].y, 0.6f, 0.011f);
 
@@ -449,13 +449,13 @@ TEST_F (Editing, EditPropertiesMakeSnapValuesAndEdgeLocks)
     editor->setEditProperties (juce::JSON::parse ("{\"numSteps\": 2, \"fixLeftEdge\": 0.3}"));
     Mouse m (*editor);
     m.drag (0, 100, 0, 20);
-    pump();
+    tableEditorPump();
     m.drag (0, 100, 0, 10);
-    pump();
+    tableEditorPump();
     expectPoints (table->getPointsCopy(), defaultLine, "locked start point");
 
     m.drag (200, 0, 200, 60);
-    pump();
+    tableEditorPump();
     expectPoints (table->getPointsCopy(), { { 0, 0, 0.5f }, { 1, 0.4f, 0.5f } }, "free end point");
 }
 
@@ -473,11 +473,11 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
     auto* held = editor->getCurrentlyDraggedPoint();
     ASSERT_NE (held, nullptr);
     table->setPoints (toArray (fourPoints));
-    pump (50);
+    tableEditorPump (50);
     EXPECT_EQ (editor->getDragPoint (1), held);
     EXPECT_EQ (editor->getNumDragPoints(), 3);
     m.up (100, 50);
-    pump (50);
+    tableEditorPump (50);
     EXPECT_EQ (editor->getNumDragPoints(), 3); // the release wrote the handles back
 
     // An empty point list is edited as the default line; one point gives a start and an end.
@@ -486,7 +486,7 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
     expectPoints (handlePoints (*editor), defaultLine, "empty list");
 
     table->setPoints (toArray ({ { 0.5f, 0.5f, 0.5f } }));
-    pump (50);
+    tableEditorPump (50);
     ASSERT_EQ (editor->getNumDragPoints(), 2);
     EXPECT_TRUE (editor->getDragPoint (0)->isStart());
     EXPECT_TRUE (editor->getDragPoint (1)->isEnd());
@@ -494,7 +494,7 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
     // A deleted editor's pending rebuild is skipped.
     table->setPoints (toArray (threePoints));
     editor.reset();
-    pump (50);
+    tableEditorPump (50);
 
     // Read positions reach the ruler.
     make (defaultLine);
@@ -668,7 +668,7 @@ TEST (TableEditorDrawing, MatchesItsReference)
         te->paintEntireComponent (g, true);
     }
 
-    test::expectMatchesReference (sheet, referenceFolder, "table-editor", 0.01, 24, 1);
+    test::expectMatchesReference (sheet, tableEditorReferenceFolder, "table-editor", 0.01, 24, 1);
 
     // The label is left out when it is at least as wide as the editor.
     TableEditor narrow (nullptr, table.get());

@@ -13,12 +13,12 @@ namespace
 
 using Options = VezuAudioThumbnail::RenderOptions;
 
-void pump (int ms = 30)
+void vezuAudioThumbnailPump (int ms = 30)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
-juce::var makeBuffer (int n, std::function<float (int)> f)
+juce::var vezuAudioThumbnailMakeBuffer (int n, std::function<float (int)> f)
 {
     auto* b = new VariantBuffer (n);
 
@@ -30,8 +30,8 @@ juce::var makeBuffer (int n, std::function<float (int)> f)
 
 juce::var sine (int n, float peak, int period = 100)
 {
-    return makeBuffer (n, [=] (int i)
-                       { return peak * std::sin (juce::MathConstants<float>::twoPi * (float) i / (float) period); });
+    return vezuAudioThumbnailMakeBuffer (
+        n, [=] (int i) { return peak * std::sin (juce::MathConstants<float>::twoPi * (float) i / (float) period); });
 }
 
 // The extent of the drawn outline: the line segments and their start points (the extent
@@ -90,7 +90,15 @@ TEST (VezuAudioThumbnail, ShapesFillTheirLanes)
     const ThumbnailCase cases[] = {
         { "mono full scale", sine (4000, 1.0f), {}, {}, 1.0f, 0.0f, 100.0f, 0, 0 },
         { "stereo full scale", sine (4000, 1.0f), sine (4000, 1.0f), {}, 1.0f, 0.0f, 50.0f, 50.0f, 100.0f },
-        { "constant", makeBuffer (4000, [] (int) { return 0.5f; }), {}, {}, 1.0f, 50.0f, 50.0f, 0, 0 },
+        { "constant",
+          vezuAudioThumbnailMakeBuffer (4000, [] (int) { return 0.5f; }),
+          {},
+          {},
+          1.0f,
+          50.0f,
+          50.0f,
+          0,
+          0 },
         { "peak 0.25 scaled",
           sine (4000, 0.25f),
           {},
@@ -218,7 +226,7 @@ TEST (VezuAudioThumbnail, DecimatedCurveAndBars)
         VezuAudioThumbnail t;
         t.setSize (400, 100);
         t.setRenderOptions (decimated);
-        t.setChannelBuffers (makeBuffer (1, [] (int) { return 0.5f; }), {});
+        t.setChannelBuffers (vezuAudioThumbnailMakeBuffer (1, [] (int) { return 0.5f; }), {});
         t.createComponentSnapshot (t.getLocalBounds());
         EXPECT_TRUE (t.getShape (true).isEmpty());
         EXPECT_TRUE (t.getBars (true).isEmpty());
@@ -249,19 +257,19 @@ TEST (VezuAudioThumbnail, ShortContentOnTheCallingThreadLongOnTheGenerator)
 {
     VezuAudioThumbnail t;
     t.setSize (400, 100);
-    pump();
+    vezuAudioThumbnailPump();
 
     t.setChannelBuffersWithRate (44100.0, sine (44099, 1.0f), {});
     EXPECT_FALSE (t.getShape (true).isEmpty());
 
     VezuAudioThumbnail t2;
     t2.setSize (400, 100);
-    pump();
+    vezuAudioThumbnailPump();
     t2.setChannelBuffersWithRate (44100.0, sine (44100, 1.0f), {});
     EXPECT_TRUE (t2.getShape (true).isEmpty());
 
     for (int i = 0; i < 200 && t2.getShape (true).isEmpty(); ++i)
-        pump (10);
+        vezuAudioThumbnailPump (10);
 
     EXPECT_FALSE (t2.getShape (true).isEmpty());
     EXPECT_DOUBLE_EQ (t2.getLengthInSeconds(), 1.0);
@@ -275,7 +283,8 @@ TEST (VezuAudioThumbnail, InactiveMarginsUseTheDisabledColours)
     o.multithreadThreshold = 1 << 30;
     t.setRenderOptions (o);
     t.setColour (VezuAudioThumbnail::outlineColour, juce::Colours::transparentBlack);
-    t.setChannelBuffers (makeBuffer (4000, [] (int i) { return (i / 5) % 2 == 0 ? 1.0f : -1.0f; }), {});
+    t.setChannelBuffers (vezuAudioThumbnailMakeBuffer (4000, [] (int i) { return (i / 5) % 2 == 0 ? 1.0f : -1.0f; }),
+                         {});
     t.setActivePixelRange (100, 300);
 
     auto img = t.createComponentSnapshot (t.getLocalBounds());
@@ -293,7 +302,7 @@ TEST (VezuAudioThumbnail, SnapToZeroCrossing)
     VezuAudioThumbnail t;
     t.setSize (400, 100);
     const float data[] = { 0.5f, 0.2f, -0.1f, -0.4f };
-    t.setChannelBuffers (makeBuffer (4, [&] (int i) { return data[i]; }), {});
+    t.setChannelBuffers (vezuAudioThumbnailMakeBuffer (4, [&] (int i) { return data[i]; }), {});
 
     EXPECT_EQ (t.snapToZeroCrossing (0), 2);
     EXPECT_EQ (t.snapToZeroCrossing (3), 2);
@@ -367,7 +376,7 @@ TEST (VezuAudioThumbnail, DeletionWaitsForTheRunningPass)
     t->loadFromReader (new SlowReader (done, deleted));
 
     for (int i = 0; i < 200 && !SlowReader::started; ++i)
-        pump (5);
+        vezuAudioThumbnailPump (5);
 
     ASSERT_TRUE (SlowReader::started);
     t.reset();
@@ -394,7 +403,7 @@ TEST (VezuAudioThumbnail, ReaderContentIsPublished)
     t.loadFromReader (new SlowReader (done, deleted));
 
     for (int i = 0; i < 300 && right.isVoid(); ++i)
-        pump (10);
+        vezuAudioThumbnailPump (10);
 
     ASSERT_NE (VariantBuffer::fromVar (left), nullptr);
     ASSERT_NE (VariantBuffer::fromVar (right), nullptr);
@@ -402,7 +411,7 @@ TEST (VezuAudioThumbnail, ReaderContentIsPublished)
     EXPECT_DOUBLE_EQ (t.getLengthInSeconds(), 2.0);
 
     for (int i = 0; i < 100 && t.getShape (false).isEmpty(); ++i)
-        pump (10);
+        vezuAudioThumbnailPump (10);
 
     EXPECT_FALSE (t.getShape (false).isEmpty());
 }

@@ -18,7 +18,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File waterfallComponentReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 /** T tables of L samples morphing from a sine to a square; gains 0 where asked. */
 WavetableSound::Ptr makeSound (int T, int L, bool stereo = false, std::vector<int> silent = {})
@@ -49,7 +49,7 @@ WavetableSound::Ptr makeSound (int T, int L, bool stereo = false, std::vector<in
     return s;
 }
 
-juce::Image render (juce::Component& c)
+juce::Image waterfallComponentRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -249,7 +249,7 @@ TEST_F (Waterfalls, APaintDrawsTheTablesDeepestFirstWithTheirHighlights)
     {
         wc.alphaData.numHighlights = c.numHighlights;
         laf.calls.clear();
-        render (wc);
+        waterfallComponentRender (wc);
 
         ASSERT_EQ (laf.calls.size(), 4u) << c.numHighlights;
         for (size_t i = 0; i < 4; ++i)
@@ -269,7 +269,7 @@ TEST_F (Waterfalls, APaintDrawsTheTablesDeepestFirstWithTheirHighlights)
     wc.timerCallback();
     ASSERT_EQ (wc.getCurrentTableIndex(), 2);
     laf.calls.clear();
-    render (wc);
+    waterfallComponentRender (wc);
 
     std::vector<std::pair<int, bool>> afterBackground;
     for (size_t i = 4; i < laf.calls.size(); ++i)
@@ -290,7 +290,8 @@ TEST_F (Waterfalls, WithoutASoundOnlyTheBackgroundAndItsMessageShow)
     EXPECT_TRUE (wc.getPaths().isEmpty());
     EXPECT_EQ (wc.getCurrentTableIndex(), -1);
 
-    test::expectMatchesReference (render (wc), referenceFolder, "waterfall-empty", 0.002, 24, 1);
+    test::expectMatchesReference (waterfallComponentRender (wc), waterfallComponentReferenceFolder, "waterfall-empty",
+                                  0.002, 24, 1);
 }
 
 TEST_F (Waterfalls, DrawsTheTablesInDepthWithThePlayedOneOnTop)
@@ -308,7 +309,8 @@ TEST_F (Waterfalls, DrawsTheTablesInDepthWithThePlayedOneOnTop)
     ASSERT_EQ (wc.getPaths().size(), 8);
     ASSERT_EQ (wc.getCurrentTableIndex(), 3);
 
-    test::expectMatchesReference (render (wc), referenceFolder, "waterfall-eight-tables", 0.004, 24, 1);
+    test::expectMatchesReference (waterfallComponentRender (wc), waterfallComponentReferenceFolder,
+                                  "waterfall-eight-tables", 0.004, 24, 1);
 
     // The sound going away clears the paths at the next tick.
     sound = nullptr;

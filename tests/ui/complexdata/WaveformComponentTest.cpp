@@ -19,7 +19,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File waveformComponentReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 /** A module whose tables the test sets. */
 class ShapeSource final : public Processor, public WaveformBroadcaster
@@ -352,7 +352,7 @@ TEST_F (WaveformDisplays, DrawsTheFilledShapeOverItsBackground)
         display.paintEntireComponent (g, true);
     }
 
-    test::expectMatchesReference (img, referenceFolder, "waveform-sine", 0.002, 24, 1);
+    test::expectMatchesReference (img, waveformComponentReferenceFolder, "waveform-sine", 0.002, 24, 1);
 }
 
 } // namespace

@@ -215,7 +215,7 @@ TEST (CssColours, ColoursAndGradientsBlend)
     EXPECT_NEAR (both.gradient.getColourPosition (1), 0.5, 1e-6);
 }
 
-StyleSheet::Ptr sheetWith (std::initializer_list<std::pair<const char*, const char*>> values)
+StyleSheet::Ptr colourSheetWith (std::initializer_list<std::pair<const char*, const char*>> values)
 {
     StyleSheet::Ptr s = new StyleSheet ("div");
 
@@ -231,9 +231,9 @@ StyleSheet::Ptr sheetWith (std::initializer_list<std::pair<const char*, const ch
 
 TEST (CssColours, TheSheetResolvesColoursWithItsDefaultsAndCache)
 {
-    auto s = sheetWith ({ { "background-color", "0xFF112233" },
-                          { "border-color", "var(--accent)" },
-                          { "color", "linear-gradient(to right, 0xFFFF0000, 0xFF0000FF)" } });
+    auto s = colourSheetWith ({ { "background-color", "0xFF112233" },
+                                { "border-color", "var(--accent)" },
+                                { "color", "linear-gradient(to right, 0xFFFF0000, 0xFF0000FF)" } });
     s->setPropertyVariable ("accent", "red");
     s->defaultColours["caret-color"] = juce::Colours::green;
 
@@ -283,9 +283,9 @@ TEST (CssColours, BackgroundSizeAndPositionAdjustTheArea)
 
     for (const auto& c : cases)
     {
-        auto s = sheetWith ({ { "background-size", c.size },
-                              { "background-position", c.position },
-                              { "background-color", "linear-gradient(red, blue)" } });
+        auto s = colourSheetWith ({ { "background-size", c.size },
+                                    { "background-position", c.position },
+                                    { "background-color", "linear-gradient(red, blue)" } });
         auto area = c.area;
         const auto v = s->getColourOrGradient (area, { "background", 0 }, {});
         EXPECT_EQ (area, c.expected) << c.size << " / " << c.position;

@@ -17,7 +17,7 @@ namespace
 {
 using namespace simple_css;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("css");
+const juce::File flexContainersReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("css");
 
 StyleSheet::Collection parse (const juce::String& css)
 {
@@ -41,9 +41,9 @@ struct Dialog : HeaderContentFooter
     int layouts = 0, collectionChanges = 0;
 };
 
-struct Root : juce::Component, CSSRootComponent
+struct FlexContainersRoot : juce::Component, CSSRootComponent
 {
-    Root() { animator.stopTimer(); }
+    FlexContainersRoot() { animator.stopTimer(); }
 };
 
 /** Plain children with a class, owned by the test. */
@@ -243,7 +243,7 @@ TEST (CssFlexboxViewport, DrawsTheStyledDialog)
                                       ".note { color: #ffa0a0a0; font-size: 12px; }"));
     d.setBounds (0, 0, 220, 180);
 
-    expectMatchesReference (d.createComponentSnapshot (d.getLocalBounds(), true, 1.0f), referenceFolder,
+    expectMatchesReference (d.createComponentSnapshot (d.getLocalBounds(), true, 1.0f), flexContainersReferenceFolder,
                             "header-content-footer", 0.01, 24, 1);
 }
 
@@ -304,7 +304,7 @@ TEST (CssFlexSelectors, TheConstructorSelectorIsWhatRulesMatch)
         return texts.joinIntoString (" ");
     };
 
-    Root root;
+    FlexContainersRoot root;
     root.css = parse ("#amp { height: 11px; } .rack { height: 12px; } tr { height: 13px; } body { height: 14px; }");
 
     for (const auto& c : cases)
@@ -355,7 +355,7 @@ TEST (CssFlexSelectors, AWrapperHandsItsSelectorsToItsChildOnce)
 
 TEST (CssFlexSelectors, ChangingAClassAddsItOnceRemovesEveryCopyAndRestyles)
 {
-    Root root;
+    FlexContainersRoot root;
     root.css = parse (".box { display: flex; } .box.wide { padding: 10px; } .a { width: 20px; height: 20px; }");
     root.setBounds (0, 0, 300, 100);
 
@@ -397,7 +397,7 @@ TEST (CssFlexSelectors, ChangingAClassAddsItOnceRemovesEveryCopyAndRestyles)
 
 TEST (CssFlexChildren, SpacersFillAndShapeButtonsTakeTheirSheetColours)
 {
-    Root root;
+    FlexContainersRoot root;
     root.css = parse (".box { display: flex; } .a { width: 20px; height: 10px; } .b { width: 30px; height: 10px; }"
                       "button { width: 10px; height: 10px; background-color: #ff0000ff; }"
                       "button:hover { background-color: #ff00ff00; }");
@@ -447,7 +447,7 @@ TEST (CssFlexChildren, SpacersFillAndShapeButtonsTakeTheirSheetColours)
 
 TEST (CssFlexChildren, TheOrderPropertySortsChildrenAndUnorderedOnesComeFirst)
 {
-    Root root;
+    FlexContainersRoot root;
     root.css = parse (".box { display: flex; } .item { width: 20px; height: 10px; }"
                       "#c0 { order: 2; } #c2 { order: 1; }");
     root.setBounds (0, 0, 300, 100);

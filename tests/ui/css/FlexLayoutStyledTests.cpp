@@ -14,9 +14,9 @@ namespace
 {
 using namespace simple_css;
 
-struct Root : juce::Component, CSSRootComponent
+struct FlexLayoutStyledRoot : juce::Component, CSSRootComponent
 {
-    Root() { animator.stopTimer(); }
+    FlexLayoutStyledRoot() { animator.stopTimer(); }
 };
 
 /** A root with the rules, holding a 200 x 50 box ".box" with children ".a", ".b", ".c"... */
@@ -45,7 +45,7 @@ struct StyledBox
 
     juce::Component& child (int i) { return *children[i]; }
 
-    Root root;
+    FlexLayoutStyledRoot root;
     FlexboxComponent box{ "div" };
     juce::OwnedArray<juce::Component> children;
 };

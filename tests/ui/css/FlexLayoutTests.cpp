@@ -11,7 +11,7 @@ namespace
 {
 using namespace simple_css;
 
-StyleSheet::Ptr sheetWith (const std::vector<std::pair<const char*, const char*>>& values)
+StyleSheet::Ptr flexLayoutSheetWith (const std::vector<std::pair<const char*, const char*>>& values)
 {
     StyleSheet::Ptr s = new StyleSheet ("div");
 
@@ -79,7 +79,7 @@ TEST (CssFlexLayout, ContainerFieldsFollowTheSheetOnlyWithDisplayFlex)
 
     for (size_t i = 0; i < cases.size(); ++i)
     {
-        const auto fb = sheetWith (cases[i].values)->getFlexBox();
+        const auto fb = flexLayoutSheetWith (cases[i].values)->getFlexBox();
         SCOPED_TRACE (i);
         EXPECT_EQ (fb.flexDirection, cases[i].direction);
         EXPECT_EQ (fb.flexWrap, cases[i].wrap);
@@ -95,7 +95,7 @@ TEST (CssFlexLayout, ItemSizesOrderAndFactorsComeFromThePlainState)
     juce::Component child;
     const juce::Rectangle<float> full (0, 0, 200, 100);
 
-    const auto plain = sheetWith ({})->getFlexItem (&child, full);
+    const auto plain = flexLayoutSheetWith ({})->getFlexItem (&child, full);
     EXPECT_EQ (plain.associatedComponent, &child);
     EXPECT_EQ (plain.width, -1.0f);
     EXPECT_EQ (plain.height, -1.0f);
@@ -108,15 +108,15 @@ TEST (CssFlexLayout, ItemSizesOrderAndFactorsComeFromThePlainState)
     EXPECT_EQ (plain.flexBasis, 0.0f);
     EXPECT_EQ (plain.margin.left, 0.0f);
 
-    const auto styled = sheetWith ({ { "width", "50%" },
-                                     { "height", "20px" },
-                                     { "max-width", "80px" },
-                                     { "min-height", "10%" },
-                                     { "order", "3px" },
-                                     { "align-self", "stretch" },
-                                     { "flex-grow", "50%" },
-                                     { "flex-shrink", "default" },
-                                     { "flex-basis", "auto" } })
+    const auto styled = flexLayoutSheetWith ({ { "width", "50%" },
+                                               { "height", "20px" },
+                                               { "max-width", "80px" },
+                                               { "min-height", "10%" },
+                                               { "order", "3px" },
+                                               { "align-self", "stretch" },
+                                               { "flex-grow", "50%" },
+                                               { "flex-shrink", "default" },
+                                               { "flex-basis", "auto" } })
                             ->getFlexItem (&child, full);
 
     EXPECT_FLOAT_EQ (styled.width, 100.0f);
@@ -136,13 +136,13 @@ TEST (CssFlexLayout, UnsetSizesFallBackOnDefaultBoundsAndText)
     child.getProperties().set ("defaultHeight", 30);
     child.getProperties().set ("defaultWidth", 0);
 
-    auto item = sheetWith ({})->getFlexItem (&child, { 0, 0, 100, 100 });
+    auto item = flexLayoutSheetWith ({})->getFlexItem (&child, { 0, 0, 100, 100 });
     EXPECT_EQ (item.height, 30.0f);
     EXPECT_EQ (item.width, -1.0f);
 
     FlexboxComponent::SimpleTextDisplay text (ElementType::Paragraph);
     text.setText ("Hello world");
-    auto sheet = sheetWith ({});
+    auto sheet = flexLayoutSheetWith ({});
     const auto measured = sheet->getLocalBoundsFromText ("Hello world", 0);
     item = sheet->getFlexItem (&text, { 0, 0, 100, 100 });
     EXPECT_FLOAT_EQ (item.width, measured.getWidth() + 4.0f);
@@ -173,9 +173,9 @@ TEST (CssFlexLayout, LayoutMarksTheFirstAndLastVisibleItems)
     EXPECT_EQ (marks (b), std::make_pair (true, true));
 }
 
-struct CountingBox : public FlexboxComponent
+struct FlexLayoutCountingBox : public FlexboxComponent
 {
-    CountingBox() : FlexboxComponent ("div") {}
+    FlexLayoutCountingBox() : FlexboxComponent ("div") {}
 
     void resized() override
     {
@@ -189,7 +189,7 @@ struct CountingBox : public FlexboxComponent
 TEST (CssFlexLayout, VisibilityUpdatesLayOutUnchangedChildContainersAgain)
 {
     FlexboxComponent outer ("div");
-    CountingBox inner;
+    FlexLayoutCountingBox inner;
     setInlineStyle (&inner, "width:50px;height:20px;");
     outer.addFlexItem (inner);
     outer.setVisible (true);

@@ -58,7 +58,7 @@ juce::String dump (const std::vector<Parser::RawRule>& rules)
     return lines.joinIntoString ("\n");
 }
 
-struct Case
+struct ParserCase
 {
     const char* css;
     const char* rules;
@@ -67,7 +67,7 @@ struct Case
 
 TEST (Parser, RulesKeepTheirSelectorsAndValueTokens)
 {
-    const Case cases[] = {
+    const ParserCase cases[] = {
         { "", "" },
         { " \n\t/* only a comment */ ", "" },
         { "/* unterminated", "" },
@@ -111,7 +111,7 @@ TEST (Parser, RulesKeepTheirSelectorsAndValueTokens)
 
 TEST (Parser, TheFirstSyntaxErrorIsReportedByLineAndColumn)
 {
-    const Case cases[] = {
+    const ParserCase cases[] = {
         { "a { x: 1; }", "" },
         { ":hover {}", "Line 1, column 2: Expected token: :" },
         { "{ color: red; }", "Line 1, column 1: Expected token: EOF" },

@@ -13,7 +13,7 @@ using namespace simple_css;
 
 using Values = std::vector<std::tuple<PseudoElementType, const char*, const char*>>;
 
-StyleSheet::Ptr sheetWith (const Values& values)
+StyleSheet::Ptr rendererSheetWith (const Values& values)
 {
     StyleSheet::Ptr s = new StyleSheet ("div");
 
@@ -27,8 +27,8 @@ StyleSheet::Ptr sheetWith (const Values& values)
     return s;
 }
 
-constexpr auto none = PseudoElementType::None;
-constexpr auto before = PseudoElementType::Before;
+constexpr auto rendererNone = PseudoElementType::None;
+constexpr auto rendererBefore = PseudoElementType::Before;
 constexpr auto before2 = PseudoElementType::Before2;
 
 struct Canvas
@@ -60,7 +60,8 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          sheetWith ({ { none, "background-color", "0xFFFF0000" }, { none, "opacity", "0.5" } }));
+                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                               { rendererNone, "opacity", "0.5" } }));
         EXPECT_EQ (c.at (50, 50).getAlpha(), 128);
     }
 
@@ -68,10 +69,10 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          sheetWith ({ { none, "background-color", "0xFFFF0000" },
-                                       { none, "display", "none" },
-                                       { before, "content", "''" },
-                                       { before, "background-color", "0xFF00FF00" } }));
+                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                               { rendererNone, "display", "none" },
+                                               { rendererBefore, "content", "''" },
+                                               { rendererBefore, "background-color", "0xFF00FF00" } }));
         EXPECT_EQ (c.at (50, 50).getAlpha(), 0);
         EXPECT_EQ (c.at (1, 50).getAlpha(), 0);
     }
@@ -80,10 +81,10 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          sheetWith ({ { none, "background-color", "0xFFFF0000" },
-                                       { none, "box-sizing", "border-box" },
-                                       { none, "border-width", "60px" },
-                                       { none, "border-color", "0xFF0000FF" } }));
+                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                               { rendererNone, "box-sizing", "border-box" },
+                                               { rendererNone, "border-width", "60px" },
+                                               { rendererNone, "border-color", "0xFF0000FF" } }));
         EXPECT_EQ (c.at (5, 50), juce::Colours::blue) << "the stroke is drawn";
         EXPECT_NE (c.at (50, 50), juce::Colours::red) << "no fill inside a border wider than half the box";
     }
@@ -92,10 +93,10 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          sheetWith ({ { none, "background-color", "0xFFFF0000" },
-                                       { none, "margin-left", "10px" },
-                                       { none, "border-width", "4px" },
-                                       { none, "border-color", "0xFF0000FF" } }));
+                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                               { rendererNone, "margin-left", "10px" },
+                                               { rendererNone, "border-width", "4px" },
+                                               { rendererNone, "border-color", "0xFF0000FF" } }));
         EXPECT_EQ (c.at (5, 50).getAlpha(), 0) << "the margin";
         EXPECT_EQ (c.at (11, 50), juce::Colours::blue);
         EXPECT_EQ (c.at (50, 50), juce::Colours::red);
@@ -107,15 +108,15 @@ TEST_F (RendererFixture, PseudoElementsTakeTheirPlaceInTurn)
     Canvas c (100, 20);
     Renderer r (nullptr, tracker());
     r.drawBackground (c.g, { 0, 0, 100, 20 },
-                      sheetWith ({ { before, "content", "''" },
-                                   { before, "width", "20px" },
-                                   { before, "background-color", "0xFFFF0000" },
-                                   { before2, "content", "''" },
-                                   { before2, "width", "10px" },
-                                   { before2, "background-color", "0xFF00FF00" },
-                                   { PseudoElementType::After2, "content", "''" },
-                                   { PseudoElementType::After2, "width", "10px" },
-                                   { PseudoElementType::After2, "background-color", "0xFF0000FF" } }));
+                      rendererSheetWith ({ { rendererBefore, "content", "''" },
+                                           { rendererBefore, "width", "20px" },
+                                           { rendererBefore, "background-color", "0xFFFF0000" },
+                                           { before2, "content", "''" },
+                                           { before2, "width", "10px" },
+                                           { before2, "background-color", "0xFF00FF00" },
+                                           { PseudoElementType::After2, "content", "''" },
+                                           { PseudoElementType::After2, "width", "10px" },
+                                           { PseudoElementType::After2, "background-color", "0xFF0000FF" } }));
 
     EXPECT_EQ (c.at (5, 10), juce::Colours::red);
     EXPECT_EQ (c.at (25, 10), juce::Colour (0xFF00FF00)) << "after the room the first one took";
@@ -127,9 +128,9 @@ TEST_F (RendererFixture, PseudoElementsTakeTheirPlaceInTurn)
     Renderer without (nullptr, tracker());
     without.drawPseudoElements = false;
     without.drawBackground (off.g, { 0, 0, 100, 20 },
-                            sheetWith ({ { before, "content", "''" },
-                                         { before, "width", "20px" },
-                                         { before, "background-color", "0xFFFF0000" } }));
+                            rendererSheetWith ({ { rendererBefore, "content", "''" },
+                                                 { rendererBefore, "width", "20px" },
+                                                 { rendererBefore, "background-color", "0xFFFF0000" } }));
     EXPECT_EQ (off.at (5, 10).getAlpha(), 0);
 }
 
@@ -156,7 +157,8 @@ TEST_F (RendererFixture, ImagesFollowTheirFitRules)
     {
         Canvas c;
         Renderer r (nullptr, tracker());
-        r.drawImage (c.g, *cs.image, { 0, 0, 100, 100 }, sheetWith ({ { none, "object-fit", cs.fit } }), true);
+        r.drawImage (c.g, *cs.image, { 0, 0, 100, 100 }, rendererSheetWith ({ { rendererNone, "object-fit", cs.fit } }),
+                     true);
         EXPECT_EQ (c.at (cs.painted.x, cs.painted.y), juce::Colours::red) << cs.fit;
 
         if (cs.clear.x >= 0)
@@ -167,11 +169,12 @@ TEST_F (RendererFixture, ImagesFollowTheirFitRules)
 
     Canvas faded;
     Renderer r (nullptr, tracker());
-    r.drawImage (faded.g, small, { 0, 0, 100, 100 }, sheetWith ({ { none, "opacity", "-1" } }), true);
+    r.drawImage (faded.g, small, { 0, 0, 100, 100 }, rendererSheetWith ({ { rendererNone, "opacity", "-1" } }), true);
     EXPECT_EQ (faded.at (50, 50).getAlpha(), 0);
 
     Canvas url;
-    r.drawBackground (url.g, { 0, 0, 100, 100 }, sheetWith ({ { none, "background-image", "url(a.png)" } }));
+    r.drawBackground (url.g, { 0, 0, 100, 100 },
+                      rendererSheetWith ({ { rendererNone, "background-image", "url(a.png)" } }));
     EXPECT_EQ (url.at (50, 50).getAlpha(), 0) << "no component, no provider: nothing";
 }
 
@@ -179,23 +182,26 @@ TEST_F (RendererFixture, ShadowsAndTextAreDrawn)
 {
     Canvas c;
     Renderer r (nullptr, tracker());
-    r.drawBackground (c.g, { 30, 30, 40, 40 },
-                      sheetWith ({ { none, "background-color", "0xFFFFFFFF" },
-                                   { none, "box-shadow", "t:outer;c:ff000000;p:[ 10px 10px 2px 0px ]|" } }));
+    r.drawBackground (
+        c.g, { 30, 30, 40, 40 },
+        rendererSheetWith ({ { rendererNone, "background-color", "0xFFFFFFFF" },
+                             { rendererNone, "box-shadow", "t:outer;c:ff000000;p:[ 10px 10px 2px 0px ]|" } }));
     EXPECT_GT (c.at (75, 75).getAlpha(), 100) << "the shadow below and right of the box";
     EXPECT_EQ (c.at (25, 25).getAlpha(), 0);
     EXPECT_EQ (c.at (50, 50), juce::Colours::white);
 
     Canvas inner;
-    r.drawBackground (inner.g, { 0, 0, 100, 100 },
-                      sheetWith ({ { none, "background-color", "0xFFFFFFFF" },
-                                   { none, "box-shadow", "t:inset;c:ff000000;p:[ 0px 0px 6px 0px ]|" } }));
+    r.drawBackground (
+        inner.g, { 0, 0, 100, 100 },
+        rendererSheetWith ({ { rendererNone, "background-color", "0xFFFFFFFF" },
+                             { rendererNone, "box-shadow", "t:inset;c:ff000000;p:[ 0px 0px 6px 0px ]|" } }));
     EXPECT_LT (inner.at (1, 50).getBrightness(), 0.9f) << "darkened at the edge";
     EXPECT_EQ (inner.at (50, 50), juce::Colours::white);
 
     Canvas text;
-    r.renderText (text.g, { 0, 0, 100, 100 }, "MMMM",
-                  sheetWith ({ { none, "color", "0xFFFF0000" }, { none, "font-size", "40px" } }));
+    r.renderText (
+        text.g, { 0, 0, 100, 100 }, "MMMM",
+        rendererSheetWith ({ { rendererNone, "color", "0xFFFF0000" }, { rendererNone, "font-size", "40px" } }));
     bool painted = false;
 
     for (int x = 0; x < 100 && !painted; ++x)
@@ -204,7 +210,7 @@ TEST_F (RendererFixture, ShadowsAndTextAreDrawn)
     EXPECT_TRUE (painted);
 
     Canvas empty;
-    r.renderText (empty.g, { 0, 0, 100, 100 }, "", sheetWith ({ { none, "color", "0xFFFF0000" } }));
+    r.renderText (empty.g, { 0, 0, 100, 100 }, "", rendererSheetWith ({ { rendererNone, "color", "0xFFFF0000" } }));
     EXPECT_EQ (empty.at (50, 50).getAlpha(), 0);
 }
 

@@ -140,7 +140,7 @@ TEST (CssShadows, ShadowsBlendPairByPairAndPrintBack)
     EXPECT_EQ (ShadowParser::getParameters (back, false), std::vector<ShadowParameters> ({ params[1] }));
 }
 
-StyleSheet::Ptr sheetWith (const char* name, const juce::String& text)
+StyleSheet::Ptr shadowTransformSheetWith (const char* name, const juce::String& text)
 {
     StyleSheet::Ptr s = new StyleSheet ("div");
     Property p (name);
@@ -151,7 +151,7 @@ StyleSheet::Ptr sheetWith (const char* name, const juce::String& text)
 
 TEST (CssShadows, TheSheetResolvesShadowVariables)
 {
-    auto s = sheetWith ("box-shadow", "|0px|2px|4px|var(--c)");
+    auto s = shadowTransformSheetWith ("box-shadow", "|0px|2px|4px|var(--c)");
     EXPECT_EQ (s->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false),
                std::vector<ShadowParameters> ({ shadow (0, 2, 4, 0, 0) }))
         << "without the variable the shadow is transparent";
@@ -160,15 +160,19 @@ TEST (CssShadows, TheSheetResolvesShadowVariables)
     EXPECT_EQ (s->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false),
                std::vector<ShadowParameters> ({ shadow (0, 2, 4, 0, 0xFF0000FF) }));
 
-    auto stored = sheetWith ("text-shadow", "t:outer;c:ff000000;p:[ 1px 50% 0px 0px ]|");
+    auto stored = shadowTransformSheetWith ("text-shadow", "t:outer;c:ff000000;p:[ 1px 50% 0px 0px ]|");
     EXPECT_EQ (stored->getShadow ({ 0, 0, 10, 40 }, { "text-shadow", Hover }, false),
                std::vector<ShadowParameters> ({ shadow (1, 20, 0, 0, 0xFF000000) }));
-    EXPECT_TRUE (sheetWith ("box-shadow", "none")->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false).empty());
-    EXPECT_TRUE (sheetWith ("box-shadow", "default")->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false).empty());
+    EXPECT_TRUE (shadowTransformSheetWith ("box-shadow", "none")
+                     ->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false)
+                     .empty());
+    EXPECT_TRUE (shadowTransformSheetWith ("box-shadow", "default")
+                     ->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false)
+                     .empty());
 }
 
-std::vector<TransformParser::TransformData> parse (const juce::String& text,
-                                                   juce::Rectangle<float> area = { 0, 0, 100, 50 })
+std::vector<TransformParser::TransformData> shadowTransformParse (const juce::String& text,
+                                                                  juce::Rectangle<float> area = { 0, 0, 100, 50 })
 {
     return TransformParser (KeywordDatabase::Ptr(), text).parse (area, 16.0f);
 }
@@ -176,7 +180,7 @@ std::vector<TransformParser::TransformData> parse (const juce::String& text,
 juce::Point<float> apply (const juce::String& text, juce::Point<float> p,
                           juce::Rectangle<float> area = { 0, 0, 100, 50 })
 {
-    return p.transformedBy (TransformParser::toTransform (parse (text, area), area.getCentre()));
+    return p.transformedBy (TransformParser::toTransform (shadowTransformParse (text, area), area.getCentre()));
 }
 
 void expectPoint (juce::Point<float> actual, juce::Point<float> expected, const juce::String& what)
@@ -217,7 +221,7 @@ TEST (CssTransforms, FunctionListsMovePointsAboutTheCentre)
     for (const auto& c : cases)
         expectPoint (apply (c.text, c.from), c.to, c.text);
 
-    const auto rotated = parse ("rotate(90deg) rotate(1.5) scale(50%, 3) skew(1, 2, 3)");
+    const auto rotated = shadowTransformParse ("rotate(90deg) rotate(1.5) scale(50%, 3) skew(1, 2, 3)");
     ASSERT_EQ (rotated.size(), 4u);
     EXPECT_NEAR (rotated[0].values[0], 1.5707964f, 1e-6f);
     EXPECT_FLOAT_EQ (rotated[1].values[0], 1.5f);
@@ -226,7 +230,7 @@ TEST (CssTransforms, FunctionListsMovePointsAboutTheCentre)
     EXPECT_EQ (rotated[3].numValues, 2) << "arguments beyond two are dropped";
     EXPECT_EQ (rotated[3].type, TransformParser::TransformType::skew);
 
-    const auto unfinished = parse ("rotate(45deg");
+    const auto unfinished = shadowTransformParse ("rotate(45deg");
     ASSERT_EQ (unfinished.size(), 1u);
     EXPECT_EQ (unfinished[0].numValues, 0);
 }
@@ -236,20 +240,25 @@ TEST (CssTransforms, TransformsBlendAndPrint)
     const auto text = [] (const std::vector<TransformParser::TransformData>& e)
     { return TransformParser::toString (e); };
 
-    EXPECT_EQ (
-        text (TransformParser::interpolate (parse ("translate(10px, 20px)"), parse ("translate(0px, 0px)"), 0.5f)),
-        "translate(5,10)\n");
-    EXPECT_EQ (text (TransformParser::interpolate (parse ("scale(2)"), parse ("scale(4)"), 0.5f)), "scale(3)\n");
-    EXPECT_EQ (text (TransformParser::interpolate ({}, parse ("scale(2)"), 0.5f)), "scale(1.5)\n");
-    EXPECT_EQ (text (TransformParser::interpolate ({}, parse ("skew(0.5)"), 0.5f)), "skew(0.75)\n");
-    EXPECT_EQ (text (TransformParser::interpolate (parse ("rotate(1)"), parse ("scale(3)"), 0.5f)), "rotate(2)\n")
+    EXPECT_EQ (text (TransformParser::interpolate (shadowTransformParse ("translate(10px, 20px)"),
+                                                   shadowTransformParse ("translate(0px, 0px)"), 0.5f)),
+               "translate(5,10)\n");
+    EXPECT_EQ (text (TransformParser::interpolate (shadowTransformParse ("scale(2)"), shadowTransformParse ("scale(4)"),
+                                                   0.5f)),
+               "scale(3)\n");
+    EXPECT_EQ (text (TransformParser::interpolate ({}, shadowTransformParse ("scale(2)"), 0.5f)), "scale(1.5)\n");
+    EXPECT_EQ (text (TransformParser::interpolate ({}, shadowTransformParse ("skew(0.5)"), 0.5f)), "skew(0.75)\n");
+    EXPECT_EQ (text (TransformParser::interpolate (shadowTransformParse ("rotate(1)"),
+                                                   shadowTransformParse ("scale(3)"), 0.5f)),
+               "rotate(2)\n")
         << "paired by position under the larger type";
-    EXPECT_EQ (text (parse ("translate(10px, 20px) rotate(0.5) matrix(1)")), "translate(10,20)\nrotate(0.5)\nnone\n");
-    EXPECT_EQ (text (parse ("rotate(45deg)")), "rotate(0.785398)\n");
+    EXPECT_EQ (text (shadowTransformParse ("translate(10px, 20px) rotate(0.5) matrix(1)")),
+               "translate(10,20)\nrotate(0.5)\nnone\n");
+    EXPECT_EQ (text (shadowTransformParse ("rotate(45deg)")), "rotate(0.785398)\n");
 
     // A printed list reads back to the same transform.
-    const auto list = parse ("translate(10px, 20px) rotate(0.5) scale(2)");
-    const auto again = parse (text (list));
+    const auto list = shadowTransformParse ("translate(10px, 20px) rotate(0.5) scale(2)");
+    const auto again = shadowTransformParse (text (list));
     ASSERT_EQ (again.size(), 3u);
     expectPoint (juce::Point<float> (3, 4).transformedBy (TransformParser::toTransform (again, { 50, 25 })),
                  juce::Point<float> (3, 4).transformedBy (TransformParser::toTransform (list, { 50, 25 })),
@@ -258,11 +267,12 @@ TEST (CssTransforms, TransformsBlendAndPrint)
 
 TEST (CssTransforms, TheSheetComposesItsTransformAboutTheArea)
 {
-    auto s = sheetWith ("transform", "rotate(var(--angle))");
+    auto s = shadowTransformSheetWith ("transform", "rotate(var(--angle))");
     s->setPropertyVariable ("angle", "90deg");
     expectPoint (juce::Point<float> (100, 25).transformedBy (s->getTransform ({ 0, 0, 100, 50 }, { "width", 0 })),
                  { 50, 75 }, "the key's name is not read");
-    EXPECT_TRUE (sheetWith ("width", "10px")->getTransform ({ 0, 0, 100, 50 }, { "transform", 0 }).isIdentity());
+    EXPECT_TRUE (
+        shadowTransformSheetWith ("width", "10px")->getTransform ({ 0, 0, 100, 50 }, { "transform", 0 }).isIdentity());
 }
 
 } // namespace

@@ -12,9 +12,9 @@ namespace
 {
 using namespace simple_css;
 
-struct Root : juce::Component, CSSRootComponent
+struct StateTrackerRoot : juce::Component, CSSRootComponent
 {
-    Root()
+    StateTrackerRoot()
     {
         animator.stopTimer();
         addAndMakeVisible (child);
@@ -42,7 +42,7 @@ Transition transition (double duration, double delay = 0.0)
     return t;
 }
 
-StyleSheet::Ptr makeSheet (Root& root, const char* plain, const char* hover, const Transition& onHover)
+StyleSheet::Ptr makeSheet (StateTrackerRoot& root, const char* plain, const char* hover, const Transition& onHover)
 {
     StyleSheet::Ptr s = new StyleSheet ("div");
     Property p ("width");
@@ -78,7 +78,7 @@ TEST (CssStateTracker, OnlyAChangeOfASetValueWithATransitionStartsOne)
 
     for (size_t i = 0; i < std::size (cases); ++i)
     {
-        Root root;
+        StateTrackerRoot root;
         auto sheet = makeSheet (root, cases[i].plain, cases[i].hover, cases[i].t);
         root.paintChild (sheet, Hover);
         EXPECT_TRUE (root.animator.items.isEmpty()) << "the first recording starts nothing, case " << i;
@@ -90,7 +90,7 @@ TEST (CssStateTracker, OnlyAChangeOfASetValueWithATransitionStartsOne)
 
 TEST (CssStateTracker, TheTransitionOfTheNewStateWinsThenTheOldThenThePlainOnes)
 {
-    Root root;
+    StateTrackerRoot root;
     auto sheet = makeSheet (root, "10px", "20px", transition (0.5));
     root.paintChild (sheet, 0);
     root.paintChild (sheet, Hover);
@@ -102,7 +102,7 @@ TEST (CssStateTracker, TheTransitionOfTheNewStateWinsThenTheOldThenThePlainOnes)
     EXPECT_EQ (item->endKey, PropertyKey ("width", Hover));
     EXPECT_EQ (item->target.component.getComponent(), &root.child);
 
-    Root other;
+    StateTrackerRoot other;
     auto slotDefault = makeSheet (other, "10px", "20px", {});
     slotDefault->defaultTransitions[0] = transition (0.25);
     other.paintChild (slotDefault, 0);
@@ -117,7 +117,7 @@ TEST (CssStateTracker, TheTransitionOfTheNewStateWinsThenTheOldThenThePlainOnes)
 
 TEST (CssStateTracker, LeavingHalfwayRetargetsTheRunningItemFromWhereItIs)
 {
-    Root root;
+    StateTrackerRoot root;
     auto sheet = makeSheet (root, "10px", "20px", transition (1.0));
     root.paintChild (sheet, 0);
     root.paintChild (sheet, Hover);
@@ -142,7 +142,7 @@ TEST (CssStateTracker, LeavingHalfwayRetargetsTheRunningItemFromWhereItIs)
 
 TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
 {
-    Root root;
+    StateTrackerRoot root;
     juce::ListBox list;
     root.addAndMakeVisible (list);
     list.setBounds (0, 0, 100, 100);
@@ -199,7 +199,7 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
 
 TEST (CssStateTracker, ClearingAComponentsStateResetsAllItsEntriesAndNoOthers)
 {
-    Root root;
+    StateTrackerRoot root;
     juce::Component other;
     root.addAndMakeVisible (other);
 

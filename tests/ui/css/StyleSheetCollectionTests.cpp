@@ -15,7 +15,7 @@ namespace vezu::simple_css
 
 namespace
 {
-StyleSheet::Collection parseCss (const juce::String& css)
+StyleSheet::Collection styleSheetCollectionParseCss (const juce::String& css)
 {
     Parser p (css);
     p.parse();
@@ -120,7 +120,7 @@ TEST (StyleSheetCollection, SpecificityRanksMatchedRules)
         Tree t;
         setClasses (t.button, { ".a", ".b" });
         t.button.getProperties().set ("id", "ok");
-        auto css = parseCss (c.css);
+        auto css = styleSheetCollectionParseCss (c.css);
         EXPECT_EQ (value (css.getForComponent (&t.button), "color"), juce::String (c.expectedColour)) << c.css;
     }
 }
@@ -150,7 +150,7 @@ TEST (StyleSheetCollection, ARuleWithAParentPartOutranksIdAndClassInsideAFlexBox
         setClasses (button, { ".a", ".b" });
         button.getProperties().set ("id", "ok");
 
-        auto css = parseCss (c.css);
+        auto css = styleSheetCollectionParseCss (c.css);
         EXPECT_EQ (value (css.getForComponent (&button), "color"), juce::String (c.expectedColour))
             << c.flexSelector << ": " << c.css;
     }
@@ -159,7 +159,7 @@ TEST (StyleSheetCollection, ARuleWithAParentPartOutranksIdAndClassInsideAFlexBox
 TEST (StyleSheetCollection, ASingleMatchIsTheRuleItselfAndNothingMatchingIsNull)
 {
     Tree t;
-    auto css = parseCss ("label { color: red; }");
+    auto css = styleSheetCollectionParseCss ("label { color: red; }");
     EXPECT_EQ (css.getForComponent (&t.button), nullptr);
     EXPECT_EQ (css.getForComponent (nullptr), nullptr);
     EXPECT_EQ (css.getForComponent (&t.label), css.getRules().getFirst());
@@ -171,8 +171,8 @@ TEST (StyleSheetCollection, InheritanceAndInlineStylesMergeInTheirOrder)
 {
     Tree t;
     setClasses (t.parent, { ".p" });
-    auto css = parseCss (".p { color: red; background-color: blue; --gap: 3px; font-size: 20px; }"
-                         "label { font-size: 10px; }");
+    auto css = styleSheetCollectionParseCss (".p { color: red; background-color: blue; --gap: 3px; font-size: 20px; }"
+                                             "label { font-size: 10px; }");
 
     t.button.getProperties().set ("style", "color: green");
     t.label.getProperties().set ("inline-style", "color: white; font-size: 30px");
@@ -193,7 +193,7 @@ TEST (StyleSheetCollection, InheritanceAndInlineStylesMergeInTheirOrder)
     {
         juce::Component c;
         c.getProperties().set ("style", style);
-        auto plain = parseCss ("");
+        auto plain = styleSheetCollectionParseCss ("");
         EXPECT_EQ (value (plain.getForComponent (&c), "width"), "5px") << style;
     }
 
@@ -213,7 +213,7 @@ TEST (StyleSheetCollection, ATransparentWrapperPassesItsStyleToItsChild)
     setClasses (t.parent, { ".p" });
     inner.getProperties().set ("inline-style", "width: 2px");
 
-    auto css = parseCss (".p { color: red; }");
+    auto css = styleSheetCollectionParseCss (".p { color: red; }");
     const auto s = css.getForComponent (&inner); // its wrapper is no parent of its own
     EXPECT_EQ (value (s, "color"), "0xFFFF0000");
     EXPECT_EQ (css.getForComponent (&wrapper), s);
@@ -223,7 +223,7 @@ TEST (StyleSheetCollection, ACachedSheetStaysUntilItsEntryIsDropped)
 {
     Tree t;
     setClasses (t.parent, { ".p" });
-    auto css = parseCss (".p { color: red; } .q { color: blue; }");
+    auto css = styleSheetCollectionParseCss (".p { color: red; } .q { color: blue; }");
 
     t.parent.getProperties().set ("inline-style", "width: 1px"); // so that it is cached too
     const auto first = css.getForComponent (&t.button);
@@ -240,8 +240,9 @@ TEST (StyleSheetCollection, ACachedSheetStaysUntilItsEntryIsDropped)
 
 TEST (StyleSheetCollection, CombinedStatesMergeRulesOfExactlyOneSelector)
 {
-    auto css = parseCss (".a { color: red; } div .a { width: 1px; } button.a { height: 2px; } .a:hover { color: blue; }"
-                         "* { opacity: 0.5; color: red; } * { opacity: 0.7; }");
+    auto css = styleSheetCollectionParseCss (
+        ".a { color: red; } div .a { width: 1px; } button.a { height: 2px; } .a:hover { color: blue; }"
+        "* { opacity: 0.5; color: red; } * { opacity: 0.7; }");
 
     const auto s = css.getCombinedStates (nullptr, Selector (SelectorType::Class, "a"));
     ASSERT_NE (s, nullptr);
@@ -260,11 +261,11 @@ TEST (StyleSheetCollection, CombinedStatesMergeRulesOfExactlyOneSelector)
 
 TEST (StyleSheetCollection, FindRuleForSelectorPrefersARuleOfItsOwn)
 {
-    auto css = parseCss ("* { color: red; } h2 { color: blue; } div h3 { color: green; }");
+    auto css = styleSheetCollectionParseCss ("* { color: red; } h2 { color: blue; } div h3 { color: green; }");
     EXPECT_EQ (css.findRuleForSelector (Selector ("h2")), css.getRules()[1]);
     EXPECT_EQ (css.findRuleForSelector (Selector ("h1")), css.getRules()[0]);
     EXPECT_EQ (css.findRuleForSelector (Selector ("h3")), css.getRules()[0]);
-    EXPECT_EQ (parseCss ("h2 { x: 1; }").findRuleForSelector (Selector ("h1")), nullptr);
+    EXPECT_EQ (styleSheetCollectionParseCss ("h2 { x: 1; }").findRuleForSelector (Selector ("h1")), nullptr);
 }
 
 TEST (StyleSheetCollection, AtRulesLoadFontsAndReplaceImports)
@@ -275,8 +276,8 @@ TEST (StyleSheetCollection, AtRulesLoadFontsAndReplaceImports)
     provider.files.set ("self.css", "@import 'self.css'; p { color: blue; }");
 
     {
-        auto css =
-            parseCss ("@font-face { font-family: Lato; src: url(\"lato.ttf\"); } @import 'base.css'; div { x: 1; }");
+        auto css = styleSheetCollectionParseCss (
+            "@font-face { font-family: Lato; src: url(\"lato.ttf\"); } @import 'base.css'; div { x: 1; }");
         EXPECT_TRUE (css.performAtRules (&provider).wasOk());
         EXPECT_EQ (provider.requests.joinIntoString (","), "Lato@lato.ttf,Mono@mono.ttf");
 
@@ -293,7 +294,7 @@ TEST (StyleSheetCollection, AtRulesLoadFontsAndReplaceImports)
     }
 
     {
-        auto css = parseCss ("@import 'broken.css'; @import 'missing.css';");
+        auto css = styleSheetCollectionParseCss ("@import 'broken.css'; @import 'missing.css';");
         const auto r = css.performAtRules (&provider);
         EXPECT_EQ (r.getErrorMessage(), "Error at importing broken.css: Line 1, column 11: Expected token: :");
         ASSERT_EQ (css.getRules().size(), 1); // the missing import stays where it was
@@ -301,7 +302,7 @@ TEST (StyleSheetCollection, AtRulesLoadFontsAndReplaceImports)
     }
 
     {
-        auto css = parseCss ("@import 'self.css';");
+        auto css = styleSheetCollectionParseCss ("@import 'self.css';");
         EXPECT_TRUE (css.performAtRules (&provider).wasOk()); // a cycle ends
         juce::Component p;
         p.getProperties().set ("custom-type", "p");
@@ -321,7 +322,8 @@ TEST (StyleSheetCollection, ScopedRulesApplyOnlyUnderTheirComponent)
     root.addAndMakeVisible (t.parent);
 
     StyleSheet::Collection css;
-    css.setComponentStyleSheet (&t.parent, "label { color: red; }", parseCss ("label { color: red; }"));
+    css.setComponentStyleSheet (&t.parent, "label { color: red; }",
+                                styleSheetCollectionParseCss ("label { color: red; }"));
 
     EXPECT_EQ (value (css.getForComponent (&t.label), "color"), "0xFFFF0000");
     EXPECT_EQ (css.getForComponent (&outside), nullptr);
@@ -332,34 +334,34 @@ TEST (StyleSheetCollection, ScopedRulesApplyOnlyUnderTheirComponent)
 TEST (StyleSheetCollection, AttachedRulesReachDescendantsInNormalMode)
 {
     Tree t;
-    auto css = parseCss ("");
-    css.addComponentRules (&t.parent, parseCss ("label { color: red; } div { color: blue; }"));
+    auto css = styleSheetCollectionParseCss ("");
+    css.addComponentRules (&t.parent, styleSheetCollectionParseCss ("label { color: red; } div { color: blue; }"));
     EXPECT_EQ (value (css.getForComponent (&t.label), "color"), "0xFFFF0000");
     EXPECT_EQ (css.getForComponent (&t.parent), nullptr); // not the component itself
 }
 
 TEST (StyleSheetCollection, SheetsDumpTheirBlocksPerSlot)
 {
-    auto css =
-        parseCss ("button { color: red; width: 2px; } button:hover { color: blue; } button::before { width: 4px; }");
+    auto css = styleSheetCollectionParseCss (
+        "button { color: red; width: 2px; } button:hover { color: blue; } button::before { width: 4px; }");
     EXPECT_EQ (css.getCombinedStates (nullptr, Selector ("button"))->toString(),
                "button {\n  color[]: 0xFFFF0000\n       [:hover]: 0xFF0000FF\n  width[]: 2px\n}\n"
                "button::before {\n  width[]: 4px\n}\n");
 
     // Transitions and texts with blanks show in the value's text form.
-    auto timed = parseCss ("a { content: 'two words'; transition: all 1s; }");
+    auto timed = styleSheetCollectionParseCss ("a { content: 'two words'; transition: all 1s; }");
     const auto text = timed.toString();
     EXPECT_TRUE (text.contains ("content[]: 'two words';")) << text;
     EXPECT_TRUE (text.contains ("transition: ")) << text;
 
-    auto onlyBefore = parseCss ("button::before { width: 4px; }");
+    auto onlyBefore = styleSheetCollectionParseCss ("button::before { width: 4px; }");
     EXPECT_EQ (onlyBefore.toString(), "button::before {\n  width[]: 4px\n}\n");
 }
 
 TEST (StyleSheetCollection, VariablesAndTheAnimatorReachEverySheet)
 {
     Tree t;
-    auto css = parseCss ("label { color: red; } .x { color: blue; }");
+    auto css = styleSheetCollectionParseCss ("label { color: red; } .x { color: blue; }");
     setClasses (t.label, { ".x" });
     css.getForComponent (&t.label);
 
@@ -369,7 +371,7 @@ TEST (StyleSheetCollection, VariablesAndTheAnimatorReachEverySheet)
 
     auto drawable = css.getForComponent (&t.label);
     EXPECT_FALSE (drawable->drawableSlots[0]); // colour alone draws no box
-    auto boxed = parseCss ("label { border: 1px solid red; } label { margin: 1px; }");
+    auto boxed = styleSheetCollectionParseCss ("label { border: 1px solid red; } label { margin: 1px; }");
     EXPECT_TRUE (boxed.getForComponent (&t.label)->drawableSlots[0]);
 }
 
@@ -379,15 +381,15 @@ TEST (StyleSheetCollection, MarkdownStylesComeFromTheComponentAndHeadingRules)
     const MarkdownStyleData defaults;
 
     {
-        auto css = parseCss ("h1 { font-size: 10px; }");
+        auto css = styleSheetCollectionParseCss ("h1 { font-size: 10px; }");
         const auto md = css.getMarkdownStyleData (&c); // no sheet for a div
         EXPECT_EQ (md.bgColour, defaults.bgColour);
         EXPECT_FALSE (md.useSpecialBoldFont);
     }
 
-    auto css = parseCss ("div { color: red; background-color: #112233; font-size: 20px; }"
-                         "h1 { color: lime; font-size: 40px; margin-top: 3px; }"
-                         "h3 { margin-bottom: 7px; }");
+    auto css = styleSheetCollectionParseCss ("div { color: red; background-color: #112233; font-size: 20px; }"
+                                             "h1 { color: lime; font-size: 40px; margin-top: 3px; }"
+                                             "h3 { margin-bottom: 7px; }");
     const auto md = css.getMarkdownStyleData (&c);
     EXPECT_EQ (md.textColour, juce::Colour (0xffff0000));
     EXPECT_EQ (md.bgColour, juce::Colour (0xff112233));

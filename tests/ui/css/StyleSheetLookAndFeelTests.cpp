@@ -17,13 +17,13 @@ namespace
 {
 using namespace simple_css;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("css");
+const juce::File styleSheetLookAndFeelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("css");
 
 const juce::Colour red (0xffff0000), green (0xff00ff00), blue (0xff0000ff);
 
-struct Root : juce::Component, CSSRootComponent
+struct StyleSheetLookAndFeelRoot : juce::Component, CSSRootComponent
 {
-    Root()
+    StyleSheetLookAndFeelRoot()
     {
         animator.stopTimer();
         setSize (400, 400);
@@ -86,7 +86,7 @@ Painter own (juce::Component& c)
 /** One widget of every kind the look-and-feel draws, inside the root, with the class ".w". */
 struct Widgets
 {
-    explicit Widgets (Root& root)
+    explicit Widgets (StyleSheetLookAndFeelRoot& root)
     {
         for (auto* c : std::initializer_list<juce::Component*>{ &button, &toggle, &linear, &rotary, &box, &label,
                                                                 &progress, &header, &editor, &bar })
@@ -215,7 +215,7 @@ std::vector<WidgetCase> widgetCases (Widgets& w, juce::LookAndFeel_V2& fader)
 
 TEST (StyleSheetLookAndFeel, WidgetsDrawFromTheirRuleAndOtherwiseAsTheBaseLook)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     Widgets w (root);
     StyleSheetLookAndFeel laf (root);
     BaseLook base;
@@ -247,7 +247,7 @@ TEST (StyleSheetLookAndFeel, WidgetsDrawFromTheirRuleAndOtherwiseAsTheBaseLook)
 
 TEST (StyleSheetLookAndFeel, WithoutARootAboveItATextEditorGetsNoBackground)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     StyleSheetLookAndFeel laf (root);
     root.install ("input { background-color: #ff0000; }");
     juce::TextEditor loose;
@@ -267,7 +267,7 @@ TEST (StyleSheetLookAndFeel, WithoutARootAboveItATextEditorGetsNoBackground)
 
 TEST (StyleSheetLookAndFeel, AToggleButtonWithABoxRuleIsOnlyItsBoxAndText)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     juce::ToggleButton toggle;
     root.addAndMakeVisible (toggle);
     toggle.setBounds (0, 0, 60, 20);
@@ -287,7 +287,7 @@ TEST (StyleSheetLookAndFeel, ASingleMatchingRuleDrawsTheWidget)
 {
     // The collection hands a widget that matches one rule the rule itself: it must still count
     // as a sheet that draws a box.
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     juce::TextButton button ("b");
     root.addAndMakeVisible (button);
     button.setBounds (0, 0, 40, 20);
@@ -310,7 +310,7 @@ TEST (StyleSheetLookAndFeel, ASingleMatchingRuleDrawsTheWidget)
 
 TEST (StyleSheetLookAndFeel, WidgetStatesAreRecordedForTheirTransitions)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     Widgets w (root);
     StyleSheetLookAndFeel laf (root);
     root.install (".w { background-color: #ff0000; } .w:hover { background-color: #00ff00; }"
@@ -385,7 +385,7 @@ TEST (StyleSheetLookAndFeel, WidgetStatesAreRecordedForTheirTransitions)
 
 TEST (StyleSheetLookAndFeel, TableHeaderColumnsKnowTheirPlaceAmongTheVisibleOnes)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     Widgets w (root);
     StyleSheetLookAndFeel laf (root);
     root.install (".w { background-color: #ff0000; } .w:first-child { background-color: #00ff00; }"
@@ -410,7 +410,7 @@ TEST (StyleSheetLookAndFeel, TableHeaderColumnsKnowTheirPlaceAmongTheVisibleOnes
 
 TEST (StyleSheetLookAndFeel, SlidersAndProgressBarsHandTheirValueToTheSheet)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     Widgets w (root);
     StyleSheetLookAndFeel laf (root);
     root.install (".w { background-color: #ff0000; }");
@@ -457,7 +457,7 @@ TEST (StyleSheetLookAndFeel, SlidersAndProgressBarsHandTheirValueToTheSheet)
 
 TEST (StyleSheetLookAndFeel, AHoverChangeStartsTheTransitionOfTheRule)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     juce::TextButton button ("b");
     root.addAndMakeVisible (button);
     button.setBounds (0, 0, 40, 20);
@@ -477,7 +477,7 @@ TEST (StyleSheetLookAndFeel, AHoverChangeStartsTheTransitionOfTheRule)
 
 TEST (StyleSheetLookAndFeel, SlidersOfAPackTakeTheirStateFromThePack)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     SliderPackData::Ptr data = new SliderPackData();
     data->setNumSliders (4);
     SliderPack pack (data.get());
@@ -505,7 +505,7 @@ TEST (StyleSheetLookAndFeel, SlidersOfAPackTakeTheirStateFromThePack)
 
 TEST (StyleSheetLookAndFeel, ScriptComponentsDrawRowsTextsAndBackgroundsFromTheirRules)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     StyleSheetLookAndFeel laf (root);
     juce::ListBox list;
     juce::Component row, plain;
@@ -581,7 +581,7 @@ struct Menu
                       });
     }
 
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     std::unique_ptr<StyleSheetLookAndFeel> laf;
 };
 
@@ -695,7 +695,7 @@ TEST (StyleSheetLookAndFeel, PopupItemSizesComeFromThePopupItemRule)
 
 TEST (StyleSheetLookAndFeel, StyledWidgetsMatchTheirReference)
 {
-    Root root;
+    StyleSheetLookAndFeelRoot root;
     root.setSize (300, 200);
     root.install (R"(
         button { background-color: #303848; color: #e0e0e0; border-radius: 6px; border: 2px solid #6080c0;
@@ -755,7 +755,7 @@ TEST (StyleSheetLookAndFeel, StyledWidgetsMatchTheirReference)
     for (const auto& [c, area] : placed)
         c->setLookAndFeel (nullptr);
 
-    expectMatchesReference (img, referenceFolder, "StyledWidgets", 0.002, 24, 1);
+    expectMatchesReference (img, styleSheetLookAndFeelReferenceFolder, "StyledWidgets", 0.002, 24, 1);
 }
 
 } // namespace

@@ -112,9 +112,9 @@ TEST (CssTransitions, TransitionsAndValuesPrintTheirTextForms)
     EXPECT_TRUE (animated.toString().startsWith ("none;\n"));
 }
 
-struct Root : juce::Component, CSSRootComponent
+struct TransitionRoot : juce::Component, CSSRootComponent
 {
-    Root()
+    TransitionRoot()
     {
         addAndMakeVisible (child);
         setSize (100, 100);
@@ -124,7 +124,7 @@ struct Root : juce::Component, CSSRootComponent
     juce::Component child;
 };
 
-StyleSheet::Ptr makeSheet()
+StyleSheet::Ptr transitionMakeSheet()
 {
     StyleSheet::Ptr s = new StyleSheet ("div");
     Property p ("width");
@@ -134,7 +134,7 @@ StyleSheet::Ptr makeSheet()
     return s;
 }
 
-Animator::Item* addItem (Root& root, const StyleSheet::Ptr& sheet, double duration, double delay = 0.0)
+Animator::Item* addItem (TransitionRoot& root, const StyleSheet::Ptr& sheet, double duration, double delay = 0.0)
 {
     Transition t;
     t.active = true;
@@ -150,8 +150,8 @@ Animator::Item* addItem (Root& root, const StyleSheet::Ptr& sheet, double durati
 
 TEST (CssAnimator, ItemsAdvanceWaitForTheirDelayAndEnd)
 {
-    Root root;
-    auto sheet = makeSheet();
+    TransitionRoot root;
+    auto sheet = transitionMakeSheet();
     root.css.setAnimator (&root.animator);
     sheet->setAnimator (&root.animator);
 
@@ -190,8 +190,8 @@ TEST (CssAnimator, ItemsAdvanceWaitForTheirDelayAndEnd)
 
 TEST (CssAnimator, TheTimerRunsItemsToTheirEnd)
 {
-    Root root;
-    auto sheet = makeSheet();
+    TransitionRoot root;
+    auto sheet = transitionMakeSheet();
     sheet->setAnimator (&root.animator);
     auto* item = addItem (root, sheet, 0.1);
     juce::ignoreUnused (item);
@@ -203,13 +203,13 @@ TEST (CssAnimator, TheTimerRunsItemsToTheirEnd)
 
 TEST (CssAnimator, TheSheetAnswersTheTransitionOfThePaintedComponent)
 {
-    Root root;
-    auto sheet = makeSheet();
-    auto other = makeSheet();
+    TransitionRoot root;
+    auto sheet = transitionMakeSheet();
+    auto other = transitionMakeSheet();
     sheet->setAnimator (&root.animator);
     root.animator.stopTimer();
 
-    EXPECT_FALSE (makeSheet()->getAnimatedValue ({ "width", 0 }).active) << "no animator";
+    EXPECT_FALSE (transitionMakeSheet()->getAnimatedValue ({ "width", 0 }).active) << "no animator";
 
     auto* item = addItem (root, sheet, 1.0);
     item->progress = 0.25;
@@ -249,8 +249,8 @@ TEST (CssAnimator, TheSheetAnswersTheTransitionOfThePaintedComponent)
 
 TEST (CssAnimator, AnInterruptedStartIsBlendedAndWrittenBack)
 {
-    Root root;
-    auto sheet = makeSheet();
+    TransitionRoot root;
+    auto sheet = transitionMakeSheet();
     sheet->setAnimator (&root.animator);
     root.animator.stopTimer();
 

@@ -21,7 +21,7 @@ using ScriptingObjects::RadioButtonItem;
 using ScriptingObjects::RefreshBlinkComponent;
 using ScriptingObjects::ScriptBroadcaster;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("debug");
+const juce::File broadcasterComponentViewsReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("debug");
 
 struct BroadcasterComponentViews : ::testing::Test
 {
@@ -161,7 +161,7 @@ TEST_F (BroadcasterComponentViews, ARefreshFlashesTheViewAndFades)
     item->callSync ({});
     view->timerCallback();
     EXPECT_FLOAT_EQ (view->getFlashLevel(), 0.95f);
-    expectMatchesReference (render (*view), referenceFolder, "refresh-blink", 0.01, 24, 1);
+    expectMatchesReference (render (*view), broadcasterComponentViewsReferenceFolder, "refresh-blink", 0.01, 24, 1);
 
     for (int i = 0; i < 19; ++i)
         view->timerCallback();
@@ -197,7 +197,7 @@ TEST_F (BroadcasterComponentViews, ARadioButtonShowsItsTextAndWhetherItIsOn)
         g.drawImageAt (render (off), 0, 0);
         g.drawImageAt (render (on), 0, 28);
     }
-    expectMatchesReference (both, referenceFolder, "radio-button-items", 0.01, 24, 1);
+    expectMatchesReference (both, broadcasterComponentViewsReferenceFolder, "radio-button-items", 0.01, 24, 1);
 
     EXPECT_EQ (RadioButtonItem::create (nullptr, "Clean"), nullptr);
 }

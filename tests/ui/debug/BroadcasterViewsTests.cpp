@@ -31,7 +31,7 @@ using ScriptingObjects::DebugableObjectItem;
 using ScriptingObjects::ScriptBroadcaster;
 using Display = ScriptBroadcaster::Display;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("debug");
+const juce::File broadcasterViewsReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("debug");
 
 /** Writes down every message it gets, from any thread. */
 class RecordingTarget final : public ScriptBroadcaster::TargetBase
@@ -276,7 +276,7 @@ TEST_F (BroadcasterViews, TheDisplayLooksAsItShould)
     b->addSource (std::make_unique<StandInSource>(), false);
     Display d (b);
     ASSERT_EQ (d.getBounds(), juce::Rectangle<int> (0, 0, 400, 144));
-    expectMatchesReference (render (d), referenceFolder, "broadcaster-display", 0.01, 24, 1);
+    expectMatchesReference (render (d), broadcasterViewsReferenceFolder, "broadcaster-display", 0.01, 24, 1);
 }
 
 TEST_F (BroadcasterViews, TypedValuesGoOutAsynchronouslyAndErrorsAreShown)
@@ -381,7 +381,7 @@ TEST_F (BroadcasterViews, AValueDisplayFlashesAndFades)
     d.timerCallback();
     EXPECT_EQ (d.getHighlight(), 1.0f);
     EXPECT_FLOAT_EQ (d.getLastValue(), 0.7f);
-    expectMatchesReference (render (d), referenceFolder, "component-value-display", 0.01, 24, 1);
+    expectMatchesReference (render (d), broadcasterViewsReferenceFolder, "component-value-display", 0.01, 24, 1);
 
     for (int i = 0; i < 19; ++i)
         d.timerCallback();
@@ -457,7 +457,7 @@ TEST_F (BroadcasterViews, LiveBodiesShowBooleansAndColoursAsCircles)
     c.setSize (c.getPreferredWidth(), c.getPreferredHeight());
     e.setSize (c.getPreferredWidth(), c.getPreferredHeight());
 
-    expectMatchesReference (render (c), referenceFolder, "live-body-colour", 0.01, 24, 1);
+    expectMatchesReference (render (c), broadcasterViewsReferenceFolder, "live-body-colour", 0.01, 24, 1);
 
     // The circle of a boolean is filled only while it is true.
     const auto circleCentre = [&] (LiveUpdateVarBody& b)

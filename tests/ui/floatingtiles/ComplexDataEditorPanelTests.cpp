@@ -61,9 +61,9 @@ struct EditorOf : public juce::Component
     ComplexDataUIBase* object;
 };
 
-struct ComplexDataPanels : public ::testing::Test
+struct ComplexDataEditorPanelComplexDataPanels : public ::testing::Test
 {
-    ComplexDataPanels()
+    ComplexDataEditorPanelComplexDataPanels()
     {
         tables = new TableEffect (&mc, "Tables");
         mc.root().getEffectChain()->getHandler()->add (tables, nullptr);
@@ -71,7 +71,7 @@ struct ComplexDataPanels : public ::testing::Test
         mc.root().getGainChain()->getHandler()->add (ramp, nullptr);
     }
 
-    ~ComplexDataPanels() override { ComplexDataEditorFactory::set (nullptr); }
+    ~ComplexDataEditorPanelComplexDataPanels() override { ComplexDataEditorFactory::set (nullptr); }
 
     std::unique_ptr<FloatingTile> tileFor (const juce::String& type, const juce::String& module = {}, int index = -1)
     {
@@ -97,7 +97,7 @@ struct ComplexDataPanels : public ::testing::Test
     Ramp* ramp = nullptr;
 };
 
-TEST_F (ComplexDataPanels, ATableEditorOffersTheModulesTablesAndShowsTheChosenOnesEditor)
+TEST_F (ComplexDataEditorPanelComplexDataPanels, ATableEditorOffersTheModulesTablesAndShowsTheChosenOnesEditor)
 {
     ComplexDataEditorFactory::set ([] (ComplexDataUIBase* o) -> juce::Component* { return new EditorOf (o); });
 
@@ -123,7 +123,7 @@ TEST_F (ComplexDataPanels, ATableEditorOffersTheModulesTablesAndShowsTheChosenOn
     EXPECT_EQ (panel.buildContent (0), nullptr);
 }
 
-TEST_F (ComplexDataPanels, ASliderPackPanelOffersNoModuleWithoutSliderPacksAndShowsNothing)
+TEST_F (ComplexDataEditorPanelComplexDataPanels, ASliderPackPanelOffersNoModuleWithoutSliderPacksAndShowsNothing)
 {
     ComplexDataEditorFactory::set ([] (ComplexDataUIBase* o) -> juce::Component* { return new EditorOf (o); });
 
@@ -139,7 +139,8 @@ TEST_F (ComplexDataPanels, ASliderPackPanelOffersNoModuleWithoutSliderPacksAndSh
     EXPECT_EQ (panel.getContent(), nullptr);
 }
 
-TEST_F (ComplexDataPanels, APlotterListsTheTimeVariantModulatorsAndTakesThePanelColoursOnlyFromOne)
+TEST_F (ComplexDataEditorPanelComplexDataPanels,
+        APlotterListsTheTimeVariantModulatorsAndTakesThePanelColoursOnlyFromOne)
 {
     auto tile = tileFor ("Plotter", "Ramp", 0);
     auto& panel = panelOf<PlotterPanel> (*tile);
@@ -168,7 +169,7 @@ TEST_F (ComplexDataPanels, APlotterListsTheTimeVariantModulatorsAndTakesThePanel
     EXPECT_EQ (unconnected->findColour (Plotter::pathColour), fresh.findColour (Plotter::pathColour));
 }
 
-TEST_F (ComplexDataPanels, PanelsInATreeWithoutTheirModuleTypeListNothingAndStartWithTheirColours)
+TEST_F (ComplexDataEditorPanelComplexDataPanels, PanelsInATreeWithoutTheirModuleTypeListNothingAndStartWithTheirColours)
 {
     using CH = FloatingTileContent::ColourHolder;
     const struct
@@ -206,7 +207,7 @@ TEST_F (ComplexDataPanels, PanelsInATreeWithoutTheirModuleTypeListNothingAndStar
     }
 }
 
-TEST_F (ComplexDataPanels, TheFlexibleEnvelopePanelShowsItsGraphInThePanelColours)
+TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsItsGraphInThePanelColours)
 {
     auto* flex = new FlexAhdsrEnvelope (&mc, "Flex", 1, Modulation::GainMode);
     mc.root().getGainChain()->getHandler()->add (flex, nullptr);

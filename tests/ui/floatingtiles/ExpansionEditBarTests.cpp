@@ -18,7 +18,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+const juce::File expansionEditBarReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
 
 struct FailingExpansion : public Expansion
 {
@@ -322,15 +322,16 @@ TEST_F (Expansions, TheBarAndBothPopupsMatchTheirReferenceImages)
     settle();
 
     auto tile = makeBarTile (320);
-    test::expectMatchesReference (render (*tile), referenceFolder, "expansion-edit-bar", 0.01, 24, 1);
+    test::expectMatchesReference (render (*tile), expansionEditBarReferenceFolder, "expansion-edit-bar", 0.01, 24, 1);
 
     ExpansionEditPopup edit (&mc);
     edit.initialise();
-    test::expectMatchesReference (render (edit), referenceFolder, "expansion-edit-popup", 0.01, 24, 1);
+    test::expectMatchesReference (render (edit), expansionEditBarReferenceFolder, "expansion-edit-popup", 0.01, 24, 1);
 
     ExpansionHandlerPopup report (&mc);
     report.initialise();
-    test::expectMatchesReference (render (report), referenceFolder, "expansion-handler-popup", 0.01, 24, 1);
+    test::expectMatchesReference (render (report), expansionEditBarReferenceFolder, "expansion-handler-popup", 0.01, 24,
+                                  1);
 }
 
 } // namespace

@@ -16,7 +16,7 @@ namespace vezu
 {
 namespace
 {
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
+const juce::File filterGraphPanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("complexdata");
 
 /** A module that holds three filter data objects, as the product's script effect of three
     equaliser networks does; each object lists one filter whose record the test sets. */
@@ -263,7 +263,7 @@ TEST_F (FilterGraphPanelTest, ReferenceImagesOfTheFourDisplays)
         juce::Image img (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
         juce::Graphics g (img);
         content->paintEntireComponent (g, true);
-        test::expectMatchesReference (img, referenceFolder, "filter-display-" + juce::String (i));
+        test::expectMatchesReference (img, filterGraphPanelReferenceFolder, "filter-display-" + juce::String (i));
     }
 }
 
@@ -281,13 +281,13 @@ TEST_F (FilterGraphPanelTest, ReferenceImageOfTheEqualiserDisplay)
         return img;
     };
 
-    test::expectMatchesReference (snap(), referenceFolder, "filter-display-3");
+    test::expectMatchesReference (snap(), filterGraphPanelReferenceFolder, "filter-display-3");
 
     // A display that did not follow its module would still show the first picture.
     eq1->setAttribute (1 * CurveEq::BandOffset + CurveEq::Type, 1.0f, juce::sendNotificationAsync); // "High Pass"
     eq1->setAttribute (1 * CurveEq::BandOffset + CurveEq::Freq, 400.0f, juce::sendNotificationAsync);
     deliver();
-    test::expectMatchesReference (snap(), referenceFolder, "filter-display-eq1-high-pass");
+    test::expectMatchesReference (snap(), filterGraphPanelReferenceFolder, "filter-display-eq1-high-pass");
 }
 
 } // namespace vezu

@@ -13,7 +13,7 @@ namespace vezu
 
 namespace
 {
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+const juce::File floatingTileImageReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
 
 std::unique_ptr<FloatingTile> makeTile (const juce::String& json, int width, int height)
 {
@@ -22,7 +22,7 @@ std::unique_ptr<FloatingTile> makeTile (const juce::String& json, int width, int
     return t;
 }
 
-juce::Image render (juce::Component& c)
+juce::Image floatingTileImageRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -47,7 +47,7 @@ TEST (FloatingTileImages, StackedTilesWithTitleBarsFoldedTilesAndASpacer)
                                {"Type": "Spacer", "ColourData": {"bgColour": "ff304050"}},
                                {"Type": "RLottieDevPanel", "Title": "A title far too long for its tile to show it whole"}]})",
                           260, 220);
-    test::expectMatchesReference (render (*root), referenceFolder, "stacked-tiles");
+    test::expectMatchesReference (floatingTileImageRender (*root), floatingTileImageReferenceFolder, "stacked-tiles");
 }
 
 TEST (FloatingTileImages, SideBySideTilesWithAFoldedStrip)
@@ -57,7 +57,8 @@ TEST (FloatingTileImages, SideBySideTilesWithAFoldedStrip)
                                {"Type": "PresetBrowser", "LayoutData": {"Folded": 1}},
                                {"Type": "Spacer", "ColourData": {"bgColour": "0x33000000"}}]})",
                           300, 120);
-    test::expectMatchesReference (render (*root), referenceFolder, "side-by-side-folded");
+    test::expectMatchesReference (floatingTileImageRender (*root), floatingTileImageReferenceFolder,
+                                  "side-by-side-folded");
 }
 
 TEST (FloatingTileImages, ThePlaceholderAndLayoutMode)
@@ -66,17 +67,17 @@ TEST (FloatingTileImages, ThePlaceholderAndLayoutMode)
                                {}, {"Type": "RLottieDevPanel", "Title": "Edited"}]})",
                           300, 140);
     fixPlaceholderTints (*root);
-    auto plain = render (*root);
+    auto plain = floatingTileImageRender (*root);
 
     root->setLayoutModeEnabled (true);
-    auto editing = render (*root);
+    auto editing = floatingTileImageRender (*root);
 
     juce::Image both (juce::Image::ARGB, 300, 290, true);
     juce::Graphics g (both);
     g.fillAll (juce::Colours::black);
     g.drawImageAt (plain, 0, 0);
     g.drawImageAt (editing, 0, 150);
-    test::expectMatchesReference (both, referenceFolder, "placeholder-and-layout-mode");
+    test::expectMatchesReference (both, floatingTileImageReferenceFolder, "placeholder-and-layout-mode");
 }
 
 TEST (FloatingTileImages, TheTitleTextNeedsRoom)
@@ -90,11 +91,11 @@ TEST (FloatingTileImages, TheTitleTextNeedsRoom)
     {
         auto t = makeTile (R"({"Type": "RLottieDevPanel", "Title": "Amplifier", "LayoutData": {"ForceShowTitle": 2}})",
                            width, 24);
-        g.drawImageAt (render (*t), x, 0);
+        g.drawImageAt (floatingTileImageRender (*t), x, 0);
         x += width + 10;
     }
 
-    test::expectMatchesReference (strip, referenceFolder, "title-widths");
+    test::expectMatchesReference (strip, floatingTileImageReferenceFolder, "title-widths");
 }
 
 } // namespace vezu
@@ -117,7 +118,8 @@ TEST (FloatingTileImages, TilesInAScriptInterfaceFillWithTheirPanelColour)
     ui.addAndMakeVisible (opaque.get());
     ui.addAndMakeVisible (translucent.get());
 
-    test::expectMatchesReference (render (ui), referenceFolder, "script-interface-tiles");
+    test::expectMatchesReference (floatingTileImageRender (ui), floatingTileImageReferenceFolder,
+                                  "script-interface-tiles");
     ui.removeAllChildren();
 }
 
@@ -130,7 +132,8 @@ TEST (FloatingTileImages, TheTabBarWithASelectedAndAHoveredTab)
     auto* tabs = dynamic_cast<FloatingTabComponent*> (root->getCurrentFloatingPanel());
     ASSERT_NE (tabs, nullptr);
     tabs->getTabbedButtonBar().getTabButton (2)->setState (juce::Button::buttonOver);
-    test::expectMatchesReference (render (*root), referenceFolder, "tab-bar", 0.002, 24, 1);
+    test::expectMatchesReference (floatingTileImageRender (*root), floatingTileImageReferenceFolder, "tab-bar", 0.002,
+                                  24, 1);
 }
 
 } // namespace vezu

@@ -13,7 +13,7 @@ namespace vezu
 
 namespace
 {
-juce::var parse (const juce::String& json)
+juce::var floatingTileParse (const juce::String& json)
 {
     const auto v = juce::JSON::parse (json);
     EXPECT_FALSE (v.isVoid()) << json;
@@ -22,7 +22,7 @@ juce::var parse (const juce::String& json)
 
 std::unique_ptr<FloatingTile> makeRoot (const juce::String& json, int width, int height)
 {
-    auto root = std::make_unique<FloatingTile> (nullptr, nullptr, parse (json));
+    auto root = std::make_unique<FloatingTile> (nullptr, nullptr, floatingTileParse (json));
     root->setSize (width, height);
     return root;
 }
@@ -57,7 +57,8 @@ TEST (FloatingTileLayoutData, StartsWithAllNineDefaultsAndSharesTheDescriptionsO
                R"({"ID": "anonymous", "Size": -0.5, "Folded": 0, "Visible": true, "ForceFoldButton": 0, )"
                R"("ForceShowTitle": 0, "MinSize": -1, "FocusKeyPress": "", "FoldKeyPress": ""})");
 
-    const auto description = parse (R"({"Type": "RLottieDevPanel", "LayoutData": {"ID": "", "Size": 120}})");
+    const auto description =
+        floatingTileParse (R"({"Type": "RLottieDevPanel", "LayoutData": {"ID": "", "Size": 120}})");
     FloatingTile tile (nullptr, nullptr, description);
     auto& layout = tile.getLayoutData();
 
@@ -71,7 +72,7 @@ TEST (FloatingTileLayoutData, StartsWithAllNineDefaultsAndSharesTheDescriptionsO
     EXPECT_EQ ((int) description["LayoutData"]["Folded"], 1);
 
     // Without "LayoutData" the tile gets a new object: defaults, and writes land there.
-    const auto bare = parse (R"({"Type": "RLottieDevPanel"})");
+    const auto bare = floatingTileParse (R"({"Type": "RLottieDevPanel"})");
     FloatingTile other (nullptr, nullptr, bare);
     EXPECT_EQ (other.getLayoutData().getCurrentSize(), -0.5);
     other.setFolded (true);
@@ -226,11 +227,12 @@ TEST (FloatingTile, FoldingFollowsItsRules)
 
     // A tile that cannot fold, and a root that only switches itself.
     {
-        FloatingTile fixed (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel", "LayoutData": {"Folded": -1}})"));
+        FloatingTile fixed (nullptr, nullptr,
+                            floatingTileParse (R"({"Type": "RLottieDevPanel", "LayoutData": {"Folded": -1}})"));
         EXPECT_EQ (fixed.toggleFold(), nullptr);
         EXPECT_FALSE (fixed.isFolded());
 
-        FloatingTile root (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel"})"));
+        FloatingTile root (nullptr, nullptr, floatingTileParse (R"({"Type": "RLottieDevPanel"})"));
         EXPECT_EQ (root.toggleFold(), &root);
         EXPECT_TRUE (root.isFolded());
         EXPECT_EQ (root.getContentBounds(), juce::Rectangle<int>());
@@ -253,7 +255,7 @@ TEST (FloatingTile, AbsoluteSizeTogglesBetweenPixelsAndAShareOfTheContainer)
     EXPECT_EQ (t.getLayoutData().getCurrentSize(), -0.5);
 
     // Only tiles in resizable containers have a size to toggle.
-    FloatingTile single (nullptr, nullptr, parse (R"({"Type": "RLottieDevPanel"})"));
+    FloatingTile single (nullptr, nullptr, floatingTileParse (R"({"Type": "RLottieDevPanel"})"));
     single.toggleAbsoluteSize();
     EXPECT_EQ (single.getLayoutData().getCurrentSize(), -0.5);
 }

@@ -17,7 +17,7 @@ namespace
 
 const juce::KeyPress f5 (juce::KeyPress::F5Key);
 
-std::unique_ptr<FloatingTile> makeRoot()
+std::unique_ptr<FloatingTile> jsonEditorMakeRoot()
 {
     auto root = std::make_unique<FloatingTile> (
         nullptr, nullptr,
@@ -130,7 +130,7 @@ TEST (JSONEditor, EditsReportInTheStatusLineOnlyAfterTheFirstSecond)
 TEST (JSONEditor, ApplyingAPanelsDescriptionRetitlesItsTileAndBadTextChangesNothing)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    auto root = makeRoot();
+    auto root = jsonEditorMakeRoot();
     auto& panel = firstPanel (*root);
     JSONEditor e (&panel);
     EXPECT_EQ (juce::String ("JSON Editor"), e.getName());
@@ -166,7 +166,7 @@ TEST (JSONEditor, ApplyingAPanelsDescriptionRetitlesItsTileAndBadTextChangesNoth
 TEST (JSONEditor, EditJSONOpensTheEditorInAPopupAndCloseAfterApplyClosesIt)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    auto root = makeRoot();
+    auto root = jsonEditorMakeRoot();
     auto& panel = firstPanel (*root);
     auto* tile = panel.getParentShell();
     ASSERT_NE (nullptr, tile);
@@ -191,7 +191,7 @@ TEST (JSONEditor, EditJSONOpensTheEditorInAPopupAndCloseAfterApplyClosesIt)
 TEST (JSONEditor, AViewOfAnObjectOrAnArrayOpensTheViewerAtItsBottomCentre)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    auto root = makeRoot();
+    auto root = jsonEditorMakeRoot();
     juce::Component view;
     view.setBounds (100, 50, 80, 32);
     firstPanel (*root).getParentShell()->addAndMakeVisible (view);

@@ -20,7 +20,7 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+const juce::File mpePanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
 
 using Row = MPEPanel::Model::Row;
 using LastRow = MPEPanel::Model::LastRow;
@@ -478,7 +478,7 @@ TEST_F (MPEPanelTest, PanelStatesAsImages)
         g.drawImageAt (bypassed, 0, 900);
     }
 
-    expectMatchesReference (sheet, referenceFolder, "mpe-panel-states", 0.004, 24, 1);
+    expectMatchesReference (sheet, mpePanelReferenceFolder, "mpe-panel-states", 0.004, 24, 1);
 }
 
 } // namespace vezu::test

@@ -25,7 +25,7 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+const juce::File midiOverlayPanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
 
 juce::Image render (juce::Component& c)
 {
@@ -189,7 +189,7 @@ TEST_F (MidiOverlayTest, EachOverlayDrawsAPlayerWithALoadedSequence)
         y += h;
     }
 
-    expectMatchesReference (sheet, referenceFolder, "midi-player-overlays", 0.002, 24, 1);
+    expectMatchesReference (sheet, midiOverlayPanelReferenceFolder, "midi-player-overlays", 0.002, 24, 1);
 }
 
 TEST_F (MidiOverlayTest, TheDropZoneFollowsThePlayerAndTakesOnlyMidiFiles)

@@ -14,10 +14,13 @@ namespace
 {
 
 /** Offers the root module and a given list of indexes; content only while an index is chosen. */
-class IndexPanel final : public PanelWithProcessorConnection
+class PanelWithProcessorConnectionIndexPanel final : public PanelWithProcessorConnection
 {
 public:
-    IndexPanel (FloatingTile* t, const juce::StringArray& e) : PanelWithProcessorConnection (t), entries (e) {}
+    PanelWithProcessorConnectionIndexPanel (FloatingTile* t, const juce::StringArray& e)
+        : PanelWithProcessorConnection (t), entries (e)
+    {
+    }
 
     juce::Identifier getIdentifierForBaseClass() const override { return "IndexPanel"; }
     juce::Component* buildContent (int) override { return new juce::Component(); }
@@ -29,7 +32,7 @@ public:
 };
 
 /** Each entry of the menu as "text=id", submenus as "name[...]", in menu order. */
-juce::String describe (const juce::PopupMenu& menu)
+juce::String panelWithProcessorConnectionDescribe (const juce::PopupMenu& menu)
 {
     juce::StringArray parts;
 
@@ -38,7 +41,7 @@ juce::String describe (const juce::PopupMenu& menu)
         const auto& item = it.getItem();
 
         if (item.subMenu != nullptr)
-            parts.add (item.text + "[" + describe (*item.subMenu) + "]");
+            parts.add (item.text + "[" + panelWithProcessorConnectionDescribe (*item.subMenu) + "]");
         else
             parts.add (item.text + "=" + juce::String (item.itemID));
     }
@@ -73,12 +76,12 @@ TEST (PanelWithProcessorConnection, ALongIndexListOpensInSubmenusWhoseEntriesKee
 
     for (const auto& c : cases)
     {
-        IndexPanel panel (&tile, c.entries);
+        PanelWithProcessorConnectionIndexPanel panel (&tile, c.entries);
         auto& selector = panel.getIndexSelector();
         EXPECT_TRUE (selector.isUsingCustomPopup());
 
         panel.connectWithUndo (&mc.root(), 0);
-        EXPECT_EQ (describe (*selector.getRootMenu()), juce::String (c.menu));
+        EXPECT_EQ (panelWithProcessorConnectionDescribe (*selector.getRootMenu()), juce::String (c.menu));
         EXPECT_EQ (selector.getSelectedId(), 2);
 
         // Choosing an entry connects with its list position.

@@ -17,9 +17,9 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+const juce::File simplePanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
 
-juce::Image render (juce::Component& c)
+juce::Image simplePanelRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -91,7 +91,7 @@ TEST (NotePanel, KeepsItsTextOnlyWhenItHasOne)
     EXPECT_EQ (dynamic_cast<Note*> (copy.getCurrentFloatingPanel())->getEditor().getText(), "first line\nsecond line");
 
     auto* panel = dynamic_cast<juce::Component*> (note);
-    expectMatchesReference (render (*panel), referenceFolder, "note", 0.01, 24, 1);
+    expectMatchesReference (simplePanelRender (*panel), simplePanelReferenceFolder, "note", 0.01, 24, 1);
 }
 
 TEST (VisibilityToggleBarPanel, IconsShowAndHideTheTilesOfItsContainer)
@@ -130,7 +130,8 @@ TEST (VisibilityToggleBarPanel, IconsShowAndHideTheTilesOfItsContainer)
     EXPECT_EQ (icon->getButton().getTooltip(), "Show First");
 
     auto* barComponent = dynamic_cast<juce::Component*> (bar);
-    expectMatchesReference (render (*barComponent), referenceFolder, "visibility-toggle-bar", 0.01, 24, 1);
+    expectMatchesReference (simplePanelRender (*barComponent), simplePanelReferenceFolder, "visibility-toggle-bar",
+                            0.01, 24, 1);
 }
 
 TEST (VisibilityToggleBarPanel, NamedTilesWaitUntilAllOfThemExist)
@@ -171,7 +172,7 @@ TEST (TooltipPanelTest, TakesThePanelsColoursAndShowsATooltip)
     EXPECT_EQ (bar.getBounds(), dynamic_cast<juce::Component*> (panel)->getLocalBounds());
 
     bar.updateText ("Turns the gain up");
-    expectMatchesReference (render (bar), referenceFolder, "tooltip-panel", 0.01, 24, 1);
+    expectMatchesReference (simplePanelRender (bar), simplePanelReferenceFolder, "tooltip-panel", 0.01, 24, 1);
 }
 
 TEST (MidiListPanelsTest, TheChannelListFollowsTheChannelFilterFlagByFlag)

@@ -20,9 +20,9 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
+const juce::File statusPanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles");
 
-juce::Image render (juce::Component& c)
+juce::Image statusPanelRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -130,9 +130,9 @@ TEST (MatrixPeakMeterDrawing, ReferenceImageOfBarsSegmentsAndHeldMaxima)
     dropper.setColour (MidiFileDragAndDropper::backgroundColour, juce::Colour (0xff203040));
     dropper.setText ("Drop");
     dropper.setHover (true);
-    g.drawImageAt (render (dropper), 135, 105);
+    g.drawImageAt (statusPanelRender (dropper), 135, 105);
 
-    expectMatchesReference (sheet, referenceFolder, "matrix-peak-meters", 0.002, 24, 1);
+    expectMatchesReference (sheet, statusPanelReferenceFolder, "matrix-peak-meters", 0.002, 24, 1);
 }
 
 TEST (MatrixPeakMeterPanel, DecayFactorsFollowTheModulesBlockRate)
@@ -268,10 +268,10 @@ TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)
 
     led->timerCallback();
     EXPECT_TRUE (led->isLedOn());
-    const auto on = render (*led);
+    const auto on = statusPanelRender (*led);
     led->timerCallback();
     EXPECT_FALSE (led->isLedOn());
-    const auto off = render (*led);
+    const auto off = statusPanelRender (*led);
 
     // "MIDI" at the left, the lamp a circle of the panel's height at the right end.
     EXPECT_EQ (on.getPixelAt (70, 10), juce::Colour (0xff008000));
@@ -304,8 +304,8 @@ TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)
     g.fillAll (juce::Colour (0xff303030));
     g.drawImageAt (on, 5, 5);
     g.drawImageAt (off, 5, 27);
-    g.drawImageAt (render (*pathLed), 88, 5);
-    expectMatchesReference (sheet, referenceFolder, "activity-led", 0.01, 24, 1);
+    g.drawImageAt (statusPanelRender (*pathLed), 88, 5);
+    expectMatchesReference (sheet, statusPanelReferenceFolder, "activity-led", 0.01, 24, 1);
 }
 
 TEST (StatusPanels, TheModulePeakMeterShowsTheOutputLevels)
@@ -335,7 +335,7 @@ TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
     strip.timerCallback();
     EXPECT_EQ (strip.getVoiceLabel().getText(), "0");
     EXPECT_EQ (strip.getBpmLabel().getText(), "120");
-    const auto quiet = render (strip);
+    const auto quiet = statusPanelRender (strip);
 
     mc.prepareToPlay (44100.0, 64);
     mc.getKeyboardState().noteOn (1, 60, 1.0f);
@@ -345,11 +345,11 @@ TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
     mc.renderHostBlock (buffer, midi);
 
     strip.timerCallback();
-    const auto lit = render (strip);
+    const auto lit = statusPanelRender (strip);
     EXPECT_FALSE (mc.takeMidiInputFlag()) << "the strip took the flag";
 
     strip.setPendingMessage ("Loading samples");
-    const auto message = render (strip);
+    const auto message = statusPanelRender (strip);
     strip.setPendingMessage ({});
 
     juce::Image sheet (juce::Image::ARGB, 120, 100, true);
@@ -358,7 +358,7 @@ TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
     g.drawImageAt (quiet, 5, 5);
     g.drawImageAt (lit, 5, 36);
     g.drawImageAt (message, 5, 67);
-    expectMatchesReference (sheet, referenceFolder, "voice-cpu-bpm-strip", 0.02, 24, 1);
+    expectMatchesReference (sheet, statusPanelReferenceFolder, "voice-cpu-bpm-strip", 0.02, 24, 1);
 }
 
 } // namespace vezu::test

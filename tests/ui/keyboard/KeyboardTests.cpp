@@ -19,9 +19,9 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("keyboard");
+const juce::File keyboardReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("keyboard");
 
-juce::Image render (juce::Component& c)
+juce::Image keyboardRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -189,11 +189,11 @@ TEST_F (KeyboardFixture, ReferenceImagesOfBothStylesWithColouredKeysAndOctaveNum
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff202020));
 
-    g.drawImageAt (render (keyboard), 0, 0);
+    g.drawImageAt (keyboardRender (keyboard), 0, 0);
 
     keyboard.setKeyWidth (20.0f);
     keyboard.setBlackKeyRatio (0.6f);
-    g.drawImageAt (render (keyboard), 0, 82);
+    g.drawImageAt (keyboardRender (keyboard), 0, 82);
 
     keyboard.setUseVectorGraphics (true, true);
     EXPECT_TRUE (keyboard.isUsingFlatStyle());
@@ -207,8 +207,8 @@ TEST_F (KeyboardFixture, ReferenceImagesOfBothStylesWithColouredKeysAndOctaveNum
         l->pressedColour = juce::Colour (0xff90ffb1);
     }
 
-    g.drawImageAt (render (keyboard), 0, 164);
-    expectMatchesReference (sheet, referenceFolder, "keyboard-styles", 0.002, 24, 1);
+    g.drawImageAt (keyboardRender (keyboard), 0, 164);
+    expectMatchesReference (sheet, keyboardReferenceFolder, "keyboard-styles", 0.002, 24, 1);
 }
 
 // Panel ----------------------------------------------------------------------------------------

@@ -20,7 +20,7 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("keyboard");
+const juce::File mpeKeyboardReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("keyboard");
 
 // 480 pixels: every key is 20 wide.
 constexpr int width = 480;
@@ -36,7 +36,7 @@ std::vector<juce::MidiMessage> sentMessages (MainController& mc)
     return messages;
 }
 
-juce::String describe (const juce::MidiMessage& m)
+juce::String mpeKeyboardDescribe (const juce::MidiMessage& m)
 {
     const auto ch = juce::String (m.getChannel());
 
@@ -61,7 +61,7 @@ juce::StringArray sentSince (MainController& mc, size_t from)
     const auto all = sentMessages (mc);
 
     for (auto i = from; i < all.size(); ++i)
-        result.add (describe (all[i]));
+        result.add (mpeKeyboardDescribe (all[i]));
 
     return result;
 }
@@ -344,7 +344,7 @@ TEST_F (MPEKeyboardFixture, DrawsKeysAndContacts)
         keyboard.paintEntireComponent (g, true);
     }
 
-    expectMatchesReference (img, referenceFolder, "mpe-keyboard", 0.002, 24, 1);
+    expectMatchesReference (img, mpeKeyboardReferenceFolder, "mpe-keyboard", 0.002, 24, 1);
     up ({ 110.0f, 60.0f }, { 150.0f, 30.0f });
 }
 

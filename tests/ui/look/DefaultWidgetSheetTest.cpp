@@ -14,7 +14,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("look");
+const juce::File defaultWidgetSheetReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("look");
 
 class Sheet
 {
@@ -182,7 +182,7 @@ TEST (DefaultWidgetSheet, MatchesItsReference)
                     }
                 });
 
-    test::expectMatchesReference (sheet.image, referenceFolder, "default-widgets");
+    test::expectMatchesReference (sheet.image, defaultWidgetSheetReferenceFolder, "default-widgets");
 }
 
 } // namespace

@@ -12,7 +12,7 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("look");
+const juce::File filmstripLookAndFeelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("look");
 
 // Frame i is filled with the grey level 10 × (i + 1), so a pixel tells which frame was drawn.
 juce::Image makeStrip (int frames, int size, bool vertical)
@@ -214,7 +214,7 @@ TEST (FilmstripWidgetSheet, MatchesItsReference)
         x += 48;
     }
 
-    test::expectMatchesReference (sheet, referenceFolder, "filmstrip-widgets");
+    test::expectMatchesReference (sheet, filmstripLookAndFeelReferenceFolder, "filmstrip-widgets");
 }
 
 } // namespace

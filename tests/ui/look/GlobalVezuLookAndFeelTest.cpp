@@ -13,7 +13,7 @@ namespace vezu
 namespace
 {
 
-juce::Image paint (juce::Component& c)
+juce::Image globalVezuLookAndFeelPaint (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -67,7 +67,7 @@ TEST (GlobalVezuLookAndFeel, SkewedProportionIsLimitedAndNaNCountsAsZero)
         broken.setRange (3.0, 3.0);
         broken.getProperties().set ("valueNormalized", std::numeric_limits<double>::quiet_NaN());
         broken.getProperties().set ("modMinValue", std::numeric_limits<double>::infinity());
-        EXPECT_TRUE (anyPixel (paint (broken))) << style;
+        EXPECT_TRUE (anyPixel (globalVezuLookAndFeelPaint (broken))) << style;
         broken.setLookAndFeel (nullptr);
     }
 }
@@ -88,9 +88,9 @@ TEST (GlobalVezuLookAndFeel, ToggleButtonsShowTextOnlyWithRoom)
         juce::ToggleButton b ("WWWWWWWWWWWW");
         b.setLookAndFeel (&laf);
         b.setSize (c.w, c.h);
-        const auto withText = paint (b);
+        const auto withText = globalVezuLookAndFeelPaint (b);
         b.setButtonText ({});
-        const auto without = paint (b);
+        const auto without = globalVezuLookAndFeelPaint (b);
         b.setLookAndFeel (nullptr);
 
         bool differs = false;
@@ -113,7 +113,7 @@ TEST (GlobalVezuLookAndFeel, KnobDragHighlightOnlyForStatesOneAndTwo)
     const auto corner = [&] (int state)
     {
         s.getProperties().set ("modulationDragState", state);
-        return paint (s).getPixelAt (24, 4);
+        return globalVezuLookAndFeelPaint (s).getPixelAt (24, 4);
     };
 
     const auto none = corner (0);

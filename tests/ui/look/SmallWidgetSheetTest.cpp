@@ -17,11 +17,14 @@ namespace vezu
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("look");
+const juce::File smallWidgetSheetReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("look");
 
-struct Sheet
+struct SmallWidgetSheetSheet
 {
-    Sheet (int w, int h) : image (juce::Image::ARGB, w, h, true), g (image) { g.fillAll (juce::Colour (0xff202020)); }
+    SmallWidgetSheetSheet (int w, int h) : image (juce::Image::ARGB, w, h, true), g (image)
+    {
+        g.fillAll (juce::Colour (0xff202020));
+    }
 
     void add (juce::Component& c, juce::LookAndFeel& laf, int x, int y)
     {
@@ -40,7 +43,7 @@ struct Sheet
 TEST (SmallWidgetSheet, MatchesItsReference)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Sheet sheet (420, 330);
+    SmallWidgetSheetSheet sheet (420, 330);
 
     // Property panel: a section header and rows with a text, a toggle and a bar slider.
     HiPropertyPanelLookAndFeel property;
@@ -138,7 +141,7 @@ TEST (SmallWidgetSheet, MatchesItsReference)
         x += t.w + 8;
     }
 
-    test::expectMatchesReference (sheet.image, referenceFolder, "small-widgets");
+    test::expectMatchesReference (sheet.image, smallWidgetSheetReferenceFolder, "small-widgets");
 }
 
 } // namespace

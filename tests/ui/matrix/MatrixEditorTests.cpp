@@ -423,7 +423,7 @@ TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
 
 // Reference images --------------------------------------------------------------------------------
 
-juce::Image render (juce::Component& c)
+juce::Image matrixEditorRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -443,14 +443,14 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
         ASSERT_TRUE (
             pumpUntil ([&m] { return m.getNumRows() == 2 && m.getRow (1)->getModeBox().getText() == "Bipolar"; }));
         m.resized();
-        expectMatchesReference (render (m), referenceFolder, "table-matrix", 0.01, 24, 1);
+        expectMatchesReference (matrixEditorRender (m), referenceFolder, "table-matrix", 0.01, 24, 1);
     }
 
     {
         SliderMatrix m (&mc, "Cutoff");
         m.setSize (500, 120);
         m.resized();
-        expectMatchesReference (render (m), referenceFolder, "slider-matrix", 0.01, 24, 1);
+        expectMatchesReference (matrixEditorRender (m), referenceFolder, "slider-matrix", 0.01, 24, 1);
     }
 
     {
@@ -458,7 +458,7 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
         controller.setData (matrix, {}, &um());
         controller.setSize (500, 80);
         controller.setActiveDragger (1);
-        expectMatchesReference (render (controller), referenceFolder, "matrix-controller", 0.01, 24, 1);
+        expectMatchesReference (matrixEditorRender (controller), referenceFolder, "matrix-controller", 0.01, 24, 1);
     }
 }
 

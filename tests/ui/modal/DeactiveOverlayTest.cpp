@@ -23,7 +23,7 @@ namespace
 using B = OverlayMessageBroadcaster;
 using R = juce::Rectangle<int>;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("modal");
+const juce::File deactiveOverlayReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("modal");
 
 struct Step
 {
@@ -328,7 +328,7 @@ TEST (DeactiveOverlay, DrawsTheInterfaceBlurredAndDarkenedUnderTheText)
 
     overlay.refreshBackground();
     const auto picture = interface.createComponentSnapshot (interface.getLocalBounds(), true, 1.0f);
-    test::expectMatchesReference (picture, referenceFolder, "blocking-overlay-information", 0.01, 24, 1);
+    test::expectMatchesReference (picture, deactiveOverlayReferenceFolder, "blocking-overlay-information", 0.01, 24, 1);
 
     // Without a parent there is nothing to blur: plain black under the dark layer.
     DeactiveOverlay alone (nullptr);

@@ -10,9 +10,9 @@ namespace vezu
 namespace
 {
 
-struct Window : public juce::Component, public ModalBaseWindow
+struct ModalBaseWindowWindow : public juce::Component, public ModalBaseWindow
 {
-    Window() { setSize (400, 300); }
+    ModalBaseWindowWindow() { setSize (400, 300); }
     MainController* getMainControllerToUse() override { return nullptr; }
 };
 
@@ -31,7 +31,7 @@ void runMessages()
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 }
 
-juce::Component* backdropOf (Window& w)
+juce::Component* backdropOf (ModalBaseWindowWindow& w)
 {
     for (auto* c : w.getChildren())
         if (dynamic_cast<ModalBaseWindow::DarkBackdrop*> (c) != nullptr)
@@ -51,7 +51,7 @@ void pressOn (juce::Component& c)
 TEST (ModalBaseWindow, ShowsCentredAndAddsABackdropOnlyWhenAskedFor)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    Window w;
+    ModalBaseWindowWindow w;
     juce::Component content;
     w.addAndMakeVisible (content);
 
@@ -83,7 +83,7 @@ TEST (ModalBaseWindow, BackdropClicksCloseOnlyWithTheFlag)
 
     for (bool closes : { false, true })
     {
-        Window w;
+        ModalBaseWindowWindow w;
         auto* d = new Dialog (true, closes);
         d->showInModalParent (&w);
         juce::Component::SafePointer<juce::Component> safe (d);
@@ -115,7 +115,7 @@ TEST (QuasiModalComponent, ComponentsWithoutAWindowAreDeletedAndDestroyCloses)
     EXPECT_EQ (nullptr, loose.getComponent());
 
     // Shown in a window: destroy clears the window, backdrop included.
-    Window w;
+    ModalBaseWindowWindow w;
     auto* d = new Dialog (true, false);
     d->showInModalParent (&w);
     d->destroy();

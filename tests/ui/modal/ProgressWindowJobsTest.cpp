@@ -41,7 +41,7 @@ struct GatedJob : public Job
     JobRecord& record;
 };
 
-struct CountingListener : public Job::Holder::Listener
+struct ProgressWindowJobsCountingListener : public Job::Holder::Listener
 {
     void jobCompleted() override { ++completed; }
     void allJobsCompleted() override { ++allCompleted; }
@@ -70,7 +70,7 @@ struct Queue : public ::testing::Test
     JobRecord records[3];
     Job::Overlay overlay;
     Job::Holder holder;
-    CountingListener listener;
+    ProgressWindowJobsCountingListener listener;
 };
 
 TEST_F (Queue, RunsTheJobsInTurnCountsThemAndCancelsTheRestFromTheWindow)

@@ -109,7 +109,7 @@ juce::String answerFileChooser (const juce::File& choice)
     return title;
 }
 
-struct Window : public juce::Component, public ModalBaseWindow
+struct SampleDataImporterWindow : public juce::Component, public ModalBaseWindow
 {
     MainController* mc = nullptr;
     MainController* getMainControllerToUse() override { return mc; }
@@ -173,7 +173,7 @@ struct ImporterTest : ::testing::Test
 {
     test::ScopedTemporaryHome home;
     test::BareMainController mc;
-    Window window;
+    SampleDataImporterWindow window;
     juce::File downloads = home.home.getChildFile ("Downloads");
     juce::File archive = downloads.getChildFile ("Orvallis Resources 1.0.0.hr1");
     juce::File target = home.home.getChildFile ("Library");

@@ -13,7 +13,7 @@ namespace
 {
 
 using test::PoolTables;
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("pools");
+const juce::File externalFileTableReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("pools");
 using MidiRef = SharedFileReference<juce::MidiFile>;
 
 TEST_F (PoolTables, TheImagePoolListsItsEntriesWithTheSummaryAndReferenceStrings)
@@ -55,7 +55,7 @@ TEST_F (PoolTables, TheImagePoolListsItsEntriesWithTheSummaryAndReferenceStrings
     EXPECT_EQ (pool->getEntryDescription (0)[0], first);
 
     table.getTable().selectRow (1);
-    test::expectMatchesReference (render (*tile), referenceFolder, "image-pool-table", 0.01, 24, 1);
+    test::expectMatchesReference (render (*tile), externalFileTableReferenceFolder, "image-pool-table", 0.01, 24, 1);
 }
 
 TEST_F (PoolTables, TheTableFollowsThePoolAndShowsEmptyCellsBeyondIt)

@@ -12,7 +12,7 @@ namespace
 
 using test::PoolTables;
 namespace helpers = PoolTableHelpers;
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("pools");
+const juce::File poolPreviewReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("pools");
 
 bool isTransparent (const juce::Image& img)
 {
@@ -70,7 +70,7 @@ TEST (PoolPreviews, SampleMapsDrawTheirZonesOverAnOutline)
     const auto layered = test::makeSampleMap ({ { 0, 63, 0, 127 }, { 32, 95, 64, 127 }, { 96, 127, 0, 63 } });
     const auto img = helpers::createSampleMapPreview (&layered, 256.0f);
     EXPECT_GT (img.getPixelAt (100, 20).getAlpha(), img.getPixelAt (20, 20).getAlpha()) << "overlaps look brighter";
-    test::expectMatchesReference (img, referenceFolder, "sample-map-preview", 0.002, 8);
+    test::expectMatchesReference (img, poolPreviewReferenceFolder, "sample-map-preview", 0.002, 8);
 
     EXPECT_EQ (helpers::createSampleMapPreview (nullptr, 256.0f).getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
 }
@@ -89,8 +89,8 @@ TEST (PoolPreviews, MidiFilesDrawTheirNotesAndNoNotesDrawNothing)
     ASSERT_EQ (notes.size(), 3);
     EXPECT_LT (notes[0].getX(), notes[1].getX());
     EXPECT_GT (notes[0].getY(), notes[2].getY()) << "higher notes are higher up";
-    test::expectMatchesReference (helpers::createMidiFilePreview (&three, 256.0f), referenceFolder, "midi-preview",
-                                  0.002, 8);
+    test::expectMatchesReference (helpers::createMidiFilePreview (&three, 256.0f), poolPreviewReferenceFolder,
+                                  "midi-preview", 0.002, 8);
 }
 
 TEST (PoolPreviews, AudioFilesDrawTheirWaveform)
@@ -105,7 +105,7 @@ TEST (PoolPreviews, AudioFilesDrawTheirWaveform)
     const auto img = helpers::createAudioFilePreview (&b, 256.0f);
     EXPECT_EQ (img.getBounds(), juce::Rectangle<int> (0, 0, 256, 150));
     EXPECT_FALSE (isTransparent (img));
-    test::expectMatchesReference (img, referenceFolder, "audio-preview", 0.002, 8);
+    test::expectMatchesReference (img, poolPreviewReferenceFolder, "audio-preview", 0.002, 8);
 
     const juce::AudioBuffer<float> silentNothing;
     EXPECT_TRUE (isTransparent (helpers::createAudioFilePreview (&silentNothing, 100.0f)));
@@ -153,8 +153,8 @@ TEST_F (PoolTables, ThePreviewOfAnEntryShowsItsFileReferenceHashMetadataAndPictu
     embedded.additionalData = handle.get()->additionalData;
     ExternalFileTableBase<juce::Image>::PreviewComponent embeddedPreview (&embedded);
     EXPECT_TRUE (embeddedPreview.buildMarkdownText().contains ("**File:** Embedded  \n"));
-    test::expectMatchesReference (render (embeddedPreview, juce::Colour (0xff333333)), referenceFolder, "image-preview",
-                                  0.01, 24, 1);
+    test::expectMatchesReference (render (embeddedPreview, juce::Colour (0xff333333)), poolPreviewReferenceFolder,
+                                  "image-preview", 0.01, 24, 1);
 
     // The provider holds the entry weakly: once the pool drops it, it answers with null images
     // and the text stays.

@@ -11,9 +11,9 @@ namespace vezu
 
 namespace
 {
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("presetbrowser");
+const juce::File presetBrowserImageReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("presetbrowser");
 
-juce::Image render (juce::Component& c)
+juce::Image presetBrowserImageRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -79,10 +79,12 @@ TEST_F (PresetBrowserUse, TheBrowserDrawsItsColumnsRowsAndDialog)
     settle();
     pb.getColumn (2)->getListBox().updateContent();
 
-    test::expectMatchesReference (render (pb), referenceFolder, "browser-three-columns");
+    test::expectMatchesReference (presetBrowserImageRender (pb), presetBrowserImageReferenceFolder,
+                                  "browser-three-columns");
 
     pb.openDeleteConfirmation (2, root.getChildFile ("Amps/Clean/Jazz.preset"));
-    test::expectMatchesReference (render (pb), referenceFolder, "browser-delete-dialog");
+    test::expectMatchesReference (presetBrowserImageRender (pb), presetBrowserImageReferenceFolder,
+                                  "browser-delete-dialog");
 }
 
 } // namespace vezu

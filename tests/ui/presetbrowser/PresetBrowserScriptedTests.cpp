@@ -18,8 +18,9 @@ namespace
 {
 using ScriptLaf = ScriptingObjects::ScriptedLookAndFeel;
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* presetBrowserScriptedCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 // Flat boxes in the script's own colours, so the picture shows what the script drew.
 const char* browserLook = R"(
@@ -75,7 +76,7 @@ struct ScriptedBrowser : ::testing::Test
         root.createDirectory();
         mc.getUserPresetHandler().setUserPresetFolder (root);
 
-        module.splitScriptIntoCallbacks (juce::String (browserLook) + callbacks);
+        module.splitScriptIntoCallbacks (juce::String (browserLook) + presetBrowserScriptedCallbacks);
         module.compileScript();
         EXPECT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
         laf = std::make_unique<ScriptLaf::Laf> (&mc);

@@ -34,7 +34,7 @@ namespace
 using namespace ScriptCreatedComponentWrappers;
 using Content = ScriptingApi::Content;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+const juce::File complexDataWrapperReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
 
 struct ComplexDataWrappers : ::testing::Test
 {
@@ -337,7 +337,7 @@ TEST_F (ComplexDataWrappers, TheThreeEditorsLookAsKept)
     pumpUntil ([] { return false; }, 400);
 
     const auto image = ui->createComponentSnapshot ({ 0, 0, 620, 120 }, true, 1.0f);
-    expectMatchesReference (image, referenceFolder, "complex-data-editors", 0.02, 24, 1);
+    expectMatchesReference (image, complexDataWrapperReferenceFolder, "complex-data-editors", 0.02, 24, 1);
 }
 
 } // namespace vezu::test

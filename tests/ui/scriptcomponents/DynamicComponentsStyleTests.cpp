@@ -25,7 +25,8 @@ namespace
 {
 using ScriptCreatedComponentWrappers::DynamicComponentWrapper;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+const juce::File dynamicComponentsStyleReferenceFolder =
+    juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
 
 struct StyleRoot : juce::Component, simple_css::CSSRootComponent
 {
@@ -171,7 +172,7 @@ TEST_F (StyledDynamicComponents, TheRootPaintsItsSheetsBackground)
     EXPECT_EQ (image.getPixelAt (150, 60), juce::Colour (0xFF204060));
     EXPECT_EQ (image.getPixelAt (150, 1), juce::Colour (0xFFE0E0E0));
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0);
-    expectMatchesReference (image, referenceFolder, "dynamic-root-sheet", 0.01, 32, 1);
+    expectMatchesReference (image, dynamicComponentsStyleReferenceFolder, "dynamic-root-sheet", 0.01, 32, 1);
 }
 
 TEST_F (StyledDynamicComponents, ALabelsEditorTakesTheSheetOfItsElement)

@@ -34,7 +34,7 @@ namespace
 using ScriptCreatedComponentWrappers::DynamicComponentWrapper;
 using Container = ScriptingApi::Content::ScriptDynamicContainer;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+const juce::File dynamicComponentsReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
 
 // One of each value widget, and a radio group of two buttons inside a panel-less second row.
 const char* fourWidgets = R"([
@@ -482,7 +482,7 @@ TEST_F (DynamicComponents, TheContainerLooksAsItsReference)
 
     auto* wc = wrapperComponent();
     const auto image = wc->createComponentSnapshot (wc->getLocalBounds(), true, 1.0f);
-    expectMatchesReference (image, referenceFolder, "dynamic-container", 0.01, 32, 1);
+    expectMatchesReference (image, dynamicComponentsReferenceFolder, "dynamic-container", 0.01, 32, 1);
 }
 
 // A text box whose text wraps into several lines at its width.
@@ -607,7 +607,7 @@ TEST_F (DynamicComponents, ATextBoxLooksAsItsReference)
 
     auto* wc = wrapperComponent();
     const auto image = wc->createComponentSnapshot (wc->getLocalBounds(), true, 1.0f);
-    expectMatchesReference (image, referenceFolder, "dynamic-textbox", 0.01, 32, 1);
+    expectMatchesReference (image, dynamicComponentsReferenceFolder, "dynamic-textbox", 0.01, 32, 1);
 }
 
 TEST_F (DynamicComponents, APanelReplaysItsPaintRoutineAndOtherwisePaintsAsAPlainPanel)

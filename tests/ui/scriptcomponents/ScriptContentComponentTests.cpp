@@ -27,10 +27,11 @@ namespace
 {
 using namespace ScriptCreatedComponentWrappers;
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\n"
-                        "function onControl(c, value) { runs[c.getId()] = (runs[c.getId()] ? "
-                        "runs[c.getId()] : 0) + 1; seen[c.getId()] = value; }\n";
+const char* scriptContentComponentCallbacks =
+    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+    "function onTimer() {}\n"
+    "function onControl(c, value) { runs[c.getId()] = (runs[c.getId()] ? "
+    "runs[c.getId()] : 0) + 1; seen[c.getId()] = value; }\n";
 
 struct Interface : ::testing::Test
 {
@@ -40,7 +41,8 @@ struct Interface : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\n" + onInit + "\n" + callbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\n" + onInit + "\n" +
+                                                      scriptContentComponentCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
         ui = std::make_unique<ScriptContentComponent> (&module);
@@ -351,7 +353,7 @@ TEST_F (Interface, ARecompilationRebuildsTheWrappersOfTheKeptAndTheNewComponents
     // The knob stays in the interface data, so a recompilation keeps it beside the new ones.
     ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\nContent.addKnob(\"A\", 0, 0);\n"
                                                   "Content.addButton(\"B\", 0, 0);\n" +
-                                                  juce::String (callbacks)));
+                                                  juce::String (scriptContentComponentCallbacks)));
     module.compileScript();
     ASSERT_TRUE (pumpUntil ([&] { return ui->getNumWrappers() == 3; }));
     EXPECT_NE (wrapper<ButtonWrapper> ("B"), nullptr);

@@ -24,10 +24,10 @@ namespace
 {
 using CSSLaf = ScriptingObjects::ScriptedLookAndFeel::CSSLaf;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+const juce::File scriptStyleSheetReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
 
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
+const char* scriptStyleSheetCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
+                                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 const char* sheet = R"(
   .scriptbutton { background: #FF3060A0; border-radius: 6px; color: #FFFFFFFF; }
@@ -61,7 +61,7 @@ struct ScriptStyleSheet : ::testing::Test
     void compile (const juce::String& onInit)
     {
         ui = nullptr;
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptStyleSheetCallbacks));
         module.compileScript();
         ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
         ui = std::make_unique<ScriptContentComponent> (&module);
@@ -147,7 +147,7 @@ TEST_F (ScriptStyleSheet, TheInterfaceIsTheRootAndTheWidgetsDrawFromTheScriptsSh
     EXPECT_EQ (pixelIn ("K", 64, 6), juce::Colour (0xFF00A000));
     EXPECT_EQ (pixelIn ("K", 64, 0), juce::Colour (0xFFFFFF00));
 
-    expectMatchesReference (snapshot(), referenceFolder, "script-style-sheet", 0.01, 32, 1);
+    expectMatchesReference (snapshot(), scriptStyleSheetReferenceFolder, "script-style-sheet", 0.01, 32, 1);
 }
 
 TEST_F (ScriptStyleSheet, AClassChangeRestylesAndAColourChangeReachesTheSheet)

@@ -22,7 +22,7 @@ namespace
 using namespace ScriptCreatedComponentWrappers;
 using Popup = ScriptCreatedComponentWrapper::ValuePopup;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+const juce::File valuePopupReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
 
 struct ValuePopups : ::testing::Test
 {
@@ -102,7 +102,7 @@ TEST_F (ValuePopups, ADragShowsTheFunctionsTextAboveTheKnobAndTheReleaseRemovesI
 
     // What the user sees: the popup drawn in the look the script set, over the knob.
     const auto shot = ui->createComponentSnapshot (popup->getBounds().expanded (4), true, 1.0f);
-    expectMatchesReference (shot, referenceFolder, "value-popup", 0.02, 24, 1);
+    expectMatchesReference (shot, valuePopupReferenceFolder, "value-popup", 0.02, 24, 1);
 
     release (*s, 30.0f);
     ASSERT_TRUE (pumpUntil ([&] { return w->getValuePopup() == nullptr; }));

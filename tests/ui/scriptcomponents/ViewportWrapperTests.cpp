@@ -26,7 +26,7 @@ using namespace ScriptCreatedComponentWrappers;
 using Viewport = ScriptingApi::Content::ScriptedViewport;
 using Model = ScriptTableListModel;
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
+const juce::File viewportWrapperReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
 
 struct ViewportWrappers : ::testing::Test
 {
@@ -339,7 +339,7 @@ TEST_F (ViewportWrappers, TheThreeModesMatchTheirReference)
     ASSERT_TRUE (pumpUntil ([&] { return wrapper ("L")->getListBox()->getSelectedRow() == 1; }, 5000));
 
     const auto image = ui->createComponentSnapshot ({ 0, 0, 590, 160 }, true, 1.0f);
-    expectMatchesReference (image, referenceFolder, "viewport-modes", 0.02, 24, 1);
+    expectMatchesReference (image, viewportWrapperReferenceFolder, "viewport-modes", 0.02, 24, 1);
 }
 
 } // namespace

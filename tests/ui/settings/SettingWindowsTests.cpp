@@ -22,7 +22,7 @@ namespace vezu
 
 namespace
 {
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("settings");
+const juce::File settingWindowsReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("settings");
 
 template <typename T> juce::Array<T*> findAll (juce::Component& c)
 {
@@ -48,7 +48,7 @@ juce::PropertyComponent* findRow (SettingWindows& w, const juce::String& name)
     return nullptr;
 }
 
-juce::Image render (juce::Component& c)
+juce::Image settingWindowsRender (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -377,7 +377,7 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
 {
     auto& w = open();
     w.resized();
-    test::expectMatchesReference (render (w), referenceFolder, "window", 0.002, 24, 1);
+    test::expectMatchesReference (settingWindowsRender (w), settingWindowsReferenceFolder, "window", 0.002, 24, 1);
 
     juce::Value v ((juce::int64) 5);
     ToggleButtonListPropertyComponent row ("Midi Input", v, { "Port A", "Port B", "Port C" });
@@ -389,7 +389,7 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
         g.fillAll (juce::Colour (0xff444444));
         row.paintEntireComponent (g, true);
     }
-    test::expectMatchesReference (img, referenceFolder, "toggle-row", 0.002, 24, 1);
+    test::expectMatchesReference (img, settingWindowsReferenceFolder, "toggle-row", 0.002, 24, 1);
 }
 
 TEST_F (SettingsWindow, UnderTheFrontendLookAndFeelTheWindowStillMatches)
@@ -399,7 +399,8 @@ TEST_F (SettingsWindow, UnderTheFrontendLookAndFeelTheWindowStillMatches)
     {
         auto& w = open();
         w.resized();
-        test::expectMatchesReference (render (w), referenceFolder, "window-frontend-look", 0.002, 24, 1);
+        test::expectMatchesReference (settingWindowsRender (w), settingWindowsReferenceFolder, "window-frontend-look",
+                                      0.002, 24, 1);
         close();
     }
     juce::LookAndFeel::setDefaultLookAndFeel (nullptr);

@@ -90,7 +90,8 @@ TEST (WebViewWrapper, ANewBrowserGetsTheStartupScriptsKeptCallsAndBoundFunctions
     data->addCallback ("empty", nullptr);
 
     auto log = std::make_shared<RecordingBrowser::Log>();
-    WebViewWrapper view (data, RecordingBrowser::factory (log));
+    // Qualified: the script components have a wrapper class of the same name.
+    vezu::WebViewWrapper view (data, RecordingBrowser::factory (log));
     view.setSize (600, 400);
 
     ASSERT_NE (view.getWebView(), nullptr);
@@ -126,7 +127,7 @@ TEST (WebViewWrapper, ScaleChangesReplaceThePagesStartingScaleAndReachEveryView)
 {
     WebViewData::Ptr data (new WebViewData ({}));
     auto first = std::make_shared<RecordingBrowser::Log>(), second = std::make_shared<RecordingBrowser::Log>();
-    WebViewWrapper a (data, RecordingBrowser::factory (first)), b (data, RecordingBrowser::factory (second));
+    vezu::WebViewWrapper a (data, RecordingBrowser::factory (first)), b (data, RecordingBrowser::factory (second));
     a.setSize (600, 400);
     b.setSize (600, 400);
 
@@ -159,7 +160,7 @@ TEST (WebViewWrapper, AClearedOrDeletedViewMakesNoBrowser)
     auto log = std::make_shared<RecordingBrowser::Log>();
 
     {
-        WebViewWrapper view (data, RecordingBrowser::factory (log));
+        vezu::WebViewWrapper view (data, RecordingBrowser::factory (log));
         EXPECT_TRUE (data->hasWebViews());
 
         data->closeAllWebViews();
@@ -176,7 +177,7 @@ TEST (WebViewWrapper, AClearedOrDeletedViewMakesNoBrowser)
 
     // Made on another thread and deleted before the message thread runs: no browser at all.
     log->created = 0;
-    std::thread maker ([&] { WebViewWrapper view (data, RecordingBrowser::factory (log)); });
+    std::thread maker ([&] { vezu::WebViewWrapper view (data, RecordingBrowser::factory (log)); });
     maker.join();
 
     std::atomic<bool> flushed{ false };
@@ -189,7 +190,8 @@ TEST (WebViewWrapper, AClearedOrDeletedViewMakesNoBrowser)
 TEST (WebViewWrapper, WithoutABrowserTheViewStaysEmptyAndScalesStillReachTheData)
 {
     WebViewData::Ptr data (new WebViewData ({}));
-    WebViewWrapper view (data, [] (const PlatformWebView::Options&) { return std::unique_ptr<PlatformWebView>(); });
+    vezu::WebViewWrapper view (data,
+                               [] (const PlatformWebView::Options&) { return std::unique_ptr<PlatformWebView>(); });
     view.setSize (300, 200);
 
     EXPECT_FALSE (view.hasLiveWebView());

@@ -9,7 +9,7 @@ namespace vezu
 namespace
 {
 
-struct CountingLookAndFeel : public juce::LookAndFeel_V4
+struct HiComboBoxCountingLookAndFeel : public juce::LookAndFeel_V4
 {
     void drawComboBox (juce::Graphics&, int, int, bool, int, int, int, int, juce::ComboBox&) override { ++boxes; }
 
@@ -26,7 +26,7 @@ struct CountingLookAndFeel : public juce::LookAndFeel_V4
 TEST (HiComboBox, ABoxWithItsOwnFontStillDrawsWithTheLookAroundIt)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    CountingLookAndFeel laf;
+    HiComboBoxCountingLookAndFeel laf;
     juce::Component parent;
     parent.setLookAndFeel (&laf);
 

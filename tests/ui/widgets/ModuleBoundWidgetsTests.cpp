@@ -73,9 +73,9 @@ bool waitUntil (const std::function<bool()>& condition)
     return true;
 }
 
-struct Widgets
+struct ModuleBoundWidgetsWidgets
 {
-    Widgets (Processor& p, int index, bool undo)
+    ModuleBoundWidgetsWidgets (Processor& p, int index, bool undo)
     {
         slider.setRange (0.0, 3.0, 0.0);
         box.addItemList ({ "One", "Two", "Three" }, 1);
@@ -109,7 +109,7 @@ TEST (ModuleBoundWidgets, AllWidgetsOfAnAttributeFollowItWithAndWithoutUndo)
         SCOPED_TRACE (useUndo);
         undo.clearUndoHistory();
         module.setAttribute (7, 0.0f, juce::dontSendNotification);
-        Widgets w (module, 7, useUndo);
+        ModuleBoundWidgetsWidgets w (module, 7, useUndo);
         ASSERT_TRUE (w.show (0.0));
 
         // Another thread.
@@ -251,7 +251,7 @@ TEST (ModuleBoundWidgets, APressStartsAHoldOnlyOnATouchDevice)
 {
     BareMainController mc;
     WideModule module (&mc);
-    Widgets w (module, 1, false);
+    ModuleBoundWidgetsWidgets w (module, 1, false);
     w.slider.setBounds (0, 0, 60, 60);
     w.button.setBounds (0, 0, 60, 20);
     w.box.setBounds (0, 0, 60, 20);

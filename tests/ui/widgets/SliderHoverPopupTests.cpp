@@ -26,7 +26,7 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("widgets");
+const juce::File sliderHoverPopupReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("widgets");
 
 /** Always shows no modulation; what matters is that there is a query. */
 struct NoModulation final : public ModulationDisplayValue::QueryFunction
@@ -474,7 +474,7 @@ TEST_F (HoverPopupFixture, ThePopupDrawsItsIndicatorsAndTheHoveredLabel)
         p.paintEntireComponent (g, true);
     }
 
-    expectMatchesReference (img, referenceFolder, "hover-popup", 0.01, 24, 1);
+    expectMatchesReference (img, sliderHoverPopupReferenceFolder, "hover-popup", 0.01, 24, 1);
 }
 
 TEST_F (HoverPopupFixture, PopupListenersGoWithTheirPopup)

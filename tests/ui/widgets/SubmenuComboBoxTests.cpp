@@ -14,7 +14,7 @@ namespace
 {
 // One line per entry: depth by indentation, then the text and its marks (#id, [ticked],
 // (off), |break, -- separator, == header, > submenu).
-void describe (const juce::PopupMenu& menu, juce::StringArray& lines, int depth = 0)
+void submenuComboBoxDescribe (const juce::PopupMenu& menu, juce::StringArray& lines, int depth = 0)
 {
     for (juce::PopupMenu::MenuItemIterator it (menu, false); it.next();)
     {
@@ -42,14 +42,14 @@ void describe (const juce::PopupMenu& menu, juce::StringArray& lines, int depth 
         lines.add (line);
 
         if (item.subMenu != nullptr)
-            describe (*item.subMenu, lines, depth + 1);
+            submenuComboBoxDescribe (*item.subMenu, lines, depth + 1);
     }
 }
 
 juce::String build (const juce::StringArray& items, juce::Array<int> active = {})
 {
     juce::StringArray lines;
-    describe (SubmenuComboBox::createSubMenuFromItems (items, active), lines);
+    submenuComboBoxDescribe (SubmenuComboBox::createSubMenuFromItems (items, active), lines);
     return lines.joinIntoString ("\n");
 }
 } // namespace
@@ -92,7 +92,7 @@ TEST (SubmenuComboBox, TheSelectionTicksTheTopLevelSubmenuThatHoldsIt)
     auto lines = [&box]
     {
         juce::StringArray l;
-        describe (*box.getRootMenu(), l);
+        submenuComboBoxDescribe (*box.getRootMenu(), l);
         return l.joinIntoString ("\n");
     };
 

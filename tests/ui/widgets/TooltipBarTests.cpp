@@ -13,7 +13,7 @@ namespace vezu::test
 namespace
 {
 
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("widgets");
+const juce::File tooltipBarReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("widgets");
 
 struct Editor final : public juce::Component, public ModalBaseWindow
 {
@@ -173,7 +173,7 @@ TEST (TooltipBarDrawing, TheIconTheTextIndentAndTheFadeDrawAsTheReferenceShows)
     while (halfFaded.getAlpha() > 0.5f + 1.0e-4f)
         halfFaded.fadeOutText();
 
-    expectMatchesReference (renderBars ({ &withIcon, &withoutIcon, &halfFaded, &empty }), referenceFolder,
+    expectMatchesReference (renderBars ({ &withIcon, &withoutIcon, &halfFaded, &empty }), tooltipBarReferenceFolder,
                             "tooltip-bar", 0.01, 24, 1);
 }
 

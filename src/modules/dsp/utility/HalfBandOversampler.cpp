@@ -12,8 +12,8 @@ namespace
 {
 
 // Lanes: { channel a direct branch, channel a delayed branch, channel b direct, b delayed }.
-using Vec = xsimd::make_sized_batch_t<float, 4>;
-static_assert (!std::is_void_v<Vec>, "a four-lane float vector is needed");
+using HalfBandOversamplerVec = xsimd::make_sized_batch_t<float, 4>;
+static_assert (!std::is_void_v<HalfBandOversamplerVec>, "a four-lane float vector is needed");
 
 // The allpass coefficients of one half-band filter as the framework's oversampler lists them:
 // the direct branch first, then the delayed one without its leading pure delay.
@@ -34,53 +34,53 @@ juce::Array<float> designHalfBand (float transitionWidth, float stopbandDecibels
 
 // The framework's denormal guard on a filter state: anything within 1e-8 of zero (and NaN)
 // becomes zero.
-inline Vec snapToZero (Vec v) noexcept
+inline HalfBandOversamplerVec snapToZero (HalfBandOversamplerVec v) noexcept
 {
-    return xsimd::select (xsimd::abs (v) > Vec (1.0e-8f), v, Vec (0.0f));
+    return xsimd::select (xsimd::abs (v) > HalfBandOversamplerVec (1.0e-8f), v, HalfBandOversamplerVec (0.0f));
 }
 
 #if defined(__SSE2__)
 // { a, a, b, b }
-inline Vec duplicatePair (float a, float b) noexcept
+inline HalfBandOversamplerVec duplicatePair (float a, float b) noexcept
 {
     return _mm_set_ps (b, b, a, a);
 }
 
 // Lanes 0-1 to lo, 2-3 to hi.
-inline void storeHalves (Vec v, float* lo, float* hi) noexcept
+inline void storeHalves (HalfBandOversamplerVec v, float* lo, float* hi) noexcept
 {
     _mm_storel_pi (reinterpret_cast<__m64*> (lo), v);
     _mm_storeh_pi (reinterpret_cast<__m64*> (hi), v);
 }
 
-inline Vec loadHalves (const float* lo, const float* hi) noexcept
+inline HalfBandOversamplerVec loadHalves (const float* lo, const float* hi) noexcept
 {
     return _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (lo)),
                          reinterpret_cast<const __m64*> (hi));
 }
 
 // { v1, v1, v3, v3 }: the delayed branches' outputs moved onto the direct ones.
-inline Vec delayedOntoDirect (Vec v) noexcept
+inline HalfBandOversamplerVec delayedOntoDirect (HalfBandOversamplerVec v) noexcept
 {
     return _mm_shuffle_ps (v, v, _MM_SHUFFLE (3, 3, 1, 1));
 }
 
-inline float lane0 (Vec v) noexcept
+inline float lane0 (HalfBandOversamplerVec v) noexcept
 {
     return _mm_cvtss_f32 (v);
 }
 
-inline float lane2 (Vec v) noexcept
+inline float lane2 (HalfBandOversamplerVec v) noexcept
 {
     return _mm_cvtss_f32 (_mm_movehl_ps (v, v));
 }
 #else
-inline Vec duplicatePair (float a, float b) noexcept
+inline HalfBandOversamplerVec duplicatePair (float a, float b) noexcept
 {
-    return Vec{ a, a, b, b };
+    return HalfBandOversamplerVec{ a, a, b, b };
 }
 
-inline void storeHalves (Vec v, float* lo, float* hi) noexcept
+inline void storeHalves (HalfBandOversamplerVec v, float* lo, float* hi) noexcept
 {
     alignas (16) std::array<float, 4> l;
     v.store_aligned (l.data());
@@ -90,57 +90,59 @@ inline void storeHalves (Vec v, float* lo, float* hi) noexcept
     hi[1] = l[3];
 }
 
-inline Vec loadHalves (const float* lo, const float* hi) noexcept
+inline HalfBandOversamplerVec loadHalves (const float* lo, const float* hi) noexcept
 {
-    return Vec{ lo[0], lo[1], hi[0], hi[1] };
+    return HalfBandOversamplerVec{ lo[0], lo[1], hi[0], hi[1] };
 }
 
-inline Vec delayedOntoDirect (Vec v) noexcept
+inline HalfBandOversamplerVec delayedOntoDirect (HalfBandOversamplerVec v) noexcept
 {
     alignas (16) std::array<float, 4> l;
     v.store_aligned (l.data());
-    return Vec{ l[1], l[1], l[3], l[3] };
+    return HalfBandOversamplerVec{ l[1], l[1], l[3], l[3] };
 }
 
-inline float lane0 (Vec v) noexcept
+inline float lane0 (HalfBandOversamplerVec v) noexcept
 {
     return v.get (0);
 }
 
-inline float lane2 (Vec v) noexcept
+inline float lane2 (HalfBandOversamplerVec v) noexcept
 {
     return v.get (2);
 }
 #endif
 
-inline xsimd::batch_bool<float, Vec::arch_type> directLanes() noexcept
+inline xsimd::batch_bool<float, HalfBandOversamplerVec::arch_type> directLanes() noexcept
 {
-    return Vec{ 1.0f, 0.0f, 1.0f, 0.0f } != Vec (0.0f);
+    return HalfBandOversamplerVec{ 1.0f, 0.0f, 1.0f, 0.0f } != HalfBandOversamplerVec (0.0f);
 }
 
-inline xsimd::batch_bool<float, Vec::arch_type> firstChannelLanes() noexcept
+inline xsimd::batch_bool<float, HalfBandOversamplerVec::arch_type> firstChannelLanes() noexcept
 {
-    return Vec{ 1.0f, 1.0f, 0.0f, 0.0f } != Vec (0.0f);
+    return HalfBandOversamplerVec{ 1.0f, 1.0f, 0.0f, 0.0f } != HalfBandOversamplerVec (0.0f);
 }
 
 // y = a x + s, s = x - a y per allpass; with an odd count the delayed branch has one allpass
 // less and passes the last one's input through. Direct > 0 fixes the count at compile time,
 // so the states stay in registers; 0 reads it from `direct`.
-template <int Direct, bool Odd> inline Vec runAllpasses (Vec x, Vec* state, const Vec* alpha, int direct) noexcept
+template <int Direct, bool Odd>
+inline HalfBandOversamplerVec runAllpasses (HalfBandOversamplerVec x, HalfBandOversamplerVec* state,
+                                            const HalfBandOversamplerVec* alpha, int direct) noexcept
 {
     const int n = Direct > 0 ? Direct : direct;
     const int full = Direct > 0 ? (Odd ? Direct - 1 : Direct) : n - (Odd ? 1 : 0);
 
     for (int k = 0; k < full; ++k)
     {
-        const Vec y = alpha[k] * x + state[k];
+        const HalfBandOversamplerVec y = alpha[k] * x + state[k];
         state[k] = x - alpha[k] * y;
         x = y;
     }
 
     if (Odd)
     {
-        const Vec y = alpha[full] * x + state[full];
+        const HalfBandOversamplerVec y = alpha[full] * x + state[full];
         state[full] = x - alpha[full] * y;
         x = xsimd::select (directLanes(), y, x);
     }
@@ -150,7 +152,7 @@ template <int Direct, bool Odd> inline Vec runAllpasses (Vec x, Vec* state, cons
 
 template <int Direct> struct LocalStates
 {
-    LocalStates (Vec* source, const Vec* coefficients, int) : target (source)
+    LocalStates (HalfBandOversamplerVec* source, const HalfBandOversamplerVec* coefficients, int) : target (source)
     {
         std::copy (source, source + Direct, state);
         std::copy (coefficients, coefficients + Direct, alpha);
@@ -158,22 +160,25 @@ template <int Direct> struct LocalStates
 
     ~LocalStates() { std::copy (state, state + Direct, target); }
 
-    Vec* const target;
-    Vec state[Direct], alpha[Direct];
+    HalfBandOversamplerVec* const target;
+    HalfBandOversamplerVec state[Direct], alpha[Direct];
 };
 
 // Any count: the states stay where they are.
 template <> struct LocalStates<0>
 {
-    LocalStates (Vec* source, const Vec* coefficients, int) : state (source), alpha (coefficients) {}
+    LocalStates (HalfBandOversamplerVec* source, const HalfBandOversamplerVec* coefficients, int)
+        : state (source), alpha (coefficients)
+    {
+    }
 
-    Vec* const state;
-    const Vec* const alpha;
+    HalfBandOversamplerVec* const state;
+    const HalfBandOversamplerVec* const alpha;
 };
 
 template <int Direct, bool Odd>
-void upLoop (Vec* states, const Vec* coefficients, int direct, const float* a, const float* b, float* outA, float* outB,
-             int numSamples) noexcept
+void upLoop (HalfBandOversamplerVec* states, const HalfBandOversamplerVec* coefficients, int direct, const float* a,
+             const float* b, float* outA, float* outB, int numSamples) noexcept
 {
     LocalStates<Direct> s (states, coefficients, direct);
 
@@ -184,16 +189,17 @@ void upLoop (Vec* states, const Vec* coefficients, int direct, const float* a, c
 
 // The down-sampler's output is (delayed branch of the previous sample + direct branch) / 2.
 template <int Direct, bool Odd>
-void downLoop (Vec* states, const Vec* coefficients, int direct, const float* a, const float* b, float* dstA,
-               float* dstB, float& delayA, float& delayB, int numSamples) noexcept
+void downLoop (HalfBandOversamplerVec* states, const HalfBandOversamplerVec* coefficients, int direct, const float* a,
+               const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples) noexcept
 {
     LocalStates<Direct> s (states, coefficients, direct);
-    Vec previous{ 0.0f, delayA, 0.0f, delayB };
+    HalfBandOversamplerVec previous{ 0.0f, delayA, 0.0f, delayB };
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const Vec y = runAllpasses<Direct, Odd> (loadHalves (a + 2 * i, b + 2 * i), s.state, s.alpha, direct);
-        const Vec o = (delayedOntoDirect (previous) + y) * Vec (0.5f);
+        const HalfBandOversamplerVec y =
+            runAllpasses<Direct, Odd> (loadHalves (a + 2 * i, b + 2 * i), s.state, s.alpha, direct);
+        const HalfBandOversamplerVec o = (delayedOntoDirect (previous) + y) * HalfBandOversamplerVec (0.5f);
         dstA[i] = lane0 (o);
         dstB[i] = lane2 (o);
         previous = y;
@@ -230,7 +236,7 @@ struct HalfBandOversampler::IirStage
             for (int k = 0; k < direct; ++k)
             {
                 const float e = k < delayed ? c[direct + k] : 0.0f;
-                alpha.push_back (Vec{ c[k], e, c[k], e });
+                alpha.push_back (HalfBandOversamplerVec{ c[k], e, c[k], e });
             }
 
             // The designs the stages use have up to three allpasses per branch.
@@ -256,7 +262,7 @@ struct HalfBandOversampler::IirStage
         }
 
         int direct = 0, delayed = 0;
-        std::vector<Vec> alpha;
+        std::vector<HalfBandOversamplerVec> alpha;
         UpLoop up = nullptr;
         DownLoop down = nullptr;
     };
@@ -283,8 +289,8 @@ struct HalfBandOversampler::IirStage
 
     void reset() noexcept
     {
-        std::fill (upState.begin(), upState.end(), Vec (0.0f));
-        std::fill (downState.begin(), downState.end(), Vec (0.0f));
+        std::fill (upState.begin(), upState.end(), HalfBandOversamplerVec (0.0f));
+        std::fill (downState.begin(), downState.end(), HalfBandOversamplerVec (0.0f));
         std::fill (delayDown.begin(), delayDown.end(), 0.0f);
         buffer.clear();
     }
@@ -292,7 +298,7 @@ struct HalfBandOversampler::IirStage
     // A pair whose second channel does not take part this time keeps that channel's state.
     struct KeptLanes
     {
-        KeptLanes (Vec* s, int count, std::vector<Vec>& store, bool keep)
+        KeptLanes (HalfBandOversamplerVec* s, int count, std::vector<HalfBandOversamplerVec>& store, bool keep)
             : state (s), n (count), saved (store), active (keep)
         {
             if (active)
@@ -306,9 +312,9 @@ struct HalfBandOversampler::IirStage
                     state[k] = xsimd::select (firstChannelLanes(), state[k], saved[(size_t) k]);
         }
 
-        Vec* const state;
+        HalfBandOversamplerVec* const state;
         const int n;
-        std::vector<Vec>& saved;
+        std::vector<HalfBandOversamplerVec>& saved;
         const bool active;
     };
 
@@ -321,7 +327,7 @@ struct HalfBandOversampler::IirStage
             const float* b = pairComplete ? in[p * 2 + 1] : silence.data();
             float* outA = outputs[(size_t) (p * 2)];
             float* outB = pairComplete ? outputs[(size_t) (p * 2 + 1)] : scratch.data();
-            Vec* state = upState.data() + p * up.direct;
+            HalfBandOversamplerVec* state = upState.data() + p * up.direct;
             const KeptLanes kept (state, up.direct, keptLanes, !pairComplete && p * 2 + 1 < numChannels);
 
             up.up (state, up.alpha.data(), up.direct, a, b, outA, outB, numSamples);
@@ -340,7 +346,7 @@ struct HalfBandOversampler::IirStage
             const float* b = pairComplete ? outputs[(size_t) (p * 2 + 1)] : silence.data();
             float* dstA = out[p * 2];
             float* dstB = pairComplete ? out[p * 2 + 1] : scratch.data();
-            Vec* state = downState.data() + p * down.direct;
+            HalfBandOversamplerVec* state = downState.data() + p * down.direct;
             const KeptLanes kept (state, down.direct, keptLanes, !pairComplete && p * 2 + 1 < numChannels);
             float delayA = delayDown[(size_t) (p * 2)];
             float delayB = pairComplete ? delayDown[(size_t) (p * 2 + 1)] : 0.0f;
@@ -358,8 +364,8 @@ struct HalfBandOversampler::IirStage
 
     Filter up, down;
     const int numPairs, numChannels;
-    std::vector<Vec> upState, downState; // numPairs x direct allpasses
-    std::vector<Vec> keptLanes;
+    std::vector<HalfBandOversamplerVec> upState, downState; // numPairs x direct allpasses
+    std::vector<HalfBandOversamplerVec> keptLanes;
     std::vector<float> delayDown;    // per channel
     juce::AudioBuffer<float> buffer; // the raised-rate output, a whole number of pairs
     std::vector<float*> outputs;

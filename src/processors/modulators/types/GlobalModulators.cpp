@@ -10,13 +10,13 @@ namespace vezu
 
 namespace
 {
-const juce::Identifier useTableId ("UseTable");
-const juce::Identifier invertedId ("Inverted");
+const juce::Identifier globalModulatorsUseTableId ("UseTable");
+const juce::Identifier globalModulatorsInvertedId ("Inverted");
 
 void addFlagNames (juce::Array<juce::Identifier>& names)
 {
-    names.add (useTableId);
-    names.add (invertedId);
+    names.add (globalModulatorsUseTableId);
+    names.add (globalModulatorsInvertedId);
 }
 
 float flagValue (int index, bool useTable, bool inverted)

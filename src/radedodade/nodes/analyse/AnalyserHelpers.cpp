@@ -8,8 +8,8 @@ namespace radedodade::analyse::Helpers
 
 namespace
 {
-const juce::Identifier bufferLengthId ("BufferLength");
-const juce::Identifier numChannelsId ("NumChannels");
+const juce::Identifier analyserHelpersBufferLengthId ("BufferLength");
+const juce::Identifier analyserHelpersNumChannelsId ("NumChannels");
 
 bool clampInto (int& value, int low, int high) noexcept
 {
@@ -44,16 +44,16 @@ void registerPropertyObjectTypes()
 //==============================================================================
 Oscilloscope::Oscilloscope (vezu::SimpleRingBuffer::WriterBase* w) : PropertyObject (w)
 {
-    setProperty (bufferLengthId, 8192);
-    setProperty (numChannelsId, 1);
+    setProperty (analyserHelpersBufferLengthId, 8192);
+    setProperty (analyserHelpersNumChannelsId, 1);
 }
 
 bool Oscilloscope::validateInt (const juce::Identifier& id, int& value) const
 {
-    if (id == bufferLengthId)
+    if (id == analyserHelpersBufferLengthId)
         return clampInto (value, 128, 65536);
 
-    if (id == numChannelsId)
+    if (id == analyserHelpersNumChannelsId)
         return clampInto (value, 1, 2);
 
     return false;
@@ -161,10 +161,10 @@ void Oscilloscope::addChannel (juce::Path& target, int channel, juce::Rectangle<
 //==============================================================================
 bool GonioMeter::validateInt (const juce::Identifier& id, int& value) const
 {
-    if (id == bufferLengthId)
+    if (id == analyserHelpersBufferLengthId)
         return clampInto (value, 512, 32768);
 
-    if (id == numChannelsId)
+    if (id == analyserHelpersNumChannelsId)
     {
         const bool ok = value == 2;
         value = 2;

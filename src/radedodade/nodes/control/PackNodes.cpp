@@ -13,8 +13,8 @@ namespace
 {
 
 template <auto Setter, typename T>
-void addParameter (ParameterDataList& list, T& object, const juce::String& name, ParameterRange range,
-                   double defaultValue)
+void packNodesAddParameter (ParameterDataList& list, T& object, const juce::String& name, ParameterRange range,
+                            double defaultValue)
 {
     list.add (createParameterData<Setter> (object, list.size(), name, range, defaultValue));
 }
@@ -102,7 +102,8 @@ juce::Identifier pack_resizer::getStaticId()
 
 void pack_resizer::createParameters (ParameterDataList& list)
 {
-    addParameter<&pack_resizer::setNumSliders> (list, *this, "NumSliders", ParameterRange (0.0, 128.0, 1.0), 0.0);
+    packNodesAddParameter<&pack_resizer::setNumSliders> (list, *this, "NumSliders", ParameterRange (0.0, 128.0, 1.0),
+                                                         0.0);
 }
 
 void pack_resizer::setExternalData (const diza::ExternalData& d, int)
@@ -178,7 +179,7 @@ void sliderbank::initialise (NodeBase* node)
 
 void sliderbank::createParameters (ParameterDataList& list)
 {
-    addParameter<&sliderbank::setValue> (list, *this, "Value", ParameterRange (0.0, 1.0), 0.0);
+    packNodesAddParameter<&sliderbank::setValue> (list, *this, "Value", ParameterRange (0.0, 1.0), 0.0);
 }
 
 void sliderbank::sendRange (int from, int to)
@@ -219,7 +220,7 @@ cable_pack::cable_pack() : parameter_node_base (getStaticId()) {}
 
 void cable_pack::createParameters (ParameterDataList& list)
 {
-    addParameter<&cable_pack::setValue> (list, *this, "Value", ParameterRange (0.0, 1.0), 0.0);
+    packNodesAddParameter<&cable_pack::setValue> (list, *this, "Value", ParameterRange (0.0, 1.0), 0.0);
 }
 
 void cable_pack::setValue (double x)
@@ -247,7 +248,7 @@ cable_table::cable_table() : parameter_node_base (getStaticId()) {}
 
 void cable_table::createParameters (ParameterDataList& list)
 {
-    addParameter<&cable_table::setValue> (list, *this, "Value", ParameterRange (0.0, 1.0), 0.0);
+    packNodesAddParameter<&cable_table::setValue> (list, *this, "Value", ParameterRange (0.0, 1.0), 0.0);
 }
 
 void cable_table::setExternalData (const diza::ExternalData& d, int)

@@ -9,7 +9,8 @@ namespace radedodade::core
 
 namespace
 {
-bool mayRead (const vezu::SimpleReadWriteLock::ScopedTryReadLock& sl, const vezu::SimpleReadWriteLock& lock) noexcept
+bool tableNodeMayRead (const vezu::SimpleReadWriteLock::ScopedTryReadLock& sl,
+                       const vezu::SimpleReadWriteLock& lock) noexcept
 {
     return sl.holdsLock() || !lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread();
 }
@@ -111,7 +112,7 @@ void table::processSamples (float* samples, int count) noexcept
     {
         vezu::SimpleReadWriteLock::ScopedTryReadLock sl (object->getDataLock());
 
-        if (mayRead (sl, object->getDataLock()))
+        if (tableNodeMayRead (sl, object->getDataLock()))
             done = shape (samples, count, last);
     }
     else
@@ -141,7 +142,7 @@ void table::process (ProcessDataDyn& data) noexcept
     {
         vezu::SimpleReadWriteLock::ScopedTryReadLock sl (object->getDataLock());
 
-        if (mayRead (sl, object->getDataLock()))
+        if (tableNodeMayRead (sl, object->getDataLock()))
             shapeAll();
         else
             done = false;

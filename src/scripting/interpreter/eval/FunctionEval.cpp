@@ -531,8 +531,8 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
     return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
 }
 
-juce::var callInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
-                      RootObject::InlineFunction::Object& f)
+juce::var functionEvalCallInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                                  RootObject::InlineFunction::Object& f)
 {
     const auto count = checkedArgumentCount (call);
     const ArgumentBuffer buffer (scope, call.arguments, count);
@@ -834,7 +834,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
                 if (!isScriptFunction (function))
                     if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
-                        return callInline (scope, *this, *f);
+                        return functionEvalCallInline (scope, *this, *f);
 
                 return invokeFunctionValue (scope, *this, function, thisValue, dot->child);
             }
@@ -870,7 +870,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
         if (auto* o = thisValue.getDynamicObject())
             if (auto* f = dynamic_cast<InlineFunction::Object*> (o->getProperty (dot->child).getObject()))
-                return callInline (scope, *this, *f);
+                return functionEvalCallInline (scope, *this, *f);
 
         if (visitor != nullptr && thisValue.isArray())
             return callArrayVisitor (scope, *this, thisValue, visitor);
@@ -902,7 +902,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
     if (!isScriptFunction (function))
         if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
-            return callInline (scope, *this, *f);
+            return functionEvalCallInline (scope, *this, *f);
 
     return invokeFunctionValue (scope, *this, function, juce::var (scope.scope), {});
 }

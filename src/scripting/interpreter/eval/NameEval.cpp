@@ -17,7 +17,7 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-const juce::Identifier& thisId()
+const juce::Identifier& nameEvalThisId()
 {
     static const juce::Identifier id ("this");
     return id;
@@ -130,7 +130,7 @@ const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, 
     if (auto* v = findName (scope))
         return *v;
 
-    if (name == thisId())
+    if (name == nameEvalThisId())
         temp = scope.root != nullptr ? scope.root->getCurrentThisObject() : juce::var();
     else
         temp = juce::var::undefined();

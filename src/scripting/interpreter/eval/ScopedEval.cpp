@@ -55,7 +55,7 @@ void RootObject::ScopedBypasser::cleanUp (const Scope& scope)
 
 namespace
 {
-bool isCallable (const juce::var& v)
+bool scopedEvalIsCallable (const juce::var& v)
 {
     return v.isMethod() || dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr ||
            dynamic_cast<RootObject::InlineFunction::Object*> (v.getObject()) != nullptr;
@@ -87,7 +87,7 @@ RootObject::Statement::ResultCode RootObject::ScopedCall::perform (const Scope& 
 {
     callable = function->getResult (scope);
 
-    if (!isCallable (callable))
+    if (!scopedEvalIsCallable (callable))
         callable = juce::var();
     else
         callWithArguments (scope);
