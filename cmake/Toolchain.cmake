@@ -1,14 +1,10 @@
 # Compiler cache, debug information, sanitizers and the warning set for our own code.
 
-# Precompiled headers (cmake/PrecompiledHeaders.cmake): on by default in CI, where every build
-# starts from an empty compiler cache. Elsewhere they are switched on with -DVEZU_PRECOMPILED_HEADERS=ON. (With clang, a compiler cache shared by several
-# checkouts then reuses nothing between them: its header names the checkout's absolute paths.)
-if(DEFINED ENV{CI})
-    set(vezu_pch_default ON)
-else()
-    set(vezu_pch_default OFF)
-endif()
-option(VEZU_PRECOMPILED_HEADERS "Precompile JUCE and the standard library headers" ${vezu_pch_default})
+# Precompiled headers (cmake/PrecompiledHeaders.cmake) save most of a build's time and change
+# nothing in what it makes; -DVEZU_PRECOMPILED_HEADERS=OFF parses every header in every file.
+# (With clang, a compiler cache shared by several checkouts then reuses nothing between them:
+# its header names the checkout's absolute paths.)
+option(VEZU_PRECOMPILED_HEADERS "Precompile JUCE and the standard library headers" ON)
 
 find_program(CCACHE_PROGRAM ccache)
 if(CCACHE_PROGRAM)
@@ -25,14 +21,9 @@ if(CCACHE_PROGRAM)
 endif()
 
 # Line tables are all that sanitizer reports and backtraces need; full debug information makes
-# every object several times larger and its compile a fifth slower. CI builds take lines by
-# default; a developer's builds keep full information unless configured otherwise.
-if(DEFINED ENV{CI})
-    set(vezu_debug_info_default lines)
-else()
-    set(vezu_debug_info_default full)
-endif()
-set(VEZU_DEBUG_INFO ${vezu_debug_info_default} CACHE STRING "Debug information: full (-g) or lines (-g1)")
+# every object several times larger and its compile a fifth slower. Builds take lines unless
+# configured with -DVEZU_DEBUG_INFO=full (for stepping through variables in a debugger).
+set(VEZU_DEBUG_INFO lines CACHE STRING "Debug information: full (-g) or lines (-g1)")
 set_property(CACHE VEZU_DEBUG_INFO PROPERTY STRINGS full lines)
 if(VEZU_DEBUG_INFO STREQUAL "lines")
     add_compile_options($<$<CONFIG:Debug,RelWithDebInfo>:-g1>)

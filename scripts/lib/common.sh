@@ -32,6 +32,11 @@ raise_ccache_size() {
     fi
 }
 
+# The release build these scripts make compiles each target in unity batches
+# (cmake/UnityBuilds.cmake); VEZU_UNITY_BUILD=OFF builds it file by file. The sanitizer builds go
+# file by file, so that CI compiles the code both ways.
+unity_cmake_args=(-DVEZU_UNITY_BUILD="${VEZU_UNITY_BUILD:-ON}")
+
 # The sanitizer build in build-asan/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
 # JUCE's assertions on (Debug), every library with libFuzzer's coverage. It serves the tests
 # (scripts/test --asan) and the fuzz targets (scripts/fuzz) alike, so both configure it the same.
