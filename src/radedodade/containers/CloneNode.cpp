@@ -176,6 +176,7 @@ CloneNode::CloneNode (DspNetwork* network, juce::ValueTree d) : SerialNode (netw
     initListeners();
 
     treeListener = std::make_unique<CloneTreeListener> (*this, getNodeTree());
+    displayListener.keepLastValuePerProperty (true); // a count of 1 equals a shown flag
     displayListener.setCallback (d, { PropertyIds::DisplayedClones, PropertyIds::ShowClones },
                                  vezu::valuetree::AsyncMode::Synchronously,
                                  [this] (const juce::Identifier&, const juce::var&) { updateDisplayedClones(); });

@@ -576,6 +576,7 @@ NodeContainer::MacroParameter::MacroParameter (NodeBase* parentNode, const juce:
     setDynamicParameter (holder.get());
 
     // The chain maps with this parameter's range, so a range change builds it again.
+    ownRangeListener.keepLastValuePerProperty (true);
     ownRangeListener.setCallback (
         d, { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::StepSize, PropertyIds::SkewFactor },
         vezu::valuetree::AsyncMode::Synchronously,

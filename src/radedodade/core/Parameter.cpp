@@ -77,6 +77,7 @@ Parameter::Parameter (NodeBase* p, const juce::ValueTree& d)
                                        forwardToDynamicTarget ((double) v);
                                });
 
+    rangeListener.keepLastValuePerProperty (true); // a step and a skew of 1 are both common
     rangeListener.setCallback (data, getRangePropertyIds (false, RangeIdSet::RadedodadeIds),
                                vezu::valuetree::AsyncMode::Synchronously,
                                [this] (const juce::Identifier&, const juce::var&)

@@ -59,6 +59,7 @@ void audiofile::bindToNode (NodeBase* node)
     dynamicT::bindToNode (node);
     boundToNode = true;
 
+    sampleRangeListener.keepLastValuePerProperty (true);
     sampleRangeListener.setCallback (
         getSlotTree(), { PropertyIds::MinValue, PropertyIds::MaxValue }, vezu::valuetree::DeliveryMode::Synchronous,
         [this] (const juce::Identifier& id, const juce::var& v) { applySampleRange (id, v); });
@@ -119,6 +120,7 @@ void displaybuffer::bindToNode (NodeBase* node)
     if (ids.isEmpty() || !getSlotTree().isValid())
         return;
 
+    ringPropertyListener.keepLastValuePerProperty (true);
     ringPropertyListener.setCallback (getSlotTree(), ids, vezu::valuetree::DeliveryMode::Synchronous,
                                       [this] (const juce::Identifier& id, const juce::var& v)
                                       { applyRingBufferProperty (id, v); });

@@ -209,6 +209,8 @@ struct local_cable_base::Manager::Item
                                 [this] (const juce::Identifier&, const juce::var& v)
                                 { manager.rebuildSlots (v.toString()); });
 
+        rangeListener.keepLastValuePerProperty (true);
+
         if (parameterTree.isValid())
             rangeListener.setCallback (
                 parameterTree,

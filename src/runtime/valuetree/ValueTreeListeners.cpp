@@ -101,17 +101,26 @@ void PropertyListener::valueTreePropertyChanged (juce::ValueTree& changed, const
 
     const auto newValue = tree[id];
 
-    // One last value per property: another property that happens to hold the same value must
-    // still be reported.
-    if (!lastValue.isObject())
-        lastValue = new juce::DynamicObject();
+    if (valuePerProperty)
+    {
+        if (!lastValue.isObject())
+            lastValue = new juce::DynamicObject();
 
-    auto& seen = lastValue.getDynamicObject()->getProperties();
+        auto& seen = lastValue.getDynamicObject()->getProperties();
 
-    if (tree.hasProperty (id) && seen.contains (id) && seen[id] == newValue)
-        return;
+        if (tree.hasProperty (id) && seen.contains (id) && seen[id] == newValue)
+            return;
 
-    seen.set (id, newValue);
+        seen.set (id, newValue);
+    }
+    else
+    {
+        // A removed property is always reported.
+        if (tree.hasProperty (id) && lastValue == newValue)
+            return;
+
+        lastValue = newValue;
+    }
 
     switch (mode)
     {

@@ -56,8 +56,9 @@ protected:
 };
 
 /** Watches a list of properties of one tree (an empty list: every property), never those of
-    its children. A forced change message that repeats the value last seen for the same property
-    is dropped (lastValue keeps one value per property). */
+    its children. A change whose value equals the last value seen is dropped; one last value
+    serves the whole listener, so a second property taking the value the first one last had is
+    dropped too, unless the owner keeps one last value per property (keepLastValuePerProperty). */
 class PropertyListener : public Base
 {
 public:
@@ -72,6 +73,10 @@ public:
     void sendMessageForAllProperties();
     void stopListening() override;
 
+    /** With true, only a repeat of a property's own last value is dropped: for owners that watch
+        several properties which may hold equal values (flags, colours). Call before setCallback. */
+    void keepLastValuePerProperty (bool shouldKeepOnePerProperty) { valuePerProperty = shouldKeepOnePerProperty; }
+
     /** Earlier name of stopListening. */
     void clear() { stopListening(); }
 
@@ -85,6 +90,7 @@ protected:
     juce::Array<juce::Identifier> ids;
     juce::Array<juce::Identifier> pending;
     juce::var lastValue;
+    bool valuePerProperty = false;
 };
 
 /** Every property of one tree, synchronously; no initial report. */

@@ -108,6 +108,8 @@ void Container::setValueCallback (const juce::var& f)
     valueCallback->incRefCount();
     valueCallback->setHighPriority (true);
 
+    // Two components may hold the same value: each id keeps its own last value.
+    valueListener.keepLastValuePerProperty (true);
     valueListener.setCallback (data->getTree (true),
                                [this] (const juce::Identifier& id, const juce::var& v)
                                {

@@ -258,6 +258,10 @@ ScriptedLookAndFeel::CSSLaf::CSSLaf (ScriptedLookAndFeel* object, simple_css::CS
             setVariable (id, colourText (componentProperties[id]));
 
     const auto onStyle = [this] (const juce::Identifier& id, const juce::var& v) { styleChanged (id, v); };
+    // Colours and style values repeat across properties: each keeps its own last value.
+    for (auto* l : { &additionalListener, &styleListener, &colourListener })
+        l->keepLastValuePerProperty (true);
+
     additionalListener.setCallback (additional, {}, valuetree::DeliveryMode::Asynchronous, onStyle);
     styleListener.setCallback (styleSheetProperties, {}, valuetree::DeliveryMode::Asynchronous, onStyle);
     colourListener.setCallback (componentProperties, colourIds, valuetree::DeliveryMode::Asynchronous,

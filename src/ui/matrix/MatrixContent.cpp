@@ -255,6 +255,7 @@ MatrixContent::Row::Row (MainController* mc, const juce::ValueTree& c, const juc
     simple_css::setDefaultInlineStyle (this, "width:100%;gap:10px;height:100%;margin:5px; display:flex;"
                                              "align-items:center;");
 
+    propertyListener.keepLastValuePerProperty (true);
     propertyListener.setCallback (connection,
                                   { MatrixIds::SourceIndex, MatrixIds::TargetId, MatrixIds::Mode, MatrixIds::Inverted,
                                     MatrixIds::Intensity, MatrixIds::AuxIndex, MatrixIds::AuxIntensity },

@@ -69,6 +69,10 @@ Base::Base (Data& d, const juce::ValueTree& n) : data (&d), node (n), values (d.
 {
     using Mode = valuetree::DeliveryMode;
 
+    // Flags, colours and coordinates often share a value: each property keeps its own last value.
+    for (auto* l : { &propertyListener, &positionListener, &styleListener })
+        l->keepLastValuePerProperty (true);
+
     propertyListener.setCallback (node, getWatchedPropertyIds(), Mode::Asynchronous,
                                   [this] (const juce::Identifier& id, const juce::var& v)
                                   { onPropertyUpdate (id, v); });
@@ -805,6 +809,8 @@ const juce::Array<juce::Identifier>& Slider::getWatchedIds()
 
 Slider::Slider (Data& d, const juce::ValueTree& n) : Base (d, n), ControlledObject (d.getModuleHost())
 {
+    propertyListener.keepLastValuePerProperty (true);
+    filmstripListener.keepLastValuePerProperty (true);
     propertyListener.setCallback (node, getWatchedIds(), valuetree::DeliveryMode::Asynchronous,
                                   [this] (const juce::Identifier& id, const juce::var& v) { propertyChanged (id, v); });
 

@@ -157,6 +157,7 @@ protected:
     /** Follows the ids asynchronously; each arrives once with its current value first. */
     void attachPropertyListener (const juce::Array<juce::Identifier>& ids)
     {
+        propertyListener.keepLastValuePerProperty (true);
         propertyListener.setCallback (node, ids, valuetree::DeliveryMode::Asynchronous,
                                       [this] (const juce::Identifier& id, const juce::var& v)
                                       { propertyChanged (id, v); });

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 namespace vezu::valuetree
 {
 namespace
@@ -41,24 +44,50 @@ TEST (PropertyListener, SynchronousListenerReportsCurrentValuesThenOwnChangesOnl
     EXPECT_EQ (calls[2].second, juce::var (2));
 }
 
-TEST (PropertyListener, APropertyTakingTheValueAnotherOneLastHadIsStillReported)
+TEST (PropertyListener, OneLastValueServesTheListenerUnlessEachPropertyKeepsItsOwn)
 {
-    juce::ValueTree tree ("T");
-    juce::StringArray calls;
-    PropertyListener l;
-    l.setCallback (tree, { a, b }, AsyncMode::Synchronously,
-                   [&] (const juce::Identifier& id, const juce::var& v)
-                   { calls.add (id.toString() + "=" + v.toString()); });
-    calls.clear();
+    // Each step sets a (or b), or removes it with a void value; "!a" forces a change message.
+    struct Case
+    {
+        const char* name;
+        bool perProperty;
+        std::vector<std::pair<const char*, juce::var>> steps;
+        const char* reported;
+    };
 
-    tree.setProperty (a, false, nullptr);
-    tree.setProperty (b, false, nullptr);
-    tree.setProperty (a, true, nullptr);
+    const Case cases[] = {
+        { "b takes the value a just sent", false, { { "a", false }, { "b", false }, { "a", true } }, "a=0,a=1" },
+        { "the same, one value per property", true, { { "a", false }, { "b", false }, { "a", true } }, "a=0,b=0,a=1" },
+        { "a repeat of the last value", false, { { "a", 1 }, { "!a", {} } }, "a=1" },
+        { "a repeat of its own last value", true, { { "a", 1 }, { "!a", {} } }, "a=1" },
+        // A removal is reported and leaves void as the last value, so the old value counts again.
+        { "removed, then set back", false, { { "a", 2 }, { "a", {} }, { "b", 2 } }, "a=2,a=,b=2" },
+        { "two properties, two values", false, { { "a", 1 }, { "b", 2 }, { "a", 2 } }, "a=1,b=2" },
+    };
 
-    // A forced message repeating a property's own last value is dropped.
-    tree.sendPropertyChangeMessage (a);
+    for (const auto& c : cases)
+    {
+        juce::ValueTree tree ("T");
+        juce::StringArray calls;
+        PropertyListener l;
+        l.keepLastValuePerProperty (c.perProperty);
+        l.setCallback (tree, { a, b }, AsyncMode::Synchronously,
+                       [&] (const juce::Identifier& id, const juce::var& v)
+                       { calls.add (id.toString() + "=" + v.toString()); });
+        calls.clear();
 
-    EXPECT_EQ (calls.joinIntoString (","), "a=0,b=0,a=1");
+        for (const auto& [name, value] : c.steps)
+        {
+            if (name[0] == '!')
+                tree.sendPropertyChangeMessage (juce::Identifier (name + 1));
+            else if (value.isVoid())
+                tree.removeProperty (juce::Identifier (name), nullptr);
+            else
+                tree.setProperty (juce::Identifier (name), value, nullptr);
+        }
+
+        EXPECT_EQ (calls.joinIntoString (","), c.reported) << c.name;
+    }
 }
 
 TEST (PropertyListener, AsynchronousReportsArriveOnTheMessageThreadInListOrder)
