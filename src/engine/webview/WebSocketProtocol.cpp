@@ -244,7 +244,7 @@ bool performHandshake (juce::StreamingSocket& client, const juce::String& allowe
     return answer.accepted && sent == static_cast<int> (bytes.size());
 }
 
-size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::String& id, const void* data,
+size_t writeFrame (juce::MemoryOutputStream& out, MessageKind kind, const juce::String& id, const void* data,
                    size_t numBytes)
 {
     auto idBytes = id.toStdString();
@@ -256,7 +256,6 @@ size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::Strin
     const auto idLength = static_cast<uint16_t> (idBytes.size() + 1);
     const uint64_t payloadLength = 7u + idLength + numBytes;
 
-    juce::MemoryOutputStream out (frame, false);
     out.writeByte (static_cast<char> (0x82));
 
     if (payloadLength <= 125)
@@ -287,6 +286,13 @@ size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::Strin
 
     out.flush();
     return dataOffset;
+}
+
+size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::String& id, const void* data,
+                   size_t numBytes)
+{
+    juce::MemoryOutputStream out (frame, false);
+    return writeFrame (out, kind, id, data, numBytes);
 }
 
 std::optional<uint64_t> declaredFrameSize (const uint8_t* data, size_t available)

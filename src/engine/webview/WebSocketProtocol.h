@@ -56,8 +56,12 @@ enum class MessageKind : uint8_t
     floats = 2
 };
 
-/** Writes one unmasked binary frame holding the message layout (kind, id, data) into the block;
-    returns the position of the data part within the frame. */
+/** Writes one unmasked binary frame holding the message layout (kind, id, data) into the stream
+    at its position; returns the position of the data part. */
+size_t writeFrame (juce::MemoryOutputStream& out, MessageKind kind, const juce::String& id, const void* data,
+                   size_t numBytes);
+
+/** The same into a block, from its start. */
 size_t writeFrame (juce::MemoryBlock& frame, MessageKind kind, const juce::String& id, const void* data,
                    size_t numBytes);
 

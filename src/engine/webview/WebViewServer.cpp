@@ -14,21 +14,19 @@ using websocket::MessageKind;
 WebViewData::TCPServer::Data::Data (const juce::String& messageId, const float* samples, size_t numBytes)
     : id (messageId)
 {
-    frame.ensureSize (256);
     writeFrame (MessageKind::floats, samples, numBytes);
 }
 
 WebViewData::TCPServer::Data::Data (const juce::String& messageId, const juce::String& text) : id (messageId)
 {
-    frame.ensureSize (256);
     const auto bytes = text.toStdString();
     writeFrame (MessageKind::text, bytes.data(), bytes.size());
 }
 
 void WebViewData::TCPServer::Data::writeFrame (MessageKind kind, const void* data, size_t numBytes)
 {
-    frame.setSize (0);
-    dataOffset = websocket::writeFrame (frame, kind, id, data, numBytes);
+    stream.reset();
+    payloadPosition = static_cast<juce::int64> (websocket::writeFrame (stream, kind, id, data, numBytes));
 }
 
 bool WebViewData::TCPServer::Data::send (juce::StreamingSocket& client) const
@@ -36,13 +34,13 @@ bool WebViewData::TCPServer::Data::send (juce::StreamingSocket& client) const
     if (!client.isConnected())
         return false;
 
-    const auto size = static_cast<int> (frame.getSize());
-    return client.write (frame.getData(), size) == size;
+    const auto size = static_cast<int> (stream.getDataSize());
+    return client.write (stream.getData(), size) == size;
 }
 
-// BufferEntry --------------------------------------------------------------------------------
+// WebViewSyncedBuffer ------------------------------------------------------------------------
 
-WebViewData::TCPServer::BufferEntry::BufferEntry (uint8_t entryIndex, VariantBuffer::Ptr b)
+WebViewData::TCPServer::WebViewSyncedBuffer::WebViewSyncedBuffer (uint8_t entryIndex, VariantBuffer::Ptr b)
     : numSamples (b != nullptr ? b->size() : 0), buffer (std::move (b)), index (entryIndex)
 {
     const float* samples = buffer != nullptr ? buffer->getReadPointer() : nullptr;
@@ -50,16 +48,22 @@ WebViewData::TCPServer::BufferEntry::BufferEntry (uint8_t entryIndex, VariantBuf
         new Data (juce::String (static_cast<int> (index)), samples, static_cast<size_t> (numSamples) * sizeof (float));
 }
 
-void WebViewData::TCPServer::BufferEntry::refresh()
+void WebViewData::TCPServer::WebViewSyncedBuffer::refresh()
 {
-    if (numSamples > 0 && buffer != nullptr && buffer->getReadPointer() != nullptr)
-        std::memcpy (static_cast<char*> (message->frame.getData()) + message->dataOffset, buffer->getReadPointer(),
-                     static_cast<size_t> (numSamples) * sizeof (float));
+    if (numSamples <= 0 || buffer == nullptr || buffer->getReadPointer() == nullptr)
+        return;
+
+    // Overwrites the samples in place; the frame keeps its size.
+    auto& s = message->stream;
+    const auto end = static_cast<juce::int64> (s.getDataSize());
+    s.setPosition (message->payloadPosition);
+    s.write (buffer->getReadPointer(), static_cast<size_t> (numSamples) * sizeof (float));
+    s.setPosition (end);
 }
 
-void WebViewData::TCPServer::BufferEntry::sendIfDirty (juce::StreamingSocket& client)
+void WebViewData::TCPServer::WebViewSyncedBuffer::sendIfDirty (juce::StreamingSocket& client)
 {
-    if (changed.exchange (false))
+    if (dirty.exchange (false))
     {
         refresh();
         message->send (client);
@@ -193,7 +197,7 @@ void WebViewData::TCPServer::sendFloats (const juce::String& id, const float* sa
     sendMessage (new Data (id, samples, samples != nullptr ? numBytes : 0));
 }
 
-void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr buffer)
+void WebViewData::TCPServer::addBuffer (uint8_t index, VariantBuffer::Ptr buffer)
 {
     const juce::ScopedLock sl (bufferLock);
 
@@ -207,12 +211,12 @@ void WebViewData::TCPServer::registerBuffer (uint8_t index, VariantBuffer::Ptr b
             // The frame keeps the size of the first registration: never copy more than it holds.
             e->numSamples = juce::jmin (e->numSamples, buffer != nullptr ? buffer->size() : 0);
             e->refresh();
-            e->changed = true;
+            e->dirty = true;
             return;
         }
     }
 
-    buffers.add (new BufferEntry (index, std::move (buffer)));
+    buffers.add (new WebViewSyncedBuffer (index, std::move (buffer)));
 }
 
 void WebViewData::TCPServer::markBufferDirty (uint8_t index)
@@ -226,7 +230,7 @@ void WebViewData::TCPServer::markBufferDirty (uint8_t index)
         if (e->index == index)
         {
             e->refresh();
-            e->changed = true;
+            e->dirty = true;
         }
     }
 }
@@ -491,8 +495,8 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
         const juce::ScopedLock sl (bufferLock);
 
         for (auto* e : buffers)
-            if (e->changed.exchange (false))
-                outgoing.add (e->message->frame);
+            if (e->dirty.exchange (false))
+                outgoing.add (e->message->stream.getMemoryBlock());
     }
 
     juce::ReferenceCountedArray<Data> taken;
@@ -503,7 +507,7 @@ void WebViewData::TCPServer::runCommunicationCycle (juce::Thread& thread)
     }
 
     for (auto* m : taken)
-        outgoing.add (m->frame);
+        outgoing.add (m->stream.getMemoryBlock());
 
     for (int i = clients.size(); --i >= 0;)
     {

@@ -28,22 +28,26 @@ public:
         bool send (juce::StreamingSocket& client) const;
 
         const juce::String id;
-        size_t dataOffset = 0;
-        juce::MemoryBlock frame;
+        /** Where the payload starts in the stream. */
+        juce::int64 payloadPosition = 0;
+        /** The whole frame. */
+        juce::MemoryOutputStream stream{ 256 };
     };
 
     /** A buffer kept in step with the page: its frame is built once and refreshed in place. */
-    struct BufferEntry
+    struct WebViewSyncedBuffer
     {
-        BufferEntry (uint8_t index, VariantBuffer::Ptr buffer);
+        WebViewSyncedBuffer (uint8_t index, VariantBuffer::Ptr buffer);
         void sendIfDirty (juce::StreamingSocket& client);
         /** Copies the current samples into the frame. */
         void refresh();
+        /** The bytes in front of the samples in the message's frame. */
+        int payloadOffset() const noexcept { return static_cast<int> (message->payloadPosition); }
 
         int numSamples = 0;
         Data::Ptr message;
         VariantBuffer::Ptr buffer;
-        std::atomic<bool> changed{ true };
+        std::atomic<bool> dirty{ true };
         uint8_t index = 0;
     };
 
@@ -58,7 +62,7 @@ public:
     void sendMessage (Data::Ptr message);
     void sendText (const juce::String& id, const juce::String& text);
     void sendFloats (const juce::String& id, const float* samples, size_t numBytes);
-    void registerBuffer (uint8_t index, VariantBuffer::Ptr buffer);
+    void addBuffer (uint8_t index, VariantBuffer::Ptr buffer);
     /** Copies the buffer's current samples into its frame, which goes out in the next cycle. On
         the thread that writes the buffer; it waits for no socket. */
     void markBufferDirty (uint8_t index);
@@ -123,7 +127,7 @@ private:
     juce::HeapBlock<char> readBuffer;
     juce::CriticalSection clientLock, bufferLock, messageLock, callbackLock;
     juce::ReferenceCountedArray<Data> queue;
-    juce::OwnedArray<BufferEntry> buffers;
+    juce::OwnedArray<WebViewSyncedBuffer> buffers;
     Callback messageCallback;
     std::unique_ptr<juce::Thread> connectionThread, communicationThread;
     bool bound = false;

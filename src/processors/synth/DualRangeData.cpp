@@ -73,4 +73,32 @@ DualRangeData DualRangeData::createPreset (int index)
     return d;
 }
 
+DualRangeData DualRangeData::fromVar (const juce::var& value, const RangeReader& readRange)
+{
+    if (value.isString())
+        if (const auto index = getPresetIndex (value.toString()); index != -1)
+            return createPreset (index);
+
+    DualRangeData d;
+
+    if (!value.isObject())
+        return d;
+
+    d.useMidPositionAsZero = (bool) value.getProperty ("UseMidPositionAsZero", false);
+
+    // A missing mode keeps the percentage; an empty one names no converter.
+    if (value.hasProperty ("mode"))
+        d.mode = value.getProperty ("mode", juce::var()).toString();
+
+    if (readRange != nullptr)
+    {
+        for (auto [id, range] : { std::pair<const char*, Range*>{ "InputRange", &d.inputRange },
+                                  std::pair<const char*, Range*>{ "OutputRange", &d.outputRange } })
+            if (const auto object = value.getProperty (id, juce::var()); object.isObject())
+                *range = readRange (object);
+    }
+
+    return d;
+}
+
 } // namespace vezu

@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+
 namespace vezu
 {
 
@@ -45,6 +47,15 @@ struct DualRangeData
 
     /** The preset with its name as id; a default record for an index outside the presets. */
     static DualRangeData createPreset (int index);
+
+    /** Reads one value range object; the network layer's reader, which this area cannot reach. */
+    using RangeReader = std::function<Range (const juce::var&)>;
+
+    /** A preset name gives that preset; an object a default record overwritten key by key
+        ("UseMidPositionAsZero", "mode", "InputRange", "OutputRange", the ranges through the
+        reader when they are objects); anything else the default record. Only a present but
+        empty "mode" names no converter. */
+    static DualRangeData fromVar (const juce::var& value, const RangeReader& readRange);
 
     juce::String id;
     juce::String mode{ "NormalizedPercentage" };

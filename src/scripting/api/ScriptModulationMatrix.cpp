@@ -46,24 +46,7 @@ juce::var rangeToObject (const DualRangeData::Range& r)
 
 DualRangeData fromVar (const juce::var& v)
 {
-    if (v.isString())
-        if (const auto index = DualRangeData::getPresetIndex (v.toString()); index != -1)
-            return DualRangeData::createPreset (index);
-
-    DualRangeData d;
-
-    if (!v.isObject())
-        return d;
-
-    d.useMidPositionAsZero = (bool) v.getProperty ("UseMidPositionAsZero", false);
-
-    // A missing mode keeps the percentage; an empty one names no converter.
-    if (v.hasProperty ("mode"))
-        d.mode = v.getProperty ("mode", juce::var()).toString();
-
-    d.inputRange = rangeFromObject (v.getProperty ("InputRange", juce::var()));
-    d.outputRange = rangeFromObject (v.getProperty ("OutputRange", juce::var()));
-    return d;
+    return DualRangeData::fromVar (v, rangeFromObject);
 }
 
 juce::var toVar (const DualRangeData& d)

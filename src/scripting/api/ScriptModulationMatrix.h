@@ -29,9 +29,7 @@ namespace vezu::ScriptingObjects
 /** The script form of a matrix target's range record. */
 namespace MatrixRanges
 {
-/** A preset name gives the preset; an object a default record overwritten key by key
-    ("UseMidPositionAsZero", "mode", "InputRange", "OutputRange"); anything else the default
-    record. Only a present but empty "mode" names no converter. */
+/** DualRangeData::fromVar with the network's range reader ("Inverted" included). */
 DualRangeData fromVar (const juce::var& v);
 
 /** The object fromVar reads back to the same record. */

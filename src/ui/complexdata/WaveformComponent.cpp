@@ -37,43 +37,44 @@ juce::Path sineIcon()
     p.closeSubPath();
     return p;
 }
+
+const char* const basicWaveformNames[] = { "sine", "triangle", "saw", "square", "noise" };
 } // namespace
+
+juce::Path WaveformComponent::getBasicWaveformPath (const juce::String& name)
+{
+    using P = juce::Point<float>;
+
+    if (name == "sine")
+        return sineIcon();
+
+    if (name == "triangle")
+        return polygon (
+            { P (160, 372.362f), P (170, 357.362f), P (180, 372.362f), P (190, 387.362f), P (200, 372.362f) });
+
+    if (name == "saw")
+        return polygon (
+            { P (165, 407.362f), P (165, 392.362f), P (185, 407.362f), P (205, 422.362f), P (205, 407.362f) });
+
+    if (name == "square")
+        return polygon ({ P (165, 447.362f), P (165, 432.362f), P (185, 432.362f), P (185, 447.362f), P (185, 462.362f),
+                          P (205, 462.362f), P (205, 447.362f) });
+
+    if (name == "noise")
+        return polygon ({ P (220, 422.362f), P (220, 407.362f), P (225, 407.362f), P (225, 432.362f), P (230, 432.362f),
+                          P (230, 427.362f), P (235, 427.362f), P (235, 412.362f), P (240, 412.362f), P (240, 432.362f),
+                          P (245, 432.362f), P (245, 417.362f), P (250, 417.362f), P (250, 412.362f), P (255, 412.362f),
+                          P (255, 437.362f), P (260, 437.362f), P (260, 422.362f) });
+
+    return {};
+}
 
 juce::Path WaveformComponent::BasicWaveformIcons::createPath (const juce::String& name) const
 {
-    using P = juce::Point<float>;
-    static const char* const names[] = { "sine", "triangle", "saw", "square", "noise" };
-    juce::Path result;
-
-    for (auto* n : names)
-    {
+    for (auto* n : basicWaveformNames)
         registerId (n);
 
-        if (name != n)
-            continue;
-
-        const juce::String id (n);
-
-        if (id == "sine")
-            result = sineIcon();
-        else if (id == "triangle")
-            result = polygon (
-                { P (160, 372.362f), P (170, 357.362f), P (180, 372.362f), P (190, 387.362f), P (200, 372.362f) });
-        else if (id == "saw")
-            result = polygon (
-                { P (165, 407.362f), P (165, 392.362f), P (185, 407.362f), P (205, 422.362f), P (205, 407.362f) });
-        else if (id == "square")
-            result = polygon ({ P (165, 447.362f), P (165, 432.362f), P (185, 432.362f), P (185, 447.362f),
-                                P (185, 462.362f), P (205, 462.362f), P (205, 447.362f) });
-        else
-            result = polygon ({ P (220, 422.362f), P (220, 407.362f), P (225, 407.362f), P (225, 432.362f),
-                                P (230, 432.362f), P (230, 427.362f), P (235, 427.362f), P (235, 412.362f),
-                                P (240, 412.362f), P (240, 432.362f), P (245, 432.362f), P (245, 417.362f),
-                                P (250, 417.362f), P (250, 412.362f), P (255, 412.362f), P (255, 437.362f),
-                                P (260, 437.362f), P (260, 422.362f) });
-    }
-
-    return result;
+    return getBasicWaveformPath (name);
 }
 
 //==============================================================================

@@ -22,7 +22,11 @@ public:
         synth. */
     class Panel;
 
-    /** The icons of the basic shapes: "sine", "triangle", "saw", "square" and "noise". */
+    /** The icon of a basic shape ("sine", "triangle", "saw", "square" or "noise"); an empty path
+        for any other name. */
+    static juce::Path getBasicWaveformPath (const juce::String& name);
+
+    /** The basic shapes as a factory: every request registers the five names. */
     struct BasicWaveformIcons : public PathFactory
     {
         juce::Path createPath (const juce::String& name) const override;

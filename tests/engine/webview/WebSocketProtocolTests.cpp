@@ -171,21 +171,41 @@ TEST (WebSocketFrames, EngineToPageFramesCarryTheMessageLayout)
     }
 }
 
-TEST (WebSocketFrames, BufferEntriesBuildTheirFrameOnceAndRefreshOnlyTheirSamples)
+TEST (WebSocketFrames, SyncedBuffersBuildTheirFrameOnceAndRefreshOnlyTheirSamples)
 {
-    using Entry = WebViewData::TCPServer::BufferEntry;
+    using Synced = WebViewData::TCPServer::WebViewSyncedBuffer;
 
-    VariantBuffer::Ptr b29 = new VariantBuffer (29), b30 = new VariantBuffer (30);
-    Entry e29 (0, b29), e30 (0, b30);
-    EXPECT_EQ (e29.message->frame.getSize(), 127u);
-    EXPECT_EQ (e29.message->dataOffset, 11u);
-    EXPECT_EQ (e30.message->dataOffset, 13u);
-    EXPECT_EQ (e30.message->id, "0");
+    // The bytes before the samples: 10 + n, 12 + n or 18 + n for the three length forms, where n
+    // is the number of digits of the index (L = 4 samples + n + 8).
+    struct Case
+    {
+        uint8_t index;
+        int numSamples;
+        int payloadOffset;
+    };
+
+    const Case cases[] = {
+        { 0, 29, 11 },      // L = 125: one byte
+        { 0, 30, 13 },      // L = 129: 16 bits
+        { 255, 1, 13 },     // three digits, one byte
+        { 255, 16000, 15 }, // three digits, 16 bits
+        { 42, 16382, 20 },  // L = 65538: 64 bits
+    };
+
+    for (const auto& c : cases)
+    {
+        VariantBuffer::Ptr b = new VariantBuffer (c.numSamples);
+        Synced e (c.index, b);
+        EXPECT_EQ (e.payloadOffset(), c.payloadOffset) << (int) c.index << " " << c.numSamples;
+        EXPECT_EQ (e.message->payloadPosition, (juce::int64) c.payloadOffset);
+        EXPECT_EQ (e.message->stream.getDataSize(), (size_t) c.payloadOffset + 4u * (size_t) c.numSamples);
+        EXPECT_EQ (e.message->id, juce::String ((int) c.index));
+        EXPECT_TRUE (e.dirty.load()) << "a new record is sent";
+    }
 
     VariantBuffer::Ptr big = new VariantBuffer (100), small = new VariantBuffer (50);
     big->fill (1.0f);
-    Entry e (44, big);
-    EXPECT_EQ (e.message->id, "44");
+    Synced e (44, big);
     e.buffer = small;
     e.numSamples = 50;
     small->fill (2.0f);
@@ -193,9 +213,8 @@ TEST (WebSocketFrames, BufferEntriesBuildTheirFrameOnceAndRefreshOnlyTheirSample
 
     // The samples sit at an odd offset of the frame: copied out, not read in place.
     float samples[100];
-    ASSERT_EQ (e.message->frame.getSize(), e.message->dataOffset + sizeof (samples));
-    std::memcpy (samples, static_cast<const char*> (e.message->frame.getData()) + e.message->dataOffset,
-                 sizeof (samples));
+    ASSERT_EQ (e.message->stream.getDataSize(), (size_t) e.payloadOffset() + sizeof (samples));
+    std::memcpy (samples, static_cast<const char*> (e.message->stream.getData()) + e.payloadOffset(), sizeof (samples));
     EXPECT_EQ (samples[49], 2.0f);
     EXPECT_EQ (samples[50], 1.0f);
 }

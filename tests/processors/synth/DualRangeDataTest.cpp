@@ -106,6 +106,49 @@ TEST (DualRangeData, PresetsByIndexAndExactName)
     }
 }
 
+TEST (DualRangeData, FromVarTakesPresetNamesOrReadsAnObjectKeyByKey)
+{
+    // A stand-in for the network's reader: "min" and "max" only.
+    const DualRangeData::RangeReader reader = [] (const juce::var& o)
+    {
+        return DualRangeData::Range (
+            juce::NormalisableRange<double> ((double) o.getProperty ("min", 0.0), (double) o.getProperty ("max", 1.0)));
+    };
+
+    struct Case
+    {
+        const char* json; // any JSON value
+        const char* id;
+        const char* mode;
+        bool midZero;
+        double inputEnd, outputEnd;
+    };
+
+    const Case cases[] = {
+        { "\"Gain0dB\"", "Gain0dB", "Decibel", false, 0.0, 1.0 },
+        { "\"gain0dB\"", "", "NormalizedPercentage", false, 1.0, 1.0 }, // names match exactly
+        { "{}", "", "NormalizedPercentage", false, 1.0, 1.0 },
+        { "{\"mode\": \"\"}", "", "", false, 1.0, 1.0 },
+        { "{\"mode\": \"Semitones\", \"UseMidPositionAsZero\": true}", "", "Semitones", true, 1.0, 1.0 },
+        { "{\"InputRange\": {\"min\": -12, \"max\": 12}, \"OutputRange\": 5}", "", "NormalizedPercentage", false, 12.0,
+          1.0 },
+        { "[1, 2]", "", "NormalizedPercentage", false, 1.0, 1.0 },
+        { "7", "", "NormalizedPercentage", false, 1.0, 1.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto d = DualRangeData::fromVar (juce::JSON::fromString (c.json), reader);
+        EXPECT_EQ (d.id, c.id) << c.json;
+        EXPECT_EQ (d.mode, c.mode) << c.json;
+        EXPECT_EQ (d.useMidPositionAsZero, c.midZero) << c.json;
+        EXPECT_EQ (d.inputRange.range.end, c.inputEnd) << c.json;
+        EXPECT_EQ (d.outputRange.range.end, c.outputEnd) << c.json;
+    }
+
+    EXPECT_EQ (DualRangeData::fromVar ("Stereo", nullptr).id, "Stereo") << "a preset needs no reader";
+}
+
 TEST (MatrixTargetProperties, ARecordIsStoredUnderItsKeyAndAnnouncedAtOnce)
 {
     struct Owner

@@ -37,6 +37,27 @@ struct FlexAhdsrEnvelopeTest : public ::testing::Test
     FlexAhdsrEnvelope env{ &mc, "flex", 8, Modulation::GainMode };
 };
 
+TEST (FlexAhdsrVoiceState, TheSustainLevelRaisesTheAttackAndHoldLevelsToItAtLeast)
+{
+    struct Case
+    {
+        float attackLevel, sustain, attackAndHold;
+    };
+
+    const Case cases[] = { { 0.6f, 0.8f, 0.8f }, { 1.0f, 0.5f, 1.0f }, { 0.2f, 0.0f, 0.2f }, { 0.5f, 0.5f, 0.5f } };
+
+    for (const auto& c : cases)
+    {
+        Base::FlexAhdsrVoiceState s;
+        s.attackLevel = c.attackLevel;
+        s.setSustainLevel (c.sustain);
+        EXPECT_EQ (s.segments[Base::AttackStage].level.target, c.attackAndHold) << c.attackLevel << " " << c.sustain;
+        EXPECT_EQ (s.segments[Base::HoldStage].level.target, c.attackAndHold);
+        EXPECT_EQ (s.segments[Base::SustainStage].level.target, c.sustain);
+        EXPECT_EQ (s.segments[Base::DecayStage].level.target, 0.5f) << "the decay level is the node's to set";
+    }
+}
+
 TEST_F (FlexAhdsrEnvelopeTest, NoteModeRisesDecaysAndHoldsTheSustain)
 {
     prepare (48000.0);

@@ -297,6 +297,7 @@ TEST (WaveformIcons, TheBasicShapesAreNamedAsTheyAreAskedFor)
     for (const auto& c : cases)
     {
         const auto p = icons.createPath (c.name);
+        EXPECT_EQ (p.toString(), WaveformComponent::getBasicWaveformPath (c.name).toString()) << c.name;
         EXPECT_NEAR (p.getBounds().getX(), c.bounds.getX(), 0.01f) << c.name;
         EXPECT_NEAR (p.getBounds().getY(), c.bounds.getY(), 0.5f) << c.name;
         EXPECT_NEAR (p.getBounds().getWidth(), c.bounds.getWidth(), 0.01f) << c.name;
@@ -305,6 +306,7 @@ TEST (WaveformIcons, TheBasicShapesAreNamedAsTheyAreAskedFor)
     }
 
     EXPECT_TRUE (icons.createPath ("pulse").isEmpty());
+    EXPECT_TRUE (WaveformComponent::getBasicWaveformPath ("pulse").isEmpty());
     EXPECT_EQ (icons.getIdList(), juce::StringArray ({ "sine", "triangle", "saw", "square", "noise" }));
 }
 

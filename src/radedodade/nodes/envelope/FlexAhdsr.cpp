@@ -50,7 +50,7 @@ void flex_ahdsr_base::Ramp::advance() noexcept
 }
 
 //==============================================================================
-flex_ahdsr_base::State::State()
+flex_ahdsr_base::FlexAhdsrVoiceState::FlexAhdsrVoiceState()
 {
     for (int s : { AttackStage, HoldStage })
         segments[s].level.value = segments[s].level.target = 1.0f;
@@ -59,7 +59,7 @@ flex_ahdsr_base::State::State()
         segments[s].level.value = segments[s].level.target = 0.5f;
 }
 
-float flex_ahdsr_base::State::tick() noexcept
+float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
 {
     if (stage == Idle || stage == Done || length <= 0.0f)
         return 0.0f;
@@ -110,7 +110,7 @@ float flex_ahdsr_base::State::tick() noexcept
     return out;
 }
 
-void flex_ahdsr_base::State::advance() noexcept
+void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
 {
     startValue = value;
     ++stage;
@@ -168,7 +168,7 @@ void flex_ahdsr_base::State::advance() noexcept
     }
 }
 
-void flex_ahdsr_base::State::setGate (bool on) noexcept
+void flex_ahdsr_base::FlexAhdsrVoiceState::setGate (bool on) noexcept
 {
     if (on)
     {
@@ -196,7 +196,7 @@ void flex_ahdsr_base::State::setGate (bool on) noexcept
     }
 }
 
-void flex_ahdsr_base::State::reset() noexcept
+void flex_ahdsr_base::FlexAhdsrVoiceState::reset() noexcept
 {
     position = 0.0f;
     value = 0.0f;
@@ -209,6 +209,14 @@ void flex_ahdsr_base::State::reset() noexcept
     }
 
     stage = Idle;
+}
+
+void flex_ahdsr_base::FlexAhdsrVoiceState::setSustainLevel (float x) noexcept
+{
+    const float peak = juce::jmax (x, attackLevel);
+    segments[AttackStage].level.setTarget (peak);
+    segments[HoldStage].level.setTarget (peak);
+    segments[SustainStage].level.setTarget (x);
 }
 
 //==============================================================================
@@ -421,10 +429,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::setSustain (double v)
         [x] (State& s)
         {
             s.segments[Base::DecayStage].level.setTarget (x);
-            const float peak = juce::jmax (s.attackLevel, x);
-            s.segments[Base::AttackStage].level.setTarget (peak);
-            s.segments[Base::HoldStage].level.setTarget (peak);
-            s.segments[Base::SustainStage].level.setTarget (x);
+            s.setSustainLevel (x);
         });
 
     postChange (Base::Sustain);

@@ -84,9 +84,9 @@ public:
     };
 
     /** One voice. */
-    struct State
+    struct FlexAhdsrVoiceState
     {
-        State();
+        FlexAhdsrVoiceState();
 
         /** The next value; 0 when idle, done or without a running length. */
         float tick() noexcept;
@@ -99,6 +99,10 @@ public:
 
         /** Position, values and stage back to idle, every ramp at its target. */
         void reset() noexcept;
+
+        /** The sustain target x, the attack and hold targets at least the attack level; each
+            glides through its ramp. */
+        void setSustainLevel (float x) noexcept;
 
         bool isActive() const noexcept { return stage != Idle && stage != Done && !notYetRun; }
 
@@ -119,6 +123,8 @@ public:
         bool gate = false;
         bool notYetRun = true;
     };
+
+    using State = FlexAhdsrVoiceState;
 
     /** The ten values the graph draws, in parameter order (the mode reads 0, curves 0 ... 1). */
     struct Parameters
