@@ -331,10 +331,15 @@ void DspNetwork::sortNodeList()
     {
         const juce::Array<juce::ValueTree>& order;
 
-        int compareElements (NodeBase* a, NodeBase* b) const
+        // Nodes outside the tree (created, not added, or removed) keep their order after the
+        // placed ones, so the root stays first.
+        int rank (NodeBase* n) const
         {
-            return order.indexOf (a->getValueTree()) - order.indexOf (b->getValueTree());
+            const auto i = order.indexOf (n->getValueTree());
+            return i < 0 ? order.size() : i;
         }
+
+        int compareElements (NodeBase* a, NodeBase* b) const { return rank (a) - rank (b); }
     } sorter{ order };
 
     nodes.sort (sorter, true);

@@ -95,7 +95,13 @@ void NodeBase::registerScriptMethods()
                   {
                       checkNetworkOf (o);
                       const auto key = id.toString();
-                      return key.isEmpty() ? juce::var::undefined() : asNodeBase (o)->getNodeProperty (key);
+
+                      if (key.isEmpty())
+                          return juce::var::undefined();
+
+                      // The node's own tree properties ("Bypassed", "Name") are no node properties.
+                      auto value = asNodeBase (o)->getNodeProperty (key);
+                      return asNodeBase (o)->hasNodeProperty (key) ? value : juce::var::undefined();
                   });
     addFunction1 ("setBypassed",
                   [] (vezu::ApiClass* o, V shouldBeBypassed) -> juce::var

@@ -233,7 +233,7 @@ void Item::writeValue (juce::uint8* data, V v, int element) const
 juce::var Item::readElement (const juce::uint8* data, int element) const
 {
     if (data == nullptr || !juce::isPositiveAndBelow (element, numElements))
-        return juce::var::undefined();
+        return {};
 
     const auto* p = data + offset + 4 * element;
 
@@ -246,13 +246,13 @@ juce::var Item::readElement (const juce::uint8* data, int element) const
     case Float:
         return juce::var ((double) loadFloat (p));
     default:
-        return juce::var::undefined();
+        return {};
     }
 }
 
 juce::var Item::readValue (const juce::uint8* data) const
 {
-    return numElements == 1 ? readElement (data, 0) : juce::var::undefined();
+    return numElements == 1 ? readElement (data, 0) : juce::var();
 }
 
 void Item::resetToDefault (juce::uint8* data) const
@@ -362,7 +362,7 @@ juce::var Member::getByIndex (int index) const
     if (auto* e = elements[index].get())
         return e->getValue();
 
-    return juce::var::undefined();
+    return {};
 }
 
 juce::Identifier Member::getObjectTypeName() const
@@ -675,7 +675,7 @@ bool Array::copy (const juce::String& propertyName, V target)
     const auto valueAt = [&] (int i) -> juce::var
     {
         if (item == nullptr || data == nullptr)
-            return juce::var::undefined();
+            return {};
 
         return item->readElement (data + (size_t) i * elementSize, 0);
     };
@@ -763,7 +763,7 @@ juce::var Array::getByIndex (int index) const
     if (auto* e = elements[index].get())
         return juce::var (e);
 
-    return juce::var::undefined();
+    return {};
 }
 
 void Array::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int decimals) const
@@ -929,7 +929,7 @@ Factory::~Factory() = default;
 juce::var Factory::create()
 {
     if (error.isNotEmpty())
-        return juce::var::undefined();
+        return {};
 
     auto* d = allocator->allocate (getElementSizeFromLayout (layout));
     ObjectReference::Ptr o (new ObjectReference());
@@ -941,7 +941,7 @@ juce::var Factory::create()
 template <class ArrayType> juce::var Factory::makeArray (int numElements, const char* method)
 {
     if (error.isNotEmpty())
-        return juce::var::undefined();
+        return {};
 
     if (numElements > maxArrayElements)
         throw juce::String (method) + ": " + juce::String (numElements) + " elements are more than the limit of " +

@@ -238,12 +238,15 @@ juce::StringArray Content::ScriptLabel::getOptionsForProperty (const juce::Ident
 void Content::ScriptLabel::setScriptObjectPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
                                                                      bool notify)
 {
-    // The tree first: setValue writes the text silently, after which the notifying write would
-    // find nothing changed and the property listeners would never hear of it.
+    // The base setter stores the value as given (a number stays a number) and notifies; the shown
+    // label then follows as after setValue.
     ScriptComponent::setScriptObjectPropertyWithChangeMessage (id, v, notify);
 
     if (id == getBaseId (text))
-        setValue (v.toString());
+    {
+        sendRefreshMessage();
+        sendChangeMessage();
+    }
 }
 
 bool Content::ScriptLabel::isEnabled() const

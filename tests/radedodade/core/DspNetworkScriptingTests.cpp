@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace radedodade::testing
 {
 namespace
@@ -225,7 +227,9 @@ TEST_F (NetworkScripting, NodeListQueriesTellUsedFromUnusedNodes)
     nodesTree.removeChild (nodesTree.indexOf (branch), network->getUndoManager());
 
     EXPECT_EQ (network->getUsedNodeIds().joinIntoString (","), "net,rec");
-    EXPECT_EQ (network->getUnusedNodeIds().joinIntoString (","), "gain,branch");
+    // Nodes that left the tree follow the placed ones: the root stays first.
+    EXPECT_EQ (network->getUnusedNodeIds().joinIntoString (","), "branch,gain");
+    EXPECT_EQ (network->getByIndex (0).getObject(), network->getRootNode());
     EXPECT_EQ (network->getRootChildId (0), juce::Identifier ("rec"));
 
     const auto ids = [] (const juce::Array<juce::WeakReference<NodeBase>>& list)
@@ -292,6 +296,47 @@ TEST_F (NetworkScripting, TheIndexOperatorReadsByIdOrPositionAndRefusesWrites)
     }
 
     EXPECT_EQ (network->getNodeWithId ("gain"), gain);
+}
+
+TEST_F (NetworkScripting, NodesCreatedBesideTheTreeLeaveTheRootFirst)
+{
+    build ({}, 2);
+    auto* root = network->getRootNode();
+    auto* loose = dynamic_cast<NodeBase*> (call (*network, "create", { "core.gain", "" }).getObject());
+    ASSERT_NE (loose, nullptr);
+
+    // Each step may reorder the node list; what is outside the tree goes after the tree.
+    const std::function<void()> steps[] = {
+        [] {},
+        [&] {
+            call (*network, "createAndAdd", { "core.recorder", "rec", "net" });
+        },
+        [&] {
+            call (*network, "create", { "core.gain", "other" });
+        },
+    };
+
+    for (int step = 0; step < (int) std::size (steps); ++step)
+    {
+        steps[step]();
+
+        struct Row
+        {
+            juce::var key;
+            NodeBase* expected;
+        };
+
+        const Row rows[] = {
+            { "zz", root },
+            { 0, root },
+            { "net", root },
+            { loose->getId(), loose },
+        };
+
+        for (const auto& row : rows)
+            EXPECT_EQ (network->getByIndex (network->getIndexForKey (row.key)).getObject(), row.expected)
+                << "step " << step << ", key " << row.key.toString();
+    }
 }
 
 struct EmptyFactory : public NodeFactory

@@ -160,9 +160,28 @@ TEST_F (NetworkScriptMethods, BulkValuesSkipEveryKeyThatNamesNoParameter)
 
 TEST_F (NetworkScriptMethods, SetReachesNodePropertiesAndTheTreeWhileGetReadsOnlyNodeProperties)
 {
-    EXPECT_EQ (networkScriptMethodsCall (*node, "get", { "Mode" }).toString(), "Linear");
-    EXPECT_TRUE (networkScriptMethodsCall (*node, "get", { "Bypassed" }).isUndefined() ||
-                 networkScriptMethodsCall (*node, "get", { "Bypassed" }).isVoid());
+    // Only node properties are read; the rest give undefined, never void.
+    struct Row
+    {
+        const char* key;
+        juce::var expected;
+    };
+
+    const Row rows[] = {
+        { "Mode", "Linear" },
+        { "Bypassed", juce::var::undefined() },
+        { "Name", juce::var::undefined() },
+        { "ID", juce::var::undefined() },
+        { "Nothing", juce::var::undefined() },
+        { "", juce::var::undefined() },
+    };
+
+    for (const auto& row : rows)
+    {
+        const auto v = networkScriptMethodsCall (*node, "get", { row.key });
+        EXPECT_EQ (v.isUndefined(), row.expected.isUndefined()) << row.key;
+        EXPECT_EQ (v.toString(), row.expected.toString()) << row.key;
+    }
 
     networkScriptMethodsCall (*node, "set", { juce::var ("Mode"), juce::var ("Exponential") });
     EXPECT_EQ (networkScriptMethodsCall (*node, "get", { "Mode" }).toString(), "Exponential");

@@ -87,6 +87,39 @@ TEST_F (FixObjects, PrototypeGivesTypedMembersBackToBack)
     EXPECT_TRUE ((bool) eval ("b.on"));
 }
 
+TEST_F (FixObjects, ReadsThatFindNothingGiveVoidNotUndefined)
+{
+    run (
+        "var o = F.create(); var arr = F.createArray(8); var st = F.createStack(-3);"
+        "var noData = Engine.createFixObjectFactory({}); var mixed = Engine.createFixObjectFactory({ a: 1, b: \"t\" });"
+        "var copied = [9]; arr.copy(\"nothing\", copied);");
+
+    const char* voidReads[] = {
+        "o.notes[9]",
+        "o.notes[-1]",
+        "arr[8]",
+        "arr[-1]",
+        "st[0]",
+        "noData.create()",
+        "noData.createArray(4)",
+        "noData.createStack(4)",
+        "mixed.create()",
+        "copied[0]",
+    };
+
+    for (const auto* code : voidReads)
+    {
+        const auto v = eval (code);
+        EXPECT_TRUE (v.isVoid()) << code << (v.isUndefined() ? " gives undefined" : " gives a value");
+    }
+
+    // Methods without a result and unknown members stay undefined.
+    for (const auto* code : { "o.nothing", "arr.clear()" })
+        EXPECT_TRUE (eval (code).isUndefined()) << code;
+
+    EXPECT_EQ ((int) eval ("o.notes[3]"), 0);
+}
+
 TEST_F (FixObjects, JSONTextOfObjectsAndStacks)
 {
     auto* g = new fixobj::Factory (module.get(), juce::JSON::parse ("{\"x\": 1, \"y\": 0.5}"));

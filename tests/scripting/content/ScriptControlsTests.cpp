@@ -269,12 +269,14 @@ TEST_F (ScriptControls, LabelsHoldTheirTextAsValue)
         juce::var text;
     };
 
-    for (const auto& c :
-         { Case{ "l.setValue(5)", "L" }, Case{ "l.setValue(\"5\")", "5" }, Case{ "l.set(\"text\", 42)", 42 } })
+    // set() keeps the type it is given; setValue takes strings only.
+    for (const auto& c : { Case{ "l.setValue(5)", "L" }, Case{ "l.setValue(\"5\")", "5" },
+                           Case{ "l.set(\"text\", 42)", 42 }, Case{ "l.set(\"text\", \"42\")", "42" } })
     {
         run ("l.setValue(\"L\");");
         run (c.call);
         EXPECT_TRUE (l->getPropertyValue ("text") == c.text) << c.call;
+        EXPECT_EQ (eval ("typeof l.get(\"text\")").toString(), c.text.isString() ? "string" : "number") << c.call;
     }
 
     run ("l.setValue(\"hello\")");
