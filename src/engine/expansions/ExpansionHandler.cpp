@@ -9,6 +9,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/files/FrontendHandler.h"
+#include "runtime/ProjectInfo.h"
 #include "pools/pools/PoolCollection.h"
 #include "runtime/text/JSONReader.h"
 
@@ -175,8 +176,16 @@ void ExpansionHandler::setCurrentExpansion (Expansion* e, juce::NotificationType
 
     currentExpansion = e;
 
-    if (e != nullptr && isNewerThanEngine (e->getProperty (ExpansionIds::VezuVersion).toString()))
-        notifyListeners ("The expansion " + e->getName() + " was made for a newer version of the engine", false);
+    if (e != nullptr)
+    {
+        const auto version = e->getProperty (ExpansionIds::VezuVersion).toString();
+
+        if (isNewerThanEngine (version))
+            notifyListeners ("The expansion " + e->getName() + " was made with VEZU version " + version +
+                                 " but the player was compiled with the VEZU version " + project::frameworkVersion +
+                                 ". Please upgrade the player to ensure full compatibility.",
+                             false);
+    }
 
     requestNotification (CurrentExpansionChanged, n);
 }
@@ -186,16 +195,17 @@ bool ExpansionHandler::isNewerThanEngine (const juce::String& version)
     if (version.isEmpty())
         return false;
 
-    const int engine[] = { 4, 1, 0 };
-    juce::StringArray parts;
+    juce::StringArray engineParts, parts;
+    engineParts.addTokens (project::frameworkVersion, ".", "");
     parts.addTokens (version, ".", "");
 
     for (int i = 0; i < 3; ++i)
     {
         const auto v = parts[i].getIntValue();
+        const auto engine = engineParts[i].getIntValue();
 
-        if (v != engine[i])
-            return v > engine[i];
+        if (v != engine)
+            return v > engine;
     }
 
     return false;

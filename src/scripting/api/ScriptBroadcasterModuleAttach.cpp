@@ -410,7 +410,7 @@ bool ScriptBroadcaster::addModuleParameterSyncer (const juce::var& moduleId, con
 
     if (!juce::isPositiveAndBelow (index, module->getNumParameters()))
     {
-        report (*this, "unknown parameter ID: " + parameter.toString());
+        report (*this, "Can't find parameter " + parameter.toString());
         return false;
     }
 

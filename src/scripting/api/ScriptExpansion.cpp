@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptExpansion.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
@@ -36,6 +37,13 @@ template <class T> T& self (ApiClass* o)
 }
 
 const juce::var undefined = juce::var::undefined();
+
+// Bad arguments answer the neutral result and leave a line in the console.
+void reportScriptError (JavascriptProcessor* p, const juce::String& message)
+{
+    if (auto* mc = mainControllerOf (p))
+        mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+}
 } // namespace
 
 // Reference -------------------------------------------------------------------------------------
@@ -393,16 +401,17 @@ bool ScriptExpansionHandler::setCurrentExpansion (const juce::var& expansionOrNa
     if (h == nullptr)
         return false;
 
+    auto switched = false;
+
     if (expansionOrName.isString())
-        return h->setCurrentExpansion (expansionOrName.toString());
+        switched = h->setCurrentExpansion (expansionOrName.toString());
+    else if (auto* r = dynamic_cast<ScriptExpansionReference*> (expansionOrName.getObject()))
+        switched = r->getExpansion() != nullptr && h->setCurrentExpansion (r->getExpansion()->getName());
 
-    if (auto* r = dynamic_cast<ScriptExpansionReference*> (expansionOrName.getObject()))
-    {
-        auto* e = r->getExpansion();
-        return e != nullptr && h->setCurrentExpansion (e->getName());
-    }
+    if (!switched && !(expansionOrName.isString() && expansionOrName.toString().isEmpty()))
+        reportScriptError (getScriptProcessor(), "can't find expansion");
 
-    return false;
+    return switched;
 }
 
 bool ScriptExpansionHandler::refreshExpansions()
@@ -415,6 +424,9 @@ void ScriptExpansionHandler::setAllowedExpansionTypes (const juce::var& types)
 {
     auto* h = getHandler();
     auto* a = types.getArray();
+
+    if (a == nullptr)
+        reportScriptError (getScriptProcessor(), "Argument must be an array");
 
     if (h == nullptr || a == nullptr)
         return;
@@ -437,6 +449,9 @@ bool ScriptExpansionHandler::installExpansionFromPackage (const juce::var& packa
 {
     auto* h = getHandler();
     const auto* file = ScriptingObjects::ScriptFile::fromVar (package);
+
+    if (file == nullptr)
+        reportScriptError (getScriptProcessor(), "argument is not a file");
 
     if (h == nullptr || file == nullptr)
         return false;
@@ -466,6 +481,9 @@ juce::var ScriptExpansionHandler::getExpansionForInstallPackage (const juce::var
 {
     auto* h = getHandler();
     const auto* file = ScriptingObjects::ScriptFile::fromVar (package);
+
+    if (file == nullptr)
+        reportScriptError (getScriptProcessor(), "getExpansionForInstallPackage requires a file as parameter");
 
     if (h == nullptr || file == nullptr)
         return undefined;

@@ -1,5 +1,6 @@
 #include "scripting/api/ScriptedMidiPlayer.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/effects/MidiMetronome.h"
@@ -339,6 +340,15 @@ MainController* ScriptedMidiPlayer::getMainController() const
     auto* jp = getScriptProcessor();
     auto* host = jp != nullptr ? jp->getScriptMainController() : nullptr;
     return host != nullptr ? host->asMainController() : nullptr;
+}
+
+void ScriptedMidiPlayer::report (const juce::String& message)
+{
+    lastErrorMessage = message;
+
+    if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
+        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
+                                                      p->getScriptModule());
 }
 
 double ScriptedMidiPlayer::getTempo() const

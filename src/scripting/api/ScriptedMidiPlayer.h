@@ -130,7 +130,8 @@ private:
     double getTempo() const;
     bool isValid() const;
     void callSequenceCallback();
-    void report (const juce::String& message) { lastErrorMessage = message; }
+    /** Kept for the object and written to the console as an error. */
+    void report (const juce::String& message);
 
     std::unique_ptr<ScriptEventRecordProcessor> recordProcessor;
     std::unique_ptr<PlaybackUpdater> playbackUpdater;

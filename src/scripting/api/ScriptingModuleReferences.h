@@ -394,7 +394,7 @@ namespace vezu::ScriptingApi
 
 /** "Sampler": a script's handle on one sampler module (none when it was made for another kind
     of module, or the module went). Every method reports what stops it and returns its neutral
-    result; reports go to the object only (getLastReports), not to the console. The sound
+    result; reports are kept by the object (getLastReports) and go to the console. The sound
     selection keeps its sounds until the next selection or the object's end. */
 class Sampler final : public ConstScriptingObject
 {

@@ -3,6 +3,7 @@
 // sample-loading thread with the sampler's voices stopped.
 #include "scripting/api/ScriptingModuleReferences.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -173,6 +174,10 @@ void Sampler::report (const juce::String& message) const
 
     if (reports.size() > maxKeptReports)
         reports.remove (0);
+
+    if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
+        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
+                                                      p->getScriptModule());
 }
 
 ModulatorSampler* Sampler::samplerOrReport (const char* message) const

@@ -112,7 +112,7 @@ juce::StringArray Viewport::getItemList() const
 void Viewport::reportTableError (const juce::String& message)
 {
     lastTableError = message;
-    reportError (getContent(), getName().toString() + ": " + message);
+    reportError (getContent(), message);
 }
 
 // Table mode ---------------------------------------------------------------------------------------

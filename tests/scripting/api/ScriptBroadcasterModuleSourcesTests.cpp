@@ -307,6 +307,47 @@ TEST_F (BroadcasterModuleSources, ASyncerWritesTheLastValueAndZeroForNonFiniteOn
     EXPECT_EQ (input->getAttribute (GainEffect::Balance), 0.0f) << "no values write 0";
 }
 
+TEST_F (BroadcasterModuleSources, ASyncerThatFindsNoModuleOrParameterReportsItAndIsNotAdded)
+{
+    compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"value\"]});\n");
+    errors();
+
+    struct Case
+    {
+        const char* arguments;
+        bool added;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "\"Nothing\", 0", false, "Can't find module with ID Nothing" },
+        { "\"Input\", 999", false, "Can't find parameter 999" },
+        { "\"Input\", -1", false, "Can't find parameter -1" },
+        { "\"Input\", \"Loudness\"", false, "Can't find parameter Loudness" },
+        { "\"Input\", \"Balance\"", true, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto code = juce::String ("bc.addModuleParameterSyncer(") + c.arguments + ", \"m\")";
+        EXPECT_EQ ((bool) eval (code), c.added) << code;
+        const auto lines = errors();
+
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE (lines.isEmpty()) << code << "\n" << lines.joinIntoString ("\n");
+        }
+        else
+        {
+            EXPECT_TRUE (lines.size() == 1 && lines[0].endsWith (juce::String (": ") + c.message))
+                << code << "\n"
+                << lines.joinIntoString ("\n");
+        }
+    }
+
+    EXPECT_EQ (broadcaster ("bc")->getNumTargets(), 1);
+}
+
 TEST_F (BroadcasterModuleSources, ForwardingTransformsOnlyIntoArraysAndDeliversDuringTheSendWhenSynchronous)
 {
     compile ("const var b1 = Engine.createBroadcaster({\"id\": \"b1\", \"args\": [\"a\", \"b\"]});\n"

@@ -1,6 +1,7 @@
 // Expansions for scripts: the handler object's lookups, switching and callbacks, the reference
 // object's data files and lists, and installation from packages with a stand-in archive.
 
+#include "engine/CodeHandler.h"
 #include "engine/EngineTestSupport.h"
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
@@ -137,6 +138,72 @@ TEST_F (ScriptExpansions, TheHandlerListsSwitchesAndUnloadsExpansions)
     EXPECT_EQ (eval ("eh.getExpansionList().length").toString(), "0");
     EXPECT_TRUE (waitFor ("log.indexOf('error Trying to load a FileBased expansion') != -1"))
         << eval ("log.join('|')").toString();
+}
+
+TEST_F (ScriptExpansions, BadArgumentsAnswerTheNeutralResultWithAConsoleLine)
+{
+    compile ("const var eh = Engine.createExpansionHandler();");
+
+    juce::StringArray lines;
+    mc.getConsoleHandler().setMessageHandler ([&lines] (int, EngineModule*, const juce::String& text)
+                                              { lines.add (text); });
+
+    struct Case
+    {
+        const char* code;
+        const char* result;
+        const char* message; // nullptr: no line
+    };
+
+    const Case cases[] = {
+        { "eh.setCurrentExpansion('Nobody')", "0", "can't find expansion" },
+        { "eh.setCurrentExpansion(5)", "0", "can't find expansion" },
+        { "eh.setCurrentExpansion('Alpha')", "1", nullptr },
+        { "eh.setCurrentExpansion('')", "1", nullptr },
+        { "eh.setAllowedExpansionTypes(0)", "undefined", "Argument must be an array" },
+        { "eh.setAllowedExpansionTypes([0])", "undefined", nullptr },
+        { "eh.installExpansionFromPackage('x.lwz', 1)", "0", "argument is not a file" },
+        { "eh.getExpansionForInstallPackage(3) == undefined", "1",
+          "getExpansionForInstallPackage requires a file as parameter" },
+    };
+
+    for (const auto& c : cases)
+    {
+        lines.clear();
+        EXPECT_EQ (eval (c.code).toString(), c.result) << c.code;
+        mc.getConsoleHandler().drainMessages();
+
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE (lines.isEmpty()) << c.code << ": " << lines.joinIntoString ("|");
+        }
+        else
+        {
+            EXPECT_TRUE (lines.size() == 1 && lines[0].contains (c.message))
+                << c.code << ": " << lines.joinIntoString ("|");
+        }
+    }
+
+    mc.getConsoleHandler().setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
+}
+
+TEST_F (ScriptExpansions, SwitchingToANewerExpansionWarnsWithBothVersions)
+{
+    makePack ("Third", "Newer")
+        .getChildFile ("expansion_info.xml")
+        .replaceWithText ("<ExpansionInfo Name=\"Newer\" VezuVersion=\"4.2.0\"/>");
+    handler().createAvailableExpansions();
+
+    compile (R"(const var eh = Engine.createExpansionHandler();
+                var log = [];
+                eh.setErrorFunction(function(m, critical) { log.push(m + (critical ? " !" : "")); });)");
+
+    EXPECT_EQ (eval ("eh.setCurrentExpansion('Newer')").toString(), "1");
+    EXPECT_TRUE (waitFor ("log.length == 1")) << eval ("log.join('|')").toString();
+    EXPECT_EQ (eval ("log[0]").toString(),
+               "The expansion Newer was made with VEZU version 4.2.0 but the player was compiled with the VEZU "
+               "version 4.1.0. Please upgrade the player to ensure full compatibility.");
+    EXPECT_EQ (eval ("eh.getCurrentExpansion().getProperties().Name").toString(), "Newer") << "the switch goes ahead";
 }
 
 TEST_F (ScriptExpansions, DataFilesStayInsideTheExpansion)

@@ -2,6 +2,7 @@
 // without one and an object without a player; a script that loads, plays and edits a file with
 // one undo step; the playback, sequence and record callbacks.
 
+#include "engine/CodeHandler.h"
 #include "engine/EngineTestSupport.h"
 #include "modules/midi/MidiPlayer.h"
 #include "processors/midi/MidiProcessorChain.h"
@@ -298,6 +299,55 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackSequenceAndRecordCallbacks)
     EXPECT_TRUE (object ("pv")->isTimerRunning());
     eval ("pv.setRepaintOnPositionChange(false)");
     EXPECT_FALSE (object ("pv")->isTimerRunning());
+}
+
+TEST_F (ScriptedMidiPlayerTest, ReportsOfAnObjectWithoutAPlayerReachTheConsole)
+{
+    juce::StringArray lines;
+    mc.getConsoleHandler().setMessageHandler ([&lines] (int level, EngineModule*, const juce::String& text)
+                                              { lines.add (juce::String (level) + ":" + text); });
+
+    // A module of the tree that is no MIDI player.
+    const auto other = mc.root().getId();
+    compile ("const var px = Synth.getMidiPlayer(\"" + other +
+             "\");\n"
+             "inline function onRecord(m) {}\n");
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (lines.contains ("1:" + other + " is not a MIDI Player")) << lines.joinIntoString ("|");
+
+    struct Case
+    {
+        const char* code;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "px.connectToPanel(5)", "Invalid panel" },
+        { "px.setRecordEventCallback(5)", "You need to pass in an inline function" },
+        { "px.connectToMetronome(\"Player\")", "Can't find metronome FX with ID Player" },
+        { "px.connectToMetronome(\"Input\")", "Can't find metronome FX with ID Input" },
+        { "pn.connectToPanel(5)", "Invalid panel" },
+        { "pn.getEventListFromSequence(0)", "Nope. One based!!!" },
+        { "px.setRecordEventCallback(onRecord)", nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        lines.clear();
+        eval (c.code);
+        mc.getConsoleHandler().drainMessages();
+
+        if (c.message == nullptr)
+        {
+            EXPECT_TRUE (lines.isEmpty()) << c.code << ": " << lines.joinIntoString ("|");
+        }
+        else
+        {
+            EXPECT_EQ (lines.joinIntoString ("|"), juce::String ("1:") + c.message) << c.code;
+        }
+    }
+
+    mc.getConsoleHandler().setMessageHandler ({});
 }
 
 } // namespace

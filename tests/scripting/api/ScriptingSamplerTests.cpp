@@ -3,6 +3,7 @@
 // sample maps in and out, the group setters against an audio thread and the global object.
 
 #include "engine/KillStateHandler.h"
+#include "engine/CodeHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerGroups.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
@@ -259,6 +260,11 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
         { "clearSampleMap()", "true", "", "false", "clear() only works with Samplers." },
     };
 
+    // Reports also reach the console, where a user sees them.
+    juce::StringArray console;
+    mc.getConsoleHandler().setMessageHandler ([&console] (int level, EngineModule*, const juce::String& text)
+                                              { console.add (juce::String (level) + ":" + text); });
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.call);
@@ -267,9 +273,19 @@ TEST_F (SamplerObject, EveryCallAnswersWithAndWithoutASampler)
 
         EXPECT_EQ (scriptingSamplerDescribe (eval ("s." + c.call)), c.result);
         EXPECT_EQ (withSampler->getLastReport(), c.reportText);
+        mc.getConsoleHandler().drainMessages();
+        console.clear();
         EXPECT_EQ (scriptingSamplerDescribe (eval ("none." + c.call)), c.resultWithout) << "without a sampler";
         EXPECT_EQ (withoutSampler->getLastReport(), c.reportWithout) << "without a sampler";
+        mc.getConsoleHandler().drainMessages();
+
+        if (c.reportWithout.isNotEmpty())
+        {
+            EXPECT_TRUE (console.contains ("1:" + c.reportWithout)) << console.joinIntoString ("|");
+        }
     }
+
+    mc.getConsoleHandler().setMessageHandler ({});
 
     EXPECT_EQ (sampler->getNumSounds(), 0) << "the last row cleared the map";
     EXPECT_NE (sampler->getGroupedRoundRobinCollector(), nullptr) << "setSortByRRGroup(true) sorts by group";

@@ -2,6 +2,7 @@
 // guards, the columns a table gets, the events a table callback hears, sorting (a script sort
 // function beside a running script callback) and selections through the undoable action.
 
+#include "engine/CodeHandler.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -163,6 +164,38 @@ TEST_F (ViewportFixture, TableMethodsCheckTheModeAndTheInitCallback)
     // The late callback did not replace the first one.
     m.sendCallback (0, 1, 1, Event::Click, juce::sendNotificationSync);
     EXPECT_TRUE (events (1)[0].isObject());
+}
+
+TEST_F (ViewportFixture, TableErrorsReachTheConsoleAsTheyStand)
+{
+    compile ("const var V = Content.addViewport(\"V\", 0, 0);\n");
+
+    juce::StringArray lines;
+    mc.getConsoleHandler().setMessageHandler ([&lines] (int level, EngineModule*, const juce::String& text)
+                                              { lines.add (juce::String (level) + ":" + text); });
+
+    struct Case
+    {
+        const char* call;
+        const char* line;
+    };
+
+    const Case cases[] = {
+        { "V.setTableRowData([])", "1:You need to call setTableMode first" },
+        { "V.setTableCallback(function(e) {})", "1:You need to call setTableMode first" },
+        { "V.getOriginalRowIndex(0)", "1:You need to call setTableMode first" },
+        { "V.setTableColumns([])", "1:Table Metadata must be set in the onInit callback" },
+    };
+
+    for (const auto& c : cases)
+    {
+        lines.clear();
+        run (c.call);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (lines.joinIntoString ("|"), c.line) << c.call;
+    }
+
+    mc.getConsoleHandler().setMessageHandler ({});
 }
 
 TEST_F (ViewportFixture, EventTypesForTheValueCallback)
