@@ -110,24 +110,46 @@ TEST (Editor, MapsControlsToHostParametersAndHighlightsThem)
 
     if (numParameters > 0)
     {
-        // The first control of the parameter, depth first, is the one the host highlights: two
-        // placed ahead of the interface's own.
-        juce::Component control, later;
-
-        for (auto* c : { &control, &later })
+        // The first control of the parameter, depth first (a subtree before the next sibling),
+        // is the one the host highlights; the rest stay as they are. All are placed ahead of the
+        // interface's own controls.
+        struct Case
         {
-            c->getProperties().set ("AAXPluginParameterIndex", 0);
-            editor.addChildComponent (*c, c == &control ? 0 : 1);
+            const char* name;
+            bool nestFirst; // the first control sits inside a holder placed before the second
+        };
+
+        for (const auto& c : { Case{ "siblings", false }, Case{ "nested first", true } })
+        {
+            SCOPED_TRACE (c.name);
+            juce::Component holder, first, second;
+            first.getProperties().set ("AAXPluginParameterIndex", 0);
+            second.getProperties().set ("AAXPluginParameterIndex", 0);
+
+            if (c.nestFirst)
+            {
+                holder.addChildComponent (first);
+                editor.addChildComponent (holder, 0);
+                editor.addChildComponent (second, 1);
+            }
+            else
+            {
+                editor.addChildComponent (first, 0);
+                editor.addChildComponent (second, 1);
+            }
+
+            editor.setControlHighlight ({ 0, true, juce::Colour (0xff336699) });
+            EXPECT_EQ ((int) first.getProperties()["AAXPluginParameterColour"], (int) 0xff336699);
+            EXPECT_FALSE (second.getProperties().contains ("AAXPluginParameterColour"));
+            EXPECT_FALSE (holder.getProperties().contains ("AAXPluginParameterColour"));
+            editor.setControlHighlight ({ 0, false, juce::Colour (0xff336699) });
+            EXPECT_EQ ((int) first.getProperties()["AAXPluginParameterColour"], 0);
+            EXPECT_FALSE (second.getProperties().contains ("AAXPluginParameterColour"));
+
+            editor.removeChildComponent (&holder);
+            editor.removeChildComponent (&first);
+            editor.removeChildComponent (&second);
         }
-
-        editor.setControlHighlight ({ 0, true, juce::Colour (0xff336699) });
-        EXPECT_EQ ((int) control.getProperties()["AAXPluginParameterColour"], (int) 0xff336699);
-        EXPECT_FALSE (later.getProperties().contains ("AAXPluginParameterColour"));
-        editor.setControlHighlight ({ 0, false, juce::Colour (0xff336699) });
-        EXPECT_EQ ((int) control.getProperties()["AAXPluginParameterColour"], 0);
-
-        for (auto* c : { &control, &later })
-            editor.removeChildComponent (c);
     }
 }
 

@@ -189,13 +189,13 @@ TEST (ModuleCatalogue, TypeStringsMatchExactlyIncludingSpacesAndCase)
 
     const Case cases[] = {
         { &fx, "Hardcoded Master FX", 22 },
-        { &fx, "HardcodedMasterFX", 22 }, // the type the module writes finds its row too
+        { &fx, "HardcodedMasterFX", -1 }, // the display name, not a type
         { &fx, "simplegain", -1 },
         { &fx, "EffectChain", -1 },
         { &env, "Hardcoded Envelope Modulator", 8 },
-        { &env, "HardcodedEnvelopeModulator", 8 }, // the module's own type id, as for the effect
+        { &env, "HardcodedEnvelopeModulator", -1 },
         { &tv, "Hardcoded Timevariant Modulator", 6 },
-        { &tv, "HardcodedTimeVariantModulator", 6 },
+        { &tv, "HardcodedTimeVariantModulator", -1 },
     };
 
     for (const auto& c : cases)

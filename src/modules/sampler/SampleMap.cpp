@@ -295,10 +295,8 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
 
     sampler.refreshRRGroupAmountFromSounds();
 
-    // With round robin on the groups follow the note-ons; the table is for a script that picks
-    // the groups itself.
-    if (!sampler.isRoundRobinEnabled())
-        sampler.rebuildRRGroupTable();
+    // Built whatever the round-robin setting: a script may read it before it switches round robin off.
+    sampler.rebuildRRGroupTable();
 
     sampler.refreshStreamingBuffers (false);
     sampler.refreshReleaseStartFlag();

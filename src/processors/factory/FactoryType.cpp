@@ -31,25 +31,9 @@ int FactoryType::fillPopupMenu (juce::PopupMenu& m, int startId)
     return startId + rows.size();
 }
 
-juce::Identifier FactoryType::getCatalogueType (const juce::Identifier& type)
+// Type ids match exactly: "Hardcoded Master FX" is a type, "HardcodedMasterFX" only its name.
+int FactoryType::getProcessorTypeIndex (const juce::Identifier& type) const
 {
-    // The hardcoded modules write their own type ids; the catalogue rows keep older spellings.
-    static const std::pair<juce::Identifier, juce::Identifier> aliases[] = {
-        { "HardcodedMasterFX", "Hardcoded Master FX" },
-        { "HardcodedTimeVariantModulator", "Hardcoded Timevariant Modulator" },
-        { "HardcodedEnvelopeModulator", "Hardcoded Envelope Modulator" },
-    };
-
-    for (const auto& [written, row] : aliases)
-        if (type == written)
-            return row;
-
-    return type;
-}
-
-int FactoryType::getProcessorTypeIndex (const juce::Identifier& writtenType) const
-{
-    const auto type = getCatalogueType (writtenType);
     const auto& list = getTypeNames();
 
     for (int i = 0; i < list.size(); ++i)
@@ -64,10 +48,8 @@ int FactoryType::getNumProcessors() const
     return getAllowedTypes().size();
 }
 
-bool FactoryType::allowType (const juce::Identifier& writtenType) const
+bool FactoryType::allowType (const juce::Identifier& type) const
 {
-    const auto type = getCatalogueType (writtenType);
-
     if (constrainer != nullptr && !constrainer->allowType (type))
         return false;
 

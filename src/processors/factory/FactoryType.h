@@ -63,9 +63,6 @@ public:
         is found under its row's spelling and under the type id its module writes. */
     virtual int getProcessorTypeIndex (const juce::Identifier& type) const;
 
-    /** The row's spelling of a type id a module writes (the same id for most types). */
-    static juce::Identifier getCatalogueType (const juce::Identifier& type);
-
     /** The number of allowed rows. */
     virtual int getNumProcessors() const;
 

@@ -473,7 +473,6 @@ void registerHardcodedModuleTypes()
     { return new HardcodedMasterFX (dynamic_cast<MainController*> (a.mainController), a.id); };
 
     ProcessorCreators::add (HardcodedMasterFX::getClassType(), master);
-    ProcessorCreators::add ("Hardcoded Master FX", master);
     ProcessorCreators::add (HardcodedPolyphonicFX::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {

@@ -20,7 +20,7 @@ public:
     HardcodedMasterFX (MainController* mc, const juce::String& id);
     ~HardcodedMasterFX() override;
 
-    static juce::Identifier getClassType() { return "HardcodedMasterFX"; }
+    static juce::Identifier getClassType() { return "Hardcoded Master FX"; }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "HardcodedMasterFX"; }
@@ -158,8 +158,8 @@ private:
     JUCE_DECLARE_NON_COPYABLE (HardcodedPolyphonicFX)
 };
 
-/** Creators for "HardcodedMasterFX" (also under its catalogue row "Hardcoded Master FX"),
-    "HardcodedPolyphonicFX", "HardcodedSynth" and the two hardcoded modulators. */
+/** Creators for "Hardcoded Master FX", "HardcodedPolyphonicFX", "HardcodedSynth" and the two
+    hardcoded modulators. */
 void registerHardcodedModuleTypes();
 
 } // namespace vezu

@@ -265,9 +265,7 @@ void registerHardcodedModulatorTypes()
     };
 
     ProcessorCreators::add (HardcodedTimeVariantModulator::getClassType(), timeVariant);
-    ProcessorCreators::add ("Hardcoded Timevariant Modulator", timeVariant);
     ProcessorCreators::add (HardcodedEnvelopeModulator::getClassType(), envelope);
-    ProcessorCreators::add ("Hardcoded Envelope Modulator", envelope);
 }
 
 } // namespace vezu

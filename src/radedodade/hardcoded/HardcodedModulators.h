@@ -20,7 +20,7 @@ public:
     HardcodedTimeVariantModulator (MainController* mc, const juce::String& id, int mode);
     ~HardcodedTimeVariantModulator() override;
 
-    static juce::Identifier getClassType() { return "HardcodedTimeVariantModulator"; }
+    static juce::Identifier getClassType() { return "Hardcoded Timevariant Modulator"; }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "HardcodedTimeVariantModulator"; }
@@ -59,7 +59,7 @@ public:
     HardcodedEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices, int mode);
     ~HardcodedEnvelopeModulator() override;
 
-    static juce::Identifier getClassType() { return "HardcodedEnvelopeModulator"; }
+    static juce::Identifier getClassType() { return "Hardcoded Envelope Modulator"; }
 
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "HardcodedEnvelopeModulator"; }

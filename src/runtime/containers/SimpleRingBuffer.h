@@ -71,6 +71,10 @@ public:
         /** Message thread: post-processing of a fresh read copy (a spectrum, say). */
         virtual void transformReadBuffer (juce::AudioSampleBuffer&) {}
 
+        /** A transform of the read copy's first channel (its samples, their count), for the
+            kinds that take one (the plotter); others ignore it. */
+        virtual void setTransformFunction (std::function<void (float*, int)>) {}
+
         /** Channel 0 of the read copy as an outline in the target (empty without data). The
             range starts at 0 for every display; other starts draw from the start. */
         virtual juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,

@@ -532,6 +532,10 @@ bool BlockDecoder::decode (ZevuSampleBuffer& destination, bool stereo, juce::Inp
     {
         destination.prepareNormalisation (static_cast<int> (start % samplesPerBlock));
         destination.clearNormalisationRanges (0, count);
+
+        // Only a block that brings a shift makes a map active, also in a reused destination.
+        for (int c = 0; c < destination.getNumChannels(); ++c)
+            destination.getNormalisationMap (c).setActive (false);
     }
 
     decodedThisCall = 0;

@@ -37,6 +37,7 @@ public:
         /** An empty buffer takes the stored size. */
         void initialiseRingBuffer (SimpleRingBuffer* b) override;
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
+        void setTransformFunction (std::function<void (float*, int)> f) override { transformFunction = std::move (f); }
 
         std::function<void (float*, int)> transformFunction;
     };

@@ -326,7 +326,7 @@ TEST (SampleMap, ClearingLoadingAndEditingTheTree)
     map->removeListener (&rec);
 }
 
-TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWithoutRoundRobin)
+TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWhateverTheRoundRobinSetting)
 {
     SamplerRig r;
     auto& s = *r.sampler;
@@ -339,12 +339,10 @@ TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWithoutRound
                                                 { { "LoKey", 60 }, { "HiKey", 62 }, { "RRGroup", 2 } }) });
     };
 
-    // Round robin on: the groups follow the note-ons and the table stays empty.
     r.load (map());
     ASSERT_EQ (s.getNumSounds(), 1);
     const auto withSample = s.getMemoryUsage();
     EXPECT_GT (withSample, withoutSamples);
-    EXPECT_EQ (s.getRRGroupsForMessage (61, 100), 0);
 
     // Removing the sample takes its preload out of the estimate again.
     auto tree = s.getSampleMap()->getValueTree();
@@ -352,15 +350,43 @@ TEST (SampleMap, ABuildSizesTheStreamingBuffersAndFillsTheGroupTableWithoutRound
     EXPECT_EQ (s.getNumSounds(), 0);
     EXPECT_EQ (s.getMemoryUsage(), withoutSamples);
 
-    // With the groups chosen by a script the build fills the table.
-    s.setRoundRobinEnabled (false);
     r.load (map());
     EXPECT_EQ (s.getMemoryUsage(), withSample);
-    EXPECT_EQ (s.getRRGroupsForMessage (61, 100), 2);
-    EXPECT_EQ (s.getRRGroupsForMessage (63, 100), 0);
-
     s.clearSampleMap();
     EXPECT_EQ (s.getMemoryUsage(), withoutSamples);
+
+    // Key 60 holds groups 1, 2 and 4; 61 and 62 only group 2.
+    const auto groups = [&r]
+    {
+        juce::Array<juce::ValueTree> samples;
+
+        for (int group : { 1, 2, 4 })
+            samples.add (SamplerRig::sampleTree (r.writeSample ("k" + juce::String (group) + ".wav", 2000),
+                                                 { { "LoKey", 60 }, { "HiKey", 60 }, { "RRGroup", group } }));
+
+        samples.add (SamplerRig::sampleTree (r.writeSample ("g.wav", 2000),
+                                             { { "LoKey", 61 }, { "HiKey", 62 }, { "RRGroup", 2 } }));
+        return SamplerRig::mapTree ("FourGroups", samples);
+    };
+
+    struct Case
+    {
+        int note, expected;
+    };
+
+    const Case cases[] = { { 60, 4 }, { 61, 2 }, { 62, 2 }, { 63, 0 }, { 59, 0 } };
+
+    for (bool roundRobin : { true, false })
+    {
+        s.clearSampleMap();
+        s.setRoundRobinEnabled (roundRobin);
+        r.load (groups());
+        ASSERT_EQ (s.getNumSounds(), 4);
+
+        for (const auto& c : cases)
+            EXPECT_EQ (s.getRRGroupsForMessage (c.note, 100), c.expected)
+                << "note " << c.note << ", round robin " << roundRobin;
+    }
 }
 
 TEST (SampleMap, MicrophonePositionsComeFromTheMapOrItsFirstSample)

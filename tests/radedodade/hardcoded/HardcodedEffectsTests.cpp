@@ -318,7 +318,7 @@ TEST_F (HardcodedEffectsTest, TheCompiledGainHalvesTheSignalAndStillDoesAfterASt
     fx->setAttribute (1, 440.0f, juce::dontSendNotification);
     const auto state = fx->exportAsValueTree();
 
-    EXPECT_EQ (state["Type"].toString(), "HardcodedMasterFX");
+    EXPECT_EQ (state["Type"].toString(), "Hardcoded Master FX");
     EXPECT_EQ (state["Network"].toString(), "gain");
     EXPECT_TRUE (state.hasProperty ("Gain"));
     EXPECT_FALSE (state.hasProperty ("Gain +/-"));
@@ -336,24 +336,34 @@ TEST_F (HardcodedEffectsTest, TheCompiledGainHalvesTheSignalAndStillDoesAfterASt
     EXPECT_NEAR (again.getSample (0, 300), 0.25f, 1e-4f);
 }
 
-TEST_F (HardcodedEffectsTest, BothTypeSpellingsCreateTheModuleAndExportWritesOne)
+TEST_F (HardcodedEffectsTest, TheSpacedTypeCreatesTheModuleAndExportWritesIt)
 {
     registerHardcodedModuleTypes();
 
     EffectProcessorChainFactoryType factory (1, nullptr);
 
-    for (const auto* type : { "HardcodedMasterFX", "Hardcoded Master FX" })
+    struct Case
     {
-        SCOPED_TRACE (type);
-        const auto index = factory.getProcessorTypeIndex (type);
-        ASSERT_NE (index, -1);
+        const char* type;
+        bool known;
+    };
+
+    for (const auto& c : { Case{ "Hardcoded Master FX", true }, Case{ "HardcodedMasterFX", false } })
+    {
+        SCOPED_TRACE (c.type);
+        EXPECT_EQ (factory.getProcessorTypeIndex (c.type) != -1, c.known);
 
         ProcessorCreationArgs args;
         args.mainController = &mc;
         args.id = "made";
-        std::unique_ptr<Processor> p (ProcessorCreators::create (type, args));
-        ASSERT_NE (dynamic_cast<HardcodedMasterFX*> (p.get()), nullptr);
-        EXPECT_EQ (p->exportAsValueTree()["Type"].toString(), "HardcodedMasterFX");
+        std::unique_ptr<Processor> p (ProcessorCreators::create (c.type, args));
+        ASSERT_EQ (dynamic_cast<HardcodedMasterFX*> (p.get()) != nullptr, c.known);
+
+        if (p != nullptr)
+        {
+            EXPECT_EQ (p->exportAsValueTree()["Type"].toString(), c.type);
+            EXPECT_EQ (p->getName(), "HardcodedMasterFX");
+        }
     }
 }
 

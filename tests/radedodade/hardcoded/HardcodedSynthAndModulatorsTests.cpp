@@ -455,7 +455,7 @@ TEST (HardcodedModulators, TheEnvelopesNetworkParametersFollowItsTwoOwnAttribute
     EXPECT_FLOAT_EQ (restored.getAttribute (0), 1.0f);
 }
 
-TEST (HardcodedModuleTypes, BothSpellingsOfTheModulatorsCreateThemAndExportWritesTheTypeId)
+TEST (HardcodedModuleTypes, TheSpacedTypeIdsCreateTheModulatorsAndExportWritesThem)
 {
     ScopedLibrary library;
     test::BareMainController mc;
@@ -464,30 +464,34 @@ TEST (HardcodedModuleTypes, BothSpellingsOfTheModulatorsCreateThemAndExportWrite
     ModulatorSynthChain owner (&mc, "owner", 4);
     ModulatorChainFactoryType factory (4, Modulation::GainMode, &owner);
 
+    // Only the spaced type ids name the modules; the unspaced display names are no types.
     struct Case
     {
         const char* type;
-        const char* written;
+        bool known;
     };
 
     const Case cases[] = {
-        { "HardcodedTimeVariantModulator", "HardcodedTimeVariantModulator" },
-        { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" },
-        { "HardcodedEnvelopeModulator", "HardcodedEnvelopeModulator" },
-        { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
+        { "Hardcoded Timevariant Modulator", true },
+        { "HardcodedTimeVariantModulator", false },
+        { "Hardcoded Envelope Modulator", true },
+        { "HardcodedEnvelopeModulator", false },
     };
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.type);
         const auto index = factory.getProcessorTypeIndex (c.type);
-        ASSERT_NE (index, -1);
-        EXPECT_TRUE (factory.allowType (c.type));
+        EXPECT_EQ (index != -1, c.known);
+        EXPECT_EQ (factory.allowType (c.type), c.known);
+
+        if (!c.known)
+            continue;
 
         std::unique_ptr<Processor> p (factory.createProcessor (index, "made"));
         ASSERT_NE (p, nullptr);
-        EXPECT_EQ (p->getType().toString(), c.written);
-        EXPECT_EQ (p->exportAsValueTree()["Type"].toString(), c.written);
+        EXPECT_EQ (p->getType().toString(), c.type);
+        EXPECT_EQ (p->exportAsValueTree()["Type"].toString(), c.type);
     }
 
     ModulatorSynthChainFactoryType synths (4, &owner);

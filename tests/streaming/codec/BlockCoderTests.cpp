@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 #include <vector>
@@ -315,12 +316,11 @@ TEST (BlockCoder, QuietPassagesAreScaledUpPerQuarterBlock)
     EXPECT_LE (worst, 1.0f) << "within one step of the scaled resolution";
 }
 
-TEST (BlockCoder, AVersionThreeBlocksShiftsBecomeRangesOfTheBuffer)
+/** One version-3 block: four normalisation bytes, a check word, then one plain 16-bit cycle. */
+juce::MemoryBlock versionThreeBlock (std::array<uint8_t, 4> shifts)
 {
-    // Normalisation bytes 0, 2, 2, 0, a check word, then one plain 16-bit cycle.
     juce::MemoryOutputStream block;
-    const uint8_t shifts[]{ 0, 2, 2, 0 };
-    block.write (shifts, 4);
+    block.write (shifts.data(), 4);
     juce::Random r (1);
     block.writeInt (static_cast<int> (createCheckWord (r)));
     block.writeByte (0x30);
@@ -329,10 +329,55 @@ TEST (BlockCoder, AVersionThreeBlocksShiftsBecomeRangesOfTheBuffer)
     for (int i = 0; i < 4096; ++i)
         block.writeShort (static_cast<short> (1000 + (i % 7)));
 
+    return block.getMemoryBlock();
+}
+
+TEST (BlockCoder, OnlyABlockWithAShiftMakesTheMapActive)
+{
+    struct Case
+    {
+        std::array<uint8_t, 4> shifts;
+        bool active;
+        int numRanges;
+    };
+
+    const Case cases[]{
+        { { 0, 0, 0, 0 }, false, 0 },
+        { { 0, 2, 2, 0 }, true, 1 },
+        { { 0, 0, 0, 1 }, true, 1 },
+        { { 0, 0, 0, 0 }, false, 0 }, // the same destination again: the earlier shift is gone
+    };
+
+    for (bool floats : { false, true })
+    {
+        ZevuSampleBuffer destination (floats, 1, 4096);
+
+        for (const auto& c : cases)
+        {
+            const auto block = versionThreeBlock (c.shifts);
+            BlockDecoder decoder;
+            juce::MemoryInputStream in (block, false);
+            ASSERT_TRUE (decoder.decode (destination, false, in, 0, -1));
+            const auto shifts = juce::String::toHexString (c.shifts.data(), 4);
+            EXPECT_EQ (destination.getNormalisationMap (0).isActive(), c.active) << shifts << " floats " << floats;
+
+            if (!floats)
+            {
+                EXPECT_EQ (destination.getNormalisationRanges().size(), c.numRanges) << shifts;
+            }
+        }
+    }
+}
+
+TEST (BlockCoder, AVersionThreeBlocksShiftsBecomeRangesOfTheBuffer)
+{
+    // Normalisation bytes 0, 2, 2, 0.
+    const auto block = versionThreeBlock ({ 0, 2, 2, 0 });
+
     auto decodeFrom = [&] (int start, ZevuSampleBuffer& destination)
     {
         BlockDecoder decoder;
-        juce::MemoryInputStream in (block.getData(), block.getDataSize(), false);
+        juce::MemoryInputStream in (block, false);
         return decoder.decode (destination, false, in, start, -1);
     };
 
@@ -402,9 +447,13 @@ TEST (BlockCoder, DamagedBlocksStopTheDecodeAndLeaveTheRestSilent)
             for (int i = 0; i < 8192; ++i)
             {
                 if (floatDestination)
+                {
                     static_cast<float*> (destination.getWritePointer (0))[i] = 0.9f;
+                }
                 else
+                {
                     static_cast<int16_t*> (destination.getWritePointer (0))[i] = 777;
+                }
             }
 
             BlockDecoder decoder;

@@ -18,6 +18,7 @@
 #include "radedodade/nodes/core/Gain.h"
 
 #include <atomic>
+#include <cmath>
 #include <type_traits>
 
 namespace vezu
@@ -145,8 +146,15 @@ public:
 
     bool handleModulation (double& value) noexcept;
 
-    /** The display buffer slot's object. */
-    void setExternalData (const diza::ExternalData& d, int index) override { display.setExternalData (d, index); }
+    /** The display buffer slot's object. A plotter keeps 2048 values; "pitch_mod" (hash
+        90001) shows its frequency ratios as log2 (v) / 2 + 0.5, so 0.5, 1 and 2 plot at 0, 0.5, 1. */
+    void setExternalData (const diza::ExternalData& d, int index) override
+    {
+        display.setExternalData (d, index);
+
+        if constexpr (Config::hasDisplay)
+            configurePlotter();
+    }
 
     //==============================================================================
     // Pieces the matrix node drives. Audio thread.
@@ -188,6 +196,36 @@ public:
     Config config;
 
 protected:
+    void configurePlotter()
+    {
+        // Also instantiated for the kinds without a display, where there is nothing to set.
+        if constexpr (Config::hasDisplay)
+        {
+            auto* b = display.getRingBuffer();
+
+            // The holder of the slot makes the property object of the type only after this call.
+            if (b != nullptr)
+                b->refreshPropertyObject();
+
+            auto properties = b != nullptr ? b->getPropertyObject() : nullptr;
+
+            if (properties == nullptr || !properties->isPlotterType() ||
+                properties->getClassIndex() != data::display_buffer_base<1>::defaultRingBufferType)
+                return;
+
+            properties->setProperty ("BufferLength", 2048);
+
+            if constexpr (Hash == 90001)
+                properties->setTransformFunction (
+                    [] (float* values, int numValues)
+                    {
+                        // A ratio of 0 or below has no pitch: it plots at the bottom.
+                        for (int i = 0; i < numValues; ++i)
+                            values[i] = values[i] > 0.0f ? std::log2 (values[i]) * 0.5f + 0.5f : 0.0f;
+                    });
+        }
+    }
+
     void evaluateConnection() noexcept;
     void refreshSources (int voiceIndex) noexcept;
     bool isPolyphonicFetch() const noexcept;
