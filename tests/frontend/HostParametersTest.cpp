@@ -223,17 +223,13 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     before has died away. The responses load in the background (a preset without cabinet and
     room has no tail, both cabinet responses are of one length): wait for the same tail and give
     them time; on a busy machine, try again with more. */
-// A restored instance renders within this of its source: the rounding of float filter states
-// that still depend on all the source heard, which a debug build rounds differently again.
-constexpr float restoredBound = 1.0e-5f;
-
 float restoredDifference (juce::AudioPluginInstance& source, const juce::MemoryBlock& state)
 {
     const auto oneSecond = (int) hostParametersSampleRate / hostParametersBlockSize;
     const auto parameters = ownParameters (source);
     auto difference = 1.0f;
 
-    for (int attempt = 0; attempt < 3 && difference > restoredBound; ++attempt)
+    for (int attempt = 0; attempt < 3 && difference > 1.0e-6f; ++attempt)
     {
         auto fresh = loadPlugin();
         EXPECT_NE (fresh, nullptr);
@@ -318,7 +314,7 @@ void expectRestoredTable (const juce::File& presetFile)
     moveAndRestore (*a, random, true);
 
     // A fresh instance restored from this one sounds like it.
-    EXPECT_LE (restoredDifference (*a, stateOf (*a)), restoredBound);
+    EXPECT_LE (restoredDifference (*a, stateOf (*a)), 1.0e-6f);
 }
 
 } // namespace
@@ -542,7 +538,7 @@ TEST (HostParameters, EveryParameterMovedWhilePlayingRestoresIntoAnInstanceThatR
             juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
         }
 
-        EXPECT_LE (restoredDifference (*a, stateOf (*a)), restoredBound);
+        EXPECT_LE (restoredDifference (*a, stateOf (*a)), 1.0e-5f);
     }
 }
 
