@@ -16,6 +16,7 @@
 #include "engine/fonts/CustomFontWidthTable.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/processing/LockMissFader.h"
+#include "neural/NeuralNetwork.h"
 
 #include "runtime/clock/MasterClock.h"
 #include "runtime/dispatch/RootObject.h"
@@ -63,6 +64,7 @@ class MidiControllerAutomationHandler;
 class UserPresetHandler;
 class ScriptedEngineSettings;
 class WebViewData;
+class ONNXLoader;
 
 namespace dispatch::library
 {
@@ -530,6 +532,14 @@ public:
     void addRuntimeTargetSource (RuntimeTargetSource* s);
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
 
+    /** The neural networks of this instance by id; each is offered to runtime targets. Message
+        or scripting thread. */
+    NeuralNetwork::Holder& getNeuralNetworks() noexcept { return neuralNetworks; }
+
+    /** A new ONNX model loader for the application-data folder (the runtime library lives
+        there). Scripting thread. */
+    juce::ReferenceCountedObjectPtr<ONNXLoader> makeOnnxModelLoader() const;
+
     /** The slot of the global routing manager: the routing layer owns the type and fills it on
         first use. Message or scripting thread. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const;
@@ -702,6 +712,7 @@ private:
     std::unique_ptr<CustomFontWidthTable> defaultFontTable;
     juce::Font globalFont{ 13.0f };
     juce::Array<juce::WeakReference<RuntimeTargetSource>> runtimeTargetSources;
+    NeuralNetwork::Holder neuralNetworks;
     mutable juce::CriticalSection globalRoutingLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingObject;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> dspLibraryHolder;

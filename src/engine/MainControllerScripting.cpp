@@ -4,7 +4,9 @@
 #include "engine/MainController.h"
 
 #include "engine/NonRealtimeProcessor.h"
+#include "engine/files/FrontendHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "neural/ONNXLoader.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -201,6 +203,17 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
         if (auto* container = it.getNextProcessor())
             container->connectRuntimeTargets (callback, connect);
     }
+
+    for (const auto& networkId : neuralNetworks.getIdList())
+    {
+        RuntimeTargetConnection c;
+        callback (connect, neuralNetworks.getOrCreate (networkId)->makeConnection (c));
+    }
+}
+
+juce::ReferenceCountedObjectPtr<ONNXLoader> MainController::makeOnnxModelLoader() const
+{
+    return new ONNXLoader (FrontendHandler::getAppDataDirectory());
 }
 
 void MainController::collectMatrixTargetIds (juce::StringArray& ids)

@@ -68,22 +68,22 @@ NeuralNetwork::~NeuralNetwork()
     instances.clear();
 }
 
-juce::uint32 NeuralNetwork::getSourceHash() const noexcept
+juce::uint32 NeuralNetwork::hashOf (const juce::String& networkId) noexcept
 {
     juce::uint32 h = 0;
 
-    for (auto p = id.toString().getCharPointer(); !p.isEmpty();)
+    for (auto p = networkId.getCharPointer(); !p.isEmpty();)
         h = h * 31u + (juce::uint32) p.getAndAdvance();
 
     return h;
 }
 
-NeuralNetwork::Connection& NeuralNetwork::makeConnection (Connection& c) noexcept
+RuntimeTargetConnection& NeuralNetwork::makeConnection (RuntimeTargetConnection& c) const
 {
     c = {};
-    c.sourceType = getSourceType();
-    c.sourceHash = getSourceHash();
-    c.source = this;
+    c.typeId = sourceType;
+    c.id = id.toString();
+    c.target = const_cast<NeuralNetwork*> (this);
     return c;
 }
 
@@ -223,16 +223,23 @@ juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
     {
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
+        // Every instance loads, so that all keep one set of weights as far as they can, but
+        // the first failure is what the caller hears of.
         for (auto* m : instances)
         {
+            auto r = juce::Result::ok();
+
             try
             {
-                result = m->loadWeights (jsonText);
+                r = m->loadWeights (jsonText);
             }
             catch (const std::exception& e)
             {
-                result = juce::Result::fail (e.what());
+                r = juce::Result::fail (e.what());
             }
+
+            if (result.wasOk())
+                result = r;
         }
     }
 

@@ -5,6 +5,7 @@
 // swapped in, so it never waits.
 #pragma once
 
+#include "control/RuntimeTargets.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <juce_core/juce_core.h>
@@ -82,14 +83,7 @@ public:
         JUCE_DECLARE_NON_COPYABLE (Holder)
     };
 
-    /** What a DSP node connects to: the kind of source, its hash and the network. */
-    struct Connection
-    {
-        int sourceType = 0;
-        juce::uint32 sourceHash = 0;
-        NeuralNetwork* source = nullptr;
-    };
-
+    /** The runtime-target type nodes accept networks under. */
     static constexpr int sourceType = 3;
 
     NeuralNetwork (const juce::Identifier& id, ModelFactory* factory);
@@ -98,9 +92,12 @@ public:
     const juce::Identifier& getId() const noexcept { return id; }
 
     /** The hash nodes find the network by: h × 31 + c over the id's code points. */
-    juce::uint32 getSourceHash() const noexcept;
+    juce::uint32 getSourceHash() const noexcept { return hashOf (id.toString()); }
+    static juce::uint32 hashOf (const juce::String& networkId) noexcept;
     int getSourceType() const noexcept { return sourceType; }
-    Connection& makeConnection (Connection& c) noexcept;
+
+    /** The record the main controller offers to runtime targets: type, id and this network. */
+    RuntimeTargetConnection& makeConnection (RuntimeTargetConnection& c) const;
 
     /** Audio thread: one step of one instance. Does nothing for an index out of range, or while
         another thread holds the lock (the output then keeps its content). */
@@ -127,7 +124,7 @@ public:
     /** Every instance becomes an empty model; the count stays. */
     void clearModel();
 
-    /** Every instance loads the weights, then all are reset. The last instance's result. */
+    /** Every instance loads the weights, then all are reset. The first failure, if any. */
     juce::Result loadWeights (const juce::String& jsonText);
 
     /** The layer descriptions of instance 0 for a dense or TensorFlow model, else void. */

@@ -398,3 +398,36 @@ TEST (ProcessorChangeNotifier, ModuleChangesRunOnTheLoadingThreadAndFinishOnTheM
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST (MainController, OffersEveryRegisteredNeuralNetworkToRuntimeTargets)
+{
+    HeadlessMainController mc;
+    auto& networks = mc.getNeuralNetworks();
+    auto a = networks.getOrCreate ("amp");
+    auto b = networks.getOrCreate ("cab");
+    EXPECT_EQ (networks.getOrCreate ("amp"), a);
+
+    juce::Array<RuntimeTargetConnection> offered;
+    mc.connectRuntimeTargets (
+        [&] (bool connect, const RuntimeTargetConnection& c)
+        {
+            if (connect && c.typeId == NeuralNetwork::sourceType)
+                offered.add (c);
+        },
+        true);
+
+    ASSERT_EQ (offered.size(), 2);
+    EXPECT_EQ (offered[0].id, "amp");
+    EXPECT_EQ (offered[0].target, a.get());
+    EXPECT_EQ (offered[1].id, "cab");
+    EXPECT_EQ (offered[1].target, b.get());
+
+    // A new network is a new empty one until a model is loaded into it.
+    EXPECT_EQ (b->getNumInputs(), 0);
+    EXPECT_NE (dynamic_cast<EmptyModel*> (b->getInstance (0)), nullptr);
+}
+
+} // namespace vezu::test

@@ -87,11 +87,11 @@ TEST (NeuralNetwork, TheSourceHashIsTheIdsPolynomialHash)
     EXPECT_EQ (n->getSourceHash(), 96354u);
     EXPECT_EQ (n->getSourceType(), 3);
 
-    NeuralNetwork::Connection c{ 7, 7, nullptr };
+    vezu::RuntimeTargetConnection c{ 7, "stale", nullptr };
     n->makeConnection (c);
-    EXPECT_EQ (c.sourceType, 3);
-    EXPECT_EQ (c.sourceHash, 96354u);
-    EXPECT_EQ (c.source, n.get());
+    EXPECT_EQ (c.typeId, 3);
+    EXPECT_EQ (NeuralNetwork::hashOf (c.id), 96354u);
+    EXPECT_EQ (c.target, n.get());
 
     // Wraps around for long ids instead of overflowing a signed value.
     EXPECT_NE (holder.getOrCreate ("a rather long network id that wraps")->getSourceHash(), 0u);
@@ -150,7 +150,7 @@ TEST (NeuralNetwork, ClonesAreIndependentCopiesOfInstanceZero)
     EXPECT_FLOAT_EQ (neuralNetworkRun (*copy, 0, 1.0f), 3.0f);
 }
 
-TEST (NeuralNetwork, LoadWeightsReportsTheLastInstanceAndResetsAll)
+TEST (NeuralNetwork, LoadWeightsReportsTheFirstFailureAndResetsAll)
 {
     NeuralNetwork::ModelFactory factory;
     factory.defaultCreator = [] { return new ProbeModel(); };
@@ -158,8 +158,9 @@ TEST (NeuralNetwork, LoadWeightsReportsTheLastInstanceAndResetsAll)
     auto n = first.clone (2);
     static_cast<ProbeModel*> (n->getInstance (0))->isFirst = true;
 
-    EXPECT_TRUE (n->loadWeights ("fail-first").wasOk());
-    EXPECT_EQ (n->loadWeights ("fail").getErrorMessage(), "probe failed");
+    // Only instance 0 fails: a later success must not hide it.
+    EXPECT_EQ (n->loadWeights ("fail-first").getErrorMessage(), "probe failed");
+    EXPECT_TRUE (n->loadWeights ("ok").wasOk());
 
     for (int i = 0; i < 2; ++i)
         EXPECT_EQ (static_cast<ProbeModel*> (n->getInstance (i))->resets, 2);
