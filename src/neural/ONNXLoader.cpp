@@ -3,6 +3,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace vezu
 {
 namespace
@@ -15,6 +19,49 @@ using GetError = bool (void* model, char* buffer, std::uint64_t* length);
 using DestroyModel = void (void* model);
 
 constexpr std::uint64_t errorBufferSize = 2048;
+
+/** An open descriptor of the library file, or the reason it may not be opened. */
+struct CheckedFile
+{
+    explicit CheckedFile (const juce::File& file)
+    {
+        const auto path = file.getFullPathName();
+
+        // O_NOFOLLOW: a link in the library's place is refused, not followed somewhere else.
+        fd = ::open (path.toRawUTF8(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+
+        if (fd < 0)
+        {
+            error = errno == ENOENT ? "Missing dynamic library " + path
+                                    : "Can't open dynamic library " + path + ": " + juce::String (strerror (errno));
+            return;
+        }
+
+        // Checked on the descriptor that is then loaded, so the file cannot change in between.
+        struct stat st = {};
+
+        if (::fstat (fd, &st) != 0 || !S_ISREG (st.st_mode))
+            error = "The dynamic library " + path + " is not a regular file";
+        else if (st.st_uid != ::geteuid())
+            error = "The dynamic library " + path + " is not owned by this user";
+        else if ((st.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+            error = "The dynamic library " + path + " may be written by other users";
+    }
+
+    ~CheckedFile()
+    {
+        if (fd >= 0)
+            ::close (fd);
+    }
+
+    /** The path that loads exactly the checked file. */
+    juce::String descriptorPath() const { return "/proc/self/fd/" + juce::String (fd); }
+
+    int fd = -1;
+    juce::String error;
+
+    JUCE_DECLARE_NON_COPYABLE (CheckedFile)
+};
 } // namespace
 
 juce::Result ONNXLoader::LibraryHolder::load (const juce::File& folder, const juce::String& libraryName)
@@ -25,17 +72,18 @@ juce::Result ONNXLoader::LibraryHolder::load (const juce::File& folder, const ju
         return loadResult;
 
     const auto file = folder.getChildFile (libraryName);
+    CheckedFile checked (file);
 
-    if (!file.existsAsFile())
+    if (checked.error.isNotEmpty())
     {
-        loadResult = juce::Result::fail ("Missing dynamic library " + file.getFullPathName());
+        loadResult = juce::Result::fail (checked.error);
         return loadResult;
     }
 
     auto lib = std::make_unique<juce::DynamicLibrary>();
 
     // A file that is there but cannot be opened is a failure too, not a silent success.
-    if (!lib->open (file.getFullPathName()))
+    if (!lib->open (checked.descriptorPath()))
     {
         loadResult = juce::Result::fail ("Can't open dynamic library " + file.getFullPathName());
         return loadResult;

@@ -3,6 +3,8 @@
 // opened on first use and shared by every loader of the process. The loader hands the library a
 // model as raw bytes, runs it on PNG-encoded images and collects a vector of float outputs.
 // Every failure, a missing library above all, is reported through getLastError(), never thrown.
+// Only a regular file owned by the user and writable by nobody else is opened: the folder is one
+// a user can write to, and whatever lies there runs inside the host.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -19,7 +21,7 @@ public:
     using Ptr = juce::ReferenceCountedObjectPtr<ONNXLoader>;
 
     /** The file name the runtime library is looked for under. */
-    static constexpr const char* defaultLibraryName = "libonnx_vezu_library.so";
+    static constexpr const char* defaultLibraryName = "onnx_vezu_library.so";
 
     /** The process-wide library: opened by the first loader that finds it, closed with the last. */
     struct LibraryHolder

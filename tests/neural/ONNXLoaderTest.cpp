@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
 using vezu::ONNXLoader;
 
 namespace
@@ -109,8 +114,10 @@ TEST (ONNXLoader, ModelsLoadRunOnPngImagesAndAreDestroyed)
         EXPECT_EQ (loader->getLastError(), "the run failed");
         EXPECT_EQ (outputs, (std::vector<float>{ 0.5f, 1.5f, 2.5f }));
 
-        // An error without text.
+        // An error without text, and one that fills the buffer without an end.
         ASSERT_EQ (loader->loadModel (bytes ("silent-error")).getErrorMessage(), "Unknown Error");
+        EXPECT_EQ (loader->loadModel (bytes ("long-error")).getErrorMessage(),
+                   juce::String::repeatedString ("x", 2048));
 
         // Two loaders share the library; one going keeps it open for the other.
         auto second = std::make_unique<ONNXLoader> (folder->dir.getChildFile ("elsewhere"));
@@ -120,6 +127,65 @@ TEST (ONNXLoader, ModelsLoadRunOnPngImagesAndAreDestroyed)
         EXPECT_TRUE (second->runModel (argb(), outputs, false));
         EXPECT_EQ (outputs, (std::vector<float>{ 0.0f, 1.0f, 2.0f }));
     }
+}
+
+TEST (ONNXLoader, OnlyARegularFileOfTheUserThatNobodyElseMayWriteIsOpened)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& library, const juce::File& good)> make;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "a link to a good library", [] (const juce::File& l, const juce::File& g) { g.createSymbolicLink (l, true); },
+          "Can't open dynamic library " },
+        { "a folder by that name", [] (const juce::File& l, const juce::File&) { l.createDirectory(); },
+          " is not a regular file" },
+        { "a library others may write",
+          [] (const juce::File& l, const juce::File& g)
+          {
+              g.copyFileTo (l);
+              ::chmod (l.getFullPathName().toRawUTF8(), 0666);
+          },
+          " may be written by other users" },
+        { "a library its group may write",
+          [] (const juce::File& l, const juce::File& g)
+          {
+              g.copyFileTo (l);
+              ::chmod (l.getFullPathName().toRawUTF8(), 0670);
+          },
+          " may be written by other users" },
+    };
+
+    auto good = Folder::with (VEZU_TEST_ONNX_LIBRARY);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Folder f;
+        c.make (f.library(), good->library());
+
+        ONNXLoader loader (f.dir);
+        EXPECT_TRUE (loader.getLastError().contains (c.message)) << loader.getLastError();
+        EXPECT_TRUE (loader.getLastError().contains (f.library().getFullPathName()));
+        EXPECT_TRUE (loader.loadModel (bytes ("model")).failed());
+        EXPECT_FALSE (loader.hasModel());
+    }
+
+    // Owned by someone else (only root can make such a file here).
+    if (::geteuid() == 0)
+    {
+        auto f = Folder::with (VEZU_TEST_ONNX_LIBRARY);
+        ASSERT_EQ (::chown (f->library().getFullPathName().toRawUTF8(), 4242, 4242), 0);
+        ONNXLoader loader (f->dir);
+        EXPECT_TRUE (loader.getLastError().endsWith (" is not owned by this user")) << loader.getLastError();
+    }
+
+    // The good library itself opens.
+    ONNXLoader loader (good->dir);
+    EXPECT_EQ (loader.getLastError(), "");
 }
 
 TEST (ONNXLoader, AMissingEntryPointIsNamed)

@@ -1,5 +1,5 @@
 // A stand-in for the external ONNX runtime library: the loader's entry points with behaviour the
-// tests can steer through the model bytes ("fail-run", "silent-error"), and counters the tests
+// tests can steer through the model bytes ("fail-run", "silent-error", "long-error"), and counters the tests
 // read back. Built once with every export and once without "runModel".
 
 #include <cstdint>
@@ -85,6 +85,14 @@ extern "C"
 
         if (model->bytes == "silent-error")
             return false;
+
+        // Fills the whole buffer without an end and claims far more.
+        if (model->bytes == "long-error")
+        {
+            std::memset (buffer, 'x', 2048);
+            *length = 1u << 20;
+            return false;
+        }
 
         return model->error.empty() ? true : copyError (model->error, buffer, length);
     }
