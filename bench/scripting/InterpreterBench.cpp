@@ -6,15 +6,22 @@
 // Graphics-like object, and a control callback that reads a knob, makes a text and sets module
 // attributes. The last five are what interface scripts mostly do besides: fill and scan arrays,
 // call methods through "this", call Math, split and search texts, and pass callbacks around.
+// Where Node is installed, V8's bytecode interpreter (node --jitless) is a second anchor: it
+// runs the same texts and times run() itself after a warm-up, so its start-up is not counted;
+// its interface objects are plain script functions doing the natives' work.
 
 #include <benchmark/benchmark.h>
 
 #include "scripting/builtins/BuiltinClasses.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <ctime>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace
@@ -146,6 +153,85 @@ struct InterfaceObjects
     int calls = 0, pathPoints = 0, knobStep = 0;
 };
 
+// The interface objects of InterfaceObjects as script objects, for the V8 anchor.
+const char* const v8InterfaceObjects =
+    "var calls = 0, pathPoints = 0, knobStep = 0;"
+    " function count(n) { return function() { calls += n + arguments.length; }; }"
+    " var g = {setColour: count(1), fillRect: count(1), strokePath: count(1), drawText: count(1)};"
+    " var path = {clear: function() { pathPoints = 0; }, startNewSubPath: function() { ++pathPoints; },"
+    " lineTo: function() { pathPoints += arguments.length == 2 ? 1 : 0; },"
+    " getLength: function() { return pathPoints; }};"
+    " var knob = {getValue: function() { knobStep = (knobStep + 1) % 100; return knobStep / 100; }};"
+    " var label = {set: count(1)}; var gain = {setAttribute: count(1)};\n";
+
+// Runs run() for about a fifth of a second after a warm-up, five times, and prints the median
+// processor time of one call in microseconds (the machines are shared: the wall clock counts
+// other processes' turns) and the result.
+const char* const v8Timer =
+    "\n;(function() { function cpu() { var u = process.cpuUsage(); return u.user + u.system; }"
+    " for (var w = 0; w < 20; w++) run(); var n = 1, t0 = cpu();"
+    " while (cpu() - t0 < 20000) { run(); n++; }"
+    " var perRound = Math.max(1, n * 10), times = [];"
+    " for (var r = 0; r < 5; r++) { var s = cpu(); for (var k = 0; k < perRound; k++) run();"
+    " times.push((cpu() - s) / perRound); }"
+    " times.sort(function(a, b) { return a - b; }); console.log(times[2] + ' ' + run()); })();\n";
+
+// V8's interpreter's time for one run() of each program, measured once per process; a
+// negative time where Node is missing or the program failed there.
+struct V8Figure
+{
+    double microseconds = -1.0;
+    juce::String result;
+};
+
+V8Figure measureWithV8 (const Program& p)
+{
+    juce::TemporaryFile file (".js");
+
+    if (!file.getFile().replaceWithText (juce::String (p.usesInterfaceObjects ? v8InterfaceObjects : "") + p.code +
+                                         v8Timer))
+        return {};
+
+    juce::ChildProcess node;
+
+    if (!node.start (juce::StringArray{ "node", "--jitless", file.getFile().getFullPathName() },
+                     juce::ChildProcess::wantStdOut))
+        return {};
+
+    const auto output = node.readAllProcessOutput().trim();
+
+    if (!node.waitForProcessToFinish (60000) || node.getExitCode() != 0)
+        return {};
+
+    V8Figure figure;
+    figure.microseconds = output.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
+    figure.result = output.fromFirstOccurrenceOf (" ", false, false);
+    return figure;
+}
+
+const V8Figure& v8Figure (int programIndex)
+{
+    static std::mutex lock;
+    static std::map<int, V8Figure> figures;
+    const std::lock_guard<std::mutex> guard (lock);
+    auto found = figures.find (programIndex);
+
+    if (found == figures.end())
+        found = figures.emplace (programIndex, measureWithV8 (programs[programIndex])).first;
+
+    return found->second;
+}
+
+// Our result and V8's printed one agree (numbers to a relative 1e-9: the texts of doubles differ).
+bool agreesWithV8 (const juce::var& ours, const V8Figure& v8)
+{
+    if (ours.isString())
+        return ours.toString() == v8.result;
+
+    const auto a = (double) ours, b = v8.result.getDoubleValue();
+    return std::abs (a - b) <= 1.0e-9 * std::max (1.0, std::abs (b));
+}
+
 class OurInterpreter
 {
 public:
@@ -197,6 +283,24 @@ private:
     juce::JavascriptEngine engine;
 };
 
+// The calling thread's processor time: the machines are shared, and the wall clock would count
+// other processes' turns (V8's figure is processor time too).
+struct ThreadCpuClock
+{
+    using duration = std::chrono::nanoseconds;
+    using rep = duration::rep;
+    using period = duration::period;
+    using time_point = std::chrono::time_point<ThreadCpuClock>;
+    static constexpr bool is_steady = true;
+
+    static time_point now() noexcept
+    {
+        timespec t{};
+        clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+        return time_point (duration ((rep) t.tv_sec * 1000000000 + t.tv_nsec));
+    }
+};
+
 template <typename Interpreter> void BM_Script (benchmark::State& state)
 {
     const auto& p = programs[state.range (0)];
@@ -220,7 +324,7 @@ void BM_ScriptRatio (benchmark::State& state)
         return;
     }
 
-    using Clock = std::chrono::steady_clock;
+    using Clock = ThreadCpuClock;
     Clock::duration ourTime{}, baselineTime{};
 
     for (auto _ : state)
@@ -240,6 +344,17 @@ void BM_ScriptRatio (benchmark::State& state)
     state.counters["ours_us"] = 1.0e6 * ourSeconds / n;
     state.counters["baseline_us"] = 1.0e6 * baselineSeconds / n;
     state.counters["ratio"] = baselineSeconds > 0.0 ? ourSeconds / baselineSeconds : 0.0;
+
+    if (const auto& v8 = v8Figure ((int) state.range (0)); v8.microseconds > 0.0)
+    {
+        // Texts made from numbers may differ in their digits; the work is the same.
+        if (const auto result = ours.run(); !agreesWithV8 (result, v8))
+            state.SetLabel ((juce::String (p.name) + " (result ours " + result.toString() + ", V8 " + v8.result + ")")
+                                .toStdString());
+
+        state.counters["v8_us"] = v8.microseconds;
+        state.counters["ratio_v8"] = 1.0e6 * ourSeconds / n / v8.microseconds;
+    }
 }
 
 constexpr int numPrograms = (int) std::size (programs);
@@ -247,7 +362,8 @@ constexpr int numOriginalPrograms = 5;
 
 // Geometric means of ours/baseline, each pair timed in the same pass so that the machine's
 // drift cancels: "geomean_ratio" over the first five programs (the original set),
-// "geomean_all_ratio" over every program.
+// "geomean_all_ratio" over every program; where Node is installed "geomean_v8_ratio", ours
+// against V8's interpreter over every program (V8 timed before the pass, on the same processor).
 void BM_ScriptRatioGeometricMean (benchmark::State& state)
 {
     std::vector<std::unique_ptr<OurInterpreter>> ours;
@@ -259,7 +375,12 @@ void BM_ScriptRatioGeometricMean (benchmark::State& state)
         baselines.push_back (std::make_unique<BaselineInterpreter> (p));
     }
 
-    using Clock = std::chrono::steady_clock;
+    bool haveV8 = true;
+
+    for (int i = 0; i < numPrograms; ++i)
+        haveV8 = haveV8 && v8Figure (i).microseconds > 0.0;
+
+    using Clock = ThreadCpuClock;
     std::vector<Clock::duration> ourTimes ((size_t) numPrograms), baselineTimes ((size_t) numPrograms);
 
     for (auto _ : state)
@@ -289,6 +410,18 @@ void BM_ScriptRatioGeometricMean (benchmark::State& state)
 
     state.counters["geomean_ratio"] = geometricMean (numOriginalPrograms);
     state.counters["geomean_all_ratio"] = geometricMean (numPrograms);
+
+    if (haveV8)
+    {
+        const auto n = (double) juce::jmax ((benchmark::IterationCount) 1, state.iterations());
+        double logSum = 0.0;
+
+        for (size_t i = 0; i < (size_t) numPrograms; ++i)
+            logSum += std::log (1.0e6 * std::chrono::duration<double> (ourTimes[i]).count() / n /
+                                v8Figure ((int) i).microseconds);
+
+        state.counters["geomean_v8_ratio"] = std::exp (logSum / numPrograms);
+    }
 }
 
 } // namespace
