@@ -6,14 +6,12 @@
 #include "scripting/api/FixObjectStackViewer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ReferenceImages.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
 namespace
 {
-const char* emptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                             "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct FixObjects : ::testing::Test
 {
     HeadlessMainController mc;
@@ -21,12 +19,8 @@ struct FixObjects : ::testing::Test
 
     FixObjects()
     {
-        EXPECT_TRUE (module->splitScriptIntoCallbacks (
-            juce::String (
-                "const var F = Engine.createFixObjectFactory({ x: 1, y: 2.5, on: 1 > 0, notes: [0, 0, 0, 0] });\n") +
-            emptyCallbacks));
-        module->compileScript();
-        EXPECT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+        compileScript (
+            *module, "const var F = Engine.createFixObjectFactory({ x: 1, y: 2.5, on: 1 > 0, notes: [0, 0, 0, 0] });");
     }
 
     juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }

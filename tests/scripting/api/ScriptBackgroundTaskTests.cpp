@@ -9,16 +9,13 @@
 #include "scripting/api/ScriptBackgroundTask.h"
 #include "scripting/api/ScriptBackgroundTaskViewer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
 namespace
 {
 using Task = ScriptingObjects::ScriptBackgroundTask;
-
-const char* scriptBackgroundTaskEmptyCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 struct BackgroundTask : ::testing::Test
 {
@@ -37,15 +34,13 @@ struct BackgroundTask : ::testing::Test
     void compile (const juce::String& extra = {})
     {
         const juce::String helper (VEZU_TEST_TASK_HELPER);
-        ASSERT_TRUE (module->splitScriptIntoCallbacks (
-            "const var HELPER = \"" + helper +
-            "\";\n"
-            "var calls = [];\nvar finishes = [];\nvar n = 0;\n"
-            "const var T = Engine.createBackgroundTask(\"Worker\");\n"
-            "function log(task, finished, value) { calls.push([task == T, finished, value]); }\n" +
-            extra + "\n" + scriptBackgroundTaskEmptyCallbacks));
-        module->compileScript();
-        ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+        compileScript (*module,
+                       "const var HELPER = \"" + helper +
+                           "\";\n"
+                           "var calls = [];\nvar finishes = [];\nvar n = 0;\n"
+                           "const var T = Engine.createBackgroundTask(\"Worker\");\n"
+                           "function log(task, finished, value) { calls.push([task == T, finished, value]); }\n" +
+                           extra);
         module->getScriptEngine()->setCallbackTimeLimit (0.3);
     }
 

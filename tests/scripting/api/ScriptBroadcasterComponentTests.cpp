@@ -8,6 +8,7 @@
 #include "control/LockHelpers.h"
 #include "scripting/api/ScriptBroadcasterComponentItems.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -69,28 +70,12 @@ struct ComponentBroadcasters : ::testing::Test
     JavascriptMidiProcessor module{ &mc, "Interface" };
     juce::StringArray log;
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            onInit + "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                     "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     // Under the script lock: script callbacks run as scripting-thread work.
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (module, code); }
 
-    void run (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (code);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    }
+    void run (const juce::String& code) { executeLocked (module, code); }
 
     ScriptBroadcaster& broadcaster (const char* name)
     {

@@ -22,6 +22,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <thread>
 
@@ -57,20 +58,11 @@ struct BroadcasterModuleSources : ::testing::Test
                                     "function rec1(a) { log.push(\"\" + a); }\n"
                                     "function rec2(a, b) { log.push(a + \",\" + b); }\n"
                                     "function rec3(a, b, c) { log.push(a + \",\" + b + \",\" + c); }\n");
-        ASSERT_TRUE (script.splitScriptIntoCallbacks (prelude + onInit +
-                                                      "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                      "function onControl(number, value)\n{\n}\n"));
-        script.compileScript();
-        ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
+        compileScript (script, prelude + onInit);
     }
 
     // Queued jobs run on the scripting thread: the script lock keeps them out meanwhile.
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return script.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (script, code); }
 
     /** The log so far, emptied. */
     juce::String takeLog()

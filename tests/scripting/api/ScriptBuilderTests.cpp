@@ -18,6 +18,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/processor/ScriptModuleTypes.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,6 @@ namespace vezu::test
 {
 namespace
 {
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct ChangeRecorder : public MainController::ProcessorChangeHandler::Listener
 {
     void moduleListChanged (EngineModule*, int eventType) override { kinds.add (eventType); }
@@ -83,12 +81,7 @@ struct BuilderTest : ::testing::Test
         mc.getConsoleHandler().setMessageHandler ({});
     }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (script->splitScriptIntoCallbacks (onInit + "\n" + callbacks));
-        script->compileScript();
-        ASSERT_TRUE (script->wasLastCompileOk()) << script->getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (*script, onInit); }
 
     juce::var eval (const juce::String& code) { return script->getScriptEngine()->evaluate (code); }
 

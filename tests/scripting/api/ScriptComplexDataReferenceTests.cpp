@@ -2,7 +2,6 @@
 // own-data references and module references, their methods, the callbacks their data's events
 // reach and references linked to one object.
 
-#include "control/LockHelpers.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/ShapeFX.h"
 #include "processors/effects/EffectProcessorChain.h"
@@ -13,6 +12,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -30,28 +30,9 @@ struct DataReferences : ::testing::Test
         module.setOwnerSynth (&mc.root());
     }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            "var seen = [];\n" + onInit +
-            "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
-
-    juce::var eval (const juce::String& expression)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (expression);
-    }
-
-    void run (const juce::String& statements)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (statements);
-        ASSERT_TRUE (r.wasOk()) << statements << ": " << r.getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, "var seen = [];\n" + onInit); }
+    juce::var eval (const juce::String& expression) { return evaluateLocked (module, expression); }
+    void run (const juce::String& statements) { executeLocked (module, statements); }
 
     /** What the callbacks pushed to "seen" once the queues are drained; then empties it. */
     juce::String seenAfterSettling()

@@ -10,6 +10,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/ScriptDownloadObject.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -244,15 +245,10 @@ struct ServerDownload : Download
     ServerDownload()
     {
         mc.getJavascriptThreadPool().getGlobalServer().setInitialised();
-        EXPECT_TRUE (module->splitScriptIntoCallbacks (
-            "Server.setBaseURL(\"" + listener.getBaseURL() +
-            "\");\nvar calls = [];\n"
-            "function record() { calls.push([this.getStatusText(), this.data.finished, this.data.success, "
-            "this.data.numDownloaded, this.data.numTotal]); }\n"
-            "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module->compileScript();
-        EXPECT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+        compileScript (*module, "Server.setBaseURL(\"" + listener.getBaseURL() +
+                                    "\");\nvar calls = [];\n"
+                                    "function record() { calls.push([this.getStatusText(), this.data.finished, "
+                                    "this.data.success, this.data.numDownloaded, this.data.numTotal]); }");
     }
 
     ~ServerDownload() override
@@ -277,12 +273,7 @@ struct ServerDownload : Download
         }
     }
 
-    void run (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        const auto r = module->getScriptEngine()->execute (code);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    }
+    void run (const juce::String& code) { executeLocked (*module, code); }
 };
 } // namespace
 

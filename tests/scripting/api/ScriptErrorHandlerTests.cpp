@@ -5,6 +5,7 @@
 #include "engine/EngineTestSupport.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +13,6 @@ namespace vezu::test
 {
 namespace
 {
-const char* scriptErrorHandlerCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct ErrorHandlerTest : ::testing::Test
 {
     ErrorHandlerTest()
@@ -26,12 +23,7 @@ struct ErrorHandlerTest : ::testing::Test
 
     ~ErrorHandlerTest() override { mc.getConsoleHandler().setMessageHandler ({}); }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptErrorHandlerCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     juce::String json (const juce::String& code) { return juce::JSON::toString (eval (code), true); }

@@ -12,6 +12,7 @@
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -19,9 +20,6 @@ namespace vezu::test
 {
 namespace
 {
-const char* scriptExpansionCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                       "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 /** A package: the metadata block, then whatever the stand-in archive reads. */
 void writePackage (const juce::File& f, const juce::String& json, int start = 0, int end = 1)
 {
@@ -56,26 +54,12 @@ struct ScriptExpansions : ::testing::Test
         return f;
     }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (script.splitScriptIntoCallbacks (onInit + "\n" + scriptExpansionCallbacks));
-        script.compileScript();
-        ASSERT_TRUE (script.getLastResult().wasOk()) << script.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (script, onInit); }
 
     // Under the script lock: queued callbacks run on the scripting thread meanwhile.
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return script.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (script, code); }
 
-    void run (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        const auto r = script.getScriptEngine()->execute (code);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    }
+    void run (const juce::String& code) { executeLocked (script, code); }
 
     bool waitFor (const juce::String& condition)
     {

@@ -9,6 +9,7 @@
 #include "scripting/api/ScriptFFTDebugComponent.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,14 @@ struct FFTObject : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
+        compileScript (
+            module,
             "const var fft = Engine.createFFT();\n"
             "const var offsets = [];\n"
             "const var peaks = [];\n"
             "function sine(n, cycles) { var b = Buffer.create(n); var k = 0;"
             " while (k < n) { b[k] = 0.5 * Math.sin(2.0 * Math.PI * cycles * k / 1024.0); k++; } return b; }\n" +
-            onInit +
-            "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+                onInit);
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }

@@ -9,6 +9,7 @@
 #include "scripting/api/ScriptFile.h"
 #include "scripting/api/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -360,10 +361,6 @@ TEST_F (FileContent, ZippedItemsAreCountedOnlyInArchives)
 
 namespace
 {
-const char* scriptFileContentEmptyCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 bool waitForCondition (const std::function<bool()>& f)
 {
     for (int i = 0; i < 500; ++i, juce::Thread::sleep (10))
@@ -378,13 +375,7 @@ struct ZipExtraction : FileContent
     HeadlessMainController mc;
     std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
 
-    ZipExtraction()
-    {
-        EXPECT_TRUE (module->splitScriptIntoCallbacks ("var log = [];\nfunction record(p) { log.push(p); }\n" +
-                                                       juce::String (scriptFileContentEmptyCallbacks)));
-        module->compileScript();
-        EXPECT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
-    }
+    ZipExtraction() { compileScript (*module, "var log = [];\nfunction record(p) { log.push(p); }\n"); }
 
     ~ZipExtraction() override
     {
@@ -392,11 +383,7 @@ struct ZipExtraction : FileContent
         runMessageLoopUntil ([] { return false; }, 20);
     }
 
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module->getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (*module, code); }
 
     void writeZip (const juce::String& name, const std::vector<std::pair<juce::String, juce::String>>& entries)
     {

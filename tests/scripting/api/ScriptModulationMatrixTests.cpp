@@ -4,7 +4,6 @@
 
 #include "../../processors/modulators/TestModulators.h"
 #include "engine/EngineTestSupport.h"
-#include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -15,6 +14,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +23,6 @@ namespace vezu::test
 namespace
 {
 using Slider = ScriptingApi::Content::ScriptSlider;
-
-const char* scriptModulationMatrixCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 /** Known to the matrix by its type id; its third attribute is the value a slider drives. */
 class MatrixStandIn final : public TimeVariantModulator
@@ -88,25 +84,13 @@ struct ScriptModulationMatrixTest : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (script->splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 400);\n" + onInit + "\n" +
-                                                       scriptModulationMatrixCallbacks));
-        script->compileScript();
-        ASSERT_TRUE (script->getLastResult().wasOk()) << script->getLastResult().getErrorMessage();
+        compileScript (*script, "Content.makeFrontInterface(600, 400);\n" + onInit);
     }
 
     // Under the script lock: queued callbacks run on the scripting thread meanwhile.
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return script->getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (*script, code); }
 
-    void run (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        const auto r = script->getScriptEngine()->execute (code);
-        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
-    }
+    void run (const juce::String& code) { executeLocked (*script, code); }
 
     /** Runs queued scripting jobs until the expression is true. */
     bool waitFor (const juce::String& condition)

@@ -11,6 +11,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -21,9 +22,6 @@ namespace vezu::test
 {
 namespace
 {
-const char* noCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                          "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 using ScriptingObjects::ScriptedMidiPlayer;
 
 struct ScriptedMidiPlayerTest : ::testing::Test
@@ -54,12 +52,10 @@ struct ScriptedMidiPlayerTest : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks ("const var pv = Synth.getMidiPlayer(\"Player\");\n"
-                                                      "const var pe = Synth.getMidiPlayer(\"Empty\");\n"
-                                                      "const var pn = Synth.getMidiPlayer(\"Nothing\");\n" +
-                                                      onInit + "\n" + noCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "const var pv = Synth.getMidiPlayer(\"Player\");\n"
+                               "const var pe = Synth.getMidiPlayer(\"Empty\");\n"
+                               "const var pn = Synth.getMidiPlayer(\"Nothing\");\n" +
+                                   onInit);
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }

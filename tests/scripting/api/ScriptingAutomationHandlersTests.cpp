@@ -7,6 +7,7 @@
 
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -14,10 +15,6 @@ namespace vezu::test
 {
 namespace
 {
-const char* scriptingAutomationHandlersNoCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct AutomationHandlers : ::testing::Test
 {
     RootChainController mc;
@@ -30,12 +27,7 @@ struct AutomationHandlers : ::testing::Test
                                                   { console.add (text); });
     }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptingAutomationHandlersNoCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 

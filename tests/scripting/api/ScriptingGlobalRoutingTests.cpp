@@ -10,6 +10,7 @@
 #include "radedodade/routing/GlobalRoutingManager.h"
 #include "scripting/api/ScriptingGlobalRouting.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 #include <juce_osc/juce_osc.h>
@@ -23,29 +24,16 @@ namespace
 {
 using radedodade::routing::GlobalRoutingManager;
 
-const char* scriptingGlobalRoutingCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct ScriptCables : ::testing::Test
 {
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Script" };
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptingGlobalRoutingCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     // Under the script lock: the callbacks' jobs change the script's values on the scripting
     // thread while the test reads them.
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (module, code); }
 
     juce::Result execute (const juce::String& code)
     {
@@ -335,12 +323,7 @@ struct ScriptCablesInATree : ::testing::Test
     RootChainController mc;
     JavascriptMidiProcessor module{ &mc, "Script" };
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptingGlobalRoutingCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     void run (const juce::String& code)
     {

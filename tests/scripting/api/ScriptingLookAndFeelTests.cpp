@@ -5,6 +5,7 @@
 
 #include "scripting/api/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -22,14 +23,7 @@ struct LookAndFeelObject : ::testing::Test
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Interface" };
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            onInit + "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                     "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     ScriptLaf* object (const char* name) { return dynamic_cast<ScriptLaf*> (eval (name).getObject()); }

@@ -4,6 +4,7 @@
 #include "scripting/api/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@ struct MessageHolders : ::testing::Test
     MessageHolders()
     {
         module.setOwnerSynth (&mc.root());
-        EXPECT_TRUE (module.splitScriptIntoCallbacks ("var h = Engine.createMessageHolder();\n"
-                                                      "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                      "function onControl(number, value)\n{\n}\n"));
-        module.compileScript();
-        EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "var h = Engine.createMessageHolder();");
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }

@@ -20,6 +20,7 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -42,12 +43,7 @@ struct ModuleReferences : ::testing::Test
     {
         const juce::String onInit ("const var fx = Synth.getEffect(\"Input\");\n"
                                    "const var master = Synth.getChildSynth(\"Master Chain\");\n");
-        EXPECT_TRUE (module.splitScriptIntoCallbacks (onInit + extraOnInit +
-                                                      "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                      "function onControl(number, value)\n{\n}\n"));
-        module.compileScript();
-        EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit + extraOnInit);
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }

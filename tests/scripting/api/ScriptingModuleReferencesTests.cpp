@@ -13,6 +13,7 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <atomic>
 #include <thread>
@@ -36,12 +37,7 @@ struct EffectReferences : ::testing::Test
                                    "const var eqs = Synth.getEffect(\"UltraEqs\");\n"
                                    "const var knob = Content.addKnob(\"Knob\", 0, 0);\n"
                                    "const var master = Synth.getChildSynth(\"Master Chain\");\n");
-        EXPECT_TRUE (module.splitScriptIntoCallbacks (onInit +
-                                                      "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                      "function onControl(number, value)\n{\n}\n"));
-        module.compileScript();
-        EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit);
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
@@ -187,13 +183,8 @@ TEST_F (EffectReferences, ScriptParametersNameAScriptModulesComponentsByIndex)
     JavascriptMidiProcessor other{ &mc, "Other" };
     other.setOwnerSynth (&mc.root());
     other.prepareToPlay (48000.0, 512);
-    ASSERT_TRUE (other.splitScriptIntoCallbacks ("Content.addKnob(\"A\", 0, 0);\nContent.addButton(\"B\", 0, 50);\n"
-                                                 "Content.addKnob(\"C\", 0, 100);\n"
-                                                 "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                 "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                 "function onControl(number, value)\n{\n}\n"));
-    other.compileScript();
-    ASSERT_TRUE (other.wasLastCompileOk()) << other.getLastResult().getErrorMessage();
+    compileScript (other, "Content.addKnob(\"A\", 0, 0);\nContent.addButton(\"B\", 0, 50);\n"
+                          "Content.addKnob(\"C\", 0, 100);");
 
     auto* engine = module.getScriptEngine();
     engine->registerNativeObject ("other", juce::var (new ScriptingObjects::ScriptingMidiProcessor (&module, &other)));

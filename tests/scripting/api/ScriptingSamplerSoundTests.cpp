@@ -8,6 +8,7 @@
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -34,11 +35,7 @@ struct SampleObjects : ::testing::Test
     {
         folder.createDirectory();
         module.setOwnerSynth (&mc.root());
-        EXPECT_TRUE (module.splitScriptIntoCallbacks ("function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                      "function onControl(number, value)\n{\n}\n"));
-        module.compileScript();
-        EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, {});
 
         mono = writeWav ("mono.wav", 1, 1000);
         stereo = writeWav ("stereo.wav", 2, 600);

@@ -12,6 +12,7 @@
 #include "scripting/api/ScriptingSamplerSound.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -28,10 +29,6 @@ struct ScriptingSamplerPoolInstaller
 {
     ScriptingSamplerPoolInstaller() { ModulatorSamplerSoundPool::install(); }
 };
-
-const juce::String scriptingSamplerCallbacks ("function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                              "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                              "function onControl(number, value)\n{\n}\n");
 
 const juce::String
     rrText ("Round Robin is not disabled. Call 'Synth.enableRoundRobin(false)' before calling this method.");
@@ -67,9 +64,7 @@ struct SamplerObject : ::testing::Test
     {
         folder.createDirectory();
         module.setOwnerSynth (&mc.root());
-        EXPECT_TRUE (module.splitScriptIntoCallbacks (scriptingSamplerCallbacks));
-        module.compileScript();
-        EXPECT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, {});
 
         juce::ValueTree map ("samplemap");
         map.setProperty ("ID", "Fixture", nullptr);
@@ -661,22 +656,17 @@ TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)
     // A script in the sampler: "Sampler" is its owner.
     auto* inside = new JavascriptMidiProcessor (&mc, "Inside");
     sampler->getMidiProcessorChain()->getHandler()->add (inside, nullptr);
-    ASSERT_TRUE (
-        inside->splitScriptIntoCallbacks ("const var n = Sampler.getNumMicPositions();\n" + scriptingSamplerCallbacks));
-    inside->compileScript();
-    ASSERT_TRUE (inside->wasLastCompileOk()) << inside->getLastResult().getErrorMessage();
+    compileScript (*inside, "const var n = Sampler.getNumMicPositions();");
     EXPECT_EQ ((int) inside->getScriptEngine()->evaluate ("n"), 1);
     EXPECT_EQ ((int) inside->getScriptEngine()->evaluate ("Sampler.getNumAttributes()"), sampler->getNumAttributes());
 
     // A script in the root chain: its "Sampler" is bound to none; the Synth object finds the sampler.
     auto* outside = new JavascriptMidiProcessor (&mc, "Outside");
     mc.root().getMidiProcessorChain()->getHandler()->add (outside, nullptr);
-    ASSERT_TRUE (outside->splitScriptIntoCallbacks (
+    compileScript (
+        *outside,
         "const var found = Synth.getSampler('Keys');\nconst var viaChild = Synth.getChildSynth('Keys').asSampler();\n"
-        "const var missing = Synth.getSampler('Nothing');\n" +
-        scriptingSamplerCallbacks));
-    outside->compileScript();
-    ASSERT_TRUE (outside->wasLastCompileOk()) << outside->getLastResult().getErrorMessage();
+        "const var missing = Synth.getSampler('Nothing');\n");
 
     const auto objectAt = [outside] (const char* name)
     { return dynamic_cast<Sampler*> (outside->getScriptEngine()->evaluate (name).getObject()); };

@@ -17,6 +17,7 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -57,12 +58,7 @@ struct SlotAndDataReferences : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit +
-                                                      "function onNoteOn()\n{\n}\nfunction onNoteOff()\n{\n}\n"
-                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n}\n"
-                                                      "function onControl(number, value)\n{\n}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit);
         reports();
     }
 

@@ -2,6 +2,7 @@
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +13,7 @@ TEST (ScriptComponentLifetime, AComponentReleasedAfterItsContentIsGoneTouchesNot
 {
     RootChainController mc;
     auto module = std::make_unique<JavascriptMidiProcessor> (&mc, "Interface");
-    ASSERT_TRUE (module->splitScriptIntoCallbacks ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
-                                                   "function onNoteOn() {}\nfunction onNoteOff() {}\n"
-                                                   "function onController() {}\nfunction onTimer() {}\n"
-                                                   "function onControl(c, v) {}\n"));
-    module->compileScript();
-    ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+    compileScript (*module, "const var k = Content.addKnob(\"Knob\", 0, 0);");
 
     juce::ReferenceCountedObjectPtr<ScriptingApi::Content::ScriptComponent> kept (
         module->getScriptingContent()->getComponentWithName ("Knob"));

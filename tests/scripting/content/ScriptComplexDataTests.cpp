@@ -2,7 +2,6 @@
 // (their own, a module's slot, another holder), the control callbacks their data changes lead
 // to, their script methods and the data they keep in presets.
 
-#include "control/LockHelpers.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/ShapeFX.h"
 #include "processors/effects/EffectProcessorChain.h"
@@ -14,6 +13,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -43,26 +43,11 @@ struct ComplexDataComponents : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            "var calls = [];\n" + onInit +
-            "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(c, value) { calls.push(value); }\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "var calls = [];\n" + onInit, scriptCallbacksWithOnControl ("calls.push(value);"));
     }
 
-    juce::var eval (const juce::String& expression)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (expression);
-    }
-
-    void run (const juce::String& statements)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        const auto r = module.getScriptEngine()->execute (statements);
-        ASSERT_TRUE (r.wasOk()) << statements << ": " << r.getErrorMessage();
-    }
+    juce::var eval (const juce::String& expression) { return evaluateLocked (module, expression); }
+    void run (const juce::String& statements) { executeLocked (module, statements); }
 
     /** The control callback values seen so far, as text; the queue is drained first. */
     juce::String callbacksAfterSettling()

@@ -6,6 +6,7 @@
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/JuceAssertions.h"
+#include "support/ScriptedInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,12 +30,7 @@ struct ScriptComponents : ::testing::Test
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Script" };
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptComponentCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit, scriptComponentCallbacks); }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 

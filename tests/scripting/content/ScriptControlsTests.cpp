@@ -8,6 +8,7 @@
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -20,20 +21,12 @@ namespace
 {
 using ScriptControlsContent = ScriptingApi::Content;
 
-const char* scriptControlsCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                      "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct ScriptControls : ::testing::Test
 {
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Script" };
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptControlsCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     juce::var eval (const juce::String& expression) { return module.getScriptEngine()->evaluate (expression); }
 

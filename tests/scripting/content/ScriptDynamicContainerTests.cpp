@@ -16,6 +16,7 @@
 #include "scripting/content/DynamicEffectSlots.h"
 #include "scripting/content/ScriptDynamicContainer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -23,10 +24,6 @@ namespace
 {
 using Container = ScriptingApi::Content::ScriptDynamicContainer;
 using dyncomp::Data;
-
-const char* scriptDynamicContainerEmptyCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 juce::String json (const juce::var& v)
 {
@@ -212,10 +209,7 @@ struct ContainerFixture : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module->splitScriptIntoCallbacks ("const var C = Content.addDynamicContainer(\"C\", 0, 0);\n" +
-                                                       onInit + "\n" + scriptDynamicContainerEmptyCallbacks));
-        module->compileScript();
-        ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
+        compileScript (*module, "const var C = Content.addDynamicContainer(\"C\", 0, 0);\n" + onInit);
     }
 
     /** Runs the statements up to the last ";" and gives the value of the expression after it. */

@@ -5,6 +5,7 @@
 
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -25,12 +26,7 @@ TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
     mc.loadCustomFonts (fonts);
 
     JavascriptMidiProcessor module{ &mc, "Interface" };
-    ASSERT_TRUE (module.splitScriptIntoCallbacks ("Content.addFloatingTile(\"Tile\", 0, 0);\n"
-                                                  "function onNoteOn() {}\nfunction onNoteOff() {}\n"
-                                                  "function onController() {}\nfunction onTimer() {}\n"
-                                                  "function onControl(c, value) {}\n"));
-    module.compileScript();
-    ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+    compileScript (module, "Content.addFloatingTile(\"Tile\", 0, 0);");
 
     auto* tile = module.getScriptingContent()->getComponentWithName ("Tile");
     ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptFloatingTile*> (tile), nullptr);

@@ -11,6 +11,7 @@
 #include "scripting/api/VarConversions.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -18,9 +19,6 @@ namespace
 {
 using Panel = ScriptingApi::Content::ScriptPanel;
 using Pool = JavascriptThreadPool;
-
-const char* scriptPanelEmptyCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 // Fills red and frames the panel in blue, 2 px wide.
 const char* redPanel = "const var P = Content.addPanel(\"P\", 0, 0);\n"
@@ -37,12 +35,7 @@ struct PanelFixture : ::testing::Test
     /** A new module: the content keeps its property data over recompilations. */
     void renew() { module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script"); }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + scriptPanelEmptyCallbacks));
-        module->compileScript();
-        ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (*module, onInit); }
 
     juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }
 
@@ -275,7 +268,7 @@ TEST_F (PanelFixture, ATimerWhoseCallHasNotRunQueuesNoSecondOne)
 TEST_F (PanelFixture, TheTimerObjectRefusesTenMillisecondsAndStopsWithoutACallback)
 {
     module->splitScriptIntoCallbacks (juce::String ("const var T = Engine.createTimerObject(); T.startTimer(10);\n") +
-                                      scriptPanelEmptyCallbacks);
+                                      emptyScriptCallbacks);
     module->compileScript();
     EXPECT_TRUE (module->getLastResult().getErrorMessage().contains ("Go easy on the timer"))
         << module->getLastResult().getErrorMessage();

@@ -14,6 +14,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -27,9 +28,7 @@ using ScriptSliderMatrixContent = ScriptingApi::Content;
 using ScriptSliderMatrixSlider = ScriptSliderMatrixContent::ScriptSlider;
 using Cable = ScriptSliderMatrixSlider::MatrixCableConnection;
 
-const char* scriptSliderMatrixCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) { lastValue = value; }\n";
+const juce::String scriptSliderMatrixCallbacks = scriptCallbacksWithOnControl ("lastValue = value;");
 
 /** A constant modulator the container lists as a source. */
 class Source final : public TimeVariantModulator

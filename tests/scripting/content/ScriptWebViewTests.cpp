@@ -7,6 +7,7 @@
 
 #include "scripting/content/ScriptWebView.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -20,9 +21,6 @@ namespace vezu::test
 namespace
 {
 using WebView = ScriptingApi::Content::ScriptWebView;
-
-const char* scriptWebViewCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                     "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 /** Registers like an on-screen view and records what reaches it. */
 struct StandInView final : public juce::Component, public WebViewData::View
@@ -41,12 +39,7 @@ struct WebViewScript : ::testing::Test
     JavascriptMidiProcessor module{ &mc, "Interface" };
     juce::TemporaryFile folder;
 
-    void compile (JavascriptMidiProcessor& m, const juce::String& onInit)
-    {
-        ASSERT_TRUE (m.splitScriptIntoCallbacks (onInit + "\n" + scriptWebViewCallbacks));
-        m.compileScript();
-        ASSERT_TRUE (m.getLastResult().wasOk()) << m.getLastResult().getErrorMessage();
-    }
+    void compile (JavascriptMidiProcessor& m, const juce::String& onInit) { compileScript (m, onInit); }
 
     void run (const juce::String& code)
     {
@@ -55,11 +48,7 @@ struct WebViewScript : ::testing::Test
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (module, code); }
 
     WebView* webView (JavascriptMidiProcessor& m, const char* name = "WV")
     {

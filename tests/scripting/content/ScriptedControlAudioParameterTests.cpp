@@ -7,6 +7,7 @@
 
 #include "scripting/content/ScriptedControlAudioParameter.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -61,10 +62,8 @@ struct HostParameters : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks ("Content.makeFrontInterface(600, 300);\n" + onInit + "\n" +
-                                                      scriptedControlAudioParameterCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "Content.makeFrontInterface(600, 300);\n" + onInit,
+                       scriptedControlAudioParameterCallbacks);
         module.createHostParameters (plugin, list);
     }
 

@@ -10,6 +10,7 @@
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/content/ScriptedViewport.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <atomic>
 
@@ -21,27 +22,14 @@ using Viewport = ScriptingApi::Content::ScriptedViewport;
 using Model = ScriptTableListModel;
 using Event = Model::EventType;
 
-const char* scriptedViewportEmptyCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
-
 struct ViewportFixture : ::testing::Test
 {
     HeadlessMainController mc;
     std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module->splitScriptIntoCallbacks (onInit + "\n" + scriptedViewportEmptyCallbacks));
-        module->compileScript();
-        ASSERT_TRUE (module->getLastResult().wasOk()) << module->getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (*module, onInit); }
 
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module->getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (*module, code); }
 
     void run (const juce::String& code)
     {

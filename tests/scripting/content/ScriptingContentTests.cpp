@@ -3,6 +3,7 @@
 
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
+#include "support/ScriptedInterface.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/content/ScriptPanel.h"
@@ -14,11 +15,6 @@ namespace vezu::test
 {
 namespace
 {
-const char* countingCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\n"
-                                "function onControl(c, value) { runs[c.getId()] = (runs[c.getId()] ? "
-                                "runs[c.getId()] : 0) + 1; seen[c.getId()] = value; }\n";
-
 template <class Controller> struct ContentFixture
 {
     Controller mc;
@@ -26,10 +22,7 @@ template <class Controller> struct ContentFixture
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (
-            module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\n" + onInit + "\n" + countingCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, countingScriptPrelude + onInit, countingScriptCallbacks());
     }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }

@@ -8,6 +8,7 @@
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <atomic>
 #include <thread>
@@ -26,16 +27,10 @@ struct Recording : ::testing::Test
     /** The actions one paint routine body records, as "name args" lines. */
     juce::StringArray record (const juce::String& body)
     {
-        module.splitScriptIntoCallbacks ("const var P = Content.addPanel(\"P\", 0, 0);\n"
-                                         "const var Q = Content.createPath();\n"
-                                         "P.setPaintRoutine(function(g) {" +
-                                         body +
-                                         "});\n"
-                                         "function onNoteOn() {}\nfunction onNoteOff() {}\n"
-                                         "function onController() {}\nfunction onTimer() {}\n"
-                                         "function onControl(c, value) {}\n");
-        module.compileScript();
-        EXPECT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "const var P = Content.addPanel(\"P\", 0, 0);\n"
+                               "const var Q = Content.createPath();\n"
+                               "P.setPaintRoutine(function(g) {" +
+                                   body + "});");
 
         auto* p = dynamic_cast<Panel*> (module.getScriptingContent()->getComponentWithName ("P"));
         juce::String error;

@@ -5,6 +5,7 @@
 
 #include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <atomic>
 #include <thread>
@@ -35,10 +36,7 @@ struct Shaders : ::testing::Test
         add ("self.glsl", "#include self");
         mc.setExternalScriptData (scripts);
 
-        module.splitScriptIntoCallbacks ("function onNoteOn() {}\nfunction onNoteOff() {}\n"
-                                         "function onController() {}\nfunction onTimer() {}\n"
-                                         "function onControl(c, value) {}\n");
-        module.compileScript();
+        compileScript (module, {});
     }
 
     juce::var eval (const juce::String& code)
