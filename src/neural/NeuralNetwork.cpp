@@ -59,7 +59,8 @@ juce::StringArray NeuralNetwork::Holder::getIdList() const
 
 NeuralNetwork::NeuralNetwork (const juce::Identifier& networkId, ModelFactory* f) : factory (f), id (networkId)
 {
-    instances.add (factory->createModel (id));
+    if (factory != nullptr)
+        instances.add (factory->createModel (id));
 }
 
 NeuralNetwork::~NeuralNetwork()
@@ -99,6 +100,61 @@ void NeuralNetwork::process (int instanceIndex, const float* input, float* outpu
     if ((unsigned) instanceIndex < (unsigned) instances.size())
         if (auto* m = instances.getUnchecked (instanceIndex))
             m->process (input, output);
+}
+
+bool NeuralNetwork::processChecked (int instanceIndex, const float* input, int numInputs, float* output,
+                                    int outputCapacity) noexcept
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
+
+    if ((unsigned) instanceIndex >= (unsigned) instances.size())
+        return false;
+
+    auto* m = instances.getUnchecked (instanceIndex);
+
+    if (m == nullptr || m->getNumInputs() > numInputs || m->getNumOutputs() > outputCapacity)
+        return false;
+
+    m->process (input, output);
+    return true;
+}
+
+bool NeuralNetwork::processInPlace (int instanceIndex, float* samples, int numSamples) noexcept
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
+
+    if ((unsigned) instanceIndex >= (unsigned) instances.size())
+        return false;
+
+    auto* m = instances.getUnchecked (instanceIndex);
+
+    // A model of other sizes would read the next samples and write past the one it was given.
+    if (m == nullptr || m->getNumInputs() != 1 || m->getNumOutputs() != 1)
+        return false;
+
+    for (int i = 0; i < numSamples; ++i)
+        m->process (samples + i, samples + i);
+
+    return true;
+}
+
+bool NeuralNetwork::tryGetSizes (int& numInputs, int& numOutputs) noexcept
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
+        return false;
+
+    auto* m = instances.getFirst();
+    numInputs = m != nullptr ? m->getNumInputs() : 0;
+    numOutputs = m != nullptr ? m->getNumOutputs() : 0;
+    return true;
 }
 
 void NeuralNetwork::reset (int instanceIndex)
@@ -151,6 +207,12 @@ juce::Result NeuralNetwork::replaceModel (std::unique_ptr<ModelBase> first)
         return juce::Result::fail (e.what());
     }
 
+    swapInstances (newInstances);
+    return juce::Result::ok();
+}
+
+void NeuralNetwork::swapInstances (juce::OwnedArray<ModelBase>& newInstances)
+{
     {
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
         instances.swapWith (newInstances);
@@ -159,8 +221,26 @@ juce::Result NeuralNetwork::replaceModel (std::unique_ptr<ModelBase> first)
     // The old instances go outside the lock, last to first.
     while (!newInstances.isEmpty())
         newInstances.removeLast();
+}
 
-    return juce::Result::ok();
+void NeuralNetwork::replaceInstancesWithClonesOf (NeuralNetwork* source, int numInstances)
+{
+    juce::OwnedArray<ModelBase> newInstances;
+
+    if (source != nullptr && source != this)
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (source->lock);
+
+        if (auto* first = source->instances.getFirst())
+        {
+            newInstances.ensureStorageAllocated (numInstances);
+
+            for (int i = 0; i < numInstances; ++i)
+                newInstances.add (first->clone());
+        }
+    }
+
+    swapInstances (newInstances);
 }
 
 juce::Result NeuralNetwork::build (const juce::var& layerDescriptions)
@@ -207,13 +287,7 @@ void NeuralNetwork::clearModel()
     for (int i = 0; i < instances.size(); ++i)
         newInstances.add (new EmptyModel());
 
-    {
-        SimpleReadWriteLock::ScopedWriteLock sl (lock);
-        instances.swapWith (newInstances);
-    }
-
-    while (!newInstances.isEmpty())
-        newInstances.removeLast();
+    swapInstances (newInstances);
 }
 
 juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)

@@ -86,6 +86,8 @@ public:
     /** The runtime-target type nodes accept networks under. */
     static constexpr int sourceType = 3;
 
+    /** One instance from the factory; none without one (a private copy, see
+        replaceInstancesWithClonesOf). */
     NeuralNetwork (const juce::Identifier& id, ModelFactory* factory);
     ~NeuralNetwork() override;
 
@@ -102,6 +104,19 @@ public:
     /** Audio thread: one step of one instance. Does nothing for an index out of range, or while
         another thread holds the lock (the output then keeps its content). */
     void process (int instanceIndex, const float* input, float* output) noexcept;
+
+    /** Any thread, never waits: process() when the instance reads at most numInputs values and
+        writes at most outputCapacity; false when it did not run (the output keeps its content).
+        For callers whose buffers were sized for an earlier model of the network. */
+    bool processChecked (int instanceIndex, const float* input, int numInputs, float* output,
+                         int outputCapacity) noexcept;
+
+    /** Audio thread, never waits: runs the instance over the samples in place, one step each,
+        when its model takes one value and gives one; false when it did not run. */
+    bool processInPlace (int instanceIndex, float* samples, int numSamples) noexcept;
+
+    /** Any thread, never waits: the sizes of instance 0; false while another thread holds the lock. */
+    bool tryGetSizes (int& numInputs, int& numOutputs) noexcept;
 
     /** Resets one instance, or all for -1. Steps on other threads skip meanwhile; not from
         a thread inside process(). */
@@ -130,6 +145,12 @@ public:
     /** The layer descriptions of instance 0 for a dense or TensorFlow model, else void. */
     juce::var getModelJSON() const;
 
+    /** Message thread: the instances become numInstances clones of the source's instance 0 (none
+        without a source or an instance there), swapped in under the write lock, the old ones
+        deleted outside it: a step on another thread never meets a deleted instance. The source
+        is read under its read lock, so a load into it meanwhile is no hazard either. */
+    void replaceInstancesWithClonesOf (NeuralNetwork* source, int numInstances);
+
     /** An unregistered network of the same id with numInstances clones of instance 0. */
     Ptr clone (int numInstances) const;
 
@@ -139,6 +160,9 @@ public:
 private:
     /** Clones the first model for the other instances and swaps them in. */
     juce::Result replaceModel (std::unique_ptr<ModelBase> first);
+
+    /** Swaps the instances in under the write lock; the old ones go outside it, last first. */
+    void swapInstances (juce::OwnedArray<ModelBase>& newInstances);
 
     ModelFactory* factory;
     SimpleReadWriteLock lock;

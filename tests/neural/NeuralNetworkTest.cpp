@@ -261,3 +261,58 @@ TEST (NeuralNetwork, ResetsOnAnotherThreadNeverMeetAStepOfTheSameInstance)
     audio.join();
     EXPECT_EQ (bad.load(), 0);
 }
+
+TEST (NeuralNetwork, APrivateCopyGetsNewInstancesWhileAnotherThreadRunsIt)
+{
+    NeuralNetwork::Holder holder;
+    auto doubling2 = holder.getOrCreate ("double");
+    auto negate = holder.getOrCreate ("negate");
+    ASSERT_TRUE (doubling2->build (oneLinearLayer()).wasOk());
+    ASSERT_TRUE (doubling2->loadWeights (R"({"0.weight": [[2.0]], "0.bias": [0.0]})").wasOk());
+    ASSERT_TRUE (negate->build (oneLinearLayer()).wasOk());
+    ASSERT_TRUE (negate->loadWeights (R"({"0.weight": [[-1.0]], "0.bias": [0.0]})").wasOk());
+
+    NeuralNetwork copy ("copy", nullptr);
+    EXPECT_EQ (copy.getNumInstances(), 0);
+
+    std::atomic<bool> stop{ false };
+    std::atomic<int> runs{ 0 }, wrong{ 0 };
+
+    // Stands in for the audio thread: whatever it meets is a whole instance of one model.
+    std::thread audio (
+        [&]
+        {
+            while (!stop)
+            {
+                float x[4] = { 1.0f, 1.0f, 1.0f, 1.0f };
+                if (copy.processInPlace (1, x, 4))
+                {
+                    ++runs;
+                    if (!(x[0] == x[3] && (x[0] == 2.0f || x[0] == -1.0f)))
+                        ++wrong;
+                }
+            }
+        });
+
+    for (int i = 0; i < 300; ++i)
+    {
+        copy.replaceInstancesWithClonesOf (i % 3 == 0 ? nullptr : (i % 2 == 0 ? doubling2.get() : negate.get()), 2);
+        std::this_thread::yield();
+    }
+
+    copy.replaceInstancesWithClonesOf (negate.get(), 2);
+    while (runs.load() < 10)
+        std::this_thread::yield();
+
+    stop = true;
+    audio.join();
+    EXPECT_EQ (wrong.load(), 0);
+
+    // Only a one-in, one-out model runs in place; a wider one would read and write past.
+    auto wide = holder.getOrCreate ("wide");
+    ASSERT_TRUE (wide->build (juce::Array<juce::var>{ neuralNetworkDense ("0", 2, 2) }).wasOk());
+    copy.replaceInstancesWithClonesOf (wide.get(), 1);
+    float x[2] = { 1.0f, 2.0f };
+    EXPECT_FALSE (copy.processInPlace (0, x, 1));
+    EXPECT_FALSE (copy.processInPlace (3, x, 1));
+}

@@ -45,6 +45,7 @@
 #include "scripting/api/AudioRenderer.h"
 #include "scripting/api/ScriptingApiEnginePreview.h"
 #include "scripting/api/ScriptingMessageHolder.h"
+#include "scripting/api/ScriptNeuralNetwork.h"
 #include "scripting/api/ScriptUserInteraction.h"
 #include "scripting/api/ScriptUserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -497,9 +498,9 @@ juce::var EngineMethods::createFFT (ApiClass* o)
 {
     return juce::var (new ScriptingObjects::ScriptFFT (self (o).getScriptProcessor()));
 }
-juce::var EngineMethods::createNeuralNetwork (ApiClass*, const juce::var&)
+juce::var EngineMethods::createNeuralNetwork (ApiClass* o, const juce::var& id)
 {
-    return juce::var();
+    return juce::var (new ScriptingObjects::ScriptNeuralNetwork (self (o).getScriptProcessor(), mc (o), id.toString()));
 }
 juce::var EngineMethods::createBroadcaster (ApiClass* o, const juce::var& defaultValues)
 {
