@@ -4,6 +4,7 @@
 #include "radedodade/nodes/math/ComplexDataLut.h"
 #include "radedodade/nodes/math/Map.h"
 #include "radedodade/nodes/math/MathOperations.h"
+#include "radedodade/nodes/math/Neural.h"
 #include "radedodade/nodes/math/OpNode.h"
 
 namespace radedodade::math
@@ -46,7 +47,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("map", InterpretedNode::createNode<map>);
     addMonoEntry ("table", InterpretedNode::createNode<complex_data_lut<512>>);
     addMonoEntry ("pack", InterpretedNode::createNode<complex_data_lut<0>>);
-    addPolyPair ("neural", createNothing, createNothing);
+    addPolyPair ("neural", InterpretedNode::createNode<neural<256>>, InterpretedNode::createNode<neural<1>>);
 
     // Listed by name, not by registration.
     sortEntriesNaturally();

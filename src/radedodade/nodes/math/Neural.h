@@ -1,0 +1,95 @@
+// The "math.neural" node: runs a neural network of the main controller on the signal, one model
+// step per sample and channel. The node property "Model" names the network; the node finds it
+// in the main controller's holder (an empty one is made for a new id) and takes it through its
+// runtime connection (type 3, matched by the hash of the id), also when the host module offers
+// its runtime targets again.
+//
+// The node runs a private copy with one model instance per channel (and per voice in the
+// 256-voice variant). The copy's instances are replaced on the message thread while the audio
+// thread may be running them: the copy's lock makes the step skip for that moment, and the old
+// instances are deleted outside the lock, never by the audio thread.
+#pragma once
+
+#include "control/RuntimeTargets.h"
+#include "neural/NeuralNetwork.h"
+#include "radedodade/core/NodeProperty.h"
+#include "radedodade/core/PerVoiceData.h"
+#include "radedodade/core/ProcessingTypes.h"
+
+#include <atomic>
+
+namespace vezu
+{
+class VezuEvent;
+}
+
+namespace radedodade
+{
+class NodeBase;
+}
+
+namespace radedodade::math
+{
+
+template <int NV> class neural final : public mothernode, public polyphonic_base
+{
+public:
+    static constexpr int NumVoices = NV;
+    static constexpr bool isPolyphonic() { return NV > 1; }
+    static juce::Identifier getStaticId();
+    static const char* getDescription()
+    {
+        return "Runs a per-sample inference on the first channel of the signal using a neural network";
+    }
+
+    neural();
+    ~neural() override;
+
+    /** Binds "Model" and selects the network it names. Message thread. */
+    void initialise (NodeBase* node);
+
+    /** Message thread. Specs without channels, rate or block size change nothing. */
+    void prepare (PrepareSpecs specs);
+    void reset();
+    void handleVezuEvent (vezu::VezuEvent&) noexcept {}
+
+    void process (ProcessDataDyn& data) noexcept;
+    void processFrame (MonoFrame& frame) noexcept { processValues (frame.data(), 1); }
+    void processFrame (StereoFrame& frame) noexcept { processValues (frame.data(), 2); }
+
+    /** The handler of the runtime connection: takes or drops a network offered under type 3 whose
+        id hashes to the node's index, then builds the private copy again. Message thread. */
+    void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
+
+    /** The network "Model" names (none for an empty id). Message thread. */
+    void selectModel (const juce::String& networkId);
+
+    vezu::NeuralNetwork* getConnectedNetwork() const noexcept { return connected.get(); }
+    vezu::NeuralNetwork* getPrivateCopy() const noexcept { return copy.get(); }
+
+    /** Instances the copy gets: the channel count, times 256 in the 256-voice variant. */
+    static int numInstancesFor (int numChannels) noexcept { return numChannels * NV; }
+
+private:
+    /** The copy gets fresh clones of the connected network's model; then all are reset. */
+    void rebuildCopy();
+
+    /** The first instance of the voice being rendered. */
+    int firstInstance() const noexcept;
+
+    void processValues (float* values, int numValues) noexcept;
+
+    NodeBase* parentNode = nullptr;
+    NodePropertyT<juce::String> model{ "Model", juce::String() };
+
+    vezu::NeuralNetwork::Ptr connected;
+    juce::int64 targetIndex = -1;
+
+    // Made once; only its instances are replaced, so the audio thread's pointer stays valid.
+    vezu::NeuralNetwork::Ptr copy{ new vezu::NeuralNetwork ("neural", nullptr) };
+    std::atomic<int> numCopies{ 0 }, numChannels{ 0 };
+    PerVoiceData<int, NV> voices;
+    PrepareSpecs lastSpecs;
+};
+
+} // namespace radedodade::math
