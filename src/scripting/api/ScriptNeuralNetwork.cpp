@@ -18,7 +18,8 @@ ScriptNeuralNetwork& asNeuralNetwork (ApiClass* o)
     return *static_cast<ScriptNeuralNetwork*> (o);
 }
 
-template <void (ScriptNeuralNetwork::*Method) (const juce::var&)> juce::var callWithOne (ApiClass* o, const juce::var& a)
+template <void (ScriptNeuralNetwork::*Method) (const juce::var&)>
+juce::var callWithOne (ApiClass* o, const juce::var& a)
 {
     (asNeuralNetwork (o).*Method) (a);
     return juce::var::undefined();
@@ -256,7 +257,8 @@ juce::var ScriptNeuralNetwork::processFFTSpectrum (const juce::var& fftObject, i
     {
         const auto image = fft->getSpectrumImage (false, height, width);
         const auto parameters = fft->getParameters();
-        const auto flag = parameters != nullptr && parameters->lut != nullptr && parameters->lut->getColourScheme() == 0;
+        const auto flag =
+            parameters != nullptr && parameters->lut != nullptr && parameters->lut->getColourScheme() == 0;
 
         onnx->runModel (image, onnxOutputs, flag);
 

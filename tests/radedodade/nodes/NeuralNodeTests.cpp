@@ -67,8 +67,8 @@ juce::var layer (const char* type, const char* name, int inputs, int outputs)
 void loadLine (NeuralNetwork& n, float a, float b)
 {
     ASSERT_TRUE (n.build (juce::Array<juce::var>{ layer ("Linear", "0", 1, 1) }).wasOk());
-    ASSERT_TRUE (n.loadWeights ("{\"0.weight\": [[" + juce::String (a) + "]], \"0.bias\": [" + juce::String (b) + "]}")
-                     .wasOk());
+    ASSERT_TRUE (
+        n.loadWeights ("{\"0.weight\": [[" + juce::String (a) + "]], \"0.bias\": [" + juce::String (b) + "]}").wasOk());
 }
 
 /** A NAM document of small deterministic numbers, as trained weights look. */
@@ -193,8 +193,8 @@ TEST_F (NeuralNodes, ConnectionsFollowTheModelPropertyAndIgnoreOtherNetworks)
     EXPECT_EQ (obj.getPrivateCopy()->getInstance (0), copied) << "another type is no network";
 
     // The main controller's offers (as after a recompilation) keep the connection.
-    mc.connectRuntimeTargets ([&] (bool add, const vezu::RuntimeTargetConnection& r) { obj.connectToRuntimeTarget (add, r); },
-                              true);
+    mc.connectRuntimeTargets (
+        [&] (bool add, const vezu::RuntimeTargetConnection& r) { obj.connectToRuntimeTarget (add, r); }, true);
     EXPECT_EQ (obj.getConnectedNetwork(), fresh.get());
 
     // Clearing the id disconnects; the signal passes again.
