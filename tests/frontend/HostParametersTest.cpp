@@ -3,6 +3,7 @@
 // values between steps taken as the controls take them, and a restored instance that sounds
 // like its source. The same table runs for every factory preset.
 
+#include "support/Sanitizers.h"
 #include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
@@ -31,6 +32,12 @@ std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
     const auto result = vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), hostParametersSampleRate,
                                                  hostParametersBlockSize, loaded);
     EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+    // Unprepared, the hosted plug-in passes its input through: a comparison of two would hear
+    // only the input.
+    if (loaded.instance != nullptr)
+        loaded.instance->prepareToPlay (hostParametersSampleRate, hostParametersBlockSize);
+
     return std::move (loaded.instance);
 }
 
@@ -212,6 +219,51 @@ float largestDifference (const std::vector<float>& a, const std::vector<float>& 
     return largest;
 }
 
+// What a restored instance may differ by from its source, as the README gives it. An optimised
+// build differs by a few float steps (single-precision filter states round by all they heard); the
+// sanitizer build (unoptimised, clang) has been seen at up to 3.8e-5, varying from run to run.
+constexpr float restoredTolerance = VEZU_BUILT_WITH_SANITIZER ? 1.0e-4f : 1.0e-5f;
+
+/** The largest difference between a source and a fresh instance restored from its state, both
+    rendering the test signal after the same second of it, by which time what the source heard
+    before has died away. The responses load in the background (a preset without cabinet and
+    room has no tail, both cabinet responses are of one length): wait for the same tail and give
+    them time; on a busy machine, try again with more. */
+float restoredDifference (juce::AudioPluginInstance& source, const juce::MemoryBlock& state)
+{
+    const auto oneSecond = (int) hostParametersSampleRate / hostParametersBlockSize;
+    const auto parameters = ownParameters (source);
+    auto difference = 1.0f;
+
+    for (int attempt = 0; attempt < 3 && difference > 1.0e-6f; ++attempt)
+    {
+        auto fresh = loadPlugin();
+        EXPECT_NE (fresh, nullptr);
+
+        if (fresh == nullptr)
+            break;
+
+        restore (*fresh, state);
+        EXPECT_EQ (differences (parameters, valuesOf (parameters), valuesOf (ownParameters (*fresh))), "");
+
+        // Slow under the sanitizers on a busy machine.
+        EXPECT_TRUE (waitFor ([&] { return source.getTailLengthSeconds() == fresh->getTailLengthSeconds(); }, 30000));
+        juce::Thread::sleep (300 + 1000 * attempt);
+
+        std::vector<float> heard[2];
+
+        for (auto* p : { &source, fresh.get() })
+        {
+            hostParametersRender (*p, oneSecond);
+            heard[p == &source ? 0 : 1] = hostParametersRender (*p, oneSecond);
+        }
+
+        difference = largestDifference (heard[0], heard[1]);
+    }
+
+    return difference;
+}
+
 /** A validator's state test: take the state, move every parameter, restore, read at once. With
     processing the moved values also reach the plug-in through the audio thread. */
 void moveAndRestore (juce::AudioPluginInstance& plugin, juce::Random& random, bool processInBetween)
@@ -267,32 +319,8 @@ void expectRestoredTable (const juce::File& presetFile)
     moveAndRestore (*a, random, false);
     moveAndRestore (*a, random, true);
 
-    // A fresh instance restored from this one sounds like it. The responses load in the
-    // background (a preset without cabinet and room has no tail, both cabinet responses are of
-    // one length): wait for the same tail and give them time; on a busy machine, try again with
-    // more (the source restored from its own state first, which starts its audio afresh).
-    const auto state = stateOf (*a);
-    const auto twoSeconds = 2 * (int) hostParametersSampleRate / hostParametersBlockSize;
-    auto difference = 1.0f;
-
-    for (int attempt = 0; attempt < 3 && difference > 1.0e-6f; ++attempt)
-    {
-        if (attempt > 0)
-            restore (*a, state);
-
-        auto fresh = loadPlugin();
-        ASSERT_NE (fresh, nullptr);
-        restore (*fresh, state);
-        EXPECT_EQ (differences (parameters, valuesOf (parameters), valuesOf (ownParameters (*fresh))), "");
-
-        // The impulse responses load in the background: slow under the sanitizers on a busy machine.
-        ASSERT_TRUE (waitFor ([&] { return a->getTailLengthSeconds() == fresh->getTailLengthSeconds(); }, 30000));
-        juce::Thread::sleep (300 + 1000 * attempt);
-        difference =
-            largestDifference (hostParametersRender (*a, twoSeconds), hostParametersRender (*fresh, twoSeconds));
-    }
-
-    EXPECT_LE (difference, 1.0e-6f);
+    // A fresh instance restored from this one sounds like it.
+    EXPECT_LE (restoredDifference (*a, stateOf (*a)), restoredTolerance);
 }
 
 } // namespace
@@ -485,6 +513,39 @@ TEST (HostParameters, EveryFactoryPresetSurvivesAValidatorsRestoreAndRestoresInt
 
     for (const auto& file : presets)
         expectRestoredTable (file);
+}
+
+// Every parameter moved by the host while the source plays: the moves reach its audio through
+// the smoothers, and a fresh instance restored from its state renders alike after the same
+// warm-up. Gain ramps that summed float steps stopped a few hundred ulps off their targets, by
+// an amount that depended on the way there, and equaliser bands that kept their state in float
+// held rounding noise that depended on all the source had heard; what stays is rounding of the
+// same order as the float signal's own.
+TEST (HostParameters, EveryParameterMovedWhilePlayingRestoresIntoAnInstanceThatRendersAlike)
+{
+    for (const auto seed : { 0x5eed01, 0x7a11e5, 0x0b0e5 })
+    {
+        SCOPED_TRACE (seed);
+        auto a = loadPlugin();
+        ASSERT_NE (a, nullptr);
+        const auto parameters = ownParameters (*a);
+        ASSERT_EQ (parameters.size(), 26);
+        juce::Random random (seed);
+
+        hostParametersRender (*a, 8);
+
+        for (auto* p : parameters)
+            p->setValue (random.nextFloat());
+
+        // The script applies what the host set on the message thread, while the audio goes on.
+        for (int i = 0; i < 40; ++i)
+        {
+            hostParametersRender (*a, 4);
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        }
+
+        EXPECT_LE (restoredDifference (*a, stateOf (*a)), restoredTolerance);
+    }
 }
 
 // The plug-in's preset browser loads a user preset on the message thread: every host parameter

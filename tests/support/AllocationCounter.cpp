@@ -1,17 +1,10 @@
 #include "AllocationCounter.h"
+#include "Sanitizers.h"
 
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <new>
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define VEZU_COUNT_THROUGH_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define VEZU_COUNT_THROUGH_SANITIZER 1
-#endif
-#endif
 
 namespace
 {
@@ -60,7 +53,7 @@ int ScopedAllocationCounter::getFreeCount() const noexcept
 
 } // namespace vezu::test
 
-#if VEZU_COUNT_THROUGH_SANITIZER
+#if VEZU_BUILT_WITH_SANITIZER
 
 // The sanitizer owns malloc and free; it calls these for every allocation it hands out.
 extern "C" int __sanitizer_install_malloc_and_free_hooks (void (*mallocHook) (const volatile void*, std::size_t),

@@ -2,6 +2,7 @@
 #include "modules/dsp/filters/StaticBiquadSubType.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace vezu
 {
@@ -71,7 +72,7 @@ void StaticBiquadSubType::reset (int newNumChannels)
 {
     numChannels = std::clamp (newNumChannels, 0, maxChannels);
     for (int c = 0; c < numChannels; ++c)
-        filters[static_cast<size_t> (c)].reset();
+        states[static_cast<size_t> (c)] = {};
 }
 
 void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, double q, double gain)
@@ -79,22 +80,47 @@ void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, 
     if (!makeCoefficients (mode, sampleRate, frequency, q, gain, coefficients))
         return;
 
-    for (int c = 0; c < numChannels; ++c)
-        filters[static_cast<size_t> (c)].setCoefficients (coefficients);
+    const auto* c = coefficients.coefficients;
+    b0 = c[0];
+    b1 = c[1];
+    b2 = c[2];
+    a1 = c[3];
+    a2 = c[4];
+    active = true;
 }
 
 void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    if (!active)
+        return;
+
+    // A state that decayed this far is silence: keeps the loop off denormals.
+    constexpr double tiny = 1.0e-30;
     const int n = std::min (buffer.getNumChannels(), maxChannels);
+
     for (int c = 0; c < n; ++c)
-        filters[static_cast<size_t> (c)].processSamples (buffer.getWritePointer (c, startSample), numSamples);
+    {
+        auto& state = states[static_cast<size_t> (c)];
+        auto* data = buffer.getWritePointer (c, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = processSample (state, data[i]);
+
+        if (std::abs (state.s1) < tiny)
+            state.s1 = 0.0;
+        if (std::abs (state.s2) < tiny)
+            state.s2 = 0.0;
+    }
 }
 
 void StaticBiquadSubType::processFrame (float* data, int numChannelsInFrame) noexcept
 {
+    if (!active)
+        return;
+
     const int n = std::min (numChannelsInFrame, maxChannels);
     for (int c = 0; c < n; ++c)
-        data[c] = filters[static_cast<size_t> (c)].processSingleSampleRaw (data[c]);
+        data[c] = processSample (states[static_cast<size_t> (c)], data[c]);
 }
 
 } // namespace vezu

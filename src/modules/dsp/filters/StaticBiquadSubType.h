@@ -10,12 +10,14 @@
 namespace vezu
 {
 
-/** One juce::IIRFilter per channel. Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
+/** One biquad per channel, in transposed direct form II with a double state: in float, the
+    rounding noise of a low band reaches 1e-4 of full scale, and two instances whose histories
+    differ never come back to the same output. Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
     (Butterworth; Q unused), 2 "Low Shelf", 3 "High Shelf", 4 "Peak", 5 "Reso Low" (low-pass
-    with Q). Any other mode keeps the previous coefficients.
+    with Q). Any other mode keeps the previous coefficients; before the first computation the
+    channels pass unchanged.
 
-    Threads: each filter has its own spin lock, so coefficients computed on one thread never
-    tear a block processed on another; processFrame() runs without it (audio thread only). */
+    Threads: the owner's audio thread (or its prepare) only, as MultiChannelFilter keeps it. */
 class StaticBiquadSubType
 {
 public:
@@ -52,9 +54,25 @@ public:
     int getMode() const noexcept { return mode; }
 
 private:
+    struct State
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+
+    float processSample (State& state, float input) const noexcept
+    {
+        const double x = input;
+        const double y = b0 * x + state.s1;
+        state.s1 = b1 * x - a1 * y + state.s2;
+        state.s2 = b2 * x - a2 * y;
+        return static_cast<float> (y);
+    }
+
     int numChannels = maxChannels;
     juce::IIRCoefficients coefficients; // all zero until the first computation
-    std::array<juce::IIRFilter, maxChannels> filters;
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    bool active = false;
+    std::array<State, maxChannels> states;
     int mode = lowPass;
 };
 

@@ -18,8 +18,10 @@ class VezuEvent;
 namespace radedodade
 {
 
-/** A linear per-sample ramp. It never snaps to its target: the last value is the sum of the
-    increments. Not thread-safe: one thread (the audio thread) uses it. */
+/** A linear per-sample ramp whose last step lands on the target: a sum of float increments
+    misses it by up to a few hundred ulps, and by another amount after every other way there, so
+    two instances set alike would never sound alike. Not thread-safe: one thread (the audio
+    thread) uses it. */
 struct SmoothedFloat
 {
     /** The ramp length from a time and the rate; nothing while the rate is not above 0. A
@@ -38,10 +40,7 @@ struct SmoothedFloat
         const float v = current;
 
         if (stepsToDo > 0)
-        {
-            current += delta;
-            --stepsToDo;
-        }
+            current = --stepsToDo == 0 ? target : current + delta;
 
         return v;
     }
