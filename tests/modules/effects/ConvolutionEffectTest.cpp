@@ -10,6 +10,7 @@
 #include "pools/pools/PoolCollection.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -451,10 +452,7 @@ public:
     juce::File writeWav (const juce::String& name, const juce::AudioBuffer<float>& audio, double rate)
     {
         const auto f = root.getChildFile (name);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            new juce::FileOutputStream (f), rate, static_cast<unsigned int> (audio.getNumChannels()), 32, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writeWavFile (f, audio, rate, 32);
         return f;
     }
 

@@ -7,6 +7,7 @@
 
 #include "modules/effects/NoiseGrainPlayer.h"
 #include "support/AllocationCounter.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -41,12 +42,8 @@ struct NoiseGrainPlayerTest : public ::testing::Test
                                  0.3f * (float) std::sin (juce::MathConstants<double>::twoPi * 220.0 * i / rate) +
                                      0.2f * (r.nextFloat() - 0.5f));
 
-        folder.createDirectory();
         const auto f = folder.getChildFile (name);
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (f), rate, 2, 32, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, n);
+        writeWavFile (f, audio, rate, 32);
         return f;
     }
 

@@ -9,6 +9,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/SendContainer.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "support/SendRig.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -23,48 +24,8 @@ namespace
 constexpr double sendEffectSampleRate = 44100.0;
 constexpr int sendEffectBlockSize = 512;
 
-struct SendEffectTest : public ::testing::Test
+struct SendEffectTest : public ::testing::Test, SendRig
 {
-    SendEffectTest()
-    {
-        registerEffectModuleTypes();
-        registerSynthModuleTypes();
-        root.prepareToPlay (sendEffectSampleRate, sendEffectBlockSize);
-    }
-
-    SendContainer* addContainer (const juce::String& id, int numChannels)
-    {
-        auto* c = new SendContainer (&mc, id, 1);
-        root.getHandler()->add (c, nullptr);
-        c->getMatrix().setNumSourceChannels (numChannels);
-        return c;
-    }
-
-    SendEffect* addSend (const juce::String& id)
-    {
-        auto* s = new SendEffect (&mc, id);
-        root.getEffectChain()->getHandler()->add (s, nullptr);
-        return s;
-    }
-
-    static void set (Processor& p, int index, float value)
-    {
-        p.setAttribute (index, value, juce::dontSendNotification);
-    }
-
-    /** A block of constants (channel c holds c + 1) through the root's effect chain. */
-    void renderConstantBlock()
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            fillConstant (buffer, c, (float) (c + 1));
-
-        root.renderNextBlock (buffer, events);
-    }
-
-    RootChainController mc{ 16 };
-    ModulatorSynthChain& root{ mc.root() };
-    juce::AudioSampleBuffer buffer{ 2, sendEffectBlockSize };
-    VezuEventList events;
 };
 
 TEST_F (SendEffectTest, TheSendWritesItsInputScaledIntoTheChannelsItsOffsetSelects)

@@ -15,6 +15,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/MidiLearnTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -549,19 +550,8 @@ TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
 TEST_F (MidiPlayerTest, ControllersOfTheSequenceGoToMidiLearnWhenRouted)
 {
     // Controller 7 of the file drives the player's own speed (range 0..1).
-    juce::ValueTree learn ("MidiAutomation");
-    juce::ValueTree a ("Controller");
-    a.setProperty ("Controller", 7, nullptr);
-    a.setProperty ("Channel", -1, nullptr);
-    a.setProperty ("Processor", "Player", nullptr);
-    a.setProperty ("MacroIndex", -1, nullptr);
-    a.setProperty ("Start", 0.0, nullptr);
-    a.setProperty ("End", 1.0, nullptr);
-    a.setProperty ("FullStart", 0.0, nullptr);
-    a.setProperty ("FullEnd", 1.0, nullptr);
-    a.setProperty ("Attribute", "PlaybackSpeed", nullptr);
-    learn.appendChild (a, nullptr);
-    mc.getMidiAutomationHandler()->restoreFromValueTree (learn);
+    mc.getMidiAutomationHandler()->restoreFromValueTree (
+        midiLearnTree ({ midiLearnEntry ("Player", "PlaybackSpeed") }));
 
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));
 

@@ -31,19 +31,6 @@ public:
     juce::Range<int> keys, velocities;
 };
 
-juce::ValueTree layer (const char* type, const char* tokens,
-                       std::initializer_list<std::pair<const char*, juce::var>> props = {})
-{
-    juce::ValueTree l ("Layer");
-    l.setProperty ("type", type, nullptr);
-    l.setProperty ("tokens", tokens, nullptr);
-
-    for (const auto& [id, v] : props)
-        l.setProperty (id, v, nullptr);
-
-    return l;
-}
-
 VezuEvent noteOn (int key, int velocity = 100)
 {
     return VezuEvent (VezuEvent::Type::NoteOn, (uint8_t) key, (uint8_t) velocity, 1);
@@ -100,8 +87,9 @@ TEST (ComplexGroupManager, LaysOutLayersInConsecutiveBitFields)
         for (int g = 0; g < cases[i].groups; ++g)
             t.add ("g" + juce::String (g));
 
-        tree.appendChild (layer ("Custom", t.joinIntoString (",").toRawUTF8(),
-                                 { { "id", "L" + juce::String ((int) i) }, { "ignorable", cases[i].ignorable } }),
+        tree.appendChild (test::SamplerRig::groupLayer (
+                              "Custom", t.joinIntoString (",").toRawUTF8(),
+                              { { "id", "L" + juce::String ((int) i) }, { "ignorable", cases[i].ignorable } }),
                           nullptr);
     }
 
@@ -140,19 +128,20 @@ TEST (ComplexGroupManager, RefusesBadLayersAndKeepsTheOthers)
     };
 
     const Case cases[] = {
-        { layer ("Custom", "a,b", { { "id", "Twice" } }), "Group ID already exists" },
-        { layer ("RR", "a,b", { { "id", "Both" }, { "cached", true }, { "ignorable", true } }),
+        { test::SamplerRig::groupLayer ("Custom", "a,b", { { "id", "Twice" } }), "Group ID already exists" },
+        { test::SamplerRig::groupLayer ("RR", "a,b", { { "id", "Both" }, { "cached", true }, { "ignorable", true } }),
           "Can't ignore & cache groups" },
-        { layer ("Legato", "", { { "id", "Leg" }, { "purgable", true } }), "Legato intervals should not be purgable" },
+        { test::SamplerRig::groupLayer ("Legato", "", { { "id", "Leg" }, { "purgable", true } }),
+          "Legato intervals should not be purgable" },
         // 255 groups take 8 bits: the eighth such layer would reach past bit 63.
-        { layer ("Custom", "", { { "id", "Wide" } }), "more than the 64 bits" },
+        { test::SamplerRig::groupLayer ("Custom", "", { { "id", "Wide" } }), "more than the 64 bits" },
     };
 
     for (const auto& c : cases)
     {
         Rig rig;
         juce::ValueTree saved ("Layers");
-        saved.appendChild (layer ("Custom", "a,b", { { "id", "Twice" } }), nullptr);
+        saved.appendChild (test::SamplerRig::groupLayer ("Custom", "a,b", { { "id", "Twice" } }), nullptr);
         auto bad = c.bad.createCopy();
 
         if (bad["id"].toString() == "Wide")
@@ -163,9 +152,9 @@ TEST (ComplexGroupManager, RefusesBadLayersAndKeepsTheOthers)
                 t.add (juce::String (g));
 
             for (int i = 0; i < 8; ++i)
-                saved.appendChild (
-                    layer ("Custom", t.joinIntoString (",").toRawUTF8(), { { "id", "W" + juce::String (i) } }),
-                    nullptr);
+                saved.appendChild (test::SamplerRig::groupLayer ("Custom", t.joinIntoString (",").toRawUTF8(),
+                                                                 { { "id", "W" + juce::String (i) } }),
+                                   nullptr);
 
             bad = saved.getChild (saved.getNumChildren() - 1);
             saved.removeChild (bad, nullptr);
@@ -173,7 +162,7 @@ TEST (ComplexGroupManager, RefusesBadLayersAndKeepsTheOthers)
         }
 
         saved.appendChild (bad, nullptr);
-        saved.appendChild (layer ("RR", "1,2,3", { { "id", "After" } }), nullptr);
+        saved.appendChild (test::SamplerRig::groupLayer ("RR", "1,2,3", { { "id", "After" } }), nullptr);
 
         const auto r = rig.manager.restoreFromValueTree (saved);
         SCOPED_TRACE (c.message);
@@ -203,8 +192,9 @@ TEST (ComplexGroupManager, FiltersSoundsByLayerValues)
     juce::ignoreUnused (a1, a2, a0, b1, bIgnore, quiet, wide);
 
     auto tree = rig.manager.getStateTree();
-    tree.appendChild (layer ("Custom", "x,y,z", { { "id", "A" } }), nullptr);
-    tree.appendChild (layer ("Custom", "p,q", { { "id", "B" }, { "ignorable", true } }), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("Custom", "x,y,z", { { "id", "A" } }), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("Custom", "p,q", { { "id", "B" }, { "ignorable", true } }),
+                      nullptr);
     ASSERT_TRUE (rig.manager.getLastResult().wasOk());
 
     struct Case
@@ -263,7 +253,8 @@ TEST (ComplexGroupManager, ClearsSoundsThatBothCarryAValueAndIgnoreALayer)
     Rig rig;
     auto* both = rig.add (60, 60, 1 | (1 << 2));
     auto* ignoring = rig.add (60, 60, 1 << 2);
-    rig.manager.getStateTree().appendChild (layer ("Custom", "a,b", { { "ignorable", true } }), nullptr);
+    rig.manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("Custom", "a,b", { { "ignorable", true } }),
+                                            nullptr);
     EXPECT_EQ (both->getGroupMask(), 0u);
     EXPECT_EQ (ignoring->getGroupMask(), 1u << 2);
 }
@@ -279,15 +270,18 @@ TEST (ComplexGroupManager, LayerBehavioursOnNoteSequences)
     };
 
     const std::vector<Case> cases = {
-        { "round robin", layer ("RR", "1,2,3"), { 60, 60, 60, 60, 60 }, { 1, 2, 3, 1, 2 } },
+        { "round robin", test::SamplerRig::groupLayer ("RR", "1,2,3"), { 60, 60, 60, 60, 60 }, { 1, 2, 3, 1, 2 } },
         // Key 72 has only ungrouped sounds: the next note starts at group 1 again.
-        { "round robin reset", layer ("RR", "1,2,3"), { 60, 60, 72, 60, 60 }, { 1, 2, 1, 1, 2 } },
+        { "round robin reset",
+          test::SamplerRig::groupLayer ("RR", "1,2,3"),
+          { 60, 60, 72, 60, 60 },
+          { 1, 2, 1, 1, 2 } },
         { "keyswitch",
-          layer ("Keyswitch", "a,b,c,d", { { "LoKey", 36 } }),
+          test::SamplerRig::groupLayer ("Keyswitch", "a,b,c,d", { { "LoKey", 36 } }),
           { 36, 38, 40, 41, 37, 60 },
           { 1, 2, 3, 4, 4, 4 } },
         { "chromatic keyswitch",
-          layer ("Keyswitch", "a,b,c,d", { { "LoKey", 36 }, { "isChromatic", true } }),
+          test::SamplerRig::groupLayer ("Keyswitch", "a,b,c,d", { { "LoKey", 36 }, { "isChromatic", true } }),
           { 36, 37, 38, 39, 40 },
           { 1, 2, 3, 4, 4 } },
     };
@@ -322,7 +316,8 @@ TEST (ComplexGroupManager, RoundRobinPlaysTheGroupsInTurn)
         rig.add (60, 60, g);
 
     rig.add (61, 61, 0);
-    rig.manager.getStateTree().appendChild (layer ("RR", "1,2,3", { { "cached", true } }), nullptr);
+    rig.manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("RR", "1,2,3", { { "cached", true } }),
+                                            nullptr);
 
     const std::vector<std::vector<int>> expected = { { 0 }, { 1 }, { 2 }, { 0 } };
 
@@ -361,8 +356,8 @@ TEST (ComplexGroupManager, KeyswitchKeys)
         for (int i = 0; i < c.tokens; ++i)
             t.add ("k" + juce::String (i));
 
-        const auto keys = Manager::getLayerKeys (layer ("Keyswitch", t.joinIntoString (",").toRawUTF8(),
-                                                        { { "LoKey", c.loKey }, { "isChromatic", c.chromatic } }));
+        const auto keys = Manager::getLayerKeys (test::SamplerRig::groupLayer (
+            "Keyswitch", t.joinIntoString (",").toRawUTF8(), { { "LoKey", c.loKey }, { "isChromatic", c.chromatic } }));
         std::vector<int> got;
 
         for (int k = 0; k < 128; ++k)
@@ -407,7 +402,9 @@ TEST (ComplexGroupManager, CrossfadeCurves)
             t.add ("g" + juce::String (g));
 
         rig.manager.getStateTree().appendChild (
-            layer ("XFade", t.joinIntoString (",").toRawUTF8(), { { "fader", c.curve }, { "slotIndex", 1 } }), nullptr);
+            test::SamplerRig::groupLayer ("XFade", t.joinIntoString (",").toRawUTF8(),
+                                          { { "fader", c.curve }, { "slotIndex", 1 } }),
+            nullptr);
 
         // No ramp without a sample rate: the controller jumps.
         rig.manager.prepare ({ 0.0, 8, 1 });
@@ -428,7 +425,8 @@ TEST (ComplexGroupManager, CrossfadeCurves)
 TEST (ComplexGroupManager, CrossfadeGlidesAndSilencesIgnoringSounds)
 {
     Rig rig;
-    rig.manager.getStateTree().appendChild (layer ("XFade", "a,b", { { "ignorable", true } }), nullptr);
+    rig.manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("XFade", "a,b", { { "ignorable", true } }),
+                                            nullptr);
     EXPECT_EQ (rig.manager.getStateTree().getChild (0)["sourceType"].toString(), "Midi CC");
     rig.manager.prepare ({ 1000.0, 1000, 1 });
     auto* l = rig.manager.getActiveState().getLayer (0);
@@ -448,8 +446,8 @@ TEST (ComplexGroupManager, StartDataEntries)
 {
     Rig rig;
     auto tree = rig.manager.getStateTree();
-    tree.appendChild (layer ("Custom", "a,b", { { "id", "A" } }), nullptr);
-    tree.appendChild (layer ("Custom", "a,b", { { "id", "B" } }), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("Custom", "a,b", { { "id", "A" } }), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("Custom", "a,b", { { "id", "B" } }), nullptr);
     auto& s = rig.manager.getActiveState();
     const juce::uint64 a1b2 = 1 | (2 << 2);
 
@@ -474,7 +472,7 @@ TEST (ComplexGroupManager, AudioThreadSeesWholeStatesWhileTheTreeChanges)
         rig.add (0, 127, g);
 
     auto tree = rig.manager.getStateTree();
-    tree.appendChild (layer ("RR", "1,2,3"), nullptr);
+    tree.appendChild (test::SamplerRig::groupLayer ("RR", "1,2,3"), nullptr);
     std::atomic<bool> done{ false };
     std::atomic<int> bad{ 0 };
 
@@ -498,7 +496,7 @@ TEST (ComplexGroupManager, AudioThreadSeesWholeStatesWhileTheTreeChanges)
 
     for (int i = 0; i < 200; ++i)
     {
-        auto extra = layer ("Keyswitch", "a,b", { { "id", "KS" }, { "LoKey", 0 } });
+        auto extra = test::SamplerRig::groupLayer ("Keyswitch", "a,b", { { "id", "KS" }, { "LoKey", 0 } });
         tree.appendChild (extra, nullptr);
         tree.removeChild (extra, nullptr);
         tree.getChild (0).setProperty ("tokens", (i % 2) == 0 ? "a,b,c" : "1,2,3", nullptr);
@@ -513,7 +511,7 @@ TEST (ComplexGroupManager, LegatoSelectsTheIntervalOfTheHeldNote)
 {
     {
         Rig empty;
-        empty.manager.getStateTree().appendChild (layer ("Legato", ""), nullptr);
+        empty.manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("Legato", ""), nullptr);
         EXPECT_TRUE (empty.manager.getLastResult().getErrorMessage().contains (
             "You need to add samples before creating a legato layer"));
     }
@@ -525,7 +523,7 @@ TEST (ComplexGroupManager, LegatoSelectsTheIntervalOfTheHeldNote)
     rig.add (62, 62, 0);
     rig.add (60, 60, 3); // from 62 to 60
     rig.add (62, 62, 1); // from 60 to 62
-    rig.manager.getStateTree().appendChild (layer ("Legato", "ignored"), nullptr);
+    rig.manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("Legato", "ignored"), nullptr);
     ASSERT_TRUE (rig.manager.getLastResult().wasOk());
     EXPECT_EQ (rig.manager.getActiveState().getLayer (0)->tokens, juce::StringArray ({ "C3", "C#3", "D3" }));
 
@@ -560,7 +558,7 @@ TEST (ComplexGroupManager, FollowsTheSamplersMapAndGroupMasks)
     ASSERT_EQ (r.sampler->getNumSounds(), 3);
 
     Manager manager (*r.sampler);
-    manager.getStateTree().appendChild (layer ("RR", "1,2,3"), nullptr);
+    manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("RR", "1,2,3"), nullptr);
 
     const auto play = [&manager]
     {
@@ -590,7 +588,7 @@ TEST (ComplexGroupManager, FollowsTheSamplersMapAndGroupMasks)
     EXPECT_EQ (play(), 1) << "the cycle starts afresh";
 
     // A table-fade layer hands its groups to the sampler's crossfade tables.
-    manager.getStateTree().appendChild (layer ("TableFade", "a,b,c,d"), nullptr);
+    manager.getStateTree().appendChild (test::SamplerRig::groupLayer ("TableFade", "a,b,c,d"), nullptr);
     EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::CrossfadeGroups), 1.0f);
     EXPECT_EQ (r.sampler->getAttribute (ModulatorSampler::RRGroupAmount), 4.0f);
     EXPECT_EQ (manager.getTableFadeValue ((juce::uint64) 3 << 2), 3);

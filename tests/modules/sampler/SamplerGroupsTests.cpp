@@ -27,33 +27,15 @@ namespace
 using SamplerGroupsS = ModulatorSampler;
 constexpr int samplerGroupsBlockSize = 256;
 
-juce::ValueTree layer (const char* type, const char* tokens,
-                       std::initializer_list<std::pair<const char*, juce::var>> props = {})
-{
-    juce::ValueTree l ("Layer");
-    l.setProperty ("type", type, nullptr);
-    l.setProperty ("tokens", tokens, nullptr);
-
-    for (const auto& [id, v] : props)
-        l.setProperty (id, v, nullptr);
-
-    return l;
-}
-
 /** A mono sine file with a period of 100 samples, its rising crossings at multiples of 100. */
 juce::File writeSine (SamplerRig& rig, const juce::String& name, int length)
 {
-    auto f = rig.folder.getChildFile (name);
     juce::AudioBuffer<float> b (1, length);
 
     for (int i = 0; i < length; ++i)
         b.setSample (0, i, 0.5f * std::sin (juce::MathConstants<float>::twoPi * ((float) i - 0.5f) / 100.0f));
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> w (
-        wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, {}, 0));
-    w->writeFromAudioSampleBuffer (b, 0, length);
-    return f;
+    return rig.writeSample (name, b);
 }
 
 /** A sampler with one sound per group value (its "RRGroup" is the value), all on keys 0 ... 72. */
@@ -201,7 +183,8 @@ TEST (SamplerCollectors, TheLayersTreeTravelsWithTheSamplerState)
     {
         GroupRig t;
         t.rig.sampler->enableComplexGroupManager (true);
-        t.rig.sampler->getComplexGroupManager()->getStateTree().appendChild (layer ("RR", "a,b,c"), nullptr);
+        t.rig.sampler->getComplexGroupManager()->getStateTree().appendChild (SamplerRig::groupLayer ("RR", "a,b,c"),
+                                                                             nullptr);
         saved = t.rig.sampler->exportAsValueTree();
     }
 
@@ -235,9 +218,10 @@ TEST (SamplerCollectors, ABadLayerInARestoredStateIsReportedAndTheOthersKept)
     auto state = t.rig.sampler->exportAsValueTree();
     state.removeChild (state.getChildWithName ("samplemap"), nullptr);
     juce::ValueTree layers ("Layers");
-    layers.appendChild (layer ("RR", "a,b,c"), nullptr);
-    layers.appendChild (layer ("Keyswitch", "x,y", { { "id", "RR" } }), nullptr);
-    layers.appendChild (layer ("Custom", "p,q", { { "ignorable", true }, { "cached", true } }), nullptr);
+    layers.appendChild (SamplerRig::groupLayer ("RR", "a,b,c"), nullptr);
+    layers.appendChild (SamplerRig::groupLayer ("Keyswitch", "x,y", { { "id", "RR" } }), nullptr);
+    layers.appendChild (SamplerRig::groupLayer ("Custom", "p,q", { { "ignorable", true }, { "cached", true } }),
+                        nullptr);
     state.appendChild (layers, nullptr);
 
     EXPECT_NO_THROW (t.rig.sampler->restoreFromValueTree (state));
@@ -255,7 +239,7 @@ TEST (SamplerCollectors, AManagersRoundRobinLayerChoosesTheSoundsOfEachNote)
     GroupRig t;
     auto& s = *t.rig.sampler;
     s.enableComplexGroupManager (true);
-    s.getComplexGroupManager()->getStateTree().appendChild (layer ("RR", "a,b,c"), nullptr);
+    s.getComplexGroupManager()->getStateTree().appendChild (SamplerRig::groupLayer ("RR", "a,b,c"), nullptr);
 
     EXPECT_EQ (t.playNotes (4), (Groups{ { 1 }, { 2 }, { 3 }, { 1 } }));
     EXPECT_EQ (s.getLastStartedGroup(), 1) << "the sampler's own group does not move under a collector";
@@ -296,7 +280,7 @@ TEST (SamplerCollectors, StartDataDelaysAndOffsetsTheVoicesOfAGroup)
     auto& s = *t.rig.sampler;
     s.enableComplexGroupManager (true);
     auto* manager = s.getComplexGroupManager();
-    manager->getStateTree().appendChild (layer ("Custom", "a"), nullptr);
+    manager->getStateTree().appendChild (SamplerRig::groupLayer ("Custom", "a"), nullptr);
 
     auto& state = manager->getActiveState();
     state.updateStartData (0, 0, 1, 300.0);  // delay
@@ -345,7 +329,7 @@ TEST (SamplerCollectors, ACrossfadeLayerReadsTheEventDataOfItsSlot)
     s.enableComplexGroupManager (true);
     auto* manager = s.getComplexGroupManager();
     manager->getStateTree().appendChild (
-        layer ("XFade", "a,b,c", { { "sourceType", "Event Data" }, { "slotIndex", 2 } }), nullptr);
+        SamplerRig::groupLayer ("XFade", "a,b,c", { { "sourceType", "Event Data" }, { "slotIndex", 2 } }), nullptr);
     auto* l = manager->getActiveState().getLayer (0);
     ASSERT_NE (l, nullptr);
 
@@ -411,7 +395,7 @@ TEST (SamplerCollectors, ALegatoIntervalSampleHandsOverToTheSustainSampleOfTheNe
     ASSERT_EQ (s.getNumSounds(), 3);
     s.enableComplexGroupManager (true);
     auto* manager = s.getComplexGroupManager();
-    manager->getStateTree().appendChild (layer ("Legato", "", { { "ignorable", true } }), nullptr);
+    manager->getStateTree().appendChild (SamplerRig::groupLayer ("Legato", "", { { "ignorable", true } }), nullptr);
     ASSERT_TRUE (manager->getLastResult().wasOk()) << manager->getLastResult().getErrorMessage();
     ASSERT_EQ (manager->getActiveState().getLayer (0)->getNumGroups(), 3);
 
@@ -503,7 +487,7 @@ TEST (SamplerCollectors, ACrossfadeLayerReadsAGlobalModulatorAtItsSlot)
     auto* manager = sampler.getComplexGroupManager();
     manager->prepare ({ 44100.0, 16, 1 });
     manager->getStateTree().appendChild (
-        layer ("XFade", "a,b,c", { { "sourceType", "GlobalMod" }, { "slotIndex", 1 } }), nullptr);
+        SamplerRig::groupLayer ("XFade", "a,b,c", { { "sourceType", "GlobalMod" }, { "slotIndex", 1 } }), nullptr);
     auto* l = manager->getActiveState().getLayer (0);
     ASSERT_NE (l, nullptr);
 

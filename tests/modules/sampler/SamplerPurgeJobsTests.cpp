@@ -16,36 +16,12 @@ namespace
 
 constexpr int samplerPurgeJobsBlockSize = 256;
 
+// Up to an octave above the root: above 8 times its speed a sound loads its whole sample.
+constexpr int maxKey = 72;
+
 struct PurgeRig
 {
-    PurgeRig()
-    {
-        auto& s = *rig.sampler;
-        s.addDefaultGainEnvelope();
-        s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
-                                                               juce::dontSendNotification);
-    }
-
-    /** Up to an octave above the root: above 8 times its speed a sound loads its whole sample. */
-    static juce::ValueTree mapped (const juce::ValueTree& s)
-    {
-        auto t = s;
-
-        for (const auto& [id, v] : std::initializer_list<std::pair<const char*, juce::var>>{
-                 { "Root", 60 }, { "LoKey", 0 }, { "HiKey", 72 }, { "LoVel", 0 }, { "HiVel", 127 }, { "RRGroup", 1 } })
-            t.setProperty (id, v, nullptr);
-
-        return t;
-    }
-
-    static std::vector<float> readFile (const juce::File& f)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (new juce::FileInputStream (f), true));
-        juce::AudioBuffer<float> b (1, (int) r->lengthInSamples);
-        r->read (&b, 0, b.getNumSamples(), 0, true, false);
-        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
-    }
+    PurgeRig() { rig.addInstantGainEnvelope(); }
 
     /** One block; numNotes note-ons of the root key (as separate events) at its start. */
     std::vector<float> renderBlock (int numNotes = 0)
@@ -92,7 +68,7 @@ TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
         const auto file = r.rig.writeSample ("lazy.wav", 20000, 0.8f);
         s.setAttribute (ModulatorSampler::Purged, 2.0f, juce::dontSendNotification);
         s.setAttribute (ModulatorSampler::SamplerRepeatMode, 2.0f, juce::dontSendNotification);
-        r.rig.load (SamplerRig::mapTree ("lazy", { PurgeRig::mapped (SamplerRig::sampleTree (file)) }));
+        r.rig.load (SamplerRig::mapTree ("lazy", { SamplerRig::mappedSample (file, maxKey) }));
         ASSERT_NE (r.rig.sound (0), nullptr);
         EXPECT_EQ (s.getAttribute (ModulatorSampler::Purged), 2.0f);
         EXPECT_TRUE (s.isLoadingLazily());
@@ -107,7 +83,7 @@ TEST (SamplerPurgeJobs, ALazySoundLoadsWhenFirstPlayedAndPlaysFromItsStart)
         s.setNonRealtime (offline);
         r.rig.mc.getKillStateHandler().tick();
 
-        const auto data = PurgeRig::readFile (file);
+        const auto data = SamplerRig::readSample (file);
         const float g = (float) c.numNotes * r.rig.sound (0)->getPropertyVolume() * r.rig.sound (0)->getBalance (false);
         auto block = r.renderBlock (c.numNotes);
         int silentBlocks = 0;
@@ -145,7 +121,7 @@ TEST (SamplerPurgeJobs, OnlyLazyLoadingGivesTheVoicesReloaders)
     PurgeRig r;
     auto& s = *r.rig.sampler;
     const auto file = r.rig.writeSample ("lazy.wav", 4000);
-    r.rig.load (SamplerRig::mapTree ("lazy", { PurgeRig::mapped (SamplerRig::sampleTree (file)) }));
+    r.rig.load (SamplerRig::mapTree ("lazy", { SamplerRig::mappedSample (file, maxKey) }));
 
     struct Case
     {
@@ -174,7 +150,7 @@ TEST (SamplerPurgeJobs, ADisabledMicPositionIsPurgedAndReloadedWhenEnabledAgain)
     const auto close = r.rig.writeSample ("close.wav", 20000, 0.5f);
     const auto room = r.rig.writeSample ("room.wav", 20000, 0.25f);
 
-    auto sample = PurgeRig::mapped (juce::ValueTree ("sample"));
+    auto sample = SamplerRig::mapSample (juce::ValueTree ("sample"), maxKey);
 
     for (const auto& f : { close, room })
         sample.addChild (juce::ValueTree ("file").setProperty (SampleIds::FileName, f.getFullPathName(), nullptr), -1,

@@ -100,23 +100,16 @@ TEST (SampleTreeFromMetadata, CopiesTheRangesAndLoopsEachSourceHolds)
 TEST (SampleTreeFromMetadata, AParsedWavFileCarriesItsLoopAndItsReference)
 {
     SamplerRig rig;
-    const auto file = rig.folder.getChildFile ("looped.wav");
-
-    {
-        juce::StringPairArray meta;
-        meta.set ("NumSampleLoops", "1");
-        meta.set ("Loop0Type", "0");
-        meta.set ("Loop0Start", "256");
-        meta.set ("Loop0End", "1024");
-        meta.set ("MidiUnityNote", "60");
-        juce::AudioBuffer<float> b (1, 2048);
-        b.clear();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (
-            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, meta, 0));
-        ASSERT_NE (w, nullptr);
-        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
-    }
+    juce::StringPairArray meta;
+    meta.set ("NumSampleLoops", "1");
+    meta.set ("Loop0Type", "0");
+    meta.set ("Loop0Start", "256");
+    meta.set ("Loop0End", "1024");
+    meta.set ("MidiUnityNote", "60");
+    juce::AudioBuffer<float> silence (1, 2048);
+    silence.clear();
+    const auto file = rig.writeSample ("looped.wav", silence, meta);
+    ASSERT_FALSE (::testing::Test::HasFatalFailure());
 
     const auto tree = rig.sampler->parseSampleFile (file);
     ASSERT_TRUE (tree.isValid());

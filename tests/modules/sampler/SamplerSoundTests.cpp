@@ -2,6 +2,7 @@
 
 #include "engine/SampleManager.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
+#include "support/AudioFiles.h"
 
 #include <cmath>
 #include <thread>
@@ -436,9 +437,7 @@ TEST (ModulatorSamplerSoundPool, MonolithsAreLoadedFoundAndDroppedWhenNothingHol
         for (int i = 100; i < 3100; ++i)
             audio.setSample (0, i, 0.25f);
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (monolithFile), 44100.0, 1, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        writeAudioFile (format, monolithFile, audio);
     }
 
     auto first = pool->loadMonolithicData (map, { monolithFile });

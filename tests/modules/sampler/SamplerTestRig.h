@@ -1,10 +1,13 @@
-// A sampler under a bare main controller, with sample files written to a temporary folder.
+// The one-sample sampler rig: a sampler under a bare main controller, sample files written to a
+// temporary folder, maps of them and blocks rendered with note events.
 #pragma once
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
+#include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -32,17 +35,36 @@ public:
     /** A mono 16-bit WAV file of the length (a quiet ramp peaking at 0.5). */
     juce::File writeSample (const juce::String& name, int length, float peak = 0.5f)
     {
-        auto f = folder.getChildFile (name);
         juce::AudioBuffer<float> b (1, length);
 
         for (int i = 0; i < length; ++i)
             b.setSample (0, i, peak * static_cast<float> (i) / static_cast<float> (juce::jmax (1, length - 1)));
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (
-            wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, {}, 0));
-        w->writeFromAudioSampleBuffer (b, 0, length);
+        return writeSample (name, b);
+    }
+
+    /** A 16-bit WAV file at 44.1 kHz of the buffer. */
+    juce::File writeSample (const juce::String& name, const juce::AudioBuffer<float>& audio,
+                            const juce::StringPairArray& metadata = {})
+    {
+        auto f = folder.getChildFile (name);
+        writeWavFile (f, audio, 44100.0, 16, metadata);
         return f;
+    }
+
+    /** The first channel of a sample file as written (16 bits). */
+    static std::vector<float> readSample (const juce::File& f)
+    {
+        const auto b = readWavFile (f);
+        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
+    }
+
+    /** A gain envelope without attack, so that a voice plays the sample as it is from its start. */
+    void addInstantGainEnvelope()
+    {
+        sampler->addDefaultGainEnvelope();
+        sampler->getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
+                                                                      juce::dontSendNotification);
     }
 
     static juce::ValueTree sampleTree (const juce::File& f,
@@ -73,14 +95,46 @@ public:
     static juce::ValueTree oneSampleMap (const juce::String& id, const juce::File& f, int hiKey,
                                          std::initializer_list<std::pair<const char*, juce::var>> extra = {})
     {
-        auto s = sampleTree (
-            f,
-            { { "Root", 60 }, { "LoKey", 0 }, { "HiKey", hiKey }, { "LoVel", 0 }, { "HiVel", 127 }, { "RRGroup", 1 } });
+        return mapTree (id, { mappedSample (f, hiKey, extra) });
+    }
+
+    /** The sample of oneSampleMap: root 60, keys 0 to hiKey, every velocity, group 1. */
+    static juce::ValueTree mappedSample (const juce::File& f, int hiKey,
+                                         std::initializer_list<std::pair<const char*, juce::var>> extra = {})
+    {
+        return mapSample (sampleTree (f), hiKey, extra);
+    }
+
+    /** Gives a sample tree the mapping of mappedSample. */
+    static juce::ValueTree mapSample (juce::ValueTree s, int hiKey,
+                                      std::initializer_list<std::pair<const char*, juce::var>> extra = {})
+    {
+        for (const auto& [name, v] : std::initializer_list<std::pair<const char*, juce::var>>{ { "Root", 60 },
+                                                                                               { "LoKey", 0 },
+                                                                                               { "HiKey", hiKey },
+                                                                                               { "LoVel", 0 },
+                                                                                               { "HiVel", 127 },
+                                                                                               { "RRGroup", 1 } })
+            s.setProperty (name, v, nullptr);
 
         for (const auto& [name, v] : extra)
             s.setProperty (name, v, nullptr);
 
-        return mapTree (id, { s });
+        return s;
+    }
+
+    /** A "Layer" of a complex group manager: its type, its tokens and the extra properties. */
+    static juce::ValueTree groupLayer (const char* type, const char* tokens,
+                                       std::initializer_list<std::pair<const char*, juce::var>> props = {})
+    {
+        juce::ValueTree l ("Layer");
+        l.setProperty ("type", type, nullptr);
+        l.setProperty ("tokens", tokens, nullptr);
+
+        for (const auto& [id, v] : props)
+            l.setProperty (id, v, nullptr);
+
+        return l;
     }
 
     /** Loads the tree as an embedded map (the engine runs no audio, so it happens at once). */

@@ -18,13 +18,7 @@ constexpr int samplerVoiceBlockSize = 256;
 
 struct SamplerVoiceTest : public ::testing::Test
 {
-    SamplerVoiceTest()
-    {
-        auto& s = *rig.sampler;
-        s.addDefaultGainEnvelope();
-        s.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
-                                                               juce::dontSendNotification);
-    }
+    SamplerVoiceTest() { rig.addInstantGainEnvelope(); }
 
     // Live rendering: the samples behind the preload come from the loading thread.
     void prepare()
@@ -32,15 +26,6 @@ struct SamplerVoiceTest : public ::testing::Test
         rig.sampler->prepareToPlay (44100.0, samplerVoiceBlockSize);
         rig.sampler->setNonRealtime (false);
         rig.mc.getKillStateHandler().tick();
-    }
-
-    static std::vector<float> readFile (const juce::File& f)
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (new juce::FileInputStream (f), true));
-        juce::AudioBuffer<float> b (1, (int) r->lengthInSamples);
-        r->read (&b, 0, b.getNumSamples(), 0, true, false);
-        return { b.getReadPointer (0), b.getReadPointer (0) + b.getNumSamples() };
     }
 
     /** Renders n samples (in blocks) after a note-on in the first block; channel c of the output. */
@@ -75,15 +60,9 @@ struct SamplerVoiceTest : public ::testing::Test
         return out;
     }
 
-    juce::ValueTree mappedSample (const juce::File& f)
+    static juce::ValueTree mappedSample (const juce::File& f)
     {
-        return SamplerRig::sampleTree (f, { { "Root", 60 },
-                                            { "LoKey", 0 },
-                                            { "HiKey", 72 },
-                                            { "LoVel", 0 },
-                                            { "HiVel", 127 },
-                                            { "RRGroup", 1 },
-                                            { "Volume", -6.0 } });
+        return SamplerRig::mappedSample (f, 72, { { "Volume", -6.0 } });
     }
 
     SamplerRig rig;
@@ -97,7 +76,7 @@ TEST_F (SamplerVoiceTest, TheRootKeyPlaysTheFileTimesTheGainsAndAnOctaveUpTwiceA
     rig.sampler->setGain (0.5f);
     prepare();
 
-    const auto data = readFile (file);
+    const auto data = SamplerRig::readSample (file);
     auto* sound = rig.sound (0);
     const float soundGain = sound->getPropertyVolume() * sound->getNormalizationGain();
     EXPECT_NEAR (soundGain, juce::Decibels::decibelsToGain (-6.0f), 1.0e-4f);
@@ -141,7 +120,7 @@ TEST_F (SamplerVoiceTest, ASampleLongerThanItsPreloadStreamsWithoutAGap)
     ASSERT_LT (rig.sound (0)->getReferenceToSound()->getPreloadBufferSize(), length);
     prepare();
 
-    const auto data = readFile (file);
+    const auto data = SamplerRig::readSample (file);
     const auto out = render (60, length - 4);
     const float g = rig.sound (0)->getPropertyVolume() * rig.sound (0)->getBalance (false);
 
@@ -178,8 +157,8 @@ TEST_F (SamplerVoiceTest, MicPositionsPlayIntoTheirChannelPairs)
     EXPECT_TRUE (rig.sound (0)->appliesToNote (60));
     prepare();
 
-    const auto closeData = readFile (close);
-    const auto roomData = readFile (room);
+    const auto closeData = SamplerRig::readSample (close);
+    const auto roomData = SamplerRig::readSample (room);
     const auto out = render (60, 1500, 4);
     const float g = rig.sound (0)->getPropertyVolume() * rig.sound (0)->getBalance (false);
 
@@ -194,19 +173,13 @@ TEST_F (SamplerVoiceTest, ALowPassEnvelopeTakesTheHighsOutOfItsVoice)
 {
     // White noise, so every frequency is there to lose.
     const int length = 4000;
-    const auto file = rig.folder.getChildFile ("noise.wav");
-    {
-        juce::AudioBuffer<float> b (1, length);
-        juce::Random random (7);
+    juce::AudioBuffer<float> noise (1, length);
+    juce::Random random (7);
 
-        for (int i = 0; i < length; ++i)
-            b.setSample (0, i, random.nextFloat() - 0.5f);
+    for (int i = 0; i < length; ++i)
+        noise.setSample (0, i, random.nextFloat() - 0.5f);
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (
-            wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-        w->writeFromAudioSampleBuffer (b, 0, length);
-    }
+    const auto file = rig.writeSample ("noise.wav", noise);
 
     rig.load (SamplerRig::mapTree ("noise", { mappedSample (file) }));
     ASSERT_NE (rig.sound (0), nullptr);

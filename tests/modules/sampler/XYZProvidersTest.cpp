@@ -5,6 +5,7 @@
 #include "modules/sampler/XYZProviders.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/ControllerFixtures.h"
+#include "support/AudioFiles.h"
 
 #include <cmath>
 #include <thread>
@@ -153,16 +154,9 @@ struct XYZSlotTest : public ::testing::Test
 
     void writeWav (const juce::String& name, int length)
     {
-        auto f = folder.getChildFile (name);
-        f.getParentDirectory().createDirectory();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::OutputStream> out (f.createOutputStream());
-        std::unique_ptr<juce::AudioFormatWriter> w (wav.createWriterFor (out.get(), 44100.0, 2, 24, {}, 0));
-        ASSERT_NE (w, nullptr);
-        out.release();
         auto data = makeRamp (2, length);
         data->buffer.applyGain (1.0f / (float) length);
-        w->writeFromAudioSampleBuffer (data->buffer, 0, length);
+        test::writeWavFile (folder.getChildFile (name), data->buffer, 44100.0, 24);
     }
 
     juce::String sfz (const juce::String& text, const juce::String& name = "kit.sfz")
@@ -330,10 +324,8 @@ TEST (XYZSampleMapProvider, AMonolithSampleIsCutOnceFromItsWholeFrames)
         for (int i = 0; i < length; ++i)
             audio.setSample (0, offset + i, frame (i));
 
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (monolithFile), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        test::writeAudioFile (format, monolithFile, audio);
+        ASSERT_FALSE (HasFatalFailure());
     }
 
     const auto monolith = pool->loadMonolithicData (map, { monolithFile });

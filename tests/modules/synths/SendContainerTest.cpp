@@ -8,6 +8,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/SendContainer.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "support/SendRig.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -20,48 +21,8 @@ namespace
 constexpr double sendContainerSampleRate = 44100.0;
 constexpr int sendContainerBlockSize = 512;
 
-struct SendContainerTest : public ::testing::Test
+struct SendContainerTest : public ::testing::Test, SendRig
 {
-    SendContainerTest()
-    {
-        registerEffectModuleTypes();
-        registerSynthModuleTypes();
-        root.prepareToPlay (sendContainerSampleRate, sendContainerBlockSize);
-    }
-
-    SendContainer* addContainer (const juce::String& id, int numChannels)
-    {
-        auto* c = new SendContainer (&mc, id, 1);
-        root.getHandler()->add (c, nullptr);
-        c->getMatrix().setNumSourceChannels (numChannels);
-        return c;
-    }
-
-    SendEffect* addSend (const juce::String& id)
-    {
-        auto* s = new SendEffect (&mc, id);
-        root.getEffectChain()->getHandler()->add (s, nullptr);
-        return s;
-    }
-
-    static void set (Processor& p, int index, float value)
-    {
-        p.setAttribute (index, value, juce::dontSendNotification);
-    }
-
-    /** A block of constants (channel c holds c + 1) through the root's effect chain. */
-    void renderConstantBlock()
-    {
-        for (int c = 0; c < buffer.getNumChannels(); ++c)
-            fillConstant (buffer, c, (float) (c + 1));
-
-        root.renderNextBlock (buffer, events);
-    }
-
-    RootChainController mc{ 16 };
-    ModulatorSynthChain& root{ mc.root() };
-    juce::AudioSampleBuffer buffer{ 2, sendContainerBlockSize };
-    VezuEventList events;
 };
 
 TEST_F (SendContainerTest, TheContainerAddsItsBusThroughItsMatrixAndClearsIt)

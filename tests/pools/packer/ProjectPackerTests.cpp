@@ -6,6 +6,7 @@
 #include "orvallis-pack/ProjectPacker.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -51,14 +52,10 @@ protected:
 
     static void writeWav (const juce::File& file, int samples, float value)
     {
-        file.getParentDirectory().createDirectory();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (file), 48000.0, 1, 24, {}, 0));
         juce::AudioBuffer<float> buffer (1, samples);
         buffer.clear();
         buffer.setSample (0, 0, value);
-        writer->writeFromAudioSampleBuffer (buffer, 0, samples);
+        vezu::test::writeWavFile (file, buffer, 48000.0, 24);
     }
 
     static void writePng (const juce::File& file, const juce::Image& image)

@@ -4,6 +4,7 @@
 
 #include "orvallis-pack/PackPool.h"
 #include "pools/pools/PoolCollection.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -95,13 +96,7 @@ template <typename T> void embed (SharedPoolBase<T>& pool, const std::vector<std
 
 inline void writeWav (const juce::File& f, const juce::AudioBuffer<float>& audio, double sampleRate = 48000.0)
 {
-    f.getParentDirectory().createDirectory();
-    f.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-        new juce::FileOutputStream (f), sampleRate, juce::uint32 (audio.getNumChannels()), 24, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+    writeWavFile (f, audio, sampleRate, 24);
 }
 
 inline void writePng (const juce::File& f, int width, int height)

@@ -6,6 +6,8 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/modulators/types/MPEModulator.h"
 #include "runtime/events/VezuEvent.h"
+#include "support/MessageLoop.h"
+#include "support/MidiLearnTrees.h"
 
 #include <gtest/gtest.h>
 
@@ -19,36 +21,6 @@ namespace
 
 using Handler = MidiControllerAutomationHandler;
 using Key = Handler::ControllerKey;
-
-juce::ValueTree assignment (const juce::String& processor, const juce::String& attribute, int controller = 7,
-                            int channel = -1)
-{
-    juce::ValueTree v ("Controller");
-    v.setProperty ("Controller", controller, nullptr);
-    v.setProperty ("Channel", channel, nullptr);
-    v.setProperty ("Processor", processor, nullptr);
-    v.setProperty ("MacroIndex", -1, nullptr);
-    v.setProperty ("Start", 0.0, nullptr);
-    v.setProperty ("End", 1.0, nullptr);
-    v.setProperty ("FullStart", 0.0, nullptr);
-    v.setProperty ("FullEnd", 1.0, nullptr);
-    v.setProperty ("Skew", 1.0, nullptr);
-    v.setProperty ("Interval", 0.0, nullptr);
-    v.setProperty ("Converter", ValueToTextConverter().toString(), nullptr);
-    v.setProperty ("Attribute", attribute, nullptr);
-    v.setProperty ("Inverted", false, nullptr);
-    return v;
-}
-
-juce::ValueTree automationTree (std::initializer_list<juce::ValueTree> children)
-{
-    juce::ValueTree v ("MidiAutomation");
-
-    for (const auto& c : children)
-        v.appendChild (c, nullptr);
-
-    return v;
-}
 
 VezuEvent controller (int channel, int number, int value)
 {
@@ -70,7 +42,7 @@ struct MidiLearnTest : public ::testing::Test
 
 TEST_F (MidiLearnTest, AnEmptyTreeGivesAnEmptyTableAndExportsEmpty)
 {
-    handler.restoreFromValueTree (automationTree ({}));
+    handler.restoreFromValueTree (midiLearnTree ({}));
 
     EXPECT_FALSE (handler.isAnyUsed());
     EXPECT_EQ (handler.getNumActiveConnections(), 0);
@@ -83,9 +55,9 @@ TEST_F (MidiLearnTest, AnEmptyTreeGivesAnEmptyTableAndExportsEmpty)
 
 TEST_F (MidiLearnTest, AssignmentsLandInTheirCellsAndExportAsTheyCame)
 {
-    const auto any = assignment ("Amp", "Gain", 7, -1);
-    const auto ch3 = assignment ("Amp", "Mix", 9, 3);
-    const auto tree = automationTree ({ any, ch3 });
+    const auto any = midiLearnEntry ("Amp", "Gain", 7, -1);
+    const auto ch3 = midiLearnEntry ("Amp", "Mix", 9, 3);
+    const auto tree = midiLearnTree ({ any, ch3 });
 
     handler.restoreFromValueTree (tree);
 
@@ -114,7 +86,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
 
     for (const auto& c : cases)
     {
-        handler.restoreFromValueTree (automationTree ({ assignment ("Amp", c.attribute) }));
+        handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", c.attribute) }));
         ASSERT_EQ (handler.getNumActiveConnections(), 1) << c.attribute;
         EXPECT_EQ (handler.getDataAtIndex (0).attribute, c.expected) << c.attribute;
     }
@@ -124,7 +96,7 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
     sparse.setProperty ("Processor", "Amp", nullptr);
     sparse.setProperty ("Attribute", "Mix", nullptr);
     sparse.setProperty ("Channel", 0, nullptr);
-    handler.restoreFromValueTree (automationTree ({ sparse }));
+    handler.restoreFromValueTree (midiLearnTree ({ sparse }));
 
     const auto d = handler.getDataAtIndex (0);
     EXPECT_EQ (d.key, (Key{ Key::anyChannel, 1 }));
@@ -137,8 +109,8 @@ TEST_F (MidiLearnTest, StoredPropertiesReadAsTheirTargets)
 
 TEST_F (MidiLearnTest, AnAssignmentForAMissingModuleIsKeptUnappliedAndExportedUnchanged)
 {
-    const auto missing = assignment ("NotThere", "Gain", 11);
-    const auto tree = automationTree ({ assignment ("Amp", "Gain", 7), missing });
+    const auto missing = midiLearnEntry ("NotThere", "Gain", 11);
+    const auto tree = midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7), missing });
     handler.restoreFromValueTree (tree);
 
     EXPECT_EQ (handler.getNumActiveConnections(), 2);
@@ -149,8 +121,8 @@ TEST_F (MidiLearnTest, AnAssignmentForAMissingModuleIsKeptUnappliedAndExportedUn
 TEST_F (MidiLearnTest, KeysOutsideTheTableAreRefused)
 {
     handler.restoreFromValueTree (
-        automationTree ({ assignment ("Amp", "Gain", 128), assignment ("Amp", "Gain", -1),
-                          assignment ("Amp", "Gain", 7, 17), assignment ("Amp", "Gain", 5) }));
+        midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 128), midiLearnEntry ("Amp", "Gain", -1),
+                         midiLearnEntry ("Amp", "Gain", 7, 17), midiLearnEntry ("Amp", "Gain", 5) }));
 
     EXPECT_EQ (handler.getNumActiveConnections(), 1);
     EXPECT_EQ (handler.exportAsValueTree().getNumChildren(), 1);
@@ -159,13 +131,13 @@ TEST_F (MidiLearnTest, KeysOutsideTheTableAreRefused)
 
 TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)
 {
-    auto inverted = assignment ("Amp", "Gain", 7);
+    auto inverted = midiLearnEntry ("Amp", "Gain", 7);
     inverted.setProperty ("Inverted", true, nullptr);
-    auto scaled = assignment ("Amp", "Mix", 8);
+    auto scaled = midiLearnEntry ("Amp", "Mix", 8);
     scaled.setProperty ("Start", -12.0, nullptr);
     scaled.setProperty ("End", 12.0, nullptr);
     scaled.setProperty ("Interval", 1.0, nullptr);
-    handler.restoreFromValueTree (automationTree ({ inverted, scaled }));
+    handler.restoreFromValueTree (midiLearnTree ({ inverted, scaled }));
 
     const struct
     {
@@ -200,7 +172,7 @@ TEST_F (MidiLearnTest, PerChannelModeAppliesTheChannelRowThenTheAnyChannelRow)
     mc.root().getEffectChain()->getHandler()->add (other, nullptr);
 
     handler.restoreFromValueTree (
-        automationTree ({ assignment ("Amp", "Gain", 7, -1), assignment ("Other", "Gain", 7, 3) }));
+        midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7, -1), midiLearnEntry ("Other", "Gain", 7, 3) }));
 
     handler.handleControllerMessage (controller (3, 7, 0));
     EXPECT_FLOAT_EQ (amp->getAttribute (0), 0.0f);
@@ -221,9 +193,9 @@ TEST_F (MidiLearnTest, PerChannelModeAppliesTheChannelRowThenTheAnyChannelRow)
 
 TEST_F (MidiLearnTest, AMacroAssignmentSetsTheMacroToTheRawValue)
 {
-    auto macro = assignment ("Amp", "Gain", 20);
+    auto macro = midiLearnEntry ("Amp", "Gain", 20);
     macro.setProperty ("MacroIndex", 2, nullptr);
-    handler.restoreFromValueTree (automationTree ({ macro }));
+    handler.restoreFromValueTree (midiLearnTree ({ macro }));
 
     EXPECT_TRUE (handler.handleControllerMessage (controller (1, 20, 100)));
     EXPECT_FLOAT_EQ (mc.root().getMacroControlData (2)->getCurrentValue(), 100.0f);
@@ -316,9 +288,9 @@ TEST_F (MidiLearnTest, ThePopupNamesAndControllersAreReadWhileAScriptSetsThem)
 
 TEST_F (MidiLearnTest, APendingTreeIsWhatTheExportGivesUntilItIsApplied)
 {
-    handler.restoreFromValueTree (automationTree ({ assignment ("Amp", "Gain", 7) }));
+    handler.restoreFromValueTree (midiLearnTree ({ midiLearnEntry ("Amp", "Gain", 7) }));
 
-    const auto pending = automationTree ({ assignment ("Later", "Gain", 3), assignment ("Amp", "Mix", 9) });
+    const auto pending = midiLearnTree ({ midiLearnEntry ("Later", "Gain", 3), midiLearnEntry ("Amp", "Mix", 9) });
     handler.setPendingTree (pending);
 
     EXPECT_TRUE (handler.exportAsValueTree().isEquivalentTo (pending));
@@ -344,22 +316,6 @@ struct RecordingMpeListener : public Handler::MPEData::Listener
     int modeChanges = 0, connects = 0, disconnects = 0, reloads = 0;
     bool lastMode = false;
 };
-
-/** Runs the message loop until the condition holds (false after 20 s). */
-template <class Fn> bool waitUntil (Fn&& condition)
-{
-    const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounterHiRes() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
 
 juce::StringArray bytesOf (const juce::MidiBuffer& b)
 {
@@ -404,7 +360,7 @@ TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
     EXPECT_TRUE (mpe->isBypassed());
     EXPECT_EQ (bytesOf (mc.getKeyboardMidiInput()).joinIntoString (","), "b0 4a 40,e0 00 40");
 
-    EXPECT_TRUE (waitUntil ([&] { return listener.reloads == 1; }));
+    EXPECT_TRUE (pumpUntil ([&] { return listener.reloads == 1; }));
     EXPECT_EQ (listener.modeChanges, 1) << "only when it was added";
 
     // A stored child connects its modulator, restores its attributes and brings it back.

@@ -5,6 +5,7 @@
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -159,10 +160,7 @@ TEST_F (IntensityText, TheOwnerFollowsTheTargetAttribute)
     const auto before = owner.texts;
     target->setAttribute (0, 500.0f, juce::sendNotificationAsync);
 
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
-    while (owner.texts == before && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
+    pumpUntil ([&] { return owner.texts != before; }, 5000);
     EXPECT_GT (owner.texts, before);
 }
 

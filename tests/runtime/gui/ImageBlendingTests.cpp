@@ -3,6 +3,8 @@
 
 #include "runtime/gui/ImageBlending.h"
 
+#include "support/PixelBytes.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -15,31 +17,6 @@ int modeOf (const char* name)
     return ImageBlend::getModeNames().indexOf (name);
 }
 
-// One pixel of the given bytes (blue, green, red, alpha) in an image of the format.
-juce::Image pixelImage (juce::Image::PixelFormat format, std::initializer_list<int> bytes, int w = 1, int h = 1)
-{
-    juce::Image image (format, w, h, true, juce::SoftwareImageType());
-    const juce::Image::BitmapData d (image, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            int k = 0;
-
-            for (auto b : bytes)
-                if (k < d.pixelStride)
-                    d.getPixelPointer (x, y)[k++] = (juce::uint8) b;
-        }
-
-    return image;
-}
-
-std::vector<int> bytesAt (const juce::Image& image, int x = 0, int y = 0)
-{
-    const juce::Image::BitmapData d (image, juce::Image::BitmapData::readOnly);
-    const auto* p = d.getPixelPointer (x, y);
-    return std::vector<int> (p, p + d.pixelStride);
-}
 } // namespace
 
 TEST (ImageBlend, ChannelFunctionsGiveTheirExactBytes)
@@ -106,12 +83,12 @@ TEST (ImageBlend, EveryChannelFunctionStaysInTheByteRangeAndTheLinearModesAreAdd
     // Whole images too: mode 16 and 17 give the bytes of 5 and 6.
     for (auto [a, b] : { std::pair{ 16, 5 }, std::pair{ 17, 6 } })
     {
-        auto first = pixelImage (juce::Image::ARGB, { 100, 150, 200, 180 });
+        auto first = imageOfBytes (juce::Image::ARGB, { 100, 150, 200, 180 });
         auto second = first.createCopy();
-        const auto src = pixelImage (juce::Image::ARGB, { 200, 90, 30, 220 });
+        const auto src = imageOfBytes (juce::Image::ARGB, { 200, 90, 30, 220 });
         ImageBlend::blendARGB (first, src, a, 0.7f, {});
         ImageBlend::blendARGB (second, src, b, 0.7f, {});
-        EXPECT_EQ (bytesAt (first), bytesAt (second));
+        EXPECT_EQ (pixelBytesAt (first), pixelBytesAt (second));
     }
 }
 
@@ -146,36 +123,36 @@ TEST (ImageBlend, TheARGBRuleComposesBySourceAlphaAndKeepsTheDestinationAlpha)
 
     for (const auto& c : cases)
     {
-        auto dst = pixelImage (juce::Image::ARGB, c.dst);
-        ImageBlend::blendARGB (dst, pixelImage (juce::Image::ARGB, c.src), modeOf (c.mode), c.alpha, {});
-        EXPECT_EQ (bytesAt (dst), c.expected) << c.what;
+        auto dst = imageOfBytes (juce::Image::ARGB, c.dst);
+        ImageBlend::blendARGB (dst, imageOfBytes (juce::Image::ARGB, c.src), modeOf (c.mode), c.alpha, {});
+        EXPECT_EQ (pixelBytesAt (dst), c.expected) << c.what;
     }
 }
 
 TEST (ImageBlend, TheRGBRuleIgnoresAlphaAndLeavesTheFourthByteOfWiderPixels)
 {
-    auto dst = pixelImage (juce::Image::RGB, { 100, 100, 100 });
-    ImageBlend::blendRGB (dst, pixelImage (juce::Image::RGB, { 200, 0, 255 }), modeOf ("Normal"), 0.5f, {});
-    EXPECT_EQ (bytesAt (dst), (std::vector<int>{ 150, 50, 177 }));
+    auto dst = imageOfBytes (juce::Image::RGB, { 100, 100, 100 });
+    ImageBlend::blendRGB (dst, imageOfBytes (juce::Image::RGB, { 200, 0, 255 }), modeOf ("Normal"), 0.5f, {});
+    EXPECT_EQ (pixelBytesAt (dst), (std::vector<int>{ 150, 50, 177 }));
 
     // Over four-byte pixels only bytes 0..2 change.
-    auto wide = pixelImage (juce::Image::ARGB, { 100, 100, 100, 7 });
-    ImageBlend::blendRGB (wide, pixelImage (juce::Image::ARGB, { 200, 200, 200, 0 }), modeOf ("Add"), 1.0f, {});
-    EXPECT_EQ (bytesAt (wide), (std::vector<int>{ 255, 255, 255, 7 }));
+    auto wide = imageOfBytes (juce::Image::ARGB, { 100, 100, 100, 7 });
+    ImageBlend::blendRGB (wide, imageOfBytes (juce::Image::ARGB, { 200, 200, 200, 0 }), modeOf ("Add"), 1.0f, {});
+    EXPECT_EQ (pixelBytesAt (wide), (std::vector<int>{ 255, 255, 255, 7 }));
 }
 
 TEST (ImageBlend, OnlyTheOverlapOfTheOffsetSourceIsBlended)
 {
-    const auto src = pixelImage (juce::Image::ARGB, { 255, 255, 255, 255 }, 20, 20);
-    auto dst = pixelImage (juce::Image::ARGB, { 0, 0, 0, 255 }, 20, 20);
+    const auto src = imageOfBytes (juce::Image::ARGB, { 255, 255, 255, 255 }, 20, 20);
+    auto dst = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 255 }, 20, 20);
 
     ImageBlend::blendARGB (dst, src, modeOf ("Normal"), 1.0f, { -10, -10 });
-    EXPECT_EQ (bytesAt (dst, 9, 9)[0], 255);
-    EXPECT_EQ (bytesAt (dst, 0, 0)[0], 255);
-    EXPECT_EQ (bytesAt (dst, 10, 9)[0], 0);
-    EXPECT_EQ (bytesAt (dst, 9, 10)[0], 0);
+    EXPECT_EQ (pixelBytesAt (dst, 9, 9)[0], 255);
+    EXPECT_EQ (pixelBytesAt (dst, 0, 0)[0], 255);
+    EXPECT_EQ (pixelBytesAt (dst, 10, 9)[0], 0);
+    EXPECT_EQ (pixelBytesAt (dst, 9, 10)[0], 0);
 
-    auto untouched = pixelImage (juce::Image::ARGB, { 0, 0, 0, 255 }, 20, 20);
+    auto untouched = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 255 }, 20, 20);
 
     for (auto p : { juce::Point<int> (20, 0), juce::Point<int> (0, 20), juce::Point<int> (-20, 0) })
         ImageBlend::blendARGB (untouched, src, modeOf ("Normal"), 1.0f, p);
@@ -186,7 +163,7 @@ TEST (ImageBlend, OnlyTheOverlapOfTheOffsetSourceIsBlended)
 
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 20; ++x)
-            ASSERT_EQ (bytesAt (untouched, x, y)[0], 0);
+            ASSERT_EQ (pixelBytesAt (untouched, x, y)[0], 0);
 }
 
 TEST (ImageBlend, TheEntryClampsTheOpacityAndConvertsTheSource)
@@ -194,22 +171,22 @@ TEST (ImageBlend, TheEntryClampsTheOpacityAndConvertsTheSource)
     // Unclamped, an opacity of 2 would store the low 8 bits of 2 s - d.
     for (auto [alpha, same] : { std::pair{ 2.0f, 1.0f }, std::pair{ -1.0f, 0.0f }, std::pair{ 1.0e30f, 1.0f } })
     {
-        auto clamped = pixelImage (juce::Image::ARGB, { 40, 40, 40, 255 });
+        auto clamped = imageOfBytes (juce::Image::ARGB, { 40, 40, 40, 255 });
         auto plain = clamped.createCopy();
-        const auto src = pixelImage (juce::Image::ARGB, { 200, 200, 200, 255 });
+        const auto src = imageOfBytes (juce::Image::ARGB, { 200, 200, 200, 255 });
         ImageBlend::apply (clamped, src, modeOf ("Normal"), alpha, {});
         ImageBlend::apply (plain, src, modeOf ("Normal"), same, {});
-        EXPECT_EQ (bytesAt (clamped), bytesAt (plain)) << alpha;
+        EXPECT_EQ (pixelBytesAt (clamped), pixelBytesAt (plain)) << alpha;
     }
 
     // An RGB source onto an ARGB destination is an opaque source.
-    auto dst = pixelImage (juce::Image::ARGB, { 0, 0, 0, 255 });
-    ImageBlend::apply (dst, pixelImage (juce::Image::RGB, { 10, 20, 30 }), modeOf ("Normal"), 1.0f, {});
-    EXPECT_EQ (bytesAt (dst), (std::vector<int>{ 10, 20, 30, 255 }));
+    auto dst = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 255 });
+    ImageBlend::apply (dst, imageOfBytes (juce::Image::RGB, { 10, 20, 30 }), modeOf ("Normal"), 1.0f, {});
+    EXPECT_EQ (pixelBytesAt (dst), (std::vector<int>{ 10, 20, 30, 255 }));
 
-    auto single = pixelImage (juce::Image::SingleChannel, { 9 });
-    ImageBlend::apply (single, pixelImage (juce::Image::ARGB, { 200, 200, 200, 255 }), 0, 1.0f, {});
-    EXPECT_EQ (bytesAt (single), (std::vector<int>{ 9 }));
+    auto single = imageOfBytes (juce::Image::SingleChannel, { 9 });
+    ImageBlend::apply (single, imageOfBytes (juce::Image::ARGB, { 200, 200, 200, 255 }), 0, 1.0f, {});
+    EXPECT_EQ (pixelBytesAt (single), (std::vector<int>{ 9 }));
 }
 
 } // namespace vezu::test

@@ -3,6 +3,8 @@
 
 #include "runtime/gui/ImageEffects.h"
 
+#include "support/PixelBytes.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -10,31 +12,6 @@ namespace vezu::test
 
 namespace
 {
-juce::Image filled (juce::Image::PixelFormat format, std::initializer_list<int> bytes, int w = 1, int h = 1)
-{
-    juce::Image image (format, w, h, true, juce::SoftwareImageType());
-    const juce::Image::BitmapData d (image, juce::Image::BitmapData::writeOnly);
-
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            int k = 0;
-
-            for (auto b : bytes)
-                if (k < d.pixelStride)
-                    d.getPixelPointer (x, y)[k++] = (juce::uint8) b;
-        }
-
-    return image;
-}
-
-std::vector<int> imageEffectsBytesAt (const juce::Image& image, int x = 0, int y = 0)
-{
-    const juce::Image::BitmapData d (image, juce::Image::BitmapData::readOnly);
-    const auto* p = d.getPixelPointer (x, y);
-    return std::vector<int> (p, p + d.pixelStride);
-}
-
 void setBytes (juce::Image& image, int x, int y, std::initializer_list<int> bytes)
 {
     const juce::Image::BitmapData d (image, juce::Image::BitmapData::readWrite);
@@ -91,22 +68,22 @@ TEST (ImageEffects, ColourEffectsGiveTheirExactBytesAndKeepAlpha)
 
     for (const auto& c : cases)
     {
-        auto image = filled (juce::Image::ARGB, c.in);
+        auto image = imageOfBytes (juce::Image::ARGB, c.in);
         c.effect (image);
-        EXPECT_EQ (imageEffectsBytesAt (image), c.out) << c.what;
+        EXPECT_EQ (pixelBytesAt (image), c.out) << c.what;
 
         // The RGB variants give the same colour bytes.
-        auto rgb = filled (juce::Image::RGB, c.in);
+        auto rgb = imageOfBytes (juce::Image::RGB, c.in);
         c.effect (rgb);
-        EXPECT_EQ (imageEffectsBytesAt (rgb), Bytes (c.out.begin(), c.out.begin() + 3)) << c.what << " (RGB)";
+        EXPECT_EQ (pixelBytesAt (rgb), Bytes (c.out.begin(), c.out.begin() + 3)) << c.what << " (RGB)";
     }
 
     // Other formats are left alone.
-    auto single = filled (juce::Image::SingleChannel, { 100 });
+    auto single = imageOfBytes (juce::Image::SingleChannel, { 100 });
     ImageEffects::applySepia (single);
     ImageEffects::applyGamma (single, 2.0f);
     ImageEffects::applyHueSaturationLightness (single, 90.0f, 0.0f, 50.0f);
-    EXPECT_EQ (imageEffectsBytesAt (single), Bytes{ 100 });
+    EXPECT_EQ (pixelBytesAt (single), Bytes{ 100 });
 }
 
 TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
@@ -132,22 +109,22 @@ TEST (ImageEffects, GradingRowsFollowSaturationHueAndLightness)
 
     for (const auto& c : cases)
     {
-        auto image = filled (juce::Image::ARGB, c.in);
+        auto image = imageOfBytes (juce::Image::ARGB, c.in);
         ImageEffects::applyHueSaturationLightness (image, c.hue, c.saturation, c.lightness);
-        EXPECT_EQ (imageEffectsBytesAt (image), c.out) << c.what;
+        EXPECT_EQ (pixelBytesAt (image), c.out) << c.what;
     }
 
     // Saturation 150 is the factor 2560: a channel 10 above grey moves 25 above it.
-    auto image = filled (juce::Image::ARGB, { 0, 0, 0, 255 });
+    auto image = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 255 });
     const juce::Image::BitmapData d (image, juce::Image::BitmapData::readWrite);
     setBytes (image, 0, 0, { 100, 110, 100, 255 });
     ImageEffects::hueSaturationLightnessRowARGB (d, { 2560.0f, 0.0f, 0.0f }, 0);
-    EXPECT_EQ (imageEffectsBytesAt (image)[1] - imageEffectsBytesAt (image)[0], 25);
+    EXPECT_EQ (pixelBytesAt (image)[1] - pixelBytesAt (image)[0], 25);
 
     // The RGB row reads three bytes and takes the pixel as opaque.
-    auto rgb = filled (juce::Image::RGB, { 0, 0, 0 });
+    auto rgb = imageOfBytes (juce::Image::RGB, { 0, 0, 0 });
     ImageEffects::applyHueSaturationLightness (rgb, 0.0f, 100.0f, 100.0f);
-    EXPECT_EQ (imageEffectsBytesAt (rgb), (Bytes{ 254, 254, 254 }));
+    EXPECT_EQ (pixelBytesAt (rgb), (Bytes{ 254, 254, 254 }));
 }
 
 TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
@@ -157,45 +134,45 @@ TEST (ImageEffects, SharpenAndSoftenPassesReadTheOldImageAndKeepAlpha)
         // Uniform images and single pixels stay as they are.
         for (auto [w, h] : { std::pair{ 5, 4 }, std::pair{ 1, 1 } })
         {
-            auto image = filled (format, { 30, 60, 90, 200 }, w, h);
-            const auto before = imageEffectsBytesAt (image, w - 1, h - 1);
+            auto image = imageOfBytes (format, { 30, 60, 90, 200 }, w, h);
+            const auto before = pixelBytesAt (image, w - 1, h - 1);
             ImageEffects::applySharpness (image, 3);
             ImageEffects::applySharpness (image, -2);
-            EXPECT_EQ (imageEffectsBytesAt (image, w - 1, h - 1), before);
+            EXPECT_EQ (pixelBytesAt (image, w - 1, h - 1), before);
         }
 
         // One bright pixel: sharpen keeps it and clears its neighbours; soften spreads a ninth.
-        auto spot = filled (format, { 0, 0, 0, 100 }, 5, 5);
+        auto spot = imageOfBytes (format, { 0, 0, 0, 100 }, 5, 5);
         setBytes (spot, 2, 2, { 255, 255, 255, 255 });
         auto soft = spot.createCopy();
 
         const auto handle = spot;
         ImageEffects::applySharpen (spot);
         EXPECT_NE (spot, handle) << "a pass gives a new image";
-        EXPECT_EQ (imageEffectsBytesAt (spot, 2, 2)[0], 255);
-        EXPECT_EQ (imageEffectsBytesAt (spot, 2, 1)[0], 0);
-        EXPECT_EQ (imageEffectsBytesAt (spot, 3, 2)[0], 0);
+        EXPECT_EQ (pixelBytesAt (spot, 2, 2)[0], 255);
+        EXPECT_EQ (pixelBytesAt (spot, 2, 1)[0], 0);
+        EXPECT_EQ (pixelBytesAt (spot, 3, 2)[0], 0);
 
         ImageEffects::applySoften (soft);
-        EXPECT_EQ (imageEffectsBytesAt (soft, 2, 2)[0], 28);
-        EXPECT_EQ (imageEffectsBytesAt (soft, 1, 1)[0], 28);
-        EXPECT_EQ (imageEffectsBytesAt (soft, 0, 0)[0], 0);
+        EXPECT_EQ (pixelBytesAt (soft, 2, 2)[0], 28);
+        EXPECT_EQ (pixelBytesAt (soft, 1, 1)[0], 28);
+        EXPECT_EQ (pixelBytesAt (soft, 0, 0)[0], 0);
 
         if (format == juce::Image::ARGB)
         {
-            EXPECT_EQ (imageEffectsBytesAt (spot, 2, 2)[3], 255);
-            EXPECT_EQ (imageEffectsBytesAt (soft, 1, 1)[3], 100);
+            EXPECT_EQ (pixelBytesAt (spot, 2, 2)[3], 255);
+            EXPECT_EQ (pixelBytesAt (soft, 1, 1)[3], 100);
         }
     }
 
     // Edges repeat: a bright left column sharpens against itself.
-    auto edge = filled (juce::Image::RGB, { 0, 0, 0 }, 3, 1);
+    auto edge = imageOfBytes (juce::Image::RGB, { 0, 0, 0 }, 3, 1);
     setBytes (edge, 0, 0, { 100, 100, 100 });
     ImageEffects::applySharpen (edge);
-    EXPECT_EQ (imageEffectsBytesAt (edge, 0, 0)[0], 200); // 5 * 100 - 100 - 100 - 100 - 0
-    EXPECT_EQ (imageEffectsBytesAt (edge, 1, 0)[0], 0);
+    EXPECT_EQ (pixelBytesAt (edge, 0, 0)[0], 200); // 5 * 100 - 100 - 100 - 100 - 0
+    EXPECT_EQ (pixelBytesAt (edge, 1, 0)[0], 0);
 
-    auto untouched = filled (juce::Image::ARGB, { 1, 2, 3, 4 }, 3, 3);
+    auto untouched = imageOfBytes (juce::Image::ARGB, { 1, 2, 3, 4 }, 3, 3);
     const auto handle = untouched;
     ImageEffects::applySharpness (untouched, 0);
     EXPECT_EQ (untouched, handle);
@@ -208,12 +185,12 @@ TEST (ImageEffects, MasksScaleTheirPathAndReuseTheirSlots)
     left.addRectangle (0.0f, 0.0f, 5.0f, 10.0f);
 
     // At display scale 2 the layer has 20 x 20 pixels for the 10 x 10 units the path lives in.
-    auto layer = filled (juce::Image::ARGB, { 200, 100, 50, 255 }, 20, 20);
+    auto layer = imageOfBytes (juce::Image::ARGB, { 200, 100, 50, 255 }, 20, 20);
     ImageEffects::PostProcessingTarget target{ slots, 0, layer, 2.0f };
     ImageEffects::applyMask (target, left, false);
 
-    EXPECT_EQ (imageEffectsBytesAt (layer, 9, 19), (Bytes{ 200, 100, 50, 255 }));
-    EXPECT_EQ (imageEffectsBytesAt (layer, 10, 0), (Bytes{ 0, 0, 0, 0 }));
+    EXPECT_EQ (pixelBytesAt (layer, 9, 19), (Bytes{ 200, 100, 50, 255 }));
+    EXPECT_EQ (pixelBytesAt (layer, 10, 0), (Bytes{ 0, 0, 0, 0 }));
     EXPECT_EQ (slots.size(), 1);
     EXPECT_EQ (target.cursor, 1);
 
@@ -221,28 +198,28 @@ TEST (ImageEffects, MasksScaleTheirPathAndReuseTheirSlots)
     ImageEffects::ensureTemporarySlots (slots, 2);
     EXPECT_EQ (slots.size(), 2);
     auto* first = slots[0];
-    auto small = filled (juce::Image::ARGB, { 9, 9, 9, 9 }, 4, 4);
+    auto small = imageOfBytes (juce::Image::ARGB, { 9, 9, 9, 9 }, 4, 4);
     ImageEffects::PostProcessingTarget again{ slots, 5, small, 1.0f };
     ImageEffects::applyMask (again, {}, true);
-    EXPECT_EQ (imageEffectsBytesAt (small, 3, 3), (Bytes{ 9, 9, 9, 9 })) << "an inverted empty mask keeps everything";
+    EXPECT_EQ (pixelBytesAt (small, 3, 3), (Bytes{ 9, 9, 9, 9 })) << "an inverted empty mask keeps everything";
     EXPECT_EQ (slots[1]->image.getWidth(), 4);
     EXPECT_EQ (slots[0], first);
     EXPECT_EQ (slots[0]->image.getWidth(), 20);
 
     ImageEffects::applyMask (again, {}, false);
-    EXPECT_EQ (imageEffectsBytesAt (small, 0, 0), (Bytes{ 0, 0, 0, 0 })) << "an empty mask clears everything";
+    EXPECT_EQ (pixelBytesAt (small, 0, 0), (Bytes{ 0, 0, 0, 0 })) << "an empty mask clears everything";
 }
 
 TEST (ImageEffects, NoiseMovesTheThreeColoursAlikeWithinTheAmount)
 {
-    auto image = filled (juce::Image::ARGB, { 128, 128, 128, 200 }, 16, 16);
+    auto image = imageOfBytes (juce::Image::ARGB, { 128, 128, 128, 200 }, 16, 16);
     ImageEffects::addNoise (juce::Image::BitmapData (image, juce::Image::BitmapData::readWrite), 0.25f);
     bool changed = false;
 
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
         {
-            const auto b = imageEffectsBytesAt (image, x, y);
+            const auto b = pixelBytesAt (image, x, y);
             EXPECT_EQ (b[0], b[1]);
             EXPECT_EQ (b[1], b[2]);
             EXPECT_LE (std::abs (b[0] - 128), 32);
@@ -256,29 +233,29 @@ TEST (ImageEffects, NoiseMovesTheThreeColoursAlikeWithinTheAmount)
 TEST (ImageEffects, BlendingConvertsTheSourceToTheDestinationsFormat)
 {
     // A single-channel source is (v, v, v, v) on an ARGB destination.
-    auto dst = filled (juce::Image::ARGB, { 0, 0, 0, 255 });
-    ImageEffects::blend (dst, filled (juce::Image::SingleChannel, { 255 }), 0, 1.0f, {});
-    EXPECT_EQ (imageEffectsBytesAt (dst), (Bytes{ 255, 255, 255, 255 }));
+    auto dst = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 255 });
+    ImageEffects::blend (dst, imageOfBytes (juce::Image::SingleChannel, { 255 }), 0, 1.0f, {});
+    EXPECT_EQ (pixelBytesAt (dst), (Bytes{ 255, 255, 255, 255 }));
 
-    auto half = filled (juce::Image::ARGB, { 0, 0, 0, 255 });
-    ImageEffects::blend (half, filled (juce::Image::SingleChannel, { 100 }), 0, 1.0f, {});
+    auto half = imageOfBytes (juce::Image::ARGB, { 0, 0, 0, 255 });
+    ImageEffects::blend (half, imageOfBytes (juce::Image::SingleChannel, { 100 }), 0, 1.0f, {});
     // f = 100 / 255: trunc (100 f) = 39.
-    EXPECT_EQ (imageEffectsBytesAt (half), (Bytes{ 39, 39, 39, 255 }));
+    EXPECT_EQ (pixelBytesAt (half), (Bytes{ 39, 39, 39, 255 }));
 
-    auto rgb = filled (juce::Image::RGB, { 0, 0, 0 });
-    ImageEffects::blend (rgb, filled (juce::Image::ARGB, { 10, 20, 30, 255 }), 0, 1.0f, {});
-    EXPECT_EQ (imageEffectsBytesAt (rgb), (Bytes{ 10, 20, 30 }));
+    auto rgb = imageOfBytes (juce::Image::RGB, { 0, 0, 0 });
+    ImageEffects::blend (rgb, imageOfBytes (juce::Image::ARGB, { 10, 20, 30, 255 }), 0, 1.0f, {});
+    EXPECT_EQ (pixelBytesAt (rgb), (Bytes{ 10, 20, 30 }));
 
-    auto single = filled (juce::Image::SingleChannel, { 7 });
-    ImageEffects::blend (single, filled (juce::Image::ARGB, { 10, 20, 30, 255 }), 0, 1.0f, {});
-    EXPECT_EQ (imageEffectsBytesAt (single), Bytes{ 7 });
+    auto single = imageOfBytes (juce::Image::SingleChannel, { 7 });
+    ImageEffects::blend (single, imageOfBytes (juce::Image::ARGB, { 10, 20, 30, 255 }), 0, 1.0f, {});
+    EXPECT_EQ (pixelBytesAt (single), Bytes{ 7 });
 }
 
 TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
 {
     for (auto format : { juce::Image::ARGB, juce::Image::RGB, juce::Image::SingleChannel })
     {
-        const auto flat = filled (format, { 120, 80, 40, 200 }, 33, 17);
+        const auto flat = imageOfBytes (format, { 120, 80, 40, 200 }, 33, 17);
 
         for (auto [w, h] : { std::pair{ 10, 5 }, std::pair{ 70, 40 }, std::pair{ 1, 1 } })
         {
@@ -287,13 +264,13 @@ TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
             EXPECT_EQ (out.getFormat(), format);
             EXPECT_EQ (out.getWidth(), w);
             EXPECT_EQ (out.getHeight(), h);
-            EXPECT_EQ (imageEffectsBytesAt (out, w / 2, h / 2), imageEffectsBytesAt (flat));
+            EXPECT_EQ (pixelBytesAt (out, w / 2, h / 2), pixelBytesAt (flat));
         }
     }
 
     // A fine checkerboard shrunk to half its size averages to grey: the filter takes out what
     // the smaller grid cannot hold.
-    auto checker = filled (juce::Image::SingleChannel, { 0 }, 64, 64);
+    auto checker = imageOfBytes (juce::Image::SingleChannel, { 0 }, 64, 64);
 
     for (int y = 0; y < 64; ++y)
         for (int x = 0; x < 64; ++x)
@@ -304,17 +281,17 @@ TEST (ImageEffects, ResizingKeepsTheFormatFlatAreasAndTheAverage)
 
     for (int y = 8; y < 24; ++y)
         for (int x = 8; x < 24; ++x)
-            ASSERT_NEAR (imageEffectsBytesAt (shrunk, x, y)[0], 128, 3) << x << " " << y;
+            ASSERT_NEAR (pixelBytesAt (shrunk, x, y)[0], 128, 3) << x << " " << y;
 
     // A step keeps its sides where the filter does not reach.
-    auto step = filled (juce::Image::SingleChannel, { 0 }, 40, 1);
+    auto step = imageOfBytes (juce::Image::SingleChannel, { 0 }, 40, 1);
 
     for (int x = 20; x < 40; ++x)
         setBytes (step, x, 0, { 200 });
 
     const auto wide = ImageEffects::resize (step, 80, 1);
-    EXPECT_EQ (imageEffectsBytesAt (wide, 10, 0)[0], 0);
-    EXPECT_EQ (imageEffectsBytesAt (wide, 70, 0)[0], 200);
+    EXPECT_EQ (pixelBytesAt (wide, 10, 0)[0], 0);
+    EXPECT_EQ (pixelBytesAt (wide, 70, 0)[0], 200);
 
     EXPECT_FALSE (ImageEffects::resize (checker, 0, 10).isValid());
     EXPECT_FALSE (ImageEffects::resize ({}, 10, 10).isValid());

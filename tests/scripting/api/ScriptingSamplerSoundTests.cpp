@@ -9,6 +9,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -64,10 +65,7 @@ struct SampleObjects : ::testing::Test
             for (int i = 0; i < length; ++i)
                 b.setSample (c, i, fixtureValue (c, i));
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (
-            wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, (unsigned int) channels, 32, {}, 0));
-        w->writeFromAudioSampleBuffer (b, 0, length);
+        writeWavFile (f, b, 44100.0, 32);
         return f;
     }
 
@@ -106,14 +104,11 @@ struct SampleObjects : ::testing::Test
 
     static std::vector<float> readChannel (const juce::File& f, int channel)
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> r (wav.createReaderFor (new juce::FileInputStream (f), true));
+        const auto b = readWavFile (f);
 
-        if (r == nullptr)
+        if (b.getNumChannels() <= channel)
             return {};
 
-        juce::AudioBuffer<float> b ((int) r->numChannels, (int) r->lengthInSamples);
-        r->read (&b, 0, b.getNumSamples(), 0, true, true);
         return { b.getReadPointer (channel), b.getReadPointer (channel) + b.getNumSamples() };
     }
 

@@ -13,6 +13,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -95,10 +96,7 @@ struct SamplerObject : ::testing::Test
         for (int i = 0; i < b.getNumSamples(); ++i)
             b.setSample (0, i, 0.25f * std::sin (0.01f * (float) i));
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> w (
-            wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, {}, 0));
-        w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+        writeWavFile (f, b);
         return f;
     }
 

@@ -1,6 +1,7 @@
 #include "streaming/sampler/StreamingSamplerSound.h"
 
 #include "streaming/codec/VezuLosslessAudioFormat.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -34,15 +35,7 @@ juce::AudioBuffer<float> streamingSamplerSoundWriteFile (const juce::File& f, co
     else
         format = std::make_unique<zevu::VezuLosslessAudioFormat>();
 
-    f.deleteFile();
-    {
-        std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (
-            new juce::FileOutputStream (f), 44100.0, static_cast<unsigned int> (audio.getNumChannels()), 16, {}, 0));
-        EXPECT_NE (writer, nullptr);
-
-        if (writer != nullptr)
-            writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
+    test::writeAudioFile (*format, f, audio);
 
     juce::AudioFormatManager manager;
     manager.registerBasicFormats();
@@ -539,13 +532,9 @@ TEST (StreamingSamplerSound, AMonolithEntryStreamsSixteenBitData)
             audio.setSample (c, offset + i, 0.4f * std::sin (i * (0.01f + 0.003f * c)));
 
     const auto file = folder.getChildFile ("Kit_Snare.ch1");
-    {
-        zevu::VezuLosslessAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (file), 48000.0, 2, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
+    zevu::VezuLosslessAudioFormat format;
+    test::writeAudioFile (format, file, audio, 48000.0);
+    ASSERT_FALSE (HasFatalFailure());
 
     juce::ValueTree map ("samplemap");
     map.setProperty ("ID", "Kit/Snare", nullptr);

@@ -1,6 +1,7 @@
 #include "streaming/sampler/StreamingSamplerVoice.h"
 
 #include "streaming/codec/VezuLosslessAudioFormat.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -19,19 +20,8 @@ juce::AudioBuffer<float> writeWav (const juce::File& f, int channels, int length
         for (int i = 0; i < length; ++i)
             audio.setSample (c, i, static_cast<float> (0.5 * std::sin (i * (0.011 + 0.003 * c))));
 
-    f.deleteFile();
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (
-            new juce::FileOutputStream (f), sampleRate, static_cast<unsigned int> (channels), 24, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, length);
-    }
-
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (f), true));
-    juce::AudioBuffer<float> stored (channels, length);
-    reader->read (&stored, 0, length, 0, true, true);
-    return stored;
+    test::writeWavFile (f, audio, sampleRate, 24);
+    return test::readWavFile (f);
 }
 
 void waitForLoader (StreamingSamplerVoice& voice)
@@ -129,12 +119,8 @@ TEST_F (VoiceFixture, PlaysAMonolithEntryAcrossEveryBufferSwap)
             audio.setSample (c, offset + i, (i / 8192 % 2 == 0 ? 0.6f : 0.004f) * std::sin (i * (0.013f + 0.002f * c)));
 
     const auto file = folder.getChildFile ("Long_Pad.ch1");
-    {
-        zevu::VezuLosslessAudioFormat format;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            format.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
-    }
+    zevu::VezuLosslessAudioFormat format;
+    test::writeAudioFile (format, file, audio);
 
     juce::ValueTree map ("samplemap");
     map.setProperty ("ID", "Long/Pad", nullptr);
@@ -546,10 +532,7 @@ TEST_F (VoiceFixture, StretchingChangesTheSpeedAndKeepsThePitch)
         for (int i = 0; i < audio.getNumSamples(); ++i)
             audio.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 441.0f * i / 44100.0f));
 
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::FileOutputStream (temp.getFile()), 44100.0, 1, 24, {}, 0));
-        writer->writeFromAudioSampleBuffer (audio, 0, audio.getNumSamples());
+        test::writeWavFile (temp.getFile(), audio, 44100.0, 24);
     }
 
     struct Case
