@@ -3,6 +3,7 @@
 #include "engine/SampleManager.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/AudioFiles.h"
+#include "support/MonolithMaps.h"
 
 #include <cmath>
 #include <thread>
@@ -418,26 +419,18 @@ TEST (ModulatorSamplerSoundPool, MonolithsAreLoadedFoundAndDroppedWhenNothingHol
     ASSERT_NE (pool, nullptr);
 
     // One sample of 3000 frames after 100 frames of silence, one position.
-    juce::ValueTree map ("samplemap");
-    map.setProperty ("ID", "Keys/Soft", nullptr);
-    map.setProperty ("SaveMode", 2, nullptr);
-    juce::ValueTree sample ("sample");
-    sample.setProperty ("MonolithOffset", 100, nullptr);
-    sample.setProperty ("MonolithLength", 3000, nullptr);
-    sample.setProperty ("SampleRate", 44100.0, nullptr);
-    sample.setProperty ("FileName", "{PROJECT_FOLDER}soft.wav", nullptr);
-    map.appendChild (sample, nullptr);
+    const auto map = monolithSampleMap ("Keys/Soft", 100, 3000, 44100.0, "{PROJECT_FOLDER}soft.wav");
+    const auto sample = map.getChild (0);
 
     const auto monolithFile = r.folder.getChildFile ("Keys_Soft.ch1");
     {
-        zevu::VezuLosslessAudioFormat format;
         juce::AudioBuffer<float> audio (1, 3100);
         audio.clear();
 
         for (int i = 100; i < 3100; ++i)
             audio.setSample (0, i, 0.25f);
 
-        writeAudioFile (format, monolithFile, audio);
+        writeMonolith (monolithFile, audio);
     }
 
     auto first = pool->loadMonolithicData (map, { monolithFile });

@@ -6,6 +6,7 @@
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/ControllerFixtures.h"
 #include "support/AudioFiles.h"
+#include "support/MonolithMaps.h"
 
 #include <cmath>
 #include <thread>
@@ -303,28 +304,18 @@ TEST (XYZSampleMapProvider, AMonolithSampleIsCutOnceFromItsWholeFrames)
     constexpr int offset = 100, length = 3000;
     const auto frame = [] (int i) { return (float) i / 4000.0f; };
 
-    juce::ValueTree map ("samplemap");
-    map.setProperty ("ID", "Keys/Cut", nullptr);
-    map.setProperty ("SaveMode", 2, nullptr);
-    juce::ValueTree sample ("sample");
-    sample.setProperty ("MonolithOffset", offset, nullptr);
-    sample.setProperty ("MonolithLength", length, nullptr);
-    sample.setProperty ("SampleRate", 44100.0, nullptr);
-    sample.setProperty ("FileName", "{PROJECT_FOLDER}cut.wav", nullptr);
-    sample.setProperty ("SampleStart", 500, nullptr);
-    sample.setProperty ("SampleEnd", 2500, nullptr);
-    map.appendChild (sample, nullptr);
+    auto map = test::monolithSampleMap ("Keys/Cut", offset, length, 44100.0, "{PROJECT_FOLDER}cut.wav");
+    map.getChild (0).setProperty ("SampleStart", 500, nullptr).setProperty ("SampleEnd", 2500, nullptr);
 
     const auto monolithFile = r.folder.getChildFile ("Keys_Cut.ch1");
     {
-        zevu::VezuLosslessAudioFormat format;
         juce::AudioBuffer<float> audio (1, offset + length);
         audio.clear();
 
         for (int i = 0; i < length; ++i)
             audio.setSample (0, offset + i, frame (i));
 
-        test::writeAudioFile (format, monolithFile, audio);
+        test::writeMonolith (monolithFile, audio);
         ASSERT_FALSE (HasFatalFailure());
     }
 

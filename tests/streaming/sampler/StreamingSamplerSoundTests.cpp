@@ -2,6 +2,7 @@
 
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/AudioFiles.h"
+#include "support/MonolithMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -532,19 +533,10 @@ TEST (StreamingSamplerSound, AMonolithEntryStreamsSixteenBitData)
             audio.setSample (c, offset + i, 0.4f * std::sin (i * (0.01f + 0.003f * c)));
 
     const auto file = folder.getChildFile ("Kit_Snare.ch1");
-    zevu::VezuLosslessAudioFormat format;
-    test::writeAudioFile (format, file, audio, 48000.0);
+    test::writeMonolith (file, audio, 48000.0);
     ASSERT_FALSE (HasFatalFailure());
 
-    juce::ValueTree map ("samplemap");
-    map.setProperty ("ID", "Kit/Snare", nullptr);
-    map.setProperty ("SaveMode", 2, nullptr);
-    juce::ValueTree sample ("sample");
-    sample.setProperty ("MonolithOffset", offset, nullptr);
-    sample.setProperty ("MonolithLength", length, nullptr);
-    sample.setProperty ("SampleRate", 48000.0, nullptr);
-    sample.setProperty ("FileName", "Snare_1.wav", nullptr);
-    map.appendChild (sample, nullptr);
+    const auto map = test::monolithSampleMap ("Kit/Snare", offset, length, 48000.0, "Snare_1.wav");
 
     ZevuMonolithInfo::Ptr info (new ZevuMonolithInfo (juce::Array<juce::File>{ file }));
     info->loadEntries (map);

@@ -2,6 +2,7 @@
 
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/AudioFiles.h"
+#include "support/MonolithMaps.h"
 
 #include <gtest/gtest.h>
 
@@ -119,18 +120,9 @@ TEST_F (VoiceFixture, PlaysAMonolithEntryAcrossEveryBufferSwap)
             audio.setSample (c, offset + i, (i / 8192 % 2 == 0 ? 0.6f : 0.004f) * std::sin (i * (0.013f + 0.002f * c)));
 
     const auto file = folder.getChildFile ("Long_Pad.ch1");
-    zevu::VezuLosslessAudioFormat format;
-    test::writeAudioFile (format, file, audio);
+    test::writeMonolith (file, audio);
 
-    juce::ValueTree map ("samplemap");
-    map.setProperty ("ID", "Long/Pad", nullptr);
-    map.setProperty ("SaveMode", 2, nullptr);
-    juce::ValueTree entry ("sample");
-    entry.setProperty ("MonolithOffset", offset, nullptr);
-    entry.setProperty ("MonolithLength", length, nullptr);
-    entry.setProperty ("SampleRate", 44100.0, nullptr);
-    entry.setProperty ("FileName", "Pad.wav", nullptr);
-    map.appendChild (entry, nullptr);
+    const auto map = test::monolithSampleMap ("Long/Pad", offset, length, 44100.0, "Pad.wav");
 
     ZevuMonolithInfo::Ptr info (new ZevuMonolithInfo (juce::Array<juce::File>{ file }));
     info->loadEntries (map);
