@@ -106,8 +106,34 @@ struct VezuJavascriptEngine::RootObject::LoopStatement : public Statement
     bool isDoLoop, isForIn;
     ForInRun* activeRun = nullptr; // the innermost run of this loop, null outside one
 
+    /** Looks for the counting form; the parser calls it once the condition and the iterator
+        are set (a tree changed later takes the general path). */
+    void findCountingForm();
+
 private:
+    /** The counting form of a loop, i < n with i++ (or ++i, i--, --i) on one name: while i and
+        n hold numbers, the condition and the step are read without the operators' virtual
+        calls and spare vars. Set before any run, only read. */
+    struct CountingForm
+    {
+        Expression* condition = nullptr; // what the form was found for
+        Statement* iterator = nullptr;
+
+        BinaryOperatorBase* less = nullptr; // the condition when it is i < n
+        UnqualifiedName* counter = nullptr;
+        Expression* limit = nullptr; // a literal, a name or the length of an array a name holds
+
+        BinaryOperatorBase* stepOperator = nullptr; // i + 1 or i - 1 of the step
+        UnqualifiedName* stepName = nullptr;
+        Expression* stepAmount = nullptr;
+        int step = 0;
+    };
+
     ResultCode performForIn (const Scope& scope, juce::var* returnedValue);
+    bool testCondition (const Scope& scope);
+    void performIterator (const Scope& scope);
+
+    CountingForm counting;
 };
 
 struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement

@@ -590,6 +590,7 @@ Parser::StatementPtr Parser::parseForLoop()
         }
 
         loop->body = parseStatement();
+        loop->findCountingForm();
         return loop;
     }
 
@@ -634,6 +635,7 @@ Parser::StatementPtr Parser::parseWhileOrDoLoop (bool isDoLoop)
     if (!isDoLoop)
         loop->body = parseStatement();
 
+    loop->findCountingForm();
     return loop;
 }
 

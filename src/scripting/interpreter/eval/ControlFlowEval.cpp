@@ -146,6 +146,148 @@ ResultCode RootObject::SwitchStatement::perform (const Scope& scope, juce::var* 
 }
 
 //==============================================================================
+namespace
+{
+bool isInteger (const ScriptNumber& n) noexcept
+{
+    return n.kind == ScriptNumber::Kind::int32 || n.kind == ScriptNumber::Kind::int64;
+}
+
+bool isIntegerOrFloating (const ScriptNumber& n) noexcept
+{
+    return isInteger (n) || n.isFloating();
+}
+
+RootObject::UnqualifiedName* asName (RootObject::Expression* e) noexcept
+{
+    return e != nullptr && e->leaf == RootObject::Expression::Leaf::name ? static_cast<RootObject::UnqualifiedName*> (e)
+                                                                         : nullptr;
+}
+
+// Where a name is stored, the place it was found last tried first (as readOperand does).
+forcedinline juce::var* storageOf (RootObject::UnqualifiedName& name, const RootObject::Scope& scope)
+{
+    auto* v = name.findWhereLastFound (scope);
+    return v != nullptr ? v : name.findStorage (scope);
+}
+
+// The step of i + 1 or i - 1 on the name, else 0.
+int stepOf (RootObject::Expression* newValue, RootObject::Expression* target)
+{
+    auto* op = dynamic_cast<RootObject::BinaryOperator*> (newValue);
+
+    if (op == nullptr || op->lhs.get() != target || op->rhs->leaf != RootObject::Expression::Leaf::literal)
+        return 0;
+
+    const auto& amount = static_cast<RootObject::LiteralValue&> (*op->rhs).number;
+
+    if (amount.kind != ScriptNumber::Kind::int32 || amount.i != 1)
+        return 0;
+
+    if (typeid (*op) == typeid (RootObject::AdditionOp))
+        return 1;
+
+    return typeid (*op) == typeid (RootObject::SubtractionOp) ? -1 : 0;
+}
+} // namespace
+
+void RootObject::LoopStatement::findCountingForm()
+{
+    counting = {};
+    counting.condition = condition.get();
+    counting.iterator = iterator.get();
+
+    if (auto* less = dynamic_cast<LessThanOp*> (condition.get()))
+    {
+        auto* limit = less->rhs.get();
+        auto* length = dynamic_cast<DotOperator*> (limit);
+        const bool limitIsRead = limit->leaf != Expression::Leaf::none ||
+                                 (length != nullptr && length->isLength && asName (length->parent.get()) != nullptr);
+
+        if (auto* counter = asName (less->lhs.get()); counter != nullptr && limitIsRead)
+        {
+            counting.less = less;
+            counting.counter = counter;
+            counting.limit = limit;
+        }
+    }
+
+    if (auto* step = dynamic_cast<SelfAssignment*> (iterator.get()))
+    {
+        if (auto* name = asName (step->target); name != nullptr)
+        {
+            if (const auto amount = stepOf (step->newValue.get(), step->target); amount != 0)
+            {
+                auto* op = static_cast<BinaryOperatorBase*> (step->newValue.get());
+                counting.stepOperator = op;
+                counting.stepName = name;
+                counting.stepAmount = op->rhs.get();
+                counting.step = amount;
+            }
+        }
+    }
+}
+
+// The operator's own reading, i < n, of two numbers the names and literal hold where they are
+// stored; anything else (no integer or float, a name nothing holds, a changed
+// tree) takes the general path, which may read the operands again (reading them changes nothing).
+bool RootObject::LoopStatement::testCondition (const Scope& scope)
+{
+    if (counting.less != nullptr && counting.condition == condition.get() &&
+        counting.less->lhs.get() == counting.counter && counting.less->rhs.get() == counting.limit)
+    {
+        if (auto* stored = storageOf (*counting.counter, scope))
+        {
+            const auto a = ScriptNumber::fromVar (*stored);
+            ScriptNumber b;
+            auto* limit = counting.limit;
+
+            if (limit->leaf == Expression::Leaf::literal)
+                b = static_cast<LiteralValue&> (*limit).number;
+            else if (auto* limitName = asName (limit))
+            {
+                if (auto* v = storageOf (*limitName, scope))
+                    b = ScriptNumber::fromVar (*v);
+            }
+            else if (auto* parent = asName (static_cast<DotOperator&> (*limit).parent.get()))
+            {
+                if (auto* v = storageOf (*parent, scope))
+                    if (auto* array = asArray (*v))
+                        b = array->size();
+            }
+
+            if (isInteger (a) && isInteger (b))
+                return a.i < b.i;
+
+            if (isIntegerOrFloating (a) && isIntegerOrFloating (b))
+                return a.toDouble() < b.toDouble();
+        }
+    }
+
+    return condition->getCondition (scope);
+}
+
+// i++ as the operator and the assignment would make it: the wrapping integer sum stored in place.
+void RootObject::LoopStatement::performIterator (const Scope& scope)
+{
+    if (counting.stepOperator != nullptr && counting.iterator == iterator.get() &&
+        counting.stepOperator->lhs.get() == counting.stepName &&
+        counting.stepOperator->rhs.get() == counting.stepAmount)
+    {
+        if (auto* stored = storageOf (*counting.stepName, scope))
+        {
+            if (const auto n = ScriptNumber::fromVar (*stored); isInteger (n))
+            {
+                const auto sum = (juce::int64) ((juce::uint64) n.i + (juce::uint64) (juce::int64) counting.step);
+                storeNumber (*stored, ScriptNumber (sum));
+                return;
+            }
+        }
+    }
+
+    iterator->perform (scope, nullptr);
+}
+
 ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* returnedValue)
 {
     if (isForIn)
@@ -157,7 +299,7 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
     {
         checkDeadline (scope, location, pass);
 
-        if (!isDoLoop && !condition->getCondition (scope))
+        if (!isDoLoop && !testCondition (scope))
             break;
 
         const auto r = body->perform (scope, returnedValue);
@@ -168,10 +310,10 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
         if (r == breakWasHit)
             break;
 
-        iterator->perform (scope, nullptr);
+        performIterator (scope);
 
         // A pass that ended with continue tests the condition like any other.
-        if (isDoLoop && !condition->getCondition (scope))
+        if (isDoLoop && !testCondition (scope))
             break;
     }
 
