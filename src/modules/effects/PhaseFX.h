@@ -3,7 +3,7 @@
 #pragma once
 
 #include "processors/effects/EffectProcessor.h"
-#include "runtime/math/LinearRamp.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <array>
 #include <atomic>

@@ -6,7 +6,7 @@
 
 #include "modules/dsp/dynamics/DynamicsLimiter.h"
 #include "modules/dsp/shapers/WaveShapers.h"
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "runtime/math/CrossfadeDelayLine.h"

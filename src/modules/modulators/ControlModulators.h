@@ -6,7 +6,7 @@
 // values may arrive from other threads. The target is a single float handed over between them.
 #pragma once
 
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/modulators/Modulator.h"

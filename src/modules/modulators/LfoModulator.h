@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/TempoListener.h"
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/modulators/Modulator.h"
 #include "processors/modulators/ModulatorChain.h"

@@ -3,7 +3,7 @@
 
 #include "runtime/containers/FixedUnorderedArray.h"
 #include "runtime/containers/SmallBufferStorage.h"
-#include "runtime/math/LinearRamp.h"
+#include "runtime/realtime/LinearRamp.h"
 #include "runtime/threading/NestedProgress.h"
 
 #include <gtest/gtest.h>

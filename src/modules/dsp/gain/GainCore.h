@@ -8,7 +8,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include "runtime/math/CrossfadeDelayLine.h"
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 
 namespace vezu
 {

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modules/dsp/library/ScriptingDspModule.h"
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 
 #include <juce_core/juce_core.h>
 

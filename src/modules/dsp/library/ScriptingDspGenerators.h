@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modules/dsp/library/ScriptingDspModule.h"
-#include "runtime/math/LinearRamp.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

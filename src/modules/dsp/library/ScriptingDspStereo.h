@@ -3,7 +3,7 @@
 #pragma once
 
 #include "modules/dsp/library/ScriptingDspModule.h"
-#include "runtime/math/LinearRamp.h"
+#include "runtime/realtime/LinearRamp.h"
 
 namespace vezu::ScriptingDsp
 {

@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
 #include "radedodade/nodes/control/ModeHolders.h"

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"

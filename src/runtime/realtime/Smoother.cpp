@@ -1,4 +1,4 @@
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 
 #include <algorithm>
 #include <cmath>

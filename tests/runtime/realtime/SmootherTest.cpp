@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "modules/dsp/utility/Smoother.h"
+#include "runtime/realtime/Smoother.h"
 
 namespace vezu
 {
