@@ -302,6 +302,37 @@ TEST (ConvolutionEngine, DryAndWetGainsMix)
     EXPECT_EQ (engine.getDryGain(), 0.0f);
 }
 
+TEST (ConvolutionEngine, AGainChangeGlidesForTheSameTimeAtEverySampleRate)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        TestEngine engine;
+        engine.setResponse (convolutionEngineImpulse (2, 8), rate);
+        engine.setDryGainDecibels (0.0f);
+        engine.setWetGainDecibels (-100.0f);
+        engine.prepareConvolution (rate, 64);
+        engine.resetConvolution();
+
+        engine.setDryGainDecibels (-100.0f);
+        juce::AudioBuffer<float> dc (1, (int) (rate * 0.05));
+        for (int i = 0; i < dc.getNumSamples(); ++i)
+            dc.setSample (0, i, 1.0f);
+        engine.render (dc, 64);
+
+        if (rate == 44100.0)
+        {
+            EXPECT_EQ (dc.getSample (0, 0), 0.99f) << "at 44.1 kHz the first step keeps 0.99 of the gain";
+        }
+
+        int samplesToOneOverE = 0;
+        while (dc.getSample (0, samplesToOneOverE) > std::exp (-1.0f))
+            ++samplesToOneOverE;
+
+        EXPECT_NEAR (samplesToOneOverE / rate, 2.256e-3, 1.0 / rate) << rate;
+        EXPECT_EQ (dc.getSample (0, dc.getNumSamples() - 1), 0.0f) << "the glide ends on its target";
+    }
+}
+
 TEST (ConvolutionEngine, SwitchingProcessingOffFadesOutAndOnRestartsTheConvolvers)
 {
     TestEngine engine;

@@ -38,25 +38,33 @@ void cleanInput (float* const* channels, int numChannels, int numSamples) noexce
 
 } // namespace
 
+void ConvolutionEffectBase::SmoothedGain::prepare (double sampleRate) noexcept
+{
+    // 2.26 ms: the glide of 0.99 per sample at 44.1 kHz, now the same at every rate.
+    constexpr double timeConstant = 2.2562168361320196e-3;
+    smoother.prepare (sampleRate, timeConstant);
+}
+
 void ConvolutionEffectBase::SmoothedGain::apply (float* const* channels, int numChannels, int numSamples) noexcept
 {
     const float t = target.load (std::memory_order_relaxed);
-    constexpr float keep = 0.99f;
-    constexpr float take = 1.0f - 0.99f;
+    smoother.setTarget (t);
 
     int i = 0;
-    for (; i < numSamples && current != t; ++i)
+    for (; i < numSamples && smoother.isSmoothing(); ++i)
     {
-        current = keep * current + take * t;
+        smoother.next();
 
         // The smoother lands on its target sample by sample, wherever the block ends; from
         // then on the gain is constant and applied to whole vectors.
-        if (std::abs (current - t) <= 1.0e-7f * std::max (1.0f, std::abs (t)))
-            current = t;
+        if (std::abs (smoother.getCurrent() - t) <= 1.0e-7f * std::max (1.0f, std::abs (t)))
+            smoother.snapToTarget();
 
         for (int ch = 0; ch < numChannels; ++ch)
-            channels[ch][i] *= current;
+            channels[ch][i] *= smoother.getCurrent();
     }
+
+    const float current = smoother.getCurrent();
 
     if (i == numSamples || current == 1.0f)
         return;
@@ -231,6 +239,8 @@ void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize
     }
 
     blockSize = newBlockSize;
+    wetGain.prepare (newSampleRate);
+    dryGain.prepare (newSampleRate);
 
     if (newSampleRate != sampleRate)
     {

@@ -4,6 +4,7 @@
 #include "engine/NonRealtimeProcessor.h"
 #include "modules/dsp/convolution/MultithreadedConvolver.h"
 #include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/realtime/OnePoleSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
@@ -136,13 +137,15 @@ protected:
     void stopReloads();
 
 private:
+    // Any thread sets the target; the audio thread glides to it.
     struct SmoothedGain
     {
         std::atomic<float> target{ 1.0f };
-        float current = 1.0f;
+        OnePoleSmoother<float> smoother;
 
+        void prepare (double sampleRate) noexcept;
         void apply (float* const* channels, int numChannels, int numSamples) noexcept;
-        void reset() noexcept { current = target.load(); }
+        void reset() noexcept { smoother.setCurrentAndTarget (target.load()); }
     };
 
     void handleAsyncUpdate() override;
