@@ -11,9 +11,8 @@ namespace
 const char* const gainerNames[] = { "Gain", "SmoothingTime", "FastMode", "TargetValue" };
 const char* const glitchNames[] = { "EnableGlitches", "SlowParameter" };
 
-// The fast mode's curve: 0x3F7D70A4 and 0x3C23D700, the second just below 0.01.
-constexpr float fastCoefficient = 0.99f;
-constexpr float fastInputWeight = 0.009999990463256836f;
+// The fast mode's glide: 0.99 per sample at 44.1 kHz, the same time at every rate.
+constexpr double fastTimeConstant = 2.2562168361320196e-3;
 } // namespace
 
 // SmoothedGainer ---------------------------------------------------------------------------------
@@ -26,6 +25,7 @@ SmoothedGainer::SmoothedGainer() : NamedParameterModule (gainerNames)
 
 void SmoothedGainer::prepareToPlay (double sampleRate, int)
 {
+    fastGain.prepare (sampleRate, fastTimeConstant);
     smoother.setSampleRate (sampleRate);
     smoother.setSmoothingTime (smoothingTime);
 }
@@ -72,12 +72,14 @@ void SmoothedGainer::processBlock (float** data, int numChannels, int numSamples
     if (numChannels != 1 && numChannels != 2)
         return;
 
+    fastGain.setTarget (gain);
+
     for (int i = 0; i < numSamples; ++i)
     {
         float g;
 
         if (fastMode)
-            g = fastGain = fastCoefficient * fastGain + fastInputWeight * gain;
+            g = fastGain.next();
         else
             g = smoother.smooth (gain);
 

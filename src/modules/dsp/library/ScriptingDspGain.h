@@ -3,6 +3,7 @@
 #pragma once
 
 #include "modules/dsp/library/ScriptingDspModule.h"
+#include "runtime/realtime/OnePoleSmoother.h"
 #include "runtime/realtime/Smoother.h"
 
 #include <juce_core/juce_core.h>
@@ -13,8 +14,8 @@ namespace vezu::ScriptingDsp
 {
 
 /** Multiplies one or two channels by a gain that moves to its target per sample: in fast mode
-    along a fixed one-pole curve (about 458 samples to 99 %), else through a smoother of the
-    "SmoothingTime". */
+    along a one-pole glide of 2.26 ms (about 458 samples to 99 % at 44.1 kHz), else through a
+    smoother of the "SmoothingTime". */
 class SmoothedGainer final : public NamedParameterModule
 {
 public:
@@ -42,7 +43,7 @@ private:
     float gain = 1.0f;
     float smoothingTime = 200.0f;
     bool fastMode = true;
-    float fastGain = 0.0f;
+    OnePoleSmoother<float> fastGain; // starts from 0
     Smoother smoother;
 };
 
