@@ -88,6 +88,15 @@ void StateVariableEqSubType::setCoefficients (double sampleRate, double frequenc
     m[3] = a1;
     m[4] = a2;
     m[5] = g * a2;
+
+    // The time of 0.99 per sample at 44.1 kHz.
+    constexpr double glideTimeConstant = 2.2562168361320196e-3;
+
+    for (size_t i = 0; i < glides.size(); ++i)
+    {
+        glides[i].prepare (sampleRate, glideTimeConstant);
+        glides[i].setTarget (m[i]);
+    }
 }
 
 void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "modules/dsp/filters/FilterBlock.h"
+#include "runtime/realtime/OnePoleSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -13,10 +14,10 @@ namespace vezu
 
 /** The linear trapezoidal state-variable filter with output mixing (y = m0 x + m1 b + m2 l).
     Modes 0 "LowPass", 1 "HighPass", 2 "LowShelf", 3 "HighShelf", 4 "Peak"; the gain is the
-    linear factor the frame passes. Coefficient changes never step: the coefficients in use move
-    1 % of the way to the new ones every sample, so a new equaliser fades in from silence over a
-    few hundred samples. Any other mode keeps the mix of the previous one. No lock: the owner
-    serialises access. */
+    linear factor the frame passes. Coefficient changes never step: the coefficients in use glide
+    to the new ones with a time constant of 2.26 ms (1 % of the way per sample at 44.1 kHz), so
+    a new equaliser fades in from silence over about 10 ms. Any other mode keeps the mix of the
+    previous one. No lock: the owner serialises access. */
 class StateVariableEqSubType
 {
 public:
@@ -50,20 +51,19 @@ public:
 
     double getGainA() const noexcept { return gainA; }
     const Coefficients& getTargetCoefficients() const noexcept { return target; }
-    const Coefficients& getSmoothedCoefficients() const noexcept { return smoothed; }
 
 private:
     void glide() noexcept
     {
-        for (size_t i = 0; i < smoothed.size(); ++i)
-            smoothed[i] = 0.99 * smoothed[i] + 0.010000000000000009 * target[i];
+        for (auto& g : glides)
+            g.next();
     }
 
     float processSample (size_t ch, float input) noexcept
     {
         const double x = input;
-        const double m0 = smoothed[0], m1 = smoothed[1], m2 = smoothed[2];
-        const double a1 = smoothed[3], a2 = smoothed[4], a3 = smoothed[5];
+        const double m0 = glides[0].getCurrent(), m1 = glides[1].getCurrent(), m2 = glides[2].getCurrent();
+        const double a1 = glides[3].getCurrent(), a2 = glides[4].getCurrent(), a3 = glides[5].getCurrent();
         double& s1 = state1[ch];
         double& s2 = state2[ch];
 
@@ -79,7 +79,7 @@ private:
     double gainA = 1.0;
     double gainSqrtA = 1.0;
     Coefficients target{};
-    Coefficients smoothed{};
+    std::array<OnePoleSmoother<double>, 6> glides; // the coefficients in use, from 0
     std::array<double, maxChannels> state1{}, state2{};
 };
 
