@@ -24,15 +24,24 @@ int stepsFor (double sampleRate, float seconds) noexcept
 
 // AdditiveSynthesiser ----------------------------------------------------------------------------
 
+void AdditiveSynthesiser::prepareToPlay (double sampleRate, int)
+{
+    // The time of 0.999 per sample at 44.1 kHz.
+    constexpr double gainTimeConstant = 2.2664397202380334e-2;
+
+    for (auto& g : gains)
+        g.prepare (sampleRate, gainTimeConstant);
+}
+
 float AdditiveSynthesiser::getParameter (int index) const
 {
-    return index >= 0 && index < numHarmonics ? targets[index] : 0.0f;
+    return index >= 0 && index < numHarmonics ? gains[index].getTarget() : 0.0f;
 }
 
 void AdditiveSynthesiser::setParameter (int index, float newValue)
 {
     if (index >= 0 && index < numHarmonics)
-        targets[index] = newValue;
+        gains[index].setTarget (newValue);
 }
 
 void AdditiveSynthesiser::processBlock (float** data, int numChannels, int numSamples)
@@ -44,8 +53,8 @@ void AdditiveSynthesiser::processBlock (float** data, int numChannels, int numSa
 
     for (int i = 0; i < numSamples; ++i)
     {
-        for (int k = 0; k < numHarmonics; ++k)
-            gains[k] = 0.999f * gains[k] + 0.001f * targets[k];
+        for (auto& g : gains)
+            g.next();
 
         const auto phi = (float) phase;
         phase += phaseIncrement;
@@ -53,7 +62,7 @@ void AdditiveSynthesiser::processBlock (float** data, int numChannels, int numSa
         float sum = 0.0f;
 
         for (int k = 0; k < numHarmonics; ++k)
-            sum += gains[k] * std::sin ((float) (k + 1) * phi);
+            sum += gains[k].getCurrent() * std::sin ((float) (k + 1) * phi);
 
         out[i] = sum;
     }

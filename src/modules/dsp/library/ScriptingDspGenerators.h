@@ -4,21 +4,23 @@
 
 #include "modules/dsp/library/ScriptingDspModule.h"
 #include "runtime/realtime/LinearRamp.h"
+#include "runtime/realtime/OnePoleSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace vezu::ScriptingDsp
 {
 
-/** Writes the sum of six harmonics (gains 0 to 5, smoothed per sample) of a fixed phase
-    increment of 0.03 radians into channel 0 and copies it into channel 1. */
+/** Writes the sum of six harmonics (gains 0 to 5, gliding per sample with a time constant of
+    22.7 ms once prepared) of a fixed phase increment of 0.03 radians into channel 0 and copies
+    it into channel 1. */
 class AdditiveSynthesiser final : public DspBaseObject
 {
 public:
     static constexpr int numHarmonics = 6;
     static constexpr double phaseIncrement = 0.03;
 
-    void prepareToPlay (double, int) override {}
+    void prepareToPlay (double sampleRate, int) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
     int getNumParameters() const override { return numHarmonics; }
@@ -27,8 +29,7 @@ public:
 
 private:
     double phase = 0.0;
-    float gains[numHarmonics] = {};
-    float targets[numHarmonics] = {};
+    OnePoleSmoother<float> gains[numHarmonics];
 };
 
 /** White noise in [-gain, gain): overwrites a mono channel, is added to both of a stereo pair.
