@@ -24,6 +24,8 @@ ModulatorSynthVoice::ModulatorSynthVoice (ModulatorSynth* o)
     : voiceIndex (o != nullptr ? o->getNumVoices() : 0), ownerSynth (o)
 {
     setCurrentPlaybackSampleRate (44100.0);
+    pitchRamp.setValueWithoutRamp (1.0);
+    gainRamp.setValueWithoutRamp (1.0f);
 }
 
 ModulatorSynthVoice::~ModulatorSynthVoice() = default;
@@ -56,13 +58,13 @@ void ModulatorSynthVoice::setStartEvent (const VezuEvent& e)
 
     const int g = e.getGain();
     gainFadeValue = g > -100 ? std::pow (10.0f, (float) g * 0.05f) : 0.0f;
-    gainRamp.setCurrentAndTarget (gainFadeValue);
+    gainRamp.setValueWithoutRamp (gainFadeValue);
 
     const int coarse = e.getCoarseDetune();
     const int fine = e.getFineDetune();
     pitchFadeRatio =
         (coarse != 0 || fine != 0) ? std::pow (2.0, ((double) fine / 100.0 + (double) coarse) / 12.0) : 1.0;
-    pitchRamp.setCurrentAndTarget (pitchFadeRatio);
+    pitchRamp.setValueWithoutRamp (pitchFadeRatio);
 }
 
 void ModulatorSynthVoice::stopNote (float, bool)
@@ -109,14 +111,14 @@ void ModulatorSynthVoice::resetVoice()
     startTime = std::numeric_limits<double>::max();
     voiceUptime = 0.0;
     fadeOutStart = -1.0;
-    pitchRamp.setCurrentAndTarget (1.0);
+    pitchRamp.setValueWithoutRamp (1.0);
     pitchFadeRatio = 1.0;
     released = false;
     active = false;
     killPending = false;
     killLevel = 1.0f;
     fadeTime = 0.0;
-    gainRamp.setCurrentAndTarget (1.0f);
+    gainRamp.setValueWithoutRamp (1.0f);
     gainFadeValue = 1.0f;
 
     if (ownerSynth != nullptr)
@@ -149,30 +151,28 @@ void ModulatorSynthVoice::checkRelease()
 
 void ModulatorSynthVoice::setVolumeFade (double seconds, float targetGain)
 {
-    const int steps = seconds > 0.0 ? (int) std::floor (getSampleRate() * seconds) : 0;
-    gainRamp.start (targetGain, steps);
+    gainRamp.setTargetAndRampLength (targetGain, getSampleRate(), seconds);
 
-    if (steps == 0)
-        gainFadeValue = targetGain;
+    if (!gainRamp.isRamping())
+        gainFadeValue = gainRamp.getValue();
 }
 
 void ModulatorSynthVoice::setPitchFade (double seconds, double targetPitchFactor)
 {
-    const int steps = seconds > 0.0 ? (int) std::floor (getSampleRate() * seconds) : 0;
-    pitchRamp.start (targetPitchFactor, steps);
+    pitchRamp.setTargetAndRampLength (targetPitchFactor, getSampleRate(), seconds);
 
-    if (steps == 0)
-        pitchFadeRatio = targetPitchFactor;
+    if (!pitchRamp.isRamping())
+        pitchFadeRatio = pitchRamp.getValue();
 }
 
 bool ModulatorSynthVoice::applyPitchFade (float* pitchValues, int numSamples) noexcept
 {
-    if (pitchRamp.stepsLeft <= 0)
+    if (!pitchRamp.isRamping())
         return false;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        pitchFadeRatio = pitchRamp.next();
+        pitchFadeRatio = pitchRamp.advance();
         pitchValues[i] *= (float) pitchFadeRatio;
     }
 
@@ -218,28 +218,27 @@ void ModulatorSynthVoice::renderNextBlock (juce::AudioSampleBuffer& output, int 
 
     if (fadeOutStart > 0.0 && fadeOutStart < voiceUptime)
     {
-        const int steps = (int) std::floor (getSampleRate() * fadeTime);
-        gainRamp.start (0.0f, steps);
+        gainRamp.setTargetAndRampLength (0.0f, getSampleRate(), fadeTime);
 
-        if (steps == 0)
-            gainFadeValue = 0.0f;
+        if (!gainRamp.isRamping())
+            gainFadeValue = gainRamp.getValue();
 
         fadeOutStart = 0.0;
         fadeTime = 0.0;
     }
 
-    if (gainRamp.stepsLeft > 0)
+    if (gainRamp.isRamping())
     {
         for (int i = startSample; i < startSample + numSamples; ++i)
         {
-            const float g = gainRamp.next();
+            const float g = gainRamp.advance();
 
             for (int c = 0; c < numChannels; ++c)
                 voiceBuffer.getWritePointer (c)[i] *= g;
         }
 
         // A ramp that reached 0 ends the voice from the next block on.
-        gainFadeValue = gainRamp.current;
+        gainFadeValue = gainRamp.getValue();
     }
     else if (gainFadeValue != 1.0f)
     {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "runtime/events/VezuEvent.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
@@ -110,7 +111,7 @@ public:
     {
         uptimeDelta = startUptimeDelta * chainConstant * (isPitchFadeRunning() ? 1.0 : pitchFadeRatio);
     }
-    bool isPitchFadeRunning() const noexcept { return pitchRamp.stepsLeft > 0; }
+    bool isPitchFadeRunning() const noexcept { return pitchRamp.isRamping(); }
 
     /** Multiplies the pitch values of the range by the running pitch fade, one step per sample.
         Returns false when no fade runs. */
@@ -124,39 +125,6 @@ public:
     ModulatorSynth* getOwnerSynth() const noexcept { return ownerSynth; }
 
 protected:
-    template <typename T> struct LinearRamp
-    {
-        void setCurrentAndTarget (T v) noexcept
-        {
-            current = target = v;
-            stepsLeft = 0;
-        }
-
-        void start (T newTarget, int numSteps) noexcept
-        {
-            target = newTarget;
-            stepsLeft = numSteps;
-
-            if (numSteps <= 0)
-                current = target;
-            else
-                step = (target - current) / (T) numSteps;
-        }
-
-        T next() noexcept
-        {
-            if (stepsLeft <= 0)
-                return target;
-
-            // The last step lands exactly on the target.
-            current = --stepsLeft == 0 ? target : current + step;
-            return current;
-        }
-
-        T current = (T) 1, target = (T) 1, step = (T) 0;
-        int stepsLeft = 0;
-    };
-
     double uptimeDelta = 0.0;
     double startUptimeDelta = 0.0;
     double voiceUptime = 0.0;

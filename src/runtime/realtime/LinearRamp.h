@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace vezu
 {
@@ -10,11 +11,11 @@ namespace vezu
 template <typename FloatType> class LinearRamp
 {
 public:
-    /** The ramp takes floor (rate * time) steps; fewer than one jumps. An unchanged target with
-        an unchanged length changes nothing. */
+    /** The ramp takes floor (rate * time) steps; fewer than one jumps, and so does a length that
+        is not a number. An unchanged target with an unchanged length changes nothing. */
     void setTargetAndRampLength (FloatType newTarget, double rate, double time) noexcept
     {
-        const int n = static_cast<int> (std::floor (rate * time));
+        const int n = stepsFor (rate, time);
         const bool targetChanged = !(newTarget == target); // NaN on either side counts as changed
 
         if (!targetChanged && n == rampLength)
@@ -52,6 +53,16 @@ public:
     FloatType getTarget() const noexcept { return target; }
     bool isRamping() const noexcept { return stepsLeft > 0; }
     int getRampLength() const noexcept { return rampLength; }
+
+    /** floor (rate * time), 0 for a length that is not a number, at most the largest int. */
+    static int stepsFor (double rate, double time) noexcept
+    {
+        const double steps = std::floor (rate * time);
+        if (!(steps >= 1.0))
+            return 0;
+        return steps < static_cast<double> (std::numeric_limits<int>::max()) ? static_cast<int> (steps)
+                                                                             : std::numeric_limits<int>::max();
+    }
 
 private:
     void jump() noexcept
