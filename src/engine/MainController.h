@@ -416,6 +416,11 @@ public:
     /** "CompileTimeout" in seconds, at least 2. */
     double readCompileTimeoutSetting() const;
 
+    /** The bytes and files an archive or an audio file may unpack to, from the settings
+        "MaxUnpackedSize" (megabytes) and "MaxUnpackedFiles"; at least one of each. */
+    juce::int64 readMaxUnpackedBytesSetting() const;
+    int readMaxUnpackedFilesSetting() const;
+
     /** "CodeFontSize", at least 14. */
     float readCodeFontSizeSetting() const;
 

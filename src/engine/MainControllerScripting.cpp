@@ -13,6 +13,8 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/DeviceSimulator.h"
 
+#include <cmath>
+
 namespace vezu
 {
 
@@ -33,6 +35,18 @@ bool MainController::readCallstackSetting() const
 double MainController::readCompileTimeoutSetting() const
 {
     return juce::jmax (2.0, (double) getSettingValue (VezuSettings::Ids::CompileTimeout));
+}
+
+juce::int64 MainController::readMaxUnpackedBytesSetting() const
+{
+    const auto megabytes = (double) getSettingValue (VezuSettings::Ids::MaxUnpackedSize);
+    return (juce::int64) juce::jlimit (1.0, 1.0e9, std::isfinite (megabytes) ? megabytes : 1.0) << 20;
+}
+
+int MainController::readMaxUnpackedFilesSetting() const
+{
+    const auto files = (double) getSettingValue (VezuSettings::Ids::MaxUnpackedFiles);
+    return (int) juce::jlimit (1.0, 1.0e9, std::isfinite (files) ? files : 1.0);
 }
 
 float MainController::readCodeFontSizeSetting() const

@@ -138,7 +138,7 @@ juce::Array<juce::Identifier> getKeys()
 {
     return ids ({ "UseOpenGL", "GlobalSamplePath", "EnableAutosave", "AutosaveInterval", "AudioThreadGuardEnabled",
                   "ExternalEditorPath", "AutoShowWorkspace", "EnableShaderLineNumbers", "ShowWelcomeScreen",
-                  "GlobalVezuScaleFactor" });
+                  "GlobalVezuScaleFactor", "MaxUnpackedSize", "MaxUnpackedFiles" });
 }
 } // namespace OtherIds
 
@@ -424,6 +424,10 @@ juce::var Data::getStaticDefaultValue (const juce::Identifier& id)
         return 17.0;
     if (id == OtherIds::AutosaveInterval)
         return 5;
+    if (id == Ids::MaxUnpackedSize)
+        return 512;
+    if (id == Ids::MaxUnpackedFiles)
+        return 10000;
     if (id == OtherIds::GlobalVezuScaleFactor)
         return "100%";
     if (id == AudioIds::Driver || id == AudioIds::Output || id == MidiIds::MidiChannels)
@@ -541,6 +545,14 @@ bool Data::isNumberInRange (const juce::var& value, juce::Range<double> range)
 juce::String Data::validateValue (const juce::Identifier& id, const juce::var& value)
 {
     const auto text = value.toString();
+
+    if (id == Ids::MaxUnpackedSize || id == Ids::MaxUnpackedFiles)
+    {
+        if (!isNumberInRange (value, { 1.0, 1.0e9 + 1.0 }))
+            return "The limit must be a number from 1 to 1000000000";
+
+        return {};
+    }
 
     if (id == OtherIds::AutosaveInterval)
     {

@@ -26,6 +26,9 @@ namespace Ids
 {
 const juce::Identifier value ("value");
 const juce::Identifier SettingRoot ("SettingRoot");
+// Bounds on what an archive may unpack: megabytes written, and files.
+const juce::Identifier MaxUnpackedSize ("MaxUnpackedSize");
+const juce::Identifier MaxUnpackedFiles ("MaxUnpackedFiles");
 using OtherIds::AutosaveInterval;
 using OtherIds::EnableAutosave;
 using ScriptingIds::CodeFontSize;

@@ -147,6 +147,10 @@ const std::map<juce::String, Lines>& getHelpTexts()
         { "EnableAutosave", { "Saves a backup of the current project in regular intervals." } },
         { "AutosaveInterval",
           { "The interval for the autosaver in minutes. This must be a number between `1` and `30`." } },
+        { "MaxUnpackedSize",
+          { "The megabytes an archive or an audio file may unpack to (512 by default). Raise it to install a "
+            "larger archive." } },
+        { "MaxUnpackedFiles", { "The files an archive may unpack to (10000 by default)." } },
         { "GlobalVezuScaleFactor", { "The zoom factor of the whole window, from `75%` to `150%`." } },
         { "AutoShowWorkspace", { "Shows the workspace of a module when you select it." } },
         { "AudioThreadGuardEnabled",

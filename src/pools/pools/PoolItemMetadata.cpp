@@ -4,6 +4,7 @@
 #include "runtime/text/XmlFiles.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/compression/ZCompressor.h"
+#include "runtime/audio/BoundedAudioRead.h"
 #include "runtime/gui/ImageDecoding.h"
 #include "runtime/midi/MidiFileReading.h"
 
@@ -205,22 +206,22 @@ void fillPoolItemMetadata (const SharedFileReference<juce::String>&, juce::var& 
     metadata = juce::var (new juce::DynamicObject());
 }
 
-void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio, juce::var& metadata,
-                   juce::AudioFormatManager& formats, juce::int64)
+juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio,
+                           juce::var& metadata, juce::AudioFormatManager& formats, juce::int64)
 {
     if (input == nullptr)
-        return;
+        return juce::Result::fail ("no data");
 
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (std::move (input)));
-    if (reader == nullptr)
-        return;
+    auto source = BoundedAudioRead::open (formats, std::move (input));
 
-    const auto length =
-        int (juce::jlimit (juce::int64 (0), juce::int64 (std::numeric_limits<int>::max()), reader->lengthInSamples));
-    audio.setSize (int (reader->numChannels), length);
-    reader->read (&audio, 0, length, 0, true, true);
+    if (source.reader == nullptr)
+        return juce::Result::fail ("no audio format reads it");
 
-    fillPoolItemMetadata (*reader, metadata);
+    if (const auto why = BoundedAudioRead::readWhole (source, audio); why.isNotEmpty())
+        return juce::Result::fail (why);
+
+    fillPoolItemMetadata (*source.reader, metadata);
+    return juce::Result::ok();
 }
 
 juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata,

@@ -51,11 +51,12 @@ void fillPoolItemMetadata (const SharedFileReference<juce::MidiFile>& midi, juce
 void fillPoolItemMetadata (const SharedFileReference<juce::String>& text, juce::var& metadata);
 
 /** Decode the item from the stream (which the function owns), then fill its metadata. An audio
-    stream that no registered format accepts leaves item and metadata unchanged. An image that
-    does not decode leaves an invalid image, and a damaged MIDI file leaves the file as it was;
-    the result says why. */
-void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio, juce::var& metadata,
-                   juce::AudioFormatManager& formats, juce::int64 hashCode);
+    stream that no registered format accepts leaves item and metadata unchanged; one whose header
+    claims more samples than it holds, or more than BoundedAudioRead's limit, leaves the item
+    empty. An image that does not decode leaves an invalid image, and a damaged MIDI file leaves
+    the file as it was; the result says why. */
+juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::AudioBuffer<float>& audio,
+                           juce::var& metadata, juce::AudioFormatManager& formats, juce::int64 hashCode);
 juce::Result loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::Image& image, juce::var& metadata,
                            juce::int64 hashCode);
 void loadPoolItem (std::unique_ptr<juce::InputStream> input, juce::ValueTree& sampleMap, juce::var& metadata);

@@ -249,14 +249,15 @@ PoolEntryHandle<DataType> SharedPoolBase<DataType>::getWeakHandle (const PoolEnt
 template <typename DataType>
 void SharedPoolBase<DataType>::readFromStream (std::unique_ptr<juce::InputStream> input, Entry& entry)
 {
-    if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
-        loadPoolItem (std::move (input), entry.data, entry.additionalData, formats, entry.ref.getHashCode());
-    else if constexpr (std::is_same_v<DataType, juce::Image> ||
-                       std::is_same_v<DataType, SharedFileReference<juce::MidiFile>>)
+    if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>> || std::is_same_v<DataType, juce::Image> ||
+                  std::is_same_v<DataType, SharedFileReference<juce::MidiFile>>)
     {
         juce::Result result = juce::Result::ok();
 
-        if constexpr (std::is_same_v<DataType, juce::Image>)
+        if constexpr (std::is_same_v<DataType, juce::AudioBuffer<float>>)
+            result =
+                loadPoolItem (std::move (input), entry.data, entry.additionalData, formats, entry.ref.getHashCode());
+        else if constexpr (std::is_same_v<DataType, juce::Image>)
             result = loadPoolItem (std::move (input), entry.data, entry.additionalData, entry.ref.getHashCode());
         else
             result = loadPoolItem (std::move (input), entry.data, entry.additionalData);

@@ -1,5 +1,6 @@
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 
+#include "runtime/audio/BoundedAudioRead.h"
 #include "runtime/containers/VariantBuffer.h"
 
 #include <limits>
@@ -110,22 +111,24 @@ juce::File MultiChannelAudioBuffer::DataProvider::parseFileReference (const juce
 MultiChannelAudioBuffer::SampleReference::Ptr
 MultiChannelAudioBuffer::DataProvider::loadAbsoluteFile (const juce::File& f, const juce::String& ref)
 {
-    std::unique_ptr<juce::AudioFormatReader> reader;
+    BoundedAudioRead::Source source;
 
     if (f.existsAsFile())
-        reader.reset (formatManager.createReaderFor (f));
+        source = BoundedAudioRead::open (formatManager, f.createInputStream());
 
-    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+    juce::AudioBuffer<float> samples;
+    const auto why = source.reader != nullptr ? BoundedAudioRead::readWhole (source, samples) : juce::String();
+
+    if (source.reader == nullptr || why.isNotEmpty())
     {
         SampleReference::Ptr failed (new SampleReference (false, ref));
-        failed->errorMessage = f.getFileName() + " can't be loaded";
+        failed->errorMessage = f.getFileName() + " can't be loaded" + (why.isNotEmpty() ? ": " + why : juce::String());
         return failed;
     }
 
     SampleReference::Ptr s (new SampleReference (true, ref));
-    s->buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
-    reader->read (&s->buffer, 0, (int) reader->lengthInSamples, 0, true, true);
-    s->sampleRate = reader->sampleRate;
+    s->buffer = std::move (samples);
+    s->sampleRate = source.reader->sampleRate;
     return s;
 }
 

@@ -72,7 +72,8 @@ public:
 
     protected:
         /** Decodes the whole file with the formats registered in formatManager; a failure names
-            the file and " can't be loaded". */
+            the file and " can't be loaded", and why when the file was read (a header that claims
+            more samples than the file holds, more than BoundedAudioRead's limit). */
         SampleReference::Ptr loadAbsoluteFile (const juce::File& f, const juce::String& reference);
 
         juce::AudioFormatManager formatManager;

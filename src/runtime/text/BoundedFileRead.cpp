@@ -86,9 +86,18 @@ BoundedFileRead::Outcome BoundedFileRead::readText (const juce::File& file, juce
 
 juce::String BoundedFileRead::describeTooLarge (const juce::File& file, juce::int64 maxBytes)
 {
-    const auto size =
-        maxBytes >= (1 << 20) ? juce::String (maxBytes >> 20) + " MB" : juce::String (maxBytes >> 10) + " kB";
-    return file.getFullPathName() + " is larger than " + size;
+    return file.getFullPathName() + " is larger than " + describeSize (maxBytes);
+}
+
+juce::String BoundedFileRead::describeSize (juce::int64 bytes)
+{
+    if (bytes >= (1 << 20))
+        return juce::String (bytes >> 20) + " MB";
+
+    if (bytes >= 1024)
+        return juce::String (bytes >> 10) + " kB";
+
+    return juce::String (bytes) + " bytes";
 }
 
 } // namespace vezu

@@ -32,6 +32,9 @@ struct BoundedFileRead
 
     /** "PATH is larger than N MB" (or kB below a megabyte). */
     static juce::String describeTooLarge (const juce::File& file, juce::int64 maxBytes);
+
+    /** "N MB", "N kB" below a megabyte, "N bytes" below a kilobyte (whole units, rounded down). */
+    static juce::String describeSize (juce::int64 bytes);
 };
 
 } // namespace vezu

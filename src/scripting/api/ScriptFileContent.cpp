@@ -16,6 +16,7 @@
 #include "scripting/api/ScriptingMessageHolder.h"
 #include "scripting/api/ValueTreeConverters.h"
 #include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/ZipUnpacker.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "streaming/archive/ZevuArchiver.h"
 
@@ -97,7 +98,11 @@ juce::var loadAsAudioFile (ApiClass* o)
 {
     juce::AudioSampleBuffer buffer;
     double speed = 0.0;
-    zevu::loadAudioFile (buffer, fileOf (o), speed);
+    auto* p = asScriptFileContent (o).getScriptProcessor();
+    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
+    zevu::loadAudioFile (buffer, fileOf (o), speed,
+                         mc != nullptr ? mc->readMaxUnpackedBytesSetting()
+                                       : zevu::ZevuArchiver::defaultMaxUnpackedBytes);
 
     auto copy = [&buffer] (int channel)
     {
@@ -360,22 +365,6 @@ juce::var getNumZippedItems (ApiClass* o)
     return zip.getNumEntries();
 }
 
-/** An entry path that stays below any folder: relative, without ".." steps. */
-bool isSafeEntryPath (const juce::String& name)
-{
-    const auto path = name.replaceCharacter ('\\', '/');
-
-    if (path.startsWithChar ('/') || path.startsWithChar ('~') || juce::File::isAbsolutePath (path) ||
-        (path.length() > 1 && path[1] == ':'))
-        return false;
-
-    for (const auto& step : juce::StringArray::fromTokens (path, "/", {}))
-        if (step == "..")
-            return false;
-
-    return true;
-}
-
 juce::var cloneObject (juce::DynamicObject& o)
 {
     return juce::var (o.clone().get());
@@ -390,6 +379,8 @@ struct ZipExtraction
     juce::var fileObject; // keeps the File object alive until the job ran
     juce::File archive, target;
     bool overwrite = false;
+    juce::int64 maxBytes = zevu::ZevuArchiver::defaultMaxUnpackedBytes;
+    int maxEntries = 10000;
     WeakCallbackHolder callback;
     MainController* mc = nullptr;
 
@@ -479,16 +470,18 @@ struct ZipExtraction
     /** False when the thread was asked to stop (no final call then). */
     bool extractEntries (juce::DynamicObject& progress, juce::int64& written)
     {
-        juce::ZipFile zip (archive);
+        ZipUnpacker zip (std::make_unique<juce::FileInputStream> (archive), target, overwrite,
+                         { maxBytes, maxEntries });
         const auto numEntries = zip.getNumEntries();
         const auto callPerEntry = numEntries < maxEntriesWithCalls;
+        const auto totalSize = zip.getDeclaredSize();
 
-        juce::int64 totalSize = 0;
-
-        for (int i = 0; i < numEntries; ++i)
-            totalSize += zip.getEntry (i)->uncompressedSize;
-
-        juce::StringArray skipped;
+        // Refused before anything is written: an archive is unpacked whole or not at all.
+        if (const auto error = zip.checkLimits(); error.isNotEmpty())
+        {
+            progress.setProperty ("Error", error);
+            return true;
+        }
 
         for (int i = 0; i < numEntries; ++i)
         {
@@ -507,7 +500,8 @@ struct ZipExtraction
             entryState->setProperty ("TotalBytesWritten", written);
             entryState->setProperty ("CurrentFile", entry->filename);
 
-            const auto size = entry->uncompressedSize;
+            const auto size = juce::jmax<juce::int64> (0, entry->uncompressedSize);
+            const auto kind = zip.classify (i);
             std::unique_ptr<PartUpdater> updater;
 
             if (size <= largeEntryBytes)
@@ -515,15 +509,15 @@ struct ZipExtraction
                 if (callPerEntry)
                     callback.callWithVar (entryVar);
             }
-            else if (isSafeEntryPath (entry->filename))
+            else if (kind == ZipUnpacker::Kind::write)
             {
-                // The entry's progress is what its file has grown to so far.
-                const auto entryFile = target.getChildFile (entry->filename);
+                // The entry's progress is what has been written of it so far.
                 updater = std::make_unique<PartUpdater> (
-                    [this, entryFile, size, written, totalSize, base = cloneObject (*entryState)]
+                    [this, &zip, before = zip.getBytesWritten(), size, written, totalSize,
+                     base = cloneObject (*entryState)]
                     {
                         const auto entryProgress =
-                            juce::jlimit (0.0, 1.0, (double) entryFile.getSize() / (double) size);
+                            juce::jlimit (0.0, 1.0, (double) (zip.getBytesWritten() - before) / (double) size);
                         const auto overall =
                             totalSize > 0 ? ((double) size * entryProgress + (double) written) / (double) totalSize
                                           : 0.0;
@@ -539,13 +533,16 @@ struct ZipExtraction
 
             juce::Result result = juce::Result::ok();
 
-            if (!isSafeEntryPath (entry->filename))
-                skipped.add (entry->filename);
+            if (kind == ZipUnpacker::Kind::write)
+                result = zip.writeEntry (i);
             else
-                result = zip.uncompressEntry (i, target, overwrite);
+                zip.noteRefused (i, kind);
 
             PartUpdater::release (std::move (updater));
             written += size;
+
+            if (juce::Thread::currentThreadShouldExit())
+                return false;
 
             const auto stop = [&] (const juce::String& error)
             {
@@ -569,9 +566,8 @@ struct ZipExtraction
             }
         }
 
-        if (!skipped.isEmpty())
-            progress.setProperty ("Error",
-                                  "Entries outside the target were not extracted: " + skipped.joinIntoString (", "));
+        if (const auto refused = zip.describeRefusals(); refused.isNotEmpty())
+            progress.setProperty ("Error", refused);
 
         return true;
     }
@@ -601,6 +597,8 @@ juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
     job->target = target;
     job->overwrite = (bool) overwriteFiles;
     job->mc = mc;
+    job->maxBytes = mc->readMaxUnpackedBytesSetting();
+    job->maxEntries = mc->readMaxUnpackedFilesSetting();
 
     mc->killVoicesAndCall (
         p->getScriptModule(),

@@ -1,7 +1,8 @@
 #include "streaming/archive/ZevuArchiver.h"
 
+#include "runtime/audio/BoundedAudioRead.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
-
 #include "streaming/codec/BlockCoder.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 
@@ -186,6 +187,23 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
 
     auto targetDirectory = o.targetDirectory;
 
+    // What the extraction writes, counted before each piece is written.
+    juce::int64 unpacked = 0;
+    const auto fitsLimit = [&] (juce::int64 numBytes, const juce::String& what)
+    {
+        if (o.inspectOnly)
+            return true;
+
+        if (numBytes > o.maxUnpackedBytes - unpacked)
+        {
+            error (vezu::BoundedAudioRead::describeTooLarge (what, unpacked + numBytes, o.maxUnpackedBytes));
+            return false;
+        }
+
+        unpacked += numBytes;
+        return true;
+    };
+
     if (!targetDirectory.isDirectory() && !targetDirectory.createDirectory())
         status ("Can't create target directory");
 
@@ -226,6 +244,9 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
 
         detail (juce::String (n) + " bytes");
 
+        if (!fitsLimit (n, "The archive"))
+            return false;
+
         if (!o.inspectOnly && !writeWholeFile (*stream, targetDirectory.getChildFile ("header.dat"), n))
             return readError();
 
@@ -254,6 +275,9 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
         if (!readString (*stream, maxNameLength, path) || n > bytesLeft (*stream) ||
             !resolveInside (targetDirectory, path, target))
             return readError();
+
+        if (!fitsLimit (n, "The archive"))
+            return false;
 
         if (o.inspectOnly)
             stream->skipNextBytes (n);
@@ -437,14 +461,27 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
                 return readError();
         }
 
-        std::unique_ptr<juce::AudioFormatReader> reader (
-            flacFormat.createReaderFor (new juce::FileInputStream (flacFile), true));
+        auto* watch = new vezu::EndWatchingStream (std::make_unique<juce::FileInputStream> (flacFile));
+        std::unique_ptr<juce::AudioFormatReader> reader (flacFormat.createReaderFor (watch, true));
 
         if (reader == nullptr || !(reader->sampleRate > 0.0) || reader->numChannels < 1)
+        {
+            error (name + " holds no readable audio");
             return false;
+        }
+
+        if (const auto why = vezu::BoundedAudioRead::checkClaimedLength (*reader, flacFile.getSize()); why.isNotEmpty())
+        {
+            error (name + ": " + why);
+            return false;
+        }
 
         const auto length = reader->lengthInSamples;
         const auto numChannels = static_cast<int> (reader->numChannels);
+
+        // The monolith keeps 16-bit samples.
+        if (!fitsLimit (length * numChannels * 2, "The archive"))
+            return false;
 
         detail ("    Samplerate: " + juce::String (reader->sampleRate, 1));
         detail ("    Channels: " + juce::String (numChannels));
@@ -512,6 +549,12 @@ bool ZevuArchiver::extractSampleData (const ExtractionOptions& o)
                 if (!reader->read (&buffer, 0, num, s, true, true))
                 {
                     error ("File write error for " + target.getFileName());
+                    return false;
+                }
+
+                if (watch->hasReachedEnd())
+                {
+                    error (name + ": the data ends before the " + juce::String (length) + " samples its header claims");
                     return false;
                 }
 
@@ -592,31 +635,42 @@ void dumpToWav (const juce::AudioSampleBuffer& buffer, const juce::String& fileN
     writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
 }
 
-void loadAudioFile (juce::AudioSampleBuffer& destination, const juce::File& file, double& decodingSpeed)
+void loadAudioFile (juce::AudioSampleBuffer& destination, const juce::File& file, double& decodingSpeed,
+                    juce::int64 maxBytes)
 {
     if (!file.existsAsFile())
         throw juce::String ("File " + file.getFullPathName() + " does not exist");
 
     juce::MemoryBlock data;
-    file.loadFileAsData (data);
+
+    const auto outcome = vezu::BoundedFileRead::read (file, data, maxBytes);
+
+    if (outcome == vezu::BoundedFileRead::Outcome::tooLarge)
+        throw juce::String ("File " + file.getFileName() +
+                            " can not be opened: " + vezu::BoundedFileRead::describeTooLarge (file, maxBytes) +
+                            " (the MaxUnpackedSize setting)");
+
+    if (outcome != vezu::BoundedFileRead::Outcome::read)
+        throw juce::String ("File " + file.getFileName() + " can not be opened");
 
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
 
-    std::unique_ptr<juce::AudioFormatReader> reader (
-        formats.createReaderFor (std::make_unique<juce::MemoryInputStream> (data, false)));
+    auto source = vezu::BoundedAudioRead::open (formats, std::make_unique<juce::MemoryInputStream> (data, false));
 
-    if (reader == nullptr || reader->lengthInSamples > std::numeric_limits<int>::max())
+    if (source.reader == nullptr)
         throw juce::String ("File " + file.getFileName() + " can not be opened");
 
-    const auto length = static_cast<int> (reader->lengthInSamples);
-    destination.setSize (static_cast<int> (reader->numChannels), length);
-
     const auto start = std::chrono::high_resolution_clock::now();
-    reader->read (&destination, 0, length, 0, true, true);
+
+    if (const auto why = vezu::BoundedAudioRead::readWhole (source, destination, maxBytes); why.isNotEmpty())
+        throw juce::String ("File " + file.getFileName() + " can not be opened: " + why);
+
+    const auto length = source.reader->lengthInSamples;
+    const auto sampleRate = source.reader->sampleRate;
     const auto elapsed = std::chrono::duration<double> (std::chrono::high_resolution_clock::now() - start).count();
 
-    const auto seconds = reader->sampleRate > 0.0 ? length / reader->sampleRate : 0.0;
+    const auto seconds = sampleRate > 0.0 ? (double) length / sampleRate : 0.0;
     decodingSpeed = elapsed > 0.0 ? seconds / elapsed : 0.0;
 }
 

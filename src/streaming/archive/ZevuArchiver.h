@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/audio/BoundedAudioRead.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
@@ -49,6 +51,8 @@ public:
         ForceOverwrite
     };
 
+    static constexpr juce::int64 defaultMaxUnpackedBytes = vezu::BoundedAudioRead::defaultMaxBytes;
+
     struct ExtractionOptions
     {
         int overwriteMode = OverwriteIfNewer;
@@ -59,6 +63,8 @@ public:
         double* partProgress = nullptr;  // inside the current part file
         double* totalProgress = nullptr; // over all part files
         bool inspectOnly = false;
+        // The bytes the extraction may write (monoliths as their decoded 16-bit samples).
+        juce::int64 maxUnpackedBytes = defaultMaxUnpackedBytes;
     };
 
     // The thread may be null (nothing ever asks the extraction to stop).
@@ -93,7 +99,9 @@ private:
 void dumpToWav (const juce::AudioSampleBuffer& buffer, const juce::String& fileName, double sampleRate);
 
 // Reads the whole file into the buffer; the speed is seconds of audio decoded per second.
-// Throws a juce::String when the file is missing or no format reads it.
-void loadAudioFile (juce::AudioSampleBuffer& destination, const juce::File& file, double& decodingSpeed);
+// Throws a juce::String when the file is missing, no format reads it, its header claims more
+// samples than its data holds, or the samples would take more than maxBytes as floats.
+void loadAudioFile (juce::AudioSampleBuffer& destination, const juce::File& file, double& decodingSpeed,
+                    juce::int64 maxBytes = ZevuArchiver::defaultMaxUnpackedBytes);
 
 } // namespace zevu

@@ -216,6 +216,9 @@ void SampleDataImporter::run()
     options.partProgress = &partProgress;
     options.totalProgress = &totalProgress;
 
+    if (auto* controller = window != nullptr ? window->getMainController() : nullptr)
+        options.maxUnpackedBytes = controller->readMaxUnpackedBytesSetting();
+
     // A reported error is a failure even when the extraction went on to its end.
     if (!archiver.extractSampleData (options) || criticalError.isNotEmpty())
     {

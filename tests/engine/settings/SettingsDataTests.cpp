@@ -71,7 +71,8 @@ TEST_F (SettingsData, AFreshInstanceHoldsTheOtherKeysWithDefaultsAndEmptyDeviceG
     const auto other = group ("OtherSettings");
     EXPECT_EQ (keyNames (other).joinIntoString (","),
                "UseOpenGL,GlobalSamplePath,EnableAutosave,AutosaveInterval,AudioThreadGuardEnabled,"
-               "ExternalEditorPath,AutoShowWorkspace,EnableShaderLineNumbers,ShowWelcomeScreen,GlobalVezuScaleFactor");
+               "ExternalEditorPath,AutoShowWorkspace,EnableShaderLineNumbers,ShowWelcomeScreen,GlobalVezuScaleFactor,"
+               "MaxUnpackedSize,MaxUnpackedFiles");
     EXPECT_EQ (other.getChildWithName ("UseOpenGL")["value"].toString(), "No");
     EXPECT_TRUE (other.getChildWithName ("AutosaveInterval")["value"].isInt());
     EXPECT_EQ ((int) other.getChildWithName ("AutosaveInterval")["value"], 5);
@@ -109,6 +110,9 @@ TEST (SettingsKeys, DefaultsOptionsAndChecks)
         { "AutosaveInterval", 5, {}, 29.5, 30.5, "The autosave interval must be between 1 and 30 minutes" },
         { "AutosaveInterval", 5, {}, "30", "abc", "The autosave interval must be between 1 and 30 minutes" },
         { "AutosaveInterval", 5, {}, 1, inf, "The autosave interval must be between 1 and 30 minutes" },
+        { "MaxUnpackedSize", 512, {}, 4096, 0, "The limit must be a number from 1 to 1000000000" },
+        { "MaxUnpackedSize", 512, {}, "1", inf, "The limit must be a number from 1 to 1000000000" },
+        { "MaxUnpackedFiles", 10000, {}, 1000000, "many", "The limit must be a number from 1 to 1000000000" },
         { "Version", "1.0.0", {}, "v2.10.3", "1.0", versionMessage.toRawUTF8() },
         { "PluginCode", "Abcd", {}, "Abcd", "Abcde", codeMessage.toRawUTF8() },
         { "CompanyCode", "Abcd", {}, "Qrst", "abcd", codeMessage.toRawUTF8() },
@@ -260,8 +264,8 @@ TEST (SettingsKeys, DisplayNamesHelpTextsAndPairNames)
         for (const auto& key : VezuSettings::getKeysOfGroup (group))
             withHelp += Data::getHelpMarkdown (key).isNotEmpty() ? 1 : 0;
 
-    // 83 listed keys ("Description" twice), four of them without help.
-    EXPECT_EQ (withHelp, 79);
+    // 85 listed keys ("Description" twice), four of them without help.
+    EXPECT_EQ (withHelp, 81);
 
     for (const auto& key :
          { "Driver", "Device", "Output", "Samplerate", "BufferSize", "MidiInput", "MidiChannels", "ExportSetup" })
@@ -290,7 +294,7 @@ TEST_F (SettingsData, GroupFilesKeepTheirKeysAndOrderAndGainTheMissingOnes)
     const auto names = keyNames (group ("OtherSettings"));
     EXPECT_EQ (names.joinIntoString (",").upToFirstOccurrenceOf (",UseOpenGL", false, false),
                "AutosaveInterval,Foreign,EnableAutosave");
-    EXPECT_EQ (names.size(), 11);
+    EXPECT_EQ (names.size(), 13);
     EXPECT_EQ (group ("OtherSettings").getChildWithName ("AutosaveInterval")["value"].toString(), "12");
     EXPECT_EQ (data().getSettingValue ("EnableAutosave"), juce::var (false));
     EXPECT_EQ (group ("AudioSettings").getNumChildren(), 0);
@@ -303,7 +307,7 @@ TEST_F (SettingsData, GroupFilesKeepTheirKeysAndOrderAndGainTheMissingOnes)
         file.replaceWithText (text);
         data().loadGroupFromFile ("OtherSettings");
         EXPECT_EQ ((int) group ("OtherSettings").getChildWithName ("AutosaveInterval")["value"], 5) << text;
-        EXPECT_EQ (group ("OtherSettings").getNumChildren(), 10) << text;
+        EXPECT_EQ (group ("OtherSettings").getNumChildren(), 12) << text;
     }
 
     juce::String deep;
@@ -311,7 +315,7 @@ TEST_F (SettingsData, GroupFilesKeepTheirKeysAndOrderAndGainTheMissingOnes)
         deep << "<a>";
     file.replaceWithText ("<OtherSettings>" + deep);
     data().loadGroupFromFile ("OtherSettings");
-    EXPECT_EQ (group ("OtherSettings").getNumChildren(), 10);
+    EXPECT_EQ (group ("OtherSettings").getNumChildren(), 12);
 }
 
 TEST_F (SettingsData, SavedOtherSettingsComeBackInANewInstance)

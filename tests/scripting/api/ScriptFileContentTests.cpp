@@ -4,6 +4,7 @@
 
 #include "engine/EngineTestSupport.h"
 
+#include "engine/settings/GlobalSettingManager.h"
 #include "processors/midi/VezuMidiSequence.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/ScriptFile.h"
@@ -512,6 +513,147 @@ TEST_F (ZipExtraction, WhileTheAudioRunsTheSampleLoadingThreadExtracts)
     EXPECT_EQ (calls, juce::StringArray ({ "0 0.00 |", "1 0.00 a.txt|", "1 0.50 sub/b.txt|", "2 1.00 |" }));
     EXPECT_EQ (path ("target/sub/b.txt").loadFileAsString(), "B");
     EXPECT_FALSE (mc.drainConsole().joinIntoString ("\n").contains ("Lock refused"));
+}
+
+TEST_F (ZipExtraction, LinksAreRefusedAndNothingIsWrittenThroughOne)
+{
+    // A link entry to a file outside, then a file entry of the same name.
+    path ("outside").createDirectory();
+    ASSERT_TRUE (path ("outside/x.txt").replaceWithText ("outside"));
+    path ("links").createDirectory();
+    ASSERT_TRUE (path ("outside/x.txt").createSymbolicLink (path ("links/x"), true));
+
+    {
+        juce::ZipFile::Builder builder;
+        const auto add = [&builder] (const char* name, const char* content)
+        {
+            builder.addEntry (new juce::MemoryInputStream (content, strlen (content), true), 6, name,
+                              juce::Time::getCurrentTime());
+        };
+
+        builder.addFile (path ("links/x"), 0, "x");
+        add ("x", "inside");
+        add ("sub/z", "Z");
+        add ("y", "Y");
+        juce::FileOutputStream out (path ("links.zip"));
+        ASSERT_TRUE (builder.writeToStream (out, nullptr));
+    }
+
+    // Dangling from now on; the target already holds links that lead outside.
+    ASSERT_TRUE (path ("outside/x.txt").deleteFile());
+    path ("target").createDirectory();
+    ASSERT_TRUE (path ("outside").createSymbolicLink (path ("target/sub"), true));
+    ASSERT_TRUE (path ("outside/y.txt").createSymbolicLink (path ("target/y"), true));
+
+    for (const auto overwrite : { false, true })
+    {
+        SCOPED_TRACE (overwrite ? "overwrite" : "keep");
+        eval ("log = [];");
+        const auto calls = extract ("links.zip", "\"" + path ("target").getFullPathName() + "\"", overwrite);
+        ASSERT_FALSE (calls.isEmpty());
+        EXPECT_EQ (calls[calls.size() - 1],
+                   "2 1.00 |Links (and entries through a link) were not extracted: x, sub/z, y");
+        EXPECT_EQ (path ("target/x").loadFileAsString(), "inside");
+        EXPECT_FALSE (path ("target/x").isSymbolicLink());
+        EXPECT_FALSE (path ("outside/x.txt").exists());
+        EXPECT_FALSE (path ("outside/y.txt").exists());
+        EXPECT_FALSE (path ("outside/z").exists());
+    }
+
+    // The link at "y" is left as it was, pointing nowhere.
+    EXPECT_TRUE (path ("target/y").isSymbolicLink());
+    EXPECT_FALSE (path ("target/y").exists());
+}
+
+TEST_F (ZipExtraction, ArchivesBeyondTheLimitsOrTheirHeadersWriteNothing)
+{
+    const auto settingsFolder = path ("settings");
+    GlobalSettingManager::setSettingsDirectoryForTesting (settingsFolder);
+    auto settings = std::make_unique<GlobalSettingManager>();
+    settings->initialiseSettingsData (&mc);
+    mc.setGlobalSettings (settings.get());
+
+    const auto setLimit = [&settings] (const juce::Identifier& id, int value)
+    {
+        settings->getSettingsData()
+            ->getSettingsTree()
+            .getChild (0)
+            .getOrCreateChildWithName (id, nullptr)
+            .setProperty (VezuSettings::Ids::value, value, nullptr);
+    };
+
+    setLimit (VezuSettings::Ids::MaxUnpackedSize, 1);
+    setLimit (VezuSettings::Ids::MaxUnpackedFiles, 5);
+
+    // Two megabytes of zeros pack into a few kilobytes.
+    writeZip ("bomb.zip", { { "zeros", juce::String::repeatedString ("0", 2 << 20) } });
+    EXPECT_LT (path ("bomb.zip").getSize(), 20000);
+
+    std::vector<std::pair<juce::String, juce::String>> six;
+
+    for (int i = 0; i < 6; ++i)
+        six.emplace_back ("f" + juce::String (i), "x");
+
+    writeZip ("six.zip", six);
+
+    // An entry that holds more than its header gives.
+    writeZip ("liar.zip", { { "a.txt", "0123456789" } });
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (path ("liar.zip").loadFileAsData (data));
+        auto* bytes = static_cast<uint8_t*> (data.getData());
+        int patched = 0;
+
+        for (size_t i = 0; i + 28 <= data.getSize(); ++i)
+            if (bytes[i] == 'P' && bytes[i + 1] == 'K' && bytes[i + 2] == 1 && bytes[i + 3] == 2)
+            {
+                bytes[i + 24] = 4; // the central directory's uncompressed size
+                bytes[i + 25] = bytes[i + 26] = bytes[i + 27] = 0;
+                ++patched;
+            }
+
+        ASSERT_EQ (patched, 1);
+        ASSERT_TRUE (path ("liar.zip").replaceWithData (data.getData(), data.getSize()));
+    }
+
+    struct Case
+    {
+        const char* archive;
+        const char* error;
+    };
+
+    const Case cases[] = {
+        { "bomb.zip",
+          "The archive unpacks to 2 MB, more than the 1 MB allowed (the MaxUnpackedSize setting): nothing was "
+          "extracted" },
+        { "six.zip", "The archive holds 6 entries, more than the 5 allowed (the MaxUnpackedFiles setting): nothing was "
+                     "extracted" },
+        { "liar.zip", "Entry a.txt holds more than the 4 bytes its header gives" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.archive);
+        path ("target").deleteRecursively();
+        path ("target").createDirectory();
+        eval ("log = [];");
+
+        const auto calls = extract (c.archive, "\"" + path ("target").getFullPathName() + "\"", true);
+        ASSERT_FALSE (calls.isEmpty());
+        EXPECT_TRUE (calls[calls.size() - 1].endsWith (juce::String ("|") + c.error)) << calls[calls.size() - 1];
+        EXPECT_EQ (path ("target").findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0);
+    }
+
+    // Raised, the same archive unpacks.
+    setLimit (VezuSettings::Ids::MaxUnpackedSize, 4);
+    eval ("log = [];");
+    const auto calls = extract ("bomb.zip", "\"" + path ("target").getFullPathName() + "\"", true);
+    EXPECT_EQ (calls[calls.size() - 1], "2 1.00 |");
+    EXPECT_EQ (path ("target/zeros").getSize(), 2 << 20);
+
+    mc.setGlobalSettings (nullptr);
+    settings.reset();
+    GlobalSettingManager::setSettingsDirectoryForTesting ({});
 }
 
 TEST_F (ZipExtraction, AFailedEntryEndsTheExtractionWithItsReason)

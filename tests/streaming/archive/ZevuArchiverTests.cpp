@@ -94,6 +94,25 @@ juce::MemoryBlock encodeFlac (const juce::AudioSampleBuffer& b)
     return data;
 }
 
+// The same stream with its header's sample count replaced.
+juce::MemoryBlock withClaimedLength (juce::MemoryBlock flacData, juce::uint64 numSamples)
+{
+    // "fLaC", the block header, then the stream info: its 36-bit count ends at byte 25.
+    auto* b = static_cast<uint8_t*> (flacData.getData());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) b, 4), "fLaC");
+    juce::uint64 word = 0;
+
+    for (int i = 18; i < 26; ++i)
+        word = (word << 8) | b[i];
+
+    word = (word & ~((juce::uint64 (1) << 36) - 1)) | numSamples;
+
+    for (int i = 25; i >= 18; --i, word >>= 8)
+        b[i] = (uint8_t) (word & 0xff);
+
+    return flacData;
+}
+
 struct RecordingListener : ZevuArchiver::Listener
 {
     juce::StringArray statuses, errors;
@@ -134,11 +153,13 @@ struct ArchiverTest : ::testing::Test
         target = folder.getChildFile ("Samples");
     }
 
-    bool extract (int mode = ZevuArchiver::OverwriteIfNewer)
+    bool extract (int mode = ZevuArchiver::OverwriteIfNewer,
+                  juce::int64 maxUnpackedBytes = ZevuArchiver::defaultMaxUnpackedBytes)
     {
         ZevuArchiver archiver (&thread, &listener);
         ZevuArchiver::ExtractionOptions o;
         o.overwriteMode = mode;
+        o.maxUnpackedBytes = maxUnpackedBytes;
         o.sourceFile = folder.getChildFile ("Archive.hr1");
         o.targetDirectory = target;
         return archiver.extractSampleData (o);
@@ -350,6 +371,53 @@ TEST_F (ArchiverTest, DamagedArchivesAreReadErrorsAndWriteNothingOutside)
     }
 }
 
+TEST_F (ArchiverTest, MonolithsBeyondTheirDataOrTheLimitAreRefusedWithTheReason)
+{
+    const auto total = static_cast<juce::int64> (flac.getSize());
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        juce::int64 maxBytes;
+        juce::String error;
+    };
+
+    const Case cases[] = {
+        { "a count no data of this size holds", withClaimedLength (flac, 0x7fffffff),
+          ZevuArchiver::defaultMaxUnpackedBytes,
+          "Test.ch1: its header claims 2147483647 samples, more than its " + juce::String (total) + " bytes can hold" },
+        { "a count beyond the frames", withClaimedLength (flac, 300000), ZevuArchiver::defaultMaxUnpackedBytes,
+          "Test.ch1: the data ends before the 300000 samples its header claims" },
+        { "more than the limit", flac, 8192 * 2 * 2 - 1,
+          "The archive unpacks to 32 kB, more than the 31 kB allowed (the MaxUnpackedSize setting)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        target.deleteRecursively();
+        listener.errors.clear();
+
+        ArchiveBuilder a;
+        a.metadata().recordHead ("Test.ch1", "2020-01-01T00:00:00Z", total).bytes (c.data.getData(), c.data.getSize());
+        a.flag (ArchiveFlag::EndMonolith).flag (ArchiveFlag::EndOfArchive);
+        a.save (folder.getChildFile ("Archive.hr1"));
+
+        EXPECT_FALSE (extract (ZevuArchiver::OverwriteIfNewer, c.maxBytes));
+        EXPECT_EQ (listener.errors, juce::StringArray (c.error));
+        EXPECT_FALSE (target.getChildFile ("Test.ch1").exists());
+        EXPECT_EQ (target.findChildFiles (juce::File::findFiles, true).size(), 0);
+    }
+
+    // At the limit it extracts.
+    writeArchive (1);
+    listener.errors.clear();
+    EXPECT_TRUE (extract (ZevuArchiver::OverwriteIfNewer, 8192 * 2 * 2 + 3 + 5));
+    EXPECT_TRUE (listener.errors.isEmpty()) << listener.errors.joinIntoString ("\n");
+    expectMonolithEqualsSource (target.getChildFile ("Test.ch1"));
+}
+
 TEST_F (ArchiverTest, ArchiveEndingAfterItsMetadataExtractsNothing)
 {
     ArchiveBuilder a;
@@ -381,6 +449,84 @@ TEST_F (ArchiverTest, StoppedExtractionLeavesNoMonolithAndNoTemporaryFiles)
         EXPECT_EQ (countTemporaryFiles(), 0);
         thread.stopThread (0);
     }
+}
+
+TEST (ArchiverHelpers, AudioFilesWhoseHeadersClaimMoreThanTheyHoldAreRefusedBeforeTheBufferIsSized)
+{
+    // A WAV header alone that claims almost 4 GB of 16-bit stereo samples.
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt (-8);
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1);
+    wav.writeShort (2);
+    wav.writeInt (44100);
+    wav.writeInt (44100 * 4);
+    wav.writeShort (4);
+    wav.writeShort (16);
+    wav.write ("data", 4);
+    wav.writeInt ((int) 0xfffffff0);
+
+    const auto sine = makeSine (1000);
+    const auto flac = encodeFlac (sine);
+    ASSERT_LT (flac.getSize(), 4096u) << "the limit case reads the whole file";
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock data;
+        juce::int64 maxBytes;
+        juce::String error;
+    };
+
+    const Case cases[] = {
+        { "header.wav", wav.getMemoryBlock(), ZevuArchiver::defaultMaxUnpackedBytes,
+          "its header claims 1073741820 samples, more than its 44 bytes can hold" },
+        { "long.flac", withClaimedLength (flac, 300000), ZevuArchiver::defaultMaxUnpackedBytes,
+          "the data ends before the 300000 samples its header claims" },
+        // The largest count the header's field takes (the decoder keeps its low 32 bits).
+        { "huge.flac", withClaimedLength (flac, 0xfffffffffULL), ZevuArchiver::defaultMaxUnpackedBytes,
+          "samples, more than its " + juce::String ((int) flac.getSize()) + " bytes can hold" },
+        { "limit.flac", flac, 4096, "it unpacks to 7 kB, more than the 4 kB allowed (the MaxUnpackedSize setting)" },
+        { "file.flac", flac, 100, "is larger than 100 bytes (the MaxUnpackedSize setting)" },
+    };
+
+    juce::TemporaryFile folderHolder;
+    const auto folder = folderHolder.getFile();
+    ASSERT_TRUE (folder.createDirectory());
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto f = folder.getChildFile (c.name);
+        ASSERT_TRUE (f.replaceWithData (c.data.getData(), c.data.getSize()));
+
+        juce::AudioSampleBuffer loaded;
+        double speed = 0.0;
+
+        try
+        {
+            loadAudioFile (loaded, f, speed, c.maxBytes);
+            ADD_FAILURE() << "loaded " << loaded.getNumSamples() << " samples";
+        }
+        catch (const juce::String& e)
+        {
+            EXPECT_TRUE (e.startsWith ("File " + juce::String (c.name) + " can not be opened: ")) << e;
+            EXPECT_TRUE (e.contains (c.error)) << e;
+        }
+
+        EXPECT_EQ (loaded.getNumSamples(), 0) << "sized before the refusal";
+    }
+
+    // The same FLAC with its own count loads whole.
+    const auto good = folder.getChildFile ("good.flac");
+    ASSERT_TRUE (good.replaceWithData (flac.getData(), flac.getSize()));
+    juce::AudioSampleBuffer loaded;
+    double speed = 0.0;
+    loadAudioFile (loaded, good, speed, 1000 * 2 * 4);
+    EXPECT_EQ (loaded.getNumSamples(), 1000);
+    EXPECT_NEAR (loaded.getSample (1, 500), sine.getSample (1, 500), 1.0e-4f);
 }
 
 TEST (ArchiverHelpers, FlagNamesAndAudioFileHelpers)

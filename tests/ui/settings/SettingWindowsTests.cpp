@@ -151,7 +151,7 @@ struct SettingsWindow : public ::testing::Test
 };
 } // namespace
 
-TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTenOtherKeys)
+TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTwelveOtherKeys)
 {
     auto& w = open();
     EXPECT_EQ (w.getWidth(), 800);
@@ -164,7 +164,7 @@ TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTenOther
     ASSERT_NE (w.getTab ("Development"), nullptr);
     EXPECT_TRUE (w.getTab ("All")->getToggleState());
     EXPECT_EQ (w.getPropertyPanel().getSectionNames(), juce::StringArray ("Other Settings"));
-    EXPECT_EQ (findAll<juce::PropertyComponent> (w.getPropertyPanel()).size(), 10);
+    EXPECT_EQ (findAll<juce::PropertyComponent> (w.getPropertyPanel()).size(), 12);
 
     // Rows by kind, and a help button where the key has help.
     EXPECT_NE (dynamic_cast<juce::BooleanPropertyComponent*> (findRow (w, "Use Open GL")), nullptr);
@@ -172,7 +172,7 @@ TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTenOther
     EXPECT_NE (dynamic_cast<juce::TextPropertyComponent*> (findRow (w, "Autosave Interval")), nullptr);
     EXPECT_NE (dynamic_cast<FileNameValuePropertyComponent*> (findRow (w, "Global Sample Path")), nullptr);
     EXPECT_NE (dynamic_cast<FileNameValuePropertyComponent*> (findRow (w, "External Editor Path")), nullptr);
-    EXPECT_EQ (findAll<MarkdownHelpButton> (w.getPropertyPanel()).size(), 10);
+    EXPECT_EQ (findAll<MarkdownHelpButton> (w.getPropertyPanel()).size(), 12);
     EXPECT_EQ (findAll<MarkdownHelpButton> (*findRow (w, "Autosave Interval"))[0]->getHelpText(),
                VezuSettings::Data::getHelpMarkdown ("AutosaveInterval"));
 
@@ -190,7 +190,7 @@ TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTenOther
     EXPECT_EQ (w.getPropertyPanel().getSectionNames(), juce::StringArray ("Other Settings"));
 
     w.getSearchField().setText ("auto", true);
-    EXPECT_EQ (findAll<juce::PropertyComponent> (w.getPropertyPanel()).size(), 10);
+    EXPECT_EQ (findAll<juce::PropertyComponent> (w.getPropertyPanel()).size(), 12);
 }
 
 TEST_F (SettingsWindow, RowsOfOtherGroupsFollowTheirKeys)

@@ -1,0 +1,114 @@
+#include "runtime/audio/BoundedAudioRead.h"
+
+#include <gtest/gtest.h>
+
+using namespace vezu;
+
+namespace
+{
+// A WAV header for 16-bit stereo whose data chunk claims dataBytes, followed by heldBytes zeros.
+juce::MemoryBlock wavHeader (juce::uint32 dataBytes, int heldBytes)
+{
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt ((int) (dataBytes > 0xffffffffu - 36 ? 0xfffffff8u : dataBytes + 36));
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1);
+    wav.writeShort (2);
+    wav.writeInt (44100);
+    wav.writeInt (44100 * 4);
+    wav.writeShort (4);
+    wav.writeShort (16);
+    wav.write ("data", 4);
+    wav.writeInt ((int) dataBytes);
+    wav.writeRepeatedByte (0, (size_t) heldBytes);
+    return wav.getMemoryBlock();
+}
+
+juce::MemoryBlock flacOf (int numSamples)
+{
+    juce::MemoryBlock data;
+    juce::FlacAudioFormat format;
+    std::unique_ptr<juce::AudioFormatWriter> writer (
+        format.createWriterFor (new juce::MemoryOutputStream (data, false), 44100.0, 1, 16, {}, 0));
+    juce::AudioBuffer<float> b (1, numSamples);
+
+    for (int i = 0; i < numSamples; ++i)
+        b.setSample (0, i, 0.5f * std::sin ((float) i * 0.05f));
+
+    writer->writeFromAudioSampleBuffer (b, 0, numSamples);
+    writer.reset();
+    return data;
+}
+
+// The stream info's 36-bit sample count, replaced.
+juce::MemoryBlock withClaimedLength (juce::MemoryBlock flac, juce::uint64 numSamples)
+{
+    auto* b = static_cast<uint8_t*> (flac.getData());
+    juce::uint64 word = 0;
+
+    for (int i = 18; i < 26; ++i)
+        word = (word << 8) | b[i];
+
+    word = (word & ~((juce::uint64 (1) << 36) - 1)) | numSamples;
+
+    for (int i = 25; i >= 18; --i, word >>= 8)
+        b[i] = (uint8_t) (word & 0xff);
+
+    return flac;
+}
+} // namespace
+
+TEST (BoundedAudioRead, HeadersThatClaimMoreThanTheDataHoldsOrTheLimitAllowsAreRefusedBeforeSizing)
+{
+    const auto flac = flacOf (3000);
+
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock data;
+        juce::int64 maxBytes;
+        juce::String error; // empty: read whole
+        int numSamples;
+    };
+
+    const Case cases[] = {
+        { "a 44-byte header that claims 4 GB", wavHeader (0xfffffff0u, 0), BoundedAudioRead::defaultMaxBytes,
+          "its header claims 1073741820 samples, more than its 44 bytes can hold", 0 },
+        { "a header beyond its data", wavHeader (8000, 4000), BoundedAudioRead::defaultMaxBytes,
+          "its header claims 2000 samples, more than its 4044 bytes can hold", 0 },
+        { "a header that fits its data", wavHeader (4000, 4000), BoundedAudioRead::defaultMaxBytes, {}, 1000 },
+        { "a fitting header beyond the limit", wavHeader (4000, 4000), 7999,
+          "it unpacks to 7 kB, more than the 7 kB allowed (the MaxUnpackedSize setting)", 0 },
+        { "a compressed stream that ends before its count", withClaimedLength (flac, 100000),
+          BoundedAudioRead::defaultMaxBytes, "the data ends before the 100000 samples its header claims", 0 },
+        { "a compressed stream with its own count", flac, BoundedAudioRead::defaultMaxBytes, {}, 3000 },
+        { "a longer one", flacOf (300001), BoundedAudioRead::defaultMaxBytes, {}, 300001 },
+        { "a frame long", flacOf (4096), BoundedAudioRead::defaultMaxBytes, {}, 4096 },
+        { "one sample", flacOf (1), BoundedAudioRead::defaultMaxBytes, {}, 1 },
+        { "one sample more than it holds", withClaimedLength (flac, 3001), BoundedAudioRead::defaultMaxBytes,
+          "the data ends before the 3001 samples its header claims", 0 },
+    };
+
+    juce::AudioFormatManager formats;
+    formats.registerBasicFormats();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto source = BoundedAudioRead::open (formats, std::make_unique<juce::MemoryInputStream> (c.data, false));
+        ASSERT_NE (source.reader, nullptr);
+        EXPECT_EQ (source.dataBytes, (juce::int64) c.data.getSize());
+
+        juce::AudioBuffer<float> audio (2, 16);
+        EXPECT_EQ (BoundedAudioRead::readWhole (source, audio, c.maxBytes), c.error);
+        EXPECT_EQ (audio.getNumSamples(), c.numSamples);
+    }
+
+    // No format reads some bytes: open gives no reader, and nothing is read.
+    auto none = BoundedAudioRead::open (formats, std::make_unique<juce::MemoryInputStream> ("no audio", 8, false));
+    EXPECT_EQ (none.reader, nullptr);
+    juce::AudioBuffer<float> audio;
+    EXPECT_EQ (BoundedAudioRead::readWhole (none, audio), "no audio format reads it");
+}
