@@ -7,6 +7,7 @@
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
 
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "runtime/events/VezuEvent.h"
 #include "scripting/content/ScriptingContent.h"
@@ -231,6 +232,83 @@ TEST (HostileStates, MidiLearnRangesBeyondTheControlsAreLimitedOnRestoreAndOnEdi
     ASSERT_TRUE (handler.setDataAtIndex (0, data));
     EXPECT_EQ (handler.getDataAtIndex (0).parameterRange.start, 12.0);
     EXPECT_EQ (handler.getDataAtIndex (0).fullRange.start, -12.0);
+}
+
+TEST (HostileStates, MidiLearnRangesOfModuleAttributesAreLimitedToTheAttributesRange)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    auto& handler = *p->getMidiAutomationHandler();
+
+    struct Case
+    {
+        const char* module;
+        const char* attribute;
+        double stored;
+    };
+
+    // A gain module, a script effect whose attributes are its network's parameters, and the
+    // other kinds of module the product's tree holds.
+    const Case cases[] = { { "Output", "Gain", 300.0 },
+                           { "Output", "Width", 1.0e6 },
+                           { "Output", "Delay", -50.0 },
+                           { "Preamp", "0", 300.0 },
+                           { "Preamp", "0", -300.0 },
+                           { "CabIr", "WetGain", 300.0 },
+                           { "Dynamics1", "LimiterThreshold", 300.0 },
+                           { "Dynamics1", "CompressorRatio", -5.0 },
+                           { "Parametriq EQ1", "0", 300.0 },
+                           { "DefaultEnvelope1", "Release", 1.0e9 },
+                           { "QuillardeVospAl", "Gain", 300.0 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.module) + "." + c.attribute + " = " + juce::String (c.stored));
+        auto* module = ProcessorHelpers::findProcessorById (&p->getRootChain(), c.module);
+        ASSERT_NE (module, nullptr);
+        auto* source = dynamic_cast<const AttributeRangeSource*> (module);
+        ASSERT_NE (source, nullptr);
+
+        juce::ValueTree entry ("Controller");
+        entry.setProperty ("Controller", 74, nullptr);
+        entry.setProperty ("Channel", -1, nullptr);
+        entry.setProperty ("Processor", c.module, nullptr);
+        entry.setProperty ("Attribute", c.attribute, nullptr);
+        entry.setProperty ("Start", c.stored, nullptr);
+        entry.setProperty ("End", c.stored, nullptr);
+
+        auto state = hostileStateStateOf (*p);
+        state.getOrCreateChildWithName ("MidiAutomation", nullptr).removeAllChildren (nullptr);
+        state.getOrCreateChildWithName ("MidiAutomation", nullptr).appendChild (entry, nullptr);
+        hostileStateRestore (*p, state);
+
+        ASSERT_EQ (handler.getNumActiveConnections(), 1);
+        const auto data = handler.getDataAtIndex (0);
+        const auto limits = source->getAttributeRange (data.attribute);
+        ASSERT_TRUE (limits.has_value());
+        const auto nearest = limits->clipValue (c.stored);
+        EXPECT_EQ (data.parameterRange.start, nearest);
+        EXPECT_EQ (data.parameterRange.end, nearest);
+
+        EXPECT_TRUE (handler.handleControllerMessage (VezuEvent (juce::MidiMessage::controllerEvent (1, 74, 127))));
+        EXPECT_NEAR (module->getAttribute (data.attribute), nearest, 1.0e-3);
+
+        const auto out = hostileStateRender (*p, 8);
+        EXPECT_TRUE (out.finite);
+        EXPECT_LT (out.peak, 100.0f);
+
+        // The state gives back the limited range, not the stored one.
+        const auto back = hostileStateStateOf (*p).getChildWithName ("MidiAutomation").getChild (0);
+        EXPECT_EQ ((double) back["Start"], nearest);
+        EXPECT_EQ ((double) back["End"], nearest);
+    }
+
+    // The gain module's own figures, so the table above does not only agree with itself.
+    const auto* gain =
+        dynamic_cast<const AttributeRangeSource*> (ProcessorHelpers::findProcessorById (&p->getRootChain(), "Output"));
+    ASSERT_NE (gain, nullptr);
+    EXPECT_EQ (gain->getAttributeRange (0), juce::Range<double> (-100.0, 36.0));
 }
 
 TEST (HostileStates, NonFiniteOutputIsSilencedAndReportedOncePerRun)

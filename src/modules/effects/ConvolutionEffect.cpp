@@ -96,6 +96,31 @@ float ConvolutionEffect::getDefaultValue (int index) const
     }
 }
 
+std::optional<juce::Range<double>> ConvolutionEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+    case DryGain:
+    case WetGain:
+    case Damping:
+        return juce::Range<double> (-100.0, 0.0);
+    case Latency:
+        return juce::Range<double> (0.0, 16384.0);
+    case ImpulseLength:
+    case ProcessInput:
+    case UseBackgroundThread:
+        return juce::Range<double> (0.0, 1.0);
+    case Predelay:
+        return juce::Range<double> (0.0, 1000.0);
+    case HiCut:
+        return juce::Range<double> (20.0, 20000.0);
+    case FFTType:
+        return juce::Range<double> (0.0, (double) DefaultFftType);
+    default:
+        return std::nullopt;
+    }
+}
+
 float ConvolutionEffect::getAttribute (int index) const
 {
     switch (index)

@@ -4,6 +4,7 @@
 
 #include "modules/dsp/convolution/ConvolutionEffectBase.h"
 #include "pools/pools/SharedPool.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/effects/EffectProcessor.h"
 
@@ -26,6 +27,7 @@ namespace vezu
 class ConvolutionEffect : public MasterEffectProcessor,
                           public ConvolutionEffectBase,
                           public AudioSampleProcessor,
+                          public AttributeRangeSource,
                           private ComplexDataUIUpdaterBase::EventListener
 {
 public:
@@ -64,6 +66,10 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
+
+    /** Gains and damping -100 ... 0 dB, Latency 0 ... 16384 samples, Predelay 0 ... 1000 ms,
+        HiCut 20 ... 20000 Hz, FFTType 0 ... 5, the switches 0 ... 1. */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 

@@ -110,6 +110,28 @@ float CurveEq::getAttribute (int index) const
     }
 }
 
+std::optional<juce::Range<double>> CurveEq::getAttributeRange (int index) const
+{
+    if (!juce::isPositiveAndBelow (index, getNumParameters()))
+        return std::nullopt;
+
+    switch (index % BandOffset)
+    {
+    case Gain:
+        return juce::Range<double> (Filter::minGain, Filter::maxGain);
+    case Freq:
+        return juce::Range<double> (Filter::minFrequency, Filter::maxFrequency);
+    case Q:
+        return juce::Range<double> (Filter::minQ, Filter::maxQ);
+    case Enabled:
+        return juce::Range<double> (0.0, 1.0);
+    case Type:
+        return juce::Range<double> (0.0, (double) (StaticBiquadSubType::numModes - 1));
+    default:
+        return std::nullopt;
+    }
+}
+
 void CurveEq::applyAttribute (int index, float value)
 {
     if (index < 0)

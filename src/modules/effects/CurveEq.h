@@ -6,6 +6,7 @@
 #include "modules/dsp/filters/StaticBiquadSubType.h"
 #include "modules/effects/CurveEqFilterStats.h"
 #include "modules/effects/CurveEqSpectrumBuffer.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/effects/EffectProcessor.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
@@ -23,7 +24,7 @@ namespace vezu
     (any thread) read-lock it; adding, removing, restoring and preparing take the main
     controller's audio lock, so they never overlap a block, and change the list under the
     write lock. */
-class CurveEq : public MasterEffectProcessor, public ProcessorFilterStatistics::Holder
+class CurveEq : public MasterEffectProcessor, public ProcessorFilterStatistics::Holder, public AttributeRangeSource
 {
 public:
     using Filter = MultiChannelFilter<StaticBiquadSubType>;
@@ -60,6 +61,10 @@ public:
     float getAttribute (int index) const override;
     float getDefaultValue (int) const override { return 1.0f; }
     int getNumParameters() const override;
+
+    /** What a band's filter takes: Gain -18 ... 18 dB, Freq 20 ... 20000 Hz, Q 0.3 ... 9.999,
+        Enabled 0 ... 1, Type one of the filter modes; none past the last band. */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 

@@ -90,6 +90,35 @@ float DynamicsEffect::getDefaultValue (int index) const
     }
 }
 
+std::optional<juce::Range<double>> DynamicsEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+    case GateEnabled:
+    case CompressorEnabled:
+    case CompressorMakeup:
+    case LimiterEnabled:
+    case LimiterMakeup:
+        return juce::Range<double> (0.0, 1.0);
+    case GateThreshold:
+    case CompressorThreshold:
+    case LimiterThreshold:
+        return juce::Range<double> (-100.0, 0.0);
+    case GateAttack:
+    case CompressorAttack:
+    case LimiterAttack:
+        return juce::Range<double> (0.0, DynamicsLimiter::maxLookaheadMs);
+    case GateRelease:
+    case CompressorRelease:
+    case LimiterRelease:
+        return juce::Range<double> (0.0, 1000.0);
+    case CompressorRatio:
+        return juce::Range<double> (1.0, 32.0);
+    default:
+        return std::nullopt;
+    }
+}
+
 void DynamicsEffect::applyAttribute (int index, float value)
 {
     const bool on = value > 0.5f;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "modules/dsp/dynamics/DynamicsCore.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/effects/EffectProcessor.h"
 
 namespace vezu
@@ -13,7 +14,7 @@ namespace vezu
 
     Threads: setAttribute from any thread (message, scripting, restore); applyEffect on the
     audio thread; prepareToPlay while audio is stopped. */
-class DynamicsEffect final : public MasterEffectProcessor
+class DynamicsEffect final : public MasterEffectProcessor, public AttributeRangeSource
 {
 public:
     enum Parameters
@@ -52,6 +53,10 @@ public:
     /** The defaults a restore falls back to (ratio 1, times of 10 and 40 ms, gate at -100 dB);
         0 outside the table. */
     float getDefaultValue (int index) const override;
+
+    /** Switches 0 ... 1, thresholds -100 ... 0 dB, attack times 0 ... 100 ms, release times
+        0 ... 1000 ms, the ratio 1 ... 32; none for the read-only reduction values. */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 

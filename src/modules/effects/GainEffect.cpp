@@ -87,6 +87,25 @@ float GainEffect::getDefaultValue (int index) const
     }
 }
 
+std::optional<juce::Range<double>> GainEffect::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+    case Gain:
+        return juce::Range<double> (-100.0, 36.0);
+    case Delay:
+        return juce::Range<double> (0.0, 500.0);
+    case Width:
+        return juce::Range<double> (0.0, 200.0);
+    case Balance:
+        return juce::Range<double> (-100.0, 100.0);
+    case InvertPolarity:
+        return juce::Range<double> (0.0, 1.0);
+    default:
+        return std::nullopt;
+    }
+}
+
 void GainEffect::applyAttribute (int index, float value)
 {
     switch (index)

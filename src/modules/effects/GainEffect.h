@@ -3,6 +3,7 @@
 #pragma once
 
 #include "modules/dsp/gain/GainCore.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/modulators/ModulatorChain.h"
 
@@ -18,7 +19,7 @@ namespace vezu
 
     Threads: setAttribute from any thread (message, scripting, restore); the core's setters are
     single atomic words read at the next block. applyEffect is the audio thread's. */
-class GainEffect final : public MasterEffectProcessor
+class GainEffect final : public MasterEffectProcessor, public AttributeRangeSource
 {
 public:
     enum Parameters
@@ -53,6 +54,10 @@ public:
 
     /** Gain 0 dB, Delay 0 ms, Width 100 %, Balance 0, no inversion; 1 outside the table. */
     float getDefaultValue (int index) const override;
+
+    /** Gain -100 ... 36 dB, Delay 0 ... 500 ms, Width 0 ... 200 %, Balance -100 ... 100,
+        InvertPolarity 0 ... 1. */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     /** The value display of the chain that modulates the attribute; nothing for the others. */
     juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>

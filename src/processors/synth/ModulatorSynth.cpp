@@ -111,6 +111,23 @@ float ModulatorSynth::getAttribute (int index) const
     }
 }
 
+std::optional<juce::Range<double>> ModulatorSynth::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+    case Gain:
+        return juce::Range<double> (0.0, 1.0);
+    case Balance:
+        return juce::Range<double> (-1.0, 1.0);
+    case VoiceLimit:
+        return juce::Range<double> (2.0, (double) maxListSize);
+    case KillFadeTime:
+        return juce::Range<double> (0.0, 20000.0);
+    default:
+        return std::nullopt;
+    }
+}
+
 float ModulatorSynth::getDefaultValue (int index) const
 {
     switch (index)

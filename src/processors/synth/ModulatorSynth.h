@@ -8,6 +8,7 @@
 // and voice resets take the audio lock.
 #pragma once
 
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/core/Processor.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/midi/MidiProcessorChain.h"
@@ -25,7 +26,7 @@ namespace vezu
 class ModulatorSynthVoice;
 class ModulatorSynthGroup;
 
-class ModulatorSynth : public juce::Synthesiser, public Processor, public RoutableProcessor
+class ModulatorSynth : public juce::Synthesiser, public Processor, public RoutableProcessor, public AttributeRangeSource
 {
 public:
     enum SpecialParameters
@@ -105,6 +106,10 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
+
+    /** Gain 0 ... 1 (linear), Balance -1 ... 1, VoiceLimit 2 ... 256, KillFadeTime 0 ... 20000 ms;
+        none for a type's own attributes unless it says. */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     /** Any thread. */
     void setGain (float g) noexcept { gain.store (g); }

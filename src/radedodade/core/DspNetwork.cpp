@@ -331,4 +331,16 @@ float DspNetwork::NetworkParameterHandler::getParameter (int index) const
     return 0.0f;
 }
 
+std::optional<juce::Range<double>> DspNetwork::NetworkParameterHandler::getParameterRange (int index) const
+{
+    if (auto* r = network.getRootNode())
+        if (auto* p = r->getParameterFromIndex (index))
+        {
+            const auto range = p->getRangeObject();
+            return juce::Range<double> ((double) range[PropertyIds::MinValue], (double) range[PropertyIds::MaxValue]);
+        }
+
+    return std::nullopt;
+}
+
 } // namespace radedodade

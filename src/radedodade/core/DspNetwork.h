@@ -77,6 +77,7 @@ public:
         /** Any thread: the value goes to the parameter's target, the tree is not written. */
         void setParameter (int index, float newValue) override;
         float getParameter (int index) const override;
+        std::optional<juce::Range<double>> getParameterRange (int index) const override;
 
     private:
         DspNetwork& network;

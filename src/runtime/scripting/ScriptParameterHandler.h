@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace vezu
 {
 
@@ -26,6 +28,10 @@ public:
 
     /** 0 for out-of-range indexes. */
     virtual float getParameter (int index) const = 0;
+
+    /** The values the parameter may take; none where the handler does not know them. Any
+        thread but the audio one. */
+    virtual std::optional<juce::Range<double>> getParameterRange (int /*index*/) const { return std::nullopt; }
 };
 
 } // namespace vezu

@@ -68,6 +68,11 @@ ScriptParameterHandler* JavascriptMasterEffect::getChosenHandler() const
     return self->getCurrentParameterHandler (&self->getContentParameterHandler());
 }
 
+std::optional<juce::Range<double>> JavascriptMasterEffect::getAttributeRange (int index) const
+{
+    return getChosenHandler()->getParameterRange (index);
+}
+
 float JavascriptMasterEffect::getAttribute (int index) const
 {
     auto* h = getChosenHandler();

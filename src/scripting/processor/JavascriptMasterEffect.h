@@ -12,6 +12,7 @@
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
@@ -26,7 +27,8 @@ class JavascriptMasterEffect final : public JavascriptProcessor,
                                      public ProcessorWithScriptingContent,
                                      public MasterEffectProcessor,
                                      public ProcessorWithCustomFilterStatistics,
-                                     public FrontInterfaceSource
+                                     public FrontInterfaceSource,
+                                     public AttributeRangeSource
 {
 public:
     enum Callback
@@ -42,6 +44,9 @@ public:
 
     JavascriptMasterEffect (MainController* mc, const juce::String& id);
     ~JavascriptMasterEffect() override;
+
+    /** The range of the chosen parameter handler's parameter (a control or a network parameter). */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     static juce::Identifier getClassType() { return "ScriptFX"; }
 

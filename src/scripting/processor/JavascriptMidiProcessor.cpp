@@ -59,11 +59,7 @@ ScriptBaseMidiProcessor::getChainOutputQuery (int index) const
 
 std::optional<juce::Range<double>> ScriptBaseMidiProcessor::getAttributeRange (int index) const
 {
-    if (auto* content = getScriptingContent())
-        if (auto* c = content->getComponent (index))
-            return c->getValueLimits();
-
-    return std::nullopt;
+    return const_cast<ScriptBaseMidiProcessor*> (this)->getContentParameterHandler().getParameterRange (index);
 }
 
 int ScriptBaseMidiProcessor::getNumParameters() const

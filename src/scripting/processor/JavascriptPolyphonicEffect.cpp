@@ -52,6 +52,11 @@ ScriptParameterHandler* JavascriptPolyphonicEffect::getChosenHandler() const
     return self->getCurrentParameterHandler (&self->getContentParameterHandler());
 }
 
+std::optional<juce::Range<double>> JavascriptPolyphonicEffect::getAttributeRange (int index) const
+{
+    return getChosenHandler()->getParameterRange (index);
+}
+
 float JavascriptPolyphonicEffect::getAttribute (int index) const
 {
     auto* h = getChosenHandler();

@@ -10,6 +10,7 @@
 
 #include "processors/effects/EffectProcessor.h"
 #include "radedodade/core/NetworkBlock.h"
+#include "processors/core/AttributeRangeSource.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
@@ -20,7 +21,8 @@ namespace vezu
 class JavascriptPolyphonicEffect final : public JavascriptProcessor,
                                          public ProcessorWithScriptingContent,
                                          public VoiceEffectProcessor,
-                                         public diza::Types::VoiceResetter
+                                         public diza::Types::VoiceResetter,
+                                         public AttributeRangeSource
 {
 public:
     enum Callback
@@ -32,6 +34,9 @@ public:
 
     JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices);
     ~JavascriptPolyphonicEffect() override;
+
+    /** The range of the chosen parameter handler's parameter (a control or a network parameter). */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     static juce::Identifier getClassType() { return "PolyScriptFX"; }
 

@@ -87,6 +87,14 @@ ScriptParameterHandler* JavascriptSynthesiser::getChosenHandler() const
     return self->getCurrentParameterHandler (&self->getContentParameterHandler());
 }
 
+std::optional<juce::Range<double>> JavascriptSynthesiser::getAttributeRange (int index) const
+{
+    if (index < numModulatorSynthParameters)
+        return ModulatorSynth::getAttributeRange (index);
+
+    return getChosenHandler()->getParameterRange (index - numModulatorSynthParameters);
+}
+
 float JavascriptSynthesiser::getAttribute (int index) const
 {
     if (index < numModulatorSynthParameters)

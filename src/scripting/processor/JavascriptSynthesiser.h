@@ -45,6 +45,10 @@ public:
     JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices);
     ~JavascriptSynthesiser() override;
 
+    /** The synth's own attributes' ranges, then those of the chosen parameter handler's
+        parameters (controls or network parameters). */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
+
     static juce::Identifier getClassType() { return "ScriptSynth"; }
 
     juce::Identifier getType() const override { return getClassType(); }

@@ -151,6 +151,16 @@ int ProcessorWithScriptingContent::getNumControlDefinitions() const
     return content != nullptr ? countNodes (content->getContentProperties()) : 0;
 }
 
+std::optional<juce::Range<double>>
+ProcessorWithScriptingContent::ContentParameterHandler::getParameterRange (int index) const
+{
+    if (auto* content = host.getScriptingContent())
+        if (auto* c = content->getComponent (index))
+            return c->getValueLimits();
+
+    return std::nullopt;
+}
+
 float ProcessorWithScriptingContent::getControlValue (int index) const
 {
     if (content != nullptr)

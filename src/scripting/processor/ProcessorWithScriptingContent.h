@@ -33,6 +33,7 @@ public:
         int getNumParameters() const override { return host.getNumControlDefinitions(); }
         void setParameter (int index, float newValue) override { host.setControlValue (index, newValue); }
         float getParameter (int index) const override { return host.getControlValue (index); }
+        std::optional<juce::Range<double>> getParameterRange (int index) const override;
 
     private:
         ProcessorWithScriptingContent& host;

@@ -70,6 +70,22 @@ float SimpleEnvelope::getDefaultValue (int index) const
     }
 }
 
+std::optional<juce::Range<double>> SimpleEnvelope::getAttributeRange (int index) const
+{
+    switch (index)
+    {
+    case Monophonic:
+    case Retrigger:
+    case LinearMode:
+        return juce::Range<double> (0.0, 1.0);
+    case Attack:
+    case Release:
+        return juce::Range<double> (0.0, 20000.0);
+    default:
+        return std::nullopt;
+    }
+}
+
 void SimpleEnvelope::applyAttribute (int index, float value)
 {
     switch (index)

@@ -3,6 +3,7 @@
 // chain scales the attack time per voice.
 #pragma once
 
+#include "processors/core/AttributeRangeSource.h"
 #include "processors/modulators/Modulator.h"
 #include "processors/modulators/ModulatorChain.h"
 
@@ -12,7 +13,7 @@
 namespace vezu
 {
 
-class SimpleEnvelope : public EnvelopeModulator
+class SimpleEnvelope : public EnvelopeModulator, public AttributeRangeSource
 {
 public:
     enum SpecialParameters
@@ -59,6 +60,9 @@ public:
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;
+
+    /** The switches 0 ... 1, Attack and Release 0 ... 20000 ms. */
+    std::optional<juce::Range<double>> getAttributeRange (int index) const override;
 
     /** The value display of the chain that modulates the attribute; nothing for the others. */
     juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
