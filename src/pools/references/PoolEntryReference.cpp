@@ -25,6 +25,19 @@ juce::String withForwardSlashes (const juce::String& s)
     return s.replaceCharacter ('\\', '/');
 }
 
+// The path below the folder, or nothing when the file is not below it. One comparison of the
+// texts: juce::File::isAChildOf copies the path once per level it climbs.
+std::optional<juce::String> pathBelow (const juce::File& file, const juce::File& folder)
+{
+    const auto& path = file.getFullPathName();
+    const auto root = juce::File::addTrailingSeparator (folder.getFullPathName());
+
+    if (folder == juce::File() || path.length() <= root.length() || !path.startsWith (root))
+        return std::nullopt;
+
+    return path.substring (root.length());
+}
+
 // The name an expansion folder gives itself when no loaded expansion has it as its root.
 juce::String readExpansionName (const juce::File& expansionFolder)
 {
@@ -262,9 +275,9 @@ void PoolEntryReference::resolveFullPath (const PoolReferenceResolver* resolver,
     // Asked only when expansions are on: finding the expansion folder creates it.
     const auto expansionRoot = resolver->areExpansionsEnabled() ? resolver->getExpansionFolder() : juce::File();
 
-    if (expansionRoot != juce::File() && file.isAChildOf (expansionRoot))
+    if (const auto below = pathBelow (file, expansionRoot))
     {
-        const auto relative = withForwardSlashes (file.getRelativePathFrom (expansionRoot));
+        const auto relative = withForwardSlashes (*below);
         const auto folder = expansionRoot.getChildFile (relative.upToFirstOccurrenceOf ("/", false, false));
         const auto loaded = resolver->getExpansionFromRootFile (folder);
         const auto name = loaded ? *loaded : readExpansionName (folder);
@@ -280,10 +293,13 @@ void PoolEntryReference::resolveFullPath (const PoolReferenceResolver* resolver,
 
     const auto samples = resolver->getProjectSubDirectory (FileHandlerBase::Samples);
 
-    if (type == FileHandlerBase::AudioFiles && samples != juce::File() && file.isAChildOf (samples))
+    if (type != FileHandlerBase::AudioFiles)
+        return;
+
+    if (const auto below = pathBelow (file, samples))
     {
         mode = ProjectPath;
-        reference = sampleWildcard + withForwardSlashes (file.getRelativePathFrom (samples));
+        reference = sampleWildcard + withForwardSlashes (*below);
     }
 }
 

@@ -13,8 +13,10 @@ namespace
 
 // The script language's reading of a pattern: \uXXXX escapes, [] and [^] as classes, a back
 // reference to a group that took no part matches the empty text, $ only at the very end.
-constexpr uint32_t compileOptions =
-    PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF | PCRE2_DOLLAR_ENDONLY;
+// Automatic callouts count the steps of a whole search, which the per-call match limit cannot.
+constexpr uint32_t compileOptions = PCRE2_UTF | PCRE2_ALT_BSUX | PCRE2_ALLOW_EMPTY_CLASS | PCRE2_MATCH_UNSET_BACKREF |
+                                    PCRE2_DOLLAR_ENDONLY | PCRE2_AUTO_CALLOUT;
+constexpr uint32_t stepsBetweenStopQueries = 4096;
 
 // Enough for any sensible search over a long text; a runaway backtracking pattern stops here.
 constexpr uint32_t matchLimit = 20'000'000;
@@ -45,7 +47,7 @@ juce::String fromUnits (const std::u32string& units, PCRE2_SIZE start, PCRE2_SIZ
 class Matcher
 {
 public:
-    explicit Matcher (const juce::String& pattern)
+    explicit Matcher (const juce::String& pattern, const RegexHelpers::StopQuery& stop = {}) : shouldStop (stop)
     {
         const auto units = toUnits (pattern);
         int errorCode = 0;
@@ -63,6 +65,7 @@ public:
         {
             pcre2_set_match_limit (context, matchLimit);
             pcre2_set_heap_limit (context, heapLimitKiB);
+            pcre2_set_callout (context, &Matcher::countStep, this);
         }
     }
 
@@ -93,14 +96,35 @@ public:
         return rc < 0 ? Outcome::failed : Outcome::match;
     }
 
+    bool wasStopped() const noexcept { return stopped; }
+
     size_t getNumGroups() const { return (size_t) pcre2_get_ovector_count (data); }
     PCRE2_SIZE getStart (size_t group) const { return pcre2_get_ovector_pointer (data)[2 * group]; }
     PCRE2_SIZE getEnd (size_t group) const { return pcre2_get_ovector_pointer (data)[2 * group + 1]; }
 
 private:
+    static int countStep (pcre2_callout_block*, void* matcher)
+    {
+        auto& m = *static_cast<Matcher*> (matcher);
+
+        if (m.stepsLeft == 0)
+            return PCRE2_ERROR_CALLOUT;
+
+        if (--m.stepsLeft % stepsBetweenStopQueries == 0 && m.shouldStop && m.shouldStop())
+        {
+            m.stopped = true;
+            return PCRE2_ERROR_CALLOUT;
+        }
+
+        return 0;
+    }
+
     pcre2_code* code = nullptr;
     pcre2_match_data* data = nullptr;
     pcre2_match_context* context = nullptr;
+    RegexHelpers::StopQuery shouldStop;
+    uint32_t stepsLeft = RegexHelpers::maxStepsPerSearch;
+    bool stopped = false;
 
     JUCE_DECLARE_NON_COPYABLE (Matcher)
 };
@@ -109,6 +133,11 @@ void setFailure (RegexHelpers::Failure* target, RegexHelpers::Failure f)
 {
     if (target != nullptr)
         *target = f;
+}
+
+RegexHelpers::Failure failureOf (const Matcher& m)
+{
+    return m.wasStopped() ? RegexHelpers::Failure::stopped : RegexHelpers::Failure::limitExceeded;
 }
 
 /** Calls onMatch for successive matches (the empty ones included) until it returns false or the
@@ -151,10 +180,11 @@ template <class Callback> bool forEachMatch (Matcher& m, const std::u32string& t
 
 } // namespace
 
-bool RegexHelpers::search (const juce::String& pattern, const juce::String& text, Failure* failure)
+bool RegexHelpers::search (const juce::String& pattern, const juce::String& text, Failure* failure,
+                           const StopQuery& shouldStop)
 {
     setFailure (failure, Failure::none);
-    Matcher m (pattern);
+    Matcher m (pattern, shouldStop);
 
     if (!m.isValid())
     {
@@ -165,16 +195,17 @@ bool RegexHelpers::search (const juce::String& pattern, const juce::String& text
     const auto outcome = m.find (toUnits (text), 0, 0);
 
     if (outcome == Matcher::Outcome::failed)
-        setFailure (failure, Failure::limitExceeded);
+        setFailure (failure, failureOf (m));
 
     return outcome == Matcher::Outcome::match;
 }
 
-juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const juce::String& text, Failure* failure)
+juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const juce::String& text, Failure* failure,
+                                            const StopQuery& shouldStop)
 {
     setFailure (failure, Failure::none);
     juce::StringArray result;
-    Matcher m (pattern);
+    Matcher m (pattern, shouldStop);
 
     if (!m.isValid())
     {
@@ -186,7 +217,7 @@ juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const j
     const auto outcome = m.find (units, 0, 0);
 
     if (outcome == Matcher::Outcome::failed)
-        setFailure (failure, Failure::limitExceeded);
+        setFailure (failure, failureOf (m));
 
     if (outcome == Matcher::Outcome::match)
         for (size_t i = 0; i < m.getNumGroups(); ++i)
@@ -196,11 +227,11 @@ juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const j
 }
 
 juce::StringArray RegexHelpers::getAllMatchesWithGroups (const juce::String& pattern, const juce::String& text,
-                                                         int maxMatches, Failure* failure)
+                                                         int maxMatches, Failure* failure, const StopQuery& shouldStop)
 {
     setFailure (failure, Failure::none);
     juce::StringArray result;
-    Matcher m (pattern);
+    Matcher m (pattern, shouldStop);
 
     if (!m.isValid())
     {
@@ -225,7 +256,7 @@ juce::StringArray RegexHelpers::getAllMatchesWithGroups (const juce::String& pat
 
     if (!ok)
     {
-        setFailure (failure, Failure::limitExceeded);
+        setFailure (failure, failureOf (m));
         result.clear();
     }
 

@@ -255,8 +255,19 @@ namespace
 {
 constexpr int maxRegexMatches = 99999;
 
+// The search stops once the script running it has passed its time limit.
+RegexHelpers::StopQuery scriptTimeLimitOf (ApiClass* o)
+{
+    auto* p = EngineMethods::self (o).getScriptProcessor();
+    return [p] { return p != nullptr && p->hasScriptTimedOut(); };
+}
+
 void reportRegexLimit (ApiClass* o, const char* method, RegexHelpers::Failure failure)
 {
+    // As the interpreter ends a script past its time limit.
+    if (failure == RegexHelpers::Failure::stopped)
+        throw juce::String ("Execution timeout");
+
     if (failure == RegexHelpers::Failure::limitExceeded)
         EngineMethods::self (o).reportScriptError (juce::String (method) +
                                                    ": the pattern needs too much work on this text");
@@ -266,7 +277,7 @@ void reportRegexLimit (ApiClass* o, const char* method, RegexHelpers::Failure fa
 juce::var EngineMethods::matchesRegex (ApiClass* o, const juce::var& text, const juce::var& regex)
 {
     auto failure = RegexHelpers::Failure::none;
-    const auto found = RegexHelpers::search (regex.toString(), text.toString(), &failure);
+    const auto found = RegexHelpers::search (regex.toString(), text.toString(), &failure, scriptTimeLimitOf (o));
     reportRegexLimit (o, "matchesRegex", failure);
     return found;
 }
@@ -274,8 +285,8 @@ juce::var EngineMethods::matchesRegex (ApiClass* o, const juce::var& text, const
 juce::var EngineMethods::getRegexMatches (ApiClass* o, const juce::var& text, const juce::var& regex)
 {
     auto failure = RegexHelpers::Failure::none;
-    const auto matches =
-        RegexHelpers::getAllMatchesWithGroups (regex.toString(), text.toString(), maxRegexMatches, &failure);
+    const auto matches = RegexHelpers::getAllMatchesWithGroups (regex.toString(), text.toString(), maxRegexMatches,
+                                                                &failure, scriptTimeLimitOf (o));
     reportRegexLimit (o, "getRegexMatches", failure);
 
     if (matches.isEmpty())

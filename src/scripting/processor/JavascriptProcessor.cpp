@@ -470,6 +470,12 @@ void JavascriptProcessor::reportScriptJobError (const juce::String& message)
     errorBroadcaster.sendMessage (juce::sendNotificationAsync, message);
 }
 
+bool JavascriptProcessor::hasScriptTimedOut() const noexcept
+{
+    auto* root = scriptEngine != nullptr ? scriptEngine->getRootObject() : nullptr;
+    return root != nullptr && root->hasTimedOut();
+}
+
 void JavascriptProcessor::extendCompileTimeout (int milliseconds)
 {
     const juce::ScopedLock el (engineLock);

@@ -80,6 +80,10 @@ public:
     /** The current engine: it changes at every compilation. */
     VezuJavascriptEngine* getScriptEngine() noexcept { return scriptEngine.get(); }
 
+    /** True when the script running on the calling thread has passed its time limit: a long
+        native call asks now and then and gives up. The calling thread runs this module's script. */
+    bool hasScriptTimedOut() const noexcept;
+
     void onBreakpointHit (int index) override;
 
     /** Called by the module types' destructors before their own members go. */

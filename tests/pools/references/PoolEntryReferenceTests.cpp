@@ -191,6 +191,45 @@ TEST (PoolEntryReference, ResolvesExpansionWildcardsAndPathsWhenExpansionsAreEna
     }
 }
 
+TEST (PoolEntryReference, DeepFullPathsResolveInOnePass)
+{
+    FakeResolver resolver;
+    resolver.expansionsEnabled = true;
+    resolver.loaded.add ("Foo");
+
+    // 50,000 folder levels, as a sample path in a region file may hold.
+    const auto deep = juce::String::repeatedString ("d/", 50000) + "a.wav";
+
+    struct Case
+    {
+        juce::File folder;
+        PoolEntryReference::Mode mode;
+        juce::String reference;
+    };
+
+    const Case cases[] = {
+        { resolver.getExpansionFolder().getChildFile ("Foo/AudioFiles"), PoolEntryReference::ExpansionPath,
+          "{EXP::Foo}" + deep },
+        { resolver.getProjectSubDirectory (FileHandlerBase::Samples), PoolEntryReference::ProjectPath,
+          "{SAMPLE_FOLDER}" + deep },
+        { resolver.root.getChildFile ("Elsewhere"), PoolEntryReference::AbsolutePath, {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto path = c.folder.getFullPathName() + "/" + deep;
+        const PoolEntryReference r (&resolver, path, FileHandlerBase::AudioFiles);
+        EXPECT_EQ (r.getMode(), c.mode) << c.folder.getFullPathName();
+        EXPECT_EQ (r.getReferenceString(), c.reference.isEmpty() ? path : c.reference) << c.folder.getFullPathName();
+        EXPECT_EQ (r.getFile().getFullPathName(), path);
+    }
+
+    // A folder whose name only begins like the samples folder's is not inside it.
+    const auto sibling = resolver.getProjectSubDirectory (FileHandlerBase::Samples).getFullPathName() + "Old/a.wav";
+    const PoolEntryReference r (&resolver, sibling, FileHandlerBase::AudioFiles);
+    EXPECT_EQ (r.getMode(), PoolEntryReference::AbsolutePath);
+}
+
 TEST (PoolEntryReference, TellsAbsolutePathTextFromWildcardsAndRelativeText)
 {
     const std::pair<const char*, bool> cases[] = {

@@ -142,3 +142,30 @@ TEST (RegexHelpers, LongTextsAndRunawayPatternsEndWithoutOverflowingTheStack)
     EXPECT_FALSE (RegexHelpers::search ("a(b", "a(b", &failure));
     EXPECT_EQ (failure, RegexHelpers::Failure::badPattern);
 }
+
+TEST (RegexHelpers, TheWorkLimitHoldsForAWholeSearchAndAStopQueryEndsItAtOnce)
+{
+    // Each start position scans to the end for a digit: little work per position, quadratic
+    // over the text. Per match the limit never tripped; over the search it does.
+    const auto text = juce::String::repeatedString ("a", 10000);
+    const auto pattern = "(\\w)*?\\d";
+    RegexHelpers::Failure failure{};
+
+    EXPECT_FALSE (RegexHelpers::search (pattern, text, &failure));
+    EXPECT_EQ (failure, RegexHelpers::Failure::limitExceeded);
+    EXPECT_TRUE (RegexHelpers::getAllMatchesWithGroups (pattern, text, 100, &failure).isEmpty());
+    EXPECT_EQ (failure, RegexHelpers::Failure::limitExceeded);
+
+    // Asked now and then; the first yes ends the search.
+    int asked = 0;
+    const auto stopOnThird = [&asked] { return ++asked == 3; };
+    EXPECT_TRUE (RegexHelpers::getAllMatchesWithGroups (pattern, text, 100, &failure, stopOnThird).isEmpty());
+    EXPECT_EQ (failure, RegexHelpers::Failure::stopped);
+    EXPECT_EQ (asked, 3);
+
+    // A query that never says yes changes no result.
+    const auto never = [] { return false; };
+    EXPECT_EQ (RegexHelpers::getAllMatchesWithGroups ("([a-z])([0-9])", "a1b2", 10, &failure, never),
+               juce::StringArray ({ "a1", "a", "1", "b2", "b", "2" }));
+    EXPECT_EQ (failure, RegexHelpers::Failure::none);
+}

@@ -337,6 +337,16 @@ TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
     EXPECT_EQ (run ("Engine.getProjectInfo().BuildDate").toString().length(), 11);
 }
 
+TEST_F (ScriptingApiEngineTest, ALongRegularExpressionSearchEndsAtTheScriptsTimeLimit)
+{
+    // Far more work than the limit allows: the call itself ends the script, as a loop would.
+    module.getScriptEngine()->setMaximumExecutionTime (0.02);
+    const auto r = module.getScriptEngine()->execute ("var text = 'aaaaaaaaaa';\n" +
+                                                      juce::String::repeatedString ("text = text + text;\n", 10) +
+                                                      "var m = Engine.getRegexMatches(text, '(\\\\w)*?\\\\d');\n");
+    EXPECT_TRUE (r.getErrorMessage().contains ("Execution timeout")) << r.getErrorMessage();
+}
+
 TEST_F (ScriptingApiEngineTest, CompressedJsonComesBackEqualAndStoredTreesDecodeInEachForm)
 {
     execute ("var v = {a: 0.123456789012345, b: [1, 'x', {c: -2}], d: 'text'};"
