@@ -2,8 +2,8 @@
 // Engine.uncompressJSON (base-64 of a zlib, zstd or bare value tree stream, and compressed JSON)
 // must give a tree, a value or nothing, never crash or allocate what a header merely claims.
 
-#include "scripting/api/ScriptingApiEngine.h"
-#include "scripting/api/ValueTreeConverters.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 
 #include <cstddef>
 #include <cstdint>

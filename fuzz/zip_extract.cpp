@@ -6,7 +6,7 @@
 // of its name, names that leave the target, zeros that unpack far beyond their size, and an
 // entry whose header gives fewer bytes than it holds.
 
-#include "scripting/api/ZipUnpacker.h"
+#include "scripting/api/files/ZipUnpacker.h"
 
 #include <cstddef>
 #include <cstdint>

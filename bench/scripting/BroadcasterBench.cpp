@@ -3,8 +3,8 @@
 //   function directly through the engine (the cost the broadcaster adds on the audio thread);
 // - a comparing-path synchronous send with a changed value to one native target against
 //   LambdaBroadcaster::sendMessage to one listener.
-#include "scripting/api/ScriptBroadcaster.h"
-#include "scripting/api/ScriptingApiEngine.h"
+#include "scripting/api/broadcasters/ScriptBroadcaster.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/processor/ScriptTestModule.h"
 
 #include <benchmark/benchmark.h>

@@ -1,7 +1,7 @@
 #include "frontend/DebugLoggerComponent.h"
 
 #include "engine/MainController.h"
-#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 

@@ -4,7 +4,7 @@
 #include "FrontendTestSupport.h"
 
 #include "processors/core/ProcessorIterator.h"
-#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 

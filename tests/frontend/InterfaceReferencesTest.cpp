@@ -4,7 +4,7 @@
 #include "FrontendTestSupport.h"
 
 #include "processors/core/ProcessorIterator.h"
-#include "scripting/api/ScriptingModuleReferences.h"
+#include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace vezu

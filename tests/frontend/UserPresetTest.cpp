@@ -8,7 +8,7 @@
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorIterator.h"
-#include "scripting/api/ScriptUserPresetHandler.h"
+#include "scripting/api/content/ScriptUserPresetHandler.h"
 #include "scripting/content/ScriptControls.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 

@@ -1,5 +1,5 @@
 #include "scripting/completion/TokenProvider.h"
-#include "scripting/api/ApiHelpers.h"
+#include "scripting/api/core/ApiHelpers.h"
 
 #include "engine/MainController.h"
 #include "runtime/scripting/ApiClass.h"

@@ -1,7 +1,7 @@
 #include "scripting/content/DynamicContainerData.h"
 
 #include "engine/MainController.h"
-#include "scripting/api/ValueTreeConverters.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 
 #include <utility>
 

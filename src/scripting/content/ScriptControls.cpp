@@ -1,7 +1,7 @@
 #include "scripting/content/ScriptControls.h"
 
 #include "engine/MainController.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 

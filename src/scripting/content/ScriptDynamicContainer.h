@@ -15,7 +15,7 @@
 #include "runtime/scripting/ScriptObjectTypeNames.h"
 #include "runtime/text/JSONConvertible.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/DynamicContainerData.h"
 #include "scripting/content/ScriptingContent.h"
 

@@ -5,8 +5,8 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/text/RegexHelpers.h"
-#include "scripting/api/ValueTreeConverters.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/ValueTreeConverters.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/processor/JavascriptProcessor.h"
 

@@ -16,7 +16,7 @@
 #include "runtime/scripting/DebugableObjectBase.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/SuspendableTimer.h"
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/drawing/GraphicsObject.h"
 #include "scripting/drawing/LottieAnimation.h"

@@ -14,7 +14,7 @@
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/PooledUIUpdater.h"
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -4,7 +4,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/MainController.h"
 #include "runtime/containers/VariantBuffer.h"
-#include "scripting/api/ScriptFile.h"
+#include "scripting/api/files/ScriptFile.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"

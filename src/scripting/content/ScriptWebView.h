@@ -9,7 +9,7 @@
 #pragma once
 
 #include "engine/webview/WebViewData.h"
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptingContent.h"
 
 namespace vezu::ScriptingApi

@@ -13,7 +13,7 @@
 
 #include "engine/MainController.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptProcessor.h"

@@ -10,7 +10,7 @@
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ValueTreeUpdateWatcher.h"
 
 #include <juce_data_structures/juce_data_structures.h>

@@ -1,6 +1,6 @@
 #include "scripting/content/TextInputData.h"
 
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 
 #include <atomic>
 

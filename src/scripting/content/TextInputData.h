@@ -6,7 +6,7 @@
 // message manager while it waits for the script lock would deadlock.
 #pragma once
 
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptingContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

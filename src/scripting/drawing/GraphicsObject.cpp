@@ -1,7 +1,7 @@
 #include "scripting/drawing/GraphicsObject.h"
 
-#include "scripting/api/ScriptFFT.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/data/ScriptFFT.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/MarkdownObject.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/drawing/SVGObject.h"

@@ -1,6 +1,6 @@
 #include "scripting/drawing/MarkdownObject.h"
 
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 
 namespace vezu::DrawActions
 {

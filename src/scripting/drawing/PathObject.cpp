@@ -1,7 +1,7 @@
 #include "scripting/drawing/PathObject.h"
 
-#include "scripting/api/ApiHelpers.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/ApiHelpers.h"
+#include "scripting/api/core/VarConversions.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
 namespace vezu::builtins

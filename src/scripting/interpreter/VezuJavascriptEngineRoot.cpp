@@ -3,7 +3,7 @@
 
 #include "scripting/interpreter/DeclarationPrepass.h"
 #include "scripting/builtins/ObjectClass.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/engine/ReferenceCheck.h"
 
 namespace vezu

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "processors/midi/MidiControllerAutomationHandler.h"
-#include "scripting/api/ScriptingMessageHolder.h"
+#include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/processor/HardcodedScriptProcessor.h"
 
 #include <array>

@@ -10,11 +10,11 @@
 
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
-#include "scripting/api/ScriptingApiEngine.h"
-#include "scripting/api/ScriptingConsole.h"
-#include "scripting/api/ScriptingMessage.h"
-#include "scripting/api/ScriptingModuleReferences.h"
-#include "scripting/api/ScriptingSynth.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/midi/ScriptingMessage.h"
+#include "scripting/api/modules/ScriptingModuleReferences.h"
+#include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 
 namespace vezu

@@ -4,9 +4,9 @@
 #include "engine/debug/DebugLogger.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
-#include "scripting/api/ScriptingApiEngine.h"
-#include "scripting/api/ScriptingApiFileSystem.h"
-#include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/files/ScriptingApiFileSystem.h"
+#include "scripting/api/engine/ScriptingConsole.h"
 
 namespace vezu
 {

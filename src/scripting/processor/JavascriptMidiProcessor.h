@@ -13,8 +13,8 @@
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/updaters/LockfreeAsyncUpdater.h"
-#include "scripting/api/ScriptingMessage.h"
-#include "scripting/api/ScriptingSynth.h"
+#include "scripting/api/midi/ScriptingMessage.h"
+#include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 

@@ -3,11 +3,11 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
-#include "scripting/api/ScriptingApiEngine.h"
-#include "scripting/api/ScriptingApiFileSystem.h"
-#include "scripting/api/ScriptingConsole.h"
-#include "scripting/api/ScriptingModulatorApi.h"
-#include "scripting/api/ScriptingThreads.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/files/ScriptingApiFileSystem.h"
+#include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/modules/ScriptingModulatorApi.h"
+#include "scripting/api/engine/ScriptingThreads.h"
 
 namespace vezu
 {

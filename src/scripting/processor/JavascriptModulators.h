@@ -13,7 +13,7 @@
 #include "processors/modulators/Modulator.h"
 #include "radedodade/core/NetworkBlock.h"
 #include "runtime/containers/VariantBuffer.h"
-#include "scripting/api/ScriptingMessage.h"
+#include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 

@@ -4,10 +4,10 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "engine/MainController.h"
 #include "runtime/containers/VariantBuffer.h"
-#include "scripting/api/ScriptingApiEngine.h"
-#include "scripting/api/ScriptingApiFileSystem.h"
-#include "scripting/api/ScriptingConsole.h"
-#include "scripting/api/ScriptingThreads.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/files/ScriptingApiFileSystem.h"
+#include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingThreads.h"
 
 namespace vezu
 {

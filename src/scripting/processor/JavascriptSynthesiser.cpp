@@ -2,10 +2,10 @@
 
 #include "engine/MainController.h"
 #include "runtime/containers/VariantBuffer.h"
-#include "scripting/api/ScriptingApiEngine.h"
-#include "scripting/api/ScriptingApiFileSystem.h"
-#include "scripting/api/ScriptingConsole.h"
-#include "scripting/api/ScriptingThreads.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/files/ScriptingApiFileSystem.h"
+#include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingThreads.h"
 #include "scripting/processor/RadedodadeVoiceKiller.h"
 
 namespace vezu

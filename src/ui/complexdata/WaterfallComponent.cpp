@@ -3,7 +3,7 @@
 #include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/StackBlur.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "ui/css/StyleSheetLookAndFeel.h"
 
-#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "ui/complexdata/SliderPack.h"
 #include "ui/css/ExpressionParser.h"
 

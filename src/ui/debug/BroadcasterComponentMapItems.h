@@ -2,7 +2,7 @@
 // at each refresh, and a radio group's button with its selection. Message thread only.
 #pragma once
 
-#include "scripting/api/ScriptBroadcasterComponentItems.h"
+#include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"
 #include "ui/debug/ScriptComponentMapItems.h"
 
 namespace vezu::ScriptingObjects

@@ -7,7 +7,7 @@
 #pragma once
 
 #include "runtime/updaters/PooledUIUpdater.h"
-#include "scripting/api/ScriptBroadcasterTargets.h"
+#include "scripting/api/broadcasters/ScriptBroadcasterTargets.h"
 #include "ui/debug/ComponentForDebugInformation.h"
 #include "ui/look/VezuShapeButton.h"
 

@@ -1,6 +1,6 @@
 #include "ui/debug/ComponentForDebugInformation.h"
 
-#include "scripting/api/DebugObjectFinder.h"
+#include "scripting/api/core/DebugObjectFinder.h"
 
 namespace vezu
 {

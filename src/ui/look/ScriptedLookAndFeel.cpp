@@ -1,7 +1,7 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 
 #include "engine/MainController.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/complexdata/SliderPack.h"
 #include "ui/css/ControlledDataProvider.h"

@@ -10,7 +10,7 @@
 
 #include "control/ControlledObject.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
-#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/content/ScriptTableListModel.h"
 #include "ui/complexdata/AhdsrGraph.h"

@@ -2,7 +2,7 @@
 // runs it, and otherwise calls the default drawing of the same operation directly.
 
 #include "engine/MainController.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/PathObject.h"
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"

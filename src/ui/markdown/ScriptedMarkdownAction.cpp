@@ -1,9 +1,9 @@
 #include "ui/markdown/ScriptedMarkdownAction.h"
 
 #include "engine/MainController.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
-#include "scripting/api/ApiHelpers.h"
+#include "scripting/api/core/ApiHelpers.h"
 #include "ui/markdown/MarkdownProviders.h"
 
 namespace vezu

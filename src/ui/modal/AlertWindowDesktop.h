@@ -2,7 +2,7 @@
 // show their markdown beside the icon, in the instance's look-and-feel.
 #pragma once
 
-#include "scripting/api/ScriptUserInteraction.h"
+#include "scripting/api/content/ScriptUserInteraction.h"
 
 namespace vezu
 {

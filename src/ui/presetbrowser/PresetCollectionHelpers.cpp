@@ -1,7 +1,7 @@
 #include "ui/presetbrowser/PresetCollectionHelpers.h"
 
 #include "pools/compression/ValueTreeFileHelpers.h"
-#include "scripting/api/ValueTreeConverters.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/MessageWithIcon.h"
 

@@ -4,8 +4,8 @@
 
 #include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
-#include "scripting/api/VarConversions.h"
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/VarConversions.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "scripting/processor/JavascriptProcessor.h"

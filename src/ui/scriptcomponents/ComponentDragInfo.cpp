@@ -3,7 +3,7 @@
 #include "control/LockHelpers.h"
 #include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 

@@ -6,7 +6,7 @@
 // Threads: message thread, except the paint routine, which runs on the scripting thread.
 #pragma once
 
-#include "scripting/api/WeakCallbackHolder.h"
+#include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/drawing/DrawActions.h"
 #include "scripting/drawing/GraphicsObject.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"

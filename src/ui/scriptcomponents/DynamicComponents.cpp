@@ -6,7 +6,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/ParameterRange.h"
 #include "runtime/converters/ValueToTextConverter.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/FlexboxComponent.h"
 #include "ui/css/Renderer.h"

@@ -1,4 +1,4 @@
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"

@@ -7,7 +7,7 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "pools/files/FileHandlerBase.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptPanel.h"

@@ -1,7 +1,7 @@
 #include "ui/scriptcomponents/ValuePopup.h"
 
 #include "engine/MainController.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 

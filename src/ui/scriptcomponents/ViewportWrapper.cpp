@@ -1,5 +1,5 @@
 #include "engine/MainController.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptedViewport.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"

@@ -3,8 +3,8 @@
 
 #include "engine/EngineTestSupport.h"
 
-#include "scripting/api/ApiHelpers.h"
-#include "scripting/api/TimerObject.h"
+#include "scripting/api/core/ApiHelpers.h"
+#include "scripting/api/engine/TimerObject.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 

@@ -7,7 +7,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
-#include "scripting/api/ScriptComplexDataReference.h"
+#include "scripting/api/data/ScriptComplexDataReference.h"
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"

@@ -7,8 +7,8 @@
 #include "support/AllocationCounter.h"
 
 #include "engine/scripting/JavascriptThreadPool.h"
-#include "scripting/api/TimerObject.h"
-#include "scripting/api/VarConversions.h"
+#include "scripting/api/engine/TimerObject.h"
+#include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"

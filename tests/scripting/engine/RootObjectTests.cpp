@@ -3,7 +3,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "runtime/scripting/ConstScriptingObject.h"
-#include "scripting/api/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingConsole.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/EngineTestSupport.h"
 
-#include "scripting/api/ScriptingLookAndFeel.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"

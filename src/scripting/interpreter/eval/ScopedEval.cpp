@@ -6,7 +6,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "runtime/dispatch/RootObject.h"
-#include "scripting/api/ScriptBroadcaster.h"
+#include "scripting/api/broadcasters/ScriptBroadcaster.h"
 
 namespace vezu
 {

@@ -1,0 +1,501 @@
+#include "scripting/api/content/ScriptingAutomationHandlers.h"
+
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <bitset>
+
+namespace vezu::ScriptingObjects
+{
+
+namespace
+{
+MainController* scriptingAutomationHandlersMainControllerOf (JavascriptProcessor* p)
+{
+    auto* h = p != nullptr ? p->getScriptMainController() : nullptr;
+    return h != nullptr ? h->asMainController() : nullptr;
+}
+
+template <typename T> T& asScriptingAutomationHandlers (ApiClass* o)
+{
+    return *static_cast<T*> (o);
+}
+
+/** A callback holder for f (one argument, kept alive, this object as "this"), or null when f is
+    no function. */
+std::unique_ptr<WeakCallbackHolder> makeCallback (JavascriptProcessor* p, ConstScriptingObject* owner,
+                                                  const juce::var& f, const juce::String& name)
+{
+    if (!WeakCallbackHolder (p, nullptr, f, 1).isValid())
+        return nullptr;
+
+    auto c = std::make_unique<WeakCallbackHolder> (p, owner, f, 1);
+    c->incRefCount();
+    c->addAsSource (owner, name);
+    c->setThisObject (owner);
+    return c;
+}
+
+/** A range from two keys and "Interval" / "Skew", as node ranges are read: missing ends 0 and 1,
+    equal ends widen by 0.01, the interval within 0 ... 1 and the skew within 0.001 ... 100. */
+juce::NormalisableRange<double> readRange (const juce::DynamicObject& o, const char* startKey, const char* endKey)
+{
+    juce::NormalisableRange<double> r;
+    r.start = o.hasProperty (startKey) ? (double) o.getProperty (startKey) : 0.0;
+    r.end = o.hasProperty (endKey) ? (double) o.getProperty (endKey) : 1.0;
+
+    if (r.start == r.end)
+        r.end += 0.01;
+
+    r.interval = juce::jlimit (0.0, 1.0, o.hasProperty ("Interval") ? (double) o.getProperty ("Interval") : 0.0);
+    r.skew = juce::jlimit (0.001, 100.0, o.hasProperty ("Skew") ? (double) o.getProperty ("Skew") : 1.0);
+    return r;
+}
+} // namespace
+
+// ScriptedMidiAutomationHandler ------------------------------------------------------------------
+
+ScriptedMidiAutomationHandler::ScriptedMidiAutomationHandler (JavascriptProcessor* p)
+    : ConstScriptingObject (p, 0), mc (scriptingAutomationHandlersMainControllerOf (p))
+{
+    using H = ScriptedMidiAutomationHandler;
+
+    if (mc != nullptr)
+        handler = mc->getMidiAutomationHandler();
+
+    if (handler != nullptr)
+        handler->addChangeListener (this);
+
+    addFunction0 ("getAutomationDataObject",
+                  [] (ApiClass* o) { return asScriptingAutomationHandlers<H> (o).getAutomationDataObject(); });
+    addFunction1 ("setAutomationDataFromObject",
+                  [] (ApiClass* o, const juce::var& d)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setAutomationDataFromObject (d);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setControllerNumbersInPopup",
+                  [] (ApiClass* o, const juce::var& n)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setControllerNumbersInPopup (n);
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("setControllerNumberNames",
+                  [] (ApiClass* o, const juce::var& label, const juce::var& names)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setControllerNumberNames (label, names);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setExclusiveMode",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setExclusiveMode ((bool) b);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setConsumeAutomatedControllers",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setConsumeAutomatedControllers ((bool) b);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setUpdateCallback",
+                  [] (ApiClass* o, const juce::var& f)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setUpdateCallback (f);
+                      return juce::var::undefined();
+                  });
+}
+
+ScriptedMidiAutomationHandler::~ScriptedMidiAutomationHandler()
+{
+    if (handler != nullptr)
+        handler->removeChangeListener (this);
+
+    cancelPendingUpdate();
+    masterReference.clear();
+    updateCallback = nullptr;
+}
+
+juce::var ScriptedMidiAutomationHandler::getAutomationDataObject() const
+{
+    juce::Array<juce::var> list;
+
+    if (handler == nullptr)
+        return list;
+
+    for (const auto& child : handler->exportAsValueTree())
+    {
+        auto* o = new juce::DynamicObject();
+
+        for (int i = 0; i < child.getNumProperties(); ++i)
+        {
+            const auto id = child.getPropertyName (i);
+            o->setProperty (id, child[id]);
+        }
+
+        list.add (juce::var (o));
+    }
+
+    return list;
+}
+
+void ScriptedMidiAutomationHandler::setAutomationDataFromObject (const juce::var& data)
+{
+    if (handler == nullptr)
+        return;
+
+    juce::ValueTree tree (MidiControllerAutomationHandler::typeId);
+
+    if (auto* a = data.getArray())
+    {
+        for (const auto& element : *a)
+        {
+            juce::ValueTree child ("Controller");
+
+            if (auto* o = element.getDynamicObject())
+                for (const auto& p : o->getProperties())
+                    child.setProperty (p.name, p.value, nullptr);
+
+            tree.appendChild (child, nullptr);
+        }
+    }
+
+    // The table is read by the audio thread: the restore runs while it is held off.
+    auto* h = handler;
+    auto restore = [h, tree] (Processor*)
+    {
+        h->restoreFromValueTree (tree);
+        return SafeFunctionCall::OK;
+    };
+
+    if (auto* root = mc != nullptr ? mc->getMainSynthChainModule() : nullptr)
+        mc->getKillStateHandler().killVoicesAndCall (root, restore, KillStateTypes::ScriptingThread);
+    else
+        restore (nullptr);
+}
+
+void ScriptedMidiAutomationHandler::setControllerNumbersInPopup (const juce::var& numbers)
+{
+    if (handler == nullptr)
+        return;
+
+    std::bitset<128> allowed;
+
+    if (auto* a = numbers.getArray())
+        for (const auto& n : *a)
+            if (const int number = (int) n; juce::isPositiveAndBelow (number, 128))
+                allowed.set ((size_t) number);
+
+    handler->setAllowedControllers (allowed);
+}
+
+void ScriptedMidiAutomationHandler::setControllerNumberNames (const juce::var& label, const juce::var& names)
+{
+    if (handler == nullptr)
+        return;
+
+    juce::StringArray list;
+
+    if (auto* a = names.getArray())
+        for (const auto& n : *a)
+            list.add (n.toString());
+
+    handler->setControllerNames (label.toString(), list);
+}
+
+void ScriptedMidiAutomationHandler::setExclusiveMode (bool shouldBeExclusive)
+{
+    if (handler != nullptr)
+        handler->setExclusiveMode (shouldBeExclusive);
+}
+
+void ScriptedMidiAutomationHandler::setConsumeAutomatedControllers (bool shouldConsume)
+{
+    if (handler != nullptr)
+        handler->setConsumeAutomatedControllers (shouldConsume);
+}
+
+void ScriptedMidiAutomationHandler::setUpdateCallback (const juce::var& f)
+{
+    auto c = makeCallback (getScriptProcessor(), this, f, "onMidiAutomationUpdate");
+
+    if (c == nullptr)
+        return;
+
+    updateCallback = std::move (c);
+    const auto list = getAutomationDataObject();
+    updateCallback->callSyncWithArgs (&list, 1);
+}
+
+void ScriptedMidiAutomationHandler::changeListenerCallback (SafeChangeBroadcaster*)
+{
+    triggerAsyncUpdate();
+}
+
+void ScriptedMidiAutomationHandler::handleAsyncUpdate()
+{
+    if (updateCallback != nullptr && updateCallback->isValid())
+        updateCallback->callWithVar (getAutomationDataObject());
+}
+
+// ScriptedMacroHandler ---------------------------------------------------------------------------
+
+ScriptedMacroHandler::ScriptedMacroHandler (JavascriptProcessor* p)
+    : ConstScriptingObject (p, 0), mc (scriptingAutomationHandlersMainControllerOf (p))
+{
+    using H = ScriptedMacroHandler;
+
+    if (mc != nullptr)
+        macros = static_cast<MacroControlBroadcaster*> (mc->getMainSynthChain());
+
+    if (auto* m = macros.get())
+        m->addMacroConnectionListener (this);
+
+    addFunction0 ("getMacroDataObject",
+                  [] (ApiClass* o) { return asScriptingAutomationHandlers<H> (o).getMacroDataObject(); });
+    addFunction1 ("setMacroDataFromObject",
+                  [] (ApiClass* o, const juce::var& d)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setMacroDataFromObject (d);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setUpdateCallback",
+                  [] (ApiClass* o, const juce::var& f)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setUpdateCallback (f);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setExclusiveMode",
+                  [] (ApiClass* o, const juce::var& b)
+                  {
+                      asScriptingAutomationHandlers<H> (o).setExclusiveMode ((bool) b);
+                      return juce::var::undefined();
+                  });
+}
+
+ScriptedMacroHandler::~ScriptedMacroHandler()
+{
+    if (auto* m = macros.get())
+        m->removeMacroConnectionListener (this);
+
+    cancelPendingUpdate();
+    updateCallback = nullptr;
+    masterReference.clear();
+}
+
+juce::var ScriptedMacroHandler::getMacroDataObject() const
+{
+    juce::Array<juce::var> list;
+    auto* m = macros.get();
+
+    if (m == nullptr)
+        return list;
+
+    for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
+    {
+        auto* data = m->getMacroControlData (i);
+
+        if (data == nullptr)
+            continue;
+
+        for (auto& w : data->getParameterList())
+        {
+            auto* c = w.get();
+
+            if (c == nullptr)
+                continue;
+
+            auto* o = new juce::DynamicObject();
+            o->setProperty ("MacroIndex", i);
+
+            if (auto* p = c->getProcessor())
+            {
+                o->setProperty ("Processor", p->getId());
+
+                juce::String attribute = p->getIdentifierForParameterIndex (c->getParameter()).toString();
+
+                if (c->isCustomAutomation())
+                {
+                    auto* targets = m->getCustomAutomationTargets();
+                    attribute = targets != nullptr && juce::isPositiveAndBelow (c->getParameter(),
+                                                                                targets->getNumCustomAutomationSlots())
+                                    ? targets->getCustomAutomationSlotId (c->getParameter())
+                                    : juce::String();
+                    o->setProperty ("Attribute", attribute);
+                    o->setProperty ("CustomAutomation", true);
+                }
+                else
+                    o->setProperty ("Attribute", attribute);
+
+                const auto full = c->getTotalRange();
+                const auto connected = c->getParameterRange();
+                o->setProperty ("FullStart", full.start);
+                o->setProperty ("FullEnd", full.end);
+                o->setProperty ("Inverted", c->isInverted());
+                o->setProperty ("Interval", connected.interval);
+                o->setProperty ("Skew", connected.skew);
+                o->setProperty ("Start", connected.start);
+                o->setProperty ("End", connected.end);
+            }
+
+            list.add (juce::var (o));
+        }
+    }
+
+    return list;
+}
+
+void ScriptedMacroHandler::setMacroDataFromObject (const juce::var& data)
+{
+    auto* m = macros.get();
+    auto* a = data.getArray();
+
+    if (m == nullptr || a == nullptr)
+        return;
+
+    for (int i = 0; i < MacroControlBroadcaster::numMacros; ++i)
+        if (auto* d = m->getMacroControlData (i))
+            while (d->getNumParameters() > 0)
+                d->removeParameters ({ 0 });
+
+    for (const auto& element : *a)
+        addConnection (element);
+
+    m->sendMacroConnectionChangeMessageForAll (true);
+}
+
+void ScriptedMacroHandler::addConnection (const juce::var& element)
+{
+    auto* m = macros.get();
+    auto* o = element.getDynamicObject();
+
+    for (auto* key : { "MacroIndex", "Attribute", "Processor" })
+        if (o == nullptr || !o->hasProperty (key))
+        {
+            report (juce::String ("macro object needs property ") + key);
+            return;
+        }
+
+    const int macroIndex = (int) o->getProperty ("MacroIndex");
+
+    if (!juce::isPositiveAndBelow (macroIndex, MacroControlBroadcaster::numMacros))
+    {
+        report ("macroIndex must be between 0 and " + juce::String (MacroControlBroadcaster::numMacros));
+        return;
+    }
+
+    const auto processorId = o->getProperty ("Processor").toString();
+    const bool customAutomation = (bool) o->getProperty ("CustomAutomation");
+    auto* p = ProcessorHelpers::findProcessorById (mc->getMainSynthChain(), processorId);
+
+    if (p == nullptr)
+    {
+        report ("module with ID " + processorId + " does not exist");
+        return;
+    }
+
+    const auto attribute = o->getProperty ("Attribute");
+    int index = -1;
+    juce::String name;
+
+    if (customAutomation)
+    {
+        auto* targets = m->getCustomAutomationTargets();
+
+        if (attribute.isString())
+            index = m->getCustomAutomationSlotIndex (attribute.toString());
+        else if (targets != nullptr &&
+                 juce::isPositiveAndBelow ((int) attribute, targets->getNumCustomAutomationSlots()))
+            index = (int) attribute;
+
+        if (index == -1)
+        {
+            report ("Can't find custom automation with ID " + attribute.toString());
+            return;
+        }
+
+        name = targets->getCustomAutomationSlotId (index);
+    }
+    else if (attribute.isString())
+    {
+        index = p->getParameterIndexForIdentifier (juce::Identifier (attribute.toString()));
+        name = attribute.toString();
+    }
+    else
+    {
+        index = (int) attribute;
+        name = p->getIdentifierForParameterIndex (index).toString();
+    }
+
+    auto full = readRange (*o, "FullStart", "FullEnd");
+    const auto connected = readRange (*o, "Start", "End");
+
+    if (full.end < full.start)
+        full = connected;
+
+    const auto converter = ValueToTextConverter::fromString (o->getProperty ("converter").toString());
+    auto* data = m->getMacroControlData (macroIndex);
+    data->addParameter (p, index, name, converter, full, true, customAutomation, dispatch::dontSendNotification);
+
+    auto* added = data->getParameter (data->getNumParameters() - 1);
+
+    if (added == nullptr)
+        return;
+
+    const bool differs = connected.start != full.start || connected.end != full.end ||
+                         connected.interval != full.interval || connected.skew != full.skew;
+
+    if (differs && connected.end > connected.start)
+    {
+        added->setRangeStart (connected.start);
+        added->setRangeEnd (connected.end);
+    }
+
+    if ((bool) o->getProperty ("Inverted"))
+        added->setInverted (true);
+}
+
+void ScriptedMacroHandler::report (const juce::String& message) const
+{
+    // A recoverable error of the object: told, and the call goes on.
+    if (mc != nullptr)
+        mc->writeToConsole (message, 1);
+}
+
+void ScriptedMacroHandler::setUpdateCallback (const juce::var& f)
+{
+    auto c = makeCallback (getScriptProcessor(), this, f, "onMacroConnectionUpdate");
+
+    if (c == nullptr)
+        return;
+
+    updateCallback = std::move (c);
+
+    if (updateCallback->isValid())
+    {
+        const auto list = getMacroDataObject();
+        updateCallback->callSyncWithArgs (&list, 1);
+    }
+}
+
+void ScriptedMacroHandler::setExclusiveMode (bool shouldBeExclusive)
+{
+    if (auto* m = macros.get())
+        m->setMacroExclusiveMode (shouldBeExclusive);
+}
+
+void ScriptedMacroHandler::macroConnectionChanged (int, Processor*, int, bool)
+{
+    triggerAsyncUpdate();
+}
+
+void ScriptedMacroHandler::handleAsyncUpdate()
+{
+    if (updateCallback != nullptr && updateCallback->isValid())
+        updateCallback->callWithVar (getMacroDataObject());
+}
+
+} // namespace vezu::ScriptingObjects

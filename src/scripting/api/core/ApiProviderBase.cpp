@@ -1,0 +1,153 @@
+#include "scripting/api/core/ApiProviderBase.h"
+
+namespace vezu
+{
+
+void ApiProviderBase::getTypeBadge (int, juce::Colour& colour, char& letter) const
+{
+    colour = juce::Colour (0xffffffff);
+    letter = 'U';
+}
+
+DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
+{
+    if (token.isEmpty())
+        return nullptr;
+
+    for (int i = 0; i < getNumEntries(); ++i)
+        if (auto e = getEntry (i))
+            if (auto* o = e->getObject())
+                if (o->getDebugName() == token || o->getInstanceName() == token)
+                    return o;
+
+    return nullptr;
+}
+
+juce::String createCodeToInsert (const juce::ValueTree& method, const juce::String& objectName)
+{
+    const auto name = method["name"].toString();
+    auto code = objectName + "." + name;
+
+    static const std::pair<const char*, const char*> callbackSetters[] = { { "setMouseCallback", "event" },
+                                                                           { "setLoadingCallback", "isPreloading" },
+                                                                           { "setTimerCallback", "" },
+                                                                           { "setPaintRoutine", "g" } };
+
+    for (const auto& [setter, parameter] : callbackSetters)
+        if (name == setter)
+            return code + "(function(" + parameter + ")\n" + "{\n\t\n});\n";
+
+    return code + method["arguments"].toString();
+}
+
+DebugInformationBase::Ptr findDebugInformationInTree (DebugInformationBase::Ptr entry, DebugableObjectBase* object)
+{
+    if (entry->getObject() == object)
+        return entry;
+
+    for (int j = 0; j < entry->getNumChildElements(); ++j)
+        if (auto child = entry->getChildElement (j))
+            if (auto found = findDebugInformationInTree (child, object))
+                return found;
+
+    return nullptr;
+}
+
+DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provider, DebugableObjectBase* object)
+{
+    for (int i = 0; i < provider.getNumEntries(); ++i)
+        if (auto entry = provider.getEntry (i))
+            if (auto found = findDebugInformationInTree (entry, object))
+                return found;
+
+    return nullptr;
+}
+
+// Components ----------------------------------------------------------------------------------
+
+ApiProviderBase::ApiComponentBase::ApiComponentBase (Holder* h) : holder (h)
+{
+    if (auto* hd = holder.get())
+        hd->registeredComponents.addIfNotAlreadyThere (this);
+}
+
+ApiProviderBase::ApiComponentBase::~ApiComponentBase()
+{
+    if (auto* hd = holder.get())
+    {
+        for (int i = hd->registeredComponents.size(); --i >= 0;)
+            if (hd->registeredComponents.getReference (i).get() == this)
+                hd->registeredComponents.remove (i);
+    }
+
+    masterReference.clear();
+    holder = nullptr;
+}
+
+ApiProviderBase* ApiProviderBase::ApiComponentBase::getProvider()
+{
+    auto* h = holder.get();
+    return h != nullptr ? h->getProvider() : nullptr;
+}
+
+// Holder --------------------------------------------------------------------------------------
+
+ApiProviderBase::Holder::Holder() = default;
+
+ApiProviderBase::Holder::~Holder()
+{
+    masterReference.clear();
+    repaintUpdater.cancelPendingUpdate();
+}
+
+void ApiProviderBase::Holder::notifyComponentsRebuilt()
+{
+    auto components = registeredComponents;
+
+    for (auto& c : components)
+        if (auto* component = c.get())
+            component->providerWasRebuilt();
+}
+
+void ApiProviderBase::Holder::notifyComponentsCleared()
+{
+    auto components = registeredComponents;
+
+    for (auto& c : components)
+        if (auto* component = c.get())
+            component->providerWasCleared();
+}
+
+ApiProviderBase::Holder::ScopedDebugWriteLock::ScopedDebugWriteLock (Holder& h)
+    : holder (h), previous (h.debugWriteLockHeld.exchange (true))
+{
+    holder.debugLock.enterWrite();
+}
+
+ApiProviderBase::Holder::ScopedDebugWriteLock::~ScopedDebugWriteLock()
+{
+    holder.debugLock.exitWrite();
+    holder.debugWriteLockHeld.store (previous);
+}
+
+void ApiProviderBase::Holder::addRepaintTarget (juce::Component* c)
+{
+    if (c != nullptr)
+        repaintUpdater.repaintTargets.add (c);
+}
+
+void ApiProviderBase::Holder::removeRepaintTarget (juce::Component* c)
+{
+    for (int i = repaintUpdater.repaintTargets.size(); --i >= 0;)
+        if (repaintUpdater.repaintTargets.getReference (i).getComponent() == c)
+            repaintUpdater.repaintTargets.remove (i);
+}
+
+void ApiProviderBase::Holder::RepaintUpdater::handleAsyncUpdate()
+{
+    for (auto& t : repaintTargets)
+        if (auto* c = t.getComponent())
+            c->repaint (0, 0, c->getWidth(), c->getHeight());
+}
+
+} // namespace vezu

@@ -1,0 +1,53 @@
+#include "scripting/api/core/DebugObjectFinder.h"
+
+#include "scripting/processor/JavascriptProcessor.h"
+
+namespace vezu
+{
+
+DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const juce::String& expression,
+                                                  const std::function<bool (DebugableObjectBase*)>& accepts)
+{
+    if (p == nullptr || expression.isEmpty() || p->isDebugWriteLockHeld())
+        return nullptr;
+
+    const juce::ScopedTryLock sl (p->getScriptLock());
+
+    if (!sl.isLocked())
+        return nullptr;
+
+    DebugableObjectBase* found = nullptr;
+
+    auto matches = [&] (DebugInformationBase& d)
+    {
+        if (d.getCodeToInsert() != expression)
+            return false;
+
+        // A constant's entry holds its value's object; others stand for theirs.
+        auto* o = d.getValueObject();
+        o = o != nullptr ? o : d.getObject();
+
+        if (o == nullptr || !accepts (o))
+            return false;
+
+        found = o;
+        return true;
+    };
+
+    for (int i = 0; i < p->getNumDebugObjects() && found == nullptr; ++i)
+    {
+        if (auto entry = p->getDebugInformation (i))
+        {
+            if (matches (*entry))
+                break;
+
+            for (int c = 0; c < entry->getNumChildElements() && found == nullptr; ++c)
+                if (auto child = entry->getChildElement (c))
+                    matches (*child);
+        }
+    }
+
+    return found;
+}
+
+} // namespace vezu

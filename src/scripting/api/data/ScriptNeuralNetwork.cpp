@@ -1,0 +1,278 @@
+#include "scripting/api/data/ScriptNeuralNetwork.h"
+
+#include "engine/MainController.h"
+#include "neural/DynamicModel.h"
+#include "neural/ONNXLoader.h"
+#include "scripting/api/data/ScriptFFT.h"
+#include "scripting/api/files/ScriptFile.h"
+
+#include <cmath>
+
+namespace vezu::ScriptingObjects
+{
+
+namespace
+{
+ScriptNeuralNetwork& asNeuralNetwork (ApiClass* o)
+{
+    return *static_cast<ScriptNeuralNetwork*> (o);
+}
+
+template <void (ScriptNeuralNetwork::*Method) (const juce::var&)>
+juce::var callWithOne (ApiClass* o, const juce::var& a)
+{
+    (asNeuralNetwork (o).*Method) (a);
+    return juce::var::undefined();
+}
+} // namespace
+
+ScriptNeuralNetwork::ScriptNeuralNetwork (JavascriptProcessor* p, MainController* mc, const juce::String& networkId)
+    : ConstScriptingObject (p, 0), mainController (mc)
+{
+    if (mc != nullptr && networkId.isNotEmpty())
+        network = mc->getNeuralNetworks().getOrCreate (networkId);
+
+    addFunction1 ("process", [] (ApiClass* o, const juce::var& input) { return asNeuralNetwork (o).process (input); });
+    addFunction0 ("clearModel",
+                  [] (ApiClass* o)
+                  {
+                      asNeuralNetwork (o).clearModel();
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("build", callWithOne<&ScriptNeuralNetwork::build>);
+    addFunction0 ("reset",
+                  [] (ApiClass* o)
+                  {
+                      asNeuralNetwork (o).reset();
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("loadWeights", callWithOne<&ScriptNeuralNetwork::loadWeights>);
+    addFunction1 ("createModelJSONFromTextFile",
+                  [] (ApiClass* o, const juce::var& f) { return asNeuralNetwork (o).createModelJSONFromTextFile (f); });
+    addFunction1 ("loadTensorFlowModel", callWithOne<&ScriptNeuralNetwork::loadTensorFlowModel>);
+    addFunction1 ("loadPytorchModel", callWithOne<&ScriptNeuralNetwork::loadPytorchModel>);
+    addFunction1 ("loadNAMModel", callWithOne<&ScriptNeuralNetwork::loadNAMModel>);
+    addFunction0 ("getModelJSON", [] (ApiClass* o) { return asNeuralNetwork (o).getModelJSON(); });
+    addFunction2 ("loadOnnxModel", [] (ApiClass* o, const juce::var& data, const juce::var& n)
+                  { return juce::var (asNeuralNetwork (o).loadOnnxModel (data, (int) n)); });
+    addFunction3 ("processFFTSpectrum", [] (ApiClass* o, const juce::var& fft, const juce::var& w, const juce::var& h)
+                  { return asNeuralNetwork (o).processFFTSpectrum (fft, (int) w, (int) h); });
+}
+
+ScriptNeuralNetwork::~ScriptNeuralNetwork() = default;
+
+template <typename F> void ScriptNeuralNetwork::guarded (F&& f) noexcept
+{
+    if (network == nullptr)
+        return;
+
+    // The network turns what the model code throws into failed results; this keeps anything
+    // else (the JSON library's errors, a failed allocation) from reaching the interpreter.
+    try
+    {
+        f();
+    }
+    catch (...)
+    {
+    }
+}
+
+juce::var ScriptNeuralNetwork::process (const juce::var& input)
+{
+    int n = 0, m = 0;
+
+    // A load on another thread holds the lock: nothing runs, as the model would be skipped.
+    if (network == nullptr || !network->tryGetSizes (n, m))
+        return outputBuffer != nullptr ? juce::var (outputBuffer.get()) : juce::var (0.0);
+
+    float single = 0.0f;
+    float* out = &single;
+    int capacity = 1;
+
+    if (m != 1)
+    {
+        if (outputBuffer == nullptr)
+            return {};
+
+        out = outputBuffer->getWritePointer();
+        capacity = outputBuffer->size();
+    }
+
+    auto result = [&] { return m == 1 ? juce::var ((double) single) : juce::var (outputBuffer.get()); };
+
+    if (n == 1)
+    {
+        const auto x = (float) (double) input;
+        network->processChecked (0, &x, 1, out, capacity);
+        return result();
+    }
+
+    if (auto* a = input.getArray())
+    {
+        // The input buffer is this handle's: one made for an earlier model may be too short.
+        if (a->size() == n && inputBuffer != nullptr && inputBuffer->size() >= n)
+        {
+            auto* in = inputBuffer->getWritePointer();
+
+            for (int i = 0; i < n; ++i)
+                in[i] = VariantBuffer::sanitize (VariantBuffer::narrow ((double) a->getReference (i)));
+
+            network->processChecked (0, in, n, out, capacity);
+        }
+
+        return result();
+    }
+
+    if (auto* b = VariantBuffer::fromVar (input))
+    {
+        // A Buffer of exactly the input count is used too: the model reads only n samples.
+        if (n > 1 && b->size() >= n)
+            network->processChecked (0, b->getReadPointer(), b->size(), out, capacity);
+
+        return result();
+    }
+
+    return result();
+}
+
+void ScriptNeuralNetwork::resizeBuffers()
+{
+    int n = 0, m = 0;
+
+    if (network == nullptr || !network->tryGetSizes (n, m))
+        return;
+
+    if (n > 1)
+        inputBuffer = new VariantBuffer (n);
+    if (m > 1)
+        outputBuffer = new VariantBuffer (m);
+}
+
+void ScriptNeuralNetwork::clearModel()
+{
+    guarded ([this] { network->clearModel(); });
+}
+
+void ScriptNeuralNetwork::build (const juce::var& layerDescriptions)
+{
+    guarded (
+        [&]
+        {
+            network->build (layerDescriptions);
+            resizeBuffers();
+        });
+}
+
+void ScriptNeuralNetwork::reset()
+{
+    guarded ([this] { network->reset (-1); });
+}
+
+void ScriptNeuralNetwork::loadWeights (const juce::var& weights)
+{
+    guarded ([&] { network->loadWeights (juce::JSON::toString (weights, true, 15)); });
+}
+
+juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& file)
+{
+    juce::var result;
+
+    if (auto* f = ScriptFile::fromVar (file))
+        guarded ([&] { result = DynamicModel::createModelJSONFromText (f->getFile().loadFileAsString()); });
+
+    return result;
+}
+
+void ScriptNeuralNetwork::loadTensorFlowModel (const juce::var& model)
+{
+    guarded (
+        [&]
+        {
+            network->loadTensorFlowModel (model);
+            resizeBuffers();
+        });
+}
+
+void ScriptNeuralNetwork::loadPytorchModel (const juce::var& model)
+{
+    guarded (
+        [&]
+        {
+            network->loadPytorchModel (model);
+            resizeBuffers();
+        });
+}
+
+void ScriptNeuralNetwork::loadNAMModel (const juce::var& model)
+{
+    guarded (
+        [&]
+        {
+            network->loadNAMModel (model);
+            resizeBuffers();
+        });
+}
+
+juce::var ScriptNeuralNetwork::getModelJSON()
+{
+    juce::var result;
+    guarded ([&] { result = network->getModelJSON(); });
+    return result;
+}
+
+bool ScriptNeuralNetwork::loadOnnxModel (const juce::var& modelData, int numOutputValues)
+{
+    if (mainController == nullptr)
+        return false;
+
+    try
+    {
+        if (onnx == nullptr)
+            onnx = mainController->makeOnnxModelLoader();
+
+        onnxOutputs.assign ((size_t) juce::jlimit (0, maxOnnxOutputs, numOutputValues), 0.0f);
+
+        juce::MemoryBlock bytes;
+
+        if (!bytes.fromBase64Encoding (modelData.toString()))
+            return false;
+
+        return onnx->loadModel (bytes).wasOk();
+    }
+    catch (...)
+    {
+        return false;
+    }
+}
+
+juce::var ScriptNeuralNetwork::processFFTSpectrum (const juce::var& fftObject, int width, int height)
+{
+    juce::Array<juce::var> result;
+    auto* fft = ScriptFFT::fromVar (fftObject);
+
+    if (fft == nullptr || onnx == nullptr || !onnx->hasModel())
+        return result;
+
+    try
+    {
+        const auto image = fft->getSpectrumImage (false, height, width);
+        const auto parameters = fft->getParameters();
+        const auto flag =
+            parameters != nullptr && parameters->lut != nullptr && parameters->lut->getColourScheme() == 0;
+
+        onnx->runModel (image, onnxOutputs, flag);
+
+        result.ensureStorageAllocated ((int) onnxOutputs.size());
+
+        for (auto v : onnxOutputs)
+            result.add ((double) v);
+    }
+    catch (...)
+    {
+        result.clear();
+    }
+
+    return result;
+}
+
+} // namespace vezu::ScriptingObjects

@@ -1,0 +1,66 @@
+#include "scripting/api/engine/ScriptUndoableAction.h"
+
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+namespace vezu
+{
+
+ScriptUndoableAction::ScriptUndoableAction (JavascriptProcessor* p, const juce::var& thisObj, const juce::var& f)
+    : ControlledObject (p != nullptr ? p->getScriptMainController() : nullptr), thisObject (thisObj),
+      function (p, nullptr, f, 1), processor (p)
+{
+    function.incRefCount();
+    function.setHighPriority (true);
+    function.setThisObjectRefCounted (thisObject);
+}
+
+bool ScriptUndoableAction::perform()
+{
+    return callWith (false);
+}
+
+bool ScriptUndoableAction::undo()
+{
+    return callWith (true);
+}
+
+bool ScriptUndoableAction::callWith (bool isUndo)
+{
+    if (!function.isValid() || getMainController() == nullptr)
+        return false;
+
+    const juce::var argument (isUndo);
+
+    switch (getMainController()->getKillStateHandler().getCurrentThread())
+    {
+    case KillStateTypes::MessageThread:
+        function.callWithArgs (&argument, 1);
+        return true;
+
+    case KillStateTypes::SampleLoadingThread:
+    case KillStateTypes::ScriptingThread:
+    {
+        const auto result = function.callSyncWithArgs (&argument, 1);
+
+        // Thrown, the error would unwind through the undo manager and leave it mid-transaction.
+        if (result.failed())
+        {
+            if (auto* p = processor.get())
+                getMainController()->writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Error,
+                                                     p->getScriptModule());
+            return false;
+        }
+
+        return true;
+    }
+
+    default:
+        // The audio thread never runs script code.
+        return true;
+    }
+}
+
+} // namespace vezu

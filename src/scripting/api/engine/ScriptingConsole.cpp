@@ -1,0 +1,263 @@
+#include "scripting/api/engine/ScriptingConsole.h"
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/core/Processor.h"
+#include "scripting/engine/ReferenceCheck.h"
+#include "scripting/interpreter/FunctionNodes.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace vezu
+{
+
+namespace
+{
+using Console = ScriptingConsole;
+
+Console& asScriptingConsole (ApiClass* c)
+{
+    return *static_cast<Console*> (c);
+}
+
+bool isNumber (const juce::var& v)
+{
+    return v.isInt() || v.isInt64() || v.isDouble() || v.isBool();
+}
+
+/** 0 and normal finite floats; not subnormals, infinities or NaN. */
+bool isLegalFloat (float x)
+{
+    juce::uint32 bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (bits >> 23) & 0xffu;
+    return x == 0.0f || (exponent != 0 && exponent != 0xffu);
+}
+
+// JUCE formats a double through a cast to int, which NaN makes undefined.
+juce::String numberText (const juce::var& v)
+{
+    return v.isDouble() && std::isnan ((double) v) ? juce::String ("nan") : v.toString();
+}
+} // namespace
+
+ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
+    : ScriptingObject (p), ApiClass (0), output (std::move (o))
+{
+    addFunction1 ("print",
+                  [] (ApiClass* c, const juce::var& value) -> juce::var
+                  {
+                      if (auto& out = asScriptingConsole (c).output)
+                          out (toPrintedText (value));
+
+                      return juce::var::undefined();
+                  });
+
+    auto none = [] (ApiClass*) { return juce::var::undefined(); };
+    addFunction0 ("startBenchmark", none);
+    addFunction0 ("stopBenchmark", none);
+
+    addFunction1 ("stop",
+                  [] (ApiClass* c, const juce::var& condition)
+                  {
+                      asScriptingConsole (c).stop ((bool) condition);
+                      return juce::var::undefined();
+                  });
+
+    addFunction0 ("clear", none);
+    addFunction0 ("blink", none);
+
+    addFunction1 ("assertTrue",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      asScriptingConsole (c).report (checkTrue ((bool) v));
+                      return juce::var::undefined();
+                  });
+
+    addFunction2 ("assertEqual",
+                  [] (ApiClass* c, const juce::var& a, const juce::var& b)
+                  {
+                      asScriptingConsole (c).report (checkEqual (a, b));
+                      return juce::var::undefined();
+                  });
+
+    addFunction1 ("assertIsDefined",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      asScriptingConsole (c).report (checkIsDefined (v));
+                      return juce::var::undefined();
+                  });
+
+    addFunction1 ("assertIsObjectOrArray",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      asScriptingConsole (c).report (checkIsObjectOrArray (v));
+                      return juce::var::undefined();
+                  });
+
+    addFunction1 ("assertLegalNumber",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      for (const auto& failure : checkLegalNumber (v))
+                          asScriptingConsole (c).report (failure);
+
+                      return juce::var::undefined();
+                  });
+
+    addFunction0 ("breakInDebugger", none);
+
+    addFunction1 ("assertNoString",
+                  [] (ApiClass* c, const juce::var& v)
+                  {
+                      asScriptingConsole (c).report (checkNoString (v));
+                      return juce::var::undefined();
+                  });
+
+    addFunction1 ("startSampling", [] (ApiClass*, const juce::var&) { return juce::var::undefined(); });
+    addFunction2 ("sample", [] (ApiClass*, const juce::var&, const juce::var&) { return juce::var::undefined(); });
+}
+
+ScriptingConsole::~ScriptingConsole()
+{
+    masterReference.clear();
+}
+
+ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& processor, Processor& module)
+{
+    juce::WeakReference<Processor> asScriptingConsole (&module);
+    auto* mc = processor.getScriptMainController();
+
+    return new ScriptingConsole (
+        [mc, asScriptingConsole] (const juce::String& text)
+        {
+            if (auto* p = asScriptingConsole.get())
+                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
+        },
+        &processor);
+}
+
+void ScriptingConsole::report (const juce::String& message) const
+{
+    if (message.isEmpty())
+        return;
+
+    if (auto* p = getScriptProcessor())
+        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
+                                                      p->getScriptModule());
+}
+
+juce::String ScriptingConsole::toPrintedText (const juce::var& value)
+{
+    if (value.isObject() || value.isArray())
+    {
+        if (const auto reason = ReferenceCheckState::findUnwritableReference (value, "value"); reason.isNotEmpty())
+            throw juce::String ("Console.print: the value cannot be printed (" + reason + ")");
+
+        return juce::JSON::toString (value, true, 15);
+    }
+
+    if (value.isUndefined())
+        return "undefined";
+
+    return value.toString();
+}
+
+juce::String ScriptingConsole::getVarTypeName (const juce::var& value)
+{
+    if (value.isVoid())
+        return "void";
+
+    if (value.isString())
+        return "string";
+
+    if (isNumber (value))
+        return "number";
+
+    if (value.isMethod() ||
+        dynamic_cast<VezuJavascriptEngine::RootObject::FunctionObject*> (value.getObject()) != nullptr)
+        return "function";
+
+    if (value.isObject() || value.isArray())
+        return "object";
+
+    return "undefined";
+}
+
+juce::String ScriptingConsole::checkTrue (bool condition)
+{
+    return condition ? juce::String() : "Assertion failure: condition is false";
+}
+
+juce::String ScriptingConsole::checkEqual (const juce::var& a, const juce::var& b)
+{
+    return a == b ? juce::String() : "Assertion failure: values are unequal";
+}
+
+juce::String ScriptingConsole::checkIsDefined (const juce::var& value)
+{
+    return value.isUndefined() || value.isVoid() ? "Assertion failure: value is undefined" : juce::String();
+}
+
+juce::String ScriptingConsole::checkIsObjectOrArray (const juce::var& value)
+{
+    if (value.isObject() || value.isArray())
+        return {};
+
+    return "Assertion failure: value is not object or array. Type: " + getVarTypeName (value);
+}
+
+juce::StringArray ScriptingConsole::checkLegalNumber (const juce::var& value)
+{
+    juce::StringArray failures;
+
+    if (!isNumber (value))
+        failures.add ("Assertion failure: value is not a number. Type: " + getVarTypeName (value) +
+                      " Value: " + value.toString());
+
+    if (!isLegalFloat ((float) (double) value))
+        failures.add ("Assertion failure: value is not a legal number. Value: " + numberText (value));
+
+    return failures;
+}
+
+juce::String ScriptingConsole::checkNoString (const juce::var& value)
+{
+    return value.isString() ? "Assertion failure: " + value.toString() : juce::String();
+}
+
+void ScriptingConsole::stop (bool condition)
+{
+    if (!condition)
+        return;
+
+    auto* p = getScriptProcessor();
+    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
+
+    if (mc == nullptr)
+        return;
+
+    const auto thread = mc->getKillStateHandler().getCurrentThread();
+
+    if (thread != KillStateTypes::SampleLoadingThread && thread != KillStateTypes::AudioThread &&
+        thread != KillStateTypes::ScriptingThread)
+    {
+        report ("Breakpoint in UI Thread");
+        return;
+    }
+
+    const auto started = juce::Time::getMillisecondCounter();
+
+    {
+        const JavascriptThreadPool::BreakpointSleeper pause (
+            mc->getJavascriptThreadPool(), juce::Identifier (codeFileName.isEmpty() ? "Console" : codeFileName),
+            codeCharPosition);
+    }
+
+    // The pause must not count against the script's running time.
+    if (auto* engine = p->getScriptEngine())
+        engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - started));
+}
+
+} // namespace vezu

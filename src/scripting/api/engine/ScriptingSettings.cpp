@@ -1,0 +1,442 @@
+#include "scripting/api/engine/ScriptingSettings.h"
+
+#include "control/LockHelpers.h"
+#include "engine/CodeHandler.h"
+#include "engine/MainController.h"
+#include "engine/SampleManager.h"
+#include "engine/debug/DebugLogger.h"
+#include "engine/files/FrontendHandler.h"
+#include "engine/settings/AudioDeviceOptions.h"
+#include "engine/settings/GlobalSettingManager.h"
+#include "engine/settings/VezuSettings.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "scripting/api/files/ScriptFile.h"
+#include "scripting/processor/JavascriptProcessor.h"
+
+#include <juce_audio_devices/juce_audio_devices.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace vezu::ScriptingApi
+{
+
+namespace
+{
+using V = const juce::var&;
+
+Settings& asScriptingSettings (ApiClass* o)
+{
+    return *static_cast<Settings*> (o);
+}
+
+AudioProcessorDriver* driverOf (ApiClass* o)
+{
+    return asScriptingSettings (o).getDriver();
+}
+
+juce::var toStringArray (const juce::StringArray& names)
+{
+    juce::Array<juce::var> list;
+
+    for (const auto& n : names)
+        list.add (n);
+
+    return list;
+}
+
+/** Index 0 is the all-channels flag, 1 ... 16 a channel's own flag; -1 for anything else. */
+int channelFlagIndex (const juce::var& index)
+{
+    const auto i = (int) index;
+    return juce::isPositiveAndNotGreaterThan (i, ModulatorSynthChain::numMidiChannels) ? i : -1;
+}
+} // namespace
+
+Settings::Settings (JavascriptProcessor* p) : ScriptingObject (p), ApiClass (0)
+{
+    registerMethods();
+}
+
+Settings::~Settings()
+{
+    masterReference.clear();
+}
+
+juce::Identifier Settings::getObjectTypeName() const
+{
+    static const juce::Identifier id ("Settings");
+    return id;
+}
+
+MainController* Settings::getMainController() const
+{
+    auto* p = getScriptProcessor();
+    return p != nullptr ? p->getScriptMainController() : nullptr;
+}
+
+AudioProcessorDriver* Settings::getDriver() const
+{
+    auto* mc = getMainController();
+    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (mc->getGlobalSettings()) : nullptr;
+}
+
+juce::AudioDeviceManager* Settings::getDeviceManager() const
+{
+    auto* d = getDriver();
+    return d != nullptr ? d->getDeviceManager() : nullptr;
+}
+
+juce::AudioIODevice* Settings::getCurrentDevice() const
+{
+    auto* m = getDeviceManager();
+    return m != nullptr ? m->getCurrentAudioDevice() : nullptr;
+}
+
+void Settings::report (const juce::String& message) const
+{
+    if (auto* p = getScriptProcessor())
+        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
+                                                      p->getScriptModule());
+}
+
+void Settings::registerMethods()
+{
+    // Interface and engine -------------------------------------------------------------------------
+
+    addFunction0 ("getZoomLevel",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = driverOf (o);
+                      return juce::var (d != nullptr ? (double) (float) d->getGlobalScaleFactor() : 1.0);
+                  });
+    addFunction1 ("setZoomLevel",
+                  [] (ApiClass* o, V level)
+                  {
+                      // NaN fails both comparisons of jlimit; it reads as the smallest zoom.
+                      const auto v = std::isfinite ((double) level) ? (double) level : 0.25;
+
+                      if (auto* d = driverOf (o))
+                          d->setGlobalScaleFactor (juce::jlimit (0.25, 2.0, v), juce::sendNotificationAsync);
+
+                      return juce::var();
+                  });
+    addFunction0 ("getDiskMode",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = driverOf (o);
+                      return juce::var (d != nullptr ? d->getDiskMode() : 0);
+                  });
+    addFunction1 ("setDiskMode",
+                  [] (ApiClass* o, V mode)
+                  {
+                      if (auto* d = driverOf (o))
+                      {
+                          d->setDiskMode ((int) mode);
+
+                          if (auto* mc = asScriptingSettings (o).getMainController())
+                              mc->getSampleManager().setDiskMode (d->getDiskMode());
+                      }
+
+                      return juce::var();
+                  });
+
+    // Audio devices --------------------------------------------------------------------------------
+
+    addFunction0 ("getAvailableDeviceTypes",
+                  [] (ApiClass* o)
+                  {
+                      juce::StringArray names;
+
+                      if (auto* m = asScriptingSettings (o).getDeviceManager())
+                          for (auto* type : m->getAvailableDeviceTypes())
+                              names.add (type->getTypeName());
+
+                      return toStringArray (names);
+                  });
+    addFunction0 ("getCurrentAudioDeviceType",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = asScriptingSettings (o).getCurrentDevice();
+                      return juce::var (d != nullptr ? d->getTypeName() : juce::String());
+                  });
+    addFunction1 ("setAudioDeviceType",
+                  [] (ApiClass* o, V name)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setAudioDeviceType (name.toString());
+
+                      return juce::var();
+                  });
+    addFunction0 ("getAvailableDeviceNames",
+                  [] (ApiClass* o)
+                  {
+                      juce::StringArray names;
+
+                      if (auto* m = asScriptingSettings (o).getDeviceManager())
+                          if (auto* type = m->getCurrentDeviceTypeObject())
+                              names = type->getDeviceNames (false);
+
+                      return toStringArray (names);
+                  });
+    addFunction0 ("getCurrentAudioDevice",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = asScriptingSettings (o).getCurrentDevice();
+                      return juce::var (d != nullptr ? d->getName() : juce::String());
+                  });
+    addFunction1 ("setAudioDevice",
+                  [] (ApiClass* o, V name)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setAudioDevice (name.toString());
+
+                      return juce::var();
+                  });
+    addFunction0 (
+        "getAvailableOutputChannels", [] (ApiClass* o)
+        { return toStringArray (AudioDeviceOptions::getChannelPairs (asScriptingSettings (o).getCurrentDevice())); });
+    addFunction0 ("getCurrentOutputChannel",
+                  [] (ApiClass* o)
+                  {
+                      if (auto* d = asScriptingSettings (o).getCurrentDevice())
+                          return juce::var (
+                              getOutputPairForHighestChannel (d->getActiveOutputChannels().getHighestBit()));
+
+                      return juce::var (0);
+                  });
+    addFunction1 ("setOutputChannel",
+                  [] (ApiClass* o, V index)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setOutputChannelPair ((int) index);
+
+                      return juce::var();
+                  });
+    addFunction0 ("getAvailableBufferSizes",
+                  [] (ApiClass* o)
+                  {
+                      juce::Array<juce::var> list;
+
+                      for (const auto size :
+                           AudioDeviceOptions::getBufferSizes (asScriptingSettings (o).getCurrentDevice()))
+                          list.add (size);
+
+                      return juce::var (list);
+                  });
+    addFunction0 ("getCurrentBufferSize",
+                  [] (ApiClass* o)
+                  {
+                      auto* m = asScriptingSettings (o).getDeviceManager();
+                      return juce::var (m != nullptr ? m->getAudioDeviceSetup().bufferSize : 0);
+                  });
+    addFunction1 ("setBufferSize",
+                  [] (ApiClass* o, V size)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setCurrentBlockSize ((int) size);
+
+                      return juce::var();
+                  });
+    addFunction0 ("getAvailableSampleRates",
+                  [] (ApiClass* o)
+                  {
+                      juce::Array<juce::var> list;
+
+                      for (const auto rate :
+                           AudioDeviceOptions::getSampleRates (asScriptingSettings (o).getCurrentDevice()))
+                          list.add (juce::String (rate, 0));
+
+                      return juce::var (list);
+                  });
+    addFunction0 ("getCurrentSampleRate",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = asScriptingSettings (o).getCurrentDevice();
+                      return juce::var (d != nullptr ? d->getCurrentSampleRate() : -1.0);
+                  });
+    addFunction1 ("setSampleRate",
+                  [] (ApiClass* o, V rate)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setCurrentSampleRate ((double) rate);
+
+                      return juce::var();
+                  });
+
+    // Voices and MIDI ------------------------------------------------------------------------------
+
+    addFunction0 ("getCurrentVoiceMultiplier",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = driverOf (o);
+                      return juce::var (d != nullptr ? d->getVoiceAmountMultiplier() : 0);
+                  });
+    addFunction1 ("setVoiceMultiplier",
+                  [] (ApiClass* o, V multiplier)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setVoiceAmountMultiplier ((int) multiplier);
+
+                      return juce::var();
+                  });
+    addFunction0 ("clearMidiLearn",
+                  [] (ApiClass* o)
+                  {
+                      auto* mc = asScriptingSettings (o).getMainController();
+
+                      if (mc == nullptr || mc->getMidiAutomationHandler() == nullptr)
+                          return juce::var();
+
+                      // The audio thread reads the assignments: it waits for this one block.
+                      LockHelper sl (mc, LockHelpers::Type::AudioLock);
+
+                      if (!sl.mustStop())
+                          mc->getMidiAutomationHandler()->clear();
+
+                      return juce::var();
+                  });
+    addFunction0 ("getMidiInputDevices",
+                  [] (ApiClass*)
+                  {
+                      juce::StringArray names;
+
+                      for (const auto& d : juce::MidiInput::getAvailableDevices())
+                          names.add (d.name);
+
+                      return toStringArray (names);
+                  });
+    addFunction2 ("toggleMidiInput",
+                  [] (ApiClass* o, V name, V enable)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->toggleMidiInput (name.toString(), (bool) enable);
+
+                      return juce::var();
+                  });
+    addFunction1 ("isMidiInputEnabled",
+                  [] (ApiClass* o, V name)
+                  {
+                      auto* m = asScriptingSettings (o).getDeviceManager();
+
+                      if (m == nullptr || name.toString().isEmpty())
+                          return juce::var (false);
+
+                      for (const auto& d : juce::MidiInput::getAvailableDevices())
+                          if (d.name == name.toString())
+                              return juce::var (m->isMidiInputDeviceEnabled (d.identifier));
+
+                      return juce::var (false);
+                  });
+    addFunction2 ("toggleMidiChannel",
+                  [] (ApiClass* o, V index, V enable)
+                  {
+                      auto* mc = asScriptingSettings (o).getMainController();
+                      auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+                      const auto flag = channelFlagIndex (index);
+
+                      if (chain == nullptr || flag < 0)
+                          return juce::var();
+
+                      if (flag == 0)
+                          chain->setAllChannelsEnabled ((bool) enable);
+                      else
+                          chain->setMidiChannelEnabled (flag, (bool) enable);
+
+                      return juce::var();
+                  });
+    addFunction1 ("isMidiChannelEnabled",
+                  [] (ApiClass* o, V index)
+                  {
+                      auto* mc = asScriptingSettings (o).getMainController();
+                      auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+                      const auto flag = channelFlagIndex (index);
+
+                      // The flag itself: a channel's own flag is not the filter's answer while
+                      // all channels pass.
+                      if (chain == nullptr || flag < 0)
+                          return juce::var (false);
+
+                      return juce::var (((chain->exportChannelsToBits() >> flag) & 1) != 0);
+                  });
+
+    // Desktop, logging, folders ---------------------------------------------------------------------
+
+    addFunction0 ("getUserDesktopSize",
+                  [] (ApiClass*)
+                  {
+                      juce::Rectangle<int> area;
+
+                      if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+                          if (const auto* d = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+                              area = d->userArea;
+
+                      return juce::var (juce::Array<juce::var>{ area.getWidth(), area.getHeight() });
+                  });
+    addFunction0 ("isOpenGLEnabled",
+                  [] (ApiClass* o)
+                  {
+                      auto* d = driverOf (o);
+                      return juce::var (d != nullptr && d->isOpenGlEnabled());
+                  });
+    addFunction1 ("setEnableOpenGL",
+                  [] (ApiClass* o, V enable)
+                  {
+                      if (auto* d = driverOf (o))
+                          d->setOpenGlEnabled ((bool) enable);
+
+                      return juce::var();
+                  });
+    addFunction1 ("setEnableDebugMode",
+                  [] (ApiClass* o, V enable)
+                  {
+                      if (auto* mc = asScriptingSettings (o).getMainController())
+                      {
+                          if ((bool) enable)
+                              mc->getDebugLogger().startLogging();
+                          else
+                              mc->getDebugLogger().stopLogging();
+                      }
+
+                      return juce::var();
+                  });
+    addFunction1 ("setSampleFolder",
+                  [] (ApiClass* o, V folder)
+                  {
+                      auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (folder.getObject());
+                      auto* mc = asScriptingSettings (o).getMainController();
+
+                      if (file == nullptr || mc == nullptr || mc->getFrontendHandler() == nullptr)
+                          return juce::var();
+
+                      if (file->getFile().isDirectory())
+                      {
+                          const auto r = mc->getFrontendHandler()->setSampleLocation (file->getFile());
+
+                          if (r.failed())
+                              asScriptingSettings (o).report (r.getErrorMessage());
+                      }
+
+                      return juce::var();
+                  });
+    addFunction0 ("startPerfettoTracing",
+                  [] (ApiClass* o)
+                  {
+                      asScriptingSettings (o).report (tracingMessage);
+                      return juce::var();
+                  });
+    addFunction1 ("stopPerfettoTracing",
+                  [] (ApiClass* o, V)
+                  {
+                      asScriptingSettings (o).report (tracingMessage);
+                      return juce::var();
+                  });
+    addFunction0 ("crashAndBurn",
+                  [] (ApiClass* o)
+                  {
+                      // A script must never be able to end the host.
+                      asScriptingSettings (o).report ("Settings.crashAndBurn() does nothing in this build");
+                      return juce::var();
+                  });
+}
+
+} // namespace vezu::ScriptingApi

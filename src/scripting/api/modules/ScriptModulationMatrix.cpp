@@ -1,0 +1,597 @@
+#include "scripting/api/modules/ScriptModulationMatrix.h"
+
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
+#include "engine/userpresets/UserPresetHandler.h"
+#include "pools/compression/ZCompressor.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/core/ProcessorIterator.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
+#include "processors/synth/ModulatorSynthChain.h"
+#include "radedodade/core/ParameterRange.h"
+#include "scripting/content/ScriptSlider.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+namespace vezu::ScriptingObjects
+{
+
+// Ranges ----------------------------------------------------------------------------------------
+
+namespace MatrixRanges
+{
+namespace
+{
+DualRangeData::Range rangeFromObject (const juce::var& object)
+{
+    if (!object.isObject())
+        return {};
+
+    const auto r = radedodade::getRangeFromObject (object, radedodade::detectRangeIdSet (object));
+    return DualRangeData::Range (r.range, (bool) object.getProperty ("Inverted", false));
+}
+
+juce::var rangeToObject (const DualRangeData::Range& r)
+{
+    juce::var o;
+    radedodade::writeRangeToObject (
+        o, radedodade::ParameterRange (r.range.start, r.range.end, r.range.interval, r.range.skew, r.inverted),
+        radedodade::RangeIdSet::ScriptObject);
+    return o;
+}
+} // namespace
+
+DualRangeData fromVar (const juce::var& v)
+{
+    return DualRangeData::fromVar (v, rangeFromObject);
+}
+
+juce::var toVar (const DualRangeData& d)
+{
+    if (d.id.isNotEmpty())
+        return d.id;
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero);
+    o->setProperty ("mode", d.mode);
+    o->setProperty ("InputRange", rangeToObject (d.inputRange));
+    o->setProperty ("OutputRange", rangeToObject (d.outputRange));
+    return juce::var (o);
+}
+
+void toValueTrees (const DualRangeData& d, juce::ValueTree input, juce::ValueTree output)
+{
+    const auto toParameterRange = [] (const DualRangeData::Range& r)
+    { return radedodade::ParameterRange (r.range.start, r.range.end, r.range.interval, r.range.skew, r.inverted); };
+
+    radedodade::writeRangeToTree (input, toParameterRange (d.inputRange), nullptr);
+    input.setProperty ("TextConverter", d.mode, nullptr);
+    radedodade::writeRangeToTree (output, toParameterRange (d.outputRange), nullptr);
+    output.setProperty ("UseMidPositionAsZero", d.useMidPositionAsZero, nullptr);
+}
+
+DualRangeData fromValueTrees (const juce::ValueTree& input, const juce::ValueTree& output)
+{
+    const auto toRange = [] (const radedodade::ParameterRange& r)
+    { return DualRangeData::Range (r.range, r.inverted); };
+
+    DualRangeData d;
+    d.inputRange = toRange (radedodade::readRangeFromTree (input));
+    d.outputRange = toRange (radedodade::readRangeFromTree (output));
+    d.mode = input.getProperty ("TextConverter", d.mode).toString();
+    d.useMidPositionAsZero = (bool) output.getProperty ("UseMidPositionAsZero", false);
+    return d;
+}
+} // namespace MatrixRanges
+
+// The object ------------------------------------------------------------------------------------
+
+namespace
+{
+using Matrix = ScriptModulationMatrix;
+using Content = ScriptingApi::Content;
+
+Matrix& asScriptModulationMatrix (ApiClass* o)
+{
+    return *static_cast<Matrix*> (o);
+}
+
+/** A holder for f (kept alive, listed under the object for the debugger), or null when f is no
+    function. */
+std::unique_ptr<WeakCallbackHolder> makeHolder (JavascriptProcessor* p, Matrix* owner, const juce::var& f,
+                                                int numArguments, const juce::String& name)
+{
+    if (!WeakCallbackHolder (p, nullptr, f, numArguments).isValid())
+        return nullptr;
+
+    auto h = std::make_unique<WeakCallbackHolder> (p, owner, f, numArguments);
+    h->incRefCount();
+    h->addAsSource (owner, name);
+    return h;
+}
+
+Content* contentOf (JavascriptProcessor* p)
+{
+    auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p);
+    return host != nullptr ? host->getScriptingContent() : nullptr;
+}
+
+/** The modulator whose value parameter (index 2) the component drives, if it is a matrix
+    modulator (known by its type id). */
+Processor* getConnectedMatrixModulator (const Content::ScriptComponent& c)
+{
+    auto* p = c.connectedProcessor.get();
+    return p != nullptr && c.connectedParameterIndex == 2 && p->getType().toString() == "MatrixModulator" ? p : nullptr;
+}
+
+juce::String matrixTargetIdOf (const Content::ScriptComponent& c)
+{
+    if (auto* m = getConnectedMatrixModulator (c))
+        return m->getId();
+
+    return c.getPropertyValue ("matrixTargetId").toString();
+}
+
+bool isBlank (const juce::String& s)
+{
+    return s.trimCharactersAtStart (" \t\n\r\v\f").isEmpty();
+}
+} // namespace
+
+Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& containerId)
+    : ConstScriptingObject (p, 0), mc (p != nullptr ? p->getScriptMainController() : nullptr)
+{
+    if (mc != nullptr)
+        undoManager = mc->getControlUndoManager();
+
+    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+    auto* found = root != nullptr ? ProcessorHelpers::findProcessorById (root, containerId.toString()) : nullptr;
+
+    if (auto* c = dynamic_cast<GlobalModulatorContainer*> (found))
+    {
+        container = c;
+
+        mc->getUserPresetHandler().addStateManager (this);
+        registeredAsStateManager = true;
+
+        connectionListener.setCallback (c->getMatrixData(), valuetree::DeliveryMode::Synchronous,
+                                        [this] (juce::ValueTree child, bool wasAdded)
+                                        { connectionChanged (child, wasAdded); });
+
+        sourceList = c->getGlobalModulatorIds();
+        collectTargets();
+    }
+    else
+    {
+        report (containerId.toString() + " is not a global modulation container");
+    }
+
+    using V = const juce::var&;
+
+    addFunction3 ("connect",
+                  [] (ApiClass* o, V s, V t, V add) {
+                      return juce::var (asScriptModulationMatrix (o).connect (s.toString(), t.toString(), (bool) add));
+                  });
+    addFunction2 ("canConnect", [] (ApiClass* o, V s, V t)
+                  { return juce::var (asScriptModulationMatrix (o).canConnect (s.toString(), t.toString())); });
+    addFunction1 ("clearAllConnections",
+                  [] (ApiClass* o, V t)
+                  {
+                      asScriptModulationMatrix (o).clearAllConnections (t.toString());
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("getSourceList",
+                  [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).getSourceList()); });
+    addFunction0 ("getTargetList",
+                  [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).getTargetList()); });
+    addFunction1 ("getTargetId",
+                  [] (ApiClass* o, V c) { return juce::var (asScriptModulationMatrix (o).getTargetId (c)); });
+    addFunction1 ("getComponent",
+                  [] (ApiClass* o, V t) { return asScriptModulationMatrix (o).getComponent (t.toString()); });
+    addFunction0 ("toBase64", [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).toBase64()); });
+    addFunction1 ("fromBase64",
+                  [] (ApiClass* o, V text)
+                  {
+                      asScriptModulationMatrix (o).fromBase64 (text.toString());
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setConnectionCallback",
+                  [] (ApiClass* o, V f)
+                  {
+                      asScriptModulationMatrix (o).setConnectionCallback (f);
+                      return juce::var::undefined();
+                  });
+    addFunction2 ("setEditCallback",
+                  [] (ApiClass* o, V items, V f)
+                  {
+                      asScriptModulationMatrix (o).setEditCallback (items, f);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setCurrentlySelectedSource",
+                  [] (ApiClass* o, V s)
+                  {
+                      asScriptModulationMatrix (o).setCurrentlySelectedSource (s.toString());
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setSourceSelectionCallback",
+                  [] (ApiClass* o, V f)
+                  {
+                      asScriptModulationMatrix (o).setSourceSelectionCallback (f);
+                      return juce::var::undefined();
+                  });
+    addFunction1 ("setMatrixModulationProperties",
+                  [] (ApiClass* o, V p)
+                  {
+                      asScriptModulationMatrix (o).setMatrixModulationProperties (p);
+                      return juce::var::undefined();
+                  });
+    addFunction0 ("getMatrixModulationProperties",
+                  [] (ApiClass* o) { return asScriptModulationMatrix (o).getMatrixModulationProperties(); });
+}
+
+Matrix::~ScriptModulationMatrix()
+{
+    if (auto* c = getContainer())
+    {
+        c->getEditBroadcaster().removeListener (this);
+        c->getSelectedSourceBroadcaster().removeListener (this);
+    }
+
+    if (registeredAsStateManager && mc != nullptr)
+        mc->getUserPresetHandler().removeStateManager (this);
+
+    masterReference.clear();
+    connectionListener.stopListening();
+    connectionCallback = nullptr;
+    editCallback = nullptr;
+    sourceSelectionCallback = nullptr;
+}
+
+GlobalModulatorContainer* Matrix::getContainer() const
+{
+    return dynamic_cast<GlobalModulatorContainer*> (container.get());
+}
+
+juce::ValueTree Matrix::getMatrixData() const
+{
+    auto* c = getContainer();
+    return c != nullptr ? c->getMatrixData() : juce::ValueTree();
+}
+
+void Matrix::report (const juce::String& message) const
+{
+    // A recoverable error of the object: told, and the call goes on.
+    if (mc != nullptr)
+        mc->writeToConsole (message, 1);
+}
+
+void Matrix::collectTargets()
+{
+    auto addSorted = [] (juce::StringArray& list)
+    {
+        list.removeDuplicates (false);
+        list.removeEmptyStrings();
+        list.sort (false);
+
+        if (const auto index = list.indexOf ("No connection"); index > 0)
+            list.move (index, 0);
+    };
+
+    if (auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr)
+    {
+        ProcessorIterator<Processor> it (root);
+
+        // Matrix modulators have no custom target id yet: their module id is it.
+        while (auto* p = it.getNextProcessor())
+            if (p->getType().toString() == "MatrixModulator")
+                modulatorTargetList.add (p->getId());
+
+        if (auto* front = ModuleStateTree::findFrontInterface (*root))
+        {
+            if (auto* content = contentOf (dynamic_cast<JavascriptProcessor*> (front)))
+            {
+                for (int i = 0; i < content->getNumComponents(); ++i)
+                    if (auto* s = dynamic_cast<Content::ScriptSlider*> (content->getComponent (i)))
+                        sliderTargetList.add (s->getPropertyValue ("matrixTargetId").toString());
+            }
+        }
+    }
+
+    addSorted (modulatorTargetList);
+    addSorted (sliderTargetList);
+    targetList = modulatorTargetList;
+    targetList.addArray (sliderTargetList);
+    addSorted (targetList);
+}
+
+bool Matrix::runOnMatrix (std::function<void (ScriptModulationMatrix&)> f)
+{
+    auto* jp = getScriptProcessor();
+    auto* module = jp != nullptr ? jp->getScriptModule() : nullptr;
+
+    if (mc == nullptr || module == nullptr)
+        return false;
+
+    juce::WeakReference<ScriptModulationMatrix> weak (this);
+    auto call = [weak, f] (Processor*)
+    {
+        if (auto* m = weak.get())
+            f (*m);
+
+        return SafeFunctionCall::OK;
+    };
+
+    auto& ksh = mc->getKillStateHandler();
+    const auto target = ksh.getCurrentThread() == KillStateTypes::SampleLoadingThread
+                            ? KillStateTypes::SampleLoadingThread
+                            : KillStateTypes::ScriptingThread;
+
+    MainController::KillStateHandler::CallOutcome outcome = MainController::KillStateHandler::CallOutcome::Ran;
+    ksh.killVoicesAndCall (module, call, target, &outcome);
+    return outcome == MainController::KillStateHandler::CallOutcome::Ran ||
+           outcome == MainController::KillStateHandler::CallOutcome::Deferred;
+}
+
+bool Matrix::connect (const juce::String& sourceId, const juce::String& targetId, bool addConnection)
+{
+    const auto index = sourceList.indexOf (sourceId);
+
+    if (index == -1 || getContainer() == nullptr)
+        return false;
+
+    return runOnMatrix (
+        [index, targetId, addConnection] (ScriptModulationMatrix& m)
+        {
+            auto data = m.getMatrixData();
+
+            if (addConnection)
+                ModulationMatrixHelpers::getOrCreateConnection (data, m.mc, targetId, index);
+            else
+                ModulationMatrixHelpers::removeConnection (data, m.undoManager, targetId, index);
+        });
+}
+
+bool Matrix::canConnect (const juce::String& sourceId, const juce::String& targetId) const
+{
+    const auto index = sourceList.indexOf (sourceId);
+
+    if (index == -1 || getContainer() == nullptr)
+        return false;
+
+    // The lookup treats an empty id as any target; a connection always names one.
+    for (const auto& c : getMatrixData())
+        if ((int) c[MatrixIds::SourceIndex] == index && c[MatrixIds::TargetId].toString() == targetId)
+            return false;
+
+    return true;
+}
+
+void Matrix::clearAllConnections (const juce::String& targetId)
+{
+    if (getContainer() == nullptr)
+        return;
+
+    runOnMatrix ([targetId] (ScriptModulationMatrix& m)
+                 { ModulationMatrixHelpers::removeConnectionsForTarget (m.getMatrixData(), m.undoManager, targetId); });
+}
+
+juce::String Matrix::getTargetId (const juce::var& componentOrName) const
+{
+    if (getContainer() == nullptr)
+        return {};
+
+    auto* c = dynamic_cast<Content::ScriptComponent*> (componentOrName.getObject());
+
+    if (c == nullptr)
+        if (auto* content = contentOf (getScriptProcessor()))
+            c = content->getComponentWithName (juce::Identifier::isValidIdentifier (componentOrName.toString())
+                                                   ? juce::Identifier (componentOrName.toString())
+                                                   : juce::Identifier());
+
+    return c != nullptr ? matrixTargetIdOf (*c) : juce::String();
+}
+
+juce::var Matrix::getComponent (const juce::String& targetId) const
+{
+    auto* content = getContainer() != nullptr ? contentOf (getScriptProcessor()) : nullptr;
+
+    if (content == nullptr)
+        return juce::var::undefined();
+
+    for (int i = 0; i < content->getNumComponents(); ++i)
+    {
+        auto* c = content->getComponent (i);
+
+        if (auto* m = getConnectedMatrixModulator (*c); m != nullptr && m->getId() == targetId)
+            return juce::var (c);
+
+        if (dynamic_cast<Content::ScriptSlider*> (c) != nullptr &&
+            c->getPropertyValue ("matrixTargetId").toString() == targetId)
+            return juce::var (c);
+    }
+
+    return juce::var::undefined();
+}
+
+juce::String Matrix::toBase64() const
+{
+    if (getContainer() == nullptr)
+        return {};
+
+    juce::MemoryBlock compressed;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+
+    if (compressor.compress (getMatrixData(), compressed).failed())
+        return {};
+
+    return compressed.toBase64Encoding();
+}
+
+void Matrix::fromBase64 (const juce::String& text)
+{
+    if (getContainer() == nullptr)
+        return;
+
+    juce::MemoryBlock compressed;
+
+    if (!compressed.fromBase64Encoding (text) || compressed.isEmpty())
+        return;
+
+    // The reader checks the stream before it builds anything, within a size limit: preset and
+    // script texts are outside input.
+    juce::ValueTree tree;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> compressor;
+
+    if (compressor.expand (compressed, tree).failed() || !tree.isValid())
+        return;
+
+    runOnMatrix ([tree] (ScriptModulationMatrix& m) { m.restoreFromValueTree (tree); });
+}
+
+void Matrix::connectionChanged (const juce::ValueTree& connection, bool wasAdded)
+{
+    if (connectionCallback == nullptr)
+        return;
+
+    const auto index = (int) connection[MatrixIds::SourceIndex];
+    juce::var args[3] = { juce::isPositiveAndBelow (index, sourceList.size()) ? sourceList[index] : juce::String(),
+                          connection[MatrixIds::TargetId].toString(), wasAdded };
+    connectionCallback->callWithArgs (args, 3);
+}
+
+void Matrix::setConnectionCallback (const juce::var& f)
+{
+    if (auto h = makeHolder (getScriptProcessor(), this, f, 3, "onConnectionChange"))
+        connectionCallback = std::move (h);
+}
+
+void Matrix::setEditCallback (const juce::var& itemsArgument, const juce::var& f)
+{
+    auto* c = getContainer();
+
+    if (c == nullptr)
+        return;
+
+    juce::StringArray items;
+
+    if (auto* a = itemsArgument.getArray())
+        for (const auto& v : *a)
+            items.add (v.toString());
+    else if (itemsArgument.isString())
+        items.add (itemsArgument.toString());
+
+    for (int i = items.size(); --i >= 0;)
+        if (isBlank (items[i]))
+            items.remove (i);
+
+    c->getEditBroadcaster().removeListener (this);
+    auto h = items.isEmpty() ? nullptr : makeHolder (getScriptProcessor(), this, f, 1, "onEdit");
+
+    if (h == nullptr)
+    {
+        editCallback = nullptr;
+        c->setCustomEditItems ({});
+        return;
+    }
+
+    editCallback = std::move (h);
+    c->setCustomEditItems (items);
+    c->getEditBroadcaster().addListener (
+        this,
+        [] (ScriptModulationMatrix& m, int itemIndex, juce::String targetId)
+        {
+            if (targetId.isEmpty() || m.editCallback == nullptr)
+                return;
+
+            juce::var args[2] = { itemIndex, targetId };
+            m.editCallback->callWithArgs (args, 2);
+        },
+        false);
+}
+
+void Matrix::setCurrentlySelectedSource (const juce::String& sourceId)
+{
+    auto* c = getContainer();
+    const auto index = sourceList.indexOf (sourceId);
+
+    if (c == nullptr || index == -1)
+        return;
+
+    if (!c->getMatrixModulationProperties().selectableSources)
+        report ("Selectable sources are disabled");
+
+    c->getSelectedSourceBroadcaster().sendMessage (juce::sendNotificationSync, index);
+}
+
+void Matrix::setSourceSelectionCallback (const juce::var& f)
+{
+    auto* c = getContainer();
+
+    if (c == nullptr)
+        return;
+
+    c->getSelectedSourceBroadcaster().removeListener (this);
+    auto h = makeHolder (getScriptProcessor(), this, f, 1, "onSourceSelection");
+
+    if (h == nullptr)
+        return;
+
+    if (!c->getMatrixModulationProperties().selectableSources)
+        report ("Selectable sources are disabled");
+
+    sourceSelectionCallback = std::move (h);
+    c->getSelectedSourceBroadcaster().addListener (
+        this,
+        [] (ScriptModulationMatrix& m, int index)
+        {
+            if (m.sourceSelectionCallback != nullptr && juce::isPositiveAndBelow (index, m.sourceList.size()))
+                m.sourceSelectionCallback->callWithString (m.sourceList[index]);
+        });
+}
+
+void Matrix::setMatrixModulationProperties (const juce::var& properties)
+{
+    auto* c = getContainer();
+
+    if (c == nullptr)
+        return;
+
+    auto& p = c->getMatrixModulationProperties();
+    p.fromJSON (properties, &MatrixRanges::fromVar);
+
+    if (auto* init = properties.getProperty ("DefaultInitValues", juce::var()).getDynamicObject())
+        for (const auto& e : init->getProperties())
+            if (const auto* v = p.getInitValue (e.name.toString());
+                v != nullptr && v->intensity != 0.0 && v->mode == MatrixIds::NoMode)
+                report (e.name.toString() + " init value has no Mode property defined");
+}
+
+juce::var Matrix::getMatrixModulationProperties() const
+{
+    auto* c = getContainer();
+    return c != nullptr ? c->getMatrixModulationProperties().toJSON (mc, &MatrixRanges::toVar) : juce::var();
+}
+
+juce::ValueTree Matrix::exportAsValueTree() const
+{
+    auto data = getMatrixData();
+    return data.isValid() ? data.createCopy() : juce::ValueTree ("MatrixData");
+}
+
+void Matrix::restoreFromValueTree (const juce::ValueTree& v)
+{
+    auto data = getMatrixData();
+
+    if (!data.isValid())
+        return;
+
+    data.removeAllChildren (undoManager);
+
+    for (const auto& child : v)
+        data.appendChild (child.createCopy(), undoManager);
+}
+
+} // namespace vezu::ScriptingObjects

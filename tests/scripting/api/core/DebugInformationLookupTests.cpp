@@ -1,0 +1,87 @@
+// Finding the debug entry of an object in a provider's tree: depth-first, the first entry in
+// that order wins, and empty entries are passed over.
+
+#include "scripting/api/core/ApiProviderBase.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+struct Thing : public DebugableObjectBase
+{
+    explicit Thing (const char* n) : name (n) {}
+    juce::Identifier getObjectTypeName() const override { return "Thing"; }
+    juce::String getInstanceName() const override { return name; }
+    juce::String name;
+};
+
+/** An entry standing for an object (or none) with given children; null children allowed. */
+struct Node : public DebugInformationBase
+{
+    explicit Node (DebugableObjectBase* o = nullptr) : object (o) {}
+    DebugableObjectBase* getObject() const override { return object; }
+    int getNumChildElements() const override { return children.size(); }
+    Ptr getChildElement (int i) override { return children[i]; }
+    juce::String getTextForName() const override { return label; }
+
+    Node* add (Node* child)
+    {
+        children.add (child);
+        return child;
+    }
+
+    DebugableObjectBase* object;
+    juce::ReferenceCountedArray<DebugInformationBase> children;
+    juce::String label;
+};
+
+struct Provider : public ApiProviderBase
+{
+    int getNumEntries() override { return entries.size(); }
+    DebugInformationBase::Ptr getEntry (int i) override { return entries[i]; }
+    juce::ReferenceCountedArray<DebugInformationBase> entries;
+};
+
+TEST (DebugInformationLookup, FindsTheFirstEntryDepthFirst)
+{
+    Thing target ("target"), other ("other");
+    Provider p;
+    EXPECT_EQ (findDebugInformationForObject (p, &target), nullptr);
+
+    // Entry 0: no object, a null child, then a child whose grandchild stands for the target.
+    auto* first = new Node();
+    first->children.add (nullptr);
+    auto* middle = first->add (new Node (&other));
+    auto* deep = middle->add (new Node (&target));
+    deep->label = "deep";
+    p.entries.add (first);
+    p.entries.add (nullptr);
+
+    // Entry 2 stands for the target too, but comes later.
+    auto* top = new Node (&target);
+    top->label = "top";
+    p.entries.add (top);
+
+    auto found = findDebugInformationForObject (p, &target);
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->getTextForName(), "deep");
+
+    // An entry standing for the object wins over its own children.
+    DebugInformationBase::Ptr parent (new Node (&other));
+    auto* parentNode = static_cast<Node*> (parent.get());
+    parentNode->label = "parent";
+    parentNode->add (new Node (&other));
+    EXPECT_EQ (findDebugInformationInTree (parent, &other)->getTextForName(), "parent");
+
+    Thing absent ("absent");
+    EXPECT_EQ (findDebugInformationForObject (p, &absent), nullptr);
+
+    // The provider's lookup by token reads the entries' objects.
+    EXPECT_EQ (p.getDebugObject ("target"), &target);
+    EXPECT_EQ (p.getDebugObject ("absent"), nullptr);
+    EXPECT_EQ (p.getDebugObject (""), nullptr);
+}
+} // namespace
+} // namespace vezu

@@ -1,0 +1,251 @@
+// Fixed-layout objects as native code sees them: the memory layout of a prototype, the JSON
+// text, the range reader's view, and the stack viewer.
+#include "support/TestPaths.h"
+#include "engine/EngineTestSupport.h"
+#include "scripting/api/data/FixObject.h"
+#include "scripting/api/data/FixObjectStackViewer.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ReferenceImages.h"
+#include "support/ScriptedInterface.h"
+
+namespace vezu::test
+{
+namespace
+{
+struct FixObjects : ::testing::Test
+{
+    HeadlessMainController mc;
+    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+
+    FixObjects()
+    {
+        compileScript (
+            *module, "const var F = Engine.createFixObjectFactory({ x: 1, y: 2.5, on: 1 > 0, notes: [0, 0, 0, 0] });");
+    }
+
+    juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }
+
+    void run (const juce::String& code)
+    {
+        const auto r = module->getScriptEngine()->execute (code);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    }
+};
+
+TEST_F (FixObjects, PrototypeGivesTypedMembersBackToBack)
+{
+    auto* factory = dynamic_cast<fixobj::Factory*> (eval ("F").getObject());
+    ASSERT_NE (factory, nullptr);
+    EXPECT_TRUE (factory->getLayoutError().isEmpty());
+
+    struct Expected
+    {
+        const char* id;
+        int type, offset, numElements;
+    };
+
+    const Expected expected[] = { { "x", fixobj::LayoutBase::Integer, 0, 1 },
+                                  { "y", fixobj::LayoutBase::Float, 4, 1 },
+                                  { "on", fixobj::LayoutBase::Boolean, 8, 1 },
+                                  { "notes", fixobj::LayoutBase::Integer, 12, 4 } };
+
+    const auto& layout = factory->getLayout();
+    ASSERT_EQ (layout.size(), 4);
+
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ (layout[i]->id.toString(), expected[i].id);
+        EXPECT_EQ (layout[i]->type, expected[i].type) << expected[i].id;
+        EXPECT_EQ (layout[i]->offset, expected[i].offset) << expected[i].id;
+        EXPECT_EQ (layout[i]->numElements, expected[i].numElements) << expected[i].id;
+    }
+
+    EXPECT_EQ (fixobj::LayoutBase::getElementSizeFromLayout (layout), 28u);
+
+    // The record's bytes: int32 1, float 2.5, int32 1, then four zeros; aligned to 16 bytes.
+    auto* o = dynamic_cast<fixobj::ObjectReference*> (eval ("F.create()").getObject());
+    ASSERT_NE (o, nullptr);
+    EXPECT_EQ ((juce::pointer_sized_uint) o->getData() % 16, 0u);
+    juce::int32 x, on;
+    float y;
+    std::memcpy (&x, o->getData(), 4);
+    std::memcpy (&y, o->getData() + 4, 4);
+    std::memcpy (&on, o->getData() + 8, 4);
+    EXPECT_EQ (x, 1);
+    EXPECT_EQ (y, 2.5f);
+    EXPECT_EQ (on, 1);
+
+    // A boolean member stores 0 or 1 whatever is written.
+    run ("var b = F.create(); b.on = 5;");
+    EXPECT_TRUE (eval ("b.on").isBool());
+    EXPECT_TRUE ((bool) eval ("b.on"));
+}
+
+TEST_F (FixObjects, ReadsThatFindNothingGiveVoidNotUndefined)
+{
+    run (
+        "var o = F.create(); var arr = F.createArray(8); var st = F.createStack(-3);"
+        "var noData = Engine.createFixObjectFactory({}); var mixed = Engine.createFixObjectFactory({ a: 1, b: \"t\" });"
+        "var copied = [9]; arr.copy(\"nothing\", copied);");
+
+    const char* voidReads[] = {
+        "o.notes[9]",
+        "o.notes[-1]",
+        "arr[8]",
+        "arr[-1]",
+        "st[0]",
+        "noData.create()",
+        "noData.createArray(4)",
+        "noData.createStack(4)",
+        "mixed.create()",
+        "copied[0]",
+    };
+
+    for (const auto* code : voidReads)
+    {
+        const auto v = eval (code);
+        EXPECT_TRUE (v.isVoid()) << code << (v.isUndefined() ? " gives undefined" : " gives a value");
+    }
+
+    // Methods without a result and unknown members stay undefined.
+    for (const auto* code : { "o.nothing", "arr.clear()" })
+        EXPECT_TRUE (eval (code).isUndefined()) << code;
+
+    EXPECT_EQ ((int) eval ("o.notes[3]"), 0);
+}
+
+TEST_F (FixObjects, JSONTextOfObjectsAndStacks)
+{
+    auto* g = new fixobj::Factory (module.get(), juce::JSON::parse ("{\"x\": 1, \"y\": 0.5}"));
+    const juce::var keep (g);
+    const auto o = g->create();
+
+    EXPECT_EQ (JSONConvertible::toJSONString (o), "{ \"x\": 1, \"y\": 0.5 } ");
+
+    auto* obj = dynamic_cast<fixobj::ObjectReference*> (o.getObject());
+    obj->assignDotProperty ("y", 2);
+    EXPECT_EQ (JSONConvertible::toJSONString (o), "{ \"x\": 1, \"y\": 2.0 } ");
+
+    const auto stack = g->createStack (4);
+    auto* s = dynamic_cast<fixobj::Stack*> (stack.getObject());
+    EXPECT_EQ (JSONConvertible::toJSONString (stack), "[ ] ");
+    EXPECT_TRUE (s->insert (o));
+    EXPECT_EQ (JSONConvertible::toJSONString (stack), "[ { \"x\": 1, \"y\": 2.0 } ] ");
+}
+
+TEST_F (FixObjects, RangeCallsReadTheRecordAsFloats)
+{
+    auto* o = dynamic_cast<fixobj::ObjectReference*> (eval ("F.create()").getObject());
+    ASSERT_NE (o, nullptr);
+
+    // The hash is of the member names with their type numbers.
+    juce::uint32 h = 0;
+
+    for (auto c : juce::String ("x0y2on1notes0"))
+        h = h * 31u + (juce::uint32) c;
+
+    EXPECT_EQ (o->getLayoutHash(), h);
+    EXPECT_EQ (o->getLayoutDataSize(), 28u);
+
+    // Not one of the known range layouts: the error shows the object.
+    EXPECT_THROW (builtins::ValueRange::fromVar (juce::var (o)), juce::String);
+
+    try
+    {
+        builtins::ValueRange::fromVar (juce::var (o));
+    }
+    catch (const juce::String& e)
+    {
+        EXPECT_EQ (e, "unknown type layout { \"x\": 1, \"y\": 2.5, \"on\": 1, \"notes\": 0 } ");
+    }
+}
+
+TEST_F (FixObjects, ObjectsOutliveTheirFactoryWithoutDanglingComparisons)
+{
+    run ("var arr = F.createArray(3); arr[1].x = 5; var probe = F.create(); probe.x = 5;");
+    run ("F.setCompareFunction(\"x\");");
+    EXPECT_EQ ((int) eval ("arr.indexOf(probe)"), 1);
+
+    // The factory is only reachable through the constant; the array keeps the layout and the
+    // comparison without it.
+    auto arr = eval ("arr");
+    module = nullptr;
+    auto* a = dynamic_cast<fixobj::Array*> (arr.getObject());
+    ASSERT_NE (a, nullptr);
+    EXPECT_EQ (a->getElement (1)->getDotProperty ("x").toString(), "5");
+    a->sort();
+    EXPECT_EQ ((int) a->getElement (2)->getDotProperty ("x"), 5);
+}
+
+// 3e7 records once ran out of memory in the host, and 1e9 gave an array of that length without
+// records.
+TEST_F (FixObjects, ArraysAndStacksBeyondTheLimitFailTheScript)
+{
+    const auto elements = juce::String (fixobj::Factory::maxArrayElements);
+    const auto bytes = juce::String ((juce::uint64) fixobj::Factory::maxArrayBytes);
+
+    // Records of 4,000 bytes: 100,000 of them fit below the element limit but not the byte limit.
+    run ("var wideRecord = []; for (i = 0; i < 1000; i++) wideRecord.push(0);\n"
+         "const var W = Engine.createFixObjectFactory({ wide: wideRecord });");
+
+    const std::pair<const char*, juce::String> cases[] = {
+        { "F.createArray(3e7)", "createArray: 30000000 elements are more than the limit of " + elements },
+        { "F.createArray(1e9)", "createArray: 1000000000 elements are more than the limit of " + elements },
+        { "F.createStack(1e9)", "createStack: 1000000000 elements are more than the limit of " + elements },
+        { "W.createArray(100000)",
+          "createArray: 100000 elements take 400000000 bytes, more than the limit of " + bytes },
+    };
+
+    for (const auto& [call, message] : cases)
+    {
+        const auto r = module->getScriptEngine()->execute (juce::String ("var big = ") + call + ";");
+        EXPECT_TRUE (r.getErrorMessage().contains (message)) << call << ": " << r.getErrorMessage();
+    }
+
+    EXPECT_EQ ((int) eval ("F.createArray(1000).length"), 1000);
+    EXPECT_EQ ((int) eval ("F.createArray(-5).length"), 0);
+    EXPECT_EQ ((int) eval ("W.createArray(1000).length"), 1000);
+}
+
+TEST_F (FixObjects, StackViewerShowsUsedRowsAndLightsChanges)
+{
+    run ("var g = Engine.createFixObjectFactory({ note: 60, velocity: 0.5, held: 0 });\n"
+         "var s = g.createStack(40);\n"
+         "for (i = 0; i < 3; i++) { var e = g.create(); e.note = 60 + i; e.velocity = i * 0.25; s.insert(e); }");
+
+    auto* s = dynamic_cast<fixobj::Stack*> (eval ("s").getObject());
+    ASSERT_NE (s, nullptr);
+
+    std::unique_ptr<juce::Component> c (s->createDebugPopupComponent (nullptr));
+    auto* viewer = dynamic_cast<fixobj::Stack::Viewer*> (c.get());
+    ASSERT_NE (viewer, nullptr);
+    EXPECT_EQ (viewer->getName(), "FixObjectStack Viewer");
+    EXPECT_EQ (viewer->getWidth(), 332);
+    EXPECT_EQ (viewer->getHeight(), 384);
+
+    viewer->timerCallback();
+    EXPECT_TRUE (viewer->getRow (2)->active);
+    EXPECT_FALSE (viewer->getRow (3)->active);
+    EXPECT_EQ ((int) viewer->getRow (2)->values[0], 62);
+    EXPECT_FLOAT_EQ (viewer->getRow (1)->flash[0], 1.0f);
+
+    viewer->timerCallback();
+    EXPECT_FLOAT_EQ (viewer->getRow (1)->flash[0], 0.95f);
+
+    run ("s[1].note = 90;");
+    viewer->timerCallback();
+    EXPECT_FLOAT_EQ (viewer->getRow (1)->flash[0], 1.0f);
+    EXPECT_FLOAT_EQ (viewer->getRow (1)->flash[1], 0.9f);
+
+    juce::Image img (juce::Image::ARGB, viewer->getWidth(), viewer->getHeight(), true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff202020));
+        viewer->paintEntireComponent (g, false);
+    }
+
+    expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("fixobj"), "stack-viewer", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace vezu::test

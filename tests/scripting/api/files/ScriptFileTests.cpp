@@ -1,0 +1,349 @@
+// The script File object on a temporary folder: path texts, hashes, text and encrypted writes,
+// renames, moves and copies with wrong arguments, relations between paths, redirected folders
+// and reference strings.
+
+#include "runtime/text/BoundedFileRead.h"
+#include "scripting/api/files/ScriptFile.h"
+#include "scripting/builtins/StringEncryption.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vezu::test
+{
+namespace
+{
+using ScriptingObjects::ScriptFile;
+
+juce::var scriptFileCall (const juce::var& object, const char* name, std::vector<juce::var> args = {})
+{
+    auto* o = dynamic_cast<ApiClass*> (object.getObject());
+    int slot = -1, numArgs = -1;
+
+    if (o == nullptr || !o->findFunction (name, slot, numArgs) || numArgs != (int) args.size())
+    {
+        ADD_FAILURE() << "no method " << name << " with " << args.size() << " arguments";
+        return {};
+    }
+
+    return o->callFunction (slot, args.data(), numArgs);
+}
+
+class ScriptFileTest : public ::testing::Test
+{
+protected:
+    juce::var file (const juce::String& relativePath) const
+    {
+        return new ScriptFile (nullptr, folder.getChildFile (relativePath));
+    }
+
+    juce::File path (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
+
+    void SetUp() override { folder.createDirectory(); }
+    void TearDown() override { folder.deleteRecursively(); }
+
+    const juce::File folder =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ScriptFileTest", "");
+};
+} // namespace
+
+TEST_F (ScriptFileTest, PathTexts)
+{
+    const struct
+    {
+        const char* name;
+        juce::String full, noExtension, extension, fileName;
+    } cases[] = {
+        { "x/y.tar.gz", path ("x/y.tar.gz").getFullPathName(), "y.tar", ".gz", "y.tar.gz" },
+        { ".hidden", path (".hidden").getFullPathName(), ".hidden", ".hidden", ".hidden" },
+        { "dir.d/plain", path ("dir.d/plain").getFullPathName(), "plain", "", "plain" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto f = file (c.name);
+        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::FullPath }).toString(), c.full);
+        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::NoExtension }).toString(), c.noExtension);
+        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::Extension }).toString(), c.extension);
+        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::Filename }).toString(), c.fileName);
+        EXPECT_EQ (scriptFileCall (f, "toString", { 4 }).toString(), "");
+    }
+}
+
+TEST_F (ScriptFileTest, HashSizeAndQueries)
+{
+    path ("empty").create();
+    EXPECT_EQ (scriptFileCall (file ("empty"), "getHash").toString(),
+               "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    EXPECT_EQ (scriptFileCall (file ("missing"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+    EXPECT_EQ ((int) scriptFileCall (file ("missing"), "getSize"), 0);
+    EXPECT_TRUE ((bool) scriptFileCall (file ("empty"), "isFile"));
+    EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "isFile"));
+    EXPECT_TRUE ((bool) scriptFileCall (file (""), "isDirectory"));
+    EXPECT_TRUE ((bool) scriptFileCall (file ("missing"), "hasWriteAccess"));
+}
+
+TEST_F (ScriptFileTest, TextWritesUseLineFeedsAndReplaceTheContent)
+{
+    const auto f = file ("text.txt");
+    ASSERT_TRUE ((bool) scriptFileCall (f, "writeString", { "a\r\nb\rc\nd" }));
+    ASSERT_TRUE ((bool) scriptFileCall (f, "writeString", { "one\r\ntwo\rthree" }));
+
+    EXPECT_EQ (path ("text.txt").loadFileAsString(), "one\ntwo\nthree");
+    EXPECT_EQ ((int) scriptFileCall (f, "getSize"), 13);
+
+    ASSERT_TRUE ((bool) scriptFileCall (f, "writeObject", { juce::JSON::parse ("{\"a\": [1, 2.5]}") }));
+    EXPECT_EQ (juce::JSON::toString (scriptFileCall (f, "loadAsObject"), true), "{\"a\": [1, 2.5]}");
+    EXPECT_TRUE (scriptFileCall (file ("missing"), "loadAsObject").isVoid());
+}
+
+// 100,000 brackets once overflowed the stack; damaged JSON still reads as nothing.
+TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyFailTheCallWithTheReason)
+{
+    const auto deep = juce::String::repeatedString ("[", 100000);
+    juce::String encrypted;
+    ASSERT_TRUE (builtins::StringEncryption::encrypt (deep, "key", encrypted).wasOk());
+    path ("deep.json").replaceWithText (deep);
+    path ("deep.dat").replaceWithText (encrypted);
+    path ("broken.json").replaceWithText ("{\"a\": [1,");
+
+    const struct
+    {
+        const char* name;
+        const char* method;
+        std::vector<juce::var> args;
+    } cases[] = { { "deep.json", "loadAsObject", {} }, { "deep.dat", "loadEncryptedObject", { "key" } } };
+
+    for (const auto& c : cases)
+    {
+        try
+        {
+            scriptFileCall (file (c.name), c.method, c.args);
+            ADD_FAILURE() << c.method << " read a text nested too deeply";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message, juce::String ("File.") + c.method + ": " + path (c.name).getFullPathName() +
+                                    ": line 1, column 257: the JSON nests deeper than 256 levels");
+        }
+    }
+
+    EXPECT_TRUE (scriptFileCall (file ("broken.json"), "loadAsObject").isVoid());
+}
+
+TEST_F (ScriptFileTest, EncryptedObjectsNeedTheirKeyAndAnUnchangedFile)
+{
+    const auto f = file ("secret.dat");
+    const auto data = juce::JSON::parse ("{\"name\": \"Grüße\", \"values\": [1, 2, 3]}");
+    ASSERT_TRUE ((bool) scriptFileCall (f, "writeEncryptedObject", { data, "key one" }));
+
+    EXPECT_EQ (juce::JSON::toString (scriptFileCall (f, "loadEncryptedObject", { "key one" })),
+               juce::JSON::toString (data));
+    EXPECT_TRUE (scriptFileCall (f, "loadEncryptedObject", { "key two" }).isVoid());
+    EXPECT_TRUE (scriptFileCall (f, "loadEncryptedObject", { "" }).isVoid());
+
+    auto text = path ("secret.dat").loadFileAsString();
+    const auto i = text.length() / 2;
+    const auto changed = text.substring (0, i) + (text[i] == 'a' ? "b" : "a") + text.substring (i + 1);
+    path ("secret.dat").replaceWithText (changed);
+    EXPECT_TRUE (scriptFileCall (f, "loadEncryptedObject", { "key one" }).isVoid());
+    EXPECT_FALSE ((bool) scriptFileCall (f, "writeEncryptedObject", { data, "" })); // no key, nothing written
+}
+
+TEST_F (ScriptFileTest, RenameKeepsTheExtension)
+{
+    path ("a.wav").create();
+    EXPECT_TRUE ((bool) scriptFileCall (file ("a.wav"), "rename", { "b.mp3" }));
+    EXPECT_TRUE (path ("b.wav").existsAsFile());
+
+    path ("folder").createDirectory();
+    EXPECT_TRUE ((bool) scriptFileCall (file ("folder"), "rename", { "other.name" }));
+    EXPECT_TRUE (path ("other").isDirectory());
+}
+
+TEST_F (ScriptFileTest, MovesAndCopiesNeedFileObjects)
+{
+    path ("src/inner.txt").create();
+    const auto src = file ("src/inner.txt");
+
+    for (auto* method : { "move", "copy", "copyDirectory" })
+    {
+        EXPECT_FALSE ((bool) scriptFileCall (src, method, { path ("target").getFullPathName() })) << method;
+        EXPECT_FALSE (path ("target").exists()) << method;
+    }
+
+    EXPECT_TRUE ((bool) scriptFileCall (file ("src"), "copyDirectory", { file ("copied") }));
+    EXPECT_TRUE (path ("copied/inner.txt").existsAsFile());
+    EXPECT_FALSE ((bool) scriptFileCall (src, "copyDirectory", { file ("copied") })); // not a directory
+
+    EXPECT_TRUE ((bool) scriptFileCall (src, "copy", { file ("copy.txt") }));
+    EXPECT_TRUE ((bool) scriptFileCall (src, "move", { file ("moved.txt") }));
+    EXPECT_TRUE (path ("moved.txt").existsAsFile());
+    EXPECT_FALSE (path ("src/inner.txt").exists());
+}
+
+TEST_F (ScriptFileTest, RelationsBetweenPaths)
+{
+    const auto deep = file ("a/b/c.txt");
+    EXPECT_TRUE ((bool) scriptFileCall (deep, "isChildOf", { file ("a/b"), false }));
+    EXPECT_FALSE ((bool) scriptFileCall (deep, "isChildOf", { file ("a"), false }));
+    EXPECT_TRUE ((bool) scriptFileCall (deep, "isChildOf", { file ("a"), true }));
+    EXPECT_FALSE ((bool) scriptFileCall (deep, "isChildOf", { path ("a").getFullPathName(), true }));
+
+    EXPECT_TRUE ((bool) scriptFileCall (deep, "isSameFileAs", { file ("a/b/c.txt") }));
+    EXPECT_FALSE ((bool) scriptFileCall (deep, "isSameFileAs", { file ("A/b/c.txt") })); // case counts here
+    EXPECT_FALSE ((bool) scriptFileCall (deep, "isSameFileAs", { path ("a/b/c.txt").getFullPathName() }));
+
+    path ("a").createDirectory();
+    EXPECT_EQ (scriptFileCall (deep, "getRelativePathFrom", { file ("a") }).toString(), "b/c.txt");
+    EXPECT_EQ (scriptFileCall (deep, "getRelativePathFrom", { "a" }).toString(), "");
+
+    EXPECT_EQ (ScriptFile::getPathFromVar (deep), path ("a/b/c.txt").getFullPathName());
+    EXPECT_EQ (ScriptFile::getPathFromVar ("x/y"), "x/y");
+    EXPECT_EQ (ScriptFile::getPathFromVar (3), "");
+}
+
+TEST_F (ScriptFileTest, DirectoriesAndRedirections)
+{
+    path ("sub").createDirectory();
+    const auto created = scriptFileCall (file (""), "createDirectory", { "sub/new/deeper" });
+    EXPECT_TRUE (path ("sub/new/deeper").isDirectory());
+    EXPECT_EQ (ScriptFile::getPathFromVar (created), path ("sub/new/deeper").getFullPathName());
+
+    const auto missing = file ("missing");
+    EXPECT_EQ (scriptFileCall (missing, "getRedirectedFolder").getObject(), missing.getObject());
+    path ("plain.txt").create();
+    const auto plain = file ("plain.txt");
+    EXPECT_EQ (scriptFileCall (plain, "getRedirectedFolder").getObject(), plain.getObject());
+
+    const auto linked = file ("sub");
+    path ("sub/LinkWindows").replaceWithText (path ("nowhere").getFullPathName());
+    EXPECT_EQ (scriptFileCall (linked, "getRedirectedFolder").getObject(), linked.getObject());
+    path ("sub/LinkWindows").replaceWithText (path ("sub/new").getFullPathName());
+    EXPECT_EQ (ScriptFile::getPathFromVar (scriptFileCall (linked, "getRedirectedFolder")),
+               path ("sub/new").getFullPathName());
+
+    EXPECT_TRUE ((bool) scriptFileCall (file ("sub"), "deleteFileOrDirectory"));
+    EXPECT_FALSE (path ("sub").exists());
+    EXPECT_FALSE ((bool) scriptFileCall (file ("sub"), "deleteFileOrDirectory"));
+}
+
+TEST_F (ScriptFileTest, ReferenceStringsMatchFolderNamesExactly)
+{
+    const auto f = file ("x.wav");
+    const auto withSlash = scriptFileCall (f, "toReferenceString", { "AudioFiles/" });
+    EXPECT_TRUE (withSlash.isString());
+    EXPECT_EQ (withSlash, scriptFileCall (f, "toReferenceString", { "AudioFiles" }));
+
+    for (auto* name : { "audiofiles", "DspNetworks", "", "Nothing/" })
+        EXPECT_TRUE (scriptFileCall (f, "toReferenceString", { name }).isVoid()) << name;
+}
+
+TEST_F (ScriptFileTest, ExecutePermissionSetsTheBit)
+{
+    path ("tool").create();
+    EXPECT_TRUE ((bool) scriptFileCall (file ("tool"), "setExecutePermission", { true }));
+
+    struct stat info
+    {
+    };
+    ASSERT_EQ (::stat (path ("tool").getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_NE (info.st_mode & S_IXUSR, 0u);
+    EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "setExecutePermission", { true }));
+}
+
+TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
+{
+    const auto f = file ("data.xml");
+    ASSERT_TRUE ((bool) scriptFileCall (f, "writeAsXmlFile",
+                                        { juce::JSON::parse ("{\"a\": 1, \"list\": [1, [2, 3]]}"), "Root" }));
+
+    const auto text = path ("data.xml").loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Root a=\"1\">")) << text;
+    EXPECT_FALSE (text.contains ("\r"));
+    EXPECT_EQ (juce::JSON::toString (scriptFileCall (f, "loadFromXmlFile"), true), "{\"a\": 1, \"list\": [1, [2, 3]]}");
+
+    EXPECT_FALSE ((bool) scriptFileCall (f, "writeAsXmlFile", { 1, "not a tag" }));
+    ASSERT_TRUE ((bool) scriptFileCall (f, "writeString", { "no xml here" }));
+    EXPECT_TRUE (scriptFileCall (f, "loadFromXmlFile").isVoid());
+    EXPECT_TRUE (scriptFileCall (file ("missing.xml"), "loadFromXmlFile").isVoid());
+}
+
+TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
+{
+    // A device never ends, and a file's size is checked before it is read (the sparse one here
+    // takes no disk space).
+    const auto big = path ("big.txt");
+    ASSERT_TRUE (big.create().wasOk());
+    ASSERT_EQ (::truncate (big.getFullPathName().toRawUTF8(), (off_t) BoundedFileRead::defaultMaxBytes + 1), 0);
+
+    const struct
+    {
+        const char* method;
+        std::vector<juce::var> args;
+    } reads[] = {
+        { "loadAsString", {} },    { "loadAsObject", {} }, { "loadAsBase64String", {} },
+        { "loadFromXmlFile", {} }, { "getHash", {} },      { "loadEncryptedObject", { "key" } },
+    };
+
+    for (const auto& source : { juce::File ("/dev/zero"), big })
+    {
+        const juce::var f (new ScriptFile (nullptr, source));
+
+        for (const auto& r : reads)
+        {
+            // A regular file is hashed as a stream over its size, without a limit.
+            if (source == big && juce::String (r.method) == "getHash")
+                continue;
+
+            try
+            {
+                scriptFileCall (f, r.method, r.args);
+                ADD_FAILURE() << r.method << " read " << source.getFullPathName();
+            }
+            catch (const juce::String& message)
+            {
+                EXPECT_EQ (message, juce::String ("File.") + r.method + ": " + source.getFullPathName() +
+                                        " is larger than 128 MB");
+            }
+        }
+    }
+
+    // A file that tells no size is read as a stream; missing files still read as nothing.
+    const juce::var status (new ScriptFile (nullptr, juce::File ("/proc/self/status")));
+    EXPECT_TRUE (scriptFileCall (status, "loadAsString").toString().contains ("Pid:"));
+    EXPECT_EQ (scriptFileCall (file ("missing.txt"), "loadAsString").toString(), "");
+    EXPECT_EQ (scriptFileCall (file ("missing.txt"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+}
+
+TEST_F (ScriptFileTest, CyclicObjectsAreRefusedBeforeAnythingIsWritten)
+{
+    auto* o = new juce::DynamicObject();
+    juce::var cyclic (o);
+    o->setProperty ("self", cyclic);
+
+    for (const auto& [method, args] : { std::pair<const char*, std::vector<juce::var>>{ "writeObject", { cyclic } },
+                                        { "writeEncryptedObject", { cyclic, "key" } } })
+    {
+        const auto f = file (juce::String (method) + ".json");
+
+        try
+        {
+            scriptFileCall (f, method, args);
+            ADD_FAILURE() << method << " wrote a cyclic object";
+        }
+        catch (const juce::String& message)
+        {
+            EXPECT_EQ (message, juce::String ("File.") + method +
+                                    ": the value cannot be written as JSON (Reference: value.self -> value)");
+        }
+
+        EXPECT_FALSE (path (juce::String (method) + ".json").exists());
+    }
+
+    o->removeProperty ("self");
+}
+
+} // namespace vezu::test

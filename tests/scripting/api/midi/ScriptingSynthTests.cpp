@@ -1,0 +1,931 @@
+// The Synth object's generated events: what a script MIDI processor queues in its owner synth's
+// MIDI chain (type, id, timestamp, start offset), the checks that refuse a call, held fade
+// times, attached notes and the timer of the owner synth or the message thread.
+
+#include "engine/CodeHandler.h"
+#include "engine/EngineTestSupport.h"
+#include "engine/files/FrontendHandler.h"
+#include "modules/synths/WavetableSynth.h"
+#include "modules/effects/GainEffect.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "scripting/api/modules/ScriptingModuleReferences.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "scripting/api/midi/ScriptingSynth.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "runtime/updaters/UpdateDispatcher.h"
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/ScopedTemporaryHome.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <algorithm>
+#include <thread>
+
+namespace vezu::test
+{
+namespace
+{
+using Type = VezuEvent::Type;
+
+struct AsAudioThread
+{
+    explicit AsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
+    ~AsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
+    MainController& mc;
+};
+
+struct SynthFixture : ::testing::Test
+{
+    SynthFixture()
+    {
+        module.setOwnerSynth (&mc.root());
+        module.prepareToPlay (48000.0, 512);
+    }
+
+    void compile (const juce::String& onInit, const juce::String& onNoteOn = {}, const juce::String& onTimer = {})
+    {
+        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\nfunction onNoteOn()\n{\n" + onNoteOn +
+                                                      "\n}\nfunction onNoteOff()\n{\n}\n"
+                                                      "function onController()\n{\n}\nfunction onTimer()\n{\n" +
+                                                      onTimer + "\n}\nfunction onControl(number, value)\n{\n}\n"));
+        module.compileScript();
+        ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    }
+
+    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
+
+    /** Calls made off the audio thread wait in the Synth object's queue: the audio thread
+        carries them out at the start of the next block, as it does here. */
+    void runAudioBlockStart()
+    {
+        runOnOtherThread (
+            [this]
+            {
+                const AsAudioThread audio (mc);
+                module.addEventsQueuedElsewhere();
+            });
+    }
+
+    std::vector<VezuEvent> queued()
+    {
+        runAudioBlockStart();
+        std::vector<VezuEvent> list;
+        VezuEventList::Iterator it (mc.root().getMidiProcessorChain()->getFutureEvents());
+
+        while (auto* e = it.getNextEventPointer())
+            list.push_back (*e);
+
+        return list;
+    }
+
+    ScriptingApi::Synth& synth() { return *module.getSynthObject(); }
+
+    RootChainController mc;
+    JavascriptMidiProcessor module{ &mc, "Script" };
+};
+} // namespace
+
+TEST_F (SynthFixture, NoteOnsInAMidiCallbackCountFromTheEventAndKeepTheLowBitsOfTheirStartOffset)
+{
+    compile ("var a = 0; var b = 0;", "a = Synth.addNoteOn(1, 60, 100, 300);\n"
+                                      "b = Synth.playNoteWithStartOffset(1, 60, 100, 70000);");
+
+    runOnOtherThread (
+        [this]
+        {
+            const AsAudioThread audio (mc);
+            VezuEvent e (Type::NoteOn, 64, 90, 1);
+            e.setTimeStamp (100);
+            module.processEvent (e);
+        });
+
+    const auto events = queued();
+    ASSERT_EQ (events.size(), 2u);
+
+    for (const auto& e : events)
+    {
+        EXPECT_TRUE (e.isNoteOn());
+        EXPECT_TRUE (e.isArtificial());
+        EXPECT_EQ (e.getTimeStamp(), 100u); // 300 - one block (not below 0) + the event's 100
+    }
+
+    const auto& a = (int) events[0].getEventId() == (int) eval ("a") ? events[0] : events[1];
+    const auto& b = &a == &events[0] ? events[1] : events[0];
+    EXPECT_EQ ((int) a.getEventId(), (int) eval ("a"));
+    EXPECT_EQ ((int) b.getEventId(), (int) eval ("b"));
+    EXPECT_EQ (a.getStartOffset(), 0);
+    EXPECT_EQ (b.getStartOffset(), 4464); // 70000 in 16 bits
+    EXPECT_TRUE (synth().isArtificialEventActive ((int) events[0].getEventId()));
+}
+
+TEST_F (SynthFixture, CallsWithArgumentsOutOfRangeQueueNothing)
+{
+    compile ("");
+
+    struct Case
+    {
+        const char* call;
+        int result;
+    };
+
+    const Case cases[] = {
+        { "Synth.addNoteOn(0, 60, 100, 0)", -1 },
+        { "Synth.addNoteOn(17, 60, 100, 0)", -1 },
+        { "Synth.addNoteOn(1, 128, 100, 0)", -1 },
+        { "Synth.addNoteOn(1, 60, 128, 0)", -1 },
+        { "Synth.addNoteOn(1, 60, 100, -1)", -1 },
+        { "Synth.playNote(60, 0)", -1 },
+        { "Synth.playNoteWithStartOffset(1, 60, 0, 5)", -1 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ ((int) eval (c.call), c.result) << c.call;
+
+    eval ("Synth.addNoteOff(0, 60, 0)");
+    eval ("Synth.addController(1, 1, 128, 0)");
+    eval ("Synth.addController(1, 128, 16384, 0)");
+    eval ("Synth.addVolumeFade(0, 100, -6)");
+    eval ("Synth.addPitchFade(5, -1, 1, 0)");
+    EXPECT_TRUE (queued().empty());
+
+    // Velocity 0 is passed on by addNoteOn.
+    EXPECT_GE ((int) eval ("Synth.addNoteOn(1, 60, 0, 0)"), 0);
+    EXPECT_EQ (queued().size(), 1u);
+}
+
+TEST_F (SynthFixture, FadeTimesAboveFourteenBitsAreHeldNotWrapped)
+{
+    compile ("");
+    eval ("Synth.addVolumeFade(5, 20000, -6)");
+    eval ("Synth.addPitchFade(5, 20000, 2, 0)");
+    eval ("Synth.addVolumeFade(5, 300, -6)");
+
+    const auto events = queued();
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_TRUE (events[0].isVolumeFade());
+    EXPECT_EQ (events[0].getFadeTime(), ScriptingApi::Synth::maxFadeTimeMs);
+    EXPECT_TRUE (events[1].isPitchFade());
+    EXPECT_EQ (events[1].getFadeTime(), ScriptingApi::Synth::maxFadeTimeMs);
+    EXPECT_EQ (events[2].getFadeTime(), 300);
+    EXPECT_EQ (events[0].getGain(), -6);
+}
+
+TEST_F (SynthFixture, NoteOffsFindTheirNoteAndControllersKeepTheirKinds)
+{
+    compile ("");
+    const auto id = (int) eval ("Synth.addNoteOn(3, 62, 100, 10)");
+    eval ("Synth.addNoteOff(3, 62, 0)"); // at least one sample after the current event
+    eval ("Synth.addController(2, 128, 8192, 4)");
+    eval ("Synth.addController(2, 129, 50, 4)");
+    eval ("Synth.addController(2, 7, 99, 4)");
+
+    auto events = queued();
+    ASSERT_EQ (events.size(), 5u);
+    EXPECT_TRUE (events[0].isNoteOff());
+    EXPECT_EQ ((int) events[0].getEventId(), id);
+    EXPECT_EQ (events[0].getTimeStamp(), 1u);
+    EXPECT_TRUE (events[1].isPitchBend());
+    EXPECT_TRUE (events[2].isAftertouch());
+    EXPECT_TRUE (events[3].isController());
+    EXPECT_EQ (events[3].getValue(), 99);
+    EXPECT_TRUE (events[4].isNoteOn());
+
+    // A note-off by id takes the stored note-on out of the table (at the next block, when it
+    // was called off the audio thread).
+    eval ("Synth.noteOffDelayedByEventId(" + juce::String (id) + ", 20)");
+    EXPECT_TRUE (synth().isArtificialEventActive (id));
+    events = queued();
+    EXPECT_FALSE (synth().isArtificialEventActive (id));
+    ASSERT_EQ (events.size(), 6u);
+    EXPECT_TRUE (events[5].isNoteOff());
+    EXPECT_EQ ((int) events[5].getEventId(), id);
+    EXPECT_EQ (events[5].getTimeStamp(), 20u);
+}
+
+TEST_F (SynthFixture, AttachedNotesNeedTheSwitchAndFifteenFitPerNote)
+{
+    compile ("");
+    EXPECT_FALSE ((bool) eval ("Synth.attachNote(1, 2)"));
+
+    eval ("Synth.setFixNoteOnAfterNoteOff(true)");
+    int accepted = 0;
+
+    runOnOtherThread (
+        [&]
+        {
+            const AsAudioThread audio (mc);
+
+            for (int i = 0; i < 16; ++i)
+                accepted += (bool) eval ("Synth.attachNote(1, " + juce::String (100 + i) + ")") ? 1 : 0;
+        });
+
+    EXPECT_EQ (accepted, 15);
+    eval ("Synth.setFixNoteOnAfterNoteOff(true)"); // a new, empty table
+
+    // Off the audio thread the note is attached at the next block.
+    EXPECT_TRUE ((bool) eval ("Synth.attachNote(1, 2)"));
+    runAudioBlockStart();
+    runOnOtherThread (
+        [&]
+        {
+            const AsAudioThread audio (mc);
+
+            for (int i = 0; i < 14; ++i)
+                EXPECT_TRUE ((bool) eval ("Synth.attachNote(1, " + juce::String (200 + i) + ")")) << i;
+
+            EXPECT_FALSE ((bool) eval ("Synth.attachNote(1, 300)"));
+        });
+}
+
+TEST_F (SynthFixture, TheTimerRunsOnTheOwnerSynthOrOnTheMessageThreadWhenDeferred)
+{
+    compile ("var ticks = 0;", {}, "ticks++;");
+
+    eval ("Synth.startTimer(0.25)");
+    EXPECT_TRUE ((bool) eval ("Synth.isTimerRunning()"));
+    EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.25);
+    eval ("Synth.stopTimer()");
+    EXPECT_FALSE ((bool) eval ("Synth.isTimerRunning()"));
+
+    eval ("Synth.deferCallbacks(true)");
+    eval ("Synth.startTimer(0.5)");
+    EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.5);
+    EXPECT_TRUE ((bool) eval ("Synth.isTimerRunning()"));
+    eval ("Synth.stopTimer()");
+    EXPECT_DOUBLE_EQ ((double) eval ("Synth.getTimerInterval()"), 0.0);
+}
+
+TEST_F (SynthFixture, KeyStateAndLegato)
+{
+    compile ("");
+    EXPECT_TRUE ((bool) eval ("Synth.isLegatoInterval()")); // no key held
+
+    VezuEvent on (Type::NoteOn, 60, 100, 1);
+    module.processEvent (on);
+    EXPECT_FALSE ((bool) eval ("Synth.isLegatoInterval()"));
+    EXPECT_TRUE ((bool) eval ("Synth.isKeyDown(60)"));
+    EXPECT_EQ ((int) eval ("Synth.getNumPressedKeys()"), 1);
+
+    VezuEvent second (Type::NoteOn, 64, 100, 1);
+    module.processEvent (second);
+    EXPECT_TRUE ((bool) eval ("Synth.isLegatoInterval()"));
+}
+
+TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
+{
+    for (const auto* id : { "Input", "Gain 2", "Output" })
+        mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, id), nullptr);
+
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("const var input = Synth.getEffect(\"Input\");\n"
+             "const var missing = Synth.getEffect(\"Nothing\");\n"
+             "const var ids = Synth.getIdList(\"Simple Gain\");\n"
+             "var late = 0;",
+             "late = Synth.getEffect(\"Input\");");
+
+    auto* input = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("input").getObject());
+    ASSERT_NE (input, nullptr);
+    EXPECT_TRUE (input->objectExists());
+    EXPECT_EQ (input->getModule()->getId(), "Input");
+    EXPECT_FALSE (dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("missing").getObject())->objectExists());
+    EXPECT_EQ (juce::JSON::toString (eval ("ids"), true), "[\"Input\", \"Gain 2\", \"Output\"]");
+
+    VezuEvent e (Type::NoteOn, 60, 100, 1);
+    module.processEvent (e);
+    auto* late = dynamic_cast<ScriptingObjects::ScriptingEffect*> (eval ("late").getObject());
+    ASSERT_NE (late, nullptr);
+    EXPECT_FALSE (late->objectExists());
+
+    // An effect of that id is handed back as it is, whatever type is asked for.
+    EXPECT_EQ (eval ("Synth.addEffect(\"NoSuchType\", \"Gain 2\", 0).getId()").toString(), "Gain 2");
+    EXPECT_EQ (mc.root().getEffectChain()->getHandler()->getNumProcessors(), 3);
+
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("Call of getEffect() outside of onInit callback")) << reports.joinIntoString ("|");
+    EXPECT_TRUE (reports.contains ("Nothing was not found. "));
+}
+
+TEST_F (SynthFixture, CallsOffTheAudioThreadReachTheChainThroughTheQueueWhileItRenders)
+{
+    // Deferred callbacks and the message-thread timer call from threads that are not the audio
+    // thread while it renders: nothing of the chain or the id table may be touched from there.
+    compile ("var ids = [];\n"
+             "function burst()\n{\n"
+             "    for (i = 0; i < 100; i++)\n    {\n"
+             "        ids.push(Synth.addNoteOn(1, 60, 100, 0));\n"
+             "        Synth.noteOffByEventId(ids[i]);\n"
+             "        Synth.addController(1, 1, 5, 0);\n    }\n}\n");
+    eval ("Synth.deferCallbacks(true)");
+
+    std::atomic<bool> done{ false };
+    std::vector<int> noteOnIds;
+    int noteOffs = 0, controllers = 0;
+
+    std::thread audio (
+        [&]
+        {
+            const AsAudioThread a (mc);
+            auto* chain = mc.root().getMidiProcessorChain();
+            VezuEventList buffer;
+            const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+
+            while (!done.load() || noteOffs + controllers < 200)
+            {
+                if (juce::Time::getMillisecondCounter() > deadline)
+                    break;
+
+                // What the chain does for each of its processors when a block starts.
+                module.addEventsQueuedElsewhere();
+                chain->processEventBuffer (buffer, 512);
+                VezuEventList::Iterator it (buffer);
+
+                while (auto* e = it.getNextEventPointer())
+                {
+                    if (e->isNoteOn())
+                        noteOnIds.push_back (e->getEventId());
+                    else if (e->isNoteOff())
+                        ++noteOffs;
+                    else if (e->isController())
+                        ++controllers;
+                }
+
+                buffer.clear();
+                std::this_thread::yield();
+            }
+        });
+
+    eval ("burst()");
+    done.store (true);
+    audio.join();
+
+    const auto ids = eval ("ids");
+    ASSERT_EQ (noteOnIds.size(), 100u);
+    EXPECT_EQ (noteOffs, 100);
+    EXPECT_EQ (controllers, 100);
+
+    // Events of one timestamp leave in any order; each note-on keeps the id the script got.
+    std::sort (noteOnIds.begin(), noteOnIds.end());
+
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ (noteOnIds[(size_t) i], (int) ids[i]) << i;
+
+    EXPECT_EQ (synth().getNumDroppedCalls(), 0);
+    EXPECT_FALSE (synth().isArtificialEventActive ((int) ids[99])); // its note-off took it out
+}
+
+TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("");
+
+    struct Case
+    {
+        const char* call;
+        const char* result; // as JSON
+        const char* report; // empty: none
+    };
+
+    const Case cases[] = {
+        { "Synth.getNumChildSynths()", "0", "" },
+        { "Synth.getChildSynthByIndex(0).exists()", "false", "Call of getChildSynth() outside of onInit callback" },
+        { "Synth.getModulatorIndex(3, \"x\")", "-1", "No valid chainType - 1= GainModulation, 2=PitchModulation" },
+        { "Synth.getModulatorIndex(1, \"x\")", "-1", "Modulator x was not found in GainModulation" },
+        { "Synth.setModulatorAttribute(1, 0, 0, 1.0)", "undefined", "No Modulator found in GainModulation at index 0" },
+        { "Synth.setClockSpeed(3)", "undefined", "Unknown clockspeed. Use 1,2,4,8,16 or 32" },
+        { "Synth.setMacroControl(9, 64)", "undefined", "macroIndex must be between 1 and 8!" },
+        { "Synth.setUseUniformVoiceHandler(\"a\", true)", "undefined",
+          "This function is deprecated. Just remove that call and enjoy global envelopes..." },
+        { "Synth.addModulator(3, \"LFO\", \"x\")", "null",
+          "No valid chainType - 1= GainModulation, 2=PitchModulation" },
+        { "Synth.removeEffect(5)", "false", "" },
+        { "Synth.removeModulator(\"x\")", "false", "" },
+        { "Synth.getRoutingMatrix(\"Nothing\").exists()", "false", "Nothing was not found" },
+        { "Synth.getAllModulators(\"(\").length", "0", "" },
+        { "Synth.playNote(60, 0)", "-1", "A velocity of 0 is not valid!" },
+        { "Synth.addNoteOn(0, 60, 100, 0)", "-1", "Channel must be between 1 and 16." },
+        { "Synth.addVolumeFade(0, 10, 0)", "undefined", "Event ID must be positive" },
+        { "Synth.addController(1, -1, 0, 0)", "undefined", "CC number must be positive" },
+    };
+
+    for (const auto& c : cases)
+    {
+        reports.clear();
+        const auto result = eval (c.call);
+        mc.getConsoleHandler().drainMessages();
+        EXPECT_EQ (result.isUndefined() ? juce::String ("undefined") : juce::JSON::toString (result, true),
+                   juce::String (c.result))
+            << c.call;
+
+        if (*c.report != 0)
+            EXPECT_TRUE (reports.contains (c.report)) << c.call << ": " << reports.joinIntoString ("|");
+        else
+            EXPECT_TRUE (reports.isEmpty()) << c.call << ": " << reports.joinIntoString ("|");
+    }
+
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
+TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsValue)
+{
+    compile ("");
+    eval ("Synth.playNoteFromUI(0, 60, 300)");
+    eval ("Synth.noteOffFromUI(17, 60)");
+    eval ("Synth.setMacroControl(8, 64)");
+
+    std::vector<juce::MidiMessage> messages;
+
+    for (const auto m : mc.getKeyboardMidiInput())
+        messages.push_back (m.getMessage());
+
+    ASSERT_EQ (messages.size(), 2u);
+    EXPECT_TRUE (messages[0].isNoteOn());
+    EXPECT_EQ (messages[0].getChannel(), 1);    // channel 0 held at 1
+    EXPECT_EQ (messages[0].getVelocity(), 127); // not 300's low byte, 44
+    EXPECT_TRUE (messages[1].isNoteOff());
+    EXPECT_EQ (messages[1].getChannel(), 16);
+
+    EXPECT_FLOAT_EQ (mc.root().getMacroControlData (7)->getCurrentValue(), 64.0f);
+}
+
+// A macro set by a script tells the chain's listeners (slot 1 of its "other" sender); macro
+// numbers outside 1 to 8 change and tell nothing.
+TEST_F (SynthFixture, SettingAMacroSendsTheMacroChange)
+{
+    struct MacroListener : public Processor::OtherListener
+    {
+        using Processor::OtherListener::OtherListener;
+        void otherChange (Processor*) override { ++count; }
+        int count = 0;
+    };
+
+    compile ("");
+    auto* other = mc.root().getDispatcher().getSlotSender (2);
+    ASSERT_NE (other, nullptr);
+    auto macroPending = [other] { return other->getPending (dispatch::sendNotificationAsync).isSet (1); };
+    ASSERT_TRUE (pumpUntil ([&] { return !macroPending(); }));
+
+    MacroListener listener (&mc.root(), 1);
+
+    for (const auto* call : { "Synth.setMacroControl(0, 64)", "Synth.setMacroControl(9, 64)" })
+    {
+        eval (call);
+        EXPECT_FALSE (macroPending()) << call;
+    }
+
+    eval ("Synth.setMacroControl(1, 32)");
+    EXPECT_TRUE (macroPending());
+    EXPECT_FLOAT_EQ (mc.root().getMacroControlData (0)->getCurrentValue(), 32.0f);
+    EXPECT_TRUE (pumpUntil ([&] { return listener.count == 1; }));
+}
+
+// addToFront makes the script the interface and (re)starts the timer that delivers the
+// interface's updates.
+TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
+{
+    struct Delivered : public UpdateDispatcher::Listener
+    {
+        using UpdateDispatcher::Listener::Listener;
+        void handleAsyncUpdate() override { delivered = true; }
+        bool delivered = false;
+    };
+
+    compile ("");
+    auto* dispatcher = mc.getUpdateDispatcher();
+    ASSERT_NE (dispatcher, nullptr);
+    dispatcher->suspend (true);
+
+    Delivered update (dispatcher);
+    update.triggerAsyncUpdate();
+    eval ("Synth.addToFront(true)");
+    EXPECT_TRUE (module.isFrontInterface());
+    EXPECT_TRUE (pumpUntil ([&] { return update.delivered; }));
+
+    eval ("Synth.addToFront(false)");
+    EXPECT_FALSE (module.isFrontInterface());
+}
+
+// The event of a message holder goes out as it is held, flagged artificial: a note-on gets a
+// new id, a note-off without id the id of the last note-on of its channel and note.
+TEST_F (SynthFixture, AMessageHoldersEventIsAddedAsItIsHeld)
+{
+    compile ("");
+    ASSERT_TRUE (module.getScriptEngine()
+                     ->execute ("var on = Engine.createMessageHolder();\n"
+                                "on.setType(on.NoteOn); on.setChannel(2); on.setNoteNumber(61);\n"
+                                "on.setVelocity(90); on.setTimestamp(40);\n"
+                                "var off = on.clone(); off.setType(off.NoteOff); off.setTimestamp(50);\n"
+                                "var cc = Engine.createMessageHolder(); cc.setType(cc.Controller);\n"
+                                "cc.setChannel(1); cc.setControllerNumber(7); cc.setControllerValue(99);\n"
+                                "var id = Synth.addMessageFromHolder(on);\n"
+                                "var offTime = Synth.addMessageFromHolder(off);\n"
+                                "var ccResult = Synth.addMessageFromHolder(cc);\n")
+                     .wasOk());
+
+    const auto id = (int) eval ("id");
+    EXPECT_GT (id, 0);
+    EXPECT_EQ ((int) eval ("offTime"), 50);
+    EXPECT_EQ ((int) eval ("ccResult"), 0);
+
+    // Nothing to add: 0, and nothing queued.
+    for (const auto* call : { "Synth.addMessageFromHolder(Engine.createMessageHolder())",
+                              "Synth.addMessageFromHolder(5)", "Synth.addMessageFromHolder([1, 2])" })
+        EXPECT_EQ ((int) eval (call), 0) << call;
+
+    const auto events = queued();
+    ASSERT_EQ (events.size(), 3u);
+    EXPECT_TRUE (events[0].isController());
+    EXPECT_EQ (events[0].getNumber(), 7);
+    EXPECT_EQ (events[0].getValue(), 99);
+    EXPECT_TRUE (events[1].isNoteOn());
+    EXPECT_EQ ((int) events[1].getEventId(), id);
+    EXPECT_EQ (events[1].getTimeStamp(), 40u);
+    EXPECT_EQ (events[1].getChannel(), 2);
+    EXPECT_TRUE (events[2].isNoteOff());
+    EXPECT_EQ ((int) events[2].getEventId(), id);
+    EXPECT_EQ (events[2].getTimeStamp(), 50u);
+
+    for (const auto& e : events)
+        EXPECT_TRUE (e.isArtificial());
+
+    // The holder keeps its own copy: it was sent without an id.
+    EXPECT_EQ ((int) eval ("on.getEventId()"), 0);
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("");
+
+    EXPECT_TRUE (eval ("Engine.getWavetableList()").isVoid());
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("You need at least one Wavetable synthesiser in your signal chain for this method"))
+        << reports.joinIntoString ("|");
+
+    const ScopedTemporaryHome home;
+    const auto folder = mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles);
+
+    for (auto* name : { "Pad.hwt", "Bell.hwt" })
+    {
+        juce::FileOutputStream out (folder.getChildFile (name));
+        juce::ValueTree ("wavetableData").writeToStream (out);
+    }
+
+    mc.root().getHandler()->add (new WavetableSynth (&mc, "Wavetable", 2), nullptr);
+    mc.root().getHandler()->add (new WavetableSynth (&mc, "Second", 2), nullptr);
+    compile ("");
+    reports.clear();
+
+    EXPECT_EQ (juce::JSON::toString (eval ("Engine.getWavetableList()"), true), "[\"Bell\", \"Pad\"]");
+    EXPECT_EQ (eval ("Synth.getWavetableController(\"Wavetable\").exists()").toString(), "1");
+    EXPECT_EQ (eval ("Synth.getWavetableController(\"Master Chain\").exists()").toString(), "0");
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_EQ (reports, juce::StringArray ("Master Chain is not a wavetable synthesiser"));
+
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, TheWavetableControllerSetsOptionsLoadsAudioAndExportsTables)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");");
+
+    auto run = [this] (const juce::String& code)
+    {
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    };
+    auto value = [this] (const juce::String& code)
+    {
+        try
+        {
+            return eval (code);
+        }
+        catch (...)
+        {
+            ADD_FAILURE() << code << " threw";
+            return juce::var();
+        }
+    };
+
+    // Absent keys return to their defaults; "UseLoris" is never taken from a script.
+    run ("wc.setResynthesisOptions({\"MipMapSize\": 6, \"UseLoris\": true, \"NumCycles\": 5});");
+    auto o = synth->getResynthesisOptions();
+    EXPECT_EQ (o.mipMapSize, 6);
+    EXPECT_FALSE (o.useLoris);
+    EXPECT_EQ (o.numCycles, 8);
+
+    run ("wc.setResynthesisOptions({});");
+    EXPECT_EQ (juce::JSON::toString (value ("wc.getResynthesisOptions()"), true),
+               juce::JSON::toString (WavetableResynthesisOptions().toJSON(), true));
+
+    // 64 cycles of 1024 samples with a one-cycle loop: cut without analysis.
+    const int before = synth->getNumBankLoads();
+    run ("const var b = Buffer.create(65536);\n"
+         "for (var i = 0; i < 65536; i++) b[i] = Math.sin(2.0 * Math.PI * i / 1024.0) * (0.2 + 0.5 * i / 65536);\n"
+         "wc.loadData(b, 48000.0, [0, 1024]);");
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > before;
+        }));
+    ASSERT_GT (synth->getNumSounds(), 0);
+    EXPECT_EQ ((int) synth->getLoadedBankTree().getChild (0)["amount"], 64);
+
+    // The first range's tables (2048 samples each) as a WAV with one loop over the first table.
+    const auto dir = home.settingsFolder().getParentDirectory();
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const auto wav = dir.getChildFile ("tables.wav");
+    ASSERT_TRUE (wav.replaceWithText ("old"));
+    run ("wc.saveAsAudioFile(\"" + wav.getFullPathName() + "\");");
+
+    juce::WavAudioFormat format;
+    std::unique_ptr<juce::AudioFormatReader> reader (format.createReaderFor (new juce::FileInputStream (wav), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 64 * 2048);
+    EXPECT_EQ (reader->numChannels, 1u);
+    EXPECT_EQ (reader->metadataValues["Loop0End"], "2047");
+    EXPECT_EQ (reader->metadataValues["NumSampleLoops"], "1");
+    reader.reset();
+
+    // Clearing the cache deletes only the cache's own files.
+    const auto cache = dir.getChildFile ("cache");
+    ASSERT_TRUE (cache.createDirectory().wasOk());
+    ASSERT_TRUE (cache.getChildFile ("12_34.tmp").replaceWithText ("x"));
+    ASSERT_TRUE (cache.getChildFile ("notes.tmp").replaceWithText ("x"));
+    run ("wc.setEnableResynthesisCache(\"" + cache.getFullPathName() + "\", false);");
+    EXPECT_TRUE (cache.getChildFile ("12_34.tmp").existsAsFile());
+    run ("wc.setEnableResynthesisCache(\"" + cache.getFullPathName() + "\", true);");
+    EXPECT_FALSE (cache.getChildFile ("12_34.tmp").exists());
+    EXPECT_TRUE (cache.getChildFile ("notes.tmp").existsAsFile());
+    EXPECT_EQ (synth->getCacheFolder(), cache);
+
+    // A location number names its folder, a File object its file; a relative text no folder.
+    run ("wc.setEnableResynthesisCache(FileSystem.AudioFiles, false);");
+    EXPECT_EQ (synth->getCacheFolder(), mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::AudioFiles));
+    run ("wc.setEnableResynthesisCache(FileSystem.fromAbsolutePath(\"" + cache.getFullPathName() + "\"), false);");
+    EXPECT_EQ (synth->getCacheFolder(), cache);
+    run ("wc.setEnableResynthesisCache(\"cache\", false);");
+    EXPECT_EQ (synth->getCacheFolder(), juce::File());
+
+    // A post-processing list by name, with a range.
+    run ("wc.setPostFXProcessors([{\"Type\": \"Fold\", \"min\": 0.0, \"max\": 0.5}, {\"Type\": \"Nothing\"}]);");
+    EXPECT_EQ (synth->getNumPostFXProcessors(), 2);
+
+    // A number is no error callback; nothing changes.
+    run ("wc.setErrorHandler(5);");
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTheBank)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "var errors = [];\n"
+             "wc.setErrorHandler(function(message) { errors.push(message); });\n"
+             "wc.setErrorHandler(5);\n"
+             "wc.setResynthesisOptions({});");
+
+    auto run = [this] (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (code, true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+    };
+    auto value = [this] (const juce::String& code)
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        return eval (code);
+    };
+    auto loadAndWait = [&] (const juce::String& code, int timeoutMs = 20000)
+    {
+        const int before = synth->getNumBankLoads();
+        run (code);
+        return pumpUntil (
+            [&]
+            {
+                mc.getKillStateHandler().tick();
+                return synth->getNumBankLoads() > before;
+            },
+            timeoutMs);
+    };
+
+    // Silence has no pitch: the error reaches the function set first (the number changed nothing).
+    ASSERT_TRUE (loadAndWait ("const var silence = Buffer.create(30000); wc.loadData(silence, 48000.0, 0);"));
+    EXPECT_EQ (synth->getNumSounds(), 0);
+    ASSERT_TRUE (pumpUntil ([&] { return (int) value ("errors.length") > 0; }, 5000));
+    EXPECT_EQ (value ("errors.join('|')").toString(), "Cannot detect root pitch of this sample");
+
+    // A bank as a value tree; a path text is no file object and writes nothing.
+    ASSERT_TRUE (loadAndWait ("const var b = Buffer.create(16384);\n"
+                              "for (var i = 0; i < 16384; i++) b[i] = Math.sin(2.0 * Math.PI * i / 512.0);\n"
+                              "wc.loadData(b, 48000.0, [0, 512]);"));
+    ASSERT_GT (synth->getNumSounds(), 0);
+
+    // The slot's audio is the source: resynthesise loads it again; with bank 0 it does nothing.
+    ASSERT_TRUE (loadAndWait ("wc.resynthesise();"));
+    EXPECT_GT (synth->getNumSounds(), 0);
+    const int beforeEmpty = synth->getNumBankLoads();
+    synth->setAttribute (WavetableSynth::LoadedBankIndex, 0.0f, juce::dontSendNotification);
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > beforeEmpty;
+        }));
+    EXPECT_EQ (synth->getNumSounds(), 0);
+    EXPECT_FALSE (loadAndWait ("wc.resynthesise();", 300));
+    EXPECT_EQ (synth->getCurrentBankIndex(), 0);
+    ASSERT_TRUE (loadAndWait ("wc.loadData(b, 48000.0, [0, 512]);"));
+
+    const auto dir = home.settingsFolder().getParentDirectory().getChildFile ("export");
+    const auto hwt = dir.getChildFile ("bank.hwt");
+    run ("wc.saveAsHwt(\"" + hwt.getFullPathName() + "\");");
+    EXPECT_FALSE (hwt.exists());
+
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    ASSERT_TRUE (hwt.replaceWithText ("old"));
+    run ("wc.saveAsHwt(FileSystem.fromAbsolutePath(\"" + hwt.getFullPathName() + "\"));");
+
+    juce::FileInputStream in (hwt);
+    ASSERT_TRUE (in.openedOk());
+    const auto saved = juce::ValueTree::readFromStream (in);
+    EXPECT_TRUE (saved.isEquivalentTo (synth->getLoadedBankTree()));
+    EXPECT_EQ (saved.getNumChildren(), synth->getNumSounds());
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFilesAndDirectories | juce::File::ignoreHiddenFiles), 1);
+}
+
+TEST_F (SynthFixture, AWavetableControllerLoadsAProjectFileByItsPoolReference)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");");
+
+    // A file of the project's sample folder is stored by the folder's wildcard.
+    ASSERT_TRUE (mc.getFrontendHandler()->setSampleLocation (home.home.getChildFile ("Samples")).wasOk());
+    const auto samples = mc.getFrontendHandler()->getSubDirectory (FileHandlerBase::Samples);
+    ASSERT_TRUE (samples.isAChildOf (home.home));
+    const auto wav = samples.getChildFile ("cycles.wav");
+    {
+        juce::AudioBuffer<float> cycles (1, 8192);
+
+        for (int i = 0; i < cycles.getNumSamples(); ++i)
+            cycles.setSample (0, i, 0.5f * (float) std::sin (6.283185307179586 * i / 256.0));
+
+        ASSERT_TRUE (wav.getParentDirectory().createDirectory().wasOk());
+        juce::WavAudioFormat format;
+        std::unique_ptr<juce::AudioFormatWriter> writer (
+            format.createWriterFor (new juce::FileOutputStream (wav), 48000.0, 1, 24, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (cycles, 0, cycles.getNumSamples()));
+    }
+
+    const int before = synth->getNumBankLoads();
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        const auto r = module.getScriptEngine()->execute (
+            "wc.loadData(FileSystem.fromAbsolutePath(\"" + wav.getFullPathName() + "\"), 0, 0);", true);
+        ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+    }
+
+    EXPECT_EQ (synth->getBuffer().toBase64String(), "{SAMPLE_FOLDER}cycles.wav");
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > before;
+        }));
+    EXPECT_GT (synth->getNumSounds(), 0);
+}
+
+TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
+{
+    const ScopedTemporaryHome home;
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "wc.setErrorHandler(function(message) {});");
+
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    mc.root().getHandler()->remove (synth);
+
+    const auto dir = home.settingsFolder().getParentDirectory().getChildFile ("gone");
+    ASSERT_TRUE (dir.createDirectory().wasOk());
+    const auto path = dir.getFullPathName();
+    ASSERT_TRUE (dir.getChildFile ("1_2.tmp").replaceWithText ("x"));
+
+    const char* calls[] = {
+        "wc.setResynthesisOptions({\"MipMapSize\": 6})",
+        "wc.resynthesise()",
+        "wc.saveAsHwt(FileSystem.fromAbsolutePath(\"$/bank.hwt\"))",
+        "wc.saveAsAudioFile(\"$/tables.wav\")",
+        "wc.setEnableResynthesisCache(\"$\", true)",
+        "wc.setErrorHandler(function(m) {})",
+        "wc.loadData(Buffer.create(1024), 48000.0, [0, 1024])",
+        "wc.setPostFXProcessors([{\"Type\": \"Fold\"}])",
+    };
+
+    for (auto* c : calls)
+    {
+        const auto code = juce::String (c).replace ("$", path);
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        juce::var result;
+        const auto r = module.getScriptEngine()->execute ("var r = " + code + ";", true);
+        EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
+        EXPECT_TRUE (eval ("r").isUndefined()) << code;
+    }
+
+    {
+        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        EXPECT_TRUE (eval ("wc.getResynthesisOptions()").isVoid());
+        EXPECT_EQ (eval ("wc.exists()").toString(), "0");
+    }
+
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.isEmpty()) << reports.joinIntoString ("|");
+    EXPECT_EQ (dir.getNumberOfChildFiles (juce::File::findFiles), 1);
+    EXPECT_TRUE (dir.getChildFile ("1_2.tmp").existsAsFile());
+
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
+} // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (SynthFixture, ASynthFindsTheErrorHandlerOfAGoneControllerGone)
+{
+    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    mc.root().getHandler()->add (synth, nullptr);
+    compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
+             "wc.setErrorHandler(function(message) {});\n"
+             "wc.setResynthesisOptions({});");
+    ASSERT_NE (synth->getResynthesisOptions().errorHandler.get(), nullptr);
+
+    // A new compilation releases the controller; the options keep only a weak reference.
+    compile ("");
+    EXPECT_EQ (synth->getResynthesisOptions().errorHandler.get(), nullptr);
+
+    juce::AudioBuffer<float> silence (1, 30000);
+    silence.clear();
+    const int before = synth->getNumBankLoads();
+    synth->getBuffer().loadBuffer (silence, 48000.0, {});
+    ASSERT_TRUE (pumpUntil (
+        [&]
+        {
+            mc.getKillStateHandler().tick();
+            return synth->getNumBankLoads() > before;
+        }));
+    EXPECT_EQ (synth->getLastResynthesisError(), "Cannot detect root pitch of this sample");
+}
+
+} // namespace vezu::test
