@@ -42,8 +42,8 @@ void SoftBypassNode::takeRequests()
 
         if (sampleRate > 0.0)
         {
-            ramp.setNumSteps (SmoothedFloat::getNumSteps (sampleRate, currentSmoothingTime));
-            ramp.reset (wrapperBypassed ? 0.0f : 1.0f);
+            ramp.setRampLength (SmoothedFloat::stepsForMilliseconds (sampleRate, currentSmoothingTime));
+            ramp.setValueWithoutRamp (wrapperBypassed ? 0.0f : 1.0f);
         }
     }
 
@@ -78,8 +78,8 @@ void SoftBypassNode::prepare (PrepareSpecs specs)
     currentSmoothingTime = requestedSmoothingTime.load();
     wrapperBypassed = requestedBypass.load();
 
-    ramp.setNumSteps (sampleRate > 0.0 ? SmoothedFloat::getNumSteps (sampleRate, currentSmoothingTime) : 0);
-    ramp.reset (wrapperBypassed ? 0.0f : 1.0f);
+    ramp.setRampLength (sampleRate > 0.0 ? SmoothedFloat::stepsForMilliseconds (sampleRate, currentSmoothingTime) : 0);
+    ramp.setValueWithoutRamp (wrapperBypassed ? 0.0f : 1.0f);
 }
 
 void SoftBypassNode::process (ProcessDataDyn& d)
@@ -106,7 +106,7 @@ void SoftBypassNode::processPiece (ProcessDataDyn& d)
     const auto numChannels = juce::jmin (d.numChannels, preparedChannels);
 
     for (int i = 0; i < n; ++i)
-        rampBuffer[(size_t) i] = juce::jlimit (0.0f, 1.0f, ramp.advance());
+        rampBuffer[(size_t) i] = juce::jlimit (0.0f, 1.0f, ramp.valueThenAdvance());
 
     float* wet[maxChannels] = {};
 
@@ -142,7 +142,7 @@ void SoftBypassNode::processFrame (FrameDataDyn& f)
 
     if (ramp.isRamping())
     {
-        const auto g = ramp.advance();
+        const auto g = ramp.valueThenAdvance();
         float y[softBypassNodeMaxFrameChannels];
 
         for (int c = 0; c < f.numChannels; ++c)
@@ -168,7 +168,7 @@ void SoftBypassNode::handleVezuEvent (vezu::VezuEvent& e)
 void SoftBypassNode::reset()
 {
     takeRequests();
-    ramp.reset (ramp.target);
+    ramp.jump();
     obj.reset();
 }
 

@@ -43,8 +43,8 @@ public:
     void reset() override;
 
     /** The ramp's length and steps left (audio thread, or tests between blocks). */
-    int getNumRampSteps() const noexcept { return ramp.numSteps; }
-    int getRampStepsLeft() const noexcept { return ramp.stepsToDo; }
+    int getNumRampSteps() const noexcept { return ramp.getRampLength(); }
+    int getRampStepsLeft() const noexcept { return ramp.getStepsLeft(); }
 
 private:
     void takeRequests();

@@ -167,21 +167,21 @@ TEST (CoreGainNode, ResetBeforePrepareAndSmoothingChangesLeaveTheRampAlone)
     setDefaults (g);
     g.setResetValue (-100.0);
     g.reset(); // sample rate 0: nothing
-    EXPECT_EQ (g.getCurrentRamp().current, 1.0f);
+    EXPECT_EQ (g.getCurrentRamp().getValue(), 1.0f);
 
     g.prepare (specsAt (1000.0));
     g.reset();
-    ASSERT_EQ (g.getCurrentRamp().numSteps, 20);
+    ASSERT_EQ (g.getCurrentRamp().getRampLength(), 20);
     Block b (1, 5);
     b.process (g);
 
     const auto before = g.getCurrentRamp();
     g.setSmoothing (100.0);
     const auto after = g.getCurrentRamp();
-    EXPECT_EQ (after.numSteps, 100);
-    EXPECT_EQ (after.delta, before.delta);
-    EXPECT_EQ (after.stepsToDo, before.stepsToDo);
-    EXPECT_EQ (after.current, before.current);
+    EXPECT_EQ (after.getRampLength(), 100);
+    EXPECT_EQ (after.getStep(), before.getStep());
+    EXPECT_EQ (after.getStepsLeft(), before.getStepsLeft());
+    EXPECT_EQ (after.getValue(), before.getValue());
 }
 
 TEST (CoreGainNode, ParametersAreGainSmoothingAndResetValue)

@@ -414,7 +414,7 @@ TEST_F (NetworkTest, ASmoothedParameterRampsAGainBlockByBlock)
         EXPECT_GT (levels[i], levels[i - 1]) << i;
     EXPECT_FLOAT_EQ (levels[4], 1.0f);
     EXPECT_EQ (levels[5], levels[4]);
-    EXPECT_EQ (gainObject.getCurrentRamp().target, levels[4]);
+    EXPECT_EQ (gainObject.getCurrentRamp().getTarget(), levels[4]);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace vezu
 {
 namespace
@@ -38,6 +40,58 @@ TEST (LinearRamp, ARampLastsItsTimeAtEverySampleRate)
         EXPECT_EQ (steps, c.steps) << c.rate;
         EXPECT_EQ (r.getValue(), 1.0f) << "the last step lands on the target";
     }
+}
+
+TEST (LinearRamp, APreparedLengthIsItsTimeInMillisecondsAtEveryRate)
+{
+    const struct
+    {
+        double rate, milliseconds;
+        int steps;
+    } cases[] = {
+        { 44100.0, 20.0, 882 }, { 96000.0, 20.0, 1920 }, { 1000.0, 2.5, 2 },
+        { 1000.0, 3.5, 4 },     { 44100.0, -5.0, 0 },    { 44100.0, 1.0e300, std::numeric_limits<int>::max() }
+    };
+
+    for (const auto& c : cases)
+    {
+        LinearRamp<float> r;
+        r.prepare (c.rate, c.milliseconds);
+        EXPECT_EQ (r.getRampLength(), c.steps) << c.rate << " Hz, " << c.milliseconds << " ms";
+    }
+
+    LinearRamp<float> unprepared;
+    unprepared.setRampLength (10);
+    unprepared.prepare (0.0, 20.0);
+    EXPECT_EQ (unprepared.getRampLength(), 10) << "a rate not above 0 changes nothing";
+}
+
+TEST (LinearRamp, ASetTargetRampStartsWhereTheValueIsAndLandsOnTheTarget)
+{
+    LinearRamp<float> r;
+    r.setRampLength (3);
+    r.setValueWithoutRamp (0.0f);
+    r.setTarget (0.3f);
+
+    EXPECT_EQ (r.valueThenAdvance(), 0.0f) << "a frame reads the value before the step";
+    r.advance();
+    EXPECT_EQ (r.advance(), 0.3f) << "the last step is the target, not a sum of float steps";
+    EXPECT_FALSE (r.isRamping());
+
+    // Reversed half-way, the ramp back takes the full length from the value reached.
+    r.setRampLength (4);
+    r.setValueWithoutRamp (0.0f);
+    r.setTarget (1.0f);
+    r.advance();
+    r.advance();
+    r.setTarget (0.0f);
+    EXPECT_EQ (r.getStepsLeft(), 4);
+    EXPECT_FLOAT_EQ (r.getStep(), -0.125f);
+
+    LinearRamp<double> noLength;
+    noLength.setTarget (2.0);
+    EXPECT_EQ (noLength.getValue(), 2.0) << "without a length the value jumps";
+    EXPECT_FALSE (noLength.isRamping());
 }
 
 } // namespace

@@ -7,48 +7,6 @@
 namespace radedodade
 {
 
-int SmoothedFloat::getNumSteps (double sampleRate, double milliseconds) noexcept
-{
-    const double steps = std::nearbyint (milliseconds / (1000.0 / sampleRate));
-    return std::isfinite (steps) ? (int) juce::jlimit (0.0, (double) std::numeric_limits<int>::max(), steps) : 0;
-}
-
-void SmoothedFloat::prepare (double sampleRate, double milliseconds) noexcept
-{
-    if (sampleRate > 0.0)
-        setNumSteps (getNumSteps (sampleRate, milliseconds));
-}
-
-void SmoothedFloat::setNumSteps (int newNumSteps) noexcept
-{
-    numSteps = newNumSteps;
-    stepDivider = numSteps > 0 ? 1.0f / (float) numSteps : 0.0f;
-}
-
-void SmoothedFloat::setTarget (float newTarget) noexcept
-{
-    target = newTarget;
-
-    if (numSteps != 0)
-    {
-        delta = (newTarget - current) * stepDivider;
-        stepsToDo = numSteps;
-    }
-    else
-    {
-        current = newTarget;
-        delta = 0.0f;
-        stepsToDo = 0;
-    }
-}
-
-void SmoothedFloat::reset (float value) noexcept
-{
-    current = target = value;
-    delta = 0.0f;
-    stepsToDo = 0;
-}
-
 namespace core
 {
 
@@ -69,8 +27,8 @@ template <int NV> typename gain<NV>::Voice& gain<NV>::takeRequests (Voice& v) no
 {
     const int steps = v.requestedSteps.load (std::memory_order_relaxed);
 
-    if (steps != v.ramp.numSteps)
-        v.ramp.setNumSteps (steps);
+    if (steps != v.ramp.getRampLength())
+        v.ramp.setRampLength (steps);
 
     const auto version = v.targetVersion.load (std::memory_order_acquire);
 
@@ -101,7 +59,7 @@ template <int NV> void gain<NV>::reset() noexcept
             takeRequests (v);
             // The version first: a "Gain" set after it is taken up again at the next block.
             v.seenTarget = v.targetVersion.load (std::memory_order_acquire);
-            v.ramp.reset ((float) resetValue.load (std::memory_order_relaxed));
+            v.ramp.setValueWithoutRamp ((float) resetValue.load (std::memory_order_relaxed));
             v.ramp.setTarget ((float) gainValue.load (std::memory_order_relaxed));
         });
 }
@@ -113,7 +71,7 @@ template <int NV> void gain<NV>::process (ProcessDataDyn& data) noexcept
     if (!v.ramp.isRamping())
     {
         for (int c = 0; c < data.numChannels; ++c)
-            juce::FloatVectorOperations::multiply (data.channels[c], v.ramp.current, data.numSamples);
+            juce::FloatVectorOperations::multiply (data.channels[c], v.ramp.getValue(), data.numSamples);
 
         return;
     }
@@ -128,7 +86,7 @@ template <int NV> void gain<NV>::process (ProcessDataDyn& data) noexcept
         float* d = data.channels[c];
 
         for (int i = 0; i < data.numSamples; ++i)
-            d[i] *= r.advance();
+            d[i] *= r.valueThenAdvance();
 
         end = r;
     }
@@ -142,7 +100,7 @@ template <int NV> void gain<NV>::process (ProcessDataDyn& data) noexcept
 
 template <int NV> template <size_t C> void gain<NV>::processFrameT (std::array<float, C>& frame) noexcept
 {
-    const float g = takeRequests (gains.get()).ramp.advance();
+    const float g = takeRequests (gains.get()).ramp.valueThenAdvance();
 
     for (auto& s : frame)
         s *= g;
@@ -177,7 +135,7 @@ template <int NV> void gain<NV>::setSmoothing (double milliseconds) noexcept
 
     if (rate > 0.0)
     {
-        const int steps = SmoothedFloat::getNumSteps (rate, milliseconds);
+        const int steps = SmoothedFloat::stepsForMilliseconds (rate, milliseconds);
         gains.forEachAddressed ([steps] (Voice& v) { v.requestedSteps.store (steps, std::memory_order_relaxed); });
     }
 }

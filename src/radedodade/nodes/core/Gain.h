@@ -6,6 +6,7 @@
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <atomic>
 #include <cstdint>
@@ -18,45 +19,9 @@ class VezuEvent;
 namespace radedodade
 {
 
-/** A linear per-sample ramp whose last step lands on the target: a sum of float increments
-    misses it by up to a few hundred ulps, and by another amount after every other way there, so
-    two instances set alike would never sound alike. Not thread-safe: one thread (the audio
-    thread) uses it. */
-struct SmoothedFloat
-{
-    /** The ramp length from a time and the rate; nothing while the rate is not above 0. A
-        running ramp keeps its step and remaining length. */
-    void prepare (double sampleRate, double milliseconds) noexcept;
-
-    /** Steps per ramp (0 jumps); the running ramp keeps its step and remaining length. */
-    void setNumSteps (int newNumSteps) noexcept;
-
-    void setTarget (float newTarget) noexcept;
-    void reset (float value) noexcept;
-
-    /** The value of this frame, then one step. */
-    float advance() noexcept
-    {
-        const float v = current;
-
-        if (stepsToDo > 0)
-            current = --stepsToDo == 0 ? target : current + delta;
-
-        return v;
-    }
-
-    bool isRamping() const noexcept { return stepsToDo > 0; }
-
-    /** Round to nearest, halves to even. */
-    static int getNumSteps (double sampleRate, double milliseconds) noexcept;
-
-    float current = 0.0f;
-    float target = 0.0f;
-    float delta = 0.0f;
-    float stepDivider = 0.0f;
-    int numSteps = 0;
-    int stepsToDo = 0;
-};
+/** The ramp of the node parameters: a length from a time in milliseconds, one ramp of that
+    length per new target. */
+using SmoothedFloat = vezu::LinearRamp<float>;
 
 namespace core
 {

@@ -29,9 +29,7 @@ namespace
 {
 void jumpToTarget (SmoothedFloat& r) noexcept
 {
-    r.current = r.target;
-    r.delta = 0.0f;
-    r.stepsToDo = 0;
+    r.jump();
 }
 
 int roundIndex (double v) noexcept
@@ -204,7 +202,7 @@ void mod_base<NV, Type, Hash, Config>::refreshSources (int voiceIndex) noexcept
                                  s.signal = table.getSignal (sourceIndex, empty, poly);
                                  jumpToTarget (s.valueRamp);
                                  jumpToTarget (s.intensityRamp);
-                                 s.lastValue = s.valueRamp.target;
+                                 s.lastValue = s.valueRamp.getTarget();
                                  s.readIndex = 0;
                              });
 }
@@ -272,7 +270,7 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
     if (!s.signal.isValid())
     {
         for (int i = 0; i < n; ++i)
-            o[i] = s.valueRamp.advance();
+            o[i] = s.valueRamp.valueThenAdvance();
     }
     else
     {
@@ -307,8 +305,8 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
         if (!s.valueRamp.isRamping() && !s.intensityRamp.isRamping())
         {
             // Settled ramps: one pair for the whole block, a loop the compiler can vectorise.
-            const auto a = s.valueRamp.current;
-            const auto b = s.intensityRamp.current;
+            const auto a = s.valueRamp.getValue();
+            const auto b = s.intensityRamp.getValue();
             const auto c = config;
 
             for (int i = 0; i < n; ++i)
@@ -318,8 +316,8 @@ void mod_base<NV, Type, Hash, Config>::fillBlock (float* o, int n) noexcept
         {
             for (int i = 0; i < n; ++i)
             {
-                const auto a = s.valueRamp.advance();
-                const auto b = s.intensityRamp.advance();
+                const auto a = s.valueRamp.valueThenAdvance();
+                const auto b = s.intensityRamp.valueThenAdvance();
                 o[i] = config.combine (o[i], a, b);
             }
         }
@@ -334,16 +332,16 @@ template <int NV, int Type, int Hash, class Config> float mod_base<NV, Type, Has
     auto& s = voices.get();
 
     if (!s.signal.isValid())
-        return s.valueRamp.current;
+        return s.valueRamp.getValue();
 
-    return config.combine (s.lastValue, s.valueRamp.current, s.intensityRamp.current);
+    return config.combine (s.lastValue, s.valueRamp.getValue(), s.intensityRamp.getValue());
 }
 
 template <int NV, int Type, int Hash, class Config>
 float mod_base<NV, Type, Hash, Config>::getBlockValue (ModVoiceState& s, int n) noexcept
 {
     if (!s.signal.isValid())
-        return s.valueRamp.advance();
+        return s.valueRamp.valueThenAdvance();
 
     float v;
 
@@ -356,8 +354,8 @@ float mod_base<NV, Type, Hash, Config>::getBlockValue (ModVoiceState& s, int n) 
         v = s.signal.constant;
 
     s.lastValue = v;
-    const auto a = s.valueRamp.advance();
-    const auto b = s.intensityRamp.advance();
+    const auto a = s.valueRamp.valueThenAdvance();
+    const auto b = s.intensityRamp.valueThenAdvance();
     return config.combine (v, a, b);
 }
 

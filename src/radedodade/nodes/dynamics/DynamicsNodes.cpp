@@ -299,7 +299,7 @@ updown_comp::updown_comp()
     for (int i = 0; i < numSmoothed; ++i)
     {
         requested[i].store (defaults[i]);
-        smoothed[i].reset (defaults[i]);
+        smoothed[i].setValueWithoutRamp (defaults[i]);
     }
 }
 
@@ -322,7 +322,7 @@ void updown_comp::takeRequests() noexcept
     {
         const float t = requested[i].load (std::memory_order_relaxed);
 
-        if (t != smoothed[i].target)
+        if (t != smoothed[i].getTarget())
             smoothed[i].setTarget (t);
     }
 }
@@ -342,7 +342,7 @@ void updown_comp::prepare (PrepareSpecs specs)
     sampleRate = specs.sampleRate;
 
     for (auto& s : smoothed)
-        s.setNumSteps (sampleRate > 0.0 ? SmoothedFloat::getNumSteps (sampleRate, 50.0) : 0);
+        s.setRampLength (sampleRate > 0.0 ? SmoothedFloat::stepsForMilliseconds (sampleRate, 50.0) : 0);
 
     const int length = sampleRate > 0.0 ? (int) std::lround (sampleRate * 0.03) : 0;
 
@@ -367,7 +367,7 @@ void updown_comp::reset() noexcept
     takeRequests();
 
     for (auto& s : smoothed)
-        s.reset (s.target);
+        s.jump();
 }
 
 float updown_comp::processFrame (float* values, int numChannels) noexcept
@@ -407,11 +407,11 @@ float updown_comp::processFrame (float* values, int numChannels) noexcept
 
     takeRequests();
 
-    const float L = smoothed[T1].advance();
-    const float rL = smoothed[R1].advance();
-    const float H = smoothed[T2].advance();
-    const float rH = smoothed[R2].advance();
-    const float k = smoothed[K].advance();
+    const float L = smoothed[T1].valueThenAdvance();
+    const float rL = smoothed[R1].valueThenAdvance();
+    const float H = smoothed[T2].valueThenAdvance();
+    const float rH = smoothed[R2].valueThenAdvance();
+    const float k = smoothed[K].valueThenAdvance();
 
     const auto x = (float) envelope;
     float g = 0.0f;
