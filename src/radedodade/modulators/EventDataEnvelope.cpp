@@ -176,27 +176,19 @@ void EventDataEnvelope::calculateBlock (int startSample, int numSamples)
 
     currentState = s;
     auto& sm = s->smoother;
-    sm.setTarget (readValue (*s));
+    const float v = readValue (*s);
 
-    if (sm.samplesLeft == 0)
+    if (!(v == sm.getTarget())) // NaN on either side counts as changed
+        sm.setTarget (v);
+
+    if (!sm.isRamping())
     {
-        juce::FloatVectorOperations::fill (out, sm.current, numSamples);
+        juce::FloatVectorOperations::fill (out, sm.getValue(), numSamples);
         return;
     }
 
     for (int i = 0; i < numSamples; ++i)
-    {
-        out[i] = sm.current;
-
-        if (sm.samplesLeft > 0)
-        {
-            sm.current += sm.delta;
-
-            // the last step lands on the target exactly, whatever the rounding on the way
-            if (--sm.samplesLeft == 0)
-                sm.current = sm.target;
-        }
-    }
+        out[i] = sm.valueThenAdvance();
 }
 
 juce::ValueTree EventDataEnvelope::exportAsValueTree() const

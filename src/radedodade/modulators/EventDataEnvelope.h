@@ -6,6 +6,7 @@
 
 #include "processors/modulators/Modulator.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
+#include "runtime/realtime/LinearRamp.h"
 
 namespace vezu
 {
@@ -21,49 +22,12 @@ public:
         numTotalParameters
     };
 
-    /** A straight glide to the target over a fixed number of samples. */
-    struct LinearSmoother
-    {
-        void prepare (double sampleRate, float ms) noexcept
-        {
-            rampLength = juce::roundToInt ((double) ms / (1000.0 / sampleRate));
-            factor = rampLength > 0 ? 1.0f / (float) rampLength : 0.0f;
-        }
-
-        void setTarget (float v) noexcept
-        {
-            if (v == target && !std::isnan (v))
-                return;
-
-            target = v;
-
-            if (rampLength != 0)
-            {
-                delta = (v - current) * factor;
-                samplesLeft = rampLength;
-            }
-            else
-            {
-                current = v;
-                samplesLeft = 0;
-                delta = 0.0f;
-            }
-        }
-
-        float current = 0.0f;
-        float target = 0.0f;
-        float delta = 0.0f;
-        float factor = 0.0f;
-        int rampLength = 0;
-        int samplesLeft = 0;
-    };
-
     struct EventDataEnvelopeState : public EnvelopeModulator::ModulatorState
     {
         explicit EventDataEnvelopeState (int v) : ModulatorState (v) {}
 
         VezuEvent event;
-        LinearSmoother smoother;
+        vezu::LinearRamp<float> smoother;
     };
 
     EventDataEnvelope (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
