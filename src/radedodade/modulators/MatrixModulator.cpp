@@ -368,19 +368,7 @@ void MatrixModulator::setValue (float x)
     const auto t = (float) targetProperties.inputRange.range.convertTo0to1 (
         juce::jlimit (targetProperties.inputRange.range.start, targetProperties.inputRange.range.end, (double) x));
 
-    if (smoother.numSteps > 0)
-    {
-        smoother.step = (t - smoother.current) * smoother.stepFactor;
-        smoother.remaining = smoother.numSteps;
-    }
-    else
-    {
-        smoother.current = t;
-        smoother.step = 0.0f;
-        smoother.remaining = 0;
-    }
-
-    smoother.target = t;
+    smoother.setTarget (t);
 
     // While bypassed the chain itself carries the value; otherwise the chain stays neutral.
     if (auto* chain = getParentChain())
@@ -406,8 +394,7 @@ void MatrixModulator::setSmoothingTime (float ms)
 
     if (rate > 0.0)
     {
-        smoother.numSteps = juce::roundToInt ((double) smoothingTime / (1000.0 / rate));
-        smoother.stepFactor = smoother.numSteps > 0 ? 1.0f / (float) smoother.numSteps : 0.0f;
+        smoother.prepare (rate, smoothingTime);
     }
 }
 
@@ -837,23 +824,11 @@ void MatrixModulator::calculateBlock (int startSample, int numSamples)
     auto* out = getCalculatedValues() + startSample;
 
     // The smoothed base value.
-    if (smoother.remaining <= 0)
-        juce::FloatVectorOperations::fill (out, smoother.current, numSamples);
+    if (!smoother.isRamping())
+        juce::FloatVectorOperations::fill (out, smoother.getValue(), numSamples);
     else
-    {
         for (int i = 0; i < numSamples; ++i)
-        {
-            out[i] = smoother.current;
-
-            if (smoother.remaining > 0)
-            {
-                smoother.current += smoother.step;
-
-                if (--smoother.remaining == 0)
-                    smoother.current = smoother.target;
-            }
-        }
-    }
+            out[i] = smoother.valueThenAdvance();
 
     const SimpleReadWriteLock::ScopedTryReadLock sl (itemLock);
 
@@ -915,9 +890,8 @@ float MatrixModulator::startVoice (int voiceIndex)
     if (juce::isPositiveAndBelow (voiceIndex, (int) voicePlaying.size()))
         voicePlaying[(size_t) voiceIndex] = true;
 
-    smoother.current = smoother.target;
-    smoother.remaining = 0;
-    float b = smoother.target;
+    smoother.jump();
+    float b = smoother.getTarget();
 
     for (auto* ev : allNodes)
     {

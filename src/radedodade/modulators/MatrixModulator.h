@@ -15,6 +15,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "radedodade/nodes/core/ModSourceNodes.h"
 #include "runtime/containers/SimpleRingBuffer.h"
+#include "runtime/realtime/LinearRamp.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <array>
@@ -185,13 +186,6 @@ private:
 
     ModulatorChain* getParentChain() const;
 
-    /** A straight ramp of a fixed number of steps to the target. */
-    struct Ramp
-    {
-        float current = 0.0f, target = 0.0f, step = 0.0f, stepFactor = 0.0f;
-        int numSteps = 0, remaining = 0;
-    };
-
     juce::String customId;
     juce::ValueTree valueRange{ "ValueRange" };
     bool updatingProperties = false;
@@ -208,7 +202,7 @@ private:
 
     float value = 0.0f;
     float smoothingTime = 50.0f;
-    Ramp smoother;
+    vezu::LinearRamp<float> smoother;
     int preparedBlockSize = 0;
     std::vector<float> modValues, intensityValues;
 };
