@@ -193,20 +193,8 @@ void WavetableSynth::pickUpRampTarget() noexcept
         return;
 
     r.seenGeneration = g;
-    const float v = r.target.load (std::memory_order_relaxed);
-    const int steps = r.rampSteps.load (std::memory_order_relaxed);
-
-    if (steps == 0)
-    {
-        r.current = v;
-        r.delta = 0.0f;
-        r.stepsLeft = 0;
-    }
-    else
-    {
-        r.delta = (v - r.current) * r.stepFactor.load (std::memory_order_relaxed);
-        r.stepsLeft = steps;
-    }
+    r.ramp.setRampLength (r.rampSteps.load (std::memory_order_relaxed));
+    r.ramp.setTarget (r.target.load (std::memory_order_relaxed));
 }
 
 void WavetableSynth::fillTableIndexValues (float* dest, int startSample, int numSamples) noexcept
@@ -221,19 +209,11 @@ void WavetableSynth::fillTableIndexValues (float* dest, int startSample, int num
     const float bConstant = bActive ? tableIndexBipolarHolder->getConstantValue() : 0.0f;
     const float rev = reversedAmount.load (std::memory_order_relaxed);
 
-    auto& r = tableIndexRamp;
-    const float target = r.target.load (std::memory_order_relaxed);
+    auto& ramp = tableIndexRamp.ramp;
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const float x = r.current;
-
-        if (r.stepsLeft > 0)
-        {
-            // The last step lands on the target, whatever the rounding of the steps before.
-            r.current = r.stepsLeft == 1 ? target : x + r.delta;
-            --r.stepsLeft;
-        }
+        const float x = ramp.valueThenAdvance();
 
         // Written so that a NaN from a modulator reads as 0 (the reads take its integer part).
         const float raw = x * (u != nullptr ? u[i] : uConstant) + (b != nullptr ? b[i] : bConstant);
@@ -253,10 +233,7 @@ void WavetableSynth::jumpTableIndexRampToTarget() noexcept
 {
     pickUpRampTarget();
 
-    auto& r = tableIndexRamp;
-    r.current = r.target.load (std::memory_order_relaxed);
-    r.delta = 0.0f;
-    r.stepsLeft = 0;
+    tableIndexRamp.ramp.jump();
 }
 
 // Chains ----------------------------------------------------------------------------------------
@@ -295,9 +272,7 @@ void WavetableSynth::prepareToPlay (double newSampleRate, int blockSize)
 
     if (blockSize > 0 && newSampleRate > 0.0)
     {
-        const int steps = juce::roundToInt (rampTimeMs / (1000.0 / newSampleRate));
-        tableIndexRamp.rampSteps.store (steps);
-        tableIndexRamp.stepFactor.store (steps > 0 ? 1.0f / (float) steps : 0.0f);
+        tableIndexRamp.rampSteps.store (LinearRamp<float>::stepsForMilliseconds (newSampleRate, rampTimeMs));
     }
 
     ModulatorSynth::prepareToPlay (newSampleRate, blockSize);

@@ -14,6 +14,7 @@
 #include "processors/data/AudioSampleProcessor.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
+#include "runtime/realtime/LinearRamp.h"
 #include "runtime/updaters/WaveformBroadcaster.h"
 
 #include <atomic>
@@ -268,12 +269,12 @@ private:
     // ramp towards it when it sees a new generation, so no step count it writes is ever lost.
     struct Ramp
     {
-        std::atomic<float> target{ 0.0f }, stepFactor{ 0.0f };
+        std::atomic<float> target{ 0.0f };
         std::atomic<int> rampSteps{ 0 }, generation{ 0 };
 
         // Audio thread only.
-        float current = 0.0f, delta = 0.0f;
-        int stepsLeft = 0, seenGeneration = 0;
+        LinearRamp<float> ramp;
+        int seenGeneration = 0;
     } tableIndexRamp;
 
     void pickUpRampTarget() noexcept;
