@@ -51,10 +51,11 @@ TEST (FlexAhdsrVoiceState, TheSustainLevelRaisesTheAttackAndHoldLevelsToItAtLeas
         Base::FlexAhdsrVoiceState s;
         s.attackLevel = c.attackLevel;
         s.setSustainLevel (c.sustain);
-        EXPECT_EQ (s.segments[Base::AttackStage].level.target, c.attackAndHold) << c.attackLevel << " " << c.sustain;
-        EXPECT_EQ (s.segments[Base::HoldStage].level.target, c.attackAndHold);
-        EXPECT_EQ (s.segments[Base::SustainStage].level.target, c.sustain);
-        EXPECT_EQ (s.segments[Base::DecayStage].level.target, 0.5f) << "the decay level is the node's to set";
+        EXPECT_EQ (s.segments[Base::AttackStage].level.getTarget(), c.attackAndHold)
+            << c.attackLevel << " " << c.sustain;
+        EXPECT_EQ (s.segments[Base::HoldStage].level.getTarget(), c.attackAndHold);
+        EXPECT_EQ (s.segments[Base::SustainStage].level.getTarget(), c.sustain);
+        EXPECT_EQ (s.segments[Base::DecayStage].level.getTarget(), 0.5f) << "the decay level is the node's to set";
     }
 }
 
@@ -210,7 +211,7 @@ TEST_F (FlexAhdsrEnvelopeTest, TheNodeStartsFromTheAttributeDefaults)
     FlexAhdsrEnvelope copy (&mc, "copy", 8, Modulation::GainMode);
     copy.restoreFromValueTree (tree);
     EXPECT_EQ (copy.getAttribute (FlexAhdsrEnvelope::Attack), 1234.0f);
-    EXPECT_EQ (copy.getVoiceState (0).segments[Base::AttackStage].curve.target, 1.0f / 16.0f);
+    EXPECT_EQ (copy.getVoiceState (0).segments[Base::AttackStage].curve.getTarget(), 1.0f / 16.0f);
 }
 
 } // namespace

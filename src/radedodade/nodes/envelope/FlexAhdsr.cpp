@@ -12,51 +12,14 @@ namespace vezu
 {
 
 //==============================================================================
-void flex_ahdsr_base::Ramp::prepare (double sampleRate, double ms) noexcept
-{
-    numSteps = (int) std::nearbyint (ms / (1000.0 / sampleRate));
-    factor = numSteps > 0 ? 1.0f / (float) numSteps : 0.0f;
-}
-
-void flex_ahdsr_base::Ramp::setTarget (float t) noexcept
-{
-    target = t;
-
-    if (numSteps != 0)
-    {
-        step = (target - value) * factor;
-        stepsLeft = numSteps;
-    }
-    else
-    {
-        value = target;
-        stepsLeft = 0;
-    }
-}
-
-void flex_ahdsr_base::Ramp::jumpToTarget() noexcept
-{
-    value = target;
-    step = 0.0f;
-    stepsLeft = 0;
-}
-
-void flex_ahdsr_base::Ramp::advance() noexcept
-{
-    if (stepsLeft <= 0)
-        return;
-
-    value = --stepsLeft == 0 ? target : value + step;
-}
-
 //==============================================================================
 flex_ahdsr_base::FlexAhdsrVoiceState::FlexAhdsrVoiceState()
 {
     for (int s : { AttackStage, HoldStage })
-        segments[s].level.value = segments[s].level.target = 1.0f;
+        segments[s].level.setValueWithoutRamp (1.0f);
 
     for (int s : { DecayStage, SustainStage })
-        segments[s].level.value = segments[s].level.target = 0.5f;
+        segments[s].level.setValueWithoutRamp (0.5f);
 }
 
 float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
@@ -67,7 +30,7 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
     notYetRun = false;
     const float alpha = juce::jlimit (0.0f, 1.0f, position / length);
     auto& seg = segments[stage];
-    const float e = seg.level.value;
+    const float e = seg.level.getValue();
     seg.level.advance();
 
     float out;
@@ -76,7 +39,7 @@ float flex_ahdsr_base::FlexAhdsrVoiceState::tick() noexcept
         out = e;
     else
     {
-        const float g = seg.curve.value;
+        const float g = seg.curve.getValue();
         seg.curve.advance();
         const float s = startValue;
 
@@ -144,9 +107,9 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::advance() noexcept
             return;
         }
 
-        seg.curve.jumpToTarget();
-        seg.level.jumpToTarget();
-        startValue = seg.level.value;
+        seg.curve.jump();
+        seg.level.jump();
+        startValue = seg.level.getValue();
 
         if (stage == SustainStage)
         {
@@ -204,8 +167,8 @@ void flex_ahdsr_base::FlexAhdsrVoiceState::reset() noexcept
 
     for (auto& seg : segments)
     {
-        seg.curve.jumpToTarget();
-        seg.level.jumpToTarget();
+        seg.curve.jump();
+        seg.level.jump();
     }
 
     stage = Idle;
@@ -327,8 +290,8 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::prepare (PrepareSpecs spec
                                  {
                                      seg.curve.prepare (sampleRate, 20.0);
                                      seg.level.prepare (sampleRate, 20.0);
-                                     seg.curve.jumpToTarget();
-                                     seg.level.jumpToTarget();
+                                     seg.curve.jump();
+                                     seg.level.jump();
                                  }
                              });
 
@@ -450,7 +413,7 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::setAttackLevel (double v)
         [x] (State& s)
         {
             s.attackLevel = x;
-            const float peak = juce::jmax (x, s.segments[Base::SustainStage].level.target);
+            const float peak = juce::jmax (x, s.segments[Base::SustainStage].level.getTarget());
             s.segments[Base::AttackStage].level.setTarget (peak);
             s.segments[Base::HoldStage].level.setTarget (peak);
         });
@@ -512,13 +475,13 @@ template <int NV, typename P> void flex_ahdsr<NV, P>::getParameters (Parameters&
     p.values[Base::Attack] = (float) times[0];
     p.values[Base::Hold] = (float) times[1];
     p.values[Base::Decay] = (float) times[2];
-    p.values[Base::Sustain] = s.segments[Base::SustainStage].level.target;
+    p.values[Base::Sustain] = s.segments[Base::SustainStage].level.getTarget();
     p.values[Base::Release] = (float) times[3];
     p.values[Base::Mode] = 0.0f;
-    p.values[Base::AttackLevel] = s.segments[Base::AttackStage].level.target;
-    p.values[Base::AttackCurve] = Base::exponentToCurve (s.segments[Base::AttackStage].curve.target);
-    p.values[Base::DecayCurve] = Base::exponentToCurve (s.segments[Base::DecayStage].curve.target);
-    p.values[Base::ReleaseCurve] = Base::exponentToCurve (s.segments[Base::ReleaseStage].curve.target);
+    p.values[Base::AttackLevel] = s.segments[Base::AttackStage].level.getTarget();
+    p.values[Base::AttackCurve] = Base::exponentToCurve (s.segments[Base::AttackStage].curve.getTarget());
+    p.values[Base::DecayCurve] = Base::exponentToCurve (s.segments[Base::DecayStage].curve.getTarget());
+    p.values[Base::ReleaseCurve] = Base::exponentToCurve (s.segments[Base::ReleaseStage].curve.getTarget());
 }
 
 template <int NV, typename P> void flex_ahdsr<NV, P>::setRingBufferType (vezu::SimpleRingBuffer& b)

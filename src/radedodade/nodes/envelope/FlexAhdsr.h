@@ -14,6 +14,7 @@
 #include "radedodade/core/ProcessingTypes.h"
 #include "radedodade/data/DisplayBufferBase.h"
 #include "radedodade/nodes/envelope/EnvelopeNodes.h"
+#include "runtime/realtime/LinearRamp.h"
 
 namespace vezu
 {
@@ -61,22 +62,11 @@ public:
     };
 
     /** A straight glide to a target over a fixed number of steps (a jump with no steps). */
-    struct Ramp
-    {
-        void prepare (double sampleRate, double ms) noexcept;
-        void setTarget (float t) noexcept;
-        void jumpToTarget() noexcept;
-
-        /** One step; the last one lands on the target. */
-        void advance() noexcept;
-
-        float value = 0.0f, target = 0.0f, step = 0.0f, factor = 0.0f;
-        int numSteps = 0, stepsLeft = 0;
-    };
+    using Ramp = vezu::LinearRamp<float>;
 
     struct Segment
     {
-        Segment() { curve.value = curve.target = 1.0f; }
+        Segment() { curve.setValueWithoutRamp (1.0f); }
 
         Ramp curve;
         float lengthSamples = 0.0f;
