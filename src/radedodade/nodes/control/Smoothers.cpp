@@ -16,38 +16,17 @@ void base::prepare (PrepareSpecs specs)
 template <int NV> float linear_ramp<NV>::get() const
 {
     const auto& s = state.get();
-    return (float) (enabled ? s.value : s.target);
+    return (float) (enabled ? s.getValue() : s.getTarget());
 }
 
 template <int NV> void linear_ramp<NV>::resetVoices (int voiceIndex)
 {
-    state.forEachAddressed (voiceIndex,
-                            [] (State& s)
-                            {
-                                s.value = s.target;
-                                s.stepsToDo = 0;
-                                s.delta = 0.0;
-                            });
+    state.forEachAddressed (voiceIndex, [] (State& s) { s.jump(); });
 }
 
 template <int NV> void linear_ramp<NV>::setVoices (double x, int voiceIndex)
 {
-    state.forEachAddressed (voiceIndex,
-                            [x] (State& s)
-                            {
-                                if (s.numSteps == 0)
-                                {
-                                    s.value = s.target = x;
-                                    s.delta = 0.0;
-                                }
-                                else
-                                {
-                                    s.target = x;
-                                    s.delta = (x - s.value) * s.stepDivider;
-                                }
-
-                                s.stepsToDo = s.numSteps;
-                            });
+    state.forEachAddressed (voiceIndex, [x] (State& s) { s.setTarget (x); });
 }
 
 template <int NV> float linear_ramp<NV>::advance()
@@ -55,17 +34,9 @@ template <int NV> float linear_ramp<NV>::advance()
     auto& s = state.get();
 
     if (!enabled)
-        return (float) s.target;
+        return (float) s.getTarget();
 
-    const double v = s.value;
-
-    if (s.stepsToDo > 0)
-    {
-        s.value += s.delta;
-        --s.stepsToDo;
-    }
-
-    return (float) v;
+    return (float) s.valueThenAdvance();
 }
 
 template <int NV> void linear_ramp<NV>::prepare (PrepareSpecs specs)
@@ -76,20 +47,8 @@ template <int NV> void linear_ramp<NV>::prepare (PrepareSpecs specs)
 
 template <int NV> void linear_ramp<NV>::refreshVoices (int voiceIndex)
 {
-    int steps = 0;
-
-    if (sampleRate > 0.0)
-    {
-        const double rounded = std::nearbyint (smoothingTime / (1000.0 / sampleRate));
-        steps = std::isfinite (rounded) ? (int) juce::jlimit (0.0, 1.0e9, rounded) : 0;
-    }
-
-    state.forEachAddressed (voiceIndex,
-                            [steps] (State& s)
-                            {
-                                s.numSteps = steps;
-                                s.stepDivider = steps > 0 ? 1.0 / (double) steps : 0.0;
-                            });
+    const int steps = sampleRate > 0.0 ? State::stepsForMilliseconds (sampleRate, smoothingTime) : 0;
+    state.forEachAddressed (voiceIndex, [steps] (State& s) { s.setRampLength (steps); });
 }
 
 //==============================================================================

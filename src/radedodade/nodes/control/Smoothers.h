@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "runtime/realtime/LinearRamp.h"
 #include "runtime/realtime/Smoother.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
@@ -64,11 +65,7 @@ template <int NV> struct no : public base
 
 template <int NV> struct linear_ramp : public base
 {
-    struct State
-    {
-        double value = 0.0, target = 0.0, delta = 0.0, stepDivider = 0.0;
-        int numSteps = 0, stepsToDo = 0;
-    };
+    using State = vezu::LinearRamp<double>;
 
     float get() const override;
 
