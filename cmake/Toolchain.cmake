@@ -50,6 +50,8 @@ if(VEZU_TSAN)
     # says so at every inlined use (-Wtsan). The runs themselves stay the check.
     add_compile_options(-fsanitize=thread -fno-omit-frame-pointer -Wno-tsan)
     add_link_options(-fsanitize=thread)
+    # Its reports name lines in every configuration, Release included (CI builds it as Release).
+    add_compile_options($<$<CONFIG:Release,MinSizeRel>:-g1>)
 endif()
 
 # Warnings apply to our targets only; JUCE and other third-party headers come in as system headers.
