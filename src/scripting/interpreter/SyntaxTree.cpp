@@ -7,6 +7,15 @@ namespace vezu
 
 using RootObject = VezuJavascriptEngine::RootObject;
 
+namespace
+{
+/** The i-th of a node's fixed children; null past the last. */
+RootObject::Statement* syntaxTreeChildAt (int i, std::initializer_list<RootObject::Statement*> children) noexcept
+{
+    return juce::isPositiveAndBelow (i, (int) children.size()) ? children.begin()[i] : nullptr;
+}
+} // namespace
+
 //==============================================================================
 RootObject::Statement::~Statement() = default;
 
@@ -256,17 +265,7 @@ juce::String RootObject::IfStatement::getStatementText() const
 
 RootObject::Statement* RootObject::IfStatement::getChildStatement (int i)
 {
-    switch (i)
-    {
-    case 0:
-        return condition.get();
-    case 1:
-        return trueBranch.get();
-    case 2:
-        return falseBranch.get();
-    default:
-        return nullptr;
-    }
+    return syntaxTreeChildAt (i, { condition.get(), trueBranch.get(), falseBranch.get() });
 }
 
 bool RootObject::Statement::replaceChildStatement (Ptr& slot, Ptr& newChild, Statement* oldChild)
@@ -304,21 +303,9 @@ juce::String RootObject::LoopStatement::getStatementText() const
 RootObject::Statement* RootObject::LoopStatement::getChildStatement (int i)
 {
     if (isForIn)
-        return i == 0 ? currentIterator.get() : (i == 1 ? body.get() : nullptr);
+        return syntaxTreeChildAt (i, { currentIterator.get(), body.get() });
 
-    switch (i)
-    {
-    case 0:
-        return initialiser.get();
-    case 1:
-        return iterator.get();
-    case 2:
-        return condition.get();
-    case 3:
-        return body.get();
-    default:
-        return nullptr;
-    }
+    return syntaxTreeChildAt (i, { initialiser.get(), iterator.get(), condition.get(), body.get() });
 }
 
 bool RootObject::LoopStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
@@ -348,17 +335,7 @@ juce::String RootObject::ConstVarStatement::getStatementText() const
 //==============================================================================
 RootObject::Statement* RootObject::ConditionalOp::getChildStatement (int i)
 {
-    switch (i)
-    {
-    case 0:
-        return condition.get();
-    case 1:
-        return trueBranch.get();
-    case 2:
-        return falseBranch.get();
-    default:
-        return nullptr;
-    }
+    return syntaxTreeChildAt (i, { condition.get(), trueBranch.get(), falseBranch.get() });
 }
 
 bool RootObject::ConditionalOp::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)

@@ -157,6 +157,76 @@ juce::Array<juce::var> liveOf (const juce::Array<juce::WeakReference<ScriptCompo
     return result;
 }
 
+/** The components of the internal listeners that are still alive, held while the caller uses them. */
+template <typename Listeners> juce::Array<juce::var> liveComponentsOf (const Listeners& listeners)
+{
+    juce::Array<juce::var> result;
+
+    for (auto* l : listeners)
+        if (auto* c = l->component.get())
+            result.add (juce::var (c));
+
+    return result;
+}
+
+/** The hook of a mouse or menu source: each (component, event) call becomes a message. */
+Hook::Function dispatchPairsTo (ScriptBroadcaster& b)
+{
+    return [&b] (VezuJavascriptEngine*, const juce::var::NativeFunctionArgs& args)
+    {
+        if (args.numArguments == 2)
+            b.dispatchMessage (juce::var (juce::Array<juce::var> (args.arguments, 2)), false);
+
+        return juce::Result::ok();
+    };
+}
+
+/** Calls a target's value function once per component of its object, the component's index in
+    args[0], and hands each answer to write (which answers false to stop). A function that returns
+    nothing is an error. */
+template <typename Write>
+juce::Result writeFunctionValues (WeakCallbackHolder& function, const juce::var& object, juce::var* args, int numArgs,
+                                  Write&& write)
+{
+    auto result = juce::Result::ok();
+
+    forEachComponent (object,
+                      [&] (const juce::var& c, int index)
+                      {
+                          args[0] = index;
+                          juce::var returned;
+                          result = function.callSync (juce::var::NativeFunctionArgs (object, args, numArgs), &returned);
+
+                          if (result.wasOk() && (returned.isUndefined() || returned.isVoid()))
+                              result = juce::Result::fail ("You need to return a value");
+
+                          if (result.failed())
+                              return false;
+
+                          if (auto* sc = componentOf (c))
+                              return write (*sc, returned);
+
+                          return true;
+                      });
+
+    return result;
+}
+
+/** A source on the components' own state (value, visibility) that sends (component, state). */
+template <typename Listener>
+void attachTwoArgumentListener (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& metadata,
+                                const juce::String& argumentError)
+{
+    auto source = std::make_unique<Listener> (b, getComponentsFromVar (b, componentIds), metadata);
+    auto* s = source.get();
+    b.addSource (std::move (source), false);
+
+    if (b.getNumArguments() != 2)
+        b.errorBroadcaster.sendMessage (juce::sendNotificationAsync, s, argumentError);
+
+    b.initialiseItem (s);
+}
+
 juce::Array<juce::WeakReference<ScriptComponent>> weakListOf (const juce::Array<juce::var>& components)
 {
     juce::Array<juce::WeakReference<ScriptComponent>> result;
@@ -228,32 +298,16 @@ void attachToComponentProperties (ScriptBroadcaster& b, const juce::var& compone
 
 void attachToComponentVisibility (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& metadata)
 {
-    auto source = std::make_unique<ScriptBroadcaster::ComponentVisibilityListener> (
-        b, getComponentsFromVar (b, componentIds), metadata);
-    auto* s = source.get();
-    b.addSource (std::move (source), false);
-
-    if (b.getNumArguments() != 2)
-        b.errorBroadcaster.sendMessage (
-            juce::sendNotificationAsync, s,
-            "If you want to attach a broadcaster to visibility events, it needs two parameters (id, isVisible)");
-
-    b.initialiseItem (s);
+    attachTwoArgumentListener<ScriptBroadcaster::ComponentVisibilityListener> (
+        b, componentIds, metadata,
+        "If you want to attach a broadcaster to visibility events, it needs two parameters (id, isVisible)");
 }
 
 void attachToComponentValue (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& metadata)
 {
-    auto source = std::make_unique<ScriptBroadcaster::ComponentValueListener> (
-        b, getComponentsFromVar (b, componentIds), metadata);
-    auto* s = source.get();
-    b.addSource (std::move (source), false);
-
-    if (b.getNumArguments() != 2)
-        b.errorBroadcaster.sendMessage (
-            juce::sendNotificationAsync, s,
-            "If you want to attach a broadcaster to value events, it needs two parameters (component, value)");
-
-    b.initialiseItem (s);
+    attachTwoArgumentListener<ScriptBroadcaster::ComponentValueListener> (
+        b, componentIds, metadata,
+        "If you want to attach a broadcaster to value events, it needs two parameters (component, value)");
 }
 
 void attachToComponentMouseEvents (ScriptBroadcaster& b, const juce::var& componentIds, const juce::var& level,
@@ -467,15 +521,12 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentPropertyListener::createChild
     for (const auto& id : propertyIds)
         names.add (id.toString());
 
-    for (auto* l : listeners)
+    for (const auto& c : liveComponentsOf (listeners))
     {
-        if (auto* c = l->component.get())
-        {
-            auto* o = new juce::DynamicObject();
-            o->setProperty ("component", juce::var (c));
-            o->setProperty ("properties", names);
-            result.add (juce::var (o));
-        }
+        auto* o = new juce::DynamicObject();
+        o->setProperty ("component", c);
+        o->setProperty ("properties", names);
+        result.add (juce::var (o));
     }
 
     return result;
@@ -483,13 +534,7 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentPropertyListener::createChild
 
 int ScriptBroadcaster::ComponentPropertyListener::getNumInitialCalls() const
 {
-    int n = 0;
-
-    for (auto* l : listeners)
-        if (l->component != nullptr)
-            ++n;
-
-    return n * propertyIds.size();
+    return liveComponentsOf (listeners).size() * propertyIds.size();
 }
 
 juce::Array<juce::var> ScriptBroadcaster::ComponentPropertyListener::getInitialArgs (int index) const
@@ -497,20 +542,12 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentPropertyListener::getInitialA
     if (propertyIds.isEmpty() || index < 0)
         return {};
 
-    int live = 0;
+    const auto c = liveComponentsOf (listeners)[index / propertyIds.size()];
 
-    for (auto* l : listeners)
+    if (auto* sc = componentOf (c))
     {
-        auto* c = l->component.get();
-
-        if (c == nullptr)
-            continue;
-
-        if (live++ == index / propertyIds.size())
-        {
-            const auto& id = propertyIds.getReference (index % propertyIds.size());
-            return { juce::var (c), id.toString(), c->getPropertyValue (id) };
-        }
+        const auto& id = propertyIds.getReference (index % propertyIds.size());
+        return { c, id.toString(), sc->getPropertyValue (id) };
     }
 
     return {};
@@ -518,17 +555,10 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentPropertyListener::getInitialA
 
 juce::Result ScriptBroadcaster::ComponentPropertyListener::callItem (TargetBase* target)
 {
-    for (auto* l : listeners)
-    {
-        auto* c = l->component.get();
-
-        if (c == nullptr)
-            continue;
-
+    for (const auto& c : liveComponentsOf (listeners))
         for (const auto& id : propertyIds)
-            if (auto r = target->callSync ({ juce::var (c), id.toString(), c->getPropertyValue (id) }); r.failed())
+            if (auto r = target->callSync ({ c, id.toString(), componentOf (c)->getPropertyValue (id) }); r.failed())
                 return r;
-    }
 
     return juce::Result::ok();
 }
@@ -591,13 +621,7 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentVisibilityListener::getCurren
 
 juce::Array<juce::var> ScriptBroadcaster::ComponentVisibilityListener::createChildArray() const
 {
-    juce::Array<juce::var> result;
-
-    for (auto* l : listeners)
-        if (auto* c = l->component.get())
-            result.add (juce::var (c));
-
-    return result;
+    return liveComponentsOf (listeners);
 }
 
 int ScriptBroadcaster::ComponentVisibilityListener::getNumInitialCalls() const
@@ -688,15 +712,7 @@ juce::Result ScriptBroadcaster::ComponentValueListener::callItem (TargetBase* ta
 //==============================================================================
 ScriptBroadcaster::MouseEventListener::MouseEventListener (ScriptBroadcaster& b, const juce::Array<juce::var>& list,
                                                            int callbackLevel, const juce::var& metadataValue)
-    : ListenerBase (metadataValue), components (weakListOf (list)),
-      hook (b,
-            [&b] (VezuJavascriptEngine*, const juce::var::NativeFunctionArgs& args)
-            {
-                if (args.numArguments == 2)
-                    b.dispatchMessage (juce::var (juce::Array<juce::var> (args.arguments, 2)), false);
-
-                return juce::Result::ok();
-            })
+    : ListenerBase (metadataValue), components (weakListOf (list)), hook (b, dispatchPairsTo (b))
 {
     ScriptComponent::MouseListenerData entry;
     entry.listener = &hook;
@@ -831,15 +847,7 @@ bool ScriptBroadcaster::ContextMenuListener::State::isActive (int index) const
 ScriptBroadcaster::ContextMenuListener::ContextMenuListener (ScriptBroadcaster& b, const juce::Array<juce::var>& list,
                                                              const juce::var& f, const juce::StringArray& items,
                                                              bool useLeftClick, const juce::var& metadataValue)
-    : ListenerBase (metadataValue), components (weakListOf (list)),
-      hook (b,
-            [&b] (VezuJavascriptEngine*, const juce::var::NativeFunctionArgs& args)
-            {
-                if (args.numArguments == 2)
-                    b.dispatchMessage (juce::var (juce::Array<juce::var> (args.arguments, 2)), false);
-
-                return juce::Result::ok();
-            })
+    : ListenerBase (metadataValue), components (weakListOf (list)), hook (b, dispatchPairsTo (b))
 {
     state->items = items;
     state->texts = items;
@@ -990,29 +998,12 @@ juce::Result ScriptBroadcaster::ComponentValueItem::callSync (const juce::Array<
     for (int i = 0; i < n; ++i)
         block[i + 1] = args[i];
 
-    auto result = juce::Result::ok();
-
-    forEachComponent (obj,
-                      [&] (const juce::var& c, int index)
-                      {
-                          block[0] = index;
-                          juce::var returned;
-                          result =
-                              valueFunction->callSync (juce::var::NativeFunctionArgs (obj, block, n + 1), &returned);
-
-                          if (result.wasOk() && (returned.isUndefined() || returned.isVoid()))
-                              result = juce::Result::fail ("You need to return a value");
-
-                          if (result.failed())
-                              return false;
-
-                          if (auto* sc = componentOf (c))
-                              sc->setValue (returned);
-
-                          return true;
-                      });
-
-    return result;
+    return writeFunctionValues (*valueFunction, obj, block, n + 1,
+                                [] (ScriptComponent& c, const juce::var& v)
+                                {
+                                    c.setValue (v);
+                                    return true;
+                                });
 }
 
 //==============================================================================
@@ -1094,28 +1085,10 @@ juce::Result ScriptBroadcaster::ComponentPropertyItem::callSync (const juce::Arr
     callArgs.add (-1);
     callArgs.addArray (args);
 
-    forEachComponent (obj,
-                      [&] (const juce::var& c, int index)
-                      {
-                          callArgs.set (0, index);
-                          juce::var returned;
-                          result = valueFunction->callSync (
-                              juce::var::NativeFunctionArgs (obj, callArgs.getRawDataPointer(), callArgs.size()),
-                              &returned);
-
-                          if (result.wasOk() && (returned.isUndefined() || returned.isVoid()))
-                              result = juce::Result::fail ("You need to return a value");
-
-                          if (result.failed())
-                              return false;
-
-                          if (auto* sc = componentOf (c))
-                              return writeAll (*sc, returned);
-
-                          return true;
-                      });
-
-    return result;
+    // A failed write stops the calls with a result of its own.
+    const auto called =
+        writeFunctionValues (*valueFunction, obj, callArgs.getRawDataPointer(), callArgs.size(), writeAll);
+    return called.failed() ? called : result;
 }
 
 //==============================================================================

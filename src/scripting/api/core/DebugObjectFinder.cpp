@@ -1,5 +1,6 @@
 #include "scripting/api/core/DebugObjectFinder.h"
 
+#include "engine/MainController.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu
@@ -48,6 +49,13 @@ DebugableObjectBase* findDebugObjectByExpression (JavascriptProcessor* p, const 
     }
 
     return found;
+}
+
+PooledUIUpdater* findDebugViewUpdater (const ScriptingObject* o)
+{
+    auto* p = o != nullptr ? o->getScriptProcessor() : nullptr;
+    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
+    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
 }
 
 } // namespace vezu

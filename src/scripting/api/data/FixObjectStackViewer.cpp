@@ -1,6 +1,5 @@
 #include "scripting/api/data/FixObjectStackViewer.h"
 
-#include "engine/MainController.h"
 #include "radedodade/core/ValueToCodeString.h"
 #include "scripting/api/core/DebugObjectFinder.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -10,13 +9,6 @@ namespace vezu::fixobj
 
 namespace
 {
-PooledUIUpdater* findUpdater (Stack* s)
-{
-    auto* p = s != nullptr ? s->getScriptProcessor() : nullptr;
-    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
-}
-
 juce::String valueText (const juce::var& v, int type)
 {
     if (type == LayoutBase::Float)
@@ -40,7 +32,7 @@ juce::Component* Stack::createDebugPopupComponent (juce::Component*)
 }
 
 Stack::Viewer::Viewer (Stack* s)
-    : SimpleTimer (findUpdater (s)), stack (s), processor (s != nullptr ? s->getScriptProcessor() : nullptr),
+    : SimpleTimer (findDebugViewUpdater (s)), stack (s), processor (s != nullptr ? s->getScriptProcessor() : nullptr),
       expression (s != nullptr ? s->getCurrentExpression() : juce::String())
 {
     setName ("FixObjectStack Viewer");

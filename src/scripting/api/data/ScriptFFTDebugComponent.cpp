@@ -1,25 +1,14 @@
 // The FFT object's debug view.
 #include "scripting/api/data/ScriptFFTDebugComponent.h"
 
-#include "engine/MainController.h"
 #include "scripting/api/core/DebugObjectFinder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
 {
 
-namespace
-{
-PooledUIUpdater* scriptFFTDebugComponentFindUpdater (ScriptFFT* fft)
-{
-    auto* p = fft != nullptr ? fft->getScriptProcessor() : nullptr;
-    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
-}
-} // namespace
-
 ScriptFFT::FFTDebugComponent::FFTDebugComponent (ScriptFFT* fft)
-    : SimpleTimer (scriptFFTDebugComponentFindUpdater (fft)), object (fft),
+    : SimpleTimer (findDebugViewUpdater (fft)), object (fft),
       processor (fft != nullptr ? fft->getScriptProcessor() : nullptr),
       expression (fft != nullptr ? fft->getCurrentExpression() : juce::String()), corner (this, nullptr)
 {

@@ -98,7 +98,7 @@ ScriptBackgroundTask::ScriptBackgroundTask (JavascriptProcessor* p, const juce::
     // A recompilation or an abort ends the engine the functions live in: the run ends first.
     if (p != nullptr)
         p->getAbortBroadcaster().addListener (
-            this, [] (ScriptBackgroundTask& t, bool) { t.handleEngineEnd(); }, false);
+            this, [] (ScriptBackgroundTask& t, bool) { t.stopRun (true); }, false);
 }
 
 ScriptBackgroundTask::~ScriptBackgroundTask()
@@ -155,7 +155,7 @@ void ScriptBackgroundTask::extendEngineDeadline()
         e->extendTimeout (timeOut.load() + 10);
 }
 
-void ScriptBackgroundTask::handleEngineEnd()
+void ScriptBackgroundTask::stopRun (bool engineEnds)
 {
     if (!isThreadRunning())
         return;
@@ -166,25 +166,13 @@ void ScriptBackgroundTask::handleEngineEnd()
     if (getCurrentThreadId() == getThreadId())
         return;
 
-    // The engine goes away after this call: its code on the task's thread ends at its next check.
-    if (auto* e = engine.get())
+    // An engine that goes away after this call ends its code on the task's thread at its next
+    // check; otherwise that code gets time to finish.
+    if (!engineEnds)
+        extendEngineDeadline();
+    else if (auto* e = engine.get())
         e->extendTimeout (-24 * 3600 * 1000);
 
-    waitForThreadToExit (-1);
-}
-
-void ScriptBackgroundTask::stopRun()
-{
-    if (!isThreadRunning())
-        return;
-
-    signalThreadShouldExit();
-    notify();
-
-    if (getCurrentThreadId() == getThreadId())
-        return;
-
-    extendEngineDeadline();
     waitForThreadToExit (-1);
 }
 

@@ -83,16 +83,15 @@ private:
     void run() override;
     void runProcessJob (ProcessJob& job);
 
-    /** Asks the thread to exit, moves the deadline on and waits for the end (not from the task's
-        own thread). */
-    void stopRun();
+    /** Asks the thread to exit, moves the deadline on (or, when the engine ends, cuts it short)
+        and waits for the end (not from the task's own thread). */
+    void stopRun (bool engineEnds = false);
 
     /** Starts the thread, holding a reference to the task until the run ends. */
     void startRun();
 
     void callFinishCallback (bool isFinished, bool wasCancelled);
     void extendEngineDeadline();
-    void handleEngineEnd();
 
     std::atomic<bool> forwardToLoadingThread{ false };
     std::atomic<double> progress{ 0.0 };

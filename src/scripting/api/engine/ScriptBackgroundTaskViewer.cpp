@@ -1,24 +1,13 @@
 #include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
 
-#include "engine/MainController.h"
 #include "scripting/api/core/DebugObjectFinder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
 {
 
-namespace
-{
-PooledUIUpdater* findUpdater (ScriptBackgroundTask* t)
-{
-    auto* p = t != nullptr ? t->getScriptProcessor() : nullptr;
-    auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
-}
-} // namespace
-
 ScriptBackgroundTask::TaskViewer::TaskViewer (ScriptBackgroundTask* t)
-    : SimpleTimer (findUpdater (t)), task (t), processor (t != nullptr ? t->getScriptProcessor() : nullptr),
+    : SimpleTimer (findDebugViewUpdater (t)), task (t), processor (t != nullptr ? t->getScriptProcessor() : nullptr),
       expression (t != nullptr ? t->getCurrentExpression() : juce::String())
 {
     setName ("Task Viewer");

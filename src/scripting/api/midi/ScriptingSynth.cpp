@@ -236,26 +236,27 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
         reportScriptError ("Max start offset is 65536 (2^16)");
 
     e.setStartOffset ((juce::uint16) (startOffset & 0xFFFF));
+    return sendArtificialNoteOn (e, *handler, onAudioThread);
+}
 
+int Synth::sendArtificialNoteOn (VezuEvent& e, EventIdHandler& handler, bool onAudioThread)
+{
+    // Off the audio thread the id is reserved now, so that the script can use it at once.
     if (onAudioThread)
     {
-        handler->assignArtificialId (e);
+        handler.assignArtificialId (e);
         queue (e);
     }
     else
     {
-        e.setEventId (handler->reserveArtificialId());
+        e.setEventId (handler.reserveArtificialId());
         post (QueuedCall::Kind::storeNoteOn, e);
     }
 
-    recordArtificialNoteOn (e);
-    return e.getEventId();
-}
-
-void Synth::recordArtificialNoteOn (const VezuEvent& noteOn) const noexcept
-{
     if (auto* m = messageObject.get())
-        m->setArtificialNoteId (noteOn.getNoteNumber(), noteOn.getEventId());
+        m->setArtificialNoteId (e.getNoteNumber(), e.getEventId());
+
+    return e.getEventId();
 }
 
 int Synth::addMessageFromHolder (const juce::var& holder)
@@ -281,21 +282,7 @@ int Synth::addMessageFromHolder (const juce::var& holder)
     e.setArtificial();
 
     if (e.isNoteOn())
-    {
-        if (isOnAudioThread())
-        {
-            handler->assignArtificialId (e);
-            queue (e);
-        }
-        else
-        {
-            e.setEventId (handler->reserveArtificialId());
-            post (QueuedCall::Kind::storeNoteOn, e);
-        }
-
-        recordArtificialNoteOn (e);
-        return e.getEventId();
-    }
+        return sendArtificialNoteOn (e, *handler, isOnAudioThread());
 
     if (e.isNoteOff())
     {
@@ -372,16 +359,24 @@ void Synth::noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int b
     chain->addFutureEvent (e);
 }
 
-void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolume)
+bool Synth::checkFadeArguments (int eventId, int fadeTimeMilliseconds)
 {
     if (getChain() == nullptr)
-        return reportScriptError ("Only valid in MidiProcessors");
+        reportScriptError ("Only valid in MidiProcessors");
+    else if (eventId <= 0)
+        reportScriptError ("Event ID must be positive");
+    else if (fadeTimeMilliseconds < 0)
+        reportScriptError ("Fade time must be positive");
+    else
+        return true;
 
-    if (eventId <= 0)
-        return reportScriptError ("Event ID must be positive");
+    return false;
+}
 
-    if (fadeTimeMilliseconds < 0)
-        return reportScriptError ("Fade time must be positive");
+void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolume)
+{
+    if (!checkFadeArguments (eventId, fadeTimeMilliseconds))
+        return;
 
     // Longer fades are held at the longest that 14 bits hold instead of wrapping.
     auto e = VezuEvent::makeVolumeFade ((juce::uint16) eventId, juce::jmin (fadeTimeMilliseconds, maxFadeTimeMs),
@@ -417,14 +412,8 @@ void Synth::endNoteAfterFade (juce::uint16 id, int timestamp) noexcept
 
 void Synth::addPitchFade (int eventId, int fadeTimeMilliseconds, int coarse, int fine)
 {
-    if (getChain() == nullptr)
-        return reportScriptError ("Only valid in MidiProcessors");
-
-    if (eventId <= 0)
-        return reportScriptError ("Event ID must be positive");
-
-    if (fadeTimeMilliseconds < 0)
-        return reportScriptError ("Fade time must be positive");
+    if (!checkFadeArguments (eventId, fadeTimeMilliseconds))
+        return;
 
     auto e = VezuEvent::makePitchFade ((juce::uint16) eventId, juce::jmin (fadeTimeMilliseconds, maxFadeTimeMs),
                                        (juce::int8) (coarse & 0xFF), (juce::int8) (fine & 0xFF));

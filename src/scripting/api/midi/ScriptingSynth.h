@@ -201,8 +201,11 @@ private:
     bool isOnAudioThread() const;
     void queue (const VezuEvent& e);
 
-    /** Tells the Message object of a new artificial note-on. */
-    void recordArtificialNoteOn (const VezuEvent& noteOn) const noexcept;
+    /** Gives an artificial note-on its id, sends it and tells the Message object; the id. */
+    int sendArtificialNoteOn (VezuEvent& e, EventIdHandler& handler, bool onAudioThread);
+
+    /** Reports the first bad argument of a fade call; false when there is one. */
+    bool checkFadeArguments (int eventId, int fadeTimeMilliseconds);
 
     ScriptBaseMidiProcessor* const midiProcessor;
     JavascriptMidiProcessor* const scriptProcessor; // null for a compiled processor

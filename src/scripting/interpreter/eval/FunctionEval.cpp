@@ -246,6 +246,18 @@ forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const
     if ((++callsSinceDeadlineCheck & 31u) == 0)
         checkDeadlineNow (callerScope, body);
 }
+
+/** Runs a function's body in a scope of its own below the caller's. */
+template <typename ScopeObjectArg>
+forcedinline juce::var performBody (const RootObject::Scope& callerScope, RootObject::Statement& body,
+                                    ScopeObjectArg&& scopeObject)
+{
+    const ScriptCallDepth depth (body.location);
+    juce::var result;
+    const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject);
+    body.perform (functionScope, &result);
+    return result;
+}
 } // namespace
 
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
@@ -254,11 +266,7 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
     checkCallDeadline (callerScope, body.get());
 
     PooledScopeObject scopeObject (*this, args, nullptr, movableArguments);
-
-    const ScriptCallDepth depth (body->location);
-    juce::var result;
-    const Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
-    body->perform (functionScope, &result);
+    auto result = performBody (callerScope, *body, scopeObject.get());
     scopeObject.finished();
     return result;
 }
@@ -270,11 +278,7 @@ juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juc
 
     PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noValue, arguments, numArguments),
                                    &callerScopeObject, arguments);
-
-    const ScriptCallDepth depth (body->location);
-    juce::var result;
-    const Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
-    body->perform (functionScope, &result);
+    auto result = performBody (callerScope, *body, scopeObject.get());
     scopeObject.finished();
     return result;
 }
@@ -284,12 +288,7 @@ juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& caller
                                                              juce::DynamicObject& scopeObject)
 {
     bindParameters (*this, scopeObject, args);
-
-    const ScriptCallDepth depth (body->location);
-    juce::var result;
-    const Scope functionScope (&callerScope, callerScope.root, &scopeObject);
-    body->perform (functionScope, &result);
-    return result;
+    return performBody (callerScope, *body, &scopeObject);
 }
 
 void RootObject::FunctionObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
