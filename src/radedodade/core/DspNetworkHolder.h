@@ -33,6 +33,10 @@ public:
     /** The main controller: the owning module's when it is a controlled object, else null. */
     virtual vezu::MainController* getHolderMainController();
 
+    /** Makes the multi-sample set providers of the modules above the networks known to audio
+        files; called when a network's own audio-file slot is bound to its node. */
+    virtual void registerAudioFileProviders() {}
+
     //==============================================================================
     // Message or scripting thread.
 

@@ -1,7 +1,6 @@
 #include "radedodade/data/DynamicSlotTypes.h"
 
 #include "control/ModuleHost.h"
-#include "modules/sampler/XYZProviders.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/PropertyIds.h"
 
@@ -50,10 +49,13 @@ void audiofile::bindToNode (NodeBase* node)
     if (node != nullptr)
     {
         if (auto* network = node->getRootNetwork())
+        {
             if (auto* host = network->getModuleHost())
                 host->setAudioFileProvider (*ownData);
 
-        vezu::XYZSampleMapProvider::registerCreators();
+            if (auto* holder = network->getParentHolder())
+                holder->registerAudioFileProviders();
+        }
     }
 
     dynamicT::bindToNode (node);

@@ -5,6 +5,7 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/dsp/library/DspFactoryRegistry.h"
+#include "modules/sampler/XYZProviders.h"
 #include "processors/core/Processor.h"
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/threading/AudioThreadMark.h"
@@ -92,6 +93,11 @@ JavascriptProcessor::~JavascriptProcessor()
 
     old = nullptr;
     masterReference.clear();
+}
+
+void JavascriptProcessor::registerAudioFileProviders()
+{
+    XYZSampleMapProvider::registerCreators();
 }
 
 void JavascriptProcessor::fileChanged()

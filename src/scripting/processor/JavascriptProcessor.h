@@ -221,6 +221,7 @@ public:
     /** The networks' script objects belong to this processor. */
     JavascriptProcessor* getHolderScriptProcessor() override { return this; }
     MainController* getHolderMainController() override { return scriptMainController; }
+    void registerAudioFileProviders() override;
 
     // What code completion reads (its rebuild thread, under the "ScriptLock") ---------------------
 
