@@ -3,8 +3,8 @@
 // exponential and power formulas. The counter "ratio" is the module's time over the loop's
 // (below 1 is faster).
 
-#include "radedodade/modulators/AhdsrEnvelope.h"
-#include "radedodade/modulators/FlexAhdsrEnvelope.h"
+#include "modules/modulators/AhdsrEnvelope.h"
+#include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "support/ControllerFixtures.h"
 
 #include "RatioCounters.h"

@@ -5,7 +5,7 @@
 
 #include "processors/modulators/TestModulators.h"
 #include "processors/synth/GlobalModulatorContainer.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "support/ControllerFixtures.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "radedodade/hardcoded/HardcodedEffects.h"
+#include "modules/hardcoded/HardcodedEffects.h"
 #include "support/ControllerFixtures.h"
 
 #include <chrono>

@@ -3,7 +3,7 @@
 
 #include "engine/MainController.h"
 
-#include "engine/NonRealtimeProcessor.h"
+#include "dsp/utility/NonRealtimeProcessor.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "neural/ONNXLoader.h"

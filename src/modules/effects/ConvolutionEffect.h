@@ -2,7 +2,7 @@
 // through the convolution engine, with dry and wet gains, predelay, damping and hi-cut.
 #pragma once
 
-#include "modules/dsp/convolution/ConvolutionEffectBase.h"
+#include "dsp/convolution/ConvolutionEffectBase.h"
 #include "pools/pools/SharedPool.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "processors/data/AudioSampleProcessor.h"

@@ -2,8 +2,8 @@
 // channels, with a spectrum buffer and band statistics for its editor.
 #pragma once
 
-#include "modules/dsp/filters/MultiChannelFilter.h"
-#include "modules/dsp/filters/StaticBiquadSubType.h"
+#include "dsp/filters/MultiChannelFilter.h"
+#include "dsp/filters/StaticBiquadSubType.h"
 #include "modules/effects/CurveEqFilterStats.h"
 #include "modules/effects/CurveEqSpectrumBuffer.h"
 #include "processors/core/AttributeRangeSource.h"

@@ -2,7 +2,7 @@
 // the band lock and the spectrum buffer, plus the band events the equaliser sends.
 #pragma once
 
-#include "modules/dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterBlock.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 
 #include <juce_events/juce_events.h>

@@ -2,7 +2,7 @@
 // limiter in series on the channel pair its routing matrix selects.
 #pragma once
 
-#include "modules/dsp/dynamics/DynamicsCore.h"
+#include "dsp/dynamics/DynamicsCore.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "processors/effects/EffectProcessor.h"
 

@@ -2,7 +2,7 @@
 // stereo width and constant-power balance on the channel pair its routing matrix selects.
 #pragma once
 
-#include "modules/dsp/gain/GainCore.h"
+#include "dsp/gain/GainCore.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/modulators/ModulatorChain.h"

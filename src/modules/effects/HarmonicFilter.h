@@ -2,7 +2,7 @@
 // harmonics, per voice ("HarmonicFilter") or for the last note ("HarmonicFilterMono").
 #pragma once
 
-#include "modules/dsp/filters/HarmonicFilterBank.h"
+#include "dsp/filters/HarmonicFilterBank.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 

@@ -2,7 +2,7 @@
 // drives a filter bank per voice and a single filter for the summed signal.
 #pragma once
 
-#include "modules/dsp/filters/FilterBank.h"
+#include "dsp/filters/FilterBank.h"
 #include "modules/effects/FilterEffect.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"

@@ -3,9 +3,9 @@
 // voice, a bias and a DC filter.
 #pragma once
 
-#include "modules/dsp/filters/MultiChannelFilter.h"
-#include "modules/dsp/filters/SimpleOnePoleSubType.h"
-#include "modules/dsp/shapers/WaveShapers.h"
+#include "dsp/filters/MultiChannelFilter.h"
+#include "dsp/filters/SimpleOnePoleSubType.h"
+#include "dsp/shapers/WaveShapers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "runtime/updaters/WaveformBroadcaster.h"

@@ -1,6 +1,6 @@
 #include "modules/effects/SaturatorEffect.h"
 
-#include "modules/dsp/shapers/WaveShapers.h"
+#include "dsp/shapers/WaveShapers.h"
 #include "modules/effects/EffectAttributeState.h"
 #include "processors/factory/FactoryTypes.h"
 

@@ -4,8 +4,8 @@
 // oversampler's latency.
 #pragma once
 
-#include "modules/dsp/dynamics/DynamicsLimiter.h"
-#include "modules/dsp/shapers/WaveShapers.h"
+#include "dsp/dynamics/DynamicsLimiter.h"
+#include "dsp/shapers/WaveShapers.h"
 #include "runtime/realtime/Smoother.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"

@@ -5,7 +5,7 @@
 
 #include "modules/sampler/ModulatorSamplerSound.h"
 #include "modules/sampler/SampleMap.h"
-#include "engine/NonRealtimeProcessor.h"
+#include "dsp/utility/NonRealtimeProcessor.h"
 #include "engine/SampleManager.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynth.h"

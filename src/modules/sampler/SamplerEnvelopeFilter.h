@@ -2,8 +2,8 @@
 // chain of one-pole low-passes, of which the first few run (the "LowPassEnvelopeOrder").
 #pragma once
 
-#include "modules/dsp/filters/MultiChannelFilter.h"
-#include "modules/dsp/filters/SimpleOnePoleSubType.h"
+#include "dsp/filters/MultiChannelFilter.h"
+#include "dsp/filters/SimpleOnePoleSubType.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 #include <memory>

@@ -15,7 +15,7 @@
 #include "radedodade/containers/DeferredRebuild.h"
 #include "radedodade/core/NodeContainer.h"
 
-#include "modules/dsp/utility/HalfBandOversampler.h"
+#include "dsp/utility/HalfBandOversampler.h"
 
 #include <atomic>
 #include <memory>

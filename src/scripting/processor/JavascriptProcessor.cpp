@@ -4,7 +4,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/scripting/JavascriptThreadPool.h"
-#include "modules/dsp/library/DspFactoryRegistry.h"
+#include "modules/library/DspFactoryRegistry.h"
 #include "modules/sampler/XYZProviders.h"
 #include "processors/core/Processor.h"
 #include "runtime/dispatch/RootObject.h"

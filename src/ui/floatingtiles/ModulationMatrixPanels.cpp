@@ -4,7 +4,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/matrix/MatrixController.h"
 #include "ui/matrix/SliderMatrix.h"

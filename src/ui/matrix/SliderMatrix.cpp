@@ -6,7 +6,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/matrix/MatrixContent.h"
 

@@ -4,6 +4,9 @@
 #include "EffectTestRoot.h"
 
 #include "modules/effects/AnalyserEffect.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "runtime/events/VezuEvent.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +114,52 @@ TEST_F (AnalyserEffectTest, TheStateKeepsBothAttributesAndAMissingSizeAsksForNon
     withoutSize.removeProperty ("BufferSize", nullptr);
     other.restoreFromValueTree (withoutSize);
     EXPECT_EQ (other.getAttribute (AnalyserEffect::BufferSize), 512.0f);
+}
+
+constexpr int displayBlockSize = 64;
+
+TEST (AnalyserEffectInTheModuleTree, ThePreviewTypeInstallsTheDisplaysPropertiesAndBlocksReachThem)
+{
+    radedodade::analyse::Helpers::registerPropertyObjectTypes();
+    RootChainController mc{ 16 };
+    auto& root = mc.root();
+    auto* fx = new AnalyserEffect (&mc, "Analyser1");
+    root.getEffectChain()->getHandler()->add (fx, nullptr);
+    root.prepareToPlay (44100.0, displayBlockSize);
+
+    auto* rb = fx->getRingBuffer();
+    fx->setAttribute (AnalyserEffect::PreviewType, 4.0f, juce::dontSendNotification);
+    EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), 3001);
+    EXPECT_EQ (rb->getNumChannels(), 1);
+    EXPECT_EQ (rb->getNumSamples(), 8192);
+
+    juce::AudioSampleBuffer buffer (2, displayBlockSize);
+    VezuEventList events;
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < displayBlockSize; ++i)
+            buffer.setSample (c, i, 0.5f * (float) std::sin (0.07 * (i + c)));
+
+    const juce::AudioSampleBuffer before (buffer);
+    root.renderNextBlock (buffer, events);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < displayBlockSize; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), before.getSample (c, i));
+
+    EXPECT_EQ (rb->getNumAvailable(), displayBlockSize);
+
+    // The goniometer and the oscilloscope take both channels; a size is validated by them.
+    fx->setAttribute (AnalyserEffect::PreviewType, 2.0f, juce::dontSendNotification);
+    EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), 3003);
+    EXPECT_EQ (rb->getNumChannels(), 2);
+
+    fx->setAttribute (AnalyserEffect::BufferSize, 100000.0f, juce::dontSendNotification);
+    EXPECT_EQ (fx->getAttribute (AnalyserEffect::BufferSize), 32768.0f);
+
+    fx->setAttribute (AnalyserEffect::PreviewType, 3.0f, juce::dontSendNotification);
+    EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), 3002);
+    EXPECT_EQ (rb->getNumChannels(), 2);
 }
 
 } // namespace

@@ -1,9 +1,11 @@
 // The voice-start modulators: attribute writes read back, note-ons to voice values, the stored
-// state and the catalogue's creators.
+// state and the catalogue's creators; the event-data modulator reads the slots that the global
+// routing stores per event id.
 
 #include "modules/modulators/ModulatorModuleTypes.h"
 #include "modules/modulators/VoiceStartModulators.h"
 #include "processors/factory/FactoryTypes.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 #include "support/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +301,42 @@ TEST_F (VoiceStartModulatorsTest, TheFactoriesCreateEveryType)
         EXPECT_EQ (p->getType().toString(), c.type);
         EXPECT_EQ (Modulator::asModulation (p.get())->getMode(), Modulation::PitchMode) << c.type;
     }
+}
+
+struct EventDataModulatorTest : public ::testing::Test
+{
+    BareMainController mc;
+};
+
+TEST_F (EventDataModulatorTest, EventDataComesFromTheRoutingSlots)
+{
+    radedodade::routing::GlobalRoutingManager::registerEventDataStorage();
+
+    // The modulator makes the manager when there is none.
+    EventDataModulator m (&mc, "e", 4, Modulation::GainMode);
+    auto manager = radedodade::routing::GlobalRoutingManager::getIfExists (&mc);
+    ASSERT_NE (manager, nullptr);
+
+    m.setAttribute (EventDataModulator::DefaultValue, 0.4f, juce::dontSendNotification);
+    manager->setEventData (7, 0, 0.6);
+    manager->setEventData (8, 0, -0.5);
+    manager->setEventData (9, 0, 3.0);
+
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 7)), 0.6f);
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 8)), 0.0f);
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 9)), 1.0f);
+
+    // No event id, an empty slot, or a slot a later event took: the default.
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 0)), 0.4f);
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 10)), 0.4f);
+    manager->setEventData (7 + 1024, 0, 0.9);
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 7)), 0.4f);
+
+    // Slot 16 addresses slot 0.
+    m.setAttribute (EventDataModulator::SlotIndex, 16.0f, juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 8)), 0.0f);
+    m.setAttribute (EventDataModulator::SlotIndex, 2.0f, juce::dontSendNotification);
+    EXPECT_FLOAT_EQ (play (m, voiceStartModulatorsNoteOn (60, 100, 8)), 0.4f);
 }
 
 } // namespace

@@ -7,7 +7,6 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
 #include "radedodade/nodes/analyse/AnalyserNodes.h"
-#include "modules/effects/AnalyserEffect.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "runtime/events/VezuEvent.h"
 #include "support/ControllerFixtures.h"
@@ -214,58 +213,6 @@ TEST (AnalyserNodes, TheAsynchronousResizeNeedsAConnectedBuffer)
     node.setExternalData ({}, 0);
     EXPECT_EQ (node.getRingBuffer(), nullptr);
     EXPECT_EQ (rb->getCurrentWriter(), nullptr);
-}
-
-} // namespace
-} // namespace radedodade::analyse
-
-namespace radedodade::analyse
-{
-namespace
-{
-
-TEST (AnalyserEffectInTheModuleTree, ThePreviewTypeInstallsTheDisplaysPropertiesAndBlocksReachThem)
-{
-    Helpers::registerPropertyObjectTypes();
-    vezu::test::RootChainController mc{ 16 };
-    auto& root = mc.root();
-    auto* fx = new vezu::AnalyserEffect (&mc, "Analyser1");
-    root.getEffectChain()->getHandler()->add (fx, nullptr);
-    root.prepareToPlay (44100.0, blockSize);
-
-    auto* rb = fx->getRingBuffer();
-    fx->setAttribute (vezu::AnalyserEffect::PreviewType, 4.0f, juce::dontSendNotification);
-    EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), 3001);
-    EXPECT_EQ (rb->getNumChannels(), 1);
-    EXPECT_EQ (rb->getNumSamples(), 8192);
-
-    juce::AudioSampleBuffer buffer (2, blockSize);
-    vezu::VezuEventList events;
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            buffer.setSample (c, i, 0.5f * (float) std::sin (0.07 * (i + c)));
-
-    const juce::AudioSampleBuffer before (buffer);
-    root.renderNextBlock (buffer, events);
-
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < blockSize; ++i)
-            ASSERT_EQ (buffer.getSample (c, i), before.getSample (c, i));
-
-    EXPECT_EQ (rb->getNumAvailable(), blockSize);
-
-    // The goniometer and the oscilloscope take both channels; a size is validated by them.
-    fx->setAttribute (vezu::AnalyserEffect::PreviewType, 2.0f, juce::dontSendNotification);
-    EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), 3003);
-    EXPECT_EQ (rb->getNumChannels(), 2);
-
-    fx->setAttribute (vezu::AnalyserEffect::BufferSize, 100000.0f, juce::dontSendNotification);
-    EXPECT_EQ (fx->getAttribute (vezu::AnalyserEffect::BufferSize), 32768.0f);
-
-    fx->setAttribute (vezu::AnalyserEffect::PreviewType, 3.0f, juce::dontSendNotification);
-    EXPECT_EQ (rb->getPropertyObject()->getClassIndex(), 3002);
-    EXPECT_EQ (rb->getNumChannels(), 2);
 }
 
 } // namespace

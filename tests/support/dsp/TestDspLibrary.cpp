@@ -1,7 +1,7 @@
 // A script DSP library file for the library tests: one module "gain" with a text parameter and a
 // constant of every kind. Built from the module interface alone, as a library made elsewhere is.
 
-#include "modules/dsp/library/DspBaseObject.h"
+#include "modules/library/DspBaseObject.h"
 
 #include <cstring>
 #include <string>

@@ -10,9 +10,9 @@
 #include "radedodade/nodes/core/FixDelay.h"
 #include "radedodade/nodes/core/Gain.h"
 #include "radedodade/nodes/core/Peak.h"
-#include "modules/dsp/filters/SimpleOnePoleSubType.h"
-#include "modules/dsp/filters/StateVariableEqSubType.h"
-#include "modules/dsp/utility/HalfBandOversampler.h"
+#include "dsp/filters/SimpleOnePoleSubType.h"
+#include "dsp/filters/StateVariableEqSubType.h"
+#include "dsp/utility/HalfBandOversampler.h"
 #include "radedodade/nodes/filters/FilterNodeBase.h"
 #include "runtime/math/FloatKernels.h"
 

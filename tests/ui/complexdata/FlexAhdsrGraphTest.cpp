@@ -3,7 +3,7 @@
 // leave alone, the position marker, the parameter text and a reference image.
 
 #include "support/TestPaths.h"
-#include "radedodade/modulators/FlexAhdsrEnvelope.h"
+#include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "support/ControllerFixtures.h"
 #include "support/MouseEvents.h"

@@ -4,7 +4,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/modulators/Modulator.h"
-#include "radedodade/modulators/FlexAhdsrEnvelope.h"
+#include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "support/ControllerFixtures.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"

@@ -8,7 +8,7 @@
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"

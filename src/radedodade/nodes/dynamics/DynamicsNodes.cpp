@@ -1,6 +1,6 @@
 #include "radedodade/nodes/dynamics/DynamicsNodes.h"
 
-#include "modules/dsp/dynamics/AttackReleaseEnvelope.h"
+#include "dsp/dynamics/AttackReleaseEnvelope.h"
 
 #include <algorithm>
 #include <cmath>

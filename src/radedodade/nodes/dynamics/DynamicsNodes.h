@@ -5,9 +5,9 @@
 
 #pragma once
 
-#include "modules/dsp/dynamics/DynamicsCompressor.h"
-#include "modules/dsp/dynamics/DynamicsGate.h"
-#include "modules/dsp/dynamics/DynamicsLimiter.h"
+#include "dsp/dynamics/DynamicsCompressor.h"
+#include "dsp/dynamics/DynamicsGate.h"
+#include "dsp/dynamics/DynamicsLimiter.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"

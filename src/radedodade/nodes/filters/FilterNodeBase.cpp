@@ -2,15 +2,15 @@
 // parameters, and the filter data object through which displays draw the node's response.
 #include "radedodade/nodes/filters/FilterNodeBase.h"
 
-#include "modules/dsp/filters/LadderSubType.h"
-#include "modules/dsp/filters/LinkwitzRiley.h"
-#include "modules/dsp/filters/MoogFilterSubType.h"
-#include "modules/dsp/filters/PhaseAllpassSubType.h"
-#include "modules/dsp/filters/RingmodFilterSubType.h"
-#include "modules/dsp/filters/SimpleOnePoleSubType.h"
-#include "modules/dsp/filters/StateVariableEqSubType.h"
-#include "modules/dsp/filters/StateVariableFilterSubType.h"
-#include "modules/dsp/filters/StaticBiquadSubType.h"
+#include "dsp/filters/LadderSubType.h"
+#include "dsp/filters/LinkwitzRiley.h"
+#include "dsp/filters/MoogFilterSubType.h"
+#include "dsp/filters/PhaseAllpassSubType.h"
+#include "dsp/filters/RingmodFilterSubType.h"
+#include "dsp/filters/SimpleOnePoleSubType.h"
+#include "dsp/filters/StateVariableEqSubType.h"
+#include "dsp/filters/StateVariableFilterSubType.h"
+#include "dsp/filters/StaticBiquadSubType.h"
 #include "radedodade/core/OpaqueNode.h"
 
 #include <cmath>

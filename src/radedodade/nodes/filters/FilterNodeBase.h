@@ -2,7 +2,7 @@
 // parameters, and the filter data object through which displays draw the node's response.
 #pragma once
 
-#include "modules/dsp/filters/MultiChannelFilter.h"
+#include "dsp/filters/MultiChannelFilter.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"

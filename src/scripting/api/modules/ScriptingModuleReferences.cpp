@@ -15,7 +15,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "radedodade/core/ParameterRange.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/data/ScriptRingBuffer.h"

@@ -8,7 +8,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"

@@ -11,7 +11,7 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "radedodade/modulators/MatrixModulator.h"
+#include "modules/modulators/MatrixModulator.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/data/ScriptRingBuffer.h"

@@ -1,0 +1,546 @@
+// The convolution engine shared by the convolution effect and the convolution node.
+#include "dsp/convolution/ConvolutionEffectBase.h"
+
+#include "dsp/convolution/ImpulseResponseShaping.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace vezu
+{
+namespace
+{
+
+float decibelsToGain (float dB) noexcept
+{
+    return dB > -100.0f ? std::pow (10.0f, dB * 0.05f) : 0.0f;
+}
+
+RealFft::Implementation implementationForType (int type) noexcept
+{
+    return type >= ConvolutionEffectBase::FirstFftwType && type <= ConvolutionEffectBase::LastFftwType
+               ? RealFft::Implementation::fftw
+               : RealFft::Implementation::portable;
+}
+
+// Denormal and non-finite input would poison the convolvers' history.
+void cleanInput (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = channels[ch][i];
+            if (x != 0.0f && !std::isnormal (x))
+                channels[ch][i] = 0.0f;
+        }
+}
+
+} // namespace
+
+void ConvolutionEffectBase::SmoothedGain::prepare (double sampleRate) noexcept
+{
+    // 2.26 ms: the glide of 0.99 per sample at 44.1 kHz, now the same at every rate.
+    constexpr double timeConstant = 2.2562168361320196e-3;
+    smoother.prepare (sampleRate, timeConstant);
+}
+
+void ConvolutionEffectBase::SmoothedGain::apply (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const float t = target.load (std::memory_order_relaxed);
+    smoother.setTarget (t);
+
+    int i = 0;
+    for (; i < numSamples && smoother.isSmoothing(); ++i)
+    {
+        smoother.next();
+
+        // The smoother lands on its target sample by sample, wherever the block ends; from
+        // then on the gain is constant and applied to whole vectors.
+        if (std::abs (smoother.getCurrent() - t) <= 1.0e-7f * std::max (1.0f, std::abs (t)))
+            smoother.snapToTarget();
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            channels[ch][i] *= smoother.getCurrent();
+    }
+
+    const float current = smoother.getCurrent();
+
+    if (i == numSamples || current == 1.0f)
+        return;
+
+    for (int ch = 0; ch < numChannels; ++ch)
+    {
+        if (current == 0.0f)
+            juce::FloatVectorOperations::clear (channels[ch] + i, numSamples - i);
+        else
+            juce::FloatVectorOperations::multiply (channels[ch] + i, current, numSamples - i);
+    }
+}
+
+ConvolutionEffectBase::ConvolutionEffectBase()
+{
+    wetGain.target = 1.0f;
+    wetGain.reset();
+    dryGain.target = 0.0f;
+    dryGain.reset();
+
+    wetBuffer.setSize (2, 0);
+    fadeBuffer.setSize (2, 0);
+    inputCopy.setSize (2, 0);
+
+    convolverL = createConvolver();
+    convolverR = createConvolver();
+}
+
+ConvolutionEffectBase::~ConvolutionEffectBase()
+{
+    stopReloads();
+
+    // No audio runs any more. The convolvers go before their thread: backgroundThread is the
+    // first member, so it is destroyed last.
+    convolverL = nullptr;
+    convolverR = nullptr;
+    fadingL = nullptr;
+    fadingR = nullptr;
+    pendingL = nullptr;
+    pendingR = nullptr;
+}
+
+void ConvolutionEffectBase::stopReloads()
+{
+    reloadsStopped = true;
+    cancelPendingUpdate();
+    const std::lock_guard<std::mutex> wait (reloadMutex);
+}
+
+MultithreadedConvolver::Ptr ConvolutionEffectBase::createConvolver()
+{
+    MultithreadedConvolver::Ptr c (new MultithreadedConvolver());
+    c->attachBackgroundThread (getThreadToAttach());
+    return c;
+}
+
+MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getAttachedThread() const noexcept
+{
+    return attachedThread.load();
+}
+
+//==============================================================================
+
+void ConvolutionEffectBase::setDryGainDecibels (float dB) noexcept
+{
+    const float g = decibelsToGain (dB);
+    dryGainValue = g;
+    dryGain.target = g;
+}
+
+void ConvolutionEffectBase::setWetGainDecibels (float dB) noexcept
+{
+    const float g = decibelsToGain (dB);
+    wetGainValue = g;
+    wetGain.target = g;
+}
+
+bool ConvolutionEffectBase::setDampingDecibels (float dB) noexcept
+{
+    const float g = decibelsToGain (dB);
+    return damping.exchange (g) != g;
+}
+
+bool ConvolutionEffectBase::setHiCut (double hz) noexcept
+{
+    return hiCut.exchange (hz) != hz;
+}
+
+void ConvolutionEffectBase::setPredelay (float milliseconds) noexcept
+{
+    predelayMs = milliseconds;
+    predelayL.setDelayTimeSeconds (milliseconds / 1000.0);
+    predelayR.setDelayTimeSeconds (milliseconds / 1000.0);
+}
+
+bool ConvolutionEffectBase::setFftType (int newType) noexcept
+{
+    return fftType.exchange (newType) != newType;
+}
+
+void ConvolutionEffectBase::setProcessInput (bool shouldProcess) noexcept
+{
+    processInput = shouldProcess;
+    requestedEnabled = shouldProcess;
+    switchPending = true;
+}
+
+void ConvolutionEffectBase::setUseBackgroundThread (bool shouldUse)
+{
+    const std::lock_guard<std::mutex> sl (reloadMutex);
+    useBackgroundThread = shouldUse;
+    publishAttachment();
+}
+
+void ConvolutionEffectBase::nonRealtimeModeChanged (bool isNonRealtime)
+{
+    const std::lock_guard<std::mutex> sl (reloadMutex);
+    nonRealtime = isNonRealtime;
+    publishAttachment();
+}
+
+MultithreadedConvolver::BackgroundThread* ConvolutionEffectBase::getThreadToAttach() noexcept
+{
+    // Offline rendering computes in place, also for convolvers a reload builds meanwhile.
+    return useBackgroundThread && !nonRealtime ? &backgroundThread : nullptr;
+}
+
+void ConvolutionEffectBase::publishAttachment()
+{
+    auto* target = getThreadToAttach();
+
+    // Started here: the audio thread, which applies the attachment, must not start threads.
+    if (target != nullptr)
+        target->ensureRunning();
+
+    attachedThread = target;
+}
+
+void ConvolutionEffectBase::applyThreadAttachment() noexcept
+{
+    // Fading convolvers keep theirs until they are gone.
+    auto* target = attachedThread.load (std::memory_order_relaxed);
+    for (auto* c : { convolverL.get(), convolverR.get() })
+        if (c != nullptr && c->getBackgroundThread() != target)
+            c->setBackgroundThread (target);
+}
+
+//==============================================================================
+
+void ConvolutionEffectBase::prepareConvolution (double newSampleRate, int newBlockSize)
+{
+    {
+        // A reload posted earlier may be running on the message thread right now.
+        const std::lock_guard<std::mutex> sl (reloadMutex);
+        prepareState (newSampleRate, newBlockSize);
+    }
+
+    if (prepared)
+        triggerReload (juce::sendNotificationSync);
+}
+
+void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize)
+{
+    if (wetBuffer.getNumSamples() < newBlockSize)
+    {
+        wetBuffer.setSize (2, newBlockSize);
+        fadeBuffer.setSize (2, newBlockSize);
+        inputCopy.setSize (2, newBlockSize);
+        wetBuffer.clear();
+        fadeBuffer.clear();
+        inputCopy.clear();
+    }
+
+    blockSize = newBlockSize;
+    wetGain.prepare (newSampleRate);
+    dryGain.prepare (newSampleRate);
+
+    if (newSampleRate != sampleRate)
+    {
+        crossfadeStep = static_cast<float> (1.0 / (newSampleRate * 0.02));
+        sampleRate = newSampleRate;
+        predelayL.setSampleRate (newSampleRate);
+        predelayR.setSampleRate (newSampleRate);
+        // The delay in samples follows the new rate.
+        setPredelay (predelayMs.load());
+    }
+
+    prepared = newSampleRate > 0.0;
+}
+
+void ConvolutionEffectBase::resetConvolution() noexcept
+{
+    wetGain.reset();
+    dryGain.reset();
+    wetBuffer.clear();
+    fadeBuffer.clear();
+    resetPending = false;
+    rampActive = false;
+
+    if (predelayMs.load() > 0.0f)
+    {
+        predelayL.clear();
+        predelayR.clear();
+    }
+
+    releaseFading();
+    if (convolverL != nullptr)
+        convolverL->clearState();
+    if (convolverR != nullptr)
+        convolverR->clearState();
+}
+
+void ConvolutionEffectBase::triggerReload (juce::NotificationType notification)
+{
+    if (!prepared || reloadsStopped.load() || notification == juce::dontSendNotification)
+        return;
+
+    if (notification == juce::sendNotificationSync || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        cancelPendingUpdate();
+        reloadImpulseResponse();
+        return;
+    }
+
+    triggerAsyncUpdate();
+}
+
+void ConvolutionEffectBase::handleAsyncUpdate()
+{
+    reloadImpulseResponse();
+}
+
+void ConvolutionEffectBase::reloadImpulseResponse()
+{
+    const std::lock_guard<std::mutex> serialise (reloadMutex);
+    if (reloadsStopped.load())
+        return;
+
+    // Replaced convolvers must be dropped off the audio thread even when the tails are
+    // computed in place, so the worker runs from the first reload on.
+    backgroundThread.ensureRunning();
+
+    juce::AudioBuffer<float> data;
+    double dataRate = 0.0;
+    getImpulseResponse (data, dataRate);
+
+    MultithreadedConvolver::Ptr newL = createConvolver();
+    MultithreadedConvolver::Ptr newR = createConvolver();
+    int n = 0;
+
+    // Without data the new convolvers stay empty: the wet path fades to silence.
+    if (data.getNumChannels() > 0 && data.getNumSamples() > 0)
+    {
+        juce::AudioBuffer<float> shaped;
+        impulse::resample (data, dataRate, sampleRate, shaped);
+        impulse::applyDamping (shaped, damping.load());
+        impulse::applyHiCut (shaped, hiCut.load(), sampleRate);
+
+        n = shaped.getNumSamples();
+        impulse::cleanSamples (shaped);
+
+        const auto implementation = implementationForType (fftType.load());
+
+        // Built and warmed up unattached: only the audio thread may queue tail steps.
+        newL->attachBackgroundThread (nullptr);
+        newR->attachBackgroundThread (nullptr);
+        newL->init (impulse::maxPartition, shaped.getReadPointer (0), n, implementation);
+        newR->init (impulse::maxPartition, shaped.getReadPointer (1), n, implementation);
+
+        const int warmUp = std::min (n, 2048);
+        for (auto* c : { newL.get(), newR.get() })
+        {
+            shaped.clear();
+            c->process (shaped.getReadPointer (0), shaped.getWritePointer (1), warmUp);
+            c->clearState();
+        }
+
+        auto* thread = getThreadToAttach();
+        newL->attachBackgroundThread (thread);
+        newR->attachBackgroundThread (thread);
+    }
+
+    MultithreadedConvolver::Ptr neverHeardL, neverHeardR;
+    {
+        const juce::SpinLock::ScopedLockType sl (mailboxLock);
+        neverHeardL = std::move (pendingL);
+        neverHeardR = std::move (pendingR);
+        pendingL = std::move (newL);
+        pendingR = std::move (newR);
+        pendingAvailable = true;
+    }
+    impulseLength = n;
+    // A pair that was still waiting in the mailbox is dropped here, on this thread.
+}
+
+//==============================================================================
+
+void ConvolutionEffectBase::releaseFading() noexcept
+{
+    // Audio thread: the worker drops them. A full list keeps them until the next block.
+    if (fadingL == nullptr && fadingR == nullptr)
+        return;
+
+    if (backgroundThread.addToReleaseList (fadingL, fadingR))
+    {
+        fadingL = nullptr;
+        fadingR = nullptr;
+    }
+}
+
+void ConvolutionEffectBase::installPending() noexcept
+{
+    // A running fade ends first; a busy mailbox is tried again at the next block.
+    if (!pendingAvailable.load() || fadingL != nullptr || fadingR != nullptr)
+        return;
+
+    const juce::SpinLock::ScopedTryLockType sl (mailboxLock);
+    if (!sl.isLocked() || pendingL == nullptr)
+        return;
+
+    // Moves only: no reference reaches zero here.
+    fadingL = std::move (convolverL);
+    fadingR = std::move (convolverR);
+    convolverL = std::move (pendingL);
+    convolverR = std::move (pendingR);
+    pendingAvailable = false;
+    crossfadeValue = 0.0f;
+}
+
+void ConvolutionEffectBase::applySwitchRequest() noexcept
+{
+    if (!switchPending.exchange (false))
+        return;
+
+    const bool on = requestedEnabled.load();
+    if (on == processingEnabled)
+        return;
+
+    processingEnabled = on;
+    resetPending = on;
+    rampActive = true;
+    rampUp = on;
+    rampCounter = 0;
+}
+
+void ConvolutionEffectBase::runConvolvers (float* const* in, int numChannels, int numSamples) noexcept
+{
+    convolverL->process (in[0], wetBuffer.getWritePointer (0), numSamples);
+    if (numChannels > 1)
+        convolverR->process (in[1], wetBuffer.getWritePointer (1), numSamples);
+}
+
+void ConvolutionEffectBase::processCrossfade (float* const* in, int numChannels, int numSamples) noexcept
+{
+    // Complementary linear gains: the input into the new pair rises as the old pair's output
+    // falls, so reloading a similar response keeps the level (squared gains dip by 6 dB).
+    float* copies[2] = { inputCopy.getWritePointer (0), inputCopy.getWritePointer (1) };
+
+    for (int ch = 0; ch < numChannels; ++ch)
+        for (int k = 0; k < numSamples; ++k)
+        {
+            const float g = juce::jlimit (0.0f, 1.0f, crossfadeValue + static_cast<float> (k) * crossfadeStep);
+            copies[ch][k] = in[ch][k] * g;
+        }
+
+    runConvolvers (copies, numChannels, numSamples);
+
+    fadingL->process (in[0], fadeBuffer.getWritePointer (0), numSamples);
+    if (numChannels > 1 && fadingR != nullptr)
+        fadingR->process (in[1], fadeBuffer.getWritePointer (1), numSamples);
+
+    for (int k = 0; k < numSamples; ++k)
+    {
+        const float fade = 1.0f - juce::jlimit (0.0f, 1.0f, crossfadeValue);
+        for (int ch = 0; ch < numChannels; ++ch)
+            wetBuffer.getWritePointer (ch)[k] += fade * fadeBuffer.getReadPointer (ch)[k];
+        crossfadeValue += crossfadeStep;
+    }
+
+    if (crossfadeValue >= 1.0f)
+        releaseFading();
+}
+
+void ConvolutionEffectBase::processConvolution (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int numUsed = std::min (numChannels, 2);
+    if (numUsed <= 0 || numSamples <= 0)
+        return;
+
+    // Blocks longer than prepared are cut to fit the work buffers.
+    const int chunk = std::max (1, std::min (blockSize, wetBuffer.getNumSamples()));
+    if (blockSize <= 0 || wetBuffer.getNumSamples() == 0)
+        return;
+
+    for (int done = 0; done < numSamples; done += chunk)
+    {
+        float* piece[2] = { channels[0] + done, numUsed > 1 ? channels[1] + done : nullptr };
+        processChunk (piece, numUsed, std::min (chunk, numSamples - done));
+    }
+}
+
+void ConvolutionEffectBase::processChunk (float* const* channels, int numChannels, int numSamples) noexcept
+{
+    cleanInput (channels, numChannels, numSamples);
+    applySwitchRequest();
+    installPending();
+    applyThreadAttachment();
+
+    if (processingEnabled || rampActive)
+    {
+        if (resetPending)
+        {
+            releaseFading();
+            float* copies[2] = { inputCopy.getWritePointer (0), inputCopy.getWritePointer (1) };
+            const float step = 1.0f / static_cast<float> (numSamples);
+            for (int ch = 0; ch < numChannels; ++ch)
+                for (int i = 0; i < numSamples; ++i)
+                    copies[ch][i] = channels[ch][i] * static_cast<float> (i) * step;
+
+            wetBuffer.clear();
+            convolverL->clearState();
+            if (numChannels > 1)
+                convolverR->clearState();
+            runConvolvers (copies, numChannels, numSamples);
+            resetPending = false;
+        }
+        else if (fadingL == nullptr)
+        {
+            runConvolvers (channels, numChannels, numSamples);
+        }
+        else
+        {
+            processCrossfade (channels, numChannels, numSamples);
+        }
+
+        dryGain.apply (channels, numChannels, numSamples);
+
+        float* wet[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+
+        if (!rampActive)
+        {
+            if (predelayMs.load (std::memory_order_relaxed) != 0.0f)
+            {
+                predelayL.processBlock (wet[0], numSamples);
+                if (numChannels > 1)
+                    predelayR.processBlock (wet[1], numSamples);
+            }
+
+            wetGain.apply (wet, numChannels, numSamples);
+
+            for (int ch = 0; ch < numChannels; ++ch)
+                juce::FloatVectorOperations::addWithMultiply (channels[ch], wet[ch], 0.5f, numSamples);
+        }
+        else
+        {
+            const int rampLength = std::max (1, static_cast<int> (std::floor (sampleRate)) * 60 / 1000);
+            const float wetValue = wetGainValue.load (std::memory_order_relaxed);
+
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float t =
+                    juce::jlimit (0.0f, 1.0f, static_cast<float> (rampCounter) / static_cast<float> (rampLength));
+                const float g = rampUp ? t * t : 1.0f - t * t;
+                for (int ch = 0; ch < numChannels; ++ch)
+                    channels[ch][i] += wetValue * 0.5f * g * wet[ch][i];
+                ++rampCounter;
+            }
+
+            if (rampCounter >= rampLength)
+                rampActive = false;
+        }
+    }
+    else
+    {
+        dryGain.apply (channels, numChannels, numSamples);
+    }
+}
+
+} // namespace vezu

@@ -1,0 +1,220 @@
+// The convolution engine shared by the convolution effect and the convolution node.
+#pragma once
+
+#include "dsp/utility/NonRealtimeProcessor.h"
+#include "dsp/convolution/MultithreadedConvolver.h"
+#include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/realtime/OnePoleSmoother.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_events/juce_events.h>
+
+#include <atomic>
+#include <mutex>
+
+namespace vezu
+{
+
+/** Design: one convolver per channel (left, right). A reload shapes the owner's impulse
+    response (rate, damping, hi-cut) off the audio thread, builds and warms up two new
+    convolvers and leaves them in a mailbox. The audio thread owns the convolvers it plays:
+    at the start of a block it takes a waiting pair from the mailbox (a one-attempt spin lock,
+    held only for pointer moves) and cross-fades from the old pair over 20 ms. A pair that
+    arrives while a fade runs waits until that fade has ended, and a newer pair replaces it,
+    so no fade is ever cut short and processing never stops for a swap. A pair that has faded
+    out is handed to the background thread, which drops it, so no convolver is freed on the
+    audio thread; the first reload starts that thread for this even when the tails are
+    computed in place. Processing on/off fades the wet signal over 60 ms.
+
+    Output: dry gain times the input plus half the (pre-delayed) wet signal times wet gain.
+
+    Threads: processConvolution() and resetConvolution() run on the audio thread (reset also
+    from prepare while no audio runs). prepareConvolution() and the reload run off the audio
+    thread: on the thread that asks synchronously, or the message thread for asynchronous
+    requests. Setters may be called from any non-audio thread. */
+class ConvolutionEffectBase : public NonRealtimeProcessor, private juce::AsyncUpdater
+{
+public:
+    ConvolutionEffectBase();
+    ~ConvolutionEffectBase() override;
+
+    /** Reload thread: copies the owner's impulse response (its current range, under the data's
+        own read lock) and its sample rate. An empty buffer fades the wet path to silence. */
+    virtual void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) = 0;
+
+    /** Non-audio thread. Grows the work buffers, sets the rate-dependent state and reloads at
+        once when the sample rate is above 0. */
+    void prepareConvolution (double newSampleRate, int newBlockSize);
+
+    /** Audio thread (or prepare). Gains jump to their targets, buffers, predelay and
+        convolver state cleared; the responses stay. */
+    void resetConvolution() noexcept;
+
+    /** Audio thread, in place, 1 or 2 channels (more are left untouched). Allocation-free. */
+    void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    /** Non-audio thread. sendNotificationSync: cancel a pending asynchronous reload, reload
+        now. sendNotification / sendNotificationAsync: one reload on the message thread (now
+        when no message manager exists). dontSendNotification: nothing. Ignored until prepared. */
+    void triggerReload (juce::NotificationType notification);
+
+    /** The reload itself; runs on the calling thread. */
+    void reloadImpulseResponse();
+
+    //==============================================================================
+    // Settings of the owners. Non-audio threads.
+
+    /** -100 dB and below is silence. */
+    void setDryGainDecibels (float dB) noexcept;
+    void setWetGainDecibels (float dB) noexcept;
+
+    /** Linear level the damping curve decays towards; returns true when it changed (the
+        caller then requests an asynchronous reload). */
+    bool setDampingDecibels (float dB) noexcept;
+
+    /** Returns true when it changed (the caller then requests an asynchronous reload). */
+    bool setHiCut (double hz) noexcept;
+
+    /** Milliseconds; the predelay lines hold at most 4095 samples. */
+    void setPredelay (float milliseconds) noexcept;
+
+    /** "FFTType" values: 0 to 2 choose the FFTW transforms, anything else our own one. */
+    enum FftType : int
+    {
+        FirstFftwType = 0,
+        LastFftwType = 2,
+        DefaultFftType = 5 ///< what the engine starts with and stored projects carry
+    };
+
+    /** See FftType. Takes effect at the next reload; returns true when it changed. */
+    bool setFftType (int newType) noexcept;
+
+    /** Stored for the owner only. */
+    void setLatency (int samples) noexcept { latency = samples; }
+
+    /** Switches processing with a 60 ms fade; switching on clears the convolvers first. */
+    void setProcessInput (bool shouldProcess) noexcept;
+
+    /** Tails on the background thread when on and not rendering offline. */
+    void setUseBackgroundThread (bool shouldUse);
+
+    /** Offline rendering computes tails in place. */
+    void nonRealtimeModeChanged (bool isNonRealtime) override;
+
+    float getDryGain() const noexcept { return dryGainValue.load(); }
+    float getWetGain() const noexcept { return wetGainValue.load(); }
+    float getDamping() const noexcept { return damping.load(); }
+    double getHiCut() const noexcept { return hiCut.load(); }
+    float getPredelay() const noexcept { return predelayMs.load(); }
+    int getFftType() const noexcept { return fftType.load(); }
+    int getLatency() const noexcept { return latency; }
+    bool isProcessingInput() const noexcept { return processInput.load(); }
+    bool isUsingBackgroundThread() const noexcept { return useBackgroundThread; }
+    bool isNonRealtime() const noexcept { return nonRealtime; }
+    bool isPrepared() const noexcept { return prepared; }
+    double getSampleRate() const noexcept { return sampleRate; }
+
+    /** The thread the active convolvers hand their tails to, or null. Any thread. */
+    MultithreadedConvolver::BackgroundThread* getAttachedThread() const noexcept;
+
+    /** The wet signal of the last block (channel 0 and 1), for level meters. */
+    const juce::AudioBuffer<float>& getWetBuffer() const noexcept { return wetBuffer; }
+
+    /** The length of the response the convolvers hold after resampling (0 when empty). */
+    int getImpulseLength() const noexcept { return impulseLength.load(); }
+
+    MultithreadedConvolver::BackgroundThread& getBackgroundThread() noexcept { return backgroundThread; }
+
+    static constexpr int predelayCapacity = 4096;
+
+protected:
+    /** A new, empty convolver; attached to the background thread when the switch is on and
+        the host is not rendering offline. */
+    MultithreadedConvolver::Ptr createConvolver();
+
+    /** Owners call this first in their destructor: no reload may reach a half-destroyed
+        owner through getImpulseResponse(). Thread of the destructor. */
+    void stopReloads();
+
+private:
+    // Any thread sets the target; the audio thread glides to it.
+    struct SmoothedGain
+    {
+        std::atomic<float> target{ 1.0f };
+        OnePoleSmoother<float> smoother;
+
+        void prepare (double sampleRate) noexcept;
+        void apply (float* const* channels, int numChannels, int numSamples) noexcept;
+        void reset() noexcept { smoother.setCurrentAndTarget (target.load()); }
+    };
+
+    void handleAsyncUpdate() override;
+    void prepareState (double newSampleRate, int newBlockSize);
+    void applySwitchRequest() noexcept;
+    void applyThreadAttachment() noexcept;
+    void installPending() noexcept;
+    void publishAttachment();
+    MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
+    void releaseFading() noexcept;
+    void runConvolvers (float* const* in, int numChannels, int numSamples) noexcept;
+    void processCrossfade (float* const* in, int numChannels, int numSamples) noexcept;
+    void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
+
+    MultithreadedConvolver::BackgroundThread backgroundThread;
+    std::mutex reloadMutex; // serialises reloads, prepare and attachment (non-audio threads)
+    std::atomic<bool> reloadsStopped{ false };
+
+    bool useBackgroundThread = false;
+    bool nonRealtime = false;
+    std::atomic<bool> processInput{ true };
+    std::atomic<int> fftType{ DefaultFftType };
+
+    SmoothedGain wetGain;
+    SmoothedGain dryGain;
+
+    juce::AudioBuffer<float> wetBuffer;
+    juce::AudioBuffer<float> fadeBuffer;
+    juce::AudioBuffer<float> inputCopy;
+
+    float crossfadeValue = 0.0f;
+    float crossfadeStep = 0.001f;
+
+    // Written by setProcessInput() from another thread, taken up by the next block.
+    std::atomic<bool> switchPending{ false };
+    std::atomic<bool> requestedEnabled{ true };
+
+    bool resetPending = false;
+    bool rampActive = false;
+    bool rampUp = false;
+    bool processingEnabled = true;
+    int rampCounter = 0;
+
+    CrossfadeDelayLine predelayL{ predelayCapacity };
+    CrossfadeDelayLine predelayR{ predelayCapacity };
+
+    std::atomic<float> dryGainValue{ 0.0f };
+    std::atomic<float> wetGainValue{ 1.0f };
+    int latency = 0;
+    std::atomic<float> damping{ 1.0f };
+    std::atomic<float> predelayMs{ 0.0f };
+
+    // Owned by the audio thread once audio runs.
+    MultithreadedConvolver::Ptr convolverL, convolverR;
+    MultithreadedConvolver::Ptr fadingL, fadingR;
+
+    // The mailbox: written by the reload, emptied by the audio thread.
+    juce::SpinLock mailboxLock;
+    MultithreadedConvolver::Ptr pendingL, pendingR;
+    std::atomic<bool> pendingAvailable{ false };
+
+    std::atomic<double> hiCut{ 20000.0 };
+    double sampleRate = 0.0;
+    int blockSize = 0;
+    std::atomic<bool> prepared{ false };
+    std::atomic<int> impulseLength{ 0 };
+    std::atomic<MultithreadedConvolver::BackgroundThread*> attachedThread{ nullptr };
+
+    JUCE_DECLARE_NON_COPYABLE (ConvolutionEffectBase)
+};
+
+} // namespace vezu

@@ -1,0 +1,55 @@
+// The ring-modulator filter type: the signal times a sine at the filter frequency.
+#include "dsp/filters/RingmodFilterSubType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vezu
+{
+
+const juce::Identifier& RingmodFilterSubType::getStaticId()
+{
+    static const juce::Identifier id ("ring_mod");
+    return id;
+}
+
+const juce::StringArray& RingmodFilterSubType::getModeNames()
+{
+    static const juce::StringArray names{ "RingMod" };
+    return names;
+}
+
+FilterDisplayCoefficients RingmodFilterSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
+                                                                         double q, double gain)
+{
+    const auto kind = mode == 0 ? FilterDisplayKind::allPass : FilterDisplayKind::butterworthLowPass;
+    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
+}
+
+void RingmodFilterSubType::setCoefficients (double sampleRate, double frequency, double q, double) noexcept
+{
+    phaseIncrement = (frequency / sampleRate + frequency / sampleRate) * 3.141592653589793;
+    mix = std::clamp ((static_cast<float> (q) - 0.3f) / 9.59999942779541f, 0.0f, 1.0f);
+}
+
+void RingmodFilterSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
+    float* const* channels = buffer.getArrayOfWritePointers();
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        const float m = nextFactor();
+        for (int c = 0; c < n; ++c)
+            channels[c][i] *= m;
+    }
+}
+
+void RingmodFilterSubType::processFrame (float* data, int numChannelsInFrame) noexcept
+{
+    const float m = nextFactor();
+    const int n = std::min (numChannelsInFrame, maxChannels);
+    for (int c = 0; c < n; ++c)
+        data[c] *= m;
+}
+
+} // namespace vezu

@@ -1,0 +1,132 @@
+// One-pole low-pass and high-pass filter type.
+#include "dsp/filters/SimpleOnePoleSubType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vezu
+{
+namespace
+{
+
+double onePoleMagnitude (double w, const float* c)
+{
+    const float c0 = c[0];
+    const double r = c0 / std::sqrt (static_cast<double> (c0 * c0) + w * w);
+    return c[1] == 1.0f ? 1.0 - r : r;
+}
+
+} // namespace
+
+const juce::Identifier& SimpleOnePoleSubType::getStaticId()
+{
+    static const juce::Identifier id ("one_pole");
+    return id;
+}
+
+const juce::StringArray& SimpleOnePoleSubType::getModeNames()
+{
+    static const juce::StringArray names{ "LP", "HP" };
+    return names;
+}
+
+FilterDisplayCoefficients SimpleOnePoleSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
+                                                                         double, double)
+{
+    FilterDisplayCoefficients record;
+    record.numStages = 1;
+    record.coefficients.coefficients[0] = static_cast<float> (frequency / sampleRate);
+    record.coefficients.coefficients[1] = static_cast<float> (mode);
+    record.magnitudeFunction = onePoleMagnitude;
+    return record;
+}
+
+void SimpleOnePoleSubType::reset (int numChannelsToClear) noexcept
+{
+    const int n = std::clamp (numChannelsToClear, 0, maxChannels);
+    std::fill (lastOutput.begin(), lastOutput.begin() + n, 0.0f);
+}
+
+void SimpleOnePoleSubType::setCoefficients (double sampleRate, double frequency, double, double) noexcept
+{
+    if (sampleRate <= 0.0)
+        return;
+
+    const double c = std::exp ((1.0 / sampleRate) * (frequency * -6.283185307179586));
+    inputCoefficient = static_cast<float> (1.0 - c);
+    feedbackCoefficient = static_cast<float> (-c);
+}
+
+namespace
+{
+
+// Mode 0 low-pass, 1 high-pass, others pass; the state runs in every mode.
+template <int Mode> inline float onePoleOutput (float x, float y) noexcept
+{
+    return Mode == 0 ? y : (Mode == 1 ? x - y : x);
+}
+
+// Channels in pairs with the states in registers: the two recursions overlap, and neither waits
+// on a store of its state.
+template <int Mode>
+void runOnePole (float* const* channels, int numChannels, int numSamples, float a, float b, float* states) noexcept
+{
+    int c = 0;
+
+    for (; c + 1 < numChannels; c += 2)
+    {
+        float* l = channels[c];
+        float* r = channels[c + 1];
+        float yl = states[c], yr = states[c + 1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xl = l[i], xr = r[i];
+            yl = a * xl - b * yl;
+            yr = a * xr - b * yr;
+            l[i] = onePoleOutput<Mode> (xl, yl);
+            r[i] = onePoleOutput<Mode> (xr, yr);
+        }
+
+        states[c] = yl;
+        states[c + 1] = yr;
+    }
+
+    if (c < numChannels)
+    {
+        float* d = channels[c];
+        float y = states[c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = d[i];
+            y = a * x - b * y;
+            d[i] = onePoleOutput<Mode> (x, y);
+        }
+
+        states[c] = y;
+    }
+}
+
+} // namespace
+
+void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
+    std::array<float*, maxChannels> channels{};
+
+    for (int c = 0; c < n; ++c)
+        channels[static_cast<size_t> (c)] = buffer.getWritePointer (c, startSample);
+
+    const auto run = mode == 0 ? runOnePole<0> : (mode == 1 ? runOnePole<1> : runOnePole<2>);
+    run (channels.data(), n, numSamples, inputCoefficient, feedbackCoefficient, lastOutput.data());
+}
+
+void SimpleOnePoleSubType::processFrame (float* data, int numChannelsInFrame) noexcept
+{
+    const int n = std::min (numChannelsInFrame, maxChannels);
+    for (int c = 0; c < n; ++c)
+        data[c] = processSample (c, data[c]);
+}
+
+} // namespace vezu

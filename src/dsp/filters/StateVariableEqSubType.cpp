@@ -1,0 +1,123 @@
+// The state-variable equaliser type: low-pass, high-pass, shelves and peak, with gliding
+// coefficients.
+#include "dsp/filters/StateVariableEqSubType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vezu
+{
+
+const juce::Identifier& StateVariableEqSubType::getStaticId()
+{
+    static const juce::Identifier id ("svf_eq");
+    return id;
+}
+
+const juce::StringArray& StateVariableEqSubType::getModeNames()
+{
+    static const juce::StringArray names{ "LowPass", "HighPass", "LowShelf", "HighShelf", "Peak" };
+    return names;
+}
+
+FilterDisplayCoefficients StateVariableEqSubType::makeDisplayCoefficients (int mode, double sampleRate,
+                                                                           double frequency, double q, double gain)
+{
+    static constexpr FilterDisplayKind kinds[numModes] = { FilterDisplayKind::lowPass, FilterDisplayKind::highPass,
+                                                           FilterDisplayKind::lowShelf, FilterDisplayKind::highShelf,
+                                                           FilterDisplayKind::peak };
+
+    const auto kind = mode >= 0 && mode < numModes ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
+    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
+}
+
+void StateVariableEqSubType::reset (int numChannelsToClear) noexcept
+{
+    const auto n = static_cast<size_t> (std::clamp (numChannelsToClear, 0, maxChannels));
+    std::fill (state1.begin(), state1.begin() + n, 0.0);
+    std::fill (state2.begin(), state2.begin() + n, 0.0);
+}
+
+void StateVariableEqSubType::setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept
+{
+    const double dB = gain > 0.0 ? std::max (-100.0, 20.0 * std::log10 (gain)) : -100.0;
+    const double A = std::pow (10.0, dB / 40.0);
+    gainA = A;
+    gainSqrtA = std::sqrt (A);
+
+    double g = std::tan (juce::MathConstants<double>::pi * frequency / sampleRate);
+    double k = 1.0 / q;
+    auto& m = target;
+
+    switch (mode)
+    {
+    case peak:
+        k = 1.0 / (A * q);
+        m[0] = 1.0;
+        m[1] = k * (A * A - 1.0);
+        m[2] = 0.0;
+        break;
+    case lowPass:
+        m[0] = 0.0;
+        m[1] = 0.0;
+        m[2] = 1.0;
+        break;
+    case highPass:
+        m[0] = 1.0;
+        m[1] = -k;
+        m[2] = -1.0;
+        break;
+    case lowShelf:
+        g /= gainSqrtA;
+        m[0] = 1.0;
+        m[1] = k * (A - 1.0);
+        m[2] = A * A - 1.0;
+        break;
+    case highShelf:
+        g *= gainSqrtA;
+        m[0] = A * A;
+        m[1] = k * (1.0 - A) * A;
+        m[2] = 1.0 - A * A;
+        break;
+    default:
+        break; // the mix of the previous mode stays
+    }
+
+    const double a1 = 1.0 / (1.0 + g * (g + k));
+    const double a2 = g * a1;
+    m[3] = a1;
+    m[4] = a2;
+    m[5] = g * a2;
+
+    // The time of 0.99 per sample at 44.1 kHz.
+    constexpr double glideTimeConstant = 2.2562168361320196e-3;
+
+    for (size_t i = 0; i < glides.size(); ++i)
+    {
+        glides[i].prepare (sampleRate, glideTimeConstant);
+        glides[i].setTarget (m[i]);
+    }
+}
+
+void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
+{
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
+    auto* const* channels = buffer.getArrayOfWritePointers();
+
+    for (int i = startSample; i < startSample + numSamples; ++i)
+    {
+        glide();
+        for (int c = 0; c < n; ++c)
+            channels[c][i] = processSample (static_cast<size_t> (c), channels[c][i]);
+    }
+}
+
+void StateVariableEqSubType::processFrame (float* data, int numChannelsInFrame) noexcept
+{
+    glide();
+    const int n = std::min (numChannelsInFrame, maxChannels);
+    for (int c = 0; c < n; ++c)
+        data[c] = processSample (static_cast<size_t> (c), data[c]);
+}
+
+} // namespace vezu

@@ -1,0 +1,86 @@
+// The state-variable equaliser type: low-pass, high-pass, shelves and peak, with gliding
+// coefficients.
+#pragma once
+
+#include "dsp/filters/FilterBlock.h"
+#include "runtime/realtime/OnePoleSmoother.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace vezu
+{
+
+/** The linear trapezoidal state-variable filter with output mixing (y = m0 x + m1 b + m2 l).
+    Modes 0 "LowPass", 1 "HighPass", 2 "LowShelf", 3 "HighShelf", 4 "Peak"; the gain is the
+    linear factor the frame passes. Coefficient changes never step: the coefficients in use glide
+    to the new ones with a time constant of 2.26 ms (1 % of the way per sample at 44.1 kHz), so
+    a new equaliser fades in from silence over about 10 ms. Any other mode keeps the mix of the
+    previous one. No lock: the owner serialises access. */
+class StateVariableEqSubType
+{
+public:
+    enum Mode
+    {
+        lowPass = 0,
+        highPass,
+        lowShelf,
+        highShelf,
+        peak,
+        numModes
+    };
+
+    /** m0, m1, m2, a1, a2, a3. */
+    using Coefficients = std::array<double, 6>;
+
+    static constexpr int maxChannels = 16;
+
+    static const juce::Identifier& getStaticId();
+    static const juce::StringArray& getModeNames();
+    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
+                                                              double gain);
+
+    void setMode (int newMode) noexcept { mode = newMode; }
+
+    /** Clears the channel states; the coefficients in use keep gliding from where they are. */
+    void reset (int numChannelsToClear) noexcept;
+    void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
+    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
+    void processFrame (float* data, int numChannelsInFrame) noexcept;
+
+    double getGainA() const noexcept { return gainA; }
+    const Coefficients& getTargetCoefficients() const noexcept { return target; }
+
+private:
+    void glide() noexcept
+    {
+        for (auto& g : glides)
+            g.next();
+    }
+
+    float processSample (size_t ch, float input) noexcept
+    {
+        const double x = input;
+        const double m0 = glides[0].getCurrent(), m1 = glides[1].getCurrent(), m2 = glides[2].getCurrent();
+        const double a1 = glides[3].getCurrent(), a2 = glides[4].getCurrent(), a3 = glides[5].getCurrent();
+        double& s1 = state1[ch];
+        double& s2 = state2[ch];
+
+        const double d = x - s2;
+        const double b = a1 * s1 + a2 * d;
+        const double l = s2 + a2 * s1 + a3 * d;
+        s1 = 2.0 * b - s1;
+        s2 = 2.0 * l - s2;
+        return static_cast<float> (m0 * x + m1 * b + m2 * l);
+    }
+
+    int mode = lowPass;
+    double gainA = 1.0;
+    double gainSqrtA = 1.0;
+    Coefficients target{};
+    std::array<OnePoleSmoother<double>, 6> glides; // the coefficients in use, from 0
+    std::array<double, maxChannels> state1{}, state2{};
+};
+
+} // namespace vezu

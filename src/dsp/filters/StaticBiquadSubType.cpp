@@ -1,0 +1,126 @@
+// The biquad filter types of the parametric equaliser bands.
+#include "dsp/filters/StaticBiquadSubType.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vezu
+{
+
+const juce::Identifier& StaticBiquadSubType::getStaticId()
+{
+    static const juce::Identifier id ("biquad");
+    return id;
+}
+
+const juce::StringArray& StaticBiquadSubType::getModeNames()
+{
+    static const juce::StringArray names{ "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" };
+    return names;
+}
+
+FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
+                                                                        double q, double gain)
+{
+    // The display draws the very biquad the audio runs, so "High Pass" ignores Q here as well.
+    FilterDisplayCoefficients record;
+    record.numStages = 1;
+
+    if (!makeCoefficients (mode, sampleRate, frequency, q, gain, record.coefficients))
+        record.coefficients = juce::IIRCoefficients::makeLowPass (sampleRate, frequency);
+
+    return record;
+}
+
+bool StaticBiquadSubType::makeCoefficients (int mode, double sampleRate, double frequency, double q, double gain,
+                                            juce::IIRCoefficients& result)
+{
+    const auto g = static_cast<float> (gain);
+
+    switch (mode)
+    {
+    case lowPass:
+        result = juce::IIRCoefficients::makeLowPass (sampleRate, frequency);
+        return true;
+    case highPass:
+        result = juce::IIRCoefficients::makeHighPass (sampleRate, frequency);
+        return true;
+    case lowShelf:
+        result = juce::IIRCoefficients::makeLowShelf (sampleRate, frequency, q, g);
+        return true;
+    case highShelf:
+        result = juce::IIRCoefficients::makeHighShelf (sampleRate, frequency, q, g);
+        return true;
+    case peak:
+        result = juce::IIRCoefficients::makePeakFilter (sampleRate, frequency, q, g);
+        return true;
+    case resoLow:
+        result = juce::IIRCoefficients::makeLowPass (sampleRate, frequency, q);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void StaticBiquadSubType::setMode (int newMode)
+{
+    mode = newMode;
+    reset (numChannels);
+}
+
+void StaticBiquadSubType::reset (int newNumChannels)
+{
+    numChannels = std::clamp (newNumChannels, 0, maxChannels);
+    for (int c = 0; c < numChannels; ++c)
+        states[static_cast<size_t> (c)] = {};
+}
+
+void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, double q, double gain)
+{
+    if (!makeCoefficients (mode, sampleRate, frequency, q, gain, coefficients))
+        return;
+
+    const auto* c = coefficients.coefficients;
+    b0 = c[0];
+    b1 = c[1];
+    b2 = c[2];
+    a1 = c[3];
+    a2 = c[4];
+    active = true;
+}
+
+void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (!active)
+        return;
+
+    // A state that decayed this far is silence: keeps the loop off denormals.
+    constexpr double tiny = 1.0e-30;
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
+
+    for (int c = 0; c < n; ++c)
+    {
+        auto& state = states[static_cast<size_t> (c)];
+        auto* data = buffer.getWritePointer (c, startSample);
+
+        for (int i = 0; i < numSamples; ++i)
+            data[i] = processSample (state, data[i]);
+
+        if (std::abs (state.s1) < tiny)
+            state.s1 = 0.0;
+        if (std::abs (state.s2) < tiny)
+            state.s2 = 0.0;
+    }
+}
+
+void StaticBiquadSubType::processFrame (float* data, int numChannelsInFrame) noexcept
+{
+    if (!active)
+        return;
+
+    const int n = std::min (numChannelsInFrame, maxChannels);
+    for (int c = 0; c < n; ++c)
+        data[c] = processSample (states[static_cast<size_t> (c)], data[c]);
+}
+
+} // namespace vezu

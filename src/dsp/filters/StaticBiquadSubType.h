@@ -1,0 +1,79 @@
+// The biquad filter types of the parametric equaliser bands.
+#pragma once
+
+#include "dsp/filters/FilterBlock.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <array>
+
+namespace vezu
+{
+
+/** One biquad per channel, in transposed direct form II with a double state: in float, the
+    rounding noise of a low band reaches 1e-4 of full scale, and two instances whose histories
+    differ never come back to the same output. Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
+    (Butterworth; Q unused), 2 "Low Shelf", 3 "High Shelf", 4 "Peak", 5 "Reso Low" (low-pass
+    with Q). Any other mode keeps the previous coefficients; before the first computation the
+    channels pass unchanged.
+
+    Threads: the owner's audio thread (or its prepare) only, as MultiChannelFilter keeps it. */
+class StaticBiquadSubType
+{
+public:
+    enum Mode
+    {
+        lowPass = 0,
+        highPass,
+        lowShelf,
+        highShelf,
+        peak,
+        resoLow,
+        numModes
+    };
+
+    static constexpr int maxChannels = 16;
+    static constexpr int bankKind = 4;
+
+    static const juce::Identifier& getStaticId();
+    static const juce::StringArray& getModeNames();
+    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
+                                                              double gain);
+
+    /** The biquad of a mode; false for modes outside the list. */
+    static bool makeCoefficients (int mode, double sampleRate, double frequency, double q, double gain,
+                                  juce::IIRCoefficients& result);
+
+    void setMode (int newMode);
+    void reset (int newNumChannels);
+    void setCoefficients (double sampleRate, double frequency, double q, double gain);
+    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void processFrame (float* data, int numChannelsInFrame) noexcept;
+
+    const juce::IIRCoefficients& getCoefficients() const noexcept { return coefficients; }
+    int getMode() const noexcept { return mode; }
+
+private:
+    struct State
+    {
+        double s1 = 0.0, s2 = 0.0;
+    };
+
+    float processSample (State& state, float input) const noexcept
+    {
+        const double x = input;
+        const double y = b0 * x + state.s1;
+        state.s1 = b1 * x - a1 * y + state.s2;
+        state.s2 = b2 * x - a2 * y;
+        return static_cast<float> (y);
+    }
+
+    int numChannels = maxChannels;
+    juce::IIRCoefficients coefficients; // all zero until the first computation
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    bool active = false;
+    std::array<State, maxChannels> states;
+    int mode = lowPass;
+};
+
+} // namespace vezu

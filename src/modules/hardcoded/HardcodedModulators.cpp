@@ -1,0 +1,271 @@
+#include "modules/hardcoded/HardcodedModulators.h"
+
+#include "engine/MainController.h"
+#include "processors/factory/ProcessorCreators.h"
+
+namespace vezu
+{
+
+namespace
+{
+using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
+
+/** Whether the audio thread may use the node: it holds the read lock, or is the writer. */
+bool hardcodedModulatorsCanRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
+{
+    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
+}
+} // namespace
+
+//==============================================================================
+HardcodedTimeVariantModulator::HardcodedTimeVariantModulator (MainController* mc, const juce::String& id, int mode)
+    : TimeVariantModulator (mc, id, mode), HardcodedSwappableEffect (mc, false)
+{
+    numChannels = 1;
+}
+
+HardcodedTimeVariantModulator::~HardcodedTimeVariantModulator()
+{
+    releaseNetworkResources();
+}
+
+bool HardcodedTimeVariantModulator::checkHardcodedChannelCount()
+{
+    numChannels = 1;
+    channelIndexes[0] = 0;
+    channelCountMatches = node != nullptr && node->numChannels == 1;
+    return channelCountMatches;
+}
+
+juce::Result HardcodedTimeVariantModulator::prepareOpaqueNode (radedodade::OpaqueNode* n)
+{
+    // The whole block at once: no modulation chains cut it.
+    return prepareNode (n, getLargestBlockSize(), 1);
+}
+
+void HardcodedTimeVariantModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
+
+    juce::Result r = juce::Result::ok();
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        r = prepareOpaqueNode (node.get());
+    }
+
+    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+}
+
+void HardcodedTimeVariantModulator::handleVezuEvent (const VezuEvent& e)
+{
+    ReadLock sl (lock);
+
+    if (!hardcodedModulatorsCanRead (sl, lock) || node == nullptr)
+        return;
+
+    auto copy = e;
+    node->handleVezuEvent (copy);
+}
+
+void HardcodedTimeVariantModulator::calculateBlock (int startSample, int numSamples)
+{
+    ReadLock sl (lock);
+
+    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
+        return;
+
+    // The network makes the signal: it starts from silence.
+    internalBuffer.setNotClear();
+    auto* values = internalBuffer.getWritePointer (0, startSample);
+    juce::FloatVectorOperations::clear (values, numSamples);
+
+    float* channels[1] = { values };
+    radedodade::ProcessDataDyn d{ channels, nullptr, numSamples, 0, 1 };
+    processOpaqueNode (d);
+}
+
+juce::ValueTree HardcodedTimeVariantModulator::exportAsValueTree() const
+{
+    auto v = TimeVariantModulator::exportAsValueTree();
+    writeHardcodedData (v);
+    return v;
+}
+
+void HardcodedTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    TimeVariantModulator::restoreFromValueTree (v);
+    restoreHardcodedData (v);
+}
+
+//==============================================================================
+HardcodedEnvelopeModulator::HardcodedEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices,
+                                                        int mode)
+    : EnvelopeModulator (mc, id, numVoices, mode), HardcodedSwappableEffect (mc, true)
+{
+    numChannels = 1;
+    polyHandler.voiceResetter = this;
+}
+
+HardcodedEnvelopeModulator::~HardcodedEnvelopeModulator()
+{
+    releaseNetworkResources();
+    voiceStack.numVoices = 0;
+    polyHandler.voiceResetter = nullptr;
+}
+
+float HardcodedEnvelopeModulator::getAttribute (int index) const
+{
+    if (index < numEnvelopeParameters)
+        return EnvelopeModulator::getAttribute (index);
+
+    return getHardcodedAttribute (index - numEnvelopeParameters);
+}
+
+void HardcodedEnvelopeModulator::applyAttribute (int index, float value)
+{
+    if (index < numEnvelopeParameters)
+        EnvelopeModulator::applyAttribute (index, value);
+    else
+        setHardcodedAttribute (index - numEnvelopeParameters, value);
+}
+
+float HardcodedEnvelopeModulator::getDefaultValue (int index) const
+{
+    if (index < numEnvelopeParameters)
+        return EnvelopeModulator::getDefaultValue (index);
+
+    return getHardcodedAttribute (index - numEnvelopeParameters);
+}
+
+bool HardcodedEnvelopeModulator::checkHardcodedChannelCount()
+{
+    numChannels = 1;
+    channelIndexes[0] = 0;
+    channelCountMatches = node != nullptr && node->numChannels == 1;
+    return channelCountMatches;
+}
+
+juce::Result HardcodedEnvelopeModulator::prepareOpaqueNode (radedodade::OpaqueNode* n)
+{
+    updateGlobalRoutingData();
+    return prepareNode (n, getLargestBlockSize(), 1);
+}
+
+void HardcodedEnvelopeModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    EnvelopeModulator::prepareToPlay (sampleRate, blockSize);
+
+    juce::Result r = juce::Result::ok();
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        r = prepareOpaqueNode (node.get());
+    }
+
+    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+}
+
+void HardcodedEnvelopeModulator::handleVezuEvent (const VezuEvent& e)
+{
+    lastEvent = e;
+
+    ReadLock sl (lock);
+
+    // Read under the lock: an exchange never hands an event to a network being deleted.
+    if (!hardcodedModulatorsCanRead (sl, lock) || node == nullptr)
+        return;
+
+    auto copy = e;
+    voiceStack.handleVezuEvent (*node, polyHandler, copy);
+}
+
+float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
+{
+    ReadLock sl (lock);
+
+    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode())
+        return 0.0f;
+
+    auto start = lastEvent;
+    voiceStack.startVoice (*node, polyHandler, voiceIndex, start);
+
+    double value = 0.0;
+
+    {
+        radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, voiceIndex);
+        node->handleModulation (value);
+    }
+
+    return (float) value;
+}
+
+void HardcodedEnvelopeModulator::calculateBlock (int startSample, int numSamples)
+{
+    ReadLock sl (lock);
+
+    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
+        return;
+
+    radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, getCurrentVoice());
+
+    internalBuffer.setNotClear();
+    auto* values = internalBuffer.getWritePointer (0, startSample);
+    juce::FloatVectorOperations::clear (values, numSamples);
+
+    float* channels[1] = { values };
+    radedodade::ProcessDataDyn d{ channels, nullptr, numSamples, 0, 1 };
+    processOpaqueNode (d);
+}
+
+void HardcodedEnvelopeModulator::reset (int voiceIndex)
+{
+    EnvelopeModulator::reset (voiceIndex);
+    voiceStack.removeVoice (voiceIndex);
+}
+
+void HardcodedEnvelopeModulator::onVoiceReset (bool allVoices, int voiceIndex)
+{
+    if (!allVoices)
+    {
+        reset (voiceIndex);
+        return;
+    }
+
+    for (int i = 0; i < getVoiceAmount(); ++i)
+        reset (i);
+}
+
+juce::ValueTree HardcodedEnvelopeModulator::exportAsValueTree() const
+{
+    auto v = EnvelopeModulator::exportAsValueTree();
+    writeHardcodedData (v);
+    return v;
+}
+
+void HardcodedEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
+{
+    EnvelopeModulator::restoreFromValueTree (v);
+    restoreHardcodedData (v);
+}
+
+//==============================================================================
+void registerHardcodedModulatorTypes()
+{
+    const auto timeVariant = [] (const ProcessorCreationArgs& a) -> Processor*
+    {
+        return new HardcodedTimeVariantModulator (dynamic_cast<MainController*> (a.mainController), a.id,
+                                                  a.modulationMode);
+    };
+
+    const auto envelope = [] (const ProcessorCreationArgs& a) -> Processor*
+    {
+        return new HardcodedEnvelopeModulator (dynamic_cast<MainController*> (a.mainController), a.id,
+                                               juce::jmax (1, a.numVoices), a.modulationMode);
+    };
+
+    ProcessorCreators::add (HardcodedTimeVariantModulator::getClassType(), timeVariant);
+    ProcessorCreators::add (HardcodedEnvelopeModulator::getClassType(), envelope);
+}
+
+} // namespace vezu

@@ -1,0 +1,175 @@
+#include "modules/library/ScriptingDspGain.h"
+
+#include <cmath>
+#include <limits>
+
+namespace vezu::ScriptingDsp
+{
+
+namespace
+{
+const char* const gainerNames[] = { "Gain", "SmoothingTime", "FastMode", "TargetValue" };
+const char* const glitchNames[] = { "EnableGlitches", "SlowParameter" };
+
+// The fast mode's glide: 0.99 per sample at 44.1 kHz, the same time at every rate.
+constexpr double fastTimeConstant = 2.2562168361320196e-3;
+} // namespace
+
+// SmoothedGainer ---------------------------------------------------------------------------------
+
+SmoothedGainer::SmoothedGainer() : NamedParameterModule (gainerNames)
+{
+    smoother.setSmoothingTime (smoothingTime);
+    smoother.resetToValue (1.0f);
+}
+
+void SmoothedGainer::prepareToPlay (double sampleRate, int)
+{
+    fastGain.prepare (sampleRate, fastTimeConstant);
+    smoother.setSampleRate (sampleRate);
+    smoother.setSmoothingTime (smoothingTime);
+}
+
+float SmoothedGainer::getParameter (int index) const
+{
+    switch (index)
+    {
+    case Gain:
+        return gain;
+    case SmoothingTime:
+        return smoothingTime;
+    case FastMode:
+        return smoother.getCurrentValue();
+    default:
+        return -1.0f;
+    }
+}
+
+void SmoothedGainer::setParameter (int index, float newValue)
+{
+    switch (index)
+    {
+    case Gain:
+        gain = newValue;
+        break;
+    case SmoothingTime:
+        smoothingTime = newValue;
+        smoother.setSmoothingTime (newValue);
+        break;
+    case FastMode:
+        fastMode = isOn (newValue);
+        break;
+    case TargetValue:
+        smoother.requestResetToValue (newValue);
+        break;
+    default:
+        break;
+    }
+}
+
+void SmoothedGainer::processBlock (float** data, int numChannels, int numSamples)
+{
+    if (numChannels != 1 && numChannels != 2)
+        return;
+
+    fastGain.setTarget (gain);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        float g;
+
+        if (fastMode)
+            g = fastGain.next();
+        else
+            g = smoother.smooth (gain);
+
+        for (int c = 0; c < numChannels; ++c)
+            data[c][i] *= g;
+    }
+}
+
+// SignalSmoother ---------------------------------------------------------------------------------
+
+void SignalSmoother::prepareToPlay (double sampleRate, int)
+{
+    for (auto& s : smoothers)
+    {
+        s.setSampleRate (sampleRate);
+        s.setSmoothingTime (smoothingTime);
+    }
+}
+
+void SignalSmoother::setParameter (int, float newValue)
+{
+    smoothingTime = newValue;
+
+    for (auto& s : smoothers)
+        s.setSmoothingTime (newValue);
+}
+
+void SignalSmoother::processBlock (float** data, int numChannels, int numSamples)
+{
+    if (numChannels < 1)
+        return;
+
+    smoothers[0].smoothBuffer (data[0], numSamples);
+
+    if (numChannels == 2)
+        smoothers[1].smoothBuffer (data[1], numSamples);
+}
+
+// GlitchCreator ----------------------------------------------------------------------------------
+
+GlitchCreator::GlitchCreator() : NamedParameterModule (glitchNames), table ((size_t) tableSize, 0.0f)
+{
+    random.setSeedRandomly();
+}
+
+void GlitchCreator::setParameter (int index, float newValue)
+{
+    if (index == EnableGlitches)
+    {
+        enabled = isOn (newValue);
+        return;
+    }
+
+    for (int pass = 0; pass < slowPasses; ++pass)
+        for (auto& x : table)
+            x = std::sin (2.0f + x) * random.nextFloat();
+}
+
+float GlitchCreator::hugeValue() noexcept
+{
+    return (2.0f * random.nextFloat() - 1.0f) * std::numeric_limits<float>::max();
+}
+
+void GlitchCreator::glitch (float* channel, int numSamples) noexcept
+{
+    constexpr float threshold = 0.992f;
+
+    if (numSamples <= 0)
+        return;
+
+    if (random.nextFloat() > threshold)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            channel[i] = hugeValue();
+    }
+    else if (random.nextFloat() > threshold)
+        channel[0] = hugeValue();
+    else if (random.nextFloat() > threshold)
+        channel[0] = std::numeric_limits<float>::infinity();
+    else if (random.nextFloat() > threshold)
+        channel[0] = std::numeric_limits<float>::quiet_NaN();
+}
+
+void GlitchCreator::processBlock (float** data, int numChannels, int numSamples)
+{
+    if (!enabled || (numChannels != 1 && numChannels != 2))
+        return;
+
+    for (int c = 0; c < numChannels; ++c)
+        glitch (data[c], numSamples);
+}
+
+} // namespace vezu::ScriptingDsp

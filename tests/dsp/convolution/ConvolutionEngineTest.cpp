@@ -1,0 +1,578 @@
+// The convolution engine: impulse responses in and out, reloads while audio runs, shaping,
+// switching, predelay and the release of replaced convolvers.
+#include "dsp/convolution/ConvolutionEffectBase.h"
+#include "dsp/convolution/ImpulseResponseShaping.h"
+#include "support/AllocationCounter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <random>
+#include <thread>
+
+namespace vezu
+{
+namespace
+{
+
+class TestEngine : public ConvolutionEffectBase
+{
+public:
+    ~TestEngine() override { stopReloads(); }
+
+    void setResponse (const juce::AudioBuffer<float>& buffer, double rate)
+    {
+        const juce::SpinLock::ScopedLockType sl (dataLock);
+        response.makeCopyOf (buffer);
+        responseRate = rate;
+    }
+
+    void getImpulseResponse (juce::AudioBuffer<float>& destination, double& sampleRate) override
+    {
+        const juce::SpinLock::ScopedLockType sl (dataLock);
+        destination.makeCopyOf (response);
+        sampleRate = responseRate;
+    }
+
+    // Audio-thread style rendering of a mono or stereo buffer in blocks.
+    void render (juce::AudioBuffer<float>& buffer, int block)
+    {
+        for (int pos = 0; pos < buffer.getNumSamples(); pos += block)
+        {
+            const int n = std::min (block, buffer.getNumSamples() - pos);
+            float* channels[2] = { buffer.getWritePointer (0, pos),
+                                   buffer.getNumChannels() > 1 ? buffer.getWritePointer (1, pos) : nullptr };
+            processConvolution (channels, buffer.getNumChannels(), n);
+        }
+    }
+
+    void renderSilence (int numSamples, int block)
+    {
+        juce::AudioBuffer<float> silence (2, numSamples);
+        silence.clear();
+        render (silence, block);
+    }
+
+private:
+    juce::SpinLock dataLock;
+    juce::AudioBuffer<float> response;
+    double responseRate = 44100.0;
+};
+
+juce::AudioBuffer<float> randomResponse (int channels, int length, unsigned seed, float decay = 0.0f)
+{
+    std::mt19937 rng (seed);
+    std::uniform_real_distribution<float> dist (-0.5f, 0.5f);
+    juce::AudioBuffer<float> ir (channels, length);
+    for (int ch = 0; ch < channels; ++ch)
+        for (int i = 0; i < length; ++i)
+            ir.setSample (ch, i, dist (rng) * std::exp (-decay * static_cast<float> (i)));
+    return ir;
+}
+
+juce::AudioBuffer<float> convolutionEngineImpulse (int channels, int length)
+{
+    juce::AudioBuffer<float> b (channels, length);
+    b.clear();
+    for (int ch = 0; ch < channels; ++ch)
+        b.setSample (ch, 0, 1.0f);
+    return b;
+}
+
+// Wet only, unity wet gain: the output is half the convolved signal.
+void prepareWet (TestEngine& engine, double rate, int block)
+{
+    engine.setDryGainDecibels (-100.0f);
+    engine.setWetGainDecibels (0.0f);
+    engine.prepareConvolution (rate, block);
+    engine.resetConvolution();
+    engine.renderSilence (static_cast<int> (rate * 0.03), block); // past the first cross-fade
+}
+
+struct ImpulseCase
+{
+    int length;
+    int block;
+    int fftType;
+    int channels;
+};
+
+class ImpulseThroughEngine : public ::testing::TestWithParam<ImpulseCase>
+{
+};
+
+TEST_P (ImpulseThroughEngine, AnImpulseReturnsTheImpulseResponse)
+{
+    const auto c = GetParam();
+    TestEngine engine;
+    const auto ir = randomResponse (c.channels, c.length, 3, 4.0f / static_cast<float> (c.length));
+    engine.setResponse (ir, 44100.0);
+    engine.setFftType (c.fftType);
+    prepareWet (engine, 44100.0, c.block);
+    EXPECT_EQ (engine.getImpulseLength(), c.length);
+
+    auto out = convolutionEngineImpulse (2, c.length + 2 * c.block);
+    engine.render (out, c.block);
+
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        const int irChannel = std::min (ch, c.channels - 1);
+        for (int i = 0; i < out.getNumSamples(); ++i)
+        {
+            const float expected = i < c.length ? 0.5f * ir.getSample (irChannel, i) : 0.0f;
+            ASSERT_NEAR (out.getSample (ch, i), expected, 1e-5f) << "channel " << ch << " sample " << i;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (ResponsesAndBlocks, ImpulseThroughEngine,
+                          ::testing::Values (ImpulseCase{ 1024, 64, 5, 2 }, ImpulseCase{ 1024, 512, 0, 2 },
+                                             ImpulseCase{ 20000, 64, 0, 2 }, ImpulseCase{ 20000, 512, 5, 1 },
+                                             ImpulseCase{ 300, 100, 1, 1 }));
+
+TEST (ConvolutionEngine, BlocksLongerThanPreparedAreProcessedInPieces)
+{
+    TestEngine engine;
+    const auto ir = randomResponse (2, 700, 12, 0.005f);
+    engine.setResponse (ir, 44100.0);
+    prepareWet (engine, 44100.0, 64);
+
+    auto out = convolutionEngineImpulse (2, 1000);
+    engine.render (out, 1000);
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_NEAR (out.getSample (1, i), i < 700 ? 0.5f * ir.getSample (1, i) : 0.0f, 1e-5f) << i;
+}
+
+TEST (ConvolutionEngine, AResponseAtAnotherRateIsResampledToTheEngineRate)
+{
+    const double irRate = 48000.0;
+    const int length = 4800;
+    const double frequency = 441.0;
+
+    juce::AudioBuffer<float> ir (1, length);
+    for (int i = 0; i < length; ++i)
+        ir.setSample (0, i, 0.8f * static_cast<float> (std::sin (2.0 * M_PI * frequency * i / irRate)));
+
+    TestEngine engine;
+    engine.setResponse (ir, irRate);
+    prepareWet (engine, 44100.0, 128);
+
+    const int expectedLength = static_cast<int> (std::lround (length * 44100.0 / irRate));
+    EXPECT_EQ (engine.getImpulseLength(), expectedLength);
+
+    auto out = convolutionEngineImpulse (2, expectedLength + 256);
+    engine.render (out, 128);
+
+    // The same frequency in Hz: 100 samples per period at 44.1 kHz, inside the response,
+    // behind the interpolator's latency of two source samples.
+    const double latency = 2.0 * 44100.0 / irRate;
+    for (int i = 50; i < expectedLength - 50; i += 37)
+        ASSERT_NEAR (out.getSample (0, i), 0.4 * std::sin (2.0 * M_PI * frequency * (i - latency) / 44100.0), 0.01)
+            << "sample " << i;
+    for (int i = expectedLength + 4; i < out.getNumSamples(); ++i)
+        ASSERT_NEAR (out.getSample (0, i), 0.0f, 1e-4f) << "past the resampled length, sample " << i;
+}
+
+double largestStep (const juce::AudioBuffer<float>& b, int channel, int from)
+{
+    double step = 0.0;
+    for (int i = std::max (1, from); i < b.getNumSamples(); ++i)
+        step =
+            std::max (step, std::abs (static_cast<double> (b.getSample (channel, i)) - b.getSample (channel, i - 1)));
+    return step;
+}
+
+TEST (ConvolutionEngine, ReloadsWhileAudioRunsCrossFadeWithoutDiscontinuity)
+{
+    // Identity and inverted identity: a hard switch would jump by the full signal height.
+    auto plus = convolutionEngineImpulse (2, 64);
+    auto minus = convolutionEngineImpulse (2, 64);
+    minus.applyGain (-1.0f);
+
+    TestEngine engine;
+    engine.setResponse (plus, 44100.0);
+    prepareWet (engine, 44100.0, 64);
+
+    const int total = 64 * 700;
+    juce::AudioBuffer<float> signal (2, total);
+    for (int i = 0; i < total; ++i)
+        for (int ch = 0; ch < 2; ++ch)
+            signal.setSample (ch, i, 0.8f * static_cast<float> (std::sin (2.0 * M_PI * 110.0 * i / 44100.0)));
+
+    std::atomic<bool> audioRunning{ true };
+    std::thread audio (
+        [&]
+        {
+            for (int pos = 0; pos < total; pos += 64)
+            {
+                float* channels[2] = { signal.getWritePointer (0, pos), signal.getWritePointer (1, pos) };
+                engine.processConvolution (channels, 2, 64);
+                std::this_thread::sleep_for (std::chrono::microseconds (1300)); // about real time
+            }
+            audioRunning = false;
+        });
+
+    for (int reload = 0; audioRunning.load(); ++reload)
+    {
+        engine.setResponse (reload % 2 == 0 ? minus : plus, 44100.0);
+        engine.reloadImpulseResponse();
+        // Some reloads land inside the previous 20 ms fade.
+        std::this_thread::sleep_for (std::chrono::milliseconds (reload % 3 == 0 ? 4 : 27));
+    }
+    audio.join();
+
+    // Signal slope: 0.4 * 2 pi 110 / 44100 = 0.0063 per sample; the 20 ms fades add less.
+    for (int ch = 0; ch < 2; ++ch)
+        EXPECT_LT (largestStep (signal, ch, 0), 0.012) << "channel " << ch;
+}
+
+TEST (ConvolutionEngine, TheAudioPathAllocatesNothing)
+{
+    for (bool background : { false, true })
+    {
+        TestEngine engine;
+        engine.setResponse (randomResponse (2, 20000, 2, 0.0002f), 44100.0);
+        engine.setPredelay (5.0f);
+        engine.setUseBackgroundThread (background);
+        prepareWet (engine, 44100.0, 64);
+        engine.reloadImpulseResponse(); // a cross-fade is due
+        engine.setProcessInput (false);
+
+        auto block = randomResponse (2, 64 * 2000, 3);
+        {
+            test::ScopedAllocationCounter allocations;
+            engine.render (block, 64);
+            engine.setProcessInput (true);
+            engine.render (block, 64);
+            engine.resetConvolution();
+            engine.render (block, 64);
+            EXPECT_EQ (allocations.getCount(), 0u) << (background ? "with" : "without") << " background thread";
+        }
+    }
+}
+
+TEST (ConvolutionEngine, AnEmptyResponseFadesTheWetPathToSilence)
+{
+    TestEngine engine;
+    engine.setResponse (convolutionEngineImpulse (2, 16), 44100.0);
+    prepareWet (engine, 44100.0, 64);
+
+    engine.setResponse (juce::AudioBuffer<float> (2, 0), 44100.0);
+    engine.reloadImpulseResponse();
+    EXPECT_EQ (engine.getImpulseLength(), 0);
+
+    auto noise = randomResponse (2, 4096, 13);
+    engine.render (noise, 64);
+    EXPECT_GT (noise.getMagnitude (0, 0, 64), 0.0f) << "the old response fades, it does not cut";
+    const int fadeEnd = 882 + 64;
+    EXPECT_EQ (noise.getMagnitude (0, fadeEnd, 4096 - fadeEnd), 0.0f);
+}
+
+TEST (ConvolutionEngine, DryAndWetGainsMix)
+{
+    const struct
+    {
+        float dry, wet, expected;
+    } cases[] = {
+        { -100.0f, 0.0f, 0.5f }, { 0.0f, -100.0f, 1.0f }, { 0.0f, 0.0f, 1.5f }, { -6.0206f, -6.0206f, 0.75f }
+    };
+
+    for (const auto& c : cases)
+    {
+        TestEngine engine;
+        engine.setResponse (convolutionEngineImpulse (2, 8), 44100.0);
+        engine.setDryGainDecibels (c.dry);
+        engine.setWetGainDecibels (c.wet);
+        engine.prepareConvolution (44100.0, 64);
+        engine.resetConvolution();
+        engine.renderSilence (2048, 64);
+
+        juce::AudioBuffer<float> dc (2, 64);
+        for (int i = 0; i < 64; ++i)
+            dc.setSample (0, i, 1.0f), dc.setSample (1, i, 1.0f);
+        engine.render (dc, 64);
+        EXPECT_NEAR (dc.getSample (0, 63), c.expected, 1e-3f) << c.dry << " / " << c.wet;
+    }
+
+    TestEngine engine;
+    engine.setDryGainDecibels (-99.9f);
+    EXPECT_GT (engine.getDryGain(), 0.0f) << "just above the floor keeps a trace of the dry signal";
+    engine.setDryGainDecibels (-100.0f);
+    EXPECT_EQ (engine.getDryGain(), 0.0f);
+}
+
+TEST (ConvolutionEngine, AGainChangeGlidesForTheSameTimeAtEverySampleRate)
+{
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        TestEngine engine;
+        engine.setResponse (convolutionEngineImpulse (2, 8), rate);
+        engine.setDryGainDecibels (0.0f);
+        engine.setWetGainDecibels (-100.0f);
+        engine.prepareConvolution (rate, 64);
+        engine.resetConvolution();
+
+        engine.setDryGainDecibels (-100.0f);
+        juce::AudioBuffer<float> dc (1, (int) (rate * 0.05));
+        for (int i = 0; i < dc.getNumSamples(); ++i)
+            dc.setSample (0, i, 1.0f);
+        engine.render (dc, 64);
+
+        if (rate == 44100.0)
+        {
+            EXPECT_EQ (dc.getSample (0, 0), 0.99f) << "at 44.1 kHz the first step keeps 0.99 of the gain";
+        }
+
+        int samplesToOneOverE = 0;
+        while (dc.getSample (0, samplesToOneOverE) > std::exp (-1.0f))
+            ++samplesToOneOverE;
+
+        EXPECT_NEAR (samplesToOneOverE / rate, 2.256e-3, 1.0 / rate) << rate;
+        EXPECT_EQ (dc.getSample (0, dc.getNumSamples() - 1), 0.0f) << "the glide ends on its target";
+    }
+}
+
+TEST (ConvolutionEngine, SwitchingProcessingOffFadesOutAndOnRestartsTheConvolvers)
+{
+    TestEngine engine;
+    engine.setResponse (randomResponse (2, 4000, 8, 0.001f), 44100.0);
+    prepareWet (engine, 44100.0, 64);
+
+    juce::AudioBuffer<float> noise = randomResponse (2, 44100 / 5, 9);
+    engine.setProcessInput (false);
+    engine.render (noise, 64);
+
+    const int fadeEnd = 44100 * 60 / 1000 + 64;
+    EXPECT_GT (noise.getMagnitude (0, 0, 64), 0.0f) << "the wet signal fades, it does not stop";
+    EXPECT_EQ (noise.getMagnitude (0, fadeEnd, noise.getNumSamples() - fadeEnd), 0.0f);
+    EXPECT_FALSE (engine.isProcessingInput());
+
+    engine.setProcessInput (true);
+    auto out = convolutionEngineImpulse (2, 4096);
+    out.setSample (0, 0, 0.0f);
+    out.setSample (1, 0, 0.0f);
+    engine.render (out, 64);
+    EXPECT_EQ (out.getMagnitude (0, 4096), 0.0f) << "no old tail comes back after switching on";
+}
+
+TEST (ConvolutionEngine, AOneChannelBlockConvolvesChannelZeroAlsoDuringACrossFade)
+{
+    TestEngine engine;
+    auto left = convolutionEngineImpulse (2, 4);
+    left.setSample (1, 0, 0.0f);
+    left.setSample (1, 3, 1.0f); // the right response would show as a 3-sample echo
+    engine.setResponse (left, 44100.0);
+    prepareWet (engine, 44100.0, 64);
+    engine.reloadImpulseResponse(); // the same response again, cross-faded
+
+    juce::AudioBuffer<float> mono (1, 2048);
+    for (int i = 0; i < 2048; ++i)
+        mono.setSample (0, i, 0.5f);
+    engine.render (mono, 64);
+    for (int i = 0; i < 2048; ++i)
+        ASSERT_NEAR (mono.getSample (0, i), 0.25f, 1e-5f) << i;
+}
+
+TEST (ConvolutionEngine, SwitchingBackWithinTheFadeRestartsItInTheNewDirection)
+{
+    TestEngine engine;
+    engine.setResponse (convolutionEngineImpulse (2, 1), 44100.0);
+    prepareWet (engine, 44100.0, 64);
+
+    juce::AudioBuffer<float> ones (2, 64 * 40);
+    for (int i = 0; i < ones.getNumSamples(); ++i)
+        ones.setSample (0, i, 1.0f), ones.setSample (1, i, 1.0f);
+
+    engine.setProcessInput (false);
+    juce::AudioBuffer<float> part (2, 64 * 10);
+    part.makeCopyOf (ones);
+    part.setSize (2, 640, true);
+    engine.render (part, 64); // 640 of 2646 samples of the fade-out
+    const float reached = part.getSample (0, 639);
+    EXPECT_LT (reached, 0.5f);
+    EXPECT_GT (reached, 0.3f);
+
+    engine.setProcessInput (true);
+    auto rest = ones;
+    engine.render (rest, 64);
+    EXPECT_NEAR (rest.getSample (0, 0), 0.0f, 1e-6f) << "the fade-in starts from silence";
+    EXPECT_NEAR (rest.getSample (0, 2559), 0.5f * std::pow (2559.0f / 2646.0f, 2.0f), 0.01f);
+}
+
+TEST (ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
+{
+    // Set before prepare, so the delay must follow the rate that prepare brings.
+    const struct
+    {
+        float milliseconds;
+        double sampleRate;
+        int expectedSamples;
+    } cases[] = { { 10.0f, 44100.0, 441 }, { 10.0f, 48000.0, 480 }, { 500.0f, 44100.0, 4095 }, { 0.0f, 44100.0, 0 } };
+
+    for (const auto& c : cases)
+    {
+        TestEngine engine;
+        engine.setResponse (convolutionEngineImpulse (2, 1), c.sampleRate);
+        engine.setPredelay (c.milliseconds);
+        prepareWet (engine, c.sampleRate, 64);
+        engine.renderSilence (2048, 64); // the delay line's own change fade
+
+        auto out = convolutionEngineImpulse (2, 8192);
+        engine.render (out, 64);
+        int peak = 0;
+        for (int i = 0; i < out.getNumSamples(); ++i)
+            if (std::abs (out.getSample (0, i)) > std::abs (out.getSample (0, peak)))
+                peak = i;
+        EXPECT_EQ (peak, c.expectedSamples) << c.milliseconds << " ms";
+        EXPECT_NEAR (out.getSample (0, peak), 0.5f, 1e-5f);
+    }
+}
+
+TEST (ConvolutionEngine, ReplacedConvolversAreReleasedWithoutTheBackgroundSwitch)
+{
+    const int before = MultithreadedConvolver::getNumLiveInstances();
+    {
+        TestEngine engine;
+        ASSERT_FALSE (engine.isUsingBackgroundThread());
+        engine.setResponse (randomResponse (2, 2000, 1), 44100.0);
+        prepareWet (engine, 44100.0, 64);
+
+        for (int i = 0; i < 20; ++i)
+        {
+            engine.reloadImpulseResponse();
+            engine.renderSilence (44100 / 40, 64); // the 20 ms cross-fade completes
+        }
+
+        for (int i = 0; i < 300 && MultithreadedConvolver::getNumLiveInstances() > before + 2; ++i)
+            juce::Thread::sleep (5);
+        EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before + 2) << "only the active pair is alive";
+        EXPECT_EQ (engine.getAttachedThread(), nullptr);
+    }
+    EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before);
+}
+
+TEST (ConvolutionEngine, BackgroundTailsGiveTheSameOutputAndFollowNonRealtimeMode)
+{
+    const auto ir = randomResponse (2, 20000, 5, 0.0002f);
+    TestEngine inPlace, threaded;
+    for (auto* e : { &inPlace, &threaded })
+    {
+        e->setResponse (ir, 44100.0);
+        prepareWet (*e, 44100.0, 64);
+    }
+
+    threaded.setUseBackgroundThread (true);
+    ASSERT_EQ (threaded.getAttachedThread(), &threaded.getBackgroundThread());
+
+    auto a = randomResponse (2, 44100, 6);
+    auto b = a;
+    inPlace.render (a, 64);
+    threaded.render (b, 64);
+    for (int i = 0; i < a.getNumSamples(); ++i)
+        ASSERT_EQ (a.getSample (1, i), b.getSample (1, i)) << i;
+
+    threaded.nonRealtimeModeChanged (true);
+    EXPECT_EQ (threaded.getAttachedThread(), nullptr);
+    threaded.reloadImpulseResponse();
+    EXPECT_EQ (threaded.getAttachedThread(), nullptr) << "a reload while offline computes in place too";
+    threaded.nonRealtimeModeChanged (false);
+    EXPECT_EQ (threaded.getAttachedThread(), &threaded.getBackgroundThread());
+    threaded.setUseBackgroundThread (false);
+    EXPECT_EQ (threaded.getAttachedThread(), nullptr);
+    EXPECT_TRUE (threaded.getBackgroundThread().isThreadRunning());
+}
+
+TEST (ConvolutionEngine, RequestsBeforePrepareAreIgnoredAndAsyncRequestsRunOnTheMessageThread)
+{
+    TestEngine engine;
+    engine.setResponse (convolutionEngineImpulse (1, 100), 44100.0);
+    engine.triggerReload (juce::sendNotificationSync);
+    EXPECT_EQ (engine.getImpulseLength(), 0);
+
+    engine.prepareConvolution (44100.0, 64);
+    EXPECT_EQ (engine.getImpulseLength(), 100);
+
+    engine.setResponse (convolutionEngineImpulse (1, 300), 44100.0);
+    engine.triggerReload (juce::sendNotificationAsync);
+    engine.triggerReload (juce::sendNotificationAsync);
+    EXPECT_EQ (engine.getImpulseLength(), 100);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (engine.getImpulseLength(), 300);
+}
+
+TEST (ImpulseShaping, BogusSourceRatesNeitherCrashNorExplode)
+{
+    const auto ir = randomResponse (1, 100, 1);
+    const struct
+    {
+        double sourceRate;
+        int expectedLength;
+    } cases[] = {
+        { 0.0, 100 }, { -48000.0, 100 }, { std::nan (""), 100 }, { 1e-12, impulse::maxLength }, { 88200.0, 50 }
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> out;
+        impulse::resample (ir, c.sourceRate, 44100.0, out);
+        EXPECT_EQ (out.getNumChannels(), 2);
+        EXPECT_EQ (out.getNumSamples(), c.expectedLength) << c.sourceRate;
+    }
+}
+
+TEST (ImpulseShaping, DampingPullsTheEndTowardsTheDampingLevel)
+{
+    const struct
+    {
+        float damping;
+        float lastFactor;
+    } cases[] = { { 1.0f, 1.0f }, { 0.0f, std::exp (-4.0f) }, { 0.5f, 0.5f + 0.5f * std::exp (-4.0f) } };
+
+    for (const auto& c : cases)
+    {
+        juce::AudioBuffer<float> ones (2, 1000);
+        for (int i = 0; i < 1000; ++i)
+            ones.setSample (0, i, 1.0f), ones.setSample (1, i, 1.0f);
+        impulse::applyDamping (ones, c.damping);
+        EXPECT_FLOAT_EQ (ones.getSample (0, 0), 1.0f);
+        EXPECT_NEAR (ones.getSample (1, 999), c.lastFactor, 1e-3f) << c.damping;
+    }
+}
+
+TEST (ImpulseShaping, HiCutBelow20kHzRemovesHighFrequenciesTowardsTheEnd)
+{
+    const auto noise = randomResponse (2, 8192, 4);
+
+    auto untouched = noise;
+    impulse::applyHiCut (untouched, 20000.0, 44100.0);
+    for (int i = 0; i < 8192; ++i)
+        ASSERT_EQ (untouched.getSample (0, i), noise.getSample (0, i));
+
+    auto cut = noise;
+    impulse::applyHiCut (cut, 500.0, 44100.0);
+    auto highBandEnergy = [] (const juce::AudioBuffer<float>& b, int from, int to)
+    {
+        double e = 0.0; // first difference as a crude high-pass
+        for (int i = from + 1; i < to; ++i)
+            e += std::pow (b.getSample (0, i) - b.getSample (0, i - 1), 2.0);
+        return e;
+    };
+    EXPECT_NEAR (highBandEnergy (cut, 0, 64), highBandEnergy (noise, 0, 64), 0.35 * highBandEnergy (noise, 0, 64))
+        << "the sweep starts at 20 kHz";
+    EXPECT_LT (highBandEnergy (cut, 7000, 8192), 0.01 * highBandEnergy (noise, 7000, 8192));
+}
+
+TEST (ImpulseShaping, CleaningKeepsOnlyNormalSamplesAboveTheFloor)
+{
+    juce::AudioBuffer<float> b (1, 6);
+    const float values[] = { 1e-40f, std::numeric_limits<float>::infinity(), NAN, 1e-10f, -0.25f, 0.0f };
+    for (int i = 0; i < 6; ++i)
+        b.setSample (0, i, values[i]);
+    impulse::cleanSamples (b);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ (b.getSample (0, i), i == 4 ? -0.25f : 0.0f) << i;
+}
+
+} // namespace
+} // namespace vezu

@@ -1,0 +1,151 @@
+#include <cmath>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dsp/utility/HalfBandOversampler.h"
+
+namespace vezu
+{
+namespace
+{
+
+using JuceOversampling = juce::dsp::Oversampling<float>;
+
+struct Channels
+{
+    Channels (int numChannels, int numSamples)
+        : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples)), pointers ((size_t) numChannels)
+    {
+        for (size_t c = 0; c < data.size(); ++c)
+            pointers[c] = data[c].data();
+    }
+
+    void fill (int blockIndex)
+    {
+        for (size_t c = 0; c < data.size(); ++c)
+            for (size_t i = 0; i < data[c].size(); ++i)
+            {
+                const double t = (double) (blockIndex * (int) data[c].size() + (int) i);
+                data[c][i] = (float) (0.9 * std::sin (t * (0.013 + 0.21 * (double) c)) + 0.05 * std::sin (t * 2.9));
+            }
+    }
+
+    std::vector<std::vector<float>> data;
+    std::vector<float*> pointers;
+};
+
+// A nonlinearity between the two halves, so the down-sampler sees what it is there for.
+void shape (float* const* channels, int numChannels, int numSamples)
+{
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            channels[c][i] = std::tanh (3.0f * channels[c][i]);
+}
+
+// Up, shape, down through both oversamplers, in blocks of varying length.
+float largestDifference (int numChannels, int numStages, HalfBandOversampler::FilterType type)
+{
+    constexpr int maxBlock = 64;
+    HalfBandOversampler ours (numChannels, numStages, type, maxBlock);
+    JuceOversampling theirs ((size_t) numChannels, (size_t) numStages,
+                             type == HalfBandOversampler::FilterType::polyphaseIir
+                                 ? JuceOversampling::filterHalfBandPolyphaseIIR
+                                 : JuceOversampling::filterHalfBandFIREquiripple,
+                             false, false);
+    theirs.initProcessing (maxBlock);
+
+    Channels a (numChannels, maxBlock), b (numChannels, maxBlock);
+    float worst = 0.0f;
+
+    for (int block = 0; block < 60; ++block)
+    {
+        const int n = block % 7 == 3 ? 17 : maxBlock;
+        const int nc = numChannels;
+        a.fill (block);
+        b.fill (block);
+
+        auto* up = ours.processSamplesUp (a.pointers.data(), nc, n);
+        shape (up, nc, n * ours.getFactor());
+        ours.processSamplesDown (a.pointers.data(), nc, n);
+
+        juce::dsp::AudioBlock<float> audio (b.pointers.data(), (size_t) nc, (size_t) n);
+        auto theirUp = theirs.processSamplesUp (audio);
+        std::vector<float*> upChannels;
+        for (int c = 0; c < nc; ++c)
+            upChannels.push_back (theirUp.getChannelPointer ((size_t) c));
+        shape (upChannels.data(), nc, (int) theirUp.getNumSamples());
+        theirs.processSamplesDown (audio);
+
+        for (int c = 0; c < numChannels; ++c)
+            for (int i = 0; i < n; ++i)
+                worst = juce::jmax (worst, std::abs (a.data[(size_t) c][(size_t) i] - b.data[(size_t) c][(size_t) i]));
+
+        if (block == 40)
+        {
+            ours.reset();
+            theirs.reset();
+        }
+    }
+
+    return worst;
+}
+
+TEST (HalfBandOversampler, GivesTheFrameworkOversamplersSamplesForEveryFactorAndChannelCount)
+{
+    for (auto type : { HalfBandOversampler::FilterType::polyphaseIir, HalfBandOversampler::FilterType::firEquiripple })
+        for (int channels : { 1, 2, 3, 4 })
+            for (int stages : { 0, 1, 2, 3, 4 })
+                EXPECT_EQ (largestDifference (channels, stages, type), 0.0f)
+                    << "type " << (int) type << ", " << channels << " channels, factor " << (1 << stages);
+}
+
+// The framework's later stages run every channel, on whatever their buffers held; here a channel
+// left out of a block goes on as if that block had not been.
+TEST (HalfBandOversampler, AChannelLeftOutOfABlockKeepsItsState)
+{
+    HalfBandOversampler stereo (2, 2, HalfBandOversampler::FilterType::polyphaseIir, 32);
+    HalfBandOversampler mono (1, 2, HalfBandOversampler::FilterType::polyphaseIir, 32);
+    Channels s (2, 32), m (1, 32);
+    float worst = 0.0f;
+
+    for (int block = 0; block < 12; ++block)
+    {
+        s.fill (block);
+        const int nc = block % 4 == 1 ? 1 : 2;
+        auto* up = stereo.processSamplesUp (s.pointers.data(), nc, 32);
+        shape (up, nc, 32 * 4);
+        stereo.processSamplesDown (s.pointers.data(), nc, 32);
+
+        if (nc == 1)
+            continue;
+
+        Channels c (2, 32);
+        c.fill (block);
+        m.data[0] = c.data[1];
+        auto* mu = mono.processSamplesUp (m.pointers.data(), 1, 32);
+        shape (mu, 1, 32 * 4);
+        mono.processSamplesDown (m.pointers.data(), 1, 32);
+
+        for (size_t i = 0; i < 32; ++i)
+            worst = juce::jmax (worst, std::abs (s.data[1][i] - m.data[0][i]));
+    }
+
+    EXPECT_EQ (worst, 0.0f);
+}
+
+TEST (HalfBandOversampler, AtFactorOneTheChannelsAreProcessedInPlace)
+{
+    HalfBandOversampler os (2, 0, HalfBandOversampler::FilterType::polyphaseIir, 32);
+    Channels a (2, 32);
+    a.fill (0);
+    const auto original = a.data;
+
+    EXPECT_EQ (os.getFactor(), 1);
+    EXPECT_EQ (os.processSamplesUp (a.pointers.data(), 2, 32), a.pointers.data());
+    os.processSamplesDown (a.pointers.data(), 2, 32);
+    EXPECT_EQ (a.data, original);
+}
+
+} // namespace
+} // namespace vezu
