@@ -69,15 +69,7 @@ void HardcodedMasterFX::prepareToPlay (double sampleRate, int blockSize)
 {
     MasterEffectProcessor::prepareToPlay (sampleRate, blockSize);
 
-    juce::Result r = juce::Result::ok();
-
-    {
-        // The audio thread skips its blocks while the network is prepared.
-        SimpleReadWriteLock::ScopedWriteLock sl (lock);
-        r = prepareOpaqueNode (node.get());
-    }
-
-    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+    prepareNodeAndReport();
 }
 
 void HardcodedMasterFX::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
@@ -299,14 +291,7 @@ void HardcodedPolyphonicFX::prepareToPlay (double sampleRate, int blockSize)
 {
     VoiceEffectProcessor::prepareToPlay (sampleRate, blockSize);
 
-    juce::Result r = juce::Result::ok();
-
-    {
-        SimpleReadWriteLock::ScopedWriteLock sl (lock);
-        r = prepareOpaqueNode (node.get());
-    }
-
-    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+    prepareNodeAndReport();
 }
 
 void HardcodedPolyphonicFX::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)

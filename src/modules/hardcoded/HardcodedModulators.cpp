@@ -29,14 +29,6 @@ HardcodedTimeVariantModulator::~HardcodedTimeVariantModulator()
     releaseNetworkResources();
 }
 
-bool HardcodedTimeVariantModulator::checkHardcodedChannelCount()
-{
-    numChannels = 1;
-    channelIndexes[0] = 0;
-    channelCountMatches = node != nullptr && node->numChannels == 1;
-    return channelCountMatches;
-}
-
 juce::Result HardcodedTimeVariantModulator::prepareOpaqueNode (radedodade::OpaqueNode* n)
 {
     // The whole block at once: no modulation chains cut it.
@@ -47,14 +39,7 @@ void HardcodedTimeVariantModulator::prepareToPlay (double sampleRate, int blockS
 {
     TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
 
-    juce::Result r = juce::Result::ok();
-
-    {
-        SimpleReadWriteLock::ScopedWriteLock sl (lock);
-        r = prepareOpaqueNode (node.get());
-    }
-
-    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+    prepareNodeAndReport();
 }
 
 void HardcodedTimeVariantModulator::handleVezuEvent (const VezuEvent& e)
@@ -138,14 +123,6 @@ float HardcodedEnvelopeModulator::getDefaultValue (int index) const
     return getHardcodedAttribute (index - numEnvelopeParameters);
 }
 
-bool HardcodedEnvelopeModulator::checkHardcodedChannelCount()
-{
-    numChannels = 1;
-    channelIndexes[0] = 0;
-    channelCountMatches = node != nullptr && node->numChannels == 1;
-    return channelCountMatches;
-}
-
 juce::Result HardcodedEnvelopeModulator::prepareOpaqueNode (radedodade::OpaqueNode* n)
 {
     updateGlobalRoutingData();
@@ -156,14 +133,7 @@ void HardcodedEnvelopeModulator::prepareToPlay (double sampleRate, int blockSize
 {
     EnvelopeModulator::prepareToPlay (sampleRate, blockSize);
 
-    juce::Result r = juce::Result::ok();
-
-    {
-        SimpleReadWriteLock::ScopedWriteLock sl (lock);
-        r = prepareOpaqueNode (node.get());
-    }
-
-    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+    prepareNodeAndReport();
 }
 
 void HardcodedEnvelopeModulator::handleVezuEvent (const VezuEvent& e)

@@ -38,7 +38,7 @@ public:
     void calculateBlock (int startSample, int numSamples) override;
 
     /** One channel, whatever is routed. */
-    bool checkHardcodedChannelCount() override;
+    bool checkHardcodedChannelCount() override { return useOneChannel(); }
     juce::Result prepareOpaqueNode (radedodade::OpaqueNode* n) override;
     juce::Array<juce::Identifier>& getAttributeIdList() override { return parameterNames; }
 
@@ -96,7 +96,7 @@ public:
 
     // HardcodedSwappableEffect -----------------------------------------------------------------
 
-    bool checkHardcodedChannelCount() override;
+    bool checkHardcodedChannelCount() override { return useOneChannel(); }
     juce::Result prepareOpaqueNode (radedodade::OpaqueNode* n) override;
     juce::Array<juce::Identifier>& getAttributeIdList() override { return parameterNames; }
 

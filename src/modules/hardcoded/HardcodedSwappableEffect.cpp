@@ -575,6 +575,26 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
     return juce::var (list);
 }
 
+void HardcodedSwappableEffect::prepareNodeAndReport()
+{
+    juce::Result r = juce::Result::ok();
+
+    {
+        SimpleReadWriteLock::ScopedWriteLock sl (lock);
+        r = prepareOpaqueNode (node.get());
+    }
+
+    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+}
+
+bool HardcodedSwappableEffect::useOneChannel()
+{
+    numChannels = 1;
+    channelIndexes[0] = 0;
+    channelCountMatches = node != nullptr && node->numChannels == 1;
+    return channelCountMatches;
+}
+
 bool HardcodedSwappableEffect::checkHardcodedChannelCount()
 {
     auto* routable = dynamic_cast<RoutableProcessor*> (getAsProcessor());

@@ -258,6 +258,13 @@ protected:
         a rate and a block size. An error is reported and marks the node as not to be run. */
     juce::Result prepareNode (radedodade::OpaqueNode* n, int blockSize, int numChannelsToPrepare);
 
+    /** prepareOpaqueNode under the write lock (the audio thread skips its blocks meanwhile); the
+        error text, empty when the node prepared, goes to the error listeners. */
+    void prepareNodeAndReport();
+
+    /** The channel list of the modules whose network makes one signal: one channel, channel 0. */
+    bool useOneChannel();
+
 private:
     struct DataWithListener;
 

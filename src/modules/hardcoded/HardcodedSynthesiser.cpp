@@ -125,27 +125,12 @@ void HardcodedSynthesiser::prepareToPlay (double sampleRate, int blockSize)
                 c->prepareToPlay (sampleRate, blockSize);
     }
 
-    juce::Result r = juce::Result::ok();
-
-    {
-        // The audio thread skips its blocks while the network is prepared.
-        SimpleReadWriteLock::ScopedWriteLock sl (HardcodedSwappableEffect::lock);
-        r = prepareOpaqueNode (node.get());
-    }
-
-    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+    prepareNodeAndReport();
 }
 
 void HardcodedSynthesiser::prepareNetworkAndVoices()
 {
-    juce::Result r = juce::Result::ok();
-
-    {
-        SimpleReadWriteLock::ScopedWriteLock sl (HardcodedSwappableEffect::lock);
-        r = prepareOpaqueNode (node.get());
-    }
-
-    errorBroadcaster.sendMessage (juce::sendNotificationAsync, r.getErrorMessage());
+    prepareNodeAndReport();
 
     // Voice buffers change size only while no voice renders: the audio is held through the
     // kill-state handler and the audio lock.

@@ -19,15 +19,16 @@ class VezuEvent;
 namespace radedodade::routing
 {
 
-/** Stereo only: other channel counts pass unchanged. */
-struct ms_encode
+/** A node that maps each stereo sample pair in place with Coding::apply; other channel counts
+    pass unchanged. Coding gives the node's id and description. */
+template <typename Coding> struct ms_coder
 {
     static constexpr int NumVoices = 1;
-    static const char* getDescription() { return "A MS encoder (`L-R -> M-S`)"; }
+    static const char* getDescription() { return Coding::description; }
 
     static juce::Identifier getStaticId()
     {
-        static const juce::Identifier id ("ms_encode");
+        static const juce::Identifier id (Coding::id);
         return id;
     }
 
@@ -42,13 +43,19 @@ struct ms_encode
             return;
 
         for (int i = 0; i < d.numSamples; ++i)
-            encode (d.channels[0][i], d.channels[1][i]);
+            Coding::apply (d.channels[0][i], d.channels[1][i]);
     }
 
     void processFrame (MonoFrame&) noexcept {}
-    void processFrame (StereoFrame& f) noexcept { encode (f[0], f[1]); }
+    void processFrame (StereoFrame& f) noexcept { Coding::apply (f[0], f[1]); }
+};
 
-    static void encode (float& l, float& r) noexcept
+struct ms_encoding
+{
+    static constexpr const char* id = "ms_encode";
+    static constexpr const char* description = "A MS encoder (`L-R -> M-S`)";
+
+    static void apply (float& l, float& r) noexcept
     {
         const float m = (l + r) * 0.5f;
         const float s = (l - r) * 0.5f;
@@ -57,35 +64,12 @@ struct ms_encode
     }
 };
 
-struct ms_decode
+struct ms_decoding
 {
-    static constexpr int NumVoices = 1;
-    static const char* getDescription() { return "A MS decoder (`M-S -> L-R`)"; }
+    static constexpr const char* id = "ms_decode";
+    static constexpr const char* description = "A MS decoder (`M-S -> L-R`)";
 
-    static juce::Identifier getStaticId()
-    {
-        static const juce::Identifier id ("ms_decode");
-        return id;
-    }
-
-    void prepare (PrepareSpecs) noexcept {}
-    void reset() noexcept {}
-    void handleVezuEvent (vezu::VezuEvent&) noexcept {}
-    void createParameters (ParameterDataList&) {}
-
-    void process (ProcessDataDyn& d) noexcept
-    {
-        if (d.numChannels != 2)
-            return;
-
-        for (int i = 0; i < d.numSamples; ++i)
-            decode (d.channels[0][i], d.channels[1][i]);
-    }
-
-    void processFrame (MonoFrame&) noexcept {}
-    void processFrame (StereoFrame& f) noexcept { decode (f[0], f[1]); }
-
-    static void decode (float& m, float& s) noexcept
+    static void apply (float& m, float& s) noexcept
     {
         const float l = m + s;
         const float r = m - s;
@@ -93,6 +77,9 @@ struct ms_decode
         s = r;
     }
 };
+
+using ms_encode = ms_coder<ms_encoding>;
+using ms_decode = ms_coder<ms_decoding>;
 
 /** Moves "NumChannels" channels: from "ChannelIndex" on to the front, or with "SelectOutput"
     from the front to "ChannelIndex"; "ClearOtherChannels" silences the rest. */
