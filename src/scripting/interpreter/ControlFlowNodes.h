@@ -106,20 +106,30 @@ struct VezuJavascriptEngine::RootObject::LoopStatement : public Statement
     bool isDoLoop, isForIn;
     ForInRun* activeRun = nullptr; // the innermost run of this loop, null outside one
 
+    /** The comparison of a counting loop's condition. */
+    enum class CountingComparison
+    {
+        less,
+        lessOrEqual,
+        greater,
+        greaterOrEqual
+    };
+
     /** Looks for the counting form; the parser calls it once the condition and the iterator
         are set (a tree changed later takes the general path). */
     void findCountingForm();
 
 private:
-    /** The counting form of a loop, i < n with i++ (or ++i, i--, --i) on one name: while i and
-        n hold numbers, the condition and the step are read without the operators' virtual
-        calls and spare vars. Set before any run, only read. */
+    /** The counting form of a loop, i < n (or <=, >, >=) with i++ (or ++i, i--, --i) on one
+        name: while i and n hold numbers, the condition and the step are read without the
+        operators' virtual calls and spare vars. Set before any run, only read. */
     struct CountingForm
     {
         Expression* condition = nullptr; // what the form was found for
         Statement* iterator = nullptr;
 
-        BinaryOperatorBase* less = nullptr; // the condition when it is i < n
+        BinaryOperatorBase* less = nullptr; // the condition when it is i < n (or <=, >, >=)
+        CountingComparison comparison = CountingComparison::less;
         UnqualifiedName* counter = nullptr;
         Expression* limit = nullptr; // a literal, a name or the length of an array a name holds
 

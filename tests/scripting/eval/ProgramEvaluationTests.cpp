@@ -183,6 +183,10 @@ const ProgramCase programCases[] = {
       "function f(n) { var s = 0; for (var i = 0; i < n; i++) s += i + (n > 3 ? f(n - 1) : 0); return s; }"
       " var r = f(5);",
       "int64 100" },
+    { "counting loops compare with <=, > and >=",
+      "var r = []; for (var i = 0; i <= 2; i++) r.push(i); for (var j = 2; j > 0; j--) r.push(j);"
+      " for (var k = 1; k >= 0.5; k--) r.push(k); var n = 0; for (var m = 0; m <= 1.5; ++m) n++; r.push(n);",
+      "array [int64 0, int64 1, int64 2, int64 2, int64 1, int64 1, int64 2]" },
     { "do loop runs once with a false condition", "var r = 0; do { r++; } while (false);", "int64 1" },
     { "return from inside a loop",
       "function f() { for (var i = 0; i < 10; i++) if (i == 3) return i; return -1; } var r = f();", "int64 3" },

@@ -171,6 +171,27 @@ forcedinline juce::var* storageOf (RootObject::UnqualifiedName& name, const Root
     return v != nullptr ? v : name.findStorage (scope);
 }
 
+// The comparison operators' own steps (a NaN compares false with all of them).
+template <typename Number>
+forcedinline bool compare (RootObject::LoopStatement::CountingComparison c, Number a, Number b) noexcept
+{
+    using Comparison = RootObject::LoopStatement::CountingComparison;
+
+    switch (c)
+    {
+    case Comparison::less:
+        return a < b;
+    case Comparison::lessOrEqual:
+        return a <= b;
+    case Comparison::greater:
+        return a > b;
+    case Comparison::greaterOrEqual:
+        return a >= b;
+    }
+
+    return false;
+}
+
 // The step of i + 1 or i - 1 on the name, else 0.
 int stepOf (RootObject::Expression* newValue, RootObject::Expression* target)
 {
@@ -197,7 +218,25 @@ void RootObject::LoopStatement::findCountingForm()
     counting.condition = condition.get();
     counting.iterator = iterator.get();
 
-    if (auto* less = dynamic_cast<LessThanOp*> (condition.get()))
+    using Comparison = CountingComparison;
+    auto* less = dynamic_cast<BinaryOperator*> (condition.get());
+    auto comparison = Comparison::less;
+
+    if (less != nullptr)
+    {
+        const auto& type = typeid (*less);
+
+        if (type == typeid (LessThanOrEqualOp))
+            comparison = Comparison::lessOrEqual;
+        else if (type == typeid (GreaterThanOp))
+            comparison = Comparison::greater;
+        else if (type == typeid (GreaterThanOrEqualOp))
+            comparison = Comparison::greaterOrEqual;
+        else if (type != typeid (LessThanOp))
+            less = nullptr;
+    }
+
+    if (less != nullptr)
     {
         auto* limit = less->rhs.get();
         auto* length = dynamic_cast<DotOperator*> (limit);
@@ -207,6 +246,7 @@ void RootObject::LoopStatement::findCountingForm()
         if (auto* counter = asName (less->lhs.get()); counter != nullptr && limitIsRead)
         {
             counting.less = less;
+            counting.comparison = comparison;
             counting.counter = counter;
             counting.limit = limit;
         }
@@ -228,7 +268,7 @@ void RootObject::LoopStatement::findCountingForm()
     }
 }
 
-// The operator's own reading, i < n, of two numbers the names and literal hold where they are
+// The operator's own reading, i < n (or <=, >, >=), of two numbers the names and literal hold where they are
 // stored; anything else (no integer or float, a name nothing holds, a changed
 // tree) takes the general path, which may read the operands again (reading them changes nothing).
 bool RootObject::LoopStatement::testCondition (const Scope& scope)
@@ -257,10 +297,10 @@ bool RootObject::LoopStatement::testCondition (const Scope& scope)
             }
 
             if (isInteger (a) && isInteger (b))
-                return a.i < b.i;
+                return compare (counting.comparison, a.i, b.i);
 
             if (isIntegerOrFloating (a) && isIntegerOrFloating (b))
-                return a.toDouble() < b.toDouble();
+                return compare (counting.comparison, a.toDouble(), b.toDouble());
         }
     }
 
