@@ -9,6 +9,8 @@
 namespace radedodade::math
 {
 
+neural_base::DisplayFactory neural_base::displayFactory = nullptr;
+
 template <int NV> juce::Identifier neural<NV>::getStaticId()
 {
     static const juce::Identifier id ("neural");

@@ -18,10 +18,16 @@
 
 #include <atomic>
 
+namespace juce
+{
+class Component;
+}
+
 namespace vezu
 {
+class PooledUIUpdater;
 class VezuEvent;
-}
+} // namespace vezu
 
 namespace radedodade
 {
@@ -31,7 +37,26 @@ class NodeBase;
 namespace radedodade::math
 {
 
-template <int NV> class neural final : public mothernode, public polyphonic_base
+/** What the node's display reads, for both voice counts. */
+class neural_base : public mothernode
+{
+public:
+    class display;
+
+    /** Set by the interface layer: builds the display of the connected network. */
+    using DisplayFactory = juce::Component* (*) (neural_base* object, vezu::PooledUIUpdater* updater);
+    static DisplayFactory displayFactory;
+
+    static juce::Component* createDisplay (neural_base* object, vezu::PooledUIUpdater* updater)
+    {
+        return displayFactory != nullptr ? displayFactory (object, updater) : nullptr;
+    }
+
+    /** Message thread. */
+    virtual vezu::NeuralNetwork* getConnectedNetwork() const noexcept = 0;
+};
+
+template <int NV> class neural final : public neural_base, public polyphonic_base
 {
 public:
     static constexpr int NumVoices = NV;
@@ -40,6 +65,11 @@ public:
     static const char* getDescription()
     {
         return "Runs a per-sample inference on the first channel of the signal using a neural network";
+    }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return createDisplay (static_cast<neural*> (object), updater);
     }
 
     neural();
@@ -64,7 +94,7 @@ public:
     /** The network "Model" names (none for an empty id). Message thread. */
     void selectModel (const juce::String& networkId);
 
-    vezu::NeuralNetwork* getConnectedNetwork() const noexcept { return connected.get(); }
+    vezu::NeuralNetwork* getConnectedNetwork() const noexcept override { return connected.get(); }
     vezu::NeuralNetwork* getPrivateCopy() const noexcept { return copy.get(); }
 
     /** Instances the copy gets: the channel count, times 256 in the 256-voice variant. */
