@@ -123,6 +123,19 @@ public:
     void setStateLoadInProgress (bool b) noexcept { stateLoadInProgress.store (b); }
     bool isStateLoadInProgress() const noexcept { return stateLoadInProgress.load(); }
 
+    /** Any thread: the next block that renders starts the effects afresh (their values at their
+        targets, bypass fades at their ends, their tails and memories gone) behind its fade-in. Asked for by a change
+       made while the audio is held, whose old sound has already faded out: gliding from it would play a mix of the two
+       states that is louder than either. */
+    void requestFreshStart() noexcept { freshStartRequested.store (true, std::memory_order_release); }
+
+    /** Audio thread, under the audio lock: whether a fresh start is due; clears the request. */
+    bool takeFreshStartRequest() noexcept
+    {
+        return freshStartRequested.load (std::memory_order_relaxed) &&
+               freshStartRequested.exchange (false, std::memory_order_acq_rel);
+    }
+
     void setAudioThreadGuardEnabled (bool b) noexcept { audioThreadGuardEnabled.store (b); }
 
     // Waiting and deferring -----------------------------------------------------------------------
@@ -205,6 +218,7 @@ private:
     std::atomic<bool> audioThreadGuardEnabled{ true };
     std::atomic<bool> initialised{ false };
     std::atomic<bool> stateLoadInProgress{ false };
+    std::atomic<bool> freshStartRequested{ false };
 
     juce::uint16 pendingTickets[numTicketSlots] = {};
     std::atomic<int> numTickets{ 0 };

@@ -22,6 +22,7 @@
 #include "runtime/dispatch/RootObject.h"
 #include "runtime/events/EventIdHandler.h"
 #include "runtime/events/VezuEventList.h"
+#include "runtime/realtime/LinearRamp.h"
 #include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
@@ -685,6 +686,7 @@ private:
     std::atomic<int> oversamplerChannels{ 0 };
     int oversamplerBlockSize = 0;
     LockMissFader lockMissFader;
+    LinearRamp<float> freshStartFade; // 0 to 1 after a preset load started the effects afresh
     ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;
 

@@ -412,19 +412,6 @@ void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     pieceMidi.ensureSize (4096);
 }
 
-namespace
-{
-void clearAudioStateBelow (Processor& p) noexcept
-{
-    if (auto* effect = dynamic_cast<MasterEffectProcessor*> (&p))
-        effect->clearAudioState();
-
-    for (int i = 0; i < p.getNumChildProcessors(); ++i)
-        if (auto* child = p.getChildProcessor (i))
-            clearAudioStateBelow (*child);
-}
-} // namespace
-
 void FrontendProcessor::reset()
 {
     if (rootChain == nullptr)
@@ -432,7 +419,7 @@ void FrontendProcessor::reset()
 
     LockHelper audioLock (this, LockHelpers::Type::AudioLock);
     rootChain->resetAllVoices();
-    clearAudioStateBelow (*rootChain);
+    MasterEffectProcessor::clearAudioStateBelow (*rootChain);
 }
 
 void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

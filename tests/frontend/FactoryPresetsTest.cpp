@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <complex>
 #include <map>
+#include <utility>
 
 namespace
 {
@@ -65,8 +66,19 @@ double storedValue (const juce::ValueTree& preset, const char* id)
     return (double) preset.getChildWithName ("Content").getChildWithProperty ("id", id)["value"];
 }
 
-// Loads the file as the preset browser does and waits until the interface script's callbacks,
-// the last of them too, have driven the effects and the audio runs again.
+// Whether the interface script's callbacks, the last of them too, have driven the effects to the
+// preset's values and the audio runs again.
+bool isApplied (FrontendProcessor& p, const juce::ValueTree& preset)
+{
+    const auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
+    const auto& k = p.getKillStateHandler();
+    return k.isClear() && k.isAudioRunning() &&
+           near (attributeOf (p, "Preamp", "Level"), 0.5 + storedValue (preset, "PowerAmp") / 20.0) &&
+           near (attributeOf (p, "Output", "Gain"), storedValue (preset, "Output")) &&
+           near (attributeOf (p, "Convolution Reverb1", "Predelay"), 5.0 * storedValue (preset, "RoomSize"));
+}
+
+// Loads the file as the preset browser does and waits until it is applied.
 bool loadAndWait (FrontendProcessor& p, const juce::File& file)
 {
     const auto preset = juce::ValueTree::fromXml (*juce::parseXML (file));
@@ -74,16 +86,7 @@ bool loadAndWait (FrontendProcessor& p, const juce::File& file)
     if (!p.getUserPresetHandler().loadUserPreset (file).wasOk())
         return false;
 
-    const auto near = [] (double a, double b) { return std::abs (a - b) < 1.0e-3; };
-    const auto applied = [&]
-    {
-        const auto& k = p.getKillStateHandler();
-        return k.isClear() && k.isAudioRunning() &&
-               near (attributeOf (p, "Preamp", "Level"), 0.5 + storedValue (preset, "PowerAmp") / 20.0) &&
-               near (attributeOf (p, "Output", "Gain"), storedValue (preset, "Output")) &&
-               near (attributeOf (p, "Convolution Reverb1", "Predelay"), 5.0 * storedValue (preset, "RoomSize"));
-    };
-
+    const auto applied = [&] { return isApplied (p, preset); };
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
 
     // The host keeps playing meanwhile: the load waits for the audio thread to fade the old sound.
@@ -124,15 +127,20 @@ void factoryPresetsSettle (FrontendProcessor& p)
     renderThrough (p, silence);
 }
 
-double rmsDecibels (const juce::AudioBuffer<float>& b)
+double rmsDecibels (const juce::AudioBuffer<float>& b, int start, int length)
 {
     double sum = 0.0;
 
     for (int c = 0; c < b.getNumChannels(); ++c)
-        for (int i = 0; i < b.getNumSamples(); ++i)
+        for (int i = start; i < start + length; ++i)
             sum += (double) b.getSample (c, i) * b.getSample (c, i);
 
-    return juce::Decibels::gainToDecibels (std::sqrt (sum / (b.getNumChannels() * b.getNumSamples())), -200.0);
+    return juce::Decibels::gainToDecibels (std::sqrt (sum / (b.getNumChannels() * length)), -200.0);
+}
+
+double rmsDecibels (const juce::AudioBuffer<float>& b)
+{
+    return rmsDecibels (b, 0, b.getNumSamples());
 }
 
 double peakDecibels (const juce::AudioBuffer<float>& b)
@@ -184,6 +192,58 @@ struct Measured
 {
     double rms, peakAtMinus6, thd;
 };
+
+// The installed presets as the preset browser lists them: by path, ignoring case.
+juce::Array<juce::File> inBrowserOrder (const juce::File& folder)
+{
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    };
+
+    auto files = folder.findChildFiles (juce::File::findFiles, true, "*.preset");
+    ByPathIgnoringCase sorter;
+    files.sort (sorter, false);
+    return files;
+}
+
+// Plays the input from its start and, at the block that reaches switchAt, loads the file as the
+// preset browser does. The host goes on playing at its own pace meanwhile, a block per block's
+// length, until the load is applied; then the rest of the input follows. Empty when the input
+// ends before the load is applied.
+juce::AudioBuffer<float> switchWhilePlaying (FrontendProcessor& p, const juce::AudioBuffer<float>& input, int switchAt,
+                                             const juce::File& file)
+{
+    const auto preset = juce::ValueTree::fromXml (*juce::parseXML (file));
+    const auto blockMs = (int) std::ceil (1000.0 * factoryPresetsBlockSize / factoryPresetsSampleRate);
+    juce::AudioBuffer<float> out;
+    out.makeCopyOf (input);
+    juce::MidiBuffer midi;
+    bool loading = false, applied = false;
+
+    for (int pos = 0; pos < out.getNumSamples(); pos += factoryPresetsBlockSize)
+    {
+        if (!loading && pos + factoryPresetsBlockSize > switchAt)
+        {
+            loading = true;
+
+            if (!p.getUserPresetHandler().loadUserPreset (file).wasOk())
+                return {};
+        }
+
+        juce::AudioBuffer<float> block (out.getArrayOfWritePointers(), 2, pos,
+                                        std::min (factoryPresetsBlockSize, out.getNumSamples() - pos));
+        p.processBlock (block, midi);
+
+        if (loading && !applied && !(applied = isApplied (p, preset)))
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (blockMs);
+    }
+
+    return applied ? out : juce::AudioBuffer<float>();
+}
 
 } // namespace
 
@@ -263,4 +323,81 @@ TEST (FactoryPresets, SoundLikeTheirClassAtMatchedLevelsWithoutClipping)
         if (juce::SystemStats::getEnvironmentVariable ("ORVALLIS_PRESET_TABLE", {}).isNotEmpty())
             std::printf ("%s\n", line.toRawUTF8());
     }
+}
+
+// Clicking to the next or the previous preset while playing: the switch fades the old sound out
+// and the new one in, and on its way no 50 ms of it is more than 1 dB louder than the louder of
+// the two presets plays there. A drive that reached a driven preset's gain before its level came
+// down was louder than either for a tenth of a second.
+TEST (FactoryPresets, ASwitchToANeighbourWhilePlayingIsNeverLouderThanTheLouderOfTheTwo)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("ORVALLIS_PRESET_TEST", {}) != "1")
+        GTEST_SKIP() << "runs as the frontend_presets test";
+
+    const test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->setRateAndBufferSizeDetails (factoryPresetsSampleRate, factoryPresetsBlockSize);
+    p->prepareToPlay (factoryPresetsSampleRate, factoryPresetsBlockSize);
+    const auto folder = settings.folder.getChildFile ("User Presets");
+    p->getUserPresetHandler().setUserPresetFolder (folder);
+
+    const auto presets = inBrowserOrder (folder);
+    ASSERT_EQ (presets.size(), 36);
+
+    // The render tool's signal; the switch comes just before its third note.
+    const auto signal = render::makeTestSignal (factoryPresetsSampleRate, 4.0);
+    const auto switchAt = (int) (0.9 * factoryPresetsSampleRate);
+    const auto window = (int) (0.05 * factoryPresetsSampleRate), hop = window / 5;
+
+    // Each preset settled, over the whole signal.
+    std::vector<juce::AudioBuffer<float>> steady;
+
+    for (const auto& file : presets)
+    {
+        ASSERT_TRUE (loadAndWait (*p, file)) << file.getFileName();
+        factoryPresetsSettle (*p);
+        steady.push_back (renderThrough (*p, signal));
+    }
+
+    const auto print = juce::SystemStats::getEnvironmentVariable ("ORVALLIS_PRESET_TABLE", {}).isNotEmpty();
+    auto loudest = -200.0;
+
+    for (int i = 0; i + 1 < presets.size(); ++i)
+    {
+        for (const auto& [from, to] : { std::pair (i, i + 1), std::pair (i + 1, i) })
+        {
+            const auto name =
+                presets[from].getFileNameWithoutExtension() + " -> " + presets[to].getFileNameWithoutExtension();
+            SCOPED_TRACE (name.toStdString());
+            ASSERT_TRUE (loadAndWait (*p, presets[from]));
+            factoryPresetsSettle (*p);
+
+            const auto heard = switchWhilePlaying (*p, signal, switchAt, presets[to]);
+            ASSERT_EQ (heard.getNumSamples(), signal.getNumSamples()) << "the load was not applied in time";
+
+            auto over = -200.0, at = 0.0;
+
+            for (int start = switchAt; start + window <= heard.getNumSamples(); start += hop)
+            {
+                const auto louder = std::max (rmsDecibels (steady[(size_t) from], start, window),
+                                              rmsDecibels (steady[(size_t) to], start, window));
+                const auto excess = rmsDecibels (heard, start, window) - louder;
+
+                if (excess > over)
+                {
+                    over = excess;
+                    at = start / factoryPresetsSampleRate;
+                }
+            }
+
+            EXPECT_LE (over, 1.0) << "at " << at << " s";
+            loudest = std::max (loudest, over);
+
+            if (print)
+                std::printf ("%s: %+.2f dB at %.2f s\n", name.toRawUTF8(), over, at);
+        }
+    }
+
+    if (print)
+        std::printf ("loudest switch: %+.2f dB over the louder preset\n", loudest);
 }

@@ -11,6 +11,7 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "processors/core/Processor.h"
+#include "processors/effects/EffectProcessor.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/events/VezuEvent.h"
@@ -27,6 +28,10 @@ namespace
 {
 
 constexpr int maxChannelsPerBlock = 64;
+
+// A preset's effects start from rest (compressor envelopes open, filters empty): a quarter of a
+// second of fade-in keeps their first burst below the level the preset settles at.
+constexpr double freshStartFadeSeconds = 0.25;
 
 /** Audio thread, under the audio lock. A chain with more than two channels renders into the
     render buffer, whose channels reach the host through the chain's routing matrix. */
@@ -357,6 +362,22 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
         KillStateHandler& ksh;
     } held (ksh);
 
+    // A preset load held the audio: the new sound starts from its own values, not the old ones,
+    // and fades in for longer than a block, over the burst of its envelopes and filters starting
+    // from rest.
+    if (ksh.takeFreshStartRequest())
+    {
+        if (auto* root = getMainSynthChain())
+            MasterEffectProcessor::clearAudioStateBelow (*root, true);
+
+        // Only where the load held a playing sound: a load before the first block starts as is.
+        if (ksh.getState() == KillStateTypes::FadingIn)
+        {
+            freshStartFade.setValueWithoutRamp (0.0f);
+            freshStartFade.setTargetAndRampLength (1.0f, hostRate, freshStartFadeSeconds);
+        }
+    }
+
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
     // The engine plays no MIDI from the host, only its keyboard input; the host's controller
@@ -435,6 +456,15 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     // The kill-state fade acts on what the chain rendered: a tail (a room, a delay) fades out
     // with the block instead of being cut at its end.
     ksh.applyStateToBuffer (buffer);
+
+    if (freshStartFade.isRamping())
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto gain = freshStartFade.valueThenAdvance();
+
+            for (int c = 0; c < buffer.getNumChannels(); ++c)
+                buffer.getWritePointer (c)[i] *= gain;
+        }
 
     // An offline render records the engine alone.
     if (!ksh.isExportThread())

@@ -410,6 +410,10 @@ void UserPresetHandler::applyPreset()
         ~LoadEnd()
         {
             ++handler.loadsApplied;
+
+            // The old sound faded out while the load held the audio: the new one fades in from
+            // its own values instead of gliding there from the old ones.
+            handler.getMainController()->getKillStateHandler().requestFreshStart();
             handler.sendPresetChangeMessage();
             samples.refreshPendingPreloads();
             handler.loadingThread.store (previousThread);

@@ -276,6 +276,44 @@ void MasterEffectProcessor::updateSoftBypass()
     setSoftBypass (isBypassed(), !isBypassed());
 }
 
+void MasterEffectProcessor::clearAudioStateBelow (Processor& root, bool finishBypassFades) noexcept
+{
+    if (auto* effect = dynamic_cast<MasterEffectProcessor*> (&root))
+    {
+        if (finishBypassFades)
+            effect->finishBypassFade();
+
+        effect->clearAudioState();
+    }
+
+    for (int i = 0; i < root.getNumChildProcessors(); ++i)
+        if (auto* child = root.getChildProcessor (i))
+            clearAudioStateBelow (*child, finishBypassFades);
+}
+
+void MasterEffectProcessor::finishBypassFade() noexcept
+{
+    // Audio thread: a bypass being changed right now ends with a fade of its own.
+    const juce::SpinLock::ScopedTryLockType sl (bypassLock);
+
+    if (!sl.isLocked() || softBypassState.load() != Fading)
+        return;
+
+    bypassGain.jumpTo (bypassGain.target);
+    silentBlockCounter = 0;
+    suspended = false;
+
+    if (bypassGain.target < 0.5f)
+    {
+        voicesKilled();
+        softBypassState.store (Bypassed);
+    }
+    else
+    {
+        softBypassState.store (Active);
+    }
+}
+
 void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useFade)
 {
     const juce::SpinLock::ScopedLockType sl (bypassLock);

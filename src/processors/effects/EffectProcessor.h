@@ -157,6 +157,11 @@ public:
         silence in gives silence out from the next block. Settings stay. Allocation-free. */
     virtual void clearAudioState() noexcept {}
 
+    /** The same for every master effect of the tree below the module (itself included). With
+        finishBypassFades, a running bypass fade first lands on its end, as an effect in or out
+        of the path is part of the state the audio starts from. */
+    static void clearAudioStateBelow (Processor& root, bool finishBypassFades = false) noexcept;
+
     /** Audio thread: renders the effect in place over a range of a one- or two-channel view. */
     virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
 
@@ -185,6 +190,7 @@ public:
 
 private:
     void renderFading (juce::AudioSampleBuffer& view, int numSamples);
+    void finishBypassFade() noexcept;
     void renderActive (juce::AudioSampleBuffer& view, int numSamples);
     void storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero);
     void meterMatrix (const juce::AudioSampleBuffer& chainBuffer);

@@ -345,6 +345,10 @@ public:
     /** Resets the root node under the write lock. */
     void reset();
 
+    /** The same for a caller that already holds the holder's lock (either side): the audio
+        thread, which only ever tries its read side. */
+    void resetHeld();
+
     /** Stores the channel count and prepares again when it changed. */
     void setNumChannels (int numChannels);
 

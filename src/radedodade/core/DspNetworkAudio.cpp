@@ -122,7 +122,11 @@ bool DspNetwork::process (ProcessDataDyn& d) noexcept
 void DspNetwork::reset()
 {
     WriteLock sl (getNetworkLock());
+    resetHeld();
+}
 
+void DspNetwork::resetHeld()
+{
     if (root != nullptr)
         root->reset();
 }

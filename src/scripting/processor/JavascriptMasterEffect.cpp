@@ -206,8 +206,16 @@ bool JavascriptMasterEffect::isSuspendedOnSilence() const
 
 void JavascriptMasterEffect::clearAudioState() noexcept
 {
-    if (auto* n = getActiveNetwork())
-        n->reset();
+    // Also called on the audio thread, which never waits: a network that another thread is
+    // rebuilding now is prepared afresh anyway.
+    auto& lock = getNetworkLock();
+    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+
+    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+        return;
+
+    if (auto* n = getActiveNetworkForAudio())
+        n->resetHeld();
 }
 
 void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, int numSamples)
