@@ -90,7 +90,7 @@ void BM_NeuralNodeOneSecond (benchmark::State& state)
         state.SkipWithError ("the model did not load");
 
     auto* network = holder.getOrCreate ("bench");
-    auto node = testing::makeNodeTree ("nn", "math.neural");
+    auto node = ::radedodade::testing::makeNodeTree ("nn", "math.neural");
     juce::ValueTree props (PropertyIds::Properties), p (PropertyIds::Property);
     p.setProperty (PropertyIds::ID, "Model", nullptr);
     p.setProperty (PropertyIds::Value, "amp", nullptr);
