@@ -8,11 +8,20 @@
 
 namespace
 {
+// The tests share one X server. An error about a window that another test program has just
+// destroyed (JUCE walks the whole window tree) would end this one through Xlib's default handler:
+// JUCE installs its own handler, which ignores such errors, only in stand-alone applications, and
+// a host has its own.
+int ignoreXError (void*, void*)
+{
+    return 0;
+}
+
 // JUCE only looks up the window-manager atoms that exist; on a display without a window manager
 // (a bare Xvfb) they do not, and a window that JUCE puts on the desktop (every alert window does
 // at construction) fails with BadAtom. Creating them first, as a window manager would, lets such
 // windows be built. The connection stays open: the server forgets its atoms with its last client.
-void createWindowManagerAtoms()
+void prepareDisplay()
 {
     if (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isEmpty())
         return;
@@ -21,6 +30,12 @@ void createWindowManagerAtoms()
 
     if (lib == nullptr)
         return;
+
+    using ErrorHandler = int (*) (void*, void*);
+    using SetErrorHandler = ErrorHandler (*) (ErrorHandler);
+
+    if (auto setErrorHandler = reinterpret_cast<SetErrorHandler> (dlsym (lib, "XSetErrorHandler")))
+        setErrorHandler (ignoreXError);
 
     using OpenDisplay = void* (*) (const char*);
     using InternAtom = unsigned long (*) (void*, const char*, int);
@@ -50,7 +65,7 @@ void createWindowManagerAtoms()
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
-    createWindowManagerAtoms();
+    prepareDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
 }
