@@ -25,7 +25,8 @@ juce::int64 bytesLeft (juce::InputStream& stream)
     return juce::jmax<juce::int64> (0, stream.getTotalLength() - stream.getPosition());
 }
 
-// A zero-ended UTF-8 string; false when the stream ends first or the text is too long.
+// A zero-ended UTF-8 string; false when the stream ends first, the text is too long or it is
+// not UTF-8 (juce::String and juce::File take such bytes unchecked and misread them).
 bool readString (juce::InputStream& stream, int maxLength, juce::String& result)
 {
     juce::MemoryOutputStream text;
@@ -39,6 +40,10 @@ bool readString (juce::InputStream& stream, int maxLength, juce::String& result)
 
         if (c == 0)
         {
+            if (!juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
+                                                        (int) text.getDataSize()))
+                return false;
+
             result = text.toUTF8();
             return true;
         }

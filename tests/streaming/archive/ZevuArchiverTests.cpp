@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace zevu
 {
 namespace
@@ -19,9 +21,12 @@ struct ArchiveBuilder
         return *this;
     }
 
-    ArchiveBuilder& text (const juce::String& s)
+    ArchiveBuilder& text (const juce::String& s) { return text (s.toRawUTF8()); }
+
+    // Written as they stand: a damaged archive may hold bytes that are no UTF-8.
+    ArchiveBuilder& text (const char* bytes)
     {
-        out.write (s.toRawUTF8(), s.getNumBytesAsUTF8());
+        out.write (bytes, std::strlen (bytes));
         out.writeByte (0);
         return *this;
     }
@@ -43,7 +48,8 @@ struct ArchiveBuilder
         return flag (ArchiveFlag::BeginMetadata).text ("{\"Name\": \"Test\"}").flag (ArchiveFlag::EndMetadata);
     }
 
-    ArchiveBuilder& recordHead (const juce::String& name, const juce::String& time, juce::int64 n)
+    template <typename Name>
+    ArchiveBuilder& recordHead (const Name& name, const juce::String& time, juce::int64 n)
     {
         return flag (ArchiveFlag::BeginName)
             .text (name)
@@ -339,6 +345,20 @@ TEST_F (ArchiverTest, DamagedArchivesAreReadErrorsAndWriteNothingOutside)
           [] (ArchiveBuilder& a)
           {
               a.metadata().flag (ArchiveFlag::BeginAdditionalFile).count (4).text ("../../evil.txt").bytes ("evil", 4);
+              a.flag (ArchiveFlag::EndAdditionalFile).flag (ArchiveFlag::EndOfArchive);
+          } },
+        { "monolith name that is not UTF-8 text",
+          [this, total] (ArchiveBuilder& a)
+          {
+              a.metadata()
+                  .recordHead ("Test\xC3(.ch1", "2020-01-01T00:00:00Z", total)
+                  .bytes (flac.getData(), flac.getSize());
+              a.flag (ArchiveFlag::EndMonolith).flag (ArchiveFlag::EndOfArchive);
+          } },
+        { "additional file name cut off inside a character",
+          [] (ArchiveBuilder& a)
+          {
+              a.metadata().flag (ArchiveFlag::BeginAdditionalFile).count (4).text ("a\xE2\x82").bytes ("text", 4);
               a.flag (ArchiveFlag::EndAdditionalFile).flag (ArchiveFlag::EndOfArchive);
           } },
         { "missing second part",

@@ -358,7 +358,9 @@ juce::var writeMidiFile (ApiClass* o, V eventList, V metadata)
 
 juce::var getNumZippedItems (ApiClass* o)
 {
-    if (!fileOf (o).existsAsFile())
+    juce::FileInputStream in (fileOf (o));
+
+    if (!in.openedOk() || !ZipUnpacker::hasUtf8Names (in))
         return 0;
 
     juce::ZipFile zip (fileOf (o));

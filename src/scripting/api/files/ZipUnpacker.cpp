@@ -2,6 +2,8 @@
 
 #include "runtime/text/BoundedFileRead.h"
 
+#include <cstring>
+
 namespace vezu
 {
 
@@ -35,11 +37,122 @@ bool leadsThroughLink (const juce::File& target, const juce::File& file)
     }
 }
 
+/** Where the central directory starts and how many entries its end record gives, found as
+    juce::ZipFile finds them (the last end record within the last megabyte, and an offset that
+    may point just past the directory's first signature); -1 when there is none. */
+juce::int64 findCentralDirectory (juce::InputStream& input, int& numEntries)
+{
+    constexpr juce::uint32 endSignature = 0x06054b50, entrySignature = 0x02014b50;
+    constexpr int recordSize = 22;
+
+    juce::BufferedInputStream in (input, 8192);
+    auto pos = in.getTotalLength();
+    const auto lowest = juce::jmax<juce::int64> (0, pos - 1048576);
+
+    // Each step reads the record-sized window below the last, keeping four bytes of the window
+    // above so a signature that straddles the two is seen.
+    char window[recordSize + 4] = {};
+
+    while (pos > lowest)
+    {
+        in.setPosition (pos - recordSize);
+        pos = in.getPosition();
+        std::memcpy (window + recordSize, window, 4);
+
+        if (in.read (window, recordSize) != recordSize)
+            return -1;
+
+        for (int i = 0; i < recordSize; ++i)
+        {
+            if (juce::ByteOrder::littleEndianInt (window + i) != endSignature)
+                continue;
+
+            char record[recordSize] = {};
+            in.setPosition (pos + i);
+            in.read (record, recordSize);
+            numEntries = juce::ByteOrder::littleEndianShort (record + 10);
+            auto offset = (juce::int64) juce::ByteOrder::littleEndianInt (record + 16);
+
+            if (offset >= 4)
+            {
+                in.setPosition (offset);
+
+                if ((juce::uint32) in.readInt() != entrySignature)
+                {
+                    in.setPosition (offset - 4);
+
+                    if ((juce::uint32) in.readInt() == entrySignature)
+                        offset -= 4;
+                }
+            }
+
+            return offset;
+        }
+    }
+
+    return -1;
+}
+
+bool isUtf8Name (const char* name, int length)
+{
+    return std::memchr (name, 0, (size_t) length) == nullptr &&
+           juce::CharPointer_UTF8::isValidString (name, length);
+}
+
+/** The archive's stream when its names are text, else an empty one (no entries). */
+juce::InputStream* checkedArchive (std::unique_ptr<juce::InputStream> archive, bool& namesAreUtf8)
+{
+    namesAreUtf8 = archive != nullptr && ZipUnpacker::hasUtf8Names (*archive);
+
+    if (namesAreUtf8)
+        return archive.release();
+
+    return new juce::MemoryInputStream (nullptr, 0, false);
+}
+
 } // namespace
+
+bool ZipUnpacker::hasUtf8Names (juce::InputStream& archive)
+{
+    int numEntries = 0;
+    const auto start = findCentralDirectory (archive, numEntries);
+    const auto total = archive.getTotalLength();
+
+    if (start < 0 || start >= total)
+        return true; // no directory: juce::ZipFile reads no entries
+
+    // The entries juce::ZipFile would read: each fixed header and its name within the directory.
+    const auto size = total - start;
+    juce::int64 pos = 0;
+    juce::HeapBlock<char> name (65536);
+
+    for (int i = 0; i < numEntries && pos + 46 <= size; ++i)
+    {
+        char header[46];
+        archive.setPosition (start + pos);
+
+        if (archive.read (header, 46) != 46)
+            return true;
+
+        const int nameLength = juce::ByteOrder::littleEndianShort (header + 28);
+
+        if (pos + 46 + nameLength > size)
+            break;
+
+        if (archive.read (name, nameLength) != nameLength || !isUtf8Name (name, nameLength))
+            return false;
+
+        pos += 46 + nameLength + juce::ByteOrder::littleEndianShort (header + 30) +
+               juce::ByteOrder::littleEndianShort (header + 32);
+    }
+
+    return true;
+}
 
 ZipUnpacker::ZipUnpacker (std::unique_ptr<juce::InputStream> archive, const juce::File& t, bool shouldOverwrite,
                           Limits l)
-    : zip (archive.release(), true), target (t), overwrite (shouldOverwrite), limits (l)
+    : zip (checkedArchive (std::move (archive), namesAreUtf8), true), target (t), overwrite (shouldOverwrite),
+      limits (l)
 {
     for (int i = 0; i < zip.getNumEntries(); ++i)
         declaredSize += juce::jmax<juce::int64> (0, zip.getEntry (i)->uncompressedSize);
@@ -47,6 +160,10 @@ ZipUnpacker::ZipUnpacker (std::unique_ptr<juce::InputStream> archive, const juce
 
 juce::String ZipUnpacker::checkLimits() const
 {
+    if (!namesAreUtf8)
+        return "The archive names an entry with bytes that are not UTF-8 text (a damaged or hostile archive): "
+               "nothing was extracted";
+
     if (zip.getNumEntries() > limits.maxEntries)
         return "The archive holds " + juce::String (zip.getNumEntries()) + " entries, more than the " +
                juce::String (limits.maxEntries) + " allowed (the MaxUnpackedFiles setting): nothing was extracted";

@@ -40,7 +40,13 @@ public:
     /** The bytes the entries' headers give, added up. */
     juce::int64 getDeclaredSize() const noexcept { return declaredSize; }
 
-    /** Empty when the archive fits the limits; else why not, and nothing may be written. */
+    /** False when an entry name in the archive's central directory is not UTF-8 text. juce::ZipFile
+        converts names unchecked and reads past the directory on some, so an archive is checked
+        before it reaches juce::ZipFile. The stream's position is left anywhere. */
+    static bool hasUtf8Names (juce::InputStream& archive);
+
+    /** Empty when the archive fits the limits and its names are text; else why not, and nothing
+        may be written. */
     juce::String checkLimits() const;
 
     /** The file an entry names below the target (not checked). */
@@ -69,6 +75,7 @@ public:
     static constexpr int maxPathLength = 4096;
 
 private:
+    bool namesAreUtf8 = false;
     juce::ZipFile zip;
     juce::File target;
     bool overwrite;

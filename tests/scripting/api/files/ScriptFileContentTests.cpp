@@ -14,6 +14,9 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstring>
+#include <string_view>
+
 namespace vezu::test
 {
 namespace
@@ -667,6 +670,45 @@ TEST_F (ZipExtraction, AFailedEntryEndsTheExtractionWithItsReason)
     EXPECT_TRUE (calls[2].startsWith ("1 0.00 blocked/a.txt|Failed to create target folder")) << calls[2];
     EXPECT_TRUE (calls[3].startsWith ("2 1.00 |Failed to create target folder")) << calls[3];
     EXPECT_FALSE (path ("target/b.txt").exists());
+}
+
+TEST_F (ZipExtraction, AnArchiveNamingAnEntryWithBytesThatAreNotTextIsRefusedWhole)
+{
+    // The damage goes into the second name in the central directory, where names are read from.
+    const struct
+    {
+        const char* what;
+        const char bytes[4];
+    } cases[] = {
+        { "a lead byte without its continuation", "\xC3(b" },
+        { "a sequence cut off by the name's end", "bb\xE2" },
+        { "a zero byte", "b\0b" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeZip ("damaged.zip", { { "a.txt", "A" }, { "bbb", "B" } });
+        juce::MemoryBlock data;
+        ASSERT_TRUE (path ("damaged.zip").loadFileAsData (data));
+        auto* bytes = static_cast<char*> (data.getData());
+        const auto name = std::string_view (bytes, data.getSize()).rfind ("bbb");
+        ASSERT_NE (name, std::string_view::npos);
+        std::memcpy (bytes + name, c.bytes, 3);
+        ASSERT_TRUE (path ("damaged.zip").replaceWithData (data.getData(), data.getSize()));
+
+        path ("target").deleteRecursively();
+        path ("target").createDirectory();
+        eval ("log = [];");
+        const auto calls = extract ("damaged.zip", "\"" + path ("target").getFullPathName() + "\"", true);
+        ASSERT_FALSE (calls.isEmpty());
+        EXPECT_EQ (calls[calls.size() - 1], "2 1.00 |The archive names an entry with bytes that are not UTF-8 text (a "
+                                            "damaged or hostile archive): nothing was extracted");
+        EXPECT_EQ (path ("target").findChildFiles (juce::File::findFilesAndDirectories, true).size(), 0);
+        EXPECT_EQ ((int) eval ("FileSystem.fromAbsolutePath(\"" + path ("damaged.zip").getFullPathName() +
+                               "\").getNumZippedItems()"),
+                   0);
+    }
 }
 
 } // namespace vezu::test
