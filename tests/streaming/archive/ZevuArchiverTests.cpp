@@ -48,8 +48,7 @@ struct ArchiveBuilder
         return flag (ArchiveFlag::BeginMetadata).text ("{\"Name\": \"Test\"}").flag (ArchiveFlag::EndMetadata);
     }
 
-    template <typename Name>
-    ArchiveBuilder& recordHead (const Name& name, const juce::String& time, juce::int64 n)
+    template <typename Name> ArchiveBuilder& recordHead (const Name& name, const juce::String& time, juce::int64 n)
     {
         return flag (ArchiveFlag::BeginName)
             .text (name)

@@ -95,8 +95,7 @@ juce::int64 findCentralDirectory (juce::InputStream& input, int& numEntries)
 
 bool isUtf8Name (const char* name, int length)
 {
-    return std::memchr (name, 0, (size_t) length) == nullptr &&
-           juce::CharPointer_UTF8::isValidString (name, length);
+    return std::memchr (name, 0, (size_t) length) == nullptr && juce::CharPointer_UTF8::isValidString (name, length);
 }
 
 /** The archive's stream when its names are text, else an empty one (no entries). */
