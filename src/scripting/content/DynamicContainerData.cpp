@@ -1,8 +1,15 @@
 #include "scripting/content/DynamicContainerData.h"
 
 #include "engine/MainController.h"
+#include "processors/core/ProcessorHelpers.h"
+#include "processors/effects/EffectProcessor.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/core/ValueTreeConverters.h"
+#include "scripting/content/DynamicEffectSlots.h"
 
+#include <algorithm>
+#include <bitset>
 #include <utility>
 
 namespace vezu::dyncomp
@@ -199,6 +206,142 @@ void Data::SubDataHandler::initialiseValueListener()
                                { onValueChange (changedId, v); });
 }
 
+// DragContainerHandler ------------------------------------------------------------------------
+
+Data::DragContainerHandler::DragContainerHandler (Data& data, const juce::ValueTree& n) : SubDataHandler (data, n)
+{
+    // The range comes first: the children a saved container already has are reported as soon
+    // as the listener is attached, and they need their slots then.
+    const auto first = (int) node["min"];
+    slots = { first, juce::jmax (first, (int) node["max"]) };
+
+    childListener.setCallback (node, valuetree::DeliveryMode::Synchronous,
+                               [this] (juce::ValueTree child, bool wasAdded)
+                               { childAddedOrRemoved (child, wasAdded); });
+    initialiseValueListener();
+}
+
+Data::DragContainerHandler::~DragContainerHandler()
+{
+    childListener.stopListening();
+}
+
+bool Data::DragContainerHandler::isVertical() const
+{
+    return !node.hasProperty ("isVertical") || (bool) node["isVertical"];
+}
+
+EffectProcessorChain* Data::DragContainerHandler::getEffectChain() const
+{
+    auto* host = const_cast<DragContainerHandler*> (this)->getModuleHost();
+    auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
+    const auto processorId = node["processorId"].toString();
+
+    if (root == nullptr || processorId.isEmpty())
+        return nullptr;
+
+    auto* p = ProcessorHelpers::findProcessorById (root, processorId);
+
+    if (p == nullptr || p->getNumChildProcessors() <= ModulatorSynth::EffectChainIndex)
+        return nullptr;
+
+    return dynamic_cast<EffectProcessorChain*> (p->getChildProcessor (ModulatorSynth::EffectChainIndex));
+}
+
+int Data::DragContainerHandler::getContentExtent() const
+{
+    const auto vertical = isVertical();
+    int extent = 0;
+
+    for (const auto& c : node)
+        extent = juce::jmax (extent, vertical ? (int) c["y"] + (int) c["height"] : (int) c["x"] + (int) c["width"]);
+
+    return extent;
+}
+
+std::vector<int> Data::DragContainerHandler::getChildOrder() const
+{
+    const juce::Identifier axis (isVertical() ? "y" : "x");
+    std::vector<int> order ((size_t) node.getNumChildren());
+
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = (int) i;
+
+    std::stable_sort (order.begin(), order.end(),
+                      [&] (int a, int b) { return (int) node.getChild (a)[axis] < (int) node.getChild (b)[axis]; });
+    return order;
+}
+
+juce::var Data::DragContainerHandler::createOrderValue (const std::vector<int>& order) const
+{
+    juce::Array<juce::var> value;
+
+    for (const auto i : order)
+        value.add ((int) node.getChild (i)["index"] + slots.getStart());
+
+    return value;
+}
+
+int Data::DragContainerHandler::findFreeSlot (const juce::ValueTree& child) const
+{
+    // Every other child counts, not only those before it: a child inserted at the front must
+    // not take the slot of one behind it.
+    std::bitset<256> used;
+
+    for (const auto& c : node)
+        if (c != child && c.hasProperty ("index"))
+            if (const auto index = (int) c["index"]; juce::isPositiveAndBelow (index, 256))
+                used.set ((size_t) index);
+
+    for (size_t i = 0; i < used.size(); ++i)
+        if (!used[i])
+            return (int) i;
+
+    return (int) used.size();
+}
+
+void Data::DragContainerHandler::childAddedOrRemoved (juce::ValueTree child, bool wasAdded)
+{
+    if (wasAdded && !child.hasProperty ("index"))
+    {
+        const auto index = findFreeSlot (child);
+
+        // No slot left: the child stays unnumbered and loads nothing.
+        if (index >= slots.getLength())
+            return;
+
+        child.setProperty ("index", index, nullptr);
+        child.setProperty (isVertical() ? "y" : "x", getContentExtent() + 1, nullptr);
+    }
+
+    // A child without a slot of this container (refused, or numbered outside the range) never
+    // touches the chain: emptying it would empty another child's effect.
+    const auto index = child["index"];
+
+    if (auto* chain = getEffectChain();
+        chain != nullptr && !index.isVoid() && juce::isPositiveAndBelow ((int) index, slots.getLength()))
+    {
+        if ((bool) node["polyFX"])
+            assignEffectSlot<VoiceEffectProcessor> (chain, node, child, wasAdded);
+        else
+            assignEffectSlot<MasterEffectProcessor> (chain, node, child, wasAdded);
+    }
+
+    if (!id.isNull())
+        values.setProperty (id, createOrderValue (getChildOrder()), nullptr);
+}
+
+void Data::DragContainerHandler::onValueChange (const juce::Identifier&, const juce::var& newValue)
+{
+    if (newValue.isVoid() || newValue == currentValue)
+        return;
+
+    currentValue = newValue;
+
+    if (auto* chain = getEffectChain())
+        chain->applyDragContainerOrder (node, newValue);
+}
+
 // Data ----------------------------------------------------------------------------------------
 
 Data::Data (MainController* mc, const juce::var& json, juce::Rectangle<int> bounds) : ControlledObject (mc)
@@ -355,11 +498,14 @@ void Data::forEachComponentNode (const juce::ValueTree& node, bool wasAdded)
 
 void Data::onComponentAddedOrRemoved (const juce::ValueTree& node, bool wasAdded)
 {
-    // The table and drag-container handlers come with their own types; nodes of other types
-    // only carry a value.
+    // Nodes of other types only carry a value. A handler comes before the default value is
+    // seeded, so the default reaches it.
     for (int i = handlers.size(); --i >= 0;)
         if (!wasAdded && handlers.getUnchecked (i)->getNode() == node)
             handlers.remove (i);
+
+    if (wasAdded && node["type"].toString() == "DragContainer")
+        handlers.add (new DragContainerHandler (*this, node));
 
     const auto id = getIdOf (node);
 

@@ -24,6 +24,7 @@ namespace vezu
 {
 
 class ConstScriptingObject;
+class EffectProcessorChain;
 class JavascriptProcessor;
 
 namespace dyncomp
@@ -114,6 +115,43 @@ public:
         valuetree::PropertyListener valueListener;
     };
 
+    /** A "DragContainer" node: numbers its children as slots from "min" up to "max", keeps the
+        container's value (each child's slot in on-screen order) and, when "processorId" names
+        a module, loads the children's effects into those slots of its effect chain and renders
+        them in the value's order. */
+    class DragContainerHandler final : public SubDataHandler
+    {
+    public:
+        DragContainerHandler (Data& data, const juce::ValueTree& node);
+        ~DragContainerHandler() override;
+
+        void onValueChange (const juce::Identifier& id, const juce::var& newValue) override;
+
+        /** The effect chain of the module "processorId" names; null without one. */
+        EffectProcessorChain* getEffectChain() const;
+
+        /** The largest end of a child along the axis; 0 without children. */
+        int getContentExtent() const;
+
+        /** The children's positions in the node, sorted by where they are along the axis. */
+        std::vector<int> getChildOrder() const;
+
+        /** The chain slot of each child, in that order. */
+        juce::var createOrderValue (const std::vector<int>& order) const;
+
+        /** Chain positions from "min" up to (not including) the larger of "min" and "max". */
+        juce::Range<int> getSlotRange() const noexcept { return slots; }
+
+    private:
+        void childAddedOrRemoved (juce::ValueTree child, bool wasAdded);
+        bool isVertical() const;
+        int findFreeSlot (const juce::ValueTree& child) const;
+
+        juce::Range<int> slots;
+        juce::var currentValue;
+        valuetree::ChildListener childListener;
+    };
+
     /** Builds the component tree from the description with the container's bounds, creates the
         empty values tree and seeds it from the nodes' "defaultValue". */
     Data (MainController* mc, const juce::var& json, juce::Rectangle<int> bounds);
@@ -154,6 +192,7 @@ public:
     const juce::var& getFloatingTileData() const noexcept { return floatingTileData; }
 
     int getNumSubDataHandlers() const noexcept { return handlers.size(); }
+    SubDataHandler* getSubDataHandler (int index) const noexcept { return handlers[index]; }
 
     /** (node, type, recursive): the requests of the script's child references. */
     LambdaBroadcaster<juce::ValueTree, RefreshType, bool> refreshBroadcaster;

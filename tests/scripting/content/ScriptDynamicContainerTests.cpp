@@ -1,7 +1,8 @@
 // The dynamic container of interface scripts: the trees its data object builds from JSON, the
 // factory's names, the container's data and value callback, the child references' calls with the
 // values and refresh messages they cause, the callbacks they queue, their snapshots and user
-// preset state, and the effect slot binding of container items.
+// preset state, the effect slot binding of container items, and drag containers numbering their
+// children as effect slots and rendering them in the order of their value.
 
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
@@ -661,6 +662,251 @@ TEST_F (EffectSlotFixture, AnItemLoadsItsTextIntoTheEffectAtItsPosition)
     auto voice = item (0, "SimpleGain");
     dyncomp::assignEffectSlot<VoiceEffectProcessor> (root.getEffectChain(), data, voice, true);
     EXPECT_FALSE (voice.hasProperty ("id"));
+}
+
+// Drag containers ---------------------------------------------------------------------------------
+
+// A root chain of slot effects S0, S1, ... and a data object with one drag container "row"
+// driving them.
+struct DragContainerFixture : ::testing::Test
+{
+    void build (int numSlots, const juce::String& containerJSON)
+    {
+        registerEffectModuleTypes();
+
+        for (int i = 0; i < numSlots; ++i)
+        {
+            auto* s = new SlotFX (&mc, "S" + juce::String (i));
+            root.getEffectChain()->getHandler()->add (s, nullptr);
+            slots.add (s);
+        }
+
+        data = new Data (&mc, juce::JSON::parse (containerJSON), { 0, 0, 300, 200 });
+    }
+
+    juce::ValueTree row() const { return data->getTree (false).getChild (0); }
+
+    Data::DragContainerHandler* handler() const
+    {
+        return dynamic_cast<Data::DragContainerHandler*> (data->getSubDataHandler (0));
+    }
+
+    void add (const juce::String& text)
+    {
+        juce::ValueTree c ("Component");
+        c.setProperty ("type", "Button", nullptr);
+        c.setProperty ("text", text, nullptr);
+        c.setProperty ("width", 128, nullptr);
+        c.setProperty ("height", 50, nullptr);
+        row().appendChild (c, nullptr);
+    }
+
+    // Each child's "index" ("-" without one).
+    juce::String indexes() const
+    {
+        juce::StringArray s;
+
+        for (const auto& c : row())
+            s.add (c.hasProperty ("index") ? c["index"].toString() : "-");
+
+        return s.joinIntoString (" ");
+    }
+
+    // What each slot hosts ("-" when empty).
+    juce::String loaded() const
+    {
+        juce::StringArray s;
+
+        for (auto* slot : slots)
+            s.add (slot->getCurrentEffectId() == "No Effect" ? "-" : slot->getCurrentEffectId());
+
+        return s.joinIntoString (" ");
+    }
+
+    juce::String bypassed() const
+    {
+        juce::StringArray s;
+
+        for (auto* slot : slots)
+            if (slot->isBypassed())
+                s.add (slot->getId());
+
+        return s.joinIntoString (" ");
+    }
+
+    juce::String rendered() const
+    {
+        juce::StringArray s;
+
+        for (auto* fx : root.getEffectChain()->getRenderedMasterEffects())
+            s.add (fx->getId());
+
+        return s.joinIntoString (" ");
+    }
+
+    juce::String value() const { return json (data->getTree (true)["row"]); }
+
+    RootChainController mc{ 16 };
+    ModulatorSynthChain& root{ mc.root() };
+    juce::Array<SlotFX*> slots;
+    Data::Ptr data;
+};
+
+constexpr const char* slotRowJSON =
+    "[{\"id\": \"row\", \"type\": \"DragContainer\", \"processorId\": \"Master Chain\", "
+    "\"min\": 2, \"max\": 6}]";
+
+TEST_F (DragContainerFixture, NumbersItsChildrenAsSlotsOfItsRangeAndRendersThemInTheOrderValue)
+{
+    build (7, slotRowJSON);
+    ASSERT_NE (handler(), nullptr);
+    EXPECT_EQ (handler()->getSlotRange(), juce::Range<int> (2, 6));
+
+    for (const auto* text : { "SimpleGain", "Delay", "Saturator", "SimpleGain", "Delay" })
+        add (text);
+
+    // Four slots; the fifth child gets no index and loads nothing.
+    EXPECT_EQ (indexes(), "0 1 2 3 -");
+    EXPECT_EQ (loaded(), "- - SimpleGain Delay Saturator SimpleGain -");
+    EXPECT_EQ (row().getChild (0)["id"].toString(), "S2");
+    EXPECT_FALSE (row().getChild (4).hasProperty ("id"));
+
+    // New children go after all others.
+    for (int i = 1; i < 4; ++i)
+        EXPECT_GT ((int) row().getChild (i)["y"], (int) row().getChild (i - 1)["y"]) << i;
+
+    row().removeChild (4, nullptr);
+    EXPECT_EQ (value(), "[2, 3, 4, 5]");
+    EXPECT_EQ (rendered(), "S0 S1 S2 S3 S4 S5 S6");
+
+    data->setValue ("row", juce::JSON::parse ("[4, 2]"), false);
+    EXPECT_EQ (rendered(), "S0 S1 S4 S2 S6");
+    EXPECT_EQ (bypassed(), "S3 S5");
+
+    // The same value again leaves the chain alone.
+    slots[3]->setBypassed (false);
+    data->setValue ("row", juce::JSON::parse ("[4, 2]"), false);
+    EXPECT_FALSE (slots[3]->isBypassed());
+
+    data->setValue ("row", juce::JSON::parse ("[4, 4, 2]"), false);
+    EXPECT_EQ (rendered(), "S0 S1 S4 S2 S6");
+    EXPECT_EQ (bypassed(), "S3 S5");
+
+    // Not an array: the chain's own order again.
+    data->setValue ("row", "none", false);
+    EXPECT_FALSE (root.getEffectChain()->hasCustomMasterOrder());
+}
+
+TEST_F (DragContainerFixture, ChildAddsRemovalsAndOrderValuesGiveSlotsEffectsAndTheRenderOrder)
+{
+    // Five effects, slots 1 to 3.
+    build (5, "[{\"id\": \"row\", \"type\": \"DragContainer\", \"processorId\": \"Master Chain\", "
+              "\"min\": 1, \"max\": 4}]");
+
+    struct Step
+    {
+        std::function<void (DragContainerFixture&)> action;
+        const char* indexes;
+        const char* loaded;
+        const char* bypassed;
+        const char* rendered;
+    };
+
+    auto addChild = [] (const char* text) { return [text] (DragContainerFixture& f) { f.add (text); }; };
+    auto remove = [] (int i) { return [i] (DragContainerFixture& f) { f.row().removeChild (i, nullptr); }; };
+    auto write = [] (const char* order)
+    { return [order] (DragContainerFixture& f) { f.data->setValue ("row", juce::JSON::parse (order), false); }; };
+    auto moveThenRemove = [] (int moved, int removed)
+    {
+        return [moved, removed] (DragContainerFixture& f)
+        {
+            f.row().getChild (moved).setProperty ("y", 1000, nullptr);
+            f.row().removeChild (removed, nullptr);
+        };
+    };
+
+    const Step steps[] = {
+        // Each new child takes the next slot; its value hides the empty slots.
+        { addChild ("SimpleGain"), "0", "- SimpleGain - - -", "S2 S3", "S0 S1 S4" },
+        { addChild ("Delay"), "0 1", "- SimpleGain Delay - -", "S3", "S0 S1 S2 S4" },
+        { write ("[2, 1]"), "0 1", "- SimpleGain Delay - -", "S3", "S0 S2 S1 S4" },
+        // A removed child empties its slot; the next child takes the lowest free number.
+        { remove (0), "1", "- - Delay - -", "S1 S3", "S0 S2 S4" },
+        { addChild ("Saturator"), "1 0", "- Saturator Delay - -", "S3", "S0 S2 S1 S4" },
+        { addChild ("SimpleGain"), "1 0 2", "- Saturator Delay SimpleGain -", "", "S0 S2 S1 S3 S4" },
+        // Full: refused, no slot, nothing changes; removing it touches no other child's slot.
+        { addChild ("Delay"), "1 0 2 -", "- Saturator Delay SimpleGain -", "", "S0 S2 S1 S3 S4" },
+        { remove (3), "1 0 2", "- Saturator Delay SimpleGain -", "", "S0 S2 S1 S3 S4" },
+        // Entries outside the chain are skipped; the slots named nowhere are bypassed.
+        { write ("[3, 9, -1]"), "1 0 2", "- Saturator Delay SimpleGain -", "S1 S2", "S0 S3 S4" },
+        // The value follows the positions: the first child, moved below the others, comes last.
+        { moveThenRemove (0, 1), "1 2", "- - Delay SimpleGain -", "S1", "S0 S3 S2 S4" },
+    };
+
+    for (size_t i = 0; i < std::size (steps); ++i)
+    {
+        SCOPED_TRACE ("step " + juce::String ((int) i) + ", value " + value());
+        steps[i].action (*this);
+        EXPECT_EQ (indexes(), steps[i].indexes);
+        EXPECT_EQ (loaded(), steps[i].loaded);
+        EXPECT_EQ (bypassed(), steps[i].bypassed);
+        EXPECT_EQ (rendered(), steps[i].rendered);
+    }
+}
+
+TEST_F (DragContainerFixture, AContainerFromSavedDataGivesItsChildrenTheirSlots)
+{
+    // One child carries its slot, the others get the lowest free ones.
+    build (6, "[{\"id\": \"row\", \"type\": \"DragContainer\", \"processorId\": \"Master Chain\", "
+              "\"min\": 2, \"max\": 6, \"childComponents\": ["
+              "{\"id\": \"a\", \"type\": \"Button\", \"text\": \"SimpleGain\"}, "
+              "{\"id\": \"b\", \"type\": \"Button\", \"text\": \"Delay\", \"index\": 0}, "
+              "{\"id\": \"c\", \"type\": \"Button\", \"text\": \"Saturator\"}]}]");
+
+    EXPECT_EQ (indexes(), "1 0 2");
+    EXPECT_EQ (loaded(), "- - Delay SimpleGain Saturator -");
+    EXPECT_EQ (value(), "[2, 3, 4]");
+    EXPECT_EQ (rendered(), "S0 S1 S2 S3 S4");
+    EXPECT_EQ (bypassed(), "S5");
+}
+
+TEST_F (DragContainerFixture, WithoutARangeNothingIsNumberedAndWithoutAModuleNothingIsLoaded)
+{
+    struct Case
+    {
+        const char* container;
+        const char* indexes;
+        const char* value;
+    };
+
+    const Case cases[] = {
+        // No "max" (or max not above min): nothing is numbered, and no value is written.
+        { "\"min\": 2", "- -", "null" },
+        { "\"min\": 3, \"max\": 1", "- -", "null" },
+        // No module: numbered, nothing loaded; across, by "x" after all others.
+        { "\"max\": 4, \"isVertical\": false", "0 1", "[0, 1]" },
+    };
+
+    build (3, "[]");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.container);
+        data = new Data (
+            &mc,
+            juce::JSON::parse ("[{\"id\": \"row\", \"type\": \"DragContainer\", " + juce::String (c.container) + "}]"),
+            { 0, 0, 300, 200 });
+        add ("SimpleGain");
+        add ("Delay");
+        EXPECT_EQ (indexes(), c.indexes);
+        EXPECT_EQ (value(), c.value);
+        EXPECT_EQ (loaded(), "- - -");
+        EXPECT_EQ (rendered(), "S0 S1 S2");
+    }
+
+    // Across: "x" is the end of the children so far plus one.
+    EXPECT_EQ ((int) row().getChild (0)["x"], 129);
+    EXPECT_EQ ((int) row().getChild (1)["x"], 129 + 128 + 1);
 }
 
 } // namespace
