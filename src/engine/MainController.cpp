@@ -14,6 +14,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/files/MainControllerXYZHost.h"
 #include "engine/files/PooledAudioFileDataProvider.h"
+#include "engine/lottie/RLottieManager.h"
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"

@@ -66,6 +66,7 @@ class UserPresetHandler;
 class ScriptedEngineSettings;
 class WebViewData;
 class ONNXLoader;
+class RLottieManager;
 
 namespace dispatch::library
 {
@@ -561,6 +562,10 @@ public:
     WebViewData& getOrCreateWebViewData (const juce::String& id);
     void restoreWebViewResources (const juce::ValueTree& webViewResources);
 
+    /** The Lottie manager of this instance, made and initialised on first request; it lives as
+        long as the instance. Message or scripting thread. */
+    RLottieManager* getRLottieManager();
+
     // Host state -------------------------------------------------------------------------------
 
     /** The largest chunk read back; anything longer is refused before parsing. */
@@ -723,6 +728,8 @@ private:
     mutable juce::CriticalSection globalRoutingLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingObject;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> dspLibraryHolder;
+    juce::CriticalSection rlottieManagerLock;
+    std::unique_ptr<RLottieManager> rlottieManager;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MainController)
     JUCE_DECLARE_NON_COPYABLE (MainController)

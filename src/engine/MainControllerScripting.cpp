@@ -5,6 +5,7 @@
 
 #include "dsp/utility/NonRealtimeProcessor.h"
 #include "engine/files/FrontendHandler.h"
+#include "engine/lottie/RLottieManager.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "neural/ONNXLoader.h"
 #include "processors/core/ProcessorIterator.h"
@@ -280,6 +281,20 @@ void MainController::addRuntimeTargetSource (RuntimeTargetSource* s)
 void MainController::removeRuntimeTargetSource (RuntimeTargetSource* s)
 {
     runtimeTargetSources.removeAllInstancesOf (s);
+}
+
+RLottieManager* MainController::getRLottieManager()
+{
+    const juce::ScopedLock sl (rlottieManagerLock);
+
+    if (rlottieManager == nullptr)
+    {
+        auto m = std::make_unique<VezuRLottieManager> (this);
+        m->init();
+        rlottieManager = std::move (m);
+    }
+
+    return rlottieManager.get();
 }
 
 juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> MainController::getGlobalRoutingObject() const
