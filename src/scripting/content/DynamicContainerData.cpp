@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "runtime/containers/ExternalDataHolder.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -110,6 +111,30 @@ juce::Identifier getIdOf (const juce::ValueTree& node)
 {
     const auto text = node["id"].toString();
     return text.isEmpty() ? juce::Identifier() : juce::Identifier (text);
+}
+
+ComplexDataUIBase* findComplexDataForNode (ModuleHost* host, const juce::ValueTree& node, int dataType)
+{
+    using DataType = diza::ExternalData::DataType;
+
+    auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
+    const auto processorId = node["processorId"].toString();
+
+    if (root == nullptr || processorId.isEmpty() || !juce::isPositiveAndBelow (dataType, (int) DataType::numDataTypes))
+        return nullptr;
+
+    auto* holder = dynamic_cast<diza::ExternalDataHolder*> (ProcessorHelpers::findProcessorById (root, processorId));
+
+    if (holder == nullptr)
+        return nullptr;
+
+    const auto t = (DataType) dataType;
+    const auto index = (int) node["index"];
+
+    if (!juce::isPositiveAndBelow (index, holder->getNumDataObjects (t)))
+        return nullptr;
+
+    return holder->getComplexBaseType (t, index);
 }
 
 // Factory ------------------------------------------------------------------------------------
@@ -342,6 +367,89 @@ void Data::DragContainerHandler::onValueChange (const juce::Identifier&, const j
         chain->applyDragContainerOrder (node, newValue);
 }
 
+// ComplexDataHandler --------------------------------------------------------------------------
+
+Data::ComplexDataHandler::ComplexDataHandler (Data& d, const juce::ValueTree& n, int type)
+    : SubDataHandler (d, n), data (d), dataType (type)
+{
+    // Connects (and writes the object's state) at once; the value listener's first report
+    // then hands that state back, which the object already has.
+    connectionListener.setCallback (node, { "processorId", "index" }, valuetree::DeliveryMode::Synchronous,
+                                    [this] (const juce::Identifier&, const juce::var&) { updateConnection(); });
+    initialiseValueListener();
+}
+
+Data::ComplexDataHandler::~ComplexDataHandler()
+{
+    disconnect();
+    connectionListener.stopListening();
+    cancelPendingUpdate();
+}
+
+void Data::ComplexDataHandler::disconnect()
+{
+    if (connected != nullptr && listening)
+        connected->getUpdater().removeEventListener (this);
+
+    listening = false;
+    connected = nullptr;
+}
+
+void Data::ComplexDataHandler::updateConnection()
+{
+    auto* found = findComplexDataForNode (getModuleHost(), node, dataType);
+
+    if (found == connected.get())
+        return;
+
+    disconnect();
+    connected = found;
+
+    if (connected == nullptr)
+        return;
+
+    try
+    {
+        connected->getUpdater().addEventListener (this);
+        listening = true;
+    }
+    catch (const std::length_error&)
+    {
+        // The object has no room for another listener: the value still follows it when the
+        // connection changes or the value is written, not on the object's own changes.
+        jassertfalse;
+    }
+
+    writeStateToValue();
+}
+
+void Data::ComplexDataHandler::writeStateToValue()
+{
+    if (connected == nullptr || id.isNull())
+        return;
+
+    auto* um = (bool) node["useUndoManager"] ? data.getControlUndoManager() : nullptr;
+    const juce::ScopedValueSetter<bool> guard (writing, true);
+    values.setPropertyExcludingListener (&valueListener, id, connected->toBase64String(), um);
+}
+
+void Data::ComplexDataHandler::onValueChange (const juce::Identifier&, const juce::var& newValue)
+{
+    if (writing || newValue.isVoid() || newValue.isUndefined() || connected == nullptr)
+        return;
+
+    connected->fromBase64String (newValue.toString());
+}
+
+void Data::ComplexDataHandler::onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var)
+{
+    using ET = ComplexDataUIUpdaterBase::EventType;
+
+    // One write for a burst of changes; display positions are no state.
+    if (t == ET::ContentChanged || t == ET::ContentReplaced)
+        triggerAsyncUpdate();
+}
+
 // Data ----------------------------------------------------------------------------------------
 
 Data::Data (MainController* mc, const juce::var& json, juce::Rectangle<int> bounds) : ControlledObject (mc)
@@ -504,8 +612,17 @@ void Data::onComponentAddedOrRemoved (const juce::ValueTree& node, bool wasAdded
         if (!wasAdded && handlers.getUnchecked (i)->getNode() == node)
             handlers.remove (i);
 
-    if (wasAdded && node["type"].toString() == "DragContainer")
-        handlers.add (new DragContainerHandler (*this, node));
+    if (wasAdded)
+    {
+        const auto type = node["type"].toString();
+
+        if (type == "DragContainer")
+            handlers.add (new DragContainerHandler (*this, node));
+        else if (type.isNotEmpty())
+            if (const auto t = (int) diza::ExternalData::getDataTypeForId (type);
+                t < (int) diza::ExternalData::DataType::numDataTypes)
+                handlers.add (new ComplexDataHandler (*this, node, t));
+    }
 
     const auto id = getIdOf (node);
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "runtime/containers/ComplexDataUIBase.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/drawing/GraphicsObject.h"
@@ -44,6 +45,11 @@ bool isKnownProperty (const juce::Identifier& id);
 
 /** The identifier of a node's "id" text; the null identifier when it is empty. */
 juce::Identifier getIdOf (const juce::ValueTree& node);
+
+/** The data object of the kind (0 table, 1 slider pack, 2 audio file, 3 filter, 4 display
+    buffer) that the module named by the node's "processorId" holds at the node's "index"
+    (0 when absent); null without such a module or object. */
+ComplexDataUIBase* findComplexDataForNode (ModuleHost* host, const juce::ValueTree& node, int dataType);
 
 /** Maps a node's "type" to the component class that shows it. */
 class Factory : public juce::ReferenceCountedObject
@@ -152,6 +158,39 @@ public:
         valuetree::ChildListener childListener;
     };
 
+    /** A "Table", "SliderPack", "AudioFile", "Filter" or "DisplayBuffer" node: its value is the
+        state of the module's data object as base-64 text, in both directions. Writing the value
+        changes the object at once; the object's changes are written back on the message thread,
+        one write for a burst of changes, and that write never feeds back into the object. */
+    class ComplexDataHandler final : public SubDataHandler,
+                                     public ComplexDataUIUpdaterBase::EventListener,
+                                     private juce::AsyncUpdater
+    {
+    public:
+        ComplexDataHandler (Data& data, const juce::ValueTree& node, int dataType);
+        ~ComplexDataHandler() override;
+
+        void onValueChange (const juce::Identifier& id, const juce::var& newValue) override;
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var value) override;
+
+        /** Follows the node's "processorId" and "index"; a new object writes its state at once. */
+        void updateConnection();
+        void writeStateToValue();
+
+        ComplexDataUIBase* getConnectedObject() const noexcept { return connected.get(); }
+
+    private:
+        void handleAsyncUpdate() override { writeStateToValue(); }
+        void disconnect();
+
+        Data& data;
+        bool writing = false;
+        const int dataType;
+        valuetree::PropertyListener connectionListener;
+        ComplexDataUIBase::Ptr connected;
+        bool listening = false;
+    };
+
     /** Builds the component tree from the description with the container's bounds, creates the
         empty values tree and seeds it from the nodes' "defaultValue". */
     Data (MainController* mc, const juce::var& json, juce::Rectangle<int> bounds);
@@ -190,6 +229,9 @@ public:
     DrawActions::Handler* getDrawActionHandler (const juce::ValueTree& node) const;
 
     const juce::var& getFloatingTileData() const noexcept { return floatingTileData; }
+
+    /** The main controller's control undo manager; null without a main controller. */
+    juce::UndoManager* getControlUndoManager() const noexcept { return undoManager; }
 
     int getNumSubDataHandlers() const noexcept { return handlers.size(); }
     SubDataHandler* getSubDataHandler (int index) const noexcept { return handlers[index]; }

@@ -2,7 +2,8 @@
 // factory's names, the container's data and value callback, the child references' calls with the
 // values and refresh messages they cause, the callbacks they queue, their snapshots and user
 // preset state, the effect slot binding of container items, and drag containers numbering their
-// children as effect slots and rendering them in the order of their value.
+// children as effect slots and rendering them in the order of their value; nodes whose value
+// is the state of a module's table, slider pack or audio file.
 
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
@@ -16,7 +17,9 @@
 #include "runtime/text/JSONConvertible.h"
 #include "scripting/content/DynamicEffectSlots.h"
 #include "scripting/content/ScriptDynamicContainer.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
 namespace vezu::test
@@ -907,6 +910,169 @@ TEST_F (DragContainerFixture, WithoutARangeNothingIsNumberedAndWithoutAModuleNot
     // Across: "x" is the end of the children so far plus one.
     EXPECT_EQ ((int) row().getChild (0)["x"], 129);
     EXPECT_EQ ((int) row().getChild (1)["x"], 129 + 128 + 1);
+}
+
+// Module data ---------------------------------------------------------------------------------------
+
+// A module holding two tables, a slider pack and an audio file; the data's nodes name it.
+struct ComplexDataNodeFixture : ::testing::Test
+{
+    struct EventCounter final : ComplexDataUIUpdaterBase::EventListener
+    {
+        void onComplexDataEvent (ComplexDataUIUpdaterBase::EventType t, juce::var) override
+        {
+            if (t == ComplexDataUIUpdaterBase::EventType::ContentChanged)
+                ++changes;
+        }
+
+        int changes = 0;
+    };
+
+    ComplexDataNodeFixture()
+    {
+        registerEffectModuleTypes();
+        holder = new JavascriptMasterEffect (&mc, "Holder");
+        mc.root().getEffectChain()->getHandler()->add (holder, nullptr);
+        holder->getTable (1);
+        holder->getSliderPack (0);
+        holder->getAudioFile (0);
+    }
+
+    void build (const juce::String& nodeJSON)
+    {
+        data = new Data (&mc, juce::JSON::parse ("[" + nodeJSON + "]"), { 0, 0, 300, 200 });
+    }
+
+    juce::var value (const char* id) const { return data->getTree (true)[id]; }
+
+    // Lets the pooled updater deliver the objects' events and the handlers write them back.
+    static void settle()
+    {
+        pumpUntil ([] { return false; }, 150);
+    }
+
+    static juce::String points (const char* json) { return Table::base64FromPointsVar (juce::JSON::parse (json)); }
+
+    RootChainController mc{ 16 };
+    JavascriptMasterEffect* holder = nullptr;
+    Data::Ptr data;
+};
+
+TEST_F (ComplexDataNodeFixture, WritingATableStateChangesTheModulesTableAtOnceWithoutAnEcho)
+{
+    build ("{\"id\": \"tbl\", \"type\": \"Table\", \"processorId\": \"Holder\", \"index\": 1}");
+    auto* table = holder->getTable (1);
+    ASSERT_EQ (data->getNumSubDataHandlers(), 1);
+    EXPECT_EQ (dynamic_cast<Data::ComplexDataHandler*> (data->getSubDataHandler (0))->getConnectedObject(), table);
+    EXPECT_EQ (value ("tbl").toString(), table->toBase64String());
+
+    EventCounter counter;
+    table->getUpdater().addEventListener (&counter);
+
+    int valueWrites = 0;
+    valuetree::PropertyListener writes;
+    writes.setCallback (data->getTree (true), { "tbl" }, valuetree::DeliveryMode::Synchronous,
+                        [&] (const juce::Identifier&, const juce::var&) { ++valueWrites; });
+    valueWrites = 0;
+
+    // Unsorted points: the table sorts them, so its own state differs from the text written.
+    const auto written = points ("[[0, 0.2, 0.5], [1, 0.1, 0.5], [0.5, 0.9, 0.5]]");
+    const auto sorted = points ("[[0, 0.2, 0.5], [0.5, 0.9, 0.5], [1, 0.1, 0.5]]");
+    data->setValue ("tbl", written, false);
+    EXPECT_EQ (table->toBase64String(), sorted);
+
+    // The change writes the sorted state back once; that write reaches the table no more.
+    settle();
+    EXPECT_EQ (value ("tbl").toString(), sorted);
+    EXPECT_EQ (valueWrites, 2);
+    EXPECT_EQ (counter.changes, 1);
+
+    // A number passes its text to the table's reader, which refuses it.
+    data->setValue ("tbl", 12, false);
+    settle();
+    EXPECT_EQ (table->toBase64String(), sorted);
+    EXPECT_EQ (counter.changes, 1);
+
+    // Edits of the table reach the value, many of them in one write.
+    valueWrites = 0;
+    table->addTablePoint (0.25f, 0.5f);
+    table->addTablePoint (0.75f, 0.5f);
+    settle();
+    EXPECT_EQ (value ("tbl").toString(), table->toBase64String());
+    EXPECT_EQ (valueWrites, 1);
+
+    table->getUpdater().removeEventListener (&counter);
+}
+
+TEST_F (ComplexDataNodeFixture, TheNodesModuleAndIndexChooseTheObject)
+{
+    build ("{\"id\": \"tbl\", \"type\": \"Table\", \"processorId\": \"Holder\", \"index\": 1}, "
+           "{\"id\": \"none\", \"type\": \"Table\", \"processorId\": \"Nobody\", \"defaultValue\": \"kept\"}, "
+           "{\"id\": \"pack\", \"type\": \"SliderPack\", \"processorId\": \"Holder\"}, "
+           "{\"id\": \"file\", \"type\": \"AudioFile\", \"processorId\": \"Holder\"}, "
+           "{\"id\": \"knob\", \"type\": \"Slider\", \"processorId\": \"Holder\"}");
+
+    // Only the module data types get a handler.
+    EXPECT_EQ (data->getNumSubDataHandlers(), 4);
+
+    auto handlerOf = [this] (const char* id)
+    {
+        for (int i = 0; i < data->getNumSubDataHandlers(); ++i)
+            if (auto* h = dynamic_cast<Data::ComplexDataHandler*> (data->getSubDataHandler (i)))
+                if (h->getNode()["id"].toString() == id)
+                    return h;
+
+        return static_cast<Data::ComplexDataHandler*> (nullptr);
+    };
+
+    // No such module: the value stays as it was.
+    EXPECT_EQ (handlerOf ("none")->getConnectedObject(), nullptr);
+    EXPECT_EQ (value ("none").toString(), "kept");
+
+    // The slider pack both ways.
+    auto* pack = holder->getSliderPack (0);
+    pack->setValue (3, 0.25f);
+    settle();
+    EXPECT_EQ (value ("pack").toString(), pack->toBase64String());
+
+    pack->setValue (3, 0.75f);
+    const auto stateWithThreeAtThreeQuarters = pack->toBase64String();
+    pack->setValue (3, 0.25f);
+    settle();
+    data->setValue ("pack", stateWithThreeAtThreeQuarters, false);
+    EXPECT_FLOAT_EQ (pack->getValue (3), 0.75f);
+
+    // A display position is no state.
+    int fileWrites = 0;
+    valuetree::PropertyListener writes;
+    writes.setCallback (data->getTree (true), { "file" }, valuetree::DeliveryMode::Synchronous,
+                        [&] (const juce::Identifier&, const juce::var&) { ++fileWrites; });
+    fileWrites = 0;
+    holder->getAudioFile (0)->sendDisplayPositionMessage (0.5f, juce::sendNotificationAsync);
+    settle();
+    EXPECT_EQ (fileWrites, 0);
+
+    // Another index: the other table's state; beyond the module's count: disconnected, nothing written.
+    auto tblNode = data->getTree (false).getChild (0);
+    holder->getTable (0)->addTablePoint (0.5f, 0.1f);
+    settle();
+    tblNode.setProperty ("index", 0, nullptr);
+    EXPECT_EQ (handlerOf ("tbl")->getConnectedObject(), holder->getTable (0));
+    EXPECT_EQ (value ("tbl").toString(), holder->getTable (0)->toBase64String());
+
+    const auto before = value ("tbl");
+    tblNode.setProperty ("index", 5, nullptr);
+    EXPECT_EQ (handlerOf ("tbl")->getConnectedObject(), nullptr);
+    data->setValue ("tbl", points ("[[0, 1, 0.5], [1, 1, 0.5]]"), false);
+    EXPECT_EQ (holder->getTable (0)->toBase64String(), before.toString());
+}
+
+TEST_F (ComplexDataNodeFixture, ADefaultValueReplacesTheModulesState)
+{
+    const auto state = points ("[[0, 0.5, 0.5], [1, 0.5, 0.5]]");
+    build ("{\"id\": \"tbl\", \"type\": \"Table\", \"processorId\": \"Holder\", \"defaultValue\": \"" + state + "\"}");
+    EXPECT_EQ (holder->getTable (0)->toBase64String(), state);
+    EXPECT_EQ (value ("tbl").toString(), state);
 }
 
 } // namespace
