@@ -58,7 +58,16 @@ Transaction TextDocument::applyTransaction (const Transaction& transaction)
     searchResults.clearQuick();
     cachedBounds = {};
 
-    const auto t = transaction.withDeletionRange (*this);
+    auto t = transaction.withDeletionRange (*this);
+
+    // A deletion past the end (the delete key at the last line's end) removes nothing.
+    auto clamp = [this] (Point p)
+    {
+        const auto pos = createPosition (p);
+        return Point (pos.getLineNumber(), pos.getIndexInLine());
+    };
+
+    t.selection = { clamp (t.selection.head), clamp (t.selection.tail) };
     const auto o = t.selection.oriented();
     const auto s = o.head, e = o.tail;
     const auto replaced = getSelectedText (o);
@@ -67,10 +76,21 @@ Transaction TextDocument::applyTransaction (const Transaction& transaction)
     const auto afterLastFeed = t.content.fromLastOccurrenceOf ("\n", false, false).length();
     const Selection inserted (s, { s.x + numLineFeeds, numLineFeeds == 0 ? s.y + afterLastFeed : afterLastFeed });
 
+    // Points after the removed text follow it; points whose text was removed stay at its start,
+    // before whatever is inserted there.
+    auto movePoint = [&] (Point& p)
+    {
+        const auto textRemovedUnder = !o.isSingular() && !Selection::isBefore (p, s) && Selection::isBefore (p, e);
+        o.pull (p);
+
+        if (!textRemovedUnder)
+            inserted.push (p);
+    };
+
     for (auto& other : selections)
     {
-        o.pullSelection (other);
-        inserted.pushSelection (other);
+        movePoint (other.head);
+        movePoint (other.tail);
     }
 
     const auto startIndex = createPosition (s).getPosition();
