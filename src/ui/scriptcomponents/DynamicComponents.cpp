@@ -46,6 +46,10 @@ void registerComponentTypes()
     Factory::registerCreator ("Panel", creatorFor<Panel>());
     Factory::registerCreator ("Viewport", creatorFor<FlexBox>());
     Factory::registerCreator ("FloatingTile", creatorFor<FloatingTile>());
+    Factory::registerCreator ("DragContainer", creatorFor<DragContainer>());
+    Factory::registerCreator ("Table", creatorFor<ComplexDataEditor<TableEditor>>());
+    Factory::registerCreator ("SliderPack", creatorFor<ComplexDataEditor<SliderPack>>());
+    Factory::registerCreator ("AudioFile", creatorFor<ComplexDataEditor<MultiChannelAudioBufferDisplay>>());
 }
 
 // Base ----------------------------------------------------------------------------------------
@@ -797,6 +801,396 @@ void FloatingTile::resized()
     if (tile != nullptr)
         tile->setBounds (getLocalBounds());
 }
+
+// DragContainer -------------------------------------------------------------------------------
+
+DragContainer::DragContainer (Data& d, const juce::ValueTree& n) : Base (d, n)
+{
+    getProperties().set ("id", "#" + n["id"].toString());
+
+    // Read once: later changes of these properties do not move anything.
+    vertical = (bool) getPropertyOrDefault ("isVertical");
+    dragMargin = n["dragMargin"].isVoid() ? 3 : (int) n["dragMargin"];
+    animationSpeed = n["animationSpeed"].isVoid() ? 150.0 : (double) n["animationSpeed"];
+}
+
+DragContainer::~DragContainer()
+{
+    // Before the base lets the children go: each dragger unregisters from its child.
+    draggers.clear();
+}
+
+void DragContainer::paint (juce::Graphics& g)
+{
+    auto* root = simple_css::CSSRootComponent::findRootComponent (this);
+
+    if (styleSheet == nullptr || root == nullptr || simple_css::StyleSheetLookAndFeel::of (getLookAndFeel()) == nullptr)
+        return;
+
+    const auto empty = getNumChildComponents() == 0;
+
+    simple_css::Renderer r (this, root->stateTracker);
+    r.pseudoClassState = simple_css::Renderer::getPseudoClassState (this) | (empty ? (int) simple_css::Empty : 0);
+    r.stateIsForced = true;
+    root->stateTracker.checkChanges (simple_css::CurrentComponentInfo (this), styleSheet, r.pseudoClassState);
+
+    const auto area = getLocalBounds().toFloat();
+    r.drawBackground (g, area, styleSheet);
+    r.renderText (g, area, {}, styleSheet);
+}
+
+void DragContainer::childAddedOrRemoved (const juce::ValueTree& child, bool wasAdded)
+{
+    if (wasAdded)
+    {
+        const auto before = getNumDynamicChildren();
+        Base::childAddedOrRemoved (child, true);
+
+        if (getNumDynamicChildren() > before)
+            if (auto* c = getDynamicChild (getNumDynamicChildren() - 1))
+                draggers.add (new Dragger (*this, *c));
+    }
+    else
+    {
+        for (int i = 0; i < draggers.size(); ++i)
+        {
+            auto* c = draggers[i]->getChild();
+
+            if (c == nullptr || c->getNode() == child)
+            {
+                draggers.remove (i);
+                break;
+            }
+        }
+
+        Base::childAddedOrRemoved (child, false);
+    }
+
+    const juce::ScopedValueSetter<double> noAnimation (animationSpeed, 0.0);
+    rebuildOrderFromPositions (true);
+    repaint();
+}
+
+void DragContainer::setChildBounds (Base* child, juce::Rectangle<int> b)
+{
+    const auto known =
+        std::any_of (draggers.begin(), draggers.end(), [child] (Dragger* d) { return d->getChild() == child; });
+
+    if (!known)
+    {
+        Base::setChildBounds (child, b);
+        return;
+    }
+
+    if (child == dragged.getComponent())
+        return;
+
+    // Only the size along the axis is the child's own; its place is the layout's.
+    const auto size = vertical ? b.getHeight() : b.getWidth();
+
+    if (size == (vertical ? child->getHeight() : child->getWidth()))
+        return;
+
+    if (vertical)
+        child->setSize (child->getWidth(), size);
+    else
+        child->setSize (size, child->getHeight());
+
+    layoutChildren (false);
+}
+
+int DragContainer::getSlotOf (const Dragger& d) const
+{
+    auto* c = d.getChild();
+    return c != nullptr ? (int) c->getPropertyOrDefault ("index") + (int) node["min"] : 0;
+}
+
+void DragContainer::updateValue (const juce::var& newValue)
+{
+    const auto* slots = newValue.getArray();
+
+    if (slots == nullptr)
+        return;
+
+    std::vector<int> newOrder;
+
+    for (const auto& s : *slots)
+        newOrder.push_back (findChildForIndex ((int) s));
+
+    // The same order leaves a child that was just dropped animating into its place.
+    if ((int) newOrder.size() != draggers.size() || newOrder == currentOrder)
+        return;
+
+    const juce::ScopedValueSetter<double> noAnimation (animationSpeed, 0.0);
+    currentOrder = newOrder;
+    layoutChildren (true);
+}
+
+void DragContainer::setOrder (const std::vector<int>& newOrder, bool force)
+{
+    if (!force && newOrder == currentOrder)
+        return;
+
+    currentOrder = newOrder;
+    layoutChildren (force);
+}
+
+void DragContainer::layoutChildren (bool writePositions)
+{
+    const auto m = dragMargin;
+    auto availableWidth = juce::jmax (0, getWidth() - 2 * m);
+    auto availableHeight = juce::jmax (0, getHeight() - 2 * m);
+    auto next = juce::Point<int> (m, m);
+
+    for (const auto entry : currentOrder)
+    {
+        if (!juce::isPositiveAndBelow (entry, draggers.size()))
+            continue;
+
+        auto* c = draggers[entry]->getChild();
+
+        if (c == nullptr)
+            continue;
+
+        juce::Rectangle<int> slot;
+
+        if (vertical)
+        {
+            const auto h = juce::jmin (c->getHeight(), availableHeight);
+            slot = { m, next.y, availableWidth, h };
+            next.y += h;
+            availableHeight -= h;
+        }
+        else
+        {
+            const auto w = juce::jmin (c->getWidth(), availableWidth);
+            slot = { next.x, m, w, availableHeight };
+            next.x += w;
+            availableWidth -= w;
+        }
+
+        // The dragged child follows the mouse, but keeps its slot in the sequence.
+        if (c == dragged.getComponent())
+            continue;
+
+        if (writePositions)
+            c->writePositionToData (slot);
+
+        auto& animator = juce::Desktop::getInstance().getAnimator();
+
+        if (animationSpeed == 0.0)
+        {
+            animator.cancelAnimation (c, false);
+            c->setBounds (slot);
+        }
+        else if (c->getBounds() != slot)
+        {
+            animator.animateComponent (c, slot, 1.0f, 200, false, 1.0, 0.3);
+        }
+    }
+}
+
+void DragContainer::rebuildOrderFromPositions (bool force)
+{
+    juce::Array<juce::Component*> list;
+
+    for (auto* d : draggers)
+        list.add (d->getChild());
+
+    auto sorted = list;
+    sorted.removeAllInstancesOf (nullptr);
+
+    // Stable: the comparison is no strict order for children of different sizes, which an
+    // unstable sort may run past the ends on.
+    std::stable_sort (sorted.begin(), sorted.end(),
+                      [this] (juce::Component* a, juce::Component* b) { return comparePositions (*a, *b) < 0; });
+
+    std::vector<int> newOrder;
+
+    for (auto* c : sorted)
+        newOrder.push_back (list.indexOf (c));
+
+    setOrder (newOrder, force);
+}
+
+int DragContainer::findChildForIndex (int slot) const
+{
+    const auto first = (int) node["min"];
+
+    for (int i = 0; i < draggers.size(); ++i)
+        if (auto* c = draggers[i]->getChild(); c != nullptr && (int) c->getPropertyOrDefault ("index") == slot - first)
+            return i;
+
+    return -1;
+}
+
+int DragContainer::comparePositions (const juce::Component& a, const juce::Component& b) const
+{
+    auto compare = [] (int x, int y) { return x < y ? -1 : (x == y ? 0 : 1); };
+
+    const auto extent = vertical ? getHeight() : getWidth();
+    const auto posA = vertical ? a.getY() : a.getX(), posB = vertical ? b.getY() : b.getX();
+    const auto sizeA = vertical ? a.getHeight() : a.getWidth(), sizeB = vertical ? b.getHeight() : b.getWidth();
+    const auto centres = compare (posA + sizeA / 2, posB + sizeB / 2);
+
+    if (sizeA == sizeB)
+        return compare (posA, posB);
+
+    if (sizeA < sizeB)
+        return centres;
+
+    // The larger child goes first or last when it was dragged against the start or the end.
+    if (posA == 0 && posB != 0)
+        return -1;
+
+    if (posB == 0 && posA != 0)
+        return 1;
+
+    if (posA + sizeA == extent && posB + sizeB != extent)
+        return 1;
+
+    return centres;
+}
+
+juce::var DragContainer::createOrderValue() const
+{
+    juce::Array<juce::var> value;
+
+    for (const auto entry : currentOrder)
+        if (juce::isPositiveAndBelow (entry, draggers.size()) && draggers[entry]->getChild() != nullptr)
+            value.add (getSlotOf (*draggers[entry]));
+
+    return value;
+}
+
+DragContainer::Dragger::Dragger (DragContainer& c, Base& b)
+    : container (c), child (&b), widget (b.getNumChildComponents() > 0 ? b.getChildComponent (0) : nullptr)
+{
+    b.addMouseListener (this, false);
+
+    if (widget != nullptr)
+        widget->addMouseListener (this, false);
+}
+
+DragContainer::Dragger::~Dragger()
+{
+    if (auto* c = child.get())
+        c->removeMouseListener (this);
+
+    if (widget != nullptr)
+        widget->removeMouseListener (this);
+}
+
+void DragContainer::Dragger::mouseDown (const juce::MouseEvent& e)
+{
+    auto* c = child.get();
+
+    if (c == nullptr)
+        return;
+
+    container.dragged = c;
+    c->toFront (false);
+    dragger.startDraggingComponent (c, e);
+    c->repaint();
+}
+
+void DragContainer::Dragger::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* c = child.get();
+
+    if (c == nullptr || container.dragged.getComponent() != c)
+        return;
+
+    dragger.dragComponent (c, e, this);
+    container.rebuildOrderFromPositions (false);
+}
+
+void DragContainer::Dragger::mouseUp (const juce::MouseEvent&)
+{
+    auto* c = child.get();
+
+    if (c == nullptr || container.dragged.getComponent() != c)
+        return;
+
+    container.dragged = nullptr;
+    container.rebuildOrderFromPositions (true);
+
+    // Also when the child went back to its place: the value callback hears of every drop.
+    container.writeValue (container.createOrderValue());
+    c->repaint();
+}
+
+void DragContainer::Dragger::checkBounds (juce::Rectangle<int>& b, const juce::Rectangle<int>&,
+                                          const juce::Rectangle<int>&, bool, bool, bool, bool)
+{
+    const auto m = container.dragMargin;
+    const auto marginX = container.vertical ? m : 0;
+    const auto marginY = container.vertical ? 0 : m;
+
+    auto limit = [] (int pos, int size, int extent, int margin, int& newPos, int& newSize)
+    {
+        const auto available = juce::jmax (0, extent - 2 * margin);
+        newPos = juce::jlimit (margin, margin + juce::jmax (0, available - size), pos);
+        newSize = juce::jmin (size, available);
+    };
+
+    int x = 0, y = 0, w = 0, h = 0;
+    limit (b.getX(), b.getWidth(), container.getWidth(), marginX, x, w);
+    limit (b.getY(), b.getHeight(), container.getHeight(), marginY, y, h);
+    b = { x, y, w, h };
+}
+
+// ComplexDataEditor ---------------------------------------------------------------------------
+
+namespace
+{
+template <class T> struct EditorKind;
+
+template <> struct EditorKind<TableEditor>
+{
+    static constexpr int dataType = 0;
+    static constexpr const char* selector = ".scripttable";
+};
+
+template <> struct EditorKind<SliderPack>
+{
+    static constexpr int dataType = 1;
+    static constexpr const char* selector = ".scriptsliderpack";
+};
+
+template <> struct EditorKind<MultiChannelAudioBufferDisplay>
+{
+    static constexpr int dataType = 2;
+    static constexpr const char* selector = ".scriptaudiowaveform";
+};
+} // namespace
+
+template <class T> ComplexDataEditor<T>::ComplexDataEditor (Data& d, const juce::ValueTree& n) : Base (d, n)
+{
+    addAndMakeVisible (editor, 0);
+    simple_css::setSelectorsOfComponent (&editor, { "#" + n["id"].toString(), EditorKind<T>::selector });
+    initialiseWrappedComponent();
+
+    connectionListener.setCallback (
+        node, { "processorId", "index" }, valuetree::DeliveryMode::Asynchronous,
+        [this] (const juce::Identifier&, const juce::var&) {
+            editor.setComplexDataUIBase (findComplexDataForNode (data->getModuleHost(), node, EditorKind<T>::dataType));
+        });
+}
+
+template <class T> ComplexDataEditor<T>::~ComplexDataEditor()
+{
+    connectionListener.stopListening();
+}
+
+template <class T> void ComplexDataEditor<T>::lookAndFeelChanged()
+{
+    editor.setSpecialLookAndFeel (&getLookAndFeel(), false);
+}
+
+template class ComplexDataEditor<TableEditor>;
+template class ComplexDataEditor<SliderPack>;
+template class ComplexDataEditor<MultiChannelAudioBufferDisplay>;
 
 // Slider --------------------------------------------------------------------------------------
 

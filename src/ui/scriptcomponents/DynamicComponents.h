@@ -2,7 +2,8 @@
 // (it follows its node's properties, shows its value from the values tree, creates the
 // components of child nodes through the data's factory and carries out refresh requests), the
 // root bound to the whole tree, the value widgets (button, combo box, label, slider) that
-// wrap the engine's own widgets, the markdown text box, panels, flex boxes and floating tiles.
+// wrap the engine's own widgets, the markdown text box, panels, flex boxes, floating tiles, the
+// drag container whose children the user reorders, and the editors of module data.
 // Under a style-sheet root each component keeps its sheet, with its node's properties as
 // variables.
 //
@@ -11,6 +12,9 @@
 
 #include "control/ControlledObject.h"
 #include "scripting/content/DynamicContainerData.h"
+#include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/complexdata/SliderPack.h"
+#include "ui/complexdata/TableEditor.h"
 #include "ui/css/StyleSheet.h"
 #include "ui/css/FlexboxViewport.h"
 #include "ui/markdown/SimpleMarkdownDisplay.h"
@@ -24,6 +28,7 @@
 
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 namespace vezu
 {
@@ -311,6 +316,106 @@ public:
 private:
     std::unique_ptr<vezu::FloatingTile> tile;
 };
+
+/** Stacks its children in one column (or row) and lets the user reorder them by dragging; the
+    order, written on release, is its value: each child's slot ("index" plus "min"). */
+class DragContainer final : public Base
+{
+public:
+    /** Moves one child with the mouse: along the axis the whole length, across it inside the
+        margin. */
+    class Dragger final : public juce::MouseListener, public juce::ComponentBoundsConstrainer
+    {
+    public:
+        Dragger (DragContainer& container, Base& child);
+        ~Dragger() override;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+
+        Base* getChild() const { return child.get(); }
+
+    private:
+        DragContainer& container;
+        juce::WeakReference<Base> child;
+        juce::Component::SafePointer<juce::Component> widget;
+        juce::ComponentDragger dragger;
+    };
+
+    DragContainer (Data& data, const juce::ValueTree& node);
+    ~DragContainer() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override { layoutChildren (false); }
+
+    /** An array of slots the size of the child list reorders the children (without animation). */
+    void updateValue (const juce::var& newValue) override;
+    void childAddedOrRemoved (const juce::ValueTree& child, bool wasAdded) override;
+
+    /** The layout places the children: a new child starts where its node says, later only its
+        size along the axis is taken. */
+    void setChildBounds (Base* child, juce::Rectangle<int> bounds) override;
+    bool isWrapper() const override { return false; }
+
+    void setOrder (const std::vector<int>& newOrder, bool force);
+    void layoutChildren (bool writePositions);
+    void rebuildOrderFromPositions (bool force);
+
+    /** The position in the child list of the child showing that slot; -1 for none. */
+    int findChildForIndex (int slot) const;
+
+    /** -1, 0 or 1: how a sorts against b along the axis. */
+    int comparePositions (const juce::Component& a, const juce::Component& b) const;
+
+    /** Each child's slot, in the current order. */
+    juce::var createOrderValue() const;
+
+    const std::vector<int>& getCurrentOrder() const noexcept { return currentOrder; }
+    int getNumDraggers() const noexcept { return draggers.size(); }
+    Dragger* getDragger (int index) const { return draggers[index]; }
+    juce::Component* getDraggedComponent() const noexcept { return dragged.getComponent(); }
+    bool isVertical() const noexcept { return vertical; }
+    int getDragMargin() const noexcept { return dragMargin; }
+
+private:
+    int getSlotOf (const Dragger& d) const;
+
+    juce::Component::SafePointer<juce::Component> dragged;
+    bool vertical = true;
+    double animationSpeed = 150.0;
+    int dragMargin = 3;
+    std::vector<int> currentOrder;
+    juce::OwnedArray<Dragger> draggers;
+};
+
+/** An editor of a module's table, slider pack or audio file, connected to the object the node's
+    "processorId" and "index" name (the values tree is not involved). */
+template <class T> class ComplexDataEditor final : public Base
+{
+public:
+    ComplexDataEditor (Data& data, const juce::ValueTree& node);
+    ~ComplexDataEditor() override;
+
+    void lookAndFeelChanged() override;
+    void resized() override { editor.setBounds (getLocalBounds()); }
+    void updateValue (const juce::var&) override {}
+    bool isWrapper() const override { return true; }
+
+    T& getEditor() noexcept { return editor; }
+
+private:
+    T editor;
+    valuetree::PropertyListener connectionListener;
+};
+
+extern template class ComplexDataEditor<TableEditor>;
+extern template class ComplexDataEditor<SliderPack>;
+extern template class ComplexDataEditor<MultiChannelAudioBufferDisplay>;
 
 class Slider final : public Base, public ControlledObject, private juce::Slider::Listener
 {
