@@ -1,0 +1,56 @@
+// Everything the code editor needs to know about the language it edits: the tokeniser for
+// colours, the fold ranges, the completion collection it accepts and fills, fold labels and line
+// comments. The defaults are those of brace languages with "//" comments.
+#pragma once
+
+#include "scripting/completion/TokenCollection.h"
+#include "ui/codeeditor/FoldableLineRange.h"
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+namespace mcl
+{
+
+class TextDocument;
+struct Selection;
+
+class LanguageManager
+{
+public:
+    virtual ~LanguageManager();
+
+    virtual std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() = 0;
+
+    /** The root fold ranges; by default blocks, block comments and strings over lines. */
+    virtual FoldableLineRange::List createFoldableLineRanges (const juce::CodeDocument& doc);
+
+    /** The editor takes a token collection only of this language. */
+    virtual juce::Identifier getLanguageId() const = 0;
+
+    /** Turns a fold range's first line into the label the fold map shows. */
+    virtual void processFoldLabel (juce::String& lineText) = 0;
+
+    virtual void addTokenProviders (TokenCollection& collection) = 0;
+
+    /** Gives an editor's collection what the language needs (a new one when it has none). */
+    virtual void setupEditor (TokenCollection::Ptr&) {}
+
+    /** The selection's line starts with "//" after its indentation. */
+    virtual bool isLineCommented (TextDocument& doc, const Selection& s) const;
+
+    /** Adds "//" at every caret, or removes the two characters after it; the carets stand on
+        their lines' first non-blank characters. One transaction per selection. */
+    virtual void toggleLineComment (TextDocument& doc, bool comment);
+
+    static std::unique_ptr<juce::CodeTokeniser> createXmlTokeniser();
+
+    /** "<Tag (id)>" for an XML line, with the first of FileName, ID, id, name and file. */
+    static void getXmlTagLabel (juce::String& lineText);
+
+    /** The code formatted by the external formatter, or unchanged when that fails. */
+    static juce::String formatWithExternalTool (const juce::String& code);
+
+    bool skipHashLines = false;
+};
+
+} // namespace mcl
