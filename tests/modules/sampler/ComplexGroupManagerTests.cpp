@@ -1,4 +1,4 @@
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "modules/sampler/ComplexGroupManager.h"
 

@@ -1,4 +1,4 @@
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"

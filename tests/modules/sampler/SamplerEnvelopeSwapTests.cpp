@@ -1,6 +1,6 @@
 // A sound's envelope tables come and go on the message thread while a voice of the sound renders
 // on an audio thread: the voice keeps playing through every swap.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/EngineTestSupport.h"
 #include "processors/modulators/types/SimpleEnvelope.h"

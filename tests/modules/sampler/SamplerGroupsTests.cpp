@@ -1,7 +1,7 @@
 // The sampler's sound collectors: switching between the group manager and the round-robin
 // collector, the "Layers" state, the notes they start and the special voice starts of the
 // group manager.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 #include "../../processors/modulators/TestModulators.h"
 
 #include "control/EventDataStorage.h"

@@ -1,6 +1,6 @@
 // Where the sampler's sound changes run while an audio thread renders: a sampler in the audio path
 // stops the audio for them, one outside it changes its sounds on the loading thread at once.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "engine/streaming/SampleThreadPool.h"

@@ -1,5 +1,5 @@
 // The sampler module's attributes, chains, voices, mic positions and state.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "modules/sampler/ModulatorSamplerVoice.h"
 

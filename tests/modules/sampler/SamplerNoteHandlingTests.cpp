@@ -1,7 +1,7 @@
 // The sampler's note handling: which groups a note-on starts (round robin, mask, crossfade groups),
 // what note-offs, repeats and the sustain pedal stop, the group setters' per-event records and
 // their hand-over to the audio thread.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"

@@ -1,5 +1,5 @@
 // The sampler's preload sizes, the preload factor of the disk mode and the memory estimate.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 namespace vezu::test
 {

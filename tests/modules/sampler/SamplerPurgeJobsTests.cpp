@@ -1,7 +1,7 @@
 // The purge jobs: lazily loaded sounds load when a voice first plays them (at once offline, on
 // the loading thread otherwise, silent until then) and play from their first sample; the mic
 // purger empties and refills the preloads of a mic position as it is switched off and on.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"

@@ -1,4 +1,4 @@
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 using namespace vezu;
 using namespace vezu::test;

@@ -1,7 +1,7 @@
 // Release starts: a looping voice whose sample has a release start leaves the loop for the
 // release material at note-off, unless scripts blocked it (for every note or one), a pedal holds
 // it (the sustain pedal's release then lets it jump) or the sampler plays one-shots.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"

@@ -1,6 +1,6 @@
 // Sample files read outside streaming: the sample properties of audio-file metadata, a parsed
 // WAV file with its loop and reference, and work that waits for the sampler's queued loading.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/EngineTestSupport.h"
 #include "engine/files/FrontendHandler.h"

@@ -1,6 +1,6 @@
 // A sound auditioned outside the voices: its play range, at its pitch and volume.
 
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 #include "engine/MainController.h"
 #include "modules/sampler/SamplerSoundPreview.h"
 

@@ -1,4 +1,4 @@
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/SampleManager.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"

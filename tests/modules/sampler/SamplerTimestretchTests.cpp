@@ -1,7 +1,7 @@
 // The sampler's time stretching: the fixed ratio's range, the options reaching the voices and
 // the module state, the tempo-synced ratio of a started sample, the length of a stretched note,
 // and the crossfade tables' state.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"

@@ -1,7 +1,7 @@
 // Sampler voices against the sample data: the root key plays the file's samples times the gains,
 // an octave up reads every second sample, a sample longer than its preload streams on without a
 // gap, and every mic position plays into its own channel pair.
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"

@@ -2,7 +2,7 @@
 // and never waits; one made afterwards sees them all. Run under ThreadSanitizer, the stress case
 // shows that readers and the writer never overlap.
 
-#include "modules/sampler/SamplerTestRig.h"
+#include "support/SamplerRig.h"
 
 #include <atomic>
 #include <chrono>

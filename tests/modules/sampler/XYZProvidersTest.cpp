@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "SamplerTestRig.h"
+#include "support/SamplerRig.h"
 #include "engine/files/MainControllerXYZHost.h"
 #include "modules/sampler/XYZProviders.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"

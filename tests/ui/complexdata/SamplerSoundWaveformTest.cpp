@@ -3,7 +3,7 @@
 // its limits, the areas' ranges, and the drawing against a reference image.
 
 #include "support/TestPaths.h"
-#include "modules/sampler/SamplerTestRig.h"
+#include "support/SamplerRig.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/SamplerSoundWaveform.h"

@@ -5,7 +5,7 @@
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "modules/sampler/SamplerTestRig.h"
+#include "support/SamplerRig.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
