@@ -5,6 +5,7 @@
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "support/ControllerFixtures.h"
+#include "support/StandInProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -132,25 +133,14 @@ private:
 };
 
 /** A processor that drives devices itself, as a stand-alone shell's processor would. */
-class DriverHost final : public juce::AudioProcessor, public AudioProcessorDriver, public BareMainController
+class DriverHost final : public StandInProcessor, public AudioProcessorDriver, public BareMainController
 {
 public:
-    const juce::String getName() const override { return "Driver Host"; }
+    DriverHost() : StandInProcessor ("Driver Host") {}
+
     void prepareToPlay (double, int) override { ++preparations; }
-    void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.clear(); }
-    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
 
     int preparations = 0;
 };

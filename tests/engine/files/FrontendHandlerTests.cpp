@@ -3,6 +3,7 @@
 
 #include "FilesTestSupport.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "support/StandInProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -230,24 +231,9 @@ namespace
 {
 
 // A controller that is also the plug-in's audio processor, as the frontend's is.
-struct ProcessorController : public HeadlessMainController, public juce::AudioProcessor
+struct ProcessorController : public HeadlessMainController, public StandInProcessor
 {
-    const juce::String getName() const override { return "processor"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    ProcessorController() : StandInProcessor ("processor") {}
 };
 
 TEST (FrontendHandlerAvailability, TheFoundFlagSuspendsOrResumesTheAudioAndReachesTheSettings)

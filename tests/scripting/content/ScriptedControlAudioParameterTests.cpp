@@ -8,6 +8,7 @@
 #include "scripting/content/ScriptedControlAudioParameter.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
+#include "support/StandInProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,24 +24,9 @@ const char* scriptedControlAudioParameterCallbacks =
     "function onTimer() {}\n"
     "function onControl(c, value) { controls++; lastValue = value; }\n";
 
-struct StandInPlugin final : juce::AudioProcessor
+struct StandInPlugin final : StandInProcessor
 {
-    const juce::String getName() const override { return "Plugin"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
+    StandInPlugin() : StandInProcessor ("Plugin") {}
 };
 
 struct ScriptedControlAudioParameterAsAudioThread

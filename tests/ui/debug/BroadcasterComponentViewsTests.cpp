@@ -5,9 +5,9 @@
 #include "engine/EngineTestSupport.h"
 #include "support/ReferenceImages.h"
 
-#include "control/LockHelpers.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/debug/BroadcasterComponentMapItems.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -34,20 +34,9 @@ struct BroadcasterComponentViews : ::testing::Test
         ScriptingObjects::installBroadcasterComponentMapItems();
     }
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            onInit + "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                     "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (module, code); }
 
     ScriptBroadcaster& broadcaster (const char* name)
     {

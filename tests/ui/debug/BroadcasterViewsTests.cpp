@@ -14,6 +14,7 @@
 #include "ui/debug/ValueViewers.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -74,14 +75,7 @@ struct BroadcasterViews : ::testing::Test
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Interface" };
 
-    void compile (const juce::String& onInit)
-    {
-        const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 
@@ -426,11 +420,7 @@ TEST_F (BroadcasterViews, PropertyItemsReadLiveValuesUntilTheComponentGoes)
 
     // Once the module and its components are gone, the viewers read void and nothing is painted.
     auto other = std::make_unique<JavascriptMidiProcessor> (&mc, "Other");
-    ASSERT_TRUE (other->splitScriptIntoCallbacks ("const var g = Content.addKnob(\"G\", 0, 0);\n"
-                                                  "function onNoteOn() {}\nfunction onNoteOff() {}\n"
-                                                  "function onController() {}\nfunction onTimer() {}\n"
-                                                  "function onControl(c, value) {}\n"));
-    other->compileScript();
+    compileScript (*other, "const var g = Content.addKnob(\"G\", 0, 0);");
     auto* gone = MapItemWithScriptComponentConnection::componentOf (other->getScriptEngine()->evaluate ("g"));
     ASSERT_NE (gone, nullptr);
     const auto value = ComponentPropertyMapItem::createValueFunction (gone, "text");

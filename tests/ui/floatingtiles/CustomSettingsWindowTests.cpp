@@ -205,9 +205,7 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
             ASSERT_EQ (midi.getNumActiveConnections(), 1);
 
             w.getButton (W::ClearMidiCC)->triggerClick();
-            const auto end = juce::Time::getMillisecondCounter() + 20000;
-            while (midi.getNumActiveConnections() != 0 && juce::Time::getMillisecondCounter() < end)
-                juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+            test::pumpUntil ([&] { return midi.getNumActiveConnections() == 0; });
             EXPECT_EQ (midi.getNumActiveConnections(), 0);
 
             const auto folder = home.home.getChildFile ("Moved Samples");

@@ -5,6 +5,7 @@
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -27,17 +28,7 @@ struct FrontendMacroPanelTest : public ::testing::Test
     /** Runs the message loop until the table shows that many rows (false after 20 s). */
     bool waitForRows (int n)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-
-        while (panel->getTable().getNumRows() != n)
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
+        return pumpUntil ([this, n] { return panel->getTable().getNumRows() == n; });
     }
 
     void connect (int macro, int attribute, juce::NormalisableRange<double> range = { 0.0, 10.0 })

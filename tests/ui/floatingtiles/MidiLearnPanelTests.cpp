@@ -5,6 +5,7 @@
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +27,7 @@ struct MidiLearnPanelTest : public ::testing::Test
     /** Runs the message loop until the table shows that many rows (false after 20 s). */
     bool waitForRows (int n)
     {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + 20000.0;
-
-        while (panel->getTable().getNumRows() != n)
-        {
-            if (juce::Time::getMillisecondCounterHiRes() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
+        return pumpUntil ([this, n] { return panel->getTable().getNumRows() == n; });
     }
 
     void learn (int attribute, int cc, juce::NormalisableRange<double> range = { 0.0, 10.0 })

@@ -8,6 +8,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"
+#include "support/ScriptedInterface.h"
 
 #include <cmath>
 
@@ -18,9 +19,6 @@ namespace vezu::test
 namespace
 {
 using ScriptLaf = ScriptingObjects::ScriptedLookAndFeel;
-
-const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 /** Every registered function records its property object under its name and fills red. */
 juce::String recorder (const char* lafVar, std::initializer_list<const char*> names)
@@ -39,12 +37,7 @@ struct ScriptedLaf : ::testing::Test
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Interface" };
 
-    void compile (const juce::String& onInit)
-    {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var seen = {};\n" + onInit + "\n" + callbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
-    }
+    void compile (const juce::String& onInit) { compileScript (module, "var seen = {};\n" + onInit); }
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 

@@ -5,6 +5,7 @@
 #include "HostileDocuments.h"
 #include "ui/markdown/MarkdownProviders.h"
 #include "ui/markdown/MarkdownRenderer.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -351,20 +352,12 @@ TEST (MarkdownRenderer, ActionButtonClicksOutliveTheirElement)
         bool done = false;
     };
 
-    const auto waitFor = [] (const std::function<bool()>& condition)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + 20000;
-        while (!condition() && juce::Time::getMillisecondCounter() < end)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        return condition();
-    };
-
     // Messages run in order: once this one ran, the button's deferred call has run too.
     const auto flush = [&]
     {
         auto ran = std::make_shared<bool> (false);
         juce::MessageManager::callAsync ([ran] { *ran = true; });
-        return waitFor ([ran] { return *ran; });
+        return test::pumpUntil ([ran] { return *ran; });
     };
 
     for (const bool deleteParser : { false, true })
@@ -377,7 +370,7 @@ TEST (MarkdownRenderer, ActionButtonClicksOutliveTheirElement)
         Clicked clicked;
         button->addListener (&clicked);
         button->triggerClick();
-        ASSERT_TRUE (waitFor ([&] { return clicked.done; }));
+        ASSERT_TRUE (test::pumpUntil ([&] { return clicked.done; }));
         button->removeListener (&clicked);
 
         juce::StringArray* followed = deleteParser ? nullptr : &r->followed;

@@ -6,6 +6,7 @@
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -16,16 +17,12 @@ struct ScriptMarkdown : ::testing::Test
     ScriptMarkdown()
     {
         ScriptedMarkdownAction::registerFactory();
-        module.splitScriptIntoCallbacks ("const var M = Content.createMarkdownRenderer();\n"
-                                         "const var P = Content.createPath();\n"
-                                         "const var A = Content.addPanel(\"A\", 0, 0);\n"
-                                         "const var B = Content.addPanel(\"B\", 0, 0);\n"
-                                         "A.setPaintRoutine(function(g) { g.drawMarkdownText(M); });\n"
-                                         "B.setPaintRoutine(function(g) { g.drawMarkdownText(M); });\n"
-                                         "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                         "function onTimer() {}\nfunction onControl(c, value) {}\n");
-        module.compileScript();
-        EXPECT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "const var M = Content.createMarkdownRenderer();\n"
+                               "const var P = Content.createPath();\n"
+                               "const var A = Content.addPanel(\"A\", 0, 0);\n"
+                               "const var B = Content.addPanel(\"B\", 0, 0);\n"
+                               "A.setPaintRoutine(function(g) { g.drawMarkdownText(M); });\n"
+                               "B.setPaintRoutine(function(g) { g.drawMarkdownText(M); });");
     }
 
     ~ScriptMarkdown() override { DrawActions::MarkdownAction::setFactory ({}); }

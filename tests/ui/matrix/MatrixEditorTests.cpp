@@ -3,6 +3,7 @@
 // sliders and headers, and one reference image per editor.
 
 #include "MatrixTestFixture.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
@@ -263,17 +264,12 @@ struct ScriptTargetFixture : public MatrixEditorFixture
         script->setFrontInterface (true);
         mc.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
 
-        const auto ok = script->splitScriptIntoCallbacks (
-            "Content.makeFrontInterface(600, 400);\n"
-            "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
-            "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
-            "k.set(\"matrixTargetId\", \"pan\");\n"
-            "const var c = Content.addKnob(\"CutoffKnob\", 0, 0); c.set(\"matrixTargetId\", \"Cutoff\");\n"
-            "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(c, value) {}\n");
-        EXPECT_TRUE (ok);
-        script->compileScript();
-        EXPECT_TRUE (script->getLastResult().wasOk()) << script->getLastResult().getErrorMessage();
+        compileScript (*script,
+                       "Content.makeFrontInterface(600, 400);\n"
+                       "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                       "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
+                       "k.set(\"matrixTargetId\", \"pan\");\n"
+                       "const var c = Content.addKnob(\"CutoffKnob\", 0, 0); c.set(\"matrixTargetId\", \"Cutoff\");");
     }
 
     JavascriptMidiProcessor* script = nullptr;

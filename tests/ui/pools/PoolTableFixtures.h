@@ -8,6 +8,7 @@
 #include "support/ScopedTemporaryHome.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/pools/ExternalFileTable.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -42,14 +43,7 @@ inline void writeWavFile (const juce::File& f, int numSamples)
         b.setSample (1, i, -0.5f * v);
     }
 
-    f.getParentDirectory().createDirectory();
-    f.deleteFile();
-    auto out = std::make_unique<juce::FileOutputStream> (f);
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        juce::WavAudioFormat().createWriterFor (out.get(), 44100.0, 2, 16, {}, 0));
-    ASSERT_NE (writer, nullptr);
-    out.release();
-    writer->writeFromAudioSampleBuffer (b, 0, numSamples);
+    writeWavFile (f, b);
 }
 
 inline juce::ValueTree makeSampleMap (std::initializer_list<std::array<int, 4>> zones)

@@ -11,16 +11,13 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
+#include "support/ScriptedInterface.h"
 
 namespace vezu::test
 {
 namespace
 {
 using ScriptLaf = ScriptingObjects::ScriptedLookAndFeel;
-
-const char* presetBrowserScriptedCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 // Flat boxes in the script's own colours, so the picture shows what the script drew.
 const char* browserLook = R"(
@@ -76,9 +73,7 @@ struct ScriptedBrowser : ::testing::Test
         root.createDirectory();
         mc.getUserPresetHandler().setUserPresetFolder (root);
 
-        module.splitScriptIntoCallbacks (juce::String (browserLook) + presetBrowserScriptedCallbacks);
-        module.compileScript();
-        EXPECT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, browserLook);
         laf = std::make_unique<ScriptLaf::Laf> (&mc);
     }
 

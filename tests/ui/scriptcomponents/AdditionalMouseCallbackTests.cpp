@@ -10,6 +10,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/AdditionalMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -50,12 +51,7 @@ struct MouseListeners : ::testing::Test
 
     void SetUp() override
     {
-        const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (juce::String ("const b = Content.addButton(\"B\", 10, 10);\n") +
-                                                      callbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "const b = Content.addButton(\"B\", 10, 10);");
 
         widget.setSize (100, 40);
         child.setBounds (10, 10, 20, 20);

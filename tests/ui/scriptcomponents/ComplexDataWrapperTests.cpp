@@ -22,6 +22,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/scriptcomponents/ValuePopup.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -54,11 +55,7 @@ struct ComplexDataWrappers : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            onInit + "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                     "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit);
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (640, 200);
     }

@@ -8,6 +8,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -75,11 +76,7 @@ struct ComponentDrags : ::testing::Test
 
     void SetUp() override
     {
-        const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (juce::String (interfaceScript) + callbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, interfaceScript);
         ui = std::make_unique<DragInterface> (&module);
         ui->setSize (300, 200);
     }

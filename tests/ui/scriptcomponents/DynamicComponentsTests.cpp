@@ -22,6 +22,7 @@
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/widgets/DiVivada.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -70,11 +71,7 @@ struct DynamicComponents : ::testing::Test
                                     "dc.set(\"width\", 400); dc.set(\"height\", 100);\n"
                                     "const var top = dc.setData(" +
                                     json + ");\n" + moreScript;
-        const char* rest = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                           "function onTimer() {}\nfunction onControl(c, value) {}\n";
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + rest));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit);
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (400, 100);
 

@@ -13,6 +13,8 @@
 #include "ui/complexdata/SamplerSoundWaveform.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "support/ScriptedInterface.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +31,7 @@ juce::File writeRamp (const juce::File& f, int length)
     for (int i = 0; i < length; ++i)
         b.setSample (0, i, 0.5f * (float) i / (float) juce::jmax (1, length - 1));
 
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> w (
-        wav.createWriterFor (new juce::FileOutputStream (f), 44100.0, 1, 16, {}, 0));
-    w->writeFromAudioSampleBuffer (b, 0, length);
+    writeWavFile (f, b);
     return f;
 }
 
@@ -102,14 +101,9 @@ struct SamplerWaveformWrapper : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (
-            "const var W = Content.addAudioWaveform(\"W\", 0, 0);\n"
-            "W.set(\"width\", 500); W.set(\"height\", 100); W.set(\"processorId\", \"Sampler\");\n" +
-            onInit +
-            "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "const var W = Content.addAudioWaveform(\"W\", 0, 0);\n"
+                               "W.set(\"width\", 500); W.set(\"height\", 100); W.set(\"processorId\", \"Sampler\");\n" +
+                                   onInit);
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (500, 100);
 

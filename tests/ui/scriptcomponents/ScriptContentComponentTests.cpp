@@ -16,6 +16,7 @@
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -27,12 +28,6 @@ namespace
 {
 using namespace ScriptCreatedComponentWrappers;
 
-const char* scriptContentComponentCallbacks =
-    "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-    "function onTimer() {}\n"
-    "function onControl(c, value) { runs[c.getId()] = (runs[c.getId()] ? "
-    "runs[c.getId()] : 0) + 1; seen[c.getId()] = value; }\n";
-
 struct Interface : ::testing::Test
 {
     HeadlessMainController mc;
@@ -41,10 +36,7 @@ struct Interface : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\n" + onInit + "\n" +
-                                                      scriptContentComponentCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, countingScriptPrelude + onInit, countingScriptCallbacks());
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (600, 400);
     }
@@ -351,10 +343,9 @@ TEST_F (Interface, ARecompilationRebuildsTheWrappersOfTheKeptAndTheNewComponents
     ASSERT_EQ (ui->getNumWrappers(), 1);
 
     // The knob stays in the interface data, so a recompilation keeps it beside the new ones.
-    ASSERT_TRUE (module.splitScriptIntoCallbacks ("var runs = {}; var seen = {};\nContent.addKnob(\"A\", 0, 0);\n"
-                                                  "Content.addButton(\"B\", 0, 0);\n" +
-                                                  juce::String (scriptContentComponentCallbacks)));
-    module.compileScript();
+    compileScript (
+        module, juce::String (countingScriptPrelude) + "Content.addKnob(\"A\", 0, 0);\nContent.addButton(\"B\", 0, 0);",
+        countingScriptCallbacks());
     ASSERT_TRUE (pumpUntil ([&] { return ui->getNumWrappers() == 3; }));
     EXPECT_NE (wrapper<ButtonWrapper> ("B"), nullptr);
     EXPECT_NE (ui->getWrapperFor ("Knob"), nullptr);

@@ -15,6 +15,7 @@
 #include "ui/css/ComponentSelectors.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -25,9 +26,6 @@ namespace
 using CSSLaf = ScriptingObjects::ScriptedLookAndFeel::CSSLaf;
 
 const juce::File scriptStyleSheetReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("scriptcomponents");
-
-const char* scriptStyleSheetCallbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                        "function onTimer() {}\nfunction onControl(c, value) {}\n";
 
 const char* sheet = R"(
   .scriptbutton { background: #FF3060A0; border-radius: 6px; color: #FFFFFFFF; }
@@ -61,9 +59,7 @@ struct ScriptStyleSheet : ::testing::Test
     void compile (const juce::String& onInit)
     {
         ui = nullptr;
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + scriptStyleSheetCallbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit);
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->animator.stopTimer();
         ui->setSize (320, 120);

@@ -12,6 +12,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/scriptcomponents/ValuePopup.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -32,11 +33,7 @@ struct ValuePopups : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
-        ASSERT_TRUE (module.splitScriptIntoCallbacks (onInit + "\n" + callbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, onInit);
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (300, 200);
     }

@@ -15,6 +15,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/HiToggleButton.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -36,24 +37,15 @@ struct ViewportWrappers : ::testing::Test
 
     void compile (const juce::String& onInit)
     {
-        const char* callbacks = "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\n"
-                                "function onControl(c, value) { controls.push(value); }\n";
-        ASSERT_TRUE (
-            module.splitScriptIntoCallbacks ("var controls = [];\nvar events = [];\n" + onInit + "\n" + callbacks));
-        module.compileScript();
-        ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+        compileScript (module, "var controls = [];\nvar events = [];\n" + onInit,
+                       scriptCallbacksWithOnControl ("controls.push(value);"));
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (600, 300);
     }
 
     void TearDown() override { ui = nullptr; }
 
-    juce::var eval (const juce::String& code)
-    {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
-        return module.getScriptEngine()->evaluate (code);
-    }
+    juce::var eval (const juce::String& code) { return evaluateLocked (module, code); }
 
     void run (const juce::String& code)
     {

@@ -9,6 +9,7 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/webview/WebViewWrapper.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,8 @@ TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
     HeadlessMainController mc;
     JavascriptMidiProcessor module{ &mc, "Interface" };
     const juce::String script = "const wv = Content.addWebView(\"WV\", 10, 10);\n"
-                                "wv.set(\"width\", 300); wv.set(\"height\", 200);\n"
-                                "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                "function onTimer() {}\nfunction onControl(c, value) {}\n";
-    ASSERT_TRUE (module.splitScriptIntoCallbacks (script));
-    module.compileScript();
-    ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
+                                "wv.set(\"width\", 300); wv.set(\"height\", 200);\n";
+    compileScript (module, script);
 
     auto ui = std::make_unique<ScriptContentComponent> (&module);
     ui->setSize (600, 400);

@@ -7,6 +7,7 @@
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
 #include "ui/widgets/HiToggleButton.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -58,21 +59,6 @@ private:
     std::array<std::atomic<float>, numAttributes> values;
 };
 
-bool waitUntil (const std::function<bool()>& condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 20000;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
-}
-
 struct ModuleBoundWidgetsWidgets
 {
     ModuleBoundWidgetsWidgets (Processor& p, int index, bool undo)
@@ -114,19 +100,19 @@ TEST (ModuleBoundWidgets, AllWidgetsOfAnAttributeFollowItWithAndWithoutUndo)
 
         // Another thread.
         std::thread ([&] { module.setAttribute (7, 2.0f, juce::sendNotificationAsync); }).join();
-        EXPECT_TRUE (waitUntil ([&] { return w.show (2.0); }));
+        EXPECT_TRUE (pumpUntil ([&] { return w.show (2.0); }));
 
         // One widget's write reaches the others.
         w.box.setSelectedId (3, juce::sendNotificationSync);
         EXPECT_EQ (module.getAttribute (7), 3.0f);
-        EXPECT_TRUE (waitUntil ([&] { return w.show (3.0); }));
+        EXPECT_TRUE (pumpUntil ([&] { return w.show (3.0); }));
         EXPECT_EQ (undo.canUndo(), useUndo);
 
         if (useUndo)
         {
             ASSERT_TRUE (undo.undo());
             EXPECT_EQ (module.getAttribute (7), 2.0f);
-            EXPECT_TRUE (waitUntil ([&] { return w.show (2.0); }));
+            EXPECT_TRUE (pumpUntil ([&] { return w.show (2.0); }));
         }
     }
 }
@@ -196,7 +182,7 @@ TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)
     // Changed quietly: a refresh of control 4 would show it.
     module.setAttribute (4, 1.0f, juce::dontSendNotification);
     module.setAttribute (260, 2.0f, juce::sendNotificationAsync);
-    ASSERT_TRUE (waitUntil ([&] { return twoSixty.getValue() == 2.0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return twoSixty.getValue() == 2.0; }));
     EXPECT_EQ (four.getValue(), 0.0);
 }
 
@@ -229,7 +215,7 @@ TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
     EXPECT_EQ (module.getAttribute (0), 0.8f);
     ASSERT_TRUE (undo.undo());
     EXPECT_EQ (module.getAttribute (0), 0.2f);
-    EXPECT_TRUE (waitUntil ([&] { return slider.getValue() == (double) 0.2f; }));
+    EXPECT_TRUE (pumpUntil ([&] { return slider.getValue() == (double) 0.2f; }));
     EXPECT_FALSE (undo.canUndo());
 }
 

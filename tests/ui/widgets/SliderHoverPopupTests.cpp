@@ -16,6 +16,7 @@
 #include "support/ReferenceImages.h"
 #include "ui/widgets/ModulationDrag.h"
 #include "ui/widgets/SliderHoverPopup.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -299,14 +300,9 @@ TEST_F (HoverPopupFixture, AScriptSliderShowsAndTakesTypedAmountsInItsOwnUnits)
     connect ("pan", 1, 0.5, 0);
 
     JavascriptMidiProcessor script (&mc, "Script");
-    ASSERT_TRUE (
-        script.splitScriptIntoCallbacks ("const var k = Content.addKnob(\"Knob\", 0, 0);\n"
-                                         "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
-                                         "k.set(\"matrixTargetId\", \"pan\");\n"
-                                         "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                         "function onTimer() {}\nfunction onControl(c, value) {}\n"));
-    script.compileScript();
-    ASSERT_TRUE (script.getLastResult().wasOk()) << script.getLastResult().getErrorMessage();
+    compileScript (script, "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
+                           "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
+                           "k.set(\"matrixTargetId\", \"pan\");");
 
     DiVivada knob ("Knob");
     parent.addAndMakeVisible (knob);
