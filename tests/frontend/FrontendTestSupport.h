@@ -7,6 +7,8 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MidiLearnTrees.h"
+#include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +83,24 @@ inline JavascriptMidiProcessor* findInterfaceScript (FrontendProcessor& p)
         ProcessorHelpers::findProcessorById (&p.getRootChain(), "Interface"));
 }
 
+/** The product's interface script compiled again from the onInit given, without the product's
+    controls (a recompilation keeps the controls of the interface data). A script that fails, or
+    no interface script, fails the test and gives nullptr. */
+inline JavascriptMidiProcessor* replaceInterfaceScript (FrontendProcessor& p, const juce::String& onInit)
+{
+    auto* s = findInterfaceScript (p);
+
+    if (s == nullptr)
+    {
+        ADD_FAILURE() << "no interface script";
+        return nullptr;
+    }
+
+    s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
+    compileScript (*s, onInit);
+    return ::testing::Test::HasFatalFailure() ? nullptr : s;
+}
+
 /** The first component of the type in the tree under c (c itself included), or nullptr. */
 template <class T> T* findChild (juce::Component& c)
 {
@@ -98,16 +118,7 @@ template <class T> T* findChild (juce::Component& c)
     interface script, over 0 ... 10. */
 inline juce::ValueTree interfaceMidiAutomation (const char* attribute)
 {
-    juce::ValueTree automation ("MidiAutomation");
-    juce::ValueTree a ("Controller");
-    a.setProperty ("Controller", 21, nullptr);
-    a.setProperty ("Channel", -1, nullptr);
-    a.setProperty ("Processor", "Interface", nullptr);
-    a.setProperty ("Start", 0.0, nullptr);
-    a.setProperty ("End", 10.0, nullptr);
-    a.setProperty ("Attribute", attribute, nullptr);
-    automation.appendChild (a, nullptr);
-    return automation;
+    return midiLearnTree ({ midiLearnEntry ("Interface", attribute, 21, -1, { 0.0, 10.0 }) });
 }
 
 } // namespace vezu::test

@@ -12,6 +12,7 @@
 #include "runtime/gui/OpenGLWindow.h"
 #include "support/ReferenceImages.h"
 #include "support/ScopedTemporaryHome.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -401,19 +402,6 @@ TEST_F (HostEditorWithOpenGL, AClientLeavingARunningContextIsClosedOnItsThreadFi
         std::atomic<bool> closedOnMessageThread{ true };
     };
 
-    const auto pumpUntil = [] (const std::function<bool()>& done)
-    {
-        for (const auto end = juce::Time::getMillisecondCounter() + 20000; !done();)
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        }
-
-        return true;
-    };
-
     Window window;
     window.setBounds (50, 50, 200, 120);
     window.setEnableOpenGL (&window);
@@ -428,7 +416,8 @@ TEST_F (HostEditorWithOpenGL, AClientLeavingARunningContextIsClosedOnItsThreadFi
 
     window.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     window.setVisible (true);
-    ASSERT_TRUE (pumpUntil ([&] { return client.rendered.load() > 2; })) << "the context never drew its client";
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return client.rendered.load() > 2; }))
+        << "the context never drew its client";
     EXPECT_EQ (client.created.load(), 1);
     EXPECT_EQ (client.closed.load(), 0);
 

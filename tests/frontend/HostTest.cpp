@@ -531,21 +531,7 @@ TEST (HostedPlugin, AMidiLearnAssignmentToAControlRoundTripsThroughTheState)
     ASSERT_TRUE (automation.isValid());
     ASSERT_EQ (automation.getNumChildren(), 0);
 
-    juce::ValueTree assignment ("Controller");
-    assignment.setProperty ("Controller", 21, nullptr);
-    assignment.setProperty ("Channel", -1, nullptr);
-    assignment.setProperty ("Processor", "Interface", nullptr);
-    assignment.setProperty ("MacroIndex", -1, nullptr);
-    assignment.setProperty ("Start", 0.0, nullptr);
-    assignment.setProperty ("End", 10.0, nullptr);
-    assignment.setProperty ("FullStart", 0.0, nullptr);
-    assignment.setProperty ("FullEnd", 10.0, nullptr);
-    assignment.setProperty ("Skew", 1.0, nullptr);
-    assignment.setProperty ("Interval", 0.01, nullptr);
-    assignment.setProperty ("Converter", "", nullptr);
-    assignment.setProperty ("Attribute", "Drive", nullptr);
-    assignment.setProperty ("Inverted", false, nullptr);
-    automation.appendChild (assignment, nullptr);
+    automation.appendChild (vezu::test::midiLearnEntry ("Interface", "Drive", 21, -1, { 0.0, 10.0 }, 0.01), nullptr);
 
     juce::MemoryOutputStream changedChunk;
     chunk.writeToStream (changedChunk);

@@ -17,29 +17,16 @@ using namespace vezu;
 
 JavascriptMidiProcessor* useBroadcasterInterface (FrontendProcessor& p)
 {
-    auto* s = test::findInterfaceScript (p);
-
-    if (s == nullptr)
-        return nullptr;
-
-    // An interface of its own: without the product's controls, which a recompilation keeps.
-    s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-
-    EXPECT_TRUE (s->splitScriptIntoCallbacks (
-        "Content.makeFrontInterface(600, 400);\n"
-        "const var knob = Content.addKnob(\"Drive\", 0, 0);\n"
-        "knob.set(\"isPluginParameter\", true);\n"
-        "const var label = Content.addLabel(\"Readout\", 0, 60);\n"
-        "const var bc = Engine.createBroadcaster({\"id\": \"drive\", \"args\": [\"component\", \"value\"]});\n"
-        "bc.attachToComponentValue(\"Drive\", \"knob\");\n"
-        "bc.addComponentPropertyListener(\"Readout\", \"text\", \"readout\", function(index, c, v) {\n"
-        "    return \"Drive \" + Math.round(v * 100);\n"
-        "});\n"
-        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-        "function onTimer() {}\nfunction onControl(number, value) {}\n"));
-    s->compileScript();
-    EXPECT_TRUE (s->getLastResult().wasOk()) << s->getLastResult().getErrorMessage();
-    return s;
+    return test::replaceInterfaceScript (
+        p, "Content.makeFrontInterface(600, 400);\n"
+           "const var knob = Content.addKnob(\"Drive\", 0, 0);\n"
+           "knob.set(\"isPluginParameter\", true);\n"
+           "const var label = Content.addLabel(\"Readout\", 0, 60);\n"
+           "const var bc = Engine.createBroadcaster({\"id\": \"drive\", \"args\": [\"component\", \"value\"]});\n"
+           "bc.attachToComponentValue(\"Drive\", \"knob\");\n"
+           "bc.addComponentPropertyListener(\"Readout\", \"text\", \"readout\", function(index, c, v) {\n"
+           "    return \"Drive \" + Math.round(v * 100);\n"
+           "});\n");
 }
 
 juce::String shownText (ScriptContentComponent& shown)

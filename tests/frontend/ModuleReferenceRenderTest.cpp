@@ -19,27 +19,7 @@ namespace
 {
 JavascriptMidiProcessor* useInterface (FrontendProcessor& p, const juce::String& onInit)
 {
-    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-    {
-        if (s->getId() != "Interface")
-            continue;
-
-        // An interface of its own: without the product's controls, which a recompilation keeps.
-        s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-
-        EXPECT_TRUE (
-            s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n" + onInit +
-                                         "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                         "function onTimer() {}\nfunction onControl(number, value) {}\n"));
-        s->compileScript();
-        EXPECT_TRUE (s->wasLastCompileOk()) << s->getLastResult().getErrorMessage();
-        return s;
-    }
-
-    ADD_FAILURE() << "no interface script";
-    return nullptr;
+    return test::replaceInterfaceScript (p, "Content.makeFrontInterface(1000, 600);\n" + onInit);
 }
 
 /** RMS of both output channels over the second half of the run; the sine (220 Hz unless

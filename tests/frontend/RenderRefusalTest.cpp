@@ -5,6 +5,7 @@
 #include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "hosting/PluginLoader.h"
+#include "support/AudioFiles.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -376,13 +377,8 @@ TEST_F (RenderRefusals, NonFiniteAudioFromThePlugInFailsTheRender)
             samples.setSample (ch, i, i % 100 == 50 ? std::numeric_limits<float>::quiet_NaN() : 0.1f);
 
     const auto input = folder.getChildFile ("nan.wav");
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (input.createOutputStream().release(), 48000.0, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (samples, 0, samples.getNumSamples()));
-    }
+    vezu::test::writeWavFile (input, samples, 48000.0, 32);
+    ASSERT_FALSE (HasFatalFailure());
 
     const auto out = folder.getChildFile ("out.wav");
     out.deleteFile();

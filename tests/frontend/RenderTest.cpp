@@ -3,6 +3,7 @@
 #include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "orvallis-render/Renderer.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,13 +37,7 @@ struct RenderFixture : ::testing::Test
             for (int i = 0; i < numSamples; ++i)
                 buffer.setSample (ch, i, 0.25f * std::sin (0.01f * static_cast<float> (i)));
 
-        juce::WavAudioFormat wav;
-        input.getFile().deleteFile();
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (input.getFile().createOutputStream().release(), sampleRate,
-                                 static_cast<unsigned int> (numChannels), 24, juce::StringPairArray(), 0));
-        ASSERT_NE (writer, nullptr);
-        writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+        vezu::test::writeWavFile (input.getFile(), buffer, sampleRate, 24);
     }
 };
 

@@ -12,6 +12,7 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
@@ -23,39 +24,21 @@ using namespace vezu;
 JavascriptMidiProcessor* useAutomationInterface (FrontendProcessor& p, const juce::String& extra = {})
 {
     const auto root = p.getRootChain().getId();
-    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-    {
-        if (s->getId() != "Interface")
-            continue;
-
-        // An interface of its own: without the product's controls, which a recompilation keeps.
-        s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-
-        EXPECT_TRUE (s->splitScriptIntoCallbacks (
-            "Content.makeFrontInterface(1000, 600);\n"
-            "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
-            "k1.set(\"isPluginParameter\", true);\n"
-            "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
-            "k2.set(\"isPluginParameter\", true);\n"
-            "const var uph = Engine.createUserPresetHandler();\n"
-            "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
-            "uph.setCustomAutomation([\n"
-            "  {\"ID\": \"Alpha\", \"connections\": [{\"processorId\": \"" +
-            root +
-            "\", \"parameterId\": \"Gain\"}]},\n"
-            "  {\"ID\": \"Beta\", \"min\": 0, \"max\": 10, \"stepSize\": 1, \"connections\": []},\n"
-            "  {\"ID\": \"Gamma\", \"allowHostAutomation\": false}]);\n" +
-            extra +
-            "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-            "function onTimer() {}\nfunction onControl(number, value) {}\n"));
-        s->compileScript();
-        return s;
-    }
-
-    ADD_FAILURE() << "no interface script";
-    return nullptr;
+    return test::replaceInterfaceScript (
+        p, "Content.makeFrontInterface(1000, 600);\n"
+           "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
+           "k1.set(\"isPluginParameter\", true);\n"
+           "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
+           "k2.set(\"isPluginParameter\", true);\n"
+           "const var uph = Engine.createUserPresetHandler();\n"
+           "uph.setUseCustomUserPresetModel(function(d) {}, function(n) { return {}; }, false);\n"
+           "uph.setCustomAutomation([\n"
+           "  {\"ID\": \"Alpha\", \"connections\": [{\"processorId\": \"" +
+               root +
+               "\", \"parameterId\": \"Gain\"}]},\n"
+               "  {\"ID\": \"Beta\", \"min\": 0, \"max\": 10, \"stepSize\": 1, \"connections\": []},\n"
+               "  {\"ID\": \"Gamma\", \"allowHostAutomation\": false}]);\n" +
+               extra);
 }
 
 juce::String hostParameterIds (FrontendProcessor& p)
@@ -267,9 +250,7 @@ TEST (ScriptAutomation, AComponentBoundToASlotSetsItAndFollowsIt)
 
     ui->getScriptEngine()->evaluate ("uph.setAutomationValue(1, 4)");
 
-    for (int i = 0; i < 4000 && (double) knob->getValue() != 4.0; ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
+    test::pumpUntil ([&] { return (double) knob->getValue() == 4.0; });
     EXPECT_EQ ((double) knob->getValue(), 4.0);
 
     ui->controlCallback (knob, 7.0);

@@ -235,26 +235,12 @@ namespace
 // handler, then runs the extra code.
 JavascriptMidiProcessor* useMacroInterface (FrontendProcessor& p, const juce::String& extra)
 {
-    auto* s = test::findInterfaceScript (p);
-
-    if (s == nullptr)
-    {
-        ADD_FAILURE() << "no interface script";
-        return nullptr;
-    }
-
-    s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-    EXPECT_TRUE (
-        s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n"
-                                     "Engine.setFrontendMacros([\"Level\", \"Two\", \"Three\", \"Four\", \"Five\", "
-                                     "\"Six\", \"Seven\", \"Eight\"]);\n"
-                                     "const var mh = Engine.createMacroHandler();\n" +
-                                     extra +
-                                     "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                     "function onTimer() {}\nfunction onControl(number, value) {}\n"));
-    s->compileScript();
-    EXPECT_TRUE (s->getLastResult().wasOk()) << s->getLastResult().getErrorMessage();
-    return s;
+    return test::replaceInterfaceScript (p,
+                                         "Content.makeFrontInterface(1000, 600);\n"
+                                         "Engine.setFrontendMacros([\"Level\", \"Two\", \"Three\", \"Four\", \"Five\", "
+                                         "\"Six\", \"Seven\", \"Eight\"]);\n"
+                                         "const var mh = Engine.createMacroHandler();\n" +
+                                             extra);
 }
 
 float inputGain (FrontendProcessor& p)

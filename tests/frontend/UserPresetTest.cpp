@@ -11,6 +11,7 @@
 #include "scripting/api/content/ScriptUserPresetHandler.h"
 #include "scripting/content/ScriptControls.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 
 #include <functional>
 #include <thread>
@@ -51,32 +52,13 @@ bool sameControls (const juce::ValueTree& a, const juce::ValueTree& b)
 // Three of the product's controls, each starting away from the default preset's value.
 JavascriptMidiProcessor* useSmallInterface (FrontendProcessor& p, const juce::String& extra = {})
 {
-    ProcessorIterator<JavascriptMidiProcessor> it (&p.getRootChain());
-
-    while (auto* s = it.getNextProcessor())
-    {
-        if (s->getId() != "Interface")
-            continue;
-
-        // An interface of its own: without the product's controls, which a recompilation keeps.
-        s->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-
-        EXPECT_TRUE (
-            s->splitScriptIntoCallbacks ("Content.makeFrontInterface(1000, 600);\n"
-                                         "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
-                                         "k1.set(\"max\", 10);\n"
-                                         "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
-                                         "k2.set(\"min\", -24); k2.set(\"max\", 24);\n"
-                                         "const var b1 = Content.addButton(\"UltraHigh\", 0, 100);\n" +
-                                         extra +
-                                         "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\n"
-                                         "function onTimer() {}\nfunction onControl(number, value) {}\n"));
-        s->compileScript();
-        return s;
-    }
-
-    ADD_FAILURE() << "no interface script";
-    return nullptr;
+    return test::replaceInterfaceScript (p, "Content.makeFrontInterface(1000, 600);\n"
+                                            "const var k1 = Content.addKnob(\"Drive\", 0, 0);\n"
+                                            "k1.set(\"max\", 10);\n"
+                                            "const var k2 = Content.addKnob(\"Input\", 0, 50);\n"
+                                            "k2.set(\"min\", -24); k2.set(\"max\", 24);\n"
+                                            "const var b1 = Content.addButton(\"UltraHigh\", 0, 100);\n" +
+                                                extra);
 }
 
 struct Folder
@@ -87,14 +69,6 @@ struct Folder
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("orvallis-user-presets", "", false);
 };
-
-bool runMessageLoopUntil (const std::function<bool()>& condition)
-{
-    for (int i = 0; i < 1000 && !condition(); ++i)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return condition();
-}
 
 } // namespace
 
@@ -251,11 +225,10 @@ TEST (UserPresets, TheInterfaceScriptHearsOfLoadsAndSavesAndMayRewriteALoad)
     ASSERT_TRUE (h.savePreset ("Saved").wasOk());
     const auto file = presets.folder.getChildFile ("Saved.preset");
     auto* engine = ui->getScriptEngine();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return engine->evaluate ("saved").toString() == file.getFullPathName(); }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return engine->evaluate ("saved").toString() == file.getFullPathName(); }));
 
     ASSERT_TRUE (h.loadUserPreset (file).wasOk());
-    EXPECT_TRUE (
-        runMessageLoopUntil ([&] { return engine->evaluate ("loaded").toString() == file.getFullPathName(); }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return engine->evaluate ("loaded").toString() == file.getFullPathName(); }));
     EXPECT_FLOAT_EQ ((float) (double) controlValue (h, "Drive"), 9.5f);
 }
 

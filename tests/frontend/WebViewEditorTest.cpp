@@ -104,27 +104,21 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
 
     ScopedSettingsFolder settings;
     auto p = createProductProcessor();
-    auto* interface = findInterfaceScript (*p);
-    ASSERT_NE (interface, nullptr);
     juce::Array<int> tree;
 
-    interface->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-    ASSERT_TRUE (interface->splitScriptIntoCallbacks (
-        "Content.makeFrontInterface(400, 160);\n"
-        "const var page = Content.addWebView(\"Page\", 0, 0);\n"
-        "page.set(\"width\", 400); page.set(\"height\", 160);\n"
-        "reg asked = \"\"; reg shown = false;\n"
-        "page.bindCallback(\"greet\", function(args) { asked = args[0]; return \"Hello from the script\"; });\n"
-        "page.bindCallback(\"shown\", function(args) { shown = true; });\n"
-        "page.setHtmlContent(\"<html><body style='margin:0;background:#203040;color:#f0f0f0;"
-        "font:bold 28px sans-serif'><div id='t' style='padding:50px 20px'>waiting</div><script>"
-        "greet('page').then(function(text) { document.getElementById('t').textContent = text;"
-        " requestAnimationFrame(function() { setTimeout(function() { shown(); }, 300); }); });"
-        "</script></body></html>\");\n"
-        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\nfunction onTimer() {}\n"
-        "function onControl(number, value) {}\n"));
-    interface->compileScript();
-    ASSERT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();
+    auto* interface = replaceInterfaceScript (
+        *p, "Content.makeFrontInterface(400, 160);\n"
+            "const var page = Content.addWebView(\"Page\", 0, 0);\n"
+            "page.set(\"width\", 400); page.set(\"height\", 160);\n"
+            "reg asked = \"\"; reg shown = false;\n"
+            "page.bindCallback(\"greet\", function(args) { asked = args[0]; return \"Hello from the script\"; });\n"
+            "page.bindCallback(\"shown\", function(args) { shown = true; });\n"
+            "page.setHtmlContent(\"<html><body style='margin:0;background:#203040;color:#f0f0f0;"
+            "font:bold 28px sans-serif'><div id='t' style='padding:50px 20px'>waiting</div><script>"
+            "greet('page').then(function(text) { document.getElementById('t').textContent = text;"
+            " requestAnimationFrame(function() { setTimeout(function() { shown(); }, 300); }); });"
+            "</script></body></html>\");\n");
+    ASSERT_NE (interface, nullptr);
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
@@ -198,28 +192,21 @@ TEST_F (WebViewEditor, ThePageTheHelperShowsConnectsToTheWebSocketWithItsOriginA
 
     ScopedSettingsFolder settings;
     auto p = createProductProcessor();
-    auto* interface = findInterfaceScript (*p);
+    auto* interface = replaceInterfaceScript (
+        *p, "Content.makeFrontInterface(400, 160);\n"
+            "const var page = Content.addWebView(\"Page\", 0, 0);\n"
+            "page.set(\"width\", 400); page.set(\"height\", 160);\n"
+            "reg heard = \"\";\n"
+            "page.setEnableWebSocket(" +
+                juce::String (port) +
+                ");\n"
+                "page.setWebSocketCallback(function(message) { heard = message; });\n"
+                "page.setHtmlContent(\"<html><body><script src='/ridaverodazur-iva.ze'></script><script>"
+                "const server = new VezuWebSocketServer(" +
+                juce::String (port) +
+                "); server.send('hello from the page');"
+                "</script></body></html>\");\n");
     ASSERT_NE (interface, nullptr);
-
-    interface->getScriptingContent()->setContentProperties (juce::ValueTree ("ContentProperties"), false);
-    ASSERT_TRUE (interface->splitScriptIntoCallbacks (
-        "Content.makeFrontInterface(400, 160);\n"
-        "const var page = Content.addWebView(\"Page\", 0, 0);\n"
-        "page.set(\"width\", 400); page.set(\"height\", 160);\n"
-        "reg heard = \"\";\n"
-        "page.setEnableWebSocket(" +
-        juce::String (port) +
-        ");\n"
-        "page.setWebSocketCallback(function(message) { heard = message; });\n"
-        "page.setHtmlContent(\"<html><body><script src='/ridaverodazur-iva.ze'></script><script>"
-        "const server = new VezuWebSocketServer(" +
-        juce::String (port) +
-        "); server.send('hello from the page');"
-        "</script></body></html>\");\n"
-        "function onNoteOn() {}\nfunction onNoteOff() {}\nfunction onController() {}\nfunction onTimer() {}\n"
-        "function onControl(number, value) {}\n"));
-    interface->compileScript();
-    ASSERT_TRUE (interface->getLastResult().wasOk()) << interface->getLastResult().getErrorMessage();
 
     {
         std::unique_ptr<juce::AudioProcessorEditor> editor (p->createEditorIfNeeded());
