@@ -629,7 +629,14 @@ void TextBox::resized()
     if (h <= 0.0f || (!layOutText && displaySheet == nullptr))
         return;
 
-    node.setProperty ("height", getHeightForText (h), nullptr);
+    // A height the node already has places nothing again: under a parent that lays the box out
+    // on every placement, that would start the next layout, and the next.
+    const auto newHeight = getHeightForText (h);
+
+    if (node["height"] == newHeight)
+        return;
+
+    node.setProperty ("height", newHeight, nullptr);
 
     if (layOutText)
     {

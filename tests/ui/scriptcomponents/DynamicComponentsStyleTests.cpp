@@ -1,8 +1,8 @@
 // A dynamic container under a style-sheet root: the nodes' properties reaching the sheets as
 // variables (and colours following their changes), the root painting its sheet's background,
 // a label's editor taking the sheet of its element, a text box whose height takes the margin
-// and padding of its sheet around the text, a flex box laying its children out by the sheets,
-// and floating tiles built from the data's tile descriptions.
+// and padding of its sheet around the text (and settles under a flex box), a flex box laying its children out by the
+// sheets, and floating tiles built from the data's tile descriptions.
 
 #include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
@@ -225,6 +225,47 @@ TEST_F (StyledDynamicComponents, ATextBoxIsAsHighAsItsTextWithTheSheetsMarginAnd
 
         wrapper.setData (nullptr);
     }
+}
+
+TEST_F (StyledDynamicComponents, ATextBoxWhoseHeightFollowsItsTextSettles)
+{
+    // Laid out by a flex box, the box gets its size (and its text) only from the layout; the
+    // height it writes then must not start another layout once it is what the box has.
+    show (".scriptviewport { display: flex; flex-direction: column; } p { padding: 4px; }",
+          R"([{ "id": "fb", "type": "ScriptViewport", "x": 0, "y": 0, "width": 300, "height": 120, "childComponents": [
+                 { "id": "t", "type": "TextBox", "width": 200, "height": 20,
+                   "text": "Some **markdown** text that wraps over a few lines in the box." } ] }])",
+          1);
+
+    auto* fb = child<dyncomp::FlexBox> (0);
+    ASSERT_NE (fb, nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 1; }, 5000));
+    auto* t = dynamic_cast<dyncomp::TextBox*> (fb->getDynamicChild (0));
+    ASSERT_NE (t, nullptr);
+    ASSERT_TRUE (
+        pumpUntil ([&] { return t->getWrappedWidget().getTextHeight() > 0.0f && !fb->isRelayoutPending(); }, 5000));
+
+    int heightWrites = 0, relayouts = 0;
+    valuetree::PropertyListener writes;
+    writes.setCallback (node ("t"), { "height" }, valuetree::DeliveryMode::Synchronous,
+                        [&] (const juce::Identifier&, const juce::var&) { ++heightWrites; });
+    heightWrites = 0;
+
+    const auto end = juce::Time::getMillisecondCounter() + 300;
+
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+        relayouts += fb->isRelayoutPending() ? 1 : 0;
+    }
+
+    EXPECT_EQ (relayouts, 0);
+    EXPECT_EQ (heightWrites, 0);
+
+    // The same height again changes nothing: no write, no new placement.
+    t->resized();
+    EXPECT_FALSE (fb->isRelayoutPending());
+    EXPECT_EQ (heightWrites, 0);
 }
 
 TEST_F (StyledDynamicComponents, APanelDrawsItsTextWithItsSheetUnderAStyleSheetLookAndFeel)
