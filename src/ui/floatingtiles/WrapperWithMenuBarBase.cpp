@@ -10,13 +10,14 @@ WrapperWithMenuBarBase::WrapperWithMenuBarBase (juce::Component* content) : canv
     addAndMakeVisible (canvas);
     canvas.addZoomListener (this);
 
-    canvas.contentFunction = [this] (juce::Component*)
-    {
-        bookmarkBox = nullptr;
-        actionButtons.clear();
-        rebuildToolbar();
-        resized();
-    };
+    canvas.setContentChangedCallback (
+        [this] (juce::Component*)
+        {
+            bookmarkBox = nullptr;
+            actionButtons.clear();
+            rebuildToolbar();
+            resized();
+        });
 
     startTimer (100);
 }
@@ -26,7 +27,7 @@ WrapperWithMenuBarBase::~WrapperWithMenuBarBase()
     stopTimer();
     bookmarkListener.clear();
     canvas.removeZoomListener (this);
-    canvas.contentFunction = nullptr;
+    canvas.setContentChangedCallback (nullptr);
     bookmarkBox = nullptr;
     actionButtons.clear();
 }

@@ -60,7 +60,7 @@ public:
     /** Appends an item to the toolbar (owned) and shows it. */
     void addToolbarItem (juce::Component* c);
 
-    void zoomChanged (float) override {}
+    void zoomFactorChanged (float) override {}
     void comboBoxChanged (juce::ComboBox* box) override;
     void timerCallback() override;
     void resized() override;

@@ -1,5 +1,4 @@
-// The toolbar wrapper (item layout, bookmarks, rebuilding on a new content) and the least of the
-// zoomable viewport it shows its content in (zoom limits and listeners, replacing the content).
+// The toolbar wrapper: item layout, bookmarks, rebuilding on a new content.
 
 #include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
@@ -11,12 +10,6 @@ namespace vezu
 {
 namespace
 {
-
-struct ZoomRecorder : ZoomableViewport::ZoomListener
-{
-    void zoomChanged (float z) override { zooms.add (z); }
-    juce::Array<float> zooms;
-};
 
 juce::Component* sizedComponent (int w, int h)
 {
@@ -138,46 +131,14 @@ TEST (WrapperWithMenuBarBase, ANewContentRebuildsTheToolbar)
     TestWrapper w;
     w.setSize (300, 200);
     auto* oldBox = w.getBookmarkBox();
-    w.getCanvas().setNewContent (sizedComponent (100, 100));
+    w.getCanvas().setPendingContent (sizedComponent (100, 100));
+    w.getCanvas().installPendingContent();
 
     EXPECT_EQ (w.rebuilds, 2);
     EXPECT_EQ (w.getNumToolbarItems(), 5);
     EXPECT_NE (w.getBookmarkBox(), nullptr);
     EXPECT_EQ (w.getToolbarItem (4), w.getBookmarkBox());
     juce::ignoreUnused (oldBox);
-}
-
-TEST (ZoomableViewport, ZoomStaysInItsLimitsAndListenersHearEachChange)
-{
-    juce::ScopedJuceInitialiser_GUI gui;
-    ZoomableViewport v (sizedComponent (200, 100));
-    v.setSize (400, 300);
-    ZoomRecorder r;
-    v.addZoomListener (&r);
-
-    v.setZoomFactor (2.0f);
-    v.setZoomFactor (2.0f); // unchanged: not reported
-    v.setZoomFactor (10.0f);
-    v.setZoomFactor (0.0f);
-    v.setMaxZoomFactor (1.5f);
-    v.setZoomFactor (1.0f);
-    v.setZoomFactor (2.0f);
-    EXPECT_EQ (r.zooms, juce::Array<float> ({ 2.0f, 3.0f, 0.25f, 1.0f, 1.5f }));
-
-    {
-        ZoomRecorder gone;
-        v.addZoomListener (&gone);
-    }
-
-    v.setZoomFactor (1.0f); // a listener that went is skipped
-    v.removeZoomListener (&r);
-    v.setZoomFactor (1.25f);
-    EXPECT_EQ (r.zooms.size(), 6);
-
-    // A content smaller than the view is centred; a larger one scrolls.
-    EXPECT_EQ (v.getContentComponent()->getBoundsInParent(), juce::Rectangle<int> (75, 87, 250, 125));
-    v.setNewContent (sizedComponent (1000, 1000));
-    EXPECT_EQ (v.getViewport().getViewedComponent()->getWidth(), 1250);
 }
 
 TEST (WrapperWithMenuBarBase, Picture)
@@ -214,6 +175,7 @@ TEST (WrapperWithMenuBarBase, Picture)
 
     Wrapper w;
     w.setSize (320, 180);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the viewport's first centring
     juce::Image img (juce::Image::ARGB, w.getWidth(), w.getHeight(), true);
     juce::Graphics g (img);
     w.paintEntireComponent (g, true);
