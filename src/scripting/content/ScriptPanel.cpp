@@ -727,8 +727,9 @@ void Panel::setAnimation (const juce::String& text)
 {
     if (text.isNotEmpty())
     {
-        animation = std::make_unique<LottieAnimation> (text);
-        animation->setScale (2.0f);
+        auto* mc = getMainController();
+        animation = std::make_unique<LottieAnimation> (mc != nullptr ? mc->getRLottieManager() : nullptr, text);
+        animation->setScaleFactor (2.0f);
         animation->setSize ((int) getPropertyValue (getBaseId (width)), (int) getPropertyValue (getBaseId (height)));
     }
     else
@@ -749,7 +750,7 @@ void Panel::setAnimationFrame (int frame)
     if (animation == nullptr)
         return;
 
-    animation->setFrame (juce::jlimit (0, juce::jmax (0, animation->getNumFrames()), frame));
+    animation->setFrame (frame);
     updateAnimationData();
     graphics->getDrawHandler().flush();
 }

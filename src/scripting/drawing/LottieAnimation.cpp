@@ -1,62 +1,83 @@
 #include "scripting/drawing/LottieAnimation.h"
 
-#include <rlottie_capi.h>
+#include "pools/compression/ZCompressor.h"
+
 #include <zstd.h>
 
 namespace vezu
 {
 
-namespace
+juce::String LottieAnimation::decompressIfNeeded (const juce::String& data, juce::Result* result)
 {
-// An animation larger than this is no animation we ship or accept.
-constexpr unsigned long long maxUncompressedSize = 32u * 1024u * 1024u;
+    const auto report = [result] (const juce::Result& r)
+    {
+        if (result != nullptr)
+            *result = r;
+    };
 
-juce::String decodeCompressed (const juce::String& data)
-{
+    report (juce::Result::ok());
+
+    if (data.trimStart().startsWithChar ('{'))
+        return data;
+
     juce::MemoryBlock compressed;
 
-    if (!compressed.fromBase64Encoding (data) || compressed.getSize() == 0)
-        return {};
+    if (data.isEmpty() || !compressed.fromBase64Encoding (data) || compressed.isEmpty())
+        return data;
 
+    // The frame header says how much it expands to: refuse more than an animation can need
+    // before anything is allocated for it.
     const auto size = ZSTD_getFrameContentSize (compressed.getData(), compressed.getSize());
 
-    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN || size > maxUncompressedSize)
-        return {};
+    if (size == ZSTD_CONTENTSIZE_ERROR)
+        return data;
 
-    juce::MemoryBlock out ((size_t) size);
-    const auto written = ZSTD_decompress (out.getData(), out.getSize(), compressed.getData(), compressed.getSize());
-
-    if (ZSTD_isError (written))
-        return {};
-
-    return juce::String::fromUTF8 (static_cast<const char*> (out.getData()), (int) written);
-}
-} // namespace
-
-LottieAnimation::LottieAnimation (const juce::String& data)
-{
-    const auto json = data.trimStart().startsWith ("{") ? data : decodeCompressed (data);
-
-    if (json.isEmpty())
-        return;
-
-    animation = lottie_animation_from_data (json.toRawUTF8(), "", "");
-
-    if (animation != nullptr)
+    if (size == ZSTD_CONTENTSIZE_UNKNOWN || size > maxJsonSize)
     {
-        numFrames = (int) lottie_animation_get_totalframe (animation);
-        frameRate = lottie_animation_get_framerate (animation);
+        report (juce::Result::fail ("The compressed animation would expand to more than " +
+                                    juce::String ((int) (maxJsonSize >> 20)) + " MB"));
+        return {};
     }
 
-    updateCanvas();
+    juce::String json;
+
+    if (const auto r = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expandToString (compressed, json);
+        r.failed())
+    {
+        report (juce::Result::fail ("The compressed animation does not expand: " + r.getErrorMessage()));
+        return {};
+    }
+
+    return json;
+}
+
+juce::Result LottieAnimation::compress (const juce::String& json, juce::String& compressed)
+{
+    juce::MemoryBlock block;
+    const auto r = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compressString (json, block);
+
+    if (r.wasOk())
+        compressed = block.toBase64Encoding();
+
+    return r;
+}
+
+LottieAnimation::LottieAnimation (RLottieManager* m, const juce::String& data) : manager (m)
+{
+    if (m == nullptr)
+        return;
+
+    animation = m->createAnimation (decompressIfNeeded (data));
+    numFrames = RLottieManager::getNumFrames (animation);
+    frameRate = RLottieManager::getFrameRate (animation);
 }
 
 LottieAnimation::~LottieAnimation()
 {
     masterReference.clear();
 
-    if (animation != nullptr)
-        lottie_animation_destroy (animation);
+    // The handle does not depend on the manager: it is freed even when the manager went first.
+    RLottieManager::destroy (animation);
 }
 
 void LottieAnimation::setSize (int w, int h)
@@ -66,29 +87,36 @@ void LottieAnimation::setSize (int w, int h)
     updateCanvas();
 }
 
-void LottieAnimation::setScale (float newScale)
+void LottieAnimation::setScaleFactor (float newScale)
 {
-    scale = newScale;
-    updateCanvas();
+    if (newScale != scaleFactor && newScale > 0.0f && std::isfinite (newScale))
+    {
+        scaleFactor = newScale;
+        updateCanvas();
+    }
 }
 
 juce::Rectangle<int> LottieAnimation::getCanvasBounds() const
 {
-    return { 0, 0, juce::roundToInt ((float) width * scale), juce::roundToInt ((float) height * scale) };
+    return { 0, 0, juce::roundToInt ((float) width * scaleFactor), juce::roundToInt ((float) height * scaleFactor) };
 }
 
 void LottieAnimation::updateCanvas()
 {
     const auto b = getCanvasBounds();
 
-    if (animation == nullptr || b.isEmpty())
+    if (animation == nullptr || b.getWidth() <= 0 || b.getHeight() <= 0)
     {
         canvas = {};
+        lastRenderedFrame = -1;
         return;
     }
 
     if (!canvas.isValid() || canvas.getBounds() != b)
+    {
         canvas = juce::Image (juce::Image::ARGB, b.getWidth(), b.getHeight(), true, juce::SoftwareImageType());
+        lastRenderedFrame = -1;
+    }
 }
 
 juce::Image LottieAnimation::renderCurrentFrame()
@@ -96,13 +124,32 @@ juce::Image LottieAnimation::renderCurrentFrame()
     if (!isValid())
         return {};
 
-    const juce::Image::BitmapData pixels (canvas, juce::Image::BitmapData::writeOnly);
-    const auto frame = (size_t) juce::jlimit (0, juce::jmax (0, numFrames - 1), currentFrame);
+    if (currentFrame != lastRenderedFrame)
+    {
+        const juce::Image::BitmapData pixels (canvas, juce::Image::BitmapData::writeOnly);
 
-    // rlottie writes premultiplied BGRA rows, which is JUCE's ARGB layout on little-endian.
-    lottie_animation_render (animation, frame, reinterpret_cast<uint32_t*> (pixels.data), (size_t) pixels.width,
-                             (size_t) pixels.height, (size_t) pixels.lineStride);
+        // Premultiplied BGRA rows, which is JUCE's ARGB layout on little-endian machines.
+        RLottieManager::render (animation, currentFrame, reinterpret_cast<uint32_t*> (pixels.data), pixels.width,
+                                pixels.height, pixels.lineStride);
+        lastRenderedFrame = currentFrame;
+        ++numRendered;
+    }
+
     return canvas;
+}
+
+void LottieAnimation::render (juce::Graphics& g, juce::Point<int> topLeft)
+{
+    if (g.getClipBounds().isEmpty())
+        return;
+
+    const auto img = renderCurrentFrame();
+
+    if (!img.isValid())
+        return;
+
+    g.drawImageTransformed (
+        img, juce::AffineTransform::scale (1.0f / scaleFactor).translated ((float) topLeft.x, (float) topLeft.y));
 }
 
 } // namespace vezu

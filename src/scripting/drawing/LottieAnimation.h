@@ -1,10 +1,16 @@
-// A Lottie animation parsed by rlottie, with a canvas image that frames are rendered into.
-// The data is Lottie JSON when it starts with "{", else base-64 of its zstd-compressed form.
+// A Lottie animation loaded through the Lottie manager, with a canvas image that frames are
+// rendered into. The data is Lottie JSON when it starts with "{", else base-64 of its
+// zstd-compressed form.
+//
+// The canvas is the drawing size times the scale factor and is drawn scaled back down by it; a
+// frame is rendered only when it differs from the one the canvas holds.
+//
+// One thread at a time: the owner's (the scripting thread sets it up, the message thread draws).
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "engine/lottie/RLottieManager.h"
 
-struct Lottie_Animation_S;
+#include <juce_graphics/juce_graphics.h>
 
 namespace vezu
 {
@@ -12,8 +18,20 @@ namespace vezu
 class LottieAnimation
 {
 public:
-    explicit LottieAnimation (const juce::String& data);
+    /** The most JSON a compressed animation may expand to. */
+    static constexpr size_t maxJsonSize = size_t (32) << 20;
+
+    /** The manager may be null: then nothing loads. */
+    LottieAnimation (RLottieManager* manager, const juce::String& data);
     ~LottieAnimation();
+
+    /** The JSON text of data in either form; data that is neither JSON nor compressed JSON is
+        given back unchanged. A compressed text whose JSON would exceed maxJsonSize, or that does
+        not expand, gives an empty text; the result, when asked for, says why. */
+    static juce::String decompressIfNeeded (const juce::String& data, juce::Result* result = nullptr);
+
+    /** The compressed text form of a JSON text (zstd level 19, base-64). */
+    static juce::Result compress (const juce::String& json, juce::String& compressed);
 
     /** The data was parsed and the canvas exists. */
     bool isValid() const noexcept { return animation != nullptr && canvas.isValid(); }
@@ -21,26 +39,37 @@ public:
     int getNumFrames() const noexcept { return numFrames; }
     double getFrameRate() const noexcept { return frameRate; }
 
+    /** Frames run 0 ... count: the count itself (where progress 1 lands) shows the last frame. */
     int getCurrentFrame() const noexcept { return currentFrame; }
-    void setFrame (int frame) noexcept { currentFrame = frame; }
+    void setFrame (int frame) noexcept { currentFrame = juce::jlimit (0, juce::jmax (0, numFrames), frame); }
 
     /** The canvas image is remade only when its rounded scaled size changes. */
     void setSize (int width, int height);
-    void setScale (float newScale);
+    void setScaleFactor (float newScale);
+    float getScaleFactor() const noexcept { return scaleFactor; }
     juce::Rectangle<int> getCanvasBounds() const;
 
-    /** Renders the current frame into the canvas and gives it. */
+    /** Renders the current frame into the canvas unless it holds it already, and gives it. */
     juce::Image renderCurrentFrame();
+
+    /** Draws the current frame at the position, at the drawing size. */
+    void render (juce::Graphics& g, juce::Point<int> topLeft);
+
+    /** How many frames were rendered into the canvas so far. */
+    int getNumFramesRendered() const noexcept { return numRendered; }
 
 private:
     void updateCanvas();
 
-    Lottie_Animation_S* animation = nullptr;
+    juce::WeakReference<RLottieManager> manager;
+    RLottieManager::Handle animation = nullptr;
     int numFrames = 0;
     double frameRate = 0.0;
     int currentFrame = 0;
+    int lastRenderedFrame = -1;
+    int numRendered = 0;
     int width = 0, height = 0;
-    float scale = 1.0f;
+    float scaleFactor = 1.0f;
     juce::Image canvas;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (LottieAnimation)

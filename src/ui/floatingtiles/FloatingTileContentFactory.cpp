@@ -22,6 +22,7 @@
 #include "ui/floatingtiles/MPEPanel.h"
 #include "ui/floatingtiles/ModulationMatrixPanels.h"
 #include "ui/floatingtiles/PresetBrowserPanel.h"
+#include "ui/floatingtiles/RLottieDevPanel.h"
 #include "ui/floatingtiles/SampleMapBrowser.h"
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
@@ -93,7 +94,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerLayoutPanelTypes();
 
     registerType<Note> (8);
-    registerStandIn ("RLottieDevPanel", 34);
+    registerType<RLottieDevPanel> (34);
     registerType<ExpansionEditBar> (48);
     registerType<ImagePoolTable> (52);
     registerType<MidiFilePoolTable> (56);

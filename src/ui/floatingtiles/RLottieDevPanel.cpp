@@ -1,0 +1,29 @@
+#include "ui/floatingtiles/RLottieDevPanel.h"
+
+#include "engine/MainController.h"
+
+namespace vezu
+{
+
+RLottieDevPanel::RLottieDevPanel (FloatingTile* parent) : FloatingTileContent (parent)
+{
+    if (auto* mc = getMainController())
+    {
+        devComponent = std::make_unique<RLottieDevComponent> (mc->getRLottieManager());
+        addAndMakeVisible (*devComponent);
+    }
+}
+
+void RLottieDevPanel::paint (juce::Graphics& g)
+{
+    g.setColour (getColourHolder().getColour (ColourHolder::bgColour));
+    g.fillRect (getParentContentBounds());
+}
+
+void RLottieDevPanel::resized()
+{
+    if (devComponent != nullptr)
+        devComponent->setBounds (getParentContentBounds());
+}
+
+} // namespace vezu

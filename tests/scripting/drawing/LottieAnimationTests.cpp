@@ -1,0 +1,177 @@
+// Lottie animations: the two data forms and the bounded expansion, the frame range, the canvas
+// and its rendered-frame cache.
+
+#include "scripting/drawing/LottieAnimation.h"
+
+#include <gtest/gtest.h>
+
+#include <zstd.h>
+
+#include <vector>
+
+namespace vezu
+{
+namespace
+{
+
+// 40 x 40 pixels, 25 frames at 25 fps: a 20-pixel square that moves from left to right.
+const juce::String movingSquare =
+    R"({"v":"5.5.2","fr":25,"ip":0,"op":25,"w":40,"h":40,"layers":[{"ddd":0,"ind":1,"ty":1,"sc":"#ff8000",)"
+    R"("sw":20,"sh":20,"ip":0,"op":25,"st":0,"ks":{"o":{"a":0,"k":100},"p":{"a":1,"k":[{"t":0,"s":[10,20,0],)"
+    R"("e":[30,20,0],"i":{"x":[1],"y":[1]},"o":{"x":[0],"y":[0]}},{"t":24}]},"a":{"a":0,"k":[10,10,0]},)"
+    R"("s":{"a":0,"k":[100,100,100]},"r":{"a":0,"k":0}}}]})";
+
+struct ReadyManager final : RLottieManager
+{
+    ReadyManager() { init(); }
+    juce::File getLibraryFolder() const override { return {}; }
+};
+
+juce::Image frameImage (LottieAnimation& a, int frame)
+{
+    a.setFrame (frame);
+    return a.renderCurrentFrame().createCopy();
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
+juce::String base64OfZstd (const void* data, size_t size, int level)
+{
+    std::vector<char> out (ZSTD_compressBound (size));
+    const auto n = ZSTD_compress (out.data(), out.size(), data, size, level);
+    return juce::MemoryBlock (out.data(), n).toBase64Encoding();
+}
+
+} // namespace
+
+TEST (LottieAnimation, BothDataFormsLoadTheSameAnimation)
+{
+    ReadyManager m;
+    juce::String compressed;
+    ASSERT_TRUE (LottieAnimation::compress (movingSquare, compressed).wasOk());
+    EXPECT_FALSE (compressed.startsWithChar ('{'));
+    EXPECT_EQ (LottieAnimation::decompressIfNeeded (compressed), movingSquare);
+    EXPECT_EQ (LottieAnimation::decompressIfNeeded (movingSquare), movingSquare);
+
+    LottieAnimation plain (&m, movingSquare), packed (&m, compressed);
+
+    for (auto* a : { &plain, &packed })
+    {
+        a->setSize (40, 40);
+        EXPECT_TRUE (a->isValid());
+        EXPECT_EQ (a->getNumFrames(), 25);
+        EXPECT_DOUBLE_EQ (a->getFrameRate(), 25.0);
+    }
+
+    EXPECT_TRUE (samePixels (frameImage (plain, 12), frameImage (packed, 12)));
+}
+
+TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBounded)
+{
+    ReadyManager m;
+
+    struct Case
+    {
+        const char* name;
+        juce::String data;
+        bool refused; // says why
+    };
+
+    const std::vector<char> zeros ((LottieAnimation::maxJsonSize) + 1, ' ');
+    const auto tooLarge = base64OfZstd (zeros.data(), zeros.size(), 1);
+    const auto notZstd = juce::MemoryBlock ("plain bytes", 11).toBase64Encoding();
+
+    for (const auto& c : { Case{ "no base-64", "not an animation!", false }, Case{ "no zstd frame", notZstd, false },
+                           Case{ "too large", tooLarge, true }, Case{ "JSON but no animation", "{\"a\": 1}", false },
+                           Case{ "empty", {}, false } })
+    {
+        auto r = juce::Result::ok();
+        const auto json = LottieAnimation::decompressIfNeeded (c.data, &r);
+        EXPECT_EQ (r.failed(), c.refused) << c.name;
+
+        if (c.refused)
+        {
+            EXPECT_TRUE (json.isEmpty()) << c.name;
+            EXPECT_TRUE (r.getErrorMessage().contains ("32 MB")) << c.name;
+        }
+
+        LottieAnimation a (&m, c.data);
+        a.setSize (40, 40);
+        EXPECT_FALSE (a.isValid()) << c.name;
+        EXPECT_EQ (a.getNumFrames(), 0) << c.name;
+        EXPECT_EQ (a.getFrameRate(), 0.0) << c.name;
+        EXPECT_FALSE (a.renderCurrentFrame().isValid()) << c.name;
+    }
+
+    // Without a manager nothing loads.
+    LottieAnimation orphan (nullptr, movingSquare);
+    orphan.setSize (40, 40);
+    EXPECT_FALSE (orphan.isValid());
+}
+
+TEST (LottieAnimation, FramesRunUpToTheCountWhichShowsTheLastFrame)
+{
+    ReadyManager m;
+    LottieAnimation a (&m, movingSquare);
+    a.setSize (40, 40);
+
+    for (auto [frame, expected] : { std::pair (-5, 0), std::pair (0, 0), std::pair (24, 24), std::pair (25, 25),
+                                    std::pair (26, 25), std::pair (1000, 25) })
+    {
+        a.setFrame (frame);
+        EXPECT_EQ (a.getCurrentFrame(), expected) << frame;
+    }
+
+    const auto last = frameImage (a, 24);
+    EXPECT_FALSE (samePixels (frameImage (a, 0), last));
+    EXPECT_TRUE (samePixels (frameImage (a, 25), last));
+}
+
+TEST (LottieAnimation, TheCanvasFollowsTheScaledSizeAndAFrameIsRenderedOnce)
+{
+    ReadyManager m;
+    LottieAnimation a (&m, movingSquare);
+    EXPECT_FALSE (a.isValid()); // no size yet
+
+    a.setSize (40, 40);
+    const auto first = a.renderCurrentFrame();
+    a.setSize (40, 40);
+    EXPECT_EQ (a.renderCurrentFrame(), first); // the same image, not a new one
+    EXPECT_EQ (a.getNumFramesRendered(), 1);
+
+    a.setScaleFactor (2.0f);
+    EXPECT_EQ (a.renderCurrentFrame().getBounds(), juce::Rectangle<int> (0, 0, 80, 80));
+    EXPECT_EQ (a.getNumFramesRendered(), 2); // a new canvas needs the frame again
+
+    // Repainting the same frame costs only the draw.
+    juce::Image target (juce::Image::ARGB, 40, 40, true);
+    juce::Graphics g (target);
+
+    for (int i = 0; i < 3; ++i)
+        a.render (g, {});
+
+    EXPECT_EQ (a.getNumFramesRendered(), 2);
+    a.setFrame (10);
+    a.render (g, {});
+    EXPECT_EQ (a.getNumFramesRendered(), 3);
+
+    // Drawn at the drawing size: at frame 10 the square covers the middle, not the corner.
+    EXPECT_GT (target.getPixelAt (20, 20).getAlpha(), 200);
+    EXPECT_EQ (target.getPixelAt (38, 38).getAlpha(), 0);
+
+    a.setSize (0, 40);
+    EXPECT_FALSE (a.isValid());
+}
+
+} // namespace vezu
