@@ -1,8 +1,9 @@
 // A dynamic container under a style-sheet root: the nodes' properties reaching the sheets as
 // variables (and colours following their changes), the root painting its sheet's background,
 // a label's editor taking the sheet of its element, a text box whose height takes the margin
-// and padding of its sheet around the text (and settles under a flex box), a flex box laying its children out by the
-// sheets, and floating tiles built from the data's tile descriptions.
+// and padding of its sheet around the text (and settles under a flex box), a flex box laying
+// its children out by the sheets, floating tiles built from the data's tile descriptions, and
+// the four drawn together against a kept reference image.
 
 #include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
@@ -368,6 +369,47 @@ TEST_F (StyledDynamicComponents, AFloatingTileIsBuiltFromItsDescriptionAndAnythi
     n->updateValue (juce::JSON::parse (R"({"Type": "Spacer"})"));
     ASSERT_NE (n->getTile(), nullptr);
     EXPECT_EQ (n->getTile()->getParentComponent(), n);
+}
+
+TEST_F (StyledDynamicComponents, APanelAFlexBoxATileAndATextBoxLookAsTheirReference)
+{
+    simple_css::StyleSheetLookAndFeel laf (host);
+    wrapper.setLookAndFeel (&laf);
+    const auto resetLookAndFeel =
+        std::unique_ptr<void, std::function<void (void*)>> (&laf, [this] (void*) { wrapper.setLookAndFeel (nullptr); });
+
+    host.setSize (300, 160);
+    wrapper.setBounds (host.getLocalBounds());
+
+    show (R"(
+      body { background-color: #FF181C20; }
+      #p { background-color: #FF2E5070; color: #FFFFFFFF; font-size: 18px; border-radius: 6px; }
+      .scriptviewport { display: flex; flex-direction: row; gap: 8px; padding: 6px; background-color: #FF303030; }
+      button { background-color: #FFB07030; border-radius: 4px; }
+      #ft { background-color: #FF405030; }
+      p { color: #FFE0E0E0; font-size: 14px; padding: 2px; }
+    )",
+          R"({ "ContentProperties": [
+               { "id": "p", "type": "ScriptPanel", "x": 5, "y": 5, "width": 140, "height": 60, "text": "Panel" },
+               { "id": "fb", "type": "ScriptViewport", "x": 155, "y": 5, "width": 140, "height": 60, "childComponents": [
+                 { "id": "a", "type": "ScriptButton", "width": 40, "height": 30 },
+                 { "id": "b", "type": "ScriptButton", "width": 60, "height": 30 } ] },
+               { "id": "ft", "type": "FloatingTile", "x": 5, "y": 75, "width": 140, "height": 80 },
+               { "id": "t", "type": "TextBox", "x": 155, "y": 75, "width": 140, "height": 20,
+                 "text": "A **text box** that wraps its markdown." } ],
+             "FloatingTileData": { "ft": { "Type": "Spacer" } } })",
+          4);
+
+    auto* fb = child<dyncomp::FlexBox> (1);
+    auto* t = child<dyncomp::TextBox> (3);
+    ASSERT_TRUE (fb != nullptr && t != nullptr);
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 2 && !fb->isRelayoutPending(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() > 20; }, 5000));
+    pumpUntil ([] { return false; }, 100);
+
+    const auto image = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);
+    expectMatchesReference (image, dynamicComponentsStyleReferenceFolder, "dynamic-panel-flexbox-tile-textbox", 0.01,
+                            32, 1);
 }
 
 } // namespace
