@@ -359,3 +359,47 @@ TEST_F (ViewportFixture, DraggingThePopupMovesItsShadowButNotTheSourceHighlight)
 }
 
 } // namespace vezu
+
+namespace vezu
+{
+
+TEST_F (ViewportFixture, ZoomingKeepsTheContentPointUnderThePointerInPlace)
+{
+    // The pointer was last over the content's middle (where the first centring puts it).
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::commandModifier);
+
+    for (int i = 0; i < 3; ++i)
+    {
+        viewport->mouseWheelMove (wheelEvent (*viewport, ctrl), wheel (0.0f, 1.0f));
+        const auto p = viewport->getLocalPoint (&content(), juce::Point<float> (200.0f, 150.0f));
+        EXPECT_NEAR (p.x, 200.0f, 2.0f) << i;
+        EXPECT_NEAR (p.y, 150.0f, 2.0f) << i;
+    }
+
+    EXPECT_NEAR (viewport->getZoomFactor(), 1.15f * 1.15f * 1.15f, 1e-4f);
+}
+
+TEST_F (ViewportFixture, WasdKeysAreTakenWithoutModifiersAndScrollOnlyWhereAllowed)
+{
+    struct Case
+    {
+        juce::KeyPress key;
+        bool taken;
+    };
+
+    for (const auto& c : { Case{ juce::KeyPress ('w'), true }, Case{ juce::KeyPress ('A'), true },
+                           Case{ juce::KeyPress ('s', {}, 's'), true }, Case{ juce::KeyPress ('d'), true },
+                           Case{ juce::KeyPress ('x'), false },
+                           Case{ juce::KeyPress ('w', juce::ModifierKeys::commandModifier, 0), false },
+                           Case{ juce::KeyPress ('d', juce::ModifierKeys::shiftModifier, 'D'), false } })
+        EXPECT_EQ (viewport->keyPressed (c.key), c.taken) << c.key.getTextDescription();
+
+    // Without a focus predicate, or one that refuses, the keys never scroll.
+    EXPECT_FALSE (viewport->keyStateChanged (true));
+    int asked = 0;
+    viewport->setFocusPredicate ([&] (juce::Component*) { return ++asked, false; });
+    EXPECT_FALSE (viewport->keyStateChanged (true));
+    EXPECT_EQ (asked, 1);
+}
+
+} // namespace vezu
