@@ -121,6 +121,56 @@ TEST (CodeEditorNavigation, TargetsAndDirectionsReachTheirPoints)
     }
 }
 
+TEST (CodeEditorNavigation, EveryMoveEndsOnAPointOfTheDocument)
+{
+    // Every target in every direction from every point, plain, wrapped and folded, and in an
+    // empty document: each move ends (no endless loop) on a line of the document, or the end
+    // point, at a column within the line.
+    int numMoves = 0;
+
+    for (const auto* text : { "  ab\tc;\n\n x.y(z)[1] \"q\"\n{\n  a::b\n}", "" })
+    {
+        for (auto wrapWidth : { -1, 24 })
+        {
+            GridDocument g (text, wrapWidth);
+
+            if (g.doc.getNumLines() > 5)
+            {
+                mcl::FoldableLineRange::List roots;
+                roots.add (new mcl::FoldableLineRange (g.code, { 3, 5 }));
+                g.doc.getFoldState().setRanges (roots);
+                g.doc.getFoldState().toggleFoldAt (3);
+            }
+
+            for (int line = 0; line <= g.doc.getNumLines(); ++line)
+            {
+                for (int column = 0; column <= g.doc.getColumnCount (line); ++column)
+                {
+                    for (int t = 0; t <= (int) T::document; ++t)
+                    {
+                        for (int d = 0; d <= (int) D::previousColumn; ++d)
+                        {
+                            P p (line, column);
+                            g.doc.navigate (p, (T) t, (D) d);
+                            const auto trace = std::string (text).substr (0, 4) + " " + std::to_string (wrapWidth) +
+                                               " " + describe ({ line, column }) + " target " + std::to_string (t) +
+                                               " direction " + std::to_string (d) + " -> " + describe (p);
+
+                            ASSERT_GE (p.x, 0) << trace;
+                            ++numMoves;
+                            ASSERT_LE (p.x, g.doc.getNumLines()) << trace;
+                            ASSERT_GE (p.y, 0) << trace;
+                            ASSERT_LE (p.y, g.doc.getColumnCount (p.x)) << trace;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    EXPECT_GT (numMoves, 4000); // the loops ran
+}
+
 TEST (CodeEditorNavigation, TokensBoundTheSameTokenTarget)
 {
     GridDocument g ("abc def\nxyz");

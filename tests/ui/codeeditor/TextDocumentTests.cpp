@@ -176,6 +176,27 @@ TEST (CodeEditorDocument, SelectionChangesAreUndoableAndHeard)
     EXPECT_EQ (doc.getSelection (7), Selection());
 }
 
+TEST (CodeEditorDocument, WhitespaceMarkersOnlyInsideSelections)
+{
+    GridDocument g (juce::String ("a b\tc\nd e\n") + juce::String::repeatedString (" ", 401));
+    g.doc.setSelections ({ Selection (0, 0, 0, 5), Selection (2, 0, 2, 401) }, false);
+
+    juce::Image image (juce::Image::ARGB, 200, 64, true);
+    {
+        juce::Graphics graphics (image);
+
+        for (int line = 0; line < 3; ++line)
+            g.doc.paintWhitespaceMarkers (graphics, line);
+    }
+
+    auto marked = [&] (int x, int y) { return image.getPixelAt (x, y).getAlpha() > 0; };
+    EXPECT_TRUE (marked (18, 8));   // the blank's square in the middle of its cell
+    EXPECT_FALSE (marked (15, 8));  // but not the whole cell
+    EXPECT_TRUE (marked (34, 8));   // the tab's bar across its cells
+    EXPECT_FALSE (marked (18, 24)); // line 1 is not selected
+    EXPECT_FALSE (marked (18, 40)); // a line of 401 characters gets none
+}
+
 TEST (CodeEditorDocument, BookmarksAreTitledLines)
 {
     GridDocument g ("//! Setup\nint a;\n  //!  Loop  \n//!");

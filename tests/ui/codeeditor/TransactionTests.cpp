@@ -156,6 +156,18 @@ TEST (CodeEditorTransactions, OtherCaretsStayBeforeTheirCharacters)
     }
 }
 
+TEST (CodeEditorTransactions, SelectionsOutsideTheTextAreClamped)
+{
+    GridDocument g ("ab\ncd");
+    const auto reverse = g.doc.applyTransaction (make (Selection (-2, -1, 99, 3), "x"));
+    EXPECT_EQ (g.code.getAllContent(), "x");
+    EXPECT_EQ (reverse.content, "ab\ncd");
+    EXPECT_EQ (reverse.selection, Selection (0, 0, 0, 1));
+
+    g.doc.applyTransaction (reverse);
+    EXPECT_EQ (g.code.getAllContent(), "ab\ncd");
+}
+
 TEST (CodeEditorTransactions, AnEditClearsTheSearchResults)
 {
     GridDocument g ("find me");
