@@ -2,8 +2,9 @@
 // variables (and colours following their changes), the root painting its sheet's background,
 // a label's editor taking the sheet of its element, a text box whose height takes the margin
 // and padding of its sheet around the text (and settles under a flex box), a flex box laying
-// its children out by the sheets, floating tiles built from the data's tile descriptions, and
-// the four drawn together against a kept reference image.
+// its children out by the sheets, floating tiles built from the data's tile descriptions, a
+// drag container drawing its sheet, and a panel, flex box, tile and text box drawn together
+// against a kept reference image.
 
 #include "support/TestPaths.h"
 #include "support/ControllerFixtures.h"
@@ -369,6 +370,34 @@ TEST_F (StyledDynamicComponents, AFloatingTileIsBuiltFromItsDescriptionAndAnythi
     n->updateValue (juce::JSON::parse (R"({"Type": "Spacer"})"));
     ASSERT_NE (n->getTile(), nullptr);
     EXPECT_EQ (n->getTile()->getParentComponent(), n);
+}
+
+TEST_F (StyledDynamicComponents, ADragContainerDrawsItsSheetMarkedEmptyWhileItHasNoChildren)
+{
+    simple_css::StyleSheetLookAndFeel laf (host);
+    const auto resetLookAndFeel =
+        std::unique_ptr<void, std::function<void (void*)>> (&laf, [this] (void*) { wrapper.setLookAndFeel (nullptr); });
+
+    show ("#row { background-color: #FF0000FF; } #row:empty { background-color: #FFFF0000; }",
+          R"([{ "id": "row", "type": "DragContainer", "x": 0, "y": 0, "width": 100, "height": 100 }])", 1);
+    auto* dc = child<dyncomp::DragContainer> (0);
+    ASSERT_NE (dc, nullptr);
+
+    auto bottom = [dc] { return dc->createComponentSnapshot (dc->getLocalBounds(), true, 1.0f).getPixelAt (50, 95); };
+
+    // Another look-and-feel draws nothing.
+    EXPECT_EQ (bottom().getAlpha(), 0);
+
+    wrapper.setLookAndFeel (&laf);
+    EXPECT_EQ (bottom(), juce::Colour (0xFFFF0000));
+
+    juce::ValueTree c ("Component");
+    c.setProperty ("type", "Button", nullptr);
+    c.setProperty ("id", "c", nullptr);
+    c.setProperty ("height", 20, nullptr);
+    node ("row").appendChild (c, nullptr);
+    ASSERT_TRUE (pumpUntil ([dc] { return dc->getNumDraggers() == 1; }, 5000));
+    EXPECT_EQ (bottom(), juce::Colour (0xFF0000FF));
 }
 
 TEST_F (StyledDynamicComponents, APanelAFlexBoxATileAndATextBoxLookAsTheirReference)
