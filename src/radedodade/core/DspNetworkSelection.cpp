@@ -13,6 +13,32 @@ DspNetwork::Selection::Selection() = default;
 // Its own listener list goes with it: nothing to remove.
 DspNetwork::Selection::~Selection() = default;
 
+void DspNetwork::Selection::addToSelection (NodeBase* node, juce::ModifierKeys mods)
+{
+    if (node == nullptr)
+        return;
+
+    const juce::WeakReference<NodeBase> ref (node);
+
+    if (mods.isShiftDown() || mods.isCommandDown() || mods.isAltDown())
+        for (auto* p = node->getParentNode(); p != nullptr; p = p->getParentNode())
+            if (isSelected (juce::WeakReference<NodeBase> (p)))
+                return;
+
+    if (getNumSelected() == 1 && isSelected (ref))
+    {
+        deselectAll();
+        return;
+    }
+
+    if (mods.isShiftDown())
+        addToSelection (ref);
+    else if (mods.isCommandDown())
+        addToSelectionBasedOnModifiers (ref, juce::ModifierKeys (juce::ModifierKeys::commandModifier));
+    else
+        selectOnly (ref);
+}
+
 void DspNetwork::Selection::changeListenerCallback (juce::ChangeBroadcaster*)
 {
     juce::Array<juce::WeakReference<SelectionListener>> targets;

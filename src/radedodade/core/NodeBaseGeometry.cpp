@@ -1,5 +1,6 @@
 // The sizes and colour the graph editor shows a node with.
 
+#include "radedodade/core/DefaultNodeBounds.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
@@ -14,8 +15,50 @@ namespace
 constexpr int foldedHeight = 24;
 constexpr int minimumWidth = 128;
 constexpr int minimumHeightWithError = 150;
+constexpr int knobWidth = 100;
+constexpr int knobHeight = 76;
+
+// Counts that divide evenly get full rows; seven is the one count laid out unevenly (4 + 3).
+int getNumColumns (int numParameters)
+{
+    for (auto c : { 5, 4, 3, 2 })
+        if (numParameters % c == 0)
+            return c;
+
+    return numParameters == 1 ? 1 : 5;
+}
 
 } // namespace
+
+juce::Rectangle<int> getDefaultNodeBounds (const NodeBase& node, juce::Point<int> topLeft)
+{
+    const auto extra = node.getExtraComponentBounds();
+    const auto ew = extra.getWidth();
+    const auto eh = extra.getHeight();
+    const auto n = node.getNumParameters();
+
+    int w, h;
+
+    if (n == 0)
+    {
+        w = (ew > 0 ? ew : 256) + 20;
+        h = eh + 44;
+    }
+    else if (n == 7)
+    {
+        w = juce::jmax (4 * knobWidth, ew) + 20;
+        h = eh + 34 + 2 * knobHeight;
+    }
+    else
+    {
+        const auto c = getNumColumns (n);
+        const auto rows = (n + c - 1) / c;
+        w = juce::jmax (juce::jmin (n, c) * knobWidth, ew) + 20;
+        h = eh + 14 + rows * knobHeight + 20;
+    }
+
+    return { topLeft.x, topLeft.y, juce::jmax (0, w), juce::jmax (0, h) };
+}
 
 juce::String NodeBase::getProcessingTimeText() const
 {

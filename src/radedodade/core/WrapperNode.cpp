@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "radedodade/core/ConnectionBase.h"
+#include "radedodade/core/DefaultNodeBounds.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/PropertyIds.h"
@@ -30,6 +31,11 @@ juce::Component* WrapperNode::createExtraComponent() const
 
     auto* object = static_cast<uint8_t*> (getWrappedObject()) + extraComponentOffset;
     return extraComponentFunction (object, updater);
+}
+
+juce::Rectangle<int> WrapperNode::getPositionInCanvas (juce::Point<int> topLeft) const
+{
+    return getBoundsToDisplay (getDefaultNodeBounds (*this, topLeft));
 }
 
 juce::Rectangle<int> WrapperNode::getExtraComponentBounds() const

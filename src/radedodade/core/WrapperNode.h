@@ -34,6 +34,9 @@ public:
     /** The display's size measured once (its height plus 10); empty without a display. */
     juce::Rectangle<int> getExtraComponentBounds() const override;
 
+    /** The default node size with its display, then the help and error room. */
+    juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
+
     /** With a "SwitchTargets" child the source is the output index: the record goes into that
         output's "Connections". Otherwise no connection. */
     juce::var addModulationConnection (juce::var source, Parameter* target) override;
