@@ -1,0 +1,43 @@
+// The box of an ordinary node: one knob per parameter in a grid, with the node's inline display
+// (if it has one) above the knobs. The grid fills exactly the rows and columns that
+// getDefaultNodeBounds makes room for.
+//
+// Message thread only.
+
+#pragma once
+
+#include "ui/radedodade/NodeComponent.h"
+#include "ui/radedodade/ParameterSlider.h"
+
+namespace radedodade
+{
+
+class DefaultParameterNodeComponent : public NodeComponent
+{
+public:
+    explicit DefaultParameterNodeComponent (NodeBase* node);
+    ~DefaultParameterNodeComponent() override;
+
+    /** Takes ownership; the old display is deleted. */
+    void setExtraComponent (juce::Component* c);
+    juce::Component* getExtraComponent() const noexcept { return extraComponent.get(); }
+
+    /** Deletes every knob and builds one per parameter of the node. */
+    void rebuildParameters();
+
+    const juce::OwnedArray<ParameterSlider>& getSliders() const noexcept { return sliders; }
+
+    void resized() override;
+
+private:
+    std::unique_ptr<juce::Component> extraComponent;
+    int extraHeight = 0;
+    juce::OwnedArray<ParameterSlider> sliders;
+    vezu::valuetree::ChildListener parameterListener;
+};
+
+/** The component a node is shown with: ordinary (wrapper) nodes get the knob grid with the
+    inline display their type's factory builds; every other node a plain node box. */
+std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node);
+
+} // namespace radedodade

@@ -1,0 +1,650 @@
+#include "ui/radedodade/DspNetworkGraph.h"
+
+#include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/core/WrapperNode.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/widgets/ZoomableViewport.h"
+
+namespace radedodade
+{
+
+namespace
+{
+
+constexpr int barHeight = 60;
+constexpr int rootChangeDelayMs = 350;
+
+/** Changes the shown root; the root may be gone by the time it is undone (then the network
+    root is shown). */
+struct RootUndoAction : public juce::UndoableAction
+{
+    RootUndoAction (DspNetworkGraph& g, NodeBase* before, NodeBase* after) : graph (&g), previous (before), next (after)
+    {
+    }
+
+    bool perform() override
+    {
+        if (auto* g = graph.getComponent())
+            g->setCurrentRootNode (next.get(), false, true);
+
+        return true;
+    }
+
+    bool undo() override
+    {
+        if (auto* g = graph.getComponent())
+            g->setCurrentRootNode (previous.get(), false, true);
+
+        return true;
+    }
+
+    juce::Component::SafePointer<DspNetworkGraph> graph;
+    juce::WeakReference<NodeBase> previous, next;
+};
+
+} // namespace
+
+//==============================================================================
+DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
+    : rootUndoButtons (std::make_unique<RootUndoButtons> (*this)),
+      networkTree (n != nullptr ? n->getValueTree() : juce::ValueTree()), network (n)
+{
+    addChildComponent (*rootUndoButtons);
+    addMouseListener (rootUndoButtons.get(), true);
+
+    if (network == nullptr)
+        return;
+
+    if (auto* holder = network->getParentHolder())
+        holder->holderBroadcaster.addListener (
+            this, [] (DspNetworkGraph& g, DspNetwork::Holder*) { g.triggerAsyncUpdate(); }, false);
+
+    network->addSelectionListener (this);
+    rebuildNodes();
+    setWantsKeyboardFocus (true);
+
+    using vezu::valuetree::DeliveryMode;
+
+    lockListener.setCallback (networkTree, { PropertyIds::Locked }, DeliveryMode::Asynchronous,
+                              [this] (juce::ValueTree, const juce::Identifier&) { rebuildNodes(); });
+    bypassListener.setCallback (networkTree, { PropertyIds::Bypassed }, DeliveryMode::Asynchronous,
+                                [this] (juce::ValueTree, const juce::Identifier&) { repaint(); });
+    nodeListener.setCallback (networkTree, DeliveryMode::Synchronous,
+                              [this] (juce::ValueTree child, bool)
+                              {
+                                  if (child.hasType (PropertyIds::Node))
+                                      triggerAsyncUpdate();
+                              });
+    parameterListener.setTypeToWatch (PropertyIds::Parameters);
+    parameterListener.setCallback (networkTree, DeliveryMode::Asynchronous,
+                                   [this] (juce::ValueTree, bool) { rebuildNodes(); });
+    foldListener.setCallback (
+        networkTree,
+        { PropertyIds::Folded, PropertyIds::ShowParameters, PropertyIds::ShowClones, PropertyIds::DisplayedClones },
+        DeliveryMode::Asynchronous,
+        [this] (juce::ValueTree, const juce::Identifier& id)
+        {
+            if (id == PropertyIds::ShowClones || id == PropertyIds::DisplayedClones)
+                rebuildNodes();
+            else
+                resizeNodes();
+        });
+
+    network->getExceptionHandler().errorBroadcaster.addListener (
+        this, [] (DspNetworkGraph& g, NodeBase*, Error) { g.resizeNodes(); }, false);
+    setOpaque (true);
+}
+
+DspNetworkGraph::~DspNetworkGraph()
+{
+    cancelPendingUpdate();
+
+    if (network != nullptr)
+    {
+        network->removeSelectionListener (this);
+        network->getExceptionHandler().errorBroadcaster.removeListener (this);
+
+        if (auto* holder = network->getParentHolder())
+            holder->holderBroadcaster.removeListener (this);
+    }
+
+    removeMouseListener (rootUndoButtons.get());
+    draggedComponent = nullptr;
+    root = nullptr;
+    lockListener.stopListening();
+    bypassListener.stopListening();
+    foldListener.stopListening();
+    nodeListener.stopListening();
+    parameterListener.stopListening();
+    breadcrumbs.clear();
+    rootUndoManager.clearUndoHistory();
+    network = nullptr;
+    masterReference.clear();
+}
+
+NodeBase* DspNetworkGraph::getCurrentRootNode() const
+{
+    if (auto* c = currentRoot.get())
+        return c;
+
+    return network != nullptr ? network->getRootNode() : nullptr;
+}
+
+bool DspNetworkGraph::isShowingRootNode() const
+{
+    return network != nullptr && getCurrentRootNode() == network->getRootNode();
+}
+
+void DspNetworkGraph::setCurrentRootNode (NodeBase* node, bool useUndo, bool animate)
+{
+    if (network == nullptr)
+        return;
+
+    if (node == network->getRootNode())
+        node = nullptr;
+
+    if (node == currentRoot.get())
+        return;
+
+    if (useUndo)
+    {
+        const auto id = node != nullptr ? node->getId() : networkTree[PropertyIds::ID].toString();
+        rootUndoManager.beginNewTransaction ("show " + id + " as root");
+        rootUndoManager.perform (new RootUndoAction (*this, currentRoot.get(), node));
+        rootUndoButtons->refresh();
+        return;
+    }
+
+    auto* before = getCurrentRootNode();
+    currentRoot = node;
+    auto* after = getCurrentRootNode();
+    const auto inwards =
+        before != nullptr && after != nullptr && after->getValueTree().isAChildOf (before->getValueTree());
+
+    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+
+    if (animate && viewport != nullptr)
+    {
+        viewport->beginContentSwap (inwards ? 1.008f : 0.993f);
+
+        // The graph or its viewport may be deleted before the change finishes.
+        juce::Component::SafePointer<DspNetworkGraph> safeThis (this);
+        juce::Timer::callAfterDelay (rootChangeDelayMs,
+                                     [safeThis]
+                                     {
+                                         if (auto* g = safeThis.getComponent())
+                                             g->finishRootChange();
+                                     });
+    }
+    else
+    {
+        finishRootChange();
+    }
+}
+
+void DspNetworkGraph::finishRootChange()
+{
+    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+
+    if (viewport != nullptr && viewport->isSwappingContent())
+        viewport->endContentSwap();
+
+    rebuildNodes();
+
+    if (viewport != nullptr)
+        viewport->fitToArea ({ -20, -20, getWidth() + 40, getHeight() + 40 });
+
+    repaint();
+
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void DspNetworkGraph::rebuildNodes()
+{
+    auto* shown = getCurrentRootNode();
+
+    if (shown == nullptr)
+        return;
+
+    draggedComponent = nullptr;
+    root = createNodeComponent (shown);
+    addAndMakeVisible (*root);
+    rebuildBreadcrumbs();
+    resizeNodes();
+}
+
+void DspNetworkGraph::rebuildBreadcrumbs()
+{
+    breadcrumbs.clear();
+
+    if (isShowingRootNode() || network == nullptr)
+        return;
+
+    bool first = true;
+
+    for (auto* n = getCurrentRootNode(); n != nullptr; n = n->getParentNode())
+    {
+        addAndMakeVisible (breadcrumbs.add (new BreadcrumbButton (*this, n, first)));
+        first = false;
+
+        if (n == network->getRootNode())
+            break;
+    }
+}
+
+void DspNetworkGraph::resizeNodes()
+{
+    auto* shown = getCurrentRootNode();
+
+    if (shown == nullptr)
+        return;
+
+    auto r = shown->getPositionInCanvas ({ 10, 10 });
+    auto minWidth = 60;
+
+    for (auto* b : breadcrumbs)
+        minWidth += b->getWidth();
+
+    setSize (juce::jmax (r.getWidth() + 20, minWidth), r.getHeight() + (isShowingRootNode() ? 20 : 80));
+    resized();
+}
+
+void DspNetworkGraph::resized()
+{
+    if (root == nullptr)
+        return;
+
+    const auto showingContainer = !isShowingRootNode();
+    rootUndoButtons->setVisible (showingContainer);
+
+    auto top = 0;
+    auto remainingHeight = getHeight();
+
+    if (showingContainer)
+    {
+        const auto c = juce::jmin (getHeight(), barHeight);
+        rootUndoButtons->setBounds (juce::jmin (getWidth(), 10), 0, juce::jmax (0, juce::jmin (getWidth() - 10, 60)),
+                                    c);
+        auto x = rootUndoButtons->getRight();
+        auto remaining = getWidth() - x;
+
+        for (int i = breadcrumbs.size(); --i >= 0;)
+        {
+            auto* b = breadcrumbs[i];
+            const auto f = b->getWidth();
+            const auto w = juce::jmin (remaining, f);
+            b->setBounds (x + (w - f) / 2, (c - 32) / 2, f, 32);
+            x += w;
+            remaining -= w;
+        }
+
+        top = c;
+        remainingHeight -= c;
+    }
+
+    auto* shown = getCurrentRootNode();
+    auto r = shown->getPositionInCanvas ({ 10, 10 });
+
+    if (showingContainer)
+        r = shown->getBoundsWithoutHelp (r);
+
+    auto x = 10 + (juce::jmax (0, getWidth() - 20) - r.getWidth()) / 2;
+    auto y = top + 10 + (juce::jmax (0, remainingHeight - 20) - r.getHeight()) / 2;
+
+    if (showingContainer)
+    {
+        auto* parent = shown->getParentNode();
+
+        if (parent == nullptr || !parent->laysOutChildrenHorizontally())
+            x = 10;
+        else
+            y = top + 10;
+    }
+
+    root->setBounds (x, y, r.getWidth(), r.getHeight());
+    root->resized();
+    rootUndoButtons->refresh();
+}
+
+void DspNetworkGraph::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xFF1D1D1D));
+}
+
+void DspNetworkGraph::setProfiling (bool shouldProfile)
+{
+    profiling = shouldProfile;
+    repaint();
+}
+
+bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
+{
+    if (c == nullptr || c->getNode() == getCurrentRootNode() || c == root.get())
+        return false;
+
+    // The component leaves its container for the drag; the graph owns it until the drop.
+    const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
+
+    if (auto* p = c->getParentComponent())
+        p->removeChildComponent (c);
+
+    draggedComponent.reset (c);
+    addAndMakeVisible (c);
+    c->setBounds (bounds);
+    return true;
+}
+
+void DspNetworkGraph::updateDragging (juce::Point<int>, bool copy)
+{
+    copyDrag = copy;
+}
+
+void DspNetworkGraph::finishNodeDrag()
+{
+    juce::Component::SafePointer<DspNetworkGraph> safeThis (this);
+
+    juce::MessageManager::callAsync (
+        [safeThis]
+        {
+            if (auto* g = safeThis.getComponent())
+            {
+                g->rebuildNodes();
+                g->draggedComponent = nullptr;
+                g->copyDrag = false;
+            }
+        });
+}
+
+void DspNetworkGraph::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp)
+{
+    vezu::ZoomableViewport::checkDragScroll (e, isMouseUp);
+}
+
+//==============================================================================
+bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
+{
+    const auto mods = k.getModifiers();
+    const auto none = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+    const auto code = k.getKeyCode();
+    const auto ctrl = mods.isCtrlDown();
+
+    if (code == juce::KeyPress::escapeKey && none && network != nullptr)
+    {
+        network->getSelection().deselectAll();
+        return true;
+    }
+
+    if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && none)
+        return deleteSelection();
+
+    if (ctrl && (code == 'Z' || code == 'z'))
+        return undoLastAction();
+
+    if (ctrl && (code == 'Y' || code == 'y'))
+        return redoLastAction();
+
+    if (ctrl && code == '+')
+        return zoomBy (1.1f);
+
+    if (ctrl && code == '-')
+        return zoomBy (1.0f / 1.1f);
+
+    if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && none)
+        return selectNeighbourNode (code == juce::KeyPress::upKey);
+
+    return false;
+}
+
+bool DspNetworkGraph::deleteSelection()
+{
+    if (network == nullptr || network->getSelection().getNumSelected() == 0)
+        return false;
+
+    auto items = network->getSelection().getItemArray();
+    network->getSelection().deselectAll();
+    auto* um = network->getUndoManager();
+
+    for (auto& item : items)
+        if (auto* n = item.get(); n != nullptr && n != network->getRootNode())
+        {
+            auto tree = n->getValueTree();
+
+            if (auto p = tree.getParent(); p.isValid())
+                p.removeChild (tree, um);
+        }
+
+    return true;
+}
+
+bool DspNetworkGraph::undoLastAction()
+{
+    return network != nullptr && network->undo();
+}
+
+bool DspNetworkGraph::redoLastAction()
+{
+    if (auto* um = network != nullptr ? network->getUndoManager() : nullptr)
+        return um->redo();
+
+    return false;
+}
+
+bool DspNetworkGraph::foldSelection()
+{
+    if (network == nullptr || network->getSelection().getNumSelected() == 0)
+        return false;
+
+    for (auto& item : network->getSelection().getItemArray())
+        if (auto* n = item.get())
+            n->getValueTree().setProperty (PropertyIds::Folded, !(bool) n->getValueTree()[PropertyIds::Folded],
+                                           network->getUndoManager());
+
+    return true;
+}
+
+bool DspNetworkGraph::toggleBypass()
+{
+    if (network == nullptr || network->getSelection().getNumSelected() == 0)
+        return false;
+
+    for (auto& item : network->getSelection().getItemArray())
+        if (auto* n = item.get())
+            n->setValueTreeProperty (PropertyIds::Bypassed, !(bool) n->getValueTree()[PropertyIds::Bypassed]);
+
+    return true;
+}
+
+bool DspNetworkGraph::selectNeighbourNode (bool up)
+{
+    if (network == nullptr || network->getSelection().getNumSelected() != 1)
+        return false;
+
+    auto* n = network->getSelection().getSelectedItem (0).get();
+    auto* parent = n != nullptr ? n->getParentNode() : nullptr;
+
+    if (parent == nullptr)
+        return false;
+
+    auto siblings = parent->getValueTree().getChildWithName (PropertyIds::Nodes);
+    const auto index = siblings.indexOf (n->getValueTree()) + (up ? -1 : 1);
+    auto target = siblings.getChild (index);
+
+    if (!target.isValid())
+        return false;
+
+    if (auto* neighbour = network->getNodeForValueTree (target))
+    {
+        network->getSelection().selectOnly (neighbour);
+        return true;
+    }
+
+    return false;
+}
+
+bool DspNetworkGraph::zoomBy (float factor)
+{
+    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+
+    if (viewport == nullptr)
+        return false;
+
+    const auto current = viewport->getZoomFactor();
+    auto z = current * factor;
+    z = z < vezu::ZoomableViewport::minZoom ? vezu::ZoomableViewport::minZoom
+                                            : juce::jmin (z, viewport->getMaxZoomFactor());
+
+    if (z == current)
+        return false;
+
+    viewport->applyZoom (z);
+    return true;
+}
+
+//==============================================================================
+DspNetworkGraph::RootUndoButtons::RootUndoButtons (DspNetworkGraph& g)
+    : undoButton ("undo", this, *this), redoButton ("redo", this, *this), graph (g)
+{
+    addAndMakeVisible (undoButton);
+    addAndMakeVisible (redoButton);
+}
+
+DspNetworkGraph::RootUndoButtons::~RootUndoButtons() = default;
+
+juce::Path DspNetworkGraph::RootUndoButtons::createPath (const juce::String& id) const
+{
+    juce::Path p;
+    p.addRectangle (10.0f, 42.0f, 50.0f, 16.0f);
+    p.addTriangle (55.0f, 20.0f, 95.0f, 50.0f, 55.0f, 80.0f);
+
+    if (id == "undo")
+        p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi, 50.0f, 50.0f));
+
+    return p;
+}
+
+void DspNetworkGraph::RootUndoButtons::buttonClicked (juce::Button* b)
+{
+    if (b == &undoButton)
+        graph.rootUndoManager.undo();
+    else
+        graph.rootUndoManager.redo();
+
+    refresh();
+}
+
+void DspNetworkGraph::RootUndoButtons::resized()
+{
+    auto area = getLocalBounds().reduced (4);
+    undoButton.setBounds (area.removeFromLeft (area.getWidth() / 2).reduced (3));
+    redoButton.setBounds (area.reduced (3));
+    refresh();
+}
+
+void DspNetworkGraph::RootUndoButtons::refresh()
+{
+    auto& um = graph.rootUndoManager;
+    undoButton.setEnabled (um.canUndo());
+    redoButton.setEnabled (um.canRedo());
+    undoButton.setTooltip (um.canUndo() ? um.getUndoDescription() : juce::String());
+    redoButton.setTooltip (um.canRedo() ? um.getRedoDescription() : juce::String());
+}
+
+void DspNetworkGraph::RootUndoButtons::mouseDown (const juce::MouseEvent& e)
+{
+    const auto flags = e.mods.getRawFlags();
+
+    if ((flags & 128) != 0)
+        undoButton.triggerClick();
+    else if ((flags & 256) != 0)
+        redoButton.triggerClick();
+}
+
+//==============================================================================
+DspNetworkGraph::BreadcrumbButton::BreadcrumbButton (DspNetworkGraph& g, NodeBase* n, bool isCurrent)
+    : graph (g), node (n), currentRoot (isCurrent), font (14.0f, juce::Font::bold)
+{
+    NodeComponentFactory f;
+    icon = f.createPath (n->getPath().id.toString());
+    arrow = f.createPath ("next");
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    setRepaintsOnMouseActivity (true);
+    setSize ((int) std::ceil (font.getStringWidthFloat (n->getId())) + 84, 32);
+    setTooltip ("Show " + n->getId() + " as root node");
+}
+
+void DspNetworkGraph::BreadcrumbButton::resized()
+{
+    getProperties().set ("circleOffsetY", 5);
+    getProperties().set ("circleOffsetX", 10 - getWidth() / 2);
+
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto s = juce::jmin (w, h);
+    const auto t = juce::jmin (w - s, h);
+
+    icon.scaleToFit (8.0f, 8.0f, (float) juce::jmax (0, s - 16), (float) juce::jmax (0, h - 16), true);
+    arrow.scaleToFit ((float) (w - t + 10), 10.0f, (float) juce::jmax (0, t - 20), (float) juce::jmax (0, h - 20),
+                      true);
+}
+
+void DspNetworkGraph::BreadcrumbButton::paint (juce::Graphics& g)
+{
+    auto* n = node.get();
+
+    if (n == nullptr)
+        return;
+
+    auto c = n->getColour();
+
+    if (c.getAlpha() == 0)
+        c = juce::Colour (0xFF999999);
+
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto s = juce::jmin (w, h);
+    const auto over = isMouseOver();
+
+    g.setColour (c.withAlpha (over ? 0.2f : 0.1f));
+    g.fillRect (5, 5, w - s - 10, h - 10);
+    g.setColour (c);
+    g.drawRoundedRectangle (juce::Rectangle<int> (2, 2, w - s - 4, h - 4).toFloat(), 3.0f, 2.0f);
+
+    g.setFont (font);
+    g.setColour (juce::Colours::white.withAlpha ((over ? 0.6f : 0.5f) + (isMouseButtonDown() ? 0.3f : 0.0f)));
+    g.drawText (n->getId(), juce::Rectangle<int> (s, 0, w - s, h), juce::Justification::centredLeft, true);
+
+    g.setColour (c);
+    g.fillPath (icon);
+
+    if (!currentRoot)
+    {
+        g.setColour (juce::Colour (0x33FFFFFF));
+        g.fillPath (arrow);
+    }
+}
+
+void DspNetworkGraph::BreadcrumbButton::mouseDrag (const juce::MouseEvent& e)
+{
+    DspNetworkGraph::checkDragScroll (e, false);
+}
+
+void DspNetworkGraph::BreadcrumbButton::mouseUp (const juce::MouseEvent& e)
+{
+    DspNetworkGraph::checkDragScroll (e, true);
+
+    // The click deletes this button (the breadcrumbs are rebuilt), so it runs afterwards.
+    juce::Component::SafePointer<DspNetworkGraph> safeGraph (&graph);
+    juce::WeakReference<NodeBase> target (node);
+
+    juce::MessageManager::callAsync (
+        [safeGraph, target]
+        {
+            if (auto* g = safeGraph.getComponent())
+                g->setCurrentRootNode (target.get(), true, true);
+        });
+}
+
+} // namespace radedodade

@@ -1,0 +1,151 @@
+// The editor's view of one DSP network: the component of the node shown as root (the network's
+// root node, or a container the user entered), kept in step with the network's tree, with the
+// bar of breadcrumbs and root undo buttons above it while a container is shown. Root changes
+// have an undo history of their own, apart from the network's edits.
+//
+// Message thread only.
+
+#pragma once
+
+#include "ui/radedodade/NodeComponent.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace radedodade
+{
+
+class DspNetworkGraph : public juce::Component,
+                        public juce::AsyncUpdater,
+                        public juce::DragAndDropContainer,
+                        public DspNetwork::SelectionListener
+{
+public:
+    class RootUndoButtons;
+    class BreadcrumbButton;
+
+    explicit DspNetworkGraph (DspNetwork* network);
+    ~DspNetworkGraph() override;
+
+    DspNetwork* getNetwork() const noexcept { return network.get(); }
+
+    /** The container shown as root; the network's root node when none is set or it is gone. */
+    NodeBase* getCurrentRootNode() const;
+    bool isShowingRootNode() const;
+
+    /** Null (or the network's root) goes back to the network root. With undo the change is a
+        step of the root undo manager ("show <id> as root"); with animate the view zooms through
+        a snapshot and the change finishes 350 ms later. */
+    void setCurrentRootNode (NodeBase* node, bool useUndo, bool animate);
+    juce::UndoManager& getRootUndoManager() noexcept { return rootUndoManager; }
+
+    void rebuildNodes();
+    void resizeNodes();
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& k) override;
+
+    void handleAsyncUpdate() override { rebuildNodes(); }
+    void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>&) override {}
+
+    juce::Component* getRootComponent() const noexcept { return root.get(); }
+    const juce::OwnedArray<BreadcrumbButton>& getBreadcrumbs() const noexcept { return breadcrumbs; }
+    RootUndoButtons& getRootUndoButtons() noexcept { return *rootUndoButtons; }
+
+    /** The node boxes show their load after the title while this is on. */
+    bool isProfiling() const noexcept { return profiling; }
+    void setProfiling (bool shouldProfile);
+
+    //==============================================================================
+    // A node dragged by its header to another place.
+
+    /** The component is taken for the drag; false for the shown root. */
+    bool startNodeDrag (NodeComponent* c);
+    void updateDragging (juce::Point<int> position, bool copy);
+
+    /** Ends the drag on the message loop's next turn: it replaces every node component, the
+        header that reports the drop included. */
+    void finishNodeDrag();
+    NodeComponent* getDraggedComponent() const noexcept { return draggedComponent.get(); }
+    bool isCopyDrag() const noexcept { return copyDrag; }
+
+    static void checkDragScroll (const juce::MouseEvent& e, bool isMouseUp);
+
+    //==============================================================================
+    // Editing commands of the key bindings.
+
+    bool deleteSelection();
+    bool undoLastAction();
+    bool redoLastAction();
+    bool foldSelection();
+    bool toggleBypass();
+    bool selectNeighbourNode (bool up);
+    bool zoomBy (float factor);
+
+private:
+    void finishRootChange();
+    void rebuildBreadcrumbs();
+
+    std::unique_ptr<RootUndoButtons> rootUndoButtons;
+    juce::UndoManager rootUndoManager{ 30000, 30 };
+    juce::WeakReference<NodeBase> currentRoot;
+    juce::OwnedArray<BreadcrumbButton> breadcrumbs;
+    bool profiling = false;
+    bool copyDrag = false;
+    juce::ValueTree networkTree;
+    vezu::valuetree::RecursivePropertyListener lockListener, bypassListener, foldListener;
+    vezu::valuetree::ChildListener nodeListener;
+    vezu::valuetree::RecursiveTypedChildListener parameterListener;
+    std::unique_ptr<juce::Component> root;
+    std::unique_ptr<NodeComponent> draggedComponent;
+    juce::ReferenceCountedObjectPtr<DspNetwork> network;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (DspNetworkGraph)
+};
+
+/** Undo and redo of root changes; their tooltips name the steps. */
+class DspNetworkGraph::RootUndoButtons : public juce::Component, public vezu::PathFactory, public juce::Button::Listener
+{
+public:
+    explicit RootUndoButtons (DspNetworkGraph& graph);
+    ~RootUndoButtons() override;
+
+    juce::Path createPath (const juce::String& id) const override;
+    void buttonClicked (juce::Button* b) override;
+    void resized() override;
+
+    /** Enabled states and tooltips from the root undo manager. */
+    void refresh();
+
+    /** The mouse's back and forward buttons anywhere in the graph. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    vezu::VezuShapeButton undoButton, redoButton;
+
+private:
+    DspNetworkGraph& graph;
+};
+
+/** One step of the path from the shown container up to the network root. */
+class DspNetworkGraph::BreadcrumbButton : public juce::Component, public juce::SettableTooltipClient
+{
+public:
+    BreadcrumbButton (DspNetworkGraph& graph, NodeBase* node, bool isCurrentRoot);
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+    void mouseDrag (const juce::MouseEvent& e) override;
+    void mouseUp (const juce::MouseEvent& e) override;
+
+    NodeBase* getNode() const { return node.get(); }
+    bool isCurrentRoot() const noexcept { return currentRoot; }
+
+private:
+    DspNetworkGraph& graph;
+    juce::WeakReference<NodeBase> node;
+    bool currentRoot;
+    juce::Path icon, arrow;
+    juce::Font font;
+};
+
+} // namespace radedodade

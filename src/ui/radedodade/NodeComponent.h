@@ -1,0 +1,134 @@
+// The box the graph editor draws for one node: a 24-pixel header (name, power, parameter and
+// close buttons, "Auto Fix" for errors one click can fix) over a body that derived classes fill.
+// The header is also the handle to select, drag, rename and fold the node.
+//
+// Message thread only.
+
+#pragma once
+
+#include "radedodade/core/DspNetwork.h"
+#include "runtime/valuetree/ValueTreeListeners.h"
+#include "ui/look/VezuShapeButton.h"
+#include "ui/radedodade/NodeIcons.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace radedodade
+{
+
+class DspNetworkGraph;
+
+class NodeComponent : public juce::Component, public DspNetwork::SelectionListener
+{
+public:
+    class Header : public juce::Component,
+                   public juce::Button::Listener,
+                   public juce::SettableTooltipClient,
+                   public juce::DragAndDropTarget
+    {
+    public:
+        explicit Header (NodeComponent& parent);
+        ~Header() override;
+
+        void buttonClicked (juce::Button* b) override;
+        void resized() override;
+        void paint (juce::Graphics& g) override;
+
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseDrag (const juce::MouseEvent& e) override;
+        void mouseUp (const juce::MouseEvent& e) override;
+        void mouseDoubleClick (const juce::MouseEvent& e) override;
+        bool keyPressed (const juce::KeyPress& k) override;
+
+        bool isInterestedInDragSource (const SourceDetails& details) override;
+        void itemDragEnter (const SourceDetails& details) override;
+        void itemDragMove (const SourceDetails& details) override;
+        void itemDragExit (const SourceDetails& details) override;
+        void itemDropped (const SourceDetails& details) override;
+
+        /** Opens or closes the rename editor; Return, Escape and leaving it all store the text. */
+        void showRenameEditor (bool shouldShow);
+        juce::TextEditor* getRenameEditor() const noexcept { return renameEditor.get(); }
+
+        /** The title as drawn: the name, " [poly]", and the load while the graph profiles. */
+        juce::String getTitle() const;
+
+        juce::Colour getNodeColourOrWhite() const;
+        bool isDragging() const noexcept { return dragging; }
+
+        /** Shown while the node has an error one click can fix. */
+        void updateAutoFixButton (NodeBase* node, Error e);
+
+        NodeComponentFactory factory;
+        vezu::VezuShapeButton powerButton, closeButton, parameterButton;
+        juce::TextButton autoFixButton{ "Auto Fix" };
+
+    private:
+        void updateTooltip();
+        void updatePowerButtonForBypassSource();
+        void commitRename();
+
+        NodeComponent& parent;
+        std::unique_ptr<juce::TextEditor> renameEditor;
+        juce::Colour nodeColour;
+        vezu::valuetree::RecursiveTypedChildListener networkListeners[3];
+        vezu::valuetree::PropertyListener bypassListener, parameterButtonListener, colourListener, tooltipListener;
+        bool dragging = false;
+        bool dropHighlight = false;
+        juce::ComponentDragger dragger;
+    };
+
+    explicit NodeComponent (NodeBase* node);
+    ~NodeComponent() override;
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void resized() override;
+    bool keyPressed (const juce::KeyPress& k) override;
+
+    void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
+
+    virtual void fillNodeMenu (juce::PopupMenu& m);
+    virtual void handleNodeMenuCommand (int /*command*/) {}
+    virtual juce::Colour getHeaderColour() const;
+
+    NodeBase* getNode() const noexcept { return node.get(); }
+    Header& getHeader() noexcept { return header; }
+
+    /** The error text of the node, empty without one. */
+    juce::String getErrorMessage() const;
+
+    /** True for the node the enclosing graph shows as its root. */
+    bool isGraphRoot() const;
+    bool isDraggedAsCopy() const;
+
+    /** The enclosing graph, null outside one. */
+    DspNetworkGraph* findGraph() const;
+
+    /** "radedodade/list/<factory path with slashes>/"; empty without a node. */
+    juce::String getDocumentationLink() const;
+
+protected:
+    bool selected = false;
+    juce::ValueTree dataReference;
+    NodeBase::Ptr node;
+    Header header;
+
+private:
+    vezu::valuetree::PropertyListener treeListener;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeComponent)
+};
+
+/** The grey placeholder a container shows where a child being dragged away was. */
+class DeactivatedComponent : public NodeComponent
+{
+public:
+    explicit DeactivatedComponent (NodeBase* node);
+
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics&) override {}
+    void resized() override {}
+};
+
+} // namespace radedodade

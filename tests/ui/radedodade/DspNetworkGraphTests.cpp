@@ -1,0 +1,302 @@
+// The graph of a small network: entering a container with its own undo history, node headers
+// (tooltip, title with the load, root buttons), the key bindings, and posted work that must not
+// outlive the graph.
+
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/widgets/ZoomableViewport.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+juce::ValueTree makeChain (const juce::String& id, juce::Array<juce::ValueTree> children)
+{
+    auto c = makeNode (id, "container.chain");
+    auto list = c.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (auto& child : children)
+        list.appendChild (child, nullptr);
+
+    return c;
+}
+
+DspNetwork::Ptr makeSmallNetwork()
+{
+    return new DspNetwork (makeNetwork (
+        "net", { makeChain ("chain1", { makeNode ("gain1", "core.gain") }), makeNode ("gain2", "core.gain") }));
+}
+
+void runLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+struct Profiled : public testing::TestNode
+{
+    Profiled() : TestNode (nullptr, testing::makeNodeTree ("p")) {}
+
+    void setLoad (double ms)
+    {
+        prepare ({ 44100.0, 512, 2, nullptr });
+        processingTime = ms;
+    }
+};
+
+TEST (DspNetworkGraph, EnteringAContainerIsAnUndoStepOfItsOwn)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    network->setUndoEnabled (true);
+    DspNetworkGraph graph (network.get());
+
+    auto* chain = network->getNodeWithId ("chain1");
+    ASSERT_NE (chain, nullptr);
+    EXPECT_TRUE (graph.isShowingRootNode());
+    EXPECT_TRUE (graph.getBreadcrumbs().isEmpty());
+
+    graph.setCurrentRootNode (chain, true, false);
+    EXPECT_EQ (graph.getCurrentRootNode(), chain);
+    EXPECT_EQ (graph.getRootUndoManager().getUndoDescription(), "show chain1 as root");
+    EXPECT_EQ (graph.getRootUndoButtons().undoButton.getTooltip(), "show chain1 as root");
+    EXPECT_TRUE (graph.getRootUndoButtons().isVisible());
+    EXPECT_FALSE (network->getUndoManager()->canUndo());
+
+    // Breadcrumbs from the shown container up to the network root; only the first has no arrow.
+    ASSERT_EQ (graph.getBreadcrumbs().size(), 2);
+    EXPECT_TRUE (graph.getBreadcrumbs()[0]->isCurrentRoot());
+    EXPECT_EQ (graph.getBreadcrumbs()[1]->getNode(), network->getRootNode());
+    EXPECT_EQ (graph.getBreadcrumbs()[0]->getTooltip(), "Show chain1 as root node");
+
+    graph.setCurrentRootNode (chain, true, false);
+    EXPECT_EQ (graph.getRootUndoManager().getNumActionsInCurrentTransaction(), 1);
+
+    // Undo finishes through the animated path; without a viewport it finishes at once.
+    graph.getRootUndoButtons().undoButton.triggerClick();
+    runLoop (50);
+    EXPECT_TRUE (graph.isShowingRootNode());
+    EXPECT_TRUE (graph.getBreadcrumbs().isEmpty());
+    EXPECT_FALSE (graph.getRootUndoButtons().isVisible());
+    EXPECT_EQ (graph.getRootUndoButtons().redoButton.getTooltip(), "show chain1 as root");
+}
+
+TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoad)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    auto* gain = network->getNodeWithId ("gain2");
+    NodeComponent c (gain);
+
+    EXPECT_EQ (c.getHeader().getTooltip(), "gain2, Type: core.gain");
+    gain->getValueTree().setProperty (PropertyIds::Name, "Volume", nullptr);
+    EXPECT_EQ (c.getHeader().getTooltip(), "Volume, ID: gain2, Type: core.gain");
+
+    // 0.58 ms of an 11.6 ms block.
+    NodeBase::Ptr p = new Profiled();
+    dynamic_cast<Profiled*> (p.get())->setLoad (0.58);
+    DspNetworkGraph graph (network.get());
+    auto* box = new NodeComponent (p.get());
+    graph.addChildComponent (box);
+    EXPECT_EQ (box->getHeader().getTitle(), "p");
+    graph.setProfiling (true);
+    EXPECT_EQ (box->getHeader().getTitle(), "p - 5.0%");
+    delete box;
+}
+
+TEST (DspNetworkGraph, TheShownRootHasNoPowerOrCloseButton)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    DspNetworkGraph graph (network.get());
+
+    auto* rootBox = dynamic_cast<NodeComponent*> (graph.getRootComponent());
+    ASSERT_NE (rootBox, nullptr);
+    EXPECT_TRUE (rootBox->isGraphRoot());
+    EXPECT_FALSE (rootBox->getHeader().powerButton.isVisible());
+    EXPECT_FALSE (rootBox->getHeader().closeButton.isVisible());
+
+    auto gainBox = createNodeComponent (network->getNodeWithId ("gain2"));
+    graph.addAndMakeVisible (*gainBox);
+    gainBox->setSize (200, 100);
+    EXPECT_NE (dynamic_cast<DefaultParameterNodeComponent*> (gainBox.get()), nullptr);
+    EXPECT_TRUE (gainBox->getHeader().powerButton.isVisible());
+    EXPECT_TRUE (gainBox->getHeader().closeButton.isVisible());
+
+    // The power button writes the bypass; F2 opens the rename editor.
+    gainBox->getHeader().powerButton.triggerClick();
+    runLoop (20);
+    EXPECT_TRUE ((bool) network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Bypassed]);
+    EXPECT_TRUE (gainBox->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
+    EXPECT_NE (gainBox->getHeader().getRenameEditor(), nullptr);
+    EXPECT_FALSE (gainBox->keyPressed (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys::shiftModifier, 0)));
+}
+
+TEST (DspNetworkGraph, KeyBindings)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    network->setUndoEnabled (true);
+    auto* graph = new DspNetworkGraph (network.get());
+    auto owner = std::make_unique<vezu::ZoomableViewport> (graph);
+    auto* viewport = owner.get();
+    viewport->setSize (800, 600);
+
+    auto* gain2 = network->getNodeWithId ("gain2");
+    auto* chain1 = network->getNodeWithId ("chain1");
+    auto& selection = network->getSelection();
+    const auto ctrl = juce::ModifierKeys::ctrlModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+
+    struct Case
+    {
+        const char* what;
+        juce::KeyPress key;
+        std::function<void()> before;
+        bool consumed;
+        std::function<bool()> check;
+    };
+
+    const Case cases[] = {
+        { "Escape clears the selection", juce::KeyPress (juce::KeyPress::escapeKey),
+          [&] { selection.selectOnly (gain2); }, true, [&] { return selection.getNumSelected() == 0; } },
+        { "Delete with nothing selected", juce::KeyPress (juce::KeyPress::deleteKey), [&] { selection.deselectAll(); },
+          false, [] { return true; } },
+        { "Shift+Delete is no delete", juce::KeyPress (juce::KeyPress::deleteKey, shift, 0),
+          [&] { selection.selectOnly (gain2); }, false,
+          [&] { return network->getNodeWithId ("gain2")->getValueTree().getParent().isValid(); } },
+        { "Up selects the node before", juce::KeyPress (juce::KeyPress::upKey), [&] { selection.selectOnly (gain2); },
+          true, [&] { return selection.isSelected (chain1); } },
+        { "Up on the first node", juce::KeyPress (juce::KeyPress::upKey), [&] { selection.selectOnly (chain1); }, false,
+          [&] { return selection.isSelected (chain1); } },
+        { "Backspace deletes the selection", juce::KeyPress (juce::KeyPress::backspaceKey),
+          [&] { selection.selectOnly (gain2); }, true, [&] { return !gain2->getValueTree().getParent().isValid(); } },
+        { "Ctrl+Z undoes it", juce::KeyPress ('z', ctrl, 0), [] {}, true,
+          [&] { return gain2->getValueTree().getParent().isValid(); } },
+        { "Ctrl+Y redoes it", juce::KeyPress ('Y', ctrl, 0), [] {}, true,
+          [&] { return !gain2->getValueTree().getParent().isValid(); } },
+        { "Ctrl+plus zooms in", juce::KeyPress ('+', ctrl, 0), [] {}, true,
+          [&] { return std::abs (viewport->getZoomFactor() - 1.1f) < 1.0e-4f; } },
+        { "Ctrl+minus zooms out", juce::KeyPress ('-', ctrl, 0), [] {}, true,
+          [&] { return std::abs (viewport->getZoomFactor() - 1.0f) < 1.0e-4f; } },
+        { "Ctrl+minus stops at the least zoom", juce::KeyPress ('-', ctrl, 0), [&] { viewport->applyZoom (0.25f); },
+          false, [&] { return viewport->getZoomFactor() == 0.25f; } },
+        { "A plain letter", juce::KeyPress ('q'), [] {}, false, [] { return true; } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        c.before();
+        EXPECT_EQ (graph->keyPressed (c.key), c.consumed);
+        EXPECT_TRUE (c.check());
+    }
+}
+
+TEST (DspNetworkGraph, PostedWorkDoesNotOutliveTheGraph)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    network->setUndoEnabled (true);
+
+    // The delayed finish of an animated root change.
+    {
+        auto* graph = new DspNetworkGraph (network.get());
+        auto viewport = std::make_unique<vezu::ZoomableViewport> (graph);
+        viewport->setSize (400, 300);
+        graph->setCurrentRootNode (network->getNodeWithId ("chain1"), true, true);
+        viewport = nullptr;
+        runLoop (450);
+    }
+
+    // The rename commit, posted by Return, after the graph (and its header) went.
+    {
+        auto graph = std::make_unique<DspNetworkGraph> (network.get());
+        auto box = createNodeComponent (network->getNodeWithId ("gain2"));
+        graph->addAndMakeVisible (*box);
+        box->setSize (200, 100);
+        box->getHeader().showRenameEditor (true);
+        auto* editor = box->getHeader().getRenameEditor();
+        ASSERT_NE (editor, nullptr);
+        editor->setText ("renamed", juce::dontSendNotification);
+        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        box = nullptr;
+        graph = nullptr;
+        runLoop (150);
+        EXPECT_EQ (network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Name].toString(), "gain2");
+    }
+
+    // A breadcrumb click.
+    {
+        auto graph = std::make_unique<DspNetworkGraph> (network.get());
+        graph->setCurrentRootNode (network->getNodeWithId ("chain1"), false, false);
+        ASSERT_EQ (graph->getBreadcrumbs().size(), 2);
+        auto* crumb = graph->getBreadcrumbs()[1];
+        const auto p = crumb->getLocalBounds().getCentre().toFloat();
+        crumb->mouseUp (juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys(),
+                                          0.0f, 0.0f, 0.0f, 0.0f, 0.0f, crumb, crumb, juce::Time::getCurrentTime(), p,
+                                          juce::Time::getCurrentTime(), 1, false));
+        graph = nullptr;
+        runLoop (50);
+    }
+
+    // A node drag's end.
+    {
+        auto graph = std::make_unique<DspNetworkGraph> (network.get());
+        graph->finishNodeDrag();
+        graph = nullptr;
+        runLoop (50);
+    }
+
+    // Rename committed while everything lives: the name is stored with undo.
+    {
+        auto graph = std::make_unique<DspNetworkGraph> (network.get());
+        auto box = createNodeComponent (network->getNodeWithId ("gain2"));
+        graph->addAndMakeVisible (*box);
+        box->setSize (200, 100);
+        box->getHeader().showRenameEditor (true);
+        box->getHeader().getRenameEditor()->setText ("renamed", juce::dontSendNotification);
+        box->getHeader().getRenameEditor()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        runLoop (50);
+        EXPECT_EQ (box->getHeader().getRenameEditor(), nullptr);
+        EXPECT_EQ (network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Name].toString(), "renamed");
+        EXPECT_EQ (box->getHeader().getTooltip(), "renamed, ID: gain2, Type: core.gain");
+    }
+}
+
+TEST (DspNetworkSelection, ClicksWithModifiers)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    auto& s = network->getSelection();
+    auto* chain = network->getNodeWithId ("chain1");
+    auto* gain1 = network->getNodeWithId ("gain1");
+    auto* gain2 = network->getNodeWithId ("gain2");
+    const juce::ModifierKeys none, shift (juce::ModifierKeys::shiftModifier), cmd (juce::ModifierKeys::commandModifier);
+
+    s.addToSelection (gain2, none);
+    EXPECT_TRUE (s.isSelected (gain2));
+    s.addToSelection (chain, shift);
+    EXPECT_EQ (s.getNumSelected(), 2);
+    s.addToSelection (gain1, shift); // its container is selected
+    EXPECT_FALSE (s.isSelected (gain1));
+    s.addToSelection (chain, cmd);
+    EXPECT_FALSE (s.isSelected (chain));
+    s.addToSelection (gain2, none); // the only selected node: cleared
+    EXPECT_EQ (s.getNumSelected(), 0);
+    s.addToSelection (gain1, none);
+    s.addToSelection (gain2, none);
+    EXPECT_EQ (s.getNumSelected(), 1);
+    EXPECT_TRUE (s.isSelected (gain2));
+}
+
+} // namespace
+} // namespace radedodade
