@@ -7,8 +7,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <typeinfo>
-
 namespace vezu::NestedValues
 {
 
@@ -29,7 +27,7 @@ inline bool isSoleContainer (const juce::var& v) noexcept
         return holder->getReferenceCount() == 1;
 
     auto* o = bytes.objectOf (v);
-    return o != nullptr && o->getReferenceCount() == 1 && typeid (*o) == typeid (juce::DynamicObject);
+    return o != nullptr && o->getReferenceCount() == 1 && bytes.isPlainObject (o);
 }
 
 /** Makes v void. An array or plain object only v holds first gives up the containers only it

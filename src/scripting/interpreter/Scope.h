@@ -59,12 +59,12 @@ inline juce::var* findPropertyHinted (juce::NamedValueSet& properties, const juc
     of the type's bases even when it succeeds. */
 inline juce::DynamicObject* asDynamicObject (const juce::var& v)
 {
-    auto* o = v.getObject();
+    auto* o = VarBytes::get().objectOf (v);
 
     if (o == nullptr)
         return nullptr;
 
-    if (typeid (*o) == typeid (juce::DynamicObject))
+    if (VarBytes::get().isPlainObject (o))
         return static_cast<juce::DynamicObject*> (o);
 
     return dynamic_cast<juce::DynamicObject*> (o);

@@ -79,6 +79,14 @@ const ProgramCase programCases[] = {
       "for (k in keys) r[r.length] = o[k];",
       "array [int64 1, int64 2]" },
     { "dot write sets a property", "var o = {}; o.x = 4; o.x += 1; var r = o.x;", "int64 5" },
+    { "one member site reads and writes objects whose members lie in other orders",
+      "function get(o) { return o.b; } function num(o) { return o.b * 2; } function put(o, v) { o.b = v; return o; }"
+      " function bump(o) { o.b = o.b + 1; return o.b; } var x = {\"a\": 1, \"b\": 2}; var y = {\"b\": 3};"
+      " var z = {\"c\": 1, \"a\": 2, \"b\": 4}; var w = {\"a\": 1};"
+      " var r = [get(x), get(y), get(z), get(w), num(z), num(y), num(w), put(w, 5).b, put(y, 6).b, get(w), bump(x),"
+      " bump(z), bump(y), w.a, z.c];",
+      "array [int64 2, int64 3, int64 4, void, int64 8, int64 6, int64 0, int64 5, int64 6, int64 5, int64 3, int64 5,"
+      " int64 7, int64 1, int64 1]" },
     // Functions.
     { "missing arguments are undefined", "function f(a, b) { return b; } var r = f(1);", "undefined" },
     { "surplus arguments are dropped", "function f(a) { return a; } var r = f(1, 2, 3);", "int64 1" },
