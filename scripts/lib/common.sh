@@ -32,9 +32,9 @@ raise_ccache_size() {
     fi
 }
 
-# The release build these scripts make compiles each target in unity batches
-# (cmake/UnityBuilds.cmake); VEZU_UNITY_BUILD=OFF builds it file by file. The sanitizer builds go
-# file by file, so that CI compiles the code both ways.
+# The builds these scripts make compile each target in unity batches (cmake/UnityBuilds.cmake):
+# a first build takes half the time. VEZU_UNITY_BUILD=OFF builds file by file. The
+# ThreadSanitizer build always does, so that CI compiles every library both ways.
 unity_cmake_args=(-DVEZU_UNITY_BUILD="${VEZU_UNITY_BUILD:-ON}")
 
 # The sanitizer build in build-asan/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
@@ -42,7 +42,8 @@ unity_cmake_args=(-DVEZU_UNITY_BUILD="${VEZU_UNITY_BUILD:-ON}")
 # (scripts/test --asan) and the fuzz targets (scripts/fuzz) alike, so both configure it the same.
 asan_build_dir=build-asan
 asan_cmake_args=(-DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug
-    -DVEZU_SANITIZE=ON -DVEZU_BUILD_FUZZERS=ON -DVEZU_BUILD_TESTS=ON -DVEZU_BUILD_BENCHMARKS=OFF)
+    -DVEZU_SANITIZE=ON -DVEZU_BUILD_FUZZERS=ON -DVEZU_BUILD_TESTS=ON -DVEZU_BUILD_BENCHMARKS=OFF
+    "${unity_cmake_args[@]}")
 
 # A build folder configured by gcc before cannot switch compilers in place: it is made anew.
 prepare_asan_build_dir() {
