@@ -5,6 +5,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+
 namespace zevu
 {
 
@@ -59,9 +61,10 @@ public:
         bool supportFullDynamics = false;
         juce::File sourceFile;
         juce::File targetDirectory;
-        double* progress = nullptr;      // inside the monolith being written
-        double* partProgress = nullptr;  // inside the current part file
-        double* totalProgress = nullptr; // over all part files
+        // Written on the extracting thread, read by any other.
+        std::atomic<double>* progress = nullptr;      // inside the monolith being written
+        std::atomic<double>* partProgress = nullptr;  // inside the current part file
+        std::atomic<double>* totalProgress = nullptr; // over all part files
         bool inspectOnly = false;
         // The bytes the extraction may write (monoliths as their decoded 16-bit samples).
         juce::int64 maxUnpackedBytes = defaultMaxUnpackedBytes;

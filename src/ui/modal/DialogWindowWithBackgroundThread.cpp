@@ -66,7 +66,9 @@ void DialogWindowWithBackgroundThread::addBasicComponents (bool addOkButton)
 {
     addTextEditor ("state", {}, "Status", false);
     getTextEditor ("state")->setReadOnly (true);
-    addProgressBarComponent (progress);
+    addProgressBarComponent (shownProgress);
+    // A juce::ProgressBar reads its value on its own timer: never the one the worker writes.
+    startTimerHz (30);
 
     if (addOkButton)
     {

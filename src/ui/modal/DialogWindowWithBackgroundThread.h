@@ -3,13 +3,14 @@
 // runs on the message thread. Derived classes add their controls, then the basic ones.
 //
 // Threads: message thread, except run() (worker), showStatusMessage(), threadShouldExit() and
-// the progress value (any thread).
+// the progress value (any thread; the bar shows a copy the message thread takes on a timer).
 #pragma once
 
 #include "ui/modal/QuasiModalComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <functional>
 
 namespace vezu
@@ -18,7 +19,8 @@ namespace vezu
 class DialogWindowWithBackgroundThread : public juce::AlertWindow,
                                          public juce::Button::Listener,
                                          public QuasiModalComponent,
-                                         public juce::AsyncUpdater
+                                         public juce::AsyncUpdater,
+                                         private juce::Timer
 {
 public:
     class LoadingThread;
@@ -65,8 +67,9 @@ public:
     /** For the task to poll: true once the worker was asked to exit. */
     bool threadShouldExit() const;
 
-    void setProgress (double newProgress) noexcept { progress = newProgress; }
-    double& getProgressCounter() noexcept { return progress; }
+    /** Any thread. */
+    void setProgress (double newProgress) noexcept { progress.store (newProgress); }
+    std::atomic<double>& getProgressCounter() noexcept { return progress; }
     void setTimeoutMs (int ms) noexcept { timeoutMs = ms; }
     juce::Thread* getCurrentThread() const noexcept;
 
@@ -84,11 +87,17 @@ public:
     bool destroyWhenFinished = true;
     bool runsSynchronous = false;
 
+protected:
+    /** Message thread, on the bars' timer: copies what the worker wrote into what they show. */
+    virtual void updateShownProgress() { shownProgress = progress.load(); }
+
 private:
     void handleAsyncUpdate() override;
+    void timerCallback() override { updateShownProgress(); }
     void waitForWorker();
 
-    double progress = 0.0;
+    std::atomic<double> progress{ 0.0 };
+    double shownProgress = 0.0; // read by the progress bar on the message thread
     std::unique_ptr<juce::LookAndFeel> laf;
     bool recursion = false;
     bool cancelled = false;

@@ -37,18 +37,25 @@ SampleDataImporter::SampleDataImporter (ModalBaseWindow* w, const juce::File& ar
                  "Overwrite existing samples");
     addComboBox ("deleteArchive", { "No", "Yes" }, "Delete Sample Archive after extraction");
 
-    partProgressBar = std::make_unique<juce::ProgressBar> (partProgress);
+    partProgressBar = std::make_unique<juce::ProgressBar> (shownPartProgress);
     partProgressBar->setName ("Part Progress");
     partProgressBar->setSize (300, 24);
     addCustomComponent (partProgressBar.get());
 
-    totalProgressBar = std::make_unique<juce::ProgressBar> (totalProgress);
+    totalProgressBar = std::make_unique<juce::ProgressBar> (shownTotalProgress);
     totalProgressBar->setName ("Total Progress");
     totalProgressBar->setSize (300, 24);
     addCustomComponent (totalProgressBar.get());
 
     addBasicComponents (true);
     showFirstStatus();
+}
+
+void SampleDataImporter::updateShownProgress()
+{
+    DialogWindowWithBackgroundThread::updateShownProgress();
+    shownPartProgress = partProgress.load();
+    shownTotalProgress = totalProgress.load();
 }
 
 void SampleDataImporter::showFirstStatus()

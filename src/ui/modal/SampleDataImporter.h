@@ -48,8 +48,11 @@ public:
     static juce::String getArchivePrompt();
     static constexpr const char* archiveVersion = "1.0.0";
 
-    double getPartProgress() const noexcept { return partProgress; }
-    double getTotalProgress() const noexcept { return totalProgress; }
+    double getPartProgress() const noexcept { return partProgress.load(); }
+    double getTotalProgress() const noexcept { return totalProgress.load(); }
+
+protected:
+    void updateShownProgress() override;
 
 private:
     void showFirstStatus();
@@ -61,7 +64,8 @@ private:
     juce::String result, criticalError;
     std::unique_ptr<juce::FilenameComponent> archiveChooser, folderChooser;
     std::unique_ptr<juce::ProgressBar> partProgressBar, totalProgressBar;
-    double partProgress = 0.0, totalProgress = 0.0;
+    std::atomic<double> partProgress{ 0.0 }, totalProgress{ 0.0 }; // written by the worker
+    double shownPartProgress = 0.0, shownTotalProgress = 0.0;
 
     // What the controls held at "OK": the worker never reads the controls themselves.
     juce::File taskArchive, taskTarget;
