@@ -88,6 +88,7 @@ public:
 
     // Text ----------------------------------------------------------------------------------
     juce::CodeDocument& getCodeDocument() noexcept { return document; }
+    juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     int getNumLines() const { return document.getNumLines(); }
     Point getEndPoint() const { return { getNumLines(), 0 }; }
 

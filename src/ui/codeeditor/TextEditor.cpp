@@ -1,0 +1,500 @@
+#include "ui/codeeditor/TextEditor.h"
+
+#include <map>
+
+namespace mcl
+{
+
+namespace
+{
+constexpr int scrollBarWidth = 14;
+constexpr int wrapMarkerWidth = 15;
+
+float meanScale (const juce::AffineTransform& t)
+{
+    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
+}
+} // namespace
+
+namespace
+{
+// juce::CodeDocument does not tell how many listen to it; the editors over one document are the
+// listeners that count here. Message thread only.
+std::map<const juce::CodeDocument*, int>& editorCounts()
+{
+    static std::map<const juce::CodeDocument*, int> counts;
+    return counts;
+}
+} // namespace
+
+TextEditor::TextEditor (TextDocument& doc)
+    : codeDocument (doc.getCodeDocument()), document (doc), caret (doc), gutter (doc), highlight (doc),
+      wrapMarkers (doc)
+{
+    setWantsKeyboardFocus (true);
+    setOpaque (true);
+
+    const auto font = juce::Font ("Consolas", 16.0f, juce::Font::plain);
+    document.setFont (font);
+    document.setLineSpacing (1.33f);
+
+    const std::pair<const char*, juce::uint32> colours[] = {
+        { "Error", 0xffbb3333 },       { "Comment", 0xff77cc77 },      { "Keyword", 0xffbbbbff },
+        { "Operator", 0xffcccccc },    { "Identifier", 0xffdddddd },   { "Integer", 0xffddaadd },
+        { "Float", 0xffeeaa00 },       { "String", 0xffddaaaa },       { "Bracket", 0xffffffff },
+        { "Punctuation", 0xffcccccc }, { "Preprocessor", 0xffcc7777 }, { "Deactivated", 0xff777777 },
+        { "Override", 0xffeeeeee },
+    };
+
+    for (const auto& [name, argb] : colours)
+        colourScheme.set (name, juce::Colour (argb));
+
+    tokeniser = std::make_unique<juce::CPlusPlusCodeTokeniser>();
+
+    codeDocument.addListener (this);
+    ++editorCounts()[&codeDocument];
+    document.addSelectionListener (this);
+
+    addAndMakeVisible (highlight);
+    addAndMakeVisible (gutter);
+    addAndMakeVisible (caret);
+    addChildComponent (wrapMarkers);
+    addAndMakeVisible (verticalScrollBar);
+    addAndMakeVisible (horizontalScrollBar);
+
+    verticalScrollBar.addListener (this);
+    horizontalScrollBar.addListener (this);
+    scrollbarFader.addScrollBarToAnimate (verticalScrollBar);
+    scrollbarFader.addScrollBarToAnimate (horizontalScrollBar);
+
+    translationX = gutter.gutterWidth();
+    setSize (600, 400);
+}
+
+TextEditor::~TextEditor()
+{
+    codeDocument.removeListener (this);
+
+    if (--editorCounts()[&codeDocument] <= 0)
+        editorCounts().erase (&codeDocument);
+
+    document.removeSelectionListener (this);
+    masterReference.clear();
+    searchBox = nullptr;
+}
+
+// Layout and view -------------------------------------------------------------------------------
+
+void TextEditor::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    caret.setBounds (0, 0, w, h);
+
+    const auto barWidth = juce::jmin (w, scrollBarWidth);
+    verticalScrollBar.setBounds (w - barWidth, 0, barWidth, h);
+    auto a = w - barWidth;
+
+    wrapMarkers.setVisible (lineBreakEnabled);
+
+    if (lineBreakEnabled)
+    {
+        wrapMarkers.setBounds (juce::jmax (0, a - wrapMarkerWidth), 0, juce::jmin (a, wrapMarkerWidth), h);
+        a = juce::jmax (0, a - wrapMarkerWidth);
+    }
+
+    lineBreakWidth = a - 16;
+    updateLineBreakWidth();
+
+    highlight.setBounds (0, 0, a, h);
+    highlight.updateSelections();
+
+    horizontalScrollBar.setVisible (!lineBreakEnabled);
+    const auto g = juce::jmin (w, juce::roundToInt (gutter.gutterWidth()));
+    horizontalScrollBar.setBounds (g, h - scrollBarWidth, w - g, scrollBarWidth);
+
+    gutter.setBounds (0, 0, a, h);
+
+    if (searchBox != nullptr)
+    {
+        const auto s = meanScale (transform);
+        const auto f = juce::jmin ((float) h, s * document.getRowHeight() * 1.2f + 5.0f);
+        searchBox->setBounds (0, h - juce::roundToInt (f), w, juce::roundToInt (f));
+    }
+
+    updateViewTransform();
+}
+
+juce::MouseCursor TextEditor::getMouseCursor()
+{
+    return getMouseXYRelative().x < gutter.gutterWidth() ? juce::MouseCursor::NormalCursor
+                                                         : juce::MouseCursor::IBeamCursor;
+}
+
+void TextEditor::translateView (float, float dy)
+{
+    const auto height = document.getContentBounds().getHeight() * scale;
+    translationX = gutter.gutterWidth() + xScroll;
+    translationY = juce::jlimit (juce::jmin ((float) getHeight() - height, 0.0f), 0.0f, translationY + dy);
+    gutter.setTransform (juce::AffineTransform::scale (scale));
+    updateViewTransform();
+}
+
+void TextEditor::updateViewTransform()
+{
+    if (translationX > 0.0f)
+        translationX = gutter.gutterWidth();
+
+    transform = juce::AffineTransform::scale (scale).translated (translationX, translationY);
+    highlight.setTransform (transform);
+    caret.setTransform (transform);
+    gutter.setTransform (transform);
+    wrapMarkers.setTransform (transform);
+
+    {
+        const juce::ScopedValueSetter<bool> guard (scrollBarUpdateGuard, true);
+        const auto content = document.getContentBounds();
+        const auto visible = getLocalBounds().toFloat().transformedBy (transform.inverted());
+
+        verticalScrollBar.setRangeLimits (content.getY(), content.getBottom(), juce::dontSendNotification);
+        verticalScrollBar.setCurrentRange (visible.getY(), visible.getHeight(), juce::dontSendNotification);
+
+        if (!lineBreakEnabled)
+        {
+            horizontalScrollBar.setRangeLimits (content.getX(), content.getRight(), juce::dontSendNotification);
+            horizontalScrollBar.setCurrentRange (visible.getX(), visible.getWidth(), juce::dontSendNotification);
+        }
+    }
+
+    {
+        const juce::ScopedValueSetter<bool> guard (rangeUpdateGuard, true);
+        const auto visible = getLocalBounds().toFloat().transformedBy (transform.inverted());
+        document.setVisibleLines (document.getLineRangeInArea (visible));
+    }
+
+    repaint();
+}
+
+void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
+{
+    if (scrollBarUpdateGuard)
+        return;
+
+    if (bar == &verticalScrollBar)
+    {
+        const auto height = document.getContentBounds().getHeight();
+        translationY = juce::jlimit (-height * scale, 0.0f, -scale * (float) newRangeStart);
+    }
+    else
+    {
+        translationX = -scale * (float) newRangeStart;
+
+        if (translationX == 0.0f)
+            translationX = gutter.gutterWidth();
+
+        xScroll = translationX;
+    }
+
+    updateViewTransform();
+}
+
+float TextEditor::getLineScreenY (int line) const
+{
+    return document.getLineY (line, TextDocument::top) * scale + translationY;
+}
+
+void TextEditor::zoom (float factor)
+{
+    const auto visible = document.getVisibleLines();
+    const auto caretLine = document.getSelection (0).head.x;
+    const auto line = visible.contains (caretLine) ? caretLine : getFirstLineOnScreen();
+
+    const auto before = getLineScreenY (line);
+    scale = juce::jlimit (minScale, maxScale, scale * factor);
+    updateLineBreakWidth();
+    updateViewTransform();
+    translateView (0.0f, -(getLineScreenY (line) - before));
+}
+
+void TextEditor::setScaleFactor (float value)
+{
+    const auto visible = document.getVisibleLines();
+    const auto caretLine = document.getSelection (0).head.x;
+    const auto line = visible.contains (caretLine) ? caretLine : getFirstLineOnScreen();
+
+    const auto before = getLineScreenY (line);
+    scale = value;
+    updateLineBreakWidth();
+    updateViewTransform();
+    translateView (0.0f, -(getLineScreenY (line) - before));
+}
+
+void TextEditor::scrollToLine (int line)
+{
+    translationY = -document.getLineY (line, TextDocument::top) * scale;
+    translateView (0.0f, 0.0f);
+}
+
+void TextEditor::centreOnLine (float line)
+{
+    const auto topRow = juce::roundToInt (line - (float) getNumDisplayedRows() * 0.5f);
+    const auto y = document.getLineY (juce::jmax (0, topRow), TextDocument::top);
+
+    if (translationY == -y * scale)
+        return;
+
+    const auto height = document.getContentBounds().getHeight();
+    translationY = juce::jlimit (juce::jmin ((float) getHeight() / scale - height, 0.0f) * scale, 0.0f, -y * scale);
+    updateViewTransform();
+}
+
+void TextEditor::visibleLinesChanged (juce::Range<int> lines)
+{
+    if (rangeUpdateGuard)
+        return;
+
+    centreOnLine ((float) lines.getStart() + (float) lines.getLength() * 0.5f);
+}
+
+int TextEditor::getFirstLineOnScreen() const
+{
+    const auto visible = getLocalBounds().toFloat().transformedBy (transform.inverted());
+    return document.getLineRangeInArea (visible).getStart();
+}
+
+int TextEditor::getNumDisplayedRows() const
+{
+    return juce::roundToInt ((float) getHeight() / scale / document.getRowHeight());
+}
+
+juce::Rectangle<float> TextEditor::glyphBox (juce::Point<int> p) const
+{
+    return document.getCharacterBounds (p, TextDocument::afterLastCharacter);
+}
+
+void TextEditor::ensureCaretIsVisible()
+{
+    if (document.getNumSelections() == 0)
+        return;
+
+    const auto head = document.getSelections().getLast().head;
+    auto& folds = document.getFoldState();
+
+    if (folds.isHidden (head.x))
+    {
+        for (auto r : folds.allRanges)
+            if (r->folded && r->getLineRange().contains (head.x))
+                r->setFolded (false);
+
+        folds.updateHiddenLines (nullptr);
+        folds.notifyFoldListeners (nullptr);
+    }
+
+    const auto box = glyphBox (head).transformedBy (transform);
+
+    if (!lineBreakEnabled && box.getRight() > (float) getWidth())
+    {
+        xScroll -= box.getRight() - (float) getWidth();
+        translateView (0.0f, 0.0f);
+    }
+    else if (!lineBreakEnabled && box.getX() < gutter.gutterWidth() && xScroll < 0.0f)
+    {
+        xScroll = juce::jmin (0.0f, xScroll + gutter.gutterWidth() - box.getX());
+        translateView (0.0f, 0.0f);
+    }
+
+    const auto top = getLineScreenY (head.x);
+    const auto bottom = top + document.getRowHeight() * (float) document.getRowCount (head.x) * scale;
+    const auto searchHeight = searchBox != nullptr ? (float) searchBox->getHeight() * 2.0f : 0.0f;
+    const auto limit = (float) getHeight() - searchHeight;
+
+    if (top < 0.0f)
+        translateView (0.0f, -top);
+    else if (bottom > limit)
+        translateView (0.0f, limit - bottom);
+}
+
+void TextEditor::setLineBreakEnabled (bool shouldBeEnabled)
+{
+    if (lineBreakEnabled == shouldBeEnabled)
+        return;
+
+    lineBreakEnabled = shouldBeEnabled;
+
+    if (lineBreakEnabled)
+        xScroll = 0.0f;
+
+    resized();
+    updateLineBreakWidth();
+}
+
+void TextEditor::updateLineBreakWidth()
+{
+    const auto width =
+        lineBreakEnabled ? juce::roundToInt (((float) lineBreakWidth - gutter.gutterWidth()) / scale) : -1;
+
+    if (width != document.getLayout().wrapWidth)
+    {
+        document.setWrapWidth (width);
+        highlight.updateSelections();
+    }
+}
+
+// Inactive state --------------------------------------------------------------------------------
+
+bool TextEditor::isInactive() const
+{
+    return codeDocument.getNumLines() > inactiveLineCount && editorCounts()[&codeDocument] > inactiveListenerCount &&
+           !isShowing();
+}
+
+void TextEditor::activate()
+{
+    if (isInactive())
+        updateAfterTextChange ({});
+
+    grabKeyboardFocus();
+}
+
+void TextEditor::setLanguageManager (std::unique_ptr<LanguageManager> m)
+{
+    languageManager = std::move (m);
+
+    if (languageManager != nullptr)
+    {
+        tokeniser = languageManager->createCodeTokeniser();
+        updateFoldRanges();
+    }
+}
+
+void TextEditor::deactivateBreakpoints()
+{
+    gutter.breakpointsActive = false;
+    gutter.repaint();
+}
+
+void TextEditor::setSearchBox (std::unique_ptr<juce::Component> box)
+{
+    searchBox = std::move (box);
+
+    if (searchBox != nullptr)
+    {
+        addAndMakeVisible (*searchBox);
+        resized();
+    }
+}
+
+void TextEditor::closeSearchBox()
+{
+    searchBox = nullptr;
+    resized();
+}
+
+void TextEditor::rebuildStateChanged (bool isRunning)
+{
+    tokenCollectionBusy = isRunning;
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        repaint();
+    else
+        juce::MessageManager::callAsync (
+            [safe = juce::Component::SafePointer<TextEditor> (this)]
+            {
+                if (safe != nullptr)
+                    safe->repaint();
+            });
+}
+
+// Document and selection callbacks ------------------------------------------------------------------
+
+void TextEditor::codeDocumentTextInserted (const juce::String& newText, int insertIndex)
+{
+    if (isInactive())
+        return;
+
+    const auto first = juce::CodeDocument::Position (codeDocument, insertIndex).getLineNumber();
+    const auto last = juce::CodeDocument::Position (codeDocument, insertIndex + newText.length()).getLineNumber();
+    updateAfterTextChange ({ first, juce::jmax (first + 1, last + 1) });
+}
+
+void TextEditor::codeDocumentTextDeleted (int startIndex, int endIndex)
+{
+    if (isInactive())
+        return;
+
+    const auto first = juce::CodeDocument::Position (codeDocument, startIndex).getLineNumber();
+    const auto last = juce::CodeDocument::Position (codeDocument, endIndex).getLineNumber();
+    updateAfterTextChange ({ first, juce::jmax (first + 1, last + 1) });
+}
+
+void TextEditor::updateAfterTextChange (juce::Range<int> lines)
+{
+    if (suppressChangeHandling)
+        return;
+
+    document.refreshLines (lines);
+
+    if (languageManager != nullptr && lines.getLength() > 1)
+        updateFoldRanges();
+
+    wordHighlights.clearQuick();
+    updateViewTransform();
+}
+
+void TextEditor::updateFoldRanges()
+{
+    if (languageManager != nullptr)
+        document.getFoldState().setRanges (languageManager->createFoldableLineRanges (codeDocument));
+}
+
+void TextEditor::selectionChanged()
+{
+    highlight.updateSelections();
+    caret.resetPhase();
+    caret.repaint();
+
+    if (document.getNumSelections() > 0)
+        gutter.caretLine = document.getSelection (0).head.x;
+
+    gutter.repaint();
+    updateBracketMatching();
+    ensureCaretIsVisible();
+}
+
+void TextEditor::focusGained (FocusChangeType cause)
+{
+    if (onFocusChange)
+        onFocusChange (true, cause);
+
+    caret.startTimer (50);
+}
+
+void TextEditor::focusLost (FocusChangeType cause)
+{
+    if (onFocusChange)
+        onFocusChange (false, cause);
+
+    caret.stopTimer();
+    caret.repaint();
+}
+
+void TextEditor::timerCallback()
+{
+    stopTimer();
+    newUndoStep();
+}
+
+void TextEditor::newUndoStep()
+{
+    codeDocument.getUndoManager().beginNewTransaction();
+
+    if (&document.getUndoManager() != &codeDocument.getUndoManager())
+        document.getUndoManager().beginNewTransaction();
+}
+
+void TextEditor::startUndoGroupTimer()
+{
+    // Every edit restarts the pause: the timer fires only once typing stops.
+    startTimer (undoGroupMilliseconds);
+}
+
+} // namespace mcl

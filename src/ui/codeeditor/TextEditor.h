@@ -1,0 +1,190 @@
+// The multi-caret code editor component over a TextDocument: a zoomable, scrollable view of the
+// text with the gutter, the highlight overlay, the carets and the wrap markers on top, the
+// editing operations every selection takes part in, the keyboard table and the painting.
+// Message thread only, except rebuildStateChanged.
+#pragma once
+
+#include "runtime/gui/ScrollbarFader.h"
+#include "ui/codeeditor/EditorOverlays.h"
+#include "ui/codeeditor/GutterComponent.h"
+#include "ui/codeeditor/LanguageManager.h"
+#include "ui/codeeditor/Transaction.h"
+
+#include <atomic>
+#include <functional>
+
+namespace mcl
+{
+
+class TextEditor : public juce::Component,
+                   public juce::CodeDocument::Listener,
+                   public Selection::Listener,
+                   public juce::ScrollBar::Listener,
+                   public juce::Timer
+{
+public:
+    using Target = NavigationTarget;
+    using Direction = NavigationDirection;
+
+    static constexpr float minScale = 0.5f, maxScale = 4.0f;
+
+    /** Hidden editors of big shared documents stop following edits. */
+    static constexpr int inactiveListenerCount = 10, inactiveLineCount = 2000;
+
+    /** A pause this long in typing starts a new undo step. */
+    static constexpr int undoGroupMilliseconds = 500;
+
+    explicit TextEditor (TextDocument& doc);
+    ~TextEditor() override;
+
+    // View ------------------------------------------------------------------------------------
+    void resized() override;
+    juce::MouseCursor getMouseCursor() override;
+    void translateView (float dx, float dy);
+    void updateViewTransform();
+    void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
+
+    /** Keeps the caret line (or the first visible line) at its screen y. */
+    void zoom (float factor);
+    void setScaleFactor (float value);
+    float getScaleFactor() const noexcept { return scale; }
+    const juce::AffineTransform& getTransform() const noexcept { return transform; }
+
+    void scrollToLine (int line);
+    void centreOnLine (float line);
+    int getFirstLineOnScreen() const;
+    int getNumDisplayedRows() const;
+    void ensureCaretIsVisible();
+
+    void setLineBreakEnabled (bool shouldBeEnabled);
+    bool isLineBreakEnabled() const noexcept { return lineBreakEnabled; }
+    void updateLineBreakWidth();
+
+    float getGutterWidth() const { return gutter.gutterWidth(); }
+
+    /** The y of a line's top on screen. */
+    float getLineScreenY (int line) const;
+
+    /** True while a hidden editor of a big document that many others share skips edits. */
+    bool isInactive() const;
+    void activate();
+
+    // Models and accessors ------------------------------------------------------------------
+    juce::CodeDocument& getCodeDocument() noexcept { return codeDocument; }
+    TextDocument& getTextDocument() noexcept { return document; }
+    LanguageManager* getLanguageManager() noexcept { return languageManager.get(); }
+    void setLanguageManager (std::unique_ptr<LanguageManager> m);
+    juce::ScrollBar& getVerticalScrollBar() noexcept { return verticalScrollBar; }
+    juce::ScrollBar& getHorizontalScrollBar() noexcept { return horizontalScrollBar; }
+    GutterComponent& getGutter() noexcept { return gutter; }
+    CaretDisplay& getCaretDisplay() noexcept { return caret; }
+    HighlightComponent& getHighlight() noexcept { return highlight; }
+    WrapMarkerDisplay& getWrapMarkers() noexcept { return wrapMarkers; }
+    void deactivateBreakpoints();
+
+    /** The open search box takes the bottom strip; Escape closes it. */
+    void setSearchBox (std::unique_ptr<juce::Component> box);
+    juce::Component* getSearchBox() const noexcept { return searchBox.get(); }
+    void closeSearchBox();
+
+    /** Any thread: the token collection started or finished a rebuild. */
+    void rebuildStateChanged (bool isRunning);
+    bool isTokenCollectionBusy() const noexcept { return tokenCollectionBusy.load(); }
+
+    // Document and selection callbacks ----------------------------------------------------------
+    void codeDocumentTextInserted (const juce::String& newText, int insertIndex) override;
+    void codeDocumentTextDeleted (int startIndex, int endIndex) override;
+    void updateAfterTextChange (juce::Range<int> lines);
+    void updateFoldRanges();
+    void selectionChanged() override;
+    void visibleLinesChanged (juce::Range<int> lines) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+
+    /** Starts a new undo step in both undo managers. */
+    void timerCallback() override;
+
+    // Editing ---------------------------------------------------------------------------------
+    bool insert (const juce::String& text);
+    void remove (Direction direction);
+    bool navigate (juce::ModifierKeys mods, Target target, Direction direction);
+    bool expandSelections (Target target, Direction direction);
+    bool selectTarget (Target target);
+    bool addCaretAtRow (bool down);
+    bool selectNextOccurrence();
+    bool copy();
+    bool cut();
+    bool paste();
+    bool toggleLineComments();
+    bool formatSelection();
+    bool selectToken();
+    bool handleOpeningBracket (juce::juce_wchar c);
+    bool handleClosingBracket (juce::juce_wchar c);
+    bool insertBracketPair (juce::juce_wchar open, juce::juce_wchar close);
+    bool handleReturnKey (juce::ModifierKeys mods);
+    bool handleTabKey (bool outdent);
+
+    // Keys ------------------------------------------------------------------------------------
+    bool keyPressed (const juce::KeyPress& key) override;
+
+    // Painting --------------------------------------------------------------------------------
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void updateBracketMatching();
+    void addLineFlash (int line);
+
+    const Selection& getMatchingBracket() const noexcept { return matchingBracket; }
+    bool isBracketHighlightActive() const noexcept { return bracketHighlightActive; }
+
+    std::function<void (bool, FocusChangeType)> onFocusChange;
+    juce::CodeEditorComponent::ColourScheme colourScheme;
+    std::function<int (const juce::CodeDocument::Position&, const juce::String&)> gotoFunction;
+    juce::Array<std::function<bool (const juce::KeyPress&)>> keyPressFunctions;
+    juce::Array<Selection> wordHighlights;
+    juce::Array<std::pair<juce::CodeDocument::Position, juce::CodeDocument::Position>> tokenOverrideRanges;
+    std::vector<std::pair<juce::CodeDocument::Position, double>> lineFlashes;
+    juce::StringArray multiSelectionClipboard;
+    bool syntaxColouringEnabled = true;
+    bool allowTabCharacter = false;
+    bool showStickyLines = false;
+    bool suppressChangeHandling = false;
+
+private:
+    void performEdits (const juce::Array<Transaction>& transactions, bool repaintOnly);
+    void startUndoGroupTimer();
+    void newUndoStep();
+    bool matchesMapping (const juce::KeyPress& key, const char* id) const;
+    void paintText (juce::Graphics& g);
+    juce::Rectangle<float> glyphBox (juce::Point<int> p) const;
+    Selection wholeLineOf (const Selection& caretSelection);
+
+    juce::AffineTransform transform;
+    std::unique_ptr<juce::CodeTokeniser> tokeniser;
+    juce::Array<int> stickyLines;
+    std::unique_ptr<LanguageManager> languageManager;
+    vezu::ScrollbarFader scrollbarFader;
+    std::atomic<bool> tokenCollectionBusy{ false };
+    juce::CodeDocument& codeDocument;
+    TextDocument& document;
+    CaretDisplay caret;
+    GutterComponent gutter;
+    HighlightComponent highlight;
+    WrapMarkerDisplay wrapMarkers;
+    juce::ScrollBar verticalScrollBar{ true }, horizontalScrollBar{ false };
+    bool lineBreakEnabled = false;
+    float scale = 1.0f;
+    int lineBreakWidth = 0;
+    bool closingBracketInserted = false;
+    float translationX = 0.0f, translationY = 0.0f;
+    bool bracketHighlightActive = false;
+    float xScroll = 0.0f;
+    Selection matchingBracket, closingBracket;
+    bool scrollBarUpdateGuard = false;
+    bool rangeUpdateGuard = false;
+    std::unique_ptr<juce::Component> searchBox;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditor)
+    JUCE_DECLARE_NON_COPYABLE (TextEditor)
+};
+
+} // namespace mcl

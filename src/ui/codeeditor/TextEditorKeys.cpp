@@ -1,0 +1,234 @@
+// The code editor's keyboard table. Commands without a fixed key are named shortcuts that the
+// top-level window above the editor maps to keys; without such a window they never match.
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/codeeditor/TextEditor.h"
+
+namespace mcl
+{
+
+bool TextEditor::matchesMapping (const juce::KeyPress& key, const char* id) const
+{
+    return vezu::TopLevelWindowWithKeyMappings::matches (this, key, juce::Identifier (id));
+}
+
+bool TextEditor::keyPressed (const juce::KeyPress& key)
+{
+    for (auto& f : keyPressFunctions)
+        if (f != nullptr && f (key))
+            return true;
+
+    const auto mods = key.getModifiers();
+    const auto code = key.getKeyCode();
+    const auto ctrl = mods.isCommandDown();
+    const auto shift = mods.isShiftDown();
+    const auto alt = mods.isAltDown();
+
+    // Escape closes an open search box whether or not a window maps it to a shortcut.
+    if (searchBox != nullptr && code == juce::KeyPress::escapeKey && !ctrl && !shift && !alt)
+    {
+        closeSearchBox();
+        grabKeyboardFocus();
+        return true;
+    }
+
+    if (matchesMapping (key, "show_autocomplete"))
+    {
+        auto selections = document.getSelections();
+        const auto anyRange =
+            std::any_of (selections.begin(), selections.end(), [] (const Selection& s) { return !s.isSingular(); });
+
+        if (anyRange)
+        {
+            for (auto& s : selections)
+                s = Selection (s.head);
+
+            document.setSelections (selections, true);
+            wordHighlights.clearQuick();
+        }
+        else if (selections.size() == 1)
+        {
+            if (searchBox != nullptr)
+                closeSearchBox();
+        }
+        else
+        {
+            document.setSelections ({ selections.getLast() }, true);
+            wordHighlights.clearQuick();
+        }
+
+        return true;
+    }
+
+    if (ctrl)
+    {
+        if (alt && code == juce::KeyPress::downKey)
+            return addCaretAtRow (true);
+        if (alt && code == juce::KeyPress::upKey)
+            return addCaretAtRow (false);
+        if (code == juce::KeyPress::leftKey)
+            return navigate (mods, Target::bracketedWord, Direction::previousColumn);
+        if (code == juce::KeyPress::rightKey)
+            return navigate (mods, Target::bracketedWord, Direction::nextColumn);
+        if (code == juce::KeyPress::upKey)
+            return navigate (mods, Target::spacing, Direction::previousColumn) &&
+                   navigate (mods, Target::paragraph, Direction::rowUp);
+        if (code == juce::KeyPress::downKey)
+            return navigate (mods, Target::spacing, Direction::nextColumn) &&
+                   navigate (mods, Target::paragraph, Direction::rowDown);
+
+        if (code == juce::KeyPress::deleteKey && document.getSelection (0).isSingular())
+        {
+            document.moveSelections (Target::bracketedWord, Direction::nextColumn, 0);
+            return insert ({});
+        }
+
+        if (code == juce::KeyPress::backspaceKey)
+        {
+            document.moveSelections (Target::bracketedWord, Direction::previousColumn, 0);
+            return insert ({});
+        }
+    }
+
+    if (code == juce::KeyPress::tabKey)
+    {
+        if (!document.getSelection (0).isSingular() || shift)
+        {
+            stopTimer();
+            newUndoStep();
+            handleTabKey (shift);
+            newUndoStep();
+            return true;
+        }
+    }
+
+    if (matchesMapping (key, "goto_definition"))
+    {
+        if (gotoFunction == nullptr)
+            return false;
+
+        auto start = document.getSelection (0).tail;
+        auto end = start;
+        document.navigate (start, Target::identifier, Direction::previousColumn);
+        document.navigate (start, Target::expression, Direction::previousColumn);
+        document.navigate (end, Target::identifier, Direction::nextColumn);
+        const auto line = gotoFunction (document.createPosition (start), document.getSelectedText ({ start, end }));
+        document.scrollToLine (line, false);
+        return true;
+    }
+
+    if (code == juce::KeyPress::backspaceKey)
+    {
+        if (shift || ctrl || alt)
+            return false;
+
+        remove (Direction::previousColumn);
+        return true;
+    }
+
+    if (code == juce::KeyPress::endKey)
+        return navigate (mods, Target::rowEnd, Direction::nextColumn);
+    if (code == juce::KeyPress::homeKey)
+        return navigate (mods, Target::rowStart, Direction::previousColumn);
+    if (code == juce::KeyPress::leftKey)
+        return navigate (mods, Target::step, Direction::previousColumn);
+    if (code == juce::KeyPress::rightKey)
+        return navigate (mods, Target::step, Direction::nextColumn);
+    if (code == juce::KeyPress::upKey)
+        return alt ? addCaretAtRow (false) : navigate (mods, Target::step, Direction::rowUp);
+    if (code == juce::KeyPress::downKey)
+        return alt ? addCaretAtRow (true) : navigate (mods, Target::step, Direction::rowDown);
+
+    if (code == juce::KeyPress::deleteKey)
+    {
+        closingBracketInserted = false;
+        remove (Direction::nextColumn);
+        return true;
+    }
+
+    const auto c = key.getTextCharacter();
+
+    if (ctrl && (c == '+' || c == '=' || code == '+' || code == '='))
+    {
+        zoom (1.1f);
+        return true;
+    }
+
+    if (ctrl && (c == '-' || code == '-'))
+    {
+        zoom (0.9f);
+        return true;
+    }
+
+    const auto letter = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code);
+
+    if (ctrl && !alt)
+    {
+        switch (letter)
+        {
+        case 'A':
+            return selectTarget (Target::document);
+        case 'D':
+            return selectNextOccurrence();
+        case 'L':
+            return selectTarget (Target::lineEnd);
+        case 'Z':
+            stopTimer();
+            newUndoStep();
+
+            if (shift)
+                codeDocument.getUndoManager().redo();
+            else
+                codeDocument.getUndoManager().undo();
+
+            return true;
+        default:
+            break;
+        }
+    }
+
+    if (matchesMapping (key, "select_token"))
+        return selectToken();
+    if (matchesMapping (key, "beautify"))
+        return formatSelection();
+    if (matchesMapping (key, "comment_line"))
+        return toggleLineComments();
+
+    if (ctrl && !alt)
+    {
+        switch (letter)
+        {
+        case 'X':
+            return cut();
+        case 'C':
+            return copy();
+        case 'V':
+            return paste();
+        default:
+            break;
+        }
+    }
+
+    if (code == juce::KeyPress::returnKey)
+        return handleReturnKey (mods);
+
+    if (ctrl || alt)
+        return true;
+
+    if (c == '"' || c == '(' || c == '{' || c == '[' || c == '<')
+        return handleOpeningBracket (c);
+
+    if (c == ')' || c == '}' || c == ']' || c == '>')
+        return handleClosingBracket (c);
+
+    if (c < 32)
+    {
+        if (c == '\t' && allowTabCharacter)
+            return insert ("\t");
+
+        return false;
+    }
+
+    return insert (juce::String::charToString (c));
+}
+
+} // namespace mcl

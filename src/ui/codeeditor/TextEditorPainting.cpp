@@ -1,0 +1,261 @@
+// How the code editor draws: the highlight, the text coloured per token type, bracket boxes, word
+// highlights, line flashes and the gutter shadow, then marked and sticky lines over the children.
+#include "ui/codeeditor/TextEditor.h"
+
+namespace mcl
+{
+
+namespace
+{
+float meanScale (const juce::AffineTransform& t)
+{
+    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
+}
+
+const juce::Colour background (0xff282829);
+
+void paintInactiveNotice (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    g.fillAll (background);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+    g.setFont (juce::Font (14.0f));
+    g.drawText ("Editor is inactive. Click to activate", area, juce::Justification::centred);
+}
+} // namespace
+
+void TextEditor::paint (juce::Graphics& g)
+{
+    if (isInactive())
+    {
+        paintInactiveNotice (g, getLocalBounds());
+        return;
+    }
+
+    g.fillAll (background);
+
+    {
+        const juce::Graphics::ScopedSaveState state (g);
+        g.addTransform (transform);
+        highlight.paintHighlight (g);
+        paintText (g);
+    }
+
+    const auto s = meanScale (transform);
+    const auto first = document.getSelection (0);
+
+    if (bracketHighlightActive && first.isSingular())
+    {
+        auto box = [this] (juce::Point<int> p)
+        {
+            auto b = glyphBox (p);
+            return juce::Rectangle<float> (b.getX() - 1.0f, b.getY() - 1.0f, b.getWidth() + 2.0f, b.getHeight() + 2.0f)
+                .transformedBy (transform);
+        };
+
+        const auto closing = juce::Point<int> (closingBracket.head.x, closingBracket.head.y - 1);
+
+        if (matchingBracket != Selection())
+        {
+            g.setColour (findColour (juce::CodeEditorComponent::defaultTextColourId, true));
+            g.drawRoundedRectangle (box ({ matchingBracket.head.x, matchingBracket.head.y - 1 }), 2.0f, 1.0f);
+            g.drawRoundedRectangle (box (closing), 2.0f, 1.0f);
+        }
+        else
+        {
+            g.setColour (juce::Colours::red.withAlpha ((juce::uint8) 0x80));
+            g.drawRoundedRectangle (box (closing), 2.0f, 1.0f);
+        }
+    }
+
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+
+    for (const auto& w : wordHighlights)
+    {
+        auto area = document.getSelectionArea (w).getBounds();
+        area = area.withY (area.getY() + 0.8f).withHeight (document.getRowHeight() - 1.6f);
+        g.drawRoundedRectangle (area.transformedBy (transform), 3.0f, 1.0f);
+    }
+
+    for (const auto& [position, alpha] : lineFlashes)
+    {
+        const auto a = std::isnormal (alpha) ? (float) juce::jlimit (0.0, 1.0, alpha * alpha) : 0.0f;
+        const auto line = position.getLineNumber();
+        const auto top = document.getLineY (line, TextDocument::top);
+        const auto row = juce::Rectangle<float> (0.0f, top + 1.0f, document.getContentBounds().getWidth(),
+                                                 document.getRowHeight() - 2.0f)
+                             .transformedBy (transform)
+                             .withX (0.0f)
+                             .withWidth ((float) getWidth());
+        auto rest = row;
+        const auto bar = rest.removeFromLeft (juce::jmin ((float) getWidth(), 3.0f));
+        g.setColour (juce::Colour (0xffffba00).withAlpha (a));
+        g.fillRect (bar);
+        g.setColour (juce::Colour (0xffffba00).withAlpha (0.1f * a));
+        g.fillRect (rest);
+    }
+
+    if (xScroll < -10.0f * s)
+    {
+        const auto x = gutter.gutterWidth();
+        const auto w = juce::jmin (30.0f, (float) getWidth() - x);
+        g.setGradientFill (
+            juce::ColourGradient (juce::Colour (0x99282829), x, 0.0f, juce::Colour (0x00282829), x + w, 0.0f, false));
+        g.fillRect (juce::Rectangle<float> (x, 0.0f, w, (float) getHeight()));
+    }
+}
+
+void TextEditor::paintText (juce::Graphics& g)
+{
+    const auto clip = g.getClipBounds().toFloat();
+
+    if (!syntaxColouringEnabled || tokenCollectionBusy.load() || tokeniser == nullptr)
+    {
+        g.setColour (juce::Colour (0xffcecece));
+        document.getGlyphsInArea (clip, -1).draw (g);
+        return;
+    }
+
+    const auto rows = document.getLineRangeInArea (clip);
+
+    if (rows.isEmpty())
+        return;
+
+    auto firstLine = rows.getStart();
+
+    if (auto range = document.getFoldState().getRangeContaining (firstLine))
+        firstLine = juce::jmin (firstLine, range->start.getLineNumber());
+
+    juce::Array<Selection> tokens;
+    juce::CodeDocument::Iterator it (juce::CodeDocument::Position (codeDocument, firstLine, 0));
+
+    while (!it.isEOF() && it.getLine() < rows.getEnd())
+    {
+        const auto startLine = it.getLine(), startColumn = it.toPosition().getIndexInLine();
+        const auto startIndex = it.getPosition();
+
+        auto type = -1;
+
+        for (const auto& [a, b] : tokenOverrideRanges)
+            if (startIndex >= a.getPosition() && startIndex < b.getPosition())
+                type = 12;
+
+        if (type == 12)
+            it.skip();
+        else
+            type = tokeniser->readNextToken (it);
+
+        if (it.getPosition() == startIndex)
+            break;
+
+        tokens.add (
+            Selection (startLine, startColumn, it.getLine(), it.toPosition().getIndexInLine()).withToken (type));
+    }
+
+    const juce::Range<int> lines (firstLine, rows.getEnd());
+    document.clearTokenTypes (lines);
+    document.setTokenRanges (lines, tokens);
+
+    for (int line = rows.getStart(); line < rows.getEnd(); ++line)
+        document.paintWhitespaceMarkers (g, line);
+
+    for (int k = 0; k < colourScheme.types.size(); ++k)
+    {
+        g.setColour (colourScheme.types.getReference (k).colour);
+        document.getGlyphsInArea (clip, k).draw (g);
+    }
+}
+
+void TextEditor::paintOverChildren (juce::Graphics& g)
+{
+    // The notice covers the gutter, the carets and the bars too.
+    if (isInactive())
+    {
+        paintInactiveNotice (g, getLocalBounds());
+        return;
+    }
+
+    const auto& marked = document.getFoldState().markedLines;
+
+    if (marked.isZero())
+        return;
+
+    const auto visible = document.getVisibleLines();
+
+    for (int line = visible.getStart(); line < visible.getEnd(); ++line)
+    {
+        if (!marked[line])
+            continue;
+
+        const auto top = getLineScreenY (line);
+        g.setColour (juce::Colour (0xff88bec5).withAlpha (0.03f));
+        g.fillRect (juce::Rectangle<float> (0.0f, top, (float) getWidth(), document.getRowHeight() * scale));
+    }
+}
+
+void TextEditor::updateBracketMatching()
+{
+    const auto first = document.getSelection (0);
+    const auto p = first.head;
+    const auto c = p.y > 0 ? document.getCharacter ({ p.x, p.y - 1 }) : (juce::juce_wchar) 0;
+    const auto isClosing = c == '"' || c == ')' || c == ']' || c == '}' || c == '>';
+
+    if (!isClosing)
+    {
+        matchingBracket = {};
+        closingBracket = {};
+        bracketHighlightActive = false;
+        return;
+    }
+
+    const auto open = c == ')' ? '(' : c == ']' ? '[' : c == '}' ? '{' : c == '>' ? '<' : '"';
+    const juce::CodeDocument::Position caretPosition (document.createPosition ({ p.x, p.y - 1 }));
+    const auto all = codeDocument.getAllContent();
+    auto count = 0;
+    auto found = -1;
+
+    for (int i = caretPosition.getPosition() - 1; i >= 0; --i)
+    {
+        const auto ch = all[i];
+
+        if (c == '"')
+        {
+            if (ch == '"')
+            {
+                found = i;
+                break;
+            }
+
+            continue;
+        }
+
+        if (ch == c)
+            ++count;
+        else if (ch == open && --count < 0)
+        {
+            found = i;
+            break;
+        }
+    }
+
+    bracketHighlightActive = true;
+    closingBracket = first;
+
+    if (found < 0)
+    {
+        matchingBracket = {};
+        return;
+    }
+
+    const juce::CodeDocument::Position m (codeDocument, found);
+    matchingBracket = Selection (juce::Point<int> (m.getLineNumber(), m.getIndexInLine() + 1));
+}
+
+void TextEditor::addLineFlash (int line)
+{
+    juce::CodeDocument::Position p (codeDocument, line, 0);
+    p.setPositionMaintained (true);
+    lineFlashes.emplace_back (p, 1.0);
+    repaint();
+}
+
+} // namespace mcl

@@ -1,0 +1,163 @@
+// The code editor's view: zoom limits that keep the caret line in place, scrolling limits,
+// line-break mode and the inactive state of hidden editors of big shared documents.
+#include "CodeEditorTestSupport.h"
+#include "ui/codeeditor/TextEditor.h"
+
+namespace vezu::test
+{
+namespace
+{
+
+using mcl::Selection;
+using mcl::TextEditor;
+using P = juce::Point<int>;
+
+juce::String numberedLines (int n)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < n; ++i)
+        lines.add ("line " + juce::String (i) + " = " + juce::String (i * 7) + ";");
+
+    return lines.joinIntoString ("\n");
+}
+
+TEST (CodeEditorView, ZoomStopsAtItsLimitsAndKeepsTheCaretLineInPlace)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (numberedLines (200));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (500, 300);
+    editor.scrollToLine (60);
+    doc.setSelections ({ Selection (P (64, 2)) }, false);
+
+    const auto y = editor.getLineScreenY (64);
+    ASSERT_GT (y, 0.0f);
+    ASSERT_LT (y, 300.0f);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        editor.zoom (1.1f);
+        EXPECT_NEAR (editor.getLineScreenY (64), y, 0.5f) << "zoom in step " << i;
+    }
+
+    EXPECT_FLOAT_EQ (editor.getScaleFactor(), TextEditor::maxScale);
+
+    for (int i = 0; i < 60; ++i)
+    {
+        editor.zoom (0.9f);
+        EXPECT_NEAR (editor.getLineScreenY (64), y, 0.5f) << "zoom out step " << i;
+    }
+
+    EXPECT_FLOAT_EQ (editor.getScaleFactor(), TextEditor::minScale);
+}
+
+TEST (CodeEditorView, ScrollingStopsAtBothEndsAndAShortDocumentNeverScrolls)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (numberedLines (100));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (400, 200);
+
+    editor.translateView (0.0f, 500.0f);
+    EXPECT_FLOAT_EQ (editor.getLineScreenY (0), 0.0f);
+
+    editor.translateView (0.0f, -1.0e6f);
+    const auto bottom = editor.getLineScreenY (0) + doc.getContentBounds().getHeight();
+    EXPECT_NEAR (bottom, 200.0f, 1.0f) << "the document ends at the bottom edge";
+
+    juce::CodeDocument shortCode;
+    shortCode.replaceAllContent ("a\nb");
+    mcl::TextDocument shortDoc (shortCode);
+    TextEditor shortEditor (shortDoc);
+    shortEditor.setSize (400, 200);
+    shortEditor.translateView (0.0f, -100.0f);
+    EXPECT_FLOAT_EQ (shortEditor.getLineScreenY (0), 0.0f);
+}
+
+TEST (CodeEditorView, LineBreakModeHidesTheHorizontalBarAndShowsTheWrapMarkerStrip)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (juce::String::repeatedString ("word ", 100));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (400, 200);
+
+    EXPECT_TRUE (editor.getHorizontalScrollBar().isVisible());
+    EXPECT_FALSE (editor.getWrapMarkers().isVisible());
+    EXPECT_EQ (doc.getRowCount (0), 1);
+
+    editor.setLineBreakEnabled (true);
+    EXPECT_FALSE (editor.getHorizontalScrollBar().isVisible());
+    EXPECT_TRUE (editor.getWrapMarkers().isVisible());
+    EXPECT_EQ (editor.getWrapMarkers().getWidth(), 15);
+    EXPECT_EQ (editor.getWrapMarkers().getRight(), editor.getVerticalScrollBar().getX());
+    EXPECT_GT (doc.getRowCount (0), 1) << "the long line wraps";
+
+    editor.setLineBreakEnabled (false);
+    EXPECT_EQ (doc.getRowCount (0), 1);
+}
+
+TEST (CodeEditorView, TheGutterGrowsByOneCharacterPerDigitOfTheLineCount)
+{
+    for (const auto& [lines, characters] :
+         { std::pair (1, 4), std::pair (9, 4), std::pair (10, 5), std::pair (150, 6) })
+    {
+        juce::CodeDocument code;
+        code.replaceAllContent (numberedLines (lines));
+        mcl::TextDocument doc (code);
+        TextEditor editor (doc);
+        EXPECT_FLOAT_EQ (editor.getGutterWidth(), (float) characters * doc.getCharacterWidth()) << lines << " lines";
+    }
+}
+
+TEST (CodeEditorView, AHiddenEditorOfABigSharedDocumentIsInactiveAndPaintsOnlyANotice)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent (numberedLines (2001));
+    std::vector<std::unique_ptr<mcl::TextDocument>> docs;
+    std::vector<std::unique_ptr<TextEditor>> editors;
+
+    for (int i = 0; i < TextEditor::inactiveListenerCount; ++i)
+    {
+        docs.push_back (std::make_unique<mcl::TextDocument> (code));
+        editors.push_back (std::make_unique<TextEditor> (*docs.back()));
+        EXPECT_FALSE (editors.back()->isInactive()) << "with " << i + 1 << " editors";
+    }
+
+    docs.push_back (std::make_unique<mcl::TextDocument> (code));
+    editors.push_back (std::make_unique<TextEditor> (*docs.back()));
+    auto& editor = *editors.back();
+    editor.setSize (400, 200);
+    EXPECT_TRUE (editor.isInactive());
+
+    // The notice alone, over the gutter, the carets and the scroll bars too.
+    juce::Image own (juce::Image::ARGB, 400, 200, true);
+    {
+        juce::Graphics g (own);
+        editor.paintEntireComponent (g, false);
+    }
+
+    juce::Image notice (juce::Image::ARGB, 400, 200, true);
+    {
+        juce::Graphics g (notice);
+        g.fillAll (juce::Colour (0xff282829));
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        g.setFont (juce::Font (14.0f));
+        g.drawText ("Editor is inactive. Click to activate", juce::Rectangle<int> (400, 200),
+                    juce::Justification::centred);
+    }
+
+    for (int y = 0; y < 200; y += 3)
+        for (int x = 0; x < 400; x += 3)
+            ASSERT_EQ (own.getPixelAt (x, y), notice.getPixelAt (x, y)) << x << ", " << y;
+
+    // Fewer editors or a shorter document: active again.
+    editors.erase (editors.begin());
+    EXPECT_FALSE (editor.isInactive());
+}
+
+} // namespace
+} // namespace vezu::test
