@@ -27,7 +27,7 @@ struct TreeBuilder
     FoldableLineRange::List roots;
 };
 
-bool isBlank (juce::juce_wchar c)
+bool isSpace (juce::juce_wchar c)
 {
     return juce::CharacterFunctions::isWhitespace (c);
 }
@@ -113,7 +113,7 @@ FoldableLineRange::List buildBraceRanges (const juce::CodeDocument& doc, bool sk
             const auto startLine = blankLine ? juce::jmax (0, line - 1) : line;
             auto crossedLine = false;
 
-            while (isBlank (it.peekNextChar()))
+            while (isSpace (it.peekNextChar()))
                 crossedLine = it.nextChar() == '\n' || crossedLine;
 
             current = tree.add (startLine, startLine, current);
@@ -135,7 +135,7 @@ FoldableLineRange::List buildBraceRanges (const juce::CodeDocument& doc, bool sk
             break;
         }
 
-        blankLine = blankLine && isBlank (c);
+        blankLine = blankLine && isSpace (c);
     }
 
     return tree.roots;
@@ -271,7 +271,7 @@ FoldableLineRange::List buildXmlRanges (const juce::CodeDocument& doc)
 
             inTag = nameOpen = false;
         }
-        else if (isBlank (c))
+        else if (isSpace (c))
         {
             if (tag.name.isNotEmpty())
                 nameOpen = false;

@@ -13,7 +13,7 @@ using mcl::FoldableLineRange;
 using mcl::FoldState;
 
 // "start-end" per range, "*" when marked, children in brackets.
-std::string describe (const FoldableLineRange::List& list)
+std::string describeRanges (const FoldableLineRange::List& list)
 {
     std::string s;
 
@@ -26,13 +26,13 @@ std::string describe (const FoldableLineRange::List& list)
         s += r->marked ? "*" : "";
 
         if (!r->children.isEmpty())
-            s += "[" + describe (r->children) + "]";
+            s += "[" + describeRanges (r->children) + "]";
     }
 
     return s;
 }
 
-enum class Builder
+enum class RangeBuilder
 {
     braces,
     bracesSkippingHashLines,
@@ -40,70 +40,70 @@ enum class Builder
     xml
 };
 
-std::string build (Builder b, const juce::CodeDocument& doc)
+std::string buildAndDescribe (RangeBuilder b, const juce::CodeDocument& doc)
 {
     FoldState state;
 
     switch (b)
     {
-    case Builder::braces:
+    case RangeBuilder::braces:
         state.setRanges (mcl::buildBraceRanges (doc, false));
         break;
-    case Builder::bracesSkippingHashLines:
+    case RangeBuilder::bracesSkippingHashLines:
         state.setRanges (mcl::buildBraceRanges (doc, true));
         break;
-    case Builder::markdown:
+    case RangeBuilder::markdown:
         state.setRanges (mcl::buildMarkdownRanges (doc));
         break;
-    case Builder::xml:
+    case RangeBuilder::xml:
         state.setRanges (mcl::buildXmlRanges (doc));
         break;
     }
 
-    return describe (state.rootRanges);
+    return describeRanges (state.rootRanges);
 }
 
 TEST (CodeEditorFolding, BuildersFindTheRangesOfSmallDocuments)
 {
     struct Case
     {
-        Builder builder;
+        RangeBuilder builder;
         const char* text;
         const char* ranges;
     } cases[] = {
-        { Builder::braces, "void f()\n{\n  x;\n}", "0-3" }, // a brace alone folds from the line before
-        { Builder::braces, "void f() {\n  x;\n}\nrest", "0-2" },
-        { Builder::braces, "a {\n  b {\n    c;\n  }\n}", "0-4[1-3]" },
-        { Builder::braces, "a { b; }\nc {\n}", "1-2" }, // one line is no range
-        { Builder::braces, "f() {\n  x;\n", "" },       // never closed
-        { Builder::braces, "f() { .\n  a\n}", "0-2*" }, // "{" then "." marks
-        { Builder::braces, "/* a\n b\n c */\nx", "0-2" },
-        { Builder::braces, "/* one line */\nx {\n}", "1-2" },
-        { Builder::braces, "x = \"a\nb\";\ny", "0-1" },
-        { Builder::braces, "x = \"{\";\ny {\n}", "1-2" }, // braces in strings do not count
-        { Builder::braces, "// {\nf() {\n}", "1-2" },
-        { Builder::braces, "# {\n}", "0-1" },
-        { Builder::bracesSkippingHashLines, "# {\n}", "" },
+        { RangeBuilder::braces, "void f()\n{\n  x;\n}", "0-3" }, // a brace alone folds from the line before
+        { RangeBuilder::braces, "void f() {\n  x;\n}\nrest", "0-2" },
+        { RangeBuilder::braces, "a {\n  b {\n    c;\n  }\n}", "0-4[1-3]" },
+        { RangeBuilder::braces, "a { b; }\nc {\n}", "1-2" }, // one line is no range
+        { RangeBuilder::braces, "f() {\n  x;\n", "" },       // never closed
+        { RangeBuilder::braces, "f() { .\n  a\n}", "0-2*" }, // "{" then "." marks
+        { RangeBuilder::braces, "/* a\n b\n c */\nx", "0-2" },
+        { RangeBuilder::braces, "/* one line */\nx {\n}", "1-2" },
+        { RangeBuilder::braces, "x = \"a\nb\";\ny", "0-1" },
+        { RangeBuilder::braces, "x = \"{\";\ny {\n}", "1-2" }, // braces in strings do not count
+        { RangeBuilder::braces, "// {\nf() {\n}", "1-2" },
+        { RangeBuilder::braces, "# {\n}", "0-1" },
+        { RangeBuilder::bracesSkippingHashLines, "# {\n}", "" },
 
-        { Builder::markdown, "# A\ntext\n## B\nmore\nx\ny", "0-5[2-5]" },
-        { Builder::markdown, "# A\n## B\nb\n# C\nc", "0-2[1-2] 3-4" },
-        { Builder::markdown, "0\n1\n2\n```\na\nb\nc\n```", "3-7" },
-        { Builder::markdown, "# A\n```\n# code\n```\nx", "0-4[1-3]" }, // no heading inside a fence
-        { Builder::markdown, "#### deep\nx\ny", "" },
+        { RangeBuilder::markdown, "# A\ntext\n## B\nmore\nx\ny", "0-5[2-5]" },
+        { RangeBuilder::markdown, "# A\n## B\nb\n# C\nc", "0-2[1-2] 3-4" },
+        { RangeBuilder::markdown, "0\n1\n2\n```\na\nb\nc\n```", "3-7" },
+        { RangeBuilder::markdown, "# A\n```\n# code\n```\nx", "0-4[1-3]" }, // no heading inside a fence
+        { RangeBuilder::markdown, "#### deep\nx\ny", "" },
 
-        { Builder::xml, "<Root>\n  <A/>\n  <B/>\n</Root>", "0-3" },
-        { Builder::xml, "<Root>\n  <A/>\n  <B/>\n\n</Root>", "0-4[2-3]" },
-        { Builder::xml, "<?xml version=\"1.0\"?>\n<a>\n  <b>\n  </b>\n</a>", "1-4[2-3]" },
-        { Builder::xml, "<a>\n<a>\n</a>\n</a>", "0-3[1-2]" },
-        { Builder::xml, "<a t=\"x>y\">\n</a>", "0-1" },
-        { Builder::xml, "<!-- <b> -->\n<a>\n</a>", "1-2" },
+        { RangeBuilder::xml, "<Root>\n  <A/>\n  <B/>\n</Root>", "0-3" },
+        { RangeBuilder::xml, "<Root>\n  <A/>\n  <B/>\n\n</Root>", "0-4[2-3]" },
+        { RangeBuilder::xml, "<?xml version=\"1.0\"?>\n<a>\n  <b>\n  </b>\n</a>", "1-4[2-3]" },
+        { RangeBuilder::xml, "<a>\n<a>\n</a>\n</a>", "0-3[1-2]" },
+        { RangeBuilder::xml, "<a t=\"x>y\">\n</a>", "0-1" },
+        { RangeBuilder::xml, "<!-- <b> -->\n<a>\n</a>", "1-2" },
     };
 
     for (const auto& c : cases)
     {
         juce::CodeDocument doc;
         doc.replaceAllContent (c.text);
-        EXPECT_EQ (build (c.builder, doc), c.ranges) << c.text;
+        EXPECT_EQ (buildAndDescribe (c.builder, doc), c.ranges) << c.text;
     }
 }
 
@@ -123,7 +123,7 @@ struct FoldFixture
 TEST (CodeEditorFolding, LineKindsAndHiddenLines)
 {
     FoldFixture f;
-    ASSERT_EQ (describe (f.state.rootRanges), "0-5[2-4]");
+    ASSERT_EQ (describeRanges (f.state.rootRanges), "0-5[2-4]");
 
     struct Case
     {
@@ -171,7 +171,7 @@ TEST (CodeEditorFolding, FoldsSurviveParentsAndRebuilds)
     // A rebuild after an edit above keeps the fold of the range that starts at the same character.
     f.doc.insertText (0, "// new\n");
     f.state.setRanges (mcl::buildBraceRanges (f.doc, false));
-    EXPECT_EQ (describe (f.state.rootRanges), "1-6[3-5]");
+    EXPECT_EQ (describeRanges (f.state.rootRanges), "1-6[3-5]");
     EXPECT_TRUE (f.state.getRangeStartingAt (3)->folded);
     EXPECT_TRUE (f.state.isHidden (4));
 

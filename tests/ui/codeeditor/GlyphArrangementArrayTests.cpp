@@ -10,7 +10,7 @@ namespace vezu::test
 namespace
 {
 using mcl::GlyphArrangementArray;
-using Entry = GlyphArrangementArray::Entry;
+using LineEntry = GlyphArrangementArray::Entry;
 
 TEST (CodeEditorLayout, VisualColumnsRunToTabStopsOfFour)
 {
@@ -41,7 +41,7 @@ struct LayoutFixture
         layout.wrapWidth = wrapWidth;
     }
 
-    Entry& line (const juce::String& text)
+    LineEntry& line (const juce::String& text)
     {
         layout.insertLine (layout.getNumEntries(), text);
         return *layout.entries.getLast();
@@ -89,7 +89,7 @@ TEST (CodeEditorLayout, WrappedLinesSplitOnTheGridAtWords)
         EXPECT_TRUE (e.wrapped);
         EXPECT_EQ (e.rowLengths, c.rowLengths);
         EXPECT_EQ (e.height, 16.0f * (float) c.rowLengths.size());
-        EXPECT_EQ (e.getCell (c.index, Entry::lastCharacter), c.cell);
+        EXPECT_EQ (e.getCell (c.index, LineEntry::lastCharacter), c.cell);
     }
 }
 
@@ -100,12 +100,12 @@ TEST (CodeEditorLayout, CellsPastTheEndFollowTheirRule)
     auto& tabbed = f.line ("aaaa bbbb cc\t");
     auto& plain = f.line ("a\tb");
 
-    EXPECT_EQ (wrapped.getCell (14, Entry::nextRowStart), juce::Point<int> (2, 0));
-    EXPECT_EQ (wrapped.getCell (14, Entry::lastCharacter), juce::Point<int> (1, 3));
-    EXPECT_EQ (wrapped.getCell (14, Entry::afterLastCharacter), juce::Point<int> (1, 4));
-    EXPECT_EQ (tabbed.getCell (13, Entry::afterLastCharacter), juce::Point<int> (1, 4)); // the tab ends on a stop
-    EXPECT_EQ (plain.getCell (3, Entry::afterLastCharacter), juce::Point<int> (0, 5));
-    EXPECT_EQ (plain.getCell (2, Entry::lastCharacter), juce::Point<int> (0, 4));
+    EXPECT_EQ (wrapped.getCell (14, LineEntry::nextRowStart), juce::Point<int> (2, 0));
+    EXPECT_EQ (wrapped.getCell (14, LineEntry::lastCharacter), juce::Point<int> (1, 3));
+    EXPECT_EQ (wrapped.getCell (14, LineEntry::afterLastCharacter), juce::Point<int> (1, 4));
+    EXPECT_EQ (tabbed.getCell (13, LineEntry::afterLastCharacter), juce::Point<int> (1, 4)); // the tab ends on a stop
+    EXPECT_EQ (plain.getCell (3, LineEntry::afterLastCharacter), juce::Point<int> (0, 5));
+    EXPECT_EQ (plain.getCell (2, LineEntry::lastCharacter), juce::Point<int> (0, 4));
 }
 
 TEST (CodeEditorLayout, UnderlinesCoverTheSelectedCellsOfEveryRow)
@@ -147,7 +147,7 @@ TEST (CodeEditorLayout, BookmarkLinesNeedATitle)
 {
     for (auto [text, expected] :
          { std::pair{ "  //! Section", true }, { "//!", false }, { "// ! no", false }, { "x //! late", false } })
-        EXPECT_EQ (Entry (text, -1).isBookmarkLine(), expected) << text;
+        EXPECT_EQ (LineEntry (text, -1).isBookmarkLine(), expected) << text;
 }
 
 } // namespace

@@ -7,13 +7,14 @@ namespace vezu::test
 {
 namespace
 {
-using T = mcl::NavigationTarget;
-using D = mcl::NavigationDirection;
+using NavTarget = mcl::NavigationTarget;
+using NavDir = mcl::NavigationDirection;
 using P = juce::Point<int>;
 
-struct Case
+struct NavigationCase
 {
-    Case (const char* n, const char* t, P s, T tg, D d, P e, int r = 1, int w = -1, juce::Range<int> f = {})
+    NavigationCase (const char* n, const char* t, P s, NavTarget tg, NavDir d, P e, int r = 1, int w = -1,
+                    juce::Range<int> f = {})
         : name (n), text (t), start (s), target (tg), direction (d), expected (e), repeats (r), wrapWidth (w), fold (f)
     {
     }
@@ -21,86 +22,166 @@ struct Case
     const char* name;
     const char* text;
     P start;
-    T target;
-    D direction;
+    NavTarget target;
+    NavDir direction;
     P expected;
     int repeats;
     int wrapWidth;
     juce::Range<int> fold; // a folded range over these lines (inclusive) when not empty
 };
 
-const Case cases[] = {
+const NavigationCase navigationCases[] = {
     // Line starts look only at the characters before the caret.
-    { "line start from the end", "    x = 1", { 0, 9 }, T::lineStart, D::previousColumn, { 0, 4 } },
-    { "line start right after the word", "    x = 1", { 0, 5 }, T::lineStart, D::previousColumn, { 0, 0 } },
-    { "line start on a later line", "a\n\t\tb c", { 1, 5 }, T::lineStart, D::previousColumn, { 1, 2 } },
-    { "line start forwards skips blanks", "   x", { 0, 0 }, T::lineStart, D::nextColumn, { 0, 3 } },
-    { "line start at column 0 stays", "ab\n  cd", { 1, 0 }, T::lineStart, D::previousColumn, { 1, 0 } },
+    { "line start from the end", "    x = 1", { 0, 9 }, NavTarget::lineStart, NavDir::previousColumn, { 0, 4 } },
+    { "line start right after the word",
+      "    x = 1",
+      { 0, 5 },
+      NavTarget::lineStart,
+      NavDir::previousColumn,
+      { 0, 0 } },
+    { "line start on a later line", "a\n\t\tb c", { 1, 5 }, NavTarget::lineStart, NavDir::previousColumn, { 1, 2 } },
+    { "line start forwards skips blanks", "   x", { 0, 0 }, NavTarget::lineStart, NavDir::nextColumn, { 0, 3 } },
+    { "line start at column 0 stays", "ab\n  cd", { 1, 0 }, NavTarget::lineStart, NavDir::previousColumn, { 1, 0 } },
 
     // Expressions walk back over calls, indexes and "::", and stop at a lone colon.
-    { "expression over a call", "a = obj.call(1, 2)[0]", { 0, 21 }, T::expression, D::previousColumn, { 0, 4 } },
-    { "expression over a scope", "x = ns::fn", { 0, 10 }, T::expression, D::previousColumn, { 0, 4 } },
-    { "expression stops at a colon", "a:b", { 0, 3 }, T::expression, D::previousColumn, { 0, 2 } },
-    { "expression forwards stops at a call", "obj.fn(x) + 1", { 0, 0 }, T::expression, D::nextColumn, { 0, 6 } },
+    { "expression over a call",
+      "a = obj.call(1, 2)[0]",
+      { 0, 21 },
+      NavTarget::expression,
+      NavDir::previousColumn,
+      { 0, 4 } },
+    { "expression over a scope", "x = ns::fn", { 0, 10 }, NavTarget::expression, NavDir::previousColumn, { 0, 4 } },
+    { "expression stops at a colon", "a:b", { 0, 3 }, NavTarget::expression, NavDir::previousColumn, { 0, 2 } },
+    { "expression forwards stops at a call",
+      "obj.fn(x) + 1",
+      { 0, 0 },
+      NavTarget::expression,
+      NavDir::nextColumn,
+      { 0, 6 } },
 
-    { "identifier", "foo_bar1.baz", { 0, 0 }, T::identifier, D::nextColumn, { 0, 8 } },
-    { "identifier backwards", "foo_bar1.baz", { 0, 12 }, T::identifier, D::previousColumn, { 0, 9 } },
-    { "dotted identifier", "foo_bar1.baz(", { 0, 0 }, T::dottedIdentifier, D::nextColumn, { 0, 12 } },
-    { "next blank", "abc def", { 0, 0 }, T::nextBlank, D::nextColumn, { 0, 3 } },
-    { "blanks", "abc \t def", { 0, 3 }, T::blanks, D::nextColumn, { 0, 6 } },
-    { "blanks cross line ends", "ab  \n  cd", { 0, 2 }, T::spacing, D::nextColumn, { 1, 2 } },
-    { "punctuation", "abc(d", { 0, 0 }, T::punctuation, D::nextColumn, { 0, 3 } },
-    { "line end", "abc\ndef", { 0, 1 }, T::lineEnd, D::nextColumn, { 0, 3 } },
-    { "step back over a line break", "abc\ndef", { 1, 0 }, T::step, D::previousColumn, { 0, 3 } },
-    { "step back at the start fails", "abc", { 0, 0 }, T::step, D::previousColumn, { 0, 0 } },
-    { "paragraph", "a\nb\n\nc", { 0, 0 }, T::paragraph, D::nextColumn, { 2, 0 } },
-    { "document end", "ab\ncd", { 0, 0 }, T::document, D::nextColumn, { 1, 2 } },
-    { "document start", "ab\ncd", { 1, 1 }, T::document, D::rowUp, { 0, 0 } },
-    { "none", "ab", { 0, 1 }, T::none, D::nextColumn, { 0, 1 } },
-    { "bracketed word", "f(\"name\")", { 0, 1 }, T::bracketedWord, D::nextColumn, { 0, 7 } },
+    { "identifier", "foo_bar1.baz", { 0, 0 }, NavTarget::identifier, NavDir::nextColumn, { 0, 8 } },
+    { "identifier backwards", "foo_bar1.baz", { 0, 12 }, NavTarget::identifier, NavDir::previousColumn, { 0, 9 } },
+    { "dotted identifier", "foo_bar1.baz(", { 0, 0 }, NavTarget::dottedIdentifier, NavDir::nextColumn, { 0, 12 } },
+    { "next blank", "abc def", { 0, 0 }, NavTarget::nextBlank, NavDir::nextColumn, { 0, 3 } },
+    { "blanks", "abc \t def", { 0, 3 }, NavTarget::blanks, NavDir::nextColumn, { 0, 6 } },
+    { "blanks cross line ends", "ab  \n  cd", { 0, 2 }, NavTarget::spacing, NavDir::nextColumn, { 1, 2 } },
+    { "punctuation", "abc(d", { 0, 0 }, NavTarget::punctuation, NavDir::nextColumn, { 0, 3 } },
+    { "line end", "abc\ndef", { 0, 1 }, NavTarget::lineEnd, NavDir::nextColumn, { 0, 3 } },
+    { "step back over a line break", "abc\ndef", { 1, 0 }, NavTarget::step, NavDir::previousColumn, { 0, 3 } },
+    { "step back at the start fails", "abc", { 0, 0 }, NavTarget::step, NavDir::previousColumn, { 0, 0 } },
+    { "paragraph", "a\nb\n\nc", { 0, 0 }, NavTarget::paragraph, NavDir::nextColumn, { 2, 0 } },
+    { "document end", "ab\ncd", { 0, 0 }, NavTarget::document, NavDir::nextColumn, { 1, 2 } },
+    { "document start", "ab\ncd", { 1, 1 }, NavTarget::document, NavDir::rowUp, { 0, 0 } },
+    { "none", "ab", { 0, 1 }, NavTarget::none, NavDir::nextColumn, { 0, 1 } },
+    { "bracketed word", "f(\"name\")", { 0, 1 }, NavTarget::bracketedWord, NavDir::nextColumn, { 0, 7 } },
 
     // Rows: the sticky column survives short lines and counts tabs as visual columns.
-    { "row down from the last line fails", "ab\ncd", { 1, 1 }, T::step, D::rowDown, { 1, 1 } },
+    { "row down from the last line fails", "ab\ncd", { 1, 1 }, NavTarget::step, NavDir::rowDown, { 1, 1 } },
     { "row down onto a short line",
       "0123456789012345678901234\nshort\n0123456789012345678901234",
       { 0, 20 },
-      T::step,
-      D::rowDown,
+      NavTarget::step,
+      NavDir::rowDown,
       { 1, 5 } },
     { "row down twice keeps the column",
       "0123456789012345678901234\nshort\n0123456789012345678901234",
       { 0, 20 },
-      T::step,
-      D::rowDown,
+      NavTarget::step,
+      NavDir::rowDown,
       { 2, 20 },
       2 },
-    { "row up onto a tab", "\tx = 1\nabcdefgh", { 1, 4 }, T::step, D::rowUp, { 0, 1 } },
-    { "row down from behind a tab", "\tx = 1\nabcdefgh", { 0, 1 }, T::step, D::rowDown, { 1, 4 } },
-    { "row down over a fold", "f()\n{\n  a;\n}\nafter", { 1, 0 }, T::step, D::rowDown, { 4, 0 }, 1, -1, { 1, 3 } },
-    { "row up over a fold", "f()\n{\n  a;\n}\nafter", { 4, 2 }, T::step, D::rowUp, { 1, 1 }, 1, -1, { 1, 3 } },
+    { "row up onto a tab", "\tx = 1\nabcdefgh", { 1, 4 }, NavTarget::step, NavDir::rowUp, { 0, 1 } },
+    { "row down from behind a tab", "\tx = 1\nabcdefgh", { 0, 1 }, NavTarget::step, NavDir::rowDown, { 1, 4 } },
+    { "row down over a fold",
+      "f()\n{\n  a;\n}\nafter",
+      { 1, 0 },
+      NavTarget::step,
+      NavDir::rowDown,
+      { 4, 0 },
+      1,
+      -1,
+      { 1, 3 } },
+    { "row up over a fold",
+      "f()\n{\n  a;\n}\nafter",
+      { 4, 2 },
+      NavTarget::step,
+      NavDir::rowUp,
+      { 1, 1 },
+      1,
+      -1,
+      { 1, 3 } },
 
     // A wrapped line of two rows (ten cells each): "aaaa bbbb " and "cccc".
-    { "row down inside a wrapped line", "aaaa bbbb cccc\nnext", { 0, 2 }, T::step, D::rowDown, { 0, 12 }, 1, 80 },
-    { "row down off a wrapped line", "aaaa bbbb cccc\nnext", { 0, 2 }, T::step, D::rowDown, { 1, 2 }, 2, 80 },
-    { "row up into a wrapped line's last row", "aaaa bbbb cccc\nnext", { 1, 2 }, T::step, D::rowUp, { 0, 12 }, 1, 80 },
-    { "row up inside a wrapped line", "aaaa bbbb cccc\nnext", { 0, 12 }, T::step, D::rowUp, { 0, 2 }, 1, 80 },
+    { "row down inside a wrapped line",
+      "aaaa bbbb cccc\nnext",
+      { 0, 2 },
+      NavTarget::step,
+      NavDir::rowDown,
+      { 0, 12 },
+      1,
+      80 },
+    { "row down off a wrapped line",
+      "aaaa bbbb cccc\nnext",
+      { 0, 2 },
+      NavTarget::step,
+      NavDir::rowDown,
+      { 1, 2 },
+      2,
+      80 },
+    { "row up into a wrapped line's last row",
+      "aaaa bbbb cccc\nnext",
+      { 1, 2 },
+      NavTarget::step,
+      NavDir::rowUp,
+      { 0, 12 },
+      1,
+      80 },
+    { "row up inside a wrapped line",
+      "aaaa bbbb cccc\nnext",
+      { 0, 12 },
+      NavTarget::step,
+      NavDir::rowUp,
+      { 0, 2 },
+      1,
+      80 },
     { "row start of a wrapped row",
       "aaaa bbbb cccc\nnext",
       { 0, 13 },
-      T::rowStart,
-      D::previousColumn,
+      NavTarget::rowStart,
+      NavDir::previousColumn,
       { 0, 10 },
       1,
       80 },
-    { "row start of the first row", "aaaa bbbb cccc\nnext", { 0, 7 }, T::rowStart, D::previousColumn, { 0, 0 }, 1, 80 },
-    { "row end of a wrapped row", "aaaa bbbb cccc\nnext", { 0, 1 }, T::rowEnd, D::nextColumn, { 0, 9 }, 1, 80 },
-    { "row end of the last row", "aaaa bbbb cccc\nnext", { 0, 11 }, T::rowEnd, D::nextColumn, { 0, 14 }, 1, 80 },
-    { "row end of an unwrapped line", "abc\ndef", { 0, 1 }, T::rowEnd, D::nextColumn, { 0, 3 } },
+    { "row start of the first row",
+      "aaaa bbbb cccc\nnext",
+      { 0, 7 },
+      NavTarget::rowStart,
+      NavDir::previousColumn,
+      { 0, 0 },
+      1,
+      80 },
+    { "row end of a wrapped row",
+      "aaaa bbbb cccc\nnext",
+      { 0, 1 },
+      NavTarget::rowEnd,
+      NavDir::nextColumn,
+      { 0, 9 },
+      1,
+      80 },
+    { "row end of the last row",
+      "aaaa bbbb cccc\nnext",
+      { 0, 11 },
+      NavTarget::rowEnd,
+      NavDir::nextColumn,
+      { 0, 14 },
+      1,
+      80 },
+    { "row end of an unwrapped line", "abc\ndef", { 0, 1 }, NavTarget::rowEnd, NavDir::nextColumn, { 0, 3 } },
 };
 
 TEST (CodeEditorNavigation, TargetsAndDirectionsReachTheirPoints)
 {
-    for (const auto& c : cases)
+    for (const auto& c : navigationCases)
     {
         GridDocument g (c.text, c.wrapWidth);
 
@@ -146,12 +227,12 @@ TEST (CodeEditorNavigation, EveryMoveEndsOnAPointOfTheDocument)
             {
                 for (int column = 0; column <= g.doc.getColumnCount (line); ++column)
                 {
-                    for (int t = 0; t <= (int) T::document; ++t)
+                    for (int t = 0; t <= (int) NavTarget::document; ++t)
                     {
-                        for (int d = 0; d <= (int) D::previousColumn; ++d)
+                        for (int d = 0; d <= (int) NavDir::previousColumn; ++d)
                         {
                             P p (line, column);
-                            g.doc.navigate (p, (T) t, (D) d);
+                            g.doc.navigate (p, (NavTarget) t, (NavDir) d);
                             const auto trace = std::string (text).substr (0, 4) + " " + std::to_string (wrapWidth) +
                                                " " + describe ({ line, column }) + " target " + std::to_string (t) +
                                                " direction " + std::to_string (d) + " -> " + describe (p);
@@ -177,7 +258,7 @@ TEST (CodeEditorNavigation, TokensBoundTheSameTokenTarget)
     g.doc.setTokenRanges ({ 0, 1 }, { mcl::Selection (0, 0, 0, 3).withToken (5) });
 
     P p (0, 0);
-    g.doc.navigate (p, T::sameToken, D::nextColumn);
+    g.doc.navigate (p, NavTarget::sameToken, NavDir::nextColumn);
     EXPECT_EQ (describe (p), describe ({ 0, 3 }));
 }
 
@@ -212,7 +293,7 @@ TEST (CodeEditorNavigation, MovingSelectionsMovesTheChosenEnd)
     for (const auto& c : partCases)
     {
         doc.setSelections (start, false);
-        doc.moveSelections (T::identifier, D::nextColumn, c.part);
+        doc.moveSelections (NavTarget::identifier, NavDir::nextColumn, c.part);
         EXPECT_EQ (doc.getSelections(), c.expected) << c.part;
     }
 }

@@ -10,13 +10,13 @@ namespace vezu::test
 {
 namespace
 {
-const juce::String messy = "function f(a){\r\nif(a){return 1;}\r\n  else {\r\nreturn 2;}\r\n}\r\n";
+const juce::String messyScript = "function f(a){\r\nif(a){return 1;}\r\n  else {\r\nreturn 2;}\r\n}\r\n";
 
 TEST (CodeEditorFormatter, FormatsWithOurStyle)
 {
     ASSERT_TRUE (juce::File ("/usr/bin/astyle").existsAsFile()) << "scripts/install-deps installs astyle";
 
-    const auto formatted = mcl::LanguageManager::formatWithExternalTool (messy);
+    const auto formatted = mcl::LanguageManager::formatWithExternalTool (messyScript);
     EXPECT_EQ (formatted,
                "function f(a)\n{\n    if(a)\n    {\n        return 1;\n    }\n    else\n    {\n        return 2;\n    "
                "}\n}\n");

@@ -137,7 +137,7 @@ TEST (CodeEditorDocument, FoldedLinesTakeNoSpace)
     EXPECT_EQ (describe (doc.getPointAt ({ 6.0f, 36.0f })), describe ({ 5, 0 }));
 }
 
-struct CountingListener : mcl::Selection::Listener
+struct SelectionCounter : mcl::Selection::Listener
 {
     void selectionChanged() override { ++changes; }
     void visibleLinesChanged (juce::Range<int> r) override { lines = r; }
@@ -150,7 +150,7 @@ TEST (CodeEditorDocument, SelectionChangesAreUndoableAndHeard)
 {
     GridDocument g ("one\ntwo\nthree\nfour\n    five\nsix");
     auto& doc = g.doc;
-    CountingListener listener;
+    SelectionCounter listener;
     doc.addSelectionListener (&listener);
 
     doc.setSelections ({ Selection (P (1, 1)) }, true);

@@ -13,7 +13,7 @@ using mcl::Selection;
 using mcl::Transaction;
 using P = juce::Point<int>;
 
-Transaction make (Selection s, const juce::String& content)
+Transaction makeTransaction (Selection s, const juce::String& content)
 {
     Transaction t;
     t.selection = s;
@@ -21,8 +21,8 @@ Transaction make (Selection s, const juce::String& content)
     return t;
 }
 
-const juce::String backspace = juce::String::charToString (Transaction::backspaceKey);
-const juce::String deleteKey = juce::String::charToString (Transaction::deleteKey);
+const juce::String backspaceText = juce::String::charToString (Transaction::backspaceKey);
+const juce::String deleteText = juce::String::charToString (Transaction::deleteKey);
 
 TEST (CodeEditorTransactions, EditsReturnTheirReverse)
 {
@@ -51,27 +51,27 @@ TEST (CodeEditorTransactions, EditsReturnTheirReverse)
           "one",
           "line zero\nline 1\nline two\nline three" },
         { "deleting over lines", { 0, 4, 2, 4 }, "", { 0, 4, 0, 4 }, " zero\nline one\nline", "line two\nline three" },
-        { "backspace joins lines",
+        { "backspaceText joins lines",
           Selection (P (3, 0)),
-          backspace,
+          backspaceText,
           { 2, 8, 2, 8 },
           "\n",
           "line zero\nline one\nline twoline three" },
-        { "backspace at the start", Selection (P (0, 0)), backspace, {}, "", text.toRawUTF8() },
-        { "backspace removes a selection",
+        { "backspaceText at the start", Selection (P (0, 0)), backspaceText, {}, "", text.toRawUTF8() },
+        { "backspaceText removes a selection",
           { 0, 0, 0, 5 },
-          backspace,
+          backspaceText,
           {},
           "line ",
           "zero\nline one\nline two\nline three" },
-        { "delete", Selection (P (1, 4)), deleteKey, { 1, 4, 1, 4 }, " ", "line zero\nlineone\nline two\nline three" },
-        { "delete at the end", Selection (P (3, 10)), deleteKey, { 3, 10, 3, 10 }, "", text.toRawUTF8() },
+        { "delete", Selection (P (1, 4)), deleteText, { 1, 4, 1, 4 }, " ", "line zero\nlineone\nline two\nline three" },
+        { "delete at the end", Selection (P (3, 10)), deleteText, { 3, 10, 3, 10 }, "", text.toRawUTF8() },
     };
 
     for (const auto& c : cases)
     {
         GridDocument g (text);
-        const auto reverse = g.doc.applyTransaction (make (c.selection, c.content));
+        const auto reverse = g.doc.applyTransaction (makeTransaction (c.selection, c.content));
 
         EXPECT_EQ (reverse.selection, c.reverseSelection) << c.name;
         EXPECT_EQ (reverse.content, c.reverseContent) << c.name;
@@ -130,7 +130,7 @@ TEST (CodeEditorTransactions, OtherCaretsStayBeforeTheirCharacters)
         GridDocument g (text);
         CaretsEverywhere before (g);
         const auto range = c.selection.oriented();
-        g.doc.applyTransaction (make (c.selection, c.content));
+        g.doc.applyTransaction (makeTransaction (c.selection, c.content));
         const auto& moved = g.doc.getSelections();
         ASSERT_EQ (moved.size(), before.carets.size());
 
@@ -159,7 +159,7 @@ TEST (CodeEditorTransactions, OtherCaretsStayBeforeTheirCharacters)
 TEST (CodeEditorTransactions, SelectionsOutsideTheTextAreClamped)
 {
     GridDocument g ("ab\ncd");
-    const auto reverse = g.doc.applyTransaction (make (Selection (-2, -1, 99, 3), "x"));
+    const auto reverse = g.doc.applyTransaction (makeTransaction (Selection (-2, -1, 99, 3), "x"));
     EXPECT_EQ (g.code.getAllContent(), "x");
     EXPECT_EQ (reverse.content, "ab\ncd");
     EXPECT_EQ (reverse.selection, Selection (0, 0, 0, 1));
@@ -172,7 +172,7 @@ TEST (CodeEditorTransactions, AnEditClearsTheSearchResults)
 {
     GridDocument g ("find me");
     g.doc.setSearchResults ({ Selection (0, 0, 0, 4) });
-    g.doc.applyTransaction (make (Selection (P (0, 0)), "x"));
+    g.doc.applyTransaction (makeTransaction (Selection (P (0, 0)), "x"));
     EXPECT_TRUE (g.doc.getSearchResults().isEmpty());
 }
 
@@ -180,7 +180,8 @@ TEST (CodeEditorTransactions, TheUndoStepSwapsForwardAndReverse)
 {
     GridDocument g ("one\ntwo");
     juce::Array<Transaction> reported;
-    auto step = make (Selection (0, 1, 1, 1), "X\nY").on (g.doc, [&] (const Transaction& t) { reported.add (t); });
+    auto step =
+        makeTransaction (Selection (0, 1, 1, 1), "X\nY").on (g.doc, [&] (const Transaction& t) { reported.add (t); });
 
     step->perform();
     const auto afterFirst = g.code.getAllContent();
