@@ -34,6 +34,13 @@ public:
     /** The display's size measured once (its height plus 10); empty without a display. */
     juce::Rectangle<int> getExtraComponentBounds() const override;
 
+    /** The display is measured again on the next getExtraComponentBounds. */
+    void resetExtraComponentSize() const noexcept
+    {
+        extraComponentWidth = -1;
+        extraComponentHeight = -1;
+    }
+
     /** The default node size with its display, then the help and error room. */
     juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
 

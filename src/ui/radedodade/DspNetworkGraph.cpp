@@ -4,7 +4,10 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
+#include "radedodade/ui/HelpManager.h"
+#include "ui/markdown/MarkdownRenderer.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade
@@ -44,13 +47,43 @@ struct RootUndoAction : public juce::UndoableAction
     juce::WeakReference<NodeBase> previous, next;
 };
 
+struct MarkdownHelp : public HelpManager::Renderer
+{
+    MarkdownHelp (const juce::String& text, juce::Colour headline, float fontSize) : renderer (text)
+    {
+        auto style = renderer.getStyleData();
+        style.headlineColour = headline;
+        style.fontSize = fontSize;
+        renderer.setStyleData (style);
+        renderer.parse();
+    }
+
+    float getHeightForWidth (float width) override { return renderer.getHeightForWidth (width); }
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override { renderer.draw (g, area); }
+
+    vezu::MarkdownRenderer renderer;
+};
+
 } // namespace
+
+void DspNetworkGraph::registerFactories()
+{
+    HelpManager::rendererFactory = [] (const juce::String& text, juce::Colour headline, float fontSize)
+    { return std::make_unique<MarkdownHelp> (text, headline, fontSize); };
+
+    HelpManager::relayoutGraph = [] (juce::Component& c)
+    {
+        if (auto* g = c.findParentComponentOfClass<DspNetworkGraph>())
+            g->resizeNodes();
+    };
+}
 
 //==============================================================================
 DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
     : rootUndoButtons (std::make_unique<RootUndoButtons> (*this)),
       networkTree (n != nullptr ? n->getValueTree() : juce::ValueTree()), network (n)
 {
+    registerFactories();
     addChildComponent (*rootUndoButtons);
     addMouseListener (rootUndoButtons.get(), true);
 
@@ -212,6 +245,16 @@ void DspNetworkGraph::rebuildNodes()
     draggedComponent = nullptr;
     root = createNodeComponent (shown);
     addAndMakeVisible (*root);
+
+    // The container shown as root has its comment drawn in full beside it.
+    if (auto* c = currentRoot.get())
+    {
+        auto& help = c->getHelpManager();
+        help.setCollapsed (false);
+
+        if (auto* b = help.getCommentButton())
+            b->setVisible (false);
+    }
     rebuildBreadcrumbs();
     resizeNodes();
 }
@@ -242,7 +285,39 @@ void DspNetworkGraph::resizeNodes()
     if (shown == nullptr)
         return;
 
+    // Displays may have changed size with the node's state.
+    juce::Array<juce::Component*> stack{ root.get() };
+
+    while (!stack.isEmpty())
+    {
+        auto* c = stack.removeAndReturn (stack.size() - 1);
+
+        if (c == nullptr)
+            continue;
+
+        if (auto* nc = dynamic_cast<NodeComponent*> (c))
+            if (auto* w = dynamic_cast<WrapperNode*> (nc->getNode()))
+                w->resetExtraComponentSize();
+
+        for (auto* child : c->getChildren())
+            stack.add (child);
+    }
+
     auto r = shown->getPositionInCanvas ({ 10, 10 });
+
+    if (isShowingRootNode())
+    {
+        const auto help = shown->getHelpManager().getHelpSize();
+
+        if (help.getWidth() > 0.0f && help.getHeight() > 0.0f)
+        {
+            if (shown->getHelpManager().showsBelowNode())
+                r.setHeight (r.getHeight() + juce::roundToInt (help.getHeight()));
+            else
+                r.setWidth (r.getWidth() + juce::roundToInt (help.getWidth()));
+        }
+    }
+
     auto minWidth = 60;
 
     for (auto* b : breadcrumbs)
@@ -366,14 +441,19 @@ void DspNetworkGraph::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp
 //==============================================================================
 bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
 {
+    namespace ids = ShortcutIds;
     const auto mods = k.getModifiers();
     const auto none = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
     const auto code = k.getKeyCode();
     const auto ctrl = mods.isCtrlDown();
+    const auto is = [&] (const juce::Identifier& id)
+    { return vezu::TopLevelWindowWithKeyMappings::matches (this, k, id); };
 
-    if (code == juce::KeyPress::escapeKey && none && network != nullptr)
+    if (is (ids::sn_deselect_all))
     {
-        network->getSelection().deselectAll();
+        if (network != nullptr)
+            network->getSelection().deselectAll();
+
         return true;
     }
 
@@ -386,16 +466,107 @@ bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
     if (ctrl && (code == 'Y' || code == 'y'))
         return redoLastAction();
 
+    if (is (ids::sn_duplicate))
+        return true;
+
+    if (is (ids::sn_new_node))
+        return false; // the node creation popup is not built yet
+
+    if (is (ids::sn_fold))
+        return foldSelection();
+
+    if (is (ids::sn_add_bookmark))
+        return true;
+
+    if (is (ids::sn_zoom_fit))
+        return resetZoom();
+
+    if (is (ids::sn_zoom_reset))
+        return foldUnselectedNodes();
+
+    if (is (ids::sn_edit_property))
+        return false; // the property popup is not built yet
+
     if (ctrl && code == '+')
         return zoomBy (1.1f);
 
     if (ctrl && code == '-')
         return zoomBy (1.0f / 1.1f);
 
+    if (is (ids::sn_toggle_bypass))
+        return toggleBypass();
+
+    if (is (ids::sn_toggle_cables))
+    {
+        showCables = !showCables;
+        repaint();
+        return true;
+    }
+
+    if (ctrl && (code == 'C' || code == 'c'))
+        return copySelection();
+
     if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && none)
         return selectNeighbourNode (code == juce::KeyPress::upKey);
 
     return false;
+}
+
+bool DspNetworkGraph::resetZoom()
+{
+    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+
+    if (viewport == nullptr)
+        return false;
+
+    viewport->fitToArea ({ -20, -20, getWidth() + 40, getHeight() + 40 });
+    return true;
+}
+
+bool DspNetworkGraph::foldUnselectedNodes()
+{
+    if (network == nullptr)
+        return false;
+
+    auto* shown = getCurrentRootNode();
+    auto* um = network->getUndoManager();
+
+    // Every node below the shown root that is neither selected nor holds a selected node.
+    std::function<bool (juce::ValueTree)> foldBelow = [&] (juce::ValueTree nodeTree) -> bool
+    {
+        bool holdsSelection = false;
+
+        for (auto child : nodeTree.getChildWithName (PropertyIds::Nodes))
+            holdsSelection |= foldBelow (child);
+
+        auto* n = network->getNodeForValueTree (nodeTree);
+        const auto isSel = n != nullptr && network->isSelected (n);
+
+        if (n != shown)
+            nodeTree.setProperty (PropertyIds::Folded, !(isSel || holdsSelection), um);
+
+        return isSel || holdsSelection;
+    };
+
+    if (shown != nullptr)
+        foldBelow (shown->getValueTree());
+
+    return true;
+}
+
+bool DspNetworkGraph::copySelection()
+{
+    if (network == nullptr || network->getSelection().getNumSelected() == 0)
+        return false;
+
+    juce::ValueTree copy ("Nodes");
+
+    for (auto& item : network->getSelection().getItemArray())
+        if (auto* n = item.get())
+            copy.appendChild (n->getValueTree().createCopy(), nullptr);
+
+    juce::SystemClipboard::copyTextToClipboard (copy.toXmlString());
+    return true;
 }
 
 bool DspNetworkGraph::deleteSelection()

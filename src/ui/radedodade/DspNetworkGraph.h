@@ -26,6 +26,9 @@ public:
     explicit DspNetworkGraph (DspNetwork* network);
     ~DspNetworkGraph() override;
 
+    /** Node comments are rendered as markdown, and their buttons lay the graph out again. */
+    static void registerFactories();
+
     DspNetwork* getNetwork() const noexcept { return network.get(); }
 
     /** The container shown as root; the network's root node when none is set or it is gone. */
@@ -81,6 +84,14 @@ public:
     bool toggleBypass();
     bool selectNeighbourNode (bool up);
     bool zoomBy (float factor);
+    bool resetZoom();
+    bool foldUnselectedNodes();
+
+    /** The selected nodes' trees as text on the clipboard. */
+    bool copySelection();
+
+    /** False draws the cables faint. */
+    bool isShowingCables() const noexcept { return showCables; }
 
 private:
     void finishRootChange();
@@ -91,6 +102,7 @@ private:
     juce::WeakReference<NodeBase> currentRoot;
     juce::OwnedArray<BreadcrumbButton> breadcrumbs;
     bool profiling = false;
+    bool showCables = true;
     bool copyDrag = false;
     juce::ValueTree networkTree;
     vezu::valuetree::RecursivePropertyListener lockListener, bypassListener, foldListener;

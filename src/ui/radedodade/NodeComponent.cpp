@@ -122,10 +122,8 @@ void NodeComponent::Header::updateTooltip()
 
 void NodeComponent::Header::updateAutoFixButton (NodeBase* n, Error e)
 {
-    if (n != parent.node.get())
-        return;
-
-    const auto shouldShow = isFixableCode (e.code);
+    // Any notification decides, one for another node (or a removal) included.
+    const auto shouldShow = n != nullptr && n == parent.node.get() && isFixableCode (e.code);
 
     if (shouldShow != autoFixButton.isVisible())
     {

@@ -7,6 +7,7 @@
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
@@ -140,6 +141,24 @@ TEST (DspNetworkGraph, TheShownRootHasNoPowerOrCloseButton)
     EXPECT_FALSE (gainBox->keyPressed (juce::KeyPress (juce::KeyPress::F2Key, juce::ModifierKeys::shiftModifier, 0)));
 }
 
+struct KeyWindow : public juce::Component, public vezu::TopLevelWindowWithKeyMappings
+{
+    KeyWindow()
+    {
+        addShortcut (ShortcutIds::sn_deselect_all, "Deselect", juce::KeyPress (juce::KeyPress::escapeKey));
+        addShortcut (ShortcutIds::sn_fold, "Fold", juce::KeyPress ('f'));
+        addShortcut (ShortcutIds::sn_toggle_bypass, "Bypass", juce::KeyPress ('b'));
+        addShortcut (ShortcutIds::sn_toggle_cables, "Cables", juce::KeyPress ('k'));
+        addShortcut (ShortcutIds::sn_duplicate, "Duplicate", juce::KeyPress ('d', juce::ModifierKeys::ctrlModifier, 0));
+        initialiseAllKeyPresses();
+    }
+
+    juce::File getKeyPressSettingFile() const override
+    {
+        return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("graph-keys.xml");
+    }
+};
+
 TEST (DspNetworkGraph, KeyBindings)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -149,6 +168,14 @@ TEST (DspNetworkGraph, KeyBindings)
     auto owner = std::make_unique<vezu::ZoomableViewport> (graph);
     auto* viewport = owner.get();
     viewport->setSize (800, 600);
+
+    // Named commands need a window with key mappings above the graph.
+    network->getSelection().selectOnly (network->getNodeWithId ("gain2"));
+    EXPECT_FALSE (graph->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    EXPECT_EQ (network->getSelection().getNumSelected(), 1);
+
+    KeyWindow window;
+    window.addAndMakeVisible (*viewport);
 
     auto* gain2 = network->getNodeWithId ("gain2");
     auto* chain1 = network->getNodeWithId ("chain1");
@@ -190,6 +217,16 @@ TEST (DspNetworkGraph, KeyBindings)
         { "Ctrl+minus stops at the least zoom", juce::KeyPress ('-', ctrl, 0), [&] { viewport->applyZoom (0.25f); },
           false, [&] { return viewport->getZoomFactor() == 0.25f; } },
         { "A plain letter", juce::KeyPress ('q'), [] {}, false, [] { return true; } },
+        { "Fold the selection", juce::KeyPress ('f'), [&] { selection.selectOnly (chain1); }, true,
+          [&] { return (bool) chain1->getValueTree()[PropertyIds::Folded]; } },
+        { "Bypass the selection", juce::KeyPress ('b'), [] {}, true,
+          [&] { return (bool) chain1->getValueTree()[PropertyIds::Bypassed]; } },
+        { "Fold with nothing selected", juce::KeyPress ('f'), [&] { selection.deselectAll(); }, false,
+          [] { return true; } },
+        { "Cables", juce::KeyPress ('k'), [] {}, true, [&] { return !graph->isShowingCables(); } },
+        { "Duplicate is taken", juce::KeyPress ('d', ctrl, 0), [] {}, true, [] { return true; } },
+        { "Ctrl+C copies the selection", juce::KeyPress ('c', ctrl, 0), [&] { selection.selectOnly (chain1); }, true,
+          [] { return juce::SystemClipboard::getTextFromClipboard().contains ("chain1"); } },
     };
 
     for (const auto& c : cases)

@@ -1,0 +1,207 @@
+// Node boxes and their icons: shared and combined icon shapes, the header's colours and error
+// display, and what a header drag and double click do.
+
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/NodeIcons.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+bool sameShape (const juce::Path& a, const juce::Path& b)
+{
+    juce::MemoryOutputStream ma, mb;
+    a.writePathToStream (ma);
+    b.writePathToStream (mb);
+    return ma.getMemoryBlock() == mb.getMemoryBlock();
+}
+
+TEST (NodeComponentFactory, EveryNameHasAShapeSharedOnlyWhereNamed)
+{
+    NodeComponentFactory f;
+    const char* names[] = { "on",        "fold",      "close",     "delete",       "move",         "soft_bypass",
+                            "goto",      "parameter", "split",     "freeze",       "chain",        "branch",
+                            "multi",     "modchain",  "midichain", "oversample2x", "oversample4x", "oversample8x",
+                            "clipboard", "newnode",   "oldnode",   "clone",        "local",        "drag",
+                            "next",      "workspace" };
+    const std::set<std::set<juce::String>> shared = { { "on", "soft_bypass", "branch" }, { "goto", "drag" } };
+
+    for (auto* a : names)
+    {
+        SCOPED_TRACE (a);
+        EXPECT_FALSE (f.createPath (a).isEmpty());
+
+        for (auto* b : names)
+        {
+            if (juce::String (a) == b)
+                continue;
+
+            bool shouldShare = false;
+
+            for (auto& group : shared)
+                shouldShare |= group.count (a) > 0 && group.count (b) > 0;
+
+            EXPECT_EQ (sameShape (f.createPath (a), f.createPath (b)), shouldShare) << b;
+        }
+    }
+
+    // Requests are recorded, except for the names that are only matched.
+    for (auto* hidden : { "clone", "clipboard", "newnode", "drag" })
+        EXPECT_FALSE (f.getIdList().contains (hidden)) << hidden;
+
+    EXPECT_TRUE (f.getIdList().contains ("workspace"));
+    EXPECT_TRUE (f.createPath ("unknown").isEmpty());
+
+    // Marks for fixed-block and frame containers come on top of the kind's shape.
+    EXPECT_FALSE (f.createPath ("fix32_block").isEmpty());
+    EXPECT_FALSE (f.createPath ("frame2_block").isEmpty());
+    auto chainFrame = f.createPath ("chain");
+    EXPECT_FALSE (sameShape (f.createPath ("chainframe"), chainFrame));
+    EXPECT_EQ (f.getDescriptionList().size(), 17);
+    EXPECT_EQ (f.getId(), "Radedodade");
+}
+
+TEST (DspNetworkPathFactory, ListsThirtyOneIdsAndDrawsEach)
+{
+    DspNetworkPathFactory f;
+    const auto list = f.getDescriptionList();
+    ASSERT_EQ (list.size(), 31);
+    EXPECT_EQ (list[24].url, "export");
+    EXPECT_EQ (list[29].url, "export");
+
+    for (auto& d : list)
+        EXPECT_FALSE (f.createPath (d.url).isEmpty()) << d.url;
+
+    for (auto* extra : { "lock", "comment" })
+        EXPECT_FALSE (f.createPath (extra).isEmpty()) << extra;
+
+    EXPECT_TRUE (f.createPath ("nothing").isEmpty());
+    EXPECT_EQ (f.getId(), "Radedodade Toolbar");
+}
+
+struct NodeBox : public ::testing::Test
+{
+    void SetUp() override
+    {
+        network =
+            new DspNetwork (makeNetwork ("net", { makeNode ("gain1", "core.gain"), makeNode ("gain2", "core.gain") }));
+        network->setUndoEnabled (true);
+        graph = std::make_unique<DspNetworkGraph> (network.get());
+        box = createNodeComponent (network->getNodeWithId ("gain1"));
+        graph->addAndMakeVisible (*box);
+        box->setBounds (10, 10, 220, 110);
+    }
+
+    void TearDown() override
+    {
+        box = nullptr;
+        graph = nullptr;
+        network = nullptr;
+    }
+
+    static void runLoop (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    juce::MouseEvent event (juce::Component& c, juce::Point<float> p, juce::Point<float> down,
+                            juce::ModifierKeys mods = {}, int clicks = 1)
+    {
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p, mods, 0.0f, 0.0f, 0.0f, 0.0f,
+                                 0.0f, &c, &c, juce::Time::getCurrentTime(), down, juce::Time::getCurrentTime(), clicks,
+                                 false);
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+    std::unique_ptr<DspNetworkGraph> graph;
+    std::unique_ptr<NodeComponent> box;
+};
+
+TEST_F (NodeBox, HeaderColourFollowsErrorsColourAndDrag)
+{
+    auto* node = box->getNode();
+    EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF555555));
+
+    node->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) 0x00123456, nullptr);
+    EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF555555));
+    node->getValueTree().setProperty (PropertyIds::NodeColour, "0xFF3366CC", nullptr);
+    EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF3366CC));
+
+    // An error turns it red; only errors one click can fix show "Auto Fix".
+    struct Case
+    {
+        int code;
+        bool autoFix;
+    };
+
+    for (auto c : { Case{ Error::ChannelMismatch, false }, Case{ Error::NoMatchingParent, true },
+                    Case{ Error::CompilationRequired, true } })
+    {
+        SCOPED_TRACE (c.code);
+        network->getExceptionHandler().addError (node, Error{ c.code, 0, 0 });
+        runLoop();
+        EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFFFF0000));
+        EXPECT_EQ (box->getHeader().autoFixButton.isVisible(), c.autoFix);
+        EXPECT_TRUE (box->getErrorMessage().startsWith ("gain1 - "));
+        network->getExceptionHandler().removeError (node);
+        runLoop();
+    }
+
+    EXPECT_FALSE (box->getHeader().autoFixButton.isVisible());
+    EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF3366CC));
+}
+
+TEST_F (NodeBox, ShortDragsSelectAndDoubleClicksFold)
+{
+    auto& h = box->getHeader();
+    auto* node = box->getNode();
+    const juce::Point<float> start (100.0f, 12.0f);
+
+    // 25 pixels is no drag: releasing selects the node.
+    h.mouseDrag (event (h, start + juce::Point<float> (25.0f, 0.0f), start));
+    EXPECT_FALSE (h.isDragging());
+    h.mouseUp (event (h, start + juce::Point<float> (25.0f, 0.0f), start));
+    EXPECT_TRUE (network->isSelected (node));
+
+    // A double click on the title folds, with undo.
+    h.mouseDoubleClick (event (h, start, start, {}, 2));
+    EXPECT_TRUE ((bool) node->getValueTree()[PropertyIds::Folded]);
+    network->undo();
+    EXPECT_FALSE ((bool) node->getValueTree()[PropertyIds::Folded]);
+
+    // 26 pixels starts it; with Alt the drop is a copy and the box shows the copy mark.
+    h.mouseDrag (event (h, start + juce::Point<float> (26.0f, 0.0f), start, juce::ModifierKeys::altModifier));
+    EXPECT_TRUE (h.isDragging());
+    EXPECT_EQ (graph->getDraggedComponent(), box.get());
+    EXPECT_TRUE (box->isDraggedAsCopy());
+    EXPECT_EQ (box->getHeaderColour(), juce::Colour (0x88444444));
+
+    // The graph took the box; the drop rebuilds the graph and deletes it.
+    box.release();
+    h.mouseUp (event (h, start, start));
+    runLoop();
+    EXPECT_EQ (graph->getDraggedComponent(), nullptr);
+}
+
+TEST_F (NodeBox, ErrorIsDrawnOverTheBody)
+{
+    network->getExceptionHandler().addError (box->getNode(), Error{ Error::ChannelMismatch, 0, 0 });
+    runLoop();
+    box->setSize (300, 200);
+    const auto img = box->createComponentSnapshot (box->getLocalBounds());
+    EXPECT_GT (img.getPixelAt (60, 4).getRed(), 0xC0);
+    EXPECT_LT (img.getPixelAt (60, 4).getGreen(), 0x20);
+
+    EXPECT_NE (img.getPixelAt (150, 100), juce::Colour (0xFF353535));
+}
+
+} // namespace
+} // namespace radedodade
