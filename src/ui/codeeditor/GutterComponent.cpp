@@ -82,7 +82,8 @@ void GutterComponent::paint (juce::Graphics& g)
             continue;
 
         g.setColour (numberColour.withMultipliedAlpha (0.4f));
-        g.drawText (juce::String (row.line + 1), b.withLeft (5.0f).withRight (width - foldColumn - 10.0f),
+        // The fold column stays free for the fold markers.
+        g.drawText (juce::String (row.line + 1), b.withLeft (5.0f).withRight (width - foldColumn * 0.5f),
                     juce::Justification::centredRight, false);
     }
 }

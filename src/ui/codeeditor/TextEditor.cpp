@@ -1,5 +1,7 @@
 #include "ui/codeeditor/TextEditor.h"
 
+#include "ui/look/FontStyleMapping.h"
+
 #include <map>
 
 namespace mcl
@@ -34,7 +36,7 @@ TextEditor::TextEditor (TextDocument& doc)
     setWantsKeyboardFocus (true);
     setOpaque (true);
 
-    const auto font = juce::Font ("Consolas", 16.0f, juce::Font::plain);
+    const auto font = juce::Font (vezu::FontStyleMapping::getMonospaceFamily(), 16.0f, juce::Font::plain);
     document.setFont (font);
     document.setLineSpacing (1.33f);
 
@@ -50,6 +52,12 @@ TextEditor::TextEditor (TextDocument& doc)
         colourScheme.set (name, juce::Colour (argb));
 
     tokeniser = std::make_unique<juce::CPlusPlusCodeTokeniser>();
+
+    // Colours a look-and-feel may replace; the overlays and the gutter look them up from here.
+    setColour (HighlightComponent::highlightColourId, juce::Colour (0xff4e7ca8));
+    setColour (GutterComponent::lineNumberTextColourId, juce::Colour (0xffdddddd));
+    setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
+    setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xffcccccc));
 
     codeDocument.addListener (this);
     ++editorCounts()[&codeDocument];

@@ -1,0 +1,101 @@
+// The code editor drawn into images: the product's interface script with two carets, a selection
+// and a matched bracket against a reference image kept in the project, and the bracket matching
+// the boxes come from.
+#include "CodeEditorTestSupport.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "ui/codeeditor/TextEditor.h"
+
+namespace vezu::test
+{
+namespace
+{
+
+using mcl::Selection;
+using mcl::TextEditor;
+using P = juce::Point<int>;
+
+const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
+
+juce::Image render (juce::Component& c)
+{
+    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+TEST (CodeEditorPainting, TheInterfaceScriptWithTwoCaretsASelectionAndAMatchedBracket)
+{
+    const auto script = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("../../../product/Scripts/Interface.js");
+    ASSERT_TRUE (script.existsAsFile());
+
+    juce::CodeDocument code;
+    code.replaceAllContent (script.loadFileAsString());
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (720, 480);
+
+    ASSERT_TRUE (code.getLine (3).startsWith ("Content.makeFrontInterface(1000, 600)"));
+    doc.setSelections ({ Selection (P (3, 37)), Selection (P (6, 5)), Selection (P (14, 23), P (14, 10)) }, false);
+    doc.notifySelectionListeners();
+
+    ASSERT_TRUE (editor.isBracketHighlightActive());
+    EXPECT_EQ (editor.getMatchingBracket(), Selection (P (3, 27)));
+
+    expectMatchesReference (render (editor), referenceFolder, "interface-script", 0.002, 24, 1);
+}
+
+TEST (CodeEditorPainting, BracketMatchingFindsThePartnerOrMarksTheClosingBracketAlone)
+{
+    struct Case
+    {
+        const char* text;
+        P caret;
+        bool active;
+        Selection match;
+    };
+
+    const Case cases[] = {
+        { "f(a(b)c)", { 0, 8 }, true, Selection (P (0, 2)) },    // skips the inner pair
+        { "f(a)\n{ x }", { 1, 5 }, true, Selection (P (1, 1)) }, // on another line
+        { "a)", { 0, 2 }, true, Selection() },                   // no partner: the box alone
+        { "\"ab\"", { 0, 4 }, true, Selection (P (0, 1)) },      // the quote before
+        { "a(b", { 0, 2 }, false, Selection() },                 // no closing character
+    };
+
+    for (const auto& c : cases)
+    {
+        GridDocument g (c.text);
+        TextEditor editor (g.doc);
+        g.doc.setSelections ({ Selection (c.caret) }, false);
+        g.doc.notifySelectionListeners();
+        EXPECT_EQ (editor.isBracketHighlightActive(), c.active) << c.text;
+        EXPECT_EQ (editor.getMatchingBracket(), c.match) << c.text;
+    }
+}
+
+TEST (CodeEditorPainting, WhileTheTokenCollectionRebuildsAllTextIsOneColour)
+{
+    GridDocument g ("var x = \"text\"; // note");
+    TextEditor editor (g.doc);
+    editor.setSize (300, 60);
+    editor.rebuildStateChanged (true);
+
+    const auto img = render (editor);
+    std::set<juce::uint32> colours;
+
+    for (int y = 0; y < 20; ++y)
+        for (int x = (int) editor.getGutterWidth() + 8; x < 260; ++x)
+            colours.insert (img.getPixelAt (x, y).getARGB());
+
+    // Background, the caret band and antialiased grey glyph edges only: every colour is grey.
+    for (auto argb : colours)
+    {
+        const juce::Colour c (argb);
+        EXPECT_LE (std::abs ((int) c.getRed() - (int) c.getBlue()), 3) << c.toDisplayString (true).toStdString();
+    }
+}
+
+} // namespace
+} // namespace vezu::test
