@@ -1,0 +1,296 @@
+#include "dialogs/multipage/DialogFormat.h"
+
+namespace vezu::multipage
+{
+
+namespace PropertyIds
+{
+#define VEZU_MULTIPAGE_DEFINE_ID(name) const juce::Identifier name (#name);
+VEZU_MULTIPAGE_PROPERTY_IDS (VEZU_MULTIPAGE_DEFINE_ID)
+#undef VEZU_MULTIPAGE_DEFINE_ID
+
+const juce::Identifier DialogWidth ("DialogWidth");
+const juce::Identifier DialogHeight ("DialogHeight");
+const juce::Identifier Font ("Font");
+const juce::Identifier BoldFont ("BoldFont");
+const juce::Identifier onValue ("onValue");
+
+const juce::Array<juce::Identifier>& getAll()
+{
+#define VEZU_MULTIPAGE_LIST_ID(name) name,
+    static const juce::Array<juce::Identifier> all{ VEZU_MULTIPAGE_PROPERTY_IDS (VEZU_MULTIPAGE_LIST_ID) };
+#undef VEZU_MULTIPAGE_LIST_ID
+    return all;
+}
+
+juce::var createPropertyIdObject()
+{
+    auto* obj = new juce::DynamicObject();
+
+    for (const auto& id : getAll())
+        obj->setProperty (id, id.toString());
+
+    return juce::var (obj);
+}
+} // namespace PropertyIds
+
+using namespace PropertyIds;
+
+juce::var DialogDescription::createDefaultProperties()
+{
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty (Header, "Header");
+    obj->setProperty (Subtitle, "Subtitle");
+    obj->setProperty (Image, "");
+    obj->setProperty (ProjectName, "MyProject");
+    obj->setProperty (Company, "MyCompany");
+    obj->setProperty (Version, "1.0.0");
+    obj->setProperty (BinaryName, "My Binary");
+    obj->setProperty (Icon, "");
+    obj->setProperty (UseGlobalAppData, false);
+    return juce::var (obj);
+}
+
+juce::var DialogDescription::getProperties (const juce::var& description)
+{
+    const auto p = description[Properties];
+    return p.getDynamicObject() != nullptr ? p : createDefaultProperties();
+}
+
+juce::var DialogDescription::getChildren (const juce::var& description)
+{
+    const auto c = description[Children];
+
+    if (c.isArray())
+        return c;
+
+    auto* page = new juce::DynamicObject();
+    page->setProperty (Type, "List");
+    juce::Array<juce::var> pages;
+    pages.add (juce::var (page));
+    return juce::var (pages);
+}
+
+juce::var DialogDescription::getGlobalState (const juce::var& description)
+{
+    const auto g = description[GlobalState];
+
+    if (g.getDynamicObject() != nullptr)
+        return g.clone();
+
+    return juce::var (new juce::DynamicObject());
+}
+
+juce::var DialogDescription::getAssets (const juce::var& description)
+{
+    const auto a = description[Assets];
+    return a.isArray() ? a : juce::var (juce::Array<juce::var>());
+}
+
+void PositionInfo::fromVar (const juce::var& layoutData)
+{
+    if (layoutData.getDynamicObject() == nullptr)
+        return;
+
+    const auto read = [&] (const juce::Identifier& id, auto current) {
+        const auto v = layoutData.getProperty (id, juce::var());
+        return v.isVoid() ? current : static_cast<decltype (current)> (v);
+    };
+
+    dialogWidth = read (DialogWidth, dialogWidth);
+    dialogHeight = read (DialogHeight, dialogHeight);
+    styleSheet = read (StyleSheet, styleSheet);
+    additionalStyle = read (Style, additionalStyle);
+    useViewport = read (UseViewport, useViewport);
+    confirmClose = read (ConfirmClose, confirmClose);
+    closeMessage = read (CloseMessage, closeMessage);
+}
+
+juce::var PositionInfo::toVar() const
+{
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty (StyleSheet, styleSheet);
+    obj->setProperty (Style, additionalStyle);
+    obj->setProperty (UseViewport, useViewport);
+    obj->setProperty (ConfirmClose, confirmClose);
+    obj->setProperty (CloseMessage, closeMessage);
+    obj->setProperty (DialogWidth, dialogWidth);
+    obj->setProperty (DialogHeight, dialogHeight);
+    return juce::var (obj);
+}
+
+juce::var splitCommaList (const juce::String& text)
+{
+    juce::Array<juce::var> parts;
+
+    if (text.isNotEmpty())
+    {
+        juce::StringArray sa;
+        sa.addTokens (text, ",", "");
+
+        for (const auto& s : sa)
+            parts.add (s.trim());
+    }
+
+    return juce::var (parts);
+}
+
+std::unique_ptr<PageBase> PageInfo::create (Dialog& dialog, int width) const
+{
+    if (!pageCreator)
+        return {};
+
+    std::unique_ptr<PageBase> element (pageCreator (dialog, width, data));
+
+    if (element == nullptr)
+        return {};
+
+    if (!useGlobalStateObject && stateObject.getDynamicObject() != nullptr)
+        element->setStateObject (stateObject);
+
+    if (!element->hasCustomCheck() && customCheck)
+        element->setCustomCheck (customCheck);
+
+    element->appendChildItems (childItems);
+    return element;
+}
+
+juce::var& PageInfo::operator[] (const juce::Identifier& id)
+{
+    if (auto* obj = data.getDynamicObject())
+    {
+        if (!obj->hasProperty (id))
+            obj->setProperty (id, juce::var());
+
+        return *obj->getProperties().getVarPointer (id);
+    }
+
+    static juce::var dummy;
+    dummy = juce::var();
+    return dummy;
+}
+
+namespace
+{
+struct Registration
+{
+    const char* name;
+    const char* category;
+    bool isContainer;
+};
+
+constexpr Registration registrations[] = {
+    { "Branch", "Layout", true },
+    { "FileSelector", "UI Elements", false },
+    { "Choice", "UI Elements", false },
+    { "ColourChooser", "UI Elements", false },
+    { "Column", "Layout", true },
+    { "Spacer", "Layout", false },
+    { "Image", "Layout", false },
+    { "HtmlElement", "Layout", false },
+    { "List", "Layout", true },
+    { "SimpleText", "Layout", false },
+    { "MarkdownText", "Layout", false },
+    { "Placeholder", "Layout", false },
+    { "Button", "UI Elements", false },
+    { "TextInput", "UI Elements", false },
+    { "Skip", "Actions", false },
+    { "Launch", "Actions", false },
+    { "DummyWait", "Actions", false },
+    { "LambdaTask", "Actions", false },
+    { "DownloadTask", "Actions", false },
+    { "UnzipTask", "Actions", false },
+    { "CommandLineTask", "Actions", false },
+    { "ZevuDecoder", "Actions", false },
+    { "AppDataFileWriter", "Actions", false },
+    { "RelativeFileLoader", "Constants", false },
+    { "HttpRequest", "Actions", false },
+    { "CodeEditor", "UI Elements", false },
+    { "FileAction", "Actions", false },
+    { "ProjectInfo", "Constants", false },
+    { "PluginDirectories", "Constants", false },
+    { "PersistentSettings", "Constants", false },
+    { "CopyAsset", "Actions", false },
+    { "CopySiblingFile", "Actions", false },
+    { "OperatingSystem", "Constants", false },
+    { "EventLogger", "Layout", false },
+    { "FileLogger", "Constants", false },
+    { "JavascriptFunction", "Actions", false },
+    { "Table", "UI Elements", false },
+    { "TagList", "UI Elements", false },
+    { "DirectoryScanner", "Constants", false },
+    { "ClipboardLoader", "Actions", false },
+    { "CoallascatedTask", "Actions", false },
+};
+
+struct CreatorRegistry
+{
+    juce::CriticalSection lock;
+    std::vector<std::pair<juce::Identifier, PageInfo::CreateFunction>> creators;
+};
+
+CreatorRegistry& getCreatorRegistry()
+{
+    static CreatorRegistry r;
+    return r;
+}
+} // namespace
+
+void Factory::registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f)
+{
+    auto& r = getCreatorRegistry();
+    const juce::ScopedLock sl (r.lock);
+
+    for (auto& [id, existing] : r.creators)
+        if (id == type)
+        {
+            existing = std::move (f);
+            return;
+        }
+
+    r.creators.emplace_back (type, std::move (f));
+}
+
+Factory::Factory()
+{
+    items.reserve (std::size (registrations));
+
+    auto& r = getCreatorRegistry();
+    const juce::ScopedLock sl (r.lock);
+
+    for (const auto& reg : registrations)
+    {
+        Item item;
+        item.isContainer = reg.isContainer;
+        item.id = juce::Identifier (reg.name);
+        item.category = reg.category;
+
+        for (const auto& [id, f] : r.creators)
+            if (id == item.id)
+                item.create = f;
+
+        items.push_back (std::move (item));
+    }
+}
+
+PageInfo::Ptr Factory::create (const juce::var& description) const
+{
+    const auto typeName = description[Type].toString();
+
+    if (typeName.isEmpty())
+        return nullptr;
+
+    PageInfo::Ptr info (new PageInfo (description));
+    const juce::Identifier type (typeName);
+
+    for (const auto& item : items)
+        if (item.id == type)
+        {
+            info->pageCreator = item.create;
+            break;
+        }
+
+    return info;
+}
+
+} // namespace vezu::multipage

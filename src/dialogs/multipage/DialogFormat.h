@@ -1,0 +1,168 @@
+// The JSON form of a multipage dialog: top-level keys with their defaults, page infos that pair
+// an element description with its creator, the registry of element types and the property
+// identifiers. The element classes register their creators here as they are built.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace vezu::multipage
+{
+
+namespace PropertyIds
+{
+#define VEZU_MULTIPAGE_PROPERTY_IDS(X)                                                                                 \
+    X (ActionType)                                                                                                     \
+    X (Assets) X (Args) X (Autofocus) X (ButtonType) X (BinaryName) X (CallOnTyping) X (CheckSubmit) X (Cleanup)       \
+        X (Class) X (CloseMessage) X (ContentType) X (ConfirmClose) X (Code) X (Columns) X (Children) X (Company)      \
+            X (Custom) X (Data) X (Directory) X (DecodeFlac) X (EmptyText) X (Enabled) X (EventTrigger)                \
+                X (ExtraHeaders) X (FailIndex) X (Filename) X (FilterFunction) X (Foldable) X (Folded) X (Function)    \
+                    X (GlobalState) X (Header) X (Help) X (Height) X (Icon) X (Image) X (Inverted) X (ID)              \
+                        X (InitValue) X (Items) X (LayoutData) X (Multiline) X (NumTodo) X (NoLabel) X (Overwrite)     \
+                            X (OperatingSystem) X (Parameters) X (ParseArray) X (ParseJSON) X (Product)                \
+                                X (ProjectName) X (Properties) X (Required) X (RelativePath) X (SaveFile)               \
+                                    X (SelectOnClick) X (SimulateFileAction) X (SkipIfNoSource) X (SkipFirstFolder)    \
+                                        X (SkipIfTrue) X (Source) X (SpecialLocation) X (StyleData) X (Style)          \
+                                            X (StyleSheet) X (Subtitle) X (SupportFullDynamics) X (Syntax) X (Target)  \
+                                                X (Tooltip) X (Text) X (Trigger) X (Type) X (UseChildState)            \
+                                                    X (UseGlobalAppData) X (UseInitValue) X (UseLabel) X (UsePost)     \
+                                                        X (UseProject) X (UseTotalProgress) X (UseViewport) X (Value)  \
+                                                            X (ValueMode) X (Version) X (Visibility) X (WaitTime)      \
+                                                                X (Width) X (Wildcard)
+
+#define VEZU_MULTIPAGE_DECLARE_ID(name) extern const juce::Identifier name;
+VEZU_MULTIPAGE_PROPERTY_IDS (VEZU_MULTIPAGE_DECLARE_ID)
+#undef VEZU_MULTIPAGE_DECLARE_ID
+
+// Not in the scripts' list: they belong to the layout and style objects.
+extern const juce::Identifier DialogWidth;
+extern const juce::Identifier DialogHeight;
+extern const juce::Identifier Font;
+extern const juce::Identifier BoldFont;
+extern const juce::Identifier onValue;
+
+/** Every property identifier, in the order scripts see them. */
+const juce::Array<juce::Identifier>& getAll();
+
+/** A new object in which every identifier maps to its own name. */
+juce::var createPropertyIdObject();
+} // namespace PropertyIds
+
+/** The top-level keys of a description, each with the value a missing or wrongly typed key
+    takes. A given "Properties" object is used as it is: its missing keys are not filled in. */
+struct DialogDescription
+{
+    static juce::var getProperties (const juce::var& description);
+    static juce::var createDefaultProperties();
+    static juce::var getChildren (const juce::var& description);
+    static juce::var getGlobalState (const juce::var& description);
+    static juce::var getAssets (const juce::var& description);
+};
+
+/** The layout keys; reading a partial object changes only the keys it names. */
+struct PositionInfo
+{
+    int dialogWidth = 800;
+    int dialogHeight = 600;
+    juce::String styleSheet = "Dark";
+    juce::String additionalStyle;
+    bool useViewport = true;
+    bool confirmClose = true;
+    juce::String closeMessage = "Do you want to close this popup?";
+
+    void fromVar (const juce::var& layoutData);
+    juce::var toVar() const;
+};
+
+/** Comma-separated, trimmed parts as an array of texts; an empty text gives an empty array. */
+juce::var splitCommaList (const juce::String& text);
+
+class Dialog;
+struct PageInfo;
+
+/** The element a page info creates; the element classes derive from it. */
+class PageBase
+{
+public:
+    using CustomCheck = std::function<juce::Result (PageBase*, juce::var)>;
+
+    virtual ~PageBase() = default;
+
+    virtual void setStateObject (const juce::var& newStateObject) { stateObject = newStateObject; }
+    const juce::var& getStateObject() const noexcept { return stateObject; }
+
+    bool hasCustomCheck() const noexcept { return (bool) customCheck; }
+    void setCustomCheck (CustomCheck f) { customCheck = std::move (f); }
+
+    /** Containers take the children that were added to their page info in code. */
+    virtual void appendChildItems (const juce::ReferenceCountedArray<PageInfo>&) {}
+
+protected:
+    juce::var stateObject;
+    CustomCheck customCheck;
+};
+
+struct PageInfo : public juce::ReferenceCountedObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<PageInfo>;
+    using List = juce::ReferenceCountedArray<PageInfo>;
+    using CreateFunction = std::function<PageBase*(Dialog&, int width, const juce::var& description)>;
+    using CustomCheck = PageBase::CustomCheck;
+
+    explicit PageInfo (const juce::var& description = {}) : data (description) {}
+
+    bool useGlobalStateObject = false;
+    juce::var stateObject;
+    juce::var data;
+    CreateFunction pageCreator;
+    List childItems;
+    CustomCheck customCheck;
+
+    /** The caller owns the element; null when there is no creator. */
+    std::unique_ptr<PageBase> create (Dialog& dialog, int width) const;
+
+    /** Adds a missing property as void first; a description that is no object gives a shared
+        dummy whose writes are lost. */
+    juce::var& operator[] (const juce::Identifier& id);
+
+    void setStateObject (const juce::var& newStateObject)
+    {
+        stateObject = newStateObject;
+        useGlobalStateObject = false;
+    }
+
+    void setCustomCheckFunction (CustomCheck f) { customCheck = std::move (f); }
+    void setCreateFunction (CreateFunction f) { pageCreator = std::move (f); }
+};
+
+/** The element types by name and category, in registration order. Types whose classes are not
+    built yet are registered without creator: their pages count but show nothing. */
+class Factory
+{
+public:
+    struct Item
+    {
+        bool isContainer = false;
+        juce::Identifier id;
+        juce::String category;
+        PageInfo::CreateFunction create;
+    };
+
+    Factory();
+
+    /** Null when "Type" is missing or empty; an unknown type gives a page info without creator. */
+    PageInfo::Ptr create (const juce::var& description) const;
+
+    const std::vector<Item>& getItems() const noexcept { return items; }
+
+    /** Installs the creator of a type for every factory made afterwards. */
+    static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
+
+private:
+    std::vector<Item> items;
+};
+
+} // namespace vezu::multipage
