@@ -149,9 +149,8 @@ void TextEditor::translateView (float, float dy)
 
 void TextEditor::updateViewTransform()
 {
-    if (translationX > 0.0f)
-        translationX = gutter.gutterWidth();
-
+    // The text's left edge is the gutter's right edge moved by the sideways scroll.
+    translationX = gutter.gutterWidth() + xScroll;
     transform = juce::AffineTransform::scale (scale).translated (translationX, translationY);
     highlight.setTransform (transform);
     caret.setTransform (transform);
@@ -169,7 +168,8 @@ void TextEditor::updateViewTransform()
         if (!lineBreakEnabled)
         {
             horizontalScrollBar.setRangeLimits (content.getX(), content.getRight(), juce::dontSendNotification);
-            horizontalScrollBar.setCurrentRange (visible.getX(), visible.getWidth(), juce::dontSendNotification);
+            const auto textWidth = ((float) getWidth() - gutter.gutterWidth()) / scale;
+            horizontalScrollBar.setCurrentRange (-xScroll / scale, textWidth, juce::dontSendNotification);
         }
     }
 
@@ -194,12 +194,10 @@ void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
     }
     else
     {
-        translationX = -scale * (float) newRangeStart;
-
-        if (translationX == 0.0f)
-            translationX = gutter.gutterWidth();
-
-        xScroll = translationX;
+        // The text starts right of the gutter: the offset is counted from there, as everywhere
+        // else the view is moved sideways.
+        xScroll = juce::jmin (0.0f, -scale * (float) newRangeStart);
+        translationX = gutter.gutterWidth() + xScroll;
     }
 
     updateViewTransform();
@@ -306,7 +304,9 @@ void TextEditor::ensureCaretIsVisible()
     }
     else if (!lineBreakEnabled && box.getX() < gutter.gutterWidth() && xScroll < 0.0f)
     {
-        xScroll = juce::jmin (0.0f, xScroll + gutter.gutterWidth() - box.getX());
+        // The caret comes back to where its column stands unscrolled, past the left margin.
+        const auto margin = GlyphArrangementArray::leftMargin * scale;
+        xScroll = juce::jmin (0.0f, xScroll + gutter.gutterWidth() + margin - box.getX());
         translateView (0.0f, 0.0f);
     }
 

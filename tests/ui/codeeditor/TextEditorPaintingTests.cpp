@@ -46,6 +46,36 @@ TEST (CodeEditorPainting, TheInterfaceScriptWithTwoCaretsASelectionAndAMatchedBr
     expectMatchesReference (render (editor), referenceFolder, "interface-script", 0.002, 24, 1);
 }
 
+TEST (CodeEditorPainting, WordHighlightsALineFlashAnUnmatchedBracketAndTheGutterShadow)
+{
+    juce::StringArray lines;
+
+    for (int i = 0; i < 12; ++i)
+        lines.add ("    level" + juce::String (i % 3) + " = gain * level" + juce::String (i % 3) + " + offset); // " +
+                   juce::String::repeatedString ("x", 40));
+
+    juce::CodeDocument code;
+    code.replaceAllContent (lines.joinIntoString ("\n"));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (480, 260);
+
+    // The caret after the unmatched ")" of line 2 draws one red box.
+    doc.setSelections ({ Selection (P (2, 36)) }, false);
+    doc.notifySelectionListeners();
+    ASSERT_TRUE (editor.isBracketHighlightActive());
+    ASSERT_EQ (editor.getMatchingBracket(), Selection());
+
+    editor.wordHighlights = { Selection (P (0, 4), P (0, 10)), Selection (P (3, 4), P (3, 10)) };
+    editor.addLineFlash (5);
+
+    // Scrolled sideways by 60 pixels: the text slides under a shadow right of the gutter.
+    editor.getHorizontalScrollBar().setCurrentRangeStart (60.0, juce::sendNotificationSync);
+    EXPECT_LT (editor.getTransform().getTranslationX(), editor.getGutterWidth());
+
+    expectMatchesReference (render (editor), referenceFolder, "highlights-and-shadow", 0.002, 24, 1);
+}
+
 TEST (CodeEditorPainting, BracketMatchingFindsThePartnerOrMarksTheClosingBracketAlone)
 {
     struct Case

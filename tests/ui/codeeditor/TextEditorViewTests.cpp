@@ -100,6 +100,33 @@ TEST (CodeEditorView, LineBreakModeHidesTheHorizontalBarAndShowsTheWrapMarkerStr
     EXPECT_EQ (doc.getRowCount (0), 1);
 }
 
+TEST (CodeEditorView, TheCaretPullsTheViewSidewaysAndBackToTheGutter)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("short\n" + juce::String::repeatedString ("long ", 60));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setSize (300, 200);
+    const auto gutter = editor.getGutterWidth();
+    EXPECT_FLOAT_EQ (editor.getTransform().getTranslationX(), gutter);
+
+    doc.setSelections ({ Selection (P (1, 300)) }, true);
+    const auto caretX = doc.getCharacterBounds (P (1, 300), mcl::TextDocument::afterLastCharacter)
+                            .transformedBy (editor.getTransform())
+                            .getRight();
+    EXPECT_LE (caretX, 300.0f);
+    EXPECT_GT (caretX, 200.0f);
+    EXPECT_GT (editor.getHorizontalScrollBar().getCurrentRangeStart(), 0.0);
+
+    doc.setSelections ({ Selection (P (0, 0)) }, true);
+    EXPECT_FLOAT_EQ (editor.getTransform().getTranslationX(), gutter) << "back to the start, right of the gutter";
+
+    // The scroll bar moves the same offset.
+    editor.getHorizontalScrollBar().setCurrentRangeStart (50.0, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (editor.getTransform().getTranslationX(), gutter - 50.0f);
+    EXPECT_DOUBLE_EQ (editor.getHorizontalScrollBar().getCurrentRangeStart(), 50.0);
+}
+
 TEST (CodeEditorView, TheGutterGrowsByOneCharacterPerDigitOfTheLineCount)
 {
     for (const auto& [lines, characters] :

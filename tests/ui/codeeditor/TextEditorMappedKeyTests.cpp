@@ -1,0 +1,126 @@
+// Commands of the code editor bound to named shortcuts: they act only below a window that maps
+// them to keys.
+#include "CodeEditorTestSupport.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/codeeditor/TextEditor.h"
+
+namespace vezu::test
+{
+namespace
+{
+
+using mcl::Selection;
+using mcl::TextEditor;
+using P = juce::Point<int>;
+
+struct BraceLanguage : mcl::LanguageManager
+{
+    std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override
+    {
+        return std::make_unique<juce::CPlusPlusCodeTokeniser>();
+    }
+
+    juce::Identifier getLanguageId() const override { return "Test"; }
+    void processFoldLabel (juce::String&) override {}
+    void addTokenProviders (mcl::TokenCollection&) override {}
+};
+
+const juce::KeyPress commentKey ('/', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress tokenKey ('T', juce::ModifierKeys::commandModifier, 0);
+const juce::KeyPress gotoKey (juce::KeyPress::F12Key);
+const juce::KeyPress autocompleteKey (' ', juce::ModifierKeys::commandModifier, 0);
+
+struct MappedWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
+{
+    MappedWindow()
+    {
+        addShortcut ("comment_line", "Toggle comment", commentKey);
+        addShortcut ("select_token", "Select token", tokenKey);
+        addShortcut ("goto_definition", "Goto definition", gotoKey);
+        addShortcut ("show_autocomplete", "Autocomplete", autocompleteKey);
+        initialiseAllKeyPresses();
+    }
+
+    juce::File getKeyPressSettingFile() const override { return {}; }
+};
+
+struct Editor
+{
+    explicit Editor (const juce::String& text, bool inWindow)
+    {
+        g.code.replaceAllContent (text);
+        editor.setLanguageManager (std::make_unique<BraceLanguage>());
+        editor.setSize (400, 200);
+
+        if (inWindow)
+            window.addAndMakeVisible (editor);
+    }
+
+    GridDocument g{ "" };
+    MappedWindow window;
+    TextEditor editor{ g.doc };
+};
+
+TEST (CodeEditorMappedKeys, WithoutAMappingWindowNoNamedCommandTriggers)
+{
+    Editor e ("abc def", false);
+    e.g.doc.setSelections ({ Selection (P (0, 5)) }, false);
+    int gotoCalls = 0;
+    e.editor.gotoFunction = [&] (const juce::CodeDocument::Position&, const juce::String&) { return ++gotoCalls; };
+
+    for (const auto& k : { commentKey, tokenKey, gotoKey, autocompleteKey })
+        e.editor.keyPressed (k);
+
+    EXPECT_EQ (e.g.code.getAllContent(), "abc def");
+    EXPECT_EQ (e.g.doc.getSelection (0), Selection (P (0, 5)));
+    EXPECT_EQ (gotoCalls, 0);
+}
+
+TEST (CodeEditorMappedKeys, CommentToggleAddsAndRemovesAtEveryCaretAndLeavesMixedLinesAlone)
+{
+    Editor e ("  a = 1;\nb = 2;\n// c", true);
+    e.g.doc.setSelections ({ Selection (P (0, 3)), Selection (P (1, 1)) }, false);
+
+    EXPECT_TRUE (e.editor.keyPressed (commentKey));
+    EXPECT_EQ (e.g.code.getAllContent(), "  //a = 1;\n//b = 2;\n// c");
+    EXPECT_EQ (e.g.doc.getSelection (0), Selection (P (0, 5))) << "the caret stays on its text";
+
+    EXPECT_TRUE (e.editor.keyPressed (commentKey));
+    EXPECT_EQ (e.g.code.getAllContent(), "  a = 1;\nb = 2;\n// c");
+
+    e.g.doc.setSelections ({ Selection (P (1, 0)), Selection (P (2, 0)) }, false);
+    EXPECT_FALSE (e.editor.keyPressed (commentKey)) << "one commented line and one not";
+    EXPECT_EQ (e.g.code.getAllContent(), "  a = 1;\nb = 2;\n// c");
+
+    // A comment toggle is one undo step.
+    e.g.doc.setSelections ({ Selection (P (1, 0)) }, false);
+    e.editor.keyPressed (juce::KeyPress ('x', {}, 'x'));
+    e.editor.keyPressed (commentKey);
+    e.editor.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (e.g.code.getAllContent(), "  a = 1;\nxb = 2;\n// c");
+}
+
+TEST (CodeEditorMappedKeys, TokenSelectionGotoDefinitionAndCollapsingSelections)
+{
+    Editor e ("value = other.member;", true);
+    e.g.doc.setSelections ({ Selection (P (0, 16)) }, false);
+    EXPECT_TRUE (e.editor.keyPressed (tokenKey));
+    EXPECT_EQ (e.g.doc.getSelectedText (e.g.doc.getSelection (0)), "member");
+
+    // Autocomplete's key first collapses every selection to its head.
+    EXPECT_TRUE (e.editor.keyPressed (autocompleteKey));
+    EXPECT_TRUE (e.g.doc.getSelection (0).isSingular());
+
+    juce::String asked;
+    e.editor.gotoFunction = [&] (const juce::CodeDocument::Position&, const juce::String& token)
+    {
+        asked = token;
+        return 1;
+    };
+    e.g.doc.setSelections ({ Selection (P (0, 3)) }, false);
+    EXPECT_TRUE (e.editor.keyPressed (gotoKey));
+    EXPECT_EQ (asked, "value");
+}
+
+} // namespace
+} // namespace vezu::test
