@@ -136,6 +136,15 @@ public:
     const Selection& getMatchingBracket() const noexcept { return matchingBracket; }
     bool isBracketHighlightActive() const noexcept { return bracketHighlightActive; }
 
+    /** The system clipboard by default; tests and embedders that share a display give their own. */
+    struct Clipboard
+    {
+        std::function<void (const juce::String&)> write = [] (const juce::String& t)
+        { juce::SystemClipboard::copyTextToClipboard (t); };
+        std::function<juce::String()> read = [] { return juce::SystemClipboard::getTextFromClipboard(); };
+    };
+
+    Clipboard clipboard;
     std::function<void (bool, FocusChangeType)> onFocusChange;
     juce::CodeEditorComponent::ColourScheme colourScheme;
     std::function<int (const juce::CodeDocument::Position&, const juce::String&)> gotoFunction;

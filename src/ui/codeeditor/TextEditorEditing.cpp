@@ -250,7 +250,7 @@ bool TextEditor::copy()
     if (first.isSingular())
         first = wholeLineOf (first);
 
-    juce::SystemClipboard::copyTextToClipboard (document.getSelectedText (first));
+    clipboard.write (document.getSelectedText (first));
     return true;
 }
 
@@ -271,7 +271,7 @@ bool TextEditor::cut()
     const auto text = document.getSelectedText (first);
 
     if (text.containsNonWhitespaceChars())
-        juce::SystemClipboard::copyTextToClipboard (text);
+        clipboard.write (text);
 
     insert ({});
 
@@ -318,7 +318,7 @@ bool TextEditor::paste()
         return true;
     }
 
-    auto text = juce::SystemClipboard::getTextFromClipboard();
+    auto text = clipboard.read();
     const auto first = document.getSelection (0);
 
     if (first.isSingular())

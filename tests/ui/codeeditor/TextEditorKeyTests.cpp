@@ -166,7 +166,10 @@ TEST_P (CodeEditorKeys, TextCaretsAndClipboardAfterTheKeys)
     TextEditor editor (doc);
     editor.setSize (600, 300);
     doc.setSelections (start.selections, false);
-    juce::SystemClipboard::copyTextToClipboard (u (c.clipboardBefore));
+    // A clipboard of the test's own: shards side by side share one X display and its clipboard.
+    auto clipboardText = u (c.clipboardBefore);
+    editor.clipboard.write = [&] (const juce::String& t) { clipboardText = t; };
+    editor.clipboard.read = [&] { return clipboardText; };
 
     bool consumed = false;
 
@@ -185,7 +188,7 @@ TEST_P (CodeEditorKeys, TextCaretsAndClipboardAfterTheKeys)
 
     if (c.clipboard != nullptr)
     {
-        EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), u (c.clipboard));
+        EXPECT_EQ (clipboardText, u (c.clipboard));
     }
 }
 
@@ -210,7 +213,7 @@ const KeyCase keyCases[] = {
     { "CopyWithACaretTakesTheWholeLine", "one\ntw¦o\nthree", "ctrl+c", "one\ntw¦o\nthree", "\ntwo" },
     { "CopyOnTheFirstLine", "o¦ne\ntwo", "ctrl+c", "o¦ne\ntwo", "one" },
     { "ThreeSelectionsPasteOneTextEach", "«x»1\n«y»2\n«z»3", "ctrl+c end ctrl+v", "x1x¦\ny2y¦\nz3z¦", "x" },
-    { "OneSelectionPastesTheSystemClipboard", "a¦", "ctrl+v", "aclip¦", "clip", "clip" },
+    { "OneSelectionPastesTheClipboard", "a¦", "ctrl+v", "aclip¦", "clip", "clip" },
     { "PasteReindentsAfterLeadingBlanks", "\t\t¦", "ctrl+v", "\t\ta\n\t\tb¦", nullptr, "    a\n    b" },
     { "CutWithACaretTakesTheWholeLine", "a\nb¦\nc", "ctrl+x", "a\n¦c", "\nb" },
     { "CutOfBlanksKeepsTheClipboard", "a «  » b", "ctrl+x", "a ¦ b", "kept", "kept" },
