@@ -309,11 +309,6 @@ public:
     /** Blocks that found the audio lock held and played a fade instead of rendering. Any thread. */
     int getNumBlocksWithoutAudioLock() const noexcept { return lockMissFader.getNumMissedBlocks(); }
 
-    /** Called per rendered chunk with the chunk and its MIDI (the root chain's render while no
-        synth chain renders here). Set before audio starts. */
-    using ChunkRenderer = std::function<void (juce::AudioSampleBuffer&, const juce::MidiBuffer&)>;
-    void setChunkRenderer (ChunkRenderer r) { chunkRenderer = std::move (r); }
-
     /** Sizes the multichannel render buffer for the main chain's channel count; nothing before
         the first prepare. Message thread or the prepare thread, under the audio lock. */
     void resizeRenderBuffer (int numChannels) override;
@@ -674,7 +669,7 @@ private:
     /** The sample-loading thread, voices killed: builds the oversampler for the factor, swaps it
         in under the audio lock and prepares again. */
     void applyOversamplingFactor (int factor);
-    void renderChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+    void renderChunk (juce::AudioSampleBuffer& buffer);
 
     // Block processing state (engine/processing).
     int maximumBlockSize = 512;
@@ -692,7 +687,6 @@ private:
     int oversamplerBlockSize = 0;
     LockMissFader lockMissFader;
     LinearRamp<float> freshStartFade; // 0 to 1 after a preset load started the effects afresh
-    ChunkRenderer chunkRenderer;
     GlobalSettingManager* globalSettings = nullptr;
 
     MasterClock masterClock;

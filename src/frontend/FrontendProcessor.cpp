@@ -235,7 +235,6 @@ FrontendProcessor::~FrontendProcessor()
     removeListener (&getUserPresetHandler());
     suspender.stopTimer();
     hostReporter.stopTimer();
-    setChunkRenderer ({});
     stopForShutdown();
     takeShutdownState();
     disconnectHostParameters();

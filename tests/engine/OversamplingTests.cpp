@@ -1,5 +1,7 @@
 #include "EngineTestSupport.h"
 #include "support/AllocationCounter.h"
+#include "support/ChunkProbe.h"
+#include "support/ControllerFixtures.h"
 
 #include "engine/settings/ScriptedEngineSettings.h"
 
@@ -38,18 +40,15 @@ TEST (Oversampling, TheMinimumRateGivesTheFactorAndThePreparationFollowsIt)
     EXPECT_EQ (mc.getOversamplingFactor(), 2);
 }
 
-// At factor 2 the renderer sees twice the samples of each chunk, a tone passes up and down at its
-// level, and no block after the first allocates.
+// At factor 2 the module tree renders twice the samples of each chunk, a tone passes up and down
+// at its level, and no block after the first allocates.
 TEST (Oversampling, BlocksRenderThroughTheOversamplerWithoutAllocating)
 {
-    HeadlessMainController mc;
+    RootChainController mc;
+    auto& probe = ChunkProbe::installAsOnlyEffect (mc);
     mc.getScriptedEngineSettings().setMinimumSampleRate (96000.0, 0.0);
     mc.prepareToPlay (44100.0, 256);
     ASSERT_EQ (mc.getOversamplingFactor(), 2);
-
-    std::atomic<int> renderedSamples{ 0 };
-    mc.setChunkRenderer ([&] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
-                         { renderedSamples.store (b.getNumSamples()); });
 
     constexpr int numBlocks = 40;
     juce::AudioSampleBuffer buffer (2, 256);
@@ -97,11 +96,13 @@ TEST (Oversampling, BlocksRenderThroughTheOversamplerWithoutAllocating)
     audio.join();
 
     EXPECT_EQ (allocations, 0);
-    EXPECT_EQ (renderedSamples.load(), 512);
+    const auto chunks = probe.getChunks();
+    ASSERT_EQ (chunks.size(), (size_t) numBlocks);
+    for (const auto& c : chunks)
+        ASSERT_EQ (c.numSamples, 512);
+    EXPECT_EQ (probe.getSampleRate(), 88200.0);
     ASSERT_GT (inputSquares, 0.0);
     EXPECT_NEAR (std::sqrt (outputSquares / inputSquares), 1.0, 0.05);
-
-    mc.setChunkRenderer ({});
 }
 
 } // namespace vezu::test

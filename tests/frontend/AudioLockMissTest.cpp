@@ -5,6 +5,7 @@
 #include "FrontendTestSupport.h"
 
 #include "engine/KillStateHandler.h"
+#include "support/ChunkProbe.h"
 
 #include <thread>
 
@@ -55,8 +56,8 @@ TEST (FrontendAudioLock, ABlockThatCannotTakeTheLockFadesInsteadOfClicking)
         SCOPED_TRACE (juce::String (blockSize) + " samples");
 
         auto processor = test::createProductProcessor();
-        // The chain is left out: what the host hands in is the rendered output.
-        processor->setChunkRenderer ([] (juce::AudioSampleBuffer&, const juce::MidiBuffer&) {});
+        // A chain whose only effect passes the audio on: what the host hands in is the output.
+        auto& probe = test::ChunkProbe::installAsOnlyEffect (*processor);
         processor->prepareToPlay (sampleRate, blockSize);
 
         std::vector<float> output;
@@ -96,6 +97,7 @@ TEST (FrontendAudioLock, ABlockThatCannotTakeTheLockFadesInsteadOfClicking)
             render();
 
         EXPECT_EQ (processor->getNumBlocksWithoutAudioLock(), 3);
+        EXPECT_EQ (probe.getNumChunks(), 12u) << "the chain renders every block that has the lock";
 
         // The first missed block carries the signal down, the next ones are silent, and the
         // blocks after the lock came back render again.
@@ -123,8 +125,6 @@ TEST (FrontendAudioLock, ABlockThatCannotTakeTheLockFadesInsteadOfClicking)
         }
 
         EXPECT_LE (largestStep, allowedStep) << "at sample " << largestAt << " (block " << largestAt / blockSize << ")";
-
-        processor->setChunkRenderer ({});
     }
 }
 
@@ -136,12 +136,13 @@ TEST (FrontendAudioLock, AKillStateFadeFadesWhatTheChainRenderedItsTailIncluded)
 
     auto processor = test::createProductProcessor();
     // The chain's output whatever comes in: a room that rings on after the input stopped.
-    processor->setChunkRenderer (
-        [] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
-        {
-            for (int c = 0; c < b.getNumChannels(); ++c)
-                juce::FloatVectorOperations::fill (b.getWritePointer (c), tail, b.getNumSamples());
-        });
+    test::ChunkProbe::installAsOnlyEffect (*processor,
+                                           [] (juce::AudioSampleBuffer& b, int)
+                                           {
+                                               for (int c = 0; c < b.getNumChannels(); ++c)
+                                                   juce::FloatVectorOperations::fill (b.getWritePointer (c), tail,
+                                                                                      b.getNumSamples());
+                                           });
     processor->prepareToPlay (48000.0, blockSize);
 
     std::vector<float> output;
@@ -182,6 +183,4 @@ TEST (FrontendAudioLock, AKillStateFadeFadesWhatTheChainRenderedItsTailIncluded)
         largestStep = juce::jmax (largestStep, (double) std::abs (output[i] - output[i - 1]));
 
     EXPECT_LE (largestStep, tail / (blockSize - 1) + 1.0e-6);
-
-    processor->setChunkRenderer ({});
 }

@@ -3,7 +3,9 @@
 
 #include "FrontendTestSupport.h"
 
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "runtime/events/VezuEvent.h"
+#include "support/ChunkProbe.h"
 
 namespace
 {
@@ -14,9 +16,8 @@ struct FrontendAudio : ::testing::Test
 {
     test::ScopedSettingsFolder settings;
     std::unique_ptr<FrontendProcessor> processor = test::createProductProcessor();
-    test::ChunkLog log;
-
-    void SetUp() override { log.attach (*processor); }
+    // The root chain's only effect: what the chain renders is the host's audio, chunk by chunk.
+    test::ChunkProbe& probe = test::ChunkProbe::installAsOnlyEffect (*processor);
 
     static void fillRamp (juce::AudioBuffer<float>& b)
     {
@@ -28,47 +29,59 @@ struct FrontendAudio : ::testing::Test
 
 } // namespace
 
-TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksWithTheirMidiMovedToTheChunkStart)
+TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksAndAControllerActsFromTheChunkItFallsIn)
 {
+    // A controller learned to the probe's level: the chunks before it render at the old level.
+    auto& learn = *processor->getMidiAutomationHandler();
+    learn.restoreFromValueTree (test::interfaceMidiAutomation ("Level", "ChunkProbe"));
+    ASSERT_EQ (learn.getNumActiveConnections(), 1);
+
     struct Case
     {
         int prepared, hostBlock;
         std::vector<int> chunks, offsets;
-        int midiAt;
-        std::vector<std::vector<int>> midiPositions;
+        int midiAt, midiChunk;
     };
 
     const Case cases[] = {
-        { 512, 1024, { 512, 512 }, { 0, 512 }, -1, { {}, {} } },
-        { 512, 700, { 512, 188 }, { 0, 512 }, 600, { {}, { 88 } } },
-        { 512, 300, { 300 }, { 0 }, 10, { { 10 } } },
-        { 2048, 2048, { 512, 512, 512, 512 }, { 0, 512, 1024, 1536 }, 1600, { {}, {}, {}, { 64 } } },
-        { 128, 300, { 128, 128, 44 }, { 0, 128, 256 }, 128, { {}, { 0 }, {} } },
+        { 512, 1024, { 512, 512 }, { 0, 512 }, -1, -1 },
+        { 512, 700, { 512, 188 }, { 0, 512 }, 600, 1 },
+        { 512, 300, { 300 }, { 0 }, 10, 0 },
+        { 2048, 2048, { 512, 512, 512, 512 }, { 0, 512, 1024, 1536 }, 1600, 3 },
+        { 128, 300, { 128, 128, 44 }, { 0, 128, 256 }, 128, 1 },
+        { 128, 300, { 128, 128, 44 }, { 0, 128, 256 }, 127, 0 },
     };
+
+    int controllerValue = 0;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.prepared) + " prepared, " + juce::String (c.hostBlock) + " in");
-        log.chunks.clear();
 
         processor->prepareToPlay (48000.0, c.prepared);
         EXPECT_EQ (processor->getChunkLength(), juce::jmin (512, c.prepared));
+        probe.clearChunks();
 
         juce::AudioBuffer<float> buffer (2, c.hostBlock);
         fillRamp (buffer);
         juce::MidiBuffer midi;
+        controllerValue += 20;
         if (c.midiAt >= 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), c.midiAt);
+            midi.addEvent (juce::MidiMessage::controllerEvent (1, 21, controllerValue), c.midiAt);
 
+        const auto levelBefore = probe.getAttribute (0);
+        const auto levelAfter = c.midiAt >= 0 ? 10.0f * (float) controllerValue / 127.0f : levelBefore;
         processor->processBlock (buffer, midi);
 
-        ASSERT_EQ (log.chunks.size(), c.chunks.size());
+        const auto chunks = probe.getChunks();
+        ASSERT_EQ (chunks.size(), c.chunks.size());
         for (size_t i = 0; i < c.chunks.size(); ++i)
         {
-            EXPECT_EQ (log.chunks[i].numSamples, c.chunks[i]);
-            EXPECT_EQ (log.chunks[i].offset, c.offsets[i]);
-            EXPECT_EQ (std::vector<int> (log.chunks[i].midiPositions.begin(), log.chunks[i].midiPositions.end()),
-                       c.midiPositions[i]);
+            EXPECT_EQ (chunks[i].numSamples, c.chunks[i]);
+            EXPECT_EQ (chunks[i].offset, c.offsets[i]);
+            EXPECT_NEAR (chunks[i].level, c.midiChunk >= 0 && (int) i >= c.midiChunk ? levelAfter : levelBefore,
+                         1.0e-4f)
+                << "chunk " << i;
         }
 
         EXPECT_EQ (processor->getChunkOffset(), 0);
@@ -94,7 +107,7 @@ TEST_F (FrontendAudio, ABlockBeforeTheFirstPrepareIsSilencedNotLoopedOn)
         processor->processBlock (buffer, midi);
 
         EXPECT_EQ (buffer.getMagnitude (0, 700), 0.0f);
-        EXPECT_TRUE (log.chunks.empty());
+        EXPECT_EQ (probe.getNumChunks(), 0u);
     }
 }
 
@@ -103,21 +116,26 @@ TEST_F (FrontendAudio, MonoHostsGetTheLeftChannelOfTwoIdenticalOnesEvenBeyondThe
     processor->prepareToPlay (44100.0, 256);
     ASSERT_EQ (processor->getStereoWorkBuffer().getNumSamples(), 256);
 
-    std::vector<std::pair<float, float>> firstSamples;
-    processor->setChunkRenderer (
-        [&] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
-        {
-            ASSERT_EQ (b.getNumChannels(), 2);
+    int numUnequalChunks = 0;
+    probe.process = [&] (juce::AudioSampleBuffer& b, int)
+    {
+        if (b.getNumChannels() != 2)
+            ++numUnequalChunks;
+        else
             for (int i = 0; i < b.getNumSamples(); ++i)
-                ASSERT_EQ (b.getSample (0, i), b.getSample (1, i));
-            firstSamples.emplace_back (b.getSample (0, 0), b.getSample (1, 0));
-            b.applyGain (0.5f);
-        });
+                if (b.getSample (0, i) != b.getSample (1, i))
+                {
+                    ++numUnequalChunks;
+                    break;
+                }
+
+        b.applyGain (0.5f);
+    };
 
     for (const auto n : { 100, 256, 1000 })
     {
         SCOPED_TRACE (n);
-        firstSamples.clear();
+        probe.clearChunks();
 
         juce::AudioBuffer<float> buffer (1, n);
         fillRamp (buffer);
@@ -126,7 +144,8 @@ TEST_F (FrontendAudio, MonoHostsGetTheLeftChannelOfTwoIdenticalOnesEvenBeyondThe
 
         processor->processBlock (buffer, midi);
 
-        EXPECT_EQ (firstSamples.size(), (size_t) ((n + 255) / 256));
+        EXPECT_EQ (probe.getNumChunks(), (size_t) ((n + 255) / 256));
+        EXPECT_EQ (numUnequalChunks, 0) << "the chain hears two identical channels";
         for (int i = 0; i < n; ++i)
             ASSERT_FLOAT_EQ (buffer.getSample (0, i), 0.5f * (float) (i + 1) / (float) n) << i;
     }
@@ -135,8 +154,7 @@ TEST_F (FrontendAudio, MonoHostsGetTheLeftChannelOfTwoIdenticalOnesEvenBeyondThe
 TEST_F (FrontendAudio, TheMetersReadThePeakOfEachChannelOfTheLastHostBlock)
 {
     processor->prepareToPlay (44100.0, 256);
-    processor->setChunkRenderer ([] (juce::AudioSampleBuffer& b, const juce::MidiBuffer&)
-                                 { b.applyGain (1, 0, b.getNumSamples(), 0.25f); });
+    probe.process = [] (juce::AudioSampleBuffer& b, int) { b.applyGain (1, 0, b.getNumSamples(), 0.25f); };
 
     // Whole, then cut into chunks: the peak is the whole host block's.
     for (const auto n : { 100, 1000 })
@@ -182,7 +200,7 @@ TEST_F (FrontendAudio, TheBypassedPathDelaysEachChannelByTheReportedLatency)
             ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i - 64));
     }
 
-    EXPECT_TRUE (log.chunks.empty());
+    EXPECT_EQ (probe.getNumChunks(), 0u);
 }
 
 TEST_F (FrontendAudio, TheBypassDelayFollowsTheReportedLatencyUpAndDownToZero)

@@ -1,5 +1,5 @@
-// In-process frontend processors for the tests: settings go to a temporary folder, the console
-// is collected, and each chunk the engine renders is recorded.
+// In-process frontend processors for the tests: settings go to a temporary folder and the
+// console is collected.
 #pragma once
 
 #include "engine/CodeHandler.h"
@@ -32,33 +32,6 @@ struct ScopedSettingsFolder
 
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("orvallis-settings", "", false);
-};
-
-/** What the engine rendered: chunk lengths, chunk offsets and the MIDI positions of each chunk. */
-struct ChunkLog
-{
-    struct Chunk
-    {
-        int numSamples;
-        int offset;
-        juce::Array<int> midiPositions;
-    };
-
-    void attach (FrontendProcessor& p)
-    {
-        p.setChunkRenderer (
-            [this, &p] (juce::AudioSampleBuffer& b, const juce::MidiBuffer& m)
-            {
-                Chunk c{ b.getNumSamples(), p.getChunkOffset(), {} };
-
-                for (const auto metadata : m)
-                    c.midiPositions.add (metadata.samplePosition);
-
-                chunks.push_back (c);
-            });
-    }
-
-    std::vector<Chunk> chunks;
 };
 
 inline juce::StringArray drainConsole (FrontendProcessor& p)
@@ -114,11 +87,11 @@ template <class T> T* findChild (juce::Component& c)
     return nullptr;
 }
 
-/** A "MidiAutomation" tree that learns controller 21 on every channel to an attribute of the
-    interface script, over 0 ... 10. */
-inline juce::ValueTree interfaceMidiAutomation (const char* attribute)
+/** A "MidiAutomation" tree that learns controller 21 on every channel to an attribute of a
+    module (the interface script by default), over 0 ... 10. */
+inline juce::ValueTree interfaceMidiAutomation (const char* attribute, const char* processorId = "Interface")
 {
-    return midiLearnTree ({ midiLearnEntry ("Interface", attribute, 21, -1, { 0.0, 10.0 }) });
+    return midiLearnTree ({ midiLearnEntry (processorId, attribute, 21, -1, { 0.0, 10.0 }) });
 }
 
 } // namespace vezu::test

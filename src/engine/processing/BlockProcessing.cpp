@@ -381,8 +381,22 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     const auto start = juce::Time::getMillisecondCounterHiRes() * 0.001;
 
     // The engine plays no MIDI from the host, only its keyboard input; the host's controller
-    // messages only reach MIDI learn.
+    // messages only reach MIDI learn. An offline render plays the events it was given.
     eventBuffer.clear();
+
+    if (ksh.isExportThread())
+    {
+        for (const auto m : midi)
+        {
+            VezuEvent e (m.getMessage());
+
+            if (e.isEmpty() || eventBuffer.isFull())
+                continue;
+
+            e.setTimeStamp (juce::jlimit (0, juce::jmax (0, numSamples - 1), m.samplePosition));
+            eventBuffer.addEvent (e);
+        }
+    }
 
     if (!midi.isEmpty())
         midiInputFlag.store (true);
@@ -425,7 +439,7 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     if (oversampler == nullptr)
     {
-        renderChunk (buffer, midi);
+        renderChunk (buffer);
     }
     else if (numSamples <= oversamplerBlockSize)
     {
@@ -444,7 +458,7 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
             channels[c] = up.getChannelPointer ((size_t) c);
 
         juce::AudioSampleBuffer upsampled (channels, numChannels, (int) up.getNumSamples());
-        renderChunk (upsampled, midi);
+        renderChunk (upsampled);
         oversampler->processSamplesDown (block);
     }
     else
@@ -493,11 +507,9 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
     sendMidiOutput (midi, lastBlockSize);
 }
 
-void MainController::renderChunk (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+void MainController::renderChunk (juce::AudioSampleBuffer& buffer)
 {
-    if (chunkRenderer)
-        chunkRenderer (buffer, midi);
-    else if (auto* chain = getMainSynthChain())
+    if (auto* chain = getMainSynthChain())
         renderThroughMatrix (*chain, buffer, renderBuffer, eventBuffer);
 }
 

@@ -4,11 +4,11 @@
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugRenderer.h"
+#include "support/ChunkProbe.h"
 #include "support/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <thread>
 
 namespace vezu::test
@@ -50,63 +50,35 @@ private:
     std::thread thread;
 };
 
-/** Records every chunk the engine renders: which thread, the MIDI notes and their offsets. The
-    samples of a chunk are its running number. */
+/** Records every chunk the module tree renders (which thread, the notes and their offsets) with a
+    probe as the root chain's only effect. The samples of a chunk are its running number. */
 struct AudioRendererBaseChunkLog
 {
-    struct Chunk
+    explicit AudioRendererBaseChunkLog (MainController& mc)
+        : probe (ChunkProbe::installAsOnlyEffect (mc,
+                                                  [] (juce::AudioSampleBuffer& b, int index)
+                                                  {
+                                                      for (int ch = 0; ch < b.getNumChannels(); ++ch)
+                                                          juce::FloatVectorOperations::fill (
+                                                              b.getWritePointer (ch), (float) index, b.getNumSamples());
+                                                  }))
     {
-        bool onExportThread = false;
-        int numSamples = 0;
-        std::vector<std::pair<int, int>> notes; // note number, offset
-    };
-
-    explicit AudioRendererBaseChunkLog (MainController& m) : mc (m)
-    {
-        mc.setChunkRenderer (
-            [this] (juce::AudioSampleBuffer& b, const juce::MidiBuffer& midi)
-            {
-                Chunk c;
-                c.onExportThread = mc.getKillStateHandler().isCurrentlyExporting();
-                c.numSamples = b.getNumSamples();
-
-                for (const auto m : midi)
-                    if (m.getMessage().isNoteOn())
-                        c.notes.emplace_back (m.getMessage().getNoteNumber(), m.samplePosition);
-
-                const std::lock_guard<std::mutex> lg (mutex);
-
-                for (int ch = 0; ch < b.getNumChannels(); ++ch)
-                    juce::FloatVectorOperations::fill (b.getWritePointer (ch), (float) chunks.size(),
-                                                       b.getNumSamples());
-
-                chunks.push_back (std::move (c));
-            });
     }
 
-    ~AudioRendererBaseChunkLog() { mc.setChunkRenderer (nullptr); }
+    size_t size() const { return probe.getNumChunks(); }
 
-    size_t size() const
+    std::vector<ChunkProbe::Chunk> exported() const
     {
-        const std::lock_guard<std::mutex> lg (mutex);
-        return chunks.size();
-    }
+        std::vector<ChunkProbe::Chunk> result;
 
-    std::vector<Chunk> exported() const
-    {
-        const std::lock_guard<std::mutex> lg (mutex);
-        std::vector<Chunk> result;
-
-        for (const auto& c : chunks)
+        for (const auto& c : probe.getChunks())
             if (c.onExportThread)
                 result.push_back (c);
 
         return result;
     }
 
-    MainController& mc;
-    mutable std::mutex mutex;
-    std::vector<Chunk> chunks;
+    ChunkProbe& probe;
 };
 
 struct Rendered
@@ -190,9 +162,9 @@ TEST (AudioRendererBase, RendersWholeBlocksAfterThePreRollAndTrimsToTheLastEvent
     EXPECT_EQ (out.audio.getSample (1, 999), 13.0f);
 
     using Notes = std::vector<std::pair<int, int>>;
-    EXPECT_EQ (chunks[11].notes, Notes{});
-    EXPECT_EQ (chunks[12].notes, (Notes{ { 60, 100 } }));
-    EXPECT_EQ (chunks[13].notes, (Notes{ { 62, 88 }, { 64, 488 } }));
+    EXPECT_EQ (chunks[11].getNotes(), Notes{});
+    EXPECT_EQ (chunks[12].getNotes(), (Notes{ { 60, 100 } }));
+    EXPECT_EQ (chunks[13].getNotes(), (Notes{ { 62, 88 }, { 64, 488 } }));
 
     // Back in real-time mode, no longer exporting.
     EXPECT_FALSE (mc.getKillStateHandler().isCurrentlyExporting());
@@ -216,7 +188,7 @@ TEST (AudioRendererBase, AnEventAtTheEndFallsIntoTheLastBlock)
     EXPECT_EQ (out.audio.getNumSamples(), 1024);
     const auto chunks = log.exported();
     ASSERT_GT (chunks.size(), 13u);
-    EXPECT_EQ (chunks[13].notes, (std::vector<std::pair<int, int>>{ { 60, 511 } }));
+    EXPECT_EQ (chunks[13].getNotes(), (std::vector<std::pair<int, int>>{ { 60, 511 } }));
 }
 
 // With a host playing, the render waits for the live audio to be suspended, renders while the
@@ -244,11 +216,10 @@ TEST (AudioRendererBase, TheLiveAudioIsSuspendedForTheRenderAndPlaysAgainAfterIt
 
         // No live chunk between the first and the last chunk of the export.
         {
-            const std::lock_guard<std::mutex> lg (log.mutex);
-            auto first = std::find_if (log.chunks.begin(), log.chunks.end(), [] (auto& c) { return c.onExportThread; });
-            auto last =
-                std::find_if (log.chunks.rbegin(), log.chunks.rend(), [] (auto& c) { return c.onExportThread; });
-            ASSERT_NE (first, log.chunks.end());
+            const auto chunks = log.probe.getChunks();
+            auto first = std::find_if (chunks.begin(), chunks.end(), [] (auto& c) { return c.onExportThread; });
+            auto last = std::find_if (chunks.rbegin(), chunks.rend(), [] (auto& c) { return c.onExportThread; });
+            ASSERT_NE (first, chunks.end());
             EXPECT_TRUE (std::all_of (first, last.base(), [] (auto& c) { return c.onExportThread; }));
         }
 
@@ -261,9 +232,9 @@ TEST (AudioRendererBase, TheLiveAudioIsSuspendedForTheRenderAndPlaysAgainAfterIt
         while (log.size() < before + 3 && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep (5);
 
-        const std::lock_guard<std::mutex> lg (log.mutex);
-        EXPECT_GE (log.chunks.size(), before + 3) << "the host plays again";
-        EXPECT_FALSE (log.chunks.back().onExportThread);
+        const auto chunks = log.probe.getChunks();
+        ASSERT_GE (chunks.size(), before + 3) << "the host plays again";
+        EXPECT_FALSE (chunks.back().onExportThread);
     }
 
     EXPECT_EQ (ksh.getNumPendingTickets(), 0);
@@ -275,14 +246,14 @@ TEST (AudioRendererBase, ADeletedRendererStopsWithoutAFinalUpdateAndReleasesEver
     mc.prepareToPlay (44100.0, 512);
     auto& ksh = mc.getKillStateHandler();
     std::atomic<int> numChunks{ 0 };
-    mc.setChunkRenderer (
-        [&] (juce::AudioSampleBuffer&, const juce::MidiBuffer&)
-        {
-            if (ksh.isCurrentlyExporting())
-                ++numChunks;
+    ChunkProbe::installAsOnlyEffect (mc,
+                                     [&] (juce::AudioSampleBuffer&, int)
+                                     {
+                                         if (ksh.isCurrentlyExporting())
+                                             ++numChunks;
 
-            juce::Thread::sleep (1);
-        });
+                                         juce::Thread::sleep (1);
+                                     });
 
     Rendered out;
 
@@ -319,8 +290,6 @@ TEST (AudioRendererBase, ADeletedRendererStopsWithoutAFinalUpdateAndReleasesEver
     auto& audioLock = mc.getAudioLockWithTrace();
     EXPECT_TRUE (audioLock.tryEnter());
     audioLock.exit();
-
-    mc.setChunkRenderer (nullptr);
 }
 
 } // namespace vezu::test
