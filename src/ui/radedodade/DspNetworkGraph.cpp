@@ -242,7 +242,6 @@ void DspNetworkGraph::rebuildNodes()
     if (shown == nullptr)
         return;
 
-    draggedComponent = nullptr;
     root = createNodeComponent (shown);
     addAndMakeVisible (*root);
 
@@ -403,6 +402,9 @@ bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
     // The component leaves its container for the drag; the graph owns it until the drop.
     const auto bounds = getLocalArea (c->getParentComponent(), c->getBounds());
 
+    if (auto* container = c->findParentComponentOfClass<NodeDropTarget>())
+        container->removeDraggedNode (c);
+
     if (auto* p = c->getParentComponent())
         p->removeChildComponent (c);
 
@@ -412,9 +414,54 @@ bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
     return true;
 }
 
-void DspNetworkGraph::updateDragging (juce::Point<int>, bool copy)
+NodeDropTarget::~NodeDropTarget()
+{
+    masterReference.clear();
+}
+
+void DspNetworkGraph::updateDragging (juce::Point<int> position, bool copy)
 {
     copyDrag = copy;
+
+    if (auto* t = dynamic_cast<NodeDropTarget*> (root.get()))
+        t->setDropTarget ({});
+
+    if (root == nullptr)
+        return;
+
+    const auto local = root->getLocalPoint (this, position);
+    auto* c = root->getComponentAt (local);
+    NodeDropTarget* found = nullptr;
+
+    for (; c != nullptr && found == nullptr; c = c->getParentComponent())
+    {
+        if (c == this)
+            break;
+
+        found = dynamic_cast<NodeDropTarget*> (c);
+    }
+
+    if (found == nullptr)
+        return;
+
+    if (auto* previous = dropTarget.get(); previous != nullptr && previous != found)
+        previous->clearDropTarget();
+
+    dropTarget = found;
+
+    if (auto* fc = dynamic_cast<juce::Component*> (found))
+        found->setDropTarget (fc->getLocalPoint (this, position));
+}
+
+void DspNetworkGraph::dropDraggedNode()
+{
+    if (auto* t = dropTarget.get())
+        t->insertDraggedNode (draggedComponent.get(), copyDrag);
+
+    rebuildNodes();
+    draggedComponent = nullptr;
+    dropTarget = nullptr;
+    copyDrag = false;
 }
 
 void DspNetworkGraph::finishNodeDrag()
@@ -425,11 +472,7 @@ void DspNetworkGraph::finishNodeDrag()
         [safeThis]
         {
             if (auto* g = safeThis.getComponent())
-            {
-                g->rebuildNodes();
-                g->draggedComponent = nullptr;
-                g->copyDrag = false;
-            }
+                g->dropDraggedNode();
         });
 }
 

@@ -14,6 +14,28 @@
 namespace radedodade
 {
 
+/** A component that takes dragged nodes (the container boxes). */
+class NodeDropTarget
+{
+public:
+    virtual ~NodeDropTarget();
+
+    /** Places the insert marker at the point (own coordinates); (0, 0) clears it. */
+    virtual void setDropTarget (juce::Point<int> position) = 0;
+
+    /** A child leaves this container for a drag: the container gives up owning it (the graph
+        owns it until the drop). */
+    virtual void removeDraggedNode (NodeComponent* c) = 0;
+
+    /** Drops the dragged node at the marker, moved or copied. */
+    virtual void insertDraggedNode (NodeComponent* c, bool copy) = 0;
+
+    /** Clears the marker here and in every container inside. */
+    virtual void clearDropTarget() = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (NodeDropTarget)
+};
+
 class DspNetworkGraph : public juce::Component,
                         public juce::AsyncUpdater,
                         public juce::DragAndDropContainer,
@@ -64,11 +86,16 @@ public:
 
     /** The component is taken for the drag; false for the shown root. */
     bool startNodeDrag (NodeComponent* c);
+    /** Moves the insert marker to the container under the position (graph coordinates). */
     void updateDragging (juce::Point<int> position, bool copy);
 
     /** Ends the drag on the message loop's next turn: it replaces every node component, the
         header that reports the drop included. */
     void finishNodeDrag();
+
+    /** Drops into the container that shows the marker (nothing without one), then rebuilds. */
+    void dropDraggedNode();
+    NodeDropTarget* getDropTarget() const { return dropTarget.get(); }
     NodeComponent* getDraggedComponent() const noexcept { return draggedComponent.get(); }
     bool isCopyDrag() const noexcept { return copyDrag; }
 
@@ -109,6 +136,7 @@ private:
     vezu::valuetree::ChildListener nodeListener;
     vezu::valuetree::RecursiveTypedChildListener parameterListener;
     std::unique_ptr<juce::Component> root;
+    juce::WeakReference<NodeDropTarget> dropTarget;
     std::unique_ptr<NodeComponent> draggedComponent;
     juce::ReferenceCountedObjectPtr<DspNetwork> network;
 

@@ -99,8 +99,9 @@ NodeComponent::Header::~Header() = default;
 
 void NodeComponent::Header::updatePowerButtonForBypassSource()
 {
+    // The shown root never gets one back (it can't be bypassed).
     if (auto* nd = parent.node.get())
-        powerButton.setVisible (nd->getDynamicBypassSource (true).isEmpty());
+        powerButton.setVisible (nd->getDynamicBypassSource (true).isEmpty() && !parent.isGraphRoot());
 
     if (auto* g = parent.findGraph())
         g->repaint();

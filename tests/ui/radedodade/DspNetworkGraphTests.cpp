@@ -337,3 +337,80 @@ TEST (DspNetworkSelection, ClicksWithModifiers)
 
 } // namespace
 } // namespace radedodade
+
+#include "radedodade/ui/HelpManager.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+
+namespace radedodade
+{
+namespace
+{
+
+// The graph over the boxes of the chain's two nodes and the comment of the first, laid out as
+// a serial container will show them.
+struct GraphWindow : public juce::Component
+{
+    explicit GraphWindow (DspNetwork* network) : graph (network)
+    {
+        addAndMakeVisible (graph);
+
+        int y = graph.getBottom() + 10;
+
+        for (auto* id : { "gain1", "gain2" })
+        {
+            auto* n = network->getNodeWithId (id);
+            auto& box = *boxes.add (createNodeComponent (n).release());
+            addAndMakeVisible (box);
+            box.setBounds (n->getBoundsWithoutHelp (n->getPositionInCanvas ({ 10, y })));
+            y = box.getBottom() + 10;
+        }
+
+        setSize (620, y + 10);
+    }
+
+    void paint (juce::Graphics& g) override
+    {
+        g.fillAll (juce::Colour (0xFF1D1D1D));
+
+        for (auto* box : boxes)
+        {
+            auto& help = box->getNode()->getHelpManager();
+            const auto size = help.getHelpSize();
+            help.render (g, size.withPosition ((float) box->getRight(), (float) box->getY()));
+        }
+    }
+
+    DspNetworkGraph graph;
+    juce::OwnedArray<NodeComponent> boxes;
+};
+
+TEST (DspNetworkGraph, ASmallNetworkIsDrawnAsItsReferenceImage)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto gain1 = makeNode ("gain1", "core.gain");
+    gain1.setProperty (PropertyIds::Comment, "## Input\nThe level before the chain.", nullptr);
+    gain1.setProperty (PropertyIds::NodeColour, "0xFF6688CC", nullptr);
+
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { gain1, makeNode ("gain2", "core.gain") }));
+    network->getValueTree().setProperty (PropertyIds::ShowComments, true, nullptr);
+    GraphWindow window (network.get());
+    runLoop (50);
+
+    // The comment is expanded: its box takes room beside the first node.
+    auto& help = network->getNodeWithId ("gain1")->getHelpManager();
+    ASSERT_GT (help.getHelpHeight(), 0.0f);
+    EXPECT_FALSE (help.isCollapsed());
+
+    juce::Image img (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        window.paintEntireComponent (g, true);
+    }
+
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "network-graph-small", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade

@@ -205,3 +205,64 @@ TEST_F (NodeBox, ErrorIsDrawnOverTheBody)
 
 } // namespace
 } // namespace radedodade
+
+namespace radedodade
+{
+namespace
+{
+
+struct FakeContainer : public juce::Component, public NodeDropTarget
+{
+    void setDropTarget (juce::Point<int> p) override { marker = p; }
+    void removeDraggedNode (NodeComponent* c) override { removed = c; }
+    void insertDraggedNode (NodeComponent* c, bool copy) override { inserted.push_back ({ c, copy }); }
+    void clearDropTarget() override { marker = {}; }
+
+    juce::Point<int> marker;
+    NodeComponent* removed = nullptr;
+    std::vector<std::pair<NodeComponent*, bool>> inserted;
+};
+
+TEST_F (NodeBox, DragsMoveTheMarkerBetweenContainersAndDropIntoTheLastOne)
+{
+    auto* root = graph->getRootComponent();
+    ASSERT_NE (root, nullptr);
+    root->setBounds (0, 0, 600, 400);
+    FakeContainer a, b;
+    root->addAndMakeVisible (a);
+    root->addAndMakeVisible (b);
+    a.setBounds (0, 0, 300, 400);
+    b.setBounds (300, 0, 300, 400);
+
+    // The box starts its drag from inside the first container.
+    a.addAndMakeVisible (*box);
+    box->setBounds (10, 10, 220, 110);
+    auto* dragged = box.release();
+    ASSERT_TRUE (graph->startNodeDrag (dragged));
+    EXPECT_EQ (a.removed, dragged);
+    EXPECT_EQ (dragged->getParentComponent(), graph.get());
+
+    const auto inRoot = [&] (int x, int y) { return graph->getLocalPoint (root, juce::Point<int> (x, y)); };
+
+    graph->updateDragging (inRoot (100, 50), false);
+    EXPECT_EQ (graph->getDropTarget(), &a);
+    EXPECT_EQ (a.marker, juce::Point<int> (100, 50));
+
+    graph->updateDragging (inRoot (400, 60), true);
+    EXPECT_EQ (graph->getDropTarget(), &b);
+    EXPECT_EQ (a.marker, juce::Point<int>());
+    EXPECT_EQ (b.marker, juce::Point<int> (100, 60));
+
+    // The graph's rebuild replaces the root (and the fake containers with it).
+    root->removeChildComponent (&a);
+    root->removeChildComponent (&b);
+    graph->dropDraggedNode();
+    ASSERT_EQ (b.inserted.size(), 1u);
+    EXPECT_EQ (b.inserted[0], std::make_pair (dragged, true));
+    EXPECT_TRUE (a.inserted.empty());
+    EXPECT_EQ (graph->getDraggedComponent(), nullptr);
+    EXPECT_EQ (graph->getDropTarget(), nullptr);
+}
+
+} // namespace
+} // namespace radedodade
