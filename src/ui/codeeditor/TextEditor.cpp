@@ -179,6 +179,8 @@ void TextEditor::updateViewTransform()
         document.setVisibleLines (document.getLineRangeInArea (visible));
     }
 
+    updateStickyLines();
+
     repaint();
 }
 

@@ -133,6 +133,12 @@ public:
     void updateBracketMatching();
     void addLineFlash (int line);
 
+    /** Start lines of the fold ranges around the first visible line, outermost first. */
+    const juce::Array<int>& getStickyLines() const noexcept { return stickyLines; }
+
+    /** At most the first two; lines shorter than three characters take their row but show nothing. */
+    juce::Array<int> getStickyLinesToDraw() const;
+
     const Selection& getMatchingBracket() const noexcept { return matchingBracket; }
     bool isBracketHighlightActive() const noexcept { return bracketHighlightActive; }
 
@@ -164,6 +170,9 @@ private:
     void newUndoStep();
     bool matchesMapping (const juce::KeyPress& key, const char* id) const;
     void paintText (juce::Graphics& g);
+    void paintStickyLines (juce::Graphics& g);
+    void updateStickyLines();
+    juce::AttributedString colouredLine (int line, float fontHeight);
     juce::Rectangle<float> glyphBox (juce::Point<int> p) const;
     Selection wholeLineOf (const Selection& caretSelection);
 

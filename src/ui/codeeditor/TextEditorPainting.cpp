@@ -175,13 +175,9 @@ void TextEditor::paintOverChildren (juce::Graphics& g)
     }
 
     const auto& marked = document.getFoldState().markedLines;
-
-    if (marked.isZero())
-        return;
-
     const auto visible = document.getVisibleLines();
 
-    for (int line = visible.getStart(); line < visible.getEnd(); ++line)
+    for (int line = visible.getStart(); line < visible.getEnd() && !marked.isZero(); ++line)
     {
         if (!marked[line])
             continue;
@@ -190,6 +186,124 @@ void TextEditor::paintOverChildren (juce::Graphics& g)
         g.setColour (juce::Colour (0xff88bec5).withAlpha (0.03f));
         g.fillRect (juce::Rectangle<float> (0.0f, top, (float) getWidth(), document.getRowHeight() * scale));
     }
+
+    paintStickyLines (g);
+}
+
+// Sticky lines ---------------------------------------------------------------------------------
+
+void TextEditor::updateStickyLines()
+{
+    stickyLines.clearQuick();
+
+    if (!showStickyLines)
+        return;
+
+    const auto t = getFirstLineOnScreen() + 1;
+
+    std::function<void (const FoldableLineRange::List&)> collect = [&] (const FoldableLineRange::List& ranges)
+    {
+        for (auto* r : ranges)
+        {
+            const auto start = r->start.getLineNumber();
+            const auto lines = r->getLineRange();
+
+            if (t >= start && t < juce::jmax (start, lines.getEnd()))
+            {
+                stickyLines.add (start);
+                collect (r->children);
+            }
+        }
+    };
+
+    collect (document.getFoldState().rootRanges);
+}
+
+juce::Array<int> TextEditor::getStickyLinesToDraw() const
+{
+    juce::Array<int> result;
+
+    for (int i = 0; i < juce::jmin (2, stickyLines.size()); ++i)
+        result.add (document.getLine (stickyLines[i]).trimCharactersAtEnd ("\r\n").length() < 3 ? -1 : stickyLines[i]);
+
+    return result;
+}
+
+juce::AttributedString TextEditor::colouredLine (int line, float fontHeight)
+{
+    juce::AttributedString text;
+    const auto font = document.getFont().withHeight (fontHeight);
+    const auto lineText = document.getLine (line).trimCharactersAtEnd ("\r\n");
+    juce::CodeDocument::Iterator it (juce::CodeDocument::Position (codeDocument, line, 0));
+    auto column = 0;
+
+    while (!it.isEOF() && it.getLine() == line && column < lineText.length())
+    {
+        const auto before = it.getPosition();
+        const auto type = tokeniser != nullptr ? tokeniser->readNextToken (it) : 0;
+        const auto end = it.getLine() == line ? it.toPosition().getIndexInLine() : lineText.length();
+
+        if (it.getPosition() == before)
+            break;
+
+        const auto colour = juce::isPositiveAndBelow (type, colourScheme.types.size())
+                                ? colourScheme.types.getReference (type).colour
+                                : juce::Colour (0xffcecece);
+        text.append (lineText.substring (column, end).replace ("\t", "    "), font, colour);
+        column = end;
+    }
+
+    return text;
+}
+
+void TextEditor::paintStickyLines (juce::Graphics& g)
+{
+    const auto toDraw = getStickyLinesToDraw();
+
+    if (toDraw.isEmpty())
+        return;
+
+    const auto s = meanScale (transform);
+    const auto rowHeight = document.getRowHeight() * s;
+    const auto area = juce::Rectangle<float> ((float) getWidth(),
+                                              juce::jmin ((float) getHeight(), (float) toDraw.size() * rowHeight));
+
+    for (const auto& r : caret.caretRectangles())
+        if (r.intersects (area))
+            return;
+
+    const auto gutterWidth = gutter.gutterWidth();
+
+    for (int i = 0; i < toDraw.size(); ++i)
+    {
+        const auto line = toDraw[i];
+
+        if (line < 0)
+            continue;
+
+        const auto row = juce::Rectangle<float> (0.0f, (float) i * rowHeight, (float) getWidth(), rowHeight);
+        g.setColour (juce::Colour (0xff333333));
+        g.fillRect (row.expanded (0.0f, 0.2f));
+
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x4c));
+        g.setFont (document.getFont().withHeight (0.8f * document.getFontHeight() * s));
+        g.drawText (juce::String (line + 1),
+                    row.withLeft (5.0f).withRight (gutterWidth - juce::jmin (gutterWidth, 15.0f * s) * 0.5f),
+                    juce::Justification::centredRight, false);
+
+        auto text = colouredLine (line, document.getFontHeight() * s);
+        text.setWordWrap (juce::AttributedString::none);
+        text.draw (g, row.withLeft (gutterWidth + 6.0f * s).withTrimmedTop (3.0f * s));
+
+        g.setColour (juce::Colour (0x44333333));
+        g.fillRect (row.withLeft (gutterWidth));
+        g.setColour (juce::Colour (0xff454545));
+        g.drawHorizontalLine (juce::roundToInt (row.getBottom()), 0.0f, (float) getWidth());
+    }
+
+    g.setGradientFill (juce::ColourGradient (juce::Colours::black.withAlpha (0.3f), 0.0f, area.getBottom(),
+                                             juce::Colours::transparentBlack, 0.0f, area.getBottom() + 10.0f, false));
+    g.fillRect (area.withY (area.getBottom()).withHeight (10.0f));
 }
 
 void TextEditor::updateBracketMatching()

@@ -15,6 +15,18 @@ using mcl::Selection;
 using mcl::TextEditor;
 using P = juce::Point<int>;
 
+struct BraceLanguage : mcl::LanguageManager
+{
+    std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override
+    {
+        return std::make_unique<juce::CPlusPlusCodeTokeniser>();
+    }
+
+    juce::Identifier getLanguageId() const override { return "Test"; }
+    void processFoldLabel (juce::String&) override {}
+    void addTokenProviders (mcl::TokenCollection&) override {}
+};
+
 const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
 
 juce::Image render (juce::Component& c)
@@ -74,6 +86,49 @@ TEST (CodeEditorPainting, WordHighlightsALineFlashAnUnmatchedBracketAndTheGutter
     EXPECT_LT (editor.getTransform().getTranslationX(), editor.getGutterWidth());
 
     expectMatchesReference (render (editor), referenceFolder, "highlights-and-shadow", 0.002, 24, 1);
+}
+
+TEST (CodeEditorPainting, StickyLinesAreTheEnclosingRangeStartsOfWhichTwoAreDrawn)
+{
+    juce::StringArray lines{ "function outer()", "{", "    if (a)", "    {", "        for (;;)", "        {" };
+
+    for (int i = 0; i < 60; ++i)
+        lines.add ("            x" + juce::String (i) + "();");
+
+    lines.addArray ({ "        }", "    }", "}" });
+
+    juce::CodeDocument code;
+    code.replaceAllContent (lines.joinIntoString ("\n"));
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setLanguageManager (std::make_unique<BraceLanguage>());
+    editor.showStickyLines = true;
+    editor.setSize (400, 200);
+
+    editor.scrollToLine (20);
+    ASSERT_GT (editor.getFirstLineOnScreen(), 6);
+
+    // Each block folds from the line before its brace, which is the sticky line.
+    EXPECT_EQ (editor.getStickyLines(), juce::Array<int> ({ 0, 2, 4 }));
+    EXPECT_EQ (editor.getStickyLinesToDraw(), juce::Array<int> ({ 0, 2 })) << "only the first two";
+    doc.setSelections ({ Selection (P (25, 4)) }, false);
+    expectMatchesReference (render (editor), referenceFolder, "sticky-lines", 0.002, 24, 1);
+
+    // At the top the line after the first one decides: it lies in the outer block only.
+    editor.scrollToLine (0);
+    EXPECT_EQ (editor.getStickyLines(), juce::Array<int> ({ 0 }));
+
+    // A one-character line keeps its row but shows nothing.
+    juce::CodeDocument braces;
+    braces.replaceAllContent ("{\n" + juce::String::repeatedString ("    y();\n", 40) + "}");
+    mcl::TextDocument braceDoc (braces);
+    TextEditor braceEditor (braceDoc);
+    braceEditor.setLanguageManager (std::make_unique<BraceLanguage>());
+    braceEditor.showStickyLines = true;
+    braceEditor.setSize (400, 200);
+    braceEditor.scrollToLine (10);
+    ASSERT_EQ (braceEditor.getStickyLines(), juce::Array<int> ({ 0 }));
+    EXPECT_EQ (braceEditor.getStickyLinesToDraw(), juce::Array<int> ({ -1 }));
 }
 
 TEST (CodeEditorPainting, BracketMatchingFindsThePartnerOrMarksTheClosingBracketAlone)
