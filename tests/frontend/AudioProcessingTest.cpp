@@ -92,6 +92,26 @@ TEST_F (FrontendAudio, HostBlocksAreCutIntoChunksAndAControllerActsFromTheChunkI
         for (int ch = 0; ch < 2; ++ch)
             for (int i = 0; i < c.hostBlock; i += 37)
                 ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << ch << ":" << i;
+
+        // An offline render's notes reach the chain: each at its place in the chunk it falls in.
+        juce::MidiBuffer notes;
+        if (c.midiAt >= 0)
+            notes.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), c.midiAt);
+
+        probe.clearChunks();
+        processor->getKillStateHandler().setAudioExportThread (juce::Thread::getCurrentThreadId());
+        processor->processBlock (buffer, notes);
+        processor->getKillStateHandler().setAudioExportThread (nullptr);
+
+        const auto exported = probe.getChunks();
+        ASSERT_EQ (exported.size(), c.chunks.size());
+        for (size_t i = 0; i < c.chunks.size(); ++i)
+        {
+            const auto expectedNotes = (int) i == c.midiChunk
+                                           ? std::vector<std::pair<int, int>>{ { 60, c.midiAt - c.offsets[i] } }
+                                           : std::vector<std::pair<int, int>>{};
+            EXPECT_EQ (exported[i].getNotes(), expectedNotes) << "chunk " << i;
+        }
     }
 }
 
