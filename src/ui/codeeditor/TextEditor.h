@@ -131,7 +131,11 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void updateBracketMatching();
+    /** An amber flash on the line that fades out over about a second. */
     void addLineFlash (int line);
+
+    /** One step of the fade; the flash timer calls it. */
+    void fadeLineFlashes();
 
     /** Start lines of the fold ranges around the first visible line, outermost first. */
     const juce::Array<int>& getStickyLines() const noexcept { return stickyLines; }
@@ -200,6 +204,15 @@ private:
     bool scrollBarUpdateGuard = false;
     bool rangeUpdateGuard = false;
     std::unique_ptr<juce::Component> searchBox;
+
+    struct FlashTimer : juce::Timer
+    {
+        explicit FlashTimer (TextEditor& e) : editor (e) {}
+        void timerCallback() override { editor.fadeLineFlashes(); }
+        TextEditor& editor;
+    };
+
+    FlashTimer flashTimer{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditor)
     JUCE_DECLARE_NON_COPYABLE (TextEditor)

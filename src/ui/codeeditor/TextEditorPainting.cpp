@@ -366,9 +366,28 @@ void TextEditor::updateBracketMatching()
 
 void TextEditor::addLineFlash (int line)
 {
-    juce::CodeDocument::Position p (codeDocument, line, 0);
-    p.setPositionMaintained (true);
-    lineFlashes.emplace_back (p, 1.0);
+    lineFlashes.emplace_back (juce::CodeDocument::Position (codeDocument, line, 0), 1.0);
+
+    // A copied position is not maintained: the vector may just have copied them all.
+    for (auto& f : lineFlashes)
+        f.first.setPositionMaintained (true);
+
+    flashTimer.startTimer (30);
+    repaint();
+}
+
+void TextEditor::fadeLineFlashes()
+{
+    for (auto& f : lineFlashes)
+        f.second *= 0.93;
+
+    lineFlashes.erase (
+        std::remove_if (lineFlashes.begin(), lineFlashes.end(), [] (const auto& f) { return f.second < 0.01; }),
+        lineFlashes.end());
+
+    if (lineFlashes.empty())
+        flashTimer.stopTimer();
+
     repaint();
 }
 

@@ -28,6 +28,7 @@ struct BraceLanguage : mcl::LanguageManager
 const juce::KeyPress commentKey ('/', juce::ModifierKeys::commandModifier, 0);
 const juce::KeyPress tokenKey ('T', juce::ModifierKeys::commandModifier, 0);
 const juce::KeyPress gotoKey (juce::KeyPress::F12Key);
+const juce::KeyPress beautifyKey ('B', juce::ModifierKeys::commandModifier, 0);
 const juce::KeyPress autocompleteKey (' ', juce::ModifierKeys::commandModifier, 0);
 
 struct MappedWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
@@ -38,6 +39,7 @@ struct MappedWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
         addShortcut ("select_token", "Select token", tokenKey);
         addShortcut ("goto_definition", "Goto definition", gotoKey);
         addShortcut ("show_autocomplete", "Autocomplete", autocompleteKey);
+        addShortcut ("beautify", "Format", beautifyKey);
         initialiseAllKeyPresses();
     }
 
@@ -98,6 +100,22 @@ TEST (CodeEditorMappedKeys, CommentToggleAddsAndRemovesAtEveryCaretAndLeavesMixe
     e.editor.keyPressed (commentKey);
     e.editor.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier, 0));
     EXPECT_EQ (e.g.code.getAllContent(), "  a = 1;\nxb = 2;\n// c");
+}
+
+TEST (CodeEditorMappedKeys, FormattingTakesTheBlockAroundTheCaretAndIsOneUndoStep)
+{
+    Editor e ("var a;\nfunction f()\n{\nvar b=1;\n      var c=2;\n}\nvar d;", true);
+    e.g.doc.setSelections ({ Selection (P (3, 2)) }, false);
+
+    EXPECT_TRUE (e.editor.keyPressed (beautifyKey));
+    const auto formatted = e.g.code.getAllContent();
+    EXPECT_TRUE (formatted.contains ("\n    var b=1;\n    var c=2;\n")) << formatted.replace ("\n", "|");
+    EXPECT_TRUE (formatted.startsWith ("var a;\nfunction f()\n{\n")) << "lines outside the block stay";
+    EXPECT_TRUE (formatted.endsWith ("}\nvar d;")) << formatted;
+    EXPECT_EQ (e.g.doc.getSelection (0), Selection (P (3, 2))) << "the caret returns";
+
+    e.editor.keyPressed (juce::KeyPress ('Z', juce::ModifierKeys::commandModifier, 0));
+    EXPECT_EQ (e.g.code.getAllContent(), "var a;\nfunction f()\n{\nvar b=1;\n      var c=2;\n}\nvar d;");
 }
 
 TEST (CodeEditorMappedKeys, TokenSelectionGotoDefinitionAndCollapsingSelections)

@@ -131,6 +131,35 @@ TEST (CodeEditorPainting, StickyLinesAreTheEnclosingRangeStartsOfWhichTwoAreDraw
     EXPECT_EQ (braceEditor.getStickyLinesToDraw(), juce::Array<int> ({ -1 }));
 }
 
+TEST (CodeEditorPainting, ALineFlashFollowsItsLineAndFadesOut)
+{
+    GridDocument g ("a\nb\nc");
+    TextEditor editor (g.doc);
+    editor.addLineFlash (1);
+    g.code.insertText (0, "new\n");
+    ASSERT_EQ (editor.lineFlashes.size(), 1u);
+    EXPECT_EQ (editor.lineFlashes[0].first.getLineNumber(), 2);
+
+    auto previous = editor.lineFlashes[0].second;
+    int ticks = 0;
+
+    while (!editor.lineFlashes.empty() && ticks < 1000)
+    {
+        editor.fadeLineFlashes();
+        ++ticks;
+
+        if (!editor.lineFlashes.empty())
+        {
+            EXPECT_LT (editor.lineFlashes[0].second, previous);
+            previous = editor.lineFlashes[0].second;
+        }
+    }
+
+    EXPECT_TRUE (editor.lineFlashes.empty());
+    EXPECT_GT (ticks, 20) << "visible for a while";
+    EXPECT_LT (ticks, 100) << "gone within a few seconds at 30 ms a tick";
+}
+
 TEST (CodeEditorPainting, BracketMatchingFindsThePartnerOrMarksTheClosingBracketAlone)
 {
     struct Case
