@@ -92,7 +92,7 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
 
     if (auto* holder = network->getParentHolder())
         holder->holderBroadcaster.addListener (
-            this, [] (DspNetworkGraph& g, DspNetwork::Holder*) { g.triggerAsyncUpdate(); }, false);
+            this, [] (DspNetworkGraph& g, DspNetwork::Holder*) { g.triggerAsyncUpdate(); });
 
     network->addSelectionListener (this);
     rebuildNodes();
@@ -126,7 +126,7 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
         });
 
     network->getExceptionHandler().errorBroadcaster.addListener (
-        this, [] (DspNetworkGraph& g, NodeBase*, Error) { g.resizeNodes(); }, false);
+        this, [] (DspNetworkGraph& g, NodeBase*, Error) { g.resizeNodes(); });
     setOpaque (true);
 }
 
@@ -412,6 +412,28 @@ bool DspNetworkGraph::startNodeDrag (NodeComponent* c)
     addAndMakeVisible (c);
     c->setBounds (bounds);
     return true;
+}
+
+void DspNetworkGraph::DragOverlay::setEnabled (bool shouldBeEnabled)
+{
+    if (shouldBeEnabled != enabled)
+    {
+        enabled = shouldBeEnabled;
+        startTimer (30);
+    }
+
+    graph.repaint();
+}
+
+void DspNetworkGraph::DragOverlay::timerCallback()
+{
+    alpha += enabled ? 0.1f : -0.1f;
+
+    if (alpha >= 1.0f || alpha <= 0.0f)
+        stopTimer();
+
+    alpha = juce::jlimit (0.0f, 1.0f, alpha);
+    graph.repaint();
 }
 
 NodeDropTarget::~NodeDropTarget()

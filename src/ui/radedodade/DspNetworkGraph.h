@@ -45,6 +45,25 @@ public:
     class RootUndoButtons;
     class BreadcrumbButton;
 
+    /** Fades the graph while a modulation source is dragged (30 ms steps of 0.1). */
+    class DragOverlay : private juce::Timer
+    {
+    public:
+        explicit DragOverlay (DspNetworkGraph& g) : graph (g) {}
+
+        void setEnabled (bool shouldBeEnabled);
+        float getAlpha() const noexcept { return alpha; }
+
+    private:
+        void timerCallback() override;
+
+        DspNetworkGraph& graph;
+        bool enabled = false;
+        float alpha = 0.0f;
+    };
+
+    DragOverlay dragOverlay{ *this };
+
     explicit DspNetworkGraph (DspNetwork* network);
     ~DspNetworkGraph() override;
 

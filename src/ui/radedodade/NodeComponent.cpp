@@ -1,6 +1,8 @@
 #include "ui/radedodade/NodeComponent.h"
 
+#include "radedodade/containers/EventContainers.h"
 #include "radedodade/containers/SoftBypassNode.h"
+#include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
@@ -228,6 +230,16 @@ void NodeComponent::Header::paint (juce::Graphics& g)
         auto r = juce::Rectangle<int> (w - right - h, 0, h, h).reduced (5).toFloat();
         p.scaleToFit (r.getX(), r.getY(), r.getWidth(), r.getHeight(), true);
         g.setColour (juce::Colours::white.withAlpha (n->isBypassed() ? 0.05f : 0.2f));
+        g.fillPath (p);
+        right += h;
+    }
+
+    if (n != nullptr && n->isProcessingVezuEvent())
+    {
+        auto p = factory.createPath ("midichain");
+        auto r = juce::Rectangle<int> (w - right - h, 0, h, h).reduced (4).toFloat();
+        p.scaleToFit (r.getX(), r.getY(), r.getWidth(), r.getHeight(), true);
+        g.setColour (juce::Colours::white.withAlpha (receivesMidi (n) ? 0.5f : 0.1f));
         g.fillPath (p);
         right += h;
     }
@@ -684,6 +696,45 @@ juce::String NodeComponent::getDocumentationLink() const
         return {};
 
     return "radedodade/list/" + dataReference[PropertyIds::FactoryPath].toString().replaceCharacter ('.', '/') + "/";
+}
+
+int NodeComponent::getNetworkWrapMode (NodeBase* n)
+{
+    if (n == nullptr)
+        return 0;
+
+    const auto path = n->getValueTree()[PropertyIds::FactoryPath].toString();
+
+    if (path == "container.chain")
+        return 1;
+
+    if (path.contains ("diza") || path.startsWith ("expr"))
+        return 2;
+
+    if (NodePropertyRegistry::nodeHasProperty (n->getPath().id, PropertyIds::IsOptionalDizaNode) &&
+        n->getNodeProperty (PropertyIds::Mode).toString() == "Custom")
+        return 2;
+
+    return 0;
+}
+
+bool NodeComponent::receivesMidi (NodeBase* n)
+{
+    if (n == nullptr)
+        return false;
+
+    auto* network = n->getRootNetwork();
+    bool midi = network != nullptr && network->isPolyphonic();
+
+    for (auto* p = n->getParentNode(); p != nullptr; p = p->getParentNode())
+    {
+        if (dynamic_cast<NoMidiChainNode*> (p) != nullptr)
+            return false;
+
+        midi |= dynamic_cast<MidiChainNode*> (p) != nullptr;
+    }
+
+    return midi;
 }
 
 //==============================================================================

@@ -108,6 +108,14 @@ public:
     /** "radedodade/list/<factory path with slashes>/"; empty without a node. */
     juce::String getDocumentationLink() const;
 
+    /** 1 for a plain chain, 2 for a code node (a compiled or expression node, or an optional
+        compiled node set to "Custom"), 0 otherwise: what "Wrap into DSP Network" may offer. */
+    static int getNetworkWrapMode (NodeBase* node);
+
+    /** The node processes events and gets MIDI: below a MIDI chain (or in a polyphonic
+        network) and not below a container that blocks MIDI. */
+    static bool receivesMidi (NodeBase* node);
+
 protected:
     bool selected = false;
     juce::ValueTree dataReference;
