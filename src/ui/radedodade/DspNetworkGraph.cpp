@@ -91,8 +91,8 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
         return;
 
     if (auto* holder = network->getParentHolder())
-        holder->holderBroadcaster.addListener (
-            this, [] (DspNetworkGraph& g, DspNetwork::Holder*) { g.triggerAsyncUpdate(); });
+        holder->holderBroadcaster.addListener (this, [] (DspNetworkGraph& g, DspNetwork::Holder*)
+                                               { g.triggerAsyncUpdate(); });
 
     network->addSelectionListener (this);
     rebuildNodes();
@@ -125,8 +125,8 @@ DspNetworkGraph::DspNetworkGraph (DspNetwork* n)
                 resizeNodes();
         });
 
-    network->getExceptionHandler().errorBroadcaster.addListener (
-        this, [] (DspNetworkGraph& g, NodeBase*, Error) { g.resizeNodes(); });
+    network->getExceptionHandler().errorBroadcaster.addListener (this, [] (DspNetworkGraph& g, NodeBase*, Error)
+                                                                 { g.resizeNodes(); });
     setOpaque (true);
 }
 
