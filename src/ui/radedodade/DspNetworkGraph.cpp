@@ -317,7 +317,8 @@ void DspNetworkGraph::resizeNodes()
         }
     }
 
-    auto minWidth = 60;
+    // Room for the undo buttons (10 to 70) and every breadcrumb at its full width.
+    auto minWidth = 70;
 
     for (auto* b : breadcrumbs)
         minWidth += b->getWidth();

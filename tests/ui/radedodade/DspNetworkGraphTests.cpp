@@ -414,3 +414,104 @@ TEST (DspNetworkGraph, ASmallNetworkIsDrawnAsItsReferenceImage)
 
 } // namespace
 } // namespace radedodade
+
+namespace radedodade
+{
+namespace
+{
+
+juce::Image snapshot (juce::Component& c)
+{
+    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+TEST (DspNetworkGraph, AShownContainerSitsBelowTheBarWithItsBreadcrumbs)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    DspNetworkGraph graph (network.get());
+    auto* chain = network->getNodeWithId ("chain1");
+
+    graph.setCurrentRootNode (chain, false, false);
+    ASSERT_NE (graph.getRootComponent(), nullptr);
+
+    // The root's parent is a chain laid out in a column: left-aligned under the 60-pixel bar.
+    EXPECT_EQ (graph.getRootComponent()->getX(), 10);
+    EXPECT_EQ (graph.getRootComponent()->getY(), 70);
+    EXPECT_EQ (graph.getRootUndoButtons().getBounds(), juce::Rectangle<int> (10, 0, 60, 60));
+
+    auto& crumbs = graph.getBreadcrumbs();
+    ASSERT_EQ (crumbs.size(), 2);
+    EXPECT_EQ (crumbs[1]->getX(), 70); // the network root comes first, after the undo buttons
+    EXPECT_EQ (crumbs[0]->getX(), crumbs[1]->getRight());
+    EXPECT_EQ (crumbs[0]->getY(), 14);
+    EXPECT_GE (graph.getWidth(), 60 + crumbs[0]->getWidth() + crumbs[1]->getWidth());
+
+    // No arrow on the current root's crumb; a node without colour is drawn in grey.
+    const auto arrowArea = [] (juce::Component& c) { return juce::Rectangle<int> (c.getWidth() - 22, 10, 12, 12); };
+    const auto hasArrow = [&] (juce::Component& c)
+    {
+        const auto img = snapshot (c);
+        const auto a = arrowArea (c);
+
+        for (int y = a.getY(); y < a.getBottom(); ++y)
+            for (int x = a.getX(); x < a.getRight(); ++x)
+                if (img.getPixelAt (x, y).getAlpha() > 0)
+                    return true;
+
+        return false;
+    };
+
+    EXPECT_FALSE (hasArrow (*crumbs[0]));
+    EXPECT_TRUE (hasArrow (*crumbs[1]));
+    EXPECT_EQ (snapshot (*crumbs[0]).getPixelAt (2, 16).getRed(), 0x99);
+}
+
+TEST (HelpManager, CollapsedCommentPlacesItsButtonAndExpandedOneItsBox)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto gain = makeNode ("gain1", "core.gain");
+    gain.setProperty (PropertyIds::Comment, "Hello", nullptr);
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { gain }));
+    DspNetworkGraph graph (network.get());
+    runLoop (30);
+
+    auto& help = network->getNodeWithId ("gain1")->getHelpManager();
+    juce::Component box;
+    box.setSize (300, 200);
+    help.initCommentButton (box);
+    ASSERT_TRUE (help.isCollapsed());
+
+    juce::Image img (juce::Image::ARGB, 300, 200, true);
+    {
+        juce::Graphics g (img);
+        help.render (g, { 100.0f, 50.0f, 30.0f, 30.0f });
+    }
+    EXPECT_EQ (help.getCommentButton()->getBounds(), juce::Rectangle<int> (103, 53, 24, 24));
+
+    // Shown comments: expanded, and the node needs room beside it.
+    network->getValueTree().setProperty (PropertyIds::ShowComments, true, nullptr);
+    help.initCommentButton (box);
+    EXPECT_FALSE (help.isCollapsed());
+    EXPECT_FALSE (help.getCommentButton()->isVisible());
+    EXPECT_GT (help.getHelpSize().getWidth(), 30.0f);
+}
+
+TEST (DeactivatedComponent, IsAGreyBoxWithoutHeader)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    DeactivatedComponent c (network->getNodeWithId ("gain2"));
+    c.setSize (100, 60);
+    EXPECT_TRUE (c.isOpaque());
+    EXPECT_FALSE (c.getHeader().isEnabled());
+    const auto img = snapshot (c);
+    EXPECT_EQ (img.getPixelAt (0, 0), juce::Colour (0xFF888888));
+    EXPECT_EQ (img.getPixelAt (50, 10), juce::Colour (0xFF555555));
+}
+
+} // namespace
+} // namespace radedodade
