@@ -1,15 +1,9 @@
 #include "ui/codeeditor/EditorOverlays.h"
 
+#include "ui/codeeditor/GutterComponent.h"
+
 namespace mcl
 {
-
-namespace
-{
-float meanScale (const juce::AffineTransform& t)
-{
-    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
-}
-} // namespace
 
 // Highlight -----------------------------------------------------------------------------------
 
@@ -98,7 +92,7 @@ void HighlightComponent::paintHighlight (juce::Graphics& g)
     g.setGradientFill (juce::ColourGradient (c, 0.0f, bounds.getY(), darker, 0.0f, bounds.getBottom(), false));
     g.fillPath (outline);
 
-    const auto s = meanScale (transform);
+    const auto s = getMeanScale (transform);
     g.setColour (juce::Colour (0x33959595));
     g.strokePath (outline, juce::PathStrokeType (s > 0.0f ? 1.0f / s : 1.0f));
 

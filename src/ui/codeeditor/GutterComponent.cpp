@@ -3,14 +3,6 @@
 namespace mcl
 {
 
-namespace
-{
-float meanScale (const juce::AffineTransform& t)
-{
-    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
-}
-} // namespace
-
 GutterComponent::GutterComponent (TextDocument& d) : document (d)
 {
     setInterceptsMouseClicks (false, false);
@@ -32,7 +24,7 @@ float GutterComponent::gutterWidth() const
 void GutterComponent::setTransform (const juce::AffineTransform& t)
 {
     transform = t;
-    scale = meanScale (t);
+    scale = getMeanScale (t);
     repaint();
 }
 

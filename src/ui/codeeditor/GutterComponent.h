@@ -8,6 +8,12 @@
 namespace mcl
 {
 
+/** The mean of the horizontal and vertical scale of a view transform without rotation. */
+inline float getMeanScale (const juce::AffineTransform& t)
+{
+    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
+}
+
 class GutterComponent : public juce::Component, public FoldableLineRange::Listener
 {
 public:

@@ -9,13 +9,9 @@ namespace mcl
 
 namespace
 {
-constexpr int scrollBarWidth = 14;
-constexpr int wrapMarkerWidth = 15;
+constexpr int editorScrollBarWidth = 14;
+constexpr int wrapMarkerStripWidth = 15;
 
-float meanScale (const juce::AffineTransform& t)
-{
-    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
-}
 } // namespace
 
 namespace
@@ -98,7 +94,7 @@ void TextEditor::resized()
     const auto w = getWidth(), h = getHeight();
     caret.setBounds (0, 0, w, h);
 
-    const auto barWidth = juce::jmin (w, scrollBarWidth);
+    const auto barWidth = juce::jmin (w, editorScrollBarWidth);
     verticalScrollBar.setBounds (w - barWidth, 0, barWidth, h);
     auto a = w - barWidth;
 
@@ -106,8 +102,8 @@ void TextEditor::resized()
 
     if (lineBreakEnabled)
     {
-        wrapMarkers.setBounds (juce::jmax (0, a - wrapMarkerWidth), 0, juce::jmin (a, wrapMarkerWidth), h);
-        a = juce::jmax (0, a - wrapMarkerWidth);
+        wrapMarkers.setBounds (juce::jmax (0, a - wrapMarkerStripWidth), 0, juce::jmin (a, wrapMarkerStripWidth), h);
+        a = juce::jmax (0, a - wrapMarkerStripWidth);
     }
 
     lineBreakWidth = a - 16;
@@ -118,13 +114,13 @@ void TextEditor::resized()
 
     horizontalScrollBar.setVisible (!lineBreakEnabled);
     const auto g = juce::jmin (w, juce::roundToInt (gutter.gutterWidth()));
-    horizontalScrollBar.setBounds (g, h - scrollBarWidth, w - g, scrollBarWidth);
+    horizontalScrollBar.setBounds (g, h - editorScrollBarWidth, w - g, editorScrollBarWidth);
 
     gutter.setBounds (0, 0, a, h);
 
     if (searchBox != nullptr)
     {
-        const auto s = meanScale (transform);
+        const auto s = getMeanScale (transform);
         const auto f = juce::jmin ((float) h, s * document.getRowHeight() * 1.2f + 5.0f);
         searchBox->setBounds (0, h - juce::roundToInt (f), w, juce::roundToInt (f));
     }
@@ -359,10 +355,22 @@ bool TextEditor::isInactive() const
 
 void TextEditor::activate()
 {
-    if (isInactive())
-        updateAfterTextChange ({});
+    // By the time it is clicked the editor shows, so it is no longer inactive: what it skipped
+    // is remembered instead.
+    if (missedEdits)
+    {
+        missedEdits = false;
+        updateAfterTextChange ({ 0, codeDocument.getNumLines() });
+    }
 
-    grabKeyboardFocus();
+    if (isShowing())
+        grabKeyboardFocus();
+}
+
+void TextEditor::visibilityChanged()
+{
+    if (missedEdits && !isInactive())
+        activate();
 }
 
 void TextEditor::setLanguageManager (std::unique_ptr<LanguageManager> m)
@@ -419,7 +427,10 @@ void TextEditor::rebuildStateChanged (bool isRunning)
 void TextEditor::codeDocumentTextInserted (const juce::String& newText, int insertIndex)
 {
     if (isInactive())
+    {
+        missedEdits = true;
         return;
+    }
 
     const auto first = juce::CodeDocument::Position (codeDocument, insertIndex).getLineNumber();
     const auto last = juce::CodeDocument::Position (codeDocument, insertIndex + newText.length()).getLineNumber();
@@ -429,7 +440,10 @@ void TextEditor::codeDocumentTextInserted (const juce::String& newText, int inse
 void TextEditor::codeDocumentTextDeleted (int startIndex, int endIndex)
 {
     if (isInactive())
+    {
+        missedEdits = true;
         return;
+    }
 
     const auto first = juce::CodeDocument::Position (codeDocument, startIndex).getLineNumber();
     const auto last = juce::CodeDocument::Position (codeDocument, endIndex).getLineNumber();

@@ -67,7 +67,14 @@ public:
 
     /** True while a hidden editor of a big document that many others share skips edits. */
     bool isInactive() const;
+
+    /** Catches up with the edits an inactive editor skipped, then takes the keyboard focus. */
     void activate();
+
+    void visibilityChanged() override;
+
+    /** Until the mouse handling arrives a click only activates the editor. */
+    void mouseDown (const juce::MouseEvent&) override { activate(); }
 
     // Models and accessors ------------------------------------------------------------------
     juce::CodeDocument& getCodeDocument() noexcept { return codeDocument; }
@@ -203,6 +210,7 @@ private:
     Selection matchingBracket, closingBracket;
     bool scrollBarUpdateGuard = false;
     bool rangeUpdateGuard = false;
+    bool missedEdits = false;
     std::unique_ptr<juce::Component> searchBox;
 
     struct FlashTimer : juce::Timer

@@ -3,14 +3,16 @@
 // restores the text and the carets.
 #include "ui/codeeditor/TextEditor.h"
 
+#include "ui/codeeditor/CodeDocumentListeners.h"
+
 namespace mcl
 {
 
 namespace
 {
-using P = juce::Point<int>;
+using EditPoint = juce::Point<int>;
 
-juce::juce_wchar openingPartner (juce::juce_wchar c)
+juce::juce_wchar openingPartnerOf (juce::juce_wchar c)
 {
     switch (c)
     {
@@ -27,18 +29,13 @@ juce::juce_wchar openingPartner (juce::juce_wchar c)
     }
 }
 
-bool isPair (juce::juce_wchar open, juce::juce_wchar close)
+bool isBracketPair (juce::juce_wchar open, juce::juce_wchar close)
 {
     return (open == '"' && close == '"') || (open == '(' && close == ')') || (open == '<' && close == '>') ||
            (open == '[' && close == ']') || (open == '{' && close == '}');
 }
 
-bool isClosing (juce::juce_wchar c)
-{
-    return c == '"' || c == ')' || c == '}' || c == ']' || c == '>';
-}
-
-juce::String leadingWhitespace (const juce::String& s)
+juce::String leadingBlanks (const juce::String& s)
 {
     return s.initialSectionContainingOnly (" \t");
 }
@@ -93,7 +90,7 @@ void TextEditor::remove (Direction direction)
     const auto before = document.getCharacter ({ last.head.x, last.head.y - 1 });
     const auto after = document.getCharacter (last.head);
 
-    if (closingBracketInserted && last.isSingular() && last.head.y > 0 && isPair (before, after))
+    if (closingBracketInserted && last.isSingular() && last.head.y > 0 && isBracketPair (before, after))
     {
         document.moveSelections (Target::step, Direction::previousColumn, 1);
         document.moveSelections (Target::step, Direction::nextColumn, 0);
@@ -143,8 +140,8 @@ bool TextEditor::navigate (juce::ModifierKeys mods, Target target, Direction dir
                 else
                     lines.move (lines.size() - 1, 0);
 
-                const Selection block (P (last, document.getLine (last).trimCharactersAtEnd ("\r\n").length()),
-                                       P (first, 0));
+                const Selection block (EditPoint (last, document.getLine (last).trimCharactersAtEnd ("\r\n").length()),
+                                       EditPoint (first, 0));
                 document.setSelections ({ block }, true);
                 insert (lines.joinIntoString ("\n"));
 
@@ -217,7 +214,7 @@ bool TextEditor::selectNextOccurrence()
         return true;
 
     const juce::CodeDocument::Position a (codeDocument, found), b (codeDocument, found + text.length());
-    Selection s (P (a.getLineNumber(), a.getIndexInLine()), P (b.getLineNumber(), b.getIndexInLine()));
+    Selection s (EditPoint (a.getLineNumber(), a.getIndexInLine()), EditPoint (b.getLineNumber(), b.getIndexInLine()));
 
     if (!last.isOriented())
         s = s.swapped();
@@ -328,7 +325,7 @@ bool TextEditor::paste()
         if (before.containsOnly (" \t"))
         {
             auto lines = juce::StringArray::fromLines (text);
-            const auto common = leadingWhitespace (lines[0]);
+            const auto common = leadingBlanks (lines[0]);
 
             for (int i = 0; i < lines.size(); ++i)
             {
@@ -381,7 +378,7 @@ bool TextEditor::toggleLineComments()
     juce::Array<Selection> carets;
 
     for (auto* p : heads)
-        carets.add (Selection (P (p->getLineNumber(), p->getIndexInLine())));
+        carets.add (Selection (EditPoint (p->getLineNumber(), p->getIndexInLine())));
 
     document.setSelections (carets, false);
     newUndoStep();
@@ -418,7 +415,8 @@ bool TextEditor::formatSelection()
             }
         }
 
-        widened = Selection (P (juce::jmax (lines.getStart(), lines.getEnd()), 0), P (lines.getStart(), 0));
+        widened =
+            Selection (EditPoint (juce::jmax (lines.getStart(), lines.getEnd()), 0), EditPoint (lines.getStart(), 0));
         document.setSelections ({ widened }, true);
     }
 
@@ -538,13 +536,13 @@ bool TextEditor::handleClosingBracket (juce::juce_wchar c)
     if (first.isSingular() && document.getCharacter (first.head) == c)
     {
         const auto& line = document.getLine (first.head.x);
-        const auto open = openingPartner (c);
+        const auto open = openingPartnerOf (c);
         int total = 0;
 
         for (auto ch : line)
         {
             total += ch == open ? 1 : 0;
-            total -= isClosing (ch) ? 1 : 0;
+            total -= isClosingCharacter (ch) ? 1 : 0;
         }
 
         // More openers than closers on the line: the typed one is still missing.
@@ -568,7 +566,7 @@ bool TextEditor::handleReturnKey (juce::ModifierKeys mods)
     {
         auto start = s.head;
         document.navigate (start, Target::lineEnd, Direction::previousColumn);
-        return leadingWhitespace (document.getLine (start.x));
+        return leadingBlanks (document.getLine (start.x));
     };
 
     if (mods.isCommandDown())
@@ -597,7 +595,7 @@ bool TextEditor::handleReturnKey (juce::ModifierKeys mods)
     }
 
     const auto beforeCaret = document.getLine (last.head.x).substring (0, last.head.y);
-    insert ((mods.isShiftDown() ? ";\n" : "\n") + leadingWhitespace (beforeCaret));
+    insert ((mods.isShiftDown() ? ";\n" : "\n") + leadingBlanks (beforeCaret));
     return true;
 }
 
@@ -613,7 +611,7 @@ bool TextEditor::handleTabKey (bool outdent)
     juce::Array<Selection> lineStarts;
 
     for (int i = lines.getStart(); i < lines.getEnd(); ++i)
-        lineStarts.add (Selection (P (i, 0)));
+        lineStarts.add (Selection (EditPoint (i, 0)));
 
     if (!outdent)
     {
@@ -639,7 +637,7 @@ bool TextEditor::handleTabKey (bool outdent)
                 const auto c = document.getLine (s.head.x)[0];
 
                 if (c == ' ' || c == '\t')
-                    firstCharacters.add (Selection (P (s.head.x, 1)));
+                    firstCharacters.add (Selection (EditPoint (s.head.x, 1)));
             }
 
             document.setSelections (firstCharacters, false);
@@ -647,8 +645,8 @@ bool TextEditor::handleTabKey (bool outdent)
         }
     }
 
-    document.setSelections ({ Selection (P (end.getLineNumber(), end.getIndexInLine()),
-                                         P (start.getLineNumber(), start.getIndexInLine())) },
+    document.setSelections ({ Selection (EditPoint (end.getLineNumber(), end.getIndexInLine()),
+                                         EditPoint (start.getLineNumber(), start.getIndexInLine())) },
                             false);
     wordHighlights.clearQuick();
     return true;

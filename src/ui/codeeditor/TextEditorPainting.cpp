@@ -2,21 +2,19 @@
 // highlights, line flashes and the gutter shadow, then marked and sticky lines over the children.
 #include "ui/codeeditor/TextEditor.h"
 
+#include "ui/codeeditor/CodeDocumentListeners.h"
+
 namespace mcl
 {
 
 namespace
 {
-float meanScale (const juce::AffineTransform& t)
-{
-    return (std::abs (t.mat00) + std::abs (t.mat11)) * 0.5f;
-}
 
-const juce::Colour background (0xff282829);
+const juce::Colour editorBackground (0xff282829);
 
 void paintInactiveNotice (juce::Graphics& g, juce::Rectangle<int> area)
 {
-    g.fillAll (background);
+    g.fillAll (editorBackground);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
     g.setFont (juce::Font (14.0f));
     g.drawText ("Editor is inactive. Click to activate", area, juce::Justification::centred);
@@ -31,7 +29,7 @@ void TextEditor::paint (juce::Graphics& g)
         return;
     }
 
-    g.fillAll (background);
+    g.fillAll (editorBackground);
 
     {
         const juce::Graphics::ScopedSaveState state (g);
@@ -40,7 +38,7 @@ void TextEditor::paint (juce::Graphics& g)
         paintText (g);
     }
 
-    const auto s = meanScale (transform);
+    const auto s = getMeanScale (transform);
     const auto first = document.getSelection (0);
 
     if (bracketHighlightActive && first.isSingular())
@@ -263,7 +261,7 @@ void TextEditor::paintStickyLines (juce::Graphics& g)
     if (toDraw.isEmpty())
         return;
 
-    const auto s = meanScale (transform);
+    const auto s = getMeanScale (transform);
     const auto rowHeight = document.getRowHeight() * s;
     const auto area = juce::Rectangle<float> ((float) getWidth(),
                                               juce::jmin ((float) getHeight(), (float) toDraw.size() * rowHeight));
@@ -311,9 +309,7 @@ void TextEditor::updateBracketMatching()
     const auto first = document.getSelection (0);
     const auto p = first.head;
     const auto c = p.y > 0 ? document.getCharacter ({ p.x, p.y - 1 }) : (juce::juce_wchar) 0;
-    const auto isClosing = c == '"' || c == ')' || c == ']' || c == '}' || c == '>';
-
-    if (!isClosing)
+    if (!isClosingCharacter (c))
     {
         matchingBracket = {};
         closingBracket = {};

@@ -2,6 +2,7 @@
 // 16 pixels high), so that no installed font changes a number.
 #pragma once
 
+#include "ui/codeeditor/LanguageManager.h"
 #include "ui/codeeditor/TextDocument.h"
 
 #include <gtest/gtest.h>
@@ -22,6 +23,19 @@ struct GridDocument
 
     juce::CodeDocument code;
     mcl::TextDocument doc{ code };
+};
+
+/** A brace language with "//" comments and the default fold ranges, for editor tests. */
+struct EditorBraceLanguage : mcl::LanguageManager
+{
+    std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override
+    {
+        return std::make_unique<juce::CPlusPlusCodeTokeniser>();
+    }
+
+    juce::Identifier getLanguageId() const override { return "Test"; }
+    void processFoldLabel (juce::String&) override {}
+    void addTokenProviders (mcl::TokenCollection&) override {}
 };
 
 inline std::string describe (juce::Point<int> p)

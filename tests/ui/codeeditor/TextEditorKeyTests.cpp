@@ -15,15 +15,15 @@ using P = juce::Point<int>;
 
 const juce::juce_wchar caretMark = 0xa6, tailMark = 0xab, headMark = 0xbb;
 
-struct MarkedText
+struct MarkedEditorText
 {
     juce::String text;
     juce::Array<Selection> selections;
 };
 
-MarkedText parse (const juce::String& marked)
+MarkedEditorText parseMarked (const juce::String& marked)
 {
-    MarkedText result;
+    MarkedEditorText result;
     P p;
     // The first end of an open selection, and whether it is the head.
     P openPoint;
@@ -63,7 +63,7 @@ MarkedText parse (const juce::String& marked)
     return result;
 }
 
-juce::String mark (const juce::String& text, const juce::Array<Selection>& selections)
+juce::String markSelections (const juce::String& text, const juce::Array<Selection>& selections)
 {
     // Marks go in from the end, so that earlier positions stay where they are.
     juce::Array<std::pair<P, juce::juce_wchar>> marks;
@@ -146,7 +146,7 @@ struct KeyCase
     bool lastKeyConsumed = true;
 };
 
-juce::String u (const char* s)
+juce::String utf8 (const char* s)
 {
     return juce::String::fromUTF8 (s);
 }
@@ -158,7 +158,7 @@ class CodeEditorKeys : public ::testing::TestWithParam<KeyCase>
 TEST_P (CodeEditorKeys, TextCaretsAndClipboardAfterTheKeys)
 {
     const auto& c = GetParam();
-    const auto start = parse (u (c.before));
+    const auto start = parseMarked (utf8 (c.before));
 
     juce::CodeDocument code;
     code.replaceAllContent (start.text);
@@ -167,7 +167,7 @@ TEST_P (CodeEditorKeys, TextCaretsAndClipboardAfterTheKeys)
     editor.setSize (600, 300);
     doc.setSelections (start.selections, false);
     // A clipboard of the test's own: shards side by side share one X display and its clipboard.
-    auto clipboardText = u (c.clipboardBefore);
+    auto clipboardText = utf8 (c.clipboardBefore);
     editor.clipboard.write = [&] (const juce::String& t) { clipboardText = t; };
     editor.clipboard.read = [&] { return clipboardText; };
 
@@ -181,14 +181,14 @@ TEST_P (CodeEditorKeys, TextCaretsAndClipboardAfterTheKeys)
             consumed = editor.keyPressed (k == "space" ? juce::KeyPress (' ', {}, ' ') : keyFrom (k));
     }
 
-    EXPECT_EQ (mark (code.getAllContent(), doc.getSelections()).replace ("\n", "\\n"),
-               u (c.after).replace ("\n", "\\n"))
+    EXPECT_EQ (markSelections (code.getAllContent(), doc.getSelections()).replace ("\n", "\\n"),
+               utf8 (c.after).replace ("\n", "\\n"))
         << c.name;
     EXPECT_EQ (consumed, c.lastKeyConsumed);
 
     if (c.clipboard != nullptr)
     {
-        EXPECT_EQ (clipboardText, u (c.clipboard));
+        EXPECT_EQ (clipboardText, utf8 (c.clipboard));
     }
 }
 

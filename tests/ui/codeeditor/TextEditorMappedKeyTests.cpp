@@ -13,18 +13,6 @@ using mcl::Selection;
 using mcl::TextEditor;
 using P = juce::Point<int>;
 
-struct BraceLanguage : mcl::LanguageManager
-{
-    std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override
-    {
-        return std::make_unique<juce::CPlusPlusCodeTokeniser>();
-    }
-
-    juce::Identifier getLanguageId() const override { return "Test"; }
-    void processFoldLabel (juce::String&) override {}
-    void addTokenProviders (mcl::TokenCollection&) override {}
-};
-
 const juce::KeyPress commentKey ('/', juce::ModifierKeys::commandModifier, 0);
 const juce::KeyPress tokenKey ('T', juce::ModifierKeys::commandModifier, 0);
 const juce::KeyPress gotoKey (juce::KeyPress::F12Key);
@@ -46,12 +34,12 @@ struct MappedWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
     juce::File getKeyPressSettingFile() const override { return {}; }
 };
 
-struct Editor
+struct MappedEditor
 {
-    explicit Editor (const juce::String& text, bool inWindow)
+    explicit MappedEditor (const juce::String& text, bool inWindow)
     {
         g.code.replaceAllContent (text);
-        editor.setLanguageManager (std::make_unique<BraceLanguage>());
+        editor.setLanguageManager (std::make_unique<EditorBraceLanguage>());
         editor.setSize (400, 200);
 
         if (inWindow)
@@ -65,7 +53,7 @@ struct Editor
 
 TEST (CodeEditorMappedKeys, WithoutAMappingWindowNoNamedCommandTriggers)
 {
-    Editor e ("abc def", false);
+    MappedEditor e ("abc def", false);
     e.g.doc.setSelections ({ Selection (P (0, 5)) }, false);
     int gotoCalls = 0;
     e.editor.gotoFunction = [&] (const juce::CodeDocument::Position&, const juce::String&) { return ++gotoCalls; };
@@ -80,7 +68,7 @@ TEST (CodeEditorMappedKeys, WithoutAMappingWindowNoNamedCommandTriggers)
 
 TEST (CodeEditorMappedKeys, CommentToggleAddsAndRemovesAtEveryCaretAndLeavesMixedLinesAlone)
 {
-    Editor e ("  a = 1;\nb = 2;\n// c", true);
+    MappedEditor e ("  a = 1;\nb = 2;\n// c", true);
     e.g.doc.setSelections ({ Selection (P (0, 3)), Selection (P (1, 1)) }, false);
 
     EXPECT_TRUE (e.editor.keyPressed (commentKey));
@@ -104,7 +92,7 @@ TEST (CodeEditorMappedKeys, CommentToggleAddsAndRemovesAtEveryCaretAndLeavesMixe
 
 TEST (CodeEditorMappedKeys, FormattingTakesTheBlockAroundTheCaretAndIsOneUndoStep)
 {
-    Editor e ("var a;\nfunction f()\n{\nvar b=1;\n      var c=2;\n}\nvar d;", true);
+    MappedEditor e ("var a;\nfunction f()\n{\nvar b=1;\n      var c=2;\n}\nvar d;", true);
     e.g.doc.setSelections ({ Selection (P (3, 2)) }, false);
 
     EXPECT_TRUE (e.editor.keyPressed (beautifyKey));
@@ -120,7 +108,7 @@ TEST (CodeEditorMappedKeys, FormattingTakesTheBlockAroundTheCaretAndIsOneUndoSte
 
 TEST (CodeEditorMappedKeys, TokenSelectionGotoDefinitionAndCollapsingSelections)
 {
-    Editor e ("value = other.member;", true);
+    MappedEditor e ("value = other.member;", true);
     e.g.doc.setSelections ({ Selection (P (0, 16)) }, false);
     EXPECT_TRUE (e.editor.keyPressed (tokenKey));
     EXPECT_EQ (e.g.doc.getSelectedText (e.g.doc.getSelection (0)), "member");

@@ -15,21 +15,9 @@ using mcl::Selection;
 using mcl::TextEditor;
 using P = juce::Point<int>;
 
-struct BraceLanguage : mcl::LanguageManager
-{
-    std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() override
-    {
-        return std::make_unique<juce::CPlusPlusCodeTokeniser>();
-    }
+const juce::File editorReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
 
-    juce::Identifier getLanguageId() const override { return "Test"; }
-    void processFoldLabel (juce::String&) override {}
-    void addTokenProviders (mcl::TokenCollection&) override {}
-};
-
-const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
-
-juce::Image render (juce::Component& c)
+juce::Image renderEditor (juce::Component& c)
 {
     juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g (img);
@@ -55,7 +43,7 @@ TEST (CodeEditorPainting, TheInterfaceScriptWithTwoCaretsASelectionAndAMatchedBr
     ASSERT_TRUE (editor.isBracketHighlightActive());
     EXPECT_EQ (editor.getMatchingBracket(), Selection (P (3, 27)));
 
-    expectMatchesReference (render (editor), referenceFolder, "interface-script", 0.002, 24, 1);
+    expectMatchesReference (renderEditor (editor), editorReferenceFolder, "interface-script", 0.002, 24, 1);
 }
 
 TEST (CodeEditorPainting, WordHighlightsALineFlashAnUnmatchedBracketAndTheGutterShadow)
@@ -85,7 +73,7 @@ TEST (CodeEditorPainting, WordHighlightsALineFlashAnUnmatchedBracketAndTheGutter
     editor.getHorizontalScrollBar().setCurrentRangeStart (60.0, juce::sendNotificationSync);
     EXPECT_LT (editor.getTransform().getTranslationX(), editor.getGutterWidth());
 
-    expectMatchesReference (render (editor), referenceFolder, "highlights-and-shadow", 0.002, 24, 1);
+    expectMatchesReference (renderEditor (editor), editorReferenceFolder, "highlights-and-shadow", 0.002, 24, 1);
 }
 
 TEST (CodeEditorPainting, StickyLinesAreTheEnclosingRangeStartsOfWhichTwoAreDrawn)
@@ -101,7 +89,7 @@ TEST (CodeEditorPainting, StickyLinesAreTheEnclosingRangeStartsOfWhichTwoAreDraw
     code.replaceAllContent (lines.joinIntoString ("\n"));
     mcl::TextDocument doc (code);
     TextEditor editor (doc);
-    editor.setLanguageManager (std::make_unique<BraceLanguage>());
+    editor.setLanguageManager (std::make_unique<EditorBraceLanguage>());
     editor.showStickyLines = true;
     editor.setSize (400, 200);
 
@@ -112,7 +100,7 @@ TEST (CodeEditorPainting, StickyLinesAreTheEnclosingRangeStartsOfWhichTwoAreDraw
     EXPECT_EQ (editor.getStickyLines(), juce::Array<int> ({ 0, 2, 4 }));
     EXPECT_EQ (editor.getStickyLinesToDraw(), juce::Array<int> ({ 0, 2 })) << "only the first two";
     doc.setSelections ({ Selection (P (25, 4)) }, false);
-    expectMatchesReference (render (editor), referenceFolder, "sticky-lines", 0.002, 24, 1);
+    expectMatchesReference (renderEditor (editor), editorReferenceFolder, "sticky-lines", 0.002, 24, 1);
 
     // At the top the line after the first one decides: it lies in the outer block only.
     editor.scrollToLine (0);
@@ -123,7 +111,7 @@ TEST (CodeEditorPainting, StickyLinesAreTheEnclosingRangeStartsOfWhichTwoAreDraw
     braces.replaceAllContent ("{\n" + juce::String::repeatedString ("    y();\n", 40) + "}");
     mcl::TextDocument braceDoc (braces);
     TextEditor braceEditor (braceDoc);
-    braceEditor.setLanguageManager (std::make_unique<BraceLanguage>());
+    braceEditor.setLanguageManager (std::make_unique<EditorBraceLanguage>());
     braceEditor.showStickyLines = true;
     braceEditor.setSize (400, 200);
     braceEditor.scrollToLine (10);
@@ -196,7 +184,7 @@ TEST (CodeEditorPainting, WhileTheTokenCollectionRebuildsAllTextIsOneColour)
     editor.setSize (300, 60);
     editor.rebuildStateChanged (true);
 
-    const auto img = render (editor);
+    const auto img = renderEditor (editor);
     std::set<juce::uint32> colours;
 
     for (int y = 0; y < 20; ++y)

@@ -12,7 +12,7 @@ using mcl::Selection;
 using mcl::TextEditor;
 using P = juce::Point<int>;
 
-juce::String numberedLines (int n)
+juce::String numberedScriptLines (int n)
 {
     juce::StringArray lines;
 
@@ -25,7 +25,7 @@ juce::String numberedLines (int n)
 TEST (CodeEditorView, ZoomStopsAtItsLimitsAndKeepsTheCaretLineInPlace)
 {
     juce::CodeDocument code;
-    code.replaceAllContent (numberedLines (200));
+    code.replaceAllContent (numberedScriptLines (200));
     mcl::TextDocument doc (code);
     TextEditor editor (doc);
     editor.setSize (500, 300);
@@ -56,7 +56,7 @@ TEST (CodeEditorView, ZoomStopsAtItsLimitsAndKeepsTheCaretLineInPlace)
 TEST (CodeEditorView, ScrollingStopsAtBothEndsAndAShortDocumentNeverScrolls)
 {
     juce::CodeDocument code;
-    code.replaceAllContent (numberedLines (100));
+    code.replaceAllContent (numberedScriptLines (100));
     mcl::TextDocument doc (code);
     TextEditor editor (doc);
     editor.setSize (400, 200);
@@ -133,7 +133,7 @@ TEST (CodeEditorView, TheGutterGrowsByOneCharacterPerDigitOfTheLineCount)
          { std::pair (1, 4), std::pair (9, 4), std::pair (10, 5), std::pair (150, 6) })
     {
         juce::CodeDocument code;
-        code.replaceAllContent (numberedLines (lines));
+        code.replaceAllContent (numberedScriptLines (lines));
         mcl::TextDocument doc (code);
         TextEditor editor (doc);
         EXPECT_FLOAT_EQ (editor.getGutterWidth(), (float) characters * doc.getCharacterWidth()) << lines << " lines";
@@ -143,7 +143,7 @@ TEST (CodeEditorView, TheGutterGrowsByOneCharacterPerDigitOfTheLineCount)
 TEST (CodeEditorView, AHiddenEditorOfABigSharedDocumentIsInactiveAndPaintsOnlyANotice)
 {
     juce::CodeDocument code;
-    code.replaceAllContent (numberedLines (2001));
+    code.replaceAllContent (numberedScriptLines (2001));
     std::vector<std::unique_ptr<mcl::TextDocument>> docs;
     std::vector<std::unique_ptr<TextEditor>> editors;
 
@@ -180,6 +180,15 @@ TEST (CodeEditorView, AHiddenEditorOfABigSharedDocumentIsInactiveAndPaintsOnlyAN
     for (int y = 0; y < 200; y += 3)
         for (int x = 0; x < 400; x += 3)
             ASSERT_EQ (own.getPixelAt (x, y), notice.getPixelAt (x, y)) << x << ", " << y;
+
+    // Edits pass it by; activating catches up with them.
+    editor.setLanguageManager (std::make_unique<EditorBraceLanguage>());
+    auto& folds = docs.back()->getFoldState();
+    ASSERT_TRUE (folds.allRanges.isEmpty());
+    code.insertText (0, "if (a)\n{\n    b();\n}\n");
+    EXPECT_TRUE (folds.allRanges.isEmpty());
+    editor.activate();
+    EXPECT_FALSE (folds.allRanges.isEmpty());
 
     // Fewer editors or a shorter document: active again.
     editors.erase (editors.begin());
