@@ -183,6 +183,10 @@ struct VezuJavascriptEngine::RootObject::ApiCall : public Expression
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override;
     juce::var getResult (const Scope& scope) override;
 
+    /** The result read as a number without the spare var of the general path (operands of
+        arithmetic are mostly calls of Math). */
+    ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
+
     int expectedNumArguments;
     Expression::Ptr argumentList[maxArguments];
     int functionIndex;

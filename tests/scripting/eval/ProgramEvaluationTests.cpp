@@ -243,6 +243,10 @@ const ProgramCase programCases[] = {
     { "api call", "var r = Math.max(2, 3);", "double 5" },
     { "api constant", "var r = Math.NUM;", "int 7" },
     { "api method used as a value", "var h = Math.max; var r = h(1, 2);", "double 3" },
+    { "api calls read as operands and conditions keep their results' kinds",
+      "var r = [Math.abs(2) * 3, Math.abs(1.5) + 1, Math.abs(\"x\") + 1, Math.random() + 1, Math.max(1, 2) * 2,"
+      " Math.abs(2) < Math.abs(3), Math.abs([4, 5]) + 1, Math.abs(0) ? 1 : 2, -Math.abs(2)];",
+      "array [int64 6, double 2.5, string x1, int64 1, double 6, bool true, void, int64 2, int64 -2]" },
     // Scoped statements.
     { "set restores after the block", "var v = 1; var inside = 0; { .set(v, 2); inside = v; } var r = [inside, v];",
       "array [int64 2, int64 1]" },

@@ -240,6 +240,17 @@ juce::var RootObject::ApiCall::getResult (const Scope& scope)
     }
 }
 
+ScriptNumber RootObject::ApiCall::getNumber (const Scope& scope, LazyVar& other)
+{
+    auto result = getResult (scope);
+    const auto n = ScriptNumber::fromVar (result);
+
+    if (!n.isNumber())
+        other.set (std::move (result));
+
+    return n;
+}
+
 juce::var RootObject::IsDefinedTest::getResult (const Scope& scope)
 {
     const auto v = test->getResult (scope);
