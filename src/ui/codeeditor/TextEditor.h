@@ -11,6 +11,7 @@
 #include "ui/codeeditor/Transaction.h"
 
 #include <atomic>
+#include <optional>
 #include <functional>
 
 namespace mcl
@@ -153,6 +154,17 @@ public:
     const Selection& getMatchingBracket() const noexcept { return matchingBracket; }
     bool isBracketHighlightActive() const noexcept { return bracketHighlightActive; }
 
+    /** A compile error or warning at a range of the text: squiggled under it, an error's line
+        tinted too. */
+    struct Diagnostic
+    {
+        Selection range;
+        bool isWarning = false;
+    };
+
+    std::optional<Diagnostic> currentError;
+    juce::Array<Diagnostic> warnings;
+
     /** The system clipboard by default; tests and embedders that share a display give their own. */
     struct Clipboard
     {
@@ -181,6 +193,8 @@ private:
     void newUndoStep();
     bool matchesMapping (const juce::KeyPress& key, const char* id) const;
     void paintText (juce::Graphics& g);
+    void paintDiagnostics (juce::Graphics& g);
+    void paintSquiggle (juce::Graphics& g, const Selection& range, juce::Colour colour);
     void paintStickyLines (juce::Graphics& g);
     void updateStickyLines();
     juce::AttributedString colouredLine (int line, float fontHeight);

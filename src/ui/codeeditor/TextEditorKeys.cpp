@@ -87,6 +87,12 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
             document.moveSelections (Target::bracketedWord, Direction::previousColumn, 0);
             return insert ({});
         }
+
+        if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == 'E' && currentError)
+        {
+            document.setSelections ({ currentError->range }, true);
+            return true;
+        }
     }
 
     if (code == juce::KeyPress::tabKey)

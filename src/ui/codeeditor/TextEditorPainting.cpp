@@ -74,6 +74,8 @@ void TextEditor::paint (juce::Graphics& g)
         g.drawRoundedRectangle (area.transformedBy (transform), 3.0f, 1.0f);
     }
 
+    paintDiagnostics (g);
+
     for (const auto& [position, alpha] : lineFlashes)
     {
         const auto a = std::isnormal (alpha) ? (float) juce::jlimit (0.0, 1.0, alpha * alpha) : 0.0f;
@@ -100,6 +102,41 @@ void TextEditor::paint (juce::Graphics& g)
             juce::ColourGradient (juce::Colour (0x99282829), x, 0.0f, juce::Colour (0x00282829), x + w, 0.0f, false));
         g.fillRect (juce::Rectangle<float> (x, 0.0f, w, (float) getHeight()));
     }
+}
+
+void TextEditor::paintSquiggle (juce::Graphics& g, const Selection& range, juce::Colour colour)
+{
+    for (auto r : document.getSelectionArea (range.oriented()))
+    {
+        const auto area = r.transformedBy (transform);
+        const auto y = area.getBottom() - 2.0f;
+        juce::Path p;
+        p.startNewSubPath (area.getX(), y);
+
+        // Up and down every two pixels.
+        for (float x = area.getX() + 2.0f; x <= area.getRight(); x += 2.0f)
+            p.lineTo (x, y + (((int) ((x - area.getX()) / 2.0f)) % 2 == 0 ? 0.0f : 2.0f));
+
+        g.setColour (colour);
+        g.strokePath (p, juce::PathStrokeType (1.0f));
+    }
+}
+
+void TextEditor::paintDiagnostics (juce::Graphics& g)
+{
+    if (currentError)
+    {
+        paintSquiggle (g, currentError->range, juce::Colours::red);
+
+        const auto line = currentError->range.oriented().head.x;
+        const auto top = getLineScreenY (line);
+        const auto x = juce::jmin ((float) getWidth(), gutter.gutterWidth());
+        g.setColour (juce::Colours::red.withAlpha ((juce::uint8) 0x14));
+        g.fillRect (juce::Rectangle<float> (x, top, (float) getWidth() - x, document.getRowHeight() * scale));
+    }
+
+    for (const auto& w : warnings)
+        paintSquiggle (g, w.range, w.isWarning ? juce::Colour (0xffffff00) : juce::Colours::red);
 }
 
 void TextEditor::paintText (juce::Graphics& g)

@@ -295,6 +295,19 @@ TEST (CodeEditorKeyHandling, EscapeClosesAnOpenSearchBoxWithoutAKeyMappingWindow
     EXPECT_EQ (g.code.getAllContent(), "ab");
 }
 
+TEST (CodeEditorKeyHandling, CtrlESelectsTheCurrentErrorWhenThereIsOne)
+{
+    GridDocument g ("a = b;\nc = d;");
+    TextEditor editor (g.doc);
+    const juce::KeyPress ctrlE ('E', juce::ModifierKeys::commandModifier, 0);
+    EXPECT_TRUE (editor.keyPressed (ctrlE)) << "consumed without effect";
+    EXPECT_TRUE (g.doc.getSelection (0).isSingular());
+
+    editor.currentError = TextEditor::Diagnostic{ Selection (P (1, 5), P (1, 4)) };
+    EXPECT_TRUE (editor.keyPressed (ctrlE));
+    EXPECT_EQ (g.doc.getSelections(), juce::Array<Selection> ({ Selection (P (1, 5), P (1, 4)) }));
+}
+
 TEST (CodeEditorKeyHandling, ZoomKeysStepTheScale)
 {
     GridDocument g ("ab");

@@ -46,7 +46,7 @@ TEST (CodeEditorPainting, TheInterfaceScriptWithTwoCaretsASelectionAndAMatchedBr
     expectMatchesReference (renderEditor (editor), editorReferenceFolder, "interface-script", 0.002, 24, 1);
 }
 
-TEST (CodeEditorPainting, WordHighlightsALineFlashAnUnmatchedBracketAndTheGutterShadow)
+TEST (CodeEditorPainting, WordHighlightsDiagnosticsALineFlashAnUnmatchedBracketAndTheGutterShadow)
 {
     juce::StringArray lines;
 
@@ -67,6 +67,8 @@ TEST (CodeEditorPainting, WordHighlightsALineFlashAnUnmatchedBracketAndTheGutter
     ASSERT_EQ (editor.getMatchingBracket(), Selection());
 
     editor.wordHighlights = { Selection (P (0, 4), P (0, 10)), Selection (P (3, 4), P (3, 10)) };
+    editor.currentError = TextEditor::Diagnostic{ Selection (P (8, 17), P (8, 13)), false };
+    editor.warnings.add ({ Selection (P (10, 23), P (10, 17)), true });
     editor.addLineFlash (5);
 
     // Scrolled sideways by 60 pixels: the text slides under a shadow right of the gutter.
