@@ -92,7 +92,8 @@ void PositionInfo::fromVar (const juce::var& layoutData)
     if (layoutData.getDynamicObject() == nullptr)
         return;
 
-    const auto read = [&] (const juce::Identifier& id, auto current) {
+    const auto read = [&] (const juce::Identifier& id, auto current)
+    {
         const auto v = layoutData.getProperty (id, juce::var());
         return v.isVoid() ? current : static_cast<decltype (current)> (v);
     };

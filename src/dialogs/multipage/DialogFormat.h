@@ -14,24 +14,22 @@ namespace vezu::multipage
 
 namespace PropertyIds
 {
-#define VEZU_MULTIPAGE_PROPERTY_IDS(X)                                                                                 \
-    X (ActionType)                                                                                                     \
-    X (Assets) X (Args) X (Autofocus) X (ButtonType) X (BinaryName) X (CallOnTyping) X (CheckSubmit) X (Cleanup)       \
-        X (Class) X (CloseMessage) X (ContentType) X (ConfirmClose) X (Code) X (Columns) X (Children) X (Company)      \
-            X (Custom) X (Data) X (Directory) X (DecodeFlac) X (EmptyText) X (Enabled) X (EventTrigger)                \
-                X (ExtraHeaders) X (FailIndex) X (Filename) X (FilterFunction) X (Foldable) X (Folded) X (Function)    \
-                    X (GlobalState) X (Header) X (Help) X (Height) X (Icon) X (Image) X (Inverted) X (ID)              \
-                        X (InitValue) X (Items) X (LayoutData) X (Multiline) X (NumTodo) X (NoLabel) X (Overwrite)     \
-                            X (OperatingSystem) X (Parameters) X (ParseArray) X (ParseJSON) X (Product)                \
-                                X (ProjectName) X (Properties) X (Required) X (RelativePath) X (SaveFile)               \
-                                    X (SelectOnClick) X (SimulateFileAction) X (SkipIfNoSource) X (SkipFirstFolder)    \
-                                        X (SkipIfTrue) X (Source) X (SpecialLocation) X (StyleData) X (Style)          \
-                                            X (StyleSheet) X (Subtitle) X (SupportFullDynamics) X (Syntax) X (Target)  \
-                                                X (Tooltip) X (Text) X (Trigger) X (Type) X (UseChildState)            \
-                                                    X (UseGlobalAppData) X (UseInitValue) X (UseLabel) X (UsePost)     \
-                                                        X (UseProject) X (UseTotalProgress) X (UseViewport) X (Value)  \
-                                                            X (ValueMode) X (Version) X (Visibility) X (WaitTime)      \
-                                                                X (Width) X (Wildcard)
+// clang-format off
+#define VEZU_MULTIPAGE_PROPERTY_IDS(X) \
+    X (ActionType) X (Assets) X (Args) X (Autofocus) X (ButtonType) X (BinaryName) X (CallOnTyping) \
+    X (CheckSubmit) X (Cleanup) X (Class) X (CloseMessage) X (ContentType) X (ConfirmClose) X (Code) \
+    X (Columns) X (Children) X (Company) X (Custom) X (Data) X (Directory) X (DecodeFlac) X (EmptyText) \
+    X (Enabled) X (EventTrigger) X (ExtraHeaders) X (FailIndex) X (Filename) X (FilterFunction) X (Foldable) \
+    X (Folded) X (Function) X (GlobalState) X (Header) X (Help) X (Height) X (Icon) X (Image) X (Inverted) \
+    X (ID) X (InitValue) X (Items) X (LayoutData) X (Multiline) X (NumTodo) X (NoLabel) X (Overwrite) \
+    X (OperatingSystem) X (Parameters) X (ParseArray) X (ParseJSON) X (Product) X (ProjectName) X (Properties) \
+    X (Required) X (RelativePath) X (SaveFile) X (SelectOnClick) X (SimulateFileAction) X (SkipIfNoSource) \
+    X (SkipFirstFolder) X (SkipIfTrue) X (Source) X (SpecialLocation) X (StyleData) X (Style) X (StyleSheet) \
+    X (Subtitle) X (SupportFullDynamics) X (Syntax) X (Target) X (Tooltip) X (Text) X (Trigger) X (Type) \
+    X (UseChildState) X (UseGlobalAppData) X (UseInitValue) X (UseLabel) X (UsePost) X (UseProject) \
+    X (UseTotalProgress) X (UseViewport) X (Value) X (ValueMode) X (Version) X (Visibility) X (WaitTime) \
+    X (Width) X (Wildcard)
+// clang-format on
 
 #define VEZU_MULTIPAGE_DECLARE_ID(name) extern const juce::Identifier name;
 VEZU_MULTIPAGE_PROPERTY_IDS (VEZU_MULTIPAGE_DECLARE_ID)

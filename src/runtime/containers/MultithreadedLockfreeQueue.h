@@ -1,4 +1,5 @@
-// An unbounded queue that any number of threads push into and one thread drains.
+// A queue that any number of threads push into and one thread drains: unbounded through push,
+// or bounded through tryPush on storage reserved up front.
 #pragma once
 
 #include <algorithm>
@@ -32,6 +33,36 @@ public:
 
     explicit MultithreadedLockfreeQueue (int capacity) : queue ((size_t) std::max (1, capacity)) {}
 
+    /** Reserves the storage for capacity elements pushed by up to maxProducerThreads threads,
+        so that tryPush never allocates element storage. */
+    MultithreadedLockfreeQueue (int capacity, int maxProducerThreads)
+        : queue ((size_t) std::max (1, capacity), 0, (size_t) std::max (1, maxProducerThreads)),
+          bound (std::max (1, capacity))
+    {
+    }
+
+    /** Any thread. Never allocates element storage: false when the queue holds its capacity
+        (the bounded form) or the reserved storage is used up. A thread's first push still
+        registers it as a producer once. */
+    bool tryPush (T&& element)
+    {
+        if (bound > 0 && numBounded.fetch_add (1, std::memory_order_acq_rel) >= bound)
+        {
+            numBounded.fetch_sub (1, std::memory_order_acq_rel);
+            return false;
+        }
+
+        used.store (true, std::memory_order_release);
+
+        if (queue.try_enqueue (std::move (element)))
+            return true;
+
+        if (bound > 0)
+            numBounded.fetch_sub (1, std::memory_order_acq_rel);
+
+        return false;
+    }
+
     /** Any thread. False only when the storage for the element could not be allocated. */
     bool push (T&& element)
     {
@@ -56,6 +87,9 @@ public:
 
         while (queue.try_dequeue (element))
         {
+            if (bound > 0)
+                numBounded.fetch_sub (1, std::memory_order_acq_rel);
+
             if (calling)
             {
                 const auto status = f (element);
@@ -77,6 +111,8 @@ public:
 private:
     moodycamel::ConcurrentQueue<T> queue;
     std::atomic<bool> used{ false };
+    const int bound = 0; // 0: unbounded
+    std::atomic<int> numBounded{ 0 };
 };
 
 /** The on-screen keyboard's queue: messages arrive from whatever thread delivers them and the

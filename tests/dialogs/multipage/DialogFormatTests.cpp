@@ -9,7 +9,10 @@ using namespace vezu::multipage;
 
 namespace
 {
-juce::var parse (const char* json) { return juce::JSON::parse (juce::String (json)); }
+juce::var parse (const char* json)
+{
+    return juce::JSON::parse (juce::String (json));
+}
 
 TEST (DialogFormat, TopLevelKeysFallBackToTheirDefaultsOnlyWhenMissingOrMistyped)
 {

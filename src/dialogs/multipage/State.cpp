@@ -1,0 +1,519 @@
+#include "dialogs/multipage/State.h"
+
+#include "dialogs/multipage/DialogFormat.h"
+
+namespace vezu::multipage
+{
+
+namespace
+{
+bool onMessageThread()
+{
+    return juce::MessageManager::existsAndIsCurrentThread();
+}
+
+constexpr int stopTimeoutMs = 1000;
+} // namespace
+
+// Job --------------------------------------------------------------------------------------------
+
+void State::Job::setMessage (const juce::String& text)
+{
+    if (!reportsProgress.load())
+        return;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (messageLock);
+        message = text;
+    }
+
+    state.logMessageAsync (MessageType::Progress, text);
+    state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
+}
+
+juce::String State::Job::getMessage() const
+{
+    const juce::SpinLock::ScopedLockType sl (messageLock);
+    return message;
+}
+
+juce::String State::Job::runJob()
+{
+    try
+    {
+        const auto r = run();
+        state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
+        return r.getErrorMessage();
+    }
+    catch (const juce::Result& r)
+    {
+        state.logMessage (MessageType::Progress, "ERROR: " + r.getErrorMessage());
+        state.forEachClient ([] (Client& c) { c.jobProgressChanged(); });
+        return r.getErrorMessage();
+    }
+}
+
+bool State::Job::matches (const juce::var& otherInfo) const
+{
+    return info[PropertyIds::ID] == otherInfo[PropertyIds::ID];
+}
+
+// State ------------------------------------------------------------------------------------------
+
+State::State (const juce::var& description, const juce::File& root) : juce::Thread ("Tasks"), rootDirectory (root)
+{
+    reset (description);
+}
+
+State::~State()
+{
+    cancelAndClear();
+    logDrain.cancelPendingUpdate();
+    masterReference.clear();
+    eventLogger.removeAllListeners();
+}
+
+void State::reset (const juce::var& description)
+{
+    stopThread (stopTimeoutMs);
+
+    logQueue.callForEachElement ({});
+    eventLogger.sendMessage (juce::sendNotificationSync, MessageType::Clear, juce::String());
+
+    cancelAndClear();
+
+    globalState = DialogDescription::getGlobalState (description);
+    currentPageIndex = 0;
+}
+
+void State::stopJobs()
+{
+    stopThread (stopTimeoutMs);
+
+    const juce::ScopedLock sl (jobLock);
+    currentJob = nullptr;
+    jobs.clear();
+    finishedJobs.clear();
+    loopEnded = true;
+}
+
+void State::cancelAndClear()
+{
+    stopJobs();
+
+    juce::Array<juce::var> args{ false, globalState };
+    callNativeFunction ("onFinish", juce::var::NativeFunctionArgs (juce::var(), args.begin(), args.size()));
+
+    forEachClient ([] (Client& c) { c.cancelled(); });
+
+    nativeFunctions.clear();
+    clients.clear();
+    keptTemporaryFiles.clear();
+}
+
+void State::forEachClient (std::function<void (Client&)> f)
+{
+    // The list is changed on the message thread only; other threads post their calls.
+    if (onMessageThread())
+    {
+        for (auto& c : clients)
+            if (auto* client = c.get())
+                f (*client);
+
+        return;
+    }
+
+    juce::WeakReference<State> weakThis (this);
+
+    juce::MessageManager::callAsync (
+        [weakThis, f = std::move (f)]
+        {
+            if (auto* s = weakThis.get())
+                for (auto& c : s->clients)
+                    if (auto* client = c.get())
+                        f (*client);
+        });
+}
+
+void State::addJob (Job::Ptr job, bool addFirst)
+{
+    if (job == nullptr)
+        return;
+
+    bool mustStart = false;
+
+    {
+        const juce::ScopedLock sl (jobLock);
+
+        if (finishedJobs.contains (job.get()))
+            return;
+
+        if (!jobs.contains (job.get()))
+        {
+            if (addFirst)
+                jobs.insert (0, job.get());
+            else
+                jobs.add (job.get());
+        }
+
+        // A loop that already took its last look at the list would drop the job.
+        mustStart = loopEnded;
+        loopEnded = false;
+    }
+
+    if (mustStart)
+    {
+        forEachClient ([] (Client& c) { c.jobsStarted(); });
+        waitForThreadToExit (stopTimeoutMs);
+        startThread (juce::Thread::Priority::normal);
+    }
+}
+
+State::Job::Ptr State::getJob (const juce::var& info) const
+{
+    const juce::ScopedLock sl (jobLock);
+
+    for (auto* list : { &jobs, &finishedJobs })
+        for (auto* j : *list)
+            if (j->matches (info))
+                return j;
+
+    return nullptr;
+}
+
+State::Job::Ptr State::getCurrentJob() const
+{
+    const juce::ScopedLock sl (jobLock);
+    return currentJob;
+}
+
+int State::getNumPendingJobs() const
+{
+    const juce::ScopedLock sl (jobLock);
+    return jobs.size();
+}
+
+int State::getNumFinishedJobs() const
+{
+    const juce::ScopedLock sl (jobLock);
+    return finishedJobs.size();
+}
+
+bool State::isFinished (const Job* job) const
+{
+    const juce::ScopedLock sl (jobLock);
+    return finishedJobs.contains (job);
+}
+
+void State::run()
+{
+    for (int i = 0;; ++i)
+    {
+        Job::Ptr job;
+        bool alreadyFinished = false;
+
+        {
+            const juce::ScopedLock sl (jobLock);
+
+            if (i >= jobs.size())
+                break;
+
+            job = jobs[i];
+            currentJob = job;
+            alreadyFinished = finishedJobs.contains (job.get());
+        }
+
+        juce::String error;
+
+        if (!alreadyFinished)
+        {
+            error = job->runJob();
+
+            if (threadShouldExit())
+            {
+                const juce::ScopedLock sl (jobLock);
+                loopEnded = true;
+                return;
+            }
+        }
+
+        {
+            const juce::ScopedLock sl (jobLock);
+
+            if (error.isEmpty() && !finishedJobs.contains (job.get()))
+                finishedJobs.add (job.get());
+
+            currentJob = nullptr;
+        }
+
+        if (error.isNotEmpty())
+        {
+            navigateOnFinish = false;
+            break;
+        }
+    }
+
+    {
+        const juce::ScopedLock sl (jobLock);
+        jobs.clear();
+        loopEnded = true;
+    }
+
+    juce::WeakReference<State> weakThis (this);
+
+    juce::MessageManager::callAsync (
+        [weakThis]
+        {
+            if (auto* s = weakThis.get())
+                s->onJobsFinished();
+        });
+}
+
+void State::onJobsFinished()
+{
+    const bool navigate = navigateOnFinish.exchange (false);
+    forEachClient ([navigate] (Client& c) { c.jobsFinished (navigate); });
+}
+
+// Log --------------------------------------------------------------------------------------------
+
+void State::logMessage (MessageType type, const juce::String& text)
+{
+    if (onMessageThread())
+    {
+        flushLog(); // what other threads queued came first
+        eventLogger.sendMessage (juce::sendNotificationSync, type, text);
+        return;
+    }
+
+    logMessageAsync (type, text);
+}
+
+void State::logMessageAsync (MessageType type, const juce::String& text)
+{
+    if (!logQueue.tryPush ({ type, text }))
+        numDroppedLog.fetch_add (1);
+
+    logDrain.triggerAsyncUpdate();
+}
+
+void State::flushLog()
+{
+    jassert (onMessageThread());
+
+    logQueue.callForEachElement (
+        [this] (LogEntry& e)
+        {
+            eventLogger.sendMessage (juce::sendNotificationSync, std::get<0> (e), std::get<1> (e));
+            return MultithreadedQueueHelpers::ReturnStatus::Continue;
+        });
+}
+
+void State::addFileLogger (const juce::File& file)
+{
+    if (logFile != juce::File())
+        return;
+
+    logFile = file;
+
+    eventLogger.sendMessage (juce::sendNotificationSync, MessageType::Navigation,
+                             "Added file logger " + file.getFullPathName());
+
+    logFile.replaceWithText ("Logfile " + juce::Time::getCurrentTime().toISO8601 (true) + "\n\n", false, false, "\n");
+
+    eventLogger.addListener (this,
+                             [] (State& s, MessageType, juce::String text)
+                             {
+                                 juce::FileOutputStream out (s.logFile, 16384);
+
+                                 if (out.openedOk())
+                                 {
+                                     out << text << "\n";
+                                     out.flush();
+                                 }
+                             });
+}
+
+// Host callbacks ---------------------------------------------------------------------------------
+
+void State::setNativeFunction (const juce::String& name, NativeFunction f)
+{
+    if (f)
+        nativeFunctions[name] = std::move (f);
+    else
+        nativeFunctions.erase (name);
+}
+
+bool State::hasNativeFunction (const juce::String& name) const
+{
+    return nativeFunctions.count (name) != 0;
+}
+
+bool State::callNativeFunction (const juce::String& name, const juce::var::NativeFunctionArgs& args, juce::var* result)
+{
+    if (auto it = nativeFunctions.find (name); it != nativeFunctions.end())
+    {
+        auto r = it->second (args);
+
+        if (result != nullptr)
+            *result = std::move (r);
+
+        return true;
+    }
+
+    juce::StringArray texts;
+
+    for (int i = 0; i < args.numArguments; ++i)
+        texts.add (juce::JSON::toString (args.arguments[i], true, 15));
+
+    logMessage (MessageType::Action, "Firing custom callback: " + name + " - args: " + texts.joinIntoString (", "));
+    return false;
+}
+
+juce::JavascriptEngine& State::getJavascriptEngine()
+{
+    const juce::ScopedLock sl (engineLock);
+
+    if (javascriptEngine == nullptr)
+    {
+        logMessage (MessageType::Script, "Prepare Javascript execution...");
+        javascriptEngine = std::make_unique<juce::JavascriptEngine>();
+        javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
+    }
+
+    return *javascriptEngine;
+}
+
+// Event listeners --------------------------------------------------------------------------------
+
+void State::setCurrentEventGroup (const juce::String& group)
+{
+    currentEventGroup = group;
+    eventListeners[group].clear();
+}
+
+void State::addEventListener (const juce::String& eventName, const juce::var& callback)
+{
+    auto& list = eventListeners[currentEventGroup];
+
+    for (const auto& [n, c] : list)
+        if (n == eventName && c == callback)
+            return;
+
+    list.emplace_back (eventName, callback);
+}
+
+void State::removeEventListener (const juce::String& eventName, const juce::var& callback)
+{
+    for (auto& [group, list] : eventListeners)
+        for (int i = (int) list.size(); --i >= 0;)
+            if (list[(size_t) i].first == eventName && list[(size_t) i].second == callback)
+                list.erase (list.begin() + i);
+}
+
+int State::getNumEventListeners (const juce::String& group) const
+{
+    const auto it = eventListeners.find (group);
+    return it != eventListeners.end() ? (int) it->second.size() : 0;
+}
+
+// "$" expansion ----------------------------------------------------------------------------------
+
+namespace
+{
+constexpr int maxExpansionDepth = 32;
+constexpr int maxExpandedLength = 1 << 20;
+constexpr int maxExpansions = 1 << 16; // references whose values are looked up, in all
+
+bool isNameCharacter (juce::juce_wchar c)
+{
+    return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_';
+}
+
+struct Expansion
+{
+    juce::MemoryOutputStream result; // a juce::String would reallocate on every append
+    int length = 0;
+    int numExpansions = 0;
+    juce::Array<juce::String> expanding;
+
+    void append (juce::juce_wchar c)
+    {
+        result.appendUTF8Char (c);
+        ++length;
+    }
+};
+
+void expandInto (Expansion& e, const juce::String& text, const juce::var& values)
+{
+    if (!text.containsChar ('$'))
+    {
+        e.result << text;
+        e.length += text.length();
+        return;
+    }
+
+    const auto numChars = text.length();
+    auto p = text.getCharPointer();
+    int index = 0;
+
+    while (index < numChars - 1)
+    {
+        const auto c = *p;
+
+        if (c != '$')
+        {
+            e.append (c);
+            ++p;
+            ++index;
+            continue;
+        }
+
+        ++p;
+        ++index;
+
+        const auto nameStart = p;
+
+        while (index < numChars && isNameCharacter (*p))
+        {
+            ++p;
+            ++index;
+        }
+
+        const juce::String name (nameStart, p);
+
+        if (name.isEmpty() || e.expanding.contains (name) || e.expanding.size() >= maxExpansionDepth ||
+            e.length >= maxExpandedLength || ++e.numExpansions > maxExpansions)
+            continue;
+
+        const auto value = values.getProperty (juce::Identifier (name), juce::var());
+
+        if (value.isVoid() || value.isUndefined())
+            continue;
+
+        e.expanding.add (name);
+        expandInto (e, value.toString(), values);
+        e.expanding.removeLast();
+    }
+
+    if (index == numChars - 1)
+        e.append (*p);
+}
+} // namespace
+
+juce::String expandStateVariables (const juce::String& text, const juce::var& values)
+{
+    if (!text.containsChar ('$'))
+        return text;
+
+    Expansion e;
+    expandInto (e, text, values);
+    return e.result.toUTF8();
+}
+
+juce::String expandStateVariables (const juce::String& text, const State& state)
+{
+    return expandStateVariables (text, state.globalState);
+}
+
+} // namespace vezu::multipage
