@@ -266,3 +266,40 @@ TEST_F (NodeBox, DragsMoveTheMarkerBetweenContainersAndDropIntoTheLastOne)
 
 } // namespace
 } // namespace radedodade
+
+namespace radedodade
+{
+namespace
+{
+
+TEST (NodeComponentHeader, OnlySoftBypassContainersTakeDropsOnThePowerButton)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network = new DspNetwork (
+        makeNetwork ("net", { makeNode ("soft", "container.soft_bypass"), makeNode ("gain", "core.gain") }));
+    NodeComponent soft (network->getNodeWithId ("soft")), gain (network->getNodeWithId ("gain"));
+    soft.setSize (200, 100);
+    juce::Component source;
+
+    const auto details = [&] (juce::Point<int> p)
+    { return juce::DragAndDropTarget::SourceDetails ("bypass", &source, p); };
+
+    EXPECT_TRUE (soft.getHeader().isInterestedInDragSource (details ({})));
+    EXPECT_FALSE (gain.getHeader().isInterestedInDragSource (details ({})));
+
+    // The highlight follows the power button (3 to 21 in the 24-pixel square at the left).
+    auto& h = soft.getHeader();
+    h.itemDragEnter (details ({ 10, 10 }));
+    const auto lit = soft.createComponentSnapshot (soft.getLocalBounds());
+    EXPECT_EQ (lit.getPixelAt (0, 12), juce::Colour (0xFF90FFB1));
+    h.itemDragMove (details ({ 100, 10 }));
+    EXPECT_NE (soft.createComponentSnapshot (soft.getLocalBounds()).getPixelAt (0, 12), juce::Colour (0xFF90FFB1));
+    h.itemDragExit (details ({ 100, 10 }));
+
+    // The parameter button belongs to unlocked containers only.
+    EXPECT_TRUE (soft.getHeader().parameterButton.isVisible());
+    EXPECT_FALSE (gain.getHeader().parameterButton.isVisible());
+}
+
+} // namespace
+} // namespace radedodade
