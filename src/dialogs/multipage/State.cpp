@@ -1,6 +1,8 @@
 #include "dialogs/multipage/State.h"
 
 #include "dialogs/multipage/DialogFormat.h"
+#include "pools/compression/ZCompressor.h"
+#include "runtime/text/JSONReader.h"
 
 namespace vezu::multipage
 {
@@ -83,6 +85,13 @@ void State::reset (const juce::var& description)
     cancelAndClear();
 
     globalState = DialogDescription::getGlobalState (description);
+
+    assets.clear();
+
+    for (const auto& a : *DialogDescription::getAssets (description).getArray())
+        if (auto asset = Asset::fromJSON (a, rootDirectory))
+            assets.add (asset);
+
     currentPageIndex = 0;
 }
 
@@ -415,6 +424,195 @@ int State::getNumEventListeners (const juce::String& group) const
 {
     const auto it = eventListeners.find (group);
     return it != eventListeners.end() ? (int) it->second.size() : 0;
+}
+
+// Assets -----------------------------------------------------------------------------------------
+
+namespace
+{
+// "${id}" without its first two and its last character.
+juce::String idOfReference (const juce::String& reference)
+{
+    return reference.substring (2, reference.length() - 1);
+}
+
+namespace BundleMarker
+{
+constexpr int headerStart = 9133, headerEnd = 9134;
+constexpr int description = 9124, descriptionEnd = 9125;
+constexpr int assetsStart = 9126, assetStart = 9127, jsonEnd = 9128, data = 9130, assetEnd = 9131, assetsEnd = 9132;
+} // namespace BundleMarker
+
+using Compressor = zstd::ZCompressor<zstd::NoDictionaryProvider<void>>;
+} // namespace
+
+Asset::Ptr State::findAssetFromSource (const juce::var& description) const
+{
+    const auto source = description[PropertyIds::Source].toString().trim();
+
+    if (!source.startsWith ("${"))
+        return nullptr;
+
+    const auto id = idOfReference (source);
+
+    for (auto* a : assets)
+        if (a->id == id)
+            return a;
+
+    return nullptr;
+}
+
+juce::var State::getAssetListAsJSON() const
+{
+    juce::Array<juce::var> list;
+
+    for (auto* a : assets)
+        list.add (a->toJSON (rootDirectory));
+
+    return juce::var (list);
+}
+
+juce::Image State::loadImage (const juce::String& reference) const
+{
+    if (reference.isEmpty() || reference == "None")
+        return {};
+
+    const auto id = idOfReference (reference);
+
+    for (auto* a : assets)
+        if (a->id == id)
+            return a->toImage();
+
+    return {};
+}
+
+juce::String State::loadText (const juce::String& reference, bool reloadFromDisk) const
+{
+    if (reference.isEmpty() || reference == "None")
+        return {};
+
+    const auto id = idOfReference (reference);
+
+    for (auto* a : assets)
+        if ((a->type == Asset::Text || a->type == Asset::Stylesheet) &&
+            (a->id == id || a->filename.endsWith (reference)))
+            return a->toText (reloadFromDisk);
+
+    return reference;
+}
+
+juce::Font State::loadFont (const juce::String& reference) const
+{
+    if (reference.startsWith ("${"))
+    {
+        const auto id = idOfReference (reference);
+
+        for (auto* a : assets)
+            if (a->id == id)
+                return a->toFont();
+    }
+
+    return juce::Font (13.0f);
+}
+
+juce::String State::getAssetReferenceList (Asset::Type t) const
+{
+    juce::String s ("None\n");
+
+    for (auto* a : assets)
+        if (a->type == t)
+            s << "${" << a->id << "}\n";
+
+    return s;
+}
+
+juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::var& description) const
+{
+    // A shallow copy: the caller's description keeps its state and asset list.
+    juce::var d (description.getDynamicObject() != nullptr ? description.getDynamicObject()->clone().get()
+                                                           : new juce::DynamicObject());
+    d.getDynamicObject()->removeProperty (PropertyIds::GlobalState);
+    d.getDynamicObject()->removeProperty (PropertyIds::Assets);
+
+    Compressor compressor;
+    juce::MemoryBlock packedDescription;
+
+    if (auto r = compressor.compress (juce::JSON::toString (d, false, 15), packedDescription); r.failed())
+        return "Error writing the description: " + r.getErrorMessage();
+
+    for (auto v : { BundleMarker::headerStart, 1, 0, 0, BundleMarker::headerEnd, BundleMarker::description })
+        output.writeInt (v);
+
+    output.writeInt64 ((juce::int64) packedDescription.getSize());
+    output.write (packedDescription.getData(), packedDescription.getSize());
+    output.writeInt (BundleMarker::descriptionEnd);
+    output.writeInt (BundleMarker::assetsStart);
+
+    for (auto* a : assets)
+    {
+        if (!a->isAvailableOnThisSystem())
+            continue;
+
+        auto json = a->toJSON (rootDirectory);
+        json.getDynamicObject()->removeProperty (PropertyIds::Filename);
+
+        if (a->filename.isNotEmpty() &&
+            !(juce::File::isAbsolutePath (a->filename) && juce::File (a->filename).isDirectory()))
+            json.getDynamicObject()->setProperty (
+                PropertyIds::Filename,
+                a->filename.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false));
+
+        juce::MemoryBlock packedJson, packedData;
+
+        if (compressor.compress (juce::JSON::toString (json, false, 15), packedJson).failed() ||
+            compressor.compress (a->data, packedData).failed())
+            return "Error writing asset " + a->id;
+
+        output.writeInt (BundleMarker::assetStart);
+        output.writeInt64 ((juce::int64) packedJson.getSize());
+        output.write (packedJson.getData(), packedJson.getSize());
+        output.writeInt (BundleMarker::jsonEnd);
+        output.writeInt (BundleMarker::data);
+        output.writeInt64 ((juce::int64) packedData.getSize());
+        output.write (packedData.getData(), packedData.getSize());
+        output.writeInt (BundleMarker::assetEnd);
+    }
+
+    output.writeInt (BundleMarker::assetsEnd);
+    output.flush();
+    return {};
+}
+
+juce::var State::readDescriptionFromMonolith (juce::InputStream& input)
+{
+    if (input.readInt() != BundleMarker::description)
+        return {};
+
+    const auto size = input.readInt64();
+    const auto remaining = input.getNumBytesRemaining();
+
+    // The size comes from the file: never trust it past the stream's end or the cap.
+    if (size < 0 || size > maxDescriptionBytes || (remaining >= 0 && size > remaining))
+        throw juce::String ("Invalid description size " + juce::String (size));
+
+    juce::MemoryBlock packed;
+
+    if (input.readIntoMemoryBlock (packed, (ssize_t) size) != (size_t) size)
+        throw juce::String ("Failed to read " + juce::String (size) + " bytes");
+
+    juce::String text;
+
+    if (auto r = Compressor().expand (packed, text); r.failed())
+        throw r.getErrorMessage();
+
+    juce::var result;
+    JSONLimits limits;
+    limits.maxBytes = (size_t) maxDescriptionBytes;
+
+    if (auto outcome = JSONReader::parse (text, result, limits); outcome.failed())
+        throw outcome.message;
+
+    return result;
 }
 
 // "$" expansion ----------------------------------------------------------------------------------

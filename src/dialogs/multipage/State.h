@@ -4,6 +4,7 @@
 // state never keeps one alive.
 #pragma once
 
+#include "dialogs/multipage/Asset.h"
 #include "runtime/containers/MultithreadedLockfreeQueue.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "scripting/api/core/ApiProviderBase.h"
@@ -165,6 +166,34 @@ public:
     void keepTemporaryFile (std::unique_ptr<juce::TemporaryFile> f) { keptTemporaryFiles.push_back (std::move (f)); }
 
     void addClient (Client* c) { clients.add (c); }
+
+    // Assets ------------------------------------------------------------------------------
+
+    /** The first asset whose id the element's "Source" names as "${id}". */
+    Asset::Ptr findAssetFromSource (const juce::var& description) const;
+
+    juce::var getAssetListAsJSON() const;
+
+    juce::Image loadImage (const juce::String& reference) const;
+
+    /** Plain text that names no asset comes back as it is. */
+    juce::String loadText (const juce::String& reference, bool reloadFromDisk = false) const;
+    juce::Font loadFont (const juce::String& reference) const;
+
+    /** "None" and "${id}" of every asset of the type, one a line. */
+    juce::String getAssetReferenceList (Asset::Type t) const;
+
+    /** Writes the description (without its state and asset list) and the assets of this system
+        as a compressed bundle; the error text, empty on success. */
+    juce::String exportAsMonolith (juce::OutputStream& output, const juce::var& description) const;
+
+    /** Reads the description block of a bundle (void when the stream is not at one). Throws the
+        error text for a size past the stream's end or the cap, short data or bad JSON. */
+    static juce::var readDescriptionFromMonolith (juce::InputStream& input);
+
+    static constexpr juce::int64 maxDescriptionBytes = (juce::int64) 16 << 20;
+
+    Asset::List assets;
 
     // ApiProviderBase::Holder
     ApiProviderBase* getProvider() override { return apiProvider.get(); }

@@ -1,0 +1,88 @@
+// Files a multipage dialog carries: images, fonts, texts, style sheets, archives. Pages refer to
+// an asset as "${id}". The bytes live in memory, uncompressed; a description stores them as zstd.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace vezu::multipage
+{
+
+/** The "OperatingSystem" codes of assets and of the OperatingSystem constants. */
+namespace OperatingSystemCode
+{
+constexpr int everySystem = 0;
+constexpr int windows = 1;
+constexpr int macOS = 2;
+constexpr int linuxSystem = 3;
+
+/** The embedded payload was left out for this system (a single byte). */
+constexpr int leftOut = 4;
+
+constexpr int currentSystem = linuxSystem;
+} // namespace OperatingSystemCode
+
+struct Asset : public juce::ReferenceCountedObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<Asset>;
+    using List = juce::ReferenceCountedArray<Asset>;
+
+    enum Type
+    {
+        Image = 0,
+        File,
+        Font,
+        Text,
+        Stylesheet,
+        Archive
+    };
+
+    /** The largest file an asset reads and the largest payload it expands. */
+    static constexpr juce::int64 maxBytes = (juce::int64) 256 << 20;
+
+    /** Reads the file at once; the id is derived from the path. */
+    Asset (const juce::String& path, Type t);
+
+    Asset() = default;
+
+    static juce::String createIdFromPath (const juce::String& path);
+    static Type getTypeFromFile (const juce::String& path);
+
+    /** Keeps the data as it was when the file cannot be read. */
+    void loadFromFile();
+
+    /** Texts and style sheets only. */
+    juce::String toText (bool reloadFromDisk = false);
+
+    juce::String getFilePathForJSON (const juce::File& rootDirectory) const;
+    juce::var toJSON (const juce::File& rootDirectory) const;
+
+    /** Null for an entry that is no object. */
+    static Ptr fromJSON (const juce::var& description, const juce::File& rootDirectory);
+
+    /** Expands the payload in place (stored bytes that are no zstd frame stay as they are). A
+        one-byte payload marks an asset left out for this system. */
+    static Ptr fromCompressedData (juce::MemoryBlock& data, Type t, const juce::String& filename,
+                                   const juce::String& id);
+
+    bool isAvailableOnThisSystem() const noexcept
+    {
+        return os == OperatingSystemCode::everySystem || os == OperatingSystemCode::currentSystem;
+    }
+
+    /** Throws a failed juce::Result; progress goes to *progress when given, and a set
+        shouldStop flag ends the copy with a failure. */
+    bool writeToFile (const juce::File& target, std::atomic<double>* progress = nullptr,
+                      const std::function<bool()>& shouldStop = {}) const;
+
+    juce::Image toImage() const;
+    juce::Font toFont() const;
+
+    int os = OperatingSystemCode::everySystem;
+    Type type = File;
+    juce::MemoryBlock data;
+    juce::String id;
+    juce::String filename;
+    bool useRelativePath = false;
+};
+
+} // namespace vezu::multipage
