@@ -88,7 +88,9 @@ void State::reset (const juce::var& description)
 
     assets.clear();
 
-    for (const auto& a : *DialogDescription::getAssets (description).getArray())
+    const auto assetList = DialogDescription::getAssets (description);
+
+    for (const auto& a : *assetList.getArray())
         if (auto asset = Asset::fromJSON (a, rootDirectory))
             assets.add (asset);
 
