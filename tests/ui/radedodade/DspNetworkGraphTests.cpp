@@ -264,7 +264,9 @@ TEST (DspNetworkGraph, PostedWorkDoesNotOutliveTheGraph)
         auto* editor = box->getHeader().getRenameEditor();
         ASSERT_NE (editor, nullptr);
         editor->setText ("renamed", juce::dontSendNotification);
-        editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        // The editor's own handler has run and posted the commit (the editor delivers Return
+        // asynchronously itself, so the test calls the handler).
+        editor->onReturnKey();
         box = nullptr;
         graph = nullptr;
         runLoop (150);
