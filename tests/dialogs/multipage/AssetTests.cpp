@@ -11,7 +11,7 @@ using namespace vezu::multipage;
 
 namespace
 {
-juce::var parse (const char* json)
+juce::var assetJson (const char* json)
 {
     return juce::JSON::parse (juce::String (json));
 }
@@ -144,7 +144,7 @@ TEST (DialogAsset, JsonFormAndRelativePaths)
 
 struct AssetState : testing::Test
 {
-    State::Ptr state{ new State (parse ("{}")) };
+    State::Ptr state{ new State (assetJson ("{}")) };
 
     void SetUp() override
     {
@@ -169,12 +169,12 @@ TEST_F (AssetState, ReferenceLookups)
 
     for (const auto& c : sources)
     {
-        const auto found = state->findAssetFromSource (parse (c.source));
+        const auto found = state->findAssetFromSource (assetJson (c.source));
 
         EXPECT_EQ (found != nullptr ? found->id : juce::String(), juce::String (c.id)) << c.source;
     }
 
-    EXPECT_EQ (state->findAssetFromSource (parse (R"({"Source": "${logo}"})"))->toText(), "first logo");
+    EXPECT_EQ (state->findAssetFromSource (assetJson (R"({"Source": "${logo}"})"))->toText(), "first logo");
 
     const struct
     {
@@ -194,7 +194,7 @@ TEST_F (AssetState, ReferenceLookups)
     EXPECT_EQ (state->getAssetReferenceList (Asset::Image), "None\n${pic}\n");
     EXPECT_EQ (state->getAssetReferenceList (Asset::Text), "None\n${logo}\n${logo}\n${other}\n");
     EXPECT_EQ (state->getAssetListAsJSON().size(), 4);
-    EXPECT_EQ (State::Ptr (new State (parse ("{}")))->getAssetListAsJSON().size(), 0);
+    EXPECT_EQ (State::Ptr (new State (assetJson ("{}")))->getAssetListAsJSON().size(), 0);
 }
 
 // The blocks of a bundle, walked by their markers.
@@ -243,7 +243,7 @@ BundleBlocks walk (const juce::MemoryBlock& bundle)
 
 TEST_F (AssetState, BundleHoldsTheAssetsOfThisSystemAndTheDescriptionWithoutStateOrAssets)
 {
-    const auto description = parse (R"({"Properties": {"Header": "Setup"}, "GlobalState": {"a": 1},
+    const auto description = assetJson (R"({"Properties": {"Header": "Setup"}, "GlobalState": {"a": 1},
         "Assets": [], "Children": [{"Type": "List"}]})");
 
     state->assets.removeRange (1, 2); // logo (every system), other (Windows)

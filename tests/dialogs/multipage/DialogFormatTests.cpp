@@ -9,14 +9,14 @@ using namespace vezu::multipage;
 
 namespace
 {
-juce::var parse (const char* json)
+juce::var formatJson (const char* json)
 {
     return juce::JSON::parse (juce::String (json));
 }
 
 TEST (DialogFormat, TopLevelKeysFallBackToTheirDefaultsOnlyWhenMissingOrMistyped)
 {
-    const auto empty = parse ("{}");
+    const auto empty = formatJson ("{}");
     const auto props = DialogDescription::getProperties (empty);
     EXPECT_EQ (props["Header"].toString(), "Header");
     EXPECT_EQ (props["Subtitle"].toString(), "Subtitle");
@@ -25,20 +25,20 @@ TEST (DialogFormat, TopLevelKeysFallBackToTheirDefaultsOnlyWhenMissingOrMistyped
     EXPECT_EQ (props.getDynamicObject()->getProperties().size(), 9);
 
     // A given object is used as it is: no defaults are merged in.
-    const auto onlyHeader = DialogDescription::getProperties (parse (R"({"Properties": {"Header": "Mine"}})"));
+    const auto onlyHeader = DialogDescription::getProperties (formatJson (R"({"Properties": {"Header": "Mine"}})"));
     EXPECT_EQ (onlyHeader["Header"].toString(), "Mine");
     EXPECT_EQ (onlyHeader["Subtitle"].toString(), "");
-    EXPECT_EQ (DialogDescription::getProperties (parse (R"({"Properties": 3})"))["Header"].toString(), "Header");
+    EXPECT_EQ (DialogDescription::getProperties (formatJson (R"({"Properties": 3})"))["Header"].toString(), "Header");
 
     for (const auto* json : { "{}", R"({"Children": "nope"})" })
     {
-        const auto children = DialogDescription::getChildren (parse (json));
+        const auto children = DialogDescription::getChildren (formatJson (json));
         ASSERT_EQ (children.size(), 1) << json;
         EXPECT_EQ (children[0]["Type"].toString(), "List");
         EXPECT_EQ (children[0].getDynamicObject()->getProperties().size(), 1);
     }
 
-    const auto d = parse (R"({"GlobalState": {"a": {"b": 1}}, "Assets": 5})");
+    const auto d = formatJson (R"({"GlobalState": {"a": {"b": 1}}, "Assets": 5})");
     const auto g = DialogDescription::getGlobalState (d);
     g["a"].getDynamicObject()->setProperty ("b", 2);
     EXPECT_EQ ((int) d["GlobalState"]["a"]["b"], 1) << "the state takes a deep copy";
@@ -49,14 +49,14 @@ TEST (DialogFormat, TopLevelKeysFallBackToTheirDefaultsOnlyWhenMissingOrMistyped
 TEST (DialogFormat, PartialLayoutChangesOnlyItsKeysAndIsWrittenInOrder)
 {
     PositionInfo p;
-    p.fromVar (parse (R"({"DialogWidth": 1000})"));
+    p.fromVar (formatJson (R"({"DialogWidth": 1000})"));
     EXPECT_EQ (p.dialogWidth, 1000);
     EXPECT_EQ (p.dialogHeight, 600);
     EXPECT_EQ (p.styleSheet, "Dark");
     EXPECT_TRUE (p.useViewport);
     EXPECT_EQ (p.closeMessage, "Do you want to close this popup?");
 
-    p.fromVar (parse (R"({"UseViewport": false, "StyleSheet": "Bright"})"));
+    p.fromVar (formatJson (R"({"UseViewport": false, "StyleSheet": "Bright"})"));
     EXPECT_EQ (p.dialogWidth, 1000);
     EXPECT_FALSE (p.useViewport);
     EXPECT_EQ (p.styleSheet, "Bright");
@@ -160,7 +160,7 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
 
     for (const auto& c : cases)
     {
-        const auto description = parse (c.json);
+        const auto description = formatJson (c.json);
         const auto info = f.create (description);
         ASSERT_EQ (info != nullptr, c.info) << c.json;
 
@@ -173,10 +173,10 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
     }
 
     // A page info hands its own state object, check and code-added children to the element.
-    auto info = f.create (parse (R"({"Type": "Spacer"})"));
-    info->setStateObject (parse (R"({"v": 1})"));
+    auto info = f.create (formatJson (R"({"Type": "Spacer"})"));
+    info->setStateObject (formatJson (R"({"v": 1})"));
     info->setCustomCheckFunction ([] (PageBase*, juce::var) { return juce::Result::fail ("checked"); });
-    info->childItems.add (new PageInfo (parse (R"({"Type": "Spacer"})")));
+    info->childItems.add (new PageInfo (formatJson (R"({"Type": "Spacer"})")));
 
     const auto element = info->create (dialog, 100);
     auto* e = dynamic_cast<Element*> (element.get());
@@ -190,7 +190,7 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
 
 TEST (DialogFormat, PageInfoSubscriptAddsMissingKeysAndIgnoresNonObjects)
 {
-    PageInfo info (parse (R"({"Type": "Button"})"));
+    PageInfo info (formatJson (R"({"Type": "Button"})"));
     info[PropertyIds::Text] = "Press";
     EXPECT_EQ (info.data["Text"].toString(), "Press");
     EXPECT_TRUE (info.data.getDynamicObject()->hasProperty ("Help") == false);

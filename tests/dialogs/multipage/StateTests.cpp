@@ -13,14 +13,14 @@ using namespace vezu::multipage;
 
 namespace
 {
-juce::var parse (const char* json)
+juce::var stateJson (const char* json)
 {
     return juce::JSON::parse (juce::String (json));
 }
 
 TEST (StateVariables, Expansion)
 {
-    const auto values = parse (R"({"name": "World", "greeting": "Hello $name", "self": "x$self",
+    const auto values = stateJson (R"({"name": "World", "greeting": "Hello $name", "self": "x$self",
         "a": "<$b>", "b": "[$a]", "n": 3, "under_score": "u"})");
 
     const struct
@@ -64,7 +64,7 @@ TEST (StateVariables, ExponentialValuesStayBounded)
 struct StandInJob : State::Job
 {
     StandInJob (State& s, int idNumber, std::vector<int>& order, juce::CriticalSection& l, bool fails = false)
-        : Job (s, parse (("{\"ID\": " + juce::String (idNumber) + "}").toRawUTF8())), number (idNumber),
+        : Job (s, stateJson (("{\"ID\": " + juce::String (idNumber) + "}").toRawUTF8())), number (idNumber),
           runOrder (order), lock (l), shouldFail (fails)
     {
     }
@@ -106,7 +106,7 @@ struct CountingClient : State::Client
 
 struct JobFixture : testing::Test
 {
-    State::Ptr state{ new State (parse ("{}")) };
+    State::Ptr state{ new State (stateJson ("{}")) };
     std::vector<int> order;
     juce::CriticalSection lock;
     CountingClient client;
@@ -152,8 +152,8 @@ TEST_F (JobFixture, JobsRunInOrderAndAFailureDropsTheRest)
 
     EXPECT_EQ (ranSoFar(), (std::vector<int>{ 1, 2, 2, 3 }));
     EXPECT_EQ (state->getNumFinishedJobs(), 3);
-    EXPECT_EQ (state->getJob (parse (R"({"ID": 3})")), third);
-    EXPECT_EQ (state->getJob (parse (R"({"ID": 9})")), nullptr);
+    EXPECT_EQ (state->getJob (stateJson (R"({"ID": 3})")), third);
+    EXPECT_EQ (state->getJob (stateJson (R"({"ID": 9})")), nullptr);
 }
 
 TEST_F (JobFixture, AThrownResultIsLoggedAsAnError)
@@ -191,7 +191,7 @@ TEST_F (JobFixture, ResetStopsARunningJobWithinTheGraceTime)
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return !ranSoFar().empty(); }, 5000));
 
     const auto start = juce::Time::getMillisecondCounter();
-    state->reset (parse ("{}"));
+    state->reset (stateJson ("{}"));
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 1000u);
     EXPECT_FALSE (state->isThreadRunning());
     EXPECT_EQ (state->getNumPendingJobs(), 0);
@@ -209,7 +209,7 @@ TEST_F (JobFixture, AddingWhileTheThreadRunsIsSafe)
         state->addJob (all.back());
 
         if (i % 7 == 0)
-            (void) state->getJob (parse (R"({"ID": 3})"));
+            (void) state->getJob (stateJson (R"({"ID": 3})"));
     }
 
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return state->getNumFinishedJobs() == 200; }, 10000));
@@ -218,7 +218,7 @@ TEST_F (JobFixture, AddingWhileTheThreadRunsIsSafe)
 
 TEST (StateLog, ManyThreadsFeedTheLogWithoutLosingOrReorderingAThreadsMessages)
 {
-    State::Ptr state (new State (parse ("{}")));
+    State::Ptr state (new State (stateJson ("{}")));
     std::map<int, std::vector<int>> received;
     struct Owner
     {
@@ -263,7 +263,7 @@ TEST (StateLog, ManyThreadsFeedTheLogWithoutLosingOrReorderingAThreadsMessages)
 
 TEST (StateLog, AFullQueueDropsAndCountsWithoutGrowing)
 {
-    State::Ptr state (new State (parse ("{}")));
+    State::Ptr state (new State (stateJson ("{}")));
     struct Owner
     {
         JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
@@ -290,7 +290,7 @@ TEST (StateLog, FileLoggerWritesAHeaderThenEveryMessage)
     juce::TemporaryFile tmp (".txt");
     tmp.getFile().replaceWithText ("old content");
 
-    State::Ptr state (new State (parse ("{}")));
+    State::Ptr state (new State (stateJson ("{}")));
     state->addFileLogger (tmp.getFile());
     state->addFileLogger (juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("never.txt"));
     state->logMessage (MessageType::Action, "second");
@@ -306,7 +306,7 @@ TEST (StateLog, FileLoggerWritesAHeaderThenEveryMessage)
 
 TEST (StateHost, NativeFunctionsAndTheMissingCallbackLog)
 {
-    State::Ptr state (new State (parse (R"({"GlobalState": {"x": 1}})")));
+    State::Ptr state (new State (stateJson (R"({"GlobalState": {"x": 1}})")));
     juce::StringArray log;
     struct Owner
     {
@@ -331,7 +331,7 @@ TEST (StateHost, NativeFunctionsAndTheMissingCallbackLog)
 
 TEST (StateHost, GlobalStateIsADeepCopyAndTheEngineIsMadeOnce)
 {
-    const auto description = parse (R"({"GlobalState": {"inner": {"v": 1}}})");
+    const auto description = stateJson (R"({"GlobalState": {"inner": {"v": 1}}})");
     State::Ptr state (new State (description));
     state->globalState["inner"].getDynamicObject()->setProperty ("v", 2);
     EXPECT_EQ ((int) description["GlobalState"]["inner"]["v"], 1);
@@ -359,7 +359,7 @@ TEST (StateHost, GlobalStateIsADeepCopyAndTheEngineIsMadeOnce)
 
 TEST (StateHost, EventListenersByGroup)
 {
-    State::Ptr state (new State (parse ("{}")));
+    State::Ptr state (new State (stateJson ("{}")));
     const juce::var cb ("callback");
     state->setCurrentEventGroup ("page1");
     state->addEventListener ("click", cb);
