@@ -28,6 +28,20 @@ bool PropertyListener::watches (const juce::Identifier& id) const
     return ids.isEmpty() || ids.contains (id);
 }
 
+void PropertyListener::addPending (const juce::Identifier& id, const juce::var& value)
+{
+    for (auto& p : pending)
+    {
+        if (p.id == id)
+        {
+            p.value = value;
+            return;
+        }
+    }
+
+    pending.push_back ({ id, value });
+}
+
 void PropertyListener::setCallback (juce::ValueTree newTree, const juce::Array<juce::Identifier>& newIds,
                                     DeliveryMode newMode, Callback f)
 {
@@ -66,14 +80,14 @@ void PropertyListener::sendMessageForAllProperties()
     case DeliveryMode::Asynchronous:
     {
         const juce::ScopedLock sl (lock);
-        pending.clearQuick();
+        pending.clear();
 
         for (int i = 0; i < tree.getNumProperties(); ++i)
         {
             const auto id = tree.getPropertyName (i);
 
             if (watches (id))
-                pending.add (id);
+                addPending (id, tree[id]);
         }
 
         triggerAsyncUpdate();
@@ -83,8 +97,8 @@ void PropertyListener::sendMessageForAllProperties()
     case DeliveryMode::Coalesced:
     {
         const juce::ScopedLock sl (lock);
-        pending.clearQuick();
-        pending.add (coalescedId);
+        pending.clear();
+        addPending (coalescedId, {});
         triggerAsyncUpdate();
         return;
     }
@@ -132,7 +146,10 @@ void PropertyListener::valueTreePropertyChanged (juce::ValueTree& changed, const
     case DeliveryMode::Coalesced:
     {
         const juce::ScopedLock sl (lock);
-        pending.addIfNotAlreadyThere (mode == DeliveryMode::Coalesced ? coalescedId : id);
+        if (mode == DeliveryMode::Coalesced)
+            addPending (coalescedId, {});
+        else
+            addPending (id, newValue);
         triggerAsyncUpdate();
         break;
     }
@@ -145,16 +162,16 @@ void PropertyListener::handleAsyncUpdate()
 {
     // The callbacks run outside the lock: one may take a lock of its owner that is held while
     // the owner (re)starts this listener.
-    juce::Array<juce::Identifier> delivering;
+    std::vector<PendingChange> delivering;
 
     {
         const juce::ScopedLock sl (lock);
-        delivering.swapWith (pending);
+        delivering.swap (pending);
     }
 
-    for (const auto& id : delivering)
+    for (const auto& change : delivering)
         if (callback)
-            callback (id, tree[id]);
+            callback (change.id, change.value);
 }
 
 void PropertyListener::stopListening()

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <functional>
+#include <vector>
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
@@ -85,10 +86,20 @@ protected:
     void handleAsyncUpdate() override;
     bool watches (const juce::Identifier& id) const;
 
+    /** A change waiting for delivery with the value it gave: the tree may be written on
+        another thread while the message thread delivers, so it is not read again there. */
+    struct PendingChange
+    {
+        juce::Identifier id;
+        juce::var value;
+    };
+
+    void addPending (const juce::Identifier& id, const juce::var& value);
+
     Callback callback;
     juce::ValueTree tree;
     juce::Array<juce::Identifier> ids;
-    juce::Array<juce::Identifier> pending;
+    std::vector<PendingChange> pending;
     juce::var lastValue;
     bool valuePerProperty = false;
 };

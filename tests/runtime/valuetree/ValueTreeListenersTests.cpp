@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,18 +100,48 @@ TEST (PropertyListener, AsynchronousReportsArriveOnTheMessageThreadInListOrder)
     juce::StringArray calls;
     PropertyListener l;
     l.setCallback (tree, { a, b }, AsyncMode::Asynchronously,
-                   [&] (const juce::Identifier& id, const juce::var&) { calls.add (id.toString()); });
+                   [&] (const juce::Identifier& id, const juce::var& v)
+                   { calls.add (id.toString() + "=" + v.toString()); });
 
     // The initial report holds only the listed ids the tree has.
     EXPECT_TRUE (calls.isEmpty());
     valueTreeListenersRunMessages();
-    EXPECT_EQ (calls.joinIntoString (","), "b");
+    EXPECT_EQ (calls.joinIntoString (","), "b=0");
 
+    // One report per id, in the order of first change, with the id's last value.
     tree.setProperty (b, 1, nullptr);
     tree.setProperty (a, 2, nullptr);
     tree.setProperty (b, 3, nullptr);
     valueTreeListenersRunMessages();
-    EXPECT_EQ (calls.joinIntoString (","), "b,b,a");
+    EXPECT_EQ (calls.joinIntoString (","), "b=0,b=3,a=2");
+}
+
+TEST (PropertyListener, AsynchronousReportsCarryTheirValueWhileAnotherThreadWritesTheTree)
+{
+    // A host may build an instance's trees on its own thread while the message loop delivers:
+    // the delivery must not read the tree the other thread is writing.
+    juce::ValueTree tree ("T");
+    std::atomic<int> last{ -1 };
+    PropertyListener l;
+    l.setCallback (tree, { a }, AsyncMode::Asynchronously,
+                   [&] (const juce::Identifier&, const juce::var& v) { last = (int) v; });
+
+    std::atomic<bool> written{ false };
+    std::thread writer (
+        [&]
+        {
+            for (int i = 0; i <= 2000; ++i)
+                tree.setProperty (a, i, nullptr);
+
+            written = true;
+        });
+
+    while (!written.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    writer.join();
+    valueTreeListenersRunMessages();
+    EXPECT_EQ (last.load(), 2000);
 }
 
 TEST (PropertyListener, CoalescingModeCallsOnceWithTheMarkerId)
