@@ -2,7 +2,6 @@
 // without a cast.
 
 #include "scripting/interpreter/Scope.h"
-#include "scripting/interpreter/ScopeObject.h"
 #include "scripting/interpreter/ScriptNumber.h"
 
 #include <gtest/gtest.h>
@@ -210,24 +209,6 @@ TEST (ScriptNumber, ATextIsReadWhereItsVarKeepsIt)
     for (const auto& other : { juce::var(), juce::var::undefined(), juce::var (1), juce::var (true), juce::var (2.5),
                                juce::var (juce::Array<juce::var>{ "a" }), juce::var (new juce::DynamicObject()) })
         EXPECT_EQ (bytes.textOf (other), nullptr) << other.toString();
-}
-
-TEST (ScriptNumber, OnlyAPlainObjectIsTakenForOne)
-{
-    // A class derived from the plain object, even one that overrides nothing, is another
-    // kind: its members may not be stored where a plain object keeps them.
-    struct Derived final : public juce::DynamicObject
-    {
-    };
-
-    const auto& bytes = VarBytes::get();
-    const juce::DynamicObject::Ptr plain (new juce::DynamicObject()), derived (new Derived()),
-        scope (new ScopeObject());
-
-    EXPECT_TRUE (bytes.isPlainObject (plain.get()));
-    EXPECT_FALSE (bytes.isPlainObject (derived.get()));
-    EXPECT_FALSE (bytes.isPlainObject (scope.get()));
-    EXPECT_FALSE (bytes.isPlainObject (nullptr));
 }
 
 TEST (ScriptNumber, ArrayListsFollowTheVarNotTheLastRead)

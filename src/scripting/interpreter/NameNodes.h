@@ -200,9 +200,6 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     void assignNumber (const Scope& scope, const ScriptNumber& n) override;
     bool isConstant() const override;
 
-    /** The member's value in an object's own properties, or null. */
-    juce::var* findMember (juce::DynamicObject& o) const noexcept { return findProperty (o.getProperties(), child); }
-
     Expression::Ptr parent;
     const juce::Identifier child;
     const bool isLength; // arrays, buffers and texts answer it themselves

@@ -2,6 +2,7 @@
 
 #include "scripting/interpreter/ScriptNumber.h"
 
+#include <typeinfo>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -24,7 +25,8 @@ struct PairHash
 juce::DynamicObject* plainObjectOf (const juce::var& v)
 {
     auto* o = VarBytes::get().objectOf (v);
-    return VarBytes::get().isPlainObject (o) ? static_cast<juce::DynamicObject*> (o) : nullptr;
+    return o != nullptr && typeid (*o) == typeid (juce::DynamicObject) ? static_cast<juce::DynamicObject*> (o)
+                                                                       : nullptr;
 }
 
 // Whether any element or member is a container only it holds: else the framework's release

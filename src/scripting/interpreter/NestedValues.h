@@ -7,6 +7,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <typeinfo>
+
 namespace vezu::NestedValues
 {
 
@@ -27,7 +29,7 @@ inline bool isSoleContainer (const juce::var& v) noexcept
         return holder->getReferenceCount() == 1;
 
     auto* o = bytes.objectOf (v);
-    return o != nullptr && o->getReferenceCount() == 1 && bytes.isPlainObject (o);
+    return o != nullptr && o->getReferenceCount() == 1 && typeid (*o) == typeid (juce::DynamicObject);
 }
 
 /** Makes v void. An array or plain object only v holds first gives up the containers only it

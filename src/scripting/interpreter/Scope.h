@@ -59,12 +59,12 @@ inline juce::var* findPropertyHinted (juce::NamedValueSet& properties, const juc
     of the type's bases even when it succeeds. */
 inline juce::DynamicObject* asDynamicObject (const juce::var& v)
 {
-    auto* o = VarBytes::get().objectOf (v);
+    auto* o = v.getObject();
 
     if (o == nullptr)
         return nullptr;
 
-    if (VarBytes::get().isPlainObject (o))
+    if (typeid (*o) == typeid (juce::DynamicObject))
         return static_cast<juce::DynamicObject*> (o);
 
     return dynamic_cast<juce::DynamicObject*> (o);

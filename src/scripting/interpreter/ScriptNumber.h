@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
-#include <typeinfo>
 #include <utility>
 
 namespace vezu
@@ -76,27 +75,6 @@ public:
             return read<juce::ReferenceCountedObject*> (v);
 
         return v.getObject();
-    }
-
-    /** True for an object that is a juce::DynamicObject and no class derived from it. Its
-        vtable pointer is compared with a plain object's: one read, where typeid reads three
-        pointers one after another (every member access asks). Anything else, or a vtable
-        not learnt, takes typeid's test. */
-    bool isPlainObject (const juce::ReferenceCountedObject* o) const noexcept
-    {
-        if (o == nullptr)
-            return false;
-
-        if (plainObjectTable != 0)
-        {
-            std::uintptr_t table;
-            std::memcpy (&table, static_cast<const void*> (o), sizeof (table));
-
-            if (table == plainObjectTable)
-                return true;
-        }
-
-        return typeid (*o) == typeid (juce::DynamicObject);
     }
 
     /** The counted holder of an array var's elements (var::getObject() gives none for an
@@ -282,24 +260,6 @@ private:
         juce::DynamicObject::Ptr object (new juce::DynamicObject());
         const juce::var holdsObject (object.get()), holdsOther (new juce::DynamicObject());
 
-        // Two plain objects share their vtable pointer, and an object of a derived class
-        // (which may override nothing) has another.
-        struct Derived final : public juce::DynamicObject
-        {
-        };
-
-        Derived derived;
-        auto tableOf = [] (const void* o)
-        {
-            std::uintptr_t table;
-            std::memcpy (&table, o, sizeof (table));
-            return table;
-        };
-
-        if (const auto table = tableOf (object.get());
-            table != 0 && table == tableOf (holdsOther.getObject()) && table != tableOf (&derived))
-            plainObjectTable = table;
-
         if (typeWord (holdsObject) == typeWord (holdsOther) &&
             read<juce::ReferenceCountedObject*> (holdsObject) == object.get() &&
             read<juce::ReferenceCountedObject*> (holdsOther) == holdsOther.getObject())
@@ -425,7 +385,6 @@ private:
     std::uintptr_t stringWord = 0;
     std::uintptr_t methodWord = 0;
     bool valid = false;
-    std::uintptr_t plainObjectTable = 0;
 };
 
 inline VarBytes VarBytes::instance;

@@ -768,9 +768,10 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         juce::var thisTemp;
         const auto& thisStored = dot->parent->getReference (scope, thisTemp);
 
-        if (auto* o = VarBytes::get().objectOf (thisStored); VarBytes::get().isPlainObject (o))
+        if (auto* o = VarBytes::get().objectOf (thisStored);
+            o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
         {
-            if (auto* member = dot->findMember (*static_cast<juce::DynamicObject*> (o)))
+            if (auto* member = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), dot->child))
             {
                 auto* f = VarBytes::get().objectOf (*member);
 
@@ -819,9 +820,9 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         // A plain object (the common case of native objects and script objects) is no API
         // class and has no prototype to consult when it holds the member itself: the casts a
         // call would make for the other kinds are skipped.
-        if (VarBytes::get().isPlainObject (target))
+        if (target != nullptr && typeid (*target) == typeid (juce::DynamicObject))
         {
-            if (auto* member = dot->findMember (*static_cast<juce::DynamicObject*> (target)))
+            if (auto* member = findProperty (static_cast<juce::DynamicObject*> (target)->getProperties(), dot->child))
             {
                 // A native method is taken as its function alone: a copy of the var would
                 // allocate a new function object on every call.

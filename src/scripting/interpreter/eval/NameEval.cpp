@@ -518,7 +518,7 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
 
     if (auto* dynamicObject = asDynamicObject (value))
     {
-        if (auto* v = findMember (*dynamicObject))
+        if (auto* v = findProperty (dynamicObject->getProperties(), child))
         {
             if (&value != &temp)
                 return *v;
@@ -566,7 +566,7 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
     {
         // A plain object's member is set without setProperty's comparison of the old value
         // with the new one (it recurses through nested arrays).
-        if (VarBytes::get().isPlainObject (dynamicObject))
+        if (typeid (*dynamicObject) == typeid (juce::DynamicObject))
             NestedValues::setValue (dynamicObject->getProperties(), child, newValue);
         else
             dynamicObject->setProperty (child, newValue);
@@ -597,8 +597,8 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
         {
             auto* o = VarBytes::get().objectOf (*stored);
 
-            if (VarBytes::get().isPlainObject (o))
-                if (auto* v = findMember (*static_cast<juce::DynamicObject*> (o)))
+            if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
+                if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
                     return numberOf (*v, other);
         }
     }
@@ -623,8 +623,8 @@ void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumb
 
         auto* o = VarBytes::get().objectOf (*value);
 
-        if (VarBytes::get().isPlainObject (o))
-            if (auto* v = findMember (*static_cast<juce::DynamicObject*> (o)))
+        if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
+            if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
                 return storeNumber (*v, n);
     }
 
