@@ -9,6 +9,7 @@
 
 #include "hosting/EditorCapture.h"
 #include "scripting/content/ScriptWebView.h"
+#include "support/PixelBytes.h"
 #include "support/ReferenceImages.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/webview/WebViewWrapper.h"
@@ -31,19 +32,6 @@ bool webViewEditorWaitUntil (const std::function<bool()>& condition, int timeout
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     return condition();
-}
-
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
 }
 
 /** The running processes (not zombies) whose parent is the given one. */
@@ -157,7 +145,7 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
         {
             juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
             const auto next = vezu::hosting::readFromScreen (*view);
-            agreeing = samePixels (next, shot) ? agreeing + 1 : 0;
+            agreeing = vezu::test::samePixels (next, shot) ? agreeing + 1 : 0;
             shot = next;
         }
 

@@ -30,6 +30,20 @@ inline juce::Image imageOfBytes (juce::Image::PixelFormat format, std::initializ
     return image;
 }
 
+/** True when both images are valid, of one size, and agree in every pixel's colour. */
+inline bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (!a.isValid() || !b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
+
 /** The bytes of one pixel. */
 inline std::vector<int> pixelBytesAt (const juce::Image& image, int x = 0, int y = 0)
 {

@@ -4,6 +4,7 @@
 #include "orvallis-pack/PackPool.h"
 #include "pools/compression/ZCompressor.h"
 #include "pools/pools/FlacChunkDecoder.h"
+#include "support/PixelBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -67,19 +68,6 @@ juce::Image testImage (int width, int height)
     return image;
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getWidth() != b.getWidth() || a.getHeight() != b.getHeight())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
-                return false;
-
-    return true;
-}
-
 juce::String midiEvents (const juce::MidiFile& file)
 {
     juce::String text;
@@ -136,7 +124,7 @@ TEST (PoolFile, EveryItemKindComesBackExactly)
         addItem (pool, "{PROJECT_FOLDER}knob.png", image);
         PackPool<juce::Image> reader;
         ASSERT_TRUE (restore (reader, writePool (pool)).wasOk());
-        EXPECT_TRUE (samePixels (readItem (reader, "{PROJECT_FOLDER}knob.png"), image));
+        EXPECT_TRUE (vezu::test::samePixels (readItem (reader, "{PROJECT_FOLDER}knob.png"), image));
     }
 
     {

@@ -2,6 +2,7 @@
 // and its rendered-frame cache.
 
 #include "scripting/drawing/LottieAnimation.h"
+#include "support/PixelBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -33,19 +34,6 @@ juce::Image frameImage (LottieAnimation& a, int frame)
     return a.renderCurrentFrame().createCopy();
 }
 
-bool samePixels (const juce::Image& a, const juce::Image& b)
-{
-    if (a.getBounds() != b.getBounds())
-        return false;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
-                return false;
-
-    return true;
-}
-
 juce::String base64OfZstd (const void* data, size_t size, int level)
 {
     std::vector<char> out (ZSTD_compressBound (size));
@@ -74,7 +62,7 @@ TEST (LottieAnimation, BothDataFormsLoadTheSameAnimation)
         EXPECT_DOUBLE_EQ (a->getFrameRate(), 25.0);
     }
 
-    EXPECT_TRUE (samePixels (frameImage (plain, 12), frameImage (packed, 12)));
+    EXPECT_TRUE (vezu::test::samePixels (frameImage (plain, 12), frameImage (packed, 12)));
 }
 
 TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBounded)
@@ -134,8 +122,8 @@ TEST (LottieAnimation, FramesRunUpToTheCountWhichShowsTheLastFrame)
     }
 
     const auto last = frameImage (a, 24);
-    EXPECT_FALSE (samePixels (frameImage (a, 0), last));
-    EXPECT_TRUE (samePixels (frameImage (a, 25), last));
+    EXPECT_FALSE (vezu::test::samePixels (frameImage (a, 0), last));
+    EXPECT_TRUE (vezu::test::samePixels (frameImage (a, 25), last));
 }
 
 TEST (LottieAnimation, TheCanvasFollowsTheScaledSizeAndAFrameIsRenderedOnce)
