@@ -11,6 +11,10 @@ namespace radedodade
 
 class NodeBase;
 
+/** One knob cell of the grid, shared by the size rule and the editor's grid. */
+constexpr int knobCellWidth = 100;
+constexpr int knobCellHeight = 76;
+
 /** The box at topLeft, before the node's help and error room are added (getBoundsToDisplay). */
 juce::Rectangle<int> getDefaultNodeBounds (const NodeBase& node, juce::Point<int> topLeft);
 

@@ -15,8 +15,8 @@ namespace
 constexpr int foldedHeight = 24;
 constexpr int minimumWidth = 128;
 constexpr int minimumHeightWithError = 150;
-constexpr int knobWidth = 100;
-constexpr int knobHeight = 76;
+constexpr int knobWidth = knobCellWidth;
+constexpr int knobHeight = knobCellHeight;
 
 // Counts that divide evenly get full rows; seven is the one count laid out unevenly (4 + 3).
 int getNumColumns (int numParameters)

@@ -1,5 +1,6 @@
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 
+#include "radedodade/core/DefaultNodeBounds.h"
 #include "radedodade/core/WrapperNode.h"
 
 namespace radedodade
@@ -10,8 +11,8 @@ namespace
 
 constexpr int margin = 10;
 constexpr int headerHeight = 24;
-constexpr int cellWidth = 100;
-constexpr int cellHeight = 76;
+constexpr int cellWidth = knobCellWidth;
+constexpr int cellHeight = knobCellHeight;
 
 } // namespace
 
