@@ -1,8 +1,10 @@
 #include "dialogs/multipage/State.h"
 
+#include "dialogs/multipage/DefaultStyleSheet.h"
 #include "dialogs/multipage/DialogFormat.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/text/JSONReader.h"
+#include "ui/css/Parser.h"
 
 namespace vezu::multipage
 {
@@ -515,6 +517,30 @@ juce::Font State::loadFont (const juce::String& reference) const
     }
 
     return juce::Font (13.0f);
+}
+
+simple_css::StyleSheet::Collection State::loadStyleSheet (const juce::String& reference,
+                                                          const juce::String& extraCode) const
+{
+    if (reference.startsWith ("${"))
+    {
+        const auto id = idOfReference (reference);
+
+        for (auto* a : assets)
+            if (a->id == id && (a->type == Asset::Stylesheet || a->type == Asset::Text))
+            {
+                simple_css::Parser p (a->toText() + extraCode);
+                (void) p.parse();
+                return p.getCSSValues();
+            }
+    }
+
+    const auto index = getDefaultStyleSheetNames().indexOf (reference);
+
+    if (index >= 0)
+        return getDefaultStyleSheet (index, extraCode);
+
+    return {};
 }
 
 juce::String State::getAssetReferenceList (Asset::Type t) const

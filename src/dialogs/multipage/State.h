@@ -9,6 +9,7 @@
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "scripting/api/core/ApiProviderBase.h"
 #include "streaming/archive/ZevuArchiver.h"
+#include "ui/css/StyleSheetCollection.h"
 
 #include <juce_core/juce_core.h>
 #include <juce_events/juce_events.h>
@@ -179,6 +180,11 @@ public:
     /** Plain text that names no asset comes back as it is. */
     juce::String loadText (const juce::String& reference, bool reloadFromDisk = false) const;
     juce::Font loadFont (const juce::String& reference) const;
+
+    /** A "${id}" of a style-sheet or text asset gives that sheet, a built-in look's name the
+        look, each with the extra code appended; anything else an empty collection. */
+    simple_css::StyleSheet::Collection loadStyleSheet (const juce::String& reference,
+                                                       const juce::String& extraCode = {}) const;
 
     /** "None" and "${id}" of every asset of the type, one a line. */
     juce::String getAssetReferenceList (Asset::Type t) const;
