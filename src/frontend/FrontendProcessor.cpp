@@ -23,6 +23,7 @@
 #include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
 #include "engine/files/FrontendHandler.h"
@@ -117,6 +118,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     ScriptedMarkdownAction::registerFactory();
     radedodade::envelope::voice_manager_base::editor::registerFactory();
     radedodade::math::neural_base::display::registerFactory();
+    radedodade::routing::local_cable_base::editor::registerFactory();
     radedodade::DspNetworkGraph::registerFactories();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();

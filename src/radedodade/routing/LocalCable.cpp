@@ -54,6 +54,8 @@ local_cable_unscaled::local_cable_unscaled()
     }
 }
 
+local_cable_base::EditorFactory local_cable_base::editorFactory = nullptr;
+
 local_cable_base::local_cable_base() : idProperty (PropertyIds::LocalId, juce::String()) {}
 
 local_cable_base::~local_cable_base()

@@ -22,6 +22,11 @@
 #include <memory>
 #include <vector>
 
+namespace vezu
+{
+class PooledUIUpdater;
+}
+
 namespace radedodade
 {
 
@@ -34,6 +39,18 @@ class local_cable_base : public mothernode
 {
 public:
     class Manager;
+
+    /** The graph editor's inline editor (ui/radedodade/LocalCableEditor.h). */
+    class editor;
+
+    /** Builds that editor for a cable object; the interface layer sets it. */
+    using EditorFactory = juce::Component* (*) (local_cable_base* object, vezu::PooledUIUpdater* updater);
+    static EditorFactory editorFactory;
+
+    static juce::Component* createEditor (local_cable_base* object, vezu::PooledUIUpdater* updater)
+    {
+        return editorFactory != nullptr ? editorFactory (object, updater) : nullptr;
+    }
 
     local_cable_base();
     ~local_cable_base() override;
@@ -147,6 +164,12 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "local cable, value normalised"; }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return createEditor (static_cast<local_cable*> (object), updater);
+    }
+
     bool isNormalisedModulation() const noexcept { return true; }
 };
 
@@ -157,6 +180,11 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "local cable, value not normalised"; }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return createEditor (static_cast<local_cable_unscaled*> (object), updater);
+    }
 
     local_cable_unscaled();
     bool isNormalisedModulation() const noexcept { return false; }

@@ -523,6 +523,12 @@ juce::String NodeComponent::getErrorMessage() const
     return {};
 }
 
+void NodeComponent::setColourOverride (juce::Colour c)
+{
+    colourOverride = c;
+    repaint();
+}
+
 juce::Colour NodeComponent::getHeaderColour() const
 {
     auto* n = node.get();
@@ -537,6 +543,9 @@ juce::Colour NodeComponent::getHeaderColour() const
         if (getErrorMessage().isNotEmpty())
             return juce::Colour (0xFFFF0000);
     }
+
+    if (colourOverride.getAlpha() != 0)
+        return colourOverride;
 
     if (header.getNodeColourOrWhite() != juce::Colours::white || (int) dataReference[PropertyIds::NodeColour] != 0)
     {

@@ -95,6 +95,11 @@ public:
     NodeBase* getNode() const noexcept { return node.get(); }
     Header& getHeader() noexcept { return header; }
 
+    /** Used in place of the node's own colour while it is not fully transparent (previews of
+        node types take the colour of their family). */
+    void setColourOverride (juce::Colour c);
+    juce::Colour getColourOverride() const noexcept { return colourOverride; }
+
     /** The error text of the node, empty without one. */
     juce::String getErrorMessage() const;
 
@@ -124,6 +129,7 @@ protected:
 
 private:
     vezu::valuetree::PropertyListener treeListener;
+    juce::Colour colourOverride;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (NodeComponent)
 };
