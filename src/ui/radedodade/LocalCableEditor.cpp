@@ -4,6 +4,7 @@
 #include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/updaters/SafeLambda.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeComponent.h"
@@ -114,6 +115,7 @@ local_cable_base::editor::editor (local_cable_base* o, vezu::PooledUIUpdater* up
 local_cable_base::editor::~editor()
 {
     detachFromUpdater();
+    masterReference.clear();
 }
 
 void local_cable_base::editor::registerFactory()
@@ -213,25 +215,31 @@ void local_cable_base::editor::resized()
 
 void local_cable_base::editor::buttonClicked (juce::Button* b)
 {
+    // Posted: the name prompt runs a modal loop, which must not run inside the click.
     if (b == &newButton)
-    {
-        const auto name =
-            namePrompt ? namePrompt ("localVariableId", "Please enter the name of the local variable") : juce::String();
-
-        if (name.isEmpty())
-            return;
-
-        if (auto* node = findNode())
-            node->setNodeProperty (PropertyIds::LocalId, name);
-
-        selector.setText (name, juce::dontSendNotification);
-        resized();
-    }
+        vezu::SafeAsyncCall::call<editor> (*this, [] (editor& e) { e.createNewId(); });
     else if (b == &showButton)
-    {
-        if (auto* g = findParentComponentOfClass<DspNetworkGraph>())
-            selectAllWithId (g->getNetwork(), getCurrentId());
-    }
+        vezu::SafeAsyncCall::call<editor> (*this,
+                                           [] (editor& e)
+                                           {
+                                               if (auto* g = e.findParentComponentOfClass<DspNetworkGraph>())
+                                                   selectAllWithId (g->getNetwork(), e.getCurrentId());
+                                           });
+}
+
+void local_cable_base::editor::createNewId()
+{
+    const auto name =
+        namePrompt ? namePrompt ("localVariableId", "Please enter the name of the local variable") : juce::String();
+
+    if (name.isEmpty())
+        return;
+
+    if (auto* node = findNode())
+        node->setNodeProperty (PropertyIds::LocalId, name);
+
+    selector.setText (name, juce::dontSendNotification);
+    resized();
 }
 
 //==============================================================================

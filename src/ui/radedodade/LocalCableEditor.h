@@ -78,6 +78,7 @@ public:
 
 private:
     NodeBase* findNode() const;
+    void createNewId();
     void refreshIds();
 
     juce::WeakReference<mothernode> object;
@@ -85,6 +86,8 @@ private:
     vezu::VezuShapeButton newButton, showButton;
     bool selectorReady = false;
     int tickCounter = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (editor)
 };
 
 } // namespace radedodade::routing

@@ -8,6 +8,7 @@
 #include "radedodade/core/WrapperNode.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/LocalCableEditor.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,8 @@ TEST (LocalCableEditor, ShowsTheNewButtonUntilTheCableHasAnId)
 
     auto* cable = dynamic_cast<NodeBase*> (f.network->create ("routing.local_cable", "cable").getObject());
     ASSERT_NE (cable, nullptr);
+    auto rootNodes = f.nodeTree ("net").getChildWithName (PropertyIds::Nodes);
+    rootNodes.appendChild (cable->getValueTree(), nullptr);
     auto box = createNodeComponent (cable);
     auto* c = dynamic_cast<DefaultParameterNodeComponent*> (box.get());
     ASSERT_NE (c, nullptr);
@@ -275,6 +278,21 @@ TEST (LocalCableEditor, ShowsTheNewButtonUntilTheCableHasAnId)
     e->timerCallback();
     EXPECT_FALSE (e->getNewButton().isVisible());
     EXPECT_TRUE (e->getShowButton().isVisible());
+
+    // Inside a graph the show button selects every cable of the id.
+    auto* other = dynamic_cast<NodeBase*> (f.network->create ("routing.local_cable", "other").getObject());
+    ASSERT_NE (other, nullptr);
+    rootNodes.appendChild (other->getValueTree(), nullptr);
+    other->setNodeProperty (PropertyIds::LocalId, "myCable");
+    DspNetworkGraph graph (f.network.get());
+    graph.addAndMakeVisible (*box);
+    e->getShowButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (f.network->getSelection().getNumSelected(), 2);
+    EXPECT_TRUE (f.network->isSelected (cable));
+    EXPECT_TRUE (f.network->isSelected (other));
+    graph.removeChildComponent (box.get());
 }
 
 } // namespace
