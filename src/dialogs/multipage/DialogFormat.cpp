@@ -1,5 +1,7 @@
 #include "dialogs/multipage/DialogFormat.h"
 
+#include "dialogs/multipage/Containers.h"
+
 namespace vezu::multipage
 {
 
@@ -149,11 +151,33 @@ std::unique_ptr<PageBase> PageInfo::create (Dialog& dialog, int width) const
     if (!useGlobalStateObject && stateObject.getDynamicObject() != nullptr)
         element->setStateObject (stateObject);
 
-    if (!element->hasCustomCheck() && customCheck)
-        element->setCustomCheck (customCheck);
+    if (customCheck)
+        element->setCustomCheckFunction (customCheck);
 
     element->appendChildItems (childItems);
     return element;
+}
+
+PageInfo::Ptr PageInfo::makeShared (const juce::Identifier& type, Properties properties)
+{
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty (Type, type.toString());
+
+    if (properties.size() == 0 && type == factory::List::getStaticId())
+        for (const auto& [key, value] : factory::List::getListDefaults())
+            obj->setProperty (key, value);
+
+    for (const auto& [key, value] : properties)
+        obj->setProperty (key, value);
+
+    return Factory().create (juce::var (obj));
+}
+
+PageInfo::Ptr PageInfo::addChild (const juce::Identifier& type, Properties properties)
+{
+    auto child = makeShared (type, properties);
+    childItems.add (child);
+    return child;
 }
 
 juce::var& PageInfo::operator[] (const juce::Identifier& id)
@@ -265,6 +289,8 @@ Factory::Factory()
         item.isContainer = reg.isContainer;
         item.id = juce::Identifier (reg.name);
         item.category = reg.category;
+
+        item.create = factory::Container::getBuiltInCreator (item.id);
 
         for (const auto& [id, f] : r.creators)
             if (id == item.id)

@@ -79,36 +79,16 @@ struct PositionInfo
 juce::var splitCommaList (const juce::String& text);
 
 class Dialog;
-struct PageInfo;
 
-/** The element a page info creates; the element classes derive from it. */
-class PageBase
-{
-public:
-    using CustomCheck = std::function<juce::Result (PageBase*, juce::var)>;
-
-    virtual ~PageBase() = default;
-
-    virtual void setStateObject (const juce::var& newStateObject) { stateObject = newStateObject; }
-    const juce::var& getStateObject() const noexcept { return stateObject; }
-
-    bool hasCustomCheck() const noexcept { return (bool) customCheck; }
-    void setCustomCheck (CustomCheck f) { customCheck = std::move (f); }
-
-    /** Containers take the children that were added to their page info in code. */
-    virtual void appendChildItems (const juce::ReferenceCountedArray<PageInfo>&) {}
-
-protected:
-    juce::var stateObject;
-    CustomCheck customCheck;
-};
+/** The element a page info creates (PageBase.h). */
+class PageBase;
 
 struct PageInfo : public juce::ReferenceCountedObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<PageInfo>;
     using List = juce::ReferenceCountedArray<PageInfo>;
     using CreateFunction = std::function<PageBase*(Dialog&, int width, const juce::var& description)>;
-    using CustomCheck = PageBase::CustomCheck;
+    using CustomCheck = std::function<juce::Result (PageBase*, juce::var)>;
 
     explicit PageInfo (const juce::var& description = {}) : data (description) {}
 
@@ -134,6 +114,15 @@ struct PageInfo : public juce::ReferenceCountedObject
 
     void setCustomCheckFunction (CustomCheck f) { customCheck = std::move (f); }
     void setCreateFunction (CreateFunction f) { pageCreator = std::move (f); }
+
+    using Properties = std::initializer_list<std::pair<juce::Identifier, juce::var>>;
+
+    /** A page info of the type with the creator the factory has for it; a "List" made
+        without properties gets the list's defaults. */
+    static Ptr makeShared (const juce::Identifier& type, Properties properties = {});
+
+    /** makeShared, appended to the children added in code. */
+    Ptr addChild (const juce::Identifier& type, Properties properties = {});
 };
 
 /** The element types by name and category, in registration order. Types whose classes are not

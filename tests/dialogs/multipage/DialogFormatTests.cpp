@@ -1,6 +1,7 @@
 // The description format: defaults of the top-level keys, partial layout objects, the element
 // registry and the page infos it makes, the property identifiers and the comma lists.
 
+#include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/DialogFormat.h"
 
 #include <gtest/gtest.h>
@@ -115,9 +116,10 @@ TEST (DialogFormat, PropertyIdObjectMapsEveryIdToItsNameInOrder)
 
 struct Element : PageBase
 {
-    explicit Element (const juce::var& d) : description (d) {}
+    Element (Dialog& dialog, const juce::var& d) : PageBase (dialog, 0, d), description (d) {}
 
     void appendChildItems (const PageInfo::List& children) override { numChildren += children.size(); }
+    juce::Result checkGlobalState (juce::var) override { return juce::Result::ok(); }
 
     juce::var description;
     int numChildren = 0;
@@ -125,7 +127,8 @@ struct Element : PageBase
 
 TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
 {
-    Factory::registerCreator ("Spacer", [] (Dialog&, int, const juce::var& d) -> PageBase* { return new Element (d); });
+    Factory::registerCreator (
+        "Spacer", [] (Dialog& dialog, int, const juce::var& d) -> PageBase* { return new Element (dialog, d); });
 
     const Factory f;
     const auto& items = f.getItems();
@@ -154,9 +157,8 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
         { R"({"Type": "Spacer", "ID": "x"})", true, true },
     };
 
-    // The dialog class comes with the dialog component; the stand-in creator never touches it.
-    alignas (std::max_align_t) char dialogStorage[16]{};
-    auto& dialog = *reinterpret_cast<Dialog*> (dialogStorage);
+    const State::Ptr state (new State (juce::var()));
+    Dialog dialog (juce::var(), *state);
 
     for (const auto& c : cases)
     {

@@ -1,0 +1,584 @@
+#include "dialogs/multipage/PageBase.h"
+
+#include "dialogs/multipage/Containers.h"
+#include "dialogs/multipage/Dialog.h"
+#include "runtime/gui/OpenGLWindow.h"
+#include "ui/css/ComponentSelectors.h"
+
+namespace vezu::multipage
+{
+
+using namespace PropertyIds;
+
+namespace
+{
+simple_css::Selector elementSelector (const juce::var& info)
+{
+    const auto idText = info[ID].toString();
+
+    if (idText.isNotEmpty())
+        return simple_css::Selector ("#" + idText);
+
+    return simple_css::Selector (simple_css::ElementType::Div);
+}
+
+// Equal texts give equal hashes; an empty text gives 0.
+int hashOfStyleText (const juce::String& text)
+{
+    juce::uint32 h = 0;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+        h = 31u * h + (juce::uint32) p.getAndAdvance();
+
+    return (int) h;
+}
+
+juce::String unquoted (const juce::String& s)
+{
+    if (s.length() >= 2 &&
+        ((s.startsWithChar ('"') && s.endsWithChar ('"')) || (s.startsWithChar ('\'') && s.endsWithChar ('\''))))
+        return s.substring (1, s.length() - 1);
+
+    return s;
+}
+
+juce::Component* topLevelComponentOf (juce::Component* c)
+{
+    juce::Component* top = c;
+
+    for (auto* p = c; p != nullptr; p = p->getParentComponent())
+    {
+        if (dynamic_cast<TopLevelWindowWithOptionalOpenGL*> (p) != nullptr)
+            return p;
+
+        top = p;
+    }
+
+    return top;
+}
+
+bool isInsideModalPopup (const juce::Component* c)
+{
+    for (auto* p = c->getParentComponent(); p != nullptr; p = p->getParentComponent())
+        if (dynamic_cast<const Dialog::ModalPopup*> (p) != nullptr)
+            return true;
+
+    return false;
+}
+} // namespace
+
+// HelpButton ------------------------------------------------------------------------------
+
+PageBase::HelpButton::HelpButton (const juce::String& helpText, const PathFactory& factory)
+    : VezuShapeButton ("help", nullptr, factory), help (helpText)
+{
+    setWantsKeyboardFocus (false);
+
+    onClick = [this]
+    {
+        if (auto* element = findParentComponentOfClass<PageBase>())
+            element->setModalHelp (help);
+    };
+}
+
+// ModalHelp -------------------------------------------------------------------------------
+
+PageBase::ModalHelp::ModalHelp (const juce::String& markdown, PageBase& owner)
+    : FlexboxComponent (simple_css::Selector (".help-popup")), closeButton ("close", nullptr, owner.getRootDialog())
+{
+    simple_css::setSelectorsOfComponent (&display, { ".help-text" });
+    simple_css::setDefaultInlineStyle (&display, "width: 100%;");
+    display.resizeToFit = true;
+    display.setText (markdown);
+
+    simple_css::setSelectorsOfComponent (&closeButton, { ".help-close" });
+    closeButton.setWantsKeyboardFocus (false);
+
+    juce::WeakReference<PageBase> weakOwner (&owner);
+    closeButton.onClick = [weakOwner]
+    {
+        // Deletes this popup: nothing of it may be touched afterwards.
+        if (auto* o = weakOwner.get())
+            o->setModalHelp ({});
+    };
+
+    addFlexItem (display);
+    addFlexItem (closeButton);
+
+    if (auto* root = simple_css::CSSRootComponent::findRootComponent (&owner))
+        setCSS (root->css);
+
+    const auto width = juce::jmax (owner.getWidth() + 20, 400);
+    setSize (width, 10);
+    setSize (width, juce::jmax (1, getAutoHeightForWidth (width)));
+}
+
+PageBase::ModalHelp::~ModalHelp() = default;
+
+// PageBase --------------------------------------------------------------------------------
+
+PageBase::PageBase (Dialog& dialog, int, const juce::var& info)
+    : FlexboxComponent (elementSelector (info)), rootDialog (dialog), infoObject (info)
+{
+    if (auto* s = dialog.getState())
+        stateObject = s->globalState;
+
+    updateStyleSheetInfo (false);
+
+    const auto help = info[Help].toString();
+
+    if (help.isNotEmpty())
+    {
+        helpButton = std::make_unique<HelpButton> (help, dialog);
+        addFlexItem (*helpButton);
+        simple_css::setSelectorsOfComponent (helpButton.get(), { ".help-button" });
+        simple_css::setDefaultInlineStyle (helpButton.get(), "order: 1000; height: 24px; width: 32px;");
+    }
+
+    if (auto* obj = info.getDynamicObject(); obj != nullptr && obj->hasProperty (Value))
+        initValue = info[Value];
+
+    const auto idText = info[ID].toString();
+
+    if (idText.isNotEmpty())
+        id = juce::Identifier (idText);
+}
+
+PageBase::~PageBase()
+{
+    masterReference.clear();
+    modalHelp.reset();
+}
+
+void PageBase::init()
+{
+    if (!isInsideModalPopup (this))
+        Dialog::addRepaintListener (rootDialog.repaintBroadcaster, *this);
+
+    updateStyleSheetInfo (false);
+
+    if (!initValue.isVoid() && !initValue.isUndefined())
+    {
+        writeState (initValue);
+        initValue = juce::var();
+    }
+}
+
+void PageBase::setCustomCheckFunction (CustomCheck f)
+{
+    if (!customCheck)
+        customCheck = std::move (f);
+}
+
+juce::var PageBase::getValueFromGlobalState (const juce::var& defaultValue) const
+{
+    if (auto* obj = stateObject.getDynamicObject(); obj != nullptr && !id.isNull() && obj->hasProperty (id))
+        return obj->getProperty (id);
+
+    return defaultValue;
+}
+
+juce::String PageBase::getValueAsText() const
+{
+    const auto text = getValueFromGlobalState ("").toString();
+
+    if (text.startsWith ("${"))
+        if (auto* s = rootDialog.getState())
+            return s->loadText (text, false);
+
+    return text;
+}
+
+juce::String PageBase::getPropertyString (const juce::Identifier& property) const
+{
+    const auto text = infoObject[property].toString();
+
+    if (auto* s = rootDialog.getState())
+        return expandStateVariables (text, *s);
+
+    return text;
+}
+
+juce::StringArray PageBase::getItems() const
+{
+    juce::StringArray items;
+    const auto v = infoObject[Items];
+
+    if (auto* a = v.getArray())
+    {
+        for (const auto& item : *a)
+            items.add (unquoted (item.toString()).trim());
+    }
+    else
+    {
+        for (const auto& line : juce::StringArray::fromLines (v.toString()))
+            items.add (unquoted (line.trim()));
+    }
+
+    items.removeEmptyStrings (true);
+    return items;
+}
+
+PageBase::VisibilityFlags PageBase::getVisibility() const
+{
+    const auto v = infoObject[Visibility].toString();
+
+    if (v == "Default")
+        return { false, false, false };
+
+    if (v == "Hidden")
+        return { false, true, false };
+
+    if (v == "Placeholder")
+        return { false, true, true };
+
+    return { true, false, false };
+}
+
+void PageBase::writeState (const juce::var& newValue)
+{
+    auto* obj = stateObject.getDynamicObject();
+
+    if (id.isNull() || obj == nullptr)
+        return;
+
+    if (obj->hasProperty (id) && obj->getProperty (id) == newValue)
+        return;
+
+    if (!obj->hasProperty (id) && newValue.isVoid())
+        return;
+
+    auto* s = rootDialog.getState();
+
+    if (s != nullptr && s->globalState.getDynamicObject() == obj)
+        s->logMessage (MessageType::ValueChange,
+                       "state." + id.toString() + " = " + juce::JSON::toString (newValue, true, 15));
+
+    rootDialog.getUndoManager().perform (new UndoableVarAction (stateObject, id, newValue));
+}
+
+juce::Result PageBase::check (const juce::var& globalState)
+{
+    if (customCheck)
+    {
+        auto r = customCheck (this, globalState);
+
+        if (r.failed())
+        {
+            rootDialog.setCurrentErrorPage (this);
+            return r;
+        }
+    }
+
+    auto r = checkGlobalState (globalState);
+
+    if (r.failed() && rootDialog.getCurrentErrorElement() == nullptr)
+        rootDialog.setCurrentErrorPage (this);
+
+    return r;
+}
+
+void PageBase::showScriptError (const juce::String& message)
+{
+    rootDialog.setCurrentErrorPage (this);
+    setModalHelp (message);
+}
+
+void PageBase::callOnValueChange (const juce::String& eventType, juce::DynamicObject* thisObject)
+{
+    auto* s = rootDialog.getState();
+
+    if (s == nullptr)
+        return;
+
+    const auto code = infoObject[Code].toString();
+
+    if (code.startsWith ("{BIND::"))
+    {
+        auto name = code.fromFirstOccurrenceOf ("{BIND::", false, false);
+
+        if (name.containsChar ('}'))
+            name = name.upToFirstOccurrenceOf ("}", false, false);
+
+        juce::var args[2] = { id.toString(), getValueFromGlobalState() };
+        rootDialog.clearErrorForElement (*this);
+
+        try
+        {
+            s->callNativeFunction (name, juce::var::NativeFunctionArgs (s->globalState, args, 2));
+        }
+        catch (const juce::Result& r)
+        {
+            setModalHelp (r.getErrorMessage());
+            rootDialog.setCurrentErrorPage (this);
+        }
+
+        return;
+    }
+
+    auto& engine = s->getJavascriptEngine();
+    scriptEngine = &engine;
+
+    if (code.isEmpty() && eventListeners.isEmpty())
+        return;
+
+    // Without a script element object of its own the element's description stands for "this".
+    juce::DynamicObject::Ptr self (thisObject);
+
+    if (self == nullptr)
+    {
+        self = new juce::DynamicObject();
+        self->setProperty (ID, id.toString());
+        self->setProperty ("info", infoObject);
+    }
+
+    engine.registerNativeObject ("this", self.get());
+
+    juce::String error;
+
+    if (code.trim().isNotEmpty())
+        if (auto r = engine.execute (code); r.failed())
+            error = r.getErrorMessage();
+
+    if (eventListeners.isEmpty())
+    {
+        if (error.isNotEmpty())
+            showScriptError (error);
+    }
+    else
+    {
+        for (const auto& l : eventListeners)
+        {
+            if (l.name.toString() == eventType)
+            {
+                juce::Result r = juce::Result::ok();
+                engine.callFunctionObject (self.get(), l.value,
+                                           juce::var::NativeFunctionArgs (juce::var (self.get()), nullptr, 0), &r);
+
+                if (r.failed())
+                    error = r.getErrorMessage();
+            }
+
+            if (error.isNotEmpty())
+            {
+                showScriptError (error);
+                break;
+            }
+        }
+    }
+
+    engine.registerNativeObject ("this", nullptr);
+}
+
+void PageBase::updateStyleSheetInfo (bool force)
+{
+    juce::Component* target = this;
+
+    if (isInvisibleWrapper)
+    {
+        if (getNumChildComponents() == 0)
+            return;
+
+        target = getChildComponent (0);
+    }
+
+    const auto firstApplication = classHash == 0 && styleHash == 0;
+    auto changed = false;
+
+    const auto classText = infoObject[Class].toString();
+
+    if (const auto h = hashOfStyleText (classText); h != classHash || force)
+    {
+        classHash = h;
+
+        juce::StringArray parts;
+        parts.addTokens (classText, " ", "");
+        parts.removeEmptyStrings();
+
+        for (auto& p : parts)
+            if (!p.startsWithChar ('.'))
+                p = "." + p;
+
+        simple_css::setClassesOfComponent (target, parts, false);
+        changed = true;
+    }
+
+    const auto styleText = infoObject[Style].toString();
+
+    if (const auto h = hashOfStyleText (styleText); h != styleHash || force)
+    {
+        styleHash = h;
+        simple_css::setInlineStyle (target, styleText);
+        changed = true;
+    }
+
+    if (changed && !firstApplication)
+    {
+        if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
+        {
+            Dialog::callRecursive (this,
+                                   [root] (PageBase* e)
+                                   {
+                                       root->css.clearCache (e);
+                                       return false;
+                                   });
+
+            for (auto* c : getChildren())
+                root->css.clearCache (c);
+        }
+
+        rootDialog.css.setAnimator (&rootDialog.animator);
+
+        if (!rootDialog.styleUpdatesSuspended)
+            rootDialog.reapplyStyleSheets();
+    }
+}
+
+void PageBase::setModalHelp (const juce::String& markdown)
+{
+    if (modalHelp != nullptr)
+    {
+        modalHelp.reset();
+        return;
+    }
+
+    auto* top = topLevelComponentOf (this);
+
+    // The popups are children of the top-level component: collect first, then close.
+    juce::Array<juce::WeakReference<PageBase>> withPopups;
+
+    Dialog::callRecursive (top,
+                           [&withPopups] (PageBase* e)
+                           {
+                               if (e->modalHelp != nullptr)
+                                   withPopups.add (e);
+
+                               return false;
+                           });
+
+    for (auto& e : withPopups)
+        if (auto* element = e.get())
+            element->modalHelp.reset();
+
+    if (markdown.isEmpty())
+        return;
+
+    modalHelp = std::make_unique<ModalHelp> (markdown, *this);
+    auto* popup = modalHelp.get();
+    top->addAndMakeVisible (popup);
+
+    // A new popup is shown at once, opaque: the fade only runs for one that was hidden.
+    if (!(popup->isVisible() && popup->getAlpha() == 1.0f))
+        juce::Desktop::getInstance().getAnimator().animateComponent (popup, popup->getBounds(), 1.0f, 200, false, 1.0,
+                                                                     1.0);
+
+    popup->toFront (false);
+
+    const auto area = top->getLocalArea (this, getLocalBounds());
+    const auto usedWidth = juce::jmax (popup->getWidth(), 500);
+    const auto x = area.getX() + (area.getWidth() - usedWidth) / 2;
+    const auto y = area.getBottom() - 6;
+
+    popup->setBounds (juce::jlimit (0, juce::jmax (0, top->getWidth() - usedWidth), x),
+                      juce::jlimit (0, juce::jmax (0, top->getHeight() - popup->getHeight()), y),
+                      juce::jmin (top->getWidth(), usedWidth), juce::jmin (top->getHeight(), popup->getHeight()));
+}
+
+void PageBase::forwardInlineStyleToChildren()
+{
+    const auto style = getProperties()["inline-style"].toString();
+
+    if (style.isEmpty())
+        return;
+
+    auto* root = simple_css::CSSRootComponent::findRootComponent (this);
+
+    for (auto* c : getChildren())
+    {
+        simple_css::setInlineStyle (c, style);
+
+        if (root != nullptr)
+            root->css.clearCache (c);
+    }
+
+    simple_css::setInlineStyle (this, {});
+}
+
+Dialog* PageBase::findParentDialog() const
+{
+    return findParentComponentOfClass<Dialog>();
+}
+
+PageBase* PageBase::findParentPage() const
+{
+    return findParentComponentOfClass<PageBase>();
+}
+
+factory::Container* PageBase::findParentContainer() const
+{
+    return findParentComponentOfClass<factory::Container>();
+}
+
+// UndoableVarAction -----------------------------------------------------------------------
+
+UndoableVarAction::UndoableVarAction (const juce::var& p, const juce::Identifier& k, const juce::var& v)
+    : actionType (v.isVoid() ? ActionType::RemoveProperty : ActionType::SetProperty), parent (p), key (k),
+      oldValue (p.getProperty (k, juce::var())), newValue (v)
+{
+}
+
+UndoableVarAction::UndoableVarAction (const juce::var& parentArray, int i, const juce::var& value, ActionType type)
+    : actionType (type), parent (parentArray), index (i),
+      oldValue (type == ActionType::RemoveChild ? value : juce::var()),
+      newValue (type == ActionType::AddChild ? value : juce::var())
+{
+}
+
+bool UndoableVarAction::perform()
+{
+    switch (actionType)
+    {
+    case ActionType::SetProperty:
+        if (auto* obj = parent.getDynamicObject())
+            obj->setProperty (key, newValue);
+        return true;
+    case ActionType::RemoveProperty:
+        if (auto* obj = parent.getDynamicObject())
+            obj->removeProperty (key);
+        return true;
+    case ActionType::AddChild:
+        if (auto* a = parent.getArray())
+            a->insert (index, newValue);
+        return true;
+    case ActionType::RemoveChild:
+        if (auto* a = parent.getArray())
+            return a->removeAllInstancesOf (oldValue) > 0;
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool UndoableVarAction::undo()
+{
+    switch (actionType)
+    {
+    case ActionType::SetProperty:
+    case ActionType::RemoveProperty:
+        if (auto* obj = parent.getDynamicObject())
+            obj->setProperty (key, oldValue);
+        return true;
+    case ActionType::AddChild:
+        if (auto* a = parent.getArray())
+            a->removeAllInstancesOf (newValue);
+        return true;
+    case ActionType::RemoveChild:
+        if (auto* a = parent.getArray())
+            a->insert (index, oldValue);
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace vezu::multipage
