@@ -1,5 +1,8 @@
 #include "ui/markdown/MarkdownElements.h"
 
+#include "ui/markdown/MarkdownCodeComponent.h"
+#include "ui/markdown/MarkdownComponentLock.h"
+
 namespace vezu
 {
 
@@ -495,41 +498,242 @@ MarkdownParser::ImageElement::ImageElement (MarkdownParser& p, int line, const j
                                             const juce::String& linkText)
     : Element (p, line), imageName (name), imageLink (juce::File(), linkText)
 {
+    // Links still pending from the block before come first; the export refers to this one.
     HyperLink l;
     l.valid = true;
     l.url = imageLink;
     l.displayString = imageName;
+    linkIndex = hyperLinks.size();
     hyperLinks.add (l);
+
+    // The link's own spelling: its canonical form is lower case.
+    fileNameEndsInGif =
+        linkText.fromLastOccurrenceOf ("/", false, false).upToFirstOccurrenceOf (":", false, false).endsWith ("gif");
+}
+
+MarkdownParser::ImageElement::~ImageElement()
+{
+    gifPlayer.reset();
 }
 
 float MarkdownParser::ImageElement::getHeightForWidth (float width)
 {
-    if (width != lastImageWidth)
+    if (fileNameEndsInGif)
+        isGif = true;
+
+    const auto extra = isGif ? 50.0f : 0.0f;
+
+    if (image.isNull() || width != lastImageWidth)
     {
-        image = parent.getImage (imageLink, width);
         lastImageWidth = width;
+        image = parent.getImage (imageLink, width);
     }
 
-    return image.isValid() ? (float) image.getHeight() : 0.0f;
+    return image.isValid() ? (float) image.getHeight() + extra : 0.0f;
 }
 
 void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    g.setOpacity (1.0f);
+
+    // The picture reaches half the top margin up into it.
+    const auto x = (int) area.getX();
+    const auto y = (int) ((float) (int) area.getY() - getTopMargin() * 0.5f);
+
     if (image.isValid())
-        g.drawImageAt (image, (int) area.getX(), (int) area.getY());
+        g.drawImageAt (image, x, y);
+}
+
+juce::Component* MarkdownParser::ImageElement::createComponent (int)
+{
+    if (!isGif)
+        return nullptr;
+
+    if (gifPlayer == nullptr)
+        gifPlayer = std::make_unique<GifPlayer> (*this);
+
+    const auto w = image.isValid() ? image.getWidth() : 0;
+    const auto h = image.isValid() ? image.getHeight() : 0;
+    gifPlayer->setSize (juce::jmax (w, 50), juce::jmax (h + 50, 50));
+    return gifPlayer.get();
+}
+
+juce::String MarkdownParser::ImageElement::generateHtml() const
+{
+    constexpr double referenceWidth = 2000.0;
+    double width = referenceWidth;
+    const auto sizeText = imageLink.getExtraString();
+
+    if (sizeText.isNotEmpty())
+    {
+        double value = 0.0;
+
+        if (sizeText.contains ("%"))
+            value = sizeText.upToFirstOccurrenceOf ("%", false, false).getDoubleValue() / -100.0;
+        else if (sizeText.contains ("px"))
+            value = sizeText.upToFirstOccurrenceOf ("px", false, false).getDoubleValue();
+        else
+            value = sizeText.getDoubleValue();
+
+        // A share of the width is stored negative and becomes pixels of the reference width.
+        if (value <= 0.0)
+            value *= -referenceWidth;
+
+        width = juce::jmin (value, referenceWidth);
+    }
+
+    juce::String attributes;
+
+    if (width != referenceWidth)
+    {
+        const auto maxWidth = width <= 1.0 ? juce::String (juce::roundToInt (width * 100.0)) + "%;"
+                                           : juce::String (juce::roundToInt (width)) + "px;";
+        attributes << "style=\"max-width:" << maxWidth << "\" ";
+    }
+
+    attributes << "src=\"{LINK" << linkIndex << "}\"";
+    return HtmlHelpers::wrapInTag ({}, "img", attributes);
+}
+
+//==============================================================================
+void MarkdownParser::ImageElement::GifPlayer::mouseEnter (const juce::MouseEvent&)
+{
+    setMouseCursor (juce::MouseCursor::PointingHandCursor);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::mouseExit (const juce::MouseEvent&)
+{
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::mouseDown (const juce::MouseEvent&)
+{
+    if (auto* p = getParentComponent())
+    {
+        auto* v = dynamic_cast<ViewportWithScrollCallback*> (p);
+
+        if (v == nullptr)
+            v = p->findParentComponentOfClass<ViewportWithScrollCallback>();
+
+        if (v != nullptr)
+            v->addListener (this);
+    }
+
+    setMouseCursor (juce::MouseCursor::NormalCursor);
+}
+
+void MarkdownParser::ImageElement::GifPlayer::paint (juce::Graphics& g)
+{
+    const auto w = getWidth(), h = getHeight();
+    g.fillAll (juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x80));
+
+    const auto cx = (w - 100) / 2, cy = (h - 100) / 2;
+    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x80));
+    g.fillEllipse ((float) cx, (float) cy, 100.0f, 100.0f);
+
+    juce::Path play;
+    play.addTriangle (0.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.5f);
+    play.scaleToFit ((float) cx + 30.0f, (float) cy + 25.0f, 50.0f, 50.0f, true);
+    g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+    g.fillPath (play);
 }
 
 //==============================================================================
 MarkdownParser::CodeBlock::CodeBlock (MarkdownParser& p, int line, const juce::String& c, int lang)
     : Element (p, line), code (c), language (lang)
 {
-    juce::ignoreUnused (useSnapshot);
 }
 
-float MarkdownParser::CodeBlock::getHeightForWidth (float)
+MarkdownParser::CodeBlock::~CodeBlock()
 {
+    codeComponent.reset();
+}
+
+std::unique_ptr<MarkdownCodeComponentBase> MarkdownParser::CodeBlock::makeComponent() const
+{
+    if (useSnapshot)
+        return std::make_unique<SnapshotMarkdownCodeComponent> (language, code, &parent);
+
+    auto c = std::make_unique<MarkdownCodeComponentBase> (language, code, parent.styleData.fontSize, &parent);
+    c->initialiseEditor();
+    c->createButtonAndOverlay();
+    return c;
+}
+
+juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
+{
+    const ScopedMarkdownComponentLock lock;
+
+    if (!lock.isLocked())
+        return codeComponent.get();
+
+    if (codeComponent == nullptr)
+        codeComponent = makeComponent();
+
+    codeComponent->setSize (maxWidth, codeComponent->getPreferredHeight());
+    codeComponent->resized();
+    return codeComponent.get();
+}
+
+float MarkdownParser::CodeBlock::getHeightForWidth (float width)
+{
+    createComponent ((int) width);
+
+    if (codeComponent != nullptr)
+        return (float) codeComponent->getPreferredHeight() + 20.0f;
+
+    // A worker that gave up on the lock: the editor's line height is its font's, rounded.
+    const auto lineHeight = juce::roundToInt (MarkdownFonts::getCode (parent.styleData.fontSize).getHeight());
     const auto numLines = juce::StringArray::fromLines (code).size();
-    return (float) numLines * parent.styleData.fontSize * 1.5f;
+    const auto lines = numLines > MarkdownCodeComponentBase::maxOpenLines ? 2 : numLines + 2;
+    return (float) (lines * lineHeight) + 20.0f;
+}
+
+void MarkdownParser::CodeBlock::addImageLinks (juce::Array<MarkdownLink>& links)
+{
+    if (auto* c = dynamic_cast<MarkdownCodeComponentBase*> (createComponent (800)))
+        c->addImageLinks (links);
+}
+
+void MarkdownParser::CodeBlock::searchInContent (const juce::String& s)
+{
+    searchResults.clearQuick();
+
+    if (s.isEmpty() || !code.contains (s))
+        return;
+
+    // Characters are measured in an editor of its own that is never shown nor scrolled.
+    const auto measure = makeComponent();
+    auto* editor = measure->getEditor();
+
+    if (editor == nullptr)
+        return;
+
+    auto& doc = measure->getDocument();
+
+    for (auto range : findSearchRanges (code, s, true))
+    {
+        juce::Rectangle<int> box;
+
+        for (int i = range.getStart(); i < range.getEnd(); ++i)
+        {
+            const auto r = editor->getCharacterBounds (juce::CodeDocument::Position (doc, i));
+            box = box.isEmpty() ? r : box.getUnion (r);
+        }
+
+        searchResults.add (box.toFloat().translated (0.0f, 10.0f));
+    }
+}
+
+juce::String MarkdownParser::CodeBlock::generateHtml() const
+{
+    if (language == floatingTile)
+    {
+        const MarkdownLink picture (juce::File(), MarkdownCodeHelpers::getFloatingTileImageURL (code));
+        return MarkdownCodeHelpers::codeToHtml (language, code, picture.toString (MarkdownLink::HtmlPath));
+    }
+
+    return MarkdownCodeHelpers::codeToHtml (language, code);
 }
 
 //==============================================================================
@@ -559,8 +763,186 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, int line, const
 {
     for (int i = 0; i < body.size(); ++i)
         rows.add (makeRow (body[i], i, widths));
+}
 
-    juce::ignoreUnused (lastTableWidth, lastTableHeight);
+float MarkdownParser::MarkdownTable::getHeightForWidth (float width)
+{
+    if (width == lastTableWidth)
+        return lastTableHeight;
+
+    lastTableWidth = width;
+    float height = 20.0f;
+    float y = 0.0f;
+    hyperLinks.clear();
+
+    layoutRow (headerRow, width, y);
+    height += headerRow.height;
+
+    for (auto& r : rows)
+    {
+        layoutRow (r, width, y);
+        height += r.height;
+    }
+
+    lastTableHeight = height;
+    return height;
+}
+
+void MarkdownParser::MarkdownTable::layoutRow (Row& r, float width, float& y)
+{
+    r.height = 0.0f;
+    r.totalWeight = 0;
+
+    for (const auto& c : r.cells)
+        if (c.widthSpec <= fixedWidthOffset)
+            r.totalWeight += c.widthSpec;
+
+    float x = 0.0f;
+
+    for (auto& c : r.cells)
+    {
+        const auto spec = juce::isPositiveAndBelow (c.index, r.cells.size()) ? r.cells[c.index].widthSpec : 0;
+        float columnWidth = 0.0f;
+
+        if (spec > fixedWidthOffset)
+            columnWidth = (float) (spec - fixedWidthOffset);
+        else if (r.totalWeight >= 1)
+            columnWidth = (float) spec / (float) r.totalWeight * width;
+
+        const auto textWidth = columnWidth - 2.0f * r.inset;
+        c.layout = MarkdownTextLayout (c.content, textWidth, parent.stringWidthFunction, false);
+        c.layout.styleData = parent.styleData;
+
+        float contentHeight = 0.0f;
+
+        if (c.content.getText().isNotEmpty())
+        {
+            contentHeight = c.layout.getHeight();
+        }
+        else
+        {
+            c.image = parent.getImage (c.imageLink, textWidth - 4.0f);
+            contentHeight = c.image.isValid() ? (float) c.image.getHeight() : 0.0f;
+        }
+
+        r.height = juce::jmax (r.height, 2.0f * r.inset + contentHeight);
+
+        c.layout.addYOffset (2.0f * r.inset + 10.0f);
+        c.layout.addXOffset (x + r.inset);
+        c.layout.updateHyperlinkAreas (c.cellLinks, y + 2.0f * r.inset);
+        hyperLinks.addArray (c.cellLinks);
+
+        c.area = { x, 0.0f, columnWidth, r.height };
+        x += columnWidth;
+    }
+
+    y += r.height;
+}
+
+void MarkdownParser::MarkdownTable::drawRow (juce::Graphics& g, Row& r, juce::Rectangle<float> rowArea,
+                                             float textOffset)
+{
+    for (auto& c : r.cells)
+    {
+        if (!c.image.isValid())
+        {
+            c.layout.draw (g, rowArea.getTopLeft().translated (0.0f, -textOffset));
+            continue;
+        }
+
+        g.setOpacity (1.0f);
+        const auto ix =
+            (int) (rowArea.getX() + c.area.getX() + (c.area.getWidth() - (float) c.image.getWidth()) / 2.0f);
+        const auto iy = (int) (rowArea.getY() + (rowArea.getHeight() - (float) c.image.getHeight()) / 2.0f);
+        g.drawImageAt (c.image, ix, iy);
+    }
+}
+
+void MarkdownParser::MarkdownTable::draw (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto x = area.getX(), w = area.getWidth(), h = area.getHeight();
+    const auto gap = juce::jmin (h, 10.0f);
+    const auto top = area.getY() + gap;
+    auto fillLeft = (h - gap) - juce::jmin (h - gap, 10.0f);
+
+    g.setColour (style.tableBgColour);
+    g.fillRect (x, top, w, fillLeft);
+
+    const auto headerHeight = juce::jmin (fillLeft, headerRow.height);
+    g.setColour (style.tableHeaderBgColour);
+    g.fillRect (x + 1.0f, top + 1.0f, juce::jmax (w - 2.0f, 0.0f), juce::jmax (headerHeight - 2.0f, 0.0f));
+    g.setColour (style.tableLineColour);
+    g.drawRect (x, top, w, headerHeight, 1.0f);
+
+    const auto headerBottom = top + headerHeight;
+    const auto fillBottom = top + fillLeft;
+
+    if (fillBottom > headerBottom)
+    {
+        const auto lineHeight = fillBottom - headerBottom;
+        g.fillRect ((float) (int) x, headerBottom, 1.0f, lineHeight);
+
+        if (!headerRow.cells.isEmpty())
+        {
+            const auto lastIndex = headerRow.cells.getLast().index;
+
+            for (const auto& c : headerRow.cells)
+                if (c.index != lastIndex)
+                    g.fillRect ((float) (int) (x + c.area.getRight()), headerBottom, 1.0f, lineHeight);
+        }
+
+        g.fillRect ((float) (int) (x + w) - 1.0f, headerBottom, 1.0f, lineHeight);
+    }
+
+    const auto textOffset = 20.0f - style.fontSize;
+    drawRow (g, headerRow, { x, top, w, headerHeight }, textOffset);
+
+    if (headerRow.cells.isEmpty())
+        g.fillRect (x, (float) (int) headerBottom, w, 1.0f);
+
+    auto y = headerBottom;
+    fillLeft -= headerHeight;
+
+    for (auto& r : rows)
+    {
+        const auto rowHeight = juce::jmin (r.height, fillLeft);
+        drawRow (g, r, { x, y, w, rowHeight }, textOffset);
+        g.setColour (style.tableLineColour);
+        y += rowHeight;
+        g.fillRect (x, (float) (int) y, w, 1.0f);
+        fillLeft -= rowHeight;
+    }
+}
+
+juce::String MarkdownParser::MarkdownTable::generateHtml() const
+{
+    int linkCounter = 0;
+    juce::MemoryOutputStream header;
+
+    for (const auto& c : headerRow.cells)
+        header << HtmlHelpers::wrapInTag (HtmlHelpers::attributedStringToHtml (c.content, linkCounter), "td");
+
+    juce::MemoryOutputStream inner;
+    inner << HtmlHelpers::wrapInTag (header.toUTF8(), "thead");
+
+    for (const auto& r : rows)
+    {
+        juce::MemoryOutputStream cells;
+
+        for (const auto& c : r.cells)
+        {
+            if (c.imageLink.getType() != MarkdownLink::invalid)
+                cells << HtmlHelpers::wrapInTag (
+                    HtmlHelpers::wrapInTag ({}, "img", "src=\"" + c.imageLink.toString (MarkdownLink::HtmlPath) + "\""),
+                    "td");
+            else
+                cells << HtmlHelpers::wrapInTag (HtmlHelpers::attributedStringToHtml (c.content, linkCounter), "td");
+        }
+
+        inner << HtmlHelpers::wrapInTag (cells.toUTF8(), "tr");
+    }
+
+    return HtmlHelpers::wrapInTag (inner.toUTF8(), "table");
 }
 
 void MarkdownParser::MarkdownTable::addImageLinks (juce::Array<MarkdownLink>& links)
@@ -580,17 +962,265 @@ void MarkdownParser::MarkdownTable::addImageLinks (juce::Array<MarkdownLink>& li
 
 //==============================================================================
 MarkdownParser::ContentFooter::ContentFooter (MarkdownParser& p, int line, const MarkdownHeader& header)
-    : Element (p, line)
+    : Element (p, line), author (header.getKeyValue ("author")), modified (header.getKeyValue ("modified"))
 {
-    const auto font = p.getStyleFont (p.styleData.fontSize);
+    const auto font = p.getStyleFont (p.styleData.fontSize * 0.75f);
+    const juce::Colour grey (0xff808080);
+    metadata.append ("Author: " + author + "\n", font, grey);
+    metadata.append ("Modified: " + modified, font, grey);
+}
 
-    for (auto* key : { "author", "modified" })
+MarkdownParser::ContentFooter::~ContentFooter()
+{
+    content.reset();
+}
+
+int MarkdownParser::ContentFooter::getRowUnit() const
+{
+    return (int) parent.getStyleFont (parent.styleData.fontSize).getHeight() * 2;
+}
+
+MarkdownParser::ContentFooter::FooterLinks MarkdownParser::ContentFooter::getFooterLinks() const
+{
+    FooterLinks links;
+    links.currentLink = parent.currentLink.withAnchor ({});
+    links.nextLink = links.currentLink;
+
+    if (parent.databaseHolder == nullptr)
+        return links;
+
+    auto& db = parent.databaseHolder->getDatabase();
+    const auto& items = db.getFlatList();
+
+    for (int i = 0; i < items.size(); ++i)
     {
-        const auto value = header.getKeyValue (key);
+        if (!items.getReference (i).url.equalsFull (links.currentLink))
+            continue;
 
-        if (value.isNotEmpty())
-            metadata.append (juce::String (key) + ": " + value + "\n", font, p.styleData.textColour);
+        // The headlines of the same page follow it in the list.
+        int next = i + 1;
+
+        while (next < items.size() && items.getReference (next).url.withAnchor ({}).equalsFull (links.currentLink))
+            ++next;
+
+        const auto nextItem = next < items.size() ? items[next] : MarkdownDataBase::Item();
+        links.nextLink = db.getLink (nextItem.url.withAnchor ({}).toString (MarkdownLink::UrlWithAnchor));
+        links.nextTitle = nextItem.tocString;
+        break;
     }
+
+    return links;
+}
+
+juce::Component* MarkdownParser::ContentFooter::createComponent (int maxWidth)
+{
+    if (content == nullptr)
+        content = std::make_unique<Content> (*this, getFooterLinks());
+
+    content->setSize (maxWidth, 4 * getRowUnit());
+    return content.get();
+}
+
+float MarkdownParser::ContentFooter::getHeightForWidth (float width)
+{
+    const ScopedMarkdownComponentLock lock;
+
+    if (lock.isLocked())
+        createComponent ((int) width);
+
+    return (float) (4 * getRowUnit());
+}
+
+juce::String MarkdownParser::ContentFooter::generateHtml() const
+{
+    const auto links = getFooterLinks();
+
+    const auto left = HtmlHelpers::wrapInTag (
+        HtmlHelpers::wrapInTag ("Edit on GitHub", "a", "href=\"" + links.currentLink.getEditLink() + "\""), "span",
+        "class=\"content-footer-left\"");
+    const auto right = HtmlHelpers::wrapInTag (
+        "Next: " + HtmlHelpers::wrapInTag (links.nextTitle, "a",
+                                           "href=\"" + links.nextLink.toString (MarkdownLink::HtmlPath) + "\""),
+        "span", "class=\"content-footer-right\"");
+    const auto meta =
+        HtmlHelpers::wrapInTag (author + "<br>" + modified + "<br>", "p", "class=\"content-footer-metadata\"");
+
+    return HtmlHelpers::wrapInTag (left + "\n" + right + "\n" + meta, "div", "class=\"content-footer\"");
+}
+
+//==============================================================================
+MarkdownParser::ContentFooter::Content::Content (ContentFooter& f, const FooterLinks& links)
+    : nextTitle (links.nextTitle), parent (&f), currentLink (links.currentLink), nextLink (links.nextLink)
+{
+    const auto& style = f.parent.styleData;
+    buttonLookAndFeel.textColour = style.textColour;
+    buttonLookAndFeel.font = f.parent.getStyleFont (style.fontSize);
+    buttonLookAndFeel.nextTitle = nextTitle;
+
+    for (auto* b : { &nextButton, &editButton })
+    {
+        addAndMakeVisible (b);
+        b->addListener (this);
+        b->setLookAndFeel (&buttonLookAndFeel);
+    }
+
+    nextButton.setEnabled (nextLink.getType() != MarkdownLink::invalid);
+}
+
+MarkdownParser::ContentFooter::Content::~Content()
+{
+    for (auto* b : { &nextButton, &editButton })
+        b->setLookAndFeel (nullptr);
+}
+
+void MarkdownParser::ContentFooter::Content::resized()
+{
+    const auto u = parent->getRowUnit();
+    const auto w = getWidth(), h = getHeight();
+    buttonLookAndFeel.iconSize = u;
+
+    const auto buttonHeight = juce::jmin (h, u);
+    const auto& font = buttonLookAndFeel.font;
+    const auto nextWidth = juce::jmin (w, (int) std::ceil (font.getStringWidthFloat (nextTitle)) + 3 * u);
+    nextButton.setBounds (w - nextWidth, 0, nextWidth, buttonHeight);
+
+    const auto editWidth =
+        juce::jmin (w - nextWidth, (int) std::ceil (font.getStringWidthFloat (editButton.getButtonText())) + 3 * u);
+    editButton.setBounds (0, 0, editWidth, buttonHeight);
+}
+
+void MarkdownParser::ContentFooter::Content::paint (juce::Graphics& g)
+{
+    const auto u = parent->getRowUnit();
+    const auto w = getWidth(), h = getHeight();
+    const auto r = juce::jmin (h, u);
+    const auto gap = juce::jmin (h - r, 10);
+    const auto t = juce::jmin (h - r - gap, 2);
+
+    g.setColour (buttonLookAndFeel.textColour.withAlpha ((juce::uint8) 0x33));
+    g.fillRect (0, r + gap, w, t);
+
+    const auto k = juce::jmin (h - r - gap - t, 6);
+    parent->metadata.draw (g, juce::Rectangle<int> (10, r + gap + t + k + 10, juce::jmax (w - 20, 0),
+                                                    juce::jmax (h - r - gap - t - k - 20, 0))
+                                  .toFloat());
+}
+
+void MarkdownParser::ContentFooter::Content::buttonClicked (juce::Button* b)
+{
+    if (b == &editButton)
+    {
+        juce::URL (currentLink.getEditLink()).launchInDefaultBrowser();
+        return;
+    }
+
+    if (b != &nextButton)
+        return;
+
+    // A new parse deletes this footer: the call holds the parser weakly and the link by value.
+    juce::WeakReference<MarkdownParser> safeParser (&parent->parent);
+    auto link = nextLink;
+
+    juce::MessageManager::callAsync (
+        [safeParser, link]
+        {
+            if (auto* p = safeParser.get())
+                p->gotoLink (link);
+        });
+}
+
+void MarkdownParser::ContentFooter::Content::ButtonLookAndFeel::drawButtonBackground (juce::Graphics& g,
+                                                                                      juce::Button& b,
+                                                                                      const juce::Colour&, bool over,
+                                                                                      bool down)
+{
+    const auto hover = juce::Colour (0xff808080).withAlpha ((juce::uint8) 0x1a);
+
+    if (over)
+        g.fillAll (hover);
+
+    if (down)
+        g.fillAll (hover);
+
+    const auto isEdit = b.getButtonText() == "Edit on GitHub";
+    const auto w = b.getWidth(), h = b.getHeight();
+    const auto s = juce::jmin (w, iconSize);
+    const auto boxX = isEdit ? 0 : w - s;
+    const auto m = h / 8;
+
+    auto icon = icons.createPath (isEdit ? "edit" : b.getButtonText());
+    const juce::Rectangle<float> area ((float) (boxX + m), (float) m, (float) juce::jmax (s - 2 * m, 0),
+                                       (float) juce::jmax (h - 2 * m, 0));
+
+    if (PathFactory::scalePathToArea (icon, area))
+    {
+        g.setColour (textColour.withAlpha (b.isEnabled() ? 1.0f : 0.1f));
+        g.fillPath (icon);
+    }
+}
+
+void MarkdownParser::ContentFooter::Content::ButtonLookAndFeel::drawButtonText (juce::Graphics& g, juce::TextButton& b,
+                                                                                bool, bool)
+{
+    const auto w = b.getWidth(), h = b.getHeight();
+    const auto s = juce::jmin (w, iconSize);
+    g.setColour (textColour.withAlpha (b.isEnabled() ? 1.0f : 0.1f));
+    g.setFont (font);
+
+    const auto width = juce::jmax (w - s - 10, 0), height = juce::jmax (h - 10, 0);
+
+    if (b.getButtonText() == "Edit on GitHub")
+        g.drawText (b.getButtonText(), s + 5, 5, width, height, juce::Justification::centredLeft, true);
+    else
+        g.drawText ("Next: " + nextTitle, 5, 5, width, height, juce::Justification::centredRight, true);
+}
+
+juce::Path MarkdownParser::ContentFooter::Content::Factory::createPath (const juce::String& name) const
+{
+    for (auto* id : { "next", "discussion", "edit" })
+        registerId (id);
+
+    // Names are cleaned as link file names are: "Next" finds "next".
+    const auto key =
+        name.startsWith ("http")
+            ? name
+            : MarkdownLinkHelpers::getSanitizedLinkName (name.replace ("\\", "/").removeCharacters ("()[]"));
+    juce::Path p;
+
+    if (key == "next")
+    {
+        // An arrow pointing right.
+        p.startNewSubPath (0.0f, 40.0f);
+        p.lineTo (60.0f, 40.0f);
+        p.lineTo (60.0f, 15.0f);
+        p.lineTo (100.0f, 50.0f);
+        p.lineTo (60.0f, 85.0f);
+        p.lineTo (60.0f, 60.0f);
+        p.lineTo (0.0f, 60.0f);
+        p.closeSubPath();
+    }
+    else if (key == "discussion")
+    {
+        // A speech bubble.
+        p.addRoundedRectangle (0.0f, 0.0f, 100.0f, 70.0f, 12.0f);
+        p.startNewSubPath (20.0f, 65.0f);
+        p.lineTo (20.0f, 95.0f);
+        p.lineTo (50.0f, 65.0f);
+        p.closeSubPath();
+    }
+    else if (key == "edit")
+    {
+        // A pencil, drawn slanted.
+        juce::Path pencil;
+        pencil.addRectangle (0.0f, 0.0f, 20.0f, 80.0f);
+        pencil.startNewSubPath (0.0f, 82.0f);
+        pencil.lineTo (20.0f, 82.0f);
+        pencil.lineTo (10.0f, 100.0f);
+        pencil.closeSubPath();
+        p.addPath (pencil, juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 10.0f, 50.0f));
+    }
+
+    return p;
 }
 
 } // namespace vezu

@@ -3,8 +3,10 @@
 
 #pragma once
 
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownParser.h"
 #include "ui/markdown/MarkdownTextLayout.h"
+#include "ui/markdown/ViewportWithScrollCallback.h"
 
 namespace vezu
 {
@@ -194,39 +196,80 @@ private:
 class MarkdownParser::ImageElement : public Element
 {
 public:
+    // The clickable cover of an animated picture: a grey veil with a play symbol. A press
+    // registers it with the scrolling viewport around it; it does not animate the picture.
+    class GifPlayer : public juce::Component, public ViewportWithScrollCallback::Listener
+    {
+    public:
+        explicit GifPlayer (ImageElement& e) : parent (&e) {}
+
+        ImageElement& getImageElement() const noexcept { return *parent; }
+
+        void mouseEnter (const juce::MouseEvent&) override;
+        void mouseExit (const juce::MouseEvent&) override;
+        void mouseDown (const juce::MouseEvent&) override;
+        void paint (juce::Graphics& g) override;
+        void scrolled (juce::Rectangle<int>) override {}
+
+    private:
+        ImageElement* parent;
+    };
+
     ImageElement (MarkdownParser& parent, int lineNumber, const juce::String& imageName, const juce::String& linkText);
+    ~ImageElement() override;
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
     float getTopMargin() const override { return 30.0f; }
+    juce::Component* createComponent (int maxWidth) override;
     void addImageLinks (juce::Array<MarkdownLink>& links) override { links.add (imageLink); }
     juce::String getTextToCopy() const override { return imageName; }
+    juce::String generateHtml() const override;
 
     juce::String getImageName() const { return imageName; }
     const MarkdownLink& getImageLink() const noexcept { return imageLink; }
+    bool isAnimated() const noexcept { return isGif; }
 
 private:
+    std::unique_ptr<GifPlayer> gifPlayer;
+    bool isGif = false;
     juce::Image image;
     float lastImageWidth = -1.0f;
     juce::String imageName;
     MarkdownLink imageLink;
+    bool fileNameEndsInGif = false;
+    int linkIndex = 0;
 };
+
+class MarkdownCodeComponentBase;
 
 class MarkdownParser::CodeBlock : public Element
 {
 public:
     CodeBlock (MarkdownParser& parent, int lineNumber, const juce::String& code, int language);
+    ~CodeBlock() override;
 
     void draw (juce::Graphics&, juce::Rectangle<float>) override {}
     float getHeightForWidth (float width) override;
     float getTopMargin() const override { return 30.0f; }
+    juce::Component* createComponent (int maxWidth) override;
+    void searchInContent (const juce::String& s) override;
+    void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override { return code; }
+    juce::String generateHtml() const override;
 
     juce::String getCode() const { return code; }
     int getLanguage() const noexcept { return language; }
+    MarkdownCodeComponentBase* getCodeComponent() const noexcept { return codeComponent.get(); }
+
+    /** Shows the block as a picture of its floating-tile layout; set before the first layout. */
+    void setUseSnapshot (bool shouldUseSnapshot) noexcept { useSnapshot = shouldUseSnapshot; }
 
 private:
+    std::unique_ptr<MarkdownCodeComponentBase> makeComponent() const;
+
     bool useSnapshot = false;
+    std::unique_ptr<MarkdownCodeComponentBase> codeComponent;
     juce::String code;
     int language = noLanguage;
 };
@@ -237,6 +280,7 @@ public:
     struct Cell
     {
         juce::AttributedString content;
+        MarkdownTextLayout layout;
         MarkdownLink imageLink;
         int index = 0;
         juce::Rectangle<float> area;
@@ -254,14 +298,19 @@ public:
         int totalWeight = 0;
     };
 
+    // Width values above this are fixed widths of (value - fixedWidthOffset) pixels; the others
+    // are weights that share the table's width.
+    static constexpr int fixedWidthOffset = 100000;
+
     MarkdownTable (MarkdownParser& parent, int lineNumber, const ParsedRow& header, const juce::Array<int>& widths,
                    const juce::Array<ParsedRow>& body);
 
-    void draw (juce::Graphics&, juce::Rectangle<float>) override {}
-    float getHeightForWidth (float) override { return 0.0f; }
+    void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
+    float getHeightForWidth (float width) override;
     float getTopMargin() const override { return 10.0f; }
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override { return "Table"; }
+    juce::String generateHtml() const override;
 
     const Row& getHeaderRow() const noexcept { return headerRow; }
     const juce::Array<Row>& getRows() const noexcept { return rows; }
@@ -269,6 +318,8 @@ public:
 
 private:
     static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths);
+    void layoutRow (Row& r, float width, float& y);
+    void drawRow (juce::Graphics& g, Row& r, juce::Rectangle<float> rowArea, float textOffset);
 
     Row headerRow;
     juce::Array<Row> rows;
@@ -281,15 +332,82 @@ private:
 class MarkdownParser::ContentFooter : public Element
 {
 public:
+    // Where the page stands in its documentation: computed from the parser's database.
+    struct FooterLinks
+    {
+        MarkdownLink currentLink;
+        MarkdownLink nextLink;
+        juce::String nextTitle;
+    };
+
+    // "Edit on GitHub" at the left, "Next: " and the following page's title at the right, a
+    // rule and the page's author and modification date below.
+    class Content : public juce::Component, private juce::Button::Listener
+    {
+    public:
+        class Factory : public PathFactory
+        {
+        public:
+            juce::String getId() const override { return "FooterFactory"; }
+            juce::Path createPath (const juce::String& name) const override;
+        };
+
+        struct ButtonLookAndFeel : public juce::LookAndFeel_V3
+        {
+            void drawButtonBackground (juce::Graphics& g, juce::Button& b, const juce::Colour&, bool over,
+                                       bool down) override;
+            void drawButtonText (juce::Graphics& g, juce::TextButton& b, bool over, bool down) override;
+
+            int iconSize = 0;
+            juce::Colour textColour;
+            juce::Font font;
+            Factory icons;
+            juce::String nextTitle;
+        };
+
+        Content (ContentFooter& footer, const FooterLinks& links);
+        ~Content() override;
+
+        void paint (juce::Graphics& g) override;
+        void resized() override;
+
+        juce::TextButton& getNextButton() noexcept { return nextButton; }
+        juce::TextButton& getEditButton() noexcept { return editButton; }
+        const ButtonLookAndFeel& getButtonLookAndFeel() const noexcept { return buttonLookAndFeel; }
+
+    private:
+        void buttonClicked (juce::Button* b) override;
+
+        ButtonLookAndFeel buttonLookAndFeel;
+        juce::TextButton nextButton{ "Next" };
+        juce::TextButton editButton{ "Edit on GitHub" };
+        juce::String nextTitle;
+        ContentFooter* parent;
+        MarkdownLink currentLink;
+        MarkdownLink nextLink;
+    };
+
     ContentFooter (MarkdownParser& parent, int lineNumber, const MarkdownHeader& header);
+    ~ContentFooter() override;
 
     void draw (juce::Graphics&, juce::Rectangle<float>) override {}
-    float getHeightForWidth (float) override { return 0.0f; }
+    float getHeightForWidth (float width) override;
     float getTopMargin() const override { return 30.0f; }
+    juce::Component* createComponent (int maxWidth) override;
     juce::String getTextToCopy() const override { return metadata.getText(); }
+    juce::String generateHtml() const override;
+
+    FooterLinks getFooterLinks() const;
+
+    /** The height of one button row: twice the style font's height, in whole pixels. */
+    int getRowUnit() const;
+
+    Content* getContent() const noexcept { return content.get(); }
 
 private:
+    std::unique_ptr<Content> content;
     juce::AttributedString metadata;
+    juce::String author, modified;
 };
 
 } // namespace vezu

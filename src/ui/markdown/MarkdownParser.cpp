@@ -147,6 +147,61 @@ void MarkdownParser::Element::searchInContent (const juce::String&) {}
 
 void MarkdownParser::Element::addImageLinks (juce::Array<MarkdownLink>&) {}
 
+void MarkdownParser::Element::prepareLinksForHtmlExport (const juce::String&)
+{
+    getHeightForWidth (850.0f);
+
+    for (auto& h : hyperLinks)
+    {
+        auto link = h.url;
+
+        if (auto* holder = parent.databaseHolder)
+            link = holder->getDatabase().getLink (link.toString (MarkdownLink::UrlWithAnchor));
+
+        for (auto* r : parent.linkResolvers)
+            link = r->getFinalLink (link);
+
+        if (link.getType() == MarkdownLink::fileOrFolder)
+            throw juce::String ("Can't resolve link `" + link.toString (MarkdownLink::UrlWithAnchor) + "`");
+
+        h.url = link;
+    }
+}
+
+juce::String MarkdownParser::Element::generateHtmlAndResolveLinks (const juce::File&) const
+{
+    // One pass, so that an inserted address is never searched for placeholders again.
+    const auto html = generateHtml();
+    juce::MemoryOutputStream out;
+    int position = 0;
+
+    for (;;)
+    {
+        const auto start = html.indexOf (position, "{LINK");
+
+        if (start < 0)
+            break;
+
+        const auto end = html.indexOfChar (start, '}');
+        const auto number = end > start ? html.substring (start + 5, end) : juce::String();
+
+        if (number.isEmpty() || number.length() > 9 || !number.containsOnly ("0123456789") ||
+            !juce::isPositiveAndBelow (number.getIntValue(), hyperLinks.size()))
+        {
+            out << html.substring (position, start + 5);
+            position = start + 5;
+            continue;
+        }
+
+        out << html.substring (position, start)
+            << hyperLinks.getReference (number.getIntValue()).url.toString (MarkdownLink::HtmlPath);
+        position = end + 1;
+    }
+
+    out << html.substring (position);
+    return out.toUTF8();
+}
+
 float MarkdownParser::Element::getHeightForWidthCached (float width, bool forceUpdate)
 {
     if (width == lastWidth && !forceUpdate)

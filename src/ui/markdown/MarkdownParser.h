@@ -6,6 +6,7 @@
 #pragma once
 
 #include "ui/markdown/AttributedTextBuilder.h"
+#include "ui/markdown/MarkdownDataBase.h"
 #include "ui/markdown/MarkdownHeader.h"
 #include "ui/markdown/MarkdownLink.h"
 #include "ui/markdown/MarkdownStyleData.h"
@@ -16,14 +17,6 @@
 
 namespace vezu
 {
-
-// Whatever owns the documentation a document belongs to: links are made relative to its root.
-class MarkdownDatabaseHolder
-{
-public:
-    virtual ~MarkdownDatabaseHolder() = default;
-    virtual juce::File getDatabaseRootDirectory() const = 0;
-};
 
 class MarkdownParser
 {
@@ -80,6 +73,14 @@ public:
         virtual juce::String getTextToCopy() const = 0;
         virtual juce::String generateHtml() const { return {}; }
 
+        // Lays the element out at the export width and resolves its links through the
+        // documentation database and the link resolvers; throws "Can't resolve link `...`"
+        // for a document link none of them knows. The base path is not used here.
+        virtual void prepareLinksForHtmlExport (const juce::String& basePath);
+
+        // generateHtml with every "{LINKn}" replaced by the HTML path of hyperlink n.
+        juce::String generateHtmlAndResolveLinks (const juce::File& baseFolder) const;
+
         float getHeightForWidthCached (float width, bool forceUpdate = false);
         void drawHighlight (juce::Graphics& g, juce::Rectangle<float> area);
 
@@ -119,6 +120,7 @@ public:
     class CodeBlock;
     class MarkdownTable;
     class ContentFooter;
+    class SnippetTokeniser;
 
     class ImageProvider
     {
@@ -225,6 +227,7 @@ public:
 
     juce::String getCurrentText() const { return markdownCode; }
     MarkdownLink getLastLink() const { return currentLink; }
+    void setCurrentLink (const MarkdownLink& link) { currentLink = link; }
     MarkdownHeader getHeader() const { return header; }
     juce::Result getParseResult() const { return currentParseResult; }
 
@@ -239,6 +242,7 @@ public:
     juce::Array<MarkdownLink> getImageLinks() const;
 
     void setDatabaseHolder (MarkdownDatabaseHolder* holder) { databaseHolder = holder; }
+    MarkdownDatabaseHolder* getDatabaseHolder() const noexcept { return databaseHolder; }
     void setCreateFooter (bool shouldCreate) { createFooter = shouldCreate; }
     bool hasLinks() const noexcept { return containsLinks; }
 

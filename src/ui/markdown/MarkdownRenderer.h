@@ -6,31 +6,10 @@
 #pragma once
 
 #include "ui/markdown/MarkdownElements.h"
+#include "ui/markdown/ViewportWithScrollCallback.h"
 
 namespace vezu
 {
-
-// A viewport that tells weakly held listeners where it scrolled to.
-class ViewportWithScrollCallback : public juce::Viewport
-{
-public:
-    class Listener
-    {
-    public:
-        virtual ~Listener() = default;
-        virtual void scrolled (juce::Rectangle<int> visibleArea) = 0;
-
-    private:
-        JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
-    };
-
-    void addListener (Listener* l);
-    void removeListener (Listener* l);
-    void visibleAreaChanged (const juce::Rectangle<int>& newVisibleArea) override;
-
-private:
-    juce::Array<juce::WeakReference<Listener>> listeners;
-};
 
 class MarkdownRenderer : public MarkdownParser, public ViewportWithScrollCallback::Listener
 {

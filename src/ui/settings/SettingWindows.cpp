@@ -383,7 +383,7 @@ void SettingWindows::fillPropertyPanel (const juce::Identifier& groupId, juce::P
         auto* button = new MarkdownHelpButton();
         button->setFontSize (15.0f);
         button->setHelpText (help);
-        button->attachTo (row);
+        button->attachTo (row, MarkdownHelpButton::LeftEdge);
         helpButtons.add (button);
     }
 }

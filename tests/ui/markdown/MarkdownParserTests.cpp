@@ -151,7 +151,7 @@ TEST (MarkdownParser, NeverParsedReportsSoAndLineEndsAreNormalised)
     P withFooter ("");
     withFooter.setCreateFooter (true);
     withFooter.setNewText ("");
-    EXPECT_EQ (describe (withFooter), "footer:");
+    EXPECT_EQ (describe (withFooter), "footer:Author: \\nModified: ");
 }
 
 TEST (MarkdownParser, CursorMatchErrorNamesLineContextAndCharacters)

@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/markdown/MarkdownRenderer.h"
+#include "ui/markdown/SimpleMarkdownDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -46,4 +47,85 @@ TEST (MarkdownRendering, DocumentsMatchTheirReferenceImages)
                            "Use `Engine.getSampleRate()` or read [the manual](manual) "
                            "for **bold** words that wrap onto the next line.",
                            300);
+}
+
+namespace
+{
+// A picture with some structure, so that a shifted or scaled drawing shows.
+class PatternImageProvider : public MarkdownParser::ImageProvider
+{
+public:
+    using ImageProvider::ImageProvider;
+
+    int getPriority() const override { return 50; }
+    juce::Identifier getId() const override { return "PatternImageProvider"; }
+
+    juce::Image getImage (const MarkdownLink& link, float) override
+    {
+        if (!link.toString (MarkdownLink::UrlWithAnchor).contains ("cabinet"))
+            return {};
+
+        juce::Image img (juce::Image::ARGB, 160, 60, true);
+        juce::Graphics g (img);
+        g.setGradientFill (juce::ColourGradient (juce::Colours::darkorange, 0.0f, 0.0f, juce::Colours::darkblue, 160.0f,
+                                                 60.0f, false));
+        g.fillAll();
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (50.0f, 5.0f, 50.0f, 50.0f, 3.0f);
+        return img;
+    }
+};
+
+struct ReferenceDocumentation : public MarkdownDatabaseHolder
+{
+    ReferenceDocumentation()
+    {
+        for (auto [title, url] : { std::pair{ "Cabinets", "/cabinets" }, std::pair{ "Microphones", "/microphones" } })
+        {
+            MarkdownDataBase::Item i;
+            i.tocString = title;
+            i.url = MarkdownLink (juce::File(), url);
+            getDatabase().rootItem.children.push_back (i);
+        }
+    }
+
+    juce::File getDatabaseRootDirectory() const override { return {}; }
+};
+} // namespace
+
+// The elements with parts of their own, drawn by a display with its child components: a
+// picture, a long code block behind its veil, a table and the page footer.
+TEST (MarkdownRendering, APageWithPictureCodeTableAndFooterMatchesItsReferenceImage)
+{
+    ReferenceDocumentation docs;
+    SimpleMarkdownDisplay display;
+    display.resizeToFit = true;
+    display.setSize (520, 100);
+    display.renderer.setDatabaseHolder (&docs);
+    display.renderer.setCreateFooter (true);
+    display.renderer.setImageProvider (new PatternImageProvider (&display.renderer));
+    display.renderer.setCurrentLink (MarkdownLink (juce::File(), "/cabinets"));
+
+    juce::StringArray code;
+
+    for (int i = 0; i < 24; ++i)
+        code.add ("var level" + juce::String (i) + " = Engine.getDecibelsForGainFactor (" + juce::String (i) + ");");
+
+    display.setText ("---\nauthor: Ann\nmodified: 2026-12-30\n---\n"
+                     "# Cabinets\n![The cabinet](/images/cabinet.png)\n\n"
+                     "```javascript\n" +
+                     code.joinIntoString ("\n") +
+                     "\n```\n\n"
+                     "| Speaker | Size | Notes |\n|---|---|------|\n| Alnico | 12 | Bright and *open* |\n"
+                     "| Ceramic | 10 | Tight lows |\n");
+
+    ASSERT_GT (display.getHeight(), 300);
+    juce::Image img (juce::Image::RGB, display.getWidth(), display.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (display.renderer.getStyleData().bgColour);
+        display.paintEntireComponent (g, true);
+    }
+
+    test::expectMatchesReference (img, referenceFolder, "picture-code-table-footer", 0.002, 24, 1);
 }

@@ -39,6 +39,16 @@ template <typename T> juce::Array<T*> findAll (juce::Component& c)
     return result;
 }
 
+// The help button that follows the row (it sits beside it, in the row's parent).
+MarkdownHelpButton* findHelpButton (SettingWindows& w, juce::Component* row)
+{
+    for (auto* b : findAll<MarkdownHelpButton> (w.getPropertyPanel()))
+        if (b->getOwner() == row)
+            return b;
+
+    return nullptr;
+}
+
 juce::PropertyComponent* findRow (SettingWindows& w, const juce::String& name)
 {
     for (auto* row : findAll<juce::PropertyComponent> (w.getPropertyPanel()))
@@ -173,8 +183,10 @@ TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTwelveOt
     EXPECT_NE (dynamic_cast<FileNameValuePropertyComponent*> (findRow (w, "Global Sample Path")), nullptr);
     EXPECT_NE (dynamic_cast<FileNameValuePropertyComponent*> (findRow (w, "External Editor Path")), nullptr);
     EXPECT_EQ (findAll<MarkdownHelpButton> (w.getPropertyPanel()).size(), 12);
-    EXPECT_EQ (findAll<MarkdownHelpButton> (*findRow (w, "Autosave Interval"))[0]->getHelpText(),
-               VezuSettings::Data::getHelpMarkdown ("AutosaveInterval"));
+    auto* autosaveHelp = findHelpButton (w, findRow (w, "Autosave Interval"));
+    ASSERT_NE (autosaveHelp, nullptr);
+    EXPECT_EQ (autosaveHelp->getHelpText(), VezuSettings::Data::getHelpMarkdown ("AutosaveInterval"));
+    EXPECT_EQ (autosaveHelp->getPlacement(), MarkdownHelpButton::LeftEdge);
 
     // A tick box shows "Yes" as ticked and writes "Yes" and "No".
     auto* tick = findAll<juce::ToggleButton> (*findRow (w, "Enable Autosave"))[0];
@@ -215,7 +227,7 @@ TEST_F (SettingsWindow, RowsOfOtherGroupsFollowTheirKeys)
     EXPECT_NE (dynamic_cast<FileNameValuePropertyComponent*> (findRow (w, "Redirect Sample Folder")), nullptr);
     EXPECT_NE (dynamic_cast<ToggleButtonListPropertyComponent*> (findRow (w, "Midi Input")), nullptr);
     // No help for this one, so no button.
-    EXPECT_TRUE (findAll<MarkdownHelpButton> (*findRow (w, "Extra Definitions Network Dll")).isEmpty());
+    EXPECT_EQ (findHelpButton (w, findRow (w, "Extra Definitions Network Dll")), nullptr);
 }
 
 TEST_F (SettingsWindow, AWrongIntervalOffersTheDefaultAndIsNeverApplied)
