@@ -5,6 +5,8 @@
 #include "runtime/gui/OpenGLWindow.h"
 #include "ui/css/ComponentSelectors.h"
 
+#include <optional>
+
 namespace vezu::multipage
 {
 
@@ -233,6 +235,51 @@ PageBase::VisibilityFlags PageBase::getVisibility() const
         return { false, true, true };
 
     return { true, false, false };
+}
+
+juce::File PageBase::getFileFromValue (const juce::var& v) const
+{
+    if (v.isString())
+    {
+        auto path = v.toString();
+
+        if (auto* s = rootDialog.getState())
+            path = expandStateVariables (path, *s);
+
+        return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
+    }
+
+    if (v.isInt() || v.isInt64())
+    {
+        using L = juce::File::SpecialLocationType;
+
+        // The list's positions; the Windows system folder has no counterpart here.
+        static const std::optional<L> locations[] = {
+            L::userHomeDirectory,
+            L::userDocumentsDirectory,
+            L::userDesktopDirectory,
+            L::userMusicDirectory,
+            L::userMoviesDirectory,
+            L::userPicturesDirectory,
+            L::userApplicationDataDirectory,
+            L::commonApplicationDataDirectory,
+            L::commonDocumentsDirectory,
+            L::tempDirectory,
+            L::currentExecutableFile,
+            L::currentApplicationFile,
+            L::invokedExecutableFile,
+            L::hostApplicationPath,
+            std::nullopt,
+            L::globalApplicationsDirectory,
+        };
+
+        const auto index = (juce::int64) v;
+
+        if (index >= 0 && index < (juce::int64) std::size (locations) && locations[(size_t) index].has_value())
+            return juce::File::getSpecialLocation (*locations[(size_t) index]);
+    }
+
+    return {};
 }
 
 void PageBase::writeState (const juce::var& newValue)

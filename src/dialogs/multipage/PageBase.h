@@ -110,6 +110,10 @@ public:
     VisibilityFlags getVisibility() const;
     static juce::StringArray getVisibilityNames() { return { "Default", "Hidden", "Placeholder" }; }
 
+    /** A text is a path (with "$name" expanded; a relative one gives no file), an integer the
+        index of one of the system's sixteen special locations; anything else no file. */
+    juce::File getFileFromValue (const juce::var& v) const;
+
     /** Writes the value under the element's id through the dialog's undo manager (void removes
         it); an equal value, an empty id or a state that is no object does nothing. */
     void writeState (const juce::var& newValue);

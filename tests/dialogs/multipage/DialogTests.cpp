@@ -37,11 +37,13 @@ struct ProbeElement : PageBase
     {
         init();
         ++postInits;
+        globalStateAtInit = Dialog::getGlobalStateValue (*this, {});
     }
 
-    juce::Result checkGlobalState (juce::var) override
+    juce::Result checkGlobalState (juce::var globalState) override
     {
         ++checks;
+        checkedState = globalState;
 
         if (const auto fail = infoObject["Fail"].toString(); fail.isNotEmpty())
             return juce::Result::fail (fail);
@@ -63,6 +65,8 @@ struct ProbeElement : PageBase
 
     int postInits = 0;
     int checks = 0;
+    juce::var globalStateAtInit;
+    juce::var checkedState;
 };
 
 /** Registers the probe for the leaf types the tests use, for the test's lifetime. */
@@ -345,6 +349,61 @@ TEST (MultipageDialog, CancelWithAndWithoutConfirmation)
     EXPECT_EQ (h.state->currentPageIndex, 0);
 }
 
+TEST (MultipageDialog, ModalPopupPressesAndStateObjects)
+{
+    DialogHarness h (R"({"GlobalState": {"real": 1}})");
+    auto& d = *h.dialog;
+    d.setSize (600, 400);
+
+    // Without a state object the content starts on a void global state and "OK" checks
+    // against the real one.
+    auto info = PageInfo::makeShared ("TextInput", { { PropertyIds::ID, "field" } });
+    d.showModalPopup (info);
+    auto* popup = d.getPopup();
+    ASSERT_NE (popup, nullptr);
+    auto* probe = dynamic_cast<ProbeElement*> (popup->getContent());
+    ASSERT_NE (probe, nullptr);
+    EXPECT_TRUE (probe->globalStateAtInit.isVoid());
+    EXPECT_EQ ((int) h.state->globalState["real"], 1) << "the global state is back";
+
+    popup->getOkButton().triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (probe->checks, 1);
+    EXPECT_EQ (probe->checkedState.getDynamicObject(), h.state->globalState.getDynamicObject());
+    EXPECT_FALSE (popup->isVisible());
+
+    // With one, the check sees it; a failing check keeps the popup open.
+    auto own = dialogJson (R"({"own": 2})");
+    auto failing = PageInfo::makeShared ("TextInput", { { "Fail", "no" } });
+    failing->setStateObject (own);
+    d.showModalPopup (failing);
+    popup = d.getPopup();
+    probe = dynamic_cast<ProbeElement*> (popup->getContent());
+    ASSERT_NE (probe, nullptr);
+    EXPECT_EQ ((int) probe->globalStateAtInit["own"], 2);
+    popup->onOk();
+    EXPECT_TRUE (popup->isVisible());
+    EXPECT_EQ (probe->checkedState.getDynamicObject(), own.getDynamicObject());
+
+    // A press on the content keeps it, on the backdrop closes it.
+    const auto press = [] (juce::Component& target, juce::Component& event)
+    {
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f, 0.0f,
+                                  0.0f, &target, &event, juce::Time::getCurrentTime(), {}, juce::Time::getCurrentTime(),
+                                  1, false);
+        return e;
+    };
+
+    popup->mouseDown (press (*probe, *probe));
+    EXPECT_TRUE (popup->isVisible());
+    popup->mouseDown (press (*popup, *popup));
+    EXPECT_FALSE (popup->isVisible());
+
+    // A new page deletes the popup.
+    d.refreshCurrentPage();
+    EXPECT_EQ (d.getPopup(), nullptr);
+}
+
 TEST (MultipageDialog, ReturnClicksNextOnlyWhileItIsEnabled)
 {
     DialogHarness h (twoPages);
@@ -353,6 +412,12 @@ TEST (MultipageDialog, ReturnClicksNextOnlyWhileItIsEnabled)
 
     h.dialog->getNextButton().setEnabled (false);
     EXPECT_FALSE (h.dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+
+    // Reset shows the first page again.
+    h.dialog->reset();
+    EXPECT_EQ (h.state->currentPageIndex, 0);
+    EXPECT_NE (h.findById ("name"), nullptr);
+    EXPECT_EQ (h.dialog->getNextButton().getButtonText(), "Next");
 }
 
 TEST (MultipageDialog, WithoutABodyRuleTheDialogPaintsRed)
@@ -658,6 +723,21 @@ TEST (MultipageElement, VisibilityAndItems)
     EXPECT_TRUE (h.findById ("gone")->isVisible());
 }
 
+TEST (MultipageElement, FilesFromValues)
+{
+    DialogHarness h (R"({"GlobalState": {"folder": "/tmp/dialog"}, "Children": [{"Type": "TextInput", "ID": "f"}]})");
+    auto* e = h.dialog->getCurrentPage();
+    ASSERT_NE (e, nullptr);
+
+    EXPECT_EQ (e->getFileFromValue ("$folder/a.txt").getFullPathName(), "/tmp/dialog/a.txt");
+    EXPECT_EQ (e->getFileFromValue ("relative/a.txt"), juce::File());
+    EXPECT_EQ (e->getFileFromValue (9), juce::File::getSpecialLocation (juce::File::tempDirectory));
+    EXPECT_EQ (e->getFileFromValue ((juce::int64) 0), juce::File::getSpecialLocation (juce::File::userHomeDirectory));
+    EXPECT_EQ (e->getFileFromValue (16), juce::File());
+    EXPECT_EQ (e->getFileFromValue (-1), juce::File());
+    EXPECT_EQ (e->getFileFromValue (2.5), juce::File());
+}
+
 TEST (MultipageElement, BoundCodeCallsTheHostFunction)
 {
     DialogHarness h (R"({"GlobalState": {"closed": 3, "open": 4}, "Children": [{"Type": "List", "Children": [
@@ -783,6 +863,27 @@ TEST (MultipageExport, RoundTripWithoutOnValue)
     EXPECT_EQ (juce::JSON::toString (again.dialog->exportAsJSON()), text);
     EXPECT_EQ (again.dialog->getWidth(), 640);
     EXPECT_EQ (again.dialog->getPositionInfo().styleSheet, "Bright");
+}
+
+TEST (MultipageExport, AFontOfAFontAssetIsWrittenAsItsReference)
+{
+    const juce::File fontFile ("/usr/share/fonts/truetype/lato/Lato-Bold.ttf");
+
+    if (!fontFile.existsAsFile())
+        GTEST_SKIP() << "no font file";
+
+    DialogHarness h ("{}");
+    auto* asset = new Asset (fontFile.getFullPathName(), Asset::Font);
+    asset->id = "bold";
+    h.state->assets.add (asset);
+
+    auto style = h.dialog->getStyleData();
+    style.font = asset->toFont();
+    h.dialog->setStyleData (style);
+
+    const auto exported = h.dialog->exportAsJSON();
+    EXPECT_EQ (exported["StyleData"]["Font"].toString(), "${bold}");
+    EXPECT_NE (exported["StyleData"]["BoldFont"].toString(), "${bold}");
 }
 
 TEST (MultipageExport, EditorDescriptionAppliesTheEditedProperties)
