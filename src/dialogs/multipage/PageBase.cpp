@@ -59,6 +59,14 @@ juce::Component* topLevelComponentOf (juce::Component* c)
     return top;
 }
 
+void clearCachedSheetsBelow (simple_css::StyleSheet::Collection& css, juce::Component* c)
+{
+    css.clearCache (c);
+
+    for (auto* child : c->getChildren())
+        clearCachedSheetsBelow (css, child);
+}
+
 bool isInsideModalPopup (const juce::Component* c)
 {
     for (auto* p = c->getParentComponent(); p != nullptr; p = p->getParentComponent())
@@ -462,17 +470,7 @@ void PageBase::updateStyleSheetInfo (bool force)
     if (changed && !firstApplication)
     {
         if (auto* root = simple_css::CSSRootComponent::findRootComponent (this))
-        {
-            Dialog::callRecursive (this,
-                                   [root] (PageBase* e)
-                                   {
-                                       root->css.clearCache (e);
-                                       return false;
-                                   });
-
-            for (auto* c : getChildren())
-                root->css.clearCache (c);
-        }
+            clearCachedSheetsBelow (root->css, this);
 
         rootDialog.css.setAnimator (&rootDialog.animator);
 

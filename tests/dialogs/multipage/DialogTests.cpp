@@ -420,6 +420,15 @@ TEST (MultipageDialog, ReturnClicksNextOnlyWhileItIsEnabled)
     EXPECT_EQ (h.dialog->getNextButton().getButtonText(), "Next");
 }
 
+TEST (MultipageDialog, ClearingTheStateRunsTheFinishCallbackOnce)
+{
+    DialogHarness h (twoPages);
+    h.state->cancelAndClear();
+    EXPECT_EQ (h.finishCalls, 1);
+    h.dialog->callFinishCallback();
+    EXPECT_EQ (h.finishCalls, 1) << "the callback was moved out";
+}
+
 TEST (MultipageDialog, WithoutABodyRuleTheDialogPaintsRed)
 {
     DialogHarness h (R"({"LayoutData": {"StyleSheet": "Nothing"}})");
@@ -677,10 +686,29 @@ TEST (MultipageElement, ValueIsWrittenOnceThroughTheUndoManager)
     ASSERT_TRUE (undo.undo());
     EXPECT_EQ ((int) h.state->globalState["zero"], 0);
 
+    // Array edits undo to the array as it was.
+    juce::var values (juce::Array<juce::var>{ 1, 2 });
+    UndoableVarAction add (values, 1, 5, UndoableVarAction::ActionType::AddChild);
+    ASSERT_TRUE (add.perform());
+    EXPECT_EQ (juce::JSON::toString (values, true), "[1, 5, 2]");
+    ASSERT_TRUE (add.undo());
+    EXPECT_EQ (juce::JSON::toString (values, true), "[1, 2]");
+
+    UndoableVarAction remove (values, 0, 1, UndoableVarAction::ActionType::RemoveChild);
+    ASSERT_TRUE (remove.perform());
+    EXPECT_EQ (juce::JSON::toString (values, true), "[2]");
+    EXPECT_FALSE (remove.perform()) << "nothing left to remove";
+    ASSERT_TRUE (remove.undo());
+    EXPECT_EQ (juce::JSON::toString (values, true), "[1, 2]");
+
     // Without an id, or with a state that is no object, nothing is written.
+    undo.clearUndoHistory();
     auto* list = dynamic_cast<factory::List*> (h.dialog->getCurrentPage());
-    list->setStateObject (juce::var (3));
     list->writeState (1);
+    e->setStateObject (juce::var (3));
+    e->writeState (1);
+    EXPECT_FALSE (undo.canUndo());
+    EXPECT_EQ ((int) h.state->globalState["zero"], 0);
     h.state->eventLogger.removeListener (&owner);
 }
 
