@@ -57,6 +57,19 @@ int FoldableLineRange::getInnermostStart (int line) const
     return start.getLineNumber();
 }
 
+void FoldableLineRange::collectStartLinesContaining (juce::Array<int>& lines, int line) const
+{
+    const auto s = start.getLineNumber(), e = end.getLineNumber();
+
+    if (line < s || line >= juce::jmax (s, e + 1))
+        return;
+
+    lines.add (s);
+
+    for (auto* c : children)
+        c->collectStartLinesContaining (lines, line);
+}
+
 juce::String FoldableLineRange::getTitle() const
 {
     auto text = start.getLineText().substring (start.getIndexInLine());

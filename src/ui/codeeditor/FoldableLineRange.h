@@ -47,6 +47,10 @@ public:
     /** The start line of the innermost range holding the line; -1 outside. */
     int getInnermostStart (int line) const;
 
+    /** Appends the start lines of this range and of every nested range that holds the line,
+        outermost first; nothing when this range does not hold it. */
+    void collectStartLinesContaining (juce::Array<int>& lines, int line) const;
+
     /** The start line's text without leading "#" characters (a markdown heading's title). */
     juce::String getTitle() const;
 

@@ -153,6 +153,16 @@ void TextEditor::updateViewTransform()
     gutter.setTransform (transform);
     wrapMarkers.setTransform (transform);
 
+    if (quickFixButton != nullptr && currentError != nullptr)
+    {
+        // Right of the error line's text, one character's width away.
+        const auto line = currentError->getErrorSelection().head.x;
+        auto box = document.getCharacterBounds ({ line, 10000 }, TextDocument::afterLastCharacter);
+        box =
+            box.translated (document.getCharacterWidth(), 0.0f).withWidth (50.0f).withHeight (document.getRowHeight());
+        quickFixButton->setBounds (box.transformedBy (transform).toNearestInt());
+    }
+
     {
         const juce::ScopedValueSetter<bool> guard (scrollBarUpdateGuard, true);
         const auto content = document.getContentBounds();
@@ -456,6 +466,7 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
         return;
 
     document.refreshLines (lines);
+    refreshDiagnosticAreas();
 
     if (languageManager != nullptr && lines.getLength() > 1)
         updateFoldRanges();

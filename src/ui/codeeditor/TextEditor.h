@@ -6,8 +6,11 @@
 
 #include "runtime/gui/ScrollbarFader.h"
 #include "ui/codeeditor/EditorOverlays.h"
+#include "ui/codeeditor/ErrorMarker.h"
 #include "ui/codeeditor/GutterComponent.h"
 #include "ui/codeeditor/LanguageManager.h"
+#include "ui/codeeditor/SearchBoxComponent.h"
+#include "ui/codeeditor/TooltipWithArea.h"
 #include "ui/codeeditor/Transaction.h"
 
 #include <atomic>
@@ -21,7 +24,9 @@ class TextEditor : public juce::Component,
                    public juce::CodeDocument::Listener,
                    public Selection::Listener,
                    public juce::ScrollBar::Listener,
-                   public juce::Timer
+                   public juce::Timer,
+                   public SearchBoxComponent::Listener,
+                   public TooltipWithArea::Client
 {
 public:
     using Target = NavigationTarget;
@@ -74,8 +79,34 @@ public:
 
     void visibilityChanged() override;
 
-    /** Until the mouse handling arrives a click only activates the editor. */
-    void mouseDown (const juce::MouseEvent&) override { activate(); }
+    // Mouse -----------------------------------------------------------------------------------
+    /** Carets (Ctrl adds one), Shift extends, right click the editing menu, middle click or
+        Shift with right click the bookmark menu. */
+    void mouseDown (const juce::MouseEvent& e) override;
+
+    /** Alt drags a rectangular selection, one per line; else the last selection's head moves. */
+    void mouseDrag (const juce::MouseEvent& e) override;
+
+    /** Two clicks select words and highlight the other whole-word occurrences; three, lines. */
+    void mouseDoubleClick (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    void mouseMagnify (const juce::MouseEvent& e, float factor) override;
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
+
+    /** The document point under a position of the editor. */
+    juce::Point<int> getPointAtPosition (juce::Point<float> position) const;
+
+    juce::PopupMenu createEditingMenu();
+    void performEditingMenuItem (int result);
+    juce::PopupMenu createBookmarkMenu();
+    void performBookmarkMenuItem (int result);
+
+    /** Add items to the editing menu, and handle their results (true: handled). */
+    juce::Array<std::function<void (TextEditor&, juce::PopupMenu&, const juce::MouseEvent&)>> popupMenuFunctions;
+    juce::Array<std::function<bool (TextEditor&, int)>> popupMenuResultFunctions;
+    bool mouseInputBlocked = false;
+    bool autoShowAutocomplete = true;
 
     // Models and accessors ------------------------------------------------------------------
     juce::CodeDocument& getCodeDocument() noexcept { return codeDocument; }
@@ -94,6 +125,11 @@ public:
     void setSearchBox (std::unique_ptr<juce::Component> box);
     juce::Component* getSearchBox() const noexcept { return searchBox.get(); }
     void closeSearchBox();
+
+    /** A new search box over the document (the first selection's text as its search text),
+        replacing any open one; it takes the keyboard focus. */
+    SearchBoxComponent& openSearchBox();
+    void onSearchResultsChanged() override { repaint(); }
 
     /** Any thread: the token collection started or finished a rebuild. */
     void rebuildStateChanged (bool isRunning);
@@ -115,6 +151,10 @@ public:
     // Editing ---------------------------------------------------------------------------------
     bool insert (const juce::String& text);
     void remove (Direction direction);
+
+    /** Backspace (backward) and Delete (forward): a freshly paired bracket goes with its
+        partner, else one character or the selection. Always handled. */
+    bool deleteCharacter (Direction direction);
     bool navigate (juce::ModifierKeys mods, Target target, Direction direction);
     bool expandSelections (Target target, Direction direction);
     bool selectTarget (Target target);
@@ -154,16 +194,29 @@ public:
     const Selection& getMatchingBracket() const noexcept { return matchingBracket; }
     bool isBracketHighlightActive() const noexcept { return bracketHighlightActive; }
 
-    /** A compile error or warning at a range of the text: squiggled under it, an error's line
-        tinted too. */
-    struct Diagnostic
-    {
-        Selection range;
-        bool isWarning = false;
-    };
+    // Diagnostics and tooltips -------------------------------------------------------------------
+    /** A located message ("Line L, column C: ...") becomes the current error; an empty text
+        or one that names no line of the document clears it. */
+    void setError (const juce::String& message);
+    void addWarning (const juce::String& message);
+    void clearWarningsAndErrors();
 
-    std::optional<Diagnostic> currentError;
-    juce::Array<Diagnostic> warnings;
+    /** The name space around a line: the first fold range around it whose start line begins
+        with "namespace" names it; empty outside. */
+    juce::String findEnclosingNamespace (int line);
+
+    TooltipWithArea::Data getTooltip (juce::Point<float> position) override;
+    TooltipWithArea& getTooltipManager() noexcept { return tooltipManager; }
+
+    std::unique_ptr<ErrorMarker> currentError;
+    juce::OwnedArray<ErrorMarker> warnings;
+    std::unique_ptr<QuickFixButton> quickFixButton;
+
+    /** The text shown when the mouse rests on an identifier (identifier, line). */
+    std::function<juce::String (const juce::String&, int)> hoverTextFunction;
+
+    /** Completion tokens, also the names the quick fix chooses from. */
+    TokenCollection::Ptr tokenCollection;
 
     /** The system clipboard by default; tests and embedders that share a display give their own. */
     struct Clipboard
@@ -194,7 +247,7 @@ private:
     bool matchesMapping (const juce::KeyPress& key, const char* id) const;
     void paintText (juce::Graphics& g);
     void paintDiagnostics (juce::Graphics& g);
-    void paintSquiggle (juce::Graphics& g, const Selection& range, juce::Colour colour);
+    void refreshDiagnosticAreas();
     void paintStickyLines (juce::Graphics& g);
     void updateStickyLines();
     juce::AttributedString colouredLine (int line, float fontHeight);
@@ -226,6 +279,7 @@ private:
     bool rangeUpdateGuard = false;
     bool missedEdits = false;
     std::unique_ptr<juce::Component> searchBox;
+    TooltipWithArea tooltipManager{ *this, *this };
 
     struct FlashTimer : juce::Timer
     {

@@ -13,6 +13,9 @@ bool TextEditor::matchesMapping (const juce::KeyPress& key, const char* id) cons
 
 bool TextEditor::keyPressed (const juce::KeyPress& key)
 {
+    tooltipManager.stopTimer();
+    tooltipManager.hideTooltip();
+
     for (auto& f : keyPressFunctions)
         if (f != nullptr && f (key))
             return true;
@@ -28,6 +31,12 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
     {
         closeSearchBox();
         grabKeyboardFocus();
+        return true;
+    }
+
+    if (matchesMapping (key, "show_search"))
+    {
+        openSearchBox();
         return true;
     }
 
@@ -88,9 +97,9 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
             return insert ({});
         }
 
-        if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == 'E' && currentError)
+        if (juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) code) == 'E' && currentError != nullptr)
         {
-            document.setSelections ({ currentError->range }, true);
+            document.setSelections ({ currentError->getErrorSelection() }, true);
             return true;
         }
     }
@@ -127,8 +136,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         if (shift || ctrl || alt)
             return false;
 
-        remove (Direction::previousColumn);
-        return true;
+        return deleteCharacter (Direction::previousColumn);
     }
 
     if (code == juce::KeyPress::endKey)
@@ -146,9 +154,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
 
     if (code == juce::KeyPress::deleteKey)
     {
-        closingBracketInserted = false;
-        remove (Direction::nextColumn);
-        return true;
+        return deleteCharacter (Direction::nextColumn);
     }
 
     const auto c = key.getTextCharacter();

@@ -104,39 +104,25 @@ void TextEditor::paint (juce::Graphics& g)
     }
 }
 
-void TextEditor::paintSquiggle (juce::Graphics& g, const Selection& range, juce::Colour colour)
-{
-    for (auto r : document.getSelectionArea (range.oriented()))
-    {
-        const auto area = r.transformedBy (transform);
-        const auto y = area.getBottom() - 2.0f;
-        juce::Path p;
-        p.startNewSubPath (area.getX(), y);
-
-        // Up and down every two pixels.
-        for (float x = area.getX() + 2.0f; x <= area.getRight(); x += 2.0f)
-            p.lineTo (x, y + (((int) ((x - area.getX()) / 2.0f)) % 2 == 0 ? 0.0f : 2.0f));
-
-        g.setColour (colour);
-        g.strokePath (p, juce::PathStrokeType (1.0f));
-    }
-}
-
 void TextEditor::paintDiagnostics (juce::Graphics& g)
 {
-    if (currentError)
-    {
-        paintSquiggle (g, currentError->range, juce::Colours::red);
+    // The code document tells this editor of an edit before the layout follows it: the areas
+    // are brought up to date where they are used.
+    refreshDiagnosticAreas();
 
-        const auto line = currentError->range.oriented().head.x;
+    if (currentError != nullptr && currentError->isValid())
+    {
+        currentError->drawSquiggle (g, transform, juce::Colours::red);
+
+        const auto line = currentError->getErrorSelection().head.x;
         const auto top = getLineScreenY (line);
         const auto x = juce::jmin ((float) getWidth(), gutter.gutterWidth());
         g.setColour (juce::Colours::red.withAlpha ((juce::uint8) 0x14));
         g.fillRect (juce::Rectangle<float> (x, top, (float) getWidth() - x, document.getRowHeight() * scale));
     }
 
-    for (const auto& w : warnings)
-        paintSquiggle (g, w.range, w.isWarning ? juce::Colour (0xffffff00) : juce::Colours::red);
+    for (auto* w : warnings)
+        w->drawSquiggle (g, transform, w->isWarning ? juce::Colour (0xffffff00) : juce::Colours::red);
 }
 
 void TextEditor::paintText (juce::Graphics& g)
@@ -236,22 +222,8 @@ void TextEditor::updateStickyLines()
 
     const auto t = getFirstLineOnScreen() + 1;
 
-    std::function<void (const FoldableLineRange::List&)> collect = [&] (const FoldableLineRange::List& ranges)
-    {
-        for (auto* r : ranges)
-        {
-            const auto start = r->start.getLineNumber();
-            const auto lines = r->getLineRange();
-
-            if (t >= start && t < juce::jmax (start, lines.getEnd()))
-            {
-                stickyLines.add (start);
-                collect (r->children);
-            }
-        }
-    };
-
-    collect (document.getFoldState().rootRanges);
+    for (auto* r : document.getFoldState().rootRanges)
+        r->collectStartLinesContaining (stickyLines, t);
 }
 
 juce::Array<int> TextEditor::getStickyLinesToDraw() const

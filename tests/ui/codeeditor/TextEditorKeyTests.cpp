@@ -303,9 +303,9 @@ TEST (CodeEditorKeyHandling, CtrlESelectsTheCurrentErrorWhenThereIsOne)
     EXPECT_TRUE (editor.keyPressed (ctrlE)) << "consumed without effect";
     EXPECT_TRUE (g.doc.getSelection (0).isSingular());
 
-    editor.currentError = TextEditor::Diagnostic{ Selection (P (1, 5), P (1, 4)) };
+    editor.currentError = std::make_unique<mcl::ErrorMarker> (g.doc, Selection (P (1, 5), P (1, 4)), "", false);
     EXPECT_TRUE (editor.keyPressed (ctrlE));
-    EXPECT_EQ (g.doc.getSelections(), juce::Array<Selection> ({ Selection (P (1, 5), P (1, 4)) }));
+    EXPECT_EQ (g.doc.getSelections(), juce::Array<Selection> ({ Selection (P (1, 4), P (1, 5)) }));
 }
 
 TEST (CodeEditorKeyHandling, ZoomKeysStepTheScale)

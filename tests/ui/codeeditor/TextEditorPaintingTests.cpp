@@ -2,6 +2,7 @@
 // and a matched bracket against a reference image kept in the project, and the bracket matching
 // the boxes come from.
 #include "CodeEditorTestSupport.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "ui/codeeditor/TextEditor.h"
@@ -67,8 +68,8 @@ TEST (CodeEditorPainting, WordHighlightsDiagnosticsALineFlashAnUnmatchedBracketA
     ASSERT_EQ (editor.getMatchingBracket(), Selection());
 
     editor.wordHighlights = { Selection (P (0, 4), P (0, 10)), Selection (P (3, 4), P (3, 10)) };
-    editor.currentError = TextEditor::Diagnostic{ Selection (P (8, 17), P (8, 13)), false };
-    editor.warnings.add ({ Selection (P (10, 23), P (10, 17)), true });
+    editor.currentError = std::make_unique<mcl::ErrorMarker> (doc, Selection (P (8, 17), P (8, 13)), "", false);
+    editor.warnings.add (new mcl::ErrorMarker (doc, Selection (P (10, 23), P (10, 17)), "", true));
     editor.addLineFlash (5);
 
     // Scrolled sideways by 60 pixels: the text slides under a shadow right of the gutter.
@@ -199,6 +200,69 @@ TEST (CodeEditorPainting, WhileTheTokenCollectionRebuildsAllTextIsOneColour)
         const juce::Colour c (argb);
         EXPECT_LE (std::abs ((int) c.getRed() - (int) c.getBlue()), 3) << c.toDisplayString (true).toStdString();
     }
+}
+
+} // namespace
+} // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (CodeEditorPainting, BreakpointsAFoldedRangeAndTheOpenSearchBox)
+{
+    const juce::String script = "// Gain staging of the amp\n"
+                                "const var gain = Content.getComponent(\"Gain\");\n"
+                                "\n"
+                                "function onGain(component, value)\n"
+                                "{\n"
+                                "    local db = Engine.getDecibelsForGainFactor(value);\n"
+                                "    Console.print(db);\n"
+                                "}\n"
+                                "\n"
+                                "inline function clampGain(value)\n"
+                                "{\n"
+                                "    return Math.range(value, 0.0, 1.0);\n"
+                                "}\n"
+                                "\n"
+                                "gain.setControlCallback(onGain);\n"
+                                "Console.print(clampGain(gain.getValue()));\n";
+
+    juce::CodeDocument code;
+    code.replaceAllContent (script);
+    mcl::TextDocument doc (code);
+    TextEditor editor (doc);
+    editor.setLanguageManager (std::make_unique<EditorBraceLanguage>());
+    editor.setSize (640, 360);
+
+    // A plain breakpoint (circle) and a conditional one (diamond), set by clicks.
+    auto& gutter = editor.getGutter();
+    auto clickLine = [&] (int line)
+    {
+        const juce::Point<float> p (4.0f, editor.getLineScreenY (line) + 6.0f);
+        gutter.mouseDown (mouseEventAt (gutter, p, p, false));
+    };
+
+    clickLine (1);
+    clickLine (5);
+    ASSERT_EQ (gutter.getBreakpoints().size(), 2);
+    gutter.breakpointAt (5)->condition = "value > 0.5";
+    ASSERT_TRUE (gutter.breakpointAt (5)->hasCondition());
+
+    // The inline function folded away.
+    auto& folds = doc.getFoldState();
+    folds.toggleFoldAt (9);
+    ASSERT_TRUE (folds.isHidden (11));
+
+    auto& box = editor.openSearchBox();
+    box.searchField.setText ("gain", false);
+    box.search ("gain");
+    ASSERT_EQ (box.getMatchLabelText(), "3 matches");
+    doc.setSelections ({ Selection (P (14, 0)) }, false);
+    doc.notifySelectionListeners();
+
+    expectMatchesReference (renderEditor (editor), editorReferenceFolder, "breakpoints-fold-search", 0.002, 24, 1);
 }
 
 } // namespace
