@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownCodeComponent.h"
 
+#include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
 #include "ui/markdown/MarkdownComponentLock.h"
 #include "ui/markdown/MarkdownElements.h"
@@ -50,6 +51,12 @@ std::unique_ptr<juce::CodeTokeniser> MarkdownCodeHelpers::createTokeniser (int s
         return std::make_unique<MarkdownParser::SnippetTokeniser>();
     case MarkdownParser::css:
         return std::make_unique<simple_css::LanguageManager::Tokeniser>();
+    case MarkdownParser::javascript:
+    case MarkdownParser::javascriptEditable:
+    case MarkdownParser::javascriptSnippetEditable:
+    case MarkdownParser::floatingTile:
+    case MarkdownParser::scriptContent:
+        return std::make_unique<JavascriptTokeniser>();
     default:
         return {};
     }

@@ -56,6 +56,32 @@ TEST (Markdown2HtmlConverter, EveryPlaceholderBecomesTheAddressOfItsOwnLink)
     EXPECT_FALSE (html.contains ("{LINK")) << html;
 }
 
+TEST (Markdown2HtmlConverter, PreparingLinksNamesALinkNothingResolves)
+{
+    MarkdownDataBase db;
+    Markdown2HtmlConverter unresolved (db, "Read [the page](/nowhere#part) and [the site](http://a.org).");
+
+    // Without a link mode nothing is prepared.
+    EXPECT_NO_THROW (unresolved.prepareLinks());
+
+    try
+    {
+        unresolved.useRelativeUrlLinks ({});
+        FAIL() << "no error";
+    }
+    catch (const juce::String& error)
+    {
+        EXPECT_EQ (error, "Can't resolve link `/nowhere#part`");
+    }
+
+    EXPECT_EQ (unresolved.linkMode, Markdown2HtmlConverter::relativeUrlLinks);
+
+    Markdown2HtmlConverter web (db, "Only [the site](http://a.org).");
+    web.linkMode = Markdown2HtmlConverter::relativeUrlLinks;
+    EXPECT_NO_THROW (web.prepareLinks());
+    EXPECT_TRUE (web.generateHtml().contains ("href=\"http://a.org\"")) << web.generateHtml();
+}
+
 TEST (Markdown2HtmlConverter, TheDatabaseDecidesOnTheFooterBlock)
 {
     for (const bool withFooter : { false, true })

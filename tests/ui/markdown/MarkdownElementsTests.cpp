@@ -4,6 +4,7 @@
 // and a worker that gives up on the message lock).
 
 #include "support/MessageLoop.h"
+#include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownRenderer.h"
 
@@ -371,6 +372,23 @@ TEST (MarkdownCodeBlock, TheFenceWordChoosesTokeniserColoursAndHtmlClass)
     EXPECT_EQ (scheme.types[2].name, "Keyword");
     EXPECT_EQ (scheme.types[2].colour, juce::Colour (0xffbbbbff));
     EXPECT_EQ (scheme.types[10].name, "Preprocessor Text");
+
+    // Script blocks of every kind are coloured by the script tokeniser, in its own scheme.
+    for (auto* word : { "javascript", "!javascript", "!!javascript", "scriptcontent" })
+    {
+        MarkdownParser script (codeFence (word, "var x = 1;"));
+        script.parse();
+        auto* scriptBlock = firstElementOf<MarkdownParser::CodeBlock> (script);
+        ASSERT_NE (scriptBlock, nullptr) << word;
+        scriptBlock->getHeightForWidth (300.0f);
+        auto* component = scriptBlock->getCodeComponent();
+        EXPECT_NE (dynamic_cast<JavascriptTokeniser*> (component->getTokeniser()), nullptr) << word;
+        const auto own = JavascriptTokeniser().getDefaultColourScheme();
+        const auto shown = component->getEditor()->getColourScheme();
+        ASSERT_EQ (shown.types.size(), own.types.size()) << word;
+        EXPECT_EQ (shown.types[2].colour, own.types[2].colour) << word;
+        EXPECT_EQ (scriptBlock->getCode(), "var x = 1;") << word;
+    }
 
     MarkdownParser xml (codeFence ("xml", "<a/>"));
     xml.parse();
