@@ -345,12 +345,22 @@ TEST (KeyboardPopup, APreviewOfANodeTypeIsATemporaryNodeOutsideTheNetwork)
     EXPECT_EQ (temporary.get(), nullptr);
     EXPECT_EQ (f.popup->getPreviewCreator()->getNode(), f.network->getNodeWithId ("spare"));
 
-    // A selection that moves on within 60 ms leaves its preview unmade.
-    f.popup->setSearchText ("core.gain");
-    auto firstImage = f.popup->getPreviewImage();
-    f.popup->setSearchText ("spare");
+    // A selection that moves on within 60 ms leaves its preview unmade: until the next entry is
+    // pictured, the picture stays the one before.
     runPopupLoop (200);
-    EXPECT_NE (f.popup->getPreviewImage().getPixelData(), firstImage.getPixelData());
+    const auto shown = f.popup->getPreviewImage();
+    f.popup->setSearchText ("core.gain");
+    runPopupLoop (30);
+    f.popup->setSearchText ("spare");
+    runPopupLoop (40);
+
+    if (f.popup->getPreviewCreator()->getComponent() != nullptr)
+    {
+        EXPECT_EQ (f.popup->getPreviewImage().getPixelData(), shown.getPixelData());
+    }
+
+    runPopupLoop (200);
+    EXPECT_NE (f.popup->getPreviewImage().getPixelData(), shown.getPixelData());
     EXPECT_EQ (f.network->nodes.size(), numNodes);
 }
 
