@@ -9,11 +9,22 @@ namespace mcl
 
 namespace
 {
-/** The number at the start of the text up to the next ")"; 0 when there is none. */
+/** The number at the start of the text (after blanks, with an optional minus): 0 when there
+    is none; numbers past the int range saturate instead of wrapping into a valid line. */
 juce::int64 leadingMarkerNumber (const juce::String& text)
 {
-    const auto upToBracket = text.containsChar (')') ? text.upToFirstOccurrenceOf (")", false, false) : text;
-    return upToBracket.trimStart().getLargeIntValue();
+    auto p = text.getCharPointer().findEndOfWhitespace();
+    const auto negative = *p == '-';
+
+    if (negative)
+        ++p;
+
+    juce::int64 v = 0;
+
+    for (; *p >= '0' && *p <= '9'; ++p)
+        v = juce::jmin ((juce::int64) std::numeric_limits<int>::max(), v * 10 + (juce::int64) (*p - '0'));
+
+    return negative ? -v : v;
 }
 } // namespace
 
@@ -23,7 +34,7 @@ ErrorMarker::ErrorMarker (TextDocument& doc, const juce::String& messageText, bo
     const auto afterLine = messageText.fromFirstOccurrenceOf ("Line ", false, false);
     message = afterLine.fromFirstOccurrenceOf (": ", false, false);
 
-    const auto lineNumber = afterLine.getLargeIntValue();
+    const auto lineNumber = leadingMarkerNumber (afterLine);
 
     // A line the document does not have marks nothing: nothing is read outside the text.
     if (!messageText.contains ("Line ") || lineNumber < 1 || lineNumber > (juce::int64) doc.getNumLines())
@@ -33,8 +44,8 @@ ErrorMarker::ErrorMarker (TextDocument& doc, const juce::String& messageText, bo
     const auto columnText = messageText.contains (", column ")
                                 ? messageText.fromFirstOccurrenceOf ("column ", false, false)
                                 : messageText.fromFirstOccurrenceOf ("(", false, false);
-    const auto column = (int) juce::jlimit ((juce::int64) -1, (juce::int64) std::numeric_limits<int>::max(),
-                                            leadingMarkerNumber (columnText));
+    // Up to the next ")", when there is one.
+    const auto column = (int) juce::jmax ((juce::int64) -1, leadingMarkerNumber (columnText));
 
     const auto& text = doc.getLine (line);
     const auto n = text.trimCharactersAtEnd (" \t\n\r").trimCharactersAtStart (" \t\n\r").length();

@@ -68,8 +68,9 @@ TEST (CodeEditorDiagnostics, AMessageNamingNoLineOfTheDocumentMarksNothing)
     TextEditor editor (g.doc);
 
     for (auto* message : { "Line 0, column 2: before the text", "Line 3, column 0: past the end",
-                           "Line 99999999999999999999, column 1: huge", "Line -4, column 1: negative",
-                           "no location at all", "Line , column 1: no number" })
+                           "Line 99999999999999999999, column 1: huge",
+                           "Line 18446744073709551617, column 1: wraps to line 1 in 64 bits",
+                           "Line -4, column 1: negative", "no location at all", "Line , column 1: no number" })
     {
         ErrorMarker m (g.doc, message, false);
         EXPECT_FALSE (m.isValid()) << message;
