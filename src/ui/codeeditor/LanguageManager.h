@@ -14,10 +14,34 @@ namespace mcl
 class TextDocument;
 struct Selection;
 
+/** A value the editor shows next to a code line while debugging. */
+struct InplaceDebugValue : public juce::ReferenceCountedObject
+{
+    using Ptr = juce::ReferenceCountedObjectPtr<InplaceDebugValue>;
+    using List = juce::ReferenceCountedArray<InplaceDebugValue>;
+
+    /** The object behind a value: it names the icon shown beside the text and may give a
+        component to show when the value is clicked. */
+    struct ValueObject : public juce::ReferenceCountedObject
+    {
+        using Ptr = juce::ReferenceCountedObjectPtr<ValueObject>;
+
+        virtual juce::String getIconName() const = 0;
+        virtual std::unique_ptr<juce::Component> createPopupComponent (const juce::MouseEvent&) { return {}; }
+    };
+
+    int line = 0, column = 0;
+    juce::String text;
+    ValueObject::Ptr valueObject;
+};
+
 class LanguageManager
 {
 public:
     virtual ~LanguageManager();
+
+    /** Adds the values to show next to code lines; false when there are none. */
+    virtual bool getInplaceDebugValues (InplaceDebugValue::List&) const { return false; }
 
     virtual std::unique_ptr<juce::CodeTokeniser> createCodeTokeniser() = 0;
 

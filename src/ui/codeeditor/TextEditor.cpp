@@ -153,6 +153,9 @@ void TextEditor::updateViewTransform()
     gutter.setTransform (transform);
     wrapMarkers.setTransform (transform);
 
+    for (auto* d : debugValueComponents)
+        d->updatePosition();
+
     if (quickFixButton != nullptr && currentError != nullptr)
     {
         // Right of the error line's text, one character's width away.
@@ -479,6 +482,8 @@ void TextEditor::updateFoldRanges()
 {
     if (languageManager != nullptr)
         document.getFoldState().setRanges (languageManager->createFoldableLineRanges (codeDocument));
+
+    updateDebugValues();
 }
 
 void TextEditor::selectionChanged()

@@ -194,6 +194,48 @@ public:
     const Selection& getMatchingBracket() const noexcept { return matchingBracket; }
     bool isBracketHighlightActive() const noexcept { return bracketHighlightActive; }
 
+    // In-place debug values ------------------------------------------------------------------
+    /** A value beside its code line; a click opens what its value object shows. */
+    class InplaceDebugValueComponent : public juce::Component, public vezu::PathFactory
+    {
+    public:
+        /** Keeps its content with a margin of 10 and follows its size. */
+        class WrapperComponent : public juce::Component, public juce::ComponentListener
+        {
+        public:
+            explicit WrapperComponent (std::unique_ptr<juce::Component> c);
+            ~WrapperComponent() override;
+
+            void componentMovedOrResized (juce::Component& c, bool wasMoved, bool wasResized) override;
+            void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff242424)); }
+            void resized() override;
+
+        private:
+            std::unique_ptr<juce::Component> content;
+        };
+
+        InplaceDebugValueComponent (TextEditor& e, InplaceDebugValue::Ptr v);
+
+        void updatePosition();
+        void paint (juce::Graphics& g) override;
+        void mouseDown (const juce::MouseEvent& e) override;
+        void mouseEnter (const juce::MouseEvent&) override { repaint(); }
+        void mouseExit (const juce::MouseEvent&) override { repaint(); }
+
+        /** "profile" and "graph". */
+        juce::Path createPath (const juce::String& name) const override;
+        juce::Array<Description> getDescriptionList() const override;
+
+        juce::Font font;
+        InplaceDebugValue::Ptr value;
+        TextEditor* editor;
+        juce::Path icon;
+    };
+
+    /** The language manager's debug values, each as a component of its own. */
+    void updateDebugValues();
+    juce::OwnedArray<InplaceDebugValueComponent> debugValueComponents;
+
     // Diagnostics and tooltips -------------------------------------------------------------------
     /** A located message ("Line L, column C: ...") becomes the current error; an empty text
         or one that names no line of the document clears it. */
