@@ -165,6 +165,13 @@ GutterComponent::~GutterComponent()
     document.removeFoldListener (this);
     blinker.stopTimer();
     listeners.clear();
+
+    // An open popup may keep a breakpoint alive: its values must not call back here.
+    for (auto* b : breakpoints)
+        for (auto* v :
+             { &b->condition, &b->useCondition, &b->enabled, &b->logExpression, &b->breakWhenHit, &b->blinkWhenHit })
+            v->removeListener (this);
+
     breakpoints.clear();
     masterReference.clear();
 }

@@ -292,3 +292,29 @@ TEST (CodeEditorGutter, ABreakpointFollowsItsLineThroughEdits)
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (CodeEditorGutter, ABreakpointThatOutlivesItsGutterNoLongerCallsIt)
+{
+    juce::CodeDocument code;
+    code.replaceAllContent ("a();\nb();");
+    GutterComponent::Breakpoint::Ptr kept;
+
+    {
+        mcl::TextDocument doc (code);
+        mcl::TextEditor editor (doc);
+        editor.getGutter().toggleBreakpoint (1);
+        kept = editor.getGutter().breakpointAt (1);
+    }
+
+    kept->condition = "x > 1";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (kept->line(), 1);
+}
+
+} // namespace
+} // namespace vezu::test
