@@ -131,6 +131,13 @@ TEST (CodeEditorSearchBox, TheEditorOpensItAndEscapeFromTheBoxClosesItLater)
         EXPECT_FALSE (b->getBounds().isEmpty()) << b->getName();
     }
 
+    // Return steps to the next match, a moment later.
+    g.doc.setSelections ({ Selection (P (0, 0)) }, false);
+    EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &box.searchField));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (g.doc.getSelections(), juce::Array<Selection> ({ Selection (P (0, 11), P (0, 16)) }));
+    EXPECT_FALSE (box.keyPressed (juce::KeyPress ('a'), &box.searchField)) << "typing goes to the field";
+
     EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &box.searchField));
     EXPECT_NE (editor.getSearchBox(), nullptr) << "not while the key is handled";
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
