@@ -138,6 +138,10 @@ public:
     bool isForwardingControlsToParameters() const noexcept { return forwardControls; }
     void setForwardControlsToParameters (bool shouldForward) noexcept { forwardControls = shouldForward; }
 
+    /** The graph editor draws the signal levels through its containers while this is on. */
+    bool isSignalDisplayEnabled() const noexcept { return signalDisplay; }
+    void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept { signalDisplay = shouldBeEnabled; }
+
     bool hasTail() const { return hasTailValue.get(); }
     bool isSuspendedOnSilence() const { return suspendOnSilenceValue.get(); }
 
@@ -409,6 +413,7 @@ private:
     NetworkErrorHandler errorHandler;
     bool undoEnabled = false;
     bool forwardControls = true;
+    bool signalDisplay = false;
     juce::UndoManager undoManager{ 30000, 30 };
     juce::CachedValue<bool> hasTailValue, suspendOnSilenceValue;
     diza::Types::DllBoundaryTempoSyncer tempoSyncer;

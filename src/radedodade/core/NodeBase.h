@@ -237,6 +237,15 @@ public:
     // Editor geometry (message thread).
 
     juce::String getProcessingTimeText() const;
+
+    /** The last peak of a channel (0 ... 15) on the node's input (io 0) or output (io 1) that
+        the signal display shows; 0 out of range. Read without a lock: a stale value only
+        changes one frame of the display. */
+    float getSignalPeak (int io, int channel) const noexcept
+    {
+        return juce::isPositiveAndBelow (io, 2) && juce::isPositiveAndBelow (channel, 16) ? signalLevels[io][channel]
+                                                                                          : 0.0f;
+    }
     juce::Rectangle<int> getBoundsToDisplay (juce::Rectangle<int> r) const;
     juce::Rectangle<int> getBoundsWithoutHelp (juce::Rectangle<int> r) const;
     juce::Colour getColour() const;

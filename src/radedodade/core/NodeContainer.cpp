@@ -1,5 +1,6 @@
 #include "radedodade/core/NodeContainer.h"
 
+#include "radedodade/core/DefaultNodeBounds.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/PropertyIds.h"
@@ -543,6 +544,14 @@ juce::Rectangle<int> SerialNode::getExtraComponentBounds() const
     return { 0, 0, 128, 32 };
 }
 
+juce::Rectangle<int> SerialNode::getPositionInCanvas (juce::Point<int> topLeft) const
+{
+    if (isLockedContainer())
+        return getBoundsToDisplay (getDefaultNodeBounds (*this, topLeft));
+
+    return getContainerPositionInCanvas (topLeft, isVertical.getValue());
+}
+
 //==============================================================================
 ParallelNode::ParallelNode (DspNetwork* network, juce::ValueTree d) : NodeBase (network, d) {}
 
@@ -563,6 +572,84 @@ bool ParallelNode::forEach (const std::function<bool (juce::WeakReference<NodeBa
 juce::var ParallelNode::addModulationConnection (juce::var source, Parameter* target)
 {
     return addMacroConnection (source, target);
+}
+
+juce::Rectangle<int> ParallelNode::getPositionInCanvas (juce::Point<int> topLeft) const
+{
+    return getContainerPositionInCanvas (topLeft, false);
+}
+
+//==============================================================================
+juce::Rectangle<int> NodeContainer::getContainerPositionInCanvas (juce::Point<int> topLeft, bool vertical) const
+{
+    constexpr int macroToolbarWidth = 32;
+    constexpr int parameterWidth = 100;
+    constexpr int clonesBand = 128;
+
+    const auto* self = asNode();
+    const auto tree = self->getValueTree();
+    const auto nameWidth = (int) (juce::Font (14.0f).getStringWidthFloat (self->getName()) + 96.0f);
+    const auto baseWidth = juce::jmax (128, nameWidth, macroToolbarWidth + parameterWidth * self->getNumParameters());
+    const auto headerHeight = (bool) tree[PropertyIds::ShowParameters] ? 164 : 58;
+
+    int skipped = 0;
+    int w, h;
+
+    if (vertical)
+    {
+        auto widest = baseWidth;
+        auto y = 10;
+        h = headerHeight;
+
+        for (int i = 0; i < nodes.size(); ++i)
+        {
+            if (!isChildDisplayed (i))
+            {
+                ++skipped;
+                continue;
+            }
+
+            const auto r = nodes[i]->getPositionInCanvas ({ 10, y });
+            widest = juce::jmax (widest, r.getWidth());
+            y += r.getHeight();
+            h += r.getHeight() + 10;
+        }
+
+        w = widest + 20;
+        h += 24;
+    }
+    else
+    {
+        auto x = 10;
+        auto bottom = headerHeight;
+
+        for (int i = 0; i < nodes.size(); ++i)
+        {
+            if (!isChildDisplayed (i))
+            {
+                ++skipped;
+                continue;
+            }
+
+            const auto r = nodes[i]->getPositionInCanvas ({ x, headerHeight });
+            x += r.getWidth() + 10;
+            bottom = juce::jmax (bottom, r.getBottom());
+        }
+
+        w = juce::jmax (baseWidth, x);
+        h = bottom + 34;
+    }
+
+    // The band where the hidden clones are counted.
+    if (skipped > 0 || (!(bool) tree[PropertyIds::ShowClones] && tree.hasProperty (PropertyIds::DisplayedClones)))
+    {
+        if (vertical)
+            h += clonesBand;
+        else
+            w += clonesBand;
+    }
+
+    return self->getBoundsToDisplay ({ topLeft.x, topLeft.y, w, h });
 }
 
 //==============================================================================

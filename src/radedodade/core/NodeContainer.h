@@ -67,6 +67,9 @@ public:
     /** The clone container answers true (its children may have no parameters of their own). */
     virtual bool isCloneContainer() const { return false; }
 
+    /** Whether the graph shows child i; the clone container hides clones it is told to. */
+    virtual bool isChildDisplayed (int /*index*/) const { return true; }
+
     /** Whether MIDI reaches this container: its parent container's answer, at the top the
         network's (a polyphonic network forwards MIDI). */
     virtual bool isMidiForwarded() const;
@@ -114,6 +117,10 @@ public:
     juce::var addMacroConnection (const juce::var& sourceName, Parameter* target);
 
 protected:
+    /** The box of an unlocked container in the graph: its header (with the parameter area when
+        shown) over its children, stacked or side by side. */
+    juce::Rectangle<int> getContainerPositionInCanvas (juce::Point<int> topLeft, bool vertical) const;
+
     /** Attaches the "Nodes" listener (which takes the existing children in at once) and, for
         types without fixed parameters, the "Parameters" listener; types with fixed parameters
         get them built. Called by each type's constructor once its members exist. */
@@ -186,6 +193,7 @@ public:
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;
     juce::var addModulationConnection (juce::var source, Parameter* target) override;
     juce::Rectangle<int> getExtraComponentBounds() const override;
+    juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
     bool laysOutChildrenHorizontally() const override { return !isVertical.getValue(); }
 
 protected:
@@ -205,6 +213,7 @@ public:
     void prepare (PrepareSpecs specs) override;
     bool forEach (const std::function<bool (juce::WeakReference<NodeBase>)>& f) override;
     juce::var addModulationConnection (juce::var source, Parameter* target) override;
+    juce::Rectangle<int> getPositionInCanvas (juce::Point<int> topLeft) const override;
     bool laysOutChildrenHorizontally() const override { return true; }
 };
 

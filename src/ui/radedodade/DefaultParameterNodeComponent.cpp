@@ -2,6 +2,8 @@
 
 #include "radedodade/core/DefaultNodeBounds.h"
 #include "radedodade/core/WrapperNode.h"
+#include "ui/radedodade/ContainerComponent.h"
+#include "ui/radedodade/ContainerExtras.h"
 
 namespace radedodade
 {
@@ -123,6 +125,22 @@ void DefaultParameterNodeComponent::resized()
 
 std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node)
 {
+    if (auto* c = dynamic_cast<NodeContainer*> (node))
+    {
+        // A locked container is a box with knobs; serial containers follow "IsVertical".
+        if (c->isLockedContainer())
+        {
+            auto box = std::make_unique<DefaultParameterNodeComponent> (node);
+            box->setExtraComponent (new LockedContainerExtraComponent (node));
+            return box;
+        }
+
+        if (dynamic_cast<SerialNode*> (node) != nullptr && !node->laysOutChildrenHorizontally())
+            return std::make_unique<SerialNodeComponent> (node);
+
+        return std::make_unique<ParallelNodeComponent> (node);
+    }
+
     if (auto* w = dynamic_cast<WrapperNode*> (node))
     {
         auto c = std::make_unique<DefaultParameterNodeComponent> (node);

@@ -36,8 +36,9 @@ private:
     vezu::valuetree::ChildListener parameterListener;
 };
 
-/** The component a node is shown with: ordinary (wrapper) nodes get the knob grid with the
-    inline display their type's factory builds; every other node a plain node box. */
+/** The component a node is shown with: containers their container box (a locked one the knob
+    grid with the locked display), ordinary (wrapper) nodes the knob grid with the inline display
+    their type's factory builds; every other node a plain node box. */
 std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node);
 
 } // namespace radedodade

@@ -6,6 +6,7 @@
 #include "radedodade/core/WrapperNode.h"
 #include "radedodade/ui/HelpManager.h"
 #include "ui/markdown/MarkdownRenderer.h"
+#include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -387,6 +388,11 @@ void DspNetworkGraph::resized()
 void DspNetworkGraph::paint (juce::Graphics& g)
 {
     g.fillAll (juce::Colour (0xFF1D1D1D));
+}
+
+void DspNetworkGraph::paintOverChildren (juce::Graphics& g)
+{
+    CablePainting::paintCables (*this, g);
 }
 
 void DspNetworkGraph::setProfiling (bool shouldProfile)

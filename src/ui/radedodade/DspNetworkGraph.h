@@ -86,6 +86,8 @@ public:
     void resizeNodes();
 
     void paint (juce::Graphics& g) override;
+    /** The cables (CablePainting.h). */
+    void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
     bool keyPressed (const juce::KeyPress& k) override;
 

@@ -421,3 +421,31 @@ TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)
     audio.join();
     EXPECT_EQ (dynamic_cast<NodeContainer*> (n->getNodeWithId ("split"))->getNumChildren(), split.getNumChildren());
 }
+
+TEST_F (ContainerTest, TheGraphBoxOfAContainerHoldsItsHeaderAndItsChildren)
+{
+    auto n = build ({ container ("chain", "chain", { gain ("a", 1.0), gain ("b", 1.0) }),
+                      container ("split", "split", { gain ("c", 1.0), gain ("d", 1.0) }),
+                      container ("folded", "chain", { gain ("e", 1.0) }) });
+
+    const auto box = [&] (const char* id) { return n->getNodeWithId (id)->getPositionInCanvas ({ 10, 10 }); };
+    const auto child = box ("a");
+
+    // Stacked: the header (58), each child and a gap of 10, and 24 below the last one.
+    EXPECT_EQ (box ("chain").getHeight(), 58 + 2 * (child.getHeight() + 10) + 24);
+    EXPECT_EQ (box ("chain").getWidth(), juce::jmax (128, child.getWidth()) + 20);
+    EXPECT_EQ (box ("chain").getPosition(), juce::Point<int> (10, 10));
+
+    // The parameter area adds its 106 pixels.
+    n->getNodeWithId ("chain")->getValueTree().setProperty (PropertyIds::ShowParameters, true, nullptr);
+    EXPECT_EQ (box ("chain").getHeight(), 164 + 2 * (child.getHeight() + 10) + 24);
+
+    // Side by side: the children from x 10 with gaps of 10, 34 below the lowest one.
+    const auto inSplit = n->getNodeWithId ("c")->getPositionInCanvas ({ 10, 58 });
+    EXPECT_EQ (box ("split").getWidth(), juce::jmax (128, 10 + 2 * (child.getWidth() + 10)));
+    EXPECT_EQ (box ("split").getHeight(), inSplit.getBottom() + 34);
+
+    // A folded container is its header.
+    n->getNodeWithId ("folded")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
+    EXPECT_EQ (box ("folded").getHeight(), 24);
+}

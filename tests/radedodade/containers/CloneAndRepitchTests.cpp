@@ -475,6 +475,11 @@ TEST_F (CloneTest, DisplayedClonesAreReadFromTheText)
         c->getValueTree().setProperty (PropertyIds::DisplayedClones, text, nullptr);
         EXPECT_EQ (shown(), expected) << text;
     }
+
+    // The graph box stacks the shown clones and keeps a band of 128 pixels for the others.
+    c->getValueTree().setProperty (PropertyIds::DisplayedClones, "1-2", nullptr);
+    const auto clone = n->getNodeWithId ("c0")->getPositionInCanvas ({ 10, 10 });
+    EXPECT_EQ (c->getPositionInCanvas ({ 10, 10 }).getHeight(), 58 + 2 * (clone.getHeight() + 10) + 24 + 128);
 }
 
 TEST_F (CloneTest, DuplicateAndDeleteChangeTheCloneSet)

@@ -349,44 +349,6 @@ namespace radedodade
 namespace
 {
 
-// The graph over the boxes of the chain's two nodes and the comment of the first, laid out as
-// a serial container will show them.
-struct GraphWindow : public juce::Component
-{
-    explicit GraphWindow (DspNetwork* network) : graph (network)
-    {
-        addAndMakeVisible (graph);
-
-        int y = graph.getBottom() + 10;
-
-        for (auto* id : { "gain1", "gain2" })
-        {
-            auto* n = network->getNodeWithId (id);
-            auto& box = *boxes.add (createNodeComponent (n).release());
-            addAndMakeVisible (box);
-            box.setBounds (n->getBoundsWithoutHelp (n->getPositionInCanvas ({ 10, y })));
-            y = box.getBottom() + 10;
-        }
-
-        setSize (620, y + 10);
-    }
-
-    void paint (juce::Graphics& g) override
-    {
-        g.fillAll (juce::Colour (0xFF1D1D1D));
-
-        for (auto* box : boxes)
-        {
-            auto& help = box->getNode()->getHelpManager();
-            const auto size = help.getHelpSize();
-            help.render (g, size.withPosition ((float) box->getRight(), (float) box->getY()));
-        }
-    }
-
-    DspNetworkGraph graph;
-    juce::OwnedArray<NodeComponent> boxes;
-};
-
 TEST (DspNetworkGraph, ASmallNetworkIsDrawnAsItsReferenceImage)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -396,7 +358,7 @@ TEST (DspNetworkGraph, ASmallNetworkIsDrawnAsItsReferenceImage)
 
     DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { gain1, makeNode ("gain2", "core.gain") }));
     network->getValueTree().setProperty (PropertyIds::ShowComments, true, nullptr);
-    GraphWindow window (network.get());
+    DspNetworkGraph graph (network.get());
     runLoop (50);
 
     // The comment is expanded: its box takes room beside the first node.
@@ -404,10 +366,11 @@ TEST (DspNetworkGraph, ASmallNetworkIsDrawnAsItsReferenceImage)
     ASSERT_GT (help.getHelpHeight(), 0.0f);
     EXPECT_FALSE (help.isCollapsed());
 
-    juce::Image img (juce::Image::RGB, window.getWidth(), window.getHeight(), true);
+    // The root chain lays the two boxes out with the comment beside the first.
+    juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
     {
         juce::Graphics g (img);
-        window.paintEntireComponent (g, true);
+        graph.paintEntireComponent (g, true);
     }
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");

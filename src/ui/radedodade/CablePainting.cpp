@@ -1,0 +1,429 @@
+#include "ui/radedodade/CablePainting.h"
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeContainer.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/routing/RoutingBases.h"
+#include "radedodade/ui/HelpManager.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/DynamicCableEditor.h"
+#include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/ParameterSlider.h"
+
+namespace radedodade::CablePainting
+{
+
+namespace
+{
+
+constexpr juce::uint32 macroCableColour = 0xFFC65638;
+constexpr juce::uint32 holeColour = 0xFFAAAAAA;
+constexpr juce::uint32 underMouseHole = 0xFFFF0000;
+
+NodeBase* nodeOf (juce::Component* c)
+{
+    if (auto* s = dynamic_cast<ParameterSlider*> (c))
+        return s->getNode();
+
+    auto* nc = dynamic_cast<NodeComponent*> (c);
+
+    if (nc == nullptr && c != nullptr)
+        nc = c->findParentComponentOfClass<NodeComponent>();
+
+    return nc != nullptr ? nc->getNode() : nullptr;
+}
+
+bool isUnfolded (NodeBase* n)
+{
+    return n != nullptr && n->hasNoFoldedAncestor();
+}
+
+bool isUnderMouse (juce::Component* c)
+{
+    return c != nullptr && c->isMouseOverOrDragging (true);
+}
+
+juce::Colour holeFor (juce::Component* target)
+{
+    return juce::Colour (isUnderMouse (target) ? underMouseHole : holeColour);
+}
+
+juce::Colour nodeColourOrWhite (NodeBase* n)
+{
+    const auto c = n != nullptr ? n->getColour() : juce::Colour();
+    return c.getAlpha() != 0 ? c : juce::Colours::white;
+}
+
+/** One paint's collections and alpha rules. */
+struct Painter
+{
+    Painter (DspNetworkGraph& gr, juce::Graphics& gc) : graph (gr), g (gc)
+    {
+        GraphLookup::collectShowing (knobs, &graph);
+        GraphLookup::collectShowing (headers, &graph);
+        GraphLookup::collectShowing (cableEditors, &graph);
+        GraphLookup::collectShowing (lockedDisplays, &graph);
+
+        showCables = graph.isShowingCables();
+        baseAlpha = showCables ? 1.0f : 0.1f;
+        hoverAlpha = juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown() ? 0.6f : 0.5f;
+    }
+
+    float alphaFor (bool sourceHovered, juce::Component* target) const
+    {
+        if (!showCables && (sourceHovered || isUnderMouse (target)))
+            return hoverAlpha;
+
+        return baseAlpha;
+    }
+
+    void cable (juce::Rectangle<float> from, juce::Rectangle<float> to, juce::Colour colour, float alpha,
+                juce::Colour hole, bool hanging = true)
+    {
+        if (from.isEmpty() || to.isEmpty())
+            return;
+
+        vezu::GlobalVezuLookAndFeel::drawConnectionCable (g, from, to, colour, alpha, hole, false, hanging, {});
+    }
+
+    ParameterSlider* findKnob (const juce::String& nodeId, const juce::String& parameterId) const
+    {
+        for (auto* k : knobs)
+        {
+            auto* p = k->getParameter();
+            auto* n = k->getNode();
+
+            if (p != nullptr && n != nullptr && isUnfolded (n) && n->getId() == nodeId && p->getId() == parameterId)
+                return k;
+        }
+
+        return nullptr;
+    }
+
+    void paintShownContainer()
+    {
+        if (graph.isShowingRootNode())
+            return;
+
+        g.setColour (juce::Colours::black.withAlpha (0.1f));
+        g.fillRoundedRectangle (graph.getLocalBounds().removeFromTop (60).reduced (2).toFloat(), 3.0f);
+
+        auto* shown = graph.getCurrentRootNode();
+        auto* root = graph.getRootComponent();
+
+        if (shown == nullptr || root == nullptr)
+            return;
+
+        auto& help = shown->getHelpManager();
+        const auto size = help.getHelpSize();
+
+        if (size.isEmpty())
+            return;
+
+        auto* parent = shown->getParentNode();
+        const auto below = parent != nullptr && parent->laysOutChildrenHorizontally();
+        const auto origin = below ? root->getBounds().getBottomLeft() : root->getBounds().getTopRight();
+        help.render (g, size.withPosition (origin.toFloat()));
+    }
+
+    void paintDragOverlay()
+    {
+        const auto alpha = graph.dragOverlay.getAlpha();
+
+        if (alpha == 0.0f)
+            return;
+
+        juce::Graphics::ScopedSaveState state (g);
+
+        for (auto* k : knobs)
+            g.excludeClipRegion (graph.getLocalArea (k, k->getLocalBounds()).reduced (1));
+
+        g.setColour (juce::Colour (0xFF1D1D1D).withAlpha (0.4f * std::pow (alpha, 1.5f)));
+        g.fillAll();
+    }
+
+    void paintMacroCables()
+    {
+        juce::Array<juce::Component*> hoveredMacros;
+
+        if (!showCables)
+            if (auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse())
+                for (auto* k : knobs)
+                    if (dynamic_cast<NodeContainer::MacroParameter*> (k->getParameter()) != nullptr &&
+                        (k == under || k->isParentOf (under)))
+                        hoveredMacros.add (k);
+
+        for (auto* source : knobs)
+        {
+            auto* macro = dynamic_cast<NodeContainer::MacroParameter*> (source->getParameter());
+
+            if (macro == nullptr)
+                continue;
+
+            const auto hovered = hoveredMacros.contains (source);
+            const auto sourceColour = getCableColour (source, juce::Colour (macroCableColour));
+            const auto connections = macro->getTreeData().getChildWithName (PropertyIds::Connections);
+
+            for (auto c : connections)
+            {
+                auto* target = findKnob (c[PropertyIds::NodeId].toString(), c[PropertyIds::ParameterId].toString());
+
+                if (target == nullptr || target == source)
+                    continue;
+
+                auto colour = sourceColour;
+
+                if (auto* nc = target->findParentComponentOfClass<NodeComponent>())
+                    colour = nodeColourOrWhite (nc->getNode());
+
+                cable (getCablePlugArea (source, true), getCablePlugArea (target, true), colour,
+                       alphaFor (hovered, target), holeFor (target));
+
+                // Hovering follows chains of macro parameters.
+                if (hovered && dynamic_cast<NodeContainer::MacroParameter*> (target->getParameter()) != nullptr)
+                    hoveredMacros.addIfNotAlreadyThere (target);
+
+                withCable.addIfNotAlreadyThere (target);
+            }
+        }
+    }
+
+    void paintBypassCables()
+    {
+        for (auto* h : headers)
+        {
+            auto* nc = h->findParentComponentOfClass<NodeComponent>();
+            auto* n = nc != nullptr ? nc->getNode() : nullptr;
+
+            if (!isUnfolded (n))
+                continue;
+
+            const auto text = n->getDynamicBypassSource (false);
+
+            if (text.isEmpty() || text.contains ("[") || !text.contains ("."))
+                continue; // outputs and modulation sources draw with their drag sources
+
+            auto* knob = findKnob (text.upToFirstOccurrenceOf (".", false, false),
+                                   text.fromFirstOccurrenceOf (".", false, false));
+
+            if (knob == nullptr)
+                continue;
+
+            const auto bypassColour =
+                n->isBypassed() ? juce::Colour (0xFF808080) : juce::Colour (0xFF90FFB1).withAlpha (0.8f);
+            const auto target = getCablePlugArea (&h->powerButton, true).translated (0.0f, -60.0f);
+            cable (getCablePlugArea (knob, true), target, getCableColour (knob, bypassColour), alphaFor (false, h),
+                   holeFor (knob));
+        }
+    }
+
+    void paintUnconnectedKnobs()
+    {
+        for (auto* k : knobs)
+        {
+            auto* p = k->getParameter();
+
+            if (p == nullptr || !p->isAutomated() || withCable.contains (k) || !isUnfolded (k->getNode()))
+                continue;
+
+            const auto under = isUnderMouse (k);
+            g.setColour (juce::Colour (under ? 0xFFFF0000 : 0xFFFFFFFF));
+            g.fillEllipse (getCablePlugArea (k, true));
+
+            if (!under)
+                continue;
+
+            // The source's box (or the nearest shown box around it) lights up.
+            auto source = p->getConnectionSourceTree (false);
+            auto owner = source.getParent().getParent();
+
+            while (owner.isValid() && !owner.hasType (PropertyIds::Node))
+                owner = owner.getParent();
+
+            juce::Array<NodeComponent*> boxes;
+            GraphLookup::collectShowing (boxes, &graph);
+            NodeComponent* best = nullptr;
+
+            for (auto t = owner; t.isValid() && best == nullptr; t = t.getParent())
+                for (auto* b : boxes)
+                    if (b->getNode() != nullptr && b->getNode()->getValueTree() == t && isUnfolded (b->getNode()))
+                        best = b;
+
+            if (best != nullptr)
+            {
+                g.setColour (juce::Colour (0xFFFF0000).withAlpha (0.2f));
+                g.fillRect (graph.getLocalArea (best, best->getLocalBounds()));
+            }
+        }
+    }
+
+    void paintSendCables()
+    {
+        using Editor = cable::dynamic::editor;
+
+        for (auto* send : cableEditors)
+        {
+            if (!send->isSend() || !isUnfolded (nodeOf (send)))
+                continue;
+
+            auto* sendCable = Editor::getSendCable (*send, *send);
+
+            for (auto* receive : cableEditors)
+            {
+                if (receive->isSend() || !isUnfolded (nodeOf (receive)) || sendCable == nullptr ||
+                    Editor::getSendCable (*receive, *receive) != sendCable)
+                    continue;
+
+                cable (getCablePlugArea (send, false), getCablePlugArea (receive, false),
+                       getCableColour (send, juce::Colours::white), alphaFor (false, receive), holeFor (receive));
+            }
+        }
+    }
+
+    void paintLockedContainers()
+    {
+        auto* network = graph.getNetwork();
+
+        for (auto* display : lockedDisplays)
+        {
+            if (!isUnfolded (display->getNode()) || network == nullptr)
+                continue;
+
+            for (auto& c : display->getExternalConnections())
+            {
+                const auto parameterTree = c.getParent().getParent();
+
+                if (!parameterTree.hasType (PropertyIds::Parameter))
+                    continue; // modulation and output sources draw with their drag sources
+
+                for (auto* k : knobs)
+                {
+                    if (k->getParameter() == nullptr || k->getParameter()->getTreeData() != parameterTree)
+                        continue;
+
+                    auto* target = network->getNodeWithId (c[PropertyIds::NodeId].toString());
+                    cable (getCablePlugArea (k, true), getCablePlugArea (display, false), nodeColourOrWhite (target),
+                           0.5f, juce::Colour (holeColour));
+                }
+            }
+        }
+    }
+
+    void paintBreadcrumbCables()
+    {
+        if (graph.isShowingRootNode())
+            return;
+
+        auto* shown = graph.getCurrentRootNode();
+
+        if (shown == nullptr)
+            return;
+
+        const auto shownTree = shown->getValueTree();
+
+        for (auto* k : knobs)
+        {
+            auto* p = k->getParameter();
+
+            if (p == nullptr || !p->isAutomated() || withCable.contains (k))
+                continue;
+
+            const auto source = p->getConnectionSourceTree (false);
+
+            if (!source.isValid() || source.isAChildOf (shownTree))
+                continue;
+
+            for (auto* b : graph.getBreadcrumbs())
+            {
+                auto* bn = b->getNode();
+
+                if (bn == nullptr || !source.isAChildOf (bn->getValueTree()))
+                    continue;
+
+                const auto sourceOwner = source.getParent().getParent();
+                juce::Colour colour;
+
+                if (sourceOwner.hasType (PropertyIds::Parameter))
+                    colour = nodeColourOrWhite (k->getNode());
+                else if (sourceOwner.getType().toString() == "SwitchTarget")
+                {
+                    const auto parent = sourceOwner.getParent();
+                    const auto n = parent.getNumChildren();
+                    const auto i = parent.indexOf (sourceOwner);
+                    colour = n > 0 ? juce::Colour::fromHSV ((float) i / (float) n * 0.6f + 0.2f, 0.3f, 1.0f, 1.0f)
+                                   : juce::Colours::black;
+                }
+                else
+                {
+                    auto owner = sourceOwner;
+
+                    while (owner.isValid() && !owner.hasType (PropertyIds::Node))
+                        owner = owner.getParent();
+
+                    colour = NodeBase::getColourFromVar (owner[PropertyIds::NodeColour]);
+                }
+
+                cable (getCablePlugArea (b, false), getCablePlugArea (k, true), colour, alphaFor (false, k),
+                       juce::Colour (holeColour));
+                break;
+            }
+        }
+    }
+
+    DspNetworkGraph& graph;
+    juce::Graphics& g;
+    juce::Array<ParameterSlider*> knobs;
+    juce::Array<NodeComponent::Header*> headers;
+    juce::Array<cable::dynamic::editor*> cableEditors;
+    juce::Array<LockedContainerExtraComponent*> lockedDisplays;
+    juce::Array<juce::Component*> withCable;
+    bool showCables = true;
+    float baseAlpha = 1.0f, hoverAlpha = 0.5f;
+};
+
+} // namespace
+
+juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall)
+{
+    auto* graph = c != nullptr ? c->findParentComponentOfClass<DspNetworkGraph>() : nullptr;
+
+    if (graph == nullptr)
+        return {};
+
+    const auto& props = c->getProperties();
+    const auto x = juce::roundToInt ((float) c->getWidth() * 0.5f - 3.0f + (float) props["circleOffsetX"]);
+    const auto y = juce::roundToInt ((float) props["circleOffsetY"] + (float) (tall ? 64 : c->getHeight()));
+    return graph->getLocalArea (c, juce::Rectangle<int> (x, y, 6, 6)).toFloat();
+}
+
+juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour)
+{
+    auto* nc = dynamic_cast<NodeComponent*> (c);
+
+    if (nc == nullptr && c != nullptr)
+        nc = c->findParentComponentOfClass<NodeComponent>();
+
+    if (auto* n = nc != nullptr ? nc->getNode() : nullptr)
+        if (const auto colour = n->getColour(); colour.getAlpha() != 0)
+            return colour;
+
+    return defaultColour;
+}
+
+void paintCables (DspNetworkGraph& graph, juce::Graphics& g)
+{
+    Painter p (graph, g);
+    p.paintShownContainer();
+    p.paintDragOverlay();
+    p.paintMacroCables();
+    p.paintBypassCables();
+    p.paintUnconnectedKnobs();
+    p.paintSendCables();
+    p.paintLockedContainers();
+    p.paintBreadcrumbCables();
+}
+
+} // namespace radedodade::CablePainting

@@ -1,0 +1,34 @@
+// The cables the graph draws over its node boxes, in graph coordinates so that they cross
+// container borders: macro knob cables, bypass cables, the marks of automated knobs whose
+// source is off screen, send/receive cables, the cables out of locked containers and out of
+// the breadcrumbs, with the shown container's bar and the fade of a modulation drag below.
+// Components only publish where their plugs are ("circleOffsetX", "circleOffsetY").
+//
+// Message thread only.
+
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace radedodade
+{
+
+class DspNetworkGraph;
+
+namespace CablePainting
+{
+
+/** The 6 x 6 plug of a component in the graph's coordinates: at its horizontal centre, 64
+    pixels below its top when tall, else below its bottom, moved by the published offsets.
+    Empty outside a graph. */
+juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall);
+
+/** The colour of the node box around the component, or the default when it has none. */
+juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour);
+
+/** All cable layers, in order, over the graph's children. */
+void paintCables (DspNetworkGraph& graph, juce::Graphics& g);
+
+} // namespace CablePainting
+
+} // namespace radedodade

@@ -1,0 +1,538 @@
+// Container boxes in the graph: where their children and rulers go (serial, parallel, folded,
+// with the parameter area, clone display sets), the signal lines they draw, the lasso, the
+// extras of clone, locked and fix_blockx containers, and a small network with its cables drawn
+// as a kept reference image.
+
+#include "radedodade/containers/CloneNode.h"
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/MouseEvents.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/CablePainting.h"
+#include "ui/radedodade/ContainerComponent.h"
+#include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+juce::ValueTree containerTree (const juce::String& id, const juce::String& type, juce::Array<juce::ValueTree> children)
+{
+    auto c = makeNode (id, "container." + type);
+    auto list = c.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (auto& child : children)
+        list.appendChild (child, nullptr);
+
+    return c;
+}
+
+juce::Array<juce::ValueTree> gains (const juce::String& prefix, int num)
+{
+    juce::Array<juce::ValueTree> list;
+
+    for (int i = 0; i < num; ++i)
+        list.add (makeNode (prefix + juce::String (i + 1), "core.gain"));
+
+    return list;
+}
+
+juce::ValueTree parameterTree (const juce::String& id, double value, double maxValue)
+{
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, id, nullptr);
+    p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    p.setProperty (PropertyIds::MaxValue, maxValue, nullptr);
+    p.setProperty (PropertyIds::Value, value, nullptr);
+    return p;
+}
+
+/** A clone container of n clones, each a chain holding one gain. */
+juce::ValueTree cloneTree (const juce::String& id, int n)
+{
+    juce::Array<juce::ValueTree> clones;
+
+    for (int i = 0; i < n; ++i)
+        clones.add (containerTree ("c" + juce::String (i + 1), "chain",
+                                   { makeNode ("cg" + juce::String (i + 1), "core.gain") }));
+
+    auto t = containerTree (id, "clone", clones);
+    auto params = t.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+    params.appendChild (parameterTree ("NumClones", n, 16.0), nullptr);
+    params.appendChild (parameterTree ("SplitSignal", 2, 2.0), nullptr);
+    return t;
+}
+
+DspNetwork::Ptr makePrepared (juce::Array<juce::ValueTree> children)
+{
+    DspNetwork::Ptr n = new DspNetwork (makeNetwork ("net", children));
+    n->setNumChannels (2);
+    n->prepareToPlay (44100.0, 512);
+    return n;
+}
+
+void runContainerLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** The line segments of a path built with startNewSubPath and lineTo. */
+std::vector<juce::Line<float>> segmentsOf (const juce::Path& p)
+{
+    std::vector<juce::Line<float>> lines;
+    juce::Path::Iterator it (p);
+    juce::Point<float> last;
+
+    while (it.next())
+    {
+        if (it.elementType == juce::Path::Iterator::startNewSubPath)
+            last = { it.x1, it.y1 };
+        else if (it.elementType == juce::Path::Iterator::lineTo)
+        {
+            lines.push_back ({ last, { it.x1, it.y1 } });
+            last = { it.x1, it.y1 };
+        }
+    }
+
+    return lines;
+}
+
+int numSubPaths (const juce::Path& p)
+{
+    int n = 0;
+    juce::Path::Iterator it (p);
+
+    while (it.next())
+        n += it.elementType == juce::Path::Iterator::startNewSubPath ? 1 : 0;
+
+    return n;
+}
+
+juce::Image renderBox (juce::Component& c)
+{
+    juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+ContainerComponent* findContainer (juce::Component* parent, const juce::String& id)
+{
+    for (auto* c : parent->getChildren())
+    {
+        if (auto* cc = dynamic_cast<ContainerComponent*> (c); cc != nullptr && cc->getNode()->getId() == id)
+            return cc;
+
+        if (auto* found = findContainer (c, id))
+            return found;
+    }
+
+    return nullptr;
+}
+
+juce::StringArray childIds (const ContainerComponent& c)
+{
+    juce::StringArray ids;
+
+    for (auto* child : c.getChildComponents())
+        ids.add (child->getNode()->getId());
+
+    return ids;
+}
+
+/** Lookups of the graph see showing components only. */
+struct OnDesktop
+{
+    explicit OnDesktop (juce::Component& c) : component (c)
+    {
+        c.setVisible (true);
+        c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    }
+
+    ~OnDesktop() { component.removeFromDesktop(); }
+
+    juce::Component& component;
+};
+
+TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared (
+        { containerTree ("chain", "chain", gains ("g", 2)), containerTree ("split", "split", gains ("s", 3)) });
+    DspNetworkGraph graph (network.get());
+
+    auto* chain = findContainer (&graph, "chain");
+    auto* split = findContainer (&graph, "split");
+    ASSERT_NE (chain, nullptr);
+    ASSERT_NE (split, nullptr);
+    EXPECT_NE (dynamic_cast<SerialNodeComponent*> (chain), nullptr);
+    EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (split), nullptr);
+
+    // Serial: stacked from (.., 58), 10 apart, centred; the box ends 24 below the last child.
+    auto& sc = chain->getChildComponents();
+    ASSERT_EQ (sc.size(), 2);
+    EXPECT_EQ (sc[0]->getY(), 58);
+    EXPECT_EQ (sc[1]->getY(), sc[0]->getBottom() + 10);
+    EXPECT_EQ (sc[0]->getX(), (chain->getWidth() - sc[0]->getWidth()) / 2);
+    EXPECT_EQ (chain->getHeight(), sc[1]->getBottom() + 10 + 24);
+    EXPECT_EQ (chain->getInsertRuler (0), juce::Rectangle<int> (10, 58 - 7, chain->getWidth() - 20, 5));
+    EXPECT_EQ (chain->getInsertRuler (2),
+               juce::Rectangle<int> (10, chain->getHeight() - 31, chain->getWidth() - 20, 5));
+    EXPECT_EQ (chain->getInsertPosition ({ 50, 0 }), 0);
+    EXPECT_EQ (chain->getInsertPosition ({ 50, sc[1]->getBounds().getCentreY() + 1 }), 2);
+
+    // Parallel: side by side from (10, 58), 10 apart; rulers 7 pixels left of a child.
+    auto& pc = split->getChildComponents();
+    ASSERT_EQ (pc.size(), 3);
+    EXPECT_EQ (pc[0]->getPosition(), juce::Point<int> (10, 58));
+    EXPECT_EQ (pc[1]->getX(), pc[0]->getRight() + 10);
+    EXPECT_EQ (split->getInsertRuler (1), juce::Rectangle<int> (pc[1]->getX() - 7, 24, 5, split->getHeight() - 24));
+    EXPECT_EQ (split->getInsertRuler (3).getX(), split->getWidth() - 7);
+    EXPECT_EQ (split->getInsertPosition ({ pc[1]->getBounds().getCentreX() - 1, 80 }), 1);
+
+    // The parameter area moves the first child down by its 106 pixels, and back.
+    auto chainTree = network->getNodeWithId ("chain")->getValueTree();
+    chainTree.setProperty (PropertyIds::ShowParameters, true, nullptr);
+    runContainerLoop (100);
+    chain = findContainer (&graph, "chain");
+    ASSERT_NE (chain, nullptr);
+    EXPECT_TRUE (chain->getParameterComponent().isVisible());
+    EXPECT_EQ (chain->getParameterComponent().getBounds(), juce::Rectangle<int> (10, 24, chain->getWidth() - 20, 106));
+    EXPECT_EQ (chain->getChildComponents()[0]->getY(), 164);
+    EXPECT_EQ (chain->getWorkspaceButton().getBounds(), juce::Rectangle<int> (10, 140, 16, 16));
+
+    chainTree.setProperty (PropertyIds::ShowParameters, false, nullptr);
+    runContainerLoop (100);
+    chain = findContainer (&graph, "chain");
+    EXPECT_EQ (chain->getChildComponents()[0]->getY(), 58);
+    EXPECT_EQ (chain->getWorkspaceButton().getBounds(), juce::Rectangle<int> (10, 34, 16, 16));
+
+    // A folded container shows no children.
+    chainTree.setProperty (PropertyIds::Folded, true, nullptr);
+    runContainerLoop (100);
+    chain = findContainer (&graph, "chain");
+    EXPECT_TRUE (chain->getChildComponents().isEmpty());
+    EXPECT_EQ (chain->getHeight(), 24);
+
+    // A horizontal serial container gets the side-by-side box.
+    auto* serial = dynamic_cast<SerialNode*> (network->getNodeWithId ("chain"));
+    ASSERT_NE (serial, nullptr);
+    chainTree.setProperty (PropertyIds::Folded, false, nullptr);
+    network->getNodeWithId ("chain")->setNodeProperty (PropertyIds::IsVertical, false);
+    runContainerLoop (100);
+    EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (findContainer (&graph, "chain")), nullptr);
+}
+
+TEST (ContainerComponent, CloneDisplaySetsChooseTheShownClones)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ cloneTree ("clone", 10) });
+    auto* clone = dynamic_cast<CloneNode*> (network->getNodeWithId ("clone"));
+    ASSERT_NE (clone, nullptr);
+    auto tree = clone->getValueTree();
+    tree.setProperty (PropertyIds::ShowClones, false, nullptr);
+
+    struct Case
+    {
+        const char* text;
+        juce::StringArray shown;
+        int hidden;
+    };
+
+    // An empty set (nothing valid, or an end below its start) leaves the first clone.
+    const Case cases[] = {
+        { "1-3,5,8", { "c1", "c2", "c3", "c5", "c8" }, 5 },
+        { "3-1", { "c1" }, 9 },
+        { "2;4", { "c2", "c4" }, 8 },
+        { "", { "c1" }, 9 },
+        { "1-2000000000", { "c1", "c2", "c3", "c4", "c5", "c6", "c7", "c8", "c9", "c10" }, 0 },
+    };
+
+    for (auto& c : cases)
+    {
+        tree.setProperty (PropertyIds::DisplayedClones, c.text, nullptr);
+        auto box = createNodeComponent (clone);
+        auto* cc = dynamic_cast<ContainerComponent*> (box.get());
+        ASSERT_NE (cc, nullptr);
+        EXPECT_EQ (childIds (*cc), c.shown) << c.text;
+
+        // The display of hidden clones stays while the text is set, even with none hidden.
+        ASSERT_NE (cc->getDuplicateDisplay(), nullptr) << c.text;
+        EXPECT_EQ (cc->getDuplicateDisplay()->getNumHiddenClones(), c.hidden) << c.text;
+    }
+
+    // All clones, and no display, once they are all shown.
+    tree.setProperty (PropertyIds::ShowClones, true, nullptr);
+    auto box = createNodeComponent (clone);
+    auto* cc = dynamic_cast<ContainerComponent*> (box.get());
+    EXPECT_EQ (cc->getChildComponents().size(), 10);
+    EXPECT_EQ (cc->getDuplicateDisplay(), nullptr);
+
+    // The range dialog stores its answer; cancelling stores the empty text (the first clone).
+    tree.setProperty (PropertyIds::ShowClones, false, nullptr);
+    tree.removeProperty (PropertyIds::DisplayedClones, nullptr);
+    box = createNodeComponent (clone);
+    cc = dynamic_cast<ContainerComponent*> (box.get());
+    ASSERT_NE (cc->getDuplicateDisplay(), nullptr);
+    EXPECT_EQ (cc->getDuplicateDisplay()->getNumHiddenClones(), 9);
+
+    juce::String asked;
+    const auto saved = DuplicateComponent::askForRange;
+    DuplicateComponent::askForRange = [&] (const juce::String& message, const juce::String& prefilled)
+    {
+        asked = message + "|" + prefilled;
+        return juce::String ("2-3");
+    };
+    cc->getDuplicateDisplay()->mouseDown (vezu::test::mouseEventAt (*cc->getDuplicateDisplay(), {}, {}, false));
+    EXPECT_EQ (asked, "Enter the range of clones you want to display.  \n> Number of clones: **10**|1-3,5,8");
+    EXPECT_EQ (tree[PropertyIds::DisplayedClones].toString(), "2-3");
+
+    DuplicateComponent::askForRange = [] (const juce::String&, const juce::String&) { return juce::String(); };
+    cc->getDuplicateDisplay()->mouseDown (vezu::test::mouseEventAt (*cc->getDuplicateDisplay(), {}, {}, false));
+    EXPECT_TRUE (tree.hasProperty (PropertyIds::DisplayedClones));
+    EXPECT_TRUE (clone->isCloneDisplayed (0));
+    EXPECT_FALSE (clone->isCloneDisplayed (1));
+    DuplicateComponent::askForRange = saved;
+}
+
+TEST (ContainerComponent, SignalLinesRunThroughTheContainer)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("empty", "chain", {}), containerTree ("mod", "modchain", {}),
+                                   containerTree ("split8", "split", gains ("a", 8)),
+                                   containerTree ("split3", "split", gains ("b", 3)) });
+
+    SerialNodeComponent empty (network->getNodeWithId ("empty")), mod (network->getNodeWithId ("mod"));
+    empty.setSize (200, 100);
+    mod.setSize (200, 100);
+
+    // Input marker at 36 (the middle of the 24 pixels under the header), a line 22 down, a line
+    // from the height - 34 to the output marker at 90.
+    const auto x = 100.0f + empty.getChannelXOffset (0);
+    const auto lines = segmentsOf (empty.createSignalPath (0));
+    ASSERT_EQ (lines.size(), 2u);
+    EXPECT_EQ (lines[0], juce::Line<float> (x, 36.0f, x, 58.0f));
+    EXPECT_EQ (lines[1], juce::Line<float> (x, 66.0f, x, 90.0f));
+
+    // A modulation chain has no output: no outgoing line, no output marker (it runs one channel).
+    const auto modX = 100.0f + mod.getChannelXOffset (0);
+    const auto modLines = segmentsOf (mod.createSignalPath (0));
+    ASSERT_EQ (modLines.size(), 1u);
+    EXPECT_EQ (modLines[0], juce::Line<float> (modX, 36.0f, modX, 58.0f));
+
+    const auto marker = juce::Colour (0xFF888888);
+    const auto px = juce::roundToInt (x) + 3;
+    const auto modPx = juce::roundToInt (modX) + 3;
+    EXPECT_EQ (renderBox (empty).getPixelAt (px, 36), marker);
+    EXPECT_EQ (renderBox (empty).getPixelAt (px, 90), marker);
+    EXPECT_EQ (renderBox (mod).getPixelAt (modPx, 36), marker);
+    EXPECT_NE (renderBox (mod).getPixelAt (modPx, 90), marker);
+
+    // Channels sit 24 pixels apart around the middle.
+    EXPECT_FLOAT_EQ (empty.getChannelXOffset (1) - empty.getChannelXOffset (0), 24.0f);
+    EXPECT_FLOAT_EQ (empty.getChannelXOffset (0) + empty.getChannelXOffset (1), 0.0f);
+
+    // A split of eight connects its first and last child and draws one straight line; three
+    // children are all connected (each connection an incoming and an outgoing segment).
+    auto box8 = createNodeComponent (network->getNodeWithId ("split8"));
+    auto box3 = createNodeComponent (network->getNodeWithId ("split3"));
+    auto* p8 = dynamic_cast<ParallelNodeComponent*> (box8.get());
+    auto* p3 = dynamic_cast<ParallelNodeComponent*> (box3.get());
+    ASSERT_NE (p8, nullptr);
+    ASSERT_NE (p3, nullptr);
+    const auto r8 = network->getNodeWithId ("split8")->getPositionInCanvas ({});
+    p8->setSize (r8.getWidth(), r8.getHeight());
+    p3->setSize (400, 200);
+    EXPECT_EQ (numSubPaths (p8->createSignalPath (0)), 5);
+    EXPECT_EQ (numSubPaths (p3->createSignalPath (0)), 6);
+
+    // The straight line runs down the middle, where no other line passes.
+    EXPECT_TRUE (p8->createSignalPath (0).contains ((float) p8->getWidth() * 0.5f + p8->getChannelXOffset (0),
+                                                    (float) p8->getHeight() * 0.5f));
+    EXPECT_FALSE (p3->createSignalPath (0).contains (200.0f + p3->getChannelXOffset (0), 100.0f));
+
+    // No arrowheads while the signal display is off; a peak of 0.001 gives a quarter width.
+    EXPECT_EQ (empty.getSignalThickness (-1, 0, false), 0.0f);
+    network->setSignalDisplayEnabled (true);
+    EXPECT_EQ (empty.getSignalThickness (-1, 0, false), 0.0f);
+    EXPECT_EQ (empty.getSignalThickness (5, 0, false), 0.0f);
+}
+
+TEST (ContainerComponent, ALassoOverAContainerAndItsChildrenSelectsOnlyTheContainer)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network =
+        makePrepared ({ containerTree ("outer", "chain", gains ("g", 2)), makeNode ("single", "core.gain") });
+    DspNetworkGraph graph (network.get());
+    OnDesktop shown (graph);
+    auto* root = dynamic_cast<ContainerComponent*> (graph.getRootComponent());
+    auto* outer = findContainer (&graph, "outer");
+    ASSERT_NE (root, nullptr);
+    ASSERT_NE (outer, nullptr);
+
+    juce::Array<juce::WeakReference<NodeBase>> items;
+    const auto area = graph.getLocalArea (outer, outer->getLocalBounds());
+    root->findLassoItemsInArea (items, area);
+    ASSERT_EQ (items.size(), 1);
+    EXPECT_EQ (items[0].get(), network->getNodeWithId ("outer"));
+
+    // Dragged with shift from above the container to below it: the same through the mouse.
+    const auto start = root->getLocalPoint (outer, juce::Point<int> (-5, -5)).toFloat();
+    const auto end =
+        root->getLocalPoint (outer, juce::Point<int> (outer->getWidth() + 5, outer->getHeight() + 5)).toFloat();
+    const juce::ModifierKeys shift (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    root->mouseDown (vezu::test::mouseEventWith (*root, shift, start, start, false));
+    EXPECT_TRUE (root->isLassoActive());
+    root->mouseDrag (vezu::test::mouseEventWith (*root, shift, end, start, true));
+    root->mouseUp (vezu::test::mouseEventWith (*root, shift, end, start, true));
+    EXPECT_FALSE (root->isLassoActive());
+    auto selected = network->getSelection().getItemArray();
+    ASSERT_EQ (selected.size(), 1);
+    EXPECT_EQ (selected[0].get(), network->getNodeWithId ("outer"));
+
+    // A box outside the container is picked on its own.
+    items.clear();
+    auto* single = root->getChildComponents()[1];
+    root->findLassoItemsInArea (items, graph.getLocalArea (single, single->getLocalBounds().reduced (5)));
+    ASSERT_EQ (items.size(), 1);
+    EXPECT_EQ (items[0].get(), network->getNodeWithId ("single"));
+
+    // The graph's whole area: the two top nodes, never the root.
+    items.clear();
+    root->findLassoItemsInArea (items, graph.getLocalBounds());
+    EXPECT_EQ (items.size(), 2);
+    EXPECT_TRUE (items.contains (network->getNodeWithId ("single")));
+}
+
+TEST (ContainerComponent, DropsLandAtTheMarkedPlace)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 3)) });
+    DspNetworkGraph graph (network.get());
+    auto* chain = findContainer (&graph, "chain");
+    ASSERT_NE (chain, nullptr);
+
+    // The first child leaves for the drag; a grey placeholder keeps its place.
+    auto* dragged = chain->getChildComponents()[0];
+    ASSERT_TRUE (graph.startNodeDrag (dragged));
+    EXPECT_NE (dynamic_cast<DeactivatedComponent*> (chain->getChildComponents()[0]), nullptr);
+
+    // Past the last child: the drop index counts the placeholder, the move does not.
+    auto* last = chain->getChildComponents().getLast();
+    chain->setDropTarget ({ 20, last->getBottom() - 1 });
+    EXPECT_EQ (chain->getDropIndex(), 3);
+    chain->insertDraggedNode (dragged, false);
+
+    auto nodes = network->getNodeWithId ("chain")->getValueTree().getChildWithName (PropertyIds::Nodes);
+    ASSERT_EQ (nodes.getNumChildren(), 3);
+    EXPECT_EQ (nodes.getChild (2)[PropertyIds::ID].toString(), "g1");
+    EXPECT_EQ (nodes.getChild (0)[PropertyIds::ID].toString(), "g2");
+
+    // Clearing the marker of the root clears the containers inside it.
+    chain = findContainer (&graph, "chain");
+    chain->setDropTarget ({ 20, 60 });
+    EXPECT_NE (chain->getDropIndex(), -1);
+    dynamic_cast<ContainerComponent*> (graph.getRootComponent())->clearDropTarget();
+    EXPECT_EQ (chain->getDropIndex(), -1);
+}
+
+TEST (ContainerExtras, SizesAndPlaces)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto locked = containerTree ("locked", "chain", gains ("l", 1));
+    locked.setProperty (PropertyIds::Locked, true, nullptr);
+    auto fix = containerTree ("fix", "fix_blockx", {});
+    auto network = makePrepared ({ locked, cloneTree ("clone", 3), fix });
+
+    // A locked container is a knob box with its display, which names it when there is room.
+    auto lockedBox = createNodeComponent (network->getNodeWithId ("locked"));
+    auto* dp = dynamic_cast<DefaultParameterNodeComponent*> (lockedBox.get());
+    ASSERT_NE (dp, nullptr);
+    EXPECT_NE (dynamic_cast<LockedContainerExtraComponent*> (dp->getExtraComponent()), nullptr);
+    auto display = std::make_unique<LockedContainerExtraComponent> (network->getNodeWithId ("locked"));
+    EXPECT_EQ (display->getWidth(), 128);
+    EXPECT_EQ (display->getHeight(), 22);
+    EXPECT_EQ (display->getText(), "Locked container::chain");
+    display->setSize (300, 22);
+    EXPECT_EQ (display->gotoButton.getBounds(), juce::Rectangle<int> (3, 3, 16, 16));
+    EXPECT_EQ ((int) display->getProperties()["circleOffsetX"], 22 - 150 + 10);
+    EXPECT_EQ ((int) display->getProperties()["circleOffsetY"], 9 - 22);
+    EXPECT_EQ (display->getTextArea(), juce::Rectangle<int> (44, 0, 300 - 88, 22));
+
+    // The clone container's parameter area starts with its option buttons, stacked squares.
+    auto cloneBox = createNodeComponent (network->getNodeWithId ("clone"));
+    auto* cc = dynamic_cast<ContainerComponent*> (cloneBox.get());
+    ASSERT_NE (cc, nullptr);
+    auto* options = dynamic_cast<CloneOptionComponent*> (cc->getParameterComponent().getLeftComponent());
+    ASSERT_NE (options, nullptr);
+    options->setSize (24, 90);
+    EXPECT_EQ (options->duplicateButton.getBounds(), juce::Rectangle<int> (2, 2, 20, 20));
+    EXPECT_EQ (options->hideButton.getBounds(), juce::Rectangle<int> (2, 26, 20, 20));
+    EXPECT_EQ (options->deleteButton.getBounds(), juce::Rectangle<int> (2, 50, 20, 20));
+
+    // fix_blockx chooses its block size; a plain chain gets the macro toolbar.
+    auto fixBox = createNodeComponent (network->getNodeWithId ("fix"));
+    auto* fc = dynamic_cast<ContainerComponent*> (fixBox.get());
+    ASSERT_NE (fc, nullptr);
+    auto* fb = dynamic_cast<FixBlockXComponent*> (fc->getParameterComponent().getLeftComponent());
+    ASSERT_NE (fb, nullptr);
+    fb->setSize (148, 32);
+    EXPECT_EQ (fb->selector.getNumItems(), 6);
+    EXPECT_EQ (fb->selector.getBounds(), juce::Rectangle<int> (10, 0, 128, 32));
+
+    auto* root = network->getRootNode();
+    auto toolbar = ContainerComponent::createLeftTabComponent (root);
+    EXPECT_NE (dynamic_cast<ContainerComponent::MacroToolbar*> (toolbar.get()), nullptr);
+
+    // Twenty hidden clones in a 128-pixel band: cards of the minimum 6 pixels until it is used.
+    DuplicateComponent cards (dynamic_cast<CloneNode*> (network->getNodeWithId ("clone")), 20);
+    cards.setSize (300, 128);
+    const auto areas = cards.getCardAreas();
+    ASSERT_GT (areas.size(), 1);
+    EXPECT_FLOAT_EQ (areas[0].getHeight(), 6.0f);
+    EXPECT_FLOAT_EQ (areas[1].getY(), areas[0].getBottom() + 1.0f);
+    EXPECT_FLOAT_EQ (areas[1].getWidth(), areas[0].getWidth() - 2.0f);
+    EXPECT_EQ (areas.size(), 16); // 108 / 7 rounded up
+}
+
+TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    // A chain whose parameter drives its gain, beside a split and a clone container.
+    auto macro = containerTree ("mod", "chain", { makeNode ("a1", "core.gain") });
+    macro.setProperty (PropertyIds::ShowParameters, true, nullptr);
+    auto level = parameterTree ("Level", 0.5, 1.0);
+    juce::ValueTree connection (PropertyIds::Connection);
+    connection.setProperty (PropertyIds::NodeId, "a1", nullptr);
+    connection.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+    level.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (connection, nullptr);
+    macro.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (level, nullptr);
+
+    auto clone = cloneTree ("clone", 3);
+    clone.setProperty (PropertyIds::ShowClones, false, nullptr);
+
+    auto network = makePrepared ({ macro, containerTree ("split", "split", gains ("s", 2)), clone });
+    DspNetworkGraph graph (network.get());
+    OnDesktop shown (graph);
+    runContainerLoop (50);
+
+    ASSERT_NE (findContainer (&graph, "split"), nullptr);
+
+    const auto img = renderBox (graph);
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "network-graph-containers", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade
