@@ -1,5 +1,7 @@
 #include "scripting/api/core/ApiProviderBase.h"
 
+#include "engine/fonts/EmbeddedTypefaces.h"
+
 namespace vezu
 {
 
@@ -21,6 +23,34 @@ DebugableObjectBase* ApiProviderBase::getDebugObject (const juce::String& token)
                     return o;
 
     return nullptr;
+}
+
+juce::String ApiProviderBase::getHoverText (const juce::String& token)
+{
+    if (auto* o = getDebugObject (token))
+        return o->getDebugDataType() + " " + o->getDebugName() + ": " + o->getDebugValue();
+
+    return {};
+}
+
+juce::AttributedString createApiHelpText (const juce::ValueTree& method, juce::Colour colour)
+{
+    juce::AttributedString s;
+    s.setJustification (juce::Justification::centredLeft);
+    s.setWordWrap (juce::AttributedString::byWord);
+
+    const auto bold = EmbeddedTypefaces::getUIFont (true, 14.0f);
+    s.append (method["description"].toString(), bold, colour.withAlpha (0.8f));
+
+    const auto returnType = method["returnType"].toString();
+
+    if (returnType.isNotEmpty())
+    {
+        s.append ("\nReturn Type: ", bold, colour);
+        s.append (returnType, juce::Font ("Consolas", 14.0f, juce::Font::plain), colour.withAlpha (0.8f));
+    }
+
+    return s;
 }
 
 juce::String createCodeToInsert (const juce::ValueTree& method, const juce::String& objectName)

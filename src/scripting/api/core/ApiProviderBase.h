@@ -25,6 +25,10 @@ public:
         the token; null for an empty token or when none matches. */
     virtual DebugableObjectBase* getDebugObject (const juce::String& token);
 
+    /** The text the code editor shows over a token: the found object's data type, its name and
+        ": " and its value; empty when no object is found. */
+    virtual juce::String getHoverText (const juce::String& token);
+
     class Holder;
     class ApiComponentBase;
 };
@@ -41,6 +45,10 @@ DebugInformationBase::Ptr findDebugInformationForObject (ApiProviderBase& provid
     parameter instead ("Panel1.setPaintRoutine(function(g)\n{\n\t\n});\n"). */
 juce::String createCodeToInsert (const juce::ValueTree& method, const juce::String& objectName);
 
+/** The help text of an API method description: its "description", then its "returnType" when
+    it has one. */
+juce::AttributedString createApiHelpText (const juce::ValueTree& method, juce::Colour colour);
+
 /** Mix-in of a tool component that shows a provider's data; registers with its holder for its
     lifetime (message thread). */
 class ApiProviderBase::ApiComponentBase
@@ -53,6 +61,9 @@ public:
 
     /** The holder's provider, or null when the holder is gone. */
     ApiProviderBase* getProvider();
+
+    /** Null once the holder is gone. */
+    Holder* getHolder() const noexcept { return holder.get(); }
 
 private:
     juce::WeakReference<Holder> holder;

@@ -42,5 +42,41 @@ TEST (ApiProviderBase, TheCodeToInsertOpensAnEmptyFunctionForTheCallbackSetters)
         EXPECT_EQ (createCodeToInsert (method (c.name, c.arguments), "Panel1"), juce::String (c.expected)) << c.name;
 }
 
+TEST (ApiProviderBase, HelpTextHoldsTheDescriptionAndTheReturnTypeWhenThereIsOne)
+{
+    auto m = method ("repaint", "()");
+    EXPECT_EQ (createApiHelpText (m, juce::Colours::black).getText(), "What it does.");
+
+    m.setProperty ("returnType", "int", nullptr);
+    const auto text = createApiHelpText (m, juce::Colours::black);
+    EXPECT_EQ (text.getText(), "What it does.\nReturn Type: int");
+    ASSERT_EQ (text.getNumAttributes(), 3);
+    EXPECT_EQ (text.getAttribute (0).colour, juce::Colours::black.withAlpha (0.8f));
+    EXPECT_EQ (text.getAttribute (1).colour, juce::Colours::black);
+}
+
+TEST (ApiProviderBase, HoverTextDescribesTheObjectTheTokenFinds)
+{
+    struct NamedObject : DebugableObjectBase
+    {
+        juce::Identifier getObjectTypeName() const override { return "Knob"; }
+        juce::String getInstanceName() const override { return "Knob1"; }
+        juce::String getDebugValue() const override { return "0.5"; }
+        juce::String getDebugDataType() const override { return "ScriptSlider"; }
+    };
+
+    struct OneObjectProvider : ApiProviderBase
+    {
+        NamedObject object;
+        int getNumEntries() override { return 1; }
+        DebugInformationBase::Ptr getEntry (int) override { return new ObjectDebugInformation (&object); }
+    };
+
+    OneObjectProvider p;
+    EXPECT_EQ (p.getHoverText ("Knob1"), "ScriptSlider Knob1: 0.5");
+    EXPECT_EQ (p.getHoverText ("Knob2"), "");
+    EXPECT_EQ (p.getHoverText (""), "");
+}
+
 } // namespace
 } // namespace vezu
