@@ -3,6 +3,7 @@
 
 #include "DevToolsTestSupport.h"
 
+#include "support/MessageLoop.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 
 namespace vezu::test
@@ -415,6 +416,56 @@ TEST (JavascriptCodeEditor, CopyAndPasteTarget)
 
     f.doc.undo();
     EXPECT_EQ (f.doc.getAllContent(), "abc def");
+}
+
+juce::MouseEvent jsEditorMouseAt (juce::Component& c, juce::Point<int> p)
+{
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                             0.0f, &c, &c, juce::Time::getCurrentTime(), p.toFloat(), juce::Time::getCurrentTime(), 1,
+                             false);
+}
+
+TEST (JavascriptCodeEditor, HoverShowsTheProvidersTextForTheTokenUnderTheMouse)
+{
+    EditorFixture f;
+    f.load ("x = volume * 2;|");
+    const auto over = f.editor->getCharacterBounds ({ f.doc, 6 }).getCentre();
+
+    f.editor->mouseMove (jsEditorMouseAt (*f.editor, over));
+    EXPECT_TRUE (pumpUntil ([&] { return f.editor->getHoverText().isNotEmpty(); }, 5000));
+    EXPECT_EQ (f.editor->getHoverText(), "volume: 0.5");
+
+    // Another token clears the bubble at once; one the provider knows nothing of shows none.
+    f.editor->mouseMove (jsEditorMouseAt (*f.editor, f.editor->getCharacterBounds ({ f.doc, 0 }).getCentre()));
+    EXPECT_TRUE (f.editor->getHoverText().isEmpty());
+}
+
+TEST (JavascriptCodeEditor, FontFocusAndTabsGoThroughTheHolder)
+{
+    struct FontHolder : DevToolsHolder
+    {
+        int changes = 0;
+        int getCodeFontSize() const override { return 19; }
+        void activeEditorChanged (juce::Component*, const juce::CodeDocument::Position&) override { ++changes; }
+    };
+
+    juce::CodeDocument doc;
+    FontHolder holder;
+    JavascriptCodeEditor editor (doc, nullptr, &holder, "onInit");
+    editor.changeListenerCallback (nullptr);
+    EXPECT_EQ (editor.getFont().getHeight(), 19.0f);
+
+    editor.focusGained (juce::Component::focusChangedDirectly);
+    editor.focusLost (juce::Component::focusChangedDirectly);
+    EXPECT_EQ (holder.changes, 2);
+
+    editor.setTabSize (4, false);
+    doc.replaceAllContent ("a\nb");
+    editor.setHighlightedRegion ({ 0, 3 });
+    EXPECT_TRUE (editor.keyPressed (key (juce::KeyPress::tabKey)));
+    EXPECT_EQ (doc.getAllContent(), "\ta\n\tb");
+    EXPECT_TRUE (editor.keyPressed (key (juce::KeyPress::tabKey, shift)));
+    EXPECT_EQ (doc.getAllContent(), "a\nb");
 }
 
 TEST (JavascriptCodeEditor, WithoutAHolderNothingIsAsked)
