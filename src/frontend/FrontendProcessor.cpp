@@ -26,6 +26,8 @@
 #include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
+#include "ui/radedodade/displays/GlobalRoutingEditors.h"
+#include "ui/radedodade/displays/SimpleVisualisers.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
@@ -120,6 +122,8 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::math::neural_base::display::registerFactory();
     radedodade::routing::local_cable_base::editor::registerFactory();
     radedodade::DspNetworkGraph::registerFactories();
+    radedodade::registerSimpleVisualisers();
+    radedodade::routing::GlobalRoutingManager::DebugComponent::registerFactory();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();
     ScriptingObjects::installBroadcasterMapItems();

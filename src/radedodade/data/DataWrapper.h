@@ -14,12 +14,28 @@ namespace data_detail
 template <typename T, typename = void> struct hasStaticDescription : std::false_type {};
 template <typename T> struct hasStaticDescription<T, std::void_t<decltype (juce::String (T::getDescription()))>> : std::true_type {};
 // clang-format on
+
+/** A node type with an inline display gets it built for the wrapper's data slot. */
+template <class Wrapper, class NodeType, bool = opaque_detail::hasExtraComponent<NodeType>::value>
+struct extraComponentOf
+{
+};
+
+template <class Wrapper, class NodeType> struct extraComponentOf<Wrapper, NodeType, true>
+{
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return NodeType::createExtraComponent (&static_cast<Wrapper*> (object)->slot, updater);
+    }
+};
 } // namespace data_detail
 
 /** The slot connects its own object to the node at once (and the host's object its "Index"
     names once initialise binds it to the network). Declared after the node, so it goes first.
     Everything the node offers is passed on; initialise reaches the node before the slot. */
-template <class NodeType, class SlotType> struct data : public radedodade::data::pimpl::provider_base
+template <class NodeType, class SlotType>
+struct data : public radedodade::data::pimpl::provider_base,
+              public data_detail::extraComponentOf<data<NodeType, SlotType>, NodeType>
 {
     static constexpr int NumVoices = opaque_detail::numVoicesOf<NodeType>();
     static juce::Identifier getStaticId() { return NodeType::getStaticId(); }

@@ -15,6 +15,8 @@ namespace radedodade::routing
 
 using Manager = GlobalRoutingManager;
 
+Manager::DebugComponentFactory Manager::debugComponentFactory = nullptr;
+
 namespace
 {
 // Wherever the routing layer is linked, custom automation slots reach the cables.

@@ -35,7 +35,8 @@ class MainController;
 namespace juce
 {
 class OSCMessage;
-}
+class Component;
+} // namespace juce
 
 namespace radedodade
 {
@@ -324,6 +325,22 @@ public:
 
     GlobalRoutingManager();
     ~GlobalRoutingManager() override;
+
+    /** The icons of the routing editors, the base those editors share and the viewer of every
+        slot; the interface layer defines them. */
+    struct RoutingIcons;
+    struct EditorBase;
+    class DebugComponent;
+
+    /** Builds the viewer for the main controller's manager (set by the interface layer). */
+    using DebugComponentFactory = juce::Component* (*) (vezu::MainController* mc);
+    static DebugComponentFactory debugComponentFactory;
+
+    /** The viewer ("Global Routing Viewer"), or null while no interface is registered. */
+    static juce::Component* createDebugComponent (vezu::MainController* mc)
+    {
+        return debugComponentFactory != nullptr ? debugComponentFactory (mc) : nullptr;
+    }
 
     /** The main controller's manager, made on first use. Message or scripting thread. */
     static Ptr getOrCreate (vezu::MainController* mc);

@@ -18,6 +18,9 @@ namespace radedodade::routing
 class GlobalRoutingNodeBase : public NodeBase, public GlobalRoutingManager::SelectableTargetBase
 {
 public:
+    /** The inline editor (ui/radedodade/displays/GlobalRoutingEditors.h). */
+    class Editor;
+
     GlobalRoutingNodeBase (DspNetwork* network, juce::ValueTree data);
     ~GlobalRoutingNodeBase() override;
 
@@ -115,6 +118,9 @@ private:
 class GlobalCableNode final : public ModulationSourceNode, public GlobalRoutingManager::CableTargetBase
 {
 public:
+    /** The inline editor (ui/radedodade/displays/GlobalRoutingEditors.h). */
+    class Editor;
+
     GlobalCableNode (DspNetwork* network, juce::ValueTree data);
     ~GlobalCableNode() override;
 

@@ -4,6 +4,7 @@
 #include "radedodade/core/WrapperNode.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/displays/GlobalRoutingEditors.h"
 
 namespace radedodade
 {
@@ -125,6 +126,13 @@ void DefaultParameterNodeComponent::resized()
 
 std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node)
 {
+    if (auto* editor = routing::createGlobalRoutingEditor (node))
+    {
+        auto c = std::make_unique<DefaultParameterNodeComponent> (node);
+        c->setExtraComponent (editor);
+        return c;
+    }
+
     if (auto* c = dynamic_cast<NodeContainer*> (node))
     {
         // A locked container is a box with knobs; serial containers follow "IsVertical".

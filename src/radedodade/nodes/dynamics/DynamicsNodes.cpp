@@ -21,6 +21,8 @@ ParameterRange rangeWithCentre (double start, double end, double interval, doubl
 template <typename Stage> constexpr bool isLimiter = std::is_same_v<Stage, vezu::DynamicsLimiter>;
 } // namespace
 
+updown_comp::EditorFactory updown_comp::editorFactory = nullptr;
+
 //==============================================================================
 template <class Stage> juce::Identifier dynamics_wrapper<Stage>::getStaticId()
 {

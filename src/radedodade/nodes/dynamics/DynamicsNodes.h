@@ -144,6 +144,18 @@ public:
     static juce::Identifier getStaticId();
     static const char* getDescription();
 
+    /** The inline editor of the node's display buffer slot, set by the interface layer (none
+        while unset). */
+    using EditorFactory = juce::Component* (*) (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater);
+    static EditorFactory editorFactory;
+
+    /** The object is the node's display buffer slot. */
+    static juce::Component* createExtraComponent (void* slot, vezu::PooledUIUpdater* updater)
+    {
+        return editorFactory != nullptr ? editorFactory (static_cast<data::dynamic::displaybuffer*> (slot), updater)
+                                        : nullptr;
+    }
+
     /** Levels below this are blended towards themselves, so silence stays silence. */
     static constexpr float lowLevelLimit = 7.943282347e-5f; // 10^-4.1
 

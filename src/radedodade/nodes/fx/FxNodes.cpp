@@ -6,6 +6,11 @@
 namespace radedodade::fx
 {
 
+displays::Factory displays::reverbFactory = nullptr;
+displays::Factory displays::sampleAndHoldFactory = nullptr;
+displays::Factory displays::bitcrushFactory = nullptr;
+displays::Factory displays::phaseDelayFactory = nullptr;
+
 namespace
 {
 ParameterRange rangeWithCentre (double start, double end, double interval, double centre)

@@ -16,8 +16,25 @@
 #include <atomic>
 #include <cstdint>
 
+namespace vezu
+{
+class PooledUIUpdater;
+}
+
 namespace radedodade::fx
 {
+
+/** The inline displays of the family, set by the interface layer (none while unset). */
+struct displays
+{
+    using Factory = juce::Component* (*) (vezu::PooledUIUpdater* updater);
+    static Factory reverbFactory, sampleAndHoldFactory, bitcrushFactory, phaseDelayFactory;
+
+    static juce::Component* create (Factory f, vezu::PooledUIUpdater* updater)
+    {
+        return f != nullptr ? f (updater) : nullptr;
+    }
+};
 
 /** juce::Reverb with the dry level 0, so only the reverberated signal comes out. One channel is
     processed as mono, two or more as stereo over the first two (the rest stay untouched).
@@ -38,6 +55,11 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "The default JUCE reverb implementation"; }
+
+    static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
+    {
+        return displays::create (displays::reverbFactory, updater);
+    }
 
     reverb();
 
@@ -78,6 +100,11 @@ public:
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "A sample and hold effect node"; }
 
+    static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
+    {
+        return displays::create (displays::sampleAndHoldFactory, updater);
+    }
+
     struct State
     {
         std::atomic<int> factor{ 1 };
@@ -116,6 +143,11 @@ public:
     static constexpr int NumVoices = NV;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "A bitcrusher effect node"; }
+
+    static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
+    {
+        return displays::create (displays::bitcrushFactory, updater);
+    }
 
     /** The quantiser, in place; returns the end of the values (display curves use it too). */
     static float* quantise (float* values, int numValues, float bitDepth, bool bipolar) noexcept;
@@ -190,6 +222,11 @@ public:
     static constexpr int NumVoices = NV;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "A phase delay for comb filtering"; }
+
+    static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
+    {
+        return displays::create (displays::phaseDelayFactory, updater);
+    }
 
     struct Stage
     {

@@ -3,6 +3,8 @@
 namespace radedodade::math
 {
 
+map::DisplayFactory map::displayFactory = nullptr;
+
 juce::Identifier map::getStaticId()
 {
     static const juce::Identifier nodeId ("map");

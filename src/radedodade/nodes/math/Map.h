@@ -11,7 +11,8 @@
 namespace vezu
 {
 class VezuEvent;
-}
+class PooledUIUpdater;
+} // namespace vezu
 
 namespace radedodade::math
 {
@@ -25,6 +26,15 @@ public:
     static constexpr bool isPolyphonic() { return false; }
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "A math operator that maps a signal from one range to another"; }
+
+    /** The inline display, set by the interface layer (none while unset). */
+    using DisplayFactory = juce::Component* (*) (vezu::PooledUIUpdater* updater);
+    static DisplayFactory displayFactory;
+
+    static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater* updater)
+    {
+        return displayFactory != nullptr ? displayFactory (updater) : nullptr;
+    }
 
     void prepare (PrepareSpecs) noexcept {}
     void reset() noexcept {}
