@@ -95,6 +95,12 @@ public:
     juce::Identifier getObjectTypeName() const override { return "GlobalRoutingManager"; }
     bool objectExists() const override { return manager != nullptr; }
 
+    /** The viewer of every global cable and signal. */
+    juce::Component* createDebugPopupComponent (juce::Component*) override
+    {
+        return Manager::createDebugComponent (ControlledObject::getMainController());
+    }
+
     juce::var getCable (const juce::String& cableId);
     void setEventData (int eventId, int dataSlot, double value);
     juce::var getEventData (int eventId, int dataSlot) const;

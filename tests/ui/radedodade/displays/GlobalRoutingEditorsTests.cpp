@@ -285,6 +285,21 @@ TEST_F (Routing, CableEditorIsTheNodesDisplayAndShowsTheCableValue)
     EXPECT_FLOAT_EQ (editor->getMeter().getLeftValue(), 0.75f);
 
     vezu::test::expectMatchesReference (renderRouting (*editor), routingFolder, "routing-cable-editor", 0.01, 24, 1);
+
+    // The "Value" knob stands in for the modulation output only while that drives nothing.
+    ASSERT_FALSE (withKnobs->getSliders().isEmpty());
+    auto* valueKnob = withKnobs->getSliders()[0];
+    EXPECT_TRUE (valueKnob->isVisible());
+
+    auto* cableNode = dynamic_cast<GlobalCableNode*> (n->getNodeWithId ("c"));
+    juce::ValueTree connection (PropertyIds::Connection);
+    cableNode->getModulationTargetTree().appendChild (connection, nullptr);
+    editor->timerCallback();
+    EXPECT_FALSE (valueKnob->isVisible());
+
+    cableNode->getModulationTargetTree().removeChild (connection, nullptr);
+    editor->timerCallback();
+    EXPECT_TRUE (valueKnob->isVisible());
 }
 
 } // namespace
