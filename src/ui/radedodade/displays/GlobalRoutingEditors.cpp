@@ -8,6 +8,7 @@
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/ParameterSlider.h"
+#include "runtime/updaters/SafeLambda.h"
 
 #include <functional>
 
@@ -238,7 +239,9 @@ SlotBaseEditor<T>::SlotBaseEditor (T* node)
     }
 
     selector.onChange = [this] { slotValue.setValue (selector.getText()); };
-    newButton.onClick = [this] { createNewSlot(); };
+    // The prompt runs a modal loop, which must not run inside the click.
+    newButton.onClick = [this]
+    { vezu::SafeAsyncCall::call<SlotBaseEditor> (*this, [] (SlotBaseEditor& e) { e.createNewSlot(); }); };
     debugButton.onClick = [] {};
 
     this->start();

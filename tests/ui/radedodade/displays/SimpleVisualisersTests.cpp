@@ -158,9 +158,14 @@ TEST_F (Visualisers, UpDownMeterFallsByThreePercentAndWaitsForAResize)
     auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (editor.getObject()->getLinkedData());
     ASSERT_NE (rb, nullptr);
 
-    // A buffer shorter than the meter's window is read only up to its end.
-    rb->setRingBufferSize (1, 512);
-    ASSERT_EQ (rb->getNumSamples(), 512);
+    // A buffer shorter than the meter's window is read only up to its end. (A display's own
+    // property object keeps its buffers longer; the samples are cut short directly.)
+    {
+        vezu::SimpleReadWriteLock::ScopedWriteLock sl (rb->getDataLock());
+        rb->getWriteBuffer().setSize (1, 512);
+        rb->getWriteBuffer().clear();
+    }
+
     rb->getWriteBuffer().setSample (0, 511, -0.8f);
     editor.timerCallback();
     EXPECT_FLOAT_EQ (editor.getMeterValue(), 0.8f);
