@@ -165,7 +165,9 @@ MarkdownTextLayout::MarkdownTextLayout (const juce::AttributedString& text, floa
                 const juce::String word (juce::CharPointer_UTF32 (chars.data() + i), (size_t) (wordEnd - i));
                 const auto wordRight = x + stringWidthFunction (font, word);
 
-                if (wordRight > maxWidth + 1.0f || c == '\n')
+                // A blank never opens a line of its own: it hangs past the end of a full line
+                // (a table cell's closing blank would otherwise make the row two lines high).
+                if ((wordRight > maxWidth + 1.0f && wordEnd > i) || c == '\n')
                 {
                     x = 2.0f;
                     y += 1.5f * font.getHeight();
