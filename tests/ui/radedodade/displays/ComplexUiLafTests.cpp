@@ -42,6 +42,23 @@ juce::Image renderComponent (juce::Component& c)
     return img;
 }
 
+/** An envelope display's buffer: one channel of the graph's nine values. */
+struct LafEnvelopeValues : public vezu::SimpleRingBuffer::PropertyObject
+{
+    using PropertyObject::PropertyObject;
+
+    bool validateInt (const juce::Identifier& id, int& value) const override
+    {
+        if (id.toString() == "BufferLength")
+            return value == vezu::AhdsrGraph::numValues;
+
+        if (id.toString() == "NumChannels")
+            return value == 1;
+
+        return false;
+    }
+};
+
 /** A node box of a network node, coloured or not, to put editors into. */
 struct InNodeBox : public ::testing::Test
 {
@@ -206,13 +223,30 @@ TEST_F (InNodeBox, EditorsDrawnThroughTheLookMatchTheirPictures)
     vezu::FilterGraph filter;
     filter.addFilter (0);
 
+    // An envelope with its position in the decay: the active segment filled, the ball on it.
+    vezu::SimpleRingBuffer::Ptr envelopeBuffer = new vezu::SimpleRingBuffer();
+    envelopeBuffer->setPropertyObject (new LafEnvelopeValues());
+    envelopeBuffer->setRingBufferSize (1, vezu::AhdsrGraph::numValues);
+    vezu::AhdsrGraph envelope;
+    envelope.setComplexDataUIBase (envelopeBuffer.get());
+
+    juce::TextButton on ("On"), off ("Off");
+    on.setToggleState (true, juce::dontSendNotification);
+    juce::Component buttons;
+    buttons.addAndMakeVisible (on);
+    buttons.addAndMakeVisible (off);
+
     struct Case
     {
         juce::Component* editor;
         const char* name;
     };
 
-    const Case cases[] = { { &te, "laf-table" }, { &pack, "laf-slider-pack" }, { &filter, "laf-filter" } };
+    const Case cases[] = { { &te, "laf-table" },
+                           { &pack, "laf-slider-pack" },
+                           { &filter, "laf-filter" },
+                           { &envelope, "laf-envelope" },
+                           { &buttons, "laf-buttons" } };
 
     for (auto& c : cases)
     {
@@ -224,11 +258,30 @@ TEST_F (InNodeBox, EditorsDrawnThroughTheLookMatchTheirPictures)
         if (c.editor == &filter)
             filter.refreshPaths();
 
+        if (c.editor == &envelope)
+        {
+            float values[vezu::AhdsrGraph::numValues] = { 100.0f, 0.0f, 50.0f, 300.0f, -12.0f, 500.0f, 0.5f };
+            const float* channels[] = { values };
+            envelopeBuffer->write (channels, 1, vezu::AhdsrGraph::numValues);
+            envelopeBuffer->onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0.0);
+            envelope.refresh();
+            envelope.onComplexDataEvent (vezu::ComplexDataUIUpdaterBase::EventType::DisplayPositionChanged, 2.5f);
+        }
+
+        if (c.editor == &buttons)
+        {
+            on.setBounds (0, 0, 100, 32);
+            off.setBounds (100, 0, 100, 32);
+        }
+
         vezu::test::expectMatchesReference (renderComponent (*c.editor), lafFolder, c.name, 0.01, 24, 1);
     }
 
     for (auto& c : cases)
         installLook (*c.editor, nullptr);
+
+    // Buttons: the text is drawn with the background, in the contrasting colour when on.
+    EXPECT_EQ (laf.getNodeColour (&on), juce::Colour (0xFF3D8F5A));
 }
 
 } // namespace
