@@ -37,6 +37,10 @@ std::function<juce::String (const juce::String&, const juce::String&)> Container
     [] (const juce::String& prefilled, const juce::String& message)
 { return vezu::AlertHelpers::askForName (prefilled, message); };
 
+std::function<void (const juce::String&, const juce::String&)> ContainerComponent::showMessage =
+    [] (const juce::String& title, const juce::String& message)
+{ vezu::AlertHelpers::showMessageWindow (title, message, 0); };
+
 //==============================================================================
 juce::Path ContainerComponent::MacroToolbar::Factory::createPath (const juce::String& id) const
 {
@@ -110,8 +114,7 @@ void ContainerComponent::MacroToolbar::buttonClicked (juce::Button* b)
 
     while (name.isNotEmpty() && n->getParameterFromName (name) != nullptr)
     {
-        vezu::AlertHelpers::showMessageWindow (
-            "Already there", "The parameter " + name + " already exists. You need to be more creative.", 0);
+        showMessage ("Already there", "The parameter " + name + " already exists. You need to be more creative.");
         name = askForName ("Parameter", "Enter a new parameter name");
     }
 

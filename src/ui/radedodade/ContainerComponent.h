@@ -37,6 +37,8 @@ public:
     /** The name dialog of the toolbar's "add" button (prefilled text, message) → the answer,
         empty when cancelled. Tests replace it. */
     static std::function<juce::String (const juce::String& prefilled, const juce::String& message)> askForName;
+    /** The message window (title, text) the toolbar shows for a name already in use. */
+    static std::function<void (const juce::String& title, const juce::String& message)> showMessage;
 
     class MacroToolbar : public juce::Component, public juce::Button::Listener
     {

@@ -77,6 +77,9 @@ NodeComponent::Header::Header (NodeComponent& p)
             networkListeners[i].setCallback (network->getValueTree(), vezu::valuetree::DeliveryMode::Asynchronous,
                                              [this] (juce::ValueTree, bool) { updatePowerButtonForBypassSource(); });
         }
+
+        // The graph's bypass cables read the source the node keeps.
+        n->getDynamicBypassSource (true);
     }
 
     if (auto* c = dynamic_cast<NodeContainer*> (n); c != nullptr && !c->isLockedContainer())

@@ -519,10 +519,20 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
     level.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (connection, nullptr);
     macro.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (level, nullptr);
 
+    // The same knob switches the second gain of the split on and off.
+    juce::ValueTree bypass (PropertyIds::Connection);
+    bypass.setProperty (PropertyIds::NodeId, "s2", nullptr);
+    bypass.setProperty (PropertyIds::ParameterId, "Bypassed", nullptr);
+    level.getChildWithName (PropertyIds::Connections).appendChild (bypass, nullptr);
+
     auto clone = cloneTree ("clone", 3);
     clone.setProperty (PropertyIds::ShowClones, false, nullptr);
 
     auto network = makePrepared ({ macro, containerTree ("split", "split", gains ("s", 2)), clone });
+
+    // A knob driven from somewhere the graph does not show gets a mark.
+    auto automated = network->getNodeWithId ("s1")->getParameterFromName ("Gain")->getTreeData();
+    automated.setProperty (PropertyIds::Automated, true, nullptr);
     DspNetworkGraph graph (network.get());
     OnDesktop shown (graph);
     runContainerLoop (50);
@@ -532,6 +542,116 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
     const auto img = renderBox (graph);
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "network-graph-containers", 0.01, 24, 1);
+}
+
+TEST (ContainerComponent, AShownContainerDrawsItsBarAndTheCablesFromItsBreadcrumbs)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    // The root's parameter drives a gain inside the chain that is then shown as root.
+    auto inner = containerTree ("inner", "chain", gains ("g", 1));
+    auto network = makePrepared ({ inner });
+    auto rootParameters =
+        network->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+    auto drive = parameterTree ("Drive", 0.5, 1.0);
+    juce::ValueTree connection (PropertyIds::Connection);
+    connection.setProperty (PropertyIds::NodeId, "g1", nullptr);
+    connection.setProperty (PropertyIds::ParameterId, "Gain", nullptr);
+    drive.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (connection, nullptr);
+    rootParameters.appendChild (drive, nullptr);
+    network->getNodeWithId ("g1")->getParameterFromName ("Gain")->getTreeData().setProperty (PropertyIds::Automated,
+                                                                                             true, nullptr);
+    auto* gainParameter = network->getNodeWithId ("g1")->getParameterFromName ("Gain");
+    ASSERT_TRUE (gainParameter->getConnectionSourceTree (true).isValid());
+
+    DspNetworkGraph graph (network.get());
+    OnDesktop shown (graph);
+    graph.setCurrentRootNode (network->getNodeWithId ("inner"), false, false);
+    runContainerLoop (50);
+
+    // The breadcrumb's plug is 7 pixels in from its left edge (half a pixel more for an odd
+    // width, rounded), 5 below it.
+    auto* crumb = graph.getBreadcrumbs().getLast();
+    ASSERT_NE (crumb, nullptr);
+    const auto plug = CablePainting::getCablePlugArea (crumb, false);
+    EXPECT_EQ (plug.getY(), (float) crumb->getBottom() + 5.0f);
+    EXPECT_EQ (plug.getWidth(), 6.0f);
+    EXPECT_EQ (plug.getX() - (float) crumb->getX(), 7.0f + (float) (crumb->getWidth() % 2));
+    EXPECT_TRUE (CablePainting::getCablePlugArea (nullptr, false).isEmpty());
+
+    const auto img = renderBox (graph);
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "network-graph-shown-container", 0.01, 24, 1);
+}
+
+TEST (ContainerComponent, TheToolbarAsksForANewNameUntilItIsFree)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("chain", "chain", {}) });
+    auto* chain = network->getNodeWithId ("chain");
+    auto box = createNodeComponent (chain);
+    auto* cc = dynamic_cast<ContainerComponent*> (box.get());
+    ASSERT_NE (cc, nullptr);
+    auto* toolbar = dynamic_cast<ContainerComponent::MacroToolbar*> (cc->getParameterComponent().getLeftComponent());
+    ASSERT_NE (toolbar, nullptr);
+    EXPECT_FALSE (toolbar->hasFixedParameters());
+    EXPECT_TRUE (toolbar->addButton.isVisible());
+
+    const auto savedAsk = ContainerComponent::askForName;
+    const auto savedShow = ContainerComponent::showMessage;
+    juce::StringArray answers, asked, shownMessages;
+    ContainerComponent::askForName = [&] (const juce::String& prefilled, const juce::String& message)
+    {
+        asked.add (prefilled + "|" + message);
+
+        if (answers.isEmpty())
+            return juce::String();
+
+        const auto answer = answers[0];
+        answers.remove (0);
+        return answer;
+    };
+    ContainerComponent::showMessage = [&] (const juce::String& title, const juce::String& message)
+    { shownMessages.add (title + "|" + message); };
+
+    answers = { "Parameter" };
+    toolbar->addButton.triggerClick();
+    runContainerLoop (50);
+    ASSERT_EQ (chain->getNumParameters(), 1);
+    EXPECT_EQ (chain->getParameterFromIndex (0)->getId(), "Parameter");
+
+    // The same name again: "Already there", then a new name; a cancelled dialog adds nothing.
+    asked.clear();
+    answers = { "Parameter", "Parameter", "Other" };
+    toolbar->addButton.triggerClick();
+    runContainerLoop (50);
+    EXPECT_EQ (chain->getNumParameters(), 2);
+    EXPECT_EQ (shownMessages.size(), 2);
+    EXPECT_EQ (shownMessages[0], "Already there|The parameter Parameter already exists. You need to be more creative.");
+    EXPECT_EQ (asked, juce::StringArray ({ "Parameter|Enter the parameter name", "Parameter|Enter a new parameter name",
+                                           "Parameter|Enter a new parameter name" }));
+
+    answers.clear();
+    toolbar->addButton.triggerClick();
+    runContainerLoop (50);
+    EXPECT_EQ (chain->getNumParameters(), 2);
+
+    // The knobs follow the parameter list.
+    EXPECT_EQ (cc->getParameterComponent().getSliders().size(), 2);
+
+    // Containers with fixed parameters hide the toolbar's buttons.
+    auto branchNetwork = makePrepared ({ containerTree ("branch", "branch", {}) });
+    auto branchBox = createNodeComponent (branchNetwork->getNodeWithId ("branch"));
+    auto* bc = dynamic_cast<ContainerComponent*> (branchBox.get());
+    ASSERT_NE (bc, nullptr);
+    auto* fixedToolbar =
+        dynamic_cast<ContainerComponent::MacroToolbar*> (bc->getParameterComponent().getLeftComponent());
+    ASSERT_NE (fixedToolbar, nullptr);
+    EXPECT_TRUE (fixedToolbar->hasFixedParameters());
+    EXPECT_FALSE (fixedToolbar->addButton.isVisible());
+
+    ContainerComponent::askForName = savedAsk;
+    ContainerComponent::showMessage = savedShow;
 }
 
 } // namespace
