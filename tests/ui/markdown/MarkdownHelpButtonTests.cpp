@@ -3,6 +3,7 @@
 
 #include "runtime/gui/OpenGLWindow.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "ui/markdown/MarkdownHelpButton.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,19 @@ TEST (MarkdownHelpButton, ClickingTwiceOpensAndClosesTheCallOutBox)
     b.triggerClick();
     EXPECT_TRUE (test::pumpUntil ([&] { return window.getNumChildComponents() == 2; }, 2000));
     EXPECT_EQ (b.getCurrentPopup(), nullptr);
+
+    // A click into the help closes it too.
+    b.triggerClick();
+    ASSERT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() != nullptr; }, 2000));
+    MarkdownHelpButton::MarkdownHelp* content = nullptr;
+
+    for (auto* child : b.getCurrentPopup()->getChildren())
+        if (auto* h = dynamic_cast<MarkdownHelpButton::MarkdownHelp*> (child))
+            content = h;
+
+    ASSERT_NE (content, nullptr);
+    content->mouseDown (test::mouseEventAt (*content, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
+    EXPECT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() == nullptr; }, 2000));
 }
 
 } // namespace vezu
