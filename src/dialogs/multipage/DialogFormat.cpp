@@ -1,5 +1,6 @@
 #include "dialogs/multipage/DialogFormat.h"
 
+#include "dialogs/multipage/Actions.h"
 #include "dialogs/multipage/Containers.h"
 
 namespace vezu::multipage
@@ -291,6 +292,9 @@ Factory::Factory()
         item.category = reg.category;
 
         item.create = factory::Container::getBuiltInCreator (item.id);
+
+        if (!item.create)
+            item.create = factory::Action::getBuiltInCreator (item.id);
 
         for (const auto& [id, f] : r.creators)
             if (id == item.id)
