@@ -113,7 +113,7 @@ juce::Path ContainerExtraIcons::createPath (const juce::String& id) const
 
 //==============================================================================
 LockedContainerExtraComponent::LockedContainerExtraComponent (NodeBase* container)
-    : SimpleTimer (nullptr, false), gotoButton ("goto", nullptr, *this), node (container)
+    : RadedodadeExtraComponent (container, nullptr), gotoButton ("goto", nullptr, *this)
 {
     juce::WeakReference<NodeBase> target (container);
     juce::Component::SafePointer<LockedContainerExtraComponent> safeThis (this);
@@ -145,14 +145,11 @@ LockedContainerExtraComponent::LockedContainerExtraComponent (NodeBase* containe
         setSize (128, 22);
 }
 
-LockedContainerExtraComponent::~LockedContainerExtraComponent()
-{
-    detachFromUpdater();
-}
+LockedContainerExtraComponent::~LockedContainerExtraComponent() = default;
 
 juce::String LockedContainerExtraComponent::getText() const
 {
-    auto* n = node.get();
+    auto* n = object.get();
     return n != nullptr ? "Locked " + n->getPath().toString() : juce::String();
 }
 

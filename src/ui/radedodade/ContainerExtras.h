@@ -11,6 +11,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
+#include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 
 #include <functional>
 
@@ -28,9 +29,7 @@ public:
     juce::Path createPath (const juce::String& id) const override;
 };
 
-class LockedContainerExtraComponent : public juce::Component,
-                                      public vezu::PooledUIUpdater::SimpleTimer,
-                                      public ContainerExtraIcons
+class LockedContainerExtraComponent : public RadedodadeExtraComponent<NodeBase>, public ContainerExtraIcons
 {
 public:
     explicit LockedContainerExtraComponent (NodeBase* container);
@@ -40,7 +39,7 @@ public:
     void resized() override;
     void timerCallback() override {}
 
-    NodeBase* getNode() const { return node.get(); }
+    NodeBase* getNode() const { return object.get(); }
 
     /** The "Connection" trees outside the container that drive parameters inside it. */
     const juce::Array<juce::ValueTree>& getExternalConnections() const noexcept { return connections; }
@@ -55,7 +54,6 @@ public:
     vezu::VezuShapeButton gotoButton;
 
 private:
-    juce::WeakReference<NodeBase> node;
     juce::Array<juce::ValueTree> connections;
     juce::Path lockPath;
     bool hasModSource = false;

@@ -217,6 +217,17 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
     EXPECT_EQ (chain->getChildComponents()[0]->getY(), 58);
     EXPECT_EQ (chain->getWorkspaceButton().getBounds(), juce::Rectangle<int> (10, 34, 16, 16));
 
+    // F3 shows the container as the graph's root, where it has no workspace button.
+    EXPECT_TRUE (chain->getWorkspaceButton().isVisible());
+    EXPECT_TRUE (chain->keyPressed (juce::KeyPress (juce::KeyPress::F3Key)));
+    runContainerLoop (500);
+    EXPECT_EQ (graph.getCurrentRootNode(), network->getNodeWithId ("chain"));
+    chain = findContainer (&graph, "chain");
+    ASSERT_NE (chain, nullptr);
+    EXPECT_FALSE (chain->getWorkspaceButton().isVisible());
+    graph.setCurrentRootNode (nullptr, false, false);
+    chain = findContainer (&graph, "chain");
+
     // A folded container shows no children.
     chainTree.setProperty (PropertyIds::Folded, true, nullptr);
     runContainerLoop (100);
@@ -438,8 +449,22 @@ TEST (ContainerComponent, DropsLandAtTheMarkedPlace)
     EXPECT_EQ (nodes.getChild (2)[PropertyIds::ID].toString(), "g1");
     EXPECT_EQ (nodes.getChild (0)[PropertyIds::ID].toString(), "g2");
 
+    // A copy goes in beside the original with an id of its own.
+    chain = findContainer (&graph, "chain");
+    auto* copied = chain->getChildComponents()[0];
+    ASSERT_TRUE (graph.startNodeDrag (copied));
+    chain->setDropTarget ({ 20, 60 });
+    EXPECT_EQ (chain->getDropIndex(), 0);
+    chain->insertDraggedNode (copied, true);
+    ASSERT_EQ (nodes.getNumChildren(), 4);
+    EXPECT_EQ (nodes.getChild (1)[PropertyIds::ID].toString(), "g2");
+    EXPECT_NE (nodes.getChild (0)[PropertyIds::ID].toString(), "g2");
+    EXPECT_EQ (nodes.getChild (0)[PropertyIds::FactoryPath].toString(), "core.gain");
+    graph.dropDraggedNode();
+
     // Clearing the marker of the root clears the containers inside it.
     chain = findContainer (&graph, "chain");
+    ASSERT_NE (chain, nullptr);
     chain->setDropTarget ({ 20, 60 });
     EXPECT_NE (chain->getDropIndex(), -1);
     dynamic_cast<ContainerComponent*> (graph.getRootComponent())->clearDropTarget();
