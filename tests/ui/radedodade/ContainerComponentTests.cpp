@@ -3,6 +3,7 @@
 // extras of clone, locked and fix_blockx containers, and a small network with its cables drawn
 // as a kept reference image.
 
+#include "radedodade/containers/BlockSizeNodes.h"
 #include "radedodade/containers/CloneNode.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
@@ -677,6 +678,67 @@ TEST (ContainerComponent, TheToolbarAsksForANewNameUntilItIsFree)
 
     ContainerComponent::askForName = savedAsk;
     ContainerComponent::showMessage = savedShow;
+}
+
+TEST (ContainerComponent, TreeChangesArriveCoalescedOnThePooledTick)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 2)) });
+    auto* chain = network->getNodeWithId ("chain");
+    SerialNodeComponent box (chain);
+    vezu::PooledUIUpdater pool;
+    ContainerComponent::Updater updater (box, &pool);
+
+    // Any number of changes within a tick: one rebuild, on the tick.
+    auto tree = chain->getValueTree();
+    tree.setProperty (PropertyIds::Bypassed, true, nullptr);
+    EXPECT_EQ (updater.getPendingKind(), 1);
+    tree.setProperty (PropertyIds::Folded, true, nullptr);
+    tree.setProperty (PropertyIds::ShowParameters, true, nullptr);
+    tree.setProperty (PropertyIds::Bypassed, false, nullptr);
+    EXPECT_EQ (updater.getPendingKind(), 2);
+    EXPECT_EQ (box.getChildComponents().size(), 2);
+
+    pool.timerCallback();
+    EXPECT_EQ (updater.getPendingKind(), 0);
+    EXPECT_TRUE (box.getChildComponents().isEmpty());
+
+    // A change inside a child counts too; other properties do not.
+    network->getNodeWithId ("g1")->getValueTree().setProperty (PropertyIds::Name, "renamed", nullptr);
+    EXPECT_EQ (updater.getPendingKind(), 0);
+    tree.setProperty (PropertyIds::Folded, false, nullptr);
+    pool.timerCallback();
+    EXPECT_EQ (box.getChildComponents().size(), 2);
+}
+
+TEST (ContainerExtras, ButtonsAndSelectorsChangeTheirContainers)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ cloneTree ("clone", 3), containerTree ("fix", "fix_blockx", {}) });
+    auto* clone = dynamic_cast<CloneNode*> (network->getNodeWithId ("clone"));
+    ASSERT_NE (clone, nullptr);
+    CloneOptionComponent options (clone);
+
+    options.hideButton.setToggleStateAndUpdateIcon (false, true);
+    options.hideButton.triggerClick();
+    runContainerLoop (50);
+    EXPECT_EQ ((bool) clone->getValueTree()[PropertyIds::ShowClones], options.hideButton.getToggleState());
+
+    const auto saved = CloneOptionComponent::askForNumberOfClones;
+    CloneOptionComponent::askForNumberOfClones = [] { return juce::String ("5"); };
+    options.duplicateButton.triggerClick();
+    runContainerLoop (50);
+    EXPECT_EQ (clone->getNumChildren(), 3 + 4);
+    CloneOptionComponent::askForNumberOfClones = saved;
+
+    options.deleteButton.triggerClick();
+    runContainerLoop (50);
+    EXPECT_EQ (clone->getNumChildren(), 1);
+
+    // Choosing a block size writes the node property.
+    FixBlockXComponent fix (dynamic_cast<FixedBlockXNode*> (network->getNodeWithId ("fix")));
+    fix.selector.setText ("128", juce::sendNotificationSync);
+    EXPECT_EQ (network->getNodeWithId ("fix")->getNodeProperty (PropertyIds::BlockSize).toString(), "128");
 }
 
 } // namespace
