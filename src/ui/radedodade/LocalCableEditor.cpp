@@ -99,7 +99,8 @@ juce::String local_cable_base::editor::askWithAlertWindow (const juce::String& d
 }
 
 local_cable_base::editor::editor (local_cable_base* o, vezu::PooledUIUpdater* updater)
-    : SimpleTimer (updater, false), object (o), newButton ("new", this, *this), showButton ("debug", this, *this)
+    : RadedodadeExtraComponent<mothernode> (o, updater), newButton ("new", this, *this),
+      showButton ("debug", this, *this)
 {
     newButton.setTooltip ("Create new local variable slot");
     showButton.setTooltip ("Show all connected local_cable nodes");
@@ -109,12 +110,10 @@ local_cable_base::editor::editor (local_cable_base* o, vezu::PooledUIUpdater* up
     addAndMakeVisible (showButton);
 
     setSize (128, 66);
-    start();
 }
 
 local_cable_base::editor::~editor()
 {
-    detachFromUpdater();
     masterReference.clear();
 }
 
@@ -122,12 +121,6 @@ void local_cable_base::editor::registerFactory()
 {
     local_cable_base::editorFactory = [] (local_cable_base* o, vezu::PooledUIUpdater* u) -> juce::Component*
     { return new editor (o, u); };
-}
-
-juce::Path local_cable_base::editor::createPath (const juce::String& name) const
-{
-    registerId (name);
-    return {};
 }
 
 NodeBase* local_cable_base::editor::findNode() const
@@ -143,7 +136,7 @@ juce::String local_cable_base::editor::getCurrentId() const
     if (selectorReady)
         return selector.getText();
 
-    if (auto* c = dynamic_cast<local_cable_base*> (object.get()))
+    if (auto* c = dynamic_cast<local_cable_base*> (getObject()))
         return c->getLocalId();
 
     return {};

@@ -10,9 +10,10 @@
 
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/routing/LocalCable.h"
-#include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
+#include "ui/radedodade/displays/GlobalRoutingEditors.h"
+#include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -26,9 +27,8 @@ class DspNetwork;
 namespace radedodade::routing
 {
 
-class local_cable_base::editor : public juce::Component,
-                                 public vezu::PooledUIUpdater::SimpleTimer,
-                                 public vezu::PathFactory,
+class local_cable_base::editor : public RadedodadeExtraComponent<mothernode>,
+                                 public GlobalRoutingManager::RoutingIcons,
                                  public juce::Button::Listener
 {
 public:
@@ -43,9 +43,6 @@ public:
 
     /** Makes the local cable nodes build this editor. */
     static void registerFactory();
-
-    /** The routing nodes draw their buttons without a shape: every name gives an empty path. */
-    juce::Path createPath (const juce::String& name) const override;
 
     /** Sets the selector up once inside a node box, refreshes its ids now and then and shows the
         button that fits the current id. */
@@ -81,7 +78,6 @@ private:
     void createNewId();
     void refreshIds();
 
-    juce::WeakReference<mothernode> object;
     ComboBoxWithModeProperty selector{ "", PropertyIds::LocalId };
     vezu::VezuShapeButton newButton, showButton;
     bool selectorReady = false;
