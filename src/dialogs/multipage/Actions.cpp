@@ -23,10 +23,21 @@ template <class T> PageInfo::CreateFunction makeActionCreator()
 }
 
 // Started programs are kept until they end, so that each one is reaped (no zombie stays behind
-// while the host runs).
+// while the host runs); the list goes with JUCE's shutdown, before the leak checks run.
+struct LaunchedProcesses : public juce::DeletedAtShutdown
+{
+    ~LaunchedProcesses() override { clearSingletonInstance(); }
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+
+    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (LaunchedProcesses)
+};
+
+JUCE_IMPLEMENT_SINGLETON (LaunchedProcesses)
+
 bool startDetachedProcess (const juce::StringArray& arguments)
 {
-    static std::vector<std::unique_ptr<juce::ChildProcess>> started;
+    auto& started = LaunchedProcesses::getInstance()->processes;
 
     started.erase (std::remove_if (started.begin(), started.end(), [] (auto& p) { return !p->isRunning(); }),
                    started.end());
