@@ -1,6 +1,7 @@
 #include "dialogs/multipage/DialogFormat.h"
 
 #include "dialogs/multipage/Actions.h"
+#include "dialogs/multipage/Constants.h"
 #include "dialogs/multipage/Containers.h"
 
 namespace vezu::multipage
@@ -295,6 +296,9 @@ Factory::Factory()
 
         if (!item.create)
             item.create = factory::Action::getBuiltInCreator (item.id);
+
+        if (!item.create)
+            item.create = factory::Constants::getBuiltInCreator (item.id);
 
         for (const auto& [id, f] : r.creators)
             if (id == item.id)

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace vezu::test
@@ -26,9 +27,12 @@ public:
         return R"({ "Header": "Test", "Company": "TestCompany", "ProjectName": "TestProject", "Version": "1.2.3" })";
     }
 
-    /** Pages are JSON texts of one "List" each; "$dir" in the texts is the scratch folder. */
+    using Preparation = std::function<void (const juce::File& scratchFolder)>;
+
+    /** Pages are JSON texts of one "List" each; "$dir" in the texts is the scratch folder. The
+        preparation runs under the temporary home before the dialog is built. */
     explicit ActionDialog (const std::vector<juce::String>& pageChildren, const juce::String& globalState = "{}",
-                           const juce::String& properties = defaultProperties())
+                           const juce::String& properties = defaultProperties(), const Preparation& prepare = {})
     {
         juce::StringArray pages;
 
@@ -43,6 +47,10 @@ public:
         EXPECT_TRUE (description.isObject()) << json;
 
         folder.createDirectory();
+
+        if (prepare)
+            prepare (folder);
+
         state = new multipage::State (description);
         state->eventLogger.addListener (
             &recorder,
