@@ -40,15 +40,17 @@ KeyboardPopup::ImagePreviewCreator::ImagePreviewCreator (KeyboardPopup& p, const
 
         if (auto* created = node.get())
         {
-            // A type that can't run here (a mono type in a polyphonic network) still shows.
-            n->getErrorHandler().removeError (created);
-
             for (int i = 0; i < created->getNumParameters(); ++i)
             {
                 auto* param = created->getParameterFromIndex (i);
                 const auto range = readRangeFromTree (param->getTreeData());
                 param->setValueProperty (range.convertFrom0to1 (juce::Random::getSystemRandom().nextDouble(), false));
             }
+
+            // A type that can't run here (a mono type in a polyphonic network) still shows, and
+            // neither its creation nor its random values (an index without a target) leave an
+            // error that would silence the network.
+            n->getErrorHandler().removeError (created);
         }
     }
 

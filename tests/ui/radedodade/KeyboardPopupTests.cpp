@@ -364,6 +364,28 @@ TEST (KeyboardPopup, APreviewOfANodeTypeIsATemporaryNodeOutsideTheNetwork)
     EXPECT_EQ (f.network->nodes.size(), numNodes);
 }
 
+TEST (KeyboardPopup, EveryNodeTypeCanBePreviewedWithoutJoiningTheNetwork)
+{
+    PopupFixture f;
+    f.network->setNumChannels (2);
+    f.network->prepareToPlay (44100.0, 64);
+    const auto nodesBefore = f.network->nodes;
+    const auto errorsBefore = f.network->getErrorHandler().getNumErrors();
+
+    for (const auto& path : f.network->getAllFactoryPaths())
+    {
+        SCOPED_TRACE (path);
+        KeyboardPopup::ImagePreviewCreator creator (*f.popup, path);
+        EXPECT_TRUE (f.network->nodes == nodesBefore);
+        EXPECT_EQ (f.network->getErrorHandler().getNumErrors(), errorsBefore);
+
+        if (creator.getComponent() != nullptr)
+            creator.timerCallback();
+    }
+
+    EXPECT_TRUE (f.popup->getPreviewImage().isValid());
+}
+
 TEST (KeyboardPopup, PreviewsOfNodeTypesTakeTheColourOfTheirTag)
 {
     PopupFixture f;
