@@ -13,7 +13,7 @@ namespace
 {
 
 constexpr int margin = 10;
-constexpr int headerHeight = 24;
+constexpr int boxHeaderHeight = 24;
 constexpr int cellWidth = knobCellWidth;
 constexpr int cellHeight = knobCellHeight;
 
@@ -62,7 +62,7 @@ void DefaultParameterNodeComponent::resized()
     NodeComponent::resized();
 
     auto area = getLocalBounds().reduced (margin);
-    area.removeFromTop (juce::jmin (headerHeight, area.getHeight()));
+    area.removeFromTop (juce::jmin (boxHeaderHeight, area.getHeight()));
 
     const auto bw = area.getWidth();
     const auto top = area.getY();
