@@ -35,10 +35,10 @@ juce::String popupClipboardText (const juce::String& id)
 /** A root chain with gain1, the unused node "spare" and a node on the clipboard. */
 struct PopupFixture
 {
-    explicit PopupFixture (const juce::String& clipboard = popupClipboardText ("copied"))
+    explicit PopupFixture (const juce::String& clipboard = popupClipboardText ("copied"), bool polyphonic = false)
     {
         juce::SystemClipboard::copyTextToClipboard (clipboard);
-        network = new DspNetwork (makeNetwork ("net", { makeNode ("gain1", "core.gain") }));
+        network = new DspNetwork (makeNetwork ("net", { makeNode ("gain1", "core.gain") }), nullptr, polyphonic);
         network->create ("core.gain", "spare");
         popup = std::make_unique<KeyboardPopup> (network->getRootNode(), 1);
     }
@@ -366,24 +366,28 @@ TEST (KeyboardPopup, APreviewOfANodeTypeIsATemporaryNodeOutsideTheNetwork)
 
 TEST (KeyboardPopup, EveryNodeTypeCanBePreviewedWithoutJoiningTheNetwork)
 {
-    PopupFixture f;
-    f.network->setNumChannels (2);
-    f.network->prepareToPlay (44100.0, 64);
-    const auto nodesBefore = f.network->nodes;
-    const auto errorsBefore = f.network->getErrorHandler().getNumErrors();
-
-    for (const auto& path : f.network->getAllFactoryPaths())
+    for (bool polyphonic : { false, true })
     {
-        SCOPED_TRACE (path);
-        KeyboardPopup::ImagePreviewCreator creator (*f.popup, path);
-        EXPECT_TRUE (f.network->nodes == nodesBefore);
-        EXPECT_EQ (f.network->getErrorHandler().getNumErrors(), errorsBefore);
+        SCOPED_TRACE (polyphonic ? "polyphonic" : "monophonic");
+        PopupFixture f (popupClipboardText ("copied"), polyphonic);
+        f.network->setNumChannels (2);
+        f.network->prepareToPlay (44100.0, 64);
+        const auto nodesBefore = f.network->nodes;
+        const auto errorsBefore = f.network->getErrorHandler().getNumErrors();
 
-        if (creator.getComponent() != nullptr)
-            creator.timerCallback();
+        for (const auto& path : f.network->getAllFactoryPaths())
+        {
+            SCOPED_TRACE (path);
+            KeyboardPopup::ImagePreviewCreator creator (*f.popup, path);
+            EXPECT_TRUE (f.network->nodes == nodesBefore);
+            EXPECT_EQ (f.network->getErrorHandler().getNumErrors(), errorsBefore);
+
+            if (creator.getComponent() != nullptr)
+                creator.timerCallback();
+        }
+
+        EXPECT_TRUE (f.popup->getPreviewImage().isValid());
     }
-
-    EXPECT_TRUE (f.popup->getPreviewImage().isValid());
 }
 
 TEST (KeyboardPopup, PreviewsOfNodeTypesTakeTheColourOfTheirTag)
