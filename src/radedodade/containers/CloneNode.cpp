@@ -470,24 +470,28 @@ void CloneNode::updateDisplayedClones()
     displayedClones.clear();
 
     auto text = data[PropertyIds::DisplayedClones].toString().replace (";", ",");
-    const auto limit = juce::jmax (maxClones, getNodeTree().getNumChildren());
+
+    // Ranges end at the last clone before they are walked: "1-2000000000" sets a few bits.
+    const auto limit = getNodeTree().getNumChildren();
 
     for (auto entry : juce::StringArray::fromTokens (text, ",", ""))
     {
-        entry = entry.trim();
-
-        if (entry.isEmpty())
+        if (entry.trim().isEmpty())
             continue;
 
         if (entry.contains ("-"))
         {
-            const auto a = juce::jmax (1, entry.upToFirstOccurrenceOf ("-", false, false).trim().getIntValue());
-            const auto b = juce::jmin (limit, entry.fromFirstOccurrenceOf ("-", false, false).trim().getIntValue());
+            auto bounds = juce::StringArray::fromTokens (entry, "-", "");
+            bounds.trim();
+            bounds.removeEmptyStrings();
+
+            const auto a = juce::jmax (1, bounds[0].getIntValue());
+            const auto b = juce::jmin (limit, bounds[1].getIntValue());
 
             for (int i = a; i <= b; ++i)
                 displayedClones.setBit (i - 1);
         }
-        else if (const auto n = entry.getIntValue(); n > 0 && n <= limit)
+        else if (const auto n = entry.trim().getIntValue(); n > 0 && n <= limit)
         {
             displayedClones.setBit (n - 1);
         }
