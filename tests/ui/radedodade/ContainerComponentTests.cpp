@@ -741,5 +741,71 @@ TEST (ContainerExtras, ButtonsAndSelectorsChangeTheirContainers)
     EXPECT_EQ (network->getNodeWithId ("fix")->getNodeProperty (PropertyIds::BlockSize).toString(), "128");
 }
 
+/** The arrowheads of a line, as the containers add them. */
+struct ArrowProbe : public SerialNodeComponent
+{
+    using ContainerComponent::addArrowLine;
+    using SerialNodeComponent::SerialNodeComponent;
+};
+
+TEST (ContainerComponent, ArrowheadsMoveAlongTheLineAndGrowWithTheLevel)
+{
+    const juce::Line<float> line (10.0f, 0.0f, 10.0f, 48.0f);
+
+    // One arrow per 12 pixels; none without a level.
+    juce::Path none;
+    ArrowProbe::addArrowLine (none, line, 0.0f, 0.0f);
+    EXPECT_TRUE (none.isEmpty());
+
+    struct Case
+    {
+        float thickness, time;
+        float firstTip;
+    };
+
+    // The tip of the first arrow is b = 0.75 * thickness ahead of its place, which moves 20
+    // pixels per second and wraps at the line's end.
+    const Case cases[] = { { 4.0f, 0.0f, 3.0f }, { 4.0f, 0.5f, 13.0f }, { 2.0f, 0.5f, 11.5f }, { 4.0f, 2.5f, 5.0f } };
+
+    for (auto& c : cases)
+    {
+        juce::Path p;
+        ArrowProbe::addArrowLine (p, line, c.thickness, c.time);
+        EXPECT_EQ (numSubPaths (p), 4) << c.time;
+
+        // Each triangle starts at (s - b, +b): its first point tells s.
+        juce::Path::Iterator it (p);
+        ASSERT_TRUE (it.next());
+        const auto b = 0.75f * c.thickness;
+        EXPECT_NEAR (it.y1 + 2.0f * b, c.firstTip, 0.001f) << c.thickness << " " << c.time;
+        EXPECT_NEAR (std::abs (it.x1 - 10.0f), b, 0.001f);
+    }
+}
+
+TEST (ContainerComponent, ABranchConnectsOnlyItsChosenChild)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("branch", "branch", gains ("b", 3)) });
+    auto* branch = network->getNodeWithId ("branch");
+    auto box = createNodeComponent (branch);
+    auto* pc = dynamic_cast<ParallelNodeComponent*> (box.get());
+    ASSERT_NE (pc, nullptr);
+    const auto r = branch->getPositionInCanvas ({});
+    pc->setSize (r.getWidth(), r.getHeight());
+
+    for (int index = 0; index < 3; ++index)
+    {
+        branch->getParameterFromName ("Index")->setValueProperty (index);
+        const auto p = pc->createSignalPath (0);
+        EXPECT_EQ (numSubPaths (p), 2) << index;
+
+        // Both segments end at the chosen child's top and bottom centre.
+        const auto child = pc->getChildComponents()[index]->getBounds().toFloat();
+        const auto x = child.getCentreX() + pc->getChannelXOffset (0);
+        EXPECT_TRUE (p.getBounds().expanded (1.5f).contains (x, child.getY())) << index;
+        EXPECT_TRUE (p.getBounds().expanded (1.5f).contains (x, child.getBottom())) << index;
+    }
+}
+
 } // namespace
 } // namespace radedodade
