@@ -1,8 +1,14 @@
 // The action base on dialog pages: when actions run (each trigger and the older keys), the
 // switch by id and "SkipIfTrue" with their log lines, results that keep the dialog on its page,
-// and the immediate actions Skip, JavascriptFunction, Launch and ClipboardLoader.
+// the immediate actions Skip, JavascriptFunction, Launch and ClipboardLoader, and the placeholders
+// invisible elements paint when given room.
 
 #include "dialogs/multipage/ActionDialog.h"
+#include "dialogs/multipage/Constants.h"
+#include "dialogs/multipage/FileActions.h"
+
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
 
 namespace
 {
@@ -405,6 +411,38 @@ TEST (MultipageActions, ClipboardLoaderStoresTheClipboardAndRefreshesTheElementO
     d.find<Action> ("ping")->perform();
     EXPECT_EQ (d.value ("pong").toString(), "pasted text");
     EXPECT_EQ (d.value ("ping").toString(), "pasted text");
+}
+
+// Placeholders ----------------------------------------------------------------------------
+
+TEST (MultipagePlaceholders, ActionsAndProvidersShowWhatTheyDoWhenGivenRoom)
+{
+    ActionDialog d ({ R"({ "Type": "JavascriptFunction", "ID": "go", "EventTrigger": "OnCall", "Code": "" },
+                         { "Type": "Skip", "EventTrigger": "OnCall" },
+                         { "Type": "ProjectInfo" },
+                         { "Type": "AppDataFileWriter", "ID": "folder", "EventTrigger": "OnCall" })" },
+                    R"({ "folder": "/music/samples" })");
+
+    const auto rowHeight = 44;
+    juce::Array<juce::Component*> elements{ d.findById ("go"), d.first<factory::Skip>(), d.first<factory::Constants>(),
+                                            d.findById ("folder") };
+
+    juce::Image image (juce::Image::ARGB, 420, rowHeight * elements.size(), true);
+    juce::Graphics g (image);
+    g.fillAll (juce::Colour (0xFF1D1D1D));
+
+    for (int i = 0; i < elements.size(); ++i)
+    {
+        ASSERT_NE (elements[i], nullptr) << i;
+        elements[i]->setSize (image.getWidth(), rowHeight);
+
+        const juce::Graphics::ScopedSaveState saved (g);
+        g.setOrigin (0, i * rowHeight);
+        elements[i]->paintEntireComponent (g, false);
+    }
+
+    vezu::test::expectMatchesReference (image, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("multipage"),
+                                        "action-placeholders", 0.01, 24, 1);
 }
 
 } // namespace
