@@ -155,6 +155,7 @@ TEST (MultipageActions, AFailedRunKeepsTheDialogOnItsPageWithTheMessage)
         EXPECT_EQ (d.currentPageIndex(), 0) << trigger;
         EXPECT_EQ (d.find<Action> ("copy")->getActionResult(), "Couldn't copy file") << trigger;
         EXPECT_EQ (d.dialog->getCurrentErrorElement(), d.findById ("copy")) << trigger;
+        EXPECT_NE (d.findById ("copy")->getModalHelp(), nullptr) << trigger << ": the message shows";
     }
 }
 
