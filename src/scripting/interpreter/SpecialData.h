@@ -145,8 +145,14 @@ struct VezuJavascriptEngine::RootObject::Callback : public juce::DynamicObject,
     juce::var parameterValues[maxParameters];
     juce::NamedValueSet localProperties;
     bool hasCode = false;
-    double bufferTime = 0.0;        // milliseconds of one audio block when the engine was set up
-    double lastExecutionTime = 0.0; // milliseconds; nothing measures it yet
+    double bufferTime = 0.0; // milliseconds of one audio block when the engine was set up
+
+    /** Milliseconds of the last run that ended normally; written by the running thread and read
+        by the debugger. */
+    std::atomic<double> lastExecutionTime{ 0.0 };
+
+    /** Off only where a benchmark prices the measurement itself. */
+    bool measureRunTime = true;
 
 private:
     std::unique_ptr<BlockStatement> body;

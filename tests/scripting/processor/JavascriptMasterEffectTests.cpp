@@ -3,6 +3,7 @@
 
 #include "engine/EngineTestSupport.h"
 
+#include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -155,6 +156,30 @@ TEST_F (ScriptFx, WithoutANetworkProcessBlockRunsAndAnEmptyOnePassesTheAudio)
     fx.prepareToPlay (48000.0, 64);
     fx.renderMasterBlock (buffer);
     EXPECT_EQ ((int) fx.getScriptEngine()->evaluate ("blocks"), 2);
+}
+
+TEST_F (ScriptFx, ACallbackThatRanShowsItsShareOfTheBlockInItsDebugValue)
+{
+    fx.prepareToPlay (48000.0, 64);
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks ("var sum = 0;\n"
+                                              "function prepareToPlay(sampleRate, blockSize) {}\n"
+                                              "function processBlock(channels)\n"
+                                              "{ for (i = 0; i < 2000; i++) sum += Math.sin(i); }\n"
+                                              "function onControl(number, value) {}\n"));
+    fx.compileScript();
+    ASSERT_TRUE (fx.wasLastCompileOk()) << fx.getLastResult().getErrorMessage();
+
+    auto* callback = fx.getScriptEngine()->getRootObject()->getSpecialData().getCallback ("processBlock");
+    ASSERT_NE (callback, nullptr);
+    EXPECT_EQ (callback->getDebugValue(), "0.00%");
+
+    auto buffer = ramp (2, 64);
+    fx.renderMasterBlock (buffer);
+
+    const auto text = callback->getDebugValue();
+    EXPECT_TRUE (text.endsWith ("%")) << text;
+    EXPECT_GT (text.dropLastCharacters (1).getDoubleValue(), 0.0) << text;
+    EXPECT_GT (callback->lastExecutionTime.load(), 0.0);
 }
 
 TEST_F (ScriptFx, ANetworkThatKeepsItsControlsLeavesTheAttributesToTheInterface)
