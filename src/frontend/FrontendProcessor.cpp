@@ -27,6 +27,7 @@
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
+#include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/SimpleVisualisers.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
@@ -123,6 +124,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::routing::local_cable_base::editor::registerFactory();
     radedodade::DspNetworkGraph::registerFactories();
     radedodade::registerSimpleVisualisers();
+    radedodade::data::ui::pimpl::registerDataSlotEditors();
     radedodade::routing::GlobalRoutingManager::DebugComponent::registerFactory();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();

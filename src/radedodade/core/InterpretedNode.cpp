@@ -3,6 +3,7 @@
 #include "processors/core/Processor.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/ModulationSourceNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/data/OpaqueNodeDataHolder.h"
@@ -154,6 +155,13 @@ void InterpretedNodeCore::completeLibraryBinding (OpaqueNode& opaque)
     {
         delete dataHolder;
         dataHolder = new OpaqueNodeDataHolder (opaque, &self);
+
+        // The holder lives as long as the node; the display may outlive neither.
+        const bool withDragSource = dynamic_cast<ModulationSourceNode*> (&self) != nullptr;
+        self.extraComponentFunction = [h = juce::WeakReference<OpaqueNodeDataHolder> (dataHolder),
+                                       withDragSource] (void*, vezu::PooledUIUpdater* u)
+        { return OpaqueNodeDataHolder::createEditor (h.get(), u, withDragSource); };
+        self.resetExtraComponentSize();
     }
 
     if (auto* host = findHostProcessor (self))

@@ -4,6 +4,7 @@
 
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/data/DynamicSlot.h"
+#include "radedodade/data/SlotEditorFactory.h"
 
 namespace radedodade::wrap
 {
@@ -15,10 +16,16 @@ template <typename T, typename = void> struct hasStaticDescription : std::false_
 template <typename T> struct hasStaticDescription<T, std::void_t<decltype (juce::String (T::getDescription()))>> : std::true_type {};
 // clang-format on
 
-/** A node type with an inline display gets it built for the wrapper's data slot. */
+/** A node type with an inline display gets it built for the wrapper's data slot; the others
+    show the slot's data editor, with a drag source when the node is a modulation source. */
 template <class Wrapper, class NodeType, bool = opaque_detail::hasExtraComponent<NodeType>::value>
 struct extraComponentOf
 {
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return radedodade::data::pimpl::slot_editor_factory::create (&static_cast<Wrapper*> (object)->slot, updater,
+                                                                     opaque_detail::hasModulation<NodeType>::value);
+    }
 };
 
 template <class Wrapper, class NodeType> struct extraComponentOf<Wrapper, NodeType, true>

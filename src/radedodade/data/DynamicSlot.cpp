@@ -1,4 +1,5 @@
 #include "radedodade/data/DynamicSlot.h"
+#include "radedodade/data/SlotEditorFactory.h"
 
 #include "control/ModuleHost.h"
 #include "radedodade/core/DspNetwork.h"
@@ -335,5 +336,27 @@ template class dynamicT<vezu::SliderPackData>;
 template class dynamicT<vezu::MultiChannelAudioBuffer>;
 template class dynamicT<vezu::FilterDataObject>;
 template class dynamicT<vezu::SimpleRingBuffer>;
+
+} // namespace radedodade::data::pimpl
+
+//==============================================================================
+namespace radedodade::data::pimpl
+{
+
+namespace
+{
+std::atomic<slot_editor_factory::Function> installedSlotEditorFactory{ nullptr };
+} // namespace
+
+void slot_editor_factory::set (Function f) noexcept
+{
+    installedSlotEditorFactory.store (f);
+}
+
+juce::Component* slot_editor_factory::create (dynamic_base* slot, vezu::PooledUIUpdater* updater, bool withDragSource)
+{
+    auto f = installedSlotEditorFactory.load();
+    return f != nullptr && slot != nullptr ? f (slot, updater, withDragSource) : nullptr;
+}
 
 } // namespace radedodade::data::pimpl

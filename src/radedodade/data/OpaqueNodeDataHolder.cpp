@@ -155,4 +155,21 @@ void OpaqueNodeDataHolder::onForcedUpdate (DataType t, int index)
     sendForcedUpdate (this, t, index);
 }
 
+namespace
+{
+std::atomic<OpaqueNodeDataHolder::EditorFactory> installedHolderEditorFactory{ nullptr };
+} // namespace
+
+void OpaqueNodeDataHolder::setEditorFactory (EditorFactory f) noexcept
+{
+    installedHolderEditorFactory.store (f);
+}
+
+juce::Component* OpaqueNodeDataHolder::createEditor (OpaqueNodeDataHolder* holder, vezu::PooledUIUpdater* updater,
+                                                     bool withDragSource)
+{
+    auto f = installedHolderEditorFactory.load();
+    return f != nullptr && holder != nullptr ? f (holder, updater, withDragSource) : nullptr;
+}
+
 } // namespace radedodade

@@ -59,6 +59,20 @@ public:
 
     const diza::ExternalData& getLastExternalData() const noexcept { return lastData; }
 
+    /** The inline editor of the slots: one data editor per slot, and a drag source below them
+        for a node with a modulation output. Built by the interface layer. */
+    class Editor;
+
+    using EditorFactory = juce::Component* (*) (OpaqueNodeDataHolder* holder, vezu::PooledUIUpdater* updater,
+                                                bool withDragSource);
+
+    /** Installed by the interface layer when the plug-in starts. */
+    static void setEditorFactory (EditorFactory f) noexcept;
+
+    /** A new editor (the caller owns it); null while no factory is installed. Message thread. */
+    static juce::Component* createEditor (OpaqueNodeDataHolder* holder, vezu::PooledUIUpdater* updater,
+                                          bool withDragSource);
+
 private:
     template <class OpaqueNodeType> static Target makeTarget (OpaqueNodeType& n)
     {

@@ -12,6 +12,7 @@
 #include "dsp/filters/StaticBiquadSubType.h"
 #include "radedodade/core/WrapperNode.h"
 #include "radedodade/data/DynamicSlot.h"
+#include "radedodade/data/SlotEditorFactory.h"
 #include "radedodade/nodes/filters/FilterNodeBase.h"
 
 namespace radedodade::filters
@@ -29,6 +30,12 @@ template <class FilterType, int NV> struct FilterNode : public data::pimpl::prov
     static const char* getDescription() { return NodeType::getDescription(); }
 
     data::pimpl::base* getDataSlot() override { return &slot; }
+
+    /** The object is the node's slot (see initialise): its filter graph. */
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return data::pimpl::slot_editor_factory::create (static_cast<data::pimpl::filter*> (object), updater, false);
+    }
 
     /** Binds the slot to the network; the node's inline editor is given the slot. */
     void initialise (NodeBase* wrapperNode)

@@ -8,6 +8,7 @@
 #include "radedodade/data/DataBase.h"
 #include "radedodade/data/DynamicSlot.h"
 #include "radedodade/data/DynamicSlotTypes.h"
+#include "radedodade/data/SlotEditorFactory.h"
 #include "runtime/containers/VariableStorage.h"
 
 #include <type_traits>
@@ -32,6 +33,12 @@ public:
     static constexpr int NumVoices = 1;
     static juce::Identifier getStaticId();
     static const char* getDescription();
+
+    /** The object is the node's slot (see initialise). */
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return data::pimpl::slot_editor_factory::create (static_cast<SlotType*> (object), updater, false);
+    }
 
     complex_data_lut();
     ~complex_data_lut() override;

@@ -1,0 +1,505 @@
+#include "ui/radedodade/displays/DataSlotEditor.h"
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/NetworkErrorHandler.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/data/OpaqueNodeDataHolder.h"
+#include "radedodade/data/SlotEditorFactory.h"
+#include "ui/complexdata/AnalyserDisplays.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/JSONEditor.h"
+#include "ui/look/PopupLookAndFeel.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/NodeComponent.h"
+#include "ui/radedodade/displays/OpaqueNodeDataEditor.h"
+
+namespace radedodade::data::ui::pimpl
+{
+
+namespace
+{
+using DataKind = diza::ExternalData::DataType;
+
+DataKind slotEditorKindOf (const vezu::ComplexDataUIBase* d)
+{
+    // First match wins: a slider pack is no table here.
+    if (dynamic_cast<const vezu::SliderPackData*> (d) != nullptr)
+        return DataKind::SliderPack;
+    if (dynamic_cast<const vezu::Table*> (d) != nullptr)
+        return DataKind::Table;
+    if (dynamic_cast<const vezu::MultiChannelAudioBuffer*> (d) != nullptr)
+        return DataKind::AudioFile;
+    if (dynamic_cast<const vezu::FilterDataObject*> (d) != nullptr)
+        return DataKind::Filter;
+    if (dynamic_cast<const vezu::SimpleRingBuffer*> (d) != nullptr)
+        return DataKind::DisplayBuffer;
+
+    return DataKind::numDataTypes;
+}
+
+diza::ExternalDataHolder* slotEditorHolderOf (data::pimpl::dynamic_base* slot)
+{
+    auto* n = slot != nullptr ? slot->getOwnerNode() : nullptr;
+    auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
+    return network != nullptr ? dynamic_cast<diza::ExternalDataHolder*> (network->getParentHolder()) : nullptr;
+}
+} // namespace
+
+//==============================================================================
+editor_base::editor_base (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater)
+    : RadedodadeExtraComponent (slot, updater)
+{
+    if (slot != nullptr)
+        slot->getSourceAnnouncer().addSourceListener (this);
+}
+
+editor_base::~editor_base()
+{
+    if (auto* slot = getObject())
+        slot->getSourceAnnouncer().removeSourceListener (this);
+}
+
+//==============================================================================
+juce::String slot_editor::getKindName (const vezu::ComplexDataUIBase* d)
+{
+    const auto kind = slotEditorKindOf (d);
+    return kind == DataKind::numDataTypes ? juce::String() : diza::ExternalData::getDataTypeName (kind, false);
+}
+
+slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* u, bool withDragSource)
+    : editor_base (slot, u),
+      slotButton (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr), this, pathFactory), updater (u),
+      kindName (slotButton.getName())
+{
+    addAndMakeVisible (slotButton);
+    updateSlotButton();
+
+    {
+        const std::lock_guard<std::mutex> sl (dataLock);
+        currentData = slot != nullptr ? slot->getLinkedData() : nullptr;
+    }
+
+    if (withDragSource)
+    {
+        dragSource = std::make_unique<ModulationSourceBaseComponent> (u);
+        addAndMakeVisible (*dragSource);
+    }
+}
+
+slot_editor::~slot_editor()
+{
+    masterReference.clear();
+    dragSource = nullptr;
+    editorComponent = nullptr;
+}
+
+vezu::ComplexDataUIBase* slot_editor::getCurrentData() const
+{
+    const std::lock_guard<std::mutex> sl (dataLock);
+    return currentData.get();
+}
+
+void slot_editor::setInitialSize()
+{
+    if (auto* ds = dynamic_cast<vezu::ComponentWithDefinedSize*> (editorComponent.get()))
+    {
+        const auto b = ds->getFixedBounds();
+        setSize (b.getWidth(), b.getHeight());
+    }
+    else
+    {
+        setSize (512, 130);
+    }
+}
+
+void slot_editor::installEditorComponent (juce::Component* c, vezu::ComplexDataUIBase* d)
+{
+    editorComponent.reset (c);
+
+    if (c == nullptr)
+        return;
+
+    if (auto* eb = dynamic_cast<vezu::ComplexDataUIBase::EditorBase*> (c))
+    {
+        eb->setComplexDataUIBase (d);
+        eb->setSpecialLookAndFeel (new complex_ui_laf(), true);
+    }
+
+    d->setGlobalUIUpdater (updater);
+    addAndMakeVisible (*c);
+    updateSlotButton();
+
+    if (getWidth() > 0 && getHeight() > 0)
+    {
+        resized();
+        repaint();
+    }
+}
+
+void slot_editor::updateSlotButton()
+{
+    auto* slot = getObject();
+    const bool external = slot != nullptr && slot->readIndexProperty() != -1 && slot->getSlotTree().isValid();
+
+    if (slotButton.getToggleState() != external)
+        slotButton.setToggleStateAndUpdateIcon (external);
+}
+
+void slot_editor::sourceHasChanged (vezu::ComplexDataUIBase*, vezu::ComplexDataUIBase* newSource)
+{
+    {
+        const std::lock_guard<std::mutex> sl (dataLock);
+        currentData = newSource;
+    }
+
+    juce::MessageManager::callAsync (
+        [safe = juce::WeakReference<slot_editor> (this)]
+        {
+            if (auto* e = safe.get())
+                e->rebuildEditor();
+        });
+}
+
+void slot_editor::resized()
+{
+    const int w = getWidth(), h = getHeight();
+    const int a = juce::jmin (w, 28), r = juce::jmin (h, 28);
+
+    if (dragSource != nullptr && dragSource->isVisible())
+    {
+        slotButton.setBounds (w - a + 3, h - r + 3, juce::jmax (0, a - 6), juce::jmax (0, r - 6));
+
+        const int d =
+            dynamic_cast<ModulationSourceBaseComponent*> (dragSource.get()) != nullptr ? juce::jmin (w - a, 28) : 0;
+        dragSource->setBounds (d + 2, h - r + 2, juce::jmax (0, w - a - d - 4), juce::jmax (0, r - 4));
+
+        int above = h - r;
+        above -= juce::jmin (above, 10);
+        const int t = juce::jmin (above, 3);
+
+        if (editorComponent != nullptr)
+            editorComponent->setBounds (0, t, w, above - t);
+    }
+    else
+    {
+        const int b = juce::jmin (w - a, 28);
+        slotButton.setBounds (w - b + 3, h - r + 3, juce::jmax (0, b - 6), juce::jmax (0, r - 6));
+
+        const int t = juce::jmin (h, 3);
+
+        if (editorComponent != nullptr)
+            editorComponent->setBounds (a, t, juce::jmax (0, w - a - b), h - t);
+    }
+
+    outlinePath.clear();
+
+    if (editorComponent != nullptr)
+    {
+        juce::Path p;
+        p.addRectangle (editorComponent->getBounds().toFloat());
+        const float dashes[] = { 3.0f, 2.0f };
+        juce::PathStrokeType (1.0f).createDashedStroke (outlinePath, p, dashes, 2);
+    }
+}
+
+void slot_editor::paintOverChildren (juce::Graphics& g)
+{
+    auto* slot = getObject();
+
+    if (slot == nullptr || !slot->getSlotTree().isValid())
+        return;
+
+    const int index = slot->readIndexProperty();
+
+    if (index == -1)
+        return;
+
+    g.setColour (juce::Colour (frameColour));
+    g.setFont (juce::Font (14.0f));
+    g.fillPath (outlinePath);
+
+    const auto area = editorComponent != nullptr ? editorComponent->getBounds() : juce::Rectangle<int>();
+    g.drawText ("#" + juce::String (index + 1), area.reduced (5).withWidth (juce::jmax (0, area.getWidth() - 10)),
+                juce::Justification::topLeft, true);
+}
+
+void slot_editor::timerCallback()
+{
+    auto* nc = findParentComponentOfClass<NodeComponent>();
+
+    if (nc == nullptr)
+        return;
+
+    auto* n = nc->getNode();
+    const auto c = n != nullptr ? n->getColour() : juce::Colours::transparentBlack;
+
+    if (editorComponent != nullptr)
+        editorComponent->setColour (0xff123532, c);
+
+    if (dragSource != nullptr)
+        dragSource->setColour (1, c);
+
+    const auto s = juce::Component::getApproximateScaleFactorForComponent (this);
+
+    if (s != lastDisplayScale)
+    {
+        lastDisplayScale = s;
+
+        if (editorComponent != nullptr)
+            editorComponent->resized();
+    }
+}
+
+juce::StringArray slot_editor::getSlotMenuItems() const
+{
+    juce::StringArray items{ "Embedded" };
+    auto* slot = getObject();
+
+    if (auto* holder = slotEditorHolderOf (slot); holder != nullptr && kindName.isNotEmpty())
+    {
+        const int n = holder->getNumDataObjects (slot->getDataType());
+
+        for (int i = 1; i <= n; ++i)
+            items.add ("External " + kindName + " Slot #" + juce::String (i));
+
+        items.add ("Add new external " + kindName);
+    }
+
+    return items;
+}
+
+juce::PopupMenu slot_editor::createSlotMenu() const
+{
+    juce::PopupMenu m;
+    auto* slot = getObject();
+    const int current = slot != nullptr && slot->getSlotTree().isValid() ? slot->readIndexProperty() : -1;
+    const auto items = getSlotMenuItems();
+
+    for (int k = 1; k <= items.size(); ++k)
+        m.addItem (k, items[k - 1], true, k - 2 == current);
+
+    const auto kind = slot != nullptr ? slot->getDataType() : DataKind::numDataTypes;
+
+    if (kind == DataKind::DisplayBuffer)
+    {
+        m.addSeparator();
+        m.addItem (menuEditProperties, "Edit Properties");
+    }
+
+    return m;
+}
+
+void slot_editor::performSlotMenuResult (int r)
+{
+    auto* slot = getObject();
+
+    if (r == 0 || slot == nullptr)
+        return;
+
+    if (r == menuEditProperties)
+    {
+        if (auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (getCurrentData()))
+            showPropertyEditor (*rb, slot, slotButton);
+
+        return;
+    }
+
+    auto* node = slot->getOwnerNode();
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto tree = slot->getSlotTree();
+
+    if (network == nullptr || !tree.isValid())
+        return;
+
+    {
+        // The audio thread skips the network's blocks while the slot changes its object.
+        const vezu::SimpleReadWriteLock::ScopedWriteLock sl (network->getNetworkLock());
+        auto& errors = network->getErrorHandler();
+        errors.removeError (node, Error::BufferUsedMultipleTimes);
+
+        try
+        {
+            tree.setProperty (PropertyIds::Index, r - 2, node->getUndoManager());
+        }
+        catch (const Error& e)
+        {
+            errors.addError (node, e);
+        }
+    }
+
+    if (auto* nc = findParentComponentOfClass<NodeComponent>())
+        nc->repaint();
+}
+
+void slot_editor::buttonClicked (juce::Button*)
+{
+    auto m = createSlotMenu();
+    auto laf = std::make_shared<vezu::PopupLookAndFeel>();
+    m.setLookAndFeel (laf.get());
+
+    // The choice is applied after the menu is gone, with no modal loop inside the click.
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&slotButton),
+                     [safe = juce::WeakReference<slot_editor> (this), laf] (int r)
+                     {
+                         if (auto* e = safe.get())
+                             e->performSlotMenuResult (r);
+                     });
+}
+
+void slot_editor::applyProperties (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
+                                   const juce::var& properties)
+{
+    auto* o = properties.getDynamicObject();
+
+    if (o == nullptr)
+        return;
+
+    auto tree = slot != nullptr ? slot->getSlotTree() : juce::ValueTree();
+    auto* node = slot != nullptr ? slot->getOwnerNode() : nullptr;
+
+    for (const auto& p : o->getProperties())
+    {
+        if (tree.isValid() && slot->getLinkedData() == &rb)
+            tree.setProperty (p.name, p.value, node != nullptr ? node->getUndoManager() : nullptr);
+
+        // A property the slot does not follow (or no slot tree) still reaches the buffer.
+        if (rb.getPropertyObject() != nullptr && rb.getPropertyObject()->getProperty (p.name) != p.value)
+            rb.setProperty (p.name, p.value);
+    }
+}
+
+juce::Component* slot_editor::showPropertyEditor (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
+                                                  juce::Component& target)
+{
+    auto props = rb.getPropertyObject();
+
+    if (props == nullptr)
+        return nullptr;
+
+    auto* tile = target.findParentComponentOfClass<vezu::FloatingTile>();
+    auto* root = tile != nullptr ? tile->getRootFloatingTile() : nullptr;
+
+    if (root == nullptr)
+        return nullptr;
+
+    auto* o = new juce::DynamicObject();
+
+    for (const auto& id : props->getPropertyList())
+        o->setProperty (id, props->getProperty (id));
+
+    auto* editor = new vezu::JSONEditor (juce::var (o));
+    editor->makeEditable();
+    editor->setName ("Edit Properties");
+    editor->setSize (500, 400);
+    editor->setCallback (
+        [buffer = vezu::SimpleRingBuffer::Ptr (&rb),
+         safeSlot = juce::WeakReference<data::pimpl::dynamic_base> (slot)] (const juce::var& v)
+        {
+            if (v.getDynamicObject() != nullptr)
+                applyProperties (*buffer, safeSlot.get(), v);
+        });
+
+    root->showPopupForComponent (editor, &target, { target.getWidth(), target.getHeight() / 2 });
+    return editor;
+}
+
+//==============================================================================
+namespace
+{
+template <class ComponentType> juce::Component* makeSlotEditorComponent (vezu::ComplexDataUIBase* d)
+{
+    if constexpr (std::is_same_v<ComponentType, vezu::RingBufferComponentBase>)
+    {
+        auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (d);
+        return rb != nullptr ? vezu::createRingBufferDisplay (*rb) : nullptr;
+    }
+    else if constexpr (std::is_same_v<ComponentType, vezu::FilterGraph>)
+    {
+        juce::ignoreUnused (d);
+        return new vezu::FilterGraph (0);
+    }
+    else
+    {
+        juce::ignoreUnused (d);
+        return new ComponentType();
+    }
+}
+} // namespace
+
+template <class DynamicType, class DataType, class ComponentType, int variant>
+editorT<DynamicType, DataType, ComponentType, variant>::editorT (vezu::PooledUIUpdater* u,
+                                                                 data::pimpl::dynamic_base* slot)
+    : slot_editor (slot, u, variant == 1)
+{
+    rebuildEditor();
+    setInitialSize();
+}
+
+template <class DynamicType, class DataType, class ComponentType, int variant>
+editorT<DynamicType, DataType, ComponentType, variant>::~editorT() = default;
+
+template <class DynamicType, class DataType, class ComponentType, int variant>
+void editorT<DynamicType, DataType, ComponentType, variant>::rebuildEditor()
+{
+    auto* d = getCurrentData();
+
+    if (d == nullptr)
+        return;
+
+    installEditorComponent (makeSlotEditorComponent<ComponentType> (d), d);
+}
+
+template class editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 0>;
+template class editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 1>;
+template class editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 0>;
+template class editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 1>;
+template class editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor,
+                       0>;
+template class editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor,
+                       1>;
+template class editorT<data::pimpl::filter, vezu::FilterDataObject, vezu::FilterGraph, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
+template class editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+
+//==============================================================================
+juce::Component* createSlotEditor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* u, bool withDragSource)
+{
+    if (slot == nullptr)
+        return nullptr;
+
+    switch (slot->getDataType())
+    {
+    case DataKind::Table:
+        return withDragSource ? static_cast<juce::Component*> (new table_editor_with_mod (u, slot))
+                              : new table_editor (u, slot);
+    case DataKind::SliderPack:
+        return withDragSource ? static_cast<juce::Component*> (new sliderpack_editor_with_mod (u, slot))
+                              : new sliderpack_editor (u, slot);
+    case DataKind::AudioFile:
+        return withDragSource ? static_cast<juce::Component*> (new audiofile_editor_with_mod (u, slot))
+                              : new audiofile_editor (u, slot);
+    case DataKind::Filter:
+        return new filter_editor (u, slot);
+    case DataKind::DisplayBuffer:
+        return withDragSource ? static_cast<juce::Component*> (new displaybuffer_editor_with_mod (u, slot))
+                              : new displaybuffer_editor (u, slot);
+    case DataKind::numDataTypes:
+    case DataKind::ConstantLookup:
+    default:
+        return nullptr;
+    }
+}
+
+void registerDataSlotEditors()
+{
+    data::pimpl::slot_editor_factory::set (&createSlotEditor);
+    OpaqueNodeDataHolder::setEditorFactory (
+        [] (OpaqueNodeDataHolder* h, vezu::PooledUIUpdater* u, bool withDragSource) -> juce::Component*
+        { return new OpaqueNodeDataHolder::Editor (h, u, withDragSource); });
+}
+
+} // namespace radedodade::data::ui::pimpl

@@ -1,0 +1,153 @@
+// The inline editors of data slots: the slot's current data object in the editor component of
+// its kind (table, slider pack, audio file, filter graph, ring-buffer display), a small slot
+// button whose menu switches the slot between its own object and the host's external ones, and
+// a dashed frame with the slot number "#n" while an external object is used.
+//
+// A slot may switch its object on any thread (a script, undo, the menu); the editor only stores
+// the new object then and rebuilds on the message thread. Everything else: message thread.
+#pragma once
+
+#include "radedodade/data/DynamicSlotTypes.h"
+#include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
+#include "ui/look/ExternalDataIcons.h"
+#include "ui/look/VezuShapeButton.h"
+#include "ui/radedodade/displays/ComplexUiLaf.h"
+#include "ui/radedodade/displays/RadedodadeExtraComponent.h"
+
+#include <mutex>
+
+namespace radedodade
+{
+class ModulationSourceBaseComponent;
+}
+
+namespace radedodade::data::ui::pimpl
+{
+
+class editor_base : public RadedodadeExtraComponent<data::pimpl::dynamic_base>,
+                    public vezu::ComplexDataUIBase::SourceListener
+{
+public:
+    /** Registers with the slot's source announcer. */
+    editor_base (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater);
+    ~editor_base() override;
+};
+
+/** Everything of the slot editors that does not depend on the editor component's class. */
+class slot_editor : public editor_base, public juce::Button::Listener
+{
+public:
+    static constexpr int menuEditProperties = 9000;
+    static constexpr int menuShowInBigPopup = 9001;
+    static constexpr juce::uint32 frameColour = 0xE6FFFFFF;
+
+    /** "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" by the object's class, else
+        empty. */
+    static juce::String getKindName (const vezu::ComplexDataUIBase* d);
+
+    ~slot_editor() override;
+
+    /** The menu texts: "Embedded", one per external slot of the kind, "Add new external ...". */
+    juce::StringArray getSlotMenuItems() const;
+
+    /** The slot menu, its items ticked by the slot's index. */
+    juce::PopupMenu createSlotMenu() const;
+
+    /** What choosing menu item r does (0: nothing). */
+    void performSlotMenuResult (int r);
+
+    /** The slot button's state follows the slot's index. */
+    void updateSlotButton();
+
+    /** Replaces the editor component for the current data object (nothing without one). */
+    virtual void rebuildEditor() = 0;
+
+    juce::Component* getEditorComponent() const noexcept { return editorComponent.get(); }
+    juce::Component* getDragSource() const noexcept { return dragSource.get(); }
+    vezu::VezuShapeButton& getSlotButton() noexcept { return slotButton; }
+    const juce::Path& getFrameOutline() const noexcept { return outlinePath; }
+
+    /** The object the editor shows (or will, after the posted rebuild). */
+    vezu::ComplexDataUIBase* getCurrentData() const;
+
+    void resized() override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void timerCallback() override;
+    void buttonClicked (juce::Button*) override;
+
+    /** Any thread: keeps the new object for the rebuild it posts. */
+    void sourceHasChanged (vezu::ComplexDataUIBase* oldSource, vezu::ComplexDataUIBase* newSource) override;
+
+    /** Opens the properties of the ring buffer as JSON next to target (500 x 400). Applied
+        values go into the slot's tree when it has one, which hands them to the buffer, so they
+        are saved with the network. Nothing outside a floating tile. */
+    static juce::Component* showPropertyEditor (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
+                                                juce::Component& target);
+
+    /** The value the JSON popup applies, written as the popup does. */
+    static void applyProperties (vezu::SimpleRingBuffer& rb, data::pimpl::dynamic_base* slot,
+                                 const juce::var& properties);
+
+protected:
+    slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater, bool withDragSource);
+
+    /** The common part of the rebuild: the component takes the data, its look and the updater. */
+    void installEditorComponent (juce::Component* c, vezu::ComplexDataUIBase* d);
+
+    /** The size of the editor component's kind (its defined size, or 512 x 130). */
+    void setInitialSize();
+
+    diza::ExternalDataIconFactory pathFactory;
+    vezu::VezuShapeButton slotButton;
+    juce::Path outlinePath;
+    vezu::PooledUIUpdater* updater;
+
+    std::unique_ptr<juce::Component> editorComponent;
+    std::unique_ptr<juce::Component> dragSource;
+    float lastDisplayScale = 1.0f;
+
+private:
+    const juce::String kindName;
+
+    // Written by whichever thread switched the slot, read on the message thread.
+    mutable std::mutex dataLock;
+    juce::WeakReference<vezu::ComplexDataUIBase> currentData;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (slot_editor)
+};
+
+/** One member of the family: DynamicType the slot class, DataType the object class,
+    ComponentType the editor component, variant 1 with a modulation drag source. */
+template <class DynamicType, class DataType, class ComponentType, int variant> class editorT : public slot_editor
+{
+public:
+    editorT (vezu::PooledUIUpdater* updater, data::pimpl::dynamic_base* slot);
+    ~editorT() override;
+
+    void rebuildEditor() override;
+};
+
+using table_editor = editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 0>;
+using table_editor_with_mod = editorT<data::pimpl::table, vezu::Table, vezu::TableEditor, 1>;
+using sliderpack_editor = editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 0>;
+using sliderpack_editor_with_mod = editorT<data::dynamic::sliderpack, vezu::SliderPackData, vezu::SliderPack, 1>;
+using audiofile_editor =
+    editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor, 0>;
+using audiofile_editor_with_mod =
+    editorT<data::dynamic::audiofile, vezu::MultiChannelAudioBuffer, vezu::XYZMultiChannelAudioBufferEditor, 1>;
+using filter_editor = editorT<data::pimpl::filter, vezu::FilterDataObject, vezu::FilterGraph, 0>;
+using displaybuffer_editor =
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 0>;
+using displaybuffer_editor_with_mod =
+    editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::RingBufferComponentBase, 1>;
+using ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::AhdsrGraph, 0>;
+using flex_ahdsr_editor = editorT<data::dynamic::displaybuffer, vezu::SimpleRingBuffer, vezu::FlexAhdsrGraph, 0>;
+
+/** The editor of the slot's kind (filters never with a drag source); null for other kinds. */
+juce::Component* createSlotEditor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater,
+                                   bool withDragSource);
+
+/** Makes nodes with data slots, and compiled nodes with data, show these editors. */
+void registerDataSlotEditors();
+
+} // namespace radedodade::data::ui::pimpl

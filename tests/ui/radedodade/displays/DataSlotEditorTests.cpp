@@ -1,0 +1,383 @@
+// The inline editors of data slots: their layout, frame and slot number, the slot menu and its
+// "Index" switch under the network's lock, rebuilds posted from other threads, the display
+// buffer's properties popup, and the stacked editor of compiled nodes.
+
+#include "radedodade/core/NetworkErrorHandler.h"
+#include "support/MessageLoop.h"
+#include "support/radedodade/TestDataNodes.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/displays/DataSlotEditor.h"
+#include "ui/radedodade/displays/OpaqueNodeDataEditor.h"
+
+#include <thread>
+
+namespace radedodade::testing
+{
+namespace
+{
+
+using namespace radedodade::data::ui::pimpl;
+
+/** A slot node whose hand-over of a host object fails, as a node refuses a shared buffer. */
+struct RefusingSlotNode : public SlotNode
+{
+    using SlotNode::SlotNode;
+
+    void setExternalData (const diza::ExternalData& d, int index) override
+    {
+        SlotNode::setExternalData (d, index);
+
+        if (refuse && slot != nullptr && d.obj != slot->getOwnData())
+            Error::throwError (Error::BufferUsedMultipleTimes);
+    }
+
+    bool refuse = false;
+};
+
+struct DataSlotEditorTest : public ::testing::Test
+{
+    template <class SlotType> SlotNode* addNode (const juce::String& id, int index = -1)
+    {
+        auto tree = makeNodeTree (id);
+        nodes.add (SlotNode::create<SlotType> (network.get(), tree));
+        auto* n = static_cast<SlotNode*> (nodes.getLast().get());
+        n->slot->getSlotTree().setProperty (PropertyIds::Index, index, nullptr);
+        return n;
+    }
+
+    static juce::Image render (juce::Component& c)
+    {
+        juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
+        juce::Graphics g (img);
+        c.paintEntireComponent (g, true);
+        return img;
+    }
+
+    DataHost host;
+    DspNetwork::Ptr network{ new DspNetwork (makeNetwork ("net"), &host) };
+    juce::ReferenceCountedArray<NodeBase> nodes;
+};
+
+TEST_F (DataSlotEditorTest, LayoutPlacesButtonDragSourceAndEditorComponent)
+{
+    auto* n = addNode<data::pimpl::table> ("t");
+
+    struct Case
+    {
+        bool withDragSource;
+        int width, height;
+        juce::Rectangle<int> button, dragSource, editor;
+    };
+
+    const Case cases[] = {
+        { true, 100, 100, { 75, 75, 22, 22 }, { 30, 74, 40, 24 }, { 0, 3, 100, 59 } },
+        { false, 100, 100, { 75, 75, 22, 22 }, {}, { 28, 3, 44, 97 } },
+        // Too narrow for both columns: nothing gets a negative size.
+        { false, 40, 100, { 31, 75, 6, 22 }, {}, { 28, 3, 0, 97 } },
+        { true, 10, 5, { 3, 3, 4, 0 }, { 2, 2, 0, 1 }, { 0, 0, 10, 0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, c.withDragSource));
+        auto& editor = dynamic_cast<slot_editor&> (*e);
+        editor.setSize (c.width, c.height);
+
+        const auto where = juce::String (c.width) + " x " + juce::String (c.height);
+        EXPECT_EQ (editor.getSlotButton().getBounds(), c.button) << where;
+        ASSERT_NE (editor.getEditorComponent(), nullptr);
+        EXPECT_EQ (editor.getEditorComponent()->getBounds(), c.editor) << where;
+        EXPECT_EQ (editor.getDragSource() != nullptr, c.withDragSource);
+
+        if (c.withDragSource)
+        {
+            EXPECT_NE (dynamic_cast<ModulationSourceBaseComponent*> (editor.getDragSource()), nullptr);
+            EXPECT_EQ (editor.getDragSource()->getBounds(), c.dragSource) << where;
+        }
+    }
+}
+
+TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
+{
+    struct Case
+    {
+        SlotNode* node;
+        const char* kind;
+        int width, height;
+    };
+
+    auto* table = addNode<data::pimpl::table> ("table");
+    auto* filter = addNode<data::pimpl::filter> ("filter");
+    auto* pack = addNode<data::dynamic::sliderpack> ("pack");
+    auto* display = addNode<data::dynamic::displaybuffer> ("display");
+
+    // A plain display buffer shows the modulation plotter, which defines its size.
+    const Case cases[] = { { table, "Table", 512, 130 },
+                           { filter, "Filter", 512, 130 },
+                           { pack, "SliderPack", 512, 130 },
+                           { display, "DisplayBuffer", 256, 80 } };
+
+    for (const auto& c : cases)
+    {
+        std::unique_ptr<juce::Component> e (createSlotEditor (c.node->slot.get(), nullptr, false));
+        ASSERT_NE (e, nullptr) << c.kind;
+        auto& editor = dynamic_cast<slot_editor&> (*e);
+        EXPECT_EQ (editor.getSlotButton().getName(), c.kind);
+        EXPECT_EQ (e->getWidth(), c.width) << c.kind;
+        EXPECT_EQ (e->getHeight(), c.height) << c.kind;
+        EXPECT_NE (editor.getEditorComponent(), nullptr) << c.kind;
+
+        // The icon factory knows every kind name: no slot button is blank.
+        EXPECT_FALSE (diza::ExternalDataIconFactory().createPath (c.kind).isEmpty()) << c.kind;
+    }
+
+    // A filter slot never gets a drag source.
+    std::unique_ptr<juce::Component> e (createSlotEditor (filter->slot.get(), nullptr, true));
+    EXPECT_EQ (dynamic_cast<slot_editor&> (*e).getDragSource(), nullptr);
+}
+
+TEST_F (DataSlotEditorTest, AnExternalSlotIsFramedAndNumberedAnEmbeddedOneIsNot)
+{
+    auto* n = addNode<data::pimpl::filter> ("f");
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+    editor.setSize (200, 100);
+
+    const auto frameCorner = editor.getEditorComponent()->getPosition();
+
+    const auto embedded = render (editor);
+    EXPECT_FALSE (editor.getSlotButton().getToggleState());
+    EXPECT_FALSE (editor.getFrameOutline().isEmpty());
+
+    n->slot->getSlotTree().setProperty (PropertyIds::Index, 1, nullptr);
+    editor.updateSlotButton();
+    const auto external = render (editor);
+    EXPECT_TRUE (editor.getSlotButton().getToggleState());
+
+    // The dashes start at the corner: white there only while the slot is external.
+    EXPECT_GT (external.getPixelAt (frameCorner.x, frameCorner.y).getBrightness(),
+               embedded.getPixelAt (frameCorner.x, frameCorner.y).getBrightness() + 0.3f);
+
+    // "#2" sits in the top-left corner, 5 pixels in.
+    int textPixels = 0;
+
+    for (int y = frameCorner.y + 5; y < frameCorner.y + 19; ++y)
+        for (int x = frameCorner.x + 5; x < frameCorner.x + 25; ++x)
+            textPixels +=
+                external.getPixelAt (x, y).getBrightness() > 0.6f && embedded.getPixelAt (x, y).getBrightness() < 0.4f;
+
+    EXPECT_GT (textPixels, 10);
+}
+
+TEST_F (DataSlotEditorTest, TheSlotMenuListsTheHostsSlotsAndTicksTheCurrentOne)
+{
+    auto* n = addNode<data::pimpl::table> ("t", 1);
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+
+    const juce::StringArray expected{ "Embedded", "External Table Slot #1", "External Table Slot #2",
+                                      "External Table Slot #3", "Add new external Table" };
+    EXPECT_EQ (editor.getSlotMenuItems().joinIntoString (", "), expected.joinIntoString (", "));
+
+    auto menu = editor.createSlotMenu();
+    juce::StringArray ticked;
+    int numItems = 0;
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        ++numItems;
+
+        if (it.getItem().isTicked)
+            ticked.add (it.getItem().text);
+    }
+
+    EXPECT_EQ (numItems, 5);
+    EXPECT_EQ (ticked.joinIntoString (", "), "External Table Slot #2");
+
+    // Display buffers add "Edit Properties"; nobody offers a big popup.
+    auto* d = addNode<data::dynamic::displaybuffer> ("d");
+    std::unique_ptr<juce::Component> de (createSlotEditor (d->slot.get(), nullptr, false));
+    juce::StringArray texts;
+    const auto displayMenu = dynamic_cast<slot_editor&> (*de).createSlotMenu();
+
+    for (juce::PopupMenu::MenuItemIterator it (displayMenu); it.next();)
+        if (!it.getItem().isSeparator)
+            texts.add (it.getItem().text + "=" + juce::String (it.getItem().itemID));
+
+    EXPECT_EQ (texts.joinIntoString (", "), "Embedded=1, Add new external DisplayBuffer=2, Edit Properties=9000");
+}
+
+TEST_F (DataSlotEditorTest, ChoosingAMenuItemSetsTheIndexUnderTheNetworksLock)
+{
+    auto* n = addNode<data::pimpl::table> ("t");
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+    auto tree = n->slot->getSlotTree();
+
+    struct Case
+    {
+        int item, index;
+        vezu::ComplexDataUIBase* data;
+    };
+
+    const Case cases[] = { { 3, 1, host.tables[1].get() },
+                           { 1, -1, n->slot->getOwnData() },
+                           { 2, 0, host.tables[0].get() },
+                           // Dismissed: nothing changes.
+                           { 0, 0, host.tables[0].get() } };
+
+    bool lockedDuringSwitch = false;
+    vezu::valuetree::PropertyListener watcher;
+    watcher.setCallback (tree, { PropertyIds::Index }, vezu::valuetree::DeliveryMode::Synchronous,
+                         [&] (const juce::Identifier&, const juce::var&)
+                         { lockedDuringSwitch = network->getNetworkLock().writeAccessIsLockedByCurrentThread(); });
+
+    for (const auto& c : cases)
+    {
+        editor.performSlotMenuResult (c.item);
+        EXPECT_EQ ((int) tree[PropertyIds::Index], c.index) << c.item;
+        EXPECT_EQ (n->current(), c.data) << c.item;
+        EXPECT_FALSE (network->getNetworkLock().writeAccessIsLocked());
+    }
+
+    EXPECT_TRUE (lockedDuringSwitch);
+    watcher.stopListening();
+
+    // The last item adds a new external slot: its index is the number there are.
+    editor.performSlotMenuResult (5);
+    EXPECT_EQ ((int) tree[PropertyIds::Index], 3);
+}
+
+TEST_F (DataSlotEditorTest, AFailedSwitchIsRecordedForEveryKindAndTheLockIsReleased)
+{
+    auto tree = makeNodeTree ("r");
+    auto* n = new RefusingSlotNode (network.get(), tree);
+    nodes.add (n);
+    n->slot = std::make_unique<data::pimpl::table> (*n, 0);
+    n->slot->bindToNode (n);
+    n->refuse = true;
+
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+
+    EXPECT_NO_THROW (editor.performSlotMenuResult (2));
+    EXPECT_FALSE (network->getNetworkLock().writeAccessIsLocked());
+    EXPECT_EQ (network->getErrorHandler().getErrorForNode (n).code, Error::BufferUsedMultipleTimes);
+
+    // Back to the own table: the old error goes first.
+    n->refuse = false;
+    editor.performSlotMenuResult (1);
+    EXPECT_EQ (network->getErrorHandler().getErrorForNode (n).code, Error::OK);
+}
+
+TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly)
+{
+    auto* n = addNode<data::pimpl::table> ("t");
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, false));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+    editor.setSize (100, 100);
+    auto* before = editor.getEditorComponent();
+
+    std::thread other ([&] { editor.sourceHasChanged (nullptr, host.tables[2].get()); });
+    other.join();
+
+    // Nothing is rebuilt on the switching thread.
+    EXPECT_EQ (editor.getEditorComponent(), before);
+    EXPECT_EQ (editor.getCurrentData(), host.tables[2].get());
+
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return editor.getEditorComponent() != before; }));
+    auto* te = dynamic_cast<vezu::TableEditor*> (editor.getEditorComponent());
+    ASSERT_NE (te, nullptr);
+    EXPECT_EQ (te->getEditedTable(), host.tables[2].get());
+    EXPECT_EQ (te->getBounds(), juce::Rectangle<int> (28, 3, 44, 97));
+
+    // A rebuild that arrives after the editor went does nothing.
+    editor.sourceHasChanged (nullptr, host.tables[0].get());
+    e = nullptr;
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
+TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupAreStoredInTheSlotTree)
+{
+    auto* n = addNode<data::dynamic::displaybuffer> ("d");
+    auto* rb = dynamic_cast<vezu::SimpleRingBuffer*> (n->slot->getLinkedData());
+    ASSERT_NE (rb, nullptr);
+    ASSERT_NE (rb->getPropertyObject(), nullptr);
+
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("BufferLength", 4096);
+    o->setProperty ("NumChannels", 2);
+    slot_editor::applyProperties (*rb, n->slot.get(), juce::var (o));
+
+    auto tree = n->slot->getSlotTree();
+    EXPECT_EQ ((int) tree["BufferLength"], 4096);
+    EXPECT_EQ ((int) tree["NumChannels"], 2);
+    EXPECT_EQ ((int) rb->getPropertyObject()->getProperty ("BufferLength"), 4096);
+    EXPECT_EQ ((int) rb->getPropertyObject()->getProperty ("NumChannels"), 2);
+
+    // Not an object: nothing.
+    slot_editor::applyProperties (*rb, n->slot.get(), juce::var (12));
+    EXPECT_EQ ((int) tree["BufferLength"], 4096);
+
+    // Outside a floating tile no popup opens.
+    juce::Component target;
+    EXPECT_EQ (slot_editor::showPropertyEditor (*rb, n->slot.get(), target), nullptr);
+}
+
+TEST_F (DataSlotEditorTest, ACompiledNodesEditorStacksOddAndPairsEvenSlotCounts)
+{
+    registerDataSlotEditors();
+    NodeBase::Ptr wrapper{ new TestNode (network.get(), makeNodeTree ("compiled")) };
+
+    auto holderWith = [&] (std::array<int, 5> counts)
+    {
+        OpaqueNodeDataHolder::Target t;
+        t.numDataObjects = counts;
+        t.setExternalData = [] (const diza::ExternalData&, int) {};
+        return std::make_unique<OpaqueNodeDataHolder> (t, wrapper.get());
+    };
+
+    struct Case
+    {
+        std::array<int, 5> counts;
+        bool withDragger;
+        int width, height;
+    };
+
+    const Case cases[] = { { { 0, 0, 0, 0, 0 }, false, 0, 0 },
+                           { { 1, 0, 0, 0, 0 }, false, 512, 130 },
+                           { { 1, 0, 0, 0, 0 }, true, 512, 168 },
+                           { { 1, 0, 0, 1, 0 }, false, 440, 130 },
+                           { { 1, 1, 0, 1, 0 }, false, 512, 390 } };
+
+    for (const auto& c : cases)
+    {
+        wrapper->getValueTree().removeAllChildren (nullptr);
+        auto holder = holderWith (c.counts);
+        std::unique_ptr<juce::Component> e (OpaqueNodeDataHolder::createEditor (holder.get(), nullptr, c.withDragger));
+        ASSERT_NE (e, nullptr);
+        EXPECT_EQ (e->getWidth(), c.width) << holder->getNumSlots();
+        EXPECT_EQ (e->getHeight(), c.height) << holder->getNumSlots();
+
+        auto& editor = dynamic_cast<OpaqueNodeDataHolder::Editor&> (*e);
+
+        if (holder->getNumSlots() == 2)
+        {
+            EXPECT_EQ (editor.getEditor (0)->getBounds(), juce::Rectangle<int> (0, 0, 220, 130));
+            EXPECT_EQ (editor.getEditor (1)->getBounds(), juce::Rectangle<int> (220, 0, 220, 130));
+        }
+
+        if (holder->getNumSlots() == 3)
+        {
+            // Shrinking shortens the last editors first, and growing back restores them.
+            e->setSize (300, 200);
+            EXPECT_EQ (editor.getEditor (1)->getBounds(), juce::Rectangle<int> (0, 130, 300, 70));
+            EXPECT_EQ (editor.getEditor (2)->getHeight(), 0);
+            e->setSize (512, 390);
+            EXPECT_EQ (editor.getEditor (2)->getBounds(), juce::Rectangle<int> (0, 260, 512, 130));
+        }
+    }
+}
+
+} // namespace
+} // namespace radedodade::testing
