@@ -243,6 +243,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
                 getSnippet (j)->updateActiveState();
 
             lastCompileWasOk.store (false);
+            const ScopedDebugWriteLock dl (*this);
             engine->rebuildDebugInformation();
             return { result, i };
         }
@@ -292,12 +293,17 @@ void JavascriptProcessor::rebuildEngine()
     std::unique_ptr<VezuJavascriptEngine> old;
 
     {
-        const juce::ScopedLock el (engineLock);
-        old = std::move (scriptEngine);
-        scriptEngine = std::move (fresh);
-    }
+        // Tool views read the old engine's entries under the debug lock: it dies while they wait.
+        const ScopedDebugWriteLock dl (*this);
 
-    old = nullptr;
+        {
+            const juce::ScopedLock el (engineLock);
+            old = std::move (scriptEngine);
+            scriptEngine = std::move (fresh);
+        }
+
+        old = nullptr;
+    }
 
     auto* engine = scriptEngine.get();
     engine->setOwner (this, mc);

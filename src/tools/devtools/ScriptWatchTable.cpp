@@ -166,6 +166,9 @@ ScriptWatchTable::ScriptWatchTable (ApiProviderBase::Holder* h) : ApiComponentBa
     for (auto* b : { refreshButton.get(), menuButton.get(), expandAllButton.get(), onlyPinnedButton.get() })
         addAndMakeVisible (b);
 
+    // The weak-reference master exists before another thread asks for it.
+    const juce::WeakReference<ScriptWatchTable> makeMaster (this);
+
     setSize (500, 400);
     startRefreshTimer();
     rebuildRows();
@@ -230,20 +233,32 @@ void ScriptWatchTable::timerCallback()
     }
 }
 
+bool ScriptWatchTable::deferToMessageThread (void (ScriptWatchTable::*f)())
+{
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        return false;
+
+    // The holder compiles on another thread: the rows change on the message thread only.
+    juce::WeakReference<ScriptWatchTable> weakThis (this);
+    juce::MessageManager::callAsync (
+        [weakThis, f]
+        {
+            if (auto* t = weakThis.get())
+                (t->*f)();
+        });
+    return true;
+}
+
+void ScriptWatchTable::providerWasRebuilt()
+{
+    if (!deferToMessageThread (&ScriptWatchTable::providerWasRebuilt))
+        rebuildRows();
+}
+
 void ScriptWatchTable::providerWasCleared()
 {
-    if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
-    {
-        // The holder clears from the compiling thread: the rows are dropped on the message thread.
-        juce::WeakReference<ScriptWatchTable> weakThis (this);
-        juce::MessageManager::callAsync (
-            [weakThis]
-            {
-                if (auto* t = weakThis.get())
-                    t->providerWasCleared();
-            });
+    if (deferToMessageThread (&ScriptWatchTable::providerWasCleared))
         return;
-    }
 
     allRoots.clear();
     rows.clear();

@@ -219,12 +219,16 @@ public:
     void textEditorTextChanged (juce::TextEditor&) override { applyFilter(); }
     void buttonClicked (juce::Button* b) override;
 
-    void providerWasRebuilt() override { rebuildRows(); }
+    /** A holder that compiles on another thread is answered on the message thread. */
+    void providerWasRebuilt() override;
     void providerWasCleared() override;
 
 private:
     /** The row and column under a point in list coordinates (row -1 outside). */
     std::pair<int, int> findCell (juce::Point<int> listPosition) const;
+
+    /** Posts f to the message thread when called on another one; true then. */
+    bool deferToMessageThread (void (ScriptWatchTable::*f)());
 
     bool useNativeTooltips = false;
     std::unique_ptr<TooltipInfo> tooltip;

@@ -591,6 +591,24 @@ TEST (ScriptWatchTable, ATickWhileACompileHoldsTheDebugLockIsSkipped)
     EXPECT_EQ (f.table->getRootRows().size(), 1);
 }
 
+TEST (ScriptWatchTable, ACompilingThreadsNotificationsReachTheRowsOnTheMessageThread)
+{
+    WatchFixture f;
+    f.holder.provider.entries.removeRange (1, 10);
+    std::thread compile ([&] { f.holder.notifyComponentsRebuilt(); });
+    compile.join();
+    EXPECT_EQ (f.table->getRootRows().size(), 4);
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (f.table->getRootRows().size(), 1);
+
+    std::thread clear ([&] { f.holder.notifyComponentsCleared(); });
+    clear.join();
+    EXPECT_EQ (f.table->getRootRows().size(), 1);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (f.table->getRootRows().isEmpty());
+}
+
 TEST (ScriptWatchTable, RecompilesBesideRefreshesReadNoStateBeingReplaced)
 {
     DevToolsHolder holder;
