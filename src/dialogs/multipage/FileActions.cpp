@@ -66,6 +66,25 @@ juce::File absoluteFileOrNone (const juce::String& path)
 namespace factory
 {
 
+namespace
+{
+// The positions in the lists of operations and locations.
+enum class FileActionOperation
+{
+    checkIfExists = 0,
+    deleteFile,
+    copyFile,
+    moveFile,
+    loadAsString,
+    loadAsObject,
+    writeString,
+    writeObject
+};
+
+constexpr int parentDirectoryLocation = 16;
+constexpr int projectAppDataLocation = 17;
+} // namespace
+
 // FileAction ------------------------------------------------------------------------------
 
 juce::StringArray FileAction::getActionTypes()
@@ -105,10 +124,12 @@ bool FileAction::isProtectedFromDeletion (const juce::File& f)
 juce::Result FileAction::onAction()
 {
     const auto actionType = infoObject[ActionType].toString();
-    const auto operation = getActionTypes().indexOf (actionType);
+    const auto index = getActionTypes().indexOf (actionType);
 
-    if (operation < 0)
+    if (index < 0)
         return juce::Result::ok();
+
+    const auto operation = (FileActionOperation) index;
 
     const auto simulate = (bool) infoObject[SimulateFileAction];
     const auto target = getPropertyString (Target);
@@ -132,16 +153,16 @@ juce::Result FileAction::onAction()
 
     switch (operation)
     {
-    case 0:
+    case FileActionOperation::checkIfExists:
         message = sourceFile.exists() ? "File exists" : "File doesn't exist";
         break;
-    case 1:
+    case FileActionOperation::deleteFile:
         message = "File to delete: " + targetFile.getFullPathName();
         break;
-    case 4:
+    case FileActionOperation::loadAsString:
         message = readSource();
         break;
-    case 5:
+    case FileActionOperation::loadAsObject:
         JSONReader::parseAnyValue (readSource(), loadedObject);
         message = juce::JSON::toString (loadedObject, true, 15);
         break;
@@ -167,12 +188,12 @@ juce::Result FileAction::onAction()
 
     switch (operation)
     {
-    case 0:
+    case FileActionOperation::checkIfExists:
         if (target.isNotEmpty())
             setStateProperty (globalState, target, sourceFile.exists());
         break;
 
-    case 1:
+    case FileActionOperation::deleteFile:
         if (target.isNotEmpty())
         {
             // The path comes from typed values: a slip must never reach a folder the user or the
@@ -187,7 +208,7 @@ juce::Result FileAction::onAction()
         }
         break;
 
-    case 2:
+    case FileActionOperation::copyFile:
         if (source.isNotEmpty() && target.isNotEmpty())
         {
             if (sourceFile == juce::File() || targetFile == juce::File())
@@ -207,27 +228,29 @@ juce::Result FileAction::onAction()
         }
         break;
 
-    case 3:
+    case FileActionOperation::moveFile:
         if (source.isNotEmpty() && target.isNotEmpty())
             if (sourceFile == juce::File() || targetFile == juce::File() || !sourceFile.moveFileTo (targetFile))
                 return juce::Result::fail ("Couldn't copy file");
         break;
 
-    case 4:
+    case FileActionOperation::loadAsString:
         if (target.isNotEmpty())
             setStateProperty (globalState, target, message);
         break;
 
-    case 5:
+    case FileActionOperation::loadAsObject:
         if (target.isNotEmpty())
             setStateProperty (globalState, target, loadedObject);
         break;
 
-    case 6:
-    case 7:
+    case FileActionOperation::writeString:
+    case FileActionOperation::writeObject:
         if (source.isNotEmpty())
         {
-            const auto text = operation == 6 ? source : juce::JSON::toString (juce::var (source), false, 15);
+            const auto text = operation == FileActionOperation::writeString
+                                  ? source
+                                  : juce::JSON::toString (juce::var (source), false, 15);
 
             if (targetFile == juce::File() || !targetFile.replaceWithText (text, false, false, "\n"))
                 return juce::Result::fail ("Couldn't write file");
@@ -274,9 +297,9 @@ juce::Result RelativeFileLoader::onAction()
 
     juce::File root;
 
-    if (location == 17)
+    if (location == projectAppDataLocation)
         root = getProjectFolder (rootDialog);
-    else if (location == 16)
+    else if (location == parentDirectoryLocation)
         root = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getParentDirectory();
     else
         root = getFileFromValue (location);
