@@ -151,8 +151,16 @@ void Action::perform()
     const auto globalState = getDialogState();
     logAction ("Perform " + getDescription());
 
-    if (actionCallback)
-        actionResult = actionCallback (this, globalState).getErrorMessage();
+    if (!actionCallback)
+        return;
+
+    // The work may delete the action (a script or host function that rebuilds the page).
+    const juce::WeakReference<Action> self (this);
+    const auto callback = actionCallback;
+    const auto result = callback (this, globalState);
+
+    if (self != nullptr)
+        actionResult = result.getErrorMessage();
 }
 
 void Action::postInit()
@@ -383,7 +391,8 @@ juce::Result ClipboardLoader::onAction()
     Dialog::callRecursive (&rootDialog,
                            [&] (PageBase* e)
                            {
-                               if (e == this || e->getId().toString() != targetId)
+                               // A container around the loader would delete it while it runs.
+                               if (e == this || e->isParentOf (this) || e->getId().toString() != targetId)
                                    return false;
 
                                found = e;

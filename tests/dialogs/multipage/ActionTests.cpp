@@ -412,6 +412,14 @@ TEST (MultipageActions, ClipboardLoaderStoresTheClipboardAndRefreshesTheElementO
     d.find<Action> ("ping")->perform();
     EXPECT_EQ (d.value ("pong").toString(), "pasted text");
     EXPECT_EQ (d.value ("ping").toString(), "pasted text");
+
+    // A container around the loader is not rebuilt under it.
+    ActionDialog inside ({ R"({ "Type": "List", "ID": "box", "Children": [
+                                 { "Type": "ClipboardLoader", "ID": "inner", "Target": "box" } ] })" });
+    EXPECT_EQ (inside.value ("box").toString(), "pasted text");
+    ASSERT_NE (inside.find<Action> ("inner"), nullptr);
+    inside.find<Action> ("inner")->perform();
+    EXPECT_EQ (inside.find<Action> ("inner")->getActionResult(), "");
 }
 
 // Placeholders ----------------------------------------------------------------------------
