@@ -1,5 +1,7 @@
 #include "scripting/interpreter/DeclarationPrepass.h"
 
+#include <regex>
+
 namespace vezu
 {
 
@@ -120,6 +122,117 @@ void RootObject::DeclarationPrepass::run (ScriptParser& builder, const juce::Str
             t.advance();
         }
     }
+}
+
+namespace
+{
+
+/** The bytes [start, end) of a UTF-8 text. */
+juce::String prepassTextBetween (const juce::String& text, int start, int end)
+{
+    const auto* utf8 = text.toRawUTF8();
+    return juce::String::fromUTF8 (utf8 + start, juce::jmax (0, end - start));
+}
+
+/** True when a token of the text is an identifier with that name. */
+bool prepassUsesIdentifier (const juce::String& text, const juce::String& name)
+{
+    if (name.isEmpty())
+        return false;
+
+    try
+    {
+        RootObject::ScriptTokenizer t (text, {});
+
+        for (; t.currentType != TT::eof; t.advance())
+            if (t.currentType == TT::identifier && t.currentValue.toString() == name)
+                return true;
+    }
+    catch (const RootObject::Error&)
+    {
+        return true; // what can't be read is kept
+    }
+
+    return false;
+}
+
+} // namespace
+
+juce::String RootObject::DeclarationPrepass::removeUnusedNamespaces (const juce::String& text, int& counter)
+{
+    juce::StringArray blocks;
+
+    try
+    {
+        const auto numBytes = (int) text.getNumBytesAsUTF8();
+        ScriptTokenizer t (text, {});
+
+        while (t.currentType != TT::eof)
+        {
+            if (t.currentType != TT::namespace_)
+            {
+                t.advance();
+                continue;
+            }
+
+            const int start = t.getCharacterOffset();
+            t.advance();
+
+            if (t.currentType == TT::identifier)
+                t.advance();
+
+            if (t.currentType == TT::openBrace)
+            {
+                int depth = 0;
+
+                while (t.currentType != TT::eof)
+                {
+                    if (t.currentType == TT::openBrace)
+                        ++depth;
+                    else if (t.currentType == TT::closeBrace && --depth == 0)
+                        break;
+
+                    t.advance();
+                }
+
+                t.advance();
+            }
+
+            if (t.currentType == TT::semicolon)
+                t.advance();
+
+            const int end = t.currentType == TT::eof ? numBytes : t.getCharacterOffset();
+            blocks.add (prepassTextBetween (text, start, juce::jmin (end, numBytes)));
+        }
+    }
+    catch (const Error&)
+    {
+        // The blocks found so far are still looked at.
+    }
+
+    static const std::regex namePattern (R"(namespace\s+(\w+))");
+    auto copy = text;
+
+    for (int i = blocks.size(); --i >= 0;)
+    {
+        const auto& block = blocks[i];
+        const auto utf8 = block.toStdString();
+        std::smatch match;
+        const auto name = std::regex_search (utf8, match, namePattern) ? juce::String (match[1].str()) : juce::String();
+
+        const auto index = copy.indexOf (block);
+
+        if (index < 0 || block.isEmpty())
+            continue;
+
+        if (prepassUsesIdentifier (copy.substring (index + block.length()), name))
+            continue;
+
+        copy = copy.replace (block, {});
+        ++counter;
+    }
+
+    return copy;
 }
 
 } // namespace vezu

@@ -16,6 +16,11 @@ struct VezuJavascriptEngine::RootObject::DeclarationPrepass
         the declarations the builder's pre-pass operations refuse. */
     static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName);
 
+    /** The text without the namespace blocks whose names no later token uses; adds the number
+        of removed blocks to counter. Compiles nothing; a text the tokenizer refuses part-way
+        keeps the blocks found up to there. */
+    static juce::String removeUnusedNamespaces (const juce::String& text, int& counter);
+
 private:
     static void run (ScriptParser& builder, const juce::String& text, const juce::String& fileName,
                      juce::StringArray& visited);

@@ -101,3 +101,48 @@ TEST (DeclarationPrepass, RunsForInitialisationCodeOnly)
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (RemoveUnusedNamespaces, DropsTheBlocksNoLaterTokenNames)
+{
+    struct Case
+    {
+        const char* text;
+        const char* expected;
+        int removed;
+    };
+
+    const Case cases[] = {
+        { "namespace A {}\nvar x = 1;", "var x = 1;", 1 },
+        { "namespace A {}\nvar x = A;", "namespace A {}\nvar x = A;", 0 },
+        { "namespace A { var q = { a: { b: 1 } }; };\nnamespace B {}\nA;",
+          "namespace A { var q = { a: { b: 1 } }; };\nA;", 1 },
+        // The last block goes first: once B is gone nothing names A.
+        { "namespace A {}\nnamespace B { A.x; }\n", "", 2 },
+        { "namespace A { const var k = 1; }\nnamespace B { const var j = A.k; }\nB.j;",
+          "namespace A { const var k = 1; }\nnamespace B { const var j = A.k; }\nB.j;", 0 },
+        // Comments and strings name nothing; a block reaches up to the next token.
+        { "namespace A {}\n// A\nvar s = \"A\";", "var s = \"A\";", 1 },
+        // A text the tokenizer refuses keeps what it can't read past.
+        { "namespace A {}\nvar s = \"open", "namespace A {}\nvar s = \"open", 0 },
+        { "namespace {}\nvar x;", "var x;", 1 },
+        { "var s = \"ünï\";\nnamespace B {}\ns;", "var s = \"ünï\";\ns;", 1 },
+        { "", "", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        int counter = 5;
+        const auto text = juce::String::fromUTF8 (c.text);
+        EXPECT_EQ (R::DeclarationPrepass::removeUnusedNamespaces (text, counter), juce::String::fromUTF8 (c.expected))
+            << c.text;
+        EXPECT_EQ (counter, 5 + c.removed) << c.text;
+    }
+}
+
+} // namespace
+} // namespace vezu::test
