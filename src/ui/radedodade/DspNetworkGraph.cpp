@@ -8,6 +8,7 @@
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/GraphActions.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -514,6 +515,7 @@ void DspNetworkGraph::checkDragScroll (const juce::MouseEvent& e, bool isMouseUp
 bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
 {
     namespace ids = ShortcutIds;
+    using A = Actions;
     const auto mods = k.getModifiers();
     const auto none = !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
     const auto code = k.getKeyCode();
@@ -522,228 +524,67 @@ bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
     { return vezu::TopLevelWindowWithKeyMappings::matches (this, k, id); };
 
     if (is (ids::sn_deselect_all))
-    {
-        if (network != nullptr)
-            network->getSelection().deselectAll();
-
-        return true;
-    }
+        return A::deselectAll (*this);
 
     if ((code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) && none)
-        return deleteSelection();
+        return A::deleteSelection (*this);
 
     if (ctrl && (code == 'Z' || code == 'z'))
-        return undoLastAction();
+        return A::undoLastAction (*this);
 
     if (ctrl && (code == 'Y' || code == 'y'))
-        return redoLastAction();
+        return A::redoLastAction (*this);
 
     if (is (ids::sn_duplicate))
-        return true;
+        return A::duplicateSelection (*this);
 
     if (is (ids::sn_new_node))
-        return false; // the node creation popup is not built yet
+        return A::showCreateNodePopup (*this);
 
     if (is (ids::sn_fold))
-        return foldSelection();
+        return A::foldSelection (*this);
 
     if (is (ids::sn_add_bookmark))
+    {
+        if (network != nullptr)
+            A::addBookmark (*network);
+
         return true;
+    }
 
     if (is (ids::sn_zoom_fit))
-        return resetZoom();
+        return A::resetZoom (*this);
 
     if (is (ids::sn_zoom_reset))
-        return foldUnselectedNodes();
+        return A::foldUnselectedNodes (*this);
 
     if (is (ids::sn_edit_property))
-        return false; // the property popup is not built yet
+        return A::showNodeProperties (*this);
 
     if (ctrl && code == '+')
-        return zoomBy (1.1f);
+        return A::zoomIn (*this);
 
     if (ctrl && code == '-')
-        return zoomBy (1.0f / 1.1f);
+        return A::zoomOut (*this);
 
     if (is (ids::sn_toggle_bypass))
-        return toggleBypass();
+        return A::toggleBypass (*this);
 
     if (is (ids::sn_toggle_cables))
-    {
-        showCables = !showCables;
-        repaint();
-        return true;
-    }
+        return A::toggleCableDisplay (*this);
 
     if (ctrl && (code == 'C' || code == 'c'))
-        return copySelection();
+        return A::copySelection (*this);
 
     if ((code == juce::KeyPress::upKey || code == juce::KeyPress::downKey) && none)
-        return selectNeighbourNode (code == juce::KeyPress::upKey);
+        return A::selectNeighbourNode (*this, k);
 
     return false;
 }
 
-bool DspNetworkGraph::resetZoom()
+bool DspNetworkGraph::hasSelectedNodes() const
 {
-    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
-
-    if (viewport == nullptr)
-        return false;
-
-    viewport->fitToArea ({ -20, -20, getWidth() + 40, getHeight() + 40 });
-    return true;
-}
-
-bool DspNetworkGraph::foldUnselectedNodes()
-{
-    if (network == nullptr)
-        return false;
-
-    auto* shown = getCurrentRootNode();
-    auto* um = network->getUndoManager();
-
-    // Every node below the shown root that is neither selected nor holds a selected node.
-    std::function<bool (juce::ValueTree)> foldBelow = [&] (juce::ValueTree nodeTree) -> bool
-    {
-        bool holdsSelection = false;
-
-        for (auto child : nodeTree.getChildWithName (PropertyIds::Nodes))
-            holdsSelection |= foldBelow (child);
-
-        auto* n = network->getNodeForValueTree (nodeTree);
-        const auto isSel = n != nullptr && network->isSelected (n);
-
-        if (n != shown)
-            nodeTree.setProperty (PropertyIds::Folded, !(isSel || holdsSelection), um);
-
-        return isSel || holdsSelection;
-    };
-
-    if (shown != nullptr)
-        foldBelow (shown->getValueTree());
-
-    return true;
-}
-
-bool DspNetworkGraph::copySelection()
-{
-    if (network == nullptr || network->getSelection().getNumSelected() == 0)
-        return false;
-
-    juce::ValueTree copy ("Nodes");
-
-    for (auto& item : network->getSelection().getItemArray())
-        if (auto* n = item.get())
-            copy.appendChild (n->getValueTree().createCopy(), nullptr);
-
-    juce::SystemClipboard::copyTextToClipboard (copy.toXmlString());
-    return true;
-}
-
-bool DspNetworkGraph::deleteSelection()
-{
-    if (network == nullptr || network->getSelection().getNumSelected() == 0)
-        return false;
-
-    auto items = network->getSelection().getItemArray();
-    network->getSelection().deselectAll();
-    auto* um = network->getUndoManager();
-
-    for (auto& item : items)
-        if (auto* n = item.get(); n != nullptr && n != network->getRootNode())
-        {
-            auto tree = n->getValueTree();
-
-            if (auto p = tree.getParent(); p.isValid())
-                p.removeChild (tree, um);
-        }
-
-    return true;
-}
-
-bool DspNetworkGraph::undoLastAction()
-{
-    return network != nullptr && network->undo();
-}
-
-bool DspNetworkGraph::redoLastAction()
-{
-    if (auto* um = network != nullptr ? network->getUndoManager() : nullptr)
-        return um->redo();
-
-    return false;
-}
-
-bool DspNetworkGraph::foldSelection()
-{
-    if (network == nullptr || network->getSelection().getNumSelected() == 0)
-        return false;
-
-    for (auto& item : network->getSelection().getItemArray())
-        if (auto* n = item.get())
-            n->getValueTree().setProperty (PropertyIds::Folded, !(bool) n->getValueTree()[PropertyIds::Folded],
-                                           network->getUndoManager());
-
-    return true;
-}
-
-bool DspNetworkGraph::toggleBypass()
-{
-    if (network == nullptr || network->getSelection().getNumSelected() == 0)
-        return false;
-
-    for (auto& item : network->getSelection().getItemArray())
-        if (auto* n = item.get())
-            n->setValueTreeProperty (PropertyIds::Bypassed, !(bool) n->getValueTree()[PropertyIds::Bypassed]);
-
-    return true;
-}
-
-bool DspNetworkGraph::selectNeighbourNode (bool up)
-{
-    if (network == nullptr || network->getSelection().getNumSelected() != 1)
-        return false;
-
-    auto* n = network->getSelection().getSelectedItem (0).get();
-    auto* parent = n != nullptr ? n->getParentNode() : nullptr;
-
-    if (parent == nullptr)
-        return false;
-
-    auto siblings = parent->getValueTree().getChildWithName (PropertyIds::Nodes);
-    const auto index = siblings.indexOf (n->getValueTree()) + (up ? -1 : 1);
-    auto target = siblings.getChild (index);
-
-    if (!target.isValid())
-        return false;
-
-    if (auto* neighbour = network->getNodeForValueTree (target))
-    {
-        network->getSelection().selectOnly (neighbour);
-        return true;
-    }
-
-    return false;
-}
-
-bool DspNetworkGraph::zoomBy (float factor)
-{
-    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
-
-    if (viewport == nullptr)
-        return false;
-
-    const auto current = viewport->getZoomFactor();
-    auto z = current * factor;
-    z = z < vezu::ZoomableViewport::minZoom ? vezu::ZoomableViewport::minZoom
-                                            : juce::jmin (z, viewport->getMaxZoomFactor());
-
-    if (z == current)
-        return false;
-
-    viewport->applyZoom (z);
-    return true;
+    return network != nullptr && network->getSelection().getNumSelected() > 0;
 }
 
 //==============================================================================

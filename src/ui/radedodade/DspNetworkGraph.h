@@ -44,6 +44,11 @@ class DspNetworkGraph : public juce::Component,
 public:
     class RootUndoButtons;
     class BreadcrumbButton;
+    /** The editing and view actions (GraphActions.h). */
+    struct Actions;
+    /** The network editor: this graph under its toolbar (NetworkEditorToolbar.h). */
+    class WrapperWithMenuBar;
+    class ActionButton;
 
     /** Fades the graph while a modulation source is dragged (30 ms steps of 0.1). */
     class DragOverlay : private juce::Timer
@@ -122,24 +127,13 @@ public:
 
     static void checkDragScroll (const juce::MouseEvent& e, bool isMouseUp);
 
-    //==============================================================================
-    // Editing commands of the key bindings.
-
-    bool deleteSelection();
-    bool undoLastAction();
-    bool redoLastAction();
-    bool foldSelection();
-    bool toggleBypass();
-    bool selectNeighbourNode (bool up);
-    bool zoomBy (float factor);
-    bool resetZoom();
-    bool foldUnselectedNodes();
-
-    /** The selected nodes' trees as text on the clipboard. */
-    bool copySelection();
-
     /** False draws the cables faint. */
     bool isShowingCables() const noexcept { return showCables; }
+    bool hasSelectedNodes() const;
+
+    /** While on, a click on a knob lists or unlists its parameter. */
+    bool isParameterListMode() const noexcept { return parameterListMode; }
+    bool isParameterPopupShown() const noexcept { return parameterPopupShown; }
 
 private:
     void finishRootChange();
@@ -151,6 +145,8 @@ private:
     juce::OwnedArray<BreadcrumbButton> breadcrumbs;
     bool profiling = false;
     bool showCables = true;
+    bool parameterListMode = false;
+    bool parameterPopupShown = false;
     bool copyDrag = false;
     juce::ValueTree networkTree;
     vezu::valuetree::RecursivePropertyListener lockListener, bypassListener, foldListener;

@@ -4,6 +4,7 @@
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -196,21 +197,23 @@ TEST (DspNetworkGraph, KeyBindings)
         { "Escape clears the selection", juce::KeyPress (juce::KeyPress::escapeKey),
           [&] { selection.selectOnly (gain2); }, true, [&] { return selection.getNumSelected() == 0; } },
         { "Delete with nothing selected", juce::KeyPress (juce::KeyPress::deleteKey), [&] { selection.deselectAll(); },
-          false, [] { return true; } },
+          true, [&] { return network->getNodeWithId ("gain2")->getValueTree().getParent().isValid(); } },
         { "Shift+Delete is no delete", juce::KeyPress (juce::KeyPress::deleteKey, shift, 0),
           [&] { selection.selectOnly (gain2); }, false,
           [&] { return network->getNodeWithId ("gain2")->getValueTree().getParent().isValid(); } },
-        { "Up selects the node before", juce::KeyPress (juce::KeyPress::upKey), [&] { selection.selectOnly (gain2); },
-          true, [&] { return selection.isSelected (chain1); } },
-        { "Up on the first node", juce::KeyPress (juce::KeyPress::upKey), [&] { selection.selectOnly (chain1); }, false,
-          [&] { return selection.isSelected (chain1); } },
+        { "Up selects the last node of the container before", juce::KeyPress (juce::KeyPress::upKey),
+          [&] { selection.selectOnly (gain2); }, true,
+          [&] { return selection.isSelected (network->getNodeWithId ("gain1")); } },
+        { "Up on the first node selects its container", juce::KeyPress (juce::KeyPress::upKey),
+          [&] { selection.selectOnly (chain1); }, true,
+          [&] { return selection.isSelected (network->getRootNode()) && selection.getNumSelected() == 1; } },
         { "Backspace deletes the selection", juce::KeyPress (juce::KeyPress::backspaceKey),
           [&] { selection.selectOnly (gain2); }, true, [&] { return !gain2->getValueTree().getParent().isValid(); } },
         { "Ctrl+Z undoes it", juce::KeyPress ('z', ctrl, 0), [] {}, true,
           [&] { return gain2->getValueTree().getParent().isValid(); } },
         { "Ctrl+Y redoes it", juce::KeyPress ('Y', ctrl, 0), [] {}, true,
           [&] { return !gain2->getValueTree().getParent().isValid(); } },
-        { "Ctrl+plus zooms in", juce::KeyPress ('+', ctrl, 0), [] {}, true,
+        { "Ctrl+plus zooms in", juce::KeyPress ('+', ctrl, 0), [&] { viewport->applyZoom (1.0f); }, true,
           [&] { return std::abs (viewport->getZoomFactor() - 1.1f) < 1.0e-4f; } },
         { "Ctrl+minus zooms out", juce::KeyPress ('-', ctrl, 0), [] {}, true,
           [&] { return std::abs (viewport->getZoomFactor() - 1.0f) < 1.0e-4f; } },
@@ -226,7 +229,13 @@ TEST (DspNetworkGraph, KeyBindings)
         { "Cables", juce::KeyPress ('k'), [] {}, true, [&] { return !graph->isShowingCables(); } },
         { "Duplicate is taken", juce::KeyPress ('d', ctrl, 0), [] {}, true, [] { return true; } },
         { "Ctrl+C copies the selection", juce::KeyPress ('c', ctrl, 0), [&] { selection.selectOnly (chain1); }, true,
-          [] { return juce::SystemClipboard::getTextFromClipboard().contains ("chain1"); } },
+          []
+          {
+              const auto text = juce::SystemClipboard::getTextFromClipboard();
+              return text.startsWith ("RadedoDade") &&
+                     vezu::ValueTreeConverters::convertBase64ToValueTree (text.substring (10))[PropertyIds::ID] ==
+                         juce::var ("chain1");
+          } },
     };
 
     for (const auto& c : cases)

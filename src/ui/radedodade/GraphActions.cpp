@@ -1,0 +1,819 @@
+#include "ui/radedodade/GraphActions.h"
+
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/NodeContainer.h"
+#include "radedodade/core/PropertyIds.h"
+#include "scripting/api/core/ValueTreeConverters.h"
+#include "ui/look/PopupLookAndFeel.h"
+#include "ui/radedodade/ContainerComponent.h"
+#include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/GraphToolbarStates.h"
+#include "ui/radedodade/KeyboardPopup.h"
+#include "ui/widgets/ZoomableViewport.h"
+
+namespace radedodade
+{
+
+namespace
+{
+
+using Actions = DspNetworkGraph::Actions;
+
+juce::UndoManager* actionUndoManager (DspNetworkGraph& g)
+{
+    return g.getNetwork() != nullptr ? g.getNetwork()->getUndoManager() : nullptr;
+}
+
+NodeBase* firstOf (const juce::Array<juce::WeakReference<NodeBase>>& items)
+{
+    return items.isEmpty() ? nullptr : items.getFirst().get();
+}
+
+/** The graph may be gone when a delayed step runs. */
+void callLater (DspNetworkGraph& g, int delayMs, std::function<void (DspNetworkGraph&)> f)
+{
+    juce::Component::SafePointer<DspNetworkGraph> safeGraph (&g);
+    auto call = [safeGraph, f]
+    {
+        if (auto* graph = safeGraph.getComponent())
+            f (*graph);
+    };
+
+    if (delayMs > 0)
+        juce::Timer::callAfterDelay (delayMs, call);
+    else
+        juce::MessageManager::callAsync (call);
+}
+
+/** The bounds (graph coordinates) of the showing node boxes whose node is selected. */
+juce::Rectangle<int> selectedBoxArea (DspNetworkGraph& g)
+{
+    juce::Rectangle<int> area;
+    bool first = true;
+    juce::Array<NodeComponent*> boxes;
+    GraphLookup::collectShowing (boxes, &g);
+
+    auto add = [&] (juce::Rectangle<int> r)
+    {
+        if (r.getWidth() <= 0 || r.getHeight() <= 0)
+            return;
+
+        area = first ? r : area.getUnion (r);
+        first = false;
+    };
+
+    for (auto* c : boxes)
+        if (g.getNetwork()->isSelected (c->getNode()))
+            add (g.getLocalArea (c, c->getLocalBounds()));
+
+    return area;
+}
+
+void focusGraph (DspNetworkGraph& g)
+{
+    g.repaint();
+
+    if (g.isShowing())
+        g.grabKeyboardFocus();
+}
+
+} // namespace
+
+juce::Array<juce::WeakReference<NodeBase>> Actions::getSelectionSnapshot (DspNetworkGraph& g)
+{
+    if (g.getNetwork() == nullptr)
+        return {};
+
+    return g.getNetwork()->getSelection().getItemArray();
+}
+
+vezu::ZoomableViewport* Actions::getViewport (DspNetworkGraph& g)
+{
+    return g.findParentComponentOfClass<vezu::ZoomableViewport>();
+}
+
+NodeComponent* Actions::findNodeComponent (DspNetworkGraph& g, NodeBase* node)
+{
+    if (node == nullptr)
+        return nullptr;
+
+    juce::Array<NodeComponent*> boxes;
+    GraphLookup::collectShowing (boxes, &g);
+
+    for (auto* c : boxes)
+        if (c->getNode() == node)
+            return c;
+
+    return nullptr;
+}
+
+//==============================================================================
+bool Actions::deselectAll (DspNetworkGraph& g)
+{
+    if (auto* n = g.getNetwork())
+        n->getSelection().deselectAll();
+
+    return true;
+}
+
+bool Actions::deleteSelection (DspNetworkGraph& g)
+{
+    auto* network = g.getNetwork();
+
+    if (network == nullptr)
+        return true;
+
+    auto* um = actionUndoManager (g);
+
+    for (auto& item : getSelectionSnapshot (g))
+    {
+        if (auto* n = item.get())
+        {
+            auto tree = n->getValueTree();
+
+            if (auto parent = tree.getParent(); parent.isValid())
+                parent.removeChild (parent.indexOf (tree), um);
+        }
+    }
+
+    network->getSelection().deselectAll();
+    return true;
+}
+
+bool Actions::duplicateSelection (DspNetworkGraph&)
+{
+    // Copies are made by dragging a node with Alt held.
+    return true;
+}
+
+bool Actions::copySelection (DspNetworkGraph& g)
+{
+    auto* first = firstOf (getSelectionSnapshot (g));
+
+    if (first == nullptr)
+        return false;
+
+    if (auto* c = findNodeComponent (g, first))
+        c->handleNodeMenuCommand (exportAsSnippet);
+
+    juce::SystemClipboard::copyTextToClipboard (
+        "RadedoDade" + vezu::ValueTreeConverters::convertValueTreeToBase64 (first->getValueTree()));
+    return true;
+}
+
+bool Actions::foldSelection (DspNetworkGraph& g)
+{
+    const auto items = getSelectionSnapshot (g);
+    auto* first = firstOf (items);
+
+    if (items.isEmpty())
+        return false;
+
+    const auto folded = first != nullptr && (bool) first->getValueTree()[PropertyIds::Folded];
+
+    for (auto& item : items)
+        if (auto* n = item.get())
+            n->getValueTree().setProperty (PropertyIds::Folded, !folded, actionUndoManager (g));
+
+    return true;
+}
+
+bool Actions::toggleLock (DspNetworkGraph& g)
+{
+    const auto items = getSelectionSnapshot (g);
+
+    if (items.isEmpty())
+        return true;
+
+    auto* first = firstOf (items);
+    const auto locked = first != nullptr && (bool) first->getValueTree()[PropertyIds::Locked];
+
+    for (auto& item : items)
+        if (auto* n = item.get(); dynamic_cast<NodeContainer*> (n) != nullptr)
+            n->getValueTree().setProperty (PropertyIds::Locked, !locked, actionUndoManager (g));
+
+    return true;
+}
+
+bool Actions::toggleBypass (DspNetworkGraph& g)
+{
+    const auto items = getSelectionSnapshot (g);
+
+    if (items.isEmpty())
+        return false;
+
+    auto* first = firstOf (items);
+    const auto bypassed = first != nullptr && (bool) first->getValueTree()[PropertyIds::Bypassed];
+
+    // Through the tree, which the node follows: the header's power button and undo see it.
+    for (auto& item : items)
+        if (auto* n = item.get())
+            n->setValueTreeProperty (PropertyIds::Bypassed, !bypassed);
+
+    return true;
+}
+
+bool Actions::randomiseSelectionColours (DspNetworkGraph& g)
+{
+    const auto h = juce::Random::getSystemRandom().nextFloat();
+    const auto colour = juce::Colour (h, 0.5f, 0.7f, (juce::uint8) 255);
+
+    for (auto& item : getSelectionSnapshot (g))
+        if (auto* n = item.get())
+            n->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) colour.getARGB(),
+                                           actionUndoManager (g));
+
+    return true;
+}
+
+bool Actions::swapOrientation (DspNetworkGraph& g)
+{
+    for (auto& item : getSelectionSnapshot (g))
+    {
+        auto* n = dynamic_cast<SerialNode*> (item.get());
+
+        if (n == nullptr)
+            continue;
+
+        auto p = n->getPropertyTree().getChildWithProperty (PropertyIds::ID, PropertyIds::IsVertical.toString());
+
+        if (p.isValid())
+            p.setProperty (PropertyIds::Value, !(bool) p[PropertyIds::Value], actionUndoManager (g));
+
+        juce::WeakReference<NodeBase> target (n);
+        callLater (g, 0, [target] (DspNetworkGraph& graph) { zoomToNode (graph, target.get()); });
+        break;
+    }
+
+    return true;
+}
+
+bool Actions::toggleComments (DspNetworkGraph& g)
+{
+    if (auto* network = g.getNetwork())
+    {
+        auto tree = network->getValueTree();
+        tree.setProperty (PropertyIds::ShowComments, !(bool) tree[PropertyIds::ShowComments], nullptr);
+        g.rebuildNodes();
+    }
+
+    return true;
+}
+
+bool Actions::toggleCableDisplay (DspNetworkGraph& g)
+{
+    g.showCables = !g.showCables;
+    g.repaint();
+    return true;
+}
+
+bool Actions::toggleSignalDisplay (DspNetworkGraph& g)
+{
+    GraphToolbarStates::setSignalDisplay (g, !GraphToolbarStates::isSignalOn (g));
+    return true;
+}
+
+bool Actions::selectNodesWithError (DspNetworkGraph& g)
+{
+    GraphToolbarStates::selectNodesWithErrors (g);
+    return true;
+}
+
+bool Actions::undoLastAction (DspNetworkGraph& g)
+{
+    auto* um = actionUndoManager (g);
+    return um != nullptr && um->undo();
+}
+
+bool Actions::redoLastAction (DspNetworkGraph& g)
+{
+    auto* um = actionUndoManager (g);
+    return um != nullptr && um->redo();
+}
+
+//==============================================================================
+bool Actions::showCreateNodePopup (DspNetworkGraph& g)
+{
+    auto* n = firstOf (getSelectionSnapshot (g));
+    NodeBase* target = nullptr;
+    int index = -1;
+
+    if (dynamic_cast<NodeContainer*> (n) != nullptr && n->getParentNode() != nullptr)
+    {
+        target = n;
+    }
+    else if (n != nullptr)
+    {
+        target = n->getParentNode();
+        index = n->getValueTree().getParent().indexOf (n->getValueTree()) + 1;
+    }
+
+    juce::Array<ContainerComponent*> containers;
+    GraphLookup::collectShowing (containers, &g);
+
+    const auto mouseOverGraph = g.isMouseOver (true);
+
+    for (auto* c : containers)
+        if (mouseOverGraph && c->getHoverInsertPosition() != -1)
+        {
+            target = nullptr;
+            index = -1;
+            break;
+        }
+
+    auto* viewport = getViewport (g);
+
+    for (auto* c : containers)
+    {
+        const auto hover = c->getHoverInsertPosition();
+
+        if (c->getNode() != target && (target != nullptr || hover == -1))
+            continue;
+
+        if (index == -1)
+            index = hover;
+
+        auto popup = std::make_unique<KeyboardPopup> (c->getNode(), index);
+
+        if (viewport == nullptr)
+            continue;
+
+        const auto area = viewport->getLocalArea (c, c->getInsertRuler (index));
+
+        if (viewport->getWidth() + 3 >= popup->getWidth() && viewport->getHeight() + 3 >= popup->getHeight())
+            viewport->showInOverlay (popup.release(), area);
+    }
+
+    return true;
+}
+
+namespace
+{
+
+/** The network's own properties, one text row each ("ID" and "FactoryPath" stay hidden). */
+class NetworkPropertyPanel : public juce::Component
+{
+public:
+    explicit NetworkPropertyPanel (juce::ValueTree tree)
+    {
+        juce::Array<juce::PropertyComponent*> rows;
+
+        for (int i = 0; i < tree.getNumProperties(); ++i)
+        {
+            const auto id = tree.getPropertyName (i);
+
+            if (id == PropertyIds::ID || id == PropertyIds::FactoryPath)
+                continue;
+
+            rows.add (
+                new juce::TextPropertyComponent (tree.getPropertyAsValue (id, nullptr), id.toString(), 256, false));
+        }
+
+        panel.addProperties (rows);
+        addAndMakeVisible (panel);
+        setName ("Edit Network Properties");
+        setSize (400, juce::jlimit (50, 500, panel.getTotalContentHeight()));
+    }
+
+    void resized() override { panel.setBounds (getLocalBounds()); }
+
+private:
+    juce::PropertyPanel panel;
+};
+
+} // namespace
+
+bool Actions::showNodeProperties (DspNetworkGraph& g)
+{
+    if (auto* first = firstOf (getSelectionSnapshot (g)))
+    {
+        if (auto* c = findNodeComponent (g, first))
+            c->handleNodeMenuCommand (editProperties);
+
+        return true;
+    }
+
+    if (g.getNetwork() == nullptr)
+        return false;
+
+    auto editor = std::make_unique<NetworkPropertyPanel> (g.getNetwork()->getValueTree());
+
+    if (auto* viewport = getViewport (g))
+        viewport->showInOverlay (editor.release(), viewport->getLocalArea (&g, g.getLocalBounds()));
+
+    return false;
+}
+
+juce::PopupMenu Actions::createWrapMenu (NodeBase* first)
+{
+    juce::ignoreUnused (first);
+
+    // Wrapping is not built: every item is shown, none can be chosen.
+    juce::PopupMenu m;
+    const std::pair<int, const char*> items[] = { { 8, "Wrap into DSP Network" },
+                                                  { 9, "Wrap into chain" },
+                                                  { 12, "Wrap into frame processing container" },
+                                                  { 11, "Wrap into multichannel container" },
+                                                  { 10, "Wrap into split container" },
+                                                  { 13, "Wrap into fix32 container" },
+                                                  { 16, "Wrap into clone container" },
+                                                  { 14, "Wrap into midichain container" },
+                                                  { 15, "Wrap into nomidi container" },
+                                                  { 17, "Wrap into soft bypass container" },
+                                                  { 18, "Wrap into 4x oversample container" },
+                                                  { 7, "Replace local cable connections" } };
+
+    for (const auto& [code, text] : items)
+        m.addItem (code, text, false, false);
+
+    return m;
+}
+
+bool Actions::showWrapMenu (DspNetworkGraph& g)
+{
+    static vezu::PopupLookAndFeel menuLook;
+    auto m = createWrapMenu (firstOf (getSelectionSnapshot (g)));
+    m.setLookAndFeel (&menuLook);
+
+    juce::Component::SafePointer<DspNetworkGraph> safeGraph (&g);
+    m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&g),
+                     [safeGraph] (int result)
+                     {
+                         auto* graph = safeGraph.getComponent();
+
+                         if (graph == nullptr || graph->getNetwork() == nullptr)
+                             return;
+
+                         juce::Array<NodeComponent*> boxes;
+                         GraphLookup::collectShowing (boxes, graph);
+
+                         for (auto* c : boxes)
+                             if (graph->getNetwork()->isSelected (c->getNode()))
+                             {
+                                 c->handleNodeMenuCommand (result);
+                                 break;
+                             }
+                     });
+    return true;
+}
+
+//==============================================================================
+bool Actions::isSelfOrAncestor (NodeBase* a, NodeBase* b)
+{
+    if (a == b)
+        return true;
+
+    for (auto* p = a != nullptr ? a->getParentNode() : nullptr; p != nullptr; p = p->getParentNode())
+        if (p == b)
+            return true;
+
+    return false;
+}
+
+namespace
+{
+
+bool stepZoomTo (DspNetworkGraph& g, float factor)
+{
+    auto* viewport = Actions::getViewport (g);
+
+    if (viewport == nullptr)
+        return false;
+
+    const auto current = viewport->getZoomFactor();
+    auto z = current * factor;
+    z = z < vezu::ZoomableViewport::minZoom ? vezu::ZoomableViewport::minZoom
+                                            : juce::jmin (z, viewport->getMaxZoomFactor());
+
+    if (!(z < current || z > current))
+        return false;
+
+    viewport->applyZoom (z);
+    return true;
+}
+
+void endSwap (vezu::ZoomableViewport* viewport)
+{
+    if (viewport != nullptr && viewport->isSwappingContent())
+        viewport->endContentSwap();
+}
+
+} // namespace
+
+bool Actions::zoomIn (DspNetworkGraph& g)
+{
+    return stepZoomTo (g, 1.1f);
+}
+
+bool Actions::zoomOut (DspNetworkGraph& g)
+{
+    return stepZoomTo (g, 1.0f / 1.1f);
+}
+
+bool Actions::resetZoom (DspNetworkGraph& g)
+{
+    if (auto* viewport = getViewport (g))
+        viewport->beginContentSwap (resetTransition);
+
+    if (auto* network = g.getNetwork())
+        for (auto& n : network->getListOfNodesWithType<NodeBase>())
+            if (n != nullptr)
+                n->getValueTree().setProperty (PropertyIds::Folded, false, actionUndoManager (g));
+
+    callLater (g, resetDelayMs, [] (DspNetworkGraph& graph) { zoomToFitRoot (graph); });
+    return true;
+}
+
+void Actions::zoomToFitRoot (DspNetworkGraph& g)
+{
+    auto* viewport = getViewport (g);
+    endSwap (viewport);
+
+    juce::Rectangle<int> area (0, 0, g.getWidth(), g.getHeight());
+
+    if (g.isShowingRootNode())
+        if (auto* root = g.getRootComponent())
+            area = root->getBoundsInParent();
+
+    area = { area.getX() - 20, area.getY() - 20, juce::jmax (0, area.getWidth() + 40),
+             juce::jmax (0, area.getHeight() + 40) };
+
+    if (viewport != nullptr)
+        viewport->fitToArea (area);
+
+    focusGraph (g);
+}
+
+bool Actions::foldUnselectedNodes (DspNetworkGraph& g)
+{
+    auto* network = g.getNetwork();
+    const auto items = getSelectionSnapshot (g);
+
+    if (network == nullptr || items.isEmpty())
+        return resetZoom (g);
+
+    if (auto* first = firstOf (items); first != nullptr)
+        if (auto* shown = g.getCurrentRootNode();
+            shown != nullptr && shown->getValueTree().isAChildOf (first->getValueTree()))
+            g.setCurrentRootNode (first, true, true);
+
+    int numNodes = 0;
+    std::function<void (const juce::ValueTree&)> count = [&] (const juce::ValueTree& t)
+    {
+        if (numNodes > foldNodeLimit)
+            return;
+
+        if (t.hasType (PropertyIds::Node))
+            ++numNodes;
+
+        for (const auto& c : t)
+            count (c);
+    };
+    count (network->getValueTree());
+
+    const auto big = numNodes > foldNodeLimit;
+    auto* viewport = getViewport (g);
+
+    if (!big && viewport != nullptr)
+        viewport->beginContentSwap (foldTransition);
+
+    for (auto& o : network->getListOfNodesWithType<NodeBase>())
+    {
+        if (o == nullptr || o.get() == network->getRootNode())
+            continue;
+
+        bool related = false;
+
+        for (auto& s : items)
+            related |= s != nullptr && (isSelfOrAncestor (s.get(), o.get()) || isSelfOrAncestor (o.get(), s.get()));
+
+        o->getValueTree().setProperty (PropertyIds::Folded, !related, actionUndoManager (g));
+    }
+
+    if (big)
+        zoomToSelection (g);
+    else
+        callLater (g, foldDelayMs, [] (DspNetworkGraph& graph) { zoomToSelection (graph); });
+
+    return true;
+}
+
+void Actions::zoomToSelection (DspNetworkGraph& g)
+{
+    auto* viewport = getViewport (g);
+    endSwap (viewport);
+
+    if (g.getNetwork() == nullptr)
+        return;
+
+    // Folding changes the boxes' sizes on the next layout: lay them out before measuring.
+    g.resizeNodes();
+    auto area = selectedBoxArea (g).expanded (10);
+
+    if (viewport != nullptr)
+        viewport->fitToArea (area);
+
+    focusGraph (g);
+}
+
+void Actions::zoomToNode (DspNetworkGraph& g, NodeBase* node)
+{
+    auto* c = findNodeComponent (g, node);
+    auto* viewport = getViewport (g);
+
+    if (c != nullptr && viewport != nullptr)
+        viewport->fitToArea (g.getLocalArea (c, c->getLocalBounds()));
+}
+
+void Actions::selectAndShowNode (DspNetworkGraph& g, NodeBase* node)
+{
+    auto* network = g.getNetwork();
+
+    if (network == nullptr || node == nullptr)
+        return;
+
+    for (auto t = node->getValueTree(); t.isValid() && !t.hasType (PropertyIds::Network); t = t.getParent())
+        if (t.hasType (PropertyIds::Node))
+            t.setProperty (PropertyIds::Folded, false, actionUndoManager (g));
+
+    network->getSelection().deselectAll();
+    network->getSelection().addToSelection (node, juce::ModifierKeys());
+
+    g.resizeNodes();
+    auto area = selectedBoxArea (g);
+    area = { area.getX() - 310, area.getY() - 310, area.getWidth() + 620, area.getHeight() + 620 };
+
+    if (auto* viewport = getViewport (g))
+        viewport->fitToArea (area);
+
+    focusGraph (g);
+}
+
+bool Actions::goToSelectedNode (DspNetworkGraph& g)
+{
+    auto* n = firstOf (getSelectionSnapshot (g));
+
+    if (n == nullptr)
+        return true;
+
+    bool hidden = false;
+
+    for (auto* p = n; p != nullptr; p = p->getParentNode())
+        hidden |= (bool) p->getValueTree()[PropertyIds::Folded];
+
+    if (hidden)
+        for (auto* p = n; p != nullptr; p = p->getParentNode())
+            p->setValueTreeProperty (PropertyIds::Folded, false);
+
+    selectAndShowNode (g, n);
+    return true;
+}
+
+bool Actions::selectNeighbourNode (DspNetworkGraph& g, const juce::KeyPress& k)
+{
+    const auto items = getSelectionSnapshot (g);
+
+    if (items.size() != 1 || items.getFirst() == nullptr)
+        return false;
+
+    auto* n = items.getFirst().get();
+    auto* parent = n->getParentNode();
+    auto* container = dynamic_cast<NodeContainer*> (parent);
+    const auto index = container != nullptr ? container->getChildNodes().indexOf (n) : -1;
+    const auto mods = k.getModifiers();
+    const auto up =
+        k.getKeyCode() == juce::KeyPress::upKey && !mods.isShiftDown() && !mods.isCtrlDown() && !mods.isAltDown();
+
+    auto show = [&g] (NodeBase* target)
+    {
+        selectAndShowNode (g, target);
+        return true;
+    };
+
+    if (up)
+    {
+        if (container == nullptr)
+            return false;
+
+        if (index <= 0)
+            return show (parent);
+
+        auto* previous = container->getChildNodes()[index - 1].get();
+
+        if (auto* pc = dynamic_cast<NodeContainer*> (previous); pc != nullptr && pc->getNumChildren() > 0)
+            return show (pc->getChildNodes().getLast().get());
+
+        return show (previous);
+    }
+
+    if (auto* own = dynamic_cast<NodeContainer*> (n); own != nullptr && own->getNumChildren() > 0)
+    {
+        bool folded = false;
+
+        for (auto* p = n; p != nullptr; p = p->getParentNode())
+            folded |= (bool) p->getValueTree()[PropertyIds::Folded];
+
+        if (!folded)
+            return show (own->getChildNodes().getFirst().get());
+    }
+
+    if (container == nullptr)
+        return false;
+
+    if (index + 1 < container->getNumChildren())
+        return show (container->getChildNodes()[index + 1].get());
+
+    auto* grandParent = dynamic_cast<NodeContainer*> (parent->getParentNode());
+
+    if (grandParent == nullptr)
+        return false;
+
+    const auto parentIndex = grandParent->getChildNodes().indexOf (parent);
+
+    if (parentIndex + 1 < grandParent->getNumChildren())
+        return show (grandParent->getChildNodes()[parentIndex + 1].get());
+
+    return false;
+}
+
+//==============================================================================
+juce::ValueTree Actions::getBookmarkTree (DspNetwork& network)
+{
+    return network.getValueTree().getOrCreateChildWithName (PropertyIds::Bookmarks, network.getUndoManager());
+}
+
+int Actions::addBookmark (DspNetwork& network)
+{
+    const auto name = ContainerComponent::askForName ("Bookmark", "Enter the name for the bookmark");
+    return storeBookmark (network, name);
+}
+
+int Actions::storeBookmark (DspNetwork& network, const juce::String& name)
+{
+    if (name.isEmpty())
+        return -1;
+
+    auto* um = network.getUndoManager();
+    auto bookmarks = getBookmarkTree (network);
+
+    juce::StringArray ids;
+
+    for (auto& item : network.getSelection().getItemArray())
+        if (auto* n = item.get())
+            ids.add (n->getId());
+
+    const auto value = ids.joinIntoString (";");
+
+    for (int i = 0; i < bookmarks.getNumChildren(); ++i)
+    {
+        auto b = bookmarks.getChild (i);
+
+        if (b[PropertyIds::ID].toString() == name)
+        {
+            b.setProperty (PropertyIds::Value, value, um);
+            return i;
+        }
+    }
+
+    juce::ValueTree b (PropertyIds::Bookmark);
+    b.setProperty (PropertyIds::ID, name, nullptr);
+    b.setProperty (PropertyIds::Value, value, nullptr);
+
+    // With the undo manager: undo takes every new bookmark away, not just the first one.
+    bookmarks.appendChild (b, um);
+    return bookmarks.getNumChildren() - 1;
+}
+
+void Actions::selectBookmarkedNodes (DspNetworkGraph& g, const juce::StringArray& ids)
+{
+    auto* network = g.getNetwork();
+
+    if (network == nullptr)
+        return;
+
+    auto& selection = network->getSelection();
+    selection.deselectAll();
+
+    for (const auto& id : ids)
+    {
+        auto* n = dynamic_cast<NodeBase*> (network->get (id).getObject());
+
+        // A node listed twice is selected once (a second click would deselect it again).
+        if (n != nullptr && !selection.isSelected (n))
+            selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::shiftModifier));
+    }
+
+    foldUnselectedNodes (g);
+}
+
+juce::Result Actions::evaluateParameterListScript (const juce::String& text, juce::var& value)
+{
+    juce::JavascriptEngine engine;
+    engine.maximumExecutionTime = juce::RelativeTime::milliseconds (scriptTimeLimitMs);
+
+    auto result = engine.execute (text);
+    value = engine.getRootObjectProperties().getWithDefault ("data", juce::var());
+    return result;
+}
+
+} // namespace radedodade

@@ -1,0 +1,436 @@
+// The graph's editing and view actions, bookmarks and the parameter list's check step, on small
+// networks shown in a viewport on the desktop (the actions look only at showing boxes).
+
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/NodeContainer.h"
+#include "radedodade/core/PropertyIds.h"
+#include "scripting/api/core/ValueTreeConverters.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/ContainerComponent.h"
+#include "ui/radedodade/GraphActions.h"
+#include "ui/widgets/ZoomableViewport.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using radedodade::testing::makeNetwork;
+using radedodade::testing::makeNode;
+using A = DspNetworkGraph::Actions;
+
+void runActionLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::ValueTree actionChain (const juce::String& id, juce::Array<juce::ValueTree> children)
+{
+    auto c = makeNode (id, "container.chain");
+    auto list = c.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (auto& child : children)
+        list.appendChild (child, nullptr);
+
+    return c;
+}
+
+/** net: chain1 (gain1, chain2 (gain3)), gain2; a viewport of 800 x 600 on the desktop. */
+struct ShownGraph
+{
+    explicit ShownGraph (DspNetwork::Ptr n = {})
+    {
+        network =
+            n != nullptr
+                ? n
+                : new DspNetwork (makeNetwork (
+                      "net", { actionChain ("chain1", { makeNode ("gain1", "core.gain"),
+                                                        actionChain ("chain2", { makeNode ("gain3", "core.gain") }) }),
+                               makeNode ("gain2", "core.gain") }));
+        network->setUndoEnabled (true);
+        graph = new DspNetworkGraph (network.get());
+        viewport = std::make_unique<vezu::ZoomableViewport> (graph);
+        viewport->setSize (800, 600);
+        viewport->addToDesktop (0);
+        viewport->setVisible (true);
+    }
+
+    ~ShownGraph()
+    {
+        viewport->removeFromDesktop();
+        viewport.reset();
+    }
+
+    NodeBase* node (const juce::String& id) { return network->getNodeWithId (id); }
+    bool folded (const juce::String& id) { return (bool) node (id)->getValueTree()[PropertyIds::Folded]; }
+
+    void select (juce::StringArray ids)
+    {
+        network->getSelection().deselectAll();
+
+        for (auto& id : ids)
+            network->getSelection().addToSelection (juce::WeakReference<NodeBase> (node (id)));
+    }
+
+    juce::StringArray selectedIds()
+    {
+        juce::StringArray ids;
+
+        for (auto& n : network->getSelection().getItemArray())
+            ids.add (n != nullptr ? n->getId() : "-");
+
+        return ids;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+    DspNetworkGraph* graph = nullptr;
+    std::unique_ptr<vezu::ZoomableViewport> viewport;
+};
+
+TEST (GraphActions, RandomColoursAreOneColourOfHalfSaturationForTheWholeSelection)
+{
+    ShownGraph s;
+    s.select ({ "gain1", "gain2", "chain2" });
+    EXPECT_TRUE (A::randomiseSelectionColours (*s.graph));
+
+    const auto value = s.node ("gain1")->getValueTree()[PropertyIds::NodeColour];
+    ASSERT_TRUE (value.isInt64());
+    EXPECT_GT ((juce::int64) value, 0);
+
+    for (auto id : { "gain2", "chain2" })
+        EXPECT_EQ (s.node (id)->getValueTree()[PropertyIds::NodeColour], value) << id;
+
+    const juce::Colour c ((juce::uint32) (juce::int64) value);
+    EXPECT_NEAR (c.getSaturation(), 0.5f, 0.01f);
+    EXPECT_NEAR (c.getBrightness(), 0.7f, 0.01f);
+    EXPECT_EQ (c.getAlpha(), 255);
+}
+
+TEST (GraphActions, SelectionActionsFollowTheFirstSelectedNode)
+{
+    ShownGraph s;
+    auto& um = *s.network->getUndoManager();
+
+    // A folded first node unfolds both.
+    s.node ("gain1")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
+    s.select ({ "gain1", "gain2" });
+    EXPECT_TRUE (A::foldSelection (*s.graph));
+    EXPECT_FALSE (s.folded ("gain1"));
+    EXPECT_FALSE (s.folded ("gain2"));
+
+    // A plain node first: its missing "Locked" reads false, so the container gets locked.
+    s.select ({ "gain2", "chain2" });
+    EXPECT_TRUE (A::toggleLock (*s.graph));
+    EXPECT_TRUE ((bool) s.node ("chain2")->getValueTree()[PropertyIds::Locked]);
+    EXPECT_FALSE (s.node ("gain2")->getValueTree().hasProperty (PropertyIds::Locked));
+
+    // Only the first serial container swaps.
+    auto vertical = [&] (const char* id) { return (bool) s.node (id)->getNodeProperty (PropertyIds::IsVertical); };
+    const auto before1 = vertical ("chain1"), before2 = vertical ("chain2");
+    s.select ({ "gain2", "chain1", "chain2" });
+    EXPECT_TRUE (A::swapOrientation (*s.graph));
+    EXPECT_NE (vertical ("chain1"), before1);
+    EXPECT_EQ (vertical ("chain2"), before2);
+
+    s.select ({ "gain1", "gain2" });
+    EXPECT_TRUE (A::toggleBypass (*s.graph));
+    EXPECT_TRUE ((bool) s.node ("gain2")->getValueTree()[PropertyIds::Bypassed]);
+
+    // Empty selections.
+    s.select ({});
+    EXPECT_TRUE (A::deleteSelection (*s.graph));
+    EXPECT_FALSE (A::foldSelection (*s.graph));
+    EXPECT_FALSE (A::toggleBypass (*s.graph));
+    EXPECT_FALSE (A::copySelection (*s.graph));
+    EXPECT_TRUE (A::toggleLock (*s.graph));
+
+    // One delete of two nodes is one undo step that brings both back.
+    um.beginNewTransaction();
+    s.select ({ "gain1", "gain2" });
+    EXPECT_TRUE (A::deleteSelection (*s.graph));
+    EXPECT_FALSE (s.node ("gain1")->getValueTree().getParent().isValid());
+    EXPECT_FALSE (s.node ("gain2")->getValueTree().getParent().isValid());
+    EXPECT_EQ (s.network->getSelection().getNumSelected(), 0);
+    EXPECT_TRUE (A::undoLastAction (*s.graph));
+    EXPECT_TRUE (s.node ("gain1")->getValueTree().getParent().isValid());
+    EXPECT_TRUE (s.node ("gain2")->getValueTree().getParent().isValid());
+    EXPECT_TRUE (A::redoLastAction (*s.graph));
+
+    s.network->setUndoEnabled (false);
+    EXPECT_FALSE (A::undoLastAction (*s.graph));
+    EXPECT_FALSE (s.node ("gain1")->getValueTree().getParent().isValid());
+}
+
+TEST (GraphActions, CopyPutsTheFirstSelectedNodeOnTheClipboardInThePastedForm)
+{
+    ShownGraph s;
+    s.select ({ "chain2", "gain2" });
+    EXPECT_TRUE (A::copySelection (*s.graph));
+
+    const auto text = juce::SystemClipboard::getTextFromClipboard();
+    ASSERT_TRUE (text.startsWith ("RadedoDade"));
+    const auto tree =
+        vezu::ValueTreeConverters::convertBase64ToValueTree (text.fromFirstOccurrenceOf ("RadedoDade", false, false));
+    EXPECT_TRUE (tree.isEquivalentTo (s.node ("chain2")->getValueTree()));
+}
+
+TEST (GraphActions, CommentsCablesAndErrors)
+{
+    ShownGraph s;
+    EXPECT_TRUE (A::toggleComments (*s.graph));
+    EXPECT_TRUE ((bool) s.network->getValueTree()[PropertyIds::ShowComments]);
+    EXPECT_FALSE (s.network->getUndoManager()->canUndo());
+
+    EXPECT_TRUE (A::toggleCableDisplay (*s.graph));
+    EXPECT_FALSE (s.graph->isShowingCables());
+    EXPECT_TRUE (A::toggleSignalDisplay (*s.graph));
+    EXPECT_TRUE (s.network->isSignalDisplayEnabled());
+}
+
+TEST (GraphActions, NodePropertiesWithoutSelectionShowTheNetworksOwn)
+{
+    ShownGraph s;
+    runActionLoop (50);
+    EXPECT_FALSE (A::showNodeProperties (*s.graph));
+
+    auto* popup = s.viewport->getOverlayPopup();
+    ASSERT_NE (popup, nullptr);
+    ASSERT_NE (popup->getContent(), nullptr);
+    EXPECT_EQ (popup->getContent()->getName(), "Edit Network Properties");
+
+    s.select ({ "gain1" });
+    EXPECT_TRUE (A::showNodeProperties (*s.graph));
+}
+
+TEST (GraphActions, WrapMenuListsEveryWrapButNoneCanBeChosen)
+{
+    auto m = A::createWrapMenu (nullptr);
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+    {
+        texts.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+        EXPECT_FALSE (it.getItem().isEnabled) << it.getItem().text;
+        EXPECT_FALSE (it.getItem().isTicked);
+    }
+
+    EXPECT_EQ (texts.size(), 12);
+    EXPECT_EQ (texts[0], "8 Wrap into DSP Network");
+    EXPECT_EQ (texts[4], "10 Wrap into split container");
+    EXPECT_EQ (texts[11], "7 Replace local cable connections");
+}
+
+//==============================================================================
+TEST (GraphActions, FoldingTheUnselectedKeepsTheSelectionsFamilyOpen)
+{
+    ShownGraph s;
+    s.node ("gain3")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
+    s.select ({ "chain2" });
+    EXPECT_TRUE (A::foldUnselectedNodes (*s.graph));
+
+    EXPECT_FALSE (s.folded ("chain1")); // an ancestor
+    EXPECT_FALSE (s.folded ("chain2"));
+    EXPECT_FALSE (s.folded ("gain3")); // a descendant
+    EXPECT_TRUE (s.folded ("gain1"));
+    EXPECT_TRUE (s.folded ("gain2"));
+    EXPECT_FALSE (s.network->getRootNode()->getValueTree().hasProperty (PropertyIds::Folded));
+
+    // Reset unfolds every used node, also the ones folded by hand.
+    s.node ("gain3")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
+    EXPECT_TRUE (A::resetZoom (*s.graph));
+    EXPECT_TRUE (s.viewport->isSwappingContent());
+
+    for (auto id : { "chain1", "chain2", "gain1", "gain2", "gain3" })
+        EXPECT_FALSE (s.folded (id)) << id;
+
+    runActionLoop (600);
+    EXPECT_FALSE (s.viewport->isSwappingContent());
+}
+
+DspNetwork::Ptr networkOfGains (int numNodes)
+{
+    juce::Array<juce::ValueTree> gains;
+
+    for (int i = 1; i < numNodes; ++i)
+        gains.add (makeNode ("gain" + juce::String (i), "core.gain"));
+
+    return new DspNetwork (makeNetwork ("net", gains));
+}
+
+TEST (GraphActions, FoldingZoomsAtOnceAboveThirtyNodesAndAfterATransitionUpToThirty)
+{
+    for (const auto numNodes : { 31, 30 })
+    {
+        SCOPED_TRACE (numNodes);
+        ShownGraph s (networkOfGains (numNodes));
+        runActionLoop (50);
+        s.viewport->applyZoom (1.0f);
+        s.select ({ "gain2" });
+
+        EXPECT_TRUE (A::foldUnselectedNodes (*s.graph));
+        const auto zoomAfterCall = s.viewport->getZoomFactor();
+
+        if (numNodes > 30)
+        {
+            EXPECT_FALSE (s.viewport->isSwappingContent());
+            EXPECT_GT (zoomAfterCall, 1.0f);
+            continue;
+        }
+
+        EXPECT_TRUE (s.viewport->isSwappingContent());
+        EXPECT_FLOAT_EQ (zoomAfterCall, 1.0f);
+        runActionLoop (150);
+        EXPECT_FLOAT_EQ (s.viewport->getZoomFactor(), 1.0f) << "not before 300 ms";
+        runActionLoop (400);
+        EXPECT_FALSE (s.viewport->isSwappingContent());
+        EXPECT_GT (s.viewport->getZoomFactor(), 1.0f);
+    }
+}
+
+TEST (GraphActions, ZoomStepsStopAtTheirLimits)
+{
+    ShownGraph s;
+    s.viewport->applyZoom (s.viewport->getMaxZoomFactor());
+    EXPECT_FALSE (A::zoomIn (*s.graph));
+    EXPECT_TRUE (A::zoomOut (*s.graph));
+    s.viewport->applyZoom (0.25f);
+    EXPECT_FALSE (A::zoomOut (*s.graph));
+    EXPECT_TRUE (A::zoomIn (*s.graph));
+    EXPECT_NEAR (s.viewport->getZoomFactor(), 0.275f, 1.0e-5f);
+}
+
+TEST (GraphActions, UpAndDownWalkTheTreeOrder)
+{
+    ShownGraph s;
+    const juce::KeyPress up (juce::KeyPress::upKey), down (juce::KeyPress::downKey);
+
+    struct Case
+    {
+        const char* from;
+        bool up;
+        const char* folded;
+        bool handled;
+        const char* to;
+    };
+
+    const Case cases[] = {
+        { "gain1", true, "", true, "chain1" },        // the first child goes to its container
+        { "gain2", true, "", true, "chain2" },        // the last node of the container before
+        { "chain1", false, "", true, "gain1" },       // into an open container
+        { "chain2", false, "chain2", true, "gain2" }, // a folded container is stepped over ... one level up
+        { "gain3", false, "", false, "gain3" },       // one level up only: chain2 is chain1's last
+        { "gain2", false, "", false, "gain2" },       // nothing after the last node of the root
+        { "gain1", false, "", true, "chain2" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.from) + (c.up ? " up" : " down"));
+
+        for (auto id : { "chain1", "chain2", "gain1", "gain2", "gain3" })
+            s.node (id)->getValueTree().setProperty (PropertyIds::Folded, juce::String (c.folded) == id, nullptr);
+
+        s.select ({ c.from });
+        EXPECT_EQ (A::selectNeighbourNode (*s.graph, c.up ? up : down), c.handled);
+        EXPECT_EQ (s.selectedIds(), juce::StringArray (c.to));
+    }
+
+    s.select ({ "gain1", "gain2" });
+    EXPECT_FALSE (A::selectNeighbourNode (*s.graph, down));
+}
+
+//==============================================================================
+TEST (GraphBookmarks, StoreReplaceAndUndo)
+{
+    ShownGraph s;
+    auto& um = *s.network->getUndoManager();
+    auto bookmarks = [&] { return s.network->getValueTree().getChildWithName (PropertyIds::Bookmarks); };
+
+    um.beginNewTransaction();
+    s.select ({ "gain2", "gain1" });
+    EXPECT_EQ (A::storeBookmark (*s.network, "first"), 0);
+    EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "gain2;gain1");
+
+    um.beginNewTransaction();
+    s.select ({});
+    EXPECT_EQ (A::storeBookmark (*s.network, "second"), 1);
+    EXPECT_EQ (bookmarks().getChild (1)[PropertyIds::Value].toString(), "");
+    EXPECT_EQ (A::storeBookmark (*s.network, ""), -1);
+
+    // A name that exists replaces that bookmark's nodes.
+    um.beginNewTransaction();
+    s.select ({ "chain2" });
+    EXPECT_EQ (A::storeBookmark (*s.network, "first"), 0);
+    EXPECT_EQ (bookmarks().getNumChildren(), 2);
+    EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "chain2");
+
+    um.undo();
+    EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "gain2;gain1");
+
+    // Undo takes a later bookmark away too, and the first one with the tree made for it.
+    um.undo();
+    EXPECT_EQ (bookmarks().getNumChildren(), 1);
+    um.undo();
+    EXPECT_FALSE (bookmarks().isValid());
+
+    // The prompt gives the name.
+    const auto ask = ContainerComponent::askForName;
+    juce::String askedType;
+    ContainerComponent::askForName = [&] (const juce::String& type, const juce::String&)
+    {
+        askedType = type;
+        return juce::String ("asked");
+    };
+    EXPECT_EQ (A::addBookmark (*s.network), 0);
+    ContainerComponent::askForName = ask;
+    EXPECT_EQ (askedType, "Bookmark");
+    EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::ID].toString(), "asked");
+}
+
+TEST (GraphBookmarks, ChoosingSelectsEachListedNodeOnceAndFoldsTheRest)
+{
+    ShownGraph s;
+
+    A::selectBookmarkedNodes (*s.graph, { "gain2", "gain2" });
+    EXPECT_EQ (s.selectedIds(), juce::StringArray ("gain2"));
+
+    // A container and its child: the container only, with the child left open.
+    A::selectBookmarkedNodes (*s.graph, { "chain2", "gain3", "gone" });
+    EXPECT_EQ (s.selectedIds(), juce::StringArray ("chain2"));
+    EXPECT_FALSE (s.folded ("gain3"));
+    EXPECT_TRUE (s.folded ("gain2"));
+
+    // Nothing left to select: the view is reset and everything unfolded.
+    A::selectBookmarkedNodes (*s.graph, { "gone" });
+    EXPECT_EQ (s.network->getSelection().getNumSelected(), 0);
+    EXPECT_FALSE (s.folded ("gain2"));
+    EXPECT_TRUE (s.viewport->isSwappingContent());
+}
+
+//==============================================================================
+TEST (ParameterListScript, GivesTheDataOrTheErrorAndStopsAnEndlessScript)
+{
+    juce::var value;
+    auto r = A::evaluateParameterListScript ("var data = { \"gain1.Gain\": -6.0 };", value);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+    EXPECT_EQ ((double) value["gain1.Gain"], -6.0);
+
+    r = A::evaluateParameterListScript ("var other = 1;", value);
+    EXPECT_TRUE (r.wasOk());
+    EXPECT_TRUE (value.isVoid());
+
+    r = A::evaluateParameterListScript ("var data = ;", value);
+    EXPECT_TRUE (r.failed());
+
+    const auto start = juce::Time::getMillisecondCounter();
+    r = A::evaluateParameterListScript ("while (true) {} var data = {};", value);
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().containsIgnoreCase ("time")) << r.getErrorMessage();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+}
+
+} // namespace
+} // namespace radedodade
