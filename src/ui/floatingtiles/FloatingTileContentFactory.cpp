@@ -27,6 +27,7 @@
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
 #include "ui/pools/ExternalFileTable.h"
+#include "ui/radedodade/NetworkEditorToolbar.h"
 
 namespace vezu
 {
@@ -108,6 +109,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerStandIn (juce::Identifier ("GlobalConnector" + juce::String ("StreamingSampler")), 16, false);
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
+    registerType<radedodade::DspNetworkGraphPanel> (35);
 }
 
 std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,

@@ -7,6 +7,7 @@
 
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/PathFactory.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace vezu
@@ -26,6 +27,120 @@ public:
     {
         virtual ~ButtonWithStateFunction() = default;
         virtual bool hasChanged() = 0;
+    };
+
+    /** An icon button bound to a content component: the callbacks receive the content, the
+        state one picks the on colour, the enabled one dims the icon and blocks clicks. A button
+        whose content is gone keeps its defaults (off, enabled) and ignores clicks. */
+    template <class ContentType, class PathFactoryType>
+    class ActionButtonBase : public juce::Component, public ButtonWithStateFunction, public juce::SettableTooltipClient
+    {
+    public:
+        using Callback = std::function<bool (ContentType&)>;
+
+        ActionButtonBase (ContentType* content, const juce::String& iconId) : target (content)
+        {
+            setName (iconId);
+            PathFactoryType factory;
+            icon = factory.createPath (iconId);
+            setSize (toolbarHeight, toolbarHeight);
+            setRepaintsOnMouseActivity (true);
+            setColour (juce::TextButton::buttonOnColourId, juce::Colour (0xFF90FFB1));
+            setColour (juce::TextButton::buttonColourId, juce::Colour (0xFFAAAAAA));
+        }
+
+        ContentType* getContent() const { return dynamic_cast<ContentType*> (target.getComponent()); }
+
+        bool isOn() const
+        {
+            auto* c = getContent();
+            return c != nullptr && stateFunction && stateFunction (*c);
+        }
+
+        bool isActive() const
+        {
+            auto* c = getContent();
+            return c == nullptr || !enabledFunction || enabledFunction (*c);
+        }
+
+        bool hasChanged() override
+        {
+            bool changed = false;
+
+            if (stateFunction)
+            {
+                const auto s = isOn();
+                changed |= s != lastState;
+                lastState = s;
+            }
+
+            if (enabledFunction)
+            {
+                const auto e = isActive();
+                changed |= e != lastEnabled;
+                lastEnabled = e;
+            }
+
+            return changed;
+        }
+
+        /** The icon's colour with the opacity for the mouse state. */
+        juce::Colour getIconColour() const
+        {
+            const auto enabled = isActive();
+            const auto down = isMouseButtonDown() && isMouseOver();
+            auto alpha = !enabled ? 0.3f : (isMouseOver() ? 0.9f : 0.7f) + (down ? 0.1f : 0.0f);
+            const auto c = findColour (isOn() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
+            return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f)));
+        }
+
+        /** The area the icon is drawn into. */
+        juce::Rectangle<float> getIconArea() const
+        {
+            const auto margin = isMouseButtonDown() && isMouseOver() && isActive() ? 5 : 4;
+            return juce::Rectangle<int> (margin, margin, juce::jmax (0, getWidth() - 2 * margin),
+                                         juce::jmax (0, getHeight() - 2 * margin))
+                .toFloat();
+        }
+
+        void resized() override { PathFactory::scalePathToComponent (icon, *this, 2.0f); }
+
+        void paint (juce::Graphics& g) override
+        {
+            PathFactory::scalePathToArea (icon, getIconArea());
+            g.setColour (getIconColour());
+            g.fillPath (icon);
+        }
+
+        void mouseDown (const juce::MouseEvent&) override
+        {
+            auto* c = getContent();
+
+            if (c == nullptr || !isActive())
+                return;
+
+            if (actionFunction)
+                actionFunction (*c);
+
+            juce::Component::SafePointer<juce::Component> safeThis (this);
+            auto refresh = [safeThis]
+            {
+                if (auto* b = safeThis.getComponent())
+                    b->repaint();
+            };
+
+            if (juce::MessageManager::existsAndIsCurrentThread())
+                refresh();
+            else
+                juce::MessageManager::callAsync (refresh);
+        }
+
+        Callback stateFunction, enabledFunction, actionFunction;
+
+    private:
+        juce::Path icon;
+        juce::Component::SafePointer<juce::Component> target;
+        bool lastState = false, lastEnabled = false;
     };
 
     struct Spacer : public juce::Component
