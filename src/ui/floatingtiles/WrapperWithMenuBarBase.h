@@ -91,7 +91,7 @@ public:
             const auto down = isMouseButtonDown() && isMouseOver();
             auto alpha = !enabled ? 0.3f : (isMouseOver() ? 0.9f : 0.7f) + (down ? 0.1f : 0.0f);
             const auto c = findColour (isOn() ? juce::TextButton::buttonOnColourId : juce::TextButton::buttonColourId);
-            return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, juce::roundToInt (alpha * 255.0f)));
+            return c.withAlpha ((juce::uint8) juce::jlimit (0, 255, (int) std::floor (alpha * 255.0f + 0.5f)));
         }
 
         /** The area the icon is drawn into. */

@@ -19,18 +19,18 @@ namespace
 
 using Actions = DspNetworkGraph::Actions;
 
-juce::UndoManager* actionUndoManager (DspNetworkGraph& g)
+juce::UndoManager* graphActionUndoManager (DspNetworkGraph& g)
 {
     return g.getNetwork() != nullptr ? g.getNetwork()->getUndoManager() : nullptr;
 }
 
-NodeBase* firstOf (const juce::Array<juce::WeakReference<NodeBase>>& items)
+NodeBase* firstSnapshotNode (const juce::Array<juce::WeakReference<NodeBase>>& items)
 {
     return items.isEmpty() ? nullptr : items.getFirst().get();
 }
 
 /** The graph may be gone when a delayed step runs. */
-void callLater (DspNetworkGraph& g, int delayMs, std::function<void (DspNetworkGraph&)> f)
+void callOnGraphLater (DspNetworkGraph& g, int delayMs, std::function<void (DspNetworkGraph&)> f)
 {
     juce::Component::SafePointer<DspNetworkGraph> safeGraph (&g);
     auto call = [safeGraph, f]
@@ -46,7 +46,7 @@ void callLater (DspNetworkGraph& g, int delayMs, std::function<void (DspNetworkG
 }
 
 /** The bounds (graph coordinates) of the showing node boxes whose node is selected. */
-juce::Rectangle<int> selectedBoxArea (DspNetworkGraph& g)
+juce::Rectangle<int> selectedGraphBoxArea (DspNetworkGraph& g)
 {
     juce::Rectangle<int> area;
     bool first = true;
@@ -69,7 +69,7 @@ juce::Rectangle<int> selectedBoxArea (DspNetworkGraph& g)
     return area;
 }
 
-void focusGraph (DspNetworkGraph& g)
+void repaintAndFocusGraph (DspNetworkGraph& g)
 {
     g.repaint();
 
@@ -123,7 +123,7 @@ bool Actions::deleteSelection (DspNetworkGraph& g)
     if (network == nullptr)
         return true;
 
-    auto* um = actionUndoManager (g);
+    auto* um = graphActionUndoManager (g);
 
     for (auto& item : getSelectionSnapshot (g))
     {
@@ -148,7 +148,7 @@ bool Actions::duplicateSelection (DspNetworkGraph&)
 
 bool Actions::copySelection (DspNetworkGraph& g)
 {
-    auto* first = firstOf (getSelectionSnapshot (g));
+    auto* first = firstSnapshotNode (getSelectionSnapshot (g));
 
     if (first == nullptr)
         return false;
@@ -164,7 +164,7 @@ bool Actions::copySelection (DspNetworkGraph& g)
 bool Actions::foldSelection (DspNetworkGraph& g)
 {
     const auto items = getSelectionSnapshot (g);
-    auto* first = firstOf (items);
+    auto* first = firstSnapshotNode (items);
 
     if (items.isEmpty())
         return false;
@@ -173,7 +173,7 @@ bool Actions::foldSelection (DspNetworkGraph& g)
 
     for (auto& item : items)
         if (auto* n = item.get())
-            n->getValueTree().setProperty (PropertyIds::Folded, !folded, actionUndoManager (g));
+            n->getValueTree().setProperty (PropertyIds::Folded, !folded, graphActionUndoManager (g));
 
     return true;
 }
@@ -185,12 +185,12 @@ bool Actions::toggleLock (DspNetworkGraph& g)
     if (items.isEmpty())
         return true;
 
-    auto* first = firstOf (items);
+    auto* first = firstSnapshotNode (items);
     const auto locked = first != nullptr && (bool) first->getValueTree()[PropertyIds::Locked];
 
     for (auto& item : items)
         if (auto* n = item.get(); dynamic_cast<NodeContainer*> (n) != nullptr)
-            n->getValueTree().setProperty (PropertyIds::Locked, !locked, actionUndoManager (g));
+            n->getValueTree().setProperty (PropertyIds::Locked, !locked, graphActionUndoManager (g));
 
     return true;
 }
@@ -202,7 +202,7 @@ bool Actions::toggleBypass (DspNetworkGraph& g)
     if (items.isEmpty())
         return false;
 
-    auto* first = firstOf (items);
+    auto* first = firstSnapshotNode (items);
     const auto bypassed = first != nullptr && (bool) first->getValueTree()[PropertyIds::Bypassed];
 
     // Through the tree, which the node follows: the header's power button and undo see it.
@@ -221,7 +221,7 @@ bool Actions::randomiseSelectionColours (DspNetworkGraph& g)
     for (auto& item : getSelectionSnapshot (g))
         if (auto* n = item.get())
             n->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) colour.getARGB(),
-                                           actionUndoManager (g));
+                                           graphActionUndoManager (g));
 
     return true;
 }
@@ -238,10 +238,10 @@ bool Actions::swapOrientation (DspNetworkGraph& g)
         auto p = n->getPropertyTree().getChildWithProperty (PropertyIds::ID, PropertyIds::IsVertical.toString());
 
         if (p.isValid())
-            p.setProperty (PropertyIds::Value, !(bool) p[PropertyIds::Value], actionUndoManager (g));
+            p.setProperty (PropertyIds::Value, !(bool) p[PropertyIds::Value], graphActionUndoManager (g));
 
         juce::WeakReference<NodeBase> target (n);
-        callLater (g, 0, [target] (DspNetworkGraph& graph) { zoomToNode (graph, target.get()); });
+        callOnGraphLater (g, 0, [target] (DspNetworkGraph& graph) { zoomToNode (graph, target.get()); });
         break;
     }
 
@@ -281,20 +281,20 @@ bool Actions::selectNodesWithError (DspNetworkGraph& g)
 
 bool Actions::undoLastAction (DspNetworkGraph& g)
 {
-    auto* um = actionUndoManager (g);
+    auto* um = graphActionUndoManager (g);
     return um != nullptr && um->undo();
 }
 
 bool Actions::redoLastAction (DspNetworkGraph& g)
 {
-    auto* um = actionUndoManager (g);
+    auto* um = graphActionUndoManager (g);
     return um != nullptr && um->redo();
 }
 
 //==============================================================================
 bool Actions::showCreateNodePopup (DspNetworkGraph& g)
 {
-    auto* n = firstOf (getSelectionSnapshot (g));
+    auto* n = firstSnapshotNode (getSelectionSnapshot (g));
     NodeBase* target = nullptr;
     int index = -1;
 
@@ -385,7 +385,7 @@ private:
 
 bool Actions::showNodeProperties (DspNetworkGraph& g)
 {
-    if (auto* first = firstOf (getSelectionSnapshot (g)))
+    if (auto* first = firstSnapshotNode (getSelectionSnapshot (g)))
     {
         if (auto* c = findNodeComponent (g, first))
             c->handleNodeMenuCommand (editProperties);
@@ -432,7 +432,7 @@ juce::PopupMenu Actions::createWrapMenu (NodeBase* first)
 bool Actions::showWrapMenu (DspNetworkGraph& g)
 {
     static vezu::PopupLookAndFeel menuLook;
-    auto m = createWrapMenu (firstOf (getSelectionSnapshot (g)));
+    auto m = createWrapMenu (firstSnapshotNode (getSelectionSnapshot (g)));
     m.setLookAndFeel (&menuLook);
 
     juce::Component::SafePointer<DspNetworkGraph> safeGraph (&g);
@@ -473,7 +473,7 @@ bool Actions::isSelfOrAncestor (NodeBase* a, NodeBase* b)
 namespace
 {
 
-bool stepZoomTo (DspNetworkGraph& g, float factor)
+bool stepGraphZoom (DspNetworkGraph& g, float factor)
 {
     auto* viewport = Actions::getViewport (g);
 
@@ -492,7 +492,7 @@ bool stepZoomTo (DspNetworkGraph& g, float factor)
     return true;
 }
 
-void endSwap (vezu::ZoomableViewport* viewport)
+void endGraphContentSwap (vezu::ZoomableViewport* viewport)
 {
     if (viewport != nullptr && viewport->isSwappingContent())
         viewport->endContentSwap();
@@ -502,12 +502,12 @@ void endSwap (vezu::ZoomableViewport* viewport)
 
 bool Actions::zoomIn (DspNetworkGraph& g)
 {
-    return stepZoomTo (g, 1.1f);
+    return stepGraphZoom (g, 1.1f);
 }
 
 bool Actions::zoomOut (DspNetworkGraph& g)
 {
-    return stepZoomTo (g, 1.0f / 1.1f);
+    return stepGraphZoom (g, 1.0f / 1.1f);
 }
 
 bool Actions::resetZoom (DspNetworkGraph& g)
@@ -518,16 +518,16 @@ bool Actions::resetZoom (DspNetworkGraph& g)
     if (auto* network = g.getNetwork())
         for (auto& n : network->getListOfNodesWithType<NodeBase>())
             if (n != nullptr)
-                n->getValueTree().setProperty (PropertyIds::Folded, false, actionUndoManager (g));
+                n->getValueTree().setProperty (PropertyIds::Folded, false, graphActionUndoManager (g));
 
-    callLater (g, resetDelayMs, [] (DspNetworkGraph& graph) { zoomToFitRoot (graph); });
+    callOnGraphLater (g, resetDelayMs, [] (DspNetworkGraph& graph) { zoomToFitRoot (graph); });
     return true;
 }
 
 void Actions::zoomToFitRoot (DspNetworkGraph& g)
 {
     auto* viewport = getViewport (g);
-    endSwap (viewport);
+    endGraphContentSwap (viewport);
 
     juce::Rectangle<int> area (0, 0, g.getWidth(), g.getHeight());
 
@@ -541,7 +541,7 @@ void Actions::zoomToFitRoot (DspNetworkGraph& g)
     if (viewport != nullptr)
         viewport->fitToArea (area);
 
-    focusGraph (g);
+    repaintAndFocusGraph (g);
 }
 
 bool Actions::foldUnselectedNodes (DspNetworkGraph& g)
@@ -552,7 +552,7 @@ bool Actions::foldUnselectedNodes (DspNetworkGraph& g)
     if (network == nullptr || items.isEmpty())
         return resetZoom (g);
 
-    if (auto* first = firstOf (items); first != nullptr)
+    if (auto* first = firstSnapshotNode (items); first != nullptr)
         if (auto* shown = g.getCurrentRootNode();
             shown != nullptr && shown->getValueTree().isAChildOf (first->getValueTree()))
             g.setCurrentRootNode (first, true, true);
@@ -587,13 +587,13 @@ bool Actions::foldUnselectedNodes (DspNetworkGraph& g)
         for (auto& s : items)
             related |= s != nullptr && (isSelfOrAncestor (s.get(), o.get()) || isSelfOrAncestor (o.get(), s.get()));
 
-        o->getValueTree().setProperty (PropertyIds::Folded, !related, actionUndoManager (g));
+        o->getValueTree().setProperty (PropertyIds::Folded, !related, graphActionUndoManager (g));
     }
 
     if (big)
         zoomToSelection (g);
     else
-        callLater (g, foldDelayMs, [] (DspNetworkGraph& graph) { zoomToSelection (graph); });
+        callOnGraphLater (g, foldDelayMs, [] (DspNetworkGraph& graph) { zoomToSelection (graph); });
 
     return true;
 }
@@ -601,19 +601,19 @@ bool Actions::foldUnselectedNodes (DspNetworkGraph& g)
 void Actions::zoomToSelection (DspNetworkGraph& g)
 {
     auto* viewport = getViewport (g);
-    endSwap (viewport);
+    endGraphContentSwap (viewport);
 
     if (g.getNetwork() == nullptr)
         return;
 
     // Folding changes the boxes' sizes on the next layout: lay them out before measuring.
     g.resizeNodes();
-    auto area = selectedBoxArea (g).expanded (10);
+    auto area = selectedGraphBoxArea (g).expanded (10);
 
     if (viewport != nullptr)
         viewport->fitToArea (area);
 
-    focusGraph (g);
+    repaintAndFocusGraph (g);
 }
 
 void Actions::zoomToNode (DspNetworkGraph& g, NodeBase* node)
@@ -634,24 +634,24 @@ void Actions::selectAndShowNode (DspNetworkGraph& g, NodeBase* node)
 
     for (auto t = node->getValueTree(); t.isValid() && !t.hasType (PropertyIds::Network); t = t.getParent())
         if (t.hasType (PropertyIds::Node))
-            t.setProperty (PropertyIds::Folded, false, actionUndoManager (g));
+            t.setProperty (PropertyIds::Folded, false, graphActionUndoManager (g));
 
     network->getSelection().deselectAll();
     network->getSelection().addToSelection (node, juce::ModifierKeys());
 
     g.resizeNodes();
-    auto area = selectedBoxArea (g);
+    auto area = selectedGraphBoxArea (g);
     area = { area.getX() - 310, area.getY() - 310, area.getWidth() + 620, area.getHeight() + 620 };
 
     if (auto* viewport = getViewport (g))
         viewport->fitToArea (area);
 
-    focusGraph (g);
+    repaintAndFocusGraph (g);
 }
 
 bool Actions::goToSelectedNode (DspNetworkGraph& g)
 {
-    auto* n = firstOf (getSelectionSnapshot (g));
+    auto* n = firstSnapshotNode (getSelectionSnapshot (g));
 
     if (n == nullptr)
         return true;

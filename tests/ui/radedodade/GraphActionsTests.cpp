@@ -19,7 +19,7 @@ namespace
 
 using radedodade::testing::makeNetwork;
 using radedodade::testing::makeNode;
-using A = DspNetworkGraph::Actions;
+using GA = DspNetworkGraph::Actions;
 
 void runActionLoop (int ms)
 {
@@ -94,7 +94,7 @@ TEST (GraphActions, RandomColoursAreOneColourOfHalfSaturationForTheWholeSelectio
 {
     ShownGraph s;
     s.select ({ "gain1", "gain2", "chain2" });
-    EXPECT_TRUE (A::randomiseSelectionColours (*s.graph));
+    EXPECT_TRUE (GA::randomiseSelectionColours (*s.graph));
 
     const auto value = s.node ("gain1")->getValueTree()[PropertyIds::NodeColour];
     ASSERT_TRUE (value.isInt64());
@@ -117,13 +117,13 @@ TEST (GraphActions, SelectionActionsFollowTheFirstSelectedNode)
     // A folded first node unfolds both.
     s.node ("gain1")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
     s.select ({ "gain1", "gain2" });
-    EXPECT_TRUE (A::foldSelection (*s.graph));
+    EXPECT_TRUE (GA::foldSelection (*s.graph));
     EXPECT_FALSE (s.folded ("gain1"));
     EXPECT_FALSE (s.folded ("gain2"));
 
     // A plain node first: its missing "Locked" reads false, so the container gets locked.
     s.select ({ "gain2", "chain2" });
-    EXPECT_TRUE (A::toggleLock (*s.graph));
+    EXPECT_TRUE (GA::toggleLock (*s.graph));
     EXPECT_TRUE ((bool) s.node ("chain2")->getValueTree()[PropertyIds::Locked]);
     EXPECT_FALSE (s.node ("gain2")->getValueTree().hasProperty (PropertyIds::Locked));
 
@@ -131,36 +131,36 @@ TEST (GraphActions, SelectionActionsFollowTheFirstSelectedNode)
     auto vertical = [&] (const char* id) { return (bool) s.node (id)->getNodeProperty (PropertyIds::IsVertical); };
     const auto before1 = vertical ("chain1"), before2 = vertical ("chain2");
     s.select ({ "gain2", "chain1", "chain2" });
-    EXPECT_TRUE (A::swapOrientation (*s.graph));
+    EXPECT_TRUE (GA::swapOrientation (*s.graph));
     EXPECT_NE (vertical ("chain1"), before1);
     EXPECT_EQ (vertical ("chain2"), before2);
 
     s.select ({ "gain1", "gain2" });
-    EXPECT_TRUE (A::toggleBypass (*s.graph));
+    EXPECT_TRUE (GA::toggleBypass (*s.graph));
     EXPECT_TRUE ((bool) s.node ("gain2")->getValueTree()[PropertyIds::Bypassed]);
 
     // Empty selections.
     s.select ({});
-    EXPECT_TRUE (A::deleteSelection (*s.graph));
-    EXPECT_FALSE (A::foldSelection (*s.graph));
-    EXPECT_FALSE (A::toggleBypass (*s.graph));
-    EXPECT_FALSE (A::copySelection (*s.graph));
-    EXPECT_TRUE (A::toggleLock (*s.graph));
+    EXPECT_TRUE (GA::deleteSelection (*s.graph));
+    EXPECT_FALSE (GA::foldSelection (*s.graph));
+    EXPECT_FALSE (GA::toggleBypass (*s.graph));
+    EXPECT_FALSE (GA::copySelection (*s.graph));
+    EXPECT_TRUE (GA::toggleLock (*s.graph));
 
     // One delete of two nodes is one undo step that brings both back.
     um.beginNewTransaction();
     s.select ({ "gain1", "gain2" });
-    EXPECT_TRUE (A::deleteSelection (*s.graph));
+    EXPECT_TRUE (GA::deleteSelection (*s.graph));
     EXPECT_FALSE (s.node ("gain1")->getValueTree().getParent().isValid());
     EXPECT_FALSE (s.node ("gain2")->getValueTree().getParent().isValid());
     EXPECT_EQ (s.network->getSelection().getNumSelected(), 0);
-    EXPECT_TRUE (A::undoLastAction (*s.graph));
+    EXPECT_TRUE (GA::undoLastAction (*s.graph));
     EXPECT_TRUE (s.node ("gain1")->getValueTree().getParent().isValid());
     EXPECT_TRUE (s.node ("gain2")->getValueTree().getParent().isValid());
-    EXPECT_TRUE (A::redoLastAction (*s.graph));
+    EXPECT_TRUE (GA::redoLastAction (*s.graph));
 
     s.network->setUndoEnabled (false);
-    EXPECT_FALSE (A::undoLastAction (*s.graph));
+    EXPECT_FALSE (GA::undoLastAction (*s.graph));
     EXPECT_FALSE (s.node ("gain1")->getValueTree().getParent().isValid());
 }
 
@@ -168,7 +168,7 @@ TEST (GraphActions, CopyPutsTheFirstSelectedNodeOnTheClipboardInThePastedForm)
 {
     ShownGraph s;
     s.select ({ "chain2", "gain2" });
-    EXPECT_TRUE (A::copySelection (*s.graph));
+    EXPECT_TRUE (GA::copySelection (*s.graph));
 
     const auto text = juce::SystemClipboard::getTextFromClipboard();
     ASSERT_TRUE (text.startsWith ("RadedoDade"));
@@ -180,13 +180,13 @@ TEST (GraphActions, CopyPutsTheFirstSelectedNodeOnTheClipboardInThePastedForm)
 TEST (GraphActions, CommentsCablesAndErrors)
 {
     ShownGraph s;
-    EXPECT_TRUE (A::toggleComments (*s.graph));
+    EXPECT_TRUE (GA::toggleComments (*s.graph));
     EXPECT_TRUE ((bool) s.network->getValueTree()[PropertyIds::ShowComments]);
     EXPECT_FALSE (s.network->getUndoManager()->canUndo());
 
-    EXPECT_TRUE (A::toggleCableDisplay (*s.graph));
+    EXPECT_TRUE (GA::toggleCableDisplay (*s.graph));
     EXPECT_FALSE (s.graph->isShowingCables());
-    EXPECT_TRUE (A::toggleSignalDisplay (*s.graph));
+    EXPECT_TRUE (GA::toggleSignalDisplay (*s.graph));
     EXPECT_TRUE (s.network->isSignalDisplayEnabled());
 }
 
@@ -194,7 +194,7 @@ TEST (GraphActions, NodePropertiesWithoutSelectionShowTheNetworksOwn)
 {
     ShownGraph s;
     runActionLoop (50);
-    EXPECT_FALSE (A::showNodeProperties (*s.graph));
+    EXPECT_FALSE (GA::showNodeProperties (*s.graph));
 
     auto* popup = s.viewport->getOverlayPopup();
     ASSERT_NE (popup, nullptr);
@@ -202,12 +202,12 @@ TEST (GraphActions, NodePropertiesWithoutSelectionShowTheNetworksOwn)
     EXPECT_EQ (popup->getContent()->getName(), "Edit Network Properties");
 
     s.select ({ "gain1" });
-    EXPECT_TRUE (A::showNodeProperties (*s.graph));
+    EXPECT_TRUE (GA::showNodeProperties (*s.graph));
 }
 
 TEST (GraphActions, WrapMenuListsEveryWrapButNoneCanBeChosen)
 {
-    auto m = A::createWrapMenu (nullptr);
+    auto m = GA::createWrapMenu (nullptr);
     juce::StringArray texts;
 
     for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
@@ -229,7 +229,7 @@ TEST (GraphActions, FoldingTheUnselectedKeepsTheSelectionsFamilyOpen)
     ShownGraph s;
     s.node ("gain3")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
     s.select ({ "chain2" });
-    EXPECT_TRUE (A::foldUnselectedNodes (*s.graph));
+    EXPECT_TRUE (GA::foldUnselectedNodes (*s.graph));
 
     EXPECT_FALSE (s.folded ("chain1")); // an ancestor
     EXPECT_FALSE (s.folded ("chain2"));
@@ -240,7 +240,7 @@ TEST (GraphActions, FoldingTheUnselectedKeepsTheSelectionsFamilyOpen)
 
     // Reset unfolds every used node, also the ones folded by hand.
     s.node ("gain3")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
-    EXPECT_TRUE (A::resetZoom (*s.graph));
+    EXPECT_TRUE (GA::resetZoom (*s.graph));
     EXPECT_TRUE (s.viewport->isSwappingContent());
 
     for (auto id : { "chain1", "chain2", "gain1", "gain2", "gain3" })
@@ -270,7 +270,7 @@ TEST (GraphActions, FoldingZoomsAtOnceAboveThirtyNodesAndAfterATransitionUpToThi
         s.viewport->applyZoom (1.0f);
         s.select ({ "gain2" });
 
-        EXPECT_TRUE (A::foldUnselectedNodes (*s.graph));
+        EXPECT_TRUE (GA::foldUnselectedNodes (*s.graph));
         const auto zoomAfterCall = s.viewport->getZoomFactor();
 
         if (numNodes > 30)
@@ -294,11 +294,11 @@ TEST (GraphActions, ZoomStepsStopAtTheirLimits)
 {
     ShownGraph s;
     s.viewport->applyZoom (s.viewport->getMaxZoomFactor());
-    EXPECT_FALSE (A::zoomIn (*s.graph));
-    EXPECT_TRUE (A::zoomOut (*s.graph));
+    EXPECT_FALSE (GA::zoomIn (*s.graph));
+    EXPECT_TRUE (GA::zoomOut (*s.graph));
     s.viewport->applyZoom (0.25f);
-    EXPECT_FALSE (A::zoomOut (*s.graph));
-    EXPECT_TRUE (A::zoomIn (*s.graph));
+    EXPECT_FALSE (GA::zoomOut (*s.graph));
+    EXPECT_TRUE (GA::zoomIn (*s.graph));
     EXPECT_NEAR (s.viewport->getZoomFactor(), 0.275f, 1.0e-5f);
 }
 
@@ -334,12 +334,12 @@ TEST (GraphActions, UpAndDownWalkTheTreeOrder)
             s.node (id)->getValueTree().setProperty (PropertyIds::Folded, juce::String (c.folded) == id, nullptr);
 
         s.select ({ c.from });
-        EXPECT_EQ (A::selectNeighbourNode (*s.graph, c.up ? up : down), c.handled);
+        EXPECT_EQ (GA::selectNeighbourNode (*s.graph, c.up ? up : down), c.handled);
         EXPECT_EQ (s.selectedIds(), juce::StringArray (c.to));
     }
 
     s.select ({ "gain1", "gain2" });
-    EXPECT_FALSE (A::selectNeighbourNode (*s.graph, down));
+    EXPECT_FALSE (GA::selectNeighbourNode (*s.graph, down));
 }
 
 //==============================================================================
@@ -351,19 +351,19 @@ TEST (GraphBookmarks, StoreReplaceAndUndo)
 
     um.beginNewTransaction();
     s.select ({ "gain2", "gain1" });
-    EXPECT_EQ (A::storeBookmark (*s.network, "first"), 0);
+    EXPECT_EQ (GA::storeBookmark (*s.network, "first"), 0);
     EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "gain2;gain1");
 
     um.beginNewTransaction();
     s.select ({});
-    EXPECT_EQ (A::storeBookmark (*s.network, "second"), 1);
+    EXPECT_EQ (GA::storeBookmark (*s.network, "second"), 1);
     EXPECT_EQ (bookmarks().getChild (1)[PropertyIds::Value].toString(), "");
-    EXPECT_EQ (A::storeBookmark (*s.network, ""), -1);
+    EXPECT_EQ (GA::storeBookmark (*s.network, ""), -1);
 
     // A name that exists replaces that bookmark's nodes.
     um.beginNewTransaction();
     s.select ({ "chain2" });
-    EXPECT_EQ (A::storeBookmark (*s.network, "first"), 0);
+    EXPECT_EQ (GA::storeBookmark (*s.network, "first"), 0);
     EXPECT_EQ (bookmarks().getNumChildren(), 2);
     EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::Value].toString(), "chain2");
 
@@ -384,7 +384,7 @@ TEST (GraphBookmarks, StoreReplaceAndUndo)
         askedType = type;
         return juce::String ("asked");
     };
-    EXPECT_EQ (A::addBookmark (*s.network), 0);
+    EXPECT_EQ (GA::addBookmark (*s.network), 0);
     ContainerComponent::askForName = ask;
     EXPECT_EQ (askedType, "Bookmark");
     EXPECT_EQ (bookmarks().getChild (0)[PropertyIds::ID].toString(), "asked");
@@ -394,17 +394,17 @@ TEST (GraphBookmarks, ChoosingSelectsEachListedNodeOnceAndFoldsTheRest)
 {
     ShownGraph s;
 
-    A::selectBookmarkedNodes (*s.graph, { "gain2", "gain2" });
+    GA::selectBookmarkedNodes (*s.graph, { "gain2", "gain2" });
     EXPECT_EQ (s.selectedIds(), juce::StringArray ("gain2"));
 
     // A container and its child: the container only, with the child left open.
-    A::selectBookmarkedNodes (*s.graph, { "chain2", "gain3", "gone" });
+    GA::selectBookmarkedNodes (*s.graph, { "chain2", "gain3", "gone" });
     EXPECT_EQ (s.selectedIds(), juce::StringArray ("chain2"));
     EXPECT_FALSE (s.folded ("gain3"));
     EXPECT_TRUE (s.folded ("gain2"));
 
     // Nothing left to select: the view is reset and everything unfolded.
-    A::selectBookmarkedNodes (*s.graph, { "gone" });
+    GA::selectBookmarkedNodes (*s.graph, { "gone" });
     EXPECT_EQ (s.network->getSelection().getNumSelected(), 0);
     EXPECT_FALSE (s.folded ("gain2"));
     EXPECT_TRUE (s.viewport->isSwappingContent());
@@ -414,19 +414,19 @@ TEST (GraphBookmarks, ChoosingSelectsEachListedNodeOnceAndFoldsTheRest)
 TEST (ParameterListScript, GivesTheDataOrTheErrorAndStopsAnEndlessScript)
 {
     juce::var value;
-    auto r = A::evaluateParameterListScript ("var data = { \"gain1.Gain\": -6.0 };", value);
+    auto r = GA::evaluateParameterListScript ("var data = { \"gain1.Gain\": -6.0 };", value);
     EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ ((double) value["gain1.Gain"], -6.0);
 
-    r = A::evaluateParameterListScript ("var other = 1;", value);
+    r = GA::evaluateParameterListScript ("var other = 1;", value);
     EXPECT_TRUE (r.wasOk());
     EXPECT_TRUE (value.isVoid());
 
-    r = A::evaluateParameterListScript ("var data = ;", value);
+    r = GA::evaluateParameterListScript ("var data = ;", value);
     EXPECT_TRUE (r.failed());
 
     const auto start = juce::Time::getMillisecondCounter();
-    r = A::evaluateParameterListScript ("while (true) {} var data = {};", value);
+    r = GA::evaluateParameterListScript ("while (true) {} var data = {};", value);
     EXPECT_TRUE (r.failed());
     EXPECT_TRUE (r.getErrorMessage().containsIgnoreCase ("time")) << r.getErrorMessage();
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);

@@ -1,0 +1,234 @@
+// The network editor's toolbar (its items' places, tooltips, on and enabled states, clicks) and
+// the network graph panel on the product's equaliser network, with its picture.
+
+#include "processors/data/ProcessorWithExternalData.h"
+#include "processors/effects/EffectProcessorChain.h"
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/PropertyIds.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "support/ControllerFixtures.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/radedodade/ContainerComponent.h"
+#include "ui/radedodade/GraphActions.h"
+#include "ui/radedodade/NetworkEditorToolbar.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+void runToolbarLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::MouseEvent toolbarClickOn (juce::Component& c)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    return juce::MouseEvent (source, { 5.0f, 5.0f }, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier), 0.0f,
+                             0.0f, 0.0f, 0.0f, 0.0f, &c, &c, juce::Time::getCurrentTime(), { 5.0f, 5.0f },
+                             juce::Time::getCurrentTime(), 1, false);
+}
+
+struct Editor
+{
+    Editor()
+    {
+        network = new DspNetwork (testing::makeNetwork (
+            "net", { testing::makeNode ("gain1", "core.gain"), testing::makeNode ("chain1", "container.chain") }));
+        network->setUndoEnabled (true);
+        wrapper = std::make_unique<DspNetworkGraph::WrapperWithMenuBar> (new DspNetworkGraph (network.get()));
+        wrapper->setSize (900, 500);
+    }
+
+    DspNetworkGraph::ActionButton& button (const char* id)
+    {
+        auto* b = wrapper->getButton (id);
+        EXPECT_NE (b, nullptr) << id;
+        return *b;
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+    std::unique_ptr<DspNetworkGraph::WrapperWithMenuBar> wrapper;
+};
+
+TEST (NetworkEditorToolbar, ItemsStandInBarOrderAndTheLastEndsAt677)
+{
+    Editor e;
+    auto& w = *e.wrapper;
+    ASSERT_EQ (w.getNumToolbarItems(), 26);
+    EXPECT_EQ (w.getToolbarItem (0)->getName(), "zoom");
+    EXPECT_EQ (w.getToolbarItem (1), w.getBookmarkBox());
+    EXPECT_EQ (w.getToolbarItem (25)->getName(), "properties");
+    EXPECT_EQ (w.getToolbarItem (25)->getRight(), 677);
+    EXPECT_EQ (w.getToolbarItem (25)->getHeight(), 24);
+    EXPECT_EQ (w.getGraph()->getParentComponent(), &w.getCanvas());
+    EXPECT_FLOAT_EQ (w.getCanvas().getMaxZoomFactor(), 1.5f);
+
+    juce::StringArray names;
+
+    for (int i = 0; i < w.getNumToolbarItems(); ++i)
+        if (auto* b = dynamic_cast<DspNetworkGraph::ActionButton*> (w.getToolbarItem (i)))
+            names.add (b->getName());
+
+    EXPECT_EQ (names.joinIntoString (" "), "zoom foldunselected swap-orientation error cable probe signal parameters "
+                                           "comment wrap colour profile lock undo redo save eject properties");
+
+    EXPECT_EQ (e.button ("zoom").getTooltip(), "Reset Zoom (Ctrl+Backspace)");
+    EXPECT_EQ (e.button ("lock").getTooltip(), "Locks the current container");
+    EXPECT_EQ (e.button ("wrap").getTooltip(), "");
+
+    // A narrower wrapper squeezes the advance of the last items.
+    w.setSize (600, 300);
+    EXPECT_EQ (w.getToolbarItem (25)->getX(), 600);
+}
+
+TEST (NetworkEditorToolbar, ButtonsFollowTheSelectionAndIgnoreClicksWhileDisabled)
+{
+    Editor e;
+    auto& selection = e.network->getSelection();
+    auto* gain1 = e.network->getNodeWithId ("gain1");
+    auto* chain1 = e.network->getNodeWithId ("chain1");
+
+    // Nothing selected: the selection buttons are dimmed to 0.3 and a click changes nothing.
+    for (auto id : { "foldunselected", "swap-orientation", "wrap", "colour", "lock" })
+    {
+        EXPECT_FALSE (e.button (id).isActive()) << id;
+        EXPECT_EQ (e.button (id).getIconColour().getAlpha(), 77) << id;
+    }
+
+    const auto colourBefore = gain1->getValueTree()[PropertyIds::NodeColour];
+    e.button ("colour").mouseDown (toolbarClickOn (e.button ("colour")));
+    EXPECT_EQ (gain1->getValueTree()[PropertyIds::NodeColour], colourBefore);
+
+    // What is not built draws disabled and does nothing.
+    for (auto id : { "probe", "parameters", "profile", "save", "eject" })
+        EXPECT_FALSE (e.button (id).isActive()) << id;
+
+    selection.selectOnly (gain1);
+    EXPECT_TRUE (e.button ("colour").isActive());
+    EXPECT_FALSE (e.button ("lock").isActive()) << "a plain node";
+    EXPECT_TRUE (e.button ("undo").isActive());
+    EXPECT_EQ (e.button ("colour").getIconColour().getAlpha(), 179);
+
+    auto& colour = e.button ("colour");
+    colour.mouseDown (toolbarClickOn (colour));
+    EXPECT_NE (gain1->getValueTree()[PropertyIds::NodeColour], colourBefore);
+
+    selection.selectOnly (chain1);
+    EXPECT_TRUE (e.button ("lock").isActive());
+    EXPECT_FALSE (e.button ("lock").isOn());
+    e.button ("lock").mouseDown (toolbarClickOn (e.button ("lock")));
+    EXPECT_TRUE (e.button ("lock").isOn());
+
+    // Polled states: a change elsewhere is reported once.
+    auto& cable = e.button ("cable");
+    EXPECT_TRUE (cable.hasChanged());
+    EXPECT_FALSE (cable.hasChanged());
+    DspNetworkGraph::Actions::toggleCableDisplay (*e.wrapper->getGraph());
+    EXPECT_TRUE (cable.hasChanged());
+    EXPECT_FALSE (cable.isOn());
+
+    // The error button is red, and only usable while there are errors.
+    auto& error = e.button ("error");
+    EXPECT_FALSE (error.isActive());
+    EXPECT_EQ (error.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFFAA4444));
+    EXPECT_EQ (error.getIconColour().withAlpha ((juce::uint8) 255), juce::Colour (0xFFAAAAAA));
+}
+
+TEST (NetworkEditorToolbar, TheChooserAddsAndAppliesBookmarks)
+{
+    Editor e;
+    auto* box = e.wrapper->getBookmarkBox();
+    ASSERT_NE (box, nullptr);
+    e.network->getSelection().selectOnly (e.network->getNodeWithId ("chain1"));
+
+    const auto ask = ContainerComponent::askForName;
+    ContainerComponent::askForName = [] (const juce::String&, const juce::String&) { return juce::String ("mark"); };
+    box->setSelectedItemIndex (box->getNumItems() - 1, juce::sendNotificationSync);
+    ContainerComponent::askForName = ask;
+    runToolbarLoop (50);
+
+    ASSERT_EQ (box->getNumItems(), 2);
+    EXPECT_EQ (box->getItemText (0), "mark");
+    EXPECT_EQ (box->getSelectedItemIndex(), 0);
+
+    e.network->getSelection().deselectAll();
+    box->setSelectedItemIndex (-1, juce::dontSendNotification);
+    box->setSelectedItemIndex (0, juce::sendNotificationSync);
+    ASSERT_EQ (e.network->getSelection().getNumSelected(), 1);
+    EXPECT_EQ (e.network->getSelection().getSelectedItem (0)->getId(), "chain1");
+}
+
+//==============================================================================
+TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodePropertyRegistry::Holder registry;
+    vezu::test::RootChainController mc;
+
+    auto* fx = new vezu::JavascriptMasterEffect (&mc, "UltraEqs");
+    mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
+
+    juce::ValueTree counts ("Processor");
+    counts.setProperty (diza::ExternalData::getNumIdentifier (diza::ExternalData::DataType::Filter), 3, nullptr);
+    vezu::ProcessorWithExternalData::restoreDataCounts (*fx, counts, diza::ExternalData::DataType::Filter);
+
+    const auto file = juce::File (VEZU_PRODUCT_DIR).getChildFile ("Networks/script_fx1.xml");
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr) << file.getFullPathName();
+    juce::ValueTree state ("Processor"), networks ("Networks");
+    networks.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
+    state.appendChild (networks, nullptr);
+    auto& holder = static_cast<DspNetwork::Holder&> (*fx);
+    holder.restoreNetworks (state);
+    ASSERT_EQ (holder.getIdList(), juce::StringArray ("script_fx1"));
+
+    vezu::FloatingTile tile (
+        &mc, nullptr, juce::JSON::parse (R"({"Type": "DspNetworkGraph", "ProcessorId": "UltraEqs", "Index": 0})"));
+    auto* panel = dynamic_cast<DspNetworkGraphPanel*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (panel, nullptr);
+    EXPECT_EQ (panel->getConnectedProcessor(), fx);
+
+    juce::StringArray modules, indexes;
+    panel->listSelectableModules (modules);
+    panel->listSelectableIndexes (indexes);
+    EXPECT_TRUE (modules.contains ("UltraEqs"));
+    EXPECT_EQ (indexes, juce::StringArray ("script_fx1"));
+    EXPECT_EQ (panel->buildContent (1), nullptr) << "past the holder's networks";
+
+    tile.setSize (900, 560);
+    tile.addToDesktop (0);
+    tile.setVisible (true);
+    runToolbarLoop (100);
+
+    auto* editor = panel->getContent<DspNetworkGraph::WrapperWithMenuBar>();
+    ASSERT_NE (editor, nullptr);
+    auto* network = holder.getNetwork (0);
+    ASSERT_NE (network, nullptr);
+    network->getSelection().selectOnly (network->getNodeWithId ("ultra_low_eq"));
+    DspNetworkGraph::Actions::zoomToFitRoot (*editor->getGraph());
+    runToolbarLoop (300);
+
+    juce::Image img (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+    {
+        juce::Graphics g (img);
+        editor->paintEntireComponent (g, true);
+    }
+
+    tile.removeFromDesktop();
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "network-editor-ultraeqs", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade
