@@ -1,4 +1,5 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/OptimizationPass.h"
 
 namespace vezu
 {

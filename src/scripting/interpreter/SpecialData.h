@@ -10,6 +10,8 @@
 namespace vezu
 {
 
+class OptimizationPass;
+
 /** 32 register slots of one namespace; an empty name marks a free slot. Slots are claimed in
     index order and never released while the namespace lives. The parser binds register names to
     slot pointers, so a slot never moves. */
@@ -220,6 +222,21 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
 
     /** The parser keeps Console calls instead of dropping them (the command-line runner). */
     bool keepConsoleCalls = false;
+
+    /** Rewrites of the syntax trees after each execute, in order; none by default. */
+    juce::OwnedArray<OptimizationPass> optimizationPasses;
+
+    /** What the last execute's passes replaced, "name: count" lines and the duration; empty
+        when nothing was replaced. */
+    juce::String optimizationReport;
+
+    /** Applies the pass to every tree held here: inline function bodies and function
+        constants of the root and each namespace, function values of the root, callback
+        bodies. The number of replaced nodes. */
+    int runOptimizationPass (OptimizationPass& pass);
+
+    /** Every pass in order; the report (empty without passes or replacements). */
+    juce::String runOptimizationPasses();
 
     //==============================================================================
     /** Lists what debugger views and completion show, in this order: constants (type 2),

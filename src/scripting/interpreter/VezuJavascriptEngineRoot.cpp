@@ -138,6 +138,9 @@ void RootObject::execute (const juce::String& code, bool allowConstDeclarations)
 
     auto block = parser.parseProgram();
     block->perform (Scope (nullptr, this, this), nullptr);
+
+    if (!specialData->optimizationPasses.isEmpty())
+        specialData->optimizationReport = specialData->runOptimizationPasses();
 }
 
 juce::var RootObject::evaluate (const juce::String& code)

@@ -1,0 +1,96 @@
+// The walk of the optimisation passes over every tree an engine keeps after a compilation:
+// function and inline function bodies, function constants, namespaces and callbacks.
+
+#include "scripting/interpreter/OptimizationPass.h"
+#include "scripting/interpreter/SyntaxTreeNodes.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+
+using R = VezuJavascriptEngine::RootObject;
+
+/** Puts a literal 40 in place of every literal 2, and counts the nodes it was offered. */
+struct TwoBecomesForty : OptimizationPass
+{
+    explicit TwoBecomesForty (juce::String n = "Twos") : name (std::move (n)) {}
+
+    juce::String getPassName() const override { return name; }
+
+    Statement::Ptr getOptimizedStatement (Statement*, Statement* child) override
+    {
+        ++offered;
+
+        if (auto* literal = dynamic_cast<R::LiteralValue*> (child); literal != nullptr && replace)
+            if (literal->value == juce::var (2))
+                return std::make_unique<R::LiteralValue> (child->location, 40);
+
+        return nullptr;
+    }
+
+    juce::String name;
+    bool replace = true;
+    int offered = 0;
+};
+
+const char* const optimizationScript = "var v = 0;\n"
+                                       "function f() { return 2; }\n"
+                                       "inline function g() { return 1 + 2; }\n"
+                                       "const var h = function() { return [2, 2]; };\n"
+                                       "namespace N { inline function k() { if (true) { return 2; } } }\n"
+                                       "function onNoteOn() { v = 2; }\n";
+
+TEST (OptimizationPasses, EveryKeptTreeIsWalkedAndItsReplacedNodesRun)
+{
+    VezuJavascriptEngine engine;
+    engine.registerCallbackName ("onNoteOn", 0, 0.0);
+    auto& data = engine.getRootObject()->getSpecialData();
+    auto* pass = new TwoBecomesForty();
+    data.optimizationPasses.add (pass);
+
+    ASSERT_TRUE (engine.execute (optimizationScript, true).wasOk());
+
+    EXPECT_EQ ((int) engine.evaluate ("f()"), 40);
+    EXPECT_EQ ((int) engine.evaluate ("g()"), 41);
+    EXPECT_EQ (engine.evaluate ("h()").toString(), juce::var (juce::Array<juce::var>{ 40, 40 }).toString());
+    EXPECT_EQ ((int) engine.evaluate ("N.k()"), 40);
+    engine.executeCallback (0, nullptr);
+    EXPECT_EQ ((int) engine.evaluate ("v"), 40);
+
+    EXPECT_TRUE (data.optimizationReport.startsWith ("Twos: 6\nOptimization Duration: ")) << data.optimizationReport;
+    EXPECT_TRUE (data.optimizationReport.endsWith ("ms"));
+
+    // A second execute walks the same trees again: nothing is left to replace.
+    ASSERT_TRUE (engine.execute ("v = 1;", false).wasOk());
+    EXPECT_TRUE (data.optimizationReport.isEmpty()) << data.optimizationReport;
+}
+
+TEST (OptimizationPasses, PassesWithoutReplacementsOrWithoutANameLeaveNoReport)
+{
+    VezuJavascriptEngine engine;
+    engine.registerCallbackName ("onNoteOn", 0, 0.0);
+    auto& data = engine.getRootObject()->getSpecialData();
+    auto* counting = new TwoBecomesForty ("Counting");
+    counting->replace = false;
+    auto* unnamed = new TwoBecomesForty (juce::String());
+    data.optimizationPasses.add (counting);
+    data.optimizationPasses.add (unnamed);
+
+    ASSERT_TRUE (engine.execute (optimizationScript, true).wasOk());
+    EXPECT_GT (counting->offered, 10);
+    EXPECT_EQ (unnamed->offered, counting->offered); // the same trees, in order
+    EXPECT_TRUE (data.optimizationReport.isEmpty()) << data.optimizationReport;
+    EXPECT_EQ ((int) engine.evaluate ("f()"), 40); // the unnamed pass still replaced
+
+    // Without passes nothing is walked and nothing reported.
+    VezuJavascriptEngine plain;
+    ASSERT_TRUE (plain.execute ("function f() { return 2; }", true).wasOk());
+    EXPECT_EQ ((int) plain.evaluate ("f()"), 2);
+    EXPECT_TRUE (plain.getRootObject()->getSpecialData().optimizationReport.isEmpty());
+}
+
+} // namespace
+} // namespace vezu::test
