@@ -217,6 +217,16 @@ MainController* MainController::getCurrentInstance()
     return r.instances.getLast();
 }
 
+MarkdownDatabaseHolder* MainController::getProjectDocHolder()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    if (projectDocHolder == nullptr && projectDocHolderFactory)
+        projectDocHolder = projectDocHolderFactory (this);
+
+    return projectDocHolder.get();
+}
+
 void MainController::timerCallback()
 {
     controlUndoManager.beginNewTransaction();

@@ -67,6 +67,7 @@ class ScriptedEngineSettings;
 class WebViewData;
 class ONNXLoader;
 class RLottieManager;
+class MarkdownDatabaseHolder;
 
 namespace dispatch::library
 {
@@ -429,6 +430,14 @@ public:
     }
     const juce::ValueTree& getEmbeddedMarkdownDocs() const noexcept { return embeddedMarkdownDocs; }
 
+    /** The interface layer installs how the project documentation's holder is made (and first
+        built); the shared pointer carries its deleter, so this layer never sees the type. */
+    using ProjectDocHolderFactory = std::function<std::shared_ptr<MarkdownDatabaseHolder> (MainController*)>;
+    void setProjectDocHolderFactory (ProjectDocHolderFactory f) { projectDocHolderFactory = std::move (f); }
+
+    /** Message thread. Made on the first call; null without a factory. */
+    MarkdownDatabaseHolder* getProjectDocHolder();
+
     /** Any thread. The interface layer installs how a message window opens (it may run later,
         on the message thread); without one the message goes to the console. */
     using MessageWindowFunction =
@@ -711,6 +720,8 @@ private:
     juce::ValueTree externalScriptData;
     juce::ValueTree presetCollection;
     juce::ValueTree embeddedMarkdownDocs;
+    ProjectDocHolderFactory projectDocHolderFactory;
+    std::shared_ptr<MarkdownDatabaseHolder> projectDocHolder;
     MessageWindowFunction messageWindowFunction;
     OkCancelFunction okCancelFunction;
     juce::ValueTree customFontData;

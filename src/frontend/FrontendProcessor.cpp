@@ -14,6 +14,7 @@
 #include "runtime/ProjectInfo.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
+#include "ui/markdown/ProjectDocDatabaseHolder.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/debug/BroadcasterComponentMapItems.h"
 #include "ui/debug/BroadcasterDisplay.h"
@@ -117,6 +118,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                                              { AlertHelpers::showMessageWindowAsync (title, message, iconType); });
         });
     setOkCancelFunction (&AlertHelpers::showOkCancelWindow);
+    setProjectDocHolderFactory (&ProjectDocDatabaseHolder::create);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
     radedodade::envelope::voice_manager_base::editor::registerFactory();

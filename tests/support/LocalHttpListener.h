@@ -28,6 +28,7 @@ public:
     {
         int status = 200;
         juce::String body;
+        juce::MemoryBlock data;        // bytes sent instead of the text body when not empty
         bool silent = false;           // keep the connection open and answer nothing
         juce::StringPairArray headers; // sent after the length
         int stallAfterBytes = -1;      // send the head and this much of the body, then keep the connection open
@@ -94,7 +95,9 @@ private:
                 continue;
             }
 
-            const auto body = response.body.toStdString();
+            const auto body = response.data.isEmpty() ? response.body.toStdString()
+                                                      : std::string (static_cast<const char*> (response.data.getData()),
+                                                                     response.data.getSize());
             auto head = "HTTP/1.1 " + juce::String (response.status) +
                         " Test\r\nContent-Length: " + juce::String ((int) body.size()) + "\r\n";
 

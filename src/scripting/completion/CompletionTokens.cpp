@@ -1,11 +1,16 @@
 #include "scripting/completion/CompletionTokens.h"
 
+#include "engine/settings/DocumentationSettings.h"
+
 namespace vezu
 {
 
 namespace completion
 {
-const char* const documentationBaseAddress = "https://docs.orvallis.audio/";
+juce::String documentationBaseAddress()
+{
+    return DocumentationSettings::getBaseAddress();
+}
 
 namespace
 {
@@ -39,7 +44,7 @@ juce::String createApiLink (const juce::String& className, const juce::String& m
 
 juce::String withDocReference (const juce::String& description, const juce::String& link)
 {
-    return description + "  \n[Doc Reference](" + documentationBaseAddress + link + ")";
+    return description + "  \n[Doc Reference](" + documentationBaseAddress() + link + ")";
 }
 
 juce::Array<juce::Range<int>> functionBodySelection (const juce::String& code)

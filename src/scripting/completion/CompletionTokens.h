@@ -10,8 +10,9 @@ namespace vezu
 
 namespace completion
 {
-/** The address of the script API reference that documentation links are relative to. */
-extern const char* const documentationBaseAddress;
+/** The address of the script API reference that documentation links are relative to: the
+    online documentation's address setting. */
+juce::String documentationBaseAddress();
 
 /** A link part in its URL form: backslashes to "/", leading digits and spaces dropped, the
     characters "()[]:,;?" removed, a trailing "/" and ".md" dropped, spaces to "-", lower case.

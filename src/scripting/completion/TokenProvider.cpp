@@ -95,7 +95,7 @@ TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBas
 
     if (isGlobalApiObject)
     {
-        markdownDescription = juce::String (" [Doc Reference](") + documentationBaseAddress + link + ")";
+        markdownDescription = " [Doc Reference](" + documentationBaseAddress() + link + ")";
     }
     else
     {

@@ -1,53 +1,237 @@
-// The documentation a document belongs to: its items in table-of-contents order with their
-// links and titles, and the holder that owns it and its root folder.
+// The documentation a document belongs to: a tree of items (one per document or folder, with
+// the headlines of a document below it), built from a folder of markdown files by generators or
+// read from the cached "content.dat"; ordered, searched, and exported as JSON. The holder owns
+// one database, rebuilds it and hands its users their link resolvers and image providers.
+//
+// Threads: a rebuild may run on a worker. The new tree is built aside and swapped in under the
+// message manager lock, so readers on the message thread always see a whole tree.
 #pragma once
 
+#include "ui/markdown/MarkdownHeader.h"
 #include "ui/markdown/MarkdownLink.h"
 
+#include <juce_events/juce_events.h>
+#include <juce_graphics/juce_graphics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace vezu
 {
+
+class MarkdownContentProcessor;
 
 class MarkdownDataBase
 {
 public:
     struct Item
     {
+        Item() = default;
+
+        // An item for the document file, its link relative to the root.
+        Item (const juce::File& root, const juce::File& file, const juce::StringArray& keywords,
+              const juce::String& description);
+
+        // Weights fall by 10 per level; a fileOrFolder link takes this item's type.
+        void addChild (Item child);
+
+        int getWeight() const noexcept { return (absoluteWeight != -1 ? absoluteWeight : parentWeight) + deltaWeight; }
+        void setParentWeight (int w);
+
+        // A transparent colour is replaced by c, then the children inherit this item's colour.
+        void applyColour (juce::Colour c);
+        void sortChildren();
+
+        // Pre-order; stops at the first call that returns true.
+        bool callForEach (const std::function<bool (Item&)>& f);
+        void addToFlatList (juce::Array<Item>& list) const;
+        bool matchesSearch (const juce::String& text) const;
+
+        juce::ValueTree toValueTree() const;
+        void fromValueTree (const juce::ValueTree& v);
+
+        // Title, keywords and the rest from the front matter of the item's own document.
+        void fillMetadataFromURL();
+        void setIndexFromHeader (const MarkdownHeader& h);
+        void setWeightFromHeader (const MarkdownHeader& h);
+
+        // "100!" sets the absolute weight, "+20" and "-5" the delta.
+        void parseWeight (const juce::String& w);
+
+        juce::var createJSONTocObject() const;
+
         juce::String tocString;
         MarkdownLink url;
+        juce::StringArray keywords;
+        juce::String description;
+        bool isAlwaysOpen = false;
+        juce::Colour colour;
+        juce::String icon;
+        int index = -1;
+        int deltaWeight = 0;
+        int absoluteWeight = -1;
+        int parentWeight = 100;
         std::vector<Item> children;
     };
 
-    /** Every item below the root, depth first; built on the first call and kept. */
+    // Negative when a goes first: explicit indexes first, then titles in natural order.
+    static int compareByIndex (const Item& a, const Item& b);
+
+    // The heavier item first; never zero, so equal weights keep no order.
+    static int compareByWeight (const Item& a, const Item& b);
+
+    class ItemGeneratorBase
+    {
+    public:
+        explicit ItemGeneratorBase (juce::Colour c) : colour (c) {}
+        virtual ~ItemGeneratorBase() = default;
+        virtual Item createRootItem (MarkdownDataBase& parent) = 0;
+
+        juce::Colour colour;
+        juce::File rootDirectory;
+        Item rootItem;
+    };
+
+    class DirectoryItemGenerator : public ItemGeneratorBase
+    {
+    public:
+        DirectoryItemGenerator (const juce::File& start, juce::Colour c);
+        Item createRootItem (MarkdownDataBase& parent) override;
+
+        void addFileRecursive (Item& item, const juce::File& f);
+
+        juce::File startDirectory;
+    };
+
+    // Fills the item from the document: its front matter and one child per headline.
+    static void createItemFromFile (const juce::File& root, Item& item, const juce::File& file, juce::Colour colour);
+
+    /** The tree from "content.dat" in the root folder when allowed and readable, otherwise from
+        the generators. Any thread; a worker asked to exit stops between generators. */
+    void buildDataBase (bool useCache);
+
+    /** Every item of the tree in pre-order, the root first; built on the first call and kept. */
     const juce::Array<Item>& getFlatList();
 
-    /** The item link with that url and anchor when the text alone does not resolve; otherwise,
-        or when no item has it, the link the text makes. */
-    MarkdownLink getLink (const juce::String& urlAndAnchor) const;
+    /** The link the text makes; a document link an item carries is answered with that item's link. */
+    MarkdownLink getLink (const juce::String& linkText) const;
+    MarkdownLink getForwardedLink (const MarkdownLink& l) const;
+
+    void addItemGenerator (ItemGeneratorBase* g) { itemGenerators.add (g); }
+    void setRoot (const juce::File& f) { rootDirectory = f; }
+    juce::File getRoot() const { return rootDirectory; }
+    static juce::Array<Item> sortByWeight (juce::Array<Item>& items);
+
+    juce::var createJSONSearchIndex() const;
+
+    /** Reads a cached data file ("content.dat", "images.dat"): one zstd frame holding a value
+        tree. A file from outside is bounded in size and checked before a tree is built; on
+        failure the tree is left as it was. */
+    static juce::Result readCachedTree (const juce::File& f, juce::ValueTree& v);
+
+    // The tree, its generators and the flat list of the other database take this one's place.
+    void swapContentWith (MarkdownDataBase& other);
 
     void clear();
 
     Item rootItem;
 
     /** Renderers and converters of the documentation's pages append a content footer. */
-    bool createFooter = false;
+    bool createFooter = true;
+
+    std::vector<std::pair<MarkdownLink, MarkdownLink>> forwards;
+    double* progressCounter = nullptr;
 
 private:
-    juce::Array<Item> flatList;
+    friend class MarkdownDatabaseHolder;
+
+    juce::Array<Item> cachedFlatList;
+    juce::File rootDirectory;
+    juce::OwnedArray<ItemGeneratorBase> itemGenerators;
 };
+
+/** The document file folder/(name + ".md"), written from the template of a page still to be
+    written when it is missing; an existing file is left as it is. A failed write is logged. */
+juce::File createMissingDocument (const juce::File& folder, const juce::String& name, const juce::String& summary);
 
 // Whatever owns the documentation a document belongs to: links are made relative to its root.
 class MarkdownDatabaseHolder
 {
 public:
-    virtual ~MarkdownDatabaseHolder() = default;
+    class DatabaseListener
+    {
+    public:
+        virtual ~DatabaseListener() { masterReference.clear(); }
+        virtual void databaseWasRebuilt() = 0;
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (DatabaseListener)
+    };
+
+    class ServerUpdateListener
+    {
+    public:
+        virtual ~ServerUpdateListener() { masterReference.clear(); }
+        virtual void serverUpdateStarted() {}
+        virtual void serverUpdateFinished (bool /*successful*/) {}
+
+    private:
+        JUCE_DECLARE_WEAK_REFERENCEABLE (ServerUpdateListener)
+    };
+
+    MarkdownDatabaseHolder() = default;
+    virtual ~MarkdownDatabaseHolder();
+
+    virtual bool reservedQuery() { return false; }
+
+    /** The online documentation's address (a setting). */
+    virtual juce::URL getBaseURL() const;
+
+    virtual void registerContentProcessor (MarkdownContentProcessor*) {}
+    virtual void registerItemGenerators() {}
+    virtual juce::File getCachedDocFolder() const { return {}; }
     virtual juce::File getDatabaseRootDirectory() const = 0;
+    virtual bool shouldUseCachedData() const;
+    virtual bool databaseDirectoryInitialised() const { return getDatabaseRootDirectory().isDirectory(); }
+
+    /** Any thread; see the file comment. Users are told on the rebuilding thread. */
+    void rebuildDatabase();
+
+    void setForceCachedDataUse (bool shouldUse);
+    bool isForcingCachedData() const noexcept { return forceCachedDataUse; }
+
+    void addContentProcessor (MarkdownContentProcessor* p);
+    void removeContentProcessor (MarkdownContentProcessor* p);
+    void addDatabaseListener (DatabaseListener* l);
+    void removeDatabaseListener (DatabaseListener* l);
+    void addUpdateListener (ServerUpdateListener* l);
+    void removeUpdateListener (ServerUpdateListener* l);
+    void notifyUpdateListeners (bool started, bool successful);
+
+    /** The generator goes to the database being rebuilt, which owns it from then on. */
+    void addItemGenerator (MarkdownDataBase::ItemGeneratorBase* g);
 
     MarkdownDataBase& getDatabase() noexcept { return db; }
+    double* getProgressCounter() const noexcept { return progressCounter; }
+    void setProgressCounter (double* p) noexcept { progressCounter = p; }
+    bool isCachedContentMissing() const noexcept { return cachedContentMissing; }
+
+    /** A worker thread that was asked to exit; never the message thread. */
+    static bool shouldAbort();
 
 private:
     MarkdownDataBase db;
+    MarkdownDataBase* building = nullptr;
+    bool cachedContentMissing = false;
+    double* progressCounter = nullptr;
+    juce::Array<juce::WeakReference<ServerUpdateListener>> updateListeners;
+    juce::Array<juce::WeakReference<DatabaseListener>> contentProcessors;
+    bool forceCachedDataUse = true;
+    juce::Array<juce::WeakReference<DatabaseListener>> databaseListeners;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (MarkdownDatabaseHolder)
 };
 
 } // namespace vezu

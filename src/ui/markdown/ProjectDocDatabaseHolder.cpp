@@ -1,7 +1,9 @@
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 
 #include "engine/MainController.h"
+#include "engine/settings/DocumentationSettings.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "ui/markdown/DatabaseCrawler.h"
 #include "ui/markdown/MarkdownProviders.h"
 
 namespace vezu
@@ -11,6 +13,23 @@ ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* mc) : Contro
 
 ProjectDocDatabaseHolder::~ProjectDocDatabaseHolder() = default;
 
+std::shared_ptr<MarkdownDatabaseHolder> ProjectDocDatabaseHolder::create (MainController* mc)
+{
+    auto holder = std::make_shared<ProjectDocDatabaseHolder> (mc);
+    holder->rebuildDatabase();
+    return holder;
+}
+
+juce::URL ProjectDocDatabaseHolder::getBaseURL() const
+{
+    return juce::URL (DocumentationSettings::getBaseAddress());
+}
+
+void ProjectDocDatabaseHolder::setBaseURL (const juce::String& address)
+{
+    DocumentationSettings::setBaseAddress (address);
+}
+
 juce::File ProjectDocDatabaseHolder::getDocumentationFolder() const
 {
     return GlobalSettingManager::getSettingsDirectory().getChildFile ("Documentation");
@@ -19,13 +38,18 @@ juce::File ProjectDocDatabaseHolder::getDocumentationFolder() const
 void ProjectDocDatabaseHolder::setupContentProcessor (MarkdownParser& parser) const
 {
     parser.setLinkResolver (new MarkdownParser::DefaultLinkResolver (&parser));
-
-    if (usesCompressedDatabase())
-        return; // "content.dat" and "images.dat" resolve the rest once their reader is there
+    parser.setDatabaseHolder (const_cast<ProjectDocDatabaseHolder*> (this));
 
     const auto root = getRootFolder();
-    parser.setLinkResolver (new MarkdownParser::FileLinkResolver (root));
-    parser.setImageProvider (new MarkdownParser::FileBasedImageProvider (&parser, root));
+    parser.setLinkResolver (new DatabaseCrawler::Resolver (root));
+    parser.setImageProvider (new DatabaseCrawler::Provider (root, &parser));
+}
+
+void ProjectDocDatabaseHolder::registerContentProcessor (MarkdownContentProcessor* p)
+{
+    const auto root = getRootFolder();
+    p->addLinkResolver (new DatabaseCrawler::Resolver (root));
+    p->addImageProvider (new DatabaseCrawler::Provider (root, nullptr));
 }
 
 } // namespace vezu

@@ -1,5 +1,5 @@
-// The main controller's holder of the project documentation: where it lies (the settings
-// folder's "Documentation") and how a parser resolves its links and images.
+// The main controller's holder of the project documentation: it always reads the cached data
+// files from the settings folder's "Documentation" and answers pages and pictures from them.
 #pragma once
 
 #include "control/ControlledObject.h"
@@ -16,10 +16,21 @@ public:
     explicit ProjectDocDatabaseHolder (MainController* mc);
     ~ProjectDocDatabaseHolder() override;
 
-    juce::String getBaseUrl() const { return baseUrl; }
+    /** The main controller's factory: a holder, built once. */
+    static std::shared_ptr<MarkdownDatabaseHolder> create (MainController* mc);
+
+    juce::URL getBaseURL() const override;
+    juce::String getBaseUrl() const { return getBaseURL().toString (false); }
+
+    /** A new address is stored as the documentation address setting. */
+    void setBaseURL (const juce::String& address);
 
     /** Gives the parser its link resolvers and image providers. */
     void setupContentProcessor (MarkdownParser& parser) const;
+
+    void registerContentProcessor (MarkdownContentProcessor* p) override;
+    juce::File getCachedDocFolder() const override { return getDocumentationFolder(); }
+    bool shouldUseCachedData() const override { return true; }
 
     juce::File getDocumentationFolder() const;
     juce::File getRootFolder() const { return getDocumentationFolder(); }
@@ -27,9 +38,6 @@ public:
 
     /** The documentation comes as the compressed "content.dat" and "images.dat". */
     bool usesCompressedDatabase() const { return true; }
-
-private:
-    juce::String baseUrl;
 };
 
 } // namespace vezu

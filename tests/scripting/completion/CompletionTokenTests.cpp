@@ -126,7 +126,7 @@ TEST (CompletionTokens, DocumentationLinksUseTheUrlFormOfTheirParts)
     const TokenProvider::ApiToken api ("Engine", methodEntry ("Engine", "getSampleRate", "()", "Gives the rate."));
     EXPECT_EQ (api.getLink(), "scripting/scripting-api/engine#getsamplerate/");
     EXPECT_EQ (api.markdownDescription, juce::String ("Gives the rate.  \n[Doc Reference](") +
-                                            completion::documentationBaseAddress +
+                                            completion::documentationBaseAddress() +
                                             "scripting/scripting-api/engine#getsamplerate/)");
 
     const auto scriptTimerClass = classEntry ("ScriptTimer", "start", "()");
@@ -155,7 +155,7 @@ TEST (CompletionTokens, DebugInformationTokensNameTheirParentAndDescribeTheirTyp
     engine->dataType = "Engine";
     const TokenProvider::DebugInformationToken global (engine, {}, juce::Colours::blue);
     EXPECT_EQ (global.dotParent, "");
-    EXPECT_EQ (global.markdownDescription, juce::String (" [Doc Reference](") + completion::documentationBaseAddress +
+    EXPECT_EQ (global.markdownDescription, juce::String (" [Doc Reference](") + completion::documentationBaseAddress() +
                                                "/scripting/scripting-api/engine)");
 }
 

@@ -30,6 +30,7 @@ TEST (Markdown2HtmlConverter, TheHeaderGetsTheTitleAndDescriptionOnce)
     for (const auto& c : cases)
     {
         MarkdownDataBase db;
+        db.createFooter = false;
         const auto text = juce::String (c.frontMatter).isEmpty()
                               ? juce::String ("Text.")
                               : "---\n" + juce::String (c.frontMatter) + "---\nText.";
@@ -102,6 +103,7 @@ TEST (Markdown2HtmlConverter, WritingThePageReportsAFileThatCannotBeWritten)
     ASSERT_TRUE (folder.createDirectory());
 
     MarkdownDataBase db;
+    db.createFooter = false;
     Markdown2HtmlConverter converter (db, "Line one\n\nLine two");
     converter.header = "<html>\r\n";
 

@@ -11,6 +11,7 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
+#include "engine/settings/DocumentationSettings.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/settings/SettingWindows.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -424,13 +425,22 @@ TEST_F (SettingsWindow, TheProjectDocumentationLiesInTheSettingsFolder)
     EXPECT_EQ (holder.getDocumentationFolder(), home.settingsFolder().getChildFile ("Documentation"));
     EXPECT_EQ (holder.getDatabaseRootDirectory(), holder.getDocumentationFolder());
     EXPECT_TRUE (holder.usesCompressedDatabase());
-    EXPECT_EQ (holder.getBaseUrl(), "");
+    EXPECT_EQ (holder.getBaseUrl(), DocumentationSettings::getBaseAddress());
 
     // A missing folder is an empty database: a parser set up by it still parses.
     MarkdownParser parser ("See [the manual](/manual)");
     holder.setupContentProcessor (parser);
     parser.parse();
     EXPECT_TRUE (parser.getParseResult().wasOk());
+
+    // The main controller makes its holder once, through the factory, and it is built at once.
+    EXPECT_EQ (mc->getProjectDocHolder(), nullptr);
+    mc->setProjectDocHolderFactory (&ProjectDocDatabaseHolder::create);
+    auto* made = mc->getProjectDocHolder();
+    ASSERT_NE (dynamic_cast<ProjectDocDatabaseHolder*> (made), nullptr);
+    EXPECT_EQ (mc->getProjectDocHolder(), made);
+    EXPECT_TRUE (made->isCachedContentMissing());
+    EXPECT_EQ (made->getDatabase().getFlatList().size(), 1);
 }
 
 } // namespace vezu
