@@ -5,6 +5,7 @@
 #include "radedodade/core/PropertyIds.h"
 
 #include <cmath>
+#include <limits>
 
 namespace radedodade
 {
@@ -81,6 +82,26 @@ void RangePresets::add (const juce::String& name, const ParameterRange& range, d
     }
 
     presets.add (p);
+}
+
+juce::Result RangePresets::addAndSave (const juce::String& name, const ParameterRange& range)
+{
+    if (presetFile.existsAsFile())
+    {
+        RangePresets onDisk (presetFile);
+
+        if (onDisk.getLoadResult().failed())
+        {
+            add (name, range, -std::numeric_limits<double>::infinity());
+            return onDisk.getLoadResult();
+        }
+
+        presets = onDisk.presets;
+    }
+
+    add (name, range, -std::numeric_limits<double>::infinity());
+    writeFile();
+    return juce::Result::ok();
 }
 
 RangePresets::Preset RangePresets::getPreset (int position) const

@@ -37,6 +37,10 @@ public:
     /** Appends a preset; a middle position in [start, end) sets the skew that puts it at half travel. */
     void add (const juce::String& name, const ParameterRange& range, double middlePosition);
 
+    /** Appends a preset and writes the file: presets another editor saved to it meanwhile are
+        read first and kept. A file that cannot be read is left alone (the preset stays in memory). */
+    juce::Result addAndSave (const juce::String& name, const ParameterRange& range);
+
     /** A copy, or a preset without content outside the list. */
     Preset getPreset (int position) const;
 

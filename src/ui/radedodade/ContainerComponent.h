@@ -200,9 +200,11 @@ protected:
     std::unique_ptr<ParameterComponent> parameterComponent;
     juce::LassoComponent<juce::WeakReference<NodeBase>> lasso;
 
-private:
+public:
+    /** The pooled UI updater of the network's main controller; null without one. */
     static vezu::PooledUIUpdater* findUpdater (NodeBase* n);
 
+private:
     JUCE_DECLARE_WEAK_REFERENCEABLE (ContainerComponent)
 };
 

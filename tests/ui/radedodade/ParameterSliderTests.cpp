@@ -1,0 +1,655 @@
+// The graph's parameter knobs: their texts and drawing proportion, the connection state a drop
+// from a modulation source's drag bar gives them, the flash of a driven knob, the label after a
+// text edit, the range editor's drags, typed values, presets and menu, and the parameter popup.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/ParameterPopup.h"
+#include "ui/radedodade/ParameterSlider.h"
+
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+void runKnobLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+juce::ValueTree makeKnobParameter (const juce::String& id, double start, double end, double value, double skew = 1.0,
+                                   double step = 0.0)
+{
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, id, nullptr);
+    p.setProperty (PropertyIds::MinValue, start, nullptr);
+    p.setProperty (PropertyIds::MaxValue, end, nullptr);
+    p.setProperty (PropertyIds::StepSize, step, nullptr);
+    p.setProperty (PropertyIds::SkewFactor, skew, nullptr);
+    p.setProperty (PropertyIds::Value, value, nullptr);
+    return p;
+}
+
+/** lfo1 (a modulation source) and gain2 beside it in the root chain "net", whose parameters are
+    the given ones. */
+struct KnobNetwork
+{
+    KnobNetwork (std::initializer_list<juce::ValueTree> rootParameters = {})
+        : KnobNetwork (juce::Array<juce::ValueTree> (rootParameters))
+    {
+    }
+
+    explicit KnobNetwork (const juce::Array<juce::ValueTree>& rootParameters)
+    {
+        auto tree = makeNetwork ("net", { makeNode ("lfo1", "core.peak"), makeNode ("gain2", "core.gain") });
+        auto list =
+            tree.getChildWithName (PropertyIds::Node).getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+
+        for (auto& p : rootParameters)
+            list.appendChild (p, nullptr);
+
+        network = new DspNetwork (tree);
+        network->setUndoEnabled (true);
+    }
+
+    NodeBase* node (const juce::String& id) const { return network->getNodeWithId (id); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+};
+
+juce::MouseEvent knobMouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> down,
+                                 juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(),
+             position,
+             mods,
+             juce::MouseInputSource::defaultPressure,
+             juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation,
+             juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY,
+             &c,
+             &c,
+             now,
+             down,
+             now,
+             1,
+             position != down };
+}
+
+//==============================================================================
+TEST (ModulationSourceBaseComponent, IconAreasAndCableEndOffsets)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    struct Case
+    {
+        int w, h;
+        double offsetX, offsetY;
+    };
+
+    // The cable end (w / 2 - 3 + x, h + y) is the 6 x 6 square centred on the target icon.
+    for (const auto& c : { Case{ 256, 28, -114.0, -17.0 }, Case{ 28, 28, 0.0, -17.0 }, Case{ 100, 40, -30.0, -23.0 } })
+    {
+        ModulationSourceBaseComponent bar (nullptr);
+        bar.setSize (c.w, c.h);
+        EXPECT_DOUBLE_EQ ((double) bar.getProperties()["circleOffsetX"], c.offsetX) << c.w << " x " << c.h;
+        EXPECT_DOUBLE_EQ ((double) bar.getProperties()["circleOffsetY"], c.offsetY) << c.w << " x " << c.h;
+    }
+
+    ModulationSourceBaseComponent bar (nullptr);
+    EXPECT_EQ (bar.getWidth(), 256);
+    EXPECT_EQ (bar.getHeight(), 28);
+    bar.setSize (256, 28);
+    EXPECT_TRUE (
+        juce::Rectangle<float> (4.0f, 4.0f, 20.0f, 20.0f).expanded (0.01f).contains (bar.getTargetIcon().getBounds()));
+    EXPECT_TRUE (juce::Rectangle<float> (232.0f, 4.0f, 20.0f, 20.0f)
+                     .expanded (0.01f)
+                     .contains (bar.getUnscaledIcon().getBounds()));
+
+    // Outside a node box there is no source: no description, and a drag starts nothing.
+    EXPECT_EQ (bar.getSourceNodeFromParent(), nullptr);
+    EXPECT_TRUE (bar.createDragDescription().isVoid());
+}
+
+TEST (ModulationSourceBaseComponent, BrightensOnHoverAndAgainWhilePressed)
+{
+    const auto base = juce::Colour (ModulationSourceBaseComponent::baseColour);
+    const auto once = base.withBrightness (juce::jmin (1.0f, base.getBrightness() * 1.4f));
+    const auto twice = once.withBrightness (juce::jmin (1.0f, once.getBrightness() * 1.4f));
+    EXPECT_GT (twice.getBrightness(), once.getBrightness());
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    ModulationSourceBaseComponent bar (nullptr);
+    EXPECT_EQ (bar.getDragAreaColour(), base);
+}
+
+TEST (ModulationSourceBaseComponent, ADropOnAKnobOfAnotherNodeConnectsIt)
+{
+    KnobNetwork f;
+    DefaultParameterNodeComponent lfoBox (f.node ("lfo1")), gainBox (f.node ("gain2"));
+    auto* bar = new ModulationSourceBaseComponent (nullptr);
+    lfoBox.addAndMakeVisible (bar);
+
+    ASSERT_EQ (bar->getSourceNodeFromParent(), f.node ("lfo1"));
+    const auto description = bar->createDragDescription();
+    EXPECT_EQ (description[PropertyIds::ID].toString(), "lfo1");
+    EXPECT_TRUE ((bool) description[PropertyIds::Automated]);
+
+    // The box builds its knobs again once its listeners report: look the knob up after each turn.
+    runKnobLoop (30);
+    const auto gainKnob = [&gainBox]() -> ParameterSlider&
+    {
+        for (auto* s : gainBox.getSliders())
+            if (s->getName() == "Gain")
+                return *s;
+
+        throw std::runtime_error ("no Gain knob");
+    };
+
+    const juce::DragAndDropTarget::SourceDetails details (description, bar, {});
+    auto& knob = gainKnob();
+
+    // Node drags carry no description object: only connection descriptions are taken.
+    EXPECT_TRUE (knob.isInterestedInDragSource (details));
+    EXPECT_FALSE (knob.isInterestedInDragSource ({ juce::var ("node"), bar, {} }));
+
+    knob.itemDragEnter (details);
+    EXPECT_TRUE (knob.isDragOver());
+    knob.itemDropped (details);
+    EXPECT_FALSE (knob.isDragOver());
+    runKnobLoop (50);
+
+    const auto targets = f.node ("lfo1")->getValueTree().getChildWithName (PropertyIds::ModulationTargets);
+    ASSERT_EQ (targets.getNumChildren(), 1);
+    EXPECT_EQ (targets.getChild (0)[PropertyIds::NodeId].toString(), "gain2");
+    EXPECT_EQ (targets.getChild (0)[PropertyIds::ParameterId].toString(), "Gain");
+    EXPECT_FALSE (gainKnob().isEnabled());
+    EXPECT_EQ (gainKnob().getTooltip(), "gain2.Gain - connected to: lfo1");
+
+    // A second drop finds the parameter driven already and adds nothing.
+    gainKnob().itemDropped (details);
+    runKnobLoop (30);
+    EXPECT_EQ (targets.getNumChildren(), 1);
+
+    // The bar's own node cannot modulate itself.
+    juce::String shown;
+    auto* lfoKnob = lfoBox.getSliders().isEmpty() ? nullptr : lfoBox.getSliders()[0];
+
+    if (lfoKnob != nullptr)
+    {
+        lfoKnob->showMessage = [&] (const juce::String& title, const juce::String&, int) { shown = title; };
+        lfoKnob->itemDropped (details);
+        EXPECT_EQ (shown, "Can't assign to itself");
+        EXPECT_EQ (targets.getNumChildren(), 1);
+    }
+
+    // A double click on the driven knob removes the connection (its source is visible).
+    gainKnob().mouseDoubleClick (knobMouseEvent (gainKnob(), {}, {}));
+    runKnobLoop (50);
+    EXPECT_EQ (targets.getNumChildren(), 0);
+    EXPECT_TRUE (gainKnob().isEnabled());
+    EXPECT_EQ (gainKnob().getTooltip(), "gain2.Gain");
+}
+
+//==============================================================================
+TEST (ParameterSlider, ValueTextsAndDrawingProportion)
+{
+    struct Case
+    {
+        double start, end, skew, value;
+        juce::String converter;
+        juce::String text;
+        double proportion;
+    };
+
+    // Two decimals up to a range of 4, one above; the converters' own texts otherwise.
+    const Case cases[] = {
+        { 0.0, 1.0, 1.0, 0.25, {}, "0.25", 0.25 },
+        { 0.0, 1.0, 0.5, 0.25, {}, "0.25", 0.5 },
+        { -1.0, 1.0, 1.0, 0.0, {}, "0.00", 0.5 },
+        { 0.0, 4.0, 1.0, 1.234, {}, "1.23", 1.234 / 4.0 },
+        { 0.0, 10.0, 1.0, 2.5, {}, "2.5", 0.25 },
+        { 20.0, 20000.0, 0.2299, 1000.0, "Frequency", "1.0 kHz", std::pow (980.0 / 19980.0, 0.2299) },
+        { -100.0, 0.0, 1.0, -6.0, "Decibel", "-6.0 dB", 0.94 },
+        { 0.0, 1.0, 1.0, 0.5, "NormalizedPercentage", "50%", 0.5 },
+        { 0.0, 1.0, 1.0, 2.0, {}, "2.00", 1.0 },   // above the range: full travel
+        { 0.0, 1.0, 1.0, -1.0, {}, "-1.00", 0.0 }, // below
+        { 1.0, 1.0, 1.0, 1.0, {}, "1.00", 0.0 },   // an empty range: 0 / 0
+        { 0.0, 1.0, 3.0, 0.0, {}, "0.00", 0.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto p = makeKnobParameter ("Knob", c.start, c.end, c.value, c.skew);
+
+        if (c.converter.isNotEmpty())
+            p.setProperty (PropertyIds::TextToValueConverter, c.converter, nullptr);
+
+        KnobNetwork f ({ p });
+        ParameterSlider knob (f.network->getRootNode(), 0);
+        knob.setSize (128, 76);
+        const auto label = juce::String (c.start) + " .. " + juce::String (c.end) + " ^" + juce::String (c.skew) +
+                           " at " + juce::String (c.value);
+
+        EXPECT_EQ (knob.getTextFromValue (c.value), c.text) << label;
+        EXPECT_NEAR (ParameterKnobLookAndFeel::getKnobProportion (c.value, c.start, c.end, c.skew), c.proportion, 1e-6)
+            << label;
+    }
+
+    // Value names: the names' converter, and the index back for a name.
+    auto p = makeKnobParameter ("Mode", 0.0, 2.0, 1.0, 1.0, 1.0);
+    KnobNetwork f ({ p });
+    f.network->getRootNode()->getParameterFromIndex (0)->valueNames = { "Off", "Soft", "Hard" };
+    ParameterSlider knob (f.network->getRootNode(), 0);
+    EXPECT_EQ (knob.getTextFromValue (1.0), "Soft");
+    EXPECT_EQ (knob.getTextFromValue (2.0), "Hard");
+    EXPECT_DOUBLE_EQ (knob.getValueFromText ("Hard"), 2.0);
+
+    // A knob without parameter.
+    ParameterSlider none (f.network->getRootNode(), 7);
+    EXPECT_EQ (none.getTextFromValue (0.5), "Empty");
+    EXPECT_DOUBLE_EQ (none.getValueFromText ("3"), 0.0);
+    EXPECT_FALSE (none.isEnabled());
+
+    // The knob area: 48 x 48, centred, 3 pixels down (a 40-pixel knob starts at -1).
+    EXPECT_EQ (ParameterKnobLookAndFeel::getKnobArea (128, 40), juce::Rectangle<int> (40, -1, 48, 48));
+    EXPECT_EQ (ParameterKnobLookAndFeel::getKnobArea (128, 76), juce::Rectangle<int> (40, 3, 48, 48));
+}
+
+TEST (ParameterSlider, DefaultValueFlashAndLearnableRootParameters)
+{
+    KnobNetwork f ({ makeKnobParameter ("A", 0.0, 10.0, 2.0), makeKnobParameter ("B", 0.0, 10.0, 2.0) });
+    auto b = f.network->getRootNode()->getParameterFromIndex (1)->getTreeData();
+    b.setProperty (PropertyIds::DefaultValue, 20.0, nullptr);
+
+    ParameterSlider a (f.network->getRootNode(), 0), outside (f.network->getRootNode(), 1);
+    ParameterSlider gain (f.node ("gain2"), 0);
+
+    // A missing default takes the value; one outside the range turns the reset off.
+    EXPECT_DOUBLE_EQ ((double) a.getParameterTree()[PropertyIds::DefaultValue], 2.0);
+    EXPECT_TRUE (a.isDoubleClickReturnEnabled());
+    EXPECT_DOUBLE_EQ (a.getDoubleClickReturnValue(), 2.0);
+    EXPECT_FALSE (outside.isDoubleClickReturnEnabled());
+    EXPECT_TRUE (a.isLearnable());
+    EXPECT_FALSE (gain.isLearnable());
+
+    // A driven knob flashes on a jump above 1 % of its range and fades in steps of 0.08.
+    auto tree = a.getParameterTree();
+    tree.setProperty (PropertyIds::Automated, true, nullptr);
+    runKnobLoop (30);
+    EXPECT_FALSE (a.isEnabled());
+
+    a.timerCallback();
+    EXPECT_FLOAT_EQ (a.getFlashAlpha(), 1.0f);
+    a.timerCallback();
+    EXPECT_FLOAT_EQ (a.getFlashAlpha(), 0.92f);
+
+    f.network->getRootNode()->getParameterFromIndex (0)->setValueProperty (2.05); // 0.5 %
+    a.timerCallback();
+    EXPECT_FLOAT_EQ (a.getFlashAlpha(), 0.84f);
+
+    f.network->getRootNode()->getParameterFromIndex (0)->setValueProperty (5.0);
+    a.timerCallback();
+    EXPECT_FLOAT_EQ (a.getFlashAlpha(), 1.0f);
+}
+
+TEST (ParameterKnobLookAndFeel, TheLabelFollowsAgainAfterEscapeOrAClickElsewhere)
+{
+    KnobNetwork f ({ makeKnobParameter ("A", 0.0, 10.0, 2.0) });
+    ParameterSlider knob (f.network->getRootNode(), 0);
+    knob.setSize (128, 76);
+    runKnobLoop (30);
+
+    juce::Label* label = nullptr;
+
+    for (auto* c : knob.getChildren())
+        if ((label = dynamic_cast<juce::Label*> (c)) != nullptr)
+            break;
+
+    auto* sliderLabel = dynamic_cast<ParameterKnobLookAndFeel::SliderLabel*> (label);
+    ASSERT_NE (sliderLabel, nullptr);
+    EXPECT_EQ (sliderLabel->getText(), "A");
+
+    // Escape (the edit discarded) and a click elsewhere (focus lost) both end the edit.
+    for (const bool discard : { true, false })
+    {
+        sliderLabel->showEditor();
+        ASSERT_NE (sliderLabel->getCurrentTextEditor(), nullptr);
+        EXPECT_FALSE (sliderLabel->areUpdatesEnabled());
+        EXPECT_EQ (sliderLabel->getCurrentTextEditor()->getText(), "2.0");
+        sliderLabel->hideEditor (discard);
+        EXPECT_TRUE (sliderLabel->areUpdatesEnabled()) << discard;
+    }
+}
+
+//==============================================================================
+struct RangeEditorFixture : public ::testing::Test
+{
+    RangeEditorFixture()
+        : f ({ makeKnobParameter ("Knob", 0.0, 1.0, 0.5) }), knob (f.network->getRootNode(), 0),
+          presetFile (juce::File::createTempFile ("xml"))
+    {
+        parent.setSize (200, 100);
+        parent.addAndMakeVisible (knob);
+        knob.setBounds (10, 10, 128, 76);
+        editor = std::make_unique<ParameterSlider::RangeComponent> (false, knob, presetFile);
+        editor->setBounds (knob.getBounds());
+    }
+
+    ~RangeEditorFixture() override
+    {
+        editor = nullptr;
+        presetFile.deleteFile();
+    }
+
+    juce::ValueTree tree() { return knob.getParameterTree(); }
+
+    void settle() { runKnobLoop (30); }
+
+    KnobNetwork f;
+    juce::Component parent;
+    ParameterSlider knob;
+    juce::File presetFile;
+    std::unique_ptr<ParameterSlider::RangeComponent> editor;
+};
+
+TEST_F (RangeEditorFixture, DragsWriteTheRange)
+{
+    struct Case
+    {
+        const char* what;
+        juce::Point<float> down, up;
+        bool command;
+        double start, end, skew;
+    };
+
+    // 128 wide: the bar runs from 6 to 122 (inner width 116), the travel W - 6 = 122.
+    const Case cases[] = {
+        { "left end half way", { 6, 20 }, { 67, 20 }, false, 0.5, 1.0, 1.0 },
+        { "left end past the right", { 6, 20 }, { 200, 20 }, false, 0.95, 1.0, 1.0 },
+        { "right end in", { 122, 20 }, { 92, 20 }, false, 0.0, 1.0 - 30.0 / 122.0, 1.0 },
+        { "right end past the left", { 122, 20 }, { -200, 20 }, false, 0.0, 0.05, 1.0 },
+        { "left end in quarters", { 6, 20 }, { 50, 20 }, true, 0.25, 1.0, 1.0 },
+        { "bar up the full height", { 60, 40 }, { 60, -18 }, false, 0.0, 1.0, 2.0 },
+        { "bar down the full height", { 60, 20 }, { 60, 78 }, false, 0.0, 1.0, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeRangeToTree (tree(), ParameterRange (0.0, 1.0), nullptr);
+        settle();
+        editor = std::make_unique<ParameterSlider::RangeComponent> (false, knob, presetFile);
+        editor->setBounds (knob.getBounds());
+
+        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier |
+                                              (c.command ? juce::ModifierKeys::commandModifier : 0));
+        editor->mouseDown (knobMouseEvent (*editor, c.down, c.down, mods));
+        editor->mouseDrag (knobMouseEvent (*editor, c.up, c.down, mods));
+        editor->mouseUp (knobMouseEvent (*editor, c.up, c.down, mods));
+        settle();
+
+        const auto r = readRangeFromTree (tree());
+        EXPECT_NEAR (r.range.start, c.start, 1e-3) << c.what;
+        EXPECT_NEAR (r.range.end, c.end, 1e-3) << c.what;
+        EXPECT_NEAR (r.range.skew, c.skew, 1e-3) << c.what;
+    }
+
+    // The skew never falls below 0.001.
+    writeRangeToTree (tree(), ParameterRange (0.0, 1.0), nullptr);
+    settle();
+    editor = std::make_unique<ParameterSlider::RangeComponent> (false, knob, presetFile);
+    editor->setBounds (knob.getBounds());
+    editor->mouseDown (knobMouseEvent (*editor, { 60, 20 }, { 60, 20 }));
+    editor->mouseDrag (knobMouseEvent (*editor, { 60, 2000 }, { 60, 20 }));
+    EXPECT_NEAR (readRangeFromTree (tree()).range.skew, 0.001, 1e-9);
+}
+
+TEST_F (RangeEditorFixture, TypedValuesAndRefusedMiddles)
+{
+    struct Case
+    {
+        int mode;
+        const char* text;
+        bool accepted;
+        double start, end, skew, value;
+    };
+
+    // Each case starts from 0 .. 1, linear, value 0.5.
+    const Case cases[] = {
+        { 0, "0.75", true, 0.0, 1.0, 1.0, 0.75 }, { 1, "0.5", true, 0.0, 1.0, 1.0, 0.5 },
+        { 1, "0.25", true, 0.0, 1.0, 0.5, 0.5 },  { 1, "0", false, 0.0, 1.0, 1.0, 0.5 }, // at the start: log (0)
+        { 1, "1", false, 0.0, 1.0, 1.0, 0.5 },                                           // at the end: log (1) = 0
+        { 1, "-3", false, 0.0, 1.0, 1.0, 0.5 },                                          // outside
+        { 1, "7", false, 0.0, 1.0, 1.0, 0.5 },    { 2, "0.2", true, 0.2, 1.0, 1.0, 0.5 },
+        { 3, "4", true, 0.0, 4.0, 1.0, 0.5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        writeRangeToTree (tree(), ParameterRange (0.0, 1.0), nullptr);
+        tree().setProperty (PropertyIds::Value, 0.5, nullptr);
+        settle();
+
+        EXPECT_EQ (editor->applyText (c.mode, c.text), c.accepted) << c.mode << " " << c.text;
+        settle();
+
+        const auto r = readRangeFromTree (tree());
+        EXPECT_NEAR (r.range.start, c.start, 1e-9) << c.text;
+        EXPECT_NEAR (r.range.end, c.end, 1e-9) << c.text;
+        EXPECT_NEAR (r.range.skew, c.skew, 1e-9) << c.text;
+        EXPECT_TRUE (std::isfinite (r.range.skew)) << c.text;
+        EXPECT_NEAR ((double) tree()[PropertyIds::Value], c.value, 1e-9) << c.text;
+    }
+
+    // The entry opens with the middle value for mode 1.
+    writeRangeToTree (tree(), ParameterRange (-100.0, 0.0, 0.1, std::log (0.5) / std::log (0.88)), nullptr);
+    settle();
+    editor->showTextEditor (1);
+    ASSERT_NE (editor->getTextEditor(), nullptr);
+    EXPECT_EQ (editor->getTextEditor()->getText(), "-12");
+}
+
+TEST_F (RangeEditorFixture, MenuPresetsResetInversionConverterAndDefault)
+{
+    // "Decibel Gain": -100 .. 0 in steps of 0.1, the middle of the travel at -12.
+    int decibel = -1;
+
+    for (const auto& p : editor->getPresets().getPresets())
+        if (p.name == "Decibel Gain")
+            decibel = p.index;
+
+    ASSERT_GT (decibel, 0);
+    editor->performMenuItem (9000 + decibel);
+    settle();
+
+    auto r = readRangeFromTree (tree());
+    EXPECT_DOUBLE_EQ (r.range.start, -100.0);
+    EXPECT_DOUBLE_EQ (r.range.end, 0.0);
+    EXPECT_DOUBLE_EQ (r.range.interval, 0.1);
+    EXPECT_NEAR (r.convertFrom0to1 (0.5, false), -12.0, 1e-9);
+    EXPECT_DOUBLE_EQ (knob.getMinimum(), -100.0);
+
+    editor->performMenuItem (6); // reset skew
+    settle();
+    EXPECT_DOUBLE_EQ (readRangeFromTree (tree()).range.skew, 1.0);
+
+    editor->performMenuItem (4); // reset range
+    settle();
+    r = readRangeFromTree (tree());
+    EXPECT_DOUBLE_EQ (r.range.start, 0.0);
+    EXPECT_DOUBLE_EQ (r.range.end, 1.0);
+
+    editor->performMenuItem (5); // invert
+    settle();
+    EXPECT_TRUE (editor->getCurrentRange().inverted);
+
+    editor->performMenuItem (5000); // "Undefined"
+    EXPECT_EQ (tree()[PropertyIds::TextToValueConverter].toString(), "Undefined");
+
+    tree().setProperty (PropertyIds::Value, 0.3, nullptr);
+    editor->performMenuItem (8);
+    EXPECT_DOUBLE_EQ ((double) tree()[PropertyIds::DefaultValue], 0.3);
+
+    // A root container's own parameter offers the external modulation modes.
+    const auto menuHasExternal = [this]
+    {
+        auto m = editor->createMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            if (it.getItem().text == "External Modulation Mode")
+                return true;
+
+        return false;
+    };
+
+    if (dynamic_cast<NodeContainer::MacroParameter*> (knob.getParameter()) != nullptr)
+    {
+        EXPECT_TRUE (menuHasExternal());
+        editor->performMenuItem (6000);
+        EXPECT_EQ (tree()[PropertyIds::ExternalModulation].toString(), "Disabled");
+    }
+}
+
+TEST_F (RangeEditorFixture, ASavedPresetIsWrittenToTheFileBesideTheOnesInIt)
+{
+    // Another editor saves a preset to the same file in the meantime.
+    {
+        RangePresets other (presetFile);
+        ASSERT_TRUE (other.addAndSave ("Theirs", ParameterRange (1.0, 2.0)).wasOk());
+    }
+
+    writeRangeToTree (tree(), ParameterRange (-5.0, 5.0, 0.5), nullptr);
+    settle();
+    editor->namePrompt = [] { return juce::String ("Mine"); };
+    editor->performMenuItem (3);
+
+    RangePresets reloaded (presetFile);
+    juce::StringArray names;
+
+    for (const auto& p : reloaded.getPresets())
+        names.add (p.name);
+
+    EXPECT_TRUE (names.contains ("Theirs"));
+    EXPECT_TRUE (names.contains ("Mine"));
+    EXPECT_TRUE (names.contains ("Decibel Gain"));
+    EXPECT_EQ (reloaded.getPresets().getLast().range, ParameterRange (-5.0, 5.0, 0.5));
+
+    // A cancelled prompt saves nothing; a file that cannot be read is left as it is.
+    editor->namePrompt = [] { return juce::String(); };
+    editor->performMenuItem (3);
+    EXPECT_EQ (RangePresets (presetFile).getNumPresets(), reloaded.getNumPresets());
+
+    presetFile.replaceWithText ("<Ranges><broken");
+    EXPECT_TRUE (editor->saveRangePreset ("Lost").failed());
+    EXPECT_EQ (presetFile.loadFileAsString(), "<Ranges><broken");
+}
+
+TEST_F (RangeEditorFixture, FadesInAndClosesThroughItsKnob)
+{
+    EXPECT_FALSE (editor->isTemporary());
+
+    for (int i = 0; i < 10; ++i)
+        editor->timerCallback();
+
+    EXPECT_FLOAT_EQ (editor->getAlpha(), 1.0f);
+
+    knob.showRangeEditor (false);
+    ASSERT_NE (knob.getRangeEditor(), nullptr);
+    EXPECT_EQ (knob.getRangeEditor()->getParentComponent(), &parent);
+    EXPECT_EQ (knob.getRangeEditor()->getBounds(), knob.getBounds());
+
+    knob.getRangeEditor()->closeEditor (false);
+    settle();
+    EXPECT_EQ (knob.getRangeEditor(), nullptr);
+    EXPECT_FLOAT_EQ (knob.getAlpha(), 1.0f);
+}
+
+//==============================================================================
+TEST (ParameterPopup, SizesFollowTheRootParameters)
+{
+    {
+        KnobNetwork f;
+        ParameterPopup popup (f.network.get());
+        EXPECT_EQ (popup.getName(), "net Parameters");
+        EXPECT_EQ (popup.getWidth(), 256);
+        EXPECT_EQ (popup.getHeight(), 96);
+        EXPECT_TRUE (popup.getKnobs().isEmpty());
+
+        juce::Image img (juce::Image::ARGB, 256, 96, true);
+        juce::Graphics g (img);
+        popup.paintEntireComponent (g, true);
+        EXPECT_GT (img.getPixelAt (128, 48).getAlpha() + img.getPixelAt (100, 48).getAlpha() +
+                       img.getPixelAt (140, 48).getAlpha(),
+                   0);
+    }
+
+    juce::Array<juce::ValueTree> five;
+
+    for (int i = 0; i < 5; ++i)
+        five.add (makeKnobParameter ("P" + juce::String (i), 0.0, 1.0, 0.5));
+
+    KnobNetwork f (five);
+    ParameterPopup popup (f.network.get());
+    EXPECT_EQ (popup.getWidth(), 640);
+    EXPECT_EQ (popup.getHeight(), 96);
+    ASSERT_EQ (popup.getKnobs().size(), 5);
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ (popup.getKnobs()[i]->getBounds(), juce::Rectangle<int> (i * 128, 10, 128, 76));
+
+    // A parameter added while it is open widens it.
+    f.network->getRootNode()
+        ->getValueTree()
+        .getChildWithName (PropertyIds::Parameters)
+        .appendChild (makeKnobParameter ("P5", 0.0, 1.0, 0.5), nullptr);
+    runKnobLoop (50);
+    EXPECT_EQ (popup.getKnobs().size(), 6);
+    EXPECT_EQ (popup.getWidth(), 768);
+}
+
+//==============================================================================
+TEST (ParameterSlider, ANodeWithKnobsAndAnOpenRangeEditorIsDrawnAsItsReferenceImage)
+{
+    KnobNetwork f;
+    f.node ("gain2")->getParameterFromName ("Gain")->setValueProperty (-30.0);
+    DefaultParameterNodeComponent box (f.node ("gain2"));
+    box.setBounds (0, 0, 320, 110);
+    runKnobLoop (30); // the box builds its knobs again once its listeners report
+    ASSERT_FALSE (box.getSliders().isEmpty());
+
+    auto& knob = *box.getSliders()[0];
+    knob.showRangeEditor (false);
+    ASSERT_NE (knob.getRangeEditor(), nullptr);
+
+    for (int i = 0; i < 10; ++i)
+        knob.getRangeEditor()->timerCallback();
+
+    juce::Image img (juce::Image::RGB, box.getWidth(), box.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff333333));
+        box.paintEntireComponent (g, true);
+    }
+
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "parameter-knobs-range-editor", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade
