@@ -2,6 +2,7 @@
 
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/nodes/analyse/AnalyserNodes.h"
+#include "radedodade/nodes/analyse/SpecNode.h"
 
 namespace radedodade::analyse
 {
@@ -13,7 +14,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addMonoEntry ("fft", InterpretedNode::createNode<fft>);
     addMonoEntry ("oscilloscope", InterpretedNode::createNode<oscilloscope>);
     addMonoEntry ("goniometer", InterpretedNode::createNode<goniometer>);
-    addSharedEntry ("specs", createNothing);
+    addSharedEntry ("specs", SpecNode::createNode);
 }
 
 juce::Identifier Factory::getId() const

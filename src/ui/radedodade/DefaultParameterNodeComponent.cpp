@@ -5,6 +5,7 @@
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
+#include "ui/radedodade/displays/SpecNodeComponent.h"
 
 namespace radedodade
 {
@@ -126,6 +127,9 @@ void DefaultParameterNodeComponent::resized()
 
 std::unique_ptr<NodeComponent> createNodeComponent (NodeBase* node)
 {
+    if (auto* spec = dynamic_cast<analyse::SpecNode*> (node))
+        return std::make_unique<analyse::SpecNode::Comp> (spec);
+
     if (auto* editor = routing::createGlobalRoutingEditor (node))
     {
         auto c = std::make_unique<DefaultParameterNodeComponent> (node);
