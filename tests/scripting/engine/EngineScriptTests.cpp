@@ -509,3 +509,46 @@ TEST (EngineDebugInformation, TheDebugObjectOfATokenComesFromTheEntriesOrItsValu
 }
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (InlineFunctionBreakpoints, ABreakpointInsideAnInlineCallShowsTheCallsParametersAndLocals)
+{
+    VezuJavascriptEngine engine;
+    engine.registerCallbackName ("onNoteOn", 0, 0.0);
+
+    juce::DynamicObject::Ptr stopper (new juce::DynamicObject());
+    stopper->setMethod ("stop",
+                        [] (const juce::var::NativeFunctionArgs&) -> juce::var
+                        {
+                            VezuJavascriptEngine::Breakpoint b;
+                            b.index = 2;
+                            throw b;
+                        });
+    engine.registerNativeObject ("Stopper", stopper.get());
+
+    ASSERT_TRUE (engine
+                     .execute ("inline function g(a) { local doubled = a * 2; Stopper.stop(); return doubled; }\n"
+                               "function onNoteOn() { g(21); }\n",
+                               true)
+                     .wasOk());
+
+    juce::Result r = juce::Result::ok();
+    engine.executeCallback (0, &r);
+    EXPECT_TRUE (r.failed());
+    EXPECT_TRUE (r.getErrorMessage().contains ("Breakpoint 3 was hit")) << r.getErrorMessage();
+
+    // The record reached the engine with the inline call's scope, copied into the root.
+    EXPECT_EQ ((int) engine.evaluate ("a"), 21);
+    EXPECT_EQ ((int) engine.evaluate ("doubled"), 42);
+
+    // The call was unwound: a later call starts clean.
+    ASSERT_TRUE (engine.execute ("inline function h(x) { return x + 1; }\nvar y = h(1);", true).wasOk());
+    EXPECT_EQ ((int) engine.evaluate ("y"), 2);
+}
+
+} // namespace
+} // namespace vezu::test

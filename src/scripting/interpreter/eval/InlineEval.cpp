@@ -182,6 +182,21 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
     {
         r = f->body->perform (scope, &result);
     }
+    catch (Breakpoint& b)
+    {
+        // The debugger shows what this call saw: taken before restore clears it.
+        if (b.localScope == nullptr)
+        {
+            b.localScope = new juce::DynamicObject();
+
+            if (auto seen = f->createScope())
+                for (const auto& p : seen->getProperties())
+                    b.localScope->setProperty (p.name, p.value);
+        }
+
+        restore();
+        throw;
+    }
     catch (...)
     {
         restore();
