@@ -1,0 +1,322 @@
+#include "tools/docs/DocUpdater.h"
+
+#include "engine/settings/DocumentationSettings.h"
+
+namespace vezu
+{
+
+namespace
+{
+// A hash file is a few lines; an answer beyond this is no hash file.
+constexpr int maxHashFileBytes = 1 << 20;
+
+juce::var readDocHashJson (const juce::String& text)
+{
+    const auto v = juce::JSON::parse (text);
+    return v.isObject() ? v : juce::var();
+}
+} // namespace
+
+DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool silent, bool editing)
+    : MarkdownContentProcessor (h), silentMode (silent), editingShown (editing), crawler (h)
+{
+    holder.addContentProcessor (this);
+    holder.addContentProcessor (&crawler);
+    holder.setProgressCounter (&progressValue);
+    crawler.progressCounter = &progressValue;
+    crawler.setLogger (this, false);
+
+    baseURL = holder.getBaseURL().toString (false);
+    targetDirectory = holder.getDatabaseRootDirectory().getSiblingFile ("html_build");
+
+    if (!editingShown)
+        action = updateFromServer;
+}
+
+DocUpdater::~DocUpdater()
+{
+    currentDownload.reset();
+
+    if (holder.getProgressCounter() == &progressValue)
+        holder.setProgressCounter (nullptr);
+
+    holder.removeContentProcessor (this);
+    holder.removeContentProcessor (&crawler);
+}
+
+juce::String DocUpdater::getResultMessage (int code)
+{
+    switch (code)
+    {
+    case 4:
+        return "Everything is up to date";
+    case 5:
+        return "Updated Image blob";
+    case 6:
+        return "Updated Content blob";
+    case 7:
+        return "Updated Content and Image blob";
+    case 8:
+        return "Can't connect to server";
+    case 13:
+        return "The Image.dat file is corrupt";
+    case 14:
+        return "The Content.dat file is corrupt";
+    case 24:
+        return "Operation aborted by user";
+    default:
+        return {};
+    }
+}
+
+juce::String DocUpdater::getLocalBaseUrl (const juce::File& targetFolder)
+{
+    auto path = targetFolder.getFullPathName().replaceCharacter ('\\', '/');
+
+    // "file:///" already carries the slash that starts an absolute path.
+    while (path.startsWithChar ('/'))
+        path = path.substring (1);
+
+    if (!path.endsWithChar ('/'))
+        path << "/";
+
+    return "file:///" + path;
+}
+
+bool DocUpdater::canConnectTo (const juce::String& address)
+{
+    const auto options =
+        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (2000);
+    return juce::URL (address).createInputStream (options) != nullptr;
+}
+
+bool DocUpdater::isOnline()
+{
+    const auto sites = DocumentationSettings::getProbeSites();
+
+    for (int pass = 0; pass < 2; ++pass)
+        for (const auto& s : sites)
+            if (canConnectTo (s))
+                return true;
+
+    return false;
+}
+
+bool DocUpdater::stopRequested() const
+{
+    return juce::Thread::currentThreadShouldExit();
+}
+
+void DocUpdater::showStatusMessage (const juce::String& m)
+{
+    if (statusFunction)
+        statusFunction (m);
+}
+
+void DocUpdater::progress (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64 total)
+{
+    if (total > 0)
+        progressValue = (double) downloaded / (double) total;
+}
+
+void DocUpdater::run()
+{
+    if (silentMode)
+    {
+        holder.notifyUpdateListeners (true, false);
+
+        if (isOnline())
+        {
+            updateDocsFromServer();
+            holder.setForceCachedDataUse (!editingShown);
+        }
+        else
+        {
+            if (editingShown)
+                holder.setForceCachedDataUse (false);
+
+            holder.notifyUpdateListeners (false, false);
+        }
+
+        return;
+    }
+
+    switch (action)
+    {
+    case updateLocalCache:
+        rebuildLocalCache();
+        break;
+    case updateFromServer:
+        updateDocsFromServer();
+        break;
+    case createHtmlDocs:
+        createLocalHtmlFiles();
+        break;
+    case createSnippetDatabase:
+        break;
+    }
+}
+
+void DocUpdater::updateDocsFromServer()
+{
+    if (!silentMode)
+        showStatusMessage ("Fetching hash from server");
+
+    juce::String answer;
+    const auto options =
+        juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (6000);
+
+    if (auto stream = juce::URL (baseURL + "cache/hash.json").createInputStream (options))
+    {
+        juce::MemoryOutputStream text;
+        text.writeFromInputStream (*stream, maxHashFileBytes);
+        answer = text.toString();
+    }
+
+    if (stopRequested())
+    {
+        holder.notifyUpdateListeners (false, false);
+        result = errorBit | abortedBit;
+        return;
+    }
+
+    const auto serverHash = readDocHashJson (answer);
+
+    // No answer, or one that is not a hash object: nothing from this server is used.
+    if (serverHash.isVoid())
+    {
+        holder.notifyUpdateListeners (false, false);
+        result = errorBit;
+        return;
+    }
+
+    result = serverAnswered;
+
+    const auto cache = holder.getCachedDocFolder();
+    const auto localHash = readDocHashJson (cache.getChildFile ("hash.json").loadFileAsString());
+
+    for (auto [name, key] : { std::pair<const char*, const char*>{ "content.dat", "content-hash" },
+                              std::pair<const char*, const char*>{ "images.dat", "image-hash" } })
+    {
+        if (serverHash[key].toString() == localHash[key].toString() && cache.getChildFile (name).existsAsFile())
+            continue;
+
+        if (!downloadFile (name))
+        {
+            holder.notifyUpdateListeners (false, false);
+            result = errorBit | abortedBit;
+            return;
+        }
+    }
+
+    // After a damaged download the old hash stays, so the next update tries again.
+    if ((result & errorBit) == 0)
+        cache.getChildFile ("hash.json").replaceWithText (juce::JSON::toString (serverHash, false, 15));
+
+    if (!silentMode)
+        showStatusMessage ("Rebuilding indexes");
+
+    holder.rebuildDatabase();
+    holder.notifyUpdateListeners (false, true);
+}
+
+bool DocUpdater::downloadFile (const juce::String& name)
+{
+    if (!silentMode)
+        showStatusMessage ("Downloading " + name);
+
+    const auto cache = holder.getCachedDocFolder();
+
+    if (!cache.isDirectory())
+        cache.createDirectory();
+
+    const auto temp = cache.getChildFile ("temp.dat");
+    temp.deleteFile();
+
+    currentDownload = juce::URL (baseURL + "cache/" + name)
+                          .downloadToFile (temp, juce::URL::DownloadTaskOptions().withListener (this));
+
+    while (currentDownload != nullptr && !currentDownload->isFinished() && !stopRequested())
+        juce::Thread::sleep (500);
+
+    const bool stopped = stopRequested();
+    const bool failed =
+        currentDownload == nullptr || currentDownload->hadError() || currentDownload->statusCode() != 200;
+    currentDownload.reset();
+
+    if (stopped)
+    {
+        temp.deleteFile();
+        return false;
+    }
+
+    if (!silentMode)
+        showStatusMessage ("Check file integrity");
+
+    juce::ValueTree check;
+
+    if (failed || MarkdownDataBase::readCachedTree (temp, check).failed())
+        result |= errorBit;
+    else
+        temp.moveFileTo (cache.getChildFile (name));
+
+    temp.deleteFile();
+    result |= (name == "content.dat" ? contentUpdated : imagesUpdated) | serverAnswered;
+    return true;
+}
+
+void DocUpdater::rebuildLocalCache()
+{
+    showStatusMessage ("Rebuilding index");
+    holder.setForceCachedDataUse (false);
+
+    showStatusMessage ("Create Content cache");
+    crawler.clearContentTree();
+    crawler.clearImageTree();
+    crawler.createContentTree();
+
+    showStatusMessage ("Create Image cache");
+    crawler.createImageTree();
+
+    const auto cache = holder.getCachedDocFolder();
+    cache.createDirectory();
+    const auto r = crawler.writeDataFiles (cache);
+
+    if (r.failed())
+    {
+        showStatusMessage (r.getErrorMessage());
+        result |= errorBit;
+    }
+}
+
+void DocUpdater::createLocalHtmlFiles()
+{
+    showStatusMessage ("Create local HTML files");
+
+    auto base = baseURL.isEmpty() ? getLocalBaseUrl (targetDirectory) : baseURL;
+
+    if (!base.endsWith ("/"))
+    {
+        showStatusMessage ("The base URL needs to end with a slash!");
+        return;
+    }
+
+    const auto templateFolder = targetDirectory.getChildFile ("template");
+    holder.getDatabaseRootDirectory().getChildFile ("template").copyDirectoryTo (templateFolder);
+
+    const auto header = templateFolder.getChildFile ("header.html");
+    const auto text = header.loadFileAsString();
+
+    if (!text.contains ("{BASE_URL}"))
+    {
+        showStatusMessage ("Your header file doesn't contain the {BASE_URL} wildcard");
+        return;
+    }
+
+    header.replaceWithText (text.replace ("{BASE_URL}", base).removeCharacters ("\r"), false, false, "\n");
+
+    DatabaseCrawler::createImagesInHtmlFolder (targetDirectory, holder, this, &progressValue);
+    DatabaseCrawler::createHtmlDocumentation (targetDirectory, holder, this, &progressValue);
+}
+
+} // namespace vezu

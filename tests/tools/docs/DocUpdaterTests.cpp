@@ -1,0 +1,255 @@
+// The documentation updater's work against a loopback server: the hash check, downloads that
+// must expand to a value tree before they replace a file, the results it reports, and the
+// local web site export with its base URL.
+
+#include "tools/docs/DocUpdater.h"
+#include "engine/settings/DocumentationSettings.h"
+#include "pools/compression/ZCompressor.h"
+
+#include "support/LocalHttpListener.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+namespace
+{
+struct UpdaterDocHolder : public MarkdownDatabaseHolder
+{
+    UpdaterDocHolder()
+    {
+        base.deleteRecursively();
+        cache.createDirectory();
+        sources.createDirectory();
+    }
+
+    ~UpdaterDocHolder() override { base.deleteRecursively(); }
+
+    juce::File getDatabaseRootDirectory() const override { return sources; }
+    juce::File getCachedDocFolder() const override { return cache; }
+
+    juce::File base =
+        juce::File::getSpecialLocation (juce::File::tempDirectory)
+            .getChildFile ("vezu-docupdate-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
+    juce::File cache = base.getChildFile ("cache");
+    juce::File sources = base.getChildFile ("sources");
+};
+
+struct UpdateRecorder : MarkdownDatabaseHolder::ServerUpdateListener
+{
+    void serverUpdateStarted() override { events.add ("started"); }
+    void serverUpdateFinished (bool ok) override { events.add (ok ? "ok" : "failed"); }
+    juce::StringArray events;
+};
+
+juce::MemoryBlock updaterTestBlob (const juce::String& title)
+{
+    juce::ValueTree v ("Item");
+    v.setProperty ("URL", "/", nullptr);
+    v.setProperty ("LinkType", 4, nullptr);
+    juce::ValueTree child ("Item");
+    child.setProperty ("URL", "/page", nullptr);
+    child.setProperty ("LinkType", 3, nullptr);
+    child.setProperty ("TocString", title, nullptr);
+    v.appendChild (child, nullptr);
+
+    juce::MemoryBlock mb;
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> comp;
+    comp.compress (v, mb);
+    return mb;
+}
+
+// The server's files by name; a missing one answers 404.
+struct DocServer
+{
+    test::LocalHttpListener listener{ [this] (const test::LocalHttpListener::Request& r)
+                                      {
+                                          test::LocalHttpListener::Response response;
+                                          const auto name = r.target.fromLastOccurrenceOf ("/", false, false);
+
+                                          if (name == "hash.json")
+                                              response.body = hash;
+                                          else if (files.count (name) > 0)
+                                              response.data = files[name];
+                                          else
+                                              response.status = 404;
+
+                                          return response;
+                                      } };
+    juce::String hash;
+    std::map<juce::String, juce::MemoryBlock> files;
+};
+
+juce::StringArray requestedDocFiles (const test::LocalHttpListener& l)
+{
+    juce::StringArray s;
+
+    for (const auto& r : l.getRequests())
+        s.add (r.target.fromLastOccurrenceOf ("/", false, false));
+
+    return s;
+}
+} // namespace
+
+TEST (DocUpdater, AServerHashEqualToTheLocalOneIsUpToDateAndDownloadsNothing)
+{
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c1\", \"image-hash\": \"i1\"}";
+    UpdaterDocHolder holder;
+    holder.cache.getChildFile ("hash.json").replaceWithText (server.hash);
+    holder.cache.getChildFile ("content.dat")
+        .replaceWithData (updaterTestBlob ("Old").getData(), updaterTestBlob ("Old").getSize());
+    holder.cache.getChildFile ("images.dat").replaceWithText ("kept");
+
+    const auto previousAddress = DocumentationSettings::getBaseAddress();
+    DocumentationSettings::setBaseAddress (server.listener.getBaseURL());
+
+    UpdateRecorder updates;
+    holder.addUpdateListener (&updates);
+    DocUpdater updater (holder, false, false);
+    DocumentationSettings::setBaseAddress (previousAddress);
+
+    EXPECT_EQ (updater.baseURL, server.listener.getBaseURL());
+    EXPECT_EQ (updater.action, DocUpdater::updateFromServer);
+    juce::StringArray status;
+    updater.statusFunction = [&] (const juce::String& s) { status.add (s); };
+    updater.run();
+
+    EXPECT_EQ (updater.getResult(), 4);
+    EXPECT_EQ (DocUpdater::getResultMessage (updater.getResult()), "Everything is up to date");
+    EXPECT_EQ (requestedDocFiles (server.listener).joinIntoString ("|"), "hash.json");
+    EXPECT_EQ (status.joinIntoString ("|"), "Fetching hash from server|Rebuilding indexes");
+    EXPECT_EQ (updates.events.joinIntoString ("|"), "ok");
+    EXPECT_EQ (holder.getDatabase().rootItem.children[0].tocString, "Old");
+}
+
+TEST (DocUpdater, ChangedFilesAreDownloadedAndADamagedOneLeavesThePreviousFile)
+{
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c2\", \"image-hash\": \"i2\"}";
+    server.files["content.dat"] = updaterTestBlob ("New");
+    server.files["images.dat"] = juce::MemoryBlock ("not a frame", 11);
+
+    UpdaterDocHolder holder;
+    const auto oldHash = juce::String ("{\"content-hash\": \"c1\", \"image-hash\": \"i1\"}");
+    holder.cache.getChildFile ("hash.json").replaceWithText (oldHash);
+    holder.cache.getChildFile ("images.dat").replaceWithText ("previous images");
+
+    DocUpdater updater (holder, false, false);
+    updater.baseURL = server.listener.getBaseURL();
+    updater.run();
+
+    EXPECT_EQ (updater.getResult(), 15);
+    EXPECT_EQ (requestedDocFiles (server.listener).joinIntoString ("|"), "hash.json|content.dat|images.dat");
+    EXPECT_EQ (holder.cache.getChildFile ("images.dat").loadFileAsString(), "previous images");
+    EXPECT_FALSE (holder.cache.getChildFile ("temp.dat").exists());
+    EXPECT_EQ (holder.cache.getChildFile ("hash.json").loadFileAsString(), oldHash); // tried again next time
+    EXPECT_EQ (holder.getDatabase().rootItem.children[0].tocString, "New");
+
+    // Only the images changed, and they are damaged.
+    server.hash = "{\"content-hash\": \"c2\", \"image-hash\": \"i3\"}";
+    holder.cache.getChildFile ("hash.json").replaceWithText ("{\"content-hash\": \"c2\", \"image-hash\": \"i1\"}");
+    DocUpdater second (holder, false, false);
+    second.baseURL = server.listener.getBaseURL();
+    second.run();
+    EXPECT_EQ (second.getResult(), 13);
+    EXPECT_EQ (DocUpdater::getResultMessage (13), "The Image.dat file is corrupt");
+
+    // A good image file replaces the old one and the server's hash is kept.
+    server.files["images.dat"] = updaterTestBlob ("Pictures");
+    DocUpdater third (holder, false, false);
+    third.baseURL = server.listener.getBaseURL();
+    third.run();
+    EXPECT_EQ (third.getResult(), 5);
+    EXPECT_EQ (juce::JSON::parse (holder.cache.getChildFile ("hash.json").loadFileAsString())["image-hash"], "i3");
+}
+
+TEST (DocUpdater, NoUsableAnswerIsCantConnect)
+{
+    UpdaterDocHolder holder;
+    juce::String deadAddress;
+
+    {
+        test::LocalHttpListener gone;
+        deadAddress = gone.getBaseURL();
+    }
+
+    DocServer notJson;
+    notJson.hash = "<html>a proxy page</html>";
+
+    for (const auto& address : { deadAddress, notJson.listener.getBaseURL() })
+    {
+        UpdateRecorder updates;
+        holder.addUpdateListener (&updates);
+        DocUpdater updater (holder, false, false);
+        updater.baseURL = address;
+        updater.run();
+        EXPECT_EQ (updater.getResult(), 8) << address;
+        EXPECT_EQ (DocUpdater::getResultMessage (8), "Can't connect to server");
+        EXPECT_EQ (updates.events.joinIntoString ("|"), "failed");
+        EXPECT_FALSE (holder.cache.getChildFile ("hash.json").exists());
+    }
+
+    // Offline in silent mode: the listeners hear of the start and of the failure.
+    const auto previous = DocumentationSettings::getProbeSites();
+    DocumentationSettings::setProbeSites ({ deadAddress });
+    UpdateRecorder updates;
+    holder.addUpdateListener (&updates);
+    DocUpdater silent (holder, true, false);
+    silent.run();
+    DocumentationSettings::setProbeSites (previous);
+    EXPECT_EQ (updates.events.joinIntoString ("|"), "started|failed");
+}
+
+TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
+{
+    EXPECT_EQ (DocUpdater::getLocalBaseUrl (juce::File ("/home/u/site")), "file:///home/u/site/");
+    EXPECT_EQ (DocUpdater::getLocalBaseUrl (juce::File ("/home/u/site/")), "file:///home/u/site/");
+
+    UpdaterDocHolder holder;
+    const auto templ = holder.sources.getChildFile ("template");
+    templ.getChildFile ("header.html").create();
+    templ.getChildFile ("header.html").replaceWithText ("<head></head>\n");
+    templ.getChildFile ("footer.html").replaceWithText ("</html>\n");
+
+    juce::ValueTree content ("Item");
+    content.setProperty ("URL", "/", nullptr);
+    juce::ValueTree page ("Item");
+    page.setProperty ("URL", "/page", nullptr);
+    page.setProperty ("LinkType", 3, nullptr);
+    page.setProperty ("TocString", "Page", nullptr);
+    page.setProperty ("Content", "---\nkeywords: Page\n---\nText.\n", nullptr);
+    content.appendChild (page, nullptr);
+    zstd::ZCompressor<zstd::NoDictionaryProvider<void>> comp;
+    ASSERT_TRUE (comp.compress (content, holder.cache.getChildFile ("content.dat")).wasOk());
+    holder.rebuildDatabase();
+
+    const auto target = holder.base.getChildFile ("out");
+    DocUpdater updater (holder, false, true);
+    updater.action = DocUpdater::createHtmlDocs;
+    updater.targetDirectory = target;
+    juce::StringArray status;
+    updater.statusFunction = [&] (const juce::String& s) { status.add (s); };
+
+    for (const auto* badBase : { "https://docs.example", "" })
+    {
+        updater.baseURL = badBase;
+        status.clear();
+        updater.run();
+        EXPECT_FALSE (target.getChildFile ("page.html").exists()) << badBase;
+        EXPECT_EQ (status[1],
+                   juce::String (*badBase != 0 ? "The base URL needs to end with a slash!"
+                                               : "Your header file doesn't contain the {BASE_URL} wildcard"));
+    }
+
+    templ.getChildFile ("header.html").replaceWithText ("<base href=\"{BASE_URL}\"/>\r\n");
+    updater.baseURL = {};
+    updater.run();
+    EXPECT_EQ (target.getChildFile ("template/header.html").loadFileAsString(),
+               "<base href=\"" + DocUpdater::getLocalBaseUrl (target) + "\"/>\n");
+    EXPECT_TRUE (target.getChildFile ("page.html").loadFileAsString().startsWith ("<base href=\"file:///"));
+    EXPECT_TRUE (target.getChildFile ("template/scripts/toc.json").loadFileAsString().startsWith ("var rootDb = "));
+}
+
+} // namespace vezu
