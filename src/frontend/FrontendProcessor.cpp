@@ -14,6 +14,7 @@
 #include "runtime/ProjectInfo.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
+#include "tools/docs/DocUpdater.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/debug/BroadcasterComponentMapItems.h"
@@ -119,6 +120,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         });
     setOkCancelFunction (&AlertHelpers::showOkCancelWindow);
     setProjectDocHolderFactory (&ProjectDocDatabaseHolder::create);
+    ProjectDocDatabaseHolder::setUpdaterFactory (&DocUpdater::startInBackground);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
     radedodade::envelope::voice_manager_base::editor::registerFactory();

@@ -10,6 +10,20 @@ namespace
 // A hash file is a few lines; an answer beyond this is no hash file.
 constexpr int maxHashFileBytes = 1 << 20;
 
+struct DocUpdateThread : juce::Thread
+{
+    DocUpdateThread (MarkdownDatabaseHolder& h, bool silent, bool editing)
+        : juce::Thread ("Update documentation"), updater (h, silent, editing)
+    {
+    }
+
+    ~DocUpdateThread() override { stopThread (6000); }
+
+    void run() override { updater.run(); }
+
+    DocUpdater updater;
+};
+
 juce::var readDocHashJson (const juce::String& text)
 {
     const auto v = juce::JSON::parse (text);
@@ -42,6 +56,13 @@ DocUpdater::~DocUpdater()
 
     holder.removeContentProcessor (this);
     holder.removeContentProcessor (&crawler);
+}
+
+std::unique_ptr<juce::Thread> DocUpdater::startInBackground (MarkdownDatabaseHolder& h, bool silent, bool editing)
+{
+    auto t = std::make_unique<DocUpdateThread> (h, silent, editing);
+    t->startThread();
+    return t;
 }
 
 juce::String DocUpdater::getResultMessage (int code)

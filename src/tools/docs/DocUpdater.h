@@ -51,6 +51,10 @@ public:
     static bool isOnline();
     static bool canConnectTo (const juce::String& address);
 
+    /** A started worker that runs an updater for the holder and deletes it when it goes. */
+    static std::unique_ptr<juce::Thread> startInBackground (MarkdownDatabaseHolder& holder, bool silentMode,
+                                                            bool editingShown);
+
     /** The thread body: in silent mode the server update around the online check, otherwise
         the chosen action. */
     void run();

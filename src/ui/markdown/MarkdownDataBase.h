@@ -195,6 +195,7 @@ public:
     virtual juce::File getDatabaseRootDirectory() const = 0;
     virtual bool shouldUseCachedData() const;
     virtual bool databaseDirectoryInitialised() const { return getDatabaseRootDirectory().isDirectory(); }
+    virtual bool isCachedDocFolderPresent() const { return getCachedDocFolder().isDirectory(); }
 
     /** Any thread; see the file comment. Users are told on the rebuilding thread. */
     void rebuildDatabase();

@@ -9,9 +9,60 @@
 namespace vezu
 {
 
+namespace
+{
+ProjectDocDatabaseHolder::UpdaterFactory& getDocUpdaterFactory()
+{
+    static ProjectDocDatabaseHolder::UpdaterFactory f;
+    return f;
+}
+} // namespace
+
 ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* mc) : ControlledObject (mc) {}
 
-ProjectDocDatabaseHolder::~ProjectDocDatabaseHolder() = default;
+ProjectDocDatabaseHolder::~ProjectDocDatabaseHolder()
+{
+    // The workers call into this holder: they stop while it is still whole.
+    for (auto* t : updates)
+        t->signalThreadShouldExit();
+
+    updates.clear();
+}
+
+void ProjectDocDatabaseHolder::setUpdaterFactory (UpdaterFactory f)
+{
+    getDocUpdaterFactory() = std::move (f);
+}
+
+void ProjectDocDatabaseHolder::startUpdate()
+{
+    for (int i = updates.size(); --i >= 0;)
+        if (!updates[i]->isThreadRunning())
+            updates.remove (i);
+
+    if (auto& f = getDocUpdaterFactory())
+        if (auto t = f (*this, true, false))
+            updates.add (t.release());
+}
+
+int ProjectDocDatabaseHolder::getNumRunningUpdates() const
+{
+    int n = 0;
+
+    for (auto* t : updates)
+        n += t->isThreadRunning() ? 1 : 0;
+
+    return n;
+}
+
+void ProjectDocDatabaseHolder::addDocumentationSource (const juce::String& address)
+{
+    if (sources.contains (address))
+        return;
+
+    sources.add (address);
+    startUpdate();
+}
 
 std::shared_ptr<MarkdownDatabaseHolder> ProjectDocDatabaseHolder::create (MainController* mc)
 {
@@ -27,7 +78,11 @@ juce::URL ProjectDocDatabaseHolder::getBaseURL() const
 
 void ProjectDocDatabaseHolder::setBaseURL (const juce::String& address)
 {
+    if (address == DocumentationSettings::getBaseAddress())
+        return;
+
     DocumentationSettings::setBaseAddress (address);
+    startUpdate();
 }
 
 juce::File ProjectDocDatabaseHolder::getDocumentationFolder() const

@@ -22,8 +22,19 @@ public:
     juce::URL getBaseURL() const override;
     juce::String getBaseUrl() const { return getBaseURL().toString (false); }
 
-    /** A new address is stored as the documentation address setting. */
+    /** A new address is stored as the documentation address setting and starts a silent update. */
     void setBaseURL (const juce::String& address);
+
+    /** The interface installs how an update of the documentation runs: a started worker that
+        the holder keeps and stops when it goes. Without one nothing is updated. */
+    using UpdaterFactory =
+        std::function<std::unique_ptr<juce::Thread> (MarkdownDatabaseHolder&, bool silentMode, bool editingShown)>;
+    static void setUpdaterFactory (UpdaterFactory f);
+
+    /** Message thread. The first time an address comes, a silent update starts. */
+    void addDocumentationSource (const juce::String& address);
+    const juce::StringArray& getDocumentationSources() const noexcept { return sources; }
+    int getNumRunningUpdates() const;
 
     /** Gives the parser its link resolvers and image providers. */
     void setupContentProcessor (MarkdownParser& parser) const;
@@ -38,6 +49,12 @@ public:
 
     /** The documentation comes as the compressed "content.dat" and "images.dat". */
     bool usesCompressedDatabase() const { return true; }
+
+private:
+    void startUpdate();
+
+    juce::StringArray sources;
+    juce::OwnedArray<juce::Thread> updates;
 };
 
 } // namespace vezu

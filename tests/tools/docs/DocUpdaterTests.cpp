@@ -6,7 +6,10 @@
 #include "engine/settings/DocumentationSettings.h"
 #include "pools/compression/ZCompressor.h"
 
+#include "support/ControllerFixtures.h"
 #include "support/LocalHttpListener.h"
+#include "support/ScopedTemporaryHome.h"
+#include "ui/markdown/ProjectDocDatabaseHolder.h"
 
 #include <gtest/gtest.h>
 
@@ -250,6 +253,51 @@ TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
                "<base href=\"" + DocUpdater::getLocalBaseUrl (target) + "\"/>\n");
     EXPECT_TRUE (target.getChildFile ("page.html").loadFileAsString().startsWith ("<base href=\"file:///"));
     EXPECT_TRUE (target.getChildFile ("template/scripts/toc.json").loadFileAsString().startsWith ("var rootDb = "));
+}
+
+TEST (DocUpdater, EachNewDocumentationSourceOrBaseAddressStartsOneSilentUpdate)
+{
+    const test::ScopedTemporaryHome home;
+    test::BareMainController mc;
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c\", \"image-hash\": \"i\"}";
+
+    const auto previousSites = DocumentationSettings::getProbeSites();
+    const auto previousAddress = DocumentationSettings::getBaseAddress();
+    DocumentationSettings::setProbeSites ({ server.listener.getBaseURL() + "probe" });
+
+    juce::StringArray started;
+    ProjectDocDatabaseHolder::setUpdaterFactory (
+        [&] (MarkdownDatabaseHolder& h, bool silent, bool editing)
+        {
+            started.add (juce::String (silent ? "silent" : "shown") + (editing ? "+editing" : ""));
+            return DocUpdater::startInBackground (h, silent, editing);
+        });
+
+    {
+        ProjectDocDatabaseHolder holder (&mc);
+        holder.setBaseURL (server.listener.getBaseURL());
+        holder.setBaseURL (server.listener.getBaseURL());
+        holder.addDocumentationSource ("https://docs.example/one");
+        holder.addDocumentationSource ("https://docs.example/one");
+        EXPECT_EQ (started.joinIntoString ("|"), "silent|silent");
+        EXPECT_EQ (holder.getDocumentationSources().size(), 1);
+
+        // The holder stops its workers when it goes, finished or not.
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (holder.getNumRunningUpdates() > 0 && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+        EXPECT_EQ (holder.getNumRunningUpdates(), 0);
+    }
+
+    ProjectDocDatabaseHolder::setUpdaterFactory ({});
+    DocumentationSettings::setProbeSites (previousSites);
+    DocumentationSettings::setBaseAddress (previousAddress);
+
+    // Both asked the loopback server for its hash after the probe; nothing reached further.
+    EXPECT_GE (requestedDocFiles (server.listener).indexOf ("hash.json"), 0);
 }
 
 } // namespace vezu
