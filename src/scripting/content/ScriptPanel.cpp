@@ -9,6 +9,7 @@
 #include "pools/pools/PoolCollection.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/core/VarConversions.h"
+#include "scripting/completion/DebugInformationBase.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
@@ -225,9 +226,71 @@ void Panel::resetValueToDefault()
     repaint();
 }
 
+int Panel::getNumChildElements() const
+{
+    if (!debugChildrenBuilt)
+    {
+        debugChildrenBuilt = true;
+        debugChildren.clear();
+
+        const juce::WeakReference<ScriptComponent> weakPanel (const_cast<Panel*> (this));
+
+        auto addLiveView = [&] (const char* member, std::function<juce::var (const Panel&)> read)
+        {
+            debugChildren.add (new LambdaValueInformation (
+                [weakPanel, read]() -> juce::var
+                {
+                    if (auto* p = dynamic_cast<const Panel*> (weakPanel.get()))
+                        return read (*p);
+
+                    return {};
+                },
+                "%PARENT%." + juce::String (member)));
+        };
+
+        if (auto* o = data.getDynamicObject(); o != nullptr && o->getProperties().size() > 0)
+            addLiveView ("data", [] (const Panel& p) { return p.data; });
+
+        if (!childPanels.isEmpty())
+            addLiveView ("childPanels",
+                         [] (const Panel& p)
+                         {
+                             juce::Array<juce::var> children;
+
+                             for (auto* c : p.childPanels)
+                                 children.add (juce::var (c));
+
+                             return juce::var (children);
+                         });
+
+        if (!paintRoutine.isUndefined() && !paintRoutine.isVoid())
+            addLiveView ("paintRoutine", [] (const Panel& p) { return p.paintRoutine; });
+
+        const std::pair<const WeakCallbackHolder*, const char*> holders[] = { { &timerHolder, "timerCallback" },
+                                                                              { &mouseHolder, "mouseCallback" },
+                                                                              { &loadingHolder, "loadingCallback" },
+                                                                              { &fileDropHolder, "fileCallback" } };
+
+        for (const auto& [holder, member] : holders)
+            if (holder->isValid())
+                debugChildren.add (holder->createDebugObject (member));
+    }
+
+    return debugChildren.size();
+}
+
+DebugInformationBase::Ptr Panel::getChildElement (int index)
+{
+    getNumChildElements();
+    return debugChildren[index];
+}
+
 void Panel::cancelPendingCallbacks()
 {
     ScriptComponent::cancelPendingCallbacks();
+
+    debugChildren.clear();
+    debugChildrenBuilt = false;
 
     timerHolder.clear();
     loadingHolder.clear();

@@ -90,6 +90,13 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "ScriptPanel"; }
 
+    /** The debugger's entries below the panel, made on the first request for the count:
+        "data" (when it holds a property), "childPanels" (when there is one), "paintRoutine"
+        (when set), then the callbacks still alive. Each is named "%PARENT%." and the member,
+        the first three read their value on demand. cancelPendingCallbacks drops the list. */
+    int getNumChildElements() const override;
+    DebugInformationBase::Ptr getChildElement (int index) override;
+
     // Component overrides ----------------------------------------------------------------------
 
     juce::StringArray getOptionsForProperty (const juce::Identifier& id) const override;
@@ -241,6 +248,9 @@ private:
 
     juce::WeakReference<ScriptComponent> parentPanel;
     juce::ReferenceCountedArray<ScriptPanel> childPanels;
+
+    mutable juce::ReferenceCountedArray<DebugInformationBase> debugChildren;
+    mutable bool debugChildrenBuilt = false;
 
     struct LoadedImage
     {

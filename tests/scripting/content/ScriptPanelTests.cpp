@@ -325,6 +325,39 @@ TEST_F (PanelFixture, PopupsChildPanelsAndAnimationDataFollowTheirCalls)
     EXPECT_FALSE ((bool) eval ("A.getAnimationData().active"));
 }
 
+TEST_F (PanelFixture, TheDebuggerSeesTheSetMembersBelowThePanelAndTheirCurrentValues)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0); const var E = Content.addPanel(\"E\", 0, 0);\n"
+             "P.data.level = 3; const var C = P.addChildPanel();\n"
+             "P.setPaintRoutine(function(g) {});\n"
+             "P.setTimerCallback(function() {}); P.setMouseCallback(function(event) {});");
+
+    auto names = [] (Panel& p)
+    {
+        juce::StringArray s;
+
+        for (int i = 0; i < p.getNumChildElements(); ++i)
+            s.add (p.getChildElement (i)->getTextForName());
+
+        return s.joinIntoString (" ");
+    };
+
+    EXPECT_EQ (names (panel()), "%PARENT%.data %PARENT%.childPanels %PARENT%.paintRoutine %PARENT%.timerCallback "
+                                "%PARENT%.mouseCallback");
+    EXPECT_EQ (names (panel ("E")), "");
+    EXPECT_EQ (panel().getChildElement (9), nullptr);
+
+    // The views read the current values.
+    auto data = panel().getChildElement (0);
+    eval ("P.data.level = 7;");
+    EXPECT_EQ (data->getVariantCopy()["level"].toString(), "7");
+    EXPECT_EQ (panel().getChildElement (1)->getVariantCopy().size(), 1);
+
+    // Once the callbacks are cancelled the list is made anew, without them.
+    panel().cancelPendingCallbacks();
+    EXPECT_EQ (names (panel()), "%PARENT%.data %PARENT%.childPanels %PARENT%.paintRoutine");
+}
+
 TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
 {
     compile ("const var P = Content.addPanel(\"P\", 0, 0);");
