@@ -1,6 +1,7 @@
 #include "ui/radedodade/NeuralDisplay.h"
 
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
+#include "ui/radedodade/displays/NeuralComp.h"
 
 namespace radedodade::math
 {
@@ -8,6 +9,12 @@ namespace radedodade::math
 neural_base::display::display (neural_base* o, vezu::PooledUIUpdater* updater)
     : SimpleTimer (updater, false), object (o)
 {
+    if (o != nullptr && o->getNode() != nullptr)
+    {
+        selector = std::make_unique<NeuralComp> (o->getNode(), updater);
+        addAndMakeVisible (*selector);
+    }
+
     setSize (256, 32);
     timerCallback();
     start();
@@ -52,9 +59,19 @@ void neural_base::display::timerCallback()
     }
 }
 
+void neural_base::display::resized()
+{
+    if (selector != nullptr)
+        selector->setBounds (0, 0, juce::jmin (getWidth(), 128), getHeight() - juce::jmin (getHeight(), 10));
+}
+
 void neural_base::display::paint (juce::Graphics& g)
 {
-    const auto area = getLocalBounds().withHeight (getHeight() - juce::jmin (getHeight(), 10));
+    auto area = getLocalBounds().withHeight (getHeight() - juce::jmin (getHeight(), 10));
+
+    if (selector != nullptr)
+        area.removeFromLeft (selector->getWidth());
+
     vezu::RadedodadeComboBoxLookAndFeel::drawDarkBackground (g, area.toFloat(), true);
     g.setColour (juce::Colours::white.withAlpha (0.6f));
     g.setFont (juce::Font (14.0f));

@@ -28,8 +28,14 @@ public:
     /** What paint writes. */
     const juce::String& getText() const noexcept { return text; }
 
+    void resized() override;
+
+    /** The model selector on the left, or null before the node is bound. */
+    juce::Component* getModelSelector() const noexcept { return selector.get(); }
+
 private:
     juce::WeakReference<mothernode> object;
+    std::unique_ptr<juce::Component> selector;
     juce::String text;
 };
 

@@ -11,6 +11,7 @@
 #include "support/ControllerFixtures.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/NeuralDisplay.h"
+#include "ui/radedodade/displays/NeuralComp.h"
 
 #include <gtest/gtest.h>
 
@@ -92,6 +93,42 @@ TEST (NeuralDisplay, IsTheNodesExtraComponentAndShowsTheConnectedModel)
         d->timerCallback();
         EXPECT_EQ (d->getText(), "No network");
     }
+}
+
+TEST (NeuralDisplay, ItsModelSelectorListsTheControllersNetworksAndWritesModel)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodePropertyRegistry::Holder registry;
+    vezu::test::BareMainController mc;
+    neural_base::display::registerFactory();
+    mc.getNeuralNetworks().getOrCreate ("amp");
+    mc.getNeuralNetworks().getOrCreate ("cab");
+
+    Holder holder (mc, false);
+    auto* network = holder.getOrCreate ("net");
+    network->getRootNode()
+        ->getValueTree()
+        .getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+        .appendChild (testing::makeNodeTree ("nn", "math.neural"), nullptr);
+
+    auto* wrapper = dynamic_cast<WrapperNode*> (network->getNodeWithId ("nn"));
+    ASSERT_NE (wrapper, nullptr);
+    std::unique_ptr<juce::Component> c (wrapper->createExtraComponent());
+    auto* d = dynamic_cast<neural_base::display*> (c.get());
+    ASSERT_NE (d, nullptr);
+
+    auto* comp = dynamic_cast<NeuralComp*> (d->getModelSelector());
+    ASSERT_NE (comp, nullptr);
+    EXPECT_EQ (comp->getBounds(), juce::Rectangle<int> (0, 0, 128, 22));
+
+    auto& box = comp->getSelector();
+    ASSERT_EQ (box.getNumItems(), 2);
+    juce::StringArray ids{ box.getItemText (0), box.getItemText (1) };
+    ids.sort (false);
+    EXPECT_EQ (ids.joinIntoString (","), "amp,cab");
+
+    box.setText ("cab", juce::sendNotificationSync);
+    EXPECT_EQ (comp->getSelector().getModeProperty().getValue(), "cab");
 }
 
 } // namespace

@@ -54,6 +54,9 @@ public:
 
     /** Message thread. */
     virtual vezu::NeuralNetwork* getConnectedNetwork() const noexcept = 0;
+
+    /** The node the object belongs to (null before initialise). Message thread. */
+    virtual NodeBase* getNode() const noexcept = 0;
 };
 
 template <int NV> class neural final : public neural_base, public polyphonic_base
@@ -95,6 +98,7 @@ public:
     void selectModel (const juce::String& networkId);
 
     vezu::NeuralNetwork* getConnectedNetwork() const noexcept override { return connected.get(); }
+    NodeBase* getNode() const noexcept override { return parentNode; }
     vezu::NeuralNetwork* getPrivateCopy() const noexcept { return copy.get(); }
 
     /** Instances the copy gets: the channel count, times 256 in the 256-voice variant. */

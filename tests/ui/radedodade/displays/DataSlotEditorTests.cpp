@@ -6,6 +6,7 @@
 #include "support/MessageLoop.h"
 #include "support/radedodade/TestDataNodes.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/OpaqueNodeDataEditor.h"
 
@@ -167,6 +168,24 @@ TEST_F (DataSlotEditorTest, AnExternalSlotIsFramedAndNumberedAnEmbeddedOneIsNot)
                 external.getPixelAt (x, y).getBrightness() > 0.6f && embedded.getPixelAt (x, y).getBrightness() < 0.4f;
 
     EXPECT_GT (textPixels, 10);
+}
+
+TEST_F (DataSlotEditorTest, TheTimerTintsTheEditorAndDragSourceWithTheNodeColour)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto* n = addNode<data::pimpl::table> ("t");
+    n->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF884422, nullptr);
+
+    NodeComponent box (n);
+    box.setSize (300, 200);
+    std::unique_ptr<juce::Component> e (createSlotEditor (n->slot.get(), nullptr, true));
+    auto& editor = dynamic_cast<slot_editor&> (*e);
+    box.addAndMakeVisible (editor);
+    editor.setBounds (0, 30, 200, 150);
+
+    editor.timerCallback();
+    EXPECT_EQ (editor.getEditorComponent()->findColour (0xff123532), juce::Colour (0xFF884422));
+    EXPECT_EQ (editor.getDragSource()->findColour (1), juce::Colour (0xFF884422));
 }
 
 TEST_F (DataSlotEditorTest, TheSlotMenuListsTheHostsSlotsAndTicksTheCurrentOne)
