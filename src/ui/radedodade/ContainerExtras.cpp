@@ -138,9 +138,12 @@ LockedContainerExtraComponent::LockedContainerExtraComponent (NodeBase* containe
                                 dynamic_cast<ModulationSourceNode*> (child) != nullptr;
     }
 
-    // The modulation drag bar below the text comes with the modulation drag source.
     if (hasModSource)
+    {
+        dragSource = std::make_unique<ModulationSourceBaseComponent> (nullptr);
+        addAndMakeVisible (*dragSource);
         setSize (256, 60);
+    }
     else
         setSize (128, 22);
 }
@@ -170,6 +173,10 @@ void LockedContainerExtraComponent::resized()
     if (hasModSource)
     {
         const auto d = juce::jmin (h, 28);
+
+        if (dragSource != nullptr)
+            dragSource->setBounds (0, h - d, w, d);
+
         h -= d;
         h -= juce::jmin (h, 10);
     }

@@ -11,6 +11,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 
 #include <functional>
@@ -53,7 +54,11 @@ public:
 
     vezu::VezuShapeButton gotoButton;
 
+    /** The bar of the locked modulation source; null without one. */
+    ModulationSourceBaseComponent* getDragSource() const noexcept { return dragSource.get(); }
+
 private:
+    std::unique_ptr<ModulationSourceBaseComponent> dragSource;
     juce::Array<juce::ValueTree> connections;
     juce::Path lockPath;
     bool hasModSource = false;

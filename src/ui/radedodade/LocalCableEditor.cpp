@@ -108,6 +108,7 @@ local_cable_base::editor::editor (local_cable_base* o, vezu::PooledUIUpdater* up
     addAndMakeVisible (selector);
     addAndMakeVisible (newButton);
     addAndMakeVisible (showButton);
+    addAndMakeVisible (dragSource);
 
     setSize (128, 66);
 }
@@ -203,7 +204,8 @@ void local_cable_base::editor::resized()
 
     selector.setBounds (square, 0, w - square, rowHeight);
 
-    // The modulation drag bar takes the rest below the gap once the graph has one.
+    const auto gap = juce::jmin (h - rowHeight, 10);
+    dragSource.setBounds (0, rowHeight + gap, w, h - rowHeight - gap);
 }
 
 void local_cable_base::editor::buttonClicked (juce::Button* b)

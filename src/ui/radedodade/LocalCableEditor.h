@@ -12,6 +12,7 @@
 #include "radedodade/routing/LocalCable.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 
@@ -57,6 +58,7 @@ public:
     ComboBoxWithModeProperty& getSelector() noexcept { return selector; }
     vezu::VezuShapeButton& getNewButton() noexcept { return newButton; }
     vezu::VezuShapeButton& getShowButton() noexcept { return showButton; }
+    ModulationSourceBaseComponent& getDragSource() noexcept { return dragSource; }
 
     /** What the "new" button asks with. */
     NamePrompt namePrompt = askWithAlertWindow;
@@ -80,6 +82,7 @@ private:
 
     ComboBoxWithModeProperty selector{ "", PropertyIds::LocalId };
     vezu::VezuShapeButton newButton, showButton;
+    ModulationSourceBaseComponent dragSource{ nullptr };
     bool selectorReady = false;
     int tickCounter = 0;
 

@@ -1,7 +1,7 @@
 #include "ui/radedodade/ParameterSlider.h"
 
 #include "radedodade/core/DspNetwork.h"
-#include "radedodade/core/ModulationSourceNode.h"
+#include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
@@ -101,6 +101,7 @@ ParameterSlider::ParameterSlider (NodeBase* n, int index)
         parameterTree = p->getTreeData();
 
     setName (parameterTree[PropertyIds::ID].toString());
+    unscaledTarget = parameterTree.isValid() && NodePropertyRegistry::hasEntryForFactoryPath (parameterTree);
 
     if (auto* network = n != nullptr ? n->getRootNetwork() : nullptr)
         learnable = network->getRootNode() == n;
@@ -364,10 +365,13 @@ void ParameterSlider::paint (juce::Graphics& g)
 
     const auto w = getWidth(), h = getHeight();
 
-    if (auto* mod = dynamic_cast<ModulationSourceNode*> (node.get()); mod == nullptr && parameter != nullptr)
+    if (unscaledTarget)
     {
-        // Parameters registered as taking unscaled modulation get their mark from the registry
-        // once it knows them; nothing is registered so far.
+        auto icon = ParameterIcons().createPath ("unscaled");
+        const auto side = (float) juce::jmin (w, 10);
+        vezu::PathFactory::scalePathToArea (icon, { (float) w - side, 0.0f, side, (float) juce::jmin (h, 10) });
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
+        g.fillPath (icon);
     }
 
     if (flashAlpha > 0.0f && isAutomated)

@@ -138,6 +138,7 @@ private:
     int externalModulationSlot = -1;
     bool learnable = false;
     bool dragOver = false;
+    bool unscaledTarget = false; // registered as taking unscaled modulation: marked in the corner
     juce::Point<int> modulationDragStart;
     juce::var lastDropResult;
 

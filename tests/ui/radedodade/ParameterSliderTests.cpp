@@ -8,10 +8,13 @@
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
+#include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/ParameterPopup.h"
 #include "ui/radedodade/ParameterSlider.h"
+#include "ui/radedodade/displays/SimpleVisualisers.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +208,38 @@ TEST (ModulationSourceBaseComponent, ADropOnAKnobOfAnotherNodeConnectsIt)
     EXPECT_EQ (targets.getNumChildren(), 0);
     EXPECT_TRUE (gainKnob().isEnabled());
     EXPECT_EQ (gainKnob().getTooltip(), "gain2.Gain");
+}
+
+TEST (ModulationSourceBaseComponent, EditorsOfModulationOutputsPlaceTheirBar)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    // Below the id row and its gap; the bottom 28 pixels of the compressor curve.
+    routing::local_cable_base::editor cable (nullptr, nullptr);
+    cable.setSize (128, 66);
+    EXPECT_EQ (cable.getDragSource().getBounds(), juce::Rectangle<int> (0, 38, 128, 28));
+    EXPECT_EQ (cable.getDragSource().getParentComponent(), &cable);
+
+    dynamics::updown_editor updown (nullptr, nullptr);
+    updown.setSize (358, 330);
+    EXPECT_EQ (updown.getDragSource().getBounds(), juce::Rectangle<int> (0, 302, 358, 28));
+
+    // A locked container with a locked modulation source: the bar stands for that child.
+    auto locked = makeNode ("locked", "container.chain");
+    locked.setProperty (PropertyIds::Locked, true, nullptr);
+    locked.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+        .appendChild (makeNode ("lm", "control.locked_mod"), nullptr);
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { locked }));
+    auto box = createNodeComponent (network->getNodeWithId ("locked"));
+    auto* dp = dynamic_cast<DefaultParameterNodeComponent*> (box.get());
+    ASSERT_NE (dp, nullptr);
+    auto* display = dynamic_cast<LockedContainerExtraComponent*> (dp->getExtraComponent());
+    ASSERT_NE (display, nullptr);
+    ASSERT_NE (display->getDragSource(), nullptr);
+    display->setSize (256, 60);
+    EXPECT_EQ (display->getDragSource()->getBounds(), juce::Rectangle<int> (0, 32, 256, 28));
+    EXPECT_EQ (display->getDragSource()->getSourceNodeFromParent(), network->getNodeWithId ("lm"));
+    EXPECT_EQ (display->getDragSource()->createDragDescription()[PropertyIds::ID].toString(), "lm");
 }
 
 //==============================================================================

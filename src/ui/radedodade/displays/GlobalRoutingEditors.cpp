@@ -469,6 +469,7 @@ void GlobalRoutingNodeBase::Editor::paint (juce::Graphics& g)
 //==============================================================================
 GlobalCableNode::Editor::Editor (GlobalCableNode* node) : SlotBaseEditor (node)
 {
+    addAndMakeVisible (dragSource);
     setSize (256, 114);
 }
 
@@ -505,6 +506,10 @@ void GlobalCableNode::Editor::resized()
 
     meter.setBounds (10, c + gap + 10, juce::jmax (0, w - 20), juce::jmax (0, e - 20));
     layoutTopRow ({ 0, 0, w, c });
+
+    const auto top = c + gap + e;
+    const auto dragGap = juce::jmin (h - top, 10);
+    dragSource.setBounds (0, top + dragGap, w, h - top - dragGap);
 }
 
 void GlobalCableNode::Editor::paint (juce::Graphics& g)

@@ -14,6 +14,7 @@
 #include "ui/look/PathFactory.h"
 #include "ui/look/RadedodadeComboBoxLookAndFeel.h"
 #include "ui/look/VezuShapeButton.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 #include "ui/widgets/VuMeter.h"
 
@@ -188,6 +189,11 @@ public:
     void timerCallback() override;
     void resized() override;
     void paint (juce::Graphics& g) override;
+
+    ModulationSourceBaseComponent& getDragSource() noexcept { return dragSource; }
+
+private:
+    ModulationSourceBaseComponent dragSource{ nullptr };
 };
 
 /** The inline editor of a global routing node; null for other nodes. */

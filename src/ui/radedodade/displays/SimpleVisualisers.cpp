@@ -327,9 +327,10 @@ void updown_editor::viz::rebuildPath (juce::Path& p)
 }
 
 updown_editor::updown_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater)
-    : RadedodadeExtraComponent (slot, updater), curve (updater)
+    : RadedodadeExtraComponent (slot, updater), curve (updater), dragSource (updater)
 {
     addAndMakeVisible (curve);
+    addAndMakeVisible (dragSource);
     setSize (358, 330);
 }
 
@@ -366,7 +367,7 @@ void updown_editor::timerCallback()
 void updown_editor::resized()
 {
     auto area = getLocalBounds();
-    area.removeFromBottom (juce::jmin (area.getHeight(), 28));
+    dragSource.setBounds (area.removeFromBottom (juce::jmin (area.getHeight(), 28)));
 
     const auto side = juce::jmax (0, getHeight() - 28 - 20);
     curve.setBounds ((getWidth() - side) / 2, 10, side, side);

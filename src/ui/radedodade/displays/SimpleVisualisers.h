@@ -8,6 +8,7 @@
 
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/data/DynamicSlot.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 
 namespace radedodade
@@ -123,8 +124,11 @@ public:
     float getMeterValue() const noexcept { return meterValue; }
     viz& getCurve() noexcept { return curve; }
 
+    ModulationSourceBaseComponent& getDragSource() noexcept { return dragSource; }
+
 private:
     viz curve;
+    ModulationSourceBaseComponent dragSource;
     float meterValue = 0.0f;
 };
 
