@@ -73,6 +73,9 @@ slot_editor::slot_editor (data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater
       slotButton (getKindName (slot != nullptr ? slot->getLinkedData() : nullptr), this, pathFactory), updater (u),
       kindName (slotButton.getName())
 {
+    // Made here, so the posted rebuilds of other threads only copy it.
+    masterReference.getSharedPointer (this);
+
     addAndMakeVisible (slotButton);
     updateSlotButton();
 
