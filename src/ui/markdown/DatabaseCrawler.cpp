@@ -67,6 +67,52 @@ juce::ValueTree findDocNode (const juce::ValueTree& v, const juce::String& url)
     return {};
 }
 
+// The picture size a PNG, GIF or JPEG header declares, or none for other data.
+juce::Point<int> getDeclaredDocImageSize (const juce::MemoryBlock& data)
+{
+    const auto* b = static_cast<const juce::uint8*> (data.getData());
+    const auto n = data.getSize();
+    const auto be16 = [b] (size_t i) { return (int) ((b[i] << 8) | b[i + 1]); };
+
+    if (n >= 24 && b[0] == 0x89 && b[1] == 'P' && b[2] == 'N' && b[3] == 'G')
+        return { (int) juce::ByteOrder::bigEndianInt (b + 16), (int) juce::ByteOrder::bigEndianInt (b + 20) };
+
+    if (n >= 10 && b[0] == 'G' && b[1] == 'I' && b[2] == 'F')
+        return { (int) juce::ByteOrder::littleEndianShort (b + 6), (int) juce::ByteOrder::littleEndianShort (b + 8) };
+
+    if (n >= 4 && b[0] == 0xff && b[1] == 0xd8)
+    {
+        // The first start-of-frame segment holds the size; every other segment is skipped by its length.
+        for (size_t i = 2; i + 9 < n;)
+        {
+            if (b[i] != 0xff)
+                return {};
+
+            const auto marker = b[i + 1];
+
+            if (marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc)
+                return { be16 (i + 7), be16 (i + 5) };
+
+            i += 2 + (size_t) be16 (i + 2);
+        }
+    }
+
+    return {};
+}
+
+// Pictures from a data file are decoded only when their header declares a sane size: the
+// decoder would allocate whatever a damaged header claims.
+juce::Image loadDocImageData (const juce::MemoryBlock& data)
+{
+    constexpr juce::int64 maxSide = 16384, maxPixels = juce::int64 (1) << 24;
+    const auto size = getDeclaredDocImageSize (data);
+
+    if (size.x <= 0 || size.y <= 0 || size.x > maxSide || size.y > maxSide || (juce::int64) size.x * size.y > maxPixels)
+        return {};
+
+    return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+}
+
 juce::Image decodeDocImage (const juce::ValueTree& v, const MarkdownLink& link, float width)
 {
     const auto* data = v["Data"].getBinaryData();
@@ -99,7 +145,7 @@ juce::Image decodeDocImage (const juce::ValueTree& v, const MarkdownLink& link, 
     if (data->getSize() <= 4)
         return {};
 
-    return juce::ImageFileFormat::loadFrom (data->getData(), data->getSize());
+    return loadDocImageData (*data);
 }
 
 juce::Image findDocImage (const juce::ValueTree& v, const MarkdownLink& link, const juce::String& key, float width)
@@ -582,7 +628,7 @@ void DatabaseCrawler::writeImagesToSubDirectory (const juce::File& siteFolder)
 
         if (data != nullptr && out.openedOk())
         {
-            auto img = juce::ImageFileFormat::loadFrom (data->getData(), data->getSize());
+            auto img = loadDocImageData (*data);
 
             if (img.isValid())
             {

@@ -67,6 +67,38 @@ juce::ValueTree crawlerTestImages()
     svg.setProperty ("Data", juce::MemoryBlock (svgText.toRawUTF8(), svgText.getNumBytesAsUTF8()), nullptr);
     images.appendChild (svg, nullptr);
 
+    juce::Image photo (juce::Image::RGB, 60, 30, true);
+    juce::MemoryOutputStream jpeg;
+    juce::JPEGImageFormat().writeImageToStream (photo, jpeg);
+    juce::ValueTree jpg ("Image");
+    jpg.setProperty ("URL", "/images/photo.jpg", nullptr);
+    jpg.setProperty ("Data", jpeg.getMemoryBlock(), nullptr);
+    images.appendChild (jpg, nullptr);
+
+    // A PNG whose header claims 100000 pixels a side.
+    auto huge = crawlerTestPng (8, 8, juce::Colours::red);
+    const juce::uint8 side[] = { 0x00, 0x01, 0x86, 0xa0 };
+    huge.copyFrom (side, 16, 4);
+    huge.copyFrom (side, 20, 4);
+
+    // With its checksum made right, so that only the size stops it.
+    juce::uint32 crc = 0xffffffffu;
+
+    for (size_t i = 12; i < 29; ++i)
+    {
+        crc ^= static_cast<const juce::uint8*> (huge.getData())[i];
+
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+
+    crc = juce::ByteOrder::swapIfLittleEndian (~crc);
+    huge.copyFrom (&crc, 29, 4);
+    juce::ValueTree claim ("Image");
+    claim.setProperty ("URL", "/images/huge.png", nullptr);
+    claim.setProperty ("Data", huge, nullptr);
+    images.appendChild (claim, nullptr);
+
     juce::ValueTree text ("Image");
     text.setProperty ("URL", "/images/text.png", nullptr);
     text.setProperty ("Data", "a text, no picture", nullptr);
@@ -145,7 +177,9 @@ TEST (DatabaseCrawler, TheResolverAndProviderAnswerFromTheDataFiles)
         { "/images/pic.png:50px", 500.0f, 50, 25 }, // the size text limits the width; the key has none
         { "/images/pic.png", 0.0f, 0, 0 },
         { "/images/logo.svg", 40.0f, 40, 20 }, // drawn at the width in its proportions
-        { "/images/text.png", 100.0f, 0, 0 },  // a text is no picture
+        { "/images/photo.jpg", 100.0f, 60, 30 },
+        { "/images/huge.png", 100.0f, 0, 0 }, // its header is not believed
+        { "/images/text.png", 100.0f, 0, 0 }, // a text is no picture
         { "/images/missing.png", 100.0f, 0, 0 },
     };
 
