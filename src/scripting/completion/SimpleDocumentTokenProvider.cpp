@@ -11,13 +11,16 @@ SimpleDocumentTokenProvider::SimpleDocumentTokenProvider (juce::CodeDocument& d)
 
 SimpleDocumentTokenProvider::~SimpleDocumentTokenProvider()
 {
+    stopTimer();
     document.removeListener (this);
 }
 
-juce::StringArray SimpleDocumentTokenProvider::getWords (const juce::String& text)
+juce::Array<SimpleDocumentTokenProvider::Word> SimpleDocumentTokenProvider::findWords (const juce::String& text)
 {
-    juce::StringArray result;
+    juce::Array<Word> result;
+    juce::StringArray taken;
     auto p = text.getCharPointer();
+    int line = 0;
 
     const auto isWordChar = [] (juce::juce_wchar c)
     { return juce::CharacterFunctions::isLetterOrDigit (c) || c == '_' || c == '-'; };
@@ -26,6 +29,9 @@ juce::StringArray SimpleDocumentTokenProvider::getWords (const juce::String& tex
     {
         if (!isWordChar (*p))
         {
+            if (*p == '\n')
+                ++line;
+
             ++p;
             continue;
         }
@@ -40,18 +46,45 @@ juce::StringArray SimpleDocumentTokenProvider::getWords (const juce::String& tex
         // Numbers and units ("10px", "-2em") are no words; "--accent" is one.
         const auto first = word.trimCharactersAtStart ("-")[0];
 
-        if (first == 0 || juce::CharacterFunctions::isDigit (first) || word.length() < minimumWordLength)
+        if (first == 0 || juce::CharacterFunctions::isDigit (first) || word.length() < minimumWordLength
+            || word.length() >= maxWordLength || taken.contains (word))
             continue;
 
-        result.addIfNotAlreadyThere (word);
+        taken.add (word);
+        result.add ({ word, line });
     }
 
     return result;
 }
 
+juce::StringArray SimpleDocumentTokenProvider::getWords (const juce::String& text)
+{
+    juce::StringArray result;
+
+    for (const auto& w : findWords (text))
+        result.add (w.text);
+
+    return result;
+}
+
+TokenCollection::Token* SimpleDocumentTokenProvider::createWordToken (const Word& word)
+{
+    auto* t = new TokenCollection::Token (word.text);
+    t->priority = wordPriority;
+    t->c = juce::Colour (wordColour);
+    t->markdownDescription = "local token, first occurrence at `Line " + juce::String (word.line + 1) + "`";
+    return t;
+}
+
+void SimpleDocumentTokenProvider::collectDocumentWords (TokenCollection::List& tokens, const juce::CodeDocument& d)
+{
+    for (const auto& w : findWords (d.getAllContent()))
+        tokens.add (createWordToken (w));
+}
+
 void SimpleDocumentTokenProvider::addTokens (TokenCollection::List& tokens)
 {
-    juce::StringArray copy;
+    juce::Array<Word> copy;
 
     {
         const juce::ScopedLock sl (wordLock);
@@ -59,26 +92,36 @@ void SimpleDocumentTokenProvider::addTokens (TokenCollection::List& tokens)
     }
 
     for (const auto& w : copy)
-        tokens.add (new TokenCollection::Token (w));
+    {
+        if (shouldAbortTokenRebuild (getRebuildThread()))
+            return;
+
+        tokens.add (createWordToken (w));
+    }
 }
 
 void SimpleDocumentTokenProvider::updateWords()
 {
-    auto newWords = getWords (document.getAllContent());
+    auto newWords = findWords (document.getAllContent());
     const juce::ScopedLock sl (wordLock);
     words.swapWith (newWords);
 }
 
-void SimpleDocumentTokenProvider::codeDocumentTextInserted (const juce::String&, int)
+void SimpleDocumentTokenProvider::timerCallback()
 {
+    stopTimer();
     updateWords();
     signalRebuild();
 }
 
+void SimpleDocumentTokenProvider::codeDocumentTextInserted (const juce::String&, int)
+{
+    startTimer (rebuildDelayMilliseconds);
+}
+
 void SimpleDocumentTokenProvider::codeDocumentTextDeleted (int, int)
 {
-    updateWords();
-    signalRebuild();
+    startTimer (rebuildDelayMilliseconds);
 }
 
 } // namespace mcl

@@ -1,6 +1,7 @@
 // Offers the words already written in one code document, so that names the user typed once
-// complete the next time. The words are read on the document's thread when it changes; the
-// rebuild, on whatever thread it runs, only reads that copy.
+// complete the next time. The words are read on the message thread five seconds after the
+// last change, so typing starts no rebuilds; the rebuild, on whatever thread it runs, only
+// reads that copy.
 #pragma once
 
 #include "scripting/completion/TokenCollection.h"
@@ -10,11 +11,27 @@
 namespace mcl
 {
 
-class SimpleDocumentTokenProvider : public TokenCollection::Provider, private juce::CodeDocument::Listener
+class SimpleDocumentTokenProvider : public TokenCollection::Provider,
+                                    private juce::CodeDocument::Listener,
+                                    public juce::Timer
 {
 public:
-    /** Words shorter than this are not worth a suggestion. */
-    static constexpr int minimumWordLength = 3;
+    /** Words shorter than this are not worth a suggestion; from maxWordLength on they are
+        no names anyone types again. */
+    static constexpr int minimumWordLength = 3, maxWordLength = 60;
+
+    /** Document words come after every other token. */
+    static constexpr int wordPriority = -100;
+    static constexpr juce::uint32 wordColour = 0xFF808080u;
+
+    /** The pause after the last change before the words are read again. */
+    static constexpr int rebuildDelayMilliseconds = 5000;
+
+    struct Word
+    {
+        juce::String text;
+        int line = 0;
+    };
 
     /** The document must outlive the provider. */
     explicit SimpleDocumentTokenProvider (juce::CodeDocument& document);
@@ -24,8 +41,16 @@ public:
         any leading "-" not a digit), in order of first appearance. */
     void addTokens (TokenCollection::List& tokens) override;
 
-    /** The distinct words of a text, as addTokens offers them. */
+    /** The distinct words of a text with the 0-based line of their first occurrence. */
+    static juce::Array<Word> findWords (const juce::String& text);
     static juce::StringArray getWords (const juce::String& text);
+
+    /** Appends the document's words as tokens, as this provider offers them. */
+    static void collectDocumentWords (TokenCollection::List& tokens, const juce::CodeDocument& document);
+    static TokenCollection::Token* createWordToken (const Word& word);
+
+    /** Reads the words again and asks the collection to rebuild. */
+    void timerCallback() override;
 
 private:
     void codeDocumentTextInserted (const juce::String&, int) override;
@@ -34,7 +59,7 @@ private:
 
     juce::CodeDocument& document;
     juce::CriticalSection wordLock;
-    juce::StringArray words;
+    juce::Array<Word> words;
 };
 
 } // namespace mcl

@@ -1,5 +1,7 @@
 #include "scripting/completion/TokenCollection.h"
 
+#include <algorithm>
+
 namespace mcl
 {
 
@@ -16,21 +18,9 @@ bool TokenCollection::Token::matchesInput (const juce::String& input, const juce
     return code.startsWithIgnoreCase (input);
 }
 
-bool TokenCollection::Token::matches (const juce::String& input, const juce::String&, int lineNumber) const
-{
-    const auto inRange = tokenRange.isEmpty() || tokenRange.contains (lineNumber);
-    return inRange && matchesInput (input, tokenContent);
-}
-
-bool TokenCollection::Token::equals (const Token* other) const
-{
-    return other != nullptr && other->tokenContent == tokenContent;
-}
-
-juce::Array<juce::Range<int>> TokenCollection::Token::getSelectionRanges (const juce::String& input) const
+juce::Array<juce::Range<int>> TokenCollection::Token::findParameterRanges (const juce::String& code)
 {
     juce::Array<juce::Range<int>> ranges;
-    const auto code = getCodeToInsert (input);
     int start = -1;
 
     for (int i = 0; i < code.length(); ++i)
@@ -57,6 +47,22 @@ juce::Array<juce::Range<int>> TokenCollection::Token::getSelectionRanges (const 
     return ranges;
 }
 
+bool TokenCollection::Token::matches (const juce::String& input, const juce::String&, int lineNumber) const
+{
+    const auto inRange = tokenRange.isEmpty() || tokenRange.contains (lineNumber);
+    return inRange && matchesInput (input, tokenContent);
+}
+
+bool TokenCollection::Token::equals (const Token* other) const
+{
+    return other != nullptr && other->tokenContent == tokenContent;
+}
+
+juce::Array<juce::Range<int>> TokenCollection::Token::getSelectionRanges (const juce::String& input) const
+{
+    return findParameterRanges (getCodeToInsert (input));
+}
+
 juce::String TokenCollection::Token::getCodeToInsert (const juce::String&) const
 {
     return tokenContent;
@@ -69,48 +75,80 @@ bool TokenCollection::Provider::shouldAbortTokenRebuild (juce::Thread* thread) c
     return thread != nullptr && thread->threadShouldExit();
 }
 
+juce::Thread* TokenCollection::Provider::getRebuildThread() const
+{
+    auto* current = juce::Thread::getCurrentThread();
+
+    if (auto* collection = assignedCollection.get())
+        if (current != nullptr && current == (juce::Thread*) collection->rebuildThread.get())
+            return current;
+
+    return nullptr;
+}
+
 void TokenCollection::Provider::signalRebuild()
 {
     if (auto* collection = assignedCollection.get())
         collection->requestRebuild();
 }
 
+void TokenCollection::Provider::signalClear()
+{
+    if (auto* collection = assignedCollection.get())
+        collection->clearTokens();
+}
+
+TokenCollection::Listener::Listener() : anchor (std::make_shared<Anchor>())
+{
+    anchor->listener = this;
+}
+
+TokenCollection::Listener::~Listener()
+{
+    anchor->listener = nullptr;
+}
+
+// One pass per start: a new request stops it (the providers and the sort look at the exit
+// request between tokens) and starts it again. It is never killed: a killed pass would leave
+// the collection's locks held for ever.
 struct TokenCollection::RebuildThread : public juce::Thread
 {
     explicit RebuildThread (TokenCollection& c) : juce::Thread ("TokenRebuildThread"), collection (c) {}
 
-    ~RebuildThread() override { stopThread (5000); }
+    ~RebuildThread() override { stop(); }
+
+    void stop()
+    {
+        signalThreadShouldExit();
+        waitForThreadToExit (-1);
+    }
 
     void run() override
     {
-        while (!threadShouldExit())
-        {
-            if (collection.isRebuildPending())
-                collection.rebuildOn (this);
+        restartPending = false;
+        collection.tellRebuildState (true);
 
-            wait (-1);
-        }
+        // A provider may ask for another pass while this one runs.
+        while (!threadShouldExit() && (collection.rebuildPending || !collection.tokensValid))
+            collection.rebuildOn (this);
+
+        collection.tellRebuildState (false);
     }
 
     TokenCollection& collection;
+    std::atomic<bool> restartPending{ false };
 };
 
 TokenCollection::TokenCollection (const juce::String& languageId, bool buildInBackground) : language (languageId)
 {
     if (buildInBackground)
-    {
         rebuildThread = std::make_unique<RebuildThread> (*this);
-        rebuildThread->startThread();
-    }
 }
 
 TokenCollection::~TokenCollection()
 {
-    // The thread stops before the providers go; a provider that runs long asks threadShouldExit.
-    if (rebuildThread != nullptr)
     {
-        rebuildThread->signalThreadShouldExit();
-        rebuildThread->notify();
+        const juce::ScopedLock sl (threadLock);
         rebuildThread = nullptr;
     }
 
@@ -120,16 +158,31 @@ TokenCollection::~TokenCollection()
         p->assignedCollection = nullptr;
 }
 
-void TokenCollection::requestRebuild() noexcept
+void TokenCollection::requestRebuild()
 {
     rebuildPending = true;
 
+    if (rebuildThread == nullptr || juce::Thread::getCurrentThread() == rebuildThread.get())
+        return;
+
+    // The start still to come picks this request up.
+    if (rebuildThread->restartPending.exchange (true))
+        return;
+
+    const juce::ScopedLock sl (threadLock);
+
     if (rebuildThread != nullptr)
-        rebuildThread->notify();
+    {
+        rebuildThread->stop();
+        rebuildThread->startThread();
+    }
 }
 
 void TokenCollection::addTokenProvider (Provider* provider)
 {
+    if (provider == nullptr)
+        return;
+
     const juce::ScopedLock sl (rebuildLock);
     providers.addIfNotAlreadyThere (provider);
     provider->assignedCollection = this;
@@ -138,7 +191,10 @@ void TokenCollection::addTokenProvider (Provider* provider)
 void TokenCollection::addTokenProvider (std::unique_ptr<Provider> provider)
 {
     if (provider != nullptr)
+    {
+        const juce::ScopedLock sl (rebuildLock);
         addTokenProvider (ownedProviders.add (provider.release()));
+    }
 }
 
 void TokenCollection::removeTokenProvider (Provider* provider)
@@ -154,6 +210,88 @@ void TokenCollection::removeTokenProvider (Provider* provider)
     requestRebuild();
 }
 
+int TokenCollection::getNumTokenProviders() const
+{
+    const juce::ScopedLock sl (rebuildLock);
+    return providers.size();
+}
+
+void TokenCollection::addListener (Listener* l)
+{
+    if (l == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> sl (listenerLock);
+    listeners.erase (std::remove_if (listeners.begin(), listeners.end(), [] (const auto& w) { return w.expired(); }),
+                     listeners.end());
+
+    for (const auto& w : listeners)
+        if (w.lock() == l->anchor)
+            return;
+
+    listeners.push_back (l->anchor);
+}
+
+void TokenCollection::removeListener (Listener* l)
+{
+    if (l == nullptr)
+        return;
+
+    const std::lock_guard<std::mutex> sl (listenerLock);
+    listeners.erase (std::remove_if (listeners.begin(), listeners.end(),
+                                     [l] (const auto& w)
+                                     {
+                                         const auto a = w.lock();
+                                         return a == nullptr || a == l->anchor;
+                                     }),
+                     listeners.end());
+}
+
+std::vector<std::shared_ptr<TokenCollection::Listener::Anchor>> TokenCollection::copyListeners() const
+{
+    std::vector<std::shared_ptr<Listener::Anchor>> copy;
+    const std::lock_guard<std::mutex> sl (listenerLock);
+
+    for (const auto& w : listeners)
+        if (auto a = w.lock())
+            copy.push_back (std::move (a));
+
+    return copy;
+}
+
+void TokenCollection::tellListeners()
+{
+    // A copy, so that a listener may remove itself.
+    for (const auto& a : copyListeners())
+        if (auto* l = a->listener.load())
+            l->tokenListWasRebuilt();
+}
+
+void TokenCollection::tellRebuildState (bool isRunning)
+{
+    for (const auto& a : copyListeners())
+        if (auto* l = a->listener.load())
+            l->rebuildStateChanged (isRunning);
+}
+
+juce::int64 TokenCollection::getHash (const List& list)
+{
+    juce::int64 hash = 0;
+
+    for (auto* t : list)
+        hash += (juce::int64) t->tokenContent.hashCode();
+
+    return hash;
+}
+
+int TokenCollection::compareTokens (const Token* a, const Token* b)
+{
+    if (a->priority != b->priority)
+        return a->priority > b->priority ? -1 : 1;
+
+    return a->tokenContent.compare (b->tokenContent);
+}
+
 void TokenCollection::rebuild()
 {
     rebuildOn (nullptr);
@@ -166,25 +304,85 @@ void TokenCollection::rebuildOn (juce::Thread* thread)
     if (!rebuildPending.exchange (false) && tokensValid)
         return;
 
+    rebuilding = true;
+
+    const auto stopped = [thread] { return thread != nullptr && thread->threadShouldExit(); };
+
+    // A stopped pass publishes nothing: its list may lack tokens. The collection stays dirty
+    // for the pass that follows.
+    const auto abandon = [this]
+    {
+        rebuildPending = true;
+        rebuilding = false;
+    };
+
     List newTokens;
 
     for (auto* p : providers)
     {
-        // A collection going away drops its half-built list and keeps the old tokens.
-        if (thread != nullptr && thread->threadShouldExit())
-            return;
+        if (stopped())
+            return abandon();
 
         p->addTokens (newTokens);
     }
 
-    std::stable_sort (newTokens.begin(), newTokens.end(),
-                      [] (const Token* a, const Token* b) { return a->priority > b->priority; });
+    if (stopped())
+        return abandon();
+
+    // The sort works on pointers that own nothing: an abort may leave that array in any state,
+    // while the list keeps every token.
+    std::vector<Token*> order (newTokens.begin(), newTokens.end());
+    bool sorted = true;
+
+    try
+    {
+        std::stable_sort (order.begin(), order.end(),
+                          [this, thread] (const Token* a, const Token* b)
+                          {
+                              for (auto* p : providers)
+                                  if (p->shouldAbortTokenRebuild (thread))
+                                      throw AbortSort();
+
+                              return compareTokens (a, b) < 0;
+                          });
+    }
+    catch (const AbortSort&)
+    {
+        sorted = false;
+    }
+
+    if (stopped())
+        return abandon();
+
+    List published;
+
+    if (sorted)
+        for (auto* t : order)
+            published.add (t);
+    else
+        published = newTokens;
+
+    // An unsorted list is published with no hash, so that the next sorted one replaces it.
+    const auto hash = sorted ? getHash (published) : 0;
+    bool changed = false;
 
     {
-        const juce::ScopedWriteLock sl (lock);
-        tokens.swapWith (newTokens);
+        const juce::ScopedWriteLock wl (lock);
+        changed = !tokensValid || !sorted || hash != tokenHash;
+
+        if (changed)
+        {
+            tokens.swapWith (published);
+            tokenHash = hash;
+        }
+
         tokensValid = true;
     }
+
+    rebuilding = false;
+
+    if (!changed)
+        return;
 
     if (thread != nullptr)
         triggerAsyncUpdate();
@@ -203,22 +401,43 @@ void TokenCollection::clearTokens()
         const juce::ScopedWriteLock sl (lock);
         tokensValid = false;
         tokens.clear();
+        tokenHash = 0;
     }
 
+    cancelPendingUpdate();
     tellListeners();
-}
-
-void TokenCollection::tellListeners()
-{
-    // A copy, so that a listener may remove itself.
-    for (auto* l : juce::Array<Listener*> (listeners))
-        l->tokenListWasRebuilt();
 }
 
 TokenCollection::List TokenCollection::getTokens() const
 {
     const juce::ScopedReadLock sl (lock);
     return tokens;
+}
+
+bool TokenCollection::hasMatch (const juce::String& input, const juce::String& previousToken, int lineNumber) const
+{
+    if (juce::CharacterFunctions::isDigit (input[0]))
+        return false;
+
+    if (rebuilding || !lock.tryEnterRead())
+        return false;
+
+    struct ReadExit
+    {
+        ~ReadExit() { l.exitRead(); }
+        juce::ReadWriteLock& l;
+    } exit{ lock };
+
+    for (auto* t : tokens)
+    {
+        if (rebuilding || (rebuildThread != nullptr && rebuildThread->isThreadRunning()))
+            return false;
+
+        if (t->matches (input, previousToken, lineNumber))
+            return true;
+    }
+
+    return false;
 }
 
 } // namespace mcl

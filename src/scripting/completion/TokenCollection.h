@@ -1,11 +1,14 @@
-// The completion token collection that code editors ask for suggestions, as far as the script
-// engine's token provider needs it: tokens with their matching rules, providers that add
-// tokens, and a rebuild that collects them. The code editor builds its popup on top of this.
+// The completion token collection that code editors ask for suggestions: tokens with their
+// matching rules, providers that add tokens, and a rebuild that gathers them into one sorted,
+// published list, on the collection's own thread or on its owner's.
 
 #pragma once
 
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+#include <mutex>
 
 namespace mcl
 {
@@ -28,12 +31,15 @@ public:
             characters matches anywhere in the code, a shorter one only at its start. */
         static bool matchesInput (const juce::String& input, const juce::String& code);
 
+        /** The argument names between "(" or "<" and "," or ")" or ">" of a code: what the
+            editor selects after inserting it. */
+        static juce::Array<juce::Range<int>> findParameterRanges (const juce::String& code);
+
         /** The text match, and the line inside the token's line range (empty: everywhere). */
         virtual bool matches (const juce::String& input, const juce::String& previousToken, int lineNumber) const;
         virtual bool equals (const Token* other) const;
 
-        /** The argument names between "(" or "<" and "," or ")" or ">" of the inserted code:
-            what the editor selects after inserting. */
+        /** Ranges inside getCodeToInsert (input) that become placeholders after inserting. */
         virtual juce::Array<juce::Range<int>> getSelectionRanges (const juce::String& input) const;
 
         /** The path of the token's documentation page; empty for none. */
@@ -54,27 +60,53 @@ public:
     {
         virtual ~Provider();
 
-        /** Adds the provider's tokens; called by the rebuild, possibly on a background thread. */
+        /** Adds the provider's tokens; called by the rebuild, possibly on the rebuild thread.
+            A provider that adds many asks shouldAbortTokenRebuild between them, so that a
+            restart or the collection going away never waits for a whole pass. */
         virtual void addTokens (List& tokens) = 0;
 
-        /** Asked between items: true ends the provider's part of the rebuild early. */
+        /** Asked between items and before every comparison of the sort: true ends the
+            rebuild early. */
         virtual bool shouldAbortTokenRebuild (juce::Thread* thread) const;
+
+        /** The thread the owning collection rebuilds on now (null for an owner's rebuild). */
+        juce::Thread* getRebuildThread() const;
 
         /** Asks the owning collection to rebuild. */
         void signalRebuild();
 
+        /** Empties the owning collection's list. */
+        void signalClear();
+
         juce::WeakReference<TokenCollection> assignedCollection;
     };
 
+    /** Held weakly: a listener that has gone is skipped. */
     struct Listener
     {
-        virtual ~Listener() = default;
+        Listener();
+        virtual ~Listener();
+
+        /** The published list was replaced or cleared; on the message thread after a
+            background rebuild. */
         virtual void tokenListWasRebuilt() = 0;
+
+        /** On the rebuild thread, before (true) and after (false) a background rebuild. */
+        virtual void rebuildStateChanged (bool /*isRunning*/) {}
+
+        struct Anchor
+        {
+            std::atomic<Listener*> listener{ nullptr };
+        };
+
+        std::shared_ptr<Anchor> anchor;
+        JUCE_DECLARE_NON_COPYABLE (Listener)
     };
 
     /** The language the collection completes ("CSS", ...); empty for none. A collection that
-        builds in the background rebuilds on its own thread whenever it is marked dirty, so a
-        big token set never stalls the editor; the others rebuild when their owner asks. */
+        builds in the background rebuilds on its own thread ("TokenRebuildThread"), started
+        afresh for each request, so a big token set never stalls the editor; the others
+        rebuild when their owner asks. */
     explicit TokenCollection (const juce::String& languageId = {}, bool buildInBackground = false);
     ~TokenCollection() override;
 
@@ -87,46 +119,77 @@ public:
     /** This one the collection owns: it lives until the collection goes. */
     void addTokenProvider (std::unique_ptr<Provider> provider);
     void removeTokenProvider (Provider* provider);
-    void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
-    void removeListener (Listener* l) { listeners.removeFirstMatchingValue (l); }
+    int getNumTokenProviders() const;
+
+    /** Any thread. */
+    void addListener (Listener* l);
+    void removeListener (Listener* l);
 
     /** When the collection is dirty (a rebuild was requested, or it has no valid tokens):
-        collects the tokens of every provider, highest priority first, and tells the listeners.
-        Listeners of a background rebuild are told on the message thread. */
+        gathers the tokens of every provider on the calling thread, sorted by priority (higher
+        first) and text, and publishes them when their texts differ from the published ones. */
     void rebuild();
 
-    /** Set by a provider's rebuild signal until the next rebuild. */
+    /** Set by a provider's rebuild signal until the next rebuild starts. */
     bool isRebuildPending() const noexcept { return rebuildPending; }
 
-    /** Marks the collection dirty; a background collection starts rebuilding. */
-    void requestRebuild() noexcept;
+    /** True from the moment a rebuild is marked until it has ended. */
+    bool isRebuilding() const noexcept { return rebuilding; }
 
-    /** Under the write lock: marks the tokens invalid and empties them; then tells the listeners. */
+    /** Marks the collection dirty; a background collection stops a running rebuild (waiting
+        until its thread has ended) and starts a new one. */
+    void requestRebuild();
+
+    /** Under the write lock: marks the tokens invalid and empties them; then tells the
+        listeners on the calling thread. */
     void clearTokens();
 
     bool hasValidTokens() const noexcept { return tokensValid; }
 
-    /** A copy of the token list, taken under the lock. */
+    /** A copy of the token list, taken under the lock (waits for a running rebuild). */
     List getTokens() const;
+
+    /** Whether any published token matches; never waits: false while a rebuild runs or is
+        about to, and for an input that starts with a digit. */
+    bool hasMatch (const juce::String& input, const juce::String& previousToken, int lineNumber) const;
+
+    /** The sum of the texts' hash codes: equal for lists of the same texts. */
+    static juce::int64 getHash (const List& list);
+
+    /** Priority first (higher first), then text in code-point order. */
+    static int compareTokens (const Token* a, const Token* b);
 
 private:
     struct RebuildThread;
+    struct AbortSort
+    {
+    };
 
     void rebuildOn (juce::Thread* thread);
     void handleAsyncUpdate() override;
+    void tellListeners();
+    void tellRebuildState (bool isRunning);
+    std::vector<std::shared_ptr<Listener::Anchor>> copyListeners() const;
 
     juce::String language;
     juce::Array<Provider*> providers;
     juce::OwnedArray<Provider> ownedProviders;
-    juce::Array<Listener*> listeners;
 
-    void tellListeners();
+    // The listeners change on the message thread while a rebuild reads them: each reader
+    // takes a copy under this lock.
+    mutable std::mutex listenerLock;
+    std::vector<std::weak_ptr<Listener::Anchor>> listeners;
+
     mutable juce::ReadWriteLock lock;
     List tokens;
-    std::atomic<bool> tokensValid{ false }, rebuildPending{ false };
+    juce::int64 tokenHash = 0;
+    std::atomic<bool> tokensValid{ false }, rebuildPending{ false }, rebuilding{ false };
 
-    // Keeps a background rebuild and changes of the provider list apart.
+    // Keeps rebuilds and changes of the provider list apart.
     juce::CriticalSection rebuildLock;
+
+    // Restarts of the thread come from any thread; one at a time.
+    juce::CriticalSection threadLock;
     std::unique_ptr<RebuildThread> rebuildThread;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TokenCollection)

@@ -39,6 +39,26 @@ TEST (SimpleDocumentTokens, WordsAreDistinctInOrderOfFirstUse)
         EXPECT_EQ (mcl::SimpleDocumentTokenProvider::getWords (c.text), c.words) << c.text;
 }
 
+TEST (SimpleDocumentTokens, WordTokensComeLastAndNameTheLineOfTheirFirstUse)
+{
+    juce::CodeDocument doc;
+    const auto longest = juce::String::repeatedString ("a", 59);
+    doc.replaceAllContent ("ab abc abc_1 1abc\nfirst\nsecond " + longest + " " + longest + "b\nfirst");
+
+    mcl::TokenCollection::List tokens;
+    mcl::SimpleDocumentTokenProvider::collectDocumentWords (tokens, doc);
+    EXPECT_EQ (texts (tokens), juce::StringArray (juce::Array<juce::String> ({ "abc", "abc_1", "first", "second", longest })))
+        << "too short, a digit first, 60 characters and repeats are no words";
+
+    ASSERT_EQ (tokens.size(), 5);
+    EXPECT_EQ (tokens[2]->markdownDescription, "local token, first occurrence at `Line 2`")
+        << "a word that ends a line is on that line";
+    EXPECT_EQ (tokens[4]->markdownDescription, "local token, first occurrence at `Line 3`");
+    EXPECT_EQ (tokens[0]->priority, -100);
+    EXPECT_EQ (tokens[0]->c, juce::Colour (0xFF808080));
+    EXPECT_TRUE (tokens[0]->tokenRange.isEmpty());
+}
+
 TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
 {
     juce::CodeDocument doc;
@@ -52,12 +72,21 @@ TEST (SimpleDocumentTokens, EditsOfTheDocumentAskForARebuild)
     EXPECT_EQ (texts (collection.getTokens()), juce::StringArray ({ "alpha", "beta" }));
     EXPECT_FALSE (collection.isRebuildPending());
 
+    // Typing starts no rebuild: the words are read five seconds after the last change.
     doc.insertText (doc.getNumCharacters(), " gamma");
+    EXPECT_FALSE (collection.isRebuildPending());
+    EXPECT_TRUE (provider->isTimerRunning());
+    EXPECT_EQ (provider->getTimerInterval(), mcl::SimpleDocumentTokenProvider::rebuildDelayMilliseconds);
+    EXPECT_EQ (provider->getTimerInterval(), 5000);
+    provider->timerCallback();
+    EXPECT_FALSE (provider->isTimerRunning());
     EXPECT_TRUE (collection.isRebuildPending());
     collection.rebuild();
     EXPECT_EQ (texts (collection.getTokens()), juce::StringArray ({ "alpha", "beta", "gamma" }));
 
     doc.deleteSection (0, 6);
+    EXPECT_FALSE (collection.isRebuildPending());
+    provider->timerCallback();
     EXPECT_TRUE (collection.isRebuildPending());
     collection.rebuild();
     EXPECT_EQ (texts (collection.getTokens()), juce::StringArray ({ "beta", "gamma" }));

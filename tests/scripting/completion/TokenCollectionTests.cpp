@@ -1,8 +1,11 @@
 // When a token collection rebuilds: on its owner's request only when dirty, or on its own thread.
 
 #include "scripting/completion/TokenCollection.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
+
+#include <thread>
 
 namespace vezu::test
 {
@@ -110,6 +113,253 @@ TEST (TokenCollection, GoingAwayStopsARunningRebuildFirst)
         // The owned provider is deleted with the collection, after the thread stopped.
         EXPECT_FALSE (provider->stopped);
     }
+}
+
+
+TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
+{
+    struct Case
+    {
+        const char* input;
+        const char* code;
+        bool matches;
+    };
+
+    const Case cases[] = {
+        { "ge", "getValue", true },  { "ge", "forgetAll", false }, { "get", "getValue", true },
+        { "get", "forgetAll", true }, { "VAL", "getValue", true },  { "", "anything", true },
+        { "Ge", "getValue", true },  { "xyz", "getValue", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (mcl::TokenCollection::Token::matchesInput (c.input, c.code), c.matches) << c.input << " " << c.code;
+
+    mcl::TokenCollection::Token ranged ("rangedToken");
+    ranged.tokenRange = { 10, 20 };
+    EXPECT_FALSE (ranged.matches ("ran", {}, 9));
+    EXPECT_TRUE (ranged.matches ("ran", {}, 10));
+    EXPECT_TRUE (ranged.matches ("ran", {}, 19));
+    EXPECT_FALSE (ranged.matches ("ran", {}, 20));
+    ranged.tokenRange = { 5, 5 };
+    EXPECT_TRUE (ranged.matches ("ran", {}, 1000)) << "an empty range is every line";
+}
+
+TEST (TokenCollection, ParameterRangesAreTheArgumentsOfTheInsertedCode)
+{
+    using Ranges = juce::Array<juce::Range<int>>;
+    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("f(a, b)"), Ranges (juce::Range<int> (2, 3), juce::Range<int> (5, 6)));
+    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("foo(x,y)"), Ranges (juce::Range<int> (4, 5), juce::Range<int> (6, 7)));
+    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("Array<int>"), Ranges (juce::Range<int> (6, 9)));
+    EXPECT_TRUE (mcl::TokenCollection::Token::findParameterRanges ("f()").isEmpty());
+    EXPECT_TRUE (mcl::TokenCollection::Token::findParameterRanges ("_ : x : _").isEmpty());
+}
+
+struct FixedTokensProvider : public mcl::TokenCollection::Provider
+{
+    void addTokens (mcl::TokenCollection::List& tokens) override
+    {
+        for (const auto& [text, priority] : entries)
+        {
+            auto* t = new mcl::TokenCollection::Token (text);
+            t->priority = priority;
+            tokens.add (t);
+        }
+    }
+
+    std::vector<std::pair<juce::String, int>> entries;
+};
+
+struct CountingListener : public mcl::TokenCollection::Listener
+{
+    void tokenListWasRebuilt() override { ++changes; }
+    void rebuildStateChanged (bool isRunning) override { (isRunning ? starts : ends)++; }
+
+    std::atomic<int> changes{ 0 }, starts{ 0 }, ends{ 0 };
+};
+
+juce::StringArray tokenCollectionTexts (const mcl::TokenCollection::List& list)
+{
+    juce::StringArray s;
+
+    for (auto* t : list)
+        s.add (t->tokenContent);
+
+    return s;
+}
+
+TEST (TokenCollection, SortsByPriorityThenTextAndPublishesOnlyChangedTexts)
+{
+    FixedTokensProvider provider;
+    provider.entries = { { "beta", 0 }, { "Alpha", 0 }, { "zeta", 5 }, { "low", 1 } };
+    mcl::TokenCollection collection;
+    collection.addTokenProvider (&provider);
+    CountingListener listener;
+    collection.addListener (&listener);
+    collection.addListener (&listener);
+
+    collection.rebuild();
+    EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "zeta", "low", "Alpha", "beta" }));
+    EXPECT_EQ (listener.changes, 1) << "a listener added twice is told once";
+
+    // The same texts again (another order, another priority): nothing is published.
+    provider.entries = { { "Alpha", 0 }, { "beta", 9 }, { "zeta", 5 }, { "low", 1 } };
+    provider.signalRebuild();
+    collection.rebuild();
+    EXPECT_EQ (listener.changes, 1);
+    EXPECT_EQ (collection.getTokens()[0]->tokenContent, "zeta");
+
+    collection.clearTokens();
+    EXPECT_EQ (listener.changes, 2);
+    collection.rebuild();
+    EXPECT_EQ (listener.changes, 3) << "after clearing, the same texts are published again";
+    EXPECT_EQ (collection.getTokens()[0]->tokenContent, "beta");
+
+    {
+        CountingListener gone;
+        collection.addListener (&gone);
+    }
+
+    collection.removeListener (&listener);
+    collection.clearTokens();
+    EXPECT_EQ (listener.changes, 3) << "removed, and the listener that went is skipped";
+    collection.removeTokenProvider (&provider);
+}
+
+TEST (TokenCollection, HasMatchNeverWaitsForARebuild)
+{
+    struct BlockingProvider : public mcl::TokenCollection::Provider
+    {
+        void addTokens (mcl::TokenCollection::List& tokens) override
+        {
+            tokens.add (new mcl::TokenCollection::Token ("getValue"));
+            entered = true;
+
+            while (!release && !juce::Thread::currentThreadShouldExit())
+                juce::Thread::sleep (1);
+        }
+
+        std::atomic<bool> entered{ false }, release{ false };
+    };
+
+    auto* provider = new BlockingProvider();
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
+    collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+
+    provider->release = true;
+    collection->requestRebuild();
+    ASSERT_TRUE (tokenCollectionWaitFor ([&] { return collection->hasValidTokens() && !collection->isRebuilding(); }));
+    EXPECT_TRUE (collection->hasMatch ("get", {}, 0));
+    EXPECT_FALSE (collection->hasMatch ("xyz", {}, 0));
+    EXPECT_FALSE (collection->hasMatch ("3ge", {}, 0)) << "an input starting with a digit";
+
+    provider->release = false;
+    provider->entered = false;
+    collection->requestRebuild();
+    ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->entered.load(); }));
+    EXPECT_FALSE (collection->hasMatch ("get", {}, 0)) << "busy: no match, and no wait";
+    EXPECT_EQ (collection->getTokens().size(), 1) << "the published list stays readable";
+    provider->release = true;
+}
+
+TEST (TokenCollection, ARestartWaitsForTheRunningPassInsteadOfKillingIt)
+{
+    // This provider takes well over a second to notice the exit request: a stop that gives up
+    // after a while and kills the thread would leave it unfinished.
+    struct SlowToStopProvider : public mcl::TokenCollection::Provider
+    {
+        void addTokens (mcl::TokenCollection::List& tokens) override
+        {
+            ++passes;
+            tokens.add (new mcl::TokenCollection::Token ("pass" + juce::String (passes.load())));
+
+            if (passes == 1)
+            {
+                entered = true;
+
+                while (!shouldAbortTokenRebuild (getRebuildThread()))
+                    juce::Thread::sleep (1);
+
+                juce::Thread::sleep (1300);
+                finished = true;
+            }
+        }
+
+        std::atomic<int> passes{ 0 };
+        std::atomic<bool> entered{ false }, finished{ false };
+    };
+
+    auto* provider = new SlowToStopProvider();
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
+    collection->addTokenProvider (std::unique_ptr<mcl::TokenCollection::Provider> (provider));
+    collection->requestRebuild();
+    ASSERT_TRUE (tokenCollectionWaitFor ([&] { return provider->entered.load(); }));
+
+    collection->requestRebuild();
+    EXPECT_TRUE (provider->finished) << "the restart returned before the pass had ended";
+
+    ASSERT_TRUE (tokenCollectionWaitFor ([&] { return collection->hasValidTokens() && !collection->isRebuilding(); }));
+    EXPECT_EQ (tokenCollectionTexts (collection->getTokens()), juce::StringArray ({ "pass2" }))
+        << "the stopped pass published nothing, the next one its list";
+}
+
+TEST (TokenCollection, ListenersChangeWhileRebuildsRun)
+{
+    struct ManyTokensProvider : public mcl::TokenCollection::Provider
+    {
+        void addTokens (mcl::TokenCollection::List& tokens) override
+        {
+            const auto round = ++rounds;
+
+            for (int i = 0; i < 300; ++i)
+            {
+                if (shouldAbortTokenRebuild (getRebuildThread()))
+                    return;
+
+                tokens.add (new mcl::TokenCollection::Token ("t" + juce::String ((i * 7919 + round) % 1000)));
+            }
+        }
+
+        std::atomic<int> rounds{ 0 };
+    };
+
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Faust", true);
+    collection->addTokenProvider (std::make_unique<ManyTokensProvider>());
+
+    CountingListener first, second;
+    collection->addListener (&first);
+    std::atomic<bool> done{ false };
+
+    // Requests from a worker while this thread adds and removes listeners and asks for matches.
+    std::thread requester (
+        [&]
+        {
+            for (int i = 0; i < 60; ++i)
+            {
+                collection->requestRebuild();
+                juce::Thread::sleep (1);
+            }
+
+            done = true;
+        });
+
+    int i = 0;
+
+    while (!done)
+    {
+        if (++i % 2 == 0)
+            collection->addListener (&second);
+        else
+            collection->removeListener (&second);
+
+        collection->hasMatch ("t1", {}, 0);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    requester.join();
+    EXPECT_TRUE (vezu::test::pumpUntil ([&] { return first.ends == first.starts && first.starts > 0 && collection->hasValidTokens(); }));
+    EXPECT_GT (first.changes, 0);
+    collection->removeListener (&first);
+    collection->removeListener (&second);
 }
 
 } // namespace
