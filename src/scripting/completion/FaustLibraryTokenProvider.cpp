@@ -138,9 +138,9 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
 
     const auto groupHelp = [] (const char* name, const char* kind, const char* extra)
     {
-        return juce::String ("The ") + name + " primitive implements a " + kind + " group. " + extra
-               + "A group contains other UI elements that can also be groups. " + name
-               + " is not a signal processor per se and is just a way to label/delimitate part of a Faust code.";
+        return juce::String ("The ") + name + " primitive implements a " + kind + " group. " + extra +
+               "A group contains other UI elements that can also be groups. " + name +
+               " is not a signal processor per se and is just a way to label/delimitate part of a Faust code.";
     };
 
     tokens.add (new UISnippet<1> ("hslider", "The hslider primitive implements a horizontal slider.", slider));
@@ -157,15 +157,15 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
         "vbargraph",
         "The vbargraph primitive implements a vertical bar-graph (typically a meter displaying the level of a signal).",
         bargraph));
-    tokens.add (new UISnippet<1> (
-        "hbargraph",
-        "The hbargraph primitive implements a horizontal bar-graph (typically a meter displaying the level of a signal).",
-        bargraph));
+    tokens.add (new UISnippet<1> ("hbargraph",
+                                  "The hbargraph primitive implements a horizontal bar-graph (typically a meter "
+                                  "displaying the level of a signal).",
+                                  bargraph));
 
     const auto iterationHelp = [] (const char* name, const char* how, const char* shape)
     {
-        return juce::String ("The **") + name + "** iteration can be used to duplicate an expression " + how + ":  \n`"
-               + shape + "`";
+        return juce::String ("The **") + name + "** iteration can be used to duplicate an expression " + how +
+               ":  \n`" + shape + "`";
     };
 
     tokens.add (new UISnippet<0> ("par", iterationHelp ("par", "in parallel", "A1, A2, ... An"), iteration));

@@ -51,8 +51,7 @@ public:
 
     /** An interface primitive (quoteFirstArgument: its label comes first, in quotes) or an
         iteration (all arguments bare). */
-    template <int quoteFirstArgument>
-    struct UISnippet : public TokenCollection::Token
+    template <int quoteFirstArgument> struct UISnippet : public TokenCollection::Token
     {
         UISnippet (const juce::String& name, const juce::String& help, const juce::StringArray& argumentNames);
 

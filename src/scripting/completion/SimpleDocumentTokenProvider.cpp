@@ -46,8 +46,8 @@ juce::Array<SimpleDocumentTokenProvider::Word> SimpleDocumentTokenProvider::find
         // Numbers and units ("10px", "-2em") are no words; "--accent" is one.
         const auto first = word.trimCharactersAtStart ("-")[0];
 
-        if (first == 0 || juce::CharacterFunctions::isDigit (first) || word.length() < minimumWordLength
-            || word.length() >= maxWordLength || taken.contains (word))
+        if (first == 0 || juce::CharacterFunctions::isDigit (first) || word.length() < minimumWordLength ||
+            word.length() >= maxWordLength || taken.contains (word))
             continue;
 
         taken.add (word);

@@ -147,8 +147,11 @@ TokenCollection::TokenCollection (const juce::String& languageId, bool buildInBa
 
 TokenCollection::~TokenCollection()
 {
+    // Stopped before the pointer goes: a running pass still asks for its thread.
+    if (rebuildThread != nullptr)
     {
         const juce::ScopedLock sl (threadLock);
+        rebuildThread->stop();
         rebuildThread = nullptr;
     }
 

@@ -77,6 +77,16 @@ TextEditor::TextEditor (TextDocument& doc)
 
 TextEditor::~TextEditor()
 {
+    autocompleteDelayTimer.stopTimer();
+
+    if (currentAutocomplete != nullptr)
+        removeKeyListener (currentAutocomplete.get());
+
+    currentAutocomplete = nullptr;
+
+    if (tokenCollection != nullptr)
+        tokenCollection->removeListener (this);
+
     codeDocument.removeListener (this);
 
     if (--editorCounts()[&codeDocument] <= 0)
@@ -476,6 +486,9 @@ void TextEditor::updateAfterTextChange (juce::Range<int> lines)
 
     wordHighlights.clearQuick();
     updateViewTransform();
+
+    if (autoShowAutocomplete || currentAutocomplete != nullptr)
+        autocompleteDelayTimer.startTimer (currentAutocomplete != nullptr ? 30 : 400);
 }
 
 void TextEditor::updateFoldRanges()

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "runtime/gui/ScrollbarFader.h"
+#include "ui/codeeditor/Autocomplete.h"
 #include "ui/codeeditor/EditorOverlays.h"
 #include "ui/codeeditor/ErrorMarker.h"
 #include "ui/codeeditor/GutterComponent.h"
@@ -26,7 +27,8 @@ class TextEditor : public juce::Component,
                    public juce::ScrollBar::Listener,
                    public juce::Timer,
                    public SearchBoxComponent::Listener,
-                   public TooltipWithArea::Client
+                   public TooltipWithArea::Client,
+                   public TokenCollection::Listener
 {
 public:
     using Target = NavigationTarget;
@@ -132,7 +134,8 @@ public:
     void onSearchResultsChanged() override { repaint(); }
 
     /** Any thread: the token collection started or finished a rebuild. */
-    void rebuildStateChanged (bool isRunning);
+    void rebuildStateChanged (bool isRunning) override;
+    void tokenListWasRebuilt() override {}
     bool isTokenCollectionBusy() const noexcept { return tokenCollectionBusy.load(); }
 
     // Document and selection callbacks ----------------------------------------------------------
@@ -171,6 +174,64 @@ public:
     bool insertBracketPair (juce::juce_wchar open, juce::juce_wchar close);
     bool handleReturnKey (juce::ModifierKeys mods);
     bool handleTabKey (bool outdent);
+
+    // Autocomplete and placeholders ------------------------------------------------------------
+    /** An undoable change of the placeholders and of the current one. */
+    class Action : public juce::UndoableAction
+    {
+    public:
+        Action (TextEditor& e, const Autocomplete::ParameterSelection::List& newList,
+                Autocomplete::ParameterSelection::Ptr newCurrentParameter);
+
+        /** False once the editor is gone. */
+        bool perform() override;
+        bool undo() override;
+
+        juce::WeakReference<TextEditor> editor;
+        Autocomplete::ParameterSelection::List oldParameters, newParameters;
+        Autocomplete::ParameterSelection::Ptr oldCurrent, newCurrent;
+    };
+
+    /** The current placeholder's range becomes the only selection. */
+    void setParameters (const Autocomplete::ParameterSelection::List& list,
+                        Autocomplete::ParameterSelection::Ptr current, bool undoable);
+    void clearParameters();
+    bool selectParameter (int index);
+
+    /** The next placeholder, or after the last one a caret behind the inserted code; false
+        when no placeholder is current. */
+    bool selectNextParameter();
+
+    const Autocomplete::ParameterSelection::List& getParameterSelections() const noexcept
+    {
+        return parameterSelections;
+    }
+    Autocomplete::ParameterSelection* getCurrentParameter() const noexcept { return currentParameter.get(); }
+
+    /** Opens, updates or closes the popup for the identifier at the caret; without force only
+        when a token matches or the input follows a dot. */
+    void updateAutocomplete (bool force = false);
+
+    /** Closes the popup (now or later on the message thread) and inserts the text, whose
+        ranges become placeholders. */
+    void closeAutocomplete (bool async, const juce::String& textToInsert, juce::Array<juce::Range<int>> ranges);
+
+    /** Replaces the identifier at the caret, without a prefix the enclosing name space gives
+        and indented like its line. */
+    void insertAutocompleteText (const juce::String& text, juce::Array<juce::Range<int>> ranges);
+    void disableAutocomplete();
+    void stopAutocompleteTimer() { autocompleteDelayTimer.stopTimer(); }
+    Autocomplete* getAutocomplete() const noexcept { return currentAutocomplete.get(); }
+    bool isAutocompleteTimerRunning() const { return autocompleteDelayTimer.isTimerRunning(); }
+
+    /** An editor of that language takes the collection (filling it when it has no providers);
+        false, so that a walk over several editors goes on. */
+    bool setTokenCollectionForLanguage (const juce::Identifier& languageId, TokenCollection::Ptr collection);
+
+    bool autocompleteEnabled = true;
+
+    /** The popup matches the token before the input joined with it. */
+    bool prependPreviousToken = false;
 
     // Keys ------------------------------------------------------------------------------------
     bool keyPressed (const juce::KeyPress& key) override;
@@ -295,6 +356,29 @@ private:
     juce::AttributedString colouredLine (int line, float fontHeight);
     juce::Rectangle<float> glyphBox (juce::Point<int> p) const;
     Selection wholeLineOf (const Selection& caretSelection);
+
+    void closeAutocompleteNow (const juce::String& textToInsert, juce::Array<juce::Range<int>> ranges);
+    juce::Component* getAutocompleteParent();
+
+    struct AutocompleteDelayTimer : juce::Timer
+    {
+        explicit AutocompleteDelayTimer (TextEditor& e) : editor (e) {}
+
+        void timerCallback() override
+        {
+            editor.updateAutocomplete (false);
+            stopTimer();
+        }
+
+        TextEditor& editor;
+    };
+
+    std::unique_ptr<Autocomplete> currentAutocomplete;
+    Selection autocompleteSelection;
+    AutocompleteDelayTimer autocompleteDelayTimer{ *this };
+    Autocomplete::ParameterSelection::List parameterSelections;
+    Autocomplete::ParameterSelection::Ptr currentParameter;
+    juce::CodeDocument::Position postParameterPosition;
 
     juce::AffineTransform transform;
     std::unique_ptr<juce::CodeTokeniser> tokeniser;

@@ -13,6 +13,7 @@ bool TextEditor::matchesMapping (const juce::KeyPress& key, const char* id) cons
 
 bool TextEditor::keyPressed (const juce::KeyPress& key)
 {
+    autocompleteDelayTimer.stopTimer();
     tooltipManager.stopTimer();
     tooltipManager.hideTooltip();
 
@@ -42,6 +43,7 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
 
     if (matchesMapping (key, "show_autocomplete"))
     {
+        clearParameters();
         auto selections = document.getSelections();
         const auto anyRange =
             std::any_of (selections.begin(), selections.end(), [] (const Selection& s) { return !s.isSingular(); });
@@ -58,6 +60,8 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         {
             if (searchBox != nullptr)
                 closeSearchBox();
+            else
+                updateAutocomplete (true);
         }
         else
         {
@@ -104,8 +108,23 @@ bool TextEditor::keyPressed (const juce::KeyPress& key)
         }
     }
 
+    if (ctrl)
+        closeAutocomplete (true, {}, {});
+
     if (code == juce::KeyPress::tabKey)
     {
+        if (currentParameter != nullptr)
+        {
+            stopTimer();
+            newUndoStep();
+
+            if (selectNextParameter())
+            {
+                newUndoStep();
+                return true;
+            }
+        }
+
         if (!document.getSelection (0).isSingular() || shift)
         {
             stopTimer();

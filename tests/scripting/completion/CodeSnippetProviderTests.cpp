@@ -41,19 +41,20 @@ TEST (CodeSnippets, DollarMarkersBecomePlaceholderRanges)
 TEST (CodeSnippets, FilesAreReadInOrderForTheirLanguageAndErrorsAreReported)
 {
     juce::TemporaryFile first (".json"), objectRoot (".json"), broken (".json"), never (".json");
-    first.getFile().replaceWithText (R"([
+    first.getFile().replaceWithText (R"json([
         { "name": "loop", "code": "for ($i$)", "priority": 7, "description": "a loop" },
         { "name": "css only", "code": "x", "language": "CSS" },
         { "name": "everywhere", "code": "y", "language": "" },
         { "code": "nameless" },
         { "name": "empty" }
-    ])");
-    objectRoot.getFile().replaceWithText (R"({ "name": "not an array", "code": "z" })");
+    ])json");
+    objectRoot.getFile().replaceWithText (R"json({ "name": "not an array", "code": "z" })json");
     broken.getFile().replaceWithText ("[ { ");
-    never.getFile().replaceWithText (R"([ { "name": "late", "code": "q" } ])");
+    never.getFile().replaceWithText (R"json([ { "name": "late", "code": "q" } ])json");
 
     juce::StringArray errors;
-    mcl::CodeSnippetProvider provider ("Faust", { first.getFile(), objectRoot.getFile(), broken.getFile(), never.getFile() },
+    mcl::CodeSnippetProvider provider ("Faust",
+                                       { first.getFile(), objectRoot.getFile(), broken.getFile(), never.getFile() },
                                        [&errors] (const juce::String& m) { errors.add (m); });
 
     mcl::TokenCollection::List tokens;

@@ -42,7 +42,8 @@ TEST (FaustLibraryTokens, TheTableHasItsRowsAndLinksAndEveryCallAddsAllTokens)
     {
         for (const auto& r : table)
             if (r.name == name)
-                return r.link.fromFirstOccurrenceOf (mcl::FaustLibraryTokenProvider::documentationBaseUrl, false, false);
+                return r.link.fromFirstOccurrenceOf (mcl::FaustLibraryTokenProvider::documentationBaseUrl, false,
+                                                     false);
 
         return juce::String ("missing");
     };
@@ -76,11 +77,17 @@ TEST (FaustLibraryTokens, LibraryTokensMatchAfterThePreviousTokenAndInsertAfterT
     EXPECT_EQ (clip->getCodeToInsert ("cl"), "aa.clip");
     EXPECT_EQ (clip->priority, 5);
     EXPECT_EQ (clip->c, juce::Colour (0xff772299));
-    EXPECT_EQ (clip->markdownDescription, "``  \nReference: [aa.clip](" + juce::String (mcl::FaustLibraryTokenProvider::documentationBaseUrl) + "/libs/aanl/#aaclip)");
+    EXPECT_EQ (clip->markdownDescription, "``  \nReference: [aa.clip](" +
+                                              juce::String (mcl::FaustLibraryTokenProvider::documentationBaseUrl) +
+                                              "/libs/aanl/#aaclip)");
 
     for (auto* t : tokens)
+    {
         if (t->tokenContent.startsWith ("aa."))
+        {
             EXPECT_FALSE (t->matches ("cl", "ba.", 0)) << t->tokenContent.toRawUTF8();
+        }
+    }
 
     EXPECT_TRUE (faustToken (tokens, "aa.hardclip")->matches ("hardclip", {}, 0));
     EXPECT_TRUE (faustToken (tokens, "aa.hardclip2")->matches ("hardclip", {}, 0));
@@ -121,9 +128,11 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     ASSERT_NE (delay, nullptr);
     EXPECT_EQ (delay->getCodeToInsert ("@"), "@(A)");
     EXPECT_EQ (delay->getSelectionRanges ("@"), Ranges (juce::Range<int> (2, 3)));
-    EXPECT_EQ (faustToken (tokens, ",")->getSelectionRanges (","), Ranges (juce::Range<int> (1, 2), juce::Range<int> (4, 5)));
+    EXPECT_EQ (faustToken (tokens, ",")->getSelectionRanges (","),
+               Ranges (juce::Range<int> (1, 2), juce::Range<int> (4, 5)));
     EXPECT_EQ (faustToken (tokens, ":")->priority, 1000);
-    EXPECT_TRUE (faustToken (tokens, ":")->markdownDescription.startsWith ("> `(A : B)`  \nThe sequential composition"));
+    EXPECT_TRUE (
+        faustToken (tokens, ":")->markdownDescription.startsWith ("> `(A : B)`  \nThe sequential composition"));
 
     auto* button = faustToken (tokens, "button");
     ASSERT_NE (button, nullptr);

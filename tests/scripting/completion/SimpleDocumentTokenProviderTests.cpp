@@ -47,7 +47,8 @@ TEST (SimpleDocumentTokens, WordTokensComeLastAndNameTheLineOfTheirFirstUse)
 
     mcl::TokenCollection::List tokens;
     mcl::SimpleDocumentTokenProvider::collectDocumentWords (tokens, doc);
-    EXPECT_EQ (texts (tokens), juce::StringArray (juce::Array<juce::String> ({ "abc", "abc_1", "first", "second", longest })))
+    EXPECT_EQ (texts (tokens),
+               juce::StringArray (juce::Array<juce::String> ({ "abc", "abc_1", "first", "second", longest })))
         << "too short, a digit first, 60 characters and repeats are no words";
 
     ASSERT_EQ (tokens.size(), 5);

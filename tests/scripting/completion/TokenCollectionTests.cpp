@@ -115,7 +115,6 @@ TEST (TokenCollection, GoingAwayStopsARunningRebuildFirst)
     }
 }
 
-
 TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
 {
     struct Case
@@ -126,9 +125,9 @@ TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
     };
 
     const Case cases[] = {
-        { "ge", "getValue", true },  { "ge", "forgetAll", false }, { "get", "getValue", true },
+        { "ge", "getValue", true },   { "ge", "forgetAll", false }, { "get", "getValue", true },
         { "get", "forgetAll", true }, { "VAL", "getValue", true },  { "", "anything", true },
-        { "Ge", "getValue", true },  { "xyz", "getValue", false },
+        { "Ge", "getValue", true },   { "xyz", "getValue", false },
     };
 
     for (const auto& c : cases)
@@ -147,8 +146,10 @@ TEST (TokenCollection, MatchingIgnoresCaseAndLooksInsideFromThreeCharacters)
 TEST (TokenCollection, ParameterRangesAreTheArgumentsOfTheInsertedCode)
 {
     using Ranges = juce::Array<juce::Range<int>>;
-    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("f(a, b)"), Ranges (juce::Range<int> (2, 3), juce::Range<int> (5, 6)));
-    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("foo(x,y)"), Ranges (juce::Range<int> (4, 5), juce::Range<int> (6, 7)));
+    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("f(a, b)"),
+               Ranges (juce::Range<int> (2, 3), juce::Range<int> (5, 6)));
+    EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("foo(x,y)"),
+               Ranges (juce::Range<int> (4, 5), juce::Range<int> (6, 7)));
     EXPECT_EQ (mcl::TokenCollection::Token::findParameterRanges ("Array<int>"), Ranges (juce::Range<int> (6, 9)));
     EXPECT_TRUE (mcl::TokenCollection::Token::findParameterRanges ("f()").isEmpty());
     EXPECT_TRUE (mcl::TokenCollection::Token::findParameterRanges ("_ : x : _").isEmpty());
@@ -356,7 +357,8 @@ TEST (TokenCollection, ListenersChangeWhileRebuildsRun)
     }
 
     requester.join();
-    EXPECT_TRUE (vezu::test::pumpUntil ([&] { return first.ends == first.starts && first.starts > 0 && collection->hasValidTokens(); }));
+    EXPECT_TRUE (vezu::test::pumpUntil (
+        [&] { return first.ends == first.starts && first.starts > 0 && collection->hasValidTokens(); }));
     EXPECT_GT (first.changes, 0);
     collection->removeListener (&first);
     collection->removeListener (&second);
