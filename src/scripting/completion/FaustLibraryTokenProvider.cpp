@@ -1,5 +1,7 @@
 #include "scripting/completion/FaustLibraryTokenProvider.h"
 
+#include "scripting/completion/SimpleDocumentTokenProvider.h"
+
 namespace mcl
 {
 namespace
@@ -172,6 +174,12 @@ void FaustLibraryTokenProvider::addTokens (TokenCollection::List& tokens)
     tokens.add (new UISnippet<0> ("seq", iterationHelp ("seq", "in series", "A1 : A2 : ... An"), iteration));
     tokens.add (new UISnippet<0> ("sum", iterationHelp ("sum", "as a sum", "A1 + A2 + ... An"), iteration));
     tokens.add (new UISnippet<0> ("prod", iterationHelp ("prod", "as a product", "A1 * A2 * ... An"), iteration));
+}
+
+void FaustLibraryTokenProvider::addLanguageProviders (TokenCollection& collection, juce::CodeDocument& editedDocument)
+{
+    collection.addTokenProvider (std::make_unique<FaustLibraryTokenProvider>());
+    collection.addTokenProvider (std::make_unique<SimpleDocumentTokenProvider> (editedDocument));
 }
 
 } // namespace mcl

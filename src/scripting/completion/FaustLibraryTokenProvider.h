@@ -5,6 +5,8 @@
 
 #include "scripting/completion/TokenCollection.h"
 
+#include <juce_gui_extra/juce_gui_extra.h>
+
 namespace mcl
 {
 
@@ -62,6 +64,10 @@ public:
 
     /** 784 tokens: the 764 library rows, 6 operators, 10 interface and 4 iteration snippets. */
     void addTokens (TokenCollection::List& tokens) override;
+
+    /** What a Faust editor's collection needs: these tokens, then the words of the edited
+        document (which must outlive the collection). */
+    static void addLanguageProviders (TokenCollection& collection, juce::CodeDocument& editedDocument);
 };
 
 } // namespace mcl

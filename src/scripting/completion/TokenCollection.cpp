@@ -224,7 +224,7 @@ void TokenCollection::addListener (Listener* l)
     if (l == nullptr)
         return;
 
-    const std::lock_guard<std::mutex> sl (listenerLock);
+    const std::lock_guard<std::recursive_mutex> sl (listenerLock);
     listeners.erase (std::remove_if (listeners.begin(), listeners.end(), [] (const auto& w) { return w.expired(); }),
                      listeners.end());
 
@@ -240,7 +240,7 @@ void TokenCollection::removeListener (Listener* l)
     if (l == nullptr)
         return;
 
-    const std::lock_guard<std::mutex> sl (listenerLock);
+    const std::lock_guard<std::recursive_mutex> sl (listenerLock);
     listeners.erase (std::remove_if (listeners.begin(), listeners.end(),
                                      [l] (const auto& w)
                                      {
@@ -253,7 +253,7 @@ void TokenCollection::removeListener (Listener* l)
 std::vector<std::shared_ptr<TokenCollection::Listener::Anchor>> TokenCollection::copyListeners() const
 {
     std::vector<std::shared_ptr<Listener::Anchor>> copy;
-    const std::lock_guard<std::mutex> sl (listenerLock);
+    const std::lock_guard<std::recursive_mutex> sl (listenerLock);
 
     for (const auto& w : listeners)
         if (auto a = w.lock())
@@ -272,6 +272,8 @@ void TokenCollection::tellListeners()
 
 void TokenCollection::tellRebuildState (bool isRunning)
 {
+    const std::lock_guard<std::recursive_mutex> sl (listenerLock);
+
     for (const auto& a : copyListeners())
         if (auto* l = a->listener.load())
             l->rebuildStateChanged (isRunning);

@@ -81,7 +81,9 @@ public:
         juce::WeakReference<TokenCollection> assignedCollection;
     };
 
-    /** Held weakly: a listener that has gone is skipped. */
+    /** Held weakly: a listener that has gone is skipped. One that may go while a background
+        rebuild runs removes itself first: removeListener waits for a rebuildStateChanged call
+        in progress. */
     struct Listener
     {
         Listener();
@@ -175,9 +177,10 @@ private:
     juce::Array<Provider*> providers;
     juce::OwnedArray<Provider> ownedProviders;
 
-    // The listeners change on the message thread while a rebuild reads them: each reader
-    // takes a copy under this lock.
-    mutable std::mutex listenerLock;
+    // The listeners change on the message thread while a rebuild reads them: readers take a
+    // copy under this lock, and the rebuild thread holds it while it calls them (a listener
+    // may change the list from inside a call).
+    mutable std::recursive_mutex listenerLock;
     std::vector<std::weak_ptr<Listener::Anchor>> listeners;
 
     mutable juce::ReadWriteLock lock;

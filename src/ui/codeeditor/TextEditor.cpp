@@ -434,15 +434,12 @@ void TextEditor::rebuildStateChanged (bool isRunning)
 {
     tokenCollectionBusy = isRunning;
 
+    // A rebuild thread must not make weak references to a component: the updater is safe to
+    // trigger from any thread and goes with the editor.
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
         repaint();
     else
-        juce::MessageManager::callAsync (
-            [safe = juce::Component::SafePointer<TextEditor> (this)]
-            {
-                if (safe != nullptr)
-                    safe->repaint();
-            });
+        busyRepaint.triggerAsyncUpdate();
 }
 
 // Document and selection callbacks ------------------------------------------------------------------

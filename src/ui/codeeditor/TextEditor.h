@@ -416,6 +416,15 @@ private:
 
     FlashTimer flashTimer{ *this };
 
+    struct BusyRepaint : juce::AsyncUpdater
+    {
+        explicit BusyRepaint (TextEditor& e) : editor (e) {}
+        void handleAsyncUpdate() override { editor.repaint(); }
+        TextEditor& editor;
+    };
+
+    BusyRepaint busyRepaint{ *this };
+
     JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditor)
     JUCE_DECLARE_NON_COPYABLE (TextEditor)
 };

@@ -2,6 +2,7 @@
 // and the two snippet kinds.
 
 #include "scripting/completion/FaustLibraryTokenProvider.h"
+#include "scripting/completion/SimpleDocumentTokenProvider.h"
 
 #include <gtest/gtest.h>
 
@@ -151,6 +152,21 @@ TEST (FaustLibraryTokens, OperatorsAndSnippetsSelectTheirArguments)
     EXPECT_EQ (par->markdownDescription,
                "> `par(iterator, numIterations, expression)`  \nThe **par** iteration can be used to duplicate an "
                "expression in parallel:  \n`A1, A2, ... An`");
+}
+
+TEST (FaustLibraryTokens, AFaustCollectionOffersTheLibraryAndTheDocumentsWords)
+{
+    juce::CodeDocument doc;
+    doc.replaceAllContent ("gainStage = hslider(\"gain\", 0, 0, 1, 0.01);");
+    mcl::TokenCollection collection ("Faust");
+    mcl::FaustLibraryTokenProvider::addLanguageProviders (collection, doc);
+    EXPECT_EQ (collection.getNumTokenProviders(), 2);
+
+    collection.rebuild();
+    const auto tokens = collection.getTokens();
+    EXPECT_EQ (tokens.size(), 784 + 3) << "gainStage, hslider and gain";
+    EXPECT_EQ (tokens[0]->priority, 1000) << "the operators first";
+    EXPECT_EQ (tokens.getLast()->priority, mcl::SimpleDocumentTokenProvider::wordPriority);
 }
 
 } // namespace
