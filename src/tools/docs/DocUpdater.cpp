@@ -115,10 +115,11 @@ bool DocUpdater::isOnline()
 {
     const auto sites = DocumentationSettings::getProbeSites();
 
+    // A stop request ends the probing between two tries.
     for (int pass = 0; pass < 2; ++pass)
         for (const auto& s : sites)
-            if (canConnectTo (s))
-                return true;
+            if (juce::Thread::currentThreadShouldExit() || canConnectTo (s))
+                return !juce::Thread::currentThreadShouldExit();
 
     return false;
 }

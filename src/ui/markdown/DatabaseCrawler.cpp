@@ -168,7 +168,7 @@ void writeDocTextFile (const juce::File& f, const juce::String& text)
     f.replaceWithText (text.removeCharacters ("\r"), false, false, "\n");
 }
 
-bool pathClimbs (const juce::String& path)
+bool docPathClimbs (const juce::String& path)
 {
     const auto p = path.replaceCharacter ('\\', '/');
     return p.contains ("/../") || p.endsWith ("/..") || p.startsWith ("../") || p == "..";
@@ -504,7 +504,7 @@ juce::File DatabaseCrawler::getFileInsideSite (const juce::File& target, const j
 {
     const auto path = target.getFullPathName();
 
-    if (path.isEmpty() || pathClimbs (path) || !target.isAChildOf (siteFolder))
+    if (path.isEmpty() || docPathClimbs (path) || !target.isAChildOf (siteFolder))
     {
         logMessage ("Skipped " + url + ": its file would lie outside " + siteFolder.getFullPathName());
         return {};

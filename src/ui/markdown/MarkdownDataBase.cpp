@@ -17,7 +17,7 @@ juce::String normaliseForDocSearch (const juce::String& s)
     return s.toLowerCase().removeCharacters ("\\/[]()`* ").substring (0, 64);
 }
 
-// Every item of a subtree takes the given parent pointer chain again after a copy moved it.
+// Each level below an item weighs 10 less than the level above it.
 void setDocItemWeights (MarkdownDataBase::Item& item)
 {
     for (auto& c : item.children)
@@ -36,7 +36,7 @@ const MarkdownDataBase::Item* findDocItemByUrl (const MarkdownDataBase::Item& it
     return nullptr;
 }
 
-juce::String toRgbHex (juce::Colour c)
+juce::String toDocColourHex (juce::Colour c)
 {
     return "#" + c.toDisplayString (false).toUpperCase();
 }
@@ -60,7 +60,7 @@ void addDocSearchEntries (const MarkdownDataBase::Item& item, const MarkdownLink
             entry->setProperty ("key", name);
             entry->setProperty ("url", c.url.toString (MarkdownLink::HtmlPath));
             entry->setProperty ("weight", c.getWeight());
-            entry->setProperty ("color", toRgbHex (c.colour));
+            entry->setProperty ("color", toDocColourHex (c.colour));
             list.add (juce::var (entry));
         }
     }
@@ -245,7 +245,7 @@ juce::var MarkdownDataBase::Item::createJSONTocObject() const
     auto* obj = new juce::DynamicObject();
     obj->setProperty ("URL", url.toString (MarkdownLink::HtmlPath));
     obj->setProperty ("Title", tocString);
-    obj->setProperty ("Colour", toRgbHex (colour));
+    obj->setProperty ("Colour", toDocColourHex (colour));
 
     juce::Array<juce::var> list;
 
