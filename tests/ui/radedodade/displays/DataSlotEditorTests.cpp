@@ -4,6 +4,7 @@
 
 #include "radedodade/core/NetworkErrorHandler.h"
 #include "support/MessageLoop.h"
+#include "radedodade/data/SlotEditorFactory.h"
 #include "support/radedodade/TestDataNodes.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/NodeComponent.h"
@@ -345,7 +346,17 @@ TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupAreStoredInTheSlotTree)
 
 TEST_F (DataSlotEditorTest, ACompiledNodesEditorStacksOddAndPairsEvenSlotCounts)
 {
-    registerDataSlotEditors();
+    // Installed for this test only: other tests' node boxes keep their sizes.
+    struct ScopedEditorFactories
+    {
+        ScopedEditorFactories() { registerDataSlotEditors(); }
+        ~ScopedEditorFactories()
+        {
+            data::pimpl::slot_editor_factory::set (nullptr);
+            OpaqueNodeDataHolder::setEditorFactory (nullptr);
+        }
+    } factories;
+
     NodeBase::Ptr wrapper{ new TestNode (network.get(), makeNodeTree ("compiled")) };
 
     auto holderWith = [&] (std::array<int, 5> counts)
