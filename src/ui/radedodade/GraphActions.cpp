@@ -8,7 +8,10 @@
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/GraphToolbarStates.h"
+#include "ui/floatingtiles/FloatingTile.h"
 #include "ui/radedodade/KeyboardPopup.h"
+#include "ui/radedodade/NetworkEditorToolbar.h"
+#include "ui/radedodade/ParameterPopup.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade
@@ -292,6 +295,23 @@ bool Actions::redoLastAction (DspNetworkGraph& g)
 }
 
 //==============================================================================
+bool Actions::showParameterPopup (DspNetworkGraph& g)
+{
+    auto popup = std::make_unique<ParameterPopup> (g.getNetwork());
+    auto* tile = g.findParentComponentOfClass<vezu::FloatingTile>();
+    auto* wrapper = g.findParentComponentOfClass<DspNetworkGraph::WrapperWithMenuBar>();
+    juce::Component* anchor = wrapper != nullptr ? wrapper->getButton ("parameters") : nullptr;
+
+    if (anchor == nullptr)
+        anchor = &g;
+
+    // The graph owns the flag, so the tile only clears it while the graph exists.
+    if (tile != nullptr && tile->togglePopupButton (&g, &g.parameterPopupShown))
+        tile->showPopupForComponent (popup.release(), anchor, { 12, 24 });
+
+    return true;
+}
+
 bool Actions::showCreateNodePopup (DspNetworkGraph& g)
 {
     auto* n = firstSnapshotNode (getSelectionSnapshot (g));

@@ -61,6 +61,10 @@ struct DspNetworkGraph::Actions
         container); only where the popup fits the viewport. */
     static bool showCreateNodePopup (DspNetworkGraph& g);
 
+    /** Opens the root parameters' popup at the "parameters" button of the tile the graph is
+        in, or closes the one it opened; nothing outside a tile. */
+    static bool showParameterPopup (DspNetworkGraph& g);
+
     /** False when no node is selected and the network's properties were shown instead. */
     static bool showNodeProperties (DspNetworkGraph& g);
 

@@ -145,7 +145,7 @@ void DspNetworkGraph::WrapperWithMenuBar::addButton (const juce::String& iconId)
         { "cable", "Show / Hide cables [C]", A::toggleCableDisplay, S::isCableOn, {} },
         { "probe", "Enable parameter list selection", done, {}, notBuilt },
         { "signal", "Display the signal flow in the cables", A::toggleSignalDisplay, S::isSignalOn, {} },
-        { "parameters", "Show all parameters in a popup", done, {}, notBuilt },
+        { "parameters", "Show all parameters in a popup", A::showParameterPopup, {}, {} },
         { "comment", "Show / Hide comments", A::toggleComments, S::isCommentOn, {} },
         { "wrap", "", A::showWrapMenu, {}, selected },
         { "colour", "Randomize colours for selection", A::randomiseSelectionColours, {}, selected },

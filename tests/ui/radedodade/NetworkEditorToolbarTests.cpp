@@ -111,7 +111,7 @@ TEST (NetworkEditorToolbar, ButtonsFollowTheSelectionAndIgnoreClicksWhileDisable
     EXPECT_EQ (gain1->getValueTree()[PropertyIds::NodeColour], colourBefore);
 
     // What is not built draws disabled and does nothing.
-    for (auto id : { "probe", "parameters", "profile", "save", "eject" })
+    for (auto id : { "probe", "profile", "save", "eject" })
         EXPECT_FALSE (e.button (id).isActive()) << id;
 
     selection.selectOnly (gain1);

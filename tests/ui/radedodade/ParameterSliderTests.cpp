@@ -5,10 +5,15 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/radedodade/ContainerExtras.h"
+#include "ui/radedodade/GraphActions.h"
+#include "ui/radedodade/NetworkEditorToolbar.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
@@ -656,6 +661,52 @@ TEST (ParameterPopup, SizesFollowTheRootParameters)
     runKnobLoop (50);
     EXPECT_EQ (popup.getKnobs().size(), 6);
     EXPECT_EQ (popup.getWidth(), 768);
+}
+
+TEST (ParameterPopup, TheToolbarButtonOpensAndClosesIt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    vezu::test::RootChainController mc;
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { makeNode ("gain1", "core.gain") }));
+    network->getRootNode()
+        ->getValueTree()
+        .getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+        .appendChild (makeKnobParameter ("Drive", 0.0, 1.0, 0.5), nullptr);
+
+    vezu::FloatingTile tile (&mc, nullptr);
+    tile.setSize (900, 500);
+    DspNetworkGraph::WrapperWithMenuBar wrapper (new DspNetworkGraph (network.get()));
+    tile.addAndMakeVisible (wrapper);
+    wrapper.setBounds (tile.getLocalBounds());
+    auto* button = wrapper.getButton ("parameters");
+    ASSERT_NE (button, nullptr);
+
+    auto* graph = wrapper.getGraph();
+    EXPECT_TRUE (DspNetworkGraph::Actions::showParameterPopup (*graph));
+    ASSERT_NE (tile.getCurrentPopup(), nullptr);
+    EXPECT_TRUE (graph->isParameterPopupShown());
+
+    juce::Array<ParameterPopup*> popups;
+
+    std::function<void (juce::Component*)> collect = [&] (juce::Component* c)
+    {
+        if (auto* p = dynamic_cast<ParameterPopup*> (c))
+            popups.add (p);
+
+        for (auto* child : c->getChildren())
+            collect (child);
+    };
+
+    collect (tile.getCurrentPopup());
+    ASSERT_EQ (popups.size(), 1);
+    EXPECT_EQ (popups[0]->getName(), "net Parameters");
+    EXPECT_EQ (popups[0]->getKnobs().size(), 1);
+
+    // The second click closes it.
+    DspNetworkGraph::Actions::showParameterPopup (*graph);
+    runKnobLoop (30);
+    EXPECT_FALSE (graph->isParameterPopupShown());
+    EXPECT_EQ (tile.getCurrentPopup(), nullptr);
 }
 
 //==============================================================================
