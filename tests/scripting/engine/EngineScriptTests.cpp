@@ -552,3 +552,52 @@ TEST (InlineFunctionBreakpoints, ABreakpointInsideAnInlineCallShowsTheCallsParam
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (FunctionObjectDebugging, AScriptFunctionDescribesItselfAndShowsTheLastScopeStoredForIt)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("/** Adds two numbers. */\nfunction add(a, b) { return a + b; }", true).wasOk());
+
+    const auto value = engine.evaluate ("add");
+    auto* f = dynamic_cast<VezuJavascriptEngine::RootObject::FunctionObject*> (value.getObject());
+    ASSERT_NE (f, nullptr);
+    DebugableObjectBase& d = *f;
+
+    EXPECT_EQ (d.getObjectTypeName().toString(), "Function");
+    EXPECT_EQ (d.getDebugDataType(), "function");
+    EXPECT_EQ (d.getDebugName(), "add(a, b)");
+    EXPECT_EQ (d.getDebugValue(), "");
+    EXPECT_TRUE (d.getDescription().getText().contains ("Parameters: a, b")) << d.getDescription().getText();
+    EXPECT_EQ (d.getNumChildElements(), 0);
+    EXPECT_EQ (d.getChildElement (0), nullptr);
+    EXPECT_EQ (f->createScope()->getProperties().size(), 0);
+
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+    scope->setProperty ("this", 1);
+    scope->setProperty ("a", 2);
+    scope->setProperty ("b", 3);
+    f->setLastScope (scope);
+
+    ASSERT_EQ (d.getNumChildElements(), 3);
+    auto a = d.getChildElement (1);
+    EXPECT_EQ (a->getTextForName(), "%PARENT%.a");
+    EXPECT_EQ (a->getType(), 7);
+    EXPECT_EQ (a->getTextForValue(), "2");
+    EXPECT_TRUE (d.getChildElement (0)->getVariantCopy().isVoid()) << "\"this\" is not shown";
+
+    scope->setProperty ("a", 20); // read again on demand
+    EXPECT_EQ (a->getTextForValue(), "20");
+    EXPECT_EQ ((int) f->createScope()->getProperty ("b"), 3);
+
+    f->setLastScope (nullptr);
+    EXPECT_EQ (d.getNumChildElements(), 0);
+    EXPECT_EQ (a->getTextForValue(), "");
+}
+
+} // namespace
+} // namespace vezu::test
