@@ -247,6 +247,55 @@ TEST (ModulationSourceBaseComponent, EditorsOfModulationOutputsPlaceTheirBar)
     EXPECT_EQ (display->getDragSource()->createDragDescription()[PropertyIds::ID].toString(), "lm");
 }
 
+TEST (ParameterSlider, TooltipsNameTheSourceAndADoubleClickRevealsAHiddenOneFirst)
+{
+    KnobNetwork f ({ makeKnobParameter ("Drive", 0.0, 1.0, 0.5) });
+    auto* gain = f.node ("gain2")->getParameterFromName ("Gain");
+    auto* smoothing = f.node ("gain2")->getParameterFromName ("Smoothing");
+    ASSERT_NE (gain, nullptr);
+    ASSERT_NE (smoothing, nullptr);
+
+    juce::DynamicObject::Ptr lfo = new juce::DynamicObject(), macro = new juce::DynamicObject();
+    lfo->setProperty (PropertyIds::ID, "lfo1");
+    lfo->setProperty (PropertyIds::Automated, true);
+    macro->setProperty (PropertyIds::ID, "net");
+    macro->setProperty ("ParameterId", "Drive");
+    macro->setProperty (PropertyIds::Automated, false);
+    gain->addConnectionFrom (juce::var (lfo.get()));
+    smoothing->addConnectionFrom (juce::var (macro.get()));
+
+    ParameterSlider gainKnob (f.node ("gain2"), 0), smoothingKnob (f.node ("gain2"), 1);
+    runKnobLoop (30);
+    ASSERT_EQ (gainKnob.getName(), "Gain");
+    ASSERT_EQ (smoothingKnob.getName(), "Smoothing");
+
+    // A modulation source by its node, a container's parameter by its own name.
+    EXPECT_EQ (gainKnob.getTooltip(), "gain2.Gain - connected to: lfo1");
+    EXPECT_EQ (smoothingKnob.getTooltip(), "gain2.Smoothing - connected to: Drive");
+
+    // A folded source is unfolded by the first double click; the second removes the connection.
+    auto lfoTree = f.node ("lfo1")->getValueTree();
+    lfoTree.setProperty (PropertyIds::Folded, true, nullptr);
+    gainKnob.mouseDoubleClick (knobMouseEvent (gainKnob, {}, {}));
+    EXPECT_FALSE ((bool) lfoTree[PropertyIds::Folded]);
+    EXPECT_TRUE (gain->isAutomated());
+
+    gainKnob.mouseDoubleClick (knobMouseEvent (gainKnob, {}, {}));
+    runKnobLoop (30);
+    EXPECT_FALSE (gain->isAutomated());
+    EXPECT_EQ (lfoTree.getChildWithName (PropertyIds::ModulationTargets).getNumChildren(), 0);
+    EXPECT_TRUE (gainKnob.isEnabled());
+
+    // A connection from the enclosing container shows its parameters first.
+    auto root = f.network->getRootNode()->getValueTree();
+    root.setProperty (PropertyIds::ShowParameters, false, nullptr);
+    smoothingKnob.mouseDoubleClick (knobMouseEvent (smoothingKnob, {}, {}));
+    EXPECT_TRUE ((bool) root[PropertyIds::ShowParameters]);
+    EXPECT_TRUE (smoothing->isAutomated());
+    smoothingKnob.mouseDoubleClick (knobMouseEvent (smoothingKnob, {}, {}));
+    EXPECT_FALSE (smoothing->isAutomated());
+}
+
 //==============================================================================
 TEST (ParameterSlider, ValueTextsAndDrawingProportion)
 {
