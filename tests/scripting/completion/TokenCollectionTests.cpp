@@ -226,6 +226,34 @@ TEST (TokenCollection, SortsByPriorityThenTextAndPublishesOnlyChangedTexts)
     collection.removeTokenProvider (&provider);
 }
 
+TEST (TokenCollection, AnAbortedSortPublishesItsListAndTheNextSortedOneReplacesIt)
+{
+    struct AbortingProvider : public FixedTokensProvider
+    {
+        bool shouldAbortTokenRebuild (juce::Thread*) const override { return abortSort; }
+        bool abortSort = true;
+    };
+
+    AbortingProvider provider;
+    provider.entries = { { "b", 0 }, { "a", 0 }, { "c", 9 } };
+    mcl::TokenCollection collection;
+    collection.addTokenProvider (&provider);
+    CountingListener listener;
+    collection.addListener (&listener);
+
+    collection.rebuild();
+    EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "b", "a", "c" }))
+        << "the provider's order, every token kept";
+
+    // The same texts, now sorted: published although the texts did not change.
+    provider.abortSort = false;
+    provider.signalRebuild();
+    collection.rebuild();
+    EXPECT_EQ (tokenCollectionTexts (collection.getTokens()), juce::StringArray ({ "c", "a", "b" }));
+    EXPECT_EQ (listener.changes, 2);
+    collection.removeTokenProvider (&provider);
+}
+
 TEST (TokenCollection, HasMatchNeverWaitsForARebuild)
 {
     struct BlockingProvider : public mcl::TokenCollection::Provider
