@@ -1,5 +1,6 @@
 #include "dialogs/multipage/Actions.h"
 
+#include "dialogs/multipage/BackgroundTasks.h"
 #include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/FileActions.h"
 #include "runtime/updaters/SafeLambda.h"
@@ -88,7 +89,7 @@ PageInfo::CreateFunction Action::getBuiltInCreator (const juce::Identifier& type
         if (type.toString() == name)
             return f;
 
-    return {};
+    return BackgroundTask::getBuiltInCreator (type);
 }
 
 juce::StringArray Action::getTriggerNames()

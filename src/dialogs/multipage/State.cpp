@@ -59,6 +59,10 @@ juce::String State::Job::runJob()
 
 bool State::Job::matches (const juce::var& otherInfo) const
 {
+    // Elements without id never share a job: only the same description finds its own again.
+    if (info[PropertyIds::ID].toString().isEmpty())
+        return info.getDynamicObject() != nullptr && info.getDynamicObject() == otherInfo.getDynamicObject();
+
     return info[PropertyIds::ID] == otherInfo[PropertyIds::ID];
 }
 

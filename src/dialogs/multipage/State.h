@@ -84,7 +84,7 @@ public:
 
         std::atomic<double>& getProgress() noexcept { return reportsProgress ? progress : hiddenProgress; }
 
-        /** The jobs' infos have equal "ID" values. */
+        /** The jobs' infos have equal, non-empty "ID" values, or are the same description. */
         bool matches (const juce::var& otherInfo) const;
 
         juce::String getMessage() const;
@@ -167,6 +167,9 @@ public:
     void keepTemporaryFile (std::unique_ptr<juce::TemporaryFile> f) { keptTemporaryFiles.push_back (std::move (f)); }
 
     void addClient (Client* c) { clients.add (c); }
+
+    /** The dialogs built on the state. Message thread (or with it held). */
+    const juce::Array<juce::WeakReference<Client>>& getClients() const noexcept { return clients; }
 
     // Assets ------------------------------------------------------------------------------
 

@@ -1,0 +1,462 @@
+// Background tasks driven through a dialog in process: the job's error, retry and stop, the
+// wait of "Next" for a submit task, jobs of elements without id, and the kinds' work against
+// files made here, a loopback HTTP listener and a helper program. Nothing reaches the network.
+
+#include "dialogs/multipage/ActionDialog.h"
+#include "dialogs/multipage/BackgroundTasks.h"
+
+#include "support/LocalHttpListener.h"
+#include "support/TestPaths.h"
+#include "streaming/archive/ZevuArchiver.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace
+{
+using namespace vezu::multipage;
+using factory::BackgroundTask;
+using vezu::test::ActionDialog;
+
+const juce::String lostConnection = "**Lost connection**.  \nPlease ensure that your internet connection is stable and "
+                                    "click the retry button to resume the download process.";
+
+// Until the job thread is idle and what it posted was delivered. A stopped thread leaves its
+// jobs queued for a retry.
+bool waitForTasks (ActionDialog& d, int timeoutMs = 20000, bool stopped = false)
+{
+    const auto idle = vezu::test::pumpUntil (
+        [&] { return !d.state->isThreadRunning() && (stopped || d.state->getNumPendingJobs() == 0); }, timeoutMs);
+    ActionDialog::pump (50);
+    return idle;
+}
+
+juce::StringArray errors (const ActionDialog& d)
+{
+    juce::StringArray result;
+
+    for (const auto& l : d.lines (MessageType::Progress))
+        if (l.startsWith ("ERROR: "))
+            result.add (l.fromFirstOccurrenceOf ("ERROR: ", false, false));
+
+    return result;
+}
+
+juce::String quoted (const juce::String& text)
+{
+    return juce::JSON::toString (text);
+}
+
+juce::String task (const juce::String& type, const juce::String& id, const juce::String& extra = {})
+{
+    return R"({ "Type": ")" + type + R"(", "ID": ")" + id + "\"" + (extra.isEmpty() ? "" : ", " + extra) + " }";
+}
+
+void writeZip (const juce::File& zipFile, const std::vector<std::pair<juce::String, juce::MemoryBlock>>& entries)
+{
+    juce::ZipFile::Builder builder;
+
+    for (const auto& [name, data] : entries)
+        builder.addEntry (new juce::MemoryInputStream (data, true), 9, name, juce::Time::getCurrentTime());
+
+    zipFile.deleteFile();
+    juce::FileOutputStream out (zipFile);
+    ASSERT_TRUE (out.openedOk());
+    ASSERT_TRUE (builder.writeToStream (out, nullptr));
+}
+
+juce::MemoryBlock textBlock (const juce::String& s)
+{
+    return juce::MemoryBlock (s.toRawUTF8(), s.getNumBytesAsUTF8());
+}
+
+juce::MemoryBlock flacBlock()
+{
+    juce::AudioSampleBuffer b (1, 441);
+
+    for (int i = 0; i < b.getNumSamples(); ++i)
+        b.setSample (0, i, 0.25f * std::sin ((float) i * 0.1f));
+
+    juce::MemoryBlock data;
+    juce::FlacAudioFormat flac;
+    std::unique_ptr<juce::AudioFormatWriter> w (
+        flac.createWriterFor (new juce::MemoryOutputStream (data, false), 44100.0, 1, 16, {}, 0));
+    EXPECT_NE (w, nullptr);
+    w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+    w.reset();
+    return data;
+}
+
+TEST (MultipageBackgroundTasks, ALostConnectionFailsAtTheSameStepAgainAfterRetry)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("FailIndex": 5, "NumTodo": 10, "WaitTime": 5)") });
+    auto* t = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (t, nullptr);
+    EXPECT_EQ (t->getDescription(), "Dummy Wait");
+
+    const auto job = t->getJob();
+    ASSERT_NE (job, nullptr);
+
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_EQ (errors (d), juce::StringArray (lostConnection));
+    EXPECT_TRUE (job->failed);
+    EXPECT_NEAR (job->progress.load(), 5.0 / 9.0, 1e-9); // the sixth wait ran, not the seventh
+    EXPECT_TRUE (t->getRetryButton().isVisible());
+    EXPECT_FALSE (t->getStopButton().isVisible());
+    EXPECT_EQ (d.dialog->getCurrentErrorElement(), t);
+    ASSERT_NE (t->getModalHelp(), nullptr);
+    EXPECT_FALSE (t->isFinished());
+
+    t->getRetryButton().triggerClick();
+    ActionDialog::pump (20);
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_EQ (errors (d), juce::StringArray (lostConnection, lostConnection));
+    EXPECT_NEAR (job->progress.load(), 5.0 / 9.0, 1e-9);
+    EXPECT_TRUE (t->getRetryButton().isVisible());
+    EXPECT_EQ (d.state->getNumFinishedJobs(), 0);
+}
+
+TEST (MultipageBackgroundTasks, ASucceededTaskIsFinishedAndNotQueuedAgainWhenItsPageIsShownAgain)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 4, "WaitTime": 5, "Text": "Counting")") });
+    auto* t = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (t, nullptr);
+    ASSERT_TRUE (waitForTasks (d));
+
+    EXPECT_TRUE (errors (d).isEmpty());
+    EXPECT_TRUE (t->isFinished());
+    EXPECT_DOUBLE_EQ (t->getJob()->progress.load(), 1.0);
+    EXPECT_FALSE (t->getRetryButton().isVisible());
+    EXPECT_FALSE (t->getStopButton().isVisible());
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Background task: Dummy Wait"));
+
+    const auto job = t->getJob();
+    d.dialog->refreshCurrentPage();
+    auto* again = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (again->getJob(), job);
+    EXPECT_TRUE (again->isFinished());
+    EXPECT_FALSE (d.state->isThreadRunning());
+    EXPECT_EQ (d.state->getNumPendingJobs(), 0);
+}
+
+TEST (MultipageBackgroundTasks, TasksWithoutIdEachRunAJobOfTheirOwn)
+{
+    const auto noId = R"({ "Type": "DummyWait", "NumTodo": 2, "WaitTime": 5 })";
+    ActionDialog d ({ juce::String (noId) + ", " + noId });
+
+    std::vector<BackgroundTask*> tasks;
+    Dialog::callRecursive (d.dialog.get(),
+                           [&] (PageBase* e)
+                           {
+                               if (auto* t = dynamic_cast<BackgroundTask*> (e))
+                                   tasks.push_back (t);
+                               return false;
+                           });
+
+    ASSERT_EQ (tasks.size(), 2u);
+    EXPECT_NE (tasks[0]->getJob(), tasks[1]->getJob());
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_EQ (d.state->getNumFinishedJobs(), 2);
+    EXPECT_TRUE (tasks[0]->isFinished());
+    EXPECT_TRUE (tasks[1]->isFinished());
+}
+
+TEST (MultipageBackgroundTasks, StopEndsTheWaitAndLeavesTheRetryButton)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 1000, "WaitTime": 20)") });
+    auto* t = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (t, nullptr);
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }, 5000));
+
+    t->getStopButton().triggerClick();
+    ActionDialog::pump (20);
+    ASSERT_TRUE (waitForTasks (d, 5000, true));
+
+    EXPECT_EQ (errors (d), juce::StringArray ("aborted", "This action was cancelled by the user"));
+    EXPECT_TRUE (t->getRetryButton().isVisible());
+    EXPECT_FALSE (t->getStopButton().isVisible());
+}
+
+TEST (MultipageBackgroundTasks, NextWaitsForASubmitTaskAndMovesOnWhenItSucceeds)
+{
+    ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 3, "WaitTime": 5, "EventTrigger": "OnSubmit")"),
+                      R"({ "Type": "MarkdownText", "Text": "second" })" });
+    auto* t = d.find<BackgroundTask> ("wait");
+    ASSERT_NE (t, nullptr);
+    EXPECT_TRUE (t->isPendingOnSubmit());
+
+    EXPECT_FALSE (d.dialog->navigate (true));
+    EXPECT_FALSE (d.dialog->getNextButton().isEnabled());
+    EXPECT_FALSE (d.dialog->getPrevButton().isEnabled());
+
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }, 10000));
+    EXPECT_TRUE (errors (d).isEmpty());
+}
+
+TEST (MultipageBackgroundTasks, LambdaAndCombinedTasksWriteTheStateFromTheJobThread)
+{
+    // Both write the global state while the message thread reads it; a ThreadSanitizer run
+    // checks that the job thread never touches it unguarded.
+    ActionDialog d (
+        { task ("LambdaTask", "answer", R"("Function": "compute")") + ", " +
+          task ("CoallascatedTask", "all",
+                R"("Children": [ { "Type": "LambdaTask", "ID": "inner", "Function": "compute", "Text": "one" },
+                                             { "Type": "DummyWait", "ID": "skipped", "NumTodo": 2 },
+                                             { "Type": "JavascriptFunction", "ID": "script", "Code": "state.fromScript = 7;" } ])") },
+        R"({ "skipped": false })");
+
+    int calls = 0;
+    d.state->setNativeFunction ("compute",
+                                [&calls] (const juce::var::NativeFunctionArgs&)
+                                {
+                                    ++calls;
+                                    return juce::var (42);
+                                });
+    d.dialog->refreshCurrentPage();
+
+    auto* all = d.find<factory::CoallascatedTask> ("all");
+    ASSERT_NE (all, nullptr);
+    EXPECT_EQ (all->getChildActions().size(), 3u);
+
+    // The message thread keeps reading while the tasks run.
+    const auto idle = vezu::test::pumpUntil (
+        [&]
+        {
+            (void) d.value ("answer");
+            (void) d.value ("inner");
+            return !d.state->isThreadRunning() && d.state->getNumPendingJobs() == 0;
+        });
+
+    ASSERT_TRUE (idle);
+    ActionDialog::pump (50);
+    EXPECT_TRUE (errors (d).isEmpty());
+    EXPECT_EQ ((int) d.value ("answer"), 42);
+    EXPECT_EQ ((int) d.value ("inner"), 42);
+    EXPECT_EQ ((int) d.value ("fromScript"), 7);
+    EXPECT_EQ (calls, 2);
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Skip child action skipped"));
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("Perform child action inner"));
+    EXPECT_TRUE (all->isFinished());
+}
+
+// HTTP --------------------------------------------------------------------------------------
+
+TEST (MultipageBackgroundTasks, AnHttpRequestWithoutResponseFunctionFailsBeforeAnyRequest)
+{
+    vezu::test::LocalHttpListener server;
+    ActionDialog d ({ task ("HttpRequest", "req",
+                            "\"Source\": " + quoted (server.getBaseURL() + "api") + R"(, "Code": "var x = 1;")") });
+    ASSERT_TRUE (waitForTasks (d));
+
+    EXPECT_EQ (errors (d), juce::StringArray ("no `onResponse()` function found"));
+    EXPECT_EQ (server.getNumRequests(), 0u);
+}
+
+TEST (MultipageBackgroundTasks, AnHttpRequestPassesItsParametersAndLogsOnlyTheirNames)
+{
+    struct Case
+    {
+        int status;
+        const char* error;
+    };
+
+    for (const auto& c : { Case{ 200, "" }, Case{ 404, "some error" } })
+    {
+        vezu::test::LocalHttpListener server (
+            [&c] (const vezu::test::LocalHttpListener::Request&)
+            {
+                vezu::test::LocalHttpListener::Response r;
+                r.status = c.status;
+                r.body = "{}";
+                return r;
+            });
+
+        ActionDialog d ({ task ("HttpRequest", "req",
+                                "\"Source\": " + quoted (server.getBaseURL() + "api") +
+                                    R"(, "Parameters": "{ \"token\": \"s3cr3tT0ken\", \"user\": \"$name\" }")") },
+                        R"({ "name": "bob" })");
+        ASSERT_TRUE (waitForTasks (d));
+
+        EXPECT_EQ (errors (d).joinIntoString ("|"), c.error) << c.status;
+        ASSERT_EQ (server.getNumRequests(), 1u);
+        const auto target = server.getRequests()[0].target;
+        EXPECT_TRUE (target.contains ("token=s3cr3tT0ken")) << target;
+        EXPECT_TRUE (target.contains ("user=bob")) << target;
+
+        const auto network = d.lines (MessageType::Network);
+        EXPECT_FALSE (network.joinIntoString ("\n").contains ("s3cr3tT0ken")) << network.joinIntoString ("\n");
+        EXPECT_TRUE (network.joinIntoString ("\n").contains ("?token&user"));
+        EXPECT_TRUE (
+            network.joinIntoString ("\n").contains ("HTTP Return code " + juce::String (c.status) + ": 2bytes"));
+    }
+}
+
+// Downloads ---------------------------------------------------------------------------------
+
+TEST (MultipageBackgroundTasks, ADownloadStoresItsTargetAndBadSourcesFail)
+{
+    vezu::test::LocalHttpListener server (
+        [] (const vezu::test::LocalHttpListener::Request&)
+        {
+            vezu::test::LocalHttpListener::Response r;
+            r.body = "payload of the download";
+            return r;
+        });
+
+    {
+        ActionDialog d (
+            { task ("DownloadTask", "file1",
+                    "\"Source\": " + quoted (server.getBaseURL() + "f.bin") + R"(, "Target": "$dir/sub/f.bin")") });
+        ASSERT_TRUE (waitForTasks (d));
+        EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
+        const auto target = d.folder.getChildFile ("sub/f.bin");
+        EXPECT_EQ (target.loadFileAsString(), "payload of the download");
+        EXPECT_EQ (d.value ("file1").toString(), target.getFullPathName());
+        EXPECT_TRUE (d.lines (MessageType::Network).contains ("Download complete"));
+    }
+
+    // A text that is no web address, and a server that is not there.
+    for (const juce::String source : { "just-a-word", "http://127.0.0.1:1/nothing" })
+    {
+        ActionDialog d ({ task ("DownloadTask", "file2", "\"Source\": " + quoted (source)) });
+        ASSERT_TRUE (waitForTasks (d));
+        EXPECT_EQ (errors (d), juce::StringArray ("Download failed")) << source;
+        EXPECT_FALSE (d.hasValue ("file2")) << source;
+    }
+
+    // An empty source only shows a simulated run.
+    ActionDialog d ({ task ("DownloadTask", "file3") });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_TRUE (errors (d).isEmpty());
+    EXPECT_FALSE (d.hasValue ("file3"));
+    EXPECT_TRUE (d.find<BackgroundTask> ("file3")->isFinished());
+}
+
+// Archives ----------------------------------------------------------------------------------
+
+TEST (MultipageBackgroundTasks, UnzipExtractsNestedFoldersAndConvertsLowerCaseFlacOnly)
+{
+    ActionDialog d (
+        { task ("UnzipTask", "unzip",
+                R"("Source": "$dir/a.zip", "Target": "$dir/out", "SkipFirstFolder": true, "DecodeFlac": true)") },
+        "{}", ActionDialog::defaultProperties(),
+        [] (const juce::File& folder)
+        {
+            writeZip (folder.getChildFile ("a.zip"), { { "top/readme.txt", textBlock ("hello") },
+                                                       { "top/deep/er/b.txt", textBlock ("bee") },
+                                                       { "top/s/one.flac", flacBlock() },
+                                                       { "top/s/TWO.FLAC", flacBlock() },
+                                                       { "toplevel.txt", textBlock ("dropped") } });
+        });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
+
+    const auto out = d.folder.getChildFile ("out");
+    EXPECT_EQ (out.getChildFile ("readme.txt").loadFileAsString(), "hello");
+    EXPECT_EQ (out.getChildFile ("deep/er/b.txt").loadFileAsString(), "bee");
+    EXPECT_FALSE (out.getChildFile ("s/one.flac").exists());
+    EXPECT_TRUE (out.getChildFile ("s/TWO.FLAC").existsAsFile());
+
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        wav.createReaderFor (new juce::FileInputStream (out.getChildFile ("s/one.wav")), true));
+    ASSERT_NE (reader, nullptr);
+    EXPECT_EQ (reader->lengthInSamples, 441);
+    EXPECT_FALSE (out.getChildFile ("toplevel.txt").exists());
+    EXPECT_TRUE (d.lines (MessageType::FileOperation).contains ("Unzip operation complete (5 files)"));
+}
+
+TEST (MultipageBackgroundTasks, UnzipFailsOnAClimbingEntryOrAnEntryThatCannotBeWritten)
+{
+    {
+        ActionDialog d ({ task ("UnzipTask", "unzip", R"("Source": "$dir/a.zip", "Target": "$dir/out")") }, "{}",
+                        ActionDialog::defaultProperties(),
+                        [] (const juce::File& folder)
+                        {
+                            writeZip (folder.getChildFile ("a.zip"), { { "fine.txt", textBlock ("ok") },
+                                                                       { "../evil.txt", textBlock ("evil") },
+                                                                       { "sub/../../evil2.txt", textBlock ("evil") } });
+                        });
+        ASSERT_TRUE (waitForTasks (d));
+        ASSERT_EQ (errors (d).size(), 1);
+        EXPECT_TRUE (errors (d)[0].contains ("../evil.txt")) << errors (d)[0];
+        EXPECT_FALSE (d.folder.getChildFile ("evil.txt").exists());
+        EXPECT_FALSE (d.folder.getChildFile ("evil2.txt").exists());
+        EXPECT_TRUE (d.find<BackgroundTask> ("unzip")->getRetryButton().isVisible());
+    }
+
+    // A folder where the entry's file must go: the entry fails, and so does the task.
+    ActionDialog d ({ task ("UnzipTask", "unzip", R"("Source": "$dir/a.zip", "Target": "$dir/out")") }, "{}",
+                    ActionDialog::defaultProperties(),
+                    [] (const juce::File& folder)
+                    {
+                        writeZip (folder.getChildFile ("a.zip"), { { "blocked.txt", textBlock ("x") } });
+                        folder.getChildFile ("out/blocked.txt/inside").create();
+                    });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_EQ (errors (d), juce::StringArray ("Can't extract blocked.txt"));
+}
+
+TEST (MultipageBackgroundTasks, ZevuCleanupDeletesOnlyTheArchiveParts)
+{
+    ActionDialog d (
+        { task ("ZevuDecoder", "zevu", R"("Source": "$dir/Archive.hr1", "Target": "$dir/out", "Cleanup": true)") },
+        "{}", ActionDialog::defaultProperties(),
+        [] (const juce::File& folder)
+        {
+            // An archive of its metadata alone.
+            juce::MemoryOutputStream out;
+            out.writeInt ((int) zevu::ArchiveFlag::BeginMetadata);
+            out.write ("{}", 3);
+            out.writeInt ((int) zevu::ArchiveFlag::EndMetadata);
+            out.writeInt ((int) zevu::ArchiveFlag::EndOfArchive);
+            folder.getChildFile ("Archive.hr1").replaceWithData (out.getData(), out.getDataSize());
+            folder.getChildFile ("Archive.txt").replaceWithText ("notes");
+            folder.getChildFile ("Archive.wav").replaceWithText ("a sample");
+        });
+    ASSERT_TRUE (waitForTasks (d));
+    ASSERT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
+
+    EXPECT_FALSE (d.folder.getChildFile ("Archive.hr1").exists());
+    EXPECT_TRUE (d.folder.getChildFile ("Archive.txt").existsAsFile());
+    EXPECT_TRUE (d.folder.getChildFile ("Archive.wav").existsAsFile());
+}
+
+// Command lines -----------------------------------------------------------------------------
+
+TEST (MultipageBackgroundTasks, ACommandThatFailsFailsWithItsOutputAndNoShellReadsTheLine)
+{
+    const auto helper = quoted (juce::String (vezu::test::paths::taskHelper()));
+
+    {
+        ActionDialog d (
+            { task ("CommandLineTask", "cmd", R"("Code": )" + helper.dropLastCharacters (1) + " exit 1\"") });
+        ASSERT_TRUE (waitForTasks (d));
+        EXPECT_EQ (errors (d), juce::StringArray ("ending\n")) << d.lines (MessageType::Action).joinIntoString ("|");
+    }
+
+    // Shell syntax is an argument like any other: nothing is created.
+    ActionDialog d ({ task ("CommandLineTask", "cmd", R"("Code": "echo hi; touch $dir/made")") });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_TRUE (errors (d).isEmpty());
+    EXPECT_FALSE (d.folder.getChildFile ("made").exists());
+    EXPECT_TRUE (d.lines (MessageType::Action).contains ("hi; touch " + d.folder.getFullPathName() + "/made\n"));
+}
+
+TEST (MultipageBackgroundTasks, StopEndsARunningCommand)
+{
+    const auto helper = quoted (juce::String (vezu::test::paths::taskHelper()));
+    ActionDialog d ({ task ("CommandLineTask", "cmd", R"("Code": )" + helper.dropLastCharacters (1) + " hang\"") });
+    auto* t = d.find<BackgroundTask> ("cmd");
+    ASSERT_NE (t, nullptr);
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }, 5000));
+    juce::Thread::sleep (100);
+
+    const auto start = juce::Time::getMillisecondCounter();
+    t->getStopButton().triggerClick();
+    ASSERT_TRUE (waitForTasks (d, 5000, true));
+    EXPECT_LT (juce::Time::getMillisecondCounter() - start, 3000u);
+    EXPECT_EQ (errors (d), juce::StringArray ("Aborted", "This action was cancelled by the user"));
+}
+
+} // namespace
