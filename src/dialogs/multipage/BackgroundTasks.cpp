@@ -686,13 +686,35 @@ DownloadTask::DownloadTask (Dialog& dialog, int width, const juce::var& descript
             job.state.logMessage (MessageType::Network, "Download " + url.toString (false));
             job.state.logMessage (MessageType::Network, "Target file: " + target.getFullPathName());
 
-            auto download = url.downloadToFile (
-                target, juce::URL::DownloadTaskOptions().withExtraHeaders (extraHeaders).withUsePost (usePost));
+            // The task's own fields are written by its thread without a lock: its listener
+            // hands the figures over instead.
+            struct Progress : juce::URL::DownloadTaskListener
+            {
+                void finished (juce::URL::DownloadTask*, bool success) override
+                {
+                    ok = success;
+                    done = true;
+                }
+
+                void progress (juce::URL::DownloadTask*, juce::int64 bytes, juce::int64 total) override
+                {
+                    downloaded = bytes;
+                    length = total;
+                }
+
+                std::atomic<bool> done{ false }, ok{ false };
+                std::atomic<juce::int64> downloaded{ 0 }, length{ -1 };
+            } listener;
+
+            auto download = url.downloadToFile (target, juce::URL::DownloadTaskOptions()
+                                                            .withExtraHeaders (extraHeaders)
+                                                            .withUsePost (usePost)
+                                                            .withListener (&listener));
 
             if (download == nullptr)
                 return juce::Result::fail ("Download failed");
 
-            while (!download->isFinished() && !download->hadError())
+            while (!listener.done)
             {
                 if (job.shouldExit())
                 {
@@ -700,17 +722,19 @@ DownloadTask::DownloadTask (Dialog& dialog, int width, const juce::var& descript
                     return juce::Result::fail ("Aborted");
                 }
 
-                const auto total = download->getTotalLength();
-                const auto done = download->getLengthDownloaded();
+                const auto total = listener.length.load();
+                const auto bytes = listener.downloaded.load();
 
                 if (total > 0)
-                    job.getProgress() = (double) done / (double) total;
+                    job.getProgress() = (double) bytes / (double) total;
 
-                job.setMessage (formatSize (done) + " / " + formatSize (juce::jmax<juce::int64> (total, 0)));
+                job.setMessage (formatSize (bytes) + " / " + formatSize (juce::jmax<juce::int64> (total, 0)));
                 job.waitMs (100);
             }
 
-            if (download->hadError())
+            download.reset();
+
+            if (!listener.ok)
                 return juce::Result::fail ("Download failed");
 
             job.state.logMessage (MessageType::Network, "Download complete");
