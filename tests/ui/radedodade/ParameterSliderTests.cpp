@@ -296,6 +296,54 @@ TEST (ParameterSlider, TooltipsNameTheSourceAndADoubleClickRevealsAHiddenOneFirs
     EXPECT_FALSE (smoothing->isAutomated());
 }
 
+TEST (ParameterSlider, OnlyTheFirstCloneTakesConnections)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto clone = makeNode ("clone", "container.clone");
+    auto nodes = clone.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 1; i <= 2; ++i)
+    {
+        auto c = makeNode ("c" + juce::String (i), "container.chain");
+        c.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+            .appendChild (makeNode ("cg" + juce::String (i), "core.gain"), nullptr);
+        nodes.appendChild (c, nullptr);
+    }
+
+    auto numClones = makeKnobParameter ("NumClones", 1.0, 16.0, 2.0, 1.0, 1.0);
+    clone.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (numClones, nullptr);
+
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { makeNode ("lfo1", "core.peak"), clone }));
+    ASSERT_NE (network->getNodeWithId ("cg2"), nullptr);
+
+    juce::DynamicObject::Ptr lfo = new juce::DynamicObject();
+    lfo->setProperty (PropertyIds::ID, "lfo1");
+    lfo->setProperty (PropertyIds::Automated, true);
+    const juce::DragAndDropTarget::SourceDetails details (juce::var (lfo.get()), nullptr, {});
+
+    struct Case
+    {
+        const char* node;
+        const char* shown;
+        int connections;
+    };
+
+    for (const auto& c : { Case{ "cg2", "Must connect to first clone", 0 }, Case{ "cg1", "", 1 } })
+    {
+        ParameterSlider knob (network->getNodeWithId (c.node), 0);
+        juce::String shown;
+        knob.showMessage = [&shown] (const juce::String& title, const juce::String&, int) { shown = title; };
+        knob.itemDropped (details);
+        EXPECT_EQ (shown, c.shown) << c.node;
+        EXPECT_EQ (network->getNodeWithId ("lfo1")
+                       ->getValueTree()
+                       .getChildWithName (PropertyIds::ModulationTargets)
+                       .getNumChildren(),
+                   c.connections)
+            << c.node;
+    }
+}
+
 //==============================================================================
 TEST (ParameterSlider, ValueTextsAndDrawingProportion)
 {
