@@ -460,3 +460,118 @@ TEST (MultipageBackgroundTasks, StopEndsARunningCommand)
 }
 
 } // namespace
+
+namespace
+{
+TEST (MultipageBackgroundTasks, AnInactiveTaskIsNeverPendingAndSaysSoOnItsBar)
+{
+    ActionDialog d ({ task ("DummyWait", "off", R"("EventTrigger": "OnSubmit", "Text": "Step")") + ", " +
+                      task ("DummyWait", "later", R"("EventTrigger": "OnCall", "EmptyText": "Waiting...")") },
+                    R"({ "off": false })");
+    auto* off = d.find<BackgroundTask> ("off");
+    auto* later = d.find<BackgroundTask> ("later");
+    ASSERT_NE (off, nullptr);
+    ASSERT_NE (later, nullptr);
+
+    EXPECT_EQ (later->getProgressText(), "Waiting...");
+    EXPECT_TRUE (off->isPendingOnSubmit());
+
+    off->perform();
+    EXPECT_FALSE (off->isActive());
+    EXPECT_FALSE (off->isPendingOnSubmit());
+    EXPECT_EQ (off->getProgressText(), "This step is inactive");
+    EXPECT_FALSE (off->getProgressBar().isEnabled());
+    EXPECT_EQ (d.state->getNumPendingJobs(), 0);
+}
+
+TEST (MultipageBackgroundTasks, AssetsAreCopiedIntoTheTargetAndArchiveAssetsExtractedFromMemory)
+{
+    ActionDialog d (
+        { task ("CopyAsset", "copy", R"("EventTrigger": "OnCall", "Source": "${doc}", "Target": "$dir/assets")") +
+          ", " +
+          task ("CopyAsset", "climb", R"("EventTrigger": "OnCall", "Source": "${bad}", "Target": "$dir/assets")") +
+          ", " +
+          task ("UnzipTask", "unzip",
+                R"("EventTrigger": "OnCall", "Source": "${zip}", "Target": "$dir/unzipped", "Cleanup": true)") });
+
+    const auto addAsset =
+        [&d] (const juce::String& id, const juce::String& filename, Asset::Type type, const juce::MemoryBlock& data)
+    {
+        Asset::Ptr a (new Asset());
+        a->id = id;
+        a->filename = filename;
+        a->type = type;
+        a->data = data;
+        d.state->assets.add (a);
+    };
+
+    const auto zipFile = d.folder.getChildFile ("made.zip");
+    writeZip (zipFile, { { "inner/x.txt", textBlock ("from memory") } });
+    juce::MemoryBlock zipData;
+    ASSERT_TRUE (zipFile.loadFileAsData (zipData));
+    ASSERT_TRUE (zipFile.deleteFile());
+
+    addAsset ("doc", "/somewhere/readme.txt", Asset::Text, textBlock ("asset text"));
+    addAsset ("bad", "../outside.txt", Asset::Text, textBlock ("nope"));
+    addAsset ("zip", "archive.zip", Asset::Archive, zipData);
+
+    for (const auto* id : { "copy", "climb", "unzip" })
+    {
+        d.clearLog();
+        d.find<BackgroundTask> (id)->perform();
+        ASSERT_TRUE (waitForTasks (d)) << id;
+
+        if (juce::String (id) == "climb")
+            EXPECT_EQ (errors (d).size(), 1) << id;
+        else
+            EXPECT_TRUE (errors (d).isEmpty()) << id << ": " << errors (d).joinIntoString ("|");
+    }
+
+    EXPECT_EQ (d.folder.getChildFile ("assets/readme.txt").loadFileAsString(), "asset text");
+    EXPECT_FALSE (d.folder.getChildFile ("outside.txt").exists());
+    EXPECT_EQ (d.folder.getChildFile ("unzipped/inner/x.txt").loadFileAsString(), "from memory");
+    EXPECT_EQ (d.state->assets.size(), 3);
+}
+
+TEST (MultipageBackgroundTasks, ASiblingFolderIsCopiedAsASubFolderOfTheTarget)
+{
+    ActionDialog d ({ task ("CopySiblingFile", "copy", R"("Source": "$dir/src", "Target": "$dir/dest")") }, "{}",
+                    ActionDialog::defaultProperties(),
+                    [] (const juce::File& folder)
+                    {
+                        for (const auto* name : { "src/a.txt", "src/deep/b.txt" })
+                        {
+                            const auto f = folder.getChildFile (name);
+                            ASSERT_TRUE (f.create());
+                            ASSERT_TRUE (f.replaceWithText (f.getFileNameWithoutExtension()));
+                        }
+
+                        folder.getChildFile ("dest").createDirectory();
+                    });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
+    EXPECT_EQ (d.folder.getChildFile ("dest/src/a.txt").loadFileAsString(), "a");
+    EXPECT_EQ (d.folder.getChildFile ("dest/src/deep/b.txt").loadFileAsString(), "b");
+}
+} // namespace
+
+namespace
+{
+TEST (MultipageBackgroundTasks, AJobWhoseSwitchTurnedOffWhileQueuedIsSkippedAndCountsAsDone)
+{
+    ActionDialog d ({ task ("DummyWait", "first", R"("NumTodo": 10, "WaitTime": 20)") + ", " +
+                      task ("DummyWait", "myId", R"("NumTodo": 2, "WaitTime": 5)") },
+                    R"({ "myId": true })");
+    ASSERT_EQ (d.state->getNumPendingJobs(), 2);
+
+    // Switched off on the message thread while the first job still runs.
+    d.state->globalState.getDynamicObject()->setProperty ("myId", false);
+    ASSERT_TRUE (waitForTasks (d));
+
+    EXPECT_TRUE (
+        d.lines (MessageType::Action).contains ("skip deactivated background task: Dummy Wait (myId == false)"));
+    const auto actions = d.lines (MessageType::Action);
+    EXPECT_EQ (std::count (actions.begin(), actions.end(), "Background task: Dummy Wait"), 1); // only the first ran
+    EXPECT_EQ (d.state->getNumFinishedJobs(), 2);
+}
+} // namespace
