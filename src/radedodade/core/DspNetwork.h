@@ -234,8 +234,9 @@ public:
     juce::var get (juce::var key);
     NodeBase* getNodeWithId (const juce::String& id);
 
-    /** Sets "Value" of every parameter an object's key names as "<node id>.<parameter id>";
-        keys that name no such parameter, and arguments that are no object, are skipped. */
+    /** Sets "Value" of every parameter an object's key names as "<node id>.<parameter id>" and
+        puts it in the parameter list; keys that name no such parameter, and arguments that are
+        no object, are skipped. */
     void setParameterDataFromJSON (const juce::var& data);
 
     /** The node whose tree is this very tree (not an equal copy). Builds one only when

@@ -130,7 +130,10 @@ void DspNetwork::setParameterDataFromJSON (const juce::var& values)
 
         if (auto* node = getNodeWithId (nodeId))
             if (auto* p = node->getParameterFromName (parameterId))
+            {
                 p->setValueProperty ((double) entry.value);
+                p->setInParameterList (true);
+            }
     }
 }
 

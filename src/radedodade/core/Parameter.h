@@ -94,6 +94,11 @@ public:
     /** Names of the discrete values, copied from the parameter description by node wrappers. */
     juce::StringArray valueNames;
 
+    /** The graph editor's parameter list: the parameters whose values are edited together. Not
+        stored with the network. Message thread. */
+    bool isInParameterList() const noexcept { return inParameterList; }
+    void setInParameterList (bool shouldBeListed) noexcept { inParameterList = shouldBeListed; }
+
 private:
     NodeBase* parent;
     juce::ValueTree data;
@@ -102,6 +107,7 @@ private:
     vezu::valuetree::PropertyListener rangeListener;
     vezu::valuetree::PropertyListener valueListener;
     vezu::valuetree::RemoveListener removeListener;
+    bool inParameterList = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (Parameter)
 };

@@ -4,6 +4,10 @@
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/api/core/ValueTreeConverters.h"
+#include "ui/codeeditor/JavascriptTokeniser.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/JSONEditor.h"
+#include "ui/floatingtiles/WrapperWithMenuBarBase.h"
 #include "ui/look/PopupLookAndFeel.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphLookup.h"
@@ -824,6 +828,57 @@ void Actions::selectBookmarkedNodes (DspNetworkGraph& g, const juce::StringArray
     }
 
     foldUnselectedNodes (g);
+}
+
+juce::String Actions::createParameterListScript (DspNetwork& network)
+{
+    auto* data = new juce::DynamicObject();
+    juce::var object (data);
+
+    for (auto& n : network.getListOfNodesWithType<NodeBase>())
+    {
+        if (n == nullptr)
+            continue;
+
+        for (int i = 0; i < n->getNumParameters(); ++i)
+            if (auto* p = n->getParameterFromIndex (i); p != nullptr && p->isInParameterList())
+                data->setProperty (n->getId() + "." + p->getId(), p->getValue());
+    }
+
+    return "// Set the properties of this object to the parameter values\nvar data = " +
+           juce::JSON::toString (object, false, 15) + ";";
+}
+
+bool Actions::toggleParameterListMode (DspNetworkGraph& g)
+{
+    g.parameterListMode = !g.parameterListMode;
+    auto* tile = g.findParentComponentOfClass<vezu::FloatingTile>();
+    auto* root = tile != nullptr ? tile->getRootFloatingTile() : nullptr;
+
+    if (!g.parameterListMode && root != nullptr && root->getCurrentPopup() == nullptr && g.getNetwork() != nullptr)
+    {
+        auto* editor =
+            new vezu::JSONEditor (createParameterListScript (*g.getNetwork()), new vezu::JavascriptTokeniser());
+        editor->setParseFunction (evaluateParameterListScript);
+
+        juce::WeakReference<DspNetwork> network (g.getNetwork());
+        editor->setCallback (
+            [network] (const juce::var& value)
+            {
+                if (auto* n = network.get())
+                    n->setParameterDataFromJSON (value);
+            });
+        editor->setEditable (true);
+        editor->setName ("Edit Parameter List");
+        editor->setSize (600, 400);
+
+        auto* wrapper = g.findParentComponentOfClass<vezu::WrapperWithMenuBarBase>();
+        auto* anchor = wrapper != nullptr && wrapper->getNumToolbarItems() >= 4 ? wrapper->getToolbarItem (3) : nullptr;
+        tile->showPopupForComponent (editor, anchor, {});
+    }
+
+    g.repaint();
+    return true;
 }
 
 juce::Result Actions::evaluateParameterListScript (const juce::String& text, juce::var& value)

@@ -118,6 +118,13 @@ struct DspNetworkGraph::Actions
     //==============================================================================
     // The parameter list.
 
+    /** Switching it off opens the editor of the listed parameters' values in a popup of the
+        root tile (none while the root shows a popup). */
+    static bool toggleParameterListMode (DspNetworkGraph& g);
+
+    /** The editor's text: "var data = " and the listed parameters' values as an object. */
+    static juce::String createParameterListScript (DspNetwork& network);
+
     /** Runs the text in a fresh script engine that gives up after the time limit; value is its
         "data". */
     static juce::Result evaluateParameterListScript (const juce::String& text, juce::var& value);

@@ -97,8 +97,9 @@ bool selectNodesWithErrors (DspNetworkGraph& g)
             return false;
         });
 
+    // Parents come first: a child whose container is selected already is left out.
     for (auto* n : withErrors)
-        selection.addToSelection (juce::WeakReference<NodeBase> (n));
+        selection.addToSelection (n, juce::ModifierKeys (juce::ModifierKeys::ctrlModifier));
 
     return true;
 }

@@ -148,6 +148,7 @@ TEST_F (NetworkScriptMethods, BulkValuesSkipEveryKeyThatNamesNoParameter)
     EXPECT_EQ (node->gain, 1.25f);
     EXPECT_EQ ((double) parameterTree ("Gain")[PropertyIds::Value], 1.25);
     EXPECT_EQ ((double) parameterTree ("Smoothing")[PropertyIds::Value], 0.75);
+    EXPECT_TRUE (node->getParameterFromName ("Gain")->isInParameterList()) << "a set parameter joins the list";
     EXPECT_FALSE (node->getValueTree()
                       .getChildWithName (PropertyIds::Parameters)
                       .getChildWithProperty (PropertyIds::ID, "Missing")

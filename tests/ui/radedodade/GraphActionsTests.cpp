@@ -8,6 +8,7 @@
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
+#include "ui/radedodade/KeyboardPopup.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
@@ -188,6 +189,14 @@ TEST (GraphActions, CommentsCablesAndErrors)
     EXPECT_FALSE (s.graph->isShowingCables());
     EXPECT_TRUE (GA::toggleSignalDisplay (*s.graph));
     EXPECT_TRUE (s.network->isSignalDisplayEnabled());
+
+    // An erroneous container and a child of it: the container only.
+    for (auto id : { "gain3", "chain2", "gain2" })
+        s.network->getErrorHandler().addError (s.node (id), Error{ Error::CloneMismatch, 0, 0 }, "broken");
+
+    s.select ({ "gain1" });
+    EXPECT_TRUE (GA::selectNodesWithError (*s.graph));
+    EXPECT_EQ (s.selectedIds().joinIntoString (" "), "chain2 gain2");
 }
 
 TEST (GraphActions, NodePropertiesWithoutSelectionShowTheNetworksOwn)
@@ -203,6 +212,56 @@ TEST (GraphActions, NodePropertiesWithoutSelectionShowTheNetworksOwn)
 
     s.select ({ "gain1" });
     EXPECT_TRUE (GA::showNodeProperties (*s.graph));
+}
+
+TEST (GraphActions, TheCreationPopupOpensAfterTheSelectedNodeOrInsideTheSelectedContainer)
+{
+    ShownGraph s;
+    s.viewport->setSize (1600, 1000);
+    runActionLoop (50);
+
+    // The node the popup creates, at the place it was opened for.
+    auto createThroughPopup = [&]
+    {
+        auto* holder = s.viewport->getOverlayPopup();
+        auto* popup = holder != nullptr ? dynamic_cast<KeyboardPopup*> (holder->getContent()) : nullptr;
+
+        if (popup == nullptr)
+            return false;
+
+        popup->addNode ("core.gain");
+        runActionLoop (100);
+        s.viewport->showInOverlay (nullptr, {});
+        return true;
+    };
+
+    auto childIds = [&] (const char* id)
+    {
+        juce::StringArray ids;
+
+        for (auto c : s.node (id)->getValueTree().getChildWithName (PropertyIds::Nodes))
+            ids.add (c[PropertyIds::FactoryPath].toString());
+
+        return ids.joinIntoString (" ");
+    };
+
+    // After a plain node: right behind it in its container.
+    s.select ({ "gain1" });
+    EXPECT_TRUE (GA::showCreateNodePopup (*s.graph));
+    ASSERT_TRUE (createThroughPopup());
+    EXPECT_EQ (childIds ("chain1"), "core.gain core.gain container.chain");
+
+    // A selected container takes the new node at its end.
+    s.select ({ "chain2" });
+    EXPECT_TRUE (GA::showCreateNodePopup (*s.graph));
+    ASSERT_TRUE (createThroughPopup());
+    EXPECT_EQ (childIds ("chain2"), "core.gain core.gain");
+    EXPECT_EQ (childIds ("chain1"), "core.gain core.gain container.chain");
+
+    // The network's root is no target: without a hovered insert position no popup opens.
+    s.select ({ "net" });
+    EXPECT_TRUE (GA::showCreateNodePopup (*s.graph));
+    EXPECT_EQ (s.viewport->getOverlayPopup(), nullptr);
 }
 
 TEST (GraphActions, WrapMenuListsEveryWrapButNoneCanBeChosen)

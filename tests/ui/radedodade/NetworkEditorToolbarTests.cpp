@@ -14,6 +14,8 @@
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/floatingtiles/JSONEditor.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
@@ -111,7 +113,7 @@ TEST (NetworkEditorToolbar, ButtonsFollowTheSelectionAndIgnoreClicksWhileDisable
     EXPECT_EQ (gain1->getValueTree()[PropertyIds::NodeColour], colourBefore);
 
     // What is not built draws disabled and does nothing.
-    for (auto id : { "probe", "profile", "save", "eject" })
+    for (auto id : { "profile", "save", "eject" })
         EXPECT_FALSE (e.button (id).isActive()) << id;
 
     selection.selectOnly (gain1);
@@ -170,6 +172,76 @@ TEST (NetworkEditorToolbar, TheChooserAddsAndAppliesBookmarks)
 }
 
 //==============================================================================
+TEST (ParameterList, SwitchingTheModeOffEditsTheListedValuesAndApplyingWritesThem)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodePropertyRegistry::Holder registry;
+    vezu::test::RootChainController mc;
+    using GA = DspNetworkGraph::Actions;
+
+    DspNetwork::Ptr network = new DspNetwork (testing::makeNetwork (
+        "net", { testing::makeNode ("gain1", "core.gain"), testing::makeNode ("gain2", "core.gain") }));
+
+    EXPECT_EQ (GA::createParameterListScript (*network).replace ("\r\n", "\n"),
+               "// Set the properties of this object to the parameter values\nvar data = {\n};");
+
+    // One parameter name in two nodes: two properties, each under its node's id.
+    network->getNodeWithId ("gain2")->getParameterFromName ("Gain")->setInParameterList (true);
+    network->getNodeWithId ("gain1")->getParameterFromName ("Gain")->setInParameterList (true);
+    network->getNodeWithId ("gain1")->getParameterFromName ("Gain")->setValueProperty (-6.5);
+    juce::var listed;
+    ASSERT_TRUE (GA::evaluateParameterListScript (GA::createParameterListScript (*network), listed).wasOk());
+    ASSERT_NE (listed.getDynamicObject(), nullptr);
+    const auto& props = listed.getDynamicObject()->getProperties();
+    ASSERT_EQ (props.size(), 2);
+    EXPECT_EQ (props.getName (0).toString(), "gain1.Gain") << "network order";
+    EXPECT_EQ ((double) props.getValueAt (0), -6.5);
+    EXPECT_EQ (props.getName (1).toString(), "gain2.Gain");
+
+    vezu::FloatingTile root (&mc, nullptr, {});
+    root.setSize (900, 600);
+    auto* wrapper = new DspNetworkGraph::WrapperWithMenuBar (new DspNetworkGraph (network.get()));
+    root.addAndMakeVisible (wrapper);
+    wrapper->setBounds (0, 0, 900, 600);
+    auto& graph = *wrapper->getGraph();
+    auto* probe = wrapper->getButton ("probe");
+    ASSERT_NE (probe, nullptr);
+
+    EXPECT_TRUE (GA::toggleParameterListMode (graph));
+    EXPECT_TRUE (probe->isOn());
+    EXPECT_EQ (root.getCurrentPopup(), nullptr);
+
+    EXPECT_TRUE (GA::toggleParameterListMode (graph));
+    EXPECT_FALSE (graph.isParameterListMode());
+    auto* popup = root.getCurrentPopup();
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getAttachedComponent(), wrapper->getToolbarItem (3));
+    auto* editor = dynamic_cast<vezu::JSONEditor*> (popup->getComponent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Edit Parameter List");
+    EXPECT_EQ (editor->getWidth(), 600);
+    EXPECT_TRUE (editor->getDocument().getAllContent().contains ("\"gain2.Gain\""));
+
+    // Applied values are written and listed; an endless script is refused in time.
+    editor->getDocument().replaceAllContent ("var data = { \"gain2.Gain\": -12.0 };");
+    editor->executeCallback();
+    EXPECT_EQ (
+        (double) network->getNodeWithId ("gain2")->getParameterFromName ("Gain")->getTreeData()[PropertyIds::Value],
+        -12.0);
+
+    juce::String shownError;
+    editor->showError = [&] (const juce::String&, const juce::String& message) { shownError = message; };
+    editor->getDocument().replaceAllContent ("for (;;) {}");
+    editor->executeCallback();
+    EXPECT_TRUE (shownError.isNotEmpty());
+
+    // While the root shows a popup, switching off opens no second editor.
+    GA::toggleParameterListMode (graph);
+    GA::toggleParameterListMode (graph);
+    EXPECT_EQ (root.getCurrentPopup(), popup);
+    root.showPopupForComponent (nullptr, nullptr, {});
+}
+
 TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage)
 {
     juce::ScopedJuceInitialiser_GUI gui;
