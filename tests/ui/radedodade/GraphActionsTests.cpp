@@ -399,6 +399,16 @@ TEST (GraphActions, UpAndDownWalkTheTreeOrder)
 
     s.select ({ "gain1", "gain2" });
     EXPECT_FALSE (GA::selectNeighbourNode (*s.graph, down));
+
+    // Going to a node hidden in a folded container opens the way to it.
+    for (auto id : { "chain1", "chain2" })
+        s.node (id)->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
+
+    s.select ({ "gain3", "gain2" });
+    EXPECT_TRUE (GA::goToSelectedNode (*s.graph));
+    EXPECT_FALSE (s.folded ("chain1"));
+    EXPECT_FALSE (s.folded ("chain2"));
+    EXPECT_EQ (s.selectedIds(), juce::StringArray ("gain3"));
 }
 
 //==============================================================================
