@@ -12,7 +12,6 @@
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/GraphToolbarStates.h"
-#include "ui/floatingtiles/FloatingTile.h"
 #include "ui/radedodade/KeyboardPopup.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 #include "ui/radedodade/ParameterPopup.h"
