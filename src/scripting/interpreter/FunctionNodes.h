@@ -15,9 +15,7 @@ namespace vezu
 
 /** A script function value; native code calls it through a weak callback holder. */
 struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
-                                                          public DebugableObjectBase,
-                                                          public WeakCallbackHolder::CallableObject,
-                                                          public LocalScopeCreator
+                                                          public WeakCallbackHolder::CallableObject
 {
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
 
@@ -54,28 +52,6 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     juce::Identifier getName() const override { return name; }
     DebugableObjectBase::Location getDefinitionLocation() const override { return { locationFile, charOffset }; }
 
-    // What the debugger shows: the signature, and below it the variables of the last scope a
-    // debugger stored (none unless one does).
-    juce::Identifier getObjectTypeName() const override { return "Function"; }
-    juce::String getDebugDataType() const override { return "function"; }
-    juce::String getDebugName() const override { return signature; }
-    juce::String getDebugValue() const override { return {}; }
-    juce::AttributedString getDescription() const override;
-    DebugableObjectBase::Location getLocation() const override { return { locationFile, charOffset }; }
-
-    /** The last scope's property count; 0 without one or while another thread writes it. */
-    int getNumChildElements() const override;
-
-    /** "%PARENT%." and the property name, read again from the last scope on demand ("this"
-        and vanished properties read void). */
-    DebugInformationBase::Ptr getChildElement (int index) override;
-
-    /** A copy of the last scope's properties (an empty object without one). */
-    juce::DynamicObject::Ptr createScope() override;
-
-    /** Stores the scope of a finished call for inspection (under the write lock). */
-    void setLastScope (juce::DynamicObject::Ptr scope);
-
     juce::Identifier name;
     juce::String callableName;
     juce::String locationFile;
@@ -87,13 +63,6 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     std::unique_ptr<Statement> body;
     juce::String commentDoc;
     juce::String signature;
-
-private:
-    /** The last scope, or null when none is stored or a writer holds it. */
-    juce::DynamicObject::Ptr readLastScope() const;
-
-    juce::DynamicObject::Ptr lastScope;
-    mutable juce::ReadWriteLock lastScopeLock;
 };
 
 struct VezuJavascriptEngine::RootObject::LiteralValue final : public Expression

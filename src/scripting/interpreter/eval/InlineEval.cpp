@@ -124,6 +124,36 @@ juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* 
     return r == Statement::returnWasHit ? state.lastReturnValue : juce::var::undefined();
 }
 
+namespace
+{
+
+/** Inside a handler: when the exception in flight is a breakpoint without a local scope, it
+    gets what the call sees (taken before the call unwinds and clears it). Kept out of line so
+    that the call's own code stays as it is without the breakpoint case. */
+[[gnu::noinline, gnu::cold]] void giveBreakpointTheCallScope (InlineObject& function)
+{
+    try
+    {
+        std::rethrow_exception (std::current_exception());
+    }
+    catch (VezuJavascriptEngine::Breakpoint& b)
+    {
+        if (b.localScope == nullptr)
+        {
+            b.localScope = new juce::DynamicObject();
+
+            if (auto seen = function.createScope())
+                for (const auto& p : seen->getProperties())
+                    b.localScope->setProperty (p.name, p.value);
+        }
+    }
+    catch (...)
+    {
+    }
+}
+
+} // namespace
+
 juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scope)
 {
     const ScriptCallDepth depth (location);
@@ -182,23 +212,9 @@ juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scop
     {
         r = f->body->perform (scope, &result);
     }
-    catch (Breakpoint& b)
-    {
-        // The debugger shows what this call saw: taken before restore clears it.
-        if (b.localScope == nullptr)
-        {
-            b.localScope = new juce::DynamicObject();
-
-            if (auto seen = f->createScope())
-                for (const auto& p : seen->getProperties())
-                    b.localScope->setProperty (p.name, p.value);
-        }
-
-        restore();
-        throw;
-    }
     catch (...)
     {
+        giveBreakpointTheCallScope (*f);
         restore();
         throw;
     }
