@@ -544,13 +544,15 @@ void ScriptWatchTable::mouseDown (const juce::MouseEvent& e)
 
         const int mouseY = e.getEventRelativeTo (this).y;
         juce::WeakReference<ScriptWatchTable> weakThis (this);
-        std::shared_ptr<juce::Component> ownedPopup (popup);
+        // Deleted with the menu's callback unless the popup callback takes it.
+        auto ownedPopup = std::make_shared<std::unique_ptr<juce::Component>> (popup);
 
         m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this).withMousePosition(),
-                         [weakThis, ownedPopup, mouseY] (int result) mutable
+                         [weakThis, ownedPopup, mouseY] (int result)
                          {
                              if (auto* t = weakThis.get())
-                                 t->handleRowMenuResult (result, ownedPopup.get(), mouseY);
+                                 if (t->handleRowMenuResult (result, ownedPopup->get(), mouseY))
+                                     ownedPopup->release();
                          });
         return;
     }
@@ -603,7 +605,7 @@ juce::PopupMenu ScriptWatchTable::createRowMenu (bool popupMade) const
     return m;
 }
 
-void ScriptWatchTable::handleRowMenuResult (int result, juce::Component* popup, int mouseY)
+bool ScriptWatchTable::handleRowMenuResult (int result, juce::Component* popup, int mouseY)
 {
     const auto selected = getSelectedInfos();
     auto* first = selected.getFirst();
@@ -623,7 +625,10 @@ void ScriptWatchTable::handleRowMenuResult (int result, juce::Component* popup, 
     {
     case 10000:
         if (popupCallback && popup != nullptr)
+        {
             popupCallback (popup, listBox.get(), { getWidth() / 2, mouseY + 16 });
+            return true;
+        }
         break;
     case 10001:
         if (first != nullptr)
@@ -646,6 +651,8 @@ void ScriptWatchTable::handleRowMenuResult (int result, juce::Component* popup, 
     default:
         break;
     }
+
+    return false;
 }
 
 juce::PopupMenu ScriptWatchTable::createSettingsMenu() const

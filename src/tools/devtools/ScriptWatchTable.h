@@ -165,7 +165,8 @@ public:
 
     /** The row menu for the row under the mouse; popupMade tells whether it has a popup view. */
     juce::PopupMenu createRowMenu (bool popupMade) const;
-    void handleRowMenuResult (int result, juce::Component* popup, int mouseY);
+    /** True when the popup went to the popup callback, which then owns it. */
+    bool handleRowMenuResult (int result, juce::Component* popup, int mouseY);
 
     /** The view settings as multi-line JSON text in a file; false when it can't be written. */
     bool exportViewSettings (const juce::File& f) const;

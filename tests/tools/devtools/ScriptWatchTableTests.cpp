@@ -416,7 +416,8 @@ TEST (ScriptWatchTable, TheRowMenuPinsLogsAndSetsTheRootOfTheSelectedRows)
             where = p;
         });
     juce::Component popup;
-    f.table->handleRowMenuResult (10000, &popup, 40);
+    EXPECT_FALSE (f.table->handleRowMenuResult (1000, &popup, 40)); // kept by the caller
+    EXPECT_TRUE (f.table->handleRowMenuResult (10000, &popup, 40));
     EXPECT_EQ (popups, 1);
     EXPECT_EQ (where, juce::Point<int> (300, 56));
 }
