@@ -546,8 +546,14 @@ bool DspNetworkGraph::keyPressed (const juce::KeyPress& k)
 
     if (is (ids::sn_add_bookmark))
     {
-        if (network != nullptr)
-            A::addBookmark (*network);
+        // The name prompt runs a modal loop: not inside the key callback.
+        juce::WeakReference<DspNetwork> target (network.get());
+        juce::MessageManager::callAsync (
+            [target]
+            {
+                if (auto* n = target.get())
+                    A::addBookmark (*n);
+            });
 
         return true;
     }

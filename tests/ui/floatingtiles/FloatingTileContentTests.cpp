@@ -83,7 +83,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     all.registerAllPanelTypes();
     const auto ids = idsOf (all);
 
-    ASSERT_EQ (ids.size(), 43);
+    ASSERT_EQ (ids.size(), 44);
     EXPECT_EQ (ids[0], "Spacer");
     EXPECT_EQ (ids[4], "Tabs");
     EXPECT_EQ (ids[11], "SampleMapPool");
@@ -91,6 +91,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     EXPECT_EQ (ids[38], "InterfacePanel");
     EXPECT_EQ (ids[40], "GlobalConnectorStreamingSampler");
     EXPECT_EQ (ids[42], "SliderPackEditor");
+    EXPECT_EQ (ids[43], "DspNetworkGraph");
 
     // Menu indexes are unique among the types.
     juce::Array<int> indexes;
@@ -98,7 +99,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     for (const auto& id : all.getIdList())
         indexes.addIfNotAlreadyThere (all.getMenuIndexForId (id));
 
-    EXPECT_EQ (indexes.size(), 43);
+    EXPECT_EQ (indexes.size(), 44);
 }
 
 TEST (PanelFactory, TheFirstRegistrationOfAnIdWinsAndAnUnknownIdGetsTheFirstType)
