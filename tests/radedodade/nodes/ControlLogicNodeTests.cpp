@@ -1,6 +1,7 @@
 // The control nodes that combine or convert values: what each sends, in order, for a sequence of
 // inputs inside or outside a voice; the fader and crossfade curves; inputs set from another
-// thread while the audio thread sends; and pma driving a gain in a network.
+// thread while the audio thread sends, and the editor's copy of a logic taken meanwhile; and pma
+// driving a gain in a network.
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
@@ -510,4 +511,43 @@ TEST (ControlLogicNodes, PmaInANetworkMovesTheGainItIsConnectedTo)
 }
 
 } // namespace
+TEST (ControlLogicNodes, TheEditorsCopyOfALogicIsNeverTornByAWriterOnAnotherThread)
+{
+    // The writer moves the range up one step at a time, minimum first: every whole state has
+    // maximum == minimum or one step below it. A copy taken across writes would mix a newer
+    // maximum with an older minimum.
+    NodePropertyRegistry::Holder registry;
+    multi_parameter<1, parameter::dynamic_base_holder, multilogic::minmax> node;
+    node.prepare (specsFor (nullptr));
+    node.setInput<2> (0.0);
+
+    std::atomic<bool> done{ false };
+    std::thread writer (
+        [&]
+        {
+            for (int k = 1; k <= 500000; ++k)
+            {
+                node.setInput<1> ((double) k);
+                node.setInput<2> ((double) k);
+            }
+
+            done = true;
+        });
+
+    int torn = 0, polls = 0;
+
+    while (!done.load())
+    {
+        const auto copy = node.getUIData();
+        const double lo = copy.minimum, hi = copy.maximum;
+        torn += (hi > lo || lo - hi > 1.0) ? 1 : 0;
+        ++polls;
+    }
+
+    writer.join();
+    EXPECT_EQ (torn, 0) << "of " << polls << " polls";
+    EXPECT_DOUBLE_EQ (node.getUIData().minimum.get(), 500000.0) << "a quiet node hands out its current state";
+    EXPECT_DOUBLE_EQ (node.getUIData().maximum.get(), 500000.0);
+}
+
 } // namespace radedodade::control

@@ -28,7 +28,40 @@ template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>
 template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>::reset() noexcept
 {
     if constexpr (std::is_same_v<Logic, multilogic::logic_op>)
+    {
+        beginWrite();
         logics.forEachAddressed ([] (Logic& l) { l.reset(); });
+        endWrite();
+    }
+}
+
+template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>::beginWrite() noexcept
+{
+    writesBegun.fetch_add (1, std::memory_order_relaxed);
+    std::atomic_thread_fence (std::memory_order_release);
+}
+
+template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>::endWrite() noexcept
+{
+    writesEnded.fetch_add (1, std::memory_order_release);
+}
+
+template <int NV, typename P, typename Logic> Logic multi_parameter<NV, P, Logic>::getUIData() const
+{
+    // Ended is read first: a write begun after it makes the two differ.
+    const auto ended = writesEnded.load (std::memory_order_acquire);
+    const auto begun = writesBegun.load (std::memory_order_acquire);
+
+    if (begun == ended)
+    {
+        Logic copy (const_cast<multi_parameter*> (this)->logics[0]);
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (writesBegun.load (std::memory_order_relaxed) == begun)
+            lastUIData = copy;
+    }
+
+    return lastUIData;
 }
 
 template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>::sendPending() noexcept
@@ -52,10 +85,18 @@ template <int NV, typename P, typename Logic> void multi_parameter<NV, P, Logic>
         if constexpr (NV > 1)
         {
             if (polyHandler != nullptr && logics.getVoiceIndex() != -1)
+            {
+                beginWrite();
                 logics.get().advance (numSamples);
+                endWrite();
+            }
         }
         else
+        {
+            beginWrite();
             logics.get().advance (numSamples);
+            endWrite();
+        }
     }
     else
         juce::ignoreUnused (numSamples);

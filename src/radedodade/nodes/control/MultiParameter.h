@@ -7,6 +7,8 @@
 // sends at once when it reaches the rendered voice (or the monophonic logic); a polyphonic node
 // set from outside a voice sends at each voice's next processing call. The send claims the
 // dirty flag with one exchange, so a value goes out once, and the audio thread never locks.
+// Editors poll a copy of the logic: writers count the writes they begin and end, and a copy
+// that overlapped one is dropped in favour of the last whole one, so no writer ever waits.
 #pragma once
 
 #include "radedodade/core/ParameterData.h"
@@ -14,6 +16,8 @@
 #include "radedodade/nodes/control/ControlNodeBases.h"
 #include "radedodade/nodes/control/MultiLogic.h"
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace vezu
@@ -52,13 +56,17 @@ public:
     /** Any thread: input I of the addressed logics, then the send. */
     template <int I> void setInput (double value)
     {
+        beginWrite();
         logics.forEachAddressed ([value] (Logic& l) { l.set (I, value); });
+        endWrite();
         sendPending();
     }
 
     void createParameters (ParameterDataList& list);
 
-    Logic getUIData() const override { return const_cast<multi_parameter*> (this)->logics[0]; }
+    /** Message thread: the first voice's logic as a whole; while a write is under way, the
+        last whole copy. */
+    Logic getUIData() const override;
 
     /** The logic of a voice (tests, editors). */
     Logic& getLogic (int voice) noexcept { return logics[voice]; }
@@ -66,10 +74,15 @@ public:
 private:
     void processCall (int numSamples) noexcept;
     void sendPending() noexcept;
+    void beginWrite() noexcept;
+    void endWrite() noexcept;
 
     PolyHandler* polyHandler = nullptr;
     PerVoiceData<Logic, NV> logics;
     std::unique_ptr<pimpl::no_mod_normalisation> unscaledMarker;
+
+    std::atomic<std::uint32_t> writesBegun{ 0 }, writesEnded{ 0 };
+    mutable Logic lastUIData{};
 };
 
 } // namespace radedodade::control
