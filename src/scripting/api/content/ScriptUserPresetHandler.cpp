@@ -16,6 +16,17 @@
 namespace vezu
 {
 
+DebugInformationBase::Ptr ScriptUserPresetHandler::getChildElement (int index)
+{
+    if (index == 0)
+        return preCallback.createDebugObject ("preCallback");
+
+    if (index == 1)
+        return postCallback.createDebugObject ("postCallback");
+
+    return nullptr;
+}
+
 namespace
 {
 

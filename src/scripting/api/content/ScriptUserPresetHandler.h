@@ -26,6 +26,10 @@ public:
     ~ScriptUserPresetHandler() override;
 
     juce::Identifier getObjectTypeName() const override { return "UserPresetHandler"; }
+
+    /** The debugger's two entries below the handler: its pre and post callbacks. */
+    int getNumChildElements() const override { return 2; }
+    DebugInformationBase::Ptr getChildElement (int index) override;
     bool objectExists() const override { return true; }
 
     // UserPresetHandler::Listener

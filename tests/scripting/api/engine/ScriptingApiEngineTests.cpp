@@ -539,3 +539,28 @@ TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailu
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (ScriptingApiEngineTest, TheUserPresetHandlerShowsItsPreAndPostCallbacksToTheDebugger)
+{
+    execute ("const var h = Engine.createUserPresetHandler();\n"
+             "h.setPreCallback(function(presetData) {});");
+
+    auto* d = dynamic_cast<DebugableObjectBase*> (run ("h").getObject());
+    ASSERT_NE (d, nullptr);
+    ASSERT_EQ (d->getNumChildElements(), 2);
+
+    auto pre = d->getChildElement (0);
+    ASSERT_NE (pre, nullptr);
+    EXPECT_EQ (pre->getTextForName(), "%PARENT%.preCallback");
+    EXPECT_EQ (pre->getType(), 5) << "a callback entry for the live function";
+
+    auto post = d->getChildElement (1);
+    ASSERT_NE (post, nullptr);
+    EXPECT_EQ (post->getType(), 2) << "an empty entry: no post callback was set";
+    EXPECT_EQ (d->getChildElement (2), nullptr);
+}
+
+} // namespace vezu::test
