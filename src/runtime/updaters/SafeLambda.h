@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cmath>
 #include <functional>
 
 namespace vezu
@@ -94,10 +95,30 @@ template <class T> void callOnMessageThread (T& owner, std::function<void (T&)> 
         call (owner, std::move (f));
 }
 
-/** Message thread: runs the job after the delay, if the owner still exists. */
+/** JUCE's timer thread counts the time it spent waiting for a busy message thread against a
+    timer added meanwhile, so a delayed call can come a few hundred milliseconds early: this one
+    waits out the rest before it runs. */
+template <class T> struct NotBeforeCaller
+{
+    void operator()() const
+    {
+        const auto left = due - juce::Time::getMillisecondCounterHiRes();
+
+        if (left >= 1.0)
+            juce::Timer::callAfterDelay ((int) std::ceil (left), *this);
+        else
+            caller();
+    }
+
+    SafeAsyncCaller<T> caller;
+    double due;
+};
+
+/** Message thread: runs the job once the delay has passed, if the owner still exists then. */
 template <class T> void callWithDelay (T& owner, std::function<void (T&)> f, int milliseconds)
 {
-    juce::Timer::callAfterDelay (milliseconds, SafeAsyncCaller<T> (owner, std::move (f)));
+    const auto due = juce::Time::getMillisecondCounterHiRes() + milliseconds;
+    juce::Timer::callAfterDelay (milliseconds, NotBeforeCaller<T>{ SafeAsyncCaller<T> (owner, std::move (f)), due });
 }
 
 /** Any thread: repaints the whole component on the message thread, skipped when the component

@@ -474,5 +474,31 @@ TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)
     EXPECT_EQ (kept.got, std::vector<int> ({ 0, 1, 2 }));
 }
 
+// The timer thread counts its wait for a busy message thread against a timer added meanwhile.
+TEST (SafeAsyncCall, ADelayedCallAddedWhileTheMessageThreadIsBusyWaitsItsWholeDelay)
+{
+    struct Ticking : juce::Timer
+    {
+        void timerCallback() override {}
+    } ticking;
+    ticking.startTimer (1);
+
+    LambdaBroadcasterOwner owner;
+    double started = 0.0, ran = 0.0;
+
+    SafeAsyncCall::call<LambdaBroadcasterOwner> (
+        owner,
+        [&] (LambdaBroadcasterOwner& o)
+        {
+            juce::Thread::sleep (250);
+            started = juce::Time::getMillisecondCounterHiRes();
+            SafeAsyncCall::callWithDelay<LambdaBroadcasterOwner> (
+                o, [&] (LambdaBroadcasterOwner&) { ran = juce::Time::getMillisecondCounterHiRes(); }, 300);
+        });
+
+    ASSERT_TRUE (runLoopUntil ([&] { return ran > 0.0; }, 5000));
+    EXPECT_GE (ran - started, 299.0);
+}
+
 } // namespace
 } // namespace vezu::testing
