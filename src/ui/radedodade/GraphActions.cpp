@@ -3,7 +3,6 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
-#include "scripting/api/core/ValueTreeConverters.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/JSONEditor.h"
@@ -159,11 +158,10 @@ bool Actions::copySelection (DspNetworkGraph& g)
     if (first == nullptr)
         return false;
 
+    // The system clipboard is left alone: only the creation popup reads node descriptions there.
     if (auto* c = findNodeComponent (g, first))
         c->handleNodeMenuCommand (exportAsSnippet);
 
-    juce::SystemClipboard::copyTextToClipboard (
-        "RadedoDade" + vezu::ValueTreeConverters::convertValueTreeToBase64 (first->getValueTree()));
     return true;
 }
 

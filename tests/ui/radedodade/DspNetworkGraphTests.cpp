@@ -4,7 +4,6 @@
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
-#include "scripting/api/core/ValueTreeConverters.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -228,14 +227,13 @@ TEST (DspNetworkGraph, KeyBindings)
           [] { return true; } },
         { "Cables", juce::KeyPress ('k'), [] {}, true, [&] { return !graph->isShowingCables(); } },
         { "Duplicate is taken", juce::KeyPress ('d', ctrl, 0), [] {}, true, [] { return true; } },
-        { "Ctrl+C copies the selection", juce::KeyPress ('c', ctrl, 0), [&] { selection.selectOnly (chain1); }, true,
-          []
+        { "Ctrl+C is taken and leaves the clipboard alone", juce::KeyPress ('c', ctrl, 0),
+          [&]
           {
-              const auto text = juce::SystemClipboard::getTextFromClipboard();
-              return text.startsWith ("RadedoDade") &&
-                     vezu::ValueTreeConverters::convertBase64ToValueTree (text.substring (10))[PropertyIds::ID] ==
-                         juce::var ("chain1");
-          } },
+              selection.selectOnly (chain1);
+              juce::SystemClipboard::copyTextToClipboard ("kept");
+          },
+          true, [] { return juce::SystemClipboard::getTextFromClipboard() == "kept"; } },
     };
 
     for (const auto& c : cases)

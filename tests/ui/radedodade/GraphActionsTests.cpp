@@ -4,7 +4,6 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
-#include "scripting/api/core/ValueTreeConverters.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
@@ -165,17 +164,13 @@ TEST (GraphActions, SelectionActionsFollowTheFirstSelectedNode)
     EXPECT_FALSE (s.node ("gain1")->getValueTree().getParent().isValid());
 }
 
-TEST (GraphActions, CopyPutsTheFirstSelectedNodeOnTheClipboardInThePastedForm)
+TEST (GraphActions, CopyTakesTheFirstSelectedNodeButLeavesTheClipboardAlone)
 {
     ShownGraph s;
+    juce::SystemClipboard::copyTextToClipboard ("kept");
     s.select ({ "chain2", "gain2" });
     EXPECT_TRUE (GA::copySelection (*s.graph));
-
-    const auto text = juce::SystemClipboard::getTextFromClipboard();
-    ASSERT_TRUE (text.startsWith ("RadedoDade"));
-    const auto tree =
-        vezu::ValueTreeConverters::convertBase64ToValueTree (text.fromFirstOccurrenceOf ("RadedoDade", false, false));
-    EXPECT_TRUE (tree.isEquivalentTo (s.node ("chain2")->getValueTree()));
+    EXPECT_EQ (juce::SystemClipboard::getTextFromClipboard(), "kept");
 }
 
 TEST (GraphActions, CommentsCablesAndErrors)
