@@ -78,40 +78,40 @@ bool MarkdownPreview::performPopupMenuAction (int result, const MarkdownLink& li
 {
     switch (result)
     {
-        case CopyLink:
-            juce::SystemClipboard::copyTextToClipboard (link.toString (MarkdownLink::Everything));
-            return true;
-        case EditCurrentPage:
-            editCurrentPage (link, false);
-            return true;
-        case CreateMarkdownLink:
-            juce::SystemClipboard::copyTextToClipboard (link.toString (MarkdownLink::MarkdownLinkText));
-            return true;
-        case RevealFile:
+    case CopyLink:
+        juce::SystemClipboard::copyTextToClipboard (link.toString (MarkdownLink::Everything));
+        return true;
+    case EditCurrentPage:
+        editCurrentPage (link, false);
+        return true;
+    case CreateMarkdownLink:
+        juce::SystemClipboard::copyTextToClipboard (link.toString (MarkdownLink::MarkdownLinkText));
+        return true;
+    case RevealFile:
+    {
+        const auto folder = link.toFile (MarkdownLink::PlainPath);
+
+        if (folder.isDirectory())
         {
-            const auto folder = link.toFile (MarkdownLink::PlainPath);
-
-            if (folder.isDirectory())
-            {
-                folder.revealToUser();
-                return true;
-            }
-
-            const auto file = link.toFile (MarkdownLink::ContentFile);
-
-            if (file.existsAsFile())
-            {
-                file.revealToUser();
-                return true;
-            }
-
-            return false;
-        }
-        case DebugExactContent:
-            editCurrentPage ({}, true);
+            folder.revealToUser();
             return true;
-        default:
-            return false;
+        }
+
+        const auto file = link.toFile (MarkdownLink::ContentFile);
+
+        if (file.existsAsFile())
+        {
+            file.revealToUser();
+            return true;
+        }
+
+        return false;
+    }
+    case DebugExactContent:
+        editCurrentPage ({}, true);
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -201,7 +201,8 @@ void MarkdownPreview::resized()
     viewport.setBounds (area);
 
     const auto oldWidth = internalComponent.getWidth();
-    const auto newWidth = juce::jmax (0, juce::jmin (previewMaxDocumentWidth, viewport.getWidth() - scrollBarThickness));
+    const auto newWidth =
+        juce::jmax (0, juce::jmin (previewMaxDocumentWidth, viewport.getWidth() - scrollBarThickness));
     const auto h = (int) renderer.getHeightForWidth ((float) oldWidth);
     internalComponent.setSize (newWidth, h);
 }
@@ -733,8 +734,8 @@ bool MarkdownPreview::MarkdownDatabaseTreeview::Item::openPathTo (const Markdown
     return found;
 }
 
-MarkdownPreview::MarkdownDatabaseTreeview::Item* MarkdownPreview::MarkdownDatabaseTreeview::Item::findItem (
-    const MarkdownLink& link)
+MarkdownPreview::MarkdownDatabaseTreeview::Item*
+MarkdownPreview::MarkdownDatabaseTreeview::Item::findItem (const MarkdownLink& link)
 {
     if (item.url.equalsFull (link))
         return this;

@@ -198,8 +198,8 @@ public:
         MarkdownDataBase* database = nullptr;
         MarkdownPreview& parent;
         TopbarPaths factory;
-        VezuShapeButton tocButton, homeButton, backButton, forwardButton, nightButton, selectButton,
-            rebuildButton, editButton;
+        VezuShapeButton tocButton, homeButton, backButton, forwardButton, nightButton, selectButton, rebuildButton,
+            editButton;
         juce::Label searchLabel;
         juce::Path searchIcon;
 

@@ -67,8 +67,8 @@ juce::Path createTopbarIcon (const juce::String& name)
         {
             juce::Path ray;
             ray.addRectangle (46.0f, 2.0f, 8.0f, 18.0f);
-            p.addPath (ray, juce::AffineTransform::rotation ((float) i * juce::MathConstants<float>::pi / 4.0f, 50.0f,
-                                                             50.0f));
+            p.addPath (
+                ray, juce::AffineTransform::rotation ((float) i * juce::MathConstants<float>::pi / 4.0f, 50.0f, 50.0f));
         }
     }
     else if (name == "night")
@@ -193,8 +193,7 @@ void MarkdownPreview::Topbar::resized()
     auto area = getLocalBounds();
 
     for (auto* b : { &tocButton, &nightButton, &selectButton })
-        b->setColours (juce::Colours::white.withAlpha ((juce::uint8) 0xcc), juce::Colours::white,
-                       juce::Colours::white);
+        b->setColours (juce::Colours::white.withAlpha ((juce::uint8) 0xcc), juce::Colours::white, juce::Colours::white);
 
     homeButton.setVisible (false);
 
@@ -219,9 +218,9 @@ void MarkdownPreview::Topbar::resized()
         const auto s = juce::jmin (area.getWidth(), h);
         const auto slot = area.removeFromLeft (s);
         searchIcon = factory.createPath ("Search");
-        PathFactory::scalePathToArea (searchIcon, juce::Rectangle<int> (slot.getX() + 12, 12, juce::jmax (0, s - 24),
-                                                                        juce::jmax (0, h - 24))
-                                                      .toFloat());
+        PathFactory::scalePathToArea (
+            searchIcon,
+            juce::Rectangle<int> (slot.getX() + 12, 12, juce::jmax (0, s - 24), juce::jmax (0, h - 24)).toFloat());
         searchLabel.setVisible (true);
         searchLabel.setBounds (slot.getX() + s + 5, 5, juce::jmax (0, area.getWidth() - 10), juce::jmax (0, h - 10));
     }
@@ -508,8 +507,8 @@ void MarkdownPreview::Topbar::SearchResults::updatePageSearchLabel()
     if (pageMatches.isEmpty())
         pageSearchLabel.setText ("No matches", juce::dontSendNotification);
     else
-        pageSearchLabel.setText ("Search in current page:" + juce::String (pageIndex + 1) + "/"
-                                     + juce::String (pageMatches.getNumRectangles()),
+        pageSearchLabel.setText ("Search in current page:" + juce::String (pageIndex + 1) + "/" +
+                                     juce::String (pageMatches.getNumRectangles()),
                                  juce::dontSendNotification);
 }
 
@@ -523,8 +522,8 @@ void MarkdownPreview::Topbar::SearchResults::buttonClicked (juce::Button* b)
         pageIndex = pageIndex - 1 < 0 ? numHits - 1 : pageIndex - 1;
 
     setSize (getWidth(), 32);
-    const auto hit = juce::isPositiveAndBelow (pageIndex, numHits) ? pageMatches.getRectangle (pageIndex)
-                                                                    : juce::Rectangle<float>();
+    const auto hit =
+        juce::isPositiveAndBelow (pageIndex, numHits) ? pageMatches.getRectangle (pageIndex) : juce::Rectangle<float>();
     parent.parent.internalComponent.setSearchHighlight (hit);
     updatePageSearchLabel();
 }
@@ -661,12 +660,12 @@ void MarkdownPreview::Topbar::SearchResults::ItemComponent::paint (juce::Graphic
     g.fillRect (title);
     g.setColour (juce::Colours::white);
     g.setFont (juce::Font (14.0f));
-    g.drawText (item.keywords.isEmpty() ? juce::String() : item.keywords[0], title, juce::Justification::centred,
-                true);
+    g.drawText (item.keywords.isEmpty() ? juce::String() : item.keywords[0], title, juce::Justification::centred, true);
 
     const auto t = title.getWidth();
-    descriptionRenderer.draw (g, { (float) t + 5.0f, 0.0f, (float) juce::jmax (0, getWidth() - t - 10),
-                                   (float) juce::jmax (0, getHeight() - 10) },
+    descriptionRenderer.draw (g,
+                              { (float) t + 5.0f, 0.0f, (float) juce::jmax (0, getWidth() - t - 10),
+                                (float) juce::jmax (0, getHeight() - 10) },
                               {});
 }
 

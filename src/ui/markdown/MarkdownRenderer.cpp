@@ -359,7 +359,7 @@ juce::RectangleList<float> MarkdownRenderer::searchInContent (const juce::String
 
         for (auto r : e->searchResults)
             if (r.getWidth() > 0.0f && r.getHeight() > 0.0f)
-                results.add (r.translated (0.0f, y + e->getTopMargin()));
+                results.addWithoutMerging (r.translated (0.0f, y + e->getTopMargin())); // each hit counts, in order
 
         y += e->getTopMargin() + e->getLastHeight();
     }
