@@ -231,6 +231,10 @@ public:
 
     parameter::dynamic_base_holder* getHolder() const noexcept { return holder.get(); }
 
+    /** The edit mode of the knob showing this parameter, kept here so that a rebuilt knob
+        comes back in it. Message thread. */
+    bool editEnabled = false;
+
 private:
     parameter::dynamic_base_holder::Ptr holder;
     vezu::valuetree::PropertyListener ownRangeListener;

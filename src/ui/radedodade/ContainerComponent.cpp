@@ -11,6 +11,7 @@
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/MacroParameterSlider.h"
 
 namespace radedodade
 {
@@ -105,7 +106,10 @@ void ContainerComponent::MacroToolbar::buttonClicked (juce::Button* b)
 
     if (b == &dragButton)
     {
-        // Edit mode belongs to the macro knobs, which are plain knobs until they exist.
+        for (auto* s : pc->getSliders())
+            if (auto* m = dynamic_cast<MacroParameterSlider*> (s))
+                m->setEditEnabled (dragButton.getToggleState());
+
         return;
     }
 
@@ -163,11 +167,18 @@ void ContainerComponent::ParameterComponent::rebuildParameters()
 {
     sliders.clear();
 
-    // Macro knobs of their own come with the macro parameter editing; until then every
-    // container parameter gets the plain knob.
+    // Fixed parameters can be neither connected from here nor removed: plain knobs.
     if (auto* n = parent.getNode())
+    {
+        const auto fixed = isFixed();
+
         for (int i = 0; i < n->getNumParameters(); ++i)
-            addAndMakeVisible (sliders.add (new ParameterSlider (n, i)));
+        {
+            auto* s = fixed ? static_cast<juce::Component*> (new ParameterSlider (n, i))
+                            : static_cast<juce::Component*> (new MacroParameterSlider (n, i));
+            addAndMakeVisible (sliders.add (s));
+        }
+    }
 
     resized();
 }

@@ -75,7 +75,8 @@ public:
         void paint (juce::Graphics& g) override;
 
         juce::Component* getLeftComponent() const noexcept { return leftComponent.get(); }
-        const juce::OwnedArray<ParameterSlider>& getSliders() const noexcept { return sliders; }
+        /** Plain knobs for fixed parameters, else macro knobs. */
+        const juce::OwnedArray<juce::Component>& getSliders() const noexcept { return sliders; }
 
     private:
         void valueTreePropertyChanged (juce::ValueTree& t, const juce::Identifier& id) override;
@@ -89,7 +90,7 @@ public:
         ContainerComponent& parent;
         juce::ValueTree parameterTree;
         std::unique_ptr<juce::Component> leftComponent;
-        juce::OwnedArray<ParameterSlider> sliders;
+        juce::OwnedArray<juce::Component> sliders;
     };
 
     /** Coalesces the container tree's changes into one rebuild or repaint per pooled tick. */
