@@ -3,6 +3,7 @@
 #include "dialogs/multipage/Actions.h"
 #include "dialogs/multipage/Constants.h"
 #include "dialogs/multipage/Containers.h"
+#include "dialogs/multipage/InputElements.h"
 
 namespace vezu::multipage
 {
@@ -268,14 +269,13 @@ void Factory::registerCreator (const juce::Identifier& type, PageInfo::CreateFun
     auto& r = getCreatorRegistry();
     const juce::ScopedLock sl (r.lock);
 
-    for (auto& [id, existing] : r.creators)
-        if (id == type)
-        {
-            existing = std::move (f);
-            return;
-        }
+    // An empty function withdraws the registration: the built-in creator applies again.
+    auto& list = r.creators;
+    list.erase (std::remove_if (list.begin(), list.end(), [&type] (const auto& c) { return c.first == type; }),
+                list.end());
 
-    r.creators.emplace_back (type, std::move (f));
+    if (f)
+        list.emplace_back (type, std::move (f));
 }
 
 Factory::Factory()
@@ -299,6 +299,9 @@ Factory::Factory()
 
         if (!item.create)
             item.create = factory::Constants::getBuiltInCreator (item.id);
+
+        if (!item.create)
+            item.create = factory::LabelledComponent::getBuiltInCreator (item.id);
 
         for (const auto& [id, f] : r.creators)
             if (id == item.id)

@@ -145,7 +145,8 @@ public:
 
     const std::vector<Item>& getItems() const noexcept { return items; }
 
-    /** Installs the creator of a type for every factory made afterwards. */
+    /** Installs the creator of a type for every factory made afterwards; an empty function
+        withdraws it. */
     static void registerCreator (const juce::Identifier& type, PageInfo::CreateFunction f);
 
 private:

@@ -1,0 +1,580 @@
+#include "dialogs/multipage/InputElements.h"
+
+#include "dialogs/multipage/Actions.h"
+#include "dialogs/multipage/Dialog.h"
+#include "ui/css/ComponentMatching.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/look/GlobalVezuLookAndFeel.h"
+
+namespace vezu::multipage::factory
+{
+
+using namespace PropertyIds;
+
+namespace
+{
+template <class T> PageInfo::CreateFunction makeInputCreator()
+{
+    return
+        [] (Dialog& d, int width, const juce::var& description) -> PageBase* { return new T (d, width, description); };
+}
+
+bool hasInputProperty (const juce::var& description, const juce::Identifier& key)
+{
+    auto* obj = description.getDynamicObject();
+    return obj != nullptr && obj->hasProperty (key);
+}
+
+template <class T> bool visitInputElements (juce::Component* c, const std::function<bool (T*)>& f)
+{
+    if (c == nullptr)
+        return false;
+
+    if (auto* t = dynamic_cast<T*> (c); t != nullptr && f (t))
+        return true;
+
+    for (auto* child : c->getChildren())
+        if (visitInputElements<T> (child, f))
+            return true;
+
+    return false;
+}
+} // namespace
+
+// LabelledComponent -----------------------------------------------------------------------
+
+LabelledComponent::LabelledComponent (Dialog& dialog, int width, const juce::var& description,
+                                      juce::Component* editorToOwn)
+    : PageBase (dialog, width, description), editor (editorToOwn)
+{
+    showLabel = !(bool) description[NoLabel];
+
+    if (!showLabel)
+    {
+        addFlexItem (*editor);
+        makeInvisibleWrapper();
+        simple_css::setDefaultInlineStyle (this, "display: flex; gap: 0px; width: auto; height: auto;");
+        updateStyleSheetInfo (true);
+        simple_css::setDefaultInlineStyle (editor.get(), "flex-grow: 1; height: 32px;width: 100%;");
+        changeClass (simple_css::Selector (".no-label"), true);
+    }
+    else
+    {
+        setDefaultInlineStyle ("display: flex; flex-direction: row; width: 100%; height: auto; gap: 10px;");
+        textElementType = simple_css::ElementType::Label;
+        label = description[Text].toString();
+        addTextElement ({}, label);
+        addFlexItem (*editor);
+        simple_css::setDefaultInlineStyle (editor.get(), "flex-grow: 1; height: 32px;");
+    }
+
+    if (auto* obj = description.getDynamicObject(); obj != nullptr && !obj->hasProperty (Enabled))
+        obj->setProperty (Enabled, true);
+
+    required = (bool) description[Required];
+    setInterceptsMouseClicks (false, true);
+    setWantsKeyboardFocus (false);
+}
+
+LabelledComponent::~LabelledComponent()
+{
+    editor.reset();
+}
+
+PageInfo::CreateFunction LabelledComponent::getBuiltInCreator (const juce::Identifier& type)
+{
+    static const std::pair<const char*, PageInfo::CreateFunction> creators[] = {
+        { "TextInput", makeInputCreator<TextInput>() },
+        { "Choice", makeInputCreator<Choice>() },
+        { "Button", makeInputCreator<Button>() },
+        { "CodeEditor", makeInputCreator<CodeEditor>() },
+    };
+
+    for (const auto& [name, f] : creators)
+        if (type.toString() == name)
+            return f;
+
+    return {};
+}
+
+juce::Result LabelledComponent::loadFromInfo (const juce::var& description)
+{
+    label = description[Text].toString();
+
+    if (auto* tc = dynamic_cast<juce::SettableTooltipClient*> (editor.get()))
+        tc->setTooltip (description[Tooltip].toString());
+
+    if (showLabel)
+        for (int i = 0; i < getNumChildComponents(); ++i)
+            if (auto* t = dynamic_cast<SimpleTextDisplay*> (getChildComponent (i)))
+            {
+                t->setText (label);
+                setFlexChildVisibility (i, false, label.isEmpty());
+                break;
+            }
+
+    return juce::Result::ok();
+}
+
+void LabelledComponent::postInit()
+{
+    if (hasInputProperty (infoObject, Enabled))
+        enabled = (bool) infoObject[Enabled];
+
+    loadFromInfo (infoObject);
+
+    if ((initValue.isVoid() || initValue.isUndefined()) && (bool) infoObject[UseInitValue] &&
+        getValueFromGlobalState().isVoid())
+        initValue = infoObject[InitValue];
+
+    if (auto* obj = infoObject.getDynamicObject(); obj != nullptr && !obj->hasProperty (Code))
+        obj->setProperty (Code, juce::String());
+
+    init();
+    editor->setEnabled (enabled);
+    repaint();
+}
+
+void LabelledComponent::resized()
+{
+    FlexboxComponent::resized();
+
+    if (helpButton != nullptr)
+        setShapeButtonColours (*helpButton);
+}
+
+// TextInput -------------------------------------------------------------------------------
+
+TextInput::TextInput (Dialog& dialog, int width, const juce::var& description)
+    : LabelledComponent (dialog, width, description, new juce::TextEditor())
+{
+    numRowsToShow = 4;
+    auto& e = getEditor<juce::TextEditor>();
+    e.addListener (this);
+    e.addKeyListener (&navigator);
+    parseArray = (bool) description[ParseArray];
+
+    GlobalVezuLookAndFeel::setDefaultColours (e);
+
+    if (hasInputProperty (description, EmptyText))
+    {
+        emptyText = description[EmptyText].toString();
+        e.setTextToShowWhenEmpty (emptyText,
+                                  e.findColour (juce::TextEditor::textColourId).withAlpha ((juce::uint8) 0x80));
+    }
+
+    e.setSelectAllWhenFocused (false);
+    e.setTabKeyUsedAsCharacter (false);
+
+    loadFromInfo (description);
+
+    if ((bool) description[Multiline])
+        simple_css::appendDefaultInlineStyle (
+            &e, "height:" + juce::String ((int) description.getProperty (Height, 80)) + "px;");
+    else
+        resized();
+}
+
+TextInput::~TextInput()
+{
+    masterReference.clear();
+
+    if (auto* e = getTextEditor())
+    {
+        e->removeListener (this);
+        e->removeKeyListener (&navigator);
+    }
+}
+
+juce::Result TextInput::loadFromInfo (const juce::var& description)
+{
+    LabelledComponent::loadFromInfo (description);
+    auto& e = getEditor<juce::TextEditor>();
+
+    if ((bool) description[Multiline])
+    {
+        e.setMultiLine (true);
+        e.setReturnKeyStartsNewLine (true);
+        e.setTabKeyUsedAsCharacter (true);
+        e.applyFontToAllText (juce::Font ("Consolas", 14.0f, juce::Font::plain));
+    }
+
+    if (hasInputProperty (description, Items))
+    {
+        useDynamicAutocomplete = description[Items].toString() == "{DYNAMIC}";
+        autocompleteItems = useDynamicAutocomplete ? juce::StringArray() : getItems();
+    }
+
+    return juce::Result::ok();
+}
+
+void TextInput::postInit()
+{
+    LabelledComponent::postInit();
+    callOnTyping = (bool) infoObject[CallOnTyping];
+    auto& e = getEditor<juce::TextEditor>();
+
+    if ((bool) infoObject[Multiline])
+    {
+        const auto h = juce::jmax (80, (int) infoObject[Height]);
+        simple_css::setInlineStyle (this, "height:" + juce::String (h) + "px;");
+        simple_css::setInlineStyle (
+            &e, simple_css::getInlineStyleOfComponent (&e) + "vertical-align:top;" +
+                    (showLabel ? juce::String ("height:100%;") : "height:" + juce::String (h) + "px;"));
+    }
+    else
+        e.applyFontToAllText (Dialog::getDefaultFont (*this).first);
+
+    const auto value = getValueFromGlobalState (juce::String());
+    juce::String text;
+
+    if (parseArray && value.isArray())
+    {
+        juce::StringArray parts;
+
+        for (const auto& v : *value.getArray())
+            parts.add (v.toString());
+
+        text = parts.joinIntoString (", ");
+    }
+    else
+        text = getValueAsText();
+
+    e.setText (text, true);
+
+    const auto headline = rootDialog.getStyleData().headlineColour;
+    e.setColour (juce::TextEditor::focusedOutlineColourId, headline);
+    e.setColour (juce::Label::outlineWhenEditingColourId, headline);
+    e.setColour (juce::TextEditor::highlightColourId, headline);
+
+    if ((bool) infoObject[Autofocus])
+    {
+        e.selectAll();
+        SafeAsyncCall::callWithDelay<TextInput> (
+            *this,
+            [] (TextInput& t)
+            {
+                if (auto* te = t.getTextEditor(); te != nullptr && te->isShowing())
+                    te->grabKeyboardFocus();
+            },
+            100);
+    }
+
+    e.repaint();
+}
+
+juce::var TextInput::getValueFromText() const
+{
+    const auto text = getEditor<juce::TextEditor>().getText();
+    return parseArray ? splitCommaList (text) : juce::var (text);
+}
+
+void TextInput::textEditorTextChanged (juce::TextEditor&)
+{
+    writeState (getValueFromText());
+    startTimer (pauseMilliseconds);
+}
+
+void TextInput::timerCallback()
+{
+    if (callOnTyping)
+        callOnValueChange ("change");
+
+    TextEditorWithAutocompleteComponent::timerCallback();
+}
+
+void TextInput::textEditorReturnKeyPressed (juce::TextEditor& e)
+{
+    TextEditorWithAutocompleteComponent::textEditorReturnKeyPressed (e);
+
+    SafeAsyncCall::callWithDelay<Dialog> (
+        rootDialog, [] (Dialog& d) { d.grabKeyboardFocus(); }, 100);
+    callOnValueChange ("submit");
+}
+
+juce::Result TextInput::checkGlobalState (juce::var)
+{
+    if (required && getEditor<juce::TextEditor>().isEmpty())
+        return juce::Result::fail (label + " must not be empty");
+
+    writeState (getValueFromText());
+    return juce::Result::ok();
+}
+
+// Choice ----------------------------------------------------------------------------------
+
+Choice::Choice (Dialog& dialog, int width, const juce::var& description)
+    : LabelledComponent (dialog, width, description, new SubmenuComboBox())
+{
+    if (hasInputProperty (description, ValueMode))
+        valueMode = juce::StringArray{ "Text", "Index", "ID" }.indexOf (description[ValueMode].toString());
+
+    loadFromInfo (description);
+    useCustomPopup = (bool) description[Custom];
+    getEditor<SubmenuComboBox>().setUseCustomPopup (useCustomPopup);
+    GlobalVezuLookAndFeel::setDefaultColours (getEditor<SubmenuComboBox>());
+    resized();
+}
+
+juce::Result Choice::loadFromInfo (const juce::var& description)
+{
+    LabelledComponent::loadFromInfo (description);
+    auto& cb = getEditor<SubmenuComboBox>();
+    cb.clear (juce::dontSendNotification);
+    cb.addItemList (getItems(), 1);
+
+    if (useCustomPopup)
+        cb.rebuildPopupMenu();
+
+    return juce::Result::ok();
+}
+
+void Choice::postInit()
+{
+    LabelledComponent::postInit();
+    const auto value = getValueFromGlobalState();
+    auto& cb = getEditor<SubmenuComboBox>();
+
+    cb.setTextWhenNothingSelected (infoObject[EmptyText].toString());
+    cb.onChange = [this] { onSelectionChange(); };
+
+    switch (valueMode)
+    {
+    case 0:
+    {
+        const auto text = value.toString();
+        auto found = false;
+
+        for (int i = 0; i < cb.getNumItems(); ++i)
+            if (cb.getItemText (i) == text)
+            {
+                cb.setSelectedItemIndex (i, juce::dontSendNotification);
+                found = true;
+                break;
+            }
+
+        if (!found)
+            cb.setText (text, juce::dontSendNotification);
+
+        break;
+    }
+    case 1:
+        if (juce::isPositiveAndBelow ((int) value, cb.getNumItems()))
+            cb.setSelectedItemIndex ((int) value, juce::dontSendNotification);
+        break;
+    case 2:
+        if ((int) value != 0 && cb.indexOfItemId ((int) value) != -1)
+            cb.setSelectedId ((int) value, juce::dontSendNotification);
+        break;
+    default:
+        break;
+    }
+
+    cb.updateSubmenuTicks();
+}
+
+void Choice::writeSelection()
+{
+    auto& cb = getEditor<SubmenuComboBox>();
+
+    switch (valueMode)
+    {
+    case 0:
+        writeState (cb.getText());
+        break;
+    case 1:
+    {
+        const auto index = cb.getSelectedItemIndex();
+        const auto matches = index >= 0 && cb.getItemText (index) == cb.getText();
+        writeState (matches ? index : -1);
+        break;
+    }
+    case 2:
+        writeState (cb.getSelectedId());
+        break;
+    default:
+        break;
+    }
+}
+
+void Choice::onSelectionChange()
+{
+    writeSelection();
+    callOnValueChange ("change");
+}
+
+juce::Result Choice::checkGlobalState (juce::var)
+{
+    writeSelection();
+    return juce::Result::ok();
+}
+
+// Button ----------------------------------------------------------------------------------
+
+juce::Component* Button::createButton (const juce::var& description)
+{
+    const auto type = description[ButtonType].toString();
+
+    if (type == "Text")
+    {
+        const auto text = description[Text].toString();
+        auto* b = new juce::TextButton (text);
+        b->setButtonText (text);
+        return b;
+    }
+
+    return new juce::ToggleButton();
+}
+
+Button::Button (Dialog& dialog, int width, const juce::var& description)
+    : LabelledComponent (dialog, width, description, createButton (description))
+{
+    auto& b = getButton();
+    b.setWantsKeyboardFocus (false);
+
+    const auto isText = description[ButtonType].toString() == "Text";
+    simple_css::setClassesOfComponent (&b, juce::StringArray{ isText ? ".text-button" : ".toggle-button" }, true);
+
+    loadFromInfo (description);
+}
+
+Button::~Button()
+{
+    getButton().removeListener (this);
+    radioGroup.clear();
+}
+
+juce::Result Button::loadFromInfo (const juce::var& description)
+{
+    LabelledComponent::loadFromInfo (description);
+    trigger = (bool) description[Trigger];
+    getButton().setClickingTogglesState (!trigger);
+    mustBeTicked = hasInputProperty (description, Required);
+    return juce::Result::ok();
+}
+
+void Button::postInit()
+{
+    LabelledComponent::postInit();
+    auto& b = getButton();
+    b.setButtonText (infoObject[Text].toString());
+
+    juce::Component* area = getParentComponent();
+
+    while (dynamic_cast<PageBase*> (area) != nullptr)
+        area = area->getParentComponent();
+
+    radioGroup.clear();
+
+    if (area != nullptr && !id.isNull())
+        visitInputElements<Button> (area,
+                                    [this] (Button* other)
+                                    {
+                                        if (other->getId() == id)
+                                            radioGroup.add (&other->getButton());
+
+                                        return false;
+                                    });
+
+    if (radioGroup.size() < 2)
+    {
+        radioGroup.clear();
+        radioIndex = -1;
+        b.setToggleState ((bool) getValueFromGlobalState (false), juce::dontSendNotification);
+    }
+    else
+    {
+        radioIndex = radioGroup.indexOf (&b);
+        const auto v = (int) getValueFromGlobalState (-1);
+
+        for (int i = 0; i < radioGroup.size(); ++i)
+            radioGroup[i]->setToggleState (i == v, juce::dontSendNotification);
+    }
+
+    b.removeListener (this);
+    b.addListener (this);
+    b.setColour (juce::ToggleButton::tickColourId, Dialog::getDefaultFont (*this).second);
+}
+
+void Button::buttonClicked (juce::Button* clicked)
+{
+    if (trigger)
+    {
+        writeState (true);
+        visitInputElements<Action> (&rootDialog,
+                                    [this] (Action* a)
+                                    {
+                                        if (a->getId() != id)
+                                            return false;
+
+                                        a->perform();
+                                        return true;
+                                    });
+    }
+    else if (radioIndex != -1)
+    {
+        writeState (radioGroup.indexOf (clicked));
+
+        for (auto* other : radioGroup)
+            other->setToggleState (other == clicked, juce::dontSendNotification);
+    }
+    else
+        writeState (clicked->getToggleState());
+
+    callOnValueChange ("click");
+}
+
+juce::Result Button::checkGlobalState (juce::var)
+{
+    if (trigger)
+        return juce::Result::ok();
+
+    auto& b = getButton();
+
+    if (required)
+    {
+        if (radioIndex != -1)
+        {
+            auto anyOn = false;
+
+            for (auto* other : radioGroup)
+                anyOn = anyOn || other->getToggleState();
+
+            if (!anyOn)
+                return juce::Result::fail ("You need to select one option");
+        }
+        else if (b.getToggleState() != mustBeTicked)
+            return juce::Result::fail ("You need to tick this button");
+    }
+
+    if (radioIndex == -1)
+        writeState (b.getToggleState());
+    else if (b.getToggleState())
+        writeState (radioIndex);
+
+    return juce::Result::ok();
+}
+
+// CodeEditor ------------------------------------------------------------------------------
+
+CodeEditor::CodeEditor (Dialog& dialog, int width, const juce::var& description)
+    : LabelledComponent (dialog, width, description, new EditorType())
+{
+    simple_css::setDefaultInlineStyle (editor.get(), "height: 360px;");
+    setSize (width, 360);
+}
+
+void CodeEditor::postInit()
+{
+    LabelledComponent::postInit();
+    getEditorType().syntax = infoObject[Syntax].toString();
+    getEditorType().document.replaceAllContent (getValueFromGlobalState().toString());
+}
+
+juce::Result CodeEditor::checkGlobalState (juce::var)
+{
+    writeState (getEditorType().document.getAllContent());
+    return juce::Result::ok();
+}
+
+} // namespace vezu::multipage::factory
