@@ -14,6 +14,7 @@
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/floatingtiles/MarkdownPreviewPanel.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
@@ -86,7 +87,7 @@ void FloatingTileContent::Factory::registerFrontendPanelTypes()
     registerType<ModulationMatrixControlPanel> (79);
     registerModulePanel ("AHDSRGraph", 69);
     registerModulePanel ("FlexAHDSRGraph", 70);
-    registerStandIn ("MarkdownPanel", 73);
+    registerType<MarkdownPreviewPanel> (73);
     registerType<MatrixPeakMeter> (59);
 }
 
