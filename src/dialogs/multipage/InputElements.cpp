@@ -88,6 +88,8 @@ PageInfo::CreateFunction LabelledComponent::getBuiltInCreator (const juce::Ident
         { "Choice", makeInputCreator<Choice>() },
         { "Button", makeInputCreator<Button>() },
         { "CodeEditor", makeInputCreator<CodeEditor>() },
+        { "FileSelector", makeInputCreator<FileSelector>() },
+        { "ColourChooser", makeInputCreator<ColourChooser>() },
     };
 
     for (const auto& [name, f] : creators)
@@ -553,6 +555,277 @@ juce::Result Button::checkGlobalState (juce::var)
         writeState (radioIndex);
 
     return juce::Result::ok();
+}
+
+// BetterFileSelector ----------------------------------------------------------------------
+
+BetterFileSelector::BetterFileSelector (const juce::String& name, const juce::File& initialFile, bool chooseDir,
+                                        bool chooseFileToSave, const juce::String& pattern)
+    : FlexboxComponent (simple_css::Selector (".fileselector")), currentFile (initialFile), directory (chooseDir),
+      save (chooseFileToSave), wildcard (pattern.trim().isEmpty() ? juce::String ("*") : pattern)
+{
+    setName (name);
+    addAndMakeVisible (pathField);
+    addAndMakeVisible (browseButton);
+    addFlexItem (pathField);
+    addFlexItem (browseButton);
+
+    simple_css::setDefaultInlineStyle (this, "display: flex; gap: 10px; height: auto; flex-grow: 1;");
+    simple_css::setDefaultInlineStyle (&pathField, "flex-grow: 1; height: 100%;");
+
+    pathField.setTextToShowWhenEmpty (directory ? "No folder selected" : "No file selected",
+                                      juce::Colours::black.withAlpha ((juce::uint8) 76));
+    pathField.setSelectAllWhenFocused (true);
+    pathField.setTabKeyUsedAsCharacter (false);
+    pathField.setEscapeAndReturnKeysConsumed (true);
+    pathField.setText (currentFile.getFullPathName(), false);
+
+    browseButton.onClick = [this] { browse(); };
+    pathField.onReturnKey = [this]
+    {
+        applyTypedPath();
+        focusDialogLater();
+    };
+}
+
+BetterFileSelector::~BetterFileSelector()
+{
+    masterReference.clear();
+    chooser.reset();
+}
+
+void BetterFileSelector::setCurrentFile (const juce::File& f, juce::NotificationType n)
+{
+    if (f.getFullPathName().equalsIgnoreCase (currentFile.getFullPathName()))
+        return;
+
+    currentFile = f;
+    pathField.setText (f.getFullPathName(), false);
+    fileBroadcaster.sendMessage (n, f);
+}
+
+void BetterFileSelector::applyTypedPath()
+{
+    const auto text = pathField.getText().trim();
+
+    // The platform's own test: here a path from the root (or the home folder).
+    if (juce::File::isAbsolutePath (text))
+        setCurrentFile (juce::File (text), juce::sendNotificationAsync);
+    else if (text.isEmpty())
+        setCurrentFile (juce::File(), juce::sendNotificationAsync);
+}
+
+void BetterFileSelector::focusDialogLater()
+{
+    if (auto* d = findParentComponentOfClass<Dialog>())
+        SafeAsyncCall::callWithDelay<Dialog> (
+            *d,
+            [] (Dialog& dialog)
+            {
+                if (dialog.isShowing())
+                    dialog.grabKeyboardFocus();
+            },
+            100);
+}
+
+void BetterFileSelector::browse()
+{
+    if (directory)
+    {
+        chooseDirectory (false);
+        return;
+    }
+
+    // Asynchronous choosers: a plug-in must not spin a modal loop inside its host.
+    chooser = std::make_unique<juce::FileChooser> (save ? "Select file to save" : "Select file to open", currentFile,
+                                                   wildcard);
+    const auto flags = save ? (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+                               juce::FileBrowserComponent::warnAboutOverwriting)
+                            : (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles);
+
+    juce::Component::SafePointer<BetterFileSelector> safeThis (this);
+    chooser->launchAsync (flags,
+                          [safeThis] (const juce::FileChooser& fc)
+                          {
+                              if (safeThis == nullptr)
+                                  return;
+
+                              if (!fc.getResults().isEmpty())
+                                  safeThis->setCurrentFile (fc.getResult(), juce::sendNotificationAsync);
+
+                              safeThis->focusDialogLater();
+                          });
+}
+
+void BetterFileSelector::chooseDirectory (bool askedBefore)
+{
+    chooser = std::make_unique<juce::FileChooser> ("Select directory", currentFile, wildcard);
+    const auto flags = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories;
+
+    juce::Component::SafePointer<BetterFileSelector> safeThis (this);
+    chooser->launchAsync (
+        flags,
+        [safeThis, askedBefore] (const juce::FileChooser& fc)
+        {
+            if (safeThis == nullptr)
+                return;
+
+            if (fc.getResults().isEmpty())
+            {
+                // A chooser reopened after the question ends the action as it is.
+                if (!askedBefore)
+                    safeThis->focusDialogLater();
+
+                return;
+            }
+
+            const auto folder = fc.getResult();
+            const auto notEmpty =
+                folder.isDirectory() && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*") > 0;
+
+            if (notEmpty && safeThis->save)
+            {
+                juce::NativeMessageBox::showOkCancelBox (
+                    juce::MessageBoxIconType::QuestionIcon, "Use existing directory",
+                    "The directory you've selected is not empty. Press OK to continue anyway or cancel to choose an "
+                    "empty directory",
+                    safeThis.getComponent(),
+                    juce::ModalCallbackFunction::create (
+                        [safeThis, folder] (int result)
+                        {
+                            if (safeThis == nullptr)
+                                return;
+
+                            if (result != 0)
+                            {
+                                safeThis->setCurrentFile (folder, juce::sendNotificationAsync);
+                                safeThis->focusDialogLater();
+                            }
+                            else
+                                safeThis->chooseDirectory (true);
+                        }));
+                return;
+            }
+
+            safeThis->setCurrentFile (folder, juce::sendNotificationAsync);
+            safeThis->focusDialogLater();
+        });
+}
+
+// FileSelector ----------------------------------------------------------------------------
+
+namespace
+{
+BetterFileSelector* createBetterFileSelector (const juce::var& description)
+{
+    const auto isDir = (bool) description[Directory];
+    auto title = description[Text].toString();
+
+    if (title.isEmpty())
+        title = isDir ? "Directory" : "File";
+
+    return new BetterFileSelector (title, juce::File(), isDir, (bool) description[SaveFile],
+                                   description[Wildcard].toString());
+}
+} // namespace
+
+FileSelector::FileSelector (Dialog& dialog, int width, const juce::var& description)
+    : LabelledComponent (dialog, width, description, createBetterFileSelector (description))
+{
+    isDirectory = (bool) description[Directory];
+
+    getSelector().fileBroadcaster.addListener (
+        this,
+        [] (FileSelector& fs, juce::File f)
+        {
+            fs.writeState (f.getFullPathName());
+            fs.callOnValueChange ("submit");
+        },
+        false);
+
+    setSize (width, 32);
+    resized();
+}
+
+FileSelector::~FileSelector()
+{
+    masterReference.clear();
+}
+
+void FileSelector::postInit()
+{
+    LabelledComponent::postInit();
+    const auto value = getValueFromGlobalState();
+    auto& field = getSelector().getTextEditor();
+    field.applyFontToAllText (Dialog::getDefaultFont (*this).first);
+    field.setIndents (8, 8);
+    getSelector().setCurrentFile (getFileFromValue (value), juce::dontSendNotification);
+}
+
+juce::Result FileSelector::checkGlobalState (juce::var)
+{
+    auto& selector = getSelector();
+    auto f = selector.getCurrentFile();
+    const auto typed = selector.getTextEditor().getText().trim();
+
+    // What is in the field counts, also when Return was never pressed.
+    if (typed != f.getFullPathName() && juce::File::isAbsolutePath (typed))
+        f = juce::File (typed);
+
+    if (isDirectory && f != juce::File() && !f.isDirectory())
+        f.createDirectory();
+
+    const auto path = f.getFullPathName();
+    const auto valid = path.isNotEmpty() && !f.isRoot() && (f.isDirectory() || f.existsAsFile());
+
+    // A file to write need not exist yet, but its path must be kept.
+    if (valid || ((bool) infoObject[SaveFile] && path.isNotEmpty()))
+    {
+        writeState (path);
+        return juce::Result::ok();
+    }
+
+    if (required)
+        return juce::Result::fail (juce::String ("You need to select a ") + (isDirectory ? "directory" : "file"));
+
+    return juce::Result::ok();
+}
+
+// ColourChooser ---------------------------------------------------------------------------
+
+ColourChooser::ColourChooser (Dialog& dialog, int width, const juce::var& description)
+    : LabelledComponent (
+          dialog, width, description,
+          new juce::ColourSelector (juce::ColourSelector::showAlphaChannel | juce::ColourSelector::showColourAtTop |
+                                        juce::ColourSelector::editableColour | juce::ColourSelector::showColourspace,
+                                    2, 0)),
+      selectorLook (std::make_unique<juce::LookAndFeel_V4>())
+{
+    auto& selector = getSelector();
+    selector.setLookAndFeel (selectorLook.get());
+    selector.setColour (juce::ColourSelector::backgroundColourId, juce::Colours::transparentBlack);
+    selector.addChangeListener (this);
+    simple_css::appendDefaultInlineStyle (&selector, "height: 130px");
+}
+
+ColourChooser::~ColourChooser()
+{
+    getSelector().removeChangeListener (this);
+    getSelector().setLookAndFeel (nullptr);
+    selectorLook.reset();
+}
+
+void ColourChooser::postInit()
+{
+    LabelledComponent::postInit();
+    const auto value = (juce::int64) getValueFromGlobalState();
+    getSelector().setCurrentColour (juce::Colour ((juce::uint32) value), juce::dontSendNotification);
+}
+
+void ColourChooser::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    auto c = getSelector().getCurrentColour();
+    writeState ((juce::int64) c.getARGB());
 }
 
 // CodeEditor ------------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 
 #include "dialogs/multipage/PageBase.h"
 #include "runtime/gui/TextEditorWithAutocomplete.h"
+#include "runtime/updaters/LambdaBroadcaster.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -112,6 +113,79 @@ private:
     juce::Array<juce::Button*> radioGroup;
     int radioIndex = -1;
     bool mustBeTicked = false;
+};
+
+/** A path field and a "Browse" button with the system's chooser. A typed path counts once
+    Return is pressed; listeners of fileBroadcaster hear of every new file. */
+class BetterFileSelector : public simple_css::FlexboxComponent, public juce::TextEditor::Listener
+{
+public:
+    BetterFileSelector (const juce::String& name, const juce::File& initialFile, bool chooseDirectory,
+                        bool chooseFileToSave, const juce::String& wildcard);
+    ~BetterFileSelector() override;
+
+    /** The same file again (letter case aside) changes nothing. */
+    void setCurrentFile (const juce::File& f, juce::NotificationType n);
+    const juce::File& getCurrentFile() const noexcept { return currentFile; }
+
+    /** An absolute path sets the file, an empty text the empty file; a relative one is
+        ignored. */
+    void applyTypedPath();
+
+    juce::TextEditor& getTextEditor() noexcept { return pathField; }
+    juce::TextButton& getBrowseButton() noexcept { return browseButton; }
+
+    LambdaBroadcaster<juce::File> fileBroadcaster;
+
+private:
+    void browse();
+    void chooseDirectory (bool askedBefore);
+    void focusDialogLater();
+
+    juce::File currentFile;
+    juce::TextEditor pathField;
+    juce::TextButton browseButton{ "Browse" };
+    const bool directory, save;
+    const juce::String wildcard;
+    std::unique_ptr<juce::FileChooser> chooser;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (BetterFileSelector)
+};
+
+class FileSelector : public LabelledComponent
+{
+public:
+    FileSelector (Dialog& dialog, int width, const juce::var& description);
+    ~FileSelector() override;
+
+    void postInit() override;
+
+    /** Folders are created; a save file may be missing; a typed path counts. */
+    juce::Result checkGlobalState (juce::var globalState) override;
+
+    BetterFileSelector& getSelector() const { return getEditor<BetterFileSelector>(); }
+
+private:
+    bool isDirectory = false;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (FileSelector)
+};
+
+class ColourChooser : public LabelledComponent, public juce::ChangeListener
+{
+public:
+    ColourChooser (Dialog& dialog, int width, const juce::var& description);
+    ~ColourChooser() override;
+
+    juce::Result loadFromInfo (const juce::var&) override { return juce::Result::ok(); }
+    void postInit() override;
+    juce::Result checkGlobalState (juce::var) override { return juce::Result::ok(); }
+    void changeListenerCallback (juce::ChangeBroadcaster*) override;
+
+    juce::ColourSelector& getSelector() const { return getEditor<juce::ColourSelector>(); }
+
+private:
+    std::unique_ptr<juce::LookAndFeel_V4> selectorLook;
 };
 
 /** The edited text and the name of its language; it draws nothing itself. */

@@ -16,6 +16,8 @@ namespace
 using multipage::factory::Button;
 using multipage::factory::Choice;
 using multipage::factory::CodeEditor;
+using multipage::factory::ColourChooser;
+using multipage::factory::FileSelector;
 using multipage::factory::LabelledComponent;
 using multipage::factory::TextInput;
 
@@ -279,6 +281,114 @@ TEST (MultipageCodeEditor, TheCheckStoresTheTextAndThePageCanBeLeft)
     EXPECT_TRUE (d.dialog->navigate (true));
     EXPECT_EQ (d.value ("code").toString(), "{ \"a\": 1 }");
     EXPECT_EQ (d.currentPageIndex(), 1);
+}
+
+TEST (MultipageFileSelector, TypedPathsChecksAndStoredPaths)
+{
+    struct Case
+    {
+        const char* what;
+        const char* description;
+        const char* typed; // "$dir" is the scratch folder
+        const char* stored;
+        const char* message;
+    };
+
+    const Case cases[] = {
+        { "required, nothing typed", R"("Required": true)", "", "", "You need to select a file" },
+        { "required folder, nothing typed", R"("Required": true, "Directory": true)", "", "",
+          "You need to select a directory" },
+        { "optional, nothing typed", "", "", "", "" },
+        { "an existing file", R"("Required": true)", "$dir/existing.txt", "$dir/existing.txt", "" },
+        { "a missing file", R"("Required": true)", "$dir/missing.txt", "", "You need to select a file" },
+        { "a missing save file is stored", R"("Required": true, "SaveFile": true)", "$dir/out.txt", "$dir/out.txt",
+          "" },
+        { "a missing folder is created", R"("Directory": true)", "$dir/new/sub", "$dir/new/sub", "" },
+        { "relative paths count for nothing", R"("Required": true, "SaveFile": true)", "out.txt", "",
+          "You need to select a file" },
+        { "a drive letter is no absolute path here", R"("Required": true, "SaveFile": true)", "C:\\out.txt", "",
+          "You need to select a file" },
+        { "the root is no file", R"("Required": true, "Directory": true)", "/", "", "You need to select a directory" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto separator = juce::String (c.description).isEmpty() ? "" : ", ";
+        test::ActionDialog d (
+            { juce::String (R"({ "Type": "FileSelector", "ID": "f")") + separator + c.description + " }" }, "{}",
+            test::ActionDialog::defaultProperties(),
+            [] (const juce::File& dir) { dir.getChildFile ("existing.txt").replaceWithText ("x"); });
+
+        const auto expand = [&] (const char* t)
+        { return juce::String (t).replace ("$dir", d.folder.getFullPathName()); };
+        auto* fs = d.find<FileSelector> ("f");
+        ASSERT_NE (fs, nullptr) << c.what;
+
+        fs->getSelector().getTextEditor().setText (expand (c.typed), false);
+        EXPECT_EQ (checkMessage (d, "f"), juce::String (c.message)) << c.what;
+        EXPECT_EQ (d.value ("f").toString(), expand (c.stored)) << c.what;
+
+        if (juce::String (c.description).contains ("Directory") && juce::String (c.stored).isNotEmpty())
+        {
+            EXPECT_TRUE (juce::File (expand (c.stored)).isDirectory()) << c.what;
+        }
+    }
+}
+
+TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)
+{
+    test::ActionDialog d ({ R"({ "Type": "FileSelector", "ID": "f", "Text": "Target" })" }, R"({ "f": "/tmp/start" })");
+    auto* fs = d.find<FileSelector> ("f");
+    ASSERT_NE (fs, nullptr);
+    auto& selector = fs->getSelector();
+    EXPECT_EQ (selector.getName(), "Target");
+    EXPECT_EQ (selector.getCurrentFile(), juce::File ("/tmp/start"));
+    EXPECT_EQ (selector.getTextEditor().getText(), "/tmp/start");
+
+    int notifications = 0;
+    struct Counter
+    {
+        explicit Counter (int& c) : count (&c) {}
+        int* count;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Counter)
+    } counter (notifications);
+    selector.fileBroadcaster.addListener (
+        &counter, [] (Counter& c, juce::File) { ++*c.count; }, false);
+
+    const auto typeAndReturn = [&] (const juce::String& text)
+    {
+        selector.getTextEditor().setText (text, false);
+        selector.applyTypedPath();
+        test::ActionDialog::pump();
+    };
+
+    typeAndReturn ("relative/path");
+    EXPECT_EQ (selector.getCurrentFile(), juce::File ("/tmp/start"));
+    EXPECT_EQ (notifications, 0);
+
+    typeAndReturn ("/tmp/other");
+    EXPECT_EQ (d.value ("f").toString(), "/tmp/other");
+    EXPECT_EQ (notifications, 1);
+
+    typeAndReturn ("/TMP/OTHER"); // the same file in other letters
+    EXPECT_EQ (notifications, 1);
+
+    typeAndReturn ("");
+    EXPECT_EQ (selector.getCurrentFile(), juce::File());
+    EXPECT_EQ (notifications, 2);
+}
+
+TEST (MultipageColourChooser, ShowsTheStoredColourAndStoresChanges)
+{
+    test::ActionDialog d ({ R"({ "Type": "ColourChooser", "ID": "c", "Text": "Colour" })" }, R"({ "c": 4278190335 })");
+    auto* cc = d.find<ColourChooser> ("c");
+    ASSERT_NE (cc, nullptr);
+    EXPECT_EQ (cc->getSelector().getCurrentColour(), juce::Colour (0xFF0000FF));
+
+    cc->getSelector().setCurrentColour (juce::Colour (0x80FF0000), juce::sendNotificationSync);
+    EXPECT_EQ ((juce::int64) d.value ("c"), (juce::int64) 0x80FF0000);
+    EXPECT_TRUE (d.value ("c").isInt64() || d.value ("c").isInt());
+    EXPECT_TRUE (cc->check (d.state->globalState).wasOk());
 }
 
 } // namespace
