@@ -10,9 +10,8 @@ namespace
 constexpr int previewMaxDocumentWidth = 800;
 constexpr float previewBaseFontSize = 18.0f;
 
-void showPreviewMenu (juce::PopupMenu& m, std::function<void (int)> onResult)
+void showPreviewMenu (juce::PopupMenu& m, juce::LookAndFeel& plaf, std::function<void (int)> onResult)
 {
-    static PopupLookAndFeel plaf;
     m.setLookAndFeel (&plaf);
     m.showMenuAsync (juce::PopupMenu::Options(), [f = std::move (onResult)] (int r) { f (r); });
 }
@@ -42,6 +41,7 @@ MarkdownPreview::MarkdownPreview (MarkdownDatabaseHolder& h, MarkdownParser::Str
 
 MarkdownPreview::~MarkdownPreview()
 {
+    holder.removeContentProcessor (this);
     viewport.removeListener (&renderer);
     currentSearchResults = nullptr;
     viewport.setViewedComponent (nullptr, false);
@@ -141,7 +141,7 @@ void MarkdownPreview::mouseDown (const juce::MouseEvent& e)
         juce::PopupMenu m;
         addEditingMenuItems (m);
         juce::Component::SafePointer<MarkdownPreview> safeThis (this);
-        showPreviewMenu (m,
+        showPreviewMenu (m, popupLaf,
                          [safeThis] (int r)
                          {
                              if (safeThis != nullptr)
@@ -391,7 +391,7 @@ void MarkdownPreview::InternalComponent::mouseDown (const juce::MouseEvent& e)
 
         const auto link = renderer.getLastLink().withAnchor (renderer.getAnchorForY (juce::roundToInt (e.position.y)));
         juce::Component::SafePointer<InternalComponent> safeThis (this);
-        showPreviewMenu (m,
+        showPreviewMenu (m, parent.popupLaf,
                          [safeThis, link] (int r)
                          {
                              if (safeThis == nullptr)
@@ -696,7 +696,7 @@ void MarkdownPreview::MarkdownDatabaseTreeview::Item::itemClicked (const juce::M
         parent.addEditingMenuItems (m);
         juce::Component::SafePointer<MarkdownPreview> safePreview (&parent);
         const auto link = item.url;
-        showPreviewMenu (m,
+        showPreviewMenu (m, parent.popupLaf,
                          [safePreview, link] (int r)
                          {
                              if (safePreview != nullptr)

@@ -7,6 +7,7 @@
 
 #include "runtime/gui/ScrollbarFader.h"
 #include "ui/look/PathFactory.h"
+#include "ui/look/PopupLookAndFeel.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/markdown/MarkdownContentProcessor.h"
 #include "ui/markdown/MarkdownDataBase.h"
@@ -287,6 +288,7 @@ public:
 
     bool editingEnabled = false;
     juce::LookAndFeel_V3 laf;
+    PopupLookAndFeel popupLaf; // for the link menus of the document, the tree and the results
     MarkdownRenderer::LayoutCache layoutCache;
     MarkdownRenderer renderer;
     MarkdownDatabaseTreeview toc;

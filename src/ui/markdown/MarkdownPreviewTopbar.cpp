@@ -624,9 +624,8 @@ void MarkdownPreview::Topbar::SearchResults::ItemComponent::mouseDown (const juc
     {
         if (auto* preview = findParentComponentOfClass<MarkdownPreview>())
         {
-            static PopupLookAndFeel plaf;
             juce::PopupMenu m;
-            m.setLookAndFeel (&plaf);
+            m.setLookAndFeel (&preview->popupLaf);
             preview->addEditingMenuItems (m);
             juce::Component::SafePointer<MarkdownPreview> safePreview (preview);
             const auto link = item.url;
