@@ -6,6 +6,9 @@
 #include "dialogs/multipage/ActionDialog.h"
 #include "ui/css/ComponentSelectors.h"
 
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu
@@ -389,6 +392,26 @@ TEST (MultipageColourChooser, ShowsTheStoredColourAndStoresChanges)
     EXPECT_EQ ((juce::int64) d.value ("c"), (juce::int64) 0x80FF0000);
     EXPECT_TRUE (d.value ("c").isInt64() || d.value ("c").isInt());
     EXPECT_TRUE (cc->check (d.state->globalState).wasOk());
+}
+
+TEST (MultipageInputPictures, APageWithEveryInput)
+{
+    test::ActionDialog d (
+        { R"({ "Type": "TextInput", "ID": "name", "Text": "Name", "Help": "Your name" },
+             { "Type": "TextInput", "ID": "tags", "NoLabel": true, "EmptyText": "Tags, comma separated" },
+             { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch\nLead" },
+             { "Type": "Button", "ID": "agree", "Text": "Agree" },
+             { "Type": "Button", "ID": "apply", "ButtonType": "Text", "Text": "Apply", "Trigger": true },
+             { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" },
+             { "Type": "ColourChooser", "ID": "colour", "Text": "Colour" },
+             { "Type": "CodeEditor", "ID": "code", "Text": "Code" })" },
+        R"({ "name": "Orvallis", "amp": "Crunch", "agree": true, "ir": "/tmp/cab.wav", "colour": 4278233855 })");
+
+    d.dialog->setSize (800, 900);
+    d.dialog->resized();
+    const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), true, 1.0f);
+    test::expectMatchesReference (image, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("multipage"), "every-input",
+                                  0.01, 24, 1);
 }
 
 } // namespace
