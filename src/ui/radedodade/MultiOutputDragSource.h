@@ -1,0 +1,24 @@
+// A drag handle for one of several modulation outputs of a node. The graph's drop target and
+// its cable painting ask it which node and output it stands for.
+#pragma once
+
+namespace radedodade
+{
+
+class NodeBase;
+class Parameter;
+
+class MultiOutputDragSource
+{
+public:
+    virtual ~MultiOutputDragSource() = default;
+
+    virtual NodeBase* getNode() const = 0;
+    virtual int getOutputIndex() const = 0;
+    virtual int getNumOutputs() const = 0;
+
+    /** Whether this output modulates the parameter. */
+    virtual bool isConnected (Parameter* p) const = 0;
+};
+
+} // namespace radedodade

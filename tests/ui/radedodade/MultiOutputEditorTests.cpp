@@ -1,0 +1,154 @@
+// The editor of a node's list of outputs: handles follow the output count, the add and delete
+// buttons keep it within 0 ... 8, the handles' hues, labels, layout and drag description, and a
+// picture against the reference under data/radedodade.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/NodePropertyRegistry.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/ControllerFixtures.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/MultiOutputEditor.h"
+#include "ui/radedodade/NodeComponent.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade::parameter::ui
+{
+namespace
+{
+
+struct ListHolder final : public DspNetwork::Holder
+{
+    explicit ListHolder (vezu::MainController& c) : mc (c) {}
+    vezu::MainController* getHolderMainController() override { return &mc; }
+    vezu::MainController& mc;
+};
+
+struct MultiOutputEditor : public ::testing::Test
+{
+    MultiOutputEditor()
+    {
+        network = holder.getOrCreate ("lists");
+        auto nodes = network->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+        nodes.appendChild (testing::makeNode ("multi", "control.minmax"), nullptr);
+        nodes.appendChild (testing::makeNode ("target", "control.minmax"), nullptr);
+        node = network->getNodeWithId ("multi");
+        list.initialise (node);
+        box = std::make_unique<NodeComponent> (node);
+        editor = std::make_unique<dynamic_list_editor> (&list, nullptr);
+        editor->setSize (300, 80);
+        box->addAndMakeVisible (*editor);
+    }
+
+    void setCount (int n)
+    {
+        node->setNodeProperty (PropertyIds::NumParameters, n);
+        editor->updateHandles();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodePropertyRegistry::Holder registry;
+    vezu::test::BareMainController mc;
+    ListHolder holder{ mc };
+    DspNetwork* network = nullptr;
+    NodeBase* node = nullptr;
+    dynamic_list list;
+    std::unique_ptr<NodeComponent> box;
+    std::unique_ptr<dynamic_list_editor> editor;
+};
+
+TEST_F (MultiOutputEditor, AddAndDeleteKeepTheCountWithinZeroToEight)
+{
+    EXPECT_EQ (editor->getNumHandles(), 0);
+
+    editor->addButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    editor->updateHandles();
+    EXPECT_EQ (list.getNumOutputs(), 1);
+    EXPECT_EQ (editor->getNumHandles(), 1);
+
+    setCount (8);
+    editor->buttonClicked (&editor->addButton);
+    editor->updateHandles();
+    EXPECT_EQ (list.getNumOutputs(), 8) << "add at 8 keeps 8";
+    EXPECT_EQ (editor->getNumHandles(), 8);
+
+    setCount (1);
+    EXPECT_FALSE (editor->updateHandles()) << "already recreated";
+    editor->buttonClicked (&editor->deleteButton);
+    EXPECT_TRUE (editor->updateHandles());
+    EXPECT_EQ (list.getNumOutputs(), 0);
+    EXPECT_EQ (editor->getNumHandles(), 0) << "no handles left";
+
+    editor->buttonClicked (&editor->deleteButton);
+    EXPECT_EQ (list.getNumOutputs(), 0);
+}
+
+TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
+{
+    setCount (3);
+    ASSERT_EQ (editor->getNumHandles(), 3);
+
+    const float hues[] = { 0.2f, 0.4f, 0.6f };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        auto* h = editor->getHandle (i);
+        EXPECT_NEAR (h->getColour (0.5f).getHue(), hues[i], 0.005f) << i;
+        EXPECT_EQ (h->getColour (0.5f).getAlpha(), 128);
+        EXPECT_EQ (h->textFunction (h->getOutputIndex()), juce::String (i + 1));
+        // Below a 22-pixel button row and a 5-pixel gap; 100-pixel columns.
+        EXPECT_EQ (h->getBounds(), juce::Rectangle<int> (100 * i, 32, 100, 38)) << i;
+    }
+
+    EXPECT_EQ (editor->getHandle (0)->textArea, juce::Rectangle<float> (40.0f, 9.0f, 50.0f, 20.0f))
+        << "landscape: right of the icon";
+    EXPECT_DOUBLE_EQ ((double) editor->getHandle (0)->getProperties()["circleOffsetX"], -30.0);
+    EXPECT_DOUBLE_EQ ((double) editor->getHandle (0)->getProperties()["circleOffsetY"], -22.0);
+
+    editor->textFunctions.add ([] (int i) { return "out " + juce::String (i); });
+    editor->updateHandles();
+    EXPECT_EQ (editor->getHandle (0)->textFunction (0), "out 0");
+    EXPECT_EQ (editor->getHandle (1)->textFunction (1), "2") << "no function for it: its own";
+
+    auto d = editor->getHandle (2)->createDragDescription();
+    EXPECT_EQ (d[PropertyIds::ID].toString(), "multi");
+    EXPECT_EQ ((int) d[PropertyIds::ParameterId], 2);
+    EXPECT_TRUE ((bool) d[PropertyIds::SwitchTarget]);
+
+    auto* target = network->getNodeWithId ("target")->getParameterFromIndex (1);
+    EXPECT_FALSE (editor->getHandle (1)->isConnected (target));
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, "target", nullptr);
+    c.setProperty (PropertyIds::ParameterId, target->getId(), nullptr);
+    node->getValueTree()
+        .getChildWithName (PropertyIds::SwitchTargets)
+        .getChild (1)
+        .getChildWithName (PropertyIds::Connections)
+        .appendChild (c, nullptr);
+    EXPECT_TRUE (editor->getHandle (1)->isConnected (target));
+    EXPECT_FALSE (editor->getHandle (0)->isConnected (target));
+
+    // Portrait: the label goes under the icon.
+    auto* h = editor->getHandle (0);
+    h->setSize (30, 80);
+    EXPECT_EQ (h->textArea, juce::Rectangle<float> (5.0f, 56.0f, 20.0f, 20.0f));
+}
+
+TEST_F (MultiOutputEditor, MatchesItsPicture)
+{
+    setCount (3);
+    juce::Image img (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
+    juce::Graphics g (img);
+    g.fillAll (juce::Colour (0xff333333));
+    editor->paintEntireComponent (g, true);
+    vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
+                                        "multi-output-editor", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade::parameter::ui
