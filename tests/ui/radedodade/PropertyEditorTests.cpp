@@ -1,0 +1,144 @@
+// The property editor of a node: which rows it shows and how high it is, the node property rows
+// (text committed on Return, focus loss and close, Escape restoring), and a row that outlives
+// its network.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/PropertyEditor.h"
+#include "ui/radedodade/PropertyWidgets.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+juce::ValueTree editorNodeProperty (const juce::String& id, const juce::var& value)
+{
+    juce::ValueTree p (PropertyIds::Property);
+    p.setProperty (PropertyIds::ID, id, nullptr);
+    p.setProperty (PropertyIds::Value, value, nullptr);
+    return p;
+}
+
+struct EditorNetwork
+{
+    EditorNetwork()
+    {
+        auto gain = makeNode ("gain2", "core.gain");
+        auto properties = gain.getOrCreateChildWithName (PropertyIds::Properties, nullptr);
+        properties.appendChild (editorNodeProperty ("Code", "x"), nullptr);
+        properties.appendChild (editorNodeProperty ("core.FillMode", true), nullptr);
+        properties.appendChild (editorNodeProperty ("Callback", "onValue"), nullptr);
+        network = new DspNetwork (makeNetwork ("net", { gain }));
+        network->setUndoEnabled (true);
+    }
+
+    NodeBase* gain() const { return network->getNodeWithId ("gain2"); }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+};
+
+TEST (PropertyEditor, PlainRowsFirstThenNodePropertiesAndHiddenIdsLeftOut)
+{
+    EditorNetwork f;
+    auto* n = f.gain();
+    const juce::Array<juce::Identifier> hidden{ PropertyIds::ID, PropertyIds::FactoryPath, PropertyIds::Bypassed };
+
+    PropertyEditor editor (n, true, n->getValueTree(), hidden, true);
+    auto& panel = editor.getPanel();
+    ASSERT_GE (panel.getNumRows(), 3);
+    EXPECT_EQ (editor.getWidth(), 400);
+    EXPECT_EQ (editor.getHeight(), panel.getTotalContentHeight());
+    EXPECT_FALSE (panel.useTwoColumns);
+
+    const auto numRows = panel.getNumRows();
+    const juce::StringArray lastThree{ panel.getRow (numRows - 3)->getName(), panel.getRow (numRows - 2)->getName(),
+                                       panel.getRow (numRows - 1)->getName() };
+    EXPECT_EQ (lastThree, juce::StringArray ({ "Code", "core.FillMode", "Callback" }));
+
+    for (int i = 0; i < numRows; ++i)
+    {
+        const auto name = panel.getRow (i)->getName();
+        EXPECT_FALSE (hidden.contains (juce::Identifier (name))) << name;
+        EXPECT_EQ (dynamic_cast<NodePropertyComponent*> (panel.getRow (i)) != nullptr, i >= numRows - 3) << name;
+    }
+
+    editor.setSize (400, editor.getHeight());
+    EXPECT_EQ (panel.getRow (numRows - 1)->getBounds(),
+               juce::Rectangle<int> (0, panel.getTotalContentHeight() - 25, 400, 25));
+
+    // The widget of a node property: a toggle for the mode switches, a list for the callback.
+    auto& fill = dynamic_cast<NodePropertyComponent*> (panel.getRow (numRows - 2))->getComp();
+    auto* button = dynamic_cast<juce::TextButton*> (fill.getEditor());
+    ASSERT_NE (button, nullptr);
+    EXPECT_TRUE (button->getToggleState());
+    button->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    EXPECT_FALSE ((bool) n->getValueTree().getChildWithName (PropertyIds::Properties).getChild (1)[PropertyIds::Value]);
+
+    auto& callback = dynamic_cast<NodePropertyComponent*> (panel.getRow (numRows - 1))->getComp();
+    auto* box = dynamic_cast<juce::ComboBox*> (callback.getEditor());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getText(), "onValue");
+
+    // Only hidden properties: no rows, 400 x 0.
+    juce::ValueTree onlyHidden (PropertyIds::Node);
+    onlyHidden.setProperty (PropertyIds::ID, "x", nullptr);
+    PropertyEditor empty (n, false, onlyHidden, hidden, false);
+    EXPECT_EQ (empty.getPanel().getNumRows(), 0);
+    EXPECT_EQ (empty.getBounds(), juce::Rectangle<int> (0, 0, 400, 0));
+}
+
+TEST (PropertyEditor, TheTextFieldCommitsReturnEscapeAndCloseOnlyWhileTheNetworkExists)
+{
+    EditorNetwork f;
+    auto* n = f.gain();
+    auto property = n->getValueTree().getChildWithName (PropertyIds::Properties).getChild (0);
+    auto* um = f.network->getUndoManager();
+    ASSERT_NE (um, nullptr);
+
+    {
+        NodePropertyComponent row (property, n);
+        auto* text = dynamic_cast<juce::TextEditor*> (row.getComp().getEditor());
+        ASSERT_NE (text, nullptr);
+        EXPECT_EQ (text->getText(), "x");
+
+        text->setText ("typed", juce::dontSendNotification);
+        row.getComp().textEditorEscapeKeyPressed (*text);
+        EXPECT_EQ (text->getText(), "x");
+
+        um->beginNewTransaction();
+        text->setText ("returned", juce::dontSendNotification);
+        row.getComp().textEditorReturnKeyPressed (*text);
+        EXPECT_EQ (property[PropertyIds::Value].toString(), "returned");
+
+        // A change from elsewhere shows in the field.
+        property.setProperty (PropertyIds::Value, "elsewhere", nullptr);
+        EXPECT_EQ (text->getText(), "elsewhere");
+
+        um->beginNewTransaction();
+        text->setText ("pending", juce::dontSendNotification);
+    }
+
+    // Closed without Return: the pending text is kept, as one undoable change.
+    EXPECT_EQ (property[PropertyIds::Value].toString(), "pending");
+    um->undo();
+    EXPECT_EQ (property[PropertyIds::Value].toString(), "elsewhere");
+
+    // A row that outlives its network drops its pending text instead of using a dead undo manager.
+    auto row = std::make_unique<NodePropertyComponent> (property, n);
+    dynamic_cast<juce::TextEditor*> (row->getComp().getEditor())->setText ("late", juce::dontSendNotification);
+    f.network = nullptr;
+    row = nullptr;
+    EXPECT_EQ (property[PropertyIds::Value].toString(), "elsewhere");
+}
+
+} // namespace
+} // namespace radedodade
