@@ -413,9 +413,42 @@ juce::Result Choice::checkGlobalState (juce::var)
 
 // Button ----------------------------------------------------------------------------------
 
-juce::Component* Button::createButton (const juce::var& description)
+juce::Path Button::IconFactory::createPath (const juce::String&) const
+{
+    auto text = info[Icon].toString();
+
+    if (dialog != nullptr)
+        if (auto* s = dialog->getState())
+            text = s->loadText (text, false);
+
+    juce::MemoryBlock mb;
+
+    if (text.isNotEmpty() && mb.fromBase64Encoding (text) && mb.getSize() > 0)
+    {
+        const auto p = PathFactory::loadPath (mb.getData(), mb.getSize());
+
+        if (!p.isEmpty())
+            return p;
+    }
+
+    // The default: a ring around a dot.
+    juce::Path p;
+    p.addEllipse (0.0f, 0.0f, 24.0f, 24.0f);
+    p.addEllipse (3.0f, 3.0f, 18.0f, 18.0f);
+    p.addEllipse (8.0f, 8.0f, 8.0f, 8.0f);
+    p.setUsingNonZeroWinding (false);
+    return p;
+}
+
+juce::Component* Button::createButton (Dialog& dialog, juce::Button::Listener* listener, const juce::var& description)
 {
     const auto type = description[ButtonType].toString();
+
+    if (type == "Icon")
+    {
+        const IconFactory factory (&dialog, description);
+        return new VezuShapeButton ("icon", listener, factory);
+    }
 
     if (type == "Text")
     {
@@ -429,7 +462,7 @@ juce::Component* Button::createButton (const juce::var& description)
 }
 
 Button::Button (Dialog& dialog, int width, const juce::var& description)
-    : LabelledComponent (dialog, width, description, createButton (description))
+    : LabelledComponent (dialog, width, description, createButton (dialog, this, description))
 {
     auto& b = getButton();
     b.setWantsKeyboardFocus (false);
@@ -459,6 +492,17 @@ void Button::postInit()
 {
     LabelledComponent::postInit();
     auto& b = getButton();
+
+    if (auto* icon = dynamic_cast<VezuShapeButton*> (&b))
+    {
+        const IconFactory factory (&rootDialog, infoObject);
+        const auto shape = factory.createPath ({});
+        icon->setShape (shape, false, true, true);
+        icon->setOnColour (rootDialog.getStyleData().headlineColour);
+        icon->setOffColour (rootDialog.getStyleData().textColour);
+        icon->enableToggleMode();
+    }
+
     b.setButtonText (infoObject[Text].toString());
 
     juce::Component* area = getParentComponent();
@@ -490,8 +534,11 @@ void Button::postInit()
         const auto v = (int) getValueFromGlobalState (-1);
 
         for (int i = 0; i < radioGroup.size(); ++i)
-            radioGroup[i]->setToggleState (i == v, juce::dontSendNotification);
+            setRadioState (*radioGroup[i], i == v);
     }
+
+    if (auto* icon = dynamic_cast<VezuShapeButton*> (&b))
+        icon->setToggleStateAndUpdateIcon (b.getToggleState(), true);
 
     b.removeListener (this);
     b.addListener (this);
@@ -518,7 +565,7 @@ void Button::buttonClicked (juce::Button* clicked)
         writeState (radioGroup.indexOf (clicked));
 
         for (auto* other : radioGroup)
-            other->setToggleState (other == clicked, juce::dontSendNotification);
+            setRadioState (*other, other == clicked);
     }
     else
         writeState (clicked->getToggleState());
@@ -555,6 +602,14 @@ juce::Result Button::checkGlobalState (juce::var)
         writeState (radioIndex);
 
     return juce::Result::ok();
+}
+
+void Button::setRadioState (juce::Button& b, bool on)
+{
+    if (auto* icon = dynamic_cast<VezuShapeButton*> (&b))
+        icon->setToggleStateAndUpdateIcon (on, true);
+    else
+        b.setToggleState (on, juce::dontSendNotification);
 }
 
 // BetterFileSelector ----------------------------------------------------------------------

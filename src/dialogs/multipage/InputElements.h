@@ -106,8 +106,23 @@ public:
     juce::Button& getButton() const { return getEditor<juce::Button>(); }
     const juce::Array<juce::Button*>& getRadioGroup() const noexcept { return radioGroup; }
 
+    /** The icon of "Icon" (an encoded path or a text asset holding one) for any name asked;
+        a text that gives no path gives the default icon. */
+    struct IconFactory : public PathFactory
+    {
+        IconFactory (Dialog* d, const juce::var& description) : dialog (d), info (description) {}
+        juce::Path createPath (const juce::String&) const override;
+
+        Dialog* dialog;
+        juce::var info;
+    };
+
 private:
-    static juce::Component* createButton (const juce::var& description);
+    /** Icon buttons also take the shape and colours of the state. */
+    static void setRadioState (juce::Button& b, bool on);
+
+    static juce::Component* createButton (Dialog& dialog, juce::Button::Listener* listener,
+                                          const juce::var& description);
 
     bool trigger = false;
     juce::Array<juce::Button*> radioGroup;

@@ -225,6 +225,49 @@ TEST (MultipageButton, ATriggerPerformsTheActionOfItsId)
     EXPECT_TRUE ((bool) d.value ("go"));
 }
 
+TEST (MultipageButton, IconButtonsDrawTheirEncodedPathOrTheDefault)
+{
+    juce::Path square;
+    square.addRectangle (0.0f, 0.0f, 10.0f, 30.0f);
+    juce::MemoryOutputStream out;
+    square.writePathToStream (out);
+    const auto encoded = out.getMemoryBlock().toBase64Encoding();
+
+    const std::pair<juce::String, bool> cases[] = { { encoded, true }, { "not a path", false }, { "", false } };
+
+    for (const auto& [icon, decodes] : cases)
+    {
+        auto description = juce::JSON::parse (R"({ "Type": "Button", "ID": "i", "ButtonType": "Icon" })");
+        description.getDynamicObject()->setProperty ("Icon", icon);
+        const Button::IconFactory factory (nullptr, description);
+        const auto p = factory.createPath ("anything");
+        EXPECT_FALSE (p.isEmpty()) << icon;
+        EXPECT_EQ (p.getBounds() == square.getBounds(), decodes) << icon;
+    }
+
+    test::ActionDialog d ({ R"({ "Type": "Button", "ID": "mode", "ButtonType": "Icon" },
+                             { "Type": "Button", "ID": "mode", "ButtonType": "Icon" })" },
+                          R"({ "mode": 0 })");
+
+    std::vector<Button*> buttons;
+    multipage::Dialog::callRecursive (d.dialog.get(),
+                                      [&] (multipage::PageBase* e)
+                                      {
+                                          if (auto* b = dynamic_cast<Button*> (e))
+                                              buttons.push_back (b);
+                                          return false;
+                                      });
+
+    ASSERT_EQ (buttons.size(), 2u);
+    EXPECT_NE (dynamic_cast<VezuShapeButton*> (&buttons[0]->getButton()), nullptr);
+    EXPECT_TRUE (buttons[0]->getButton().getToggleState());
+    buttons[1]->getButton().triggerClick();
+    test::ActionDialog::pump();
+    EXPECT_EQ ((int) d.value ("mode"), 1);
+    EXPECT_FALSE (buttons[0]->getButton().getToggleState());
+    EXPECT_TRUE (buttons[1]->getButton().getToggleState());
+}
+
 TEST (MultipageChoice, ValueModes)
 {
     struct Case
