@@ -112,6 +112,24 @@ TEST (MultipageTextInput, LabelNoLabelItemsAndMultiline)
     EXPECT_TRUE (a->getInfoObject().hasProperty (multipage::PropertyIds::Code));
 }
 
+TEST (MultipageTextInput, AChosenCompletionIsStored)
+{
+    test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "pets", "Text": "Pets", "Items": "Cat\ndog\nscan" })" });
+    auto* input = d.find<TextInput> ("pets");
+    ASSERT_NE (input, nullptr);
+    EXPECT_EQ (input->numRowsToShow, 4);
+
+    input->getTextEditor()->setText ("ab, C", true);
+    input->showAutocomplete ("ab, C");
+    ASSERT_NE (input->getAutocomplete(), nullptr);
+    EXPECT_EQ (input->getAutocomplete()->getShownItems(), juce::StringArray ({ "Cat", "scan" }));
+
+    input->getAutocomplete()->applySelectedItem();
+    test::ActionDialog::pump();
+    EXPECT_EQ (d.value ("pets").toString(), "ab, Cat");
+    EXPECT_EQ (input->getAutocomplete(), nullptr);
+}
+
 TEST (MultipageTextInput, InitValueOnlyWhenTheStateHasNone)
 {
     for (const auto& [state, expected] : { std::pair{ "{}", 5 }, std::pair{ R"({ "v": 7 })", 7 } })
