@@ -31,6 +31,9 @@ public:
 
     using TextFunction = std::function<juce::String (int)>;
 
+    /** The connection lists of the outputs (MultiConnectionEditor.h). */
+    struct MultiConnectionEditor;
+
     struct DragComponent : public juce::Component, public MultiOutputDragSource
     {
         DragComponent (dynamic_list* list, int index);
