@@ -168,6 +168,9 @@ TextInput::TextInput (Dialog& dialog, int width, const juce::var& description)
     e.setSelectAllWhenFocused (false);
     e.setTabKeyUsedAsCharacter (false);
 
+    // Fonts and colours follow the sheet, also in the focused state.
+    dialog.stateTracker.registerComponentToUpdate (&e);
+
     loadFromInfo (description);
 
     if ((bool) description[Multiline])
@@ -788,6 +791,7 @@ FileSelector::FileSelector (Dialog& dialog, int width, const juce::var& descript
     : LabelledComponent (dialog, width, description, createBetterFileSelector (description))
 {
     isDirectory = (bool) description[Directory];
+    dialog.stateTracker.registerComponentToUpdate (&getSelector().getTextEditor());
 
     getSelector().fileBroadcaster.addListener (
         this,
