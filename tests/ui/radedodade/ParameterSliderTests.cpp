@@ -6,6 +6,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/ControllerFixtures.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
@@ -82,22 +83,7 @@ struct KnobNetwork
 juce::MouseEvent knobMouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> down,
                                  juce::ModifierKeys mods = juce::ModifierKeys::leftButtonModifier)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             mods,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             down,
-             now,
-             1,
-             position != down };
+    return vezu::test::mouseEventWith (c, mods, position, down, position != down);
 }
 
 //==============================================================================
