@@ -62,7 +62,7 @@ const char* const rawHtmlBlock = R"(
 body { background: white; }
 )";
 
-const char* const darkBlock = R"(
+const char* const darkFrameBlock = R"(
 body { background: #333; --global-padding: 30px; }
 #header {
     background-color: #282828; height: auto; padding: var(--global-padding); display: flex;
@@ -74,7 +74,10 @@ body { background: #333; --global-padding: 30px; }
 #footer {
     gap: 5px; padding: var(--global-padding); height: auto; margin: 0px; background: #222;
     box-shadow: inset 0px 0px 5px rgba(0, 0, 0, 0.5);
-}
+})";
+
+// The buttons and inputs of the dark and the modal popup sheets.
+const char* const darkControlsBlock = R"(
 button {
     padding: 10px 20px; background: #444; border-radius: 3px; margin: 2px; border: 1px solid #555;
     box-shadow: 0px 2px 3px rgba(0, 0, 0, 0.2);
@@ -88,7 +91,9 @@ input, select {
 input:focus { border: 2px solid; border-color: var(--headlineColour); }
 select::after { content: ''; background: #333; width: 100vh; background-image: var(--triangle-icon); margin: 10px; }
 select:hover { color: #333; }
-select::after:hover { background: #555; }
+select::after:hover { background: #555; })";
+
+const char* const darkToggleBlock = R"(
 .toggle-button {
     background: #282828; color: transparent; width: auto; margin: 0px; box-shadow: none; border: 0px;
     text-align: left; padding-left: 10px;
@@ -113,7 +118,7 @@ select::after:hover { background: #555; }
 .no-label { color: white; width: 100%; }
 )";
 
-const char* const modalPopupBlock = R"(
+const char* const modalPopupFrameBlock = R"(
 body { background: #333; --global-padding: 30px; }
 #header {
     display: flex; background-color: #282828; height: auto; padding: 20px; margin: 1px;
@@ -125,21 +130,9 @@ body { background: #333; --global-padding: 30px; }
 #footer {
     gap: 5px; padding: 20px; height: auto; margin: 1px; display: flex; flex-direction: row;
     background: #222; box-shadow: inset 0px 0px 5px rgba(0, 0, 0, 0.5);
-}
-button {
-    padding: 10px 20px; background: #444; border-radius: 3px; margin: 2px; border: 1px solid #555;
-    box-shadow: 0px 2px 3px rgba(0, 0, 0, 0.2);
-}
-button:hover { background: #555; transition: all 0.1s ease-in-out; }
-button:active { box-shadow: none; transform: translate(0px, 1px); }
-input, select {
-    height: 40px; background: #999; border-radius: 3px; border: 1px solid #aaa; margin: 2px; color: #111;
-    text-align: left; padding-left: 8px; padding-right: 8px; padding-top: 3px;
-}
-input:focus { border: 2px solid; border-color: var(--headlineColour); }
-select::after { content: ''; background: #333; width: 100vh; background-image: var(--triangle-icon); margin: 10px; }
-select:hover { color: #333; }
-select::after:hover { background: #555; }
+})";
+
+const char* const modalPopupToggleBlock = R"(
 .toggle-button { background: #282828; color: transparent; width: 32px; margin: 0px; box-shadow: none; border: 0px; }
 .toggle-button:hover { background-color: #282828; }
 .toggle-button:checked { }
@@ -338,10 +331,10 @@ juce::String getDefaultStyleSheetCode (int type, const juce::String& additionalS
             break;
         case DefaultStyleSheetType::Dark:
         case DefaultStyleSheetType::Bright:
-            code << darkBlock;
+            code << darkFrameBlock << darkControlsBlock << darkToggleBlock;
             break;
         case DefaultStyleSheetType::ModalPopup:
-            code << modalPopupBlock;
+            code << modalPopupFrameBlock << darkControlsBlock << modalPopupToggleBlock;
             break;
         case DefaultStyleSheetType::None:
         default:
