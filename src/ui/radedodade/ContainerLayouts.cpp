@@ -53,6 +53,36 @@ void addSegment (juce::Path& p, juce::Point<float> a, juce::Point<float> b)
     p.addLineSegment ({ a, b }, 2.0f);
 }
 
+/** The heights of a serial container's input and output markers in a box h high: the input
+    under the header (and the parameter area where it shows), the output near the bottom. */
+std::pair<float, float> serialMarkerHeights (int h, bool showParameters)
+{
+    auto top = juce::jmin (h, ContainerComponent::headerHeight);
+
+    if (showParameters)
+        top += juce::jmin (h - top, ContainerComponent::parameterHeight);
+
+    const auto rest = h - top;
+    return { (float) (top + juce::jmin (rest, 24) / 2), (float) (h - juce::jmin (rest - juce::jmin (rest, 24), 10)) };
+}
+
+/** The strips of a parallel container's input and output markers: the input under the header
+    (and the parameter area where it shows), the output at the bottom. */
+std::pair<juce::Rectangle<int>, juce::Rectangle<int>> parallelMarkerStrips (juce::Rectangle<int> area,
+                                                                            bool showParameters)
+{
+    area.removeFromTop (juce::jmin (area.getHeight(), ContainerComponent::headerHeight));
+
+    if (showParameters)
+        area.removeFromTop (juce::jmin (area.getHeight(), ContainerComponent::parameterHeight));
+
+    area.removeFromTop (juce::jmin (area.getHeight(), 5));
+    area.removeFromBottom (juce::jmin (area.getHeight(), 5));
+    const auto inStrip = area.removeFromTop (juce::jmin (area.getHeight(), 24));
+    const auto outStrip = area.removeFromBottom (juce::jmin (area.getHeight(), 24));
+    return { inStrip, outStrip };
+}
+
 } // namespace
 
 //==============================================================================
@@ -123,15 +153,9 @@ juce::Path SerialNodeComponent::createSignalPath (int channel) const
     const auto h = getHeight();
     const auto offset = getChannelXOffset (channel);
     const auto x = (float) w * 0.5f + offset;
-
-    auto top = juce::jmin (h, headerHeight);
-
-    if ((bool) dataReference[PropertyIds::ShowParameters])
-        top += juce::jmin (h - top, parameterHeight);
-
-    const auto rest = h - top;
-    const juce::Point<float> in (x, (float) (top + juce::jmin (rest, 24) / 2));
-    const juce::Point<float> out (x, (float) (h - juce::jmin (rest - juce::jmin (rest, 24), 10)));
+    const auto [inY, outY] = serialMarkerHeights (h, (bool) dataReference[PropertyIds::ShowParameters]);
+    const juce::Point<float> in (x, inY);
+    const juce::Point<float> out (x, outY);
 
     const auto numChildren = childNodeComponents.size();
     const auto firstTarget =
@@ -195,16 +219,12 @@ void SerialNodeComponent::paint (juce::Graphics& g)
         auto p = createSignalPath (c);
         const auto offset = getChannelXOffset (c);
         const auto x = (float) w * 0.5f + offset;
-        const auto rest = h - juce::jmin (h, headerHeight) -
-                          ((bool) dataReference[PropertyIds::ShowParameters]
-                               ? juce::jmin (h - juce::jmin (h, headerHeight), parameterHeight)
-                               : 0);
-        const auto top = h - rest;
+        const auto [inY, outY] = serialMarkerHeights (h, (bool) dataReference[PropertyIds::ShowParameters]);
 
-        fillLayoutMarker (g, { x, (float) (top + juce::jmin (rest, 24) / 2) });
+        fillLayoutMarker (g, { x, inY });
 
         if (!isModChain)
-            fillLayoutMarker (g, { x, (float) (h - juce::jmin (rest - juce::jmin (rest, 24), 10)) });
+            fillLayoutMarker (g, { x, outY });
 
         g.setColour (juce::Colour (0xFF262626));
         g.strokePath (p, juce::PathStrokeType (4.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
@@ -286,16 +306,8 @@ juce::Path ParallelNodeComponent::createSignalPath (int channel) const
     const auto offset = getChannelXOffset (channel);
     const auto x = (float) getWidth() * 0.5f + offset;
 
-    auto area = getLocalBounds();
-    area.removeFromTop (juce::jmin (area.getHeight(), headerHeight));
-
-    if ((bool) dataReference[PropertyIds::ShowParameters])
-        area.removeFromTop (juce::jmin (area.getHeight(), parameterHeight));
-
-    area.removeFromTop (juce::jmin (area.getHeight(), 5));
-    area.removeFromBottom (juce::jmin (area.getHeight(), 5));
-    const auto inStrip = area.removeFromTop (juce::jmin (area.getHeight(), 24));
-    const auto outStrip = area.removeFromBottom (juce::jmin (area.getHeight(), 24));
+    const auto [inStrip, outStrip] =
+        parallelMarkerStrips (getLocalBounds(), (bool) dataReference[PropertyIds::ShowParameters]);
     const juce::Point<float> in (x, inStrip.toFloat().getCentreY());
     const juce::Point<float> out (x, outStrip.toFloat().getCentreY());
 
@@ -432,16 +444,8 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
     {
         const auto x = half + getChannelXOffset (c);
 
-        auto area = getLocalBounds();
-        area.removeFromTop (juce::jmin (area.getHeight(), headerHeight));
-
-        if ((bool) dataReference[PropertyIds::ShowParameters])
-            area.removeFromTop (juce::jmin (area.getHeight(), parameterHeight));
-
-        area.removeFromTop (juce::jmin (area.getHeight(), 5));
-        area.removeFromBottom (juce::jmin (area.getHeight(), 5));
-        const auto inStrip = area.removeFromTop (juce::jmin (area.getHeight(), 24));
-        const auto outStrip = area.removeFromBottom (juce::jmin (area.getHeight(), 24));
+        const auto [inStrip, outStrip] =
+            parallelMarkerStrips (getLocalBounds(), (bool) dataReference[PropertyIds::ShowParameters]);
 
         fillLayoutMarker (g, { x, inStrip.toFloat().getCentreY() });
         fillLayoutMarker (g, { x, outStrip.toFloat().getCentreY() });
