@@ -19,6 +19,16 @@ juce::Colour brightenModulationBar (juce::Colour c)
     return c.withBrightness (juce::jmin (1.0f, c.getBrightness() * 1.4f));
 }
 
+/** One piece of the open ring both icons draw around their centre, from angle `from` to `to`. */
+void addModulationIconRingPiece (juce::Path& p, float from, float to)
+{
+    juce::Path arc;
+    arc.addCentredArc (50.0f, 50.0f, 46.0f, 46.0f, 0.0f, from, to, true);
+    arc.addCentredArc (50.0f, 50.0f, 38.0f, 38.0f, 0.0f, to, from, false);
+    arc.closeSubPath();
+    p.addPath (arc);
+}
+
 } // namespace
 
 ModulationSourceBaseComponent::ModulationSourceBaseComponent (vezu::PooledUIUpdater* updater)
@@ -46,12 +56,7 @@ juce::Path ModulationSourceBaseComponent::createTargetIcon()
     for (int i = 0; i < 4; ++i)
     {
         const auto from = juce::MathConstants<float>::pi * (0.5f * (float) i + 0.1f);
-        const auto to = from + juce::MathConstants<float>::pi * 0.3f;
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, 46.0f, 46.0f, 0.0f, from, to, true);
-        arc.addCentredArc (c.x, c.y, 38.0f, 38.0f, 0.0f, to, from, false);
-        arc.closeSubPath();
-        p.addPath (arc);
+        addModulationIconRingPiece (p, from, from + juce::MathConstants<float>::pi * 0.3f);
     }
 
     juce::Path star;
@@ -77,17 +82,11 @@ juce::Path ModulationSourceBaseComponent::createUnscaledIcon()
 {
     // A vertical double-headed arrow through an open ring.
     juce::Path p;
-    const juce::Point<float> c (50.0f, 50.0f);
 
     for (int i = 0; i < 2; ++i)
     {
         const auto from = juce::MathConstants<float>::pi * ((float) i + 0.15f);
-        const auto to = from + juce::MathConstants<float>::pi * 0.7f;
-        juce::Path arc;
-        arc.addCentredArc (c.x, c.y, 46.0f, 46.0f, 0.0f, from, to, true);
-        arc.addCentredArc (c.x, c.y, 38.0f, 38.0f, 0.0f, to, from, false);
-        arc.closeSubPath();
-        p.addPath (arc);
+        addModulationIconRingPiece (p, from, from + juce::MathConstants<float>::pi * 0.7f);
     }
 
     p.addRectangle (46.0f, 28.0f, 8.0f, 44.0f);
