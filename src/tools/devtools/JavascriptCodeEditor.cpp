@@ -5,6 +5,9 @@
 #include "runtime/text/RegexHelpers.h"
 #include "tools/devtools/AutoCompletePopup.h"
 
+#include <optional>
+#include <utility>
+
 namespace vezu
 {
 
@@ -19,6 +22,23 @@ bool jsEditorIsTokenCharacter (juce::juce_wchar c) noexcept
 bool jsEditorIsNewLineCharacter (const juce::CodeDocument& doc, juce::juce_wchar c)
 {
     return c != 0 && doc.getNewLineCharacters().containsChar (c);
+}
+
+/** The multi-selection's first range as lo and one past its end, when the caret is in it: the
+    edit there is the one the other ranges mirror. */
+std::optional<std::pair<int, int>> jsEditorMirroredRange (const juce::Array<juce::Range<int>>& selection, int caret)
+{
+    if (selection.isEmpty())
+        return {};
+
+    const auto first = selection.getFirst();
+    const auto hi = first.getEnd() + 1;
+    const auto lo = juce::jmin (first.getStart(), hi);
+
+    if (caret < lo || caret >= hi)
+        return {};
+
+    return std::make_pair (lo, hi);
 }
 
 } // namespace
@@ -375,17 +395,16 @@ void JavascriptCodeEditor::insertTextAtCaret (const juce::String& text)
 // what was inserted before them, so the text's own length counts, not one per keystroke.
 void JavascriptCodeEditor::mirrorInsertion (const juce::String& text)
 {
-    if (multiSelection.isEmpty() || text.isEmpty())
+    if (text.isEmpty())
         return;
 
-    const auto first = multiSelection.getFirst();
-    const auto hi = first.getEnd() + 1;
-    const auto lo = juce::jmin (first.getStart(), hi);
     const auto p = getCaretPos().getPosition();
+    const auto range = jsEditorMirroredRange (multiSelection, p);
 
-    if (p < lo || p >= hi)
+    if (!range)
         return;
 
+    const auto [lo, hi] = *range;
     const auto n = text.length();
 
     for (int i = 0; i < multiSelection.size(); ++i)
@@ -403,16 +422,13 @@ void JavascriptCodeEditor::mirrorInsertion (const juce::String& text)
 
 void JavascriptCodeEditor::mirrorBackspace()
 {
-    if (multiSelection.isEmpty())
-        return;
-
-    const auto first = multiSelection.getFirst();
-    const auto hi = first.getEnd() + 1;
-    const auto lo = juce::jmin (first.getStart(), hi);
     const auto p = getCaretPos().getPosition();
+    const auto range = jsEditorMirroredRange (multiSelection, p);
 
-    if (p < lo || p >= hi)
+    if (!range)
         return;
+
+    const auto [lo, hi] = *range;
 
     for (int k = 0; k < multiSelection.size(); ++k)
     {
