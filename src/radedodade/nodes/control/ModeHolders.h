@@ -73,6 +73,8 @@ struct dynamic : public SelectableMode
     static constexpr const char* modeNamespace = "conversion_logic";
     static juce::StringArray getModes();
     dynamic();
+
+    class editor;
 };
 } // namespace conversion_logic
 
