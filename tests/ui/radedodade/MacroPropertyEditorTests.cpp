@@ -1,0 +1,162 @@
+// The popup of a container parameter and of a node parameter: which connections it lists and in
+// which form, the search, the row layout, the add menu of a parameter nothing drives, the posted
+// delete, and the editor drawn as a reference image.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/Parameter.h"
+#include "radedodade/core/PropertyIds.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/MacroPropertyEditor.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+juce::ValueTree editorConnection (const juce::String& nodeId, const juce::String& parameterId)
+{
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    return c;
+}
+
+/** Root "net" with gain2 (coloured) and gain3; its parameter "P" drives gain2.Gain and gain3.Gain. */
+struct MacroEditorNetwork
+{
+    MacroEditorNetwork()
+    {
+        auto gain2 = makeNode ("gain2", "core.gain");
+        gain2.setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF336699, nullptr);
+        auto tree = makeNetwork ("net", { gain2, makeNode ("gain3", "core.gain") });
+        juce::ValueTree p (PropertyIds::Parameter);
+        p.setProperty (PropertyIds::ID, "P", nullptr);
+        p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+        p.setProperty (PropertyIds::MaxValue, 1.0, nullptr);
+        p.setProperty (PropertyIds::Value, 0.5, nullptr);
+        auto list = p.getOrCreateChildWithName (PropertyIds::Connections, nullptr);
+        list.appendChild (editorConnection ("gain2", "Gain"), nullptr);
+        list.appendChild (editorConnection ("gain3", "Gain"), nullptr);
+        tree.getChildWithName (PropertyIds::Node)
+            .getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+            .appendChild (p, nullptr);
+        network = new DspNetwork (tree);
+        network->setUndoEnabled (true);
+    }
+
+    juce::ValueTree macroTree() const { return network->getRootNode()->getParameterFromIndex (0)->getTreeData(); }
+    juce::ValueTree parameterOf (const juce::String& node, const juce::String& id) const
+    {
+        return network->getNodeWithId (node)->getParameterFromName (id)->getTreeData();
+    }
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network;
+};
+
+void runEditorLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+TEST (MacroPropertyEditor, AMacroParameterListsItsTargetsWithSearchAndPostedDelete)
+{
+    MacroEditorNetwork f;
+    MacroPropertyEditor editor (f.network->getRootNode(), f.macroTree());
+
+    ASSERT_EQ (editor.getNumRows(), 2);
+    EXPECT_FALSE (editor.getAddButton().isVisible());
+    EXPECT_TRUE (editor.getViewport().isVisible());
+    EXPECT_FALSE (editor.getResizer().isVisible());
+    EXPECT_EQ (editor.getWidth(), 400 + editor.getViewport().getScrollBarThickness());
+    EXPECT_EQ (editor.getHeight(), 2 * 110 + 100 + editor.getPropertyEditor().getHeight());
+    EXPECT_EQ (MacroPropertyEditor::describeConnection (editor.getConnections()[0], false), "gain2.Gain");
+    EXPECT_EQ (MacroPropertyEditor::describeConnection (editor.getConnections()[0], true), "net.P");
+
+    // The row: goto at the left, local beside it, delete at the right; coloured by its target.
+    auto* row = editor.getRow (0);
+    EXPECT_EQ (row->getBounds(), juce::Rectangle<int> (0, 84, 400, 24));
+    EXPECT_EQ (row->getGotoButton().getBounds(), juce::Rectangle<int> (2, 2, 20, 20));
+    EXPECT_EQ (row->getLocalButton().getBounds(), juce::Rectangle<int> (26, 2, 20, 20));
+    EXPECT_EQ (row->getDeleteButton().getBounds(), juce::Rectangle<int> (378, 2, 20, 20));
+    EXPECT_EQ (row->getRowColour().getARGB(), 0xFF336699u);
+    EXPECT_EQ (editor.getRow (1)->getRowColour().getAlpha(), 0);
+    EXPECT_EQ (editor.getRow (1)->getY(), 84 + 24 + 10);
+
+    auto& search = editor.getContent().searchBar;
+    search.setText ("GAIN3", true);
+    runEditorLoop (30);
+    ASSERT_EQ (editor.getNumRows(), 1);
+    EXPECT_EQ (MacroPropertyEditor::describeConnection (editor.getConnections()[1], false), "gain3.Gain");
+    search.setText ({}, true);
+    runEditorLoop (30);
+    EXPECT_EQ (editor.getNumRows(), 2);
+
+    editor.getRow (0)->getDeleteButton().triggerClick();
+    runEditorLoop (60);
+    EXPECT_EQ (f.macroTree().getChildWithName (PropertyIds::Connections).getNumChildren(), 1);
+    EXPECT_EQ (editor.getNumRows(), 1);
+    f.network->getUndoManager()->undo();
+    EXPECT_EQ (f.macroTree().getChildWithName (PropertyIds::Connections).getNumChildren(), 2);
+}
+
+TEST (MacroPropertyEditor, ANodeParameterShowsItsSourceOrOffersTheAddMenu)
+{
+    MacroEditorNetwork f;
+    runEditorLoop (30);
+
+    MacroPropertyEditor driven (f.network->getNodeWithId ("gain2"), f.parameterOf ("gain2", "Gain"));
+    ASSERT_EQ (driven.getNumRows(), 1);
+    EXPECT_FALSE (driven.getAddButton().isVisible());
+    EXPECT_EQ (MacroPropertyEditor::describeConnection (driven.getConnections()[0], true), "net.P");
+
+    MacroPropertyEditor free (f.network->getNodeWithId ("gain3"), f.parameterOf ("gain3", "Smoothing"));
+    EXPECT_EQ (free.getNumRows(), 0);
+    EXPECT_TRUE (free.getAddButton().isVisible());
+    EXPECT_FALSE (free.getViewport().isVisible());
+    EXPECT_EQ (free.getHeight(), 10 + 32 + free.getPropertyEditor().getHeight());
+
+    const auto saved = MacroPropertyEditor::showMenu;
+    juce::StringArray items;
+    MacroPropertyEditor::showMenu = [&] (juce::PopupMenu& m)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+            items.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
+
+        return 9000;
+    };
+
+    free.getAddButton().triggerClick();
+    runEditorLoop (30);
+    EXPECT_EQ (items, juce::StringArray ({ "0 Connect to Macro Parameter", "9000 netP" }));
+    EXPECT_TRUE ((bool) f.parameterOf ("gain3", "Smoothing")[PropertyIds::Automated]);
+    EXPECT_EQ (f.macroTree().getChildWithName (PropertyIds::Connections).getNumChildren(), 3);
+
+    MacroPropertyEditor::showMenu = saved;
+}
+
+TEST (MacroPropertyEditor, TheEditorOfAConnectedContainerParameterIsDrawnAsItsReferenceImage)
+{
+    MacroEditorNetwork f;
+    MacroPropertyEditor editor (f.network->getRootNode(), f.macroTree());
+
+    juce::Image img (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff333333));
+        editor.paintEntireComponent (g, true);
+    }
+
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
+    vezu::test::expectMatchesReference (img, folder, "macro-property-editor", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade
