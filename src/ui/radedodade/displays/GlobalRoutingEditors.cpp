@@ -6,6 +6,7 @@
 #include "radedodade/core/SlotColour.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/modal/AlertHelpers.h"
+#include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/ParameterSlider.h"
 #include "runtime/updaters/SafeLambda.h"
@@ -17,17 +18,6 @@ namespace radedodade::routing
 
 namespace
 {
-
-vezu::PooledUIUpdater* updaterOfNode (const NodeBase* node)
-{
-    if (node != nullptr)
-        if (auto* network = node->getRootNetwork())
-            if (auto* holder = network->getParentHolder())
-                if (auto* mc = holder->getHolderMainController())
-                    return mc->getGlobalUIUpdater();
-
-    return nullptr;
-}
 
 void fillDisplayBox (juce::Graphics& g, juce::Rectangle<float> area)
 {
@@ -202,7 +192,7 @@ void Manager::DebugComponent::paint (juce::Graphics& g)
 //==============================================================================
 template <class T>
 SlotBaseEditor<T>::SlotBaseEditor (T* node)
-    : RadedodadeExtraComponent<T> (node, updaterOfNode (node)),
+    : RadedodadeExtraComponent<T> (node, ContainerComponent::findUpdater (node)),
       EditorBase (node != nullptr ? node->getManager() : nullptr), newButton ("new", nullptr, icons),
       debugButton ("debug", nullptr, icons)
 {
