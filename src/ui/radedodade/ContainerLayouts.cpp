@@ -53,6 +53,21 @@ void addSegment (juce::Path& p, juce::Point<float> a, juce::Point<float> b)
     p.addLineSegment ({ a, b }, 2.0f);
 }
 
+/** Where a child dropped at `position` goes: before the first child whose centre lies past it,
+    down the column (vertical) or along the row. */
+int insertIndexBeforeCentre (const juce::OwnedArray<NodeComponent>& children, int position, bool vertical)
+{
+    for (int i = 0; i < children.size(); ++i)
+    {
+        const auto b = children[i]->getBounds();
+
+        if ((vertical ? b.getY() + b.getHeight() / 2 : b.getX() + b.getWidth() / 2) > position)
+            return i;
+    }
+
+    return children.size();
+}
+
 /** The heights of a serial container's input and output markers in a box h high: the input
     under the header (and the parameter area where it shows), the output near the bottom. */
 std::pair<float, float> serialMarkerHeights (int h, bool showParameters)
@@ -95,15 +110,7 @@ juce::Colour SerialNodeComponent::getHeaderColour() const
 
 int SerialNodeComponent::getInsertPosition (juce::Point<int> position) const
 {
-    for (int i = 0; i < childNodeComponents.size(); ++i)
-    {
-        auto* c = childNodeComponents[i];
-
-        if (c->getY() + c->getHeight() / 2 > position.y)
-            return i;
-    }
-
-    return childNodeComponents.size();
+    return insertIndexBeforeCentre (childNodeComponents, position.y, true);
 }
 
 juce::Rectangle<int> SerialNodeComponent::getInsertRuler (int index) const
@@ -245,15 +252,7 @@ juce::Colour ParallelNodeComponent::getHeaderColour() const
 
 int ParallelNodeComponent::getInsertPosition (juce::Point<int> position) const
 {
-    for (int i = 0; i < childNodeComponents.size(); ++i)
-    {
-        auto* c = childNodeComponents[i];
-
-        if (c->getX() + c->getWidth() / 2 > position.x)
-            return i;
-    }
-
-    return childNodeComponents.size();
+    return insertIndexBeforeCentre (childNodeComponents, position.x, false);
 }
 
 juce::Rectangle<int> ParallelNodeComponent::getInsertRuler (int index) const
