@@ -6,6 +6,7 @@
 #include "ui/look/PathFactory.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeComponent.h"
+#include "ui/radedodade/MacroPropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade
@@ -218,10 +219,18 @@ void ModulationSourceBaseComponent::drawDragArea (juce::Graphics& g, juce::Recta
 
 void ModulationSourceBaseComponent::mouseDown (const juce::MouseEvent& e)
 {
-    // The editor of the source's targets comes with the graph's property editors; until then a
-    // right click on the bar only finds its source.
-    if (e.mods.isRightButtonDown())
-        getSourceNodeFromParent();
+    if (!e.mods.isRightButtonDown())
+        return;
+
+    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+    auto* n = getSourceNodeFromParent();
+
+    if (viewport == nullptr || n == nullptr)
+        return;
+
+    auto editor = std::make_unique<MacroPropertyEditor> (n, n->getValueTree(), PropertyIds::ModulationTargets);
+    editor->setName ("Edit Modulation Targets");
+    viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
 }
 
 void ModulationSourceBaseComponent::mouseDrag (const juce::MouseEvent& e)

@@ -8,6 +8,8 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerComponent.h"
+#include "ui/radedodade/MacroPropertyEditor.h"
+#include "ui/widgets/ZoomableViewport.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeComponent.h"
 
@@ -512,9 +514,19 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    // The parameter's property editor comes with the graph's property editors.
     if (e.mods.isRightButtonDown())
+    {
+        auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+
+        if (viewport != nullptr && node != nullptr && parameterTree.isValid())
+        {
+            auto editor = std::make_unique<MacroPropertyEditor> (node.get(), parameterTree, PropertyIds::Connections);
+            editor->setName ("Edit Parameter");
+            viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
+        }
+
         return;
+    }
 
     if (isEnabled())
         juce::Slider::mouseDown (e);

@@ -8,7 +8,11 @@
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/MacroPropertyEditor.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/ParameterSlider.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -28,14 +32,15 @@ juce::ValueTree editorConnection (const juce::String& nodeId, const juce::String
     return c;
 }
 
-/** Root "net" with gain2 (coloured) and gain3; its parameter "P" drives gain2.Gain and gain3.Gain. */
+/** Root "net" with gain2 (coloured), gain3 and the modulation source lfo1; its parameter "P" drives gain2.Gain and
+ * gain3.Gain. */
 struct MacroEditorNetwork
 {
     MacroEditorNetwork()
     {
         auto gain2 = makeNode ("gain2", "core.gain");
         gain2.setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF336699, nullptr);
-        auto tree = makeNetwork ("net", { gain2, makeNode ("gain3", "core.gain") });
+        auto tree = makeNetwork ("net", { gain2, makeNode ("gain3", "core.gain"), makeNode ("lfo1", "core.peak") });
         juce::ValueTree p (PropertyIds::Parameter);
         p.setProperty (PropertyIds::ID, "P", nullptr);
         p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
@@ -135,11 +140,56 @@ TEST (MacroPropertyEditor, ANodeParameterShowsItsSourceOrOffersTheAddMenu)
 
     free.getAddButton().triggerClick();
     runEditorLoop (30);
-    EXPECT_EQ (items, juce::StringArray ({ "0 Connect to Macro Parameter", "9000 netP" }));
+    EXPECT_EQ (items, juce::StringArray (
+                          { "0 Connect to Macro Parameter", "9000 netP", "0 Connect to Modulation", "12000 netlfo1" }));
     EXPECT_TRUE ((bool) f.parameterOf ("gain3", "Smoothing")[PropertyIds::Automated]);
     EXPECT_EQ (f.macroTree().getChildWithName (PropertyIds::Connections).getNumChildren(), 3);
 
     MacroPropertyEditor::showMenu = saved;
+}
+
+TEST (MacroPropertyEditor, RightClicksOnAKnobAndOnADragBarOpenItInTheViewport)
+{
+    MacroEditorNetwork f;
+    auto* content = new juce::Component();
+    content->setSize (600, 400);
+    auto* knob = new ParameterSlider (f.network->getNodeWithId ("gain2"), 0);
+    content->addAndMakeVisible (knob);
+    knob->setBounds (10, 10, 100, 80);
+    auto* box = new DefaultParameterNodeComponent (f.network->getNodeWithId ("lfo1"));
+    content->addAndMakeVisible (box);
+    box->setTopLeftPosition (200, 10);
+    auto* bar = new ModulationSourceBaseComponent (nullptr);
+    box->addAndMakeVisible (bar);
+    bar->setBounds (0, 0, 100, 20);
+    vezu::ZoomableViewport viewport (content);
+    viewport.setSize (800, 600);
+
+    const auto rightClick = [] (juce::Component& c)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const juce::MouseEvent e (juce::Desktop::getInstance().getMainMouseSource(), {},
+                                  juce::ModifierKeys::rightButtonModifier, juce::MouseInputSource::defaultPressure,
+                                  juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
+                                  juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, &c, &c,
+                                  now, {}, now, 1, false);
+        c.mouseDown (e);
+    };
+
+    rightClick (*knob);
+    ASSERT_NE (viewport.getOverlayPopup(), nullptr);
+    auto* editor = dynamic_cast<MacroPropertyEditor*> (viewport.getOverlayPopup()->getContent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Edit Parameter");
+    EXPECT_EQ (editor->getNumRows(), 1); // driven by net.P
+
+    viewport.showInOverlay (nullptr, {});
+    rightClick (*bar);
+    ASSERT_NE (viewport.getOverlayPopup(), nullptr);
+    editor = dynamic_cast<MacroPropertyEditor*> (viewport.getOverlayPopup()->getContent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Edit Modulation Targets");
+    EXPECT_EQ (editor->getNumRows(), 0);
 }
 
 TEST (MacroPropertyEditor, TheEditorOfAConnectedContainerParameterIsDrawnAsItsReferenceImage)
