@@ -28,6 +28,7 @@
 #include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
+#include "ui/radedodade/displays/CombinedParameterEditors.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/SimpleVisualisers.h"
@@ -129,6 +130,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::DspNetworkGraph::registerFactories();
     radedodade::registerSimpleVisualisers();
     radedodade::data::ui::pimpl::registerDataSlotEditors();
+    radedodade::control::registerCombinedParameterEditors();
     radedodade::routing::GlobalRoutingManager::DebugComponent::registerFactory();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();

@@ -13,6 +13,16 @@
 #include <atomic>
 #include <type_traits>
 
+namespace juce
+{
+class Component;
+}
+
+namespace vezu
+{
+class PooledUIUpdater;
+}
+
 namespace radedodade
 {
 class NodeBase;
@@ -48,6 +58,10 @@ template <typename Logic> struct combined_parameter_base
 {
     virtual ~combined_parameter_base() { masterReference.clear(); }
     virtual Logic getUIData() const = 0;
+
+    /** Builds the logic's inline editor; the interface layer sets it (null: no editor). */
+    using EditorFactory = juce::Component* (*) (combined_parameter_base* object, vezu::PooledUIUpdater* updater);
+    static inline EditorFactory editorFactory = nullptr;
 
     juce::NormalisableRange<double> range;
 

@@ -64,6 +64,13 @@ public:
 
     void createParameters (ParameterDataList& list);
 
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        using Base = pimpl::combined_parameter_base<Logic>;
+        return Base::editorFactory != nullptr ? Base::editorFactory (static_cast<multi_parameter*> (object), updater)
+                                              : nullptr;
+    }
+
     /** Message thread: the first voice's logic as a whole; while a write is under way, the
         last whole copy. */
     Logic getUIData() const override;

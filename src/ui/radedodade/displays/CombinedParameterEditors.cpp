@@ -504,6 +504,25 @@ void logic_op_editor::paint (juce::Graphics& g)
             g.fillEllipse (juce::Rectangle<float> (8.0f, 8.0f).withCentre (getLamp (i).getCentre()));
 }
 
+namespace
+{
+template <typename Logic, typename Editor> void registerLogicEditor()
+{
+    pimpl::combined_parameter_base<Logic>::editorFactory = [] (pimpl::combined_parameter_base<Logic>* o,
+                                                               vezu::PooledUIUpdater* u) -> juce::Component*
+    { return new Editor (o, u); };
+}
+} // namespace
+
+void registerCombinedParameterEditors()
+{
+    registerLogicEditor<multilogic::intensity, intensity_editor>();
+    registerLogicEditor<multilogic::bipolar, bipolar_editor>();
+    registerLogicEditor<multilogic::minmax, minmax_editor>();
+    registerLogicEditor<multilogic::compare, compare_editor>();
+    registerLogicEditor<multilogic::logic_op, logic_op_editor>();
+}
+
 template class mapping_editor<multilogic::intensity>;
 template class mapping_editor<multilogic::bipolar>;
 template class mapping_editor<multilogic::minmax>;

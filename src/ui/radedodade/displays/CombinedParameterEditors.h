@@ -17,6 +17,9 @@
 namespace radedodade::control
 {
 
+/** Gives the five node types their editors. */
+void registerCombinedParameterEditors();
+
 template <typename Logic> using logic_editor_base = RadedodadeExtraComponent<pimpl::combined_parameter_base<Logic>>;
 
 /** Whether the editor shows something else for b than for a. */

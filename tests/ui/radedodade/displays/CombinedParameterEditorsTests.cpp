@@ -8,6 +8,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/core/WrapperNode.h"
 #include "radedodade/nodes/control/MultiParameter.h"
 #include "support/ControllerFixtures.h"
 #include "support/ReferenceImages.h"
@@ -229,6 +230,32 @@ TEST_F (CombinedEditors, AnInvertedPresetSwapsMinimumAndMaximumAndSetsThePolarit
     minmax_editor outside (nullptr, nullptr, presetFile.getFile());
     outside.applyPreset (ParameterRange (0.0, 5.0)); // no node box: nothing happens
     EXPECT_DOUBLE_EQ (valueOf (2), 10.0);
+}
+
+TEST_F (CombinedEditors, EachNodeTypeBuildsItsEditor)
+{
+    registerCombinedParameterEditors();
+    vezu::test::BareMainController mc;
+    MinmaxHolder holder (mc);
+    auto* network = holder.getOrCreate ("types");
+    auto nodes = network->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (auto* type : { "intensity", "bipolar", "minmax", "compare", "logic_op", "pma" })
+        nodes.appendChild (testing::makeNode (type, juce::String ("control.") + type), nullptr);
+
+    auto editorOf = [network] (const char* id)
+    {
+        auto* w = dynamic_cast<WrapperNode*> (network->getNodeWithId (id));
+        return std::unique_ptr<juce::Component> (w != nullptr ? w->createExtraComponent() : nullptr);
+    };
+
+    auto compare = editorOf ("compare");
+    ASSERT_NE (dynamic_cast<compare_editor*> (compare.get()), nullptr);
+    EXPECT_NE (static_cast<compare_editor*> (compare.get())->getObject(), nullptr) << "bound to the node's logic";
+    EXPECT_NE (dynamic_cast<intensity_editor*> (editorOf ("intensity").get()), nullptr);
+    EXPECT_NE (dynamic_cast<bipolar_editor*> (editorOf ("bipolar").get()), nullptr);
+    EXPECT_NE (dynamic_cast<logic_op_editor*> (editorOf ("logic_op").get()), nullptr);
+    EXPECT_EQ (dynamic_cast<minmax_editor*> (editorOf ("pma").get()), nullptr);
 }
 
 TEST_F (CombinedEditors, AnEditorPollsWhileAnotherThreadSweepsTheInputs)
