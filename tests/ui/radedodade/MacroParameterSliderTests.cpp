@@ -8,6 +8,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MouseEvents.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -82,26 +83,6 @@ struct MacroNetwork
     juce::ScopedJuceInitialiser_GUI gui;
     DspNetwork::Ptr network;
 };
-
-juce::MouseEvent macroMouseEvent (juce::Component& c, juce::Point<float> position, juce::Point<float> down)
-{
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(),
-             position,
-             juce::ModifierKeys::leftButtonModifier,
-             juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation,
-             juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX,
-             juce::MouseInputSource::defaultTiltY,
-             &c,
-             &c,
-             now,
-             down,
-             now,
-             1,
-             true };
-}
 
 struct MacroDragHost : public juce::Component, public juce::DragAndDropContainer
 {
@@ -326,11 +307,12 @@ TEST (MacroParameterSlider, TheHandleStartsOneConnectionDragPerPress)
 
     // Outside a drag-and-drop container the handle starts nothing.
     MacroParameterSlider alone (f.root(), 0);
-    alone.getDragger().mouseDrag (macroMouseEvent (alone.getDragger(), { 50.0f, 15.0f }, { 50.0f, 5.0f }));
+    alone.getDragger().mouseDrag (
+        vezu::test::mouseEventAt (alone.getDragger(), { 50.0f, 15.0f }, { 50.0f, 5.0f }, true));
     EXPECT_FALSE (alone.isDragging());
 
     auto& handle = s->getDragger();
-    handle.mouseDrag (macroMouseEvent (handle, { 50.0f, 15.0f }, { 50.0f, 5.0f }));
+    handle.mouseDrag (vezu::test::mouseEventAt (handle, { 50.0f, 15.0f }, { 50.0f, 5.0f }, true));
     EXPECT_TRUE (s->isDragging());
 
     const auto description = s->createDragDescription();
@@ -340,7 +322,7 @@ TEST (MacroParameterSlider, TheHandleStartsOneConnectionDragPerPress)
     EXPECT_EQ (getSourceIdFromDescription (description), "net");
     EXPECT_EQ (getParameterIdFromDescription (description), "P");
 
-    handle.mouseUp (macroMouseEvent (handle, { 50.0f, 15.0f }, { 50.0f, 5.0f }));
+    handle.mouseUp (vezu::test::mouseEventAt (handle, { 50.0f, 15.0f }, { 50.0f, 5.0f }, true));
     EXPECT_FALSE (s->isDragging());
     delete s;
 }
