@@ -91,6 +91,20 @@ public:
         return found;
     }
 
+    /** Every element of the type on the current page, in order. */
+    template <class T> std::vector<T*> all() const
+    {
+        std::vector<T*> found;
+        multipage::Dialog::callRecursive (dialog.get(),
+                                          [&found] (multipage::PageBase* e)
+                                          {
+                                              if (auto* t = dynamic_cast<T*> (e))
+                                                  found.push_back (t);
+                                              return false;
+                                          });
+        return found;
+    }
+
     juce::var value (const juce::String& key) const { return state->globalState[juce::Identifier (key)]; }
     bool hasValue (const juce::String& key) const { return state->globalState.hasProperty (juce::Identifier (key)); }
 

@@ -144,14 +144,7 @@ TEST (MultipageBackgroundTasks, TasksWithoutIdEachRunAJobOfTheirOwn)
     const auto noId = R"({ "Type": "DummyWait", "NumTodo": 2, "WaitTime": 5 })";
     ActionDialog d ({ juce::String (noId) + ", " + noId });
 
-    std::vector<BackgroundTask*> tasks;
-    Dialog::callRecursive (d.dialog.get(),
-                           [&] (PageBase* e)
-                           {
-                               if (auto* t = dynamic_cast<BackgroundTask*> (e))
-                                   tasks.push_back (t);
-                               return false;
-                           });
+    const auto tasks = d.all<BackgroundTask>();
 
     ASSERT_EQ (tasks.size(), 2u);
     EXPECT_NE (tasks[0]->getJob(), tasks[1]->getJob());

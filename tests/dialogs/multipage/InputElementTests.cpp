@@ -174,14 +174,7 @@ TEST (MultipageButton, ButtonsWithOneIdFormARadioGroup)
                              { "Type": "Button", "ID": "mode", "Text": "B", "Required": true },
                              { "Type": "Button", "ID": "mode", "Text": "C", "Required": true })" });
 
-    std::vector<Button*> buttons;
-    multipage::Dialog::callRecursive (d.dialog.get(),
-                                      [&] (multipage::PageBase* e)
-                                      {
-                                          if (auto* b = dynamic_cast<Button*> (e))
-                                              buttons.push_back (b);
-                                          return false;
-                                      });
+    const auto buttons = d.all<Button>();
 
     ASSERT_EQ (buttons.size(), 3u);
 
@@ -213,14 +206,7 @@ TEST (MultipageButton, TheStoredIndexSelectsTheRadioButton)
                              { "Type": "Button", "ID": "mode", "Text": "B" })" },
                           R"({ "mode": 1 })");
 
-    std::vector<Button*> buttons;
-    multipage::Dialog::callRecursive (d.dialog.get(),
-                                      [&] (multipage::PageBase* e)
-                                      {
-                                          if (auto* b = dynamic_cast<Button*> (e))
-                                              buttons.push_back (b);
-                                          return false;
-                                      });
+    const auto buttons = d.all<Button>();
 
     ASSERT_EQ (buttons.size(), 2u);
     EXPECT_FALSE (buttons[0]->getButton().getToggleState());
@@ -267,14 +253,7 @@ TEST (MultipageButton, IconButtonsDrawTheirEncodedPathOrTheDefault)
                              { "Type": "Button", "ID": "mode", "ButtonType": "Icon" })" },
                           R"({ "mode": 0 })");
 
-    std::vector<Button*> buttons;
-    multipage::Dialog::callRecursive (d.dialog.get(),
-                                      [&] (multipage::PageBase* e)
-                                      {
-                                          if (auto* b = dynamic_cast<Button*> (e))
-                                              buttons.push_back (b);
-                                          return false;
-                                      });
+    const auto buttons = d.all<Button>();
 
     ASSERT_EQ (buttons.size(), 2u);
     EXPECT_NE (dynamic_cast<VezuShapeButton*> (&buttons[0]->getButton()), nullptr);
