@@ -9,6 +9,8 @@
 #include "ui/markdown/MarkdownRenderer.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
+#include "ui/radedodade/PropertyEditor.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade
 {
@@ -266,6 +268,21 @@ void NodeComponent::Header::mouseDown (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
         parent.handleNodeMenuCommand (6);
+}
+
+void NodeComponent::handleNodeMenuCommand (int command)
+{
+    constexpr int editPropertiesCommand = 6;
+    auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
+
+    if (command != editPropertiesCommand || viewport == nullptr || node == nullptr)
+        return;
+
+    auto editor = std::make_unique<PropertyEditor> (
+        node.get(), false, node->getValueTree(),
+        juce::Array<juce::Identifier>{ PropertyIds::ID, PropertyIds::FactoryPath, PropertyIds::Bypassed }, true);
+    editor->setName ("Edit Properties");
+    viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
 }
 
 void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)

@@ -89,7 +89,9 @@ public:
     void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
 
     virtual void fillNodeMenu (juce::PopupMenu& m);
-    virtual void handleNodeMenuCommand (int /*command*/) {}
+    /** Command 6 ("Edit Properties") opens the node's property editor in the viewport; the
+        others do nothing here. */
+    virtual void handleNodeMenuCommand (int command);
     virtual juce::Colour getHeaderColour() const;
 
     NodeBase* getNode() const noexcept { return node.get(); }

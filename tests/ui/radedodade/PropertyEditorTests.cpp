@@ -5,8 +5,10 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/PropertyEditor.h"
 #include "ui/radedodade/PropertyWidgets.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -138,6 +140,24 @@ TEST (PropertyEditor, TheTextFieldCommitsReturnEscapeAndCloseOnlyWhileTheNetwork
     f.network = nullptr;
     row = nullptr;
     EXPECT_EQ (property[PropertyIds::Value].toString(), "elsewhere");
+}
+
+TEST (PropertyEditor, EditPropertiesOfANodeBoxOpensItInTheViewport)
+{
+    EditorNetwork f;
+    auto* box = new DefaultParameterNodeComponent (f.gain());
+    vezu::ZoomableViewport viewport (box);
+    viewport.setSize (800, 600);
+
+    box->handleNodeMenuCommand (5);
+    EXPECT_EQ (viewport.getOverlayPopup(), nullptr);
+
+    box->handleNodeMenuCommand (6);
+    ASSERT_NE (viewport.getOverlayPopup(), nullptr);
+    auto* editor = dynamic_cast<PropertyEditor*> (viewport.getOverlayPopup()->getContent());
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (editor->getName(), "Edit Properties");
+    EXPECT_EQ (editor->getPanel().getRow (editor->getPanel().getNumRows() - 1)->getName(), "Callback");
 }
 
 } // namespace
