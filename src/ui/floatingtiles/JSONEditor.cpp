@@ -5,6 +5,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/look/CodeEditorColours.h"
 #include "ui/modal/AlertHelpers.h"
 
 namespace vezu
@@ -121,13 +122,7 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
 
     editor = std::make_unique<juce::CodeEditorComponent> (*document, tokeniser.get());
     addAndMakeVisible (*editor);
-    editor->setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff262626));
-    editor->setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xffcccccc));
-    editor->setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colour (0xffcccccc));
-    editor->setColour (juce::CodeEditorComponent::lineNumberBackgroundId, juce::Colour (0xff363636));
-    editor->setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff666666));
-    editor->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
-    editor->setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x3dffffff));
+    applyDarkCodeEditorColours (*editor);
     editor->setReadOnly (readOnly);
 
     // The stand-in tokeniser's scheme draws punctuation dark, unreadable on this background.

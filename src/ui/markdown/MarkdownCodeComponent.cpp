@@ -2,6 +2,7 @@
 
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
+#include "ui/look/CodeEditorColours.h"
 #include "ui/markdown/MarkdownComponentLock.h"
 #include "ui/markdown/MarkdownElements.h"
 #include "ui/markdown/MarkdownRenderer.h"
@@ -157,13 +158,7 @@ void MarkdownCodeComponentBase::initialiseEditor()
         editor->repaint();
     }
 
-    editor->setColour (juce::CodeEditorComponent::backgroundColourId, juce::Colour (0xff262626));
-    editor->setColour (juce::CodeEditorComponent::defaultTextColourId, juce::Colour (0xffcccccc));
-    editor->setColour (juce::CodeEditorComponent::lineNumberTextId, juce::Colour (0xffcccccc));
-    editor->setColour (juce::CodeEditorComponent::lineNumberBackgroundId, juce::Colour (0xff363636));
-    editor->setColour (juce::CodeEditorComponent::highlightColourId, juce::Colour (0xff666666));
-    editor->setColour (juce::CaretComponent::caretColourId, juce::Colour (0xffdddddd));
-    editor->setColour (juce::ScrollBar::thumbColourId, juce::Colour (0x3dffffff));
+    applyDarkCodeEditorColours (*editor);
 
     // Scroll bars look their colours up on themselves, not on the editor that holds them.
     for (auto* child : editor->getChildren())
