@@ -1,6 +1,6 @@
 // What a typed broadcaster's send costs against juce::ListenerList::call over the same number
 // of listeners: the audio thread's lock-free asynchronous send (one store and one flag) and a
-// synchronous send that calls every listener.
+// synchronous send that calls every listener; and what a tick costs over many broadcasters.
 
 #include "runtime/updaters/LambdaBroadcaster.h"
 
@@ -58,6 +58,30 @@ void BM_BroadcasterLockFreeSend (benchmark::State& state)
     }
 }
 BENCHMARK (BM_BroadcasterLockFreeSend)->Arg (1)->Arg (8)->Arg (64);
+
+// One tick over broadcasters that have listeners and nothing to deliver: every broadcaster with
+// listeners takes part in its updater's ticks, and a project keeps thousands of them.
+void BM_TickOverIdleBroadcasters (benchmark::State& state)
+{
+    PooledUIUpdater pooled;
+    pooled.suspendTimer (true);
+    LambdaBroadcasterOwner owner;
+    std::vector<std::unique_ptr<LambdaBroadcaster<float>>> broadcasters;
+
+    for (int i = 0; i < (int) state.range (0); ++i)
+    {
+        broadcasters.push_back (std::make_unique<LambdaBroadcaster<float>>());
+        broadcasters.back()->setLockFreeUpdater (&pooled);
+        broadcasters.back()->addListener (
+            &owner, [] (LambdaBroadcasterOwner& o, float v) { o.sum += v; }, false);
+    }
+
+    for (auto _ : state)
+        pooled.timerCallback();
+
+    state.SetItemsProcessed (state.iterations() * state.range (0));
+}
+BENCHMARK (BM_TickOverIdleBroadcasters)->Arg (1000)->Arg (5000);
 
 void BM_BroadcasterSyncSend (benchmark::State& state)
 {

@@ -1,6 +1,8 @@
 // Runs the message loop until a condition holds, for tests whose result arrives through it.
 #pragma once
 
+#include "runtime/updaters/PooledUIUpdater.h"
+
 #include <juce_events/juce_events.h>
 
 #include <functional>
@@ -22,6 +24,26 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     }
 
     return true;
+}
+
+/** Runs the loop until the process's shared pooled updater has completed n more ticks: by then
+    broadcasters without an updater of their own have delivered what was sent before the call. */
+inline bool pumpSharedTicks (int n = 2, int timeoutMs = 20000)
+{
+    struct TickCount final : vezu::PooledUIUpdater::SimpleTimer
+    {
+        using SimpleTimer::SimpleTimer;
+        void timerCallback() override { ++ticks; }
+        int ticks = 0;
+    };
+
+    auto* shared = vezu::PooledUIUpdater::getShared();
+
+    if (shared == nullptr)
+        return false;
+
+    TickCount count (shared);
+    return pumpUntil ([&] { return count.ticks >= n; }, timeoutMs);
 }
 
 } // namespace vezu::test

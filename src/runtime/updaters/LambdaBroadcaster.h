@@ -2,12 +2,14 @@
 // listeners bound weakly to their own owners receive them.
 //
 // Design: the broadcaster keeps the last value it was sent. A message is delivered at once on
-// the sending thread, on the message thread through an AsyncUpdater, or at the next tick of
-// the pooled UI updater (the sender then only flips an atomic flag, so the audio thread may
-// send). Asynchronous deliveries coalesce to the value stored last, unless a queue is enabled:
-// then every value sent while listeners exist is delivered once, in order. Deliveries hold the
-// list's read lock and never wait for it: if a writer on another thread holds it, the delivery
-// moves to the message thread.
+// the sending thread, or at the next tick of a pooled UI updater: the one it was given, or else
+// the process's shared one (never a timer or a posted message of its own: a project holds
+// thousands of broadcasters). An asynchronous send only stores the value and flips an atomic
+// flag, so the audio thread may send; the broadcaster takes part in the ticks while it has
+// listeners. Asynchronous deliveries coalesce to the value stored last, unless a queue is
+// enabled: then every value sent while listeners exist is delivered once, in order. Deliveries
+// hold the list's read lock and never wait for it: if a writer on another thread holds it, the
+// delivery moves to the next tick on the message thread.
 //
 // A listener may add or remove listeners of the broadcaster that is calling it (itself
 // included): the change waits until the delivery on that thread ends, and a removed entry is
@@ -38,20 +40,20 @@ public:
     using Value = std::tuple<Args...>;
     using Entry = SafeLambdaBase<void, Args...>;
 
-    LambdaBroadcaster() : updater (*this) {}
+    LambdaBroadcaster() = default;
 
     ~LambdaBroadcaster()
     {
-        updater.cancelPendingUpdate();
-        lockFreeUpdater.reset();
+        // First: a tick calling this broadcaster on another thread ends that call.
+        ticker.reset();
         removeAllListeners();
         queue.reset();
     }
 
     /** Any thread, one at a time for values that own heap memory (see the design note). The
         value is stored for every n, also without listeners; dontSendNotification stores it
-        only. With a lock-free updater an asynchronous send takes no lock and allocates
-        nothing (nor does the push into a queue). */
+        only. An asynchronous send takes no lock, posts nothing and allocates nothing (nor does
+        the push into a queue). */
     void sendMessage (juce::NotificationType n, Args... args)
     {
         const Value v (std::move (args)...);
@@ -68,11 +70,7 @@ public:
 
         if (n == juce::sendNotificationAsync)
         {
-            if (lockFreeUpdater != nullptr)
-                lockFreeUpdater->pending.store (true, std::memory_order_release);
-            else
-                updater.triggerAsyncUpdate();
-
+            asyncPending.store (true, std::memory_order_release);
             return;
         }
 
@@ -89,7 +87,7 @@ public:
 
             if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
             {
-                updater.triggerAsyncUpdate();
+                asyncPending.store (true, std::memory_order_release);
                 return;
             }
 
@@ -189,8 +187,8 @@ public:
             old.swapWith (listeners);
             numListeners.store (0, std::memory_order_release);
 
-            if (lockFreeUpdater != nullptr)
-                lockFreeUpdater->stop();
+            if (ticker != nullptr)
+                ticker->stop();
         }
 
         old.clear(); // deletes from the last to the first
@@ -206,19 +204,27 @@ public:
         removeDeadEntries();
     }
 
-    /** Message thread, right after construction. Asynchronous sends are then delivered at the
-        updater's ticks. Null, or a second call, does nothing. */
+    /** Message thread, best right after construction. Asynchronous sends are then delivered at
+        this updater's ticks instead of the shared one's. Null, or a second call, does nothing. */
     void setLockFreeUpdater (PooledUIUpdater* u)
     {
-        if (u == nullptr || lockFreeUpdater != nullptr)
+        if (u == nullptr)
             return;
 
-        auto l = std::make_unique<LockFreeUpdater> (*this, u);
+        std::unique_ptr<Ticker> old;
 
-        if (numListeners.load() > 0)
-            l->start();
+        {
+            SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
-        lockFreeUpdater = std::move (l);
+            if (ticker != nullptr && !ticker->shared)
+                return;
+
+            old = std::move (ticker);
+            ticker = std::make_unique<Ticker> (*this, u, false);
+
+            if (!listeners.isEmpty())
+                ticker->start();
+        }
     }
 
     /** Keeps every value sent from now on until a delivery; a queue made before is discarded
@@ -279,14 +285,25 @@ private:
         return true;
     }
 
-    // Under the write lock.
+    // Under the write lock. The first listener joins the ticks; without an updater of its own
+    // the broadcaster takes the shared one (again after JUCE restarted and the old one went).
     void append (std::unique_ptr<Entry> e)
     {
         listeners.add (e.release());
         numListeners.store (listeners.size(), std::memory_order_release);
 
-        if (lockFreeUpdater != nullptr && !lockFreeUpdater->isTimerRunning())
-            lockFreeUpdater->start();
+        if (ticker == nullptr || ticker->getUpdater() == nullptr)
+        {
+            ticker.reset();
+
+            if (auto* shared = PooledUIUpdater::getShared())
+                ticker = std::make_unique<Ticker> (*this, shared, true);
+        }
+
+        // Also when it reads as running: a stop posted from another thread may still be on its
+        // way, and the start asked for after it wins.
+        if (ticker != nullptr && (listeners.size() == 1 || !ticker->isTimerRunning()))
+            ticker->start();
     }
 
     // Under the write lock.
@@ -298,8 +315,8 @@ private:
 
         numListeners.store (listeners.size(), std::memory_order_release);
 
-        if (listeners.isEmpty() && lockFreeUpdater != nullptr)
-            lockFreeUpdater->stop();
+        if (listeners.isEmpty() && ticker != nullptr)
+            ticker->stop();
     }
 
     // Under the write lock.
@@ -356,8 +373,8 @@ private:
                     listeners.clearQuick (false);
                     numListeners.store (0, std::memory_order_release);
 
-                    if (lockFreeUpdater != nullptr)
-                        lockFreeUpdater->stop();
+                    if (ticker != nullptr)
+                        ticker->stop();
                 }
                 else if (c.added != nullptr)
                 {
@@ -374,33 +391,28 @@ private:
         }
     }
 
-    struct Updater final : public juce::AsyncUpdater
+    // The broadcaster's place in an updater's ticks, held while it has listeners.
+    struct Ticker final : public PooledUIUpdater::SimpleTimer
     {
-        explicit Updater (LambdaBroadcaster& b) : parent (b) {}
-        ~Updater() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { parent.sendInternal(); }
-
-        LambdaBroadcaster& parent;
-    };
-
-    struct LockFreeUpdater final : public PooledUIUpdater::SimpleTimer
-    {
-        LockFreeUpdater (LambdaBroadcaster& b, PooledUIUpdater* u) : SimpleTimer (u, true), parent (b) {}
-        ~LockFreeUpdater() override { detachFromUpdater(); }
+        Ticker (LambdaBroadcaster& b, PooledUIUpdater* u, bool isShared)
+            : SimpleTimer (u, false), parent (b), shared (isShared)
+        {
+        }
+        ~Ticker() override { detachFromUpdater(); }
 
         void timerCallback() override
         {
-            if (pending.exchange (false, std::memory_order_acq_rel))
+            if (parent.asyncPending.exchange (false, std::memory_order_acq_rel))
                 parent.sendInternal();
         }
 
         LambdaBroadcaster& parent;
-        std::atomic<bool> pending{ false };
+        const bool shared;
     };
 
     BroadcasterValue<allTriviallyCopyable<Args...>, Args...> stored;
-    Updater updater;
-    std::unique_ptr<LockFreeUpdater> lockFreeUpdater;
+    std::atomic<bool> asyncPending{ false };
+    std::unique_ptr<Ticker> ticker; // under the write lock
     std::unique_ptr<LockfreeQueue<Value>> queue;
     SimpleReadWriteLock lock;
     juce::OwnedArray<Entry> listeners;

@@ -19,6 +19,18 @@ struct QueueTraits : moodycamel::ConcurrentQueueDefaultTraits
 };
 
 using BroadcasterRef = juce::WeakReference<PooledUIUpdater::Broadcaster>;
+
+// Deleted with JUCE's other shutdown objects while the message manager still exists, so its
+// timer never outlives the timer thread; objects that outlive it see their weak references
+// read null.
+struct SharedPooledUIUpdater final : public PooledUIUpdater, private juce::DeletedAtShutdown
+{
+    ~SharedPooledUIUpdater() override { clearSingletonInstance(); }
+
+    JUCE_DECLARE_SINGLETON (SharedPooledUIUpdater, false)
+};
+
+JUCE_IMPLEMENT_SINGLETON (SharedPooledUIUpdater)
 } // namespace
 
 struct PooledUIUpdater::Queue
@@ -74,6 +86,14 @@ void PooledUIUpdater::removeTimer (SimpleTimer* t)
     for (int i = timers.size(); --i >= 0;)
         if (timers.getReference (i) == t)
             timers.remove (i);
+}
+
+PooledUIUpdater* PooledUIUpdater::getShared()
+{
+    if (juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+        return nullptr;
+
+    return SharedPooledUIUpdater::getInstance();
 }
 
 int PooledUIUpdater::getNumActiveTimers() const
@@ -251,26 +271,49 @@ void PooledUIUpdater::SimpleTimer::detachFromUpdater()
 
 void PooledUIUpdater::SimpleTimer::setTimerActive (bool shouldBeActive)
 {
-    auto* u = updater.get();
-
-    if (u == nullptr || active.load (std::memory_order_acquire) == shouldBeActive)
+    if (updater.get() == nullptr)
         return;
+
+    wanted.store (shouldBeActive);
 
     if (!juce::MessageManager::existsAndIsLockedByCurrentThread())
     {
+        // One posted call at a time, which reads the state wanted when it runs: a stop and a
+        // start posted one after the other (listeners removed and added again on a worker)
+        // must not end stopped.
+        if (changePosted.exchange (true))
+            return;
+
         // Posting allocates a message: never from a thread that renders audio.
         jassert (!AudioThreadMark::isCurrentThreadAudio());
         juce::WeakReference<SimpleTimer> ref (this);
 
-        juce::MessageManager::callAsync (
-            [ref, shouldBeActive]
+        const bool posted = juce::MessageManager::callAsync (
+            [ref]
             {
                 if (auto* t = ref.get())
-                    t->setTimerActive (shouldBeActive);
+                {
+                    t->changePosted.store (false);
+                    t->applyWantedState();
+                }
             });
+
+        if (!posted)
+            changePosted.store (false);
 
         return;
     }
+
+    applyWantedState();
+}
+
+void PooledUIUpdater::SimpleTimer::applyWantedState()
+{
+    auto* u = updater.get();
+    const bool shouldBeActive = wanted.load();
+
+    if (u == nullptr || active.load (std::memory_order_acquire) == shouldBeActive)
+        return;
 
     active.store (shouldBeActive, std::memory_order_release);
 

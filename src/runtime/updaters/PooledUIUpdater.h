@@ -1,5 +1,6 @@
 // One 30 ms message-thread timer per instance that drives any number of lightweight timers
-// and delivers coalesced change notifications posted from any thread.
+// and delivers coalesced change notifications posted from any thread. Objects that were given
+// no updater share one per process (getShared).
 //
 // Design: the updater, its simple timers, broadcasters and listeners refer to each other only
 // through weak references, so any of them may be destroyed first; a dead reference is skipped.
@@ -87,6 +88,7 @@ public:
         virtual ~SimpleTimer();
 
         // Any thread; off the message thread the change is posted to it and takes effect there.
+        // The state asked for last wins, also over a change still waiting to be posted.
         void setTimerActive (bool shouldBeActive);
         void start() { setTimerActive (true); }
         void stop() { setTimerActive (false); }
@@ -103,7 +105,9 @@ public:
         void detachFromUpdater();
 
     private:
-        std::atomic<bool> active{ false };
+        void applyWantedState();
+
+        std::atomic<bool> active{ false }, wanted{ false }, changePosted{ false };
         juce::WeakReference<PooledUIUpdater> updater;
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (SimpleTimer)
@@ -116,6 +120,11 @@ public:
 
     // One tick: runs the simple timers, then drains the broadcaster queue.
     void timerCallback() override;
+
+    // The process's own updater, for objects that were given none. Any thread: built on first
+    // use while a message manager exists (null otherwise) and deleted at JUCE's shutdown with
+    // its other shutdown objects; a later use, after JUCE starts again, builds a new one.
+    static PooledUIUpdater* getShared();
 
     int getNumActiveTimers() const;
 

@@ -163,7 +163,8 @@ struct Broadcasts
             this, [] (Broadcasts& b, juce::String message) { b.errors.add (message); }, false);
     }
 
-    void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    // The broadcasters deliver at the ticks of the shared updater.
+    void pump() { EXPECT_TRUE (vezu::test::pumpSharedTicks()); }
 
     juce::StringArray changes, errors;
 

@@ -1,6 +1,7 @@
 #include "support/radedodade/TestNodes.h"
 
 #include "radedodade/core/NetworkErrorHandler.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -72,9 +73,10 @@ struct Listener
     JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
 };
 
+// The error broadcaster delivers at the ticks of the shared updater.
 void runMessages()
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (vezu::test::pumpSharedTicks());
 }
 
 struct ErrorHandlerTest : public ::testing::Test

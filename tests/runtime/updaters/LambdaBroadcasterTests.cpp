@@ -1,14 +1,18 @@
 // The typed broadcaster on a real message loop: stored values, the delivery modes, coalescing
-// against queueing, owners that die, removal, and weakly bound one-shot calls.
+// against queueing, owners that die, removal, sends from a rendering thread without an updater,
+// and weakly bound one-shot calls.
 
 #include "runtime/updaters/LambdaBroadcaster.h"
 
 #include "MessageLoop.h"
+#include "runtime/threading/AudioThreadMark.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -93,7 +97,7 @@ TEST (LambdaBroadcaster, DeliveryModes)
         if (c.lockFree)
             ASSERT_TRUE (ticks.waitForTicks (2));
         else
-            runMessageLoop (20);
+            ASSERT_TRUE (vezu::test::pumpSharedTicks());
 
         EXPECT_EQ (o.got, c.afterLoop);
     }
@@ -126,7 +130,7 @@ TEST (LambdaBroadcaster, AQueueKeeps1023WaitingValues)
     for (int i = 0; i < 1024; ++i)
         b.sendMessage (juce::sendNotificationAsync, i);
 
-    runMessageLoop (20);
+    ASSERT_TRUE (vezu::test::pumpSharedTicks());
     ASSERT_EQ (o.got.size(), 1023u);
     EXPECT_EQ (o.got.front(), 0);
     EXPECT_EQ (o.got.back(), 1022);
@@ -146,7 +150,7 @@ TEST (LambdaBroadcaster, AListenerWhoseOwnerWasDeletedIsNeverCalled)
 
     b.sendMessage (juce::sendNotificationSync, 5);
     b.sendMessage (juce::sendNotificationAsync, 6);
-    runMessageLoop (20);
+    ASSERT_TRUE (vezu::test::pumpSharedTicks());
 
     EXPECT_EQ (doomedCalls, 0);
     EXPECT_EQ (survivor.got, std::vector<int> ({ 5, 6 }));
@@ -261,7 +265,7 @@ TEST (LambdaBroadcaster, AListenerMayChangeTheListOfTheBroadcasterCallingIt)
 
         b.sendMessage (c.type, 1);
         b.sendMessage (c.type, 2);
-        runMessageLoop (20);
+        ASSERT_TRUE (vezu::test::pumpSharedTicks());
 
         const bool coalesced = c.type == juce::sendNotificationAsync && !c.queued;
         EXPECT_EQ (quitter.got, std::vector<int> ({ coalesced ? 2 : 1 }));
@@ -328,21 +332,31 @@ TEST (LambdaBroadcaster, ADeliveryThatMeetsAWriterOnAnotherThreadMovesToTheMessa
             &leaving, [holder] (LambdaBroadcasterOwner&, int) {}, false);
     }
 
+    std::atomic<int> allocations{ -1 };
+
     std::thread sender (
         [&]
         {
             while (!writing)
                 std::this_thread::yield();
 
-            b.sendMessage (juce::sendNotificationSync, 5);
+            {
+                // A rendering thread that meets the writer hands over without posting.
+                const AudioThreadMark::ScopedMark audio;
+                test::ScopedAllocationCounter counter;
+                b.sendMessage (juce::sendNotificationSync, 5);
+                allocations = counter.getCount() + counter.getFreeCount();
+            }
+
             sent = true;
         });
 
     b.removeListener (&leaving);
     sender.join();
     EXPECT_TRUE (heard.got.empty()) << "the sender neither waited nor delivered";
+    EXPECT_EQ (allocations.load(), 0);
 
-    runMessageLoop (20);
+    ASSERT_TRUE (vezu::test::pumpSharedTicks());
     EXPECT_EQ (heard.got, std::vector<int> ({ 5 }));
 }
 
@@ -358,7 +372,7 @@ TEST (LambdaBroadcaster, AFullQueueCountsTheValuesItDrops)
 
     EXPECT_EQ (b.getNumDroppedValues(), 2);
     EXPECT_EQ (std::get<0> (b.getLastValue()), 1024);
-    runMessageLoop (20);
+    ASSERT_TRUE (vezu::test::pumpSharedTicks());
     EXPECT_EQ (o.got.size(), 1023u);
 }
 
@@ -453,6 +467,138 @@ TEST (LambdaBroadcaster, AQueuedAudioThreadSenderAllocatesNothingAndLosesNothing
 
     for (int i = 0; i < numValues; ++i)
         ASSERT_EQ (o.got[(size_t) i], i);
+}
+
+// Without an updater of its own a broadcaster is delivered by the process's shared updater: a
+// rendering thread's sends allocate nothing and post nothing (while the shared ticks are held
+// back, a posted message would still be delivered), and the message thread gets the last value,
+// or every queued one in order.
+TEST (LambdaBroadcaster, ARenderingThreadSendsWithoutAnUpdaterAndTheMessageThreadReceives)
+{
+    auto* shared = PooledUIUpdater::getShared();
+    ASSERT_NE (shared, nullptr);
+
+    for (const bool queued : { false, true })
+    {
+        SCOPED_TRACE (queued ? "queued" : "coalesced");
+        IntBroadcaster b;
+
+        if (queued)
+            b.enableQueue();
+
+        LambdaBroadcasterOwner o;
+        std::atomic<int> offMessageThread{ 0 };
+        b.addListener (
+            &o,
+            [&] (LambdaBroadcasterOwner& owner, int v)
+            {
+                owner.got.push_back (v);
+
+                if (!juce::MessageManager::getInstance()->isThisTheMessageThread())
+                    ++offMessageThread;
+            },
+            false);
+
+        constexpr int numValues = 400;
+        std::atomic<int> allocations{ -1 };
+
+        std::thread render (
+            [&]
+            {
+                const AudioThreadMark::ScopedMark audio;
+                test::ScopedAllocationCounter counter;
+
+                for (int i = 1; i <= numValues; ++i)
+                    b.sendMessage (juce::sendNotificationAsync, i);
+
+                allocations = counter.getCount() + counter.getFreeCount();
+            });
+
+        struct HeldTicks
+        {
+            explicit HeldTicks (PooledUIUpdater& u) : updater (u) { updater.suspendTimer (true); }
+            ~HeldTicks() { updater.suspendTimer (false); }
+            PooledUIUpdater& updater;
+        };
+
+        {
+            const HeldTicks held (*shared);
+            render.join();
+            EXPECT_EQ (allocations.load(), 0);
+            EXPECT_TRUE (o.got.empty()) << "nothing is delivered on the rendering thread";
+
+            runMessageLoop (100);
+            EXPECT_TRUE (o.got.empty()) << "a message was posted";
+        }
+
+        ASSERT_TRUE (vezu::test::pumpSharedTicks());
+        EXPECT_EQ (offMessageThread.load(), 0);
+
+        if (queued)
+        {
+            ASSERT_EQ (o.got.size(), (size_t) numValues);
+            EXPECT_EQ (o.got.front(), 1);
+        }
+        else
+        {
+            EXPECT_EQ (o.got.size(), 1u);
+        }
+
+        EXPECT_EQ (o.got.back(), numValues);
+    }
+}
+
+// A worker that replaces the listeners (a script compiled again) posts the updater's stop and
+// start one after the other: the broadcaster stays in the ticks.
+TEST (LambdaBroadcaster, ListenersReplacedOnAWorkerKeepTheBroadcasterTicking)
+{
+    IntBroadcaster b;
+    LambdaBroadcasterOwner first, second;
+    b.addListener (&first, record, false);
+
+    std::thread worker (
+        [&]
+        {
+            b.removeAllListeners();
+            b.addListener (&second, record, false);
+        });
+
+    worker.join();
+    ASSERT_TRUE (vezu::test::pumpSharedTicks());
+
+    b.sendMessage (juce::sendNotificationAsync, 7);
+    ASSERT_TRUE (vezu::test::pumpSharedTicks());
+    EXPECT_TRUE (first.got.empty());
+    EXPECT_EQ (second.got, std::vector<int> ({ 7 }));
+}
+
+// JUCE's shutdown deletes the shared updater before the broadcasters that outlive it (objects of
+// static storage, a host that keeps the library loaded): they let go of it without touching it,
+// and once JUCE runs again a new listener brings a new shared updater. In a process of its own,
+// since the shutdown deletes every one of JUCE's shutdown objects.
+TEST (LambdaBroadcasterDeathTest, BroadcastersOutliveTheSharedUpdaterAcrossJuceShutdown)
+{
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+
+    auto outliveTheShutdown = []
+    {
+        auto outliving = std::make_unique<IntBroadcaster>();
+        LambdaBroadcasterOwner o;
+        outliving->addListener (&o, record, false);
+
+        juce::DeletedAtShutdown::deleteAll(); // what JUCE's shutdown does first
+
+        outliving->sendMessage (juce::sendNotificationAsync, 1);
+        outliving->removeAllListeners();
+        outliving->addListener (&o, record, false);
+        outliving->sendMessage (juce::sendNotificationAsync, 2);
+
+        const bool delivered = runLoopUntil ([&] { return !o.got.empty(); });
+        outliving.reset();
+        std::_Exit (delivered && o.got == std::vector<int> ({ 2 }) ? 0 : 1);
+    };
+
+    EXPECT_EXIT (outliveTheShutdown(), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (SafeAsyncCall, RunsOnlyWhileTheOwnerLives)

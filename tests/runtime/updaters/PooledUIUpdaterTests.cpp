@@ -265,6 +265,30 @@ TEST_F (PooledUpdater, StartingFromAnotherThreadTakesEffectOnTheMessageThread)
     ASSERT_TRUE (ticks.waitForTicks());
     EXPECT_GE (calls, 1);
 
+    // A stop and a start posted one after the other: the later wins, both ways round.
+    std::thread restarter (
+        [&]
+        {
+            t.stop();
+            t.start();
+        });
+    restarter.join();
+    ASSERT_TRUE (ticks.waitForTicks (2));
+    EXPECT_TRUE (t.isTimerRunning());
+    const int callsBefore = calls;
+    ASSERT_TRUE (ticks.waitForTicks());
+    EXPECT_GT (calls, callsBefore);
+
+    std::thread stopper (
+        [&]
+        {
+            t.start();
+            t.stop();
+        });
+    stopper.join();
+    ASSERT_TRUE (ticks.waitForTicks (2));
+    EXPECT_FALSE (t.isTimerRunning());
+
     // A timer deleted before the posted call runs is left alone.
     const int active = updater.getNumActiveTimers();
     auto doomed = std::make_unique<FunctionTimer> (

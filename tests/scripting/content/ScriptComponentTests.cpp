@@ -532,6 +532,7 @@ TEST_F (ScriptComponents, RepaintFadeAndUndoableValues)
     run ("k.fadeComponent(true, 300); k.fadeComponent(false, 200); k.sendRepaintMessage();");
     EXPECT_FALSE ((bool) k->getPropertyValue ("visible"));
     ASSERT_TRUE (runMessageLoopUntil ([&] { return heard.h.size() == 2; }));
+    heard.h.sort (false); // two broadcasters: each delivers at its own place in the tick
     EXPECT_EQ (heard.h.joinIntoString (", "), "fade 0 200, repaint");
 
     // Each step of an undoable value runs the callback with the value it sets.

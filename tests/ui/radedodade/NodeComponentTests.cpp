@@ -3,6 +3,7 @@
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -109,7 +110,12 @@ struct NodeBox : public ::testing::Test
         network = nullptr;
     }
 
-    static void runLoop (int ms = 30) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+    // Broadcasters without an updater of their own deliver at the shared updater's ticks.
+    static void runLoop (int ms = 30)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+        EXPECT_TRUE (vezu::test::pumpSharedTicks());
+    }
 
     juce::MouseEvent event (juce::Component& c, juce::Point<float> p, juce::Point<float> down,
                             juce::ModifierKeys mods = {}, int clicks = 1)

@@ -9,6 +9,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -72,7 +73,12 @@ struct Routing : public ::testing::Test
         return n;
     }
 
-    static void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    // Broadcasters without an updater of their own deliver at the shared updater's ticks.
+    static void settle()
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+        EXPECT_TRUE (vezu::test::pumpSharedTicks());
+    }
 
     Manager::Ptr manager() { return Manager::getOrCreate (&mc); }
 
