@@ -4,6 +4,7 @@
 #include "engine/MainController.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "runtime/gui/FontDecoding.h"
 
 namespace vezu
 {
@@ -24,8 +25,8 @@ void MainController::loadCustomFonts (const juce::ValueTree& tree)
         if (data == nullptr)
             continue;
 
-        // Bytes the platform cannot read still get an entry: the typeface may then draw nothing.
-        auto typeface = juce::Typeface::createSystemTypefaceFor (data->getData(), data->getSize());
+        // Bytes that hold no font still get an entry, without a typeface.
+        auto typeface = FontDecoding::createTypeface (data->getData(), data->getSize());
         const auto fontId = child["FontId"].toString();
         customFonts.add (
             new CustomFontWidthTable (typeface, fontId.isNotEmpty() ? juce::Identifier (fontId) : juce::Identifier()));

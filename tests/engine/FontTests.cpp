@@ -121,6 +121,22 @@ TEST (MainControllerFonts, DescriptionsResolveToCustomFacesOrTheGlobalFont)
     EXPECT_EQ (names.joinIntoString (","), "bold,regular,Lato");
 }
 
+TEST (MainControllerFonts, BytesThatHoldNoFontGiveAnEntryWithoutATypeface)
+{
+    test::HeadlessMainController mc;
+    juce::ValueTree tree ("CustomFonts");
+    juce::ValueTree child ("Font");
+    const char notAFont[] = "no font in here";
+    child.setProperty ("Data", juce::MemoryBlock (notAFont, sizeof (notAFont)), nullptr);
+    child.setProperty ("FontId", "damaged", nullptr);
+    tree.appendChild (child, nullptr);
+
+    mc.loadCustomFonts (tree);
+    EXPECT_EQ (mc.getNumCustomFonts(), 1);
+    EXPECT_EQ (mc.findCustomTypeface ("damaged"), nullptr);
+    EXPECT_FLOAT_EQ (mc.getFontFromString ("damaged", 12.0f).getHeight(), 12.0f);
+}
+
 TEST (MainControllerFonts, TextWidthsSumTheTableAndNeverReadPastIt)
 {
     std::array<float, CustomFontWidthTable::numSlots> widths{};

@@ -2,7 +2,12 @@
 
 #include "dialogs/multipage/DialogFormat.h"
 #include "pools/compression/ZCompressor.h"
+#include "runtime/gui/FontDecoding.h"
+#include "runtime/gui/ImageDecoding.h"
 #include "runtime/text/BoundedFileRead.h"
+
+#include <functional>
+#include <string_view>
 
 namespace vezu::multipage
 {
@@ -186,16 +191,32 @@ bool Asset::writeToFile (const juce::File& target, std::atomic<double>* progress
 
 juce::Image Asset::toImage() const
 {
-    if (type != Image)
+    if (type != Image || data.isEmpty())
         return {};
 
-    return juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+    // Kept in the toolkit's image cache under the bytes themselves: a key made from their
+    // address would hand an asset read again into the same block, or made where a deleted one
+    // lay, the old picture. A damaged file decodes to nothing.
+    const auto key = (juce::int64) std::hash<std::string_view>() (
+        std::string_view (static_cast<const char*> (data.getData()), data.getSize()));
+
+    auto image = juce::ImageCache::getFromHashCode (key);
+
+    if (image.isNull())
+    {
+        image = ImageDecoding::decode (data.getData(), data.getSize());
+
+        if (image.isValid())
+            juce::ImageCache::addImageToCache (image, key);
+    }
+
+    return image;
 }
 
 juce::Font Asset::toFont() const
 {
-    if (type == Font && !data.isEmpty())
-        if (auto tf = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize()))
+    if (type == Font)
+        if (auto tf = FontDecoding::createTypeface (data.getData(), data.getSize()))
             return juce::Font (tf);
 
     return juce::Font (13.0f);

@@ -74,7 +74,12 @@ struct Asset : public juce::ReferenceCountedObject
     bool writeToFile (const juce::File& target, std::atomic<double>* progress = nullptr,
                       const std::function<bool()>& shouldStop = {}) const;
 
+    /** The picture of an image asset, kept in the toolkit's image cache; a null image for other
+        kinds and for bytes that do not decode. */
     juce::Image toImage() const;
+
+    /** A font on the typeface of a font asset's bytes; the plain font of height 13 for other
+        kinds and for bytes that are no font. */
     juce::Font toFont() const;
 
     int os = OperatingSystemCode::everySystem;

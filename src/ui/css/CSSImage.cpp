@@ -2,6 +2,7 @@
 
 #include "ui/css/Renderer.h"
 
+#include "runtime/gui/ImageDecoding.h"
 #include "runtime/text/UrlComparison.h"
 
 namespace vezu::simple_css
@@ -46,15 +47,8 @@ CSSImage::LoadThread::~LoadThread()
 
 juce::Image CSSImage::LoadThread::decode (const juce::MemoryBlock& bytes)
 {
-    juce::MemoryInputStream in (bytes, false);
-
-    if (auto* format = juce::ImageFileFormat::findImageFormatForStream (in))
-    {
-        in.setPosition (0);
-        return format->decodeImage (in);
-    }
-
-    return {};
+    // Bytes from a URL come from anywhere: a damaged picture must not take the process down.
+    return ImageDecoding::decode (bytes.getData(), bytes.getSize());
 }
 
 void CSSImage::LoadThread::run()

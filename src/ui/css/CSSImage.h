@@ -45,7 +45,8 @@ public:
 
         void run() override;
 
-        /** The first registered image format that recognises the bytes decodes them. */
+        /** The picture in the bytes (PNG, JPEG or GIF); null for bytes of no known format and
+            for a damaged file. */
         static juce::Image decode (const juce::MemoryBlock& bytes);
 
     private:

@@ -1,5 +1,6 @@
-// Dialog assets: types by file name, ids, "${id}" lookups, embedded payloads, writing to files,
-// and the compressed bundle with its description block read back.
+// Dialog assets: types by file name, ids, "${id}" lookups, embedded payloads, pictures and fonts
+// from the bytes, writing to files, and the compressed bundle with its description block read
+// back.
 
 #include "dialogs/multipage/State.h"
 
@@ -110,6 +111,83 @@ TEST (DialogAsset, EmbeddedPayloads)
     Asset windowsOnly;
     windowsOnly.os = OperatingSystemCode::windows;
     EXPECT_FALSE (windowsOnly.isAvailableOnThisSystem());
+}
+
+TEST (DialogAsset, PicturesAndFontsFromTheBytes)
+{
+    auto pngOf = [] (juce::Colour c, int width)
+    {
+        juce::Image picture (juce::Image::ARGB, width, 10, true);
+        picture.clear ({ 0, 0, 10, 10 }, c);
+        juce::MemoryOutputStream out;
+        EXPECT_TRUE (juce::PNGImageFormat().writeImageToStream (picture, out));
+        return out.getMemoryBlock();
+    };
+
+    auto assetOf = [] (Asset::Type t, const juce::MemoryBlock& data)
+    {
+        Asset::Ptr a = new Asset();
+        a->type = t;
+        a->data = data;
+        return a;
+    };
+
+    const auto png = pngOf (juce::Colours::red, 20);
+    juce::MemoryBlock ttf;
+    ASSERT_TRUE (juce::File ("/usr/share/fonts/truetype/lato/Lato-Regular.ttf").loadFileAsData (ttf));
+
+    const auto image = assetOf (Asset::Image, png);
+    const auto first = image->toImage();
+    ASSERT_TRUE (first.isValid());
+    EXPECT_EQ (first.getBounds(), juce::Rectangle<int> (20, 10));
+    EXPECT_EQ (first.getPixelAt (5, 5), juce::Colours::red);
+    EXPECT_EQ (first.getPixelAt (15, 5).getAlpha(), 0);
+    EXPECT_EQ (image->toImage().getPixelData(), first.getPixelData()) << "asked again: the cached picture";
+
+    // New bytes in the asset (a file read again) are a picture of their own, wherever they lie.
+    image->data = pngOf (juce::Colours::blue, 30);
+    EXPECT_EQ (image->toImage().getWidth(), 30);
+    EXPECT_EQ (image->toImage().getPixelAt (5, 5), juce::Colours::blue);
+
+    const juce::Font plain (13.0f);
+
+    const struct
+    {
+        const char* name;
+        Asset::Type type;
+        juce::MemoryBlock data;
+        bool isPicture;
+        const char* typeface; // null: the plain font
+    } cases[] = {
+        { "image", Asset::Image, png, true, nullptr },
+        { "damaged image", Asset::Image, juce::MemoryBlock (png.getData(), png.getSize() / 2), false, nullptr },
+        { "empty image", Asset::Image, {}, false, nullptr },
+        { "font", Asset::Font, ttf, false, "Lato" },
+        { "font of picture bytes", Asset::Font, png, false, nullptr },
+        { "text", Asset::Text, png, false, nullptr },
+        { "style sheet", Asset::Stylesheet, ttf, false, nullptr },
+        { "file", Asset::File, png, false, nullptr },
+        { "archive", Asset::Archive, ttf, false, nullptr },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto a = assetOf (c.type, c.data);
+        EXPECT_EQ (a->toImage().isValid(), c.isPicture);
+
+        const auto font = a->toFont();
+
+        if (c.typeface != nullptr)
+        {
+            EXPECT_EQ (font.getTypefacePtr()->getName(), c.typeface);
+        }
+        else
+        {
+            EXPECT_EQ (font.getHeight(), 13.0f);
+            EXPECT_EQ (font.getTypefaceName(), plain.getTypefaceName());
+        }
+    }
 }
 
 TEST (DialogAsset, JsonFormAndRelativePaths)

@@ -59,7 +59,13 @@ TEST_F (CssImageFiles, AFailedLoadShowsNothingAndLoadsAgainNextTime)
     auto notAnImage = folder.getChildFile ("text.png");
     notAnImage.replaceWithText ("no picture here");
 
-    for (const auto& url : { missing, juce::URL (notAnImage) })
+    // A PNG cut off after its first chunks: the toolkit's own reader would not survive it.
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (juce::File (writePng ("whole.png", 64).getLocalFile()).loadFileAsData (whole));
+    auto damaged = folder.getChildFile ("damaged.png");
+    ASSERT_TRUE (damaged.replaceWithData (whole.getData(), whole.getSize() / 2));
+
+    for (const auto& url : { missing, juce::URL (notAnImage), juce::URL (damaged) })
     {
         CSSImage img;
         img.setImage (url);
