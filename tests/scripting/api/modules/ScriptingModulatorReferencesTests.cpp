@@ -385,15 +385,18 @@ TEST_F (ModuleReferences, AGlobalModulatorIsAddedOfTheSourcesKindAndConnected)
 }
 
 // Stands in for a matrix modulator: matrix lookups know one by its type id.
-struct MatrixStandIn : public TestEnvelope
+struct ReferencesMatrixStandIn : public TestEnvelope
 {
-    MatrixStandIn (ModuleHost* mc, const juce::String& id) : TestEnvelope (mc, id, 8, Modulation::GainMode, 1.0f) {}
+    ReferencesMatrixStandIn (ModuleHost* mc, const juce::String& id)
+        : TestEnvelope (mc, id, 8, Modulation::GainMode, 1.0f)
+    {
+    }
     juce::Identifier getType() const override { return "MatrixModulator"; }
 };
 
 TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheModuleId)
 {
-    mc.root().getGainChain()->getHandler()->add (new MatrixStandIn (&mc, "mm"), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new ReferencesMatrixStandIn (&mc, "mm"), nullptr);
     mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "local", 8, Modulation::GainMode), nullptr);
     auto* matrix = new MatrixModulator (&mc, "matrix", 8, Modulation::GainMode);
     matrix->setCustomId ("Cutoff");
