@@ -280,12 +280,12 @@ void TextInput::textEditorTextChanged (juce::TextEditor&)
     startTimer (pauseMilliseconds);
 }
 
-void TextInput::timerCallback()
+void TextInput::pauseElapsed()
 {
     if (callOnTyping)
         callOnValueChange ("change");
 
-    TextEditorWithAutocompleteComponent::timerCallback();
+    TextEditorWithAutocompleteComponent::pauseElapsed();
 }
 
 void TextInput::textEditorReturnKeyPressed (juce::TextEditor& e)

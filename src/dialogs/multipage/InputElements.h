@@ -56,7 +56,7 @@ public:
     juce::TextEditor* getTextEditor() override { return dynamic_cast<juce::TextEditor*> (editor.get()); }
     juce::String getAutocompleteKey() const override { return id.toString(); }
 
-    void timerCallback() override;
+    void pauseElapsed() override;
     void textEditorTextChanged (juce::TextEditor&) override;
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
 

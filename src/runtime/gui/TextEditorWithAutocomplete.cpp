@@ -338,10 +338,22 @@ TextEditorWithAutocompleteComponent::~TextEditorWithAutocompleteComponent()
 
 void TextEditorWithAutocompleteComponent::timerCallback()
 {
-    if (auto* e = getTextEditor(); e != nullptr && e->hasKeyboardFocus (false))
-        showAutocomplete (e->getText());
+    const auto left = pauseMilliseconds - (int) (juce::Time::getMillisecondCounter() - lastChangeMs);
+
+    if (left > 0)
+    {
+        startTimer (left);
+        return;
+    }
 
     stopTimer();
+    pauseElapsed();
+}
+
+void TextEditorWithAutocompleteComponent::pauseElapsed()
+{
+    if (auto* e = getTextEditor(); e != nullptr && e->hasKeyboardFocus (false))
+        showAutocomplete (e->getText());
 }
 
 void TextEditorWithAutocompleteComponent::showAutocomplete (const juce::String& text)

@@ -96,12 +96,21 @@ public:
     TextEditorWithAutocompleteComponent() = default;
     ~TextEditorWithAutocompleteComponent() override;
 
+    /** Waits out the rest of the pause when JUCE's timer comes early (it counts its wait for a
+        busy message thread against a restarted timer), then calls pauseElapsed(). */
     void timerCallback() override;
+
+    /** The pause after the last change has passed: opens or refreshes the popup. */
+    virtual void pauseElapsed();
 
     virtual juce::TextEditor* getTextEditor() = 0;
     virtual juce::String getAutocompleteKey() const = 0;
 
-    void textEditorTextChanged (juce::TextEditor&) override { startTimer (pauseMilliseconds); }
+    void textEditorTextChanged (juce::TextEditor&) override
+    {
+        lastChangeMs = juce::Time::getMillisecondCounter();
+        startTimer (pauseMilliseconds);
+    }
     void textEditorReturnKeyPressed (juce::TextEditor&) override;
     void textEditorEscapeKeyPressed (juce::TextEditor&) override;
     void textEditorFocusLost (juce::TextEditor&) override {}
@@ -121,6 +130,7 @@ public:
 
 private:
     std::unique_ptr<Autocomplete> currentAutocomplete;
+    juce::uint32 lastChangeMs = 0;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TextEditorWithAutocompleteComponent)
 };

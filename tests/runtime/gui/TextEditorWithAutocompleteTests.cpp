@@ -37,10 +37,10 @@ struct AutocompleteHost : public juce::Component
         juce::TextEditor* getTextEditor() override { return &editor; }
         juce::String getAutocompleteKey() const override { return "animals"; }
 
-        void timerCallback() override
+        void pauseElapsed() override
         {
             ++updates;
-            TextEditorWithAutocompleteComponent::timerCallback();
+            TextEditorWithAutocompleteComponent::pauseElapsed();
         }
 
         juce::TextEditor editor;
