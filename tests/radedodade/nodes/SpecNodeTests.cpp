@@ -1,4 +1,4 @@
-// The spec node: what it keeps of its specs and of each block's peaks, within its 16 channels,
+// analyse.specs: what it keeps of its specs and of each block's peaks, within its 16 channels,
 // without allocating, and the float literals its display writes.
 
 #include "radedodade/core/DspNetwork.h"

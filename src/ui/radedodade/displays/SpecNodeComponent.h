@@ -1,4 +1,4 @@
-// The node box of the spec node: its prepared specs and last peaks as text, rebuilt at every
+// The node box of analyse.specs: its prepared specs and last peaks as text, rebuilt at every
 // paint from the node's atomics.
 //
 // Message thread only.

@@ -1,4 +1,4 @@
-// The spec node's box: the text it builds from the node's specs and peaks, and that the graph's
+// The box of analyse.specs: the text it builds from the node's specs and peaks, and that the graph's
 // node component factory gives the node this box.
 
 #include "radedodade/core/DspNetwork.h"
