@@ -620,10 +620,15 @@ TEST (ScriptWatchTable, RecompilesBesideRefreshesReadNoStateBeingReplaced)
 
     ScriptWatchTable table (&holder);
     std::atomic<bool> done{ false };
+    std::atomic<int> refreshes{ 0 };
 
     std::thread compiler (
         [&]
         {
+            // Starts once the table refreshes, so the two overlap however the threads are scheduled.
+            while (refreshes.load() == 0)
+                std::this_thread::yield();
+
             for (int i = 0; i < 300; ++i)
             {
                 const ApiProviderBase::Holder::ScopedDebugWriteLock dl (holder);
@@ -635,20 +640,18 @@ TEST (ScriptWatchTable, RecompilesBesideRefreshesReadNoStateBeingReplaced)
             done = true;
         });
 
-    int refreshes = 0;
-
-    while (!done)
+    do
     {
         table.updateValues();
         table.rebuildRows();
         table.timerCallback();
         ++refreshes;
-    }
+    } while (!done);
 
     compiler.join();
     table.rebuildRows();
     table.updateValues();
-    EXPECT_GT (refreshes, 0);
+    EXPECT_GT (refreshes.load(), 0);
     EXPECT_EQ (table.getCellText (ScriptWatchTable::Value, *table.getVisibleRow (3), true), "run299:3");
 }
 
