@@ -128,7 +128,10 @@ TEST (DialogAsset, PicturesAndFontsFromTheBytes)
     {
         Asset::Ptr a = new Asset();
         a->type = t;
-        a->data = data;
+
+        if (!data.isEmpty()) // JUCE's assignment hands memcpy a null source for an empty block
+            a->data = data;
+
         return a;
     };
 

@@ -112,7 +112,12 @@ struct DialogHarness
         shown = dialog->refreshCurrentPage();
     }
 
-    ~DialogHarness() { dialog.reset(); }
+    // The state reports "onFinish" as it goes, into finishArgs: it must go first.
+    ~DialogHarness()
+    {
+        dialog.reset();
+        state = nullptr;
+    }
 
     template <class T = PageBase> T* findById (const juce::String& id)
     {

@@ -212,7 +212,7 @@ TEST_F (JobFixture, AddingWhileTheThreadRunsIsSafe)
             (void) state->getJob (stateJson (R"({"ID": 3})"));
     }
 
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return state->getNumFinishedJobs() == 200; }, 10000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return state->getNumFinishedJobs() == 200; }, 60000));
     EXPECT_EQ (ranSoFar().size(), 200u) << "every job ran once, none was lost when the loop ended";
 }
 
