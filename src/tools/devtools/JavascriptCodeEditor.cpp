@@ -493,9 +493,11 @@ void JavascriptCodeEditor::handleDoubleCharacter (const juce::KeyPress& key, juc
             moveCaretLeft (false, false);
         }
 
+        // Held in a local: a pointer into the temporary would dangle once the init statement ends.
+        const auto content = doc.getAllContent();
         int count = 0;
 
-        for (auto p = doc.getAllContent().getCharPointer(); !p.isEmpty(); ++p)
+        for (auto p = content.getCharPointer(); !p.isEmpty(); ++p)
             if (*p == open || *p == close)
                 ++count;
 
