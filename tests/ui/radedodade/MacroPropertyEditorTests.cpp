@@ -153,14 +153,15 @@ TEST (MacroPropertyEditor, RightClicksOnAKnobAndOnADragBarOpenItInTheViewport)
     MacroEditorNetwork f;
     auto* content = new juce::Component();
     content->setSize (600, 400);
-    auto* knob = new ParameterSlider (f.network->getNodeWithId ("gain2"), 0);
-    content->addAndMakeVisible (knob);
+    // The viewport deletes only its content: the test owns the children, which hold the nodes.
+    auto knob = std::make_unique<ParameterSlider> (f.network->getNodeWithId ("gain2"), 0);
+    content->addAndMakeVisible (*knob);
     knob->setBounds (10, 10, 100, 80);
-    auto* box = new DefaultParameterNodeComponent (f.network->getNodeWithId ("lfo1"));
-    content->addAndMakeVisible (box);
+    auto box = std::make_unique<DefaultParameterNodeComponent> (f.network->getNodeWithId ("lfo1"));
+    content->addAndMakeVisible (*box);
     box->setTopLeftPosition (200, 10);
-    auto* bar = new ModulationSourceBaseComponent (nullptr);
-    box->addAndMakeVisible (bar);
+    auto bar = std::make_unique<ModulationSourceBaseComponent> (nullptr);
+    box->addAndMakeVisible (*bar);
     bar->setBounds (0, 0, 100, 20);
     vezu::ZoomableViewport viewport (content);
     viewport.setSize (800, 600);

@@ -200,8 +200,9 @@ TEST (ParameterList, SwitchingTheModeOffEditsTheListedValuesAndApplyingWritesThe
 
     vezu::FloatingTile root (&mc, nullptr, {});
     root.setSize (900, 600);
-    auto* wrapper = new DspNetworkGraph::WrapperWithMenuBar (new DspNetworkGraph (network.get()));
-    root.addAndMakeVisible (wrapper);
+    // The tile deletes only its own content: the test owns the wrapper.
+    auto wrapper = std::make_unique<DspNetworkGraph::WrapperWithMenuBar> (new DspNetworkGraph (network.get()));
+    root.addAndMakeVisible (*wrapper);
     wrapper->setBounds (0, 0, 900, 600);
     auto& graph = *wrapper->getGraph();
     auto* probe = wrapper->getButton ("probe");
