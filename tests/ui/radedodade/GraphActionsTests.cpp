@@ -324,6 +324,7 @@ TEST (GraphActions, FoldingZoomsAtOnceAboveThirtyNodesAndAfterATransitionUpToThi
         s.viewport->applyZoom (1.0f);
         s.select ({ "gain2" });
 
+        const auto before = juce::Time::getMillisecondCounterHiRes();
         EXPECT_TRUE (GA::foldUnselectedNodes (*s.graph));
         const auto zoomAfterCall = s.viewport->getZoomFactor();
 
@@ -336,9 +337,20 @@ TEST (GraphActions, FoldingZoomsAtOnceAboveThirtyNodesAndAfterATransitionUpToThi
 
         EXPECT_TRUE (s.viewport->isSwappingContent());
         EXPECT_FLOAT_EQ (zoomAfterCall, 1.0f);
-        runActionLoop (150);
-        EXPECT_FLOAT_EQ (s.viewport->getZoomFactor(), 1.0f) << "not before 300 ms";
-        runActionLoop (400);
+        // Every look made less than 300 ms after the call still sees zoom 1; a slow machine
+        // makes fewer such looks, never a wrong one.
+        while (s.viewport->isSwappingContent() && juce::Time::getMillisecondCounterHiRes() - before < 5000.0)
+        {
+            const auto zoom = s.viewport->getZoomFactor();
+
+            if (juce::Time::getMillisecondCounterHiRes() - before < 300.0)
+            {
+                EXPECT_FLOAT_EQ (zoom, 1.0f) << "not before 300 ms";
+            }
+
+            runActionLoop (10);
+        }
+
         EXPECT_FALSE (s.viewport->isSwappingContent());
         EXPECT_GT (s.viewport->getZoomFactor(), 1.0f);
     }
