@@ -13,6 +13,11 @@ DynamicComponentWrapper::WrapperComponent::~WrapperComponent()
 
 void DynamicComponentWrapper::WrapperComponent::setData (dyncomp::Data::Ptr data)
 {
+    // The broadcaster hands a new listener the data at once and may deliver the same data again
+    // at its next tick: rebuilding then would delete the components made for it.
+    if (auto* r = root.getComponent(); r != nullptr && data != nullptr && &r->getData() == data.get())
+        return;
+
     rootPtr = nullptr;
 
     if (data != nullptr)

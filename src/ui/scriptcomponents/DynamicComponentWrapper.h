@@ -19,7 +19,8 @@ public:
         WrapperComponent() = default;
         ~WrapperComponent() override;
 
-        /** A new root for the data (deleting the previous one); none removes it. */
+        /** A new root for the data (deleting the previous one); none removes it. The data the
+            root already shows keeps that root. */
         void setData (dyncomp::Data::Ptr data);
 
         dyncomp::Root* getRoot() const noexcept { return root.getComponent(); }
