@@ -95,30 +95,47 @@ template <class T> void callOnMessageThread (T& owner, std::function<void (T&)> 
         call (owner, std::move (f));
 }
 
-/** JUCE's timer thread counts the time it spent waiting for a busy message thread against a
-    timer added meanwhile, so a delayed call can come a few hundred milliseconds early: this one
-    waits out the rest before it runs. */
-template <class T> struct NotBeforeCaller
+/** A one-shot call on the message thread after a delay. JUCE's timer thread counts the time it
+    spent waiting for a busy message thread against a timer started meanwhile, so a timer can come
+    a few hundred milliseconds early: this one waits out the rest before it runs. It deletes
+    itself when it has run, or with JUCE's shutdown objects when it never did. */
+class DelayedCall final : private juce::Timer, private juce::DeletedAtShutdown
 {
-    void operator()() const
+public:
+    /** Message thread. */
+    static void start (int milliseconds, std::function<void()> f) { new DelayedCall (milliseconds, std::move (f)); }
+
+private:
+    DelayedCall (int milliseconds, std::function<void()> f)
+        : function (std::move (f)), due (juce::Time::getMillisecondCounterHiRes() + milliseconds)
+    {
+        startTimer (juce::jmax (1, milliseconds));
+    }
+
+    void timerCallback() override
     {
         const auto left = due - juce::Time::getMillisecondCounterHiRes();
 
         if (left >= 1.0)
-            juce::Timer::callAfterDelay ((int) std::ceil (left), *this);
-        else
-            caller();
+        {
+            startTimer ((int) std::ceil (left));
+            return;
+        }
+
+        stopTimer();
+        auto f = std::move (function);
+        delete this;
+        f();
     }
 
-    SafeAsyncCaller<T> caller;
+    std::function<void()> function;
     double due;
 };
 
 /** Message thread: runs the job once the delay has passed, if the owner still exists then. */
 template <class T> void callWithDelay (T& owner, std::function<void (T&)> f, int milliseconds)
 {
-    const auto due = juce::Time::getMillisecondCounterHiRes() + milliseconds;
-    juce::Timer::callAfterDelay (milliseconds, NotBeforeCaller<T>{ SafeAsyncCaller<T> (owner, std::move (f)), due });
+    DelayedCall::start (milliseconds, SafeAsyncCaller<T> (owner, std::move (f)));
 }
 
 /** Any thread: repaints the whole component on the message thread, skipped when the component
