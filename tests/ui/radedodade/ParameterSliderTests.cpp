@@ -137,7 +137,9 @@ TEST (ModulationSourceBaseComponent, ADropOnAKnobOfAnotherNodeConnectsIt)
 {
     KnobNetwork f;
     DefaultParameterNodeComponent lfoBox (f.node ("lfo1")), gainBox (f.node ("gain2"));
-    auto* bar = new ModulationSourceBaseComponent (nullptr);
+    // The box deletes no children it did not make.
+    auto ownedBar = std::make_unique<ModulationSourceBaseComponent> (nullptr);
+    auto* bar = ownedBar.get();
     lfoBox.addAndMakeVisible (bar);
 
     ASSERT_EQ (bar->getSourceNodeFromParent(), f.node ("lfo1"));
