@@ -465,7 +465,8 @@ void KeyboardPopup::addNode (const juce::String& source)
             {
                 if (paste)
                 {
-                    const auto tree = readClipboardTree (juce::SystemClipboard::getTextFromClipboard());
+                    // The row's own text: the clipboard may have changed since the list was built.
+                    const auto tree = readClipboardTree (source);
 
                     if (!tree.isValid())
                         return;

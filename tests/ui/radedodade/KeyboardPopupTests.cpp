@@ -288,6 +288,8 @@ TEST (KeyboardPopup, PastingTheClipboardNodeGivesItAnIdOfItsOwn)
 
     f.popup->addNode (source);
     f.popup.reset(); // the paste needs only the container
+    // What the row showed is pasted, whatever the clipboard holds by then.
+    juce::SystemClipboard::copyTextToClipboard (popupClipboardText ("changed"));
     runPopupLoop (30);
 
     EXPECT_EQ (f.rootChildren(), "gain1 gain2");
