@@ -90,6 +90,20 @@ struct no_mod_normalisation
     virtual ~no_mod_normalisation() = default;
 };
 
+/** Where a control node type finds its inline editor. The editors live in the interface layer,
+    which sets the function at start-up; until then the type shows none. Object is what the
+    node wrapper hands createExtraComponent: the node, or the data slot of a node with one. */
+template <typename NodeType, typename Object = NodeType> struct editor_factory
+{
+    using Function = juce::Component* (*) (Object* object, vezu::PooledUIUpdater* updater);
+    static inline Function function = nullptr;
+
+    static juce::Component* create (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return function != nullptr ? function (static_cast<Object*> (object), updater) : nullptr;
+    }
+};
+
 } // namespace radedodade::control::pimpl
 
 namespace radedodade::control
