@@ -1,4 +1,5 @@
 #include "tools/devtools/ScriptWatchTable.h"
+#include "tools/devtools/BufferViewer.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "scripting/completion/DebugInformationBase.h"
@@ -537,7 +538,7 @@ void ScriptWatchTable::mouseDown (const juce::MouseEvent& e)
         juce::Component* popup = nullptr;
 
         if (r != nullptr && r->source != nullptr)
-            popup = r->source->createPopupComponent (e, this);
+            popup = createPopupForEntry (*r->source, e);
 
         auto m = createRowMenu (popup != nullptr);
         m.setLookAndFeel (&headerLookAndFeel);
@@ -585,6 +586,17 @@ bool ScriptWatchTable::keyPressed (const juce::KeyPress& key)
 }
 
 // Menus ---------------------------------------------------------------------------------------
+
+juce::Component* ScriptWatchTable::createPopupForEntry (DebugInformationBase& entry, const juce::MouseEvent& e)
+{
+    if (auto* popup = entry.createPopupComponent (e, this))
+        return popup;
+
+    if (BufferViewer::containsPlottableData (entry.getVariantCopy(), false))
+        return new BufferViewer (&entry, getHolder());
+
+    return nullptr;
+}
 
 juce::PopupMenu ScriptWatchTable::createRowMenu (bool popupMade) const
 {

@@ -163,6 +163,10 @@ public:
     juce::PopupMenu createSettingsMenu() const;
     void handleSettingsMenuResult (int result);
 
+    /** The entry's own popup; else, for a value of numbers, a buffer viewer that follows the
+        entry through this table's holder. Null when the entry has neither; the caller owns it. */
+    juce::Component* createPopupForEntry (DebugInformationBase& entry, const juce::MouseEvent& e);
+
     /** The row menu for the row under the mouse; popupMade tells whether it has a popup view. */
     juce::PopupMenu createRowMenu (bool popupMade) const;
     /** True when the popup went to the popup callback, which then owns it. */
