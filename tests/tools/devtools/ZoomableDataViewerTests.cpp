@@ -464,6 +464,13 @@ TEST_F (ZoomViewer, TheMenuTogglesOneGraphAndSetsTheDomains)
     EXPECT_EQ (viewer.getXDomain(), 0);
     EXPECT_EQ (viewer.getYDomain(), 0);
 
+    // A right click opens the menu; dismissed, it changes nothing.
+    viewer.mouseDown (mouseEventAt (viewer, { 50.0f, 50.0f }, { 50.0f, 50.0f }, false, true));
+    EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_FALSE (viewer.getEntry (1)->enabled);
+    EXPECT_EQ (viewer.getXDomain(), 0);
+
     viewer.handleContextMenuResult (12);
     viewer.handleContextMenuResult (21);
     viewer.handleContextMenuResult (99);
