@@ -507,6 +507,72 @@ TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
     expectMatchesReference (whole, zoomReferenceFolder, "data-viewer-whole", 0.002, 24, 1);
 }
 
+namespace
+{
+/** A view of 1000 continuous units without an undo manager. */
+struct ContinuousView : juce::Component, AbstractZoomableView
+{
+    ContinuousView()
+    {
+        init (*this);
+        setSize (400, 40);
+        refreshAfterDataChange();
+    }
+
+    juce::String formatX (float x) const override { return juce::String (x, 1); }
+    double getTotalLength() const override { return 1000.0; }
+    juce::UndoManager* getUndoManager() override { return nullptr; }
+    juce::String getTooltip() override { return {}; }
+    void positionTooltip (juce::Point<int>, juce::Rectangle<int>&) override {}
+    void resized() override { placeScrollBar (getLocalBounds()); }
+    void paint (juce::Graphics& g) override { drawRuler (g, getLocalBounds()); }
+};
+} // namespace
+
+TEST (ZoomableViewWithoutUndo, ASelectionZoomsWithoutUndoAndTheContinuousRulerFadesItsMinorTicksIn)
+{
+    ContinuousView view;
+    const juce::ModifierKeys shiftLeft (juce::ModifierKeys::shiftModifier | juce::ModifierKeys::leftButtonModifier);
+    const auto at = [&] (int x, juce::ModifierKeys m, int downX) {
+        return mouseEventWith (view, m, { (float) x, 20.0f }, { (float) downX, 20.0f }, x != downX);
+    };
+
+    view.handleMouse (at (100, shiftLeft, 100), AbstractZoomableView::MouseEventType::Down);
+    view.handleMouse (at (300, shiftLeft, 100), AbstractZoomableView::MouseEventType::Drag);
+    view.handleMouse (at (300, shiftLeft, 100), AbstractZoomableView::MouseEventType::Up);
+
+    auto& animator = const_cast<AbstractZoomableView::ZoomAnimator&> (view.getZoomAnimator());
+    int ticks = 0;
+
+    for (; animator.isTimerRunning() && ticks < 100; ++ticks)
+        animator.timerCallback();
+
+    EXPECT_EQ (ticks, 25);
+    EXPECT_NEAR (view.getVisibleRange().getStart(), 0.25, 1.0e-9);
+    EXPECT_NEAR (view.getZoomFactor(), 2.0, 1.0e-9);
+
+    // Without an undo manager the back button changes nothing.
+    view.handleMouse (at (10, juce::ModifierKeys (AbstractZoomableView::backButtonFlag), 10),
+                      AbstractZoomableView::MouseEventType::Down);
+    EXPECT_FALSE (animator.isTimerRunning());
+    EXPECT_NEAR (view.getZoomFactor(), 2.0, 1.0e-9);
+
+    // A stretch of 0.5 has major ticks every 0.1 and minor ones at alpha 0.25 * (1 - 0.599).
+    const auto img = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    expectMatchesReference (img, zoomReferenceFolder, "ruler-continuous", 0.002, 24, 1);
+
+    const auto minorAt = [&] (const juce::Image& i, int x) { return i.getPixelAt (x, 30).getBrightness(); };
+    const auto background = minorAt (img, 3);
+    const auto minorX = juce::roundToInt (400.0 * (0.26 - 0.25) / 0.5);
+    EXPECT_GT (minorAt (img, minorX), background);
+
+    // Zoomed in a little further the minor ticks are brighter, on their way to become major ones.
+    view.setZoom (2.0 * 0.5 / 0.35, 0);
+    const auto closer = view.createComponentSnapshot (view.getLocalBounds(), true, 1.0f);
+    const auto closerX = juce::roundToInt (400.0 * (0.26 - 0.25) / view.getVisibleRange().getLength());
+    EXPECT_GT (minorAt (closer, closerX), minorAt (img, minorX));
+}
+
 TEST (RectangleListViewer, LabelsOfItemsAtOnePlaceAre20PixelsApartAndTheHoveredItemIsStronger)
 {
     RectangleListViewer v;
