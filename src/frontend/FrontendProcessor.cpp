@@ -29,6 +29,7 @@
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
 #include "ui/radedodade/displays/CombinedParameterEditors.h"
+#include "ui/radedodade/displays/ControlNodeEditors.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/SimpleVisualisers.h"
@@ -131,6 +132,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::registerSimpleVisualisers();
     radedodade::data::ui::pimpl::registerDataSlotEditors();
     radedodade::control::registerCombinedParameterEditors();
+    radedodade::control::registerControlNodeEditors();
     radedodade::routing::GlobalRoutingManager::DebugComponent::registerFactory();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();

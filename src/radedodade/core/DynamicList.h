@@ -66,6 +66,9 @@ public:
     dynamic_base_holder* getOutput (int index) const noexcept;
     int getNumParameters() const { return numParameters.getValue(); }
 
+    /** The node the list was bound to; null before. */
+    NodeBase* getParentNode() const noexcept { return parentNode; }
+
 private:
     void switchTargetChanged (juce::ValueTree child, bool wasAdded);
 

@@ -336,6 +336,16 @@ MacroParameterSlider::~MacroParameterSlider()
     knob.removeMouseListener (this);
 }
 
+juce::Path MacroParameterSlider::createDragIcon()
+{
+    // A plug with its cable hanging down.
+    juce::Path p;
+    p.addEllipse (30.0f, 0.0f, 40.0f, 40.0f);
+    p.addRectangle (45.0f, 40.0f, 10.0f, 40.0f);
+    p.addTriangle (30.0f, 75.0f, 70.0f, 75.0f, 50.0f, 100.0f);
+    return p;
+}
+
 juce::Path MacroParameterSlider::createPath (const juce::String& name) const
 {
     registerId (name);
@@ -347,10 +357,7 @@ juce::Path MacroParameterSlider::createPath (const juce::String& name) const
     }
     else if (name == "drag")
     {
-        // A plug with its cable hanging down.
-        p.addEllipse (30.0f, 0.0f, 40.0f, 40.0f);
-        p.addRectangle (45.0f, 40.0f, 10.0f, 40.0f);
-        p.addTriangle (30.0f, 75.0f, 70.0f, 75.0f, 50.0f, 100.0f);
+        p = createDragIcon();
     }
     else if (name == "delete")
     {

@@ -79,6 +79,9 @@ public:
 
     juce::Path createPath (const juce::String& name) const override;
 
+    /** The "drag" icon of the knob's handle, also shown by other drag sources. */
+    static juce::Path createDragIcon();
+
     void setEditEnabled (bool shouldBeEnabled);
     bool isEditEnabled() const noexcept { return editEnabled; }
 

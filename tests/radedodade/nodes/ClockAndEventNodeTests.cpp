@@ -491,11 +491,11 @@ TEST (ClockAndEventNodes, TimersDrawRandomValuesOnTwoThreadsEachFromItsOwnSequen
         [&]
         {
             for (int i = 0; i < 2000; ++i)
-                fromB.push_back (b.source.getNextValue());
+                fromB.push_back (b.source.getTimerValue());
         });
 
     for (int i = 0; i < 2000; ++i)
-        fromA.push_back (a.source.getNextValue());
+        fromA.push_back (a.source.getTimerValue());
 
     other.join();
 
@@ -519,6 +519,102 @@ TEST (ClockAndEventNodes, ATimersIntervalFollowsTheRateItIsPreparedWith)
     specs.numChannels = 1;
     t.prepare (specs);
     EXPECT_EQ (t.getState (0).samplesBetweenTicks.get(), 24000);
+}
+
+TEST (ClockAndEventNodes, TheMidiLogicGivesEachModesValueAndMarksEachNewOneForItsMeter)
+{
+    using T = vezu::VezuEvent::Type;
+
+    struct Case
+    {
+        const char* mode;
+        T type;
+        int note, velocity, transpose;
+        bool gives;
+        double value;
+        int changed; // the meter's flag after the event
+    };
+
+    // One logic runs through the table: a repeated value leaves the flag clear.
+    const Case cases[] = {
+        { "Gate", T::NoteOn, 60, 100, 0, true, 1.0, 1 },
+        { "Gate", T::NoteOff, 60, 0, 0, true, 0.0, 1 },
+        { "Gate", T::Controller, 1, 64, 0, false, 0.0, 0 },
+        { "Velocity", T::NoteOn, 60, 127, 0, true, 1.0, 1 },
+        { "Velocity", T::NoteOn, 62, 127, 0, true, 1.0, 0 },
+        { "Velocity", T::NoteOff, 62, 0, 0, false, 0.0, 0 },
+        { "NoteNumber", T::NoteOn, 60, 100, 12, true, 72.0 / 127.0, 1 },
+        { "Frequency", T::NoteOn, 69, 100, 0, true, 440.0 / 20000.0, 1 },
+        { "velocity", T::NoteOn, 57, 100, 0, true, 220.0 / 20000.0, 1 }, // not a mode: "Frequency" stays
+    };
+
+    midi_logic::dynamic logic;
+
+    for (const auto& c : cases)
+    {
+        logic.onModeChange (c.mode);
+        vezu::VezuEvent e (c.type, (uint8_t) c.note, (uint8_t) c.velocity, 1);
+        e.setTransposeAmount (c.transpose);
+        double v = -1.0;
+        const bool gives = logic.getMidiValue (e, v);
+        const std::string label = std::string (c.mode) + " " + std::to_string (c.note);
+
+        EXPECT_EQ (gives, c.gives) << label;
+        if (c.gives)
+        {
+            EXPECT_NEAR (v, c.value, 1.0e-6) << label;
+        }
+        EXPECT_EQ (logic.display.takeChange() ? 1 : 0, c.changed) << label;
+    }
+
+    EXPECT_EQ (logic.getModeIndex(), 3);
+    EXPECT_FLOAT_EQ (logic.display.lastValue.get(), (float) (220.0 / 20000.0));
+
+    // "Random": a new number in [0, 1) on each note-on.
+    logic.onModeChange ("Random");
+    for (int i = 0; i < 20; ++i)
+    {
+        double v = -1.0;
+        ASSERT_TRUE (logic.getMidiValue (vezu::VezuEvent (T::NoteOn, 60, 100, 1), v));
+        EXPECT_TRUE (v >= 0.0 && v < 1.0) << v;
+    }
+}
+
+TEST (ClockAndEventNodes, TheTimerValueFollowsItsModeAndMarksEveryTick)
+{
+    struct Case
+    {
+        const char* mode;
+        std::vector<double> values;
+    };
+
+    const Case cases[] = {
+        { "Ping", { 1.0, 1.0, 1.0 } },
+        { "Toggle", { 1.0, 0.0, 1.0 } },
+        { "Custom", { 0.0, 0.0 } },
+        { "Unknown", { 0.0 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        diza_timer t;
+        t.onModeChange (c.mode);
+
+        for (auto expected : c.values)
+        {
+            EXPECT_EQ (t.getTimerValue(), expected) << c.mode;
+            EXPECT_EQ (t.getLastValue(), expected) << c.mode;
+            EXPECT_TRUE (t.readDisplayFlag()) << c.mode; // also for a repeated value
+            EXPECT_FALSE (t.readDisplayFlag()) << c.mode;
+        }
+    }
+
+    diza_timer random;
+    random.onModeChange ("Random");
+    const auto v = random.getTimerValue();
+    EXPECT_TRUE (v >= 0.0 && v < 1.0);
+    EXPECT_EQ (random.getCodeTemplate(), juce::String());
+    EXPECT_TRUE (random.getOptionFlag());
 }
 
 } // namespace radedodade::control

@@ -51,7 +51,7 @@ void diza_timer::resetToggleState() noexcept
         toggleStates.forEachAddressed ([] (shared_value<double>& s) { s = 0.0; });
 }
 
-double diza_timer::getNextValue() noexcept
+double diza_timer::getTimerValue() noexcept
 {
     double v = 0.0;
 
@@ -105,7 +105,7 @@ template <int NV> void timer<NV>::prepare (PrepareSpecs specs)
 template <int NV> void timer<NV>::reset()
 {
     source.resetToggleState();
-    const double v = source.getNextValue();
+    const double v = source.getTimerValue();
 
     states.forEachAddressed (
         [v] (State& s)
@@ -127,7 +127,7 @@ template <int NV> void timer<NV>::tick (int numSamples) noexcept
 
     if (left <= 0)
     {
-        s.value = source.getNextValue();
+        s.value = source.getTimerValue();
         s.changed = 1;
 
         // An interval shorter than the call would fall further behind on every call: it starts
@@ -155,7 +155,7 @@ template <int NV> bool timer<NV>::handleModulation (double& v) noexcept
 template <int NV> void timer<NV>::setActive (double v)
 {
     const bool on = v > 0.5;
-    const double next = source.getNextValue();
+    const double next = source.getTimerValue();
 
     states.forEachAddressed (
         [&] (State& s)

@@ -83,8 +83,8 @@ public:
     /** In "Toggle": the selected voices start from 0 again. */
     void resetToggleState() noexcept;
 
-    /** The value of the next tick by the mode (any thread). */
-    double getNextValue() noexcept;
+    /** The value of the next tick by the mode, also kept for the editor (any thread). */
+    double getTimerValue() noexcept;
 
     double getLastValue() const noexcept { return lastValue; }
 
@@ -162,7 +162,13 @@ private:
     diza::Types::DllBoundaryTempoSyncer* tempoSyncer = nullptr;
 };
 
-using tempo_sync_base = clock_base;
+/** What the tempo display reads of a tempo node. */
+class tempo_sync_base : public clock_base
+{
+public:
+    /** The first voice's period in milliseconds; any thread. */
+    virtual double getCurrentTempoMilliseconds() const = 0;
+};
 
 /** The length of the "Tempo" note value times "Multiplier" at the host tempo, in milliseconds,
     or "UnsyncedTime" while "Enabled" is off; sent after a call whenever it changed. */
@@ -183,6 +189,13 @@ public:
     bool handleModulation (double& v) noexcept;
 
     void tempoChanged (double newTempo) override;
+
+    double getCurrentTempoMilliseconds() const override { return getUIData().currentTempoMilliseconds; }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<tempo_sync_base, mothernode>::template createFrom<tempo_sync> (object, updater);
+    }
 
     /** Any thread; each recomputes the selected voices' durations. */
     void setTempo (double v);
@@ -248,6 +261,12 @@ public:
 
     void transportChanged (bool isPlaying, double) override { playing = isPlaying; }
 
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<pimpl::transport_display_kind, mothernode>::template createFrom<transport> (
+            object, updater);
+    }
+
 private:
     shared_value<bool> playing{ false };
     PerVoiceData<shared_value<bool>, NV> lastSent;
@@ -276,6 +295,12 @@ public:
 
     void transportChanged (bool isPlaying, double ppqPosition) override;
     void transportJumped (double ppqPosition) override;
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<pimpl::transport_display_kind, mothernode>::template createFrom<ppq> (object,
+                                                                                                           updater);
+    }
 
     /** Any thread. */
     void setTempo (double v);

@@ -249,6 +249,11 @@ void clone_cable::handleVezuEvent (vezu::VezuEvent& e)
     }
 }
 
+double clone_cable::getValueForClone (int i, int n) const noexcept
+{
+    return duplilogic::getValue (logic.getModeIndex(), i, n, value.load(), gamma.load());
+}
+
 void clone_cable::sendToClones()
 {
     const auto n = getNumClones();

@@ -76,6 +76,11 @@ public:
     void setValue (double v);
     void numClonesChanged (int n) override;
 
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::modulation_display_factory::template createFrom<clone_forward> (object, updater);
+    }
+
 private:
     void sendToClones();
 };
@@ -88,6 +93,7 @@ public:
     static const char* getDescription() { return "Send different values to cloned nodes"; }
 
     clone_cable();
+    ~clone_cable() override { masterReference.clear(); }
 
     static constexpr bool isNormalisedModulation() { return true; }
     static constexpr bool isProcessingVezuEvent() { return true; }
@@ -108,12 +114,26 @@ public:
 
     duplilogic::dynamic& getLogic() noexcept { return logic; }
 
+    /** "Value" and "Gamma" as last set; any thread. */
+    double getValue() const noexcept { return value.load(); }
+    double getGamma() const noexcept { return gamma.load(); }
+
+    /** What clone i of n receives at the current mode, value and gamma. */
+    double getValueForClone (int i, int n) const noexcept;
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<clone_cable>::create (object, updater);
+    }
+
 private:
     void applyNumClones (int n);
     void sendToClones();
 
     std::atomic<double> gamma{ 0.0 };
     duplilogic::dynamic logic;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (clone_cable)
 };
 
 class clone_pack : public clone_node_base,

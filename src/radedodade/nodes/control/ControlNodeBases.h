@@ -102,7 +102,24 @@ template <typename NodeType, typename Object = NodeType> struct editor_factory
     {
         return function != nullptr ? function (static_cast<Object*> (object), updater) : nullptr;
     }
+
+    /** For editors shared by several node types: object is a T, handed over as its base Object. */
+    template <typename T> static juce::Component* createFrom (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return function != nullptr ? function (static_cast<T*> (object), updater) : nullptr;
+    }
 };
+
+/** Editor kinds that several unrelated node types share. */
+struct transport_display_kind
+{
+};
+struct modulation_display_kind
+{
+};
+
+/** The displays that need nothing of their node. */
+using modulation_display_factory = editor_factory<modulation_display_kind, void>;
 
 } // namespace radedodade::control::pimpl
 
@@ -138,6 +155,31 @@ public:
 
 private:
     std::atomic<T> v;
+};
+
+/** The last value a node produced and whether an editor has seen it: the audio thread writes,
+    an editor's timer takes the flag on the message thread. */
+struct display_record
+{
+    /** Audio thread. */
+    void write (float value) noexcept
+    {
+        lastValue = value;
+        changed.exchange (1);
+    }
+
+    /** Like write, but only for a value that differs from the last. */
+    void writeIfChanged (float value) noexcept
+    {
+        if (value != lastValue.get())
+            write (value);
+    }
+
+    /** True once after each write; clears the flag. Message thread. */
+    bool takeChange() noexcept { return changed.exchange (0) != 0; }
+
+    shared_value<int> changed{ 0 };
+    shared_value<float> lastValue{ 0.0f };
 };
 
 } // namespace radedodade::control

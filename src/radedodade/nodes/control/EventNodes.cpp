@@ -46,6 +46,15 @@ bool midi_logic::dynamic::getMidiValue (const vezu::VezuEvent& e, double& v) con
     }
 }
 
+bool midi_logic::dynamic::getMidiValue (const vezu::VezuEvent& e, double& v) noexcept
+{
+    if (!static_cast<const dynamic&> (*this).getMidiValue (e, v))
+        return false;
+
+    display.writeIfChanged ((float) v);
+    return true;
+}
+
 namespace control
 {
 
@@ -76,12 +85,6 @@ template <typename M> void midi<M>::handleVezuEvent (vezu::VezuEvent& e) noexcep
         return;
 
     const auto v = (float) d;
-
-    if (v != mode.lastValue.get())
-    {
-        mode.lastValue = v;
-        mode.displayFlag = true;
-    }
 
     if (v != modValue)
     {

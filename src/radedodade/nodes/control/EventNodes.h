@@ -24,10 +24,13 @@ namespace midi_logic
 /** The MIDI node's mode. A name outside the list keeps the mode it had. */
 struct dynamic : public SelectableMode
 {
+    class editor;
+
     static constexpr const char* modeNamespace = "midi_logic";
     static juce::StringArray getModes() { return { "Gate", "Velocity", "NoteNumber", "Frequency", "Random" }; }
 
     dynamic() : SelectableMode (getModes(), "Gate") {}
+    ~dynamic() override { masterReference.clear(); }
 
     void initialise (NodeBase* node)
     {
@@ -44,11 +47,15 @@ struct dynamic : public SelectableMode
     /** The mode's value for the event; false for an event the mode does not use. */
     bool getMidiValue (const vezu::VezuEvent& e, double& v) const noexcept;
 
+    /** The same, also kept in display when it differs from the last (audio thread). */
+    bool getMidiValue (const vezu::VezuEvent& e, double& v) noexcept;
+
     NodeBase* parentNode = nullptr;
 
-    // For the editor: the last value and a flag set when it changed.
-    control::shared_value<float> lastValue{ 0.0f };
-    control::shared_value<bool> displayFlag{ false };
+    /** What the editor's meter shows. */
+    control::display_record display;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (dynamic)
 };
 } // namespace midi_logic
 
@@ -78,6 +85,11 @@ public:
 
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
     bool handleModulation (double& v) noexcept;
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<midi, mothernode>::template createFrom<midi> (object, updater);
+    }
 
     MidiType mode;
 
@@ -134,6 +146,11 @@ public:
 
     void prepare (PrepareSpecs specs) override;
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::modulation_display_factory::template createFrom<voice_bang> (object, updater);
+    }
 
     void setValue (double v) { value = v; }
     void createParameters (ParameterDataList& list);

@@ -29,8 +29,7 @@ template <typename L, typename F> void xfader<L, F>::initialise (NodeBase* node)
 
 template <typename L, typename F> void xfader<L, F>::setValue (double v)
 {
-    lastValue = (float) v;
-    changed = true;
+    display.write ((float) v);
 
     const int numOutputs = p.getNumOutputs();
     const int mode = fader.getModeIndex();

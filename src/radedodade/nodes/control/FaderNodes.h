@@ -51,13 +51,17 @@ public:
     void createParameters (ParameterDataList& list);
 
     /** The last input, for the editor. */
-    float getLastValue() const noexcept { return lastValue.get(); }
+    float getLastValue() const noexcept { return display.lastValue.get(); }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<xfader, mothernode>::template createFrom<xfader> (object, updater);
+    }
 
     FaderType fader;
 
-private:
-    shared_value<float> lastValue{ 0.0f };
-    shared_value<bool> changed{ false };
+    /** Each input, for the editor's graph. */
+    display_record display;
 };
 
 /** "X" through output 0 and "Y" through output 1, when they exist. */
@@ -76,6 +80,11 @@ public:
     void setX (double v);
     void setY (double v);
     void createParameters (ParameterDataList& list);
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<xy, mothernode>::template createFrom<xy> (object, updater);
+    }
 };
 
 } // namespace radedodade::control

@@ -85,6 +85,8 @@ struct dynamic : public SelectableMode
     static constexpr const char* modeNamespace = "faders";
     static juce::StringArray getModes();
     dynamic();
+
+    class editor;
 };
 } // namespace faders
 
@@ -95,6 +97,8 @@ struct dynamic : public SelectableMode
     static constexpr const char* modeNamespace = "duplilogic";
     static juce::StringArray getModes();
     dynamic();
+
+    class editor;
 };
 } // namespace duplilogic
 

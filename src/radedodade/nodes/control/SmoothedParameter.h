@@ -6,6 +6,7 @@
 
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
+#include "radedodade/nodes/control/ControlNodeBases.h"
 #include "radedodade/nodes/control/ModeHolders.h"
 #include "radedodade/nodes/control/Smoothers.h"
 
@@ -67,6 +68,12 @@ public:
     void createParameters (ParameterDataList& list);
 
     smoothers::dynamic_base* getSmootherObject() override { return &value; }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<smoothed_parameter_base,
+                                     mothernode>::template createFrom<smoothed_parameter_pimpl> (object, updater);
+    }
     SmootherClass& getSmoother() noexcept { return value; }
 
 private:

@@ -114,6 +114,8 @@ juce::StringArray getModes();
     target) at its next call. */
 struct dynamic_base : public base, public SelectableMode
 {
+    class editor;
+
     static constexpr const char* modeNamespace = "smoothers";
 
     dynamic_base();

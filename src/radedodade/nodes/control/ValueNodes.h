@@ -36,9 +36,21 @@ struct value_node_base : public mothernode,
     bool handleModulation (double&) noexcept { return false; }
 };
 
+/** What the toggle's editor reads. */
+struct input_toggle_base
+{
+    virtual ~input_toggle_base() = default;
+
+    /** True while the first voice sends "Value1"; any thread. */
+    virtual bool getToggleState() const noexcept = 0;
+};
+
 /** Sends "Value1" or "Value2" by "Input" (below 0.5: the first), per voice. */
 template <int NV, typename ParameterType = parameter::dynamic_base_holder>
-class input_toggle : public value_node_base, public polyphonic_base, public pimpl::no_mod_normalisation
+class input_toggle : public value_node_base,
+                     public input_toggle_base,
+                     public polyphonic_base,
+                     public pimpl::no_mod_normalisation
 {
 public:
     static constexpr int NumVoices = NV;
@@ -54,6 +66,17 @@ public:
     void setValue1 (double v);
     void setValue2 (double v);
     void createParameters (ParameterDataList& list);
+
+    bool getToggleState() const noexcept override
+    {
+        return const_cast<PerVoiceData<State, NV>&> (states)[0].useValue1.get();
+    }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<input_toggle_base, mothernode>::template createFrom<input_toggle> (object,
+                                                                                                        updater);
+    }
 
     struct State
     {
@@ -79,6 +102,11 @@ public:
 
     void setValue (double v) { p.call (v); }
     void createParameters (ParameterDataList& list);
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::modulation_display_factory::template createFrom<value_forwarder> (object, updater);
+    }
 
 private:
     std::unique_ptr<pimpl::no_mod_normalisation> unscaledMarker;
@@ -106,6 +134,11 @@ public:
     /** The next number of the generator (any thread). */
     double getNextValue() noexcept { return sequence.next(); }
 
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::modulation_display_factory::template createFrom<random> (object, updater);
+    }
+
 private:
     random_sequence sequence;
 };
@@ -124,6 +157,11 @@ public:
     void setValue (double);
     void createParameters (ParameterDataList& list);
     int getNumResets() const noexcept { return numResets.load(); }
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<resetter, mothernode>::template createFrom<resetter> (object, updater);
+    }
 
 private:
     std::atomic<int> numResets{ 0 };

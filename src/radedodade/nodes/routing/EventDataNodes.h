@@ -9,6 +9,7 @@
 
 #include "radedodade/core/OpaqueNode.h"
 #include "radedodade/core/PerVoiceData.h"
+#include "radedodade/nodes/control/ControlNodeBases.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
 
 #include <atomic>
@@ -106,6 +107,11 @@ public:
     void setStatic (double v) noexcept { isStatic.store (v > 0.5, std::memory_order_relaxed); }
 
     void createParameters (ParameterDataList& list);
+
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return control::pimpl::modulation_display_factory::template createFrom<event_data_reader> (object, updater);
+    }
 
 private:
     GlobalRoutingManager::Ptr storage;
