@@ -151,6 +151,21 @@ RootObject::Callback* RootObject::VezuSpecialData::getCallback (const juce::Iden
     return nullptr;
 }
 
+void RootObject::VezuSpecialData::collectInlineFunctionNames (int numParameters, juce::StringArray& names) const
+{
+    auto add = [&] (const JavascriptNamespace& ns, const juce::String& prefix)
+    {
+        for (auto* f : ns.inlineFunctions)
+            if (numParameters < 0 || f->getNumParameters() == numParameters)
+                names.add (prefix + f->name.toString());
+    };
+
+    add (*this, {});
+
+    for (auto* ns : namespaces)
+        add (*ns, ns->id.toString() + ".");
+}
+
 RootObject::JavascriptNamespace* RootObject::VezuSpecialData::getNamespace (const juce::Identifier& name)
 {
     static const juce::Identifier rootId ("root");

@@ -207,6 +207,10 @@ struct VezuJavascriptEngine::RootObject::VezuSpecialData : public JavascriptName
 
     Callback* getCallback (const juce::Identifier& name) const;
 
+    /** Appends the names of the inline functions with that many parameters (-1: any number):
+        the root's by plain name, then each namespace's as "namespace.function". */
+    void collectInlineFunctionNames (int numParameters, juce::StringArray& names) const;
+
     /** "root" gives this root data, other names a namespace of the list, else null. */
     JavascriptNamespace* getNamespace (const juce::Identifier& name);
 

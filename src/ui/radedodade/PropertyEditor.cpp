@@ -2,6 +2,8 @@
 
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
+#include "scripting/interpreter/SpecialData.h"
+#include "scripting/processor/JavascriptProcessor.h"
 #include "ui/radedodade/PropertyWidgets.h"
 
 namespace radedodade
@@ -13,6 +15,20 @@ namespace
 juce::String nodePropertyShortName (const juce::String& id)
 {
     return id.containsChar ('.') ? id.fromLastOccurrenceOf (".", false, false) : id;
+}
+
+/** The one-parameter inline functions of the script that owns the network; none without one. */
+juce::StringArray getCallbackNames (DspNetwork* network)
+{
+    juce::StringArray names;
+    auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
+    auto* script = holder != nullptr ? holder->getHolderScriptProcessor() : nullptr;
+    auto* engine = script != nullptr ? script->getScriptEngine() : nullptr;
+
+    if (auto* root = engine != nullptr ? engine->getRootObject() : nullptr)
+        root->getSpecialData().collectInlineFunctionNames (1, names);
+
+    return names;
 }
 
 } // namespace
@@ -57,9 +73,8 @@ NodePropertyComponent::Comp::Comp (const juce::ValueTree& t, NodeBase* node)
     }
     else if (name == "Callback")
     {
-        // The script's one-parameter inline functions are not reachable from here yet: the
-        // list stays empty and the stored name is kept.
         auto box = std::make_unique<juce::ComboBox>();
+        box->addItemList (getCallbackNames (network.get()), 1);
         box->addListener (this);
         box->setText (value.toString(), juce::dontSendNotification);
         editor = std::move (box);
@@ -184,6 +199,58 @@ PropertyEditor::~PropertyEditor()
 void PropertyEditor::resized()
 {
     panel.setBounds (getLocalBounds());
+}
+
+//==============================================================================
+NodePropertyContent::NodePropertyContent (DspNetwork* n) : network (n)
+{
+    viewport.setViewedComponent (&content, false);
+    addAndMakeVisible (viewport);
+
+    if (network != nullptr)
+        network->addSelectionListener (this);
+}
+
+NodePropertyContent::~NodePropertyContent()
+{
+    if (auto* n = network.get())
+        n->removeSelectionListener (this);
+
+    viewport.setViewedComponent (nullptr, false);
+    editors.clear();
+}
+
+void NodePropertyContent::selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection)
+{
+    editors.clear();
+    int y = 0;
+
+    for (auto& s : selection)
+    {
+        auto* node = s.get();
+
+        if (node == nullptr)
+            continue;
+
+        auto* e = editors.add (new PropertyEditor (
+            node, false, node->getValueTree(),
+            juce::Array<juce::Identifier>{ PropertyIds::ID, PropertyIds::FactoryPath, PropertyIds::Bypassed }, true));
+        e->setBounds (0, y, content.getWidth(), e->getHeight());
+        content.addAndMakeVisible (e);
+        y += e->getHeight();
+    }
+
+    content.setSize (content.getWidth(), y);
+}
+
+void NodePropertyContent::resized()
+{
+    viewport.setBounds (getLocalBounds());
+    content.setSize (viewport.getWidth() - viewport.getScrollBarThickness(), content.getHeight());
+
+    // The editors were placed at the content's width when they were made.
+    for (auto* e : editors)
+        e->setSize (content.getWidth(), e->getHeight());
 }
 
 } // namespace radedodade

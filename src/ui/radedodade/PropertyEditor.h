@@ -88,4 +88,27 @@ private:
     MultiColumnPropertyPanel panel;
 };
 
+/** The property editors of the selected nodes, stacked in a scrolling view; rebuilt on every
+    selection change. */
+class NodePropertyContent : public juce::Component, public DspNetwork::SelectionListener
+{
+public:
+    explicit NodePropertyContent (DspNetwork* network);
+    ~NodePropertyContent() override;
+
+    void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
+    void resized() override;
+
+    int getNumEditors() const noexcept { return editors.size(); }
+    PropertyEditor* getEditor (int index) const noexcept { return editors[index]; }
+    juce::Component& getContent() noexcept { return content; }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+
+private:
+    juce::WeakReference<DspNetwork> network;
+    juce::Component content;
+    juce::Viewport viewport;
+    juce::OwnedArray<PropertyEditor> editors;
+};
+
 } // namespace radedodade

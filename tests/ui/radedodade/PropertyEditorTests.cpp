@@ -3,6 +3,7 @@
 // its network.
 
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -158,6 +159,125 @@ TEST (PropertyEditor, EditPropertiesOfANodeBoxOpensItInTheViewport)
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getName(), "Edit Properties");
     EXPECT_EQ (editor->getPanel().getRow (editor->getPanel().getNumRows() - 1)->getName(), "Callback");
+}
+
+TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
+{
+    EditorNetwork f;
+    f.network->getRootNode()
+        ->getValueTree()
+        .getChildWithName (PropertyIds::Nodes)
+        .appendChild (makeNode ("gain3", "core.gain"), nullptr);
+    auto* gain3 = f.network->getNodeWithId ("gain3");
+    ASSERT_NE (gain3, nullptr);
+
+    // The network hands selection changes on once its first message has run.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    auto content = std::make_unique<NodePropertyContent> (f.network.get());
+    content->setSize (420, 300);
+    const auto width = 420 - content->getViewport().getScrollBarThickness();
+    EXPECT_EQ (content->getViewport().getBounds(), juce::Rectangle<int> (0, 0, 420, 300));
+    EXPECT_EQ (content->getContent().getWidth(), width);
+
+    auto& selection = f.network->getSelection();
+    selection.addToSelection (juce::WeakReference<NodeBase> (f.gain()));
+    selection.addToSelection (juce::WeakReference<NodeBase> (gain3));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    ASSERT_EQ (content->getNumEditors(), 2);
+    auto* first = content->getEditor (0);
+    auto* second = content->getEditor (1);
+    EXPECT_EQ (first->getBounds(), juce::Rectangle<int> (0, 0, width, first->getPanel().getTotalContentHeight()));
+    EXPECT_EQ (second->getBounds(),
+               juce::Rectangle<int> (0, first->getHeight(), width, second->getPanel().getTotalContentHeight()));
+    EXPECT_EQ (content->getContent().getHeight(), first->getHeight() + second->getHeight());
+
+    // The rows of the selected nodes, without ID, FactoryPath and Bypassed; the node properties last.
+    juce::StringArray names;
+
+    for (int i = 0; i < first->getPanel().getNumRows(); ++i)
+        names.add (first->getPanel().getRow (i)->getName());
+
+    for (auto* hidden : { "ID", "FactoryPath", "Bypassed" })
+        EXPECT_FALSE (names.contains (hidden)) << hidden;
+
+    EXPECT_EQ (names[names.size() - 1], "Callback");
+
+    // A new selection replaces the editors; an empty one leaves none.
+    selection.deselectAll();
+    selection.addToSelection (juce::WeakReference<NodeBase> (gain3));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_EQ (content->getNumEditors(), 1);
+    EXPECT_EQ (content->getEditor (0)->getY(), 0);
+
+    selection.deselectAll();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (content->getNumEditors(), 0);
+    EXPECT_EQ (content->getContent().getHeight(), 0);
+
+    // A content that outlives its network unregisters from nothing.
+    f.network = nullptr;
+    content = nullptr;
+}
+
+} // namespace
+} // namespace radedodade
+
+#include "engine/EngineTestSupport.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
+
+namespace radedodade
+{
+namespace
+{
+
+TEST (PropertyEditor, TheCallbackListNamesTheScriptsOneParameterInlineFunctions)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    vezu::test::HeadlessMainController mc;
+    vezu::JavascriptMidiProcessor module (&mc, "Interface");
+    vezu::test::compileScript (module, "inline function onValue(v) {}\n"
+                                       "inline function twoArgs(a, b) {}\n"
+                                       "inline function noArgs() {}\n"
+                                       "namespace Ui { inline function onSlider(x) {} inline function none() {} }\n"
+                                       "inline function later(value) {}\n");
+
+    auto* network = static_cast<DspNetwork::Holder&> (module).getOrCreate ("net");
+    ASSERT_NE (network, nullptr);
+    auto properties =
+        network->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Properties, nullptr);
+    auto callback = editorNodeProperty ("Callback", "Ui.onSlider");
+    properties.appendChild (callback, nullptr);
+
+    {
+        NodePropertyComponent row (callback, network->getRootNode());
+        auto* box = dynamic_cast<juce::ComboBox*> (row.getComp().getEditor());
+        ASSERT_NE (box, nullptr);
+
+        juce::StringArray items;
+
+        for (int i = 0; i < box->getNumItems(); ++i)
+            items.add (juce::String (box->getItemId (i)) + " " + box->getItemText (i));
+
+        EXPECT_EQ (items, juce::StringArray ({ "1 onValue", "2 later", "3 Ui.onSlider" }));
+        EXPECT_EQ (box->getSelectedId(), 3);
+
+        // Choosing an item stores its name; a stored name shows in the box.
+        box->setSelectedId (1, juce::sendNotificationSync);
+        EXPECT_EQ (callback[PropertyIds::Value].toString(), "onValue");
+        callback.setProperty (PropertyIds::Value, "later", nullptr);
+        EXPECT_EQ (box->getSelectedId(), 2);
+    }
+
+    // A network no script owns lists nothing and keeps the stored name.
+    EditorNetwork plain;
+    auto plainProperty = plain.gain()->getValueTree().getChildWithName (PropertyIds::Properties).getChild (2);
+    NodePropertyComponent row (plainProperty, plain.gain());
+    auto* box = dynamic_cast<juce::ComboBox*> (row.getComp().getEditor());
+    ASSERT_NE (box, nullptr);
+    EXPECT_EQ (box->getNumItems(), 0);
+    EXPECT_EQ (box->getText(), "onValue");
 }
 
 } // namespace
