@@ -3,6 +3,7 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/updaters/SafeLambda.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/JSONEditor.h"
@@ -12,8 +13,10 @@
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/GraphToolbarStates.h"
 #include "ui/radedodade/KeyboardPopup.h"
+#include "ui/radedodade/MacroParameterSlider.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 #include "ui/radedodade/ParameterPopup.h"
+#include "ui/radedodade/PropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade
@@ -45,7 +48,7 @@ void callOnGraphLater (DspNetworkGraph& g, int delayMs, std::function<void (DspN
     };
 
     if (delayMs > 0)
-        juce::Timer::callAfterDelay (delayMs, call);
+        vezu::SafeAsyncCall::DelayedCall::start (delayMs, call);
     else
         juce::MessageManager::callAsync (call);
 }
@@ -72,6 +75,26 @@ juce::Rectangle<int> selectedGraphBoxArea (DspNetworkGraph& g)
             add (g.getLocalArea (c, c->getLocalBounds()));
 
     return area;
+}
+
+/** Adds the bounds (graph coordinates) of the visible macro knobs in edit mode under c. */
+void addEditedMacroKnobAreas (DspNetworkGraph& g, juce::Component& c, juce::Rectangle<int>& area)
+{
+    for (auto* child : c.getChildren())
+    {
+        if (!child->isVisible())
+            continue;
+
+        if (auto* knob = dynamic_cast<MacroParameterSlider*> (child); knob != nullptr && knob->isEditEnabled())
+        {
+            const auto r = g.getLocalArea (knob, knob->getLocalBounds());
+
+            if (r.getWidth() > 0 && r.getHeight() > 0)
+                area = area.isEmpty() ? r : area.getUnion (r);
+        }
+
+        addEditedMacroKnobAreas (g, *child, area);
+    }
 }
 
 void repaintAndFocusGraph (DspNetworkGraph& g)
@@ -368,42 +391,6 @@ bool Actions::showCreateNodePopup (DspNetworkGraph& g)
     return true;
 }
 
-namespace
-{
-
-/** The network's own properties, one text row each ("ID" and "FactoryPath" stay hidden). */
-class NetworkPropertyPanel : public juce::Component
-{
-public:
-    explicit NetworkPropertyPanel (juce::ValueTree tree)
-    {
-        juce::Array<juce::PropertyComponent*> rows;
-
-        for (int i = 0; i < tree.getNumProperties(); ++i)
-        {
-            const auto id = tree.getPropertyName (i);
-
-            if (id == PropertyIds::ID || id == PropertyIds::FactoryPath)
-                continue;
-
-            rows.add (
-                new juce::TextPropertyComponent (tree.getPropertyAsValue (id, nullptr), id.toString(), 256, false));
-        }
-
-        panel.addProperties (rows);
-        addAndMakeVisible (panel);
-        setName ("Edit Network Properties");
-        setSize (400, juce::jlimit (50, 500, panel.getTotalContentHeight()));
-    }
-
-    void resized() override { panel.setBounds (getLocalBounds()); }
-
-private:
-    juce::PropertyPanel panel;
-};
-
-} // namespace
-
 bool Actions::showNodeProperties (DspNetworkGraph& g)
 {
     if (auto* first = firstSnapshotNode (getSelectionSnapshot (g)))
@@ -417,7 +404,11 @@ bool Actions::showNodeProperties (DspNetworkGraph& g)
     if (g.getNetwork() == nullptr)
         return false;
 
-    auto editor = std::make_unique<NetworkPropertyPanel> (g.getNetwork()->getValueTree());
+    auto* network = g.getNetwork();
+    auto editor = std::make_unique<PropertyEditor> (
+        network->getRootNode(), false, network->getValueTree(),
+        juce::Array<juce::Identifier>{ PropertyIds::ID, PropertyIds::FactoryPath }, false);
+    editor->setName ("Edit Network Properties");
 
     if (auto* viewport = getViewport (g))
         viewport->showInOverlay (editor.release(), viewport->getLocalArea (&g, g.getLocalBounds()));
@@ -629,7 +620,11 @@ void Actions::zoomToSelection (DspNetworkGraph& g)
 
     // Folding changes the boxes' sizes on the next layout: lay them out before measuring.
     g.resizeNodes();
-    auto area = selectedGraphBoxArea (g).expanded (10);
+    auto area = selectedGraphBoxArea (g);
+
+    // Knobs being wired up stay in view with the nodes they are dragged to.
+    addEditedMacroKnobAreas (g, g, area);
+    area = area.expanded (10);
 
     if (viewport != nullptr)
         viewport->fitToArea (area);

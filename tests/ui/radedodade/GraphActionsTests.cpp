@@ -8,6 +8,8 @@
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/KeyboardPopup.h"
+#include "ui/radedodade/MacroParameterSlider.h"
+#include "ui/radedodade/PropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +207,19 @@ TEST (GraphActions, NodePropertiesWithoutSelectionShowTheNetworksOwn)
     ASSERT_NE (popup->getContent(), nullptr);
     EXPECT_EQ (popup->getContent()->getName(), "Edit Network Properties");
 
+    // The network's own rows, without ID and FactoryPath and without node properties.
+    auto* editor = dynamic_cast<PropertyEditor*> (popup->getContent());
+    ASSERT_NE (editor, nullptr);
+    ASSERT_GT (editor->getPanel().getNumRows(), 0);
+
+    for (int i = 0; i < editor->getPanel().getNumRows(); ++i)
+    {
+        const auto* row = editor->getPanel().getRow (i);
+        EXPECT_NE (row->getName(), "ID");
+        EXPECT_NE (row->getName(), "FactoryPath");
+        EXPECT_EQ (dynamic_cast<const NodePropertyComponent*> (row), nullptr) << row->getName();
+    }
+
     s.select ({ "gain1" });
     EXPECT_TRUE (GA::showNodeProperties (*s.graph));
 }
@@ -312,6 +327,48 @@ DspNetwork::Ptr networkOfGains (int numNodes)
         gains.add (makeNode ("gain" + juce::String (i), "core.gain"));
 
     return new DspNetwork (makeNetwork ("net", gains));
+}
+
+TEST (GraphActions, ZoomingOntoTheSelectionKeepsTheMacroKnobsInEditModeInView)
+{
+    auto network = networkOfGains (7);
+    juce::ValueTree p (PropertyIds::Parameter);
+    p.setProperty (PropertyIds::ID, "P", nullptr);
+    p.setProperty (PropertyIds::MinValue, 0.0, nullptr);
+    p.setProperty (PropertyIds::MaxValue, 1.0, nullptr);
+    p.setProperty (PropertyIds::Value, 0.5, nullptr);
+    network->getRootNode()->getParameterTree().appendChild (p, nullptr);
+    network->getRootNode()->getValueTree().setProperty (PropertyIds::ShowParameters, true, nullptr);
+
+    ShownGraph s (network);
+    runActionLoop (50);
+    auto* root = dynamic_cast<ContainerComponent*> (GA::findNodeComponent (*s.graph, s.network->getRootNode()));
+    ASSERT_NE (root, nullptr);
+    ASSERT_EQ (root->getParameterComponent().getSliders().size(), 1);
+    auto* knob = dynamic_cast<MacroParameterSlider*> (root->getParameterComponent().getSliders()[0]);
+    ASSERT_NE (knob, nullptr);
+    auto* box = GA::findNodeComponent (*s.graph, s.node ("gain6"));
+    ASSERT_NE (box, nullptr);
+
+    auto inView = [&s] (juce::Component& c)
+    { return s.viewport->getLocalBounds().contains (s.viewport->getLocalArea (&c, c.getLocalBounds())); };
+
+    s.select ({ "gain6" });
+    GA::zoomToSelection (*s.graph);
+    const auto nodeZoom = s.viewport->getZoomFactor();
+    EXPECT_TRUE (inView (*box));
+    EXPECT_FALSE (inView (*knob));
+
+    knob->setEditEnabled (true);
+    GA::zoomToSelection (*s.graph);
+    EXPECT_LT (s.viewport->getZoomFactor(), nodeZoom);
+    EXPECT_TRUE (inView (*box));
+    EXPECT_TRUE (inView (*knob));
+
+    // A knob in edit mode that is not shown does not count.
+    knob->setVisible (false);
+    GA::zoomToSelection (*s.graph);
+    EXPECT_FLOAT_EQ (s.viewport->getZoomFactor(), nodeZoom);
 }
 
 TEST (GraphActions, FoldingZoomsAtOnceAboveThirtyNodesAndAfterATransitionUpToThirty)
