@@ -3,7 +3,9 @@
 #include "dialogs/multipage/Actions.h"
 #include "dialogs/multipage/Constants.h"
 #include "dialogs/multipage/Containers.h"
+#include "dialogs/multipage/DisplayElements.h"
 #include "dialogs/multipage/InputElements.h"
+#include "dialogs/multipage/ListElements.h"
 
 namespace vezu::multipage
 {
@@ -302,6 +304,12 @@ Factory::Factory()
 
         if (!item.create)
             item.create = factory::LabelledComponent::getBuiltInCreator (item.id);
+
+        if (!item.create)
+            item.create = factory::getDisplayElementCreator (item.id);
+
+        if (!item.create)
+            item.create = factory::getListElementCreator (item.id);
 
         for (const auto& [id, f] : r.creators)
             if (id == item.id)

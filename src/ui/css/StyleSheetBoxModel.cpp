@@ -174,10 +174,14 @@ juce::Rectangle<float> StyleSheet::getBounds (juce::Rectangle<float> area, int64
     };
     const auto isSetFor = [this, &keyOf] (const char* name) { return getPropertyValue (keyOf (name)).isSet(); };
 
+    // "auto" keeps the size measured: a text's width stays its own.
+    const auto isSizeSet = [this, &keyOf, &isSetFor] (const char* name)
+    { return isSetFor (name) && getPropertyValueString (keyOf (name)).trim() != "auto"; };
+
     const auto r = area;
     auto w = r.getWidth();
 
-    if (isSetFor ("width"))
+    if (isSizeSet ("width"))
         w = getPixelValue (r, keyOf ("width"));
 
     if (isSetFor ("max-width"))
@@ -196,7 +200,7 @@ juce::Rectangle<float> StyleSheet::getBounds (juce::Rectangle<float> area, int64
 
     auto h = box.getHeight();
 
-    if (isSetFor ("height"))
+    if (isSizeSet ("height"))
         h = getPixelValue (box, keyOf ("height"));
 
     // Height limits are read with the width's percentages, as the vertical rule only covers
