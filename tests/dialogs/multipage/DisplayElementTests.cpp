@@ -125,8 +125,12 @@ TEST (MultipageAssetImages, PicturesOfImageAssetsScaledToTheWidth)
     state->assets.set (1, makeAsset (Asset::Image, "pic", pngOfSize (juce::Colours::blue, 40, 20)));
     EXPECT_EQ (provider.getImage (link ("/pic"), 40.0f).getPixelAt (20, 10), juce::Colours::blue);
 
+    // New bytes written into the same asset (a file read again) are a picture of their own.
+    state->assets[1]->data = pngOfSize (juce::Colours::yellow, 40, 20);
+    EXPECT_EQ (provider.getImage (link ("/pic"), 40.0f).getPixelAt (20, 10), juce::Colours::yellow);
+
     std::unique_ptr<MarkdownParser::ImageProvider> copy (provider.clone (&parser));
-    EXPECT_EQ (copy->getImage (link ("/pic"), 40.0f).getPixelAt (20, 10), juce::Colours::blue);
+    EXPECT_EQ (copy->getImage (link ("/pic"), 40.0f).getPixelAt (20, 10), juce::Colours::yellow);
 }
 
 TEST (MultipageSimpleTextAndImage, ShowTheirTextAndSource)
@@ -134,6 +138,7 @@ TEST (MultipageSimpleTextAndImage, ShowTheirTextAndSource)
     test::ActionDialog d ({ R"({ "Type": "SimpleText", "ID": "s", "Text": "Plain words" },
                              { "Type": "Image", "ID": "none", "Source": "None" },
                              { "Type": "Image", "ID": "pic", "Source": "${pic}" },
+                             { "Type": "Image", "ID": "web", "Source": "https://example.invalid/cab.png" },
                              { "Type": "Spacer", "ID": "gap" })" });
     d.state->assets.add (makeAsset (Asset::Image, "pic", pngOfSize (juce::Colours::red, 30, 10)));
     d.dialog->refreshCurrentPage();
@@ -148,6 +153,8 @@ TEST (MultipageSimpleTextAndImage, ShowTheirTextAndSource)
     EXPECT_TRUE (d.find<Image> ("none")->getImageComponent().getImage().isNull());
     ASSERT_NE (d.find<Image> ("pic"), nullptr);
     EXPECT_EQ (d.find<Image> ("pic")->getImageComponent().getImage().getWidth(), 30);
+    ASSERT_NE (d.find<Image> ("web"), nullptr);
+    EXPECT_TRUE (d.find<Image> ("web")->getImageComponent().isLoading()) << "a web address loads in the background";
     EXPECT_NE (d.find<Spacer> ("gap"), nullptr);
 }
 
