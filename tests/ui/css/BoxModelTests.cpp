@@ -149,6 +149,12 @@ TEST (CssBoxModel, PseudoElementsTakeRoomOnlyWhenTheyShowContentInTheFlow)
     auto fixed =
         sheetWith ({ { before, "content", "''" }, { before, "width", "12px" }, { before, "position", "fixed" } });
     EXPECT_FLOAT_EQ (fixed->getLocalBoundsFromText ("MMMM", 0).getWidth(), textWidth) << "out of the flow";
+
+    // "auto" keeps the text's own size; a length replaces it.
+    auto automatic = sheetWith ({ { none, "width", "auto" }, { none, "height", "auto" } });
+    EXPECT_FLOAT_EQ (automatic->getLocalBoundsFromText ("MMMM", 0).getWidth(), textWidth);
+    EXPECT_FLOAT_EQ (automatic->getLocalBoundsFromText ("MMMM", 0).getHeight(), fontHeight);
+    EXPECT_FLOAT_EQ (sheetWith ({ { none, "width", "8px" } })->getLocalBoundsFromText ("MMMM", 0).getWidth(), 8.0f);
     EXPECT_EQ (fixed->getPositionType (makeStateAndElement (0, before)), 3);
     EXPECT_EQ (fixed->getPositionType (0), 0);
 }
