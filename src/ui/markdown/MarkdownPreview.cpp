@@ -301,6 +301,10 @@ void MarkdownPreview::InternalComponent::markdownWasParsed (const juce::Result& 
 
 void MarkdownPreview::InternalComponent::scrollToAnchor (float y)
 {
+    // A source editor that re-renders the page while the user types keeps the place it shows.
+    if (renderer.isSuppressingScrollRequests())
+        return;
+
     if (auto* vp = findParentComponentOfClass<juce::Viewport>())
         vp->setViewPosition (0, (int) y);
 }

@@ -75,7 +75,9 @@ public:
     void addListener (Listener* l) { listeners.addIfNotAlreadyThere (l); }
     void removeListener (Listener* l) { listeners.removeAllInstancesOf (l); }
 
+    /** The scroll lock: while set, neither scroll requests nor a new text move the preview. */
     void setSuppressScrollRequests (bool shouldSuppress) { suppressScrollRequests = shouldSuppress; }
+    bool isSuppressingScrollRequests() const noexcept { return suppressScrollRequests; }
     float getLastScrollPosition() const noexcept { return lastScrollPosition; }
 
 private:
