@@ -182,13 +182,15 @@ void TextEditor::updateViewTransform()
         const auto visible = getLocalBounds().toFloat().transformedBy (transform.inverted());
 
         verticalScrollBar.setRangeLimits (content.getY(), content.getBottom(), juce::dontSendNotification);
-        verticalScrollBar.setCurrentRange (visible.getY(), visible.getHeight(), juce::dontSendNotification);
+        // Listeners beside the editor (a preview kept in step) hear every move; the editor's own
+        // callback comes after the guard and finds the bar where the view already is.
+        verticalScrollBar.setCurrentRange (visible.getY(), visible.getHeight(), juce::sendNotificationAsync);
 
         if (!lineBreakEnabled)
         {
             horizontalScrollBar.setRangeLimits (content.getX(), content.getRight(), juce::dontSendNotification);
             const auto textWidth = ((float) getWidth() - gutter.gutterWidth()) / scale;
-            horizontalScrollBar.setCurrentRange (-xScroll / scale, textWidth, juce::dontSendNotification);
+            horizontalScrollBar.setCurrentRange (-xScroll / scale, textWidth, juce::sendNotificationAsync);
         }
     }
 
@@ -285,7 +287,15 @@ void TextEditor::visibleLinesChanged (juce::Range<int> lines)
 int TextEditor::getFirstLineOnScreen() const
 {
     const auto visible = getLocalBounds().toFloat().transformedBy (transform.inverted());
-    return document.getLineRangeInArea (visible).getStart();
+    auto line = document.getLineRangeInArea (visible).getStart();
+
+    // The range starts one row early for a row the top edge cuts; a row that ends at the edge
+    // is not on screen, or a view scrolled to a line would report the line above it.
+    while (line + 1 < document.getNumLines() &&
+           document.getLineY (line + 1, TextDocument::top) <= visible.getY() + 0.01f)
+        ++line;
+
+    return line;
 }
 
 int TextEditor::getNumDisplayedRows() const
