@@ -114,6 +114,7 @@ public:
     juce::CodeDocument& getCodeDocument() noexcept { return codeDocument; }
     TextDocument& getTextDocument() noexcept { return document; }
     LanguageManager* getLanguageManager() noexcept { return languageManager.get(); }
+    juce::CodeTokeniser* getTokeniser() const noexcept { return tokeniser.get(); }
     void setLanguageManager (std::unique_ptr<LanguageManager> m);
     juce::ScrollBar& getVerticalScrollBar() noexcept { return verticalScrollBar; }
     juce::ScrollBar& getHorizontalScrollBar() noexcept { return horizontalScrollBar; }

@@ -2,6 +2,7 @@
 // selection, wheel scrolling and zoom, and the editing and bookmark menus.
 #include "ui/codeeditor/TextEditor.h"
 
+#include "ui/codeeditor/FullEditor.h"
 #include "ui/look/PopupLookAndFeel.h"
 
 namespace mcl
@@ -290,8 +291,16 @@ void TextEditor::performEditingMenuItem (int result)
         folds.updateHiddenLines (nullptr);
         folds.notifyFoldListeners (nullptr);
         break;
+    case lineBreaksItem:
+        FullEditor::storeSetting (this, "LineBreaks", !lineBreakEnabled);
+        break;
+    case autocompleteItem:
+        FullEditor::storeSetting (this, "AutoAutocomplete", !autoShowAutocomplete);
+        break;
+    case stickyLinesItem:
+        FullEditor::storeSetting (this, "ShowStickyLines", !showStickyLines);
+        break;
     default:
-        // The view settings are stored by a full editor around this one; none exists here.
         break;
     }
 

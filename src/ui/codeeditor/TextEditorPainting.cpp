@@ -3,6 +3,7 @@
 #include "ui/codeeditor/TextEditor.h"
 
 #include "ui/codeeditor/CodeDocumentListeners.h"
+#include "ui/codeeditor/FullEditor.h"
 
 namespace mcl
 {
@@ -221,6 +222,27 @@ void TextEditor::updateStickyLines()
         return;
 
     const auto t = getFirstLineOnScreen() + 1;
+
+    // Inside a full editor the fold map names the blocks worth pinning: control flow and
+    // comments it does not list stay out of the sticky lines too.
+    if (auto* fe = findParentComponentOfClass<FullEditor>())
+    {
+        std::function<void (const FoldMap::Item&)> collect = [&] (const FoldMap::Item& item)
+        {
+            if (!item.getLines().contains (t))
+                return;
+
+            stickyLines.add (item.getLines().getStart());
+
+            for (auto* c : item.children)
+                collect (*c);
+        };
+
+        for (auto* item : fe->foldMap.getItems())
+            collect (*item);
+
+        return;
+    }
 
     for (auto* r : document.getFoldState().rootRanges)
         r->collectStartLinesContaining (stickyLines, t);

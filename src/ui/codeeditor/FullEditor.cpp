@@ -1,0 +1,303 @@
+#include "ui/codeeditor/FullEditor.h"
+
+#include "engine/settings/GlobalSettingManager.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+
+namespace mcl
+{
+
+namespace
+{
+const juce::Identifier mapWidthSetting ("MapWidth"), enableHoverSetting ("EnableHover"),
+    autoAutocompleteSetting ("AutoAutocomplete"), showStickyLinesSetting ("ShowStickyLines"),
+    lineBreaksSetting ("LineBreaks"), enableMapSetting ("EnableMap");
+
+// Two lenses joined by a bridge.
+juce::Path createGogglesIcon()
+{
+    juce::Path p;
+    p.addEllipse (0.0f, 0.3f, 0.42f, 0.42f);
+    p.addEllipse (0.58f, 0.3f, 0.42f, 0.42f);
+    p.addRectangle (0.38f, 0.42f, 0.24f, 0.08f);
+    p.addRectangle (0.0f, 0.18f, 0.08f, 0.2f);
+    p.addRectangle (0.92f, 0.18f, 0.08f, 0.2f);
+    p.setUsingNonZeroWinding (false);
+    p.addEllipse (0.08f, 0.38f, 0.26f, 0.26f);
+    p.addEllipse (0.66f, 0.38f, 0.26f, 0.26f);
+    return p;
+}
+
+// Indented rows, each with a bullet: a table of contents.
+juce::Path createTocIcon()
+{
+    juce::Path p;
+    const float rows[][2] = { { 0.0f, 0.05f }, { 0.2f, 0.3f }, { 0.2f, 0.55f }, { 0.0f, 0.8f } };
+
+    for (const auto& r : rows)
+    {
+        p.addEllipse (r[0], r[1], 0.15f, 0.15f);
+        p.addRectangle (r[0] + 0.25f, r[1] + 0.03f, 0.75f - r[0], 0.09f);
+    }
+
+    return p;
+}
+
+bool isSettingsObject (const juce::var& v)
+{
+    return v.getDynamicObject() != nullptr && !v.isArray();
+}
+} // namespace
+
+juce::File FullEditor::getDefaultSettingsFile()
+{
+    return vezu::GlobalSettingManager::getSettingsDirectory().getChildFile ("code_editor.json");
+}
+
+FullEditor::FullEditor (TextDocument& doc, const juce::File& settings)
+    : editor (doc), mapIconOn (createGogglesIcon()), mapIconOff (createGogglesIcon()),
+      mapButton ("goggles", this, *this), foldMapButton ("toc", this, *this), codeMap (doc), foldMap (doc),
+      settingsFile (settings)
+{
+    setOpaque (true);
+    addAndMakeVisible (editor);
+    addChildComponent (codeMap);
+    addChildComponent (foldMap);
+    addAndMakeVisible (mapButton);
+    addAndMakeVisible (foldMapButton);
+
+    mapButton.enableToggleMode();
+    foldMapButton.enableToggleMode();
+    mapButton.setTooltip ("Show the code map");
+    foldMapButton.setTooltip ("Show the fold map");
+    mapButton.setToggleStateAndUpdateIcon (true, true);
+
+    setWantsKeyboardFocus (false);
+
+    if (juce::FileInputStream in (settingsFile); in.openedOk())
+    {
+        const auto parsed = juce::JSON::parse (in.readEntireStreamAsString());
+
+        if (auto* o = isSettingsObject (parsed) ? parsed.getDynamicObject() : nullptr)
+            for (const auto& id : { mapWidthSetting, enableHoverSetting, autoAutocompleteSetting,
+                                    showStickyLinesSetting, lineBreaksSetting, enableMapSetting })
+                if (o->hasProperty (id))
+                    applySetting (id, o->getProperty (id));
+    }
+}
+
+FullEditor::~FullEditor()
+{
+    codeMap.closePreview();
+}
+
+void FullEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff282829));
+}
+
+void FullEditor::resized()
+{
+    const auto totalWidth = getWidth();
+    auto w = totalWidth;
+    const auto h = getHeight();
+
+    codeMap.setVisible (mapButton.getToggleState());
+    foldMap.setVisible (foldMapButton.getToggleState());
+    editor.getVerticalScrollBar().setVisible (!codeMap.isVisible());
+    codeMap.closePreview();
+
+    const auto t = juce::jmin (h, topBandHeight);
+
+    if (codeMap.isVisible())
+    {
+        const auto g = juce::jmin (w, mapWidth);
+        w -= g;
+        codeMap.setBounds (w, t, g, h - t);
+    }
+
+    if (foldMap.isVisible())
+    {
+        const juce::Font font (13.0f, juce::Font::bold);
+        auto m = 0;
+
+        for (auto* item : foldMap.getItems())
+            m = juce::jmax (m, juce::roundToInt (font.getStringWidthFloat (item->name)) + 35);
+
+        const auto width = juce::jmin (w, m + 10);
+        foldMap.setBounds (w - width, t, width, h - t);
+
+        if (!foldMapOverlay)
+            w -= width;
+    }
+
+    editor.setBounds (0, 0, w, h);
+
+    const auto x0 = totalWidth - juce::jmin (totalWidth, 18);
+    const auto s = juce::jmin (t, x0);
+    mapButton.setBounds (x0 - s + 4, 4, juce::jmax (0, s - 8), juce::jmax (0, t - 8));
+    foldMapButton.setBounds (x0 - s - t + 4, 4, juce::jmax (0, t - 8), juce::jmax (0, t - 8));
+}
+
+void FullEditor::buttonClicked (juce::Button* b)
+{
+    if (b == &foldMapButton && !foldMapOverlay && mapButton.getToggleState())
+        mapButton.setToggleStateAndUpdateIcon (false);
+
+    if (b == &mapButton)
+    {
+        storeSetting (enableMapSetting, mapButton.getToggleState());
+
+        if (foldMapButton.getToggleState())
+            foldMapButton.setToggleStateAndUpdateIcon (false);
+    }
+
+    resized();
+
+    if (foldMapButton.getToggleState())
+    {
+        foldMap.grabKeyboardFocus();
+        foldMap.rebuild();
+    }
+    else
+    {
+        editor.grabKeyboardFocus();
+    }
+}
+
+bool FullEditor::keyPressed (const juce::KeyPress& key)
+{
+    if (!vezu::TopLevelWindowWithKeyMappings::matches (this, key, juce::Identifier ("show_fold_map")))
+        return false;
+
+    const juce::ScopedValueSetter<bool> overlay (foldMapOverlay, true);
+    foldMapButton.setToggleStateAndUpdateIcon (!foldMapButton.getToggleState());
+    buttonClicked (&foldMapButton);
+    return true;
+}
+
+// Settings ------------------------------------------------------------------------------------------
+
+void FullEditor::storeSetting (juce::Component* c, const juce::Identifier& id, const juce::var& value)
+{
+    if (c == nullptr)
+        return;
+
+    if (auto* fe = c->findParentComponentOfClass<FullEditor>())
+        fe->storeSetting (id, value);
+}
+
+void FullEditor::storeSetting (const juce::Identifier& id, const juce::var& value)
+{
+    // What cannot be read (a damaged file, one of another version, one without read access) is
+    // not replaced: rewriting it would drop every other setting it holds.
+    juce::var settings;
+    juce::String problem;
+
+    if (settingsFile.exists())
+    {
+        juce::FileInputStream in (settingsFile);
+
+        if (!in.openedOk())
+        {
+            problem = "Cannot read the code editor settings " + settingsFile.getFullPathName();
+        }
+        else if (const auto text = in.readEntireStreamAsString(); text.trim().isNotEmpty())
+        {
+            settings = juce::JSON::parse (text);
+
+            if (!isSettingsObject (settings))
+                problem = "The code editor settings " + settingsFile.getFullPathName() +
+                          " hold no JSON object; the setting applies to this editor only";
+        }
+    }
+
+    if (problem.isEmpty())
+    {
+        if (!isSettingsObject (settings))
+            settings = new juce::DynamicObject();
+
+        settings.getDynamicObject()->setProperty (id, value);
+        settingsFile.getParentDirectory().createDirectory();
+
+        juce::TemporaryFile temp (settingsFile);
+        const auto written = temp.getFile().replaceWithText (juce::JSON::toString (settings, false, 15)) &&
+                             temp.overwriteTargetFileWithTemporary();
+
+        if (!written)
+            problem = "Cannot write the code editor settings " + settingsFile.getFullPathName();
+    }
+
+    if (problem.isNotEmpty() && !settingsProblemReported)
+    {
+        settingsProblemReported = true;
+
+        if (reportSettingsProblem != nullptr)
+            reportSettingsProblem (problem);
+    }
+
+    applySetting (id, value);
+}
+
+void FullEditor::applySetting (const juce::Identifier& id, const juce::var& value)
+{
+    if (id == mapWidthSetting)
+    {
+        mapWidth = (int) value;
+        resized();
+    }
+    else if (id == enableHoverSetting)
+    {
+        codeMap.hoverEnabled = (bool) value;
+    }
+    else if (id == autoAutocompleteSetting)
+    {
+        editor.autoShowAutocomplete = (bool) value;
+    }
+    else if (id == showStickyLinesSetting)
+    {
+        editor.showStickyLines = (bool) value;
+        editor.updateViewTransform();
+    }
+    else if (id == lineBreaksSetting)
+    {
+        editor.setLineBreakEnabled ((bool) value);
+    }
+    else if (id == enableMapSetting)
+    {
+        const auto on = (bool) value;
+
+        if (on != mapButton.getToggleState())
+        {
+            mapButton.setToggleState (on, juce::dontSendNotification);
+            mapButton.refreshShapeColours();
+            mapButton.setShape (on ? mapIconOn : mapIconOff, false, true, true);
+        }
+
+        resized();
+    }
+}
+
+// Icons ---------------------------------------------------------------------------------------------
+
+juce::Path FullEditor::createPath (const juce::String& name) const
+{
+    registerId (name);
+
+    if (name == "goggles")
+        return createGogglesIcon();
+
+    if (name == "toc")
+        return createTocIcon();
+
+    return {};
+}
+
+juce::Array<vezu::PathFactory::Description> FullEditor::getDescriptionList() const
+{
+    juce::Array<Description> list;
+    list.add ({ "goggles", "Shows the code map" });
+    list.add ({ "toc", "Shows the fold map" });
+    return list;
+}
+
+} // namespace mcl

@@ -1,0 +1,243 @@
+// The full editor: the layout of the editor, the two maps and their buttons; the buttons and
+// what they store; the settings file (kept across editors, left alone when it cannot be read);
+// the sticky lines taken from the fold map; and the product's interface script with both maps
+// open against a reference image kept in the project.
+#include "FullEditorTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+
+namespace vezu::test
+{
+namespace
+{
+
+using mcl::FullEditor;
+
+const char* const fullEditorDocument = "namespace dsp\n"
+                                       "{\n"
+                                       "    class Gain\n"
+                                       "    {\n"
+                                       "        void process()\n"
+                                       "        {\n"
+                                       "            if (on)\n"
+                                       "            {\n"
+                                       "                x = 1;\n"
+                                       "                y = 2;\n"
+                                       "            }\n"
+                                       "        }\n"
+                                       "    };\n"
+                                       "}\n";
+
+int fullEditorFoldMapWidth (FullEditor& fe)
+{
+    const juce::Font font (13.0f, juce::Font::bold);
+    auto m = 0;
+
+    for (auto* item : fe.foldMap.getItems())
+        m = juce::jmax (m, juce::roundToInt (font.getStringWidthFloat (item->name)) + 35);
+
+    return m + 10;
+}
+
+TEST (FullEditorLayout, TheEditorLosesTheWidthOfTheMapsUnlessTheFoldMapLiesOverIt)
+{
+    FullEditorRig rig (fullEditorDocument);
+    auto& fe = *rig.editor;
+    ASSERT_EQ (fe.getWidth(), 800);
+
+    // The code map alone, as a new editor starts.
+    EXPECT_TRUE (fe.codeMap.isVisible());
+    EXPECT_FALSE (fe.foldMap.isVisible());
+    EXPECT_EQ (fe.editor.getWidth(), 800 - fe.mapWidth);
+    EXPECT_EQ (fe.codeMap.getBounds(), juce::Rectangle<int> (650, 32, 150, 448));
+    EXPECT_FALSE (fe.editor.getVerticalScrollBar().isVisible()) << "the map takes the scroll bar's place";
+
+    fe.foldMapButton.setToggleStateAndUpdateIcon (true);
+    fe.resized();
+    const auto foldWidth = fullEditorFoldMapWidth (fe);
+    ASSERT_TRUE (fe.foldMap.isVisible());
+    EXPECT_EQ (fe.foldMap.getWidth(), foldWidth);
+    EXPECT_EQ (fe.editor.getWidth(), 800 - fe.mapWidth - foldWidth);
+    EXPECT_EQ (fe.foldMap.getRight(), fe.codeMap.getX());
+
+    fe.foldMapOverlay = true;
+    fe.resized();
+    EXPECT_EQ (fe.editor.getWidth(), 800 - fe.mapWidth) << "laid over the editor";
+    EXPECT_EQ (fe.foldMap.getWidth(), foldWidth);
+
+    fe.foldMapOverlay = false;
+    fe.mapButton.setToggleStateAndUpdateIcon (false);
+    fe.resized();
+    EXPECT_EQ (fe.editor.getWidth(), 800 - foldWidth);
+
+    // Both buttons at the top right, left of an 18 pixel margin.
+    EXPECT_EQ (fe.mapButton.getBounds(), juce::Rectangle<int> (754, 4, 24, 24));
+    EXPECT_EQ (fe.foldMapButton.getBounds(), juce::Rectangle<int> (722, 4, 24, 24));
+
+    // Too small for anything: nothing gets a negative size.
+    rig.setSize (10, 10);
+    EXPECT_GE (fe.mapButton.getWidth(), 0);
+    EXPECT_GE (fe.foldMapButton.getHeight(), 0);
+    EXPECT_GE (fe.editor.getWidth(), 0);
+}
+
+TEST (FullEditorButtons, EachMapButtonClosesTheOtherMapAndTheMapButtonIsStored)
+{
+    FullEditorRig rig (fullEditorDocument);
+    auto& fe = *rig.editor;
+
+    fe.foldMapButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return fe.foldMap.isVisible(); }, 2000));
+    EXPECT_FALSE (fe.mapButton.getToggleState());
+    EXPECT_FALSE (fe.codeMap.isVisible());
+    EXPECT_EQ (fe.foldMap.getItems().size(), 1);
+
+    fe.mapButton.triggerClick();
+    ASSERT_TRUE (pumpUntil ([&] { return fe.codeMap.isVisible(); }, 2000));
+    EXPECT_FALSE (fe.foldMapButton.getToggleState());
+    EXPECT_FALSE (fe.foldMap.isVisible());
+
+    const auto stored = juce::JSON::parse (rig.settingsFile);
+    EXPECT_TRUE ((bool) stored["EnableMap"]);
+}
+
+TEST (FullEditorSettings, StoredSettingsReachTheEditorAndSurviveANewFullEditor)
+{
+    FullEditorRig rig (fullEditorDocument);
+    auto* map = &rig.editor->codeMap;
+
+    // The code map's width menu and the editor's own menu store through the full editor.
+    map->performMenuItem (1);
+    map->performMenuItem (3);
+    rig.editor->editor.performEditingMenuItem (12);
+    rig.editor->editor.performEditingMenuItem (13);
+    rig.editor->editor.performEditingMenuItem (14);
+    FullEditor::storeSetting (&rig.editor->editor, "EnableMap", false);
+
+    auto check = [&rig] (const char* when)
+    {
+        auto& fe = *rig.editor;
+        EXPECT_EQ (fe.mapWidth, 75) << when;
+        EXPECT_FALSE (fe.codeMap.hoverEnabled) << when;
+        EXPECT_TRUE (fe.editor.isLineBreakEnabled()) << when;
+        EXPECT_FALSE (fe.editor.autoShowAutocomplete) << when;
+        EXPECT_TRUE (fe.editor.showStickyLines) << when;
+        EXPECT_FALSE (fe.mapButton.getToggleState()) << when;
+        EXPECT_FALSE (fe.codeMap.isVisible()) << when;
+    };
+
+    check ("as stored");
+
+    rig.makeEditor();
+    check ("in a new full editor on the same file");
+
+    const auto text = rig.settingsFile.loadFileAsString();
+    EXPECT_TRUE (text.contains ("\n")) << "written for people to read";
+    const auto stored = juce::JSON::parse (text);
+    EXPECT_EQ ((int) stored["MapWidth"], 75);
+    EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 6);
+    EXPECT_TRUE (rig.reports.isEmpty());
+
+    // Without a full editor above, nothing is stored and nothing breaks.
+    juce::Component loose;
+    FullEditor::storeSetting (&loose, "MapWidth", 10);
+    FullEditor::storeSetting (nullptr, "MapWidth", 10);
+    EXPECT_EQ ((int) juce::JSON::parse (rig.settingsFile)["MapWidth"], 75);
+}
+
+TEST (FullEditorSettings, AFileThatCannotBeReadIsLeftAsItWasAndReportedOnce)
+{
+    const juce::String damaged[] = { "{ \"MapWidth\": 75, \"EnableHo", "[ 1, 2, 3 ]", "\"MapWidth\"", "12" };
+
+    for (const auto& content : damaged)
+    {
+        const auto file = makeFullEditorSettingsFile();
+        file.getParentDirectory().createDirectory();
+        ASSERT_TRUE (file.replaceWithText (content));
+
+        FullEditorRig rig (fullEditorDocument, file);
+        EXPECT_EQ (rig.editor->mapWidth, 150) << content;
+
+        FullEditor::storeSetting (&rig.editor->editor, "MapWidth", 90);
+        FullEditor::storeSetting (&rig.editor->editor, "EnableHover", false);
+
+        EXPECT_EQ (file.loadFileAsString(), content) << "untouched";
+        EXPECT_EQ (rig.editor->mapWidth, 90) << "applied for this editor";
+        EXPECT_FALSE (rig.editor->codeMap.hoverEnabled);
+        EXPECT_EQ (rig.reports.size(), 1) << content;
+        EXPECT_TRUE (rig.reports[0].contains (file.getFullPathName()));
+    }
+
+    // An empty file and a missing one hold nothing to lose: they get the setting.
+    for (const auto makeEmpty : { true, false })
+    {
+        FullEditorRig rig (fullEditorDocument);
+
+        if (makeEmpty)
+        {
+            rig.settingsFile.getParentDirectory().createDirectory();
+            rig.settingsFile.create();
+        }
+
+        FullEditor::storeSetting (&rig.editor->editor, "MapWidth", 90);
+        EXPECT_EQ ((int) juce::JSON::parse (rig.settingsFile)["MapWidth"], 90);
+        EXPECT_TRUE (rig.reports.isEmpty());
+        EXPECT_EQ (rig.settingsFile.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1)
+            << "no temporary file is left beside it";
+    }
+}
+
+TEST (FullEditorStickyLines, TheStickyLinesAreTheFoldMapRowsAroundTheFirstVisibleLine)
+{
+    FullEditorRig rig (fullEditorDocument);
+    rig.setSize (800, 100);
+    auto& fe = *rig.editor;
+    mcl::FullEditor::storeSetting (&fe.editor, "ShowStickyLines", true);
+
+    // Line 9 on top: the namespace, the class and the function enclose it, and so does the if,
+    // which the fold map does not list.
+    fe.editor.scrollToLine (8);
+    ASSERT_EQ (fe.editor.getFirstLineOnScreen() + 1, 9);
+    EXPECT_EQ (fe.editor.getStickyLines(), juce::Array<int> ({ 0, 2, 4 }));
+
+    FullEditor::storeSetting (&fe.editor, "ShowStickyLines", false);
+    EXPECT_TRUE (fe.editor.getStickyLines().isEmpty());
+}
+
+TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
+{
+    const auto script = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("../../../product/Scripts/Interface.js");
+    ASSERT_TRUE (script.existsAsFile());
+
+    FullEditorRig rig (script.loadFileAsString());
+    rig.setSize (900, 520);
+    rig.show();
+    auto& fe = *rig.editor;
+
+    // The fold map opened over the editor beside the code map, as its key does.
+    fe.foldMapOverlay = true;
+    fe.foldMapButton.setToggleStateAndUpdateIcon (true);
+    fe.foldMap.rebuild();
+    fe.resized();
+    ASSERT_TRUE (fe.codeMap.isVisible());
+    ASSERT_TRUE (fe.foldMap.isVisible());
+    ASSERT_EQ (fe.foldMap.getItems().size(), 5);
+    EXPECT_EQ (fe.foldMap.getItems()[0]->name, "onNoteOn()");
+
+    rig.doc.setSelections ({ mcl::Selection ({ 3, 10 }) }, false);
+    rig.doc.notifySelectionListeners();
+    fe.codeMap.rebuild();
+
+    juce::Image img (juce::Image::ARGB, fe.getWidth(), fe.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        fe.paintEntireComponent (g, true);
+    }
+
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
+    expectMatchesReference (img, folder, "full-editor-interface-script", 0.002, 24, 1);
+}
+
+} // namespace
+} // namespace vezu::test
