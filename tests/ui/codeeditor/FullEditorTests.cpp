@@ -3,6 +3,7 @@
 // the sticky lines taken from the fold map; and the product's interface script with both maps
 // open against a reference image kept in the project.
 #include "FullEditorTestSupport.h"
+#include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -100,6 +101,41 @@ TEST (FullEditorButtons, EachMapButtonClosesTheOtherMapAndTheMapButtonIsStored)
 
     const auto stored = juce::JSON::parse (rig.settingsFile);
     EXPECT_TRUE ((bool) stored["EnableMap"]);
+}
+
+TEST (FullEditorButtons, TheFoldMapKeyOpensTheFoldMapOverTheEditor)
+{
+    const juce::KeyPress foldMapKey ('M', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier, 0);
+
+    struct FoldMapKeyWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
+    {
+        explicit FoldMapKeyWindow (const juce::KeyPress& k)
+        {
+            addShortcut ("show_fold_map", "Show the fold map", k);
+            initialiseAllKeyPresses();
+        }
+
+        juce::File getKeyPressSettingFile() const override { return {}; }
+    };
+
+    FullEditorRig rig (fullEditorDocument);
+    auto& fe = *rig.editor;
+    EXPECT_FALSE (fe.keyPressed (foldMapKey)) << "no window maps the key";
+
+    FoldMapKeyWindow window (foldMapKey);
+    window.addAndMakeVisible (fe);
+
+    EXPECT_FALSE (fe.keyPressed (juce::KeyPress ('M')));
+    EXPECT_TRUE (fe.keyPressed (foldMapKey));
+    EXPECT_TRUE (fe.foldMap.isVisible());
+    EXPECT_TRUE (fe.codeMap.isVisible()) << "the code map stays";
+    EXPECT_EQ (fe.editor.getWidth(), 800 - fe.mapWidth) << "laid over the editor";
+    EXPECT_FALSE (fe.foldMapOverlay) << "only while the key acts";
+    EXPECT_EQ (fe.foldMap.getItems().size(), 1);
+
+    EXPECT_TRUE (fe.keyPressed (foldMapKey));
+    EXPECT_FALSE (fe.foldMap.isVisible());
+    window.removeChildComponent (&fe);
 }
 
 TEST (FullEditorSettings, StoredSettingsReachTheEditorAndSurviveANewFullEditor)
