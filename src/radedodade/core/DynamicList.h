@@ -59,6 +59,9 @@ public:
 
     int getNumOutputs() const noexcept { return slots.size(); }
 
+    /** Output index with its connections; null outside 0 ... getNumOutputs() - 1. Message thread. */
+    MultiOutputSlot* getSlot (int index) const noexcept { return slots[index]; }
+
     /** Sends the value to output index and stores it. Any thread, the audio thread included. */
     void call (int index, double value);
 

@@ -122,4 +122,62 @@ void Rows::OutputEditor::rebuild()
     setSize (400, y);
 }
 
+//==============================================================================
+Rows::WrappedOutputEditor::WrappedOutputEditor (dynamic_list::MultiOutputSlot* slot)
+{
+    const auto parent = slot != nullptr ? slot->switchTarget.getParent() : juce::ValueTree();
+    index = parent.isValid() ? parent.indexOf (slot->switchTarget) : -1;
+    setName ("Output " + juce::String (index + 1));
+
+    auto* content = new OutputEditor (slot, index, parent.getNumChildren());
+    connected = content->getNumRows() > 0;
+    viewport.setViewedComponent (content, true);
+    viewport.setScrollBarsShown (true, false);
+    addAndMakeVisible (viewport);
+    setSize (columnWidth, juce::jmin (content->getHeight(), maxHeight));
+}
+
+Rows::OutputEditor* Rows::WrappedOutputEditor::getOutputEditor() const
+{
+    return dynamic_cast<OutputEditor*> (viewport.getViewedComponent());
+}
+
+//==============================================================================
+Rows::MultiConnectionEditor (dynamic_list* list)
+{
+    setName ("Edit Connections");
+    int height = 0;
+
+    for (int i = 0; list != nullptr && i < list->getNumOutputs(); ++i)
+    {
+        auto column = std::make_unique<WrappedOutputEditor> (list->getSlot (i));
+
+        if (!column->hasConnections())
+            continue;
+
+        height = juce::jmax (height, column->getHeight());
+        addAndMakeVisible (*column);
+        editors.add (column.release());
+    }
+
+    setSize (columnWidth * editors.size(), juce::jmin (height, maxHeight));
+}
+
+Rows::~MultiConnectionEditor()
+{
+    editors.clear();
+}
+
+void Rows::resized()
+{
+    int x = 0;
+
+    for (auto* e : editors)
+    {
+        const int w = juce::jmin (getWidth() - x, columnWidth);
+        e->setBounds (x, 0, juce::jmax (w, 0), getHeight());
+        x += w;
+    }
+}
+
 } // namespace radedodade::parameter::ui

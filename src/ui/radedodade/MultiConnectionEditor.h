@@ -1,7 +1,9 @@
-// The connection list of one output of a node with a list of outputs: a column with one row per
+// The connection lists of a node with a list of outputs. One output's column has a row per
 // "Connection" record of the output, each row a swatch in the output's hue, the target's
 // "<node>.<parameter>", a button that removes the connection and one that replaces it with a
-// local cable. The column follows the output's "Connections" tree.
+// local cable; the column follows the output's "Connections" tree. A wrapped column scrolls
+// beyond 500 pixels, and the popup "Edit Connections" puts the columns of every connected output
+// side by side.
 //
 // Message thread only.
 
@@ -15,8 +17,11 @@
 namespace radedodade::parameter::ui
 {
 
-struct dynamic_list_editor::MultiConnectionEditor
+class dynamic_list_editor::MultiConnectionEditor : public juce::Component
 {
+public:
+    static constexpr int columnWidth = 416, maxHeight = 500;
+
     class ConnectionEditor : public juce::Component, public juce::Button::Listener
     {
     public:
@@ -60,6 +65,37 @@ struct dynamic_list_editor::MultiConnectionEditor
         dynamic_list::MultiOutputSlot* slot;
         juce::OwnedArray<ConnectionEditor> editors;
     };
+
+    /** One output's column in a viewport, named "Output <index + 1>". */
+    class WrappedOutputEditor : public juce::Component
+    {
+    public:
+        explicit WrappedOutputEditor (dynamic_list::MultiOutputSlot* slot);
+
+        bool hasConnections() const noexcept { return connected; }
+        int getOutputIndex() const noexcept { return index; }
+        juce::Viewport& getViewport() noexcept { return viewport; }
+        OutputEditor* getOutputEditor() const;
+
+        void resized() override { viewport.setBounds (getLocalBounds()); }
+
+    private:
+        bool connected = false;
+        int index = -1;
+        juce::Viewport viewport;
+    };
+
+    /** The columns of the list's outputs that have connections; empty (0 x 0) when none has. */
+    explicit MultiConnectionEditor (dynamic_list* list);
+    ~MultiConnectionEditor() override;
+
+    int getNumColumns() const noexcept { return editors.size(); }
+    WrappedOutputEditor* getColumn (int i) const noexcept { return editors[i]; }
+
+    void resized() override;
+
+private:
+    juce::OwnedArray<WrappedOutputEditor> editors;
 };
 
 } // namespace radedodade::parameter::ui

@@ -4,6 +4,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/MultiConnectionEditor.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -146,6 +147,14 @@ float dynamic_list_editor::DragComponent::getAlpha() const
     return (isMouseOver() ? 0.6f : 0.5f) + (isMouseButtonDown() ? 0.2f : 0.0f);
 }
 
+void dynamic_list_editor::DragComponent::mouseDown (const juce::MouseEvent& e)
+{
+    if (!e.mods.isRightButtonDown() || list == nullptr || index >= list->getNumOutputs())
+        return;
+
+    showPopup (std::make_unique<MultiConnectionEditor::WrappedOutputEditor> (list->getSlot (index)), *this);
+}
+
 void dynamic_list_editor::DragComponent::mouseDrag (const juce::MouseEvent& e)
 {
     if (e.mods.isRightButtonDown())
@@ -221,6 +230,9 @@ dynamic_list_editor::dynamic_list_editor (dynamic_list* l, vezu::PooledUIUpdater
 
     for (auto* b : { &addButton, &deleteButton, &editButton })
         addAndMakeVisible (b);
+
+    // The first handles come with the editor: a box without a running timer still shows them.
+    updateHandles();
 }
 
 bool dynamic_list_editor::updateHandles()
@@ -285,6 +297,17 @@ void dynamic_list_editor::resized()
     }
 }
 
+bool dynamic_list_editor::showPopup (std::unique_ptr<juce::Component> content, juce::Component& source)
+{
+    auto* viewport = source.findParentComponentOfClass<vezu::ZoomableViewport>();
+
+    if (content == nullptr || content->getWidth() <= 0 || content->getHeight() <= 0 || viewport == nullptr)
+        return false;
+
+    viewport->showInOverlay (content.release(), viewport->getLocalArea (&source, source.getLocalBounds()));
+    return true;
+}
+
 void dynamic_list_editor::setNumOutputs (int n)
 {
     auto* nc = findParentComponentOfClass<NodeComponent>();
@@ -300,7 +323,9 @@ void dynamic_list_editor::buttonClicked (juce::Button* b)
     if (l == nullptr)
         return;
 
-    if (b == &addButton)
+    if (b == &editButton)
+        showPopup (std::make_unique<MultiConnectionEditor> (l), *this);
+    else if (b == &addButton)
         setNumOutputs (juce::jmin (l->getNumOutputs() + 1, maxOutputsFromEditor));
     else if (b == &deleteButton)
         setNumOutputs (juce::jmax (l->getNumOutputs() - 1, 0));

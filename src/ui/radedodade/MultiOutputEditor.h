@@ -1,7 +1,7 @@
 // The inline editor of a node whose modulation outputs form a list: one drag handle per output
 // (labelled "1", "2" ... unless the owning editor labels them) and buttons that add an output,
 // remove the last one and list the outputs' connections. The handles follow the list's output
-// count on the pooled UI timer.
+// count on the pooled UI timer; a right click on one lists that output's connections.
 //
 // Message thread only.
 #pragma once
@@ -13,6 +13,7 @@
 #include "ui/radedodade/displays/RadedodadeExtraComponent.h"
 
 #include <functional>
+#include <memory>
 
 namespace radedodade::parameter::ui
 {
@@ -32,7 +33,7 @@ public:
     using TextFunction = std::function<juce::String (int)>;
 
     /** The connection lists of the outputs (MultiConnectionEditor.h). */
-    struct MultiConnectionEditor;
+    class MultiConnectionEditor;
 
     struct DragComponent : public juce::Component, public MultiOutputDragSource
     {
@@ -53,6 +54,8 @@ public:
         /** 0.5 at rest, 0.6 under the mouse, 0.2 more while pressed. */
         float getAlpha() const;
 
+        /** The right button opens the output's connection list (nothing when it has none). */
+        void mouseDown (const juce::MouseEvent& e) override;
         void mouseDrag (const juce::MouseEvent& e) override;
         void mouseUp (const juce::MouseEvent& e) override;
         void paint (juce::Graphics& g) override;
@@ -73,6 +76,10 @@ public:
     void timerCallback() override { updateHandles(); }
     void resized() override;
     void buttonClicked (juce::Button* b) override;
+
+    /** Shows the content in the enclosing viewport's popup, placed at the source. An empty
+        content (no connections to list) or a source outside a viewport opens nothing: false. */
+    static bool showPopup (std::unique_ptr<juce::Component> content, juce::Component& source);
 
     int getNumHandles() const noexcept { return dragComponents.size(); }
     DragComponent* getHandle (int index) const noexcept { return dragComponents[index]; }

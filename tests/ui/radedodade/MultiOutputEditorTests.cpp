@@ -1,6 +1,7 @@
 // The editor of a node's list of outputs: handles follow the output count, the add and delete
-// buttons keep it within 0 ... 8, the handles' hues, labels, layout and drag description, and a
-// picture against the reference under data/radedodade.
+// buttons keep it within 0 ... 8, the handles' hues, labels, layout and drag description, the
+// connection popups (never an empty one), and a picture against the reference under
+// data/radedodade.
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
@@ -8,11 +9,14 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/ControllerFixtures.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/MultiConnectionEditor.h"
 #include "ui/radedodade/MultiOutputEditor.h"
 #include "ui/radedodade/NodeComponent.h"
+#include "ui/widgets/ZoomableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -42,6 +46,18 @@ struct MultiOutputEditor : public ::testing::Test
         editor = std::make_unique<dynamic_list_editor> (&list, nullptr);
         editor->setSize (300, 80);
         box->addAndMakeVisible (*editor);
+    }
+
+    void connect (int output, const juce::String& parameterId)
+    {
+        juce::ValueTree c (PropertyIds::Connection);
+        c.setProperty (PropertyIds::NodeId, "target", nullptr);
+        c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+        node->getValueTree()
+            .getChildWithName (PropertyIds::SwitchTargets)
+            .getChild (output)
+            .getChildWithName (PropertyIds::Connections)
+            .appendChild (c, nullptr);
     }
 
     void setCount (int n)
@@ -137,6 +153,66 @@ TEST_F (MultiOutputEditor, HandlesTakeTheirHueLabelAndColumn)
     auto* h = editor->getHandle (0);
     h->setSize (30, 80);
     EXPECT_EQ (h->textArea, juce::Rectangle<float> (5.0f, 56.0f, 20.0f, 20.0f));
+}
+
+TEST_F (MultiOutputEditor, ConnectionPopupsOpenOnlyWithConnectionsToList)
+{
+    using Popup = dynamic_list_editor::MultiConnectionEditor;
+
+    // The viewport deletes only its content: the fixture owns the node box inside it.
+    auto* content = new juce::Component();
+    content->setSize (600, 400);
+    content->addAndMakeVisible (*box);
+    box->setBounds (10, 10, 320, 120);
+    vezu::ZoomableViewport viewport (content);
+    viewport.setSize (900, 700);
+
+    const auto rightClick = [] (juce::Component& c) {
+        c.mouseDown (vezu::test::mouseEventAt (c, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false, true));
+    };
+
+    setCount (3);
+    EXPECT_EQ (Popup (&list).getWidth(), 0) << "no output has a connection";
+    editor->buttonClicked (&editor->editButton);
+    EXPECT_EQ (viewport.getOverlayPopup(), nullptr) << "no empty popup";
+    rightClick (*editor->getHandle (1));
+    EXPECT_EQ (viewport.getOverlayPopup(), nullptr);
+
+    connect (1, "Minimum");
+    connect (1, "Maximum");
+    connect (2, "Value");
+
+    editor->buttonClicked (&editor->editButton);
+    ASSERT_NE (viewport.getOverlayPopup(), nullptr);
+    auto* popup = dynamic_cast<Popup*> (viewport.getOverlayPopup()->getContent());
+    ASSERT_NE (popup, nullptr);
+    EXPECT_EQ (popup->getName(), "Edit Connections");
+    ASSERT_EQ (popup->getNumColumns(), 2) << "the first output has no connections";
+    EXPECT_EQ (popup->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 832, 48));
+    EXPECT_EQ (popup->getColumn (0)->getName(), "Output 2");
+    EXPECT_EQ (popup->getColumn (1)->getName(), "Output 3");
+    EXPECT_EQ (popup->getColumn (1)->getBounds(), juce::Rectangle<int> (416, 0, 416, 48));
+    EXPECT_EQ (popup->getColumn (0)->getOutputEditor()->getNumRows(), 2);
+
+    viewport.showInOverlay (nullptr, {});
+    rightClick (*editor->getHandle (2));
+    ASSERT_NE (viewport.getOverlayPopup(), nullptr);
+    auto* column = dynamic_cast<Popup::WrappedOutputEditor*> (viewport.getOverlayPopup()->getContent());
+    ASSERT_NE (column, nullptr);
+    EXPECT_EQ (column->getName(), "Output 3");
+    EXPECT_EQ (column->getBounds().withZeroOrigin(), juce::Rectangle<int> (0, 0, 416, 24));
+    viewport.showInOverlay (nullptr, {});
+
+    // A long list stops at 500 pixels and scrolls.
+    for (int i = 0; i < 30; ++i)
+        connect (0, "Value");
+
+    Popup::WrappedOutputEditor longColumn (list.getSlot (0));
+    EXPECT_TRUE (longColumn.hasConnections());
+    EXPECT_EQ (longColumn.getHeight(), 500);
+    EXPECT_EQ (longColumn.getOutputEditor()->getHeight(), 720);
+    EXPECT_TRUE (longColumn.getViewport().canScrollVertically());
+    EXPECT_FALSE (Popup::WrappedOutputEditor (nullptr).hasConnections());
 }
 
 TEST_F (MultiOutputEditor, MatchesItsPicture)
