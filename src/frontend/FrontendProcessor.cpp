@@ -30,6 +30,7 @@
 #include "ui/radedodade/VoiceManagerEditor.h"
 #include "ui/radedodade/displays/CombinedParameterEditors.h"
 #include "ui/radedodade/displays/ControlNodeEditors.h"
+#include "ui/radedodade/displays/ControlValueEditors.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/SimpleVisualisers.h"
@@ -133,6 +134,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::data::ui::pimpl::registerDataSlotEditors();
     radedodade::control::registerCombinedParameterEditors();
     radedodade::control::registerControlNodeEditors();
+    radedodade::control::registerControlValueEditors();
     radedodade::routing::GlobalRoutingManager::DebugComponent::registerFactory();
     ScriptingObjects::ScriptBroadcaster::Display::registerFactory();
     ScriptingObjects::installScriptComponentMapItems();

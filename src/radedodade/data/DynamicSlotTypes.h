@@ -81,6 +81,9 @@ public:
 
     void bindToNode (NodeBase* node) override;
 
+    /** The node the pack belongs to (a sliderbank). */
+    data::base& getConsumer() const noexcept { return consumer; }
+
 private:
     void updateSliderCount();
 

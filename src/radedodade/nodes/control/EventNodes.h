@@ -112,6 +112,11 @@ public:
 
     midi_cc() : value_node_base (getStaticId()) {}
 
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<midi_cc>::create (object, updater);
+    }
+
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
 
     /** Any thread. */

@@ -8,6 +8,11 @@
 #include "radedodade/nodes/control/ModeHolders.h"
 #include "radedodade/nodes/control/ValueNodes.h"
 
+namespace radedodade::data::dynamic
+{
+class audiofile;
+}
+
 namespace radedodade::control
 {
 
@@ -26,6 +31,12 @@ public:
     static constexpr bool isNormalisedModulation() { return false; }
 
     file_analyser();
+
+    /** The object is the node's audio file slot. */
+    static juce::Component* createExtraComponent (void* slot, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<file_analyser, data::dynamic::audiofile>::create (slot, updater);
+    }
 
     void initialise (NodeBase* node) override { mode.initialise (node); }
 

@@ -122,6 +122,8 @@ struct dynamic : public SelectableMode
         data and when no window fits or no pitch is found. Not for the audio thread. */
     static double getPitch (const diza::ExternalData& d);
 
+    class editor;
+
 private:
     struct AnalysedData;
     std::unique_ptr<AnalysedData> analysed;

@@ -27,6 +27,8 @@ class NodeBase;
 namespace radedodade::control
 {
 
+class sliderbank_pack;
+
 /** N parameters "Value1" ... "ValueN": parameter k sets slider k - 1. No output. */
 template <int N> class pack_writer : public pimpl::no_processing, public pimpl::no_parameter, public data::base
 {
@@ -117,6 +119,14 @@ public:
     static const char* getDescription() { return "Scale a value with a slider pack and send it to multiple targets"; }
 
     sliderbank();
+
+    /** The object is the node's slider pack slot. */
+    static juce::Component* createExtraComponent (void* slot, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<sliderbank, sliderbank_pack>::create (slot, updater);
+    }
+
+    parameter::dynamic_list& getOutputs() noexcept { return p; }
 
     static constexpr bool isNormalisedModulation() { return true; }
 

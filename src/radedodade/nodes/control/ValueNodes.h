@@ -179,6 +179,11 @@ public:
 
     converter();
 
+    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::editor_factory<converter>::create (object, updater);
+    }
+
     void initialise (NodeBase* node) override { mode.initialise (node); }
     void prepare (PrepareSpecs specs) override;
 
