@@ -11,6 +11,7 @@
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
 #include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/MultiOutputDragSource.h"
 #include "ui/radedodade/ParameterSlider.h"
 
 namespace radedodade::CablePainting
@@ -57,6 +58,17 @@ juce::Colour nodeColourOrWhite (NodeBase* n)
     return c.getAlpha() != 0 ? c : juce::Colours::white;
 }
 
+juce::Colour multiOutputCableColour (int index, int numOutputs)
+{
+    return numOutputs > 0 ? juce::Colour::fromHSV ((float) index / (float) numOutputs * 0.6f + 0.2f, 0.3f, 1.0f, 1.0f)
+                          : juce::Colours::black;
+}
+
+juce::Component* asComponent (MultiOutputDragSource* s)
+{
+    return dynamic_cast<juce::Component*> (s);
+}
+
 /** One paint's collections and alpha rules. */
 struct Painter
 {
@@ -66,6 +78,7 @@ struct Painter
         GraphLookup::collectShowing (headers, &graph);
         GraphLookup::collectShowing (cableEditors, &graph);
         GraphLookup::collectShowing (lockedDisplays, &graph);
+        GraphLookup::collectShowing (multiOutputs, &graph);
 
         showCables = graph.isShowingCables();
         baseAlpha = showCables ? 1.0f : 0.1f;
@@ -191,6 +204,32 @@ struct Painter
         }
     }
 
+    void paintMultiOutputCables()
+    {
+        for (auto* source : multiOutputs)
+        {
+            auto* sc = asComponent (source);
+            auto* n = source->getNode();
+
+            if (sc == nullptr || !isUnfolded (n))
+                continue;
+
+            const auto hovered = !showCables && isUnderMouse (sc);
+            const auto colour = multiOutputCableColour (source->getOutputIndex(), source->getNumOutputs());
+
+            for (auto* k : knobs)
+            {
+                if (k->getParameter() == nullptr || !isUnfolded (k->getNode()) ||
+                    !source->isConnected (k->getParameter()))
+                    continue;
+
+                cable (getCablePlugArea (sc, false), getCablePlugArea (k, true), colour, alphaFor (hovered, k),
+                       holeFor (k));
+                withCable.addIfNotAlreadyThere (k);
+            }
+        }
+    }
+
     void paintBypassCables()
     {
         for (auto* h : headers)
@@ -202,9 +241,27 @@ struct Painter
                 continue;
 
             const auto text = n->getDynamicBypassSource (false);
+            const auto bypassColour =
+                n->isBypassed() ? juce::Colour (0xFF808080) : juce::Colour (0xFF90FFB1).withAlpha (0.8f);
+            const auto target = getCablePlugArea (&h->powerButton, true).translated (0.0f, -60.0f);
 
-            if (text.isEmpty() || text.contains ("[") || !text.contains ("."))
-                continue; // outputs and modulation sources draw with their drag sources
+            if (text.contains ("["))
+            {
+                // "<node>[<output>]": that output's handle.
+                const auto sourceId = text.upToFirstOccurrenceOf ("[", false, false);
+                const auto index = text.fromFirstOccurrenceOf ("[", false, false).getIntValue();
+
+                for (auto* source : multiOutputs)
+                    if (auto* sn = source->getNode(); sn != nullptr && isUnfolded (sn) && sn->getId() == sourceId &&
+                                                      source->getOutputIndex() == index)
+                        cable (getCablePlugArea (asComponent (source), false), target, bypassColour,
+                               alphaFor (false, h), holeFor (h));
+
+                continue;
+            }
+
+            if (text.isEmpty() || !text.contains ("."))
+                continue; // modulation sources draw with their drag sources
 
             auto* knob = findKnob (text.upToFirstOccurrenceOf (".", false, false),
                                    text.fromFirstOccurrenceOf (".", false, false));
@@ -212,9 +269,6 @@ struct Painter
             if (knob == nullptr)
                 continue;
 
-            const auto bypassColour =
-                n->isBypassed() ? juce::Colour (0xFF808080) : juce::Colour (0xFF90FFB1).withAlpha (0.8f);
-            const auto target = getCablePlugArea (&h->powerButton, true).translated (0.0f, -60.0f);
             cable (getCablePlugArea (knob, true), target, getCableColour (knob, bypassColour), alphaFor (false, h),
                    holeFor (knob));
         }
@@ -296,8 +350,14 @@ struct Painter
             {
                 const auto parameterTree = c.getParent().getParent();
 
+                if (parameterTree.getType().toString() == "SwitchTarget")
+                {
+                    paintLockedOutputCable (parameterTree, *display);
+                    continue;
+                }
+
                 if (!parameterTree.hasType (PropertyIds::Parameter))
-                    continue; // modulation and output sources draw with their drag sources
+                    continue; // modulation sources draw with their drag sources
 
                 for (auto* k : knobs)
                 {
@@ -309,6 +369,25 @@ struct Painter
                            0.5f, juce::Colour (holeColour));
                 }
             }
+        }
+    }
+
+    /** From the handle of the output (a "SwitchTarget" tree) to the locked container's plug. */
+    void paintLockedOutputCable (const juce::ValueTree& output, juce::Component& display)
+    {
+        const auto index = output.getParent().indexOf (output);
+
+        for (auto* source : multiOutputs)
+        {
+            auto* n = source->getNode();
+
+            if (n == nullptr || source->getOutputIndex() != index || !output.isAChildOf (n->getValueTree()))
+                continue;
+
+            cable (getCablePlugArea (asComponent (source), false), getCablePlugArea (&display, false),
+                   multiOutputCableColour (index, source->getNumOutputs()), 0.5f * baseAlpha,
+                   juce::Colour (holeColour));
+            return;
         }
     }
 
@@ -351,10 +430,7 @@ struct Painter
                 else if (sourceOwner.getType().toString() == "SwitchTarget")
                 {
                     const auto parent = sourceOwner.getParent();
-                    const auto n = parent.getNumChildren();
-                    const auto i = parent.indexOf (sourceOwner);
-                    colour = n > 0 ? juce::Colour::fromHSV ((float) i / (float) n * 0.6f + 0.2f, 0.3f, 1.0f, 1.0f)
-                                   : juce::Colours::black;
+                    colour = multiOutputCableColour (parent.indexOf (sourceOwner), parent.getNumChildren());
                 }
                 else
                 {
@@ -379,6 +455,7 @@ struct Painter
     juce::Array<NodeComponent::Header*> headers;
     juce::Array<cable::dynamic::editor*> cableEditors;
     juce::Array<LockedContainerExtraComponent*> lockedDisplays;
+    juce::Array<MultiOutputDragSource*> multiOutputs;
     juce::Array<juce::Component*> withCable;
     bool showCables = true;
     float baseAlpha = 1.0f, hoverAlpha = 0.5f;
@@ -419,6 +496,7 @@ void paintCables (DspNetworkGraph& graph, juce::Graphics& g)
     p.paintShownContainer();
     p.paintDragOverlay();
     p.paintMacroCables();
+    p.paintMultiOutputCables();
     p.paintBypassCables();
     p.paintUnconnectedKnobs();
     p.paintSendCables();

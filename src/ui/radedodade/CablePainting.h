@@ -1,5 +1,6 @@
 // The cables the graph draws over its node boxes, in graph coordinates so that they cross
-// container borders: macro knob cables, bypass cables, the marks of automated knobs whose
+// container borders: macro knob cables, the cables out of the handles of nodes with several
+// outputs (one hue per output), bypass cables, the marks of automated knobs whose
 // source is off screen, send/receive cables, the cables out of locked containers and out of
 // the breadcrumbs, with the shown container's bar and the fade of a modulation drag below.
 // Components only publish where their plugs are ("circleOffsetX", "circleOffsetY").

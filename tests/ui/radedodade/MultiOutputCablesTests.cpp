@@ -1,0 +1,124 @@
+// The cables the graph draws out of the handles of a node with several outputs: one per
+// connected knob in the hue of its output, and the bypass cable of a node switched by an output,
+// against a reference picture under data/radedodade.
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/PropertyIds.h"
+#include "radedodade/nodes/control/PackNodes.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/MultiOutputEditor.h"
+#include "ui/radedodade/displays/ControlValueEditors.h"
+
+#include <gtest/gtest.h>
+
+namespace radedodade
+{
+namespace
+{
+
+using testing::makeNetwork;
+using testing::makeNode;
+
+struct CableGraphOnDesktop
+{
+    explicit CableGraphOnDesktop (juce::Component& c) : component (c)
+    {
+        c.setVisible (true);
+        c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
+    }
+
+    ~CableGraphOnDesktop() { component.removeFromDesktop(); }
+
+    juce::Component& component;
+};
+
+/** Pixels within a small distance of the colour. */
+int countPixelsNear (const juce::Image& img, juce::Colour c)
+{
+    int n = 0;
+
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+        {
+            const auto p = img.getPixelAt (x, y);
+            n += std::abs (p.getRed() - c.getRed()) + std::abs (p.getGreen() - c.getGreen()) +
+                             std::abs (p.getBlue() - c.getBlue()) <
+                         12
+                     ? 1
+                     : 0;
+        }
+
+    return n;
+}
+
+TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    // Installed for this test only: other tests' node boxes keep their sizes.
+    struct ScopedSliderbankEditor
+    {
+        ScopedSliderbankEditor() { control::registerControlValueEditors(); }
+        ~ScopedSliderbankEditor()
+        {
+            control::pimpl::editor_factory<control::sliderbank, control::sliderbank_pack>::function = nullptr;
+        }
+    } editors;
+
+    DspNetwork::Ptr network = new DspNetwork (
+        makeNetwork ("net", { makeNode ("bank", "control.sliderbank"), makeNode ("g1", "core.gain"),
+                              makeNode ("g2", "core.gain"), makeNode ("soft", "container.soft_bypass") }));
+    network->setNumChannels (2);
+    network->prepareToPlay (44100.0, 512);
+
+    auto* bank = network->getNodeWithId ("bank");
+    ASSERT_NE (bank, nullptr);
+    bank->setNodeProperty (PropertyIds::NumParameters, 2);
+
+    const auto connect = [&] (int output, const juce::String& nodeId, const juce::String& parameterId)
+    {
+        juce::ValueTree c (PropertyIds::Connection);
+        c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+        c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+        bank->getValueTree()
+            .getChildWithName (PropertyIds::SwitchTargets)
+            .getChild (output)
+            .getOrCreateChildWithName (PropertyIds::Connections, nullptr)
+            .appendChild (c, nullptr);
+    };
+
+    connect (0, "g1", "Gain");
+    connect (1, "g2", "Gain");
+    connect (1, "soft", PropertyIds::Bypassed.toString());
+    EXPECT_EQ (network->getNodeWithId ("soft")->getDynamicBypassSource (true), "bank[1]");
+
+    DspNetworkGraph graph (network.get());
+    CableGraphOnDesktop shown (graph);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    juce::Array<parameter::ui::dynamic_list_editor::DragComponent*> handles;
+    GraphLookup::collectShowing (handles, &graph);
+    ASSERT_EQ (handles.size(), 2) << "the slider bank's editor shows its outputs";
+
+    juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        graph.paintEntireComponent (g, true);
+    }
+
+    const auto first = juce::Colour::fromHSV (0.2f, 0.3f, 1.0f, 1.0f);
+    const auto second = juce::Colour::fromHSV (0.5f, 0.3f, 1.0f, 1.0f);
+    EXPECT_GT (countPixelsNear (img, first), 40) << "output 1's cable";
+    EXPECT_GT (countPixelsNear (img, second), 40) << "output 2's cable";
+
+    vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
+                                        "multi-output-cables", 0.01, 24, 1);
+}
+
+} // namespace
+} // namespace radedodade
