@@ -319,6 +319,38 @@ juce::Image paintedOnDark (juce::Component& c)
     return image;
 }
 
+TEST (MultipageListPictures, AnEmptyTableShowsItsEmptyText)
+{
+    const auto paintedTable = [] (const char* extra)
+    {
+        test::ActionDialog d (
+            { juce::String (R"({ "Type": "Table", "ID": "t", "Columns": "name:Cabinet")") + extra + " }" });
+        d.dialog->setSize (500, 500);
+        d.dialog->resized();
+        auto* t = d.find<Table> ("t");
+        EXPECT_NE (t, nullptr);
+
+        if (t == nullptr)
+            return juce::Image();
+
+        EXPECT_EQ (t->getNumRows(), 0);
+        t->setSize (400, 160);
+        return paintedOnDark (*t);
+    };
+
+    const auto plain = paintedTable ("");
+    const auto withText = paintedTable (R"(, "EmptyText": "No cabinets yet")");
+    ASSERT_TRUE (plain.isValid() && withText.isValid());
+
+    int differing = 0;
+
+    for (int y = 0; y < plain.getHeight(); ++y)
+        for (int x = 0; x < plain.getWidth(); ++x)
+            differing += plain.getPixelAt (x, y) != withText.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_GT (differing, 50) << "the text is drawn";
+}
+
 TEST (MultipageListPictures, ATableWithASelectedRowAndATagList)
 {
     test::ActionDialog d ({ R"({ "Type": "Table", "ID": "t", "Columns": "name:Cabinet;width:50%\nname:Speaker",
