@@ -167,6 +167,28 @@ TEST (CodeMapMouse, AClickScrollsInHalvingStepsAndReleasingJumpsThere)
     EXPECT_NEAR (centre, 190, 2);
 }
 
+TEST (CodeMapMouse, DraggingCentresTheEditorOnTheLineUnderTheMouse)
+{
+    FullEditorRig rig (codeMapLines (400));
+    rig.setSize (800, 432);
+    rig.show();
+    auto& map = rig.editor->codeMap;
+    map.rebuild();
+
+    // Over the whole document while dragging: half way down is line 200 of 400.
+    map.mouseDown (mouseEventAt (map, { 20.0f, 100.0f }, { 20.0f, 100.0f }, false));
+    map.mouseDrag (mouseEventAt (map, { 20.0f, 200.0f }, { 20.0f, 100.0f }, true));
+    EXPECT_FALSE (map.isTimerRunning()) << "a drag stops the click's animation";
+    auto shown = rig.doc.getVisibleLines();
+    EXPECT_NEAR (shown.getStart() + shown.getLength() / 2, 200, 2);
+
+    map.mouseDrag (mouseEventAt (map, { 20.0f, -50.0f }, { 20.0f, 100.0f }, true));
+    EXPECT_EQ (rig.doc.getVisibleLines().getStart(), 0) << "above the map is the top";
+    map.mouseUp (mouseEventAt (map, { 20.0f, -50.0f }, { 20.0f, 100.0f }, true));
+    shown = rig.doc.getVisibleLines();
+    EXPECT_EQ (shown.getStart(), 0) << "a release after a drag jumps nowhere";
+}
+
 TEST (CodeMapMouse, HoveringOpensAPreviewLeftOfTheMapThatGoesWithTheMouse)
 {
     FullEditorRig rig (codeMapLines (400));

@@ -175,6 +175,12 @@ TEST (FullEditorSettings, StoredSettingsReachTheEditorAndSurviveANewFullEditor)
     EXPECT_EQ (stored.getDynamicObject()->getProperties().size(), 6);
     EXPECT_TRUE (rig.reports.isEmpty());
 
+    // The map button's own state changes nothing but the file.
+    const auto mapBounds = rig.editor->codeMap.getBounds();
+    FullEditor::storeSetting (&rig.editor->editor, "EnableMap", false);
+    EXPECT_FALSE (rig.editor->mapButton.getToggleState());
+    EXPECT_EQ (rig.editor->codeMap.getBounds(), mapBounds);
+
     // Without a full editor above, nothing is stored and nothing breaks.
     juce::Component loose;
     FullEditor::storeSetting (&loose, "MapWidth", 10);
