@@ -4,7 +4,9 @@
 // open against a reference image kept in the project.
 #include "FullEditorTestSupport.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/codeeditor/DocTreeView.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 
@@ -279,6 +281,79 @@ TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
     expectMatchesReference (img, folder, "full-editor-interface-script", 0.002, 24, 1);
+}
+
+// The outline of the same document: one node per fold-map row, opened one level.
+struct FullEditorFoldOutline : mcl::DocTreeBuilder
+{
+    FullEditorFoldOutline (juce::CodeDocument& doc, mcl::FoldMap& m) : DocTreeBuilder (doc), map (m) {}
+
+    Node::Ptr buildRoot() override
+    {
+        std::function<void (Node&, const mcl::FoldMap::Item&)> add = [&add] (Node& parent, const mcl::FoldMap::Item& i)
+        {
+            Node::Ptr n (new Node (i.name));
+            parent.addChild (n);
+
+            for (auto* c : i.children)
+                add (*n, *c);
+        };
+
+        Node::Ptr root (new Node ("root"));
+
+        for (auto* i : map.getItems())
+            add (*root, *i);
+
+        return root;
+    }
+
+    mcl::FoldMap& map;
+};
+
+TEST (FullEditorPainting, TheFoldMapCodeMapAndOutlineViews)
+{
+    FullEditorRig rig (fullEditorDocument + juce::String ("namespace io\n{\n    enum Port\n    {\n    }\n}\n"));
+    rig.setSize (600, 332);
+    rig.show();
+    auto& fe = *rig.editor;
+    fe.foldMapButton.setToggleStateAndUpdateIcon (true);
+    fe.resized();
+    fe.foldMap.rebuild();
+    fe.foldMap.setSize (220, 300);
+
+    // The caret in process(), the first lines shown, one row selected and one collapsed.
+    rig.doc.setSelections ({ mcl::Selection ({ 9, 4 }, { 8, 2 }) }, false);
+    rig.doc.notifySelectionListeners();
+    fe.foldMap.visibleLinesChanged ({ 0, 12 });
+    const auto& items = fe.foldMap.getItems();
+    ASSERT_EQ (items.size(), 2);
+    items[0]->children[0]->selected = true;
+    items[1]->mouseDown (mouseEventAt (*items[1], { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
+
+    fe.codeMap.hoverEnabled = false;
+    fe.codeMap.rebuild();
+    fe.codeMap.mouseMove (mouseEventAt (fe.codeMap, { 20.0f, 250.0f }, { 20.0f, 250.0f }, false));
+
+    mcl::DocTreeView outline (std::make_unique<FullEditorFoldOutline> (rig.code, fe.foldMap));
+    outline.setSize (200, 300);
+    outline.getTreeView().getItemOnRow (0)->setOpen (true);
+
+    // The tree view lays its rows out on the message loop.
+    pumpUntil ([] { return false; }, 100);
+
+    juce::Image img (juce::Image::ARGB, 220 + fe.codeMap.getWidth() + 200, 300, true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (juce::Colour (0xff282829));
+        fe.foldMap.paintEntireComponent (g, true);
+        g.setOrigin (220, 0);
+        fe.codeMap.paintEntireComponent (g, true);
+        g.setOrigin (fe.codeMap.getWidth(), 0);
+        outline.paintEntireComponent (g, true);
+    }
+
+    const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
+    expectMatchesReference (img, folder, "fold-map-code-map-outline", 0.002, 24, 1);
 }
 
 } // namespace
