@@ -33,6 +33,7 @@
 #include "ui/radedodade/displays/ControlValueEditors.h"
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
+#include "ui/radedodade/displays/EnvelopeDisplays.h"
 #include "ui/radedodade/displays/SimpleVisualisers.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
@@ -132,6 +133,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::DspNetworkGraph::registerFactories();
     radedodade::registerSimpleVisualisers();
     radedodade::data::ui::pimpl::registerDataSlotEditors();
+    radedodade::envelope::dynamic::registerEnvelopeDisplays();
     radedodade::control::registerCombinedParameterEditors();
     radedodade::control::registerControlNodeEditors();
     radedodade::control::registerControlValueEditors();

@@ -14,25 +14,26 @@ namespace data_detail
 // clang-format off
 template <typename T, typename = void> struct hasStaticDescription : std::false_type {};
 template <typename T> struct hasStaticDescription<T, std::void_t<decltype (juce::String (T::getDescription()))>> : std::true_type {};
+template <typename T, typename = void> struct hasSlotDisplay : std::false_type {};
+template <typename T> struct hasSlotDisplay<T, std::void_t<decltype (T::createExtraComponent (std::declval<T&>(), std::declval<radedodade::data::pimpl::dynamic_base*>(), std::declval<vezu::PooledUIUpdater*>()))>> : std::true_type {};
 // clang-format on
 
-/** A node type with an inline display gets it built for the wrapper's data slot; the others
-    show the slot's data editor, with a drag source when the node is a modulation source. */
-template <class Wrapper, class NodeType, bool = opaque_detail::hasExtraComponent<NodeType>::value>
-struct extraComponentOf
+/** A node type with an inline display gets it built for the wrapper's data slot (a display
+    that also reads the node itself is given both); the others show the slot's data editor,
+    with a drag source when the node is a modulation source. */
+template <class Wrapper, class NodeType> struct extraComponentOf
 {
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
     {
-        return radedodade::data::pimpl::slot_editor_factory::create (&static_cast<Wrapper*> (object)->slot, updater,
-                                                                     opaque_detail::hasModulation<NodeType>::value);
-    }
-};
+        auto& w = *static_cast<Wrapper*> (object);
 
-template <class Wrapper, class NodeType> struct extraComponentOf<Wrapper, NodeType, true>
-{
-    static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
-    {
-        return NodeType::createExtraComponent (&static_cast<Wrapper*> (object)->slot, updater);
+        if constexpr (hasSlotDisplay<NodeType>::value)
+            return NodeType::createExtraComponent (w.node, &w.slot, updater);
+        else if constexpr (opaque_detail::hasExtraComponent<NodeType>::value)
+            return NodeType::createExtraComponent (&w.slot, updater);
+        else
+            return radedodade::data::pimpl::slot_editor_factory::create (&w.slot, updater,
+                                                                         opaque_detail::hasModulation<NodeType>::value);
     }
 };
 } // namespace data_detail

@@ -69,6 +69,15 @@ envelope_base::envelope_base (const juce::Identifier& nodeId) : polyphonic_base 
     NodePropertyRegistry::addNodeToProperty (nodeId, PropertyIds::IsProcessingVezuEvent);
 }
 
+envelope_base::~envelope_base()
+{
+    masterReference.clear();
+}
+
+displays::Factory displays::ahdsrFactory = nullptr;
+displays::Factory displays::flexAhdsrFactory = nullptr;
+displays::Factory displays::arFactory = nullptr;
+
 void envelope_base::initialiseOutputs (NodeBase* node)
 {
     outputs.initialise (node);

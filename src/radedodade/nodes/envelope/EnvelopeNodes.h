@@ -28,6 +28,11 @@ namespace vezu
 class PooledUIUpdater;
 } // namespace vezu
 
+namespace radedodade::data::pimpl
+{
+class dynamic_base;
+} // namespace radedodade::data::pimpl
+
 namespace radedodade::envelope
 {
 
@@ -39,6 +44,7 @@ class envelope_base : public polyphonic_base
 {
 public:
     explicit envelope_base (const juce::Identifier& nodeId);
+    ~envelope_base() override;
 
     /** Binds the outputs to the node and makes them two (without undo). */
     void initialiseOutputs (NodeBase* node);
@@ -68,6 +74,23 @@ protected:
     bool pedal = false;
     int numHeld = 0;
     int numPedalHeld = 0;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (envelope_base)
+};
+
+/** Set by the interface layer: the inline displays of the three envelopes, each given the
+    envelope and its display buffer slot (null while unset: the node shows none). */
+struct displays
+{
+    using Factory = juce::Component* (*) (envelope_base* envelope, data::pimpl::dynamic_base* slot,
+                                          vezu::PooledUIUpdater* updater);
+    static Factory ahdsrFactory, flexAhdsrFactory, arFactory;
+
+    static juce::Component* create (Factory f, envelope_base* envelope, data::pimpl::dynamic_base* slot,
+                                    vezu::PooledUIUpdater* updater)
+    {
+        return f != nullptr ? f (envelope, slot, updater) : nullptr;
+    }
 };
 
 template <typename F> void envelope_base::handleMonoEvent (const vezu::VezuEvent& e, bool retrigger, F&& setGate)
@@ -273,6 +296,13 @@ public:
 
     ahdsr();
 
+    /** The display of a network node, over the slot the node's wrapper gives its buffer. */
+    static juce::Component* createExtraComponent (ahdsr& node, data::pimpl::dynamic_base* slot,
+                                                  vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::displays::create (pimpl::displays::ahdsrFactory, &node, slot, updater);
+    }
+
     void initialise (NodeBase* node) { initialiseOutputs (node); }
     void prepare (PrepareSpecs specs);
     void reset() noexcept;
@@ -318,6 +348,12 @@ public:
     bool isProcessingVezuEvent() const noexcept { return true; }
 
     simple_ar();
+
+    static juce::Component* createExtraComponent (simple_ar& node, data::pimpl::dynamic_base* slot,
+                                                  vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::displays::create (pimpl::displays::arFactory, &node, slot, updater);
+    }
 
     void initialise (NodeBase* node) { initialiseOutputs (node); }
     void prepare (PrepareSpecs specs);

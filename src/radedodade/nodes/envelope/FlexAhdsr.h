@@ -191,6 +191,12 @@ public:
 
     flex_ahdsr();
 
+    static juce::Component* createExtraComponent (flex_ahdsr& node, radedodade::data::pimpl::dynamic_base* slot,
+                                                  vezu::PooledUIUpdater* updater)
+    {
+        return pimpl::displays::create (pimpl::displays::flexAhdsrFactory, &node, slot, updater);
+    }
+
     /** Binds the outputs and lets graph drags set the network parameter of the node. */
     void initialise (NodeBase* node);
 

@@ -196,6 +196,11 @@ void slot_editor::resized()
             editorComponent->setBounds (a, t, juce::jmax (0, w - a - b), h - t);
     }
 
+    updateFrameOutline();
+}
+
+void slot_editor::updateFrameOutline()
+{
     outlinePath.clear();
 
     if (editorComponent != nullptr)

@@ -38,7 +38,6 @@ class slot_editor : public editor_base, public juce::Button::Listener
 {
 public:
     static constexpr int menuEditProperties = 9000;
-    static constexpr int menuShowInBigPopup = 9001;
     static constexpr juce::uint32 frameColour = 0xE6FFFFFF;
 
     /** "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" by the object's class, else
@@ -96,6 +95,9 @@ protected:
 
     /** The size of the editor component's kind (its defined size, or 512 x 130). */
     void setInitialSize();
+
+    /** The dashed frame around the editor component's bounds (none without a component). */
+    void updateFrameOutline();
 
     diza::ExternalDataIconFactory pathFactory;
     vezu::VezuShapeButton slotButton;
