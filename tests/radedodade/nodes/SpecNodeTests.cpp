@@ -99,6 +99,38 @@ TEST_F (SpecNodeTest, BlocksAndFramesLeaveTheirSignedPeaksWithinSixteenChannelsW
     EXPECT_EQ (SpecNode::formatPeaks (s), "[ 0.f, 0.f ]");
 }
 
+TEST_F (SpecNodeTest, APolyphonicHostsVoiceCountIsShownOnlyWhileItCountsAndThePreparationIsPolyphonic)
+{
+    struct Counter : public diza::Types::VoiceResetter
+    {
+        void onVoiceReset (bool, int) override {}
+        int getNumActiveVoices() const override { return 3; }
+    } counter;
+
+    struct Case
+    {
+        bool polyphonic, withCounter;
+        int expected;
+    };
+
+    const Case cases[] = { { true, true, 3 }, { true, false, -1 }, { false, true, -1 } };
+
+    for (const auto& c : cases)
+    {
+        PolyHandler poly (c.polyphonic);
+        poly.voiceResetter = c.withCounter ? &counter : nullptr;
+
+        PrepareSpecs ps;
+        ps.sampleRate = 44100.0;
+        ps.blockSize = 32;
+        ps.numChannels = 2;
+        ps.voiceIndex = &poly;
+        node->prepare (ps);
+
+        EXPECT_EQ (node->getSnapshot().numActiveVoices, c.expected) << c.polyphonic << c.withCounter;
+    }
+}
+
 TEST (SpecNodeLiterals, FloatsAreWrittenAsNodeCodeLiterals)
 {
     const std::pair<float, const char*> cases[] = { { 0.5f, "0.5f" }, { 1.0f, "1.f" },    { -1.0f, "-1.f" },

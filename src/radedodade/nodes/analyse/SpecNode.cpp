@@ -29,6 +29,7 @@ void SpecNode::prepare (PrepareSpecs specs)
     blockSize.store (specs.blockSize, std::memory_order_relaxed);
     numChannels.store (specs.numChannels, std::memory_order_relaxed);
     polyphonic.store (specs.voiceIndex != nullptr && specs.voiceIndex->isEnabled(), std::memory_order_relaxed);
+    polyHandler.store (specs.voiceIndex, std::memory_order_relaxed);
 
     bool midi = true;
 
@@ -93,6 +94,10 @@ SpecNode::Snapshot SpecNode::getSnapshot() const noexcept
     s.numChannels = juce::jlimit (0, maxChannels, numChannels.load (std::memory_order_relaxed));
     s.midi = midiAvailable.load (std::memory_order_relaxed);
     s.polyphony = polyphonic.load (std::memory_order_relaxed);
+
+    if (auto* h = polyHandler.load (std::memory_order_relaxed); h != nullptr && s.polyphony)
+        if (auto* r = h->voiceResetter.get())
+            s.numActiveVoices = r->getNumActiveVoices();
 
     for (size_t c = 0; c < peaks.size(); ++c)
         s.peaks[c] = peaks[c].load (std::memory_order_relaxed);

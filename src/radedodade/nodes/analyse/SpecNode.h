@@ -41,6 +41,9 @@ public:
         double sampleRate = 0.0;
         int blockSize = 0, numChannels = 0;
         bool midi = false, polyphony = false;
+
+        /** The host's count while polyphonic; -1 when the host counts no voices. */
+        int numActiveVoices = -1;
         std::array<float, maxChannels> peaks{};
     };
 
@@ -59,6 +62,7 @@ private:
     std::atomic<double> sampleRate{ 0.0 };
     std::atomic<int> blockSize{ 0 }, numChannels{ 0 };
     std::atomic<bool> midiAvailable{ false }, polyphonic{ false };
+    std::atomic<PolyHandler*> polyHandler{ nullptr };
     std::array<std::atomic<float>, maxChannels> peaks{};
 };
 

@@ -46,6 +46,10 @@ juce::AttributedString SpecNode::Comp::createText (const SpecNode::Snapshot& s)
     add ("Block Size: ", juce::String (s.blockSize) + "\n");
     add ("MIDI: ", s.midi ? "true | " : "false |");
     add ("Polyphony: ", juce::String (s.polyphony ? "true" : "false") + "\n");
+
+    if (s.polyphony && s.numActiveVoices >= 0)
+        add ("NumActiveVoices: ", juce::String (s.numActiveVoices) + "\n");
+
     add ("Values: ", SpecNode::formatPeaks (s) + "\n");
     return text;
 }

@@ -32,6 +32,16 @@ TEST (SpecNodeComponent, TheTextListsSpecsAndPeaksAsLabelAndValueRuns)
 
     // Six labels and six values.
     EXPECT_EQ (text.getNumAttributes(), 12);
+
+    // A polyphonic host that counts its voices gets a line of its own, one that does not none.
+    SpecNode::Snapshot poly;
+    poly.polyphony = true;
+    poly.numActiveVoices = 3;
+    EXPECT_EQ (SpecNode::Comp::createText (poly).getText(),
+               "Channel Amount: 0\nSamplerate: 0 | Block Size: 0\nMIDI: "
+               "false |Polyphony: true\nNumActiveVoices: 3\nValues: [  ]\n");
+    poly.numActiveVoices = -1;
+    EXPECT_FALSE (SpecNode::Comp::createText (poly).getText().contains ("NumActiveVoices"));
 }
 
 TEST (SpecNodeComponent, TheNodeGetsItsOwnBox)
