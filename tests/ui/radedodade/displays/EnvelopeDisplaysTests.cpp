@@ -1,7 +1,8 @@
 // The envelope nodes' displays: each node type builds its own with the "CV" and "GT" handles of
 // its two outputs, the layouts at their sizes and squeezed, the slot button corner of the AHDSR
-// graphs, the attack-release curve's marker, and a graph of the three envelopes (one on an
-// external buffer, framed and numbered) against a kept picture.
+// graphs, the attack-release curve's marker, a cable pulled from the gate handle onto a knob,
+// and a graph of the three envelopes (one on an external buffer, framed and numbered) against a
+// kept picture.
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
@@ -14,7 +15,9 @@
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
+#include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/ParameterSlider.h"
 #include "ui/radedodade/displays/EnvelopeDisplays.h"
 
 #include <gtest/gtest.h>
@@ -362,6 +365,46 @@ TEST_F (EnvelopeDisplays, TheArCurveMarksTheValueOnTheAttackWhileTheGateIsOpenEl
             EXPECT_EQ (m < peak ? -1 : 1, c.where) << what << " at " << m << ", peak " << peak;
         }
     }
+}
+
+TEST_F (EnvelopeDisplays, TheGateHandleDroppedOnAKnobConnectsTheGateOutput)
+{
+    auto envelopeBox = createNodeComponent (addNode ("env", "envelope.ahdsr"));
+    auto gainBox = createNodeComponent (addNode ("gain", "core.gain"));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    envelope_display_base* display = nullptr;
+
+    for (auto* c : envelopeBox->getChildren())
+        if (auto* d = dynamic_cast<envelope_display_base*> (c))
+            display = d;
+
+    ASSERT_NE (display, nullptr);
+    auto& gate = display->getGateHandle();
+    const auto description = gate.createDragDescription();
+    EXPECT_EQ (description[PropertyIds::ID].toString(), "env");
+
+    auto* knobs = dynamic_cast<DefaultParameterNodeComponent*> (gainBox.get());
+    ASSERT_NE (knobs, nullptr);
+    ParameterSlider* gainKnob = nullptr;
+
+    for (auto* k : knobs->getSliders())
+        if (k->getName() == "Gain")
+            gainKnob = k;
+
+    ASSERT_NE (gainKnob, nullptr);
+    const juce::DragAndDropTarget::SourceDetails details (description, &gate, {});
+    EXPECT_TRUE (gainKnob->isInterestedInDragSource (details));
+    gainKnob->itemDropped (details);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+    const auto outputs = network->getNodeWithId ("env")->getValueTree().getChildWithName (PropertyIds::SwitchTargets);
+    ASSERT_EQ (outputs.getNumChildren(), 2);
+    EXPECT_EQ (outputs.getChild (0).getChildWithName (PropertyIds::Connections).getNumChildren(), 0);
+    const auto connections = outputs.getChild (1).getChildWithName (PropertyIds::Connections);
+    ASSERT_EQ (connections.getNumChildren(), 1);
+    EXPECT_EQ (connections.getChild (0)[PropertyIds::NodeId].toString(), "gain");
+    EXPECT_EQ (connections.getChild (0)[PropertyIds::ParameterId].toString(), "Gain");
 }
 
 void collectEnvelopeDisplays (juce::Component& c, juce::Array<envelope_display_base*>& found)
