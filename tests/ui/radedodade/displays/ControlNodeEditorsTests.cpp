@@ -138,7 +138,8 @@ TEST (ControlNodeEditors, EachNodeTypeGetsItsDisplayAtItsSize)
     {
         CneFixture f (c.path, c.poly);
         ASSERT_NE (f.editor, nullptr) << c.path;
-        EXPECT_TRUE (typeid (*f.editor) == c.type) << c.path;
+        const auto& editor = *f.editor;
+        EXPECT_TRUE (typeid (editor) == c.type) << c.path;
         EXPECT_EQ (f.editor->getWidth(), c.w) << c.path;
         EXPECT_EQ (f.editor->getHeight(), c.h) << c.path;
     }
@@ -164,7 +165,8 @@ TEST (ControlNodeEditors, EachNodeTypeGetsItsDisplayAtItsSize)
 
             CneFixture f (path, poly);
             ASSERT_NE (f.editor, nullptr) << path << (poly ? " poly" : "");
-            EXPECT_TRUE (typeid (*f.editor) == typeid (ModulationSourceBaseComponent)) << path;
+            const auto& editor = *f.editor;
+            EXPECT_TRUE (typeid (editor) == typeid (ModulationSourceBaseComponent)) << path;
             ++registrations;
         }
     }
@@ -335,6 +337,19 @@ TEST (ControlNodeEditors, TheSmootherLampShowsTheTicksInWhichTheValueMoved)
     auto* object = static_cast<smoothed_parameter<1>*> (static_cast<WrapperNode*> (f.node)->getWrappedObject());
     auto* smoother = object->getSmootherObject();
 
+    // The lamp alone, at alpha 0x66: black before the first tick.
+    const auto lampPixel = [&]
+    {
+        juce::Image img (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+        juce::Graphics g (img);
+        e.paint (g);
+        const auto c = e.getLampArea().getCentre().toInt();
+        return img.getPixelAt (c.x, c.y);
+    };
+
+    EXPECT_EQ (lampPixel().getAlpha(), 0x66);
+    EXPECT_EQ (lampPixel().withAlpha (1.0f), juce::Colours::black);
+
     e.timerCallback();
     f.pump();
     EXPECT_EQ (e.getModeSelector().getText(), "Linear Ramp");
@@ -354,6 +369,11 @@ TEST (ControlNodeEditors, TheSmootherLampShowsTheTicksInWhichTheValueMoved)
 
         e.timerCallback();
         EXPECT_EQ (e.getLampColour().getARGB(), s.colour);
+
+        const auto pixel = lampPixel();
+        EXPECT_EQ (pixel.getAlpha(), 0x66);
+        EXPECT_LE (std::abs ((int) pixel.getGreen() - (int) juce::Colour (s.colour).getGreen()), 2);
+        EXPECT_LE (std::abs ((int) pixel.getRed() - (int) juce::Colour (s.colour).getRed()), 2);
     }
 }
 
