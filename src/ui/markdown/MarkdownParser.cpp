@@ -251,6 +251,17 @@ juce::Array<juce::Range<int>> MarkdownParser::Element::findSearchRanges (const j
     return ranges;
 }
 
+namespace
+{
+int getGlyphCodeForSearch (const juce::Font& f, juce::juce_wchar c)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    f.getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+    return glyphs.isEmpty() ? -1 : glyphs.getFirst();
+}
+} // namespace
+
 void MarkdownParser::Element::searchInAttributedString (const juce::AttributedString& s,
                                                         const juce::String& searchString)
 {
@@ -259,44 +270,65 @@ void MarkdownParser::Element::searchInAttributedString (const juce::AttributedSt
     if (searchString.isEmpty())
         return;
 
-    const auto ranges = findSearchRanges (s.getText(), searchString, false);
+    const auto text = s.getText();
+    const auto ranges = findSearchRanges (text, searchString, true);
 
     if (ranges.isEmpty())
         return;
 
     juce::TextLayout layout;
     layout.createLayout (s, juce::jmax (1.0f, lastWidth));
-    const auto offset = getTopMargin();
 
-    // Glyphs are counted over the laid-out lines, which hold no line feeds.
+    struct GlyphBox
+    {
+        int character;
+        juce::Rectangle<float> box;
+    };
+
+    // The layout leaves out white space except where it starts a line, so glyphs and
+    // characters are paired up: every other character has a glyph, a blank only when the
+    // glyph is the blank's own.
+    juce::Array<GlyphBox> glyphs;
+    int charIndex = 0;
+    const auto numChars = text.length();
+
+    for (int l = 0; l < layout.getNumLines(); ++l)
+    {
+        const auto& line = layout.getLine (l);
+
+        for (auto* run : line.runs)
+        {
+            for (const auto& glyph : run->glyphs)
+            {
+                while (charIndex < numChars)
+                {
+                    const auto c = text[charIndex];
+
+                    if (!juce::CharacterFunctions::isWhitespace (c) ||
+                        getGlyphCodeForSearch (run->font, c) == glyph.glyphCode)
+                        break;
+
+                    ++charIndex;
+                }
+
+                glyphs.add ({ charIndex++,
+                              { line.lineOrigin.x + glyph.anchor.x, line.lineOrigin.y + glyph.anchor.y - line.ascent,
+                                glyph.width, line.ascent + line.descent } });
+            }
+        }
+    }
+
+    // The boxes are the element's own: its drawing and the renderer place them below its margin.
     for (auto range : ranges)
     {
         juce::Rectangle<float> box;
-        int glyphIndex = 0;
 
-        for (int l = 0; l < layout.getNumLines(); ++l)
-        {
-            const auto& line = layout.getLine (l);
-
-            for (auto* run : line.runs)
-            {
-                for (const auto& glyph : run->glyphs)
-                {
-                    if (range.contains (glyphIndex))
-                    {
-                        juce::Rectangle<float> gb (line.lineOrigin.x + glyph.anchor.x,
-                                                   line.lineOrigin.y + glyph.anchor.y - line.ascent, glyph.width,
-                                                   line.ascent + line.descent);
-                        box = box.isEmpty() ? gb : box.getUnion (gb);
-                    }
-
-                    ++glyphIndex;
-                }
-            }
-        }
+        for (const auto& g : glyphs)
+            if (range.contains (g.character))
+                box = box.isEmpty() ? g.box : box.getUnion (g.box);
 
         if (!box.isEmpty())
-            searchResults.add (box.translated (0.0f, offset));
+            searchResults.add (box);
     }
 }
 

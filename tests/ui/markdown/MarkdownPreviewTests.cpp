@@ -211,6 +211,48 @@ TEST (MarkdownPreview, InPageCounterStepsAndWraps)
     EXPECT_FALSE (popup->getNextButton().isVisible());
 }
 
+TEST (MarkdownPreview, InPageMarksCoverTheWordsTheyFind)
+{
+    PreviewFixture f;
+    f.show ("/filter");
+    auto& r = f.preview->renderer;
+
+    // The page drawn before any search, so that no mark hides the words.
+    const auto width = 700.0f;
+    juce::Image page (juce::Image::ARGB, (int) width, (int) r.getHeightForWidth (width) + 1, true);
+    {
+        juce::Graphics g (page);
+        r.draw (g, page.getBounds().toFloat());
+    }
+
+    const auto hits = r.searchInContent ("filter");
+    ASSERT_EQ (hits.getNumRectangles(), 3);
+
+    const auto font = r.getStyleData().font.withHeight (r.getStyleData().fontSize);
+    const juce::String before[] = { "The ", "A ", "The " };
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto box = hits.getRectangle (i);
+        EXPECT_NEAR (box.getX(), font.getStringWidthFloat (before[i]), 1.5f) << i;
+        EXPECT_NEAR (box.getWidth(), font.getStringWidthFloat ("filter"), 1.5f) << i;
+
+        // The word's ink, searched well above and below the mark, lies within it.
+        const auto around = box.toNearestInt().expanded (0, (int) box.getHeight()).getIntersection (page.getBounds());
+        juce::Rectangle<int> ink;
+
+        for (int y = around.getY(); y < around.getBottom(); ++y)
+            for (int x = around.getX() + 1; x < around.getRight() - 1; ++x)
+                if (page.getPixelAt (x, y).getAlpha() > 128 && page.getPixelAt (x, y).getBrightness() > 0.5f)
+                    ink = ink.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                        : ink.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+
+        ASSERT_FALSE (ink.isEmpty()) << i;
+        EXPECT_TRUE (box.expanded (1.0f).contains (ink.toFloat()))
+            << i << ": mark " << box.toString() << ", ink " << ink.toString();
+    }
+}
+
 TEST (MarkdownPreview, SearchListsPagesAndStepsThroughThem)
 {
     PreviewFixture f;
