@@ -438,6 +438,11 @@ public:
     /** Message thread. Made on the first call; null without a factory. */
     MarkdownDatabaseHolder* getProjectDocHolder();
 
+    /** Message thread. The documentation browser shown last (held weakly): the markdown editor
+        and the documentation links reach it here. */
+    void setCurrentMarkdownPreview (juce::Component* preview) { currentMarkdownPreview = preview; }
+    juce::Component* getCurrentMarkdownPreview() const { return currentMarkdownPreview.getComponent(); }
+
     /** Any thread. The interface layer installs how a message window opens (it may run later,
         on the message thread); without one the message goes to the console. */
     using MessageWindowFunction =
@@ -722,6 +727,7 @@ private:
     juce::ValueTree embeddedMarkdownDocs;
     ProjectDocHolderFactory projectDocHolderFactory;
     std::shared_ptr<MarkdownDatabaseHolder> projectDocHolder;
+    juce::Component::SafePointer<juce::Component> currentMarkdownPreview;
     MessageWindowFunction messageWindowFunction;
     OkCancelFunction okCancelFunction;
     juce::ValueTree customFontData;

@@ -14,6 +14,7 @@
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
+#include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
@@ -111,6 +112,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
     registerType<radedodade::DspNetworkGraphPanel> (35);
+    registerType<MarkdownEditorPanel> (72);
 }
 
 std::unique_ptr<FloatingTileContent> FloatingTileContent::Factory::createFromId (const juce::Identifier& id,

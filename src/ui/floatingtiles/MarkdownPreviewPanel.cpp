@@ -1,8 +1,13 @@
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 
 #include "engine/MainController.h"
+#include "engine/settings/GlobalSettingManager.h"
+#include "ui/floatingtiles/ComponentWithBackendConnection.h"
 #include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
+#include "ui/modal/AlertHelpers.h"
 
 namespace vezu
 {
@@ -11,6 +16,247 @@ void VezuMarkdownPreview::rebuildDatabase()
 {
     if (!showsCustomContent)
         getHolder().rebuildDatabase();
+}
+
+namespace
+{
+VezuSettings::Data* getMarkdownSettings (juce::Component& c)
+{
+    auto* tile = c.findParentComponentOfClass<FloatingTile>();
+    auto* manager = tile != nullptr ? dynamic_cast<GlobalSettingManager*> (tile->getMainController()) : nullptr;
+    return manager != nullptr ? manager->getSettingsData() : nullptr;
+}
+
+juce::File getRepositorySetting (juce::Component& c)
+{
+    if (auto* data = getMarkdownSettings (c))
+    {
+        const auto path = data->getSettingValue (VezuSettings::DocumentationIds::DocRepository).toString();
+
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
+    }
+
+    return {};
+}
+
+void storeRepositorySetting (juce::Component& c, const juce::File& folder)
+{
+    auto* data = getMarkdownSettings (c);
+
+    if (data == nullptr)
+        return;
+
+    for (auto group : data->getSettingsTree())
+    {
+        if (auto child = group.getChildWithName (VezuSettings::DocumentationIds::DocRepository); child.isValid())
+        {
+            child.setProperty (VezuSettings::Ids::value, folder.getFullPathName(), nullptr);
+            data->writeGroupFile (group.getType(), group);
+        }
+    }
+}
+
+} // namespace
+
+bool VezuMarkdownPreview::isRepositoryRoot (const juce::File& folder)
+{
+    return folder.getChildFile ("vezu-modules").isDirectory();
+}
+
+void VezuMarkdownPreview::enableEditing (bool shouldBeEnabled)
+{
+    const auto switchOff = [] (VezuMarkdownPreview& p)
+    {
+        p.editingEnabled = false;
+        p.topbar.editButton.setToggleStateAndUpdateIcon (false);
+        p.updateEditingLayout();
+    };
+
+    if (!shouldBeEnabled)
+    {
+        editingEnabled = false;
+        updateEditingLayout();
+
+        AlertHelpers::showOkCancelWindowAsync (
+            "Update local cached documentation",
+            "Do you want to update the local cached documentation from your edited files", 0,
+            [safe = juce::WeakReference<VezuMarkdownPreview> (this)] (bool ok)
+            {
+                if (ok && safe != nullptr)
+                    if (auto* h = dynamic_cast<ProjectDocDatabaseHolder*> (&safe->getHolder()))
+                        h->startUpdate (false, true);
+            });
+        return;
+    }
+
+    if (isRepositoryRoot (getRepositorySetting (*this)) || getHolder().databaseDirectoryInitialised())
+    {
+        editingEnabled = true;
+        updateEditingLayout();
+        return;
+    }
+
+    AlertHelpers::showOkCancelWindowAsync (
+        "Setup documentation repository for editing",
+        "There is no documentation repository yet. Do you want to choose its folder now?", 0,
+        [safe = juce::WeakReference<VezuMarkdownPreview> (this), switchOff] (bool ok)
+        {
+            if (safe == nullptr)
+                return;
+
+            if (!ok)
+            {
+                switchOff (*safe);
+                return;
+            }
+
+            safe->chooser = std::make_unique<juce::FileChooser> ("Select the documentation repository's root folder");
+            safe->chooser->launchAsync (
+                juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories,
+                [safe, switchOff] (const juce::FileChooser& fc)
+                {
+                    if (safe == nullptr)
+                        return;
+
+                    const auto folder = fc.getResult();
+
+                    if (!isRepositoryRoot (folder))
+                    {
+                        AlertHelpers::showMessageWindow ("Invalid folder",
+                                                         "The directory you specified isn't the repository root "
+                                                         "folder.\nPlease pull the latest state and select the "
+                                                         "root folder",
+                                                         3);
+                        switchOff (*safe);
+                        return;
+                    }
+
+                    storeRepositorySetting (*safe, folder);
+                    AlertHelpers::showMessageWindow ("Success", "You can start editing the documentation now.", 0);
+                    safe->editingEnabled = true;
+                    safe->updateEditingLayout();
+                });
+        });
+}
+
+void VezuMarkdownPreview::updateEditingLayout()
+{
+    auto* tile = findParentComponentOfClass<FloatingTile>();
+
+    if (tile == nullptr)
+        return;
+
+    if (auto* panel = tile->getCurrentFloatingPanel())
+        panel->setDynamicTitle (editingEnabled ? "Preview" : "VEZU Documentation");
+
+    if (auto* container = tile->getParentContainer())
+    {
+        for (int i = 0; i < container->getNumComponents(); ++i)
+        {
+            auto* sibling = container->getComponent (i);
+
+            if (sibling != tile && dynamic_cast<MarkdownEditorPanel*> (sibling->getCurrentFloatingPanel()) != nullptr)
+                sibling->setFolded (!editingEnabled);
+        }
+
+        container->refreshLayout();
+    }
+}
+
+juce::File VezuMarkdownPreview::findSourceFile (const MarkdownLink& link) const
+{
+    const juce::File roots[] = { getRepositorySetting (const_cast<VezuMarkdownPreview&> (*this)), link.getRoot(),
+                                 getHolder().getDatabaseRootDirectory() };
+
+    for (const auto& root : roots)
+    {
+        if (!root.isDirectory())
+            continue;
+
+        const auto f = link.toFile (MarkdownLink::ContentFile, root);
+
+        if (f.existsAsFile())
+            return f;
+    }
+
+    return {};
+}
+
+MarkdownEditorPanel* VezuMarkdownPreview::findEditorPanel()
+{
+    auto* root = ComponentWithBackendConnection::findRootFloatingTile (this);
+
+    if (root == nullptr)
+        if (auto* tile = findParentComponentOfClass<FloatingTile>())
+            root = tile->getRootFloatingTile();
+
+    if (root == nullptr)
+        return nullptr;
+
+    if (auto* e = dynamic_cast<MarkdownEditorPanel*> (root->getCurrentFloatingPanel()))
+        return e;
+
+    return FloatingTile::collectPanels<MarkdownEditorPanel> (root).getFirst();
+}
+
+void VezuMarkdownPreview::editCurrentPage (const MarkdownLink& l, bool showExactContent)
+{
+    auto* editor = findEditorPanel();
+
+    if (showExactContent)
+    {
+        if (editor != nullptr)
+        {
+            editor->setPreview (this);
+            editor->loadText (renderer.getCurrentText());
+        }
+
+        return;
+    }
+
+    const auto link = l.getType() == MarkdownLink::invalid ? renderer.getLastLink() : l;
+    auto file = findSourceFile (link);
+
+    const auto open = [] (VezuMarkdownPreview& p, const juce::File& f)
+    {
+        if (auto* e = p.findEditorPanel())
+        {
+            e->setPreview (&p);
+            e->loadFile (f);
+        }
+    };
+
+    if (file.existsAsFile())
+    {
+        open (*this, file);
+        return;
+    }
+
+    const auto repository = getRepositorySetting (*this);
+    const auto root = repository.isDirectory() ? repository : getHolder().getDatabaseRootDirectory();
+    file = root.isDirectory() ? link.toFile (MarkdownLink::ContentFile, root) : juce::File();
+
+    if (file == juce::File() || !file.isAChildOf (root))
+    {
+        AlertHelpers::showMessageWindow ("File not found",
+                                         "Can't find the file for " + link.toString (MarkdownLink::Everything), 3);
+        return;
+    }
+
+    AlertHelpers::showOkCancelWindowAsync (
+        "No file found", "Do you want to create the file " + file.getFullPathName(), 0,
+        [safe = juce::WeakReference<VezuMarkdownPreview> (this), file, open, link] (bool ok)
+        {
+            if (!ok || safe == nullptr)
+                return;
+
+            file.getParentDirectory().createDirectory();
+            file.replaceWithText (
+                MarkdownEditorPanel::createNewFileText (link.toString (MarkdownLink::LastPathComponent)), false, false,
+                "\n");
+            open (*safe, file);
+        });
 }
 
 MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTileContent (parent)
@@ -166,6 +412,8 @@ void MarkdownPreviewPanel::initPreview()
     preview->renderer.setCreateFooter (holder->getDatabase().createFooter);
     preview->internalComponent.styleData = style;
     preview->renderer.setStyleData (style);
+
+    mc->setCurrentMarkdownPreview (preview.get());
 
     if (customContent.isNotEmpty())
         preview->setNewText (customContent, true);

@@ -34,14 +34,14 @@ void ProjectDocDatabaseHolder::setUpdaterFactory (UpdaterFactory f)
     getDocUpdaterFactory() = std::move (f);
 }
 
-void ProjectDocDatabaseHolder::startUpdate()
+void ProjectDocDatabaseHolder::startUpdate (bool silentMode, bool editingShown)
 {
     for (int i = updates.size(); --i >= 0;)
         if (!updates[i]->isThreadRunning())
             updates.remove (i);
 
     if (auto& f = getDocUpdaterFactory())
-        if (auto t = f (*this, true, false))
+        if (auto t = f (*this, silentMode, editingShown))
             updates.add (t.release());
 }
 
@@ -61,7 +61,7 @@ void ProjectDocDatabaseHolder::addDocumentationSource (const juce::String& addre
         return;
 
     sources.add (address);
-    startUpdate();
+    startUpdate (true, false);
 }
 
 std::shared_ptr<MarkdownDatabaseHolder> ProjectDocDatabaseHolder::create (MainController* mc)
@@ -82,7 +82,7 @@ void ProjectDocDatabaseHolder::setBaseURL (const juce::String& address)
         return;
 
     DocumentationSettings::setBaseAddress (address);
-    startUpdate();
+    startUpdate (true, false);
 }
 
 juce::File ProjectDocDatabaseHolder::getDocumentationFolder() const

@@ -36,6 +36,10 @@ public:
     const juce::StringArray& getDocumentationSources() const noexcept { return sources; }
     int getNumRunningUpdates() const;
 
+    /** Message thread. Starts an update through the installed factory (nothing without one);
+        with editingShown the cached files are rebuilt from the edited repository. */
+    void startUpdate (bool silentMode, bool editingShown);
+
     /** Gives the parser its link resolvers and image providers. */
     void setupContentProcessor (MarkdownParser& parser) const;
 
@@ -51,8 +55,6 @@ public:
     bool usesCompressedDatabase() const { return true; }
 
 private:
-    void startUpdate();
-
     juce::StringArray sources;
     juce::OwnedArray<juce::Thread> updates;
 };

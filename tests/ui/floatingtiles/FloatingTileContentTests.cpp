@@ -83,7 +83,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     all.registerAllPanelTypes();
     const auto ids = idsOf (all);
 
-    ASSERT_EQ (ids.size(), 44);
+    ASSERT_EQ (ids.size(), 45);
     EXPECT_EQ (ids[0], "Spacer");
     EXPECT_EQ (ids[4], "Tabs");
     EXPECT_EQ (ids[11], "SampleMapPool");
@@ -92,6 +92,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     EXPECT_EQ (ids[40], "GlobalConnectorStreamingSampler");
     EXPECT_EQ (ids[42], "SliderPackEditor");
     EXPECT_EQ (ids[43], "DspNetworkGraph");
+    EXPECT_EQ (ids[44], "Markdown Editor");
 
     // Menu indexes are unique among the types.
     juce::Array<int> indexes;
@@ -99,7 +100,7 @@ TEST (PanelFactory, RegistersTheFrontendListAndEveryTypeInOrder)
     for (const auto& id : all.getIdList())
         indexes.addIfNotAlreadyThere (all.getMenuIndexForId (id));
 
-    EXPECT_EQ (indexes.size(), 44);
+    EXPECT_EQ (indexes.size(), 45);
 }
 
 TEST (PanelFactory, TheFirstRegistrationOfAnIdWinsAndAnUnknownIdGetsTheFirstType)

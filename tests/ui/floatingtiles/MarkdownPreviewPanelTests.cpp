@@ -47,12 +47,21 @@ TEST (MarkdownPreviewPanel, CustomContentIsShownWithoutARebuild)
 
     EXPECT_EQ (preview->renderer.getCurrentText(), "# Hello\n\nA fixed text.");
     EXPECT_EQ (counter.rebuilds, 0);
+    EXPECT_EQ (mc.getCurrentMarkdownPreview(), preview);
     EXPECT_EQ (preview->viewOptions, MarkdownPreview::ShowEditButtons | MarkdownPreview::ShowTopbar |
                                          MarkdownPreview::ShowSearchField | MarkdownPreview::ShowNavigation);
 
     // A second load keeps the browser it made.
     panel.fromDynamicObject (juce::JSON::parse (R"({"CustomContent": "Other"})"));
     EXPECT_EQ (panel.getPreview(), preview);
+
+    // The controller holds the browser weakly.
+    {
+        MarkdownPreviewPanel second (&tile);
+        second.fromDynamicObject (juce::JSON::parse (R"({"CustomContent": "Second"})"));
+        EXPECT_EQ (mc.getCurrentMarkdownPreview(), second.getPreview());
+    }
+    EXPECT_EQ (mc.getCurrentMarkdownPreview(), nullptr);
 }
 
 TEST (MarkdownPreviewPanel, SwitchesGiveTheOptionsAndKeysReadBack)

@@ -1,0 +1,256 @@
+// The markdown editor panel beside a documentation browser: the three insert popups' texts,
+// their keys and insertion at the carets, picture files copied into "images/custom/" (and typed
+// names that would leave it refused), and the browser opening a page's source in the editor.
+
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/floatingtiles/MarkdownEditorPanel.h"
+#include "ui/floatingtiles/MarkdownEditorPopups.h"
+#include "ui/floatingtiles/MarkdownPreviewPanel.h"
+
+#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+
+namespace
+{
+using namespace MarkdownEditorPopupComponents;
+
+struct EditorDocHolder : public MarkdownDatabaseHolder
+{
+    juce::File getDatabaseRootDirectory() const override { return root; }
+    juce::File getCachedDocFolder() const override { return juce::File ("/nonexistent/vezu-docs"); }
+    bool shouldUseCachedData() const override { return true; }
+
+    juce::File root;
+};
+
+struct EditorFolder
+{
+    EditorFolder()
+    {
+        folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                     .getNonexistentChildFile ("vezu-markdown-editor", "");
+        folder.createDirectory();
+    }
+
+    ~EditorFolder() { folder.deleteRecursively(); }
+
+    juce::File folder;
+};
+
+// A browser with a fixed page and an editor side by side in one window.
+struct EditorWindow
+{
+    EditorWindow()
+    {
+        holder->root = docs.folder.getChildFile ("docs");
+        holder->root.createDirectory();
+        mc.setProjectDocHolderFactory ([h = holder] (MainController*) { return h; });
+
+        root = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (R"({"Type": "VerticalTile",
+            "Content": [{"Type": "MarkdownPanel", "CustomContent": "---\nkeywords: Guide\n---\n# Guide\n\nText."},
+                        {"Type": "Markdown Editor"}]})"));
+        root->setSize (1000, 600);
+    }
+
+    MarkdownEditorPanel& editor() { return *FloatingTile::collectPanels<MarkdownEditorPanel> (root.get())[0]; }
+
+    VezuMarkdownPreview& preview()
+    {
+        return *FloatingTile::collectPanels<MarkdownPreviewPanel> (root.get())[0]->getPreview();
+    }
+
+    EditorFolder docs;
+    std::shared_ptr<EditorDocHolder> holder = std::make_shared<EditorDocHolder>();
+    test::RootChainController mc;
+    std::unique_ptr<FloatingTile> root;
+};
+
+juce::String noClipboard()
+{
+    return {};
+}
+} // namespace
+
+TEST (MarkdownEditorPopups, TablesAndIconsGiveTheirMarkdown)
+{
+    struct Case
+    {
+        const char* columns;
+        const char* rows;
+        const char* expected;
+    };
+
+    const Case tables[] = {
+        { "A\nB", "2", "| A | B |\n| --- | --- |\n| cell | cell |\n| cell | cell |\n" },
+        { "  Name \r\nValue", "0", "| Name | Value |\n| --- | --- |\n" },
+        { "A", "3x", "| A |\n| --- |\n| cell |\n| cell |\n| cell |\n" },
+        { "A", "x3", "| A |\n| --- |\n" },
+    };
+
+    for (const auto& c : tables)
+        EXPECT_EQ (TableCreator::createTable (c.columns, c.rows), c.expected) << c.columns << " / " << c.rows;
+
+    EXPECT_EQ (ImageCreator::createIconLink ("sun", "full"), "![sun](/images/icon_sun)");
+    EXPECT_EQ (ImageCreator::createIconLink ("sun", "64px"), "![sun](/images/icon_sun:64px)");
+}
+
+TEST (MarkdownEditorPopups, PictureFilesAreCopiedIntoTheImageFolderAndNamesThatLeaveItAreRefused)
+{
+    EditorFolder docs;
+    const auto root = docs.folder.getChildFile ("docs");
+    const auto images = root.getChildFile ("images/custom");
+    root.createDirectory();
+
+    const auto outside = docs.folder.getChildFile ("My Pic.PNG");
+    outside.replaceWithText ("picture");
+
+    // Copied under its own name, linked by the cleaned path.
+    EXPECT_EQ (ImageCreator::createImageLink (root, outside, {}), "![My Pic](/images/custom/my-pic.png) ");
+    EXPECT_EQ (images.getChildFile ("My Pic.PNG").loadFileAsString(), "picture");
+
+    // A custom name keeps the file's extension; an existing target is replaced.
+    images.getChildFile ("logo.PNG").replaceWithText ("old");
+    EXPECT_EQ (ImageCreator::createImageLink (root, outside, "logo"), "![logo](/images/custom/logo.png) ");
+    EXPECT_EQ (images.getChildFile ("logo.PNG").loadFileAsString(), "picture");
+
+    // A file already in the folder stays where it is.
+    const auto inside = images.getChildFile ("Icons/Big Arrow.png");
+    inside.create();
+    const auto numFiles = images.getNumberOfChildFiles (juce::File::findFiles, "*");
+    EXPECT_EQ (ImageCreator::createImageLink (root, inside, "ignored"),
+               "![Big Arrow](/images/custom/icons/big-arrow.png) ");
+    EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFiles, "*"), numFiles);
+
+    const auto before = docs.folder.findChildFiles (juce::File::findFiles, true).size();
+
+    for (const auto* name :
+         { "../escaped", "../../escaped", "sub/../../escaped", "/tmp/vezu-escaped", "~/escaped", "sub/nested" })
+        EXPECT_EQ (ImageCreator::createImageLink (root, outside, name), "") << name;
+
+    EXPECT_EQ (docs.folder.findChildFiles (juce::File::findFiles, true).size(), before);
+    EXPECT_FALSE (juce::File ("/tmp/vezu-escaped.PNG").exists());
+}
+
+TEST (MarkdownEditorPopups, WithoutABrowserTheCreatorsInsertTheirEmptyForms)
+{
+    test::RootChainController mc;
+    FloatingTile tile (&mc, nullptr);
+    MarkdownEditorPanel panel (&tile);
+
+    ImageCreator image (&panel);
+    LinkCreator link (&panel, noClipboard);
+    TableCreator table (&panel);
+
+    EXPECT_EQ (image.getPropertyPanel().getTotalContentHeight(), 0);
+    EXPECT_EQ (image.getTextToInsert(), "");
+    EXPECT_EQ (link.getTextToInsert(), "[]()");
+    EXPECT_EQ (table.getTextToInsert(), "|\n|\n");
+    EXPECT_EQ (link.getWidth(), 500);
+    EXPECT_EQ (image.getWidth(), 300);
+    EXPECT_EQ (image.getHeight(), 40);
+}
+
+TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCaretsOnReturn)
+{
+    EditorWindow w;
+    auto& panel = w.editor();
+
+    ASSERT_TRUE (panel.initMarkdownPreview());
+    EXPECT_EQ (panel.getPreview(), &w.preview());
+    w.preview().renderer.setCurrentLink (MarkdownLink (w.holder->root, "/guide/intro"));
+
+    {
+        LinkCreator proposal (&panel, noClipboard);
+        EXPECT_EQ (proposal.linkName.toString(), "Guide"); // the page's first keyword
+        EXPECT_EQ (proposal.linkURL.toString(), "/guide/intro");
+
+        LinkCreator fromClipboard (&panel, [] { return juce::String ("https://example.com/x"); });
+        EXPECT_EQ (fromClipboard.linkURL.toString(), "https://example.com/x");
+    }
+
+    panel.getDocument().replaceAllContent ("one two");
+    auto* editor = panel.getTextEditor();
+    editor->getTextDocument().setSelections ({ mcl::Selection (0, 4, 0, 7) }, false);
+
+    auto* creator = new LinkCreator (&panel, noClipboard);
+    EXPECT_EQ (creator->linkName.toString(), "two");
+    panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.linkButton);
+    ASSERT_NE (w.root->getCurrentPopup(), nullptr);
+
+    // Shift-Return is the editor's, not the popup's.
+    EXPECT_FALSE (
+        creator->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0)));
+
+    EXPECT_TRUE (creator->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }, 5000));
+    EXPECT_EQ (panel.getDocument().getAllContent(), "one [two](/guide/intro)");
+}
+
+TEST (MarkdownEditorPopups, F5InsertsATableAtEveryCaretInOneUndoStepEach)
+{
+    EditorWindow w;
+    auto& panel = w.editor();
+    panel.getDocument().replaceAllContent ("a\nb");
+    panel.getTextEditor()->getTextDocument().setSelections (
+        { mcl::Selection (0, 1, 0, 1), mcl::Selection (1, 1, 1, 1) }, false);
+
+    auto* creator = new TableCreator (&panel);
+    panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.tableButton);
+    EXPECT_EQ (creator->getPropertyPanel().getTotalContentHeight(), 0); // the browser's parser has no icons yet
+
+    creator->columnNames = "X";
+    creator->numRows = "1";
+    EXPECT_TRUE (creator->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }, 5000));
+
+    const juce::String table = "| X |\n| --- |\n| cell |\n";
+    EXPECT_EQ (panel.getDocument().getAllContent(), "a" + table + "\nb" + table);
+}
+
+TEST (MarkdownEditorPanel, FilesLoadAndSaveAndTheBrowserShowsTheDocument)
+{
+    EditorWindow w;
+    auto& panel = w.editor();
+    EXPECT_EQ (panel.getDynamicTitle(), "Editor");
+
+    const auto file = w.holder->root.getChildFile ("page.md");
+    file.replaceWithText ("# Page\r\n\r\nFirst.\r\n");
+    panel.loadFile (file);
+    EXPECT_EQ (panel.getDynamicTitle(), "Editor - page.md");
+
+    panel.getDocument().insertText (panel.getDocument().getNumCharacters(), "Second.\n");
+    ASSERT_TRUE (panel.saveToFile (file));
+    EXPECT_FALSE (file.loadFileAsString().contains ("\r"));
+    EXPECT_TRUE (file.loadFileAsString().endsWith ("First.\nSecond.\n"));
+
+    // F5 renders the document in the browser after the refresh pause.
+    panel.initMarkdownPreview();
+    EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.preview().renderer.getCurrentText().contains ("Second."); }, 5000));
+}
+
+TEST (MarkdownEditorPanel, TheBrowserOpensThePagesSourceOrItsExactTextInTheEditor)
+{
+    EditorWindow w;
+    const auto page = w.holder->root.getChildFile ("guide/intro.md");
+    page.create();
+    page.replaceWithText ("# Intro\n", false, false, "\n");
+
+    w.preview().editCurrentPage (MarkdownLink (w.holder->root, "/guide/intro"), false);
+    EXPECT_EQ (w.editor().getCurrentFile(), page);
+    EXPECT_EQ (w.editor().getDocument().getAllContent(), "# Intro\n");
+    EXPECT_EQ (w.editor().getPreview(), &w.preview());
+
+    w.preview().editCurrentPage ({}, true);
+    EXPECT_EQ (w.editor().getCurrentFile(), juce::File());
+    EXPECT_EQ (w.editor().getDynamicTitle(), "Editor");
+    EXPECT_TRUE (w.editor().getDocument().getAllContent().startsWith ("---\nkeywords: Guide"));
+}
+
+} // namespace vezu
