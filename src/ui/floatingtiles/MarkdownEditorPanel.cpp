@@ -47,8 +47,8 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
     else if (name == "save-file")
     {
         p.addRoundedRectangle (8.0f, 8.0f, 84.0f, 84.0f, 6.0f);
-        p.addRectangle (25.0f, 8.0f, 50.0f, 28.0f);
-        p.addRectangle (25.0f, 55.0f, 50.0f, 37.0f);
+        p.addRectangle (28.0f, 16.0f, 40.0f, 22.0f);
+        p.addRectangle (22.0f, 54.0f, 56.0f, 30.0f);
         p.setUsingNonZeroWinding (false);
     }
     else if (name == "live-preview")

@@ -8,8 +8,12 @@
 #include "ui/floatingtiles/MarkdownEditorPopups.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 
+#include "ui/markdown/MarkdownProviders.h"
+
 #include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,11 +26,18 @@ using namespace MarkdownEditorPopupComponents;
 
 struct EditorDocHolder : public MarkdownDatabaseHolder
 {
+    void registerContentProcessor (MarkdownContentProcessor* p) override
+    {
+        if (withIcons)
+            p->addImageProvider (new MarkdownParser::GlobalPathProvider (nullptr));
+    }
+
     juce::File getDatabaseRootDirectory() const override { return root; }
     juce::File getCachedDocFolder() const override { return juce::File ("/nonexistent/vezu-docs"); }
     bool shouldUseCachedData() const override { return true; }
 
     juce::File root;
+    bool withIcons = false;
 };
 
 struct EditorFolder
@@ -46,14 +57,16 @@ struct EditorFolder
 // A browser with a fixed page and an editor side by side in one window.
 struct EditorWindow
 {
-    EditorWindow()
+    explicit EditorWindow (bool withIcons = false)
     {
+        holder->withIcons = withIcons;
         holder->root = docs.folder.getChildFile ("docs");
         holder->root.createDirectory();
         mc.setProjectDocHolderFactory ([h = holder] (MainController*) { return h; });
 
         root = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (R"({"Type": "VerticalTile",
-            "Content": [{"Type": "MarkdownPanel", "CustomContent": "---\nkeywords: Guide\n---\n# Guide\n\nText."},
+            "Content": [{"Type": "MarkdownPanel", "CustomContent": "---\nkeywords: Guide\n---\n# Guide\n\nText.",
+                         "ShowToc": false},
                         {"Type": "Markdown Editor"}]})"));
         root->setSize (1000, 600);
     }
@@ -251,6 +264,52 @@ TEST (MarkdownEditorPanel, TheBrowserOpensThePagesSourceOrItsExactTextInTheEdito
     EXPECT_EQ (w.editor().getCurrentFile(), juce::File());
     EXPECT_EQ (w.editor().getDynamicTitle(), "Editor");
     EXPECT_TRUE (w.editor().getDocument().getAllContent().startsWith ("---\nkeywords: Guide"));
+}
+
+TEST (MarkdownEditorPopups, TheImageCreatorInsertsAChosenIconAndIsPictured)
+{
+    // The editor's own icons, known by name once drawn, stand for a factory of the documentation.
+    auto* icons = new MarkdownEditorPanel::Factory();
+
+    for (const auto* name : { "create-image", "create-link", "create-table" })
+        icons->createPath (name);
+
+    MarkdownParser::GlobalPathProvider keepsTheFactories (nullptr);
+    keepsTheFactories.getFactories().add (icons);
+
+    EditorWindow w (true);
+    auto& panel = w.editor();
+    panel.initMarkdownPreview();
+    panel.loadText ("# Guide\n\nThe editor renders into the browser.\n\n");
+    panel.getTextEditor()->getTextDocument().setSelections ({ mcl::Selection (4, 0, 4, 0) }, false);
+
+    auto* creator = new ImageCreator (&panel);
+    panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.imageButton);
+    ASSERT_NE (creator->getIconSelector(), nullptr);
+    EXPECT_EQ (creator->getWidth(), 300);
+    EXPECT_EQ (creator->getHeight(), 32 + 25 + 25 + 120 + 40);
+
+    creator->iconFactory = "Markdown Editor";
+    auto& content = creator->getIconSelector()->getContent();
+    ASSERT_TRUE (test::pumpUntil ([&content] { return content.iconSelector.getNumItems() == 3; }, 2000));
+
+    content.iconSelector.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_FALSE (content.currentPath.isEmpty());
+    EXPECT_EQ (creator->getTextToInsert(), "![create-table](/images/icon_create-table:32px)");
+
+    content.sizeSelector.setSelectedId (4, juce::dontSendNotification);
+    EXPECT_EQ (creator->getTextToInsert(), "![create-table](/images/icon_create-table)");
+    content.sizeSelector.setSelectedId (3, juce::dontSendNotification);
+
+    test::pumpUntil ([] { return false; }, 700); // the popup's fade and the browser's refresh
+    test::expectMatchesReference (w.root->createComponentSnapshot (w.root->getLocalBounds()),
+                                  juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles"),
+                                  "markdown-editor-image-creator");
+
+    EXPECT_TRUE (creator->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }, 5000));
+    EXPECT_EQ (panel.getDocument().getAllContent(),
+               "# Guide\n\nThe editor renders into the browser.\n\n![create-table](/images/icon_create-table:64px)");
 }
 
 } // namespace vezu
