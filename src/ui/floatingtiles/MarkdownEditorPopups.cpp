@@ -114,7 +114,7 @@ void Base::buttonClicked (juce::Button* b)
 //==============================================================================
 namespace
 {
-juce::String getImageFolderPath()
+juce::String getCustomImageFolderPath()
 {
     return "images/custom/";
 }
@@ -260,7 +260,7 @@ juce::String ImageCreator::createImageLink (const juce::File& root, const juce::
     if (imageFile == juce::File() || root == juce::File())
         return {};
 
-    const auto imageFolder = root.getChildFile (getImageFolderPath());
+    const auto imageFolder = root.getChildFile (getCustomImageFolderPath());
     auto target = imageFile;
 
     if (!imageFile.isAChildOf (imageFolder))

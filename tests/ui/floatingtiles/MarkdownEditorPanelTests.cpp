@@ -22,7 +22,7 @@ namespace vezu
 
 namespace
 {
-using namespace MarkdownEditorPopupComponents;
+namespace EditorPopups = MarkdownEditorPopupComponents;
 
 struct EditorDocHolder : public MarkdownDatabaseHolder
 {
@@ -55,9 +55,9 @@ struct EditorFolder
 };
 
 // A browser with a fixed page and an editor side by side in one window.
-struct EditorWindow
+struct MarkdownEditorWindow
 {
-    explicit EditorWindow (bool withIcons = false)
+    explicit MarkdownEditorWindow (bool withIcons = false)
     {
         holder->withIcons = withIcons;
         holder->root = docs.folder.getChildFile ("docs");
@@ -107,10 +107,11 @@ TEST (MarkdownEditorPopups, TablesAndIconsGiveTheirMarkdown)
     };
 
     for (const auto& c : tables)
-        EXPECT_EQ (TableCreator::createTable (c.columns, c.rows), c.expected) << c.columns << " / " << c.rows;
+        EXPECT_EQ (EditorPopups::TableCreator::createTable (c.columns, c.rows), c.expected)
+            << c.columns << " / " << c.rows;
 
-    EXPECT_EQ (ImageCreator::createIconLink ("sun", "full"), "![sun](/images/icon_sun)");
-    EXPECT_EQ (ImageCreator::createIconLink ("sun", "64px"), "![sun](/images/icon_sun:64px)");
+    EXPECT_EQ (EditorPopups::ImageCreator::createIconLink ("sun", "full"), "![sun](/images/icon_sun)");
+    EXPECT_EQ (EditorPopups::ImageCreator::createIconLink ("sun", "64px"), "![sun](/images/icon_sun:64px)");
 }
 
 TEST (MarkdownEditorPopups, PictureFilesAreCopiedIntoTheImageFolderAndNamesThatLeaveItAreRefused)
@@ -124,19 +125,21 @@ TEST (MarkdownEditorPopups, PictureFilesAreCopiedIntoTheImageFolderAndNamesThatL
     outside.replaceWithText ("picture");
 
     // Copied under its own name, linked by the cleaned path.
-    EXPECT_EQ (ImageCreator::createImageLink (root, outside, {}), "![My Pic](/images/custom/my-pic.png) ");
+    EXPECT_EQ (EditorPopups::ImageCreator::createImageLink (root, outside, {}),
+               "![My Pic](/images/custom/my-pic.png) ");
     EXPECT_EQ (images.getChildFile ("My Pic.PNG").loadFileAsString(), "picture");
 
     // A custom name keeps the file's extension; an existing target is replaced.
     images.getChildFile ("logo.PNG").replaceWithText ("old");
-    EXPECT_EQ (ImageCreator::createImageLink (root, outside, "logo"), "![logo](/images/custom/logo.png) ");
+    EXPECT_EQ (EditorPopups::ImageCreator::createImageLink (root, outside, "logo"),
+               "![logo](/images/custom/logo.png) ");
     EXPECT_EQ (images.getChildFile ("logo.PNG").loadFileAsString(), "picture");
 
     // A file already in the folder stays where it is.
     const auto inside = images.getChildFile ("Icons/Big Arrow.png");
     inside.create();
     const auto numFiles = images.getNumberOfChildFiles (juce::File::findFiles, "*");
-    EXPECT_EQ (ImageCreator::createImageLink (root, inside, "ignored"),
+    EXPECT_EQ (EditorPopups::ImageCreator::createImageLink (root, inside, "ignored"),
                "![Big Arrow](/images/custom/icons/big-arrow.png) ");
     EXPECT_EQ (images.getNumberOfChildFiles (juce::File::findFiles, "*"), numFiles);
 
@@ -144,7 +147,7 @@ TEST (MarkdownEditorPopups, PictureFilesAreCopiedIntoTheImageFolderAndNamesThatL
 
     for (const auto* name :
          { "../escaped", "../../escaped", "sub/../../escaped", "/tmp/vezu-escaped", "~/escaped", "sub/nested" })
-        EXPECT_EQ (ImageCreator::createImageLink (root, outside, name), "") << name;
+        EXPECT_EQ (EditorPopups::ImageCreator::createImageLink (root, outside, name), "") << name;
 
     EXPECT_EQ (docs.folder.findChildFiles (juce::File::findFiles, true).size(), before);
     EXPECT_FALSE (juce::File ("/tmp/vezu-escaped.PNG").exists());
@@ -156,9 +159,9 @@ TEST (MarkdownEditorPopups, WithoutABrowserTheCreatorsInsertTheirEmptyForms)
     FloatingTile tile (&mc, nullptr);
     MarkdownEditorPanel panel (&tile);
 
-    ImageCreator image (&panel);
-    LinkCreator link (&panel, noClipboard);
-    TableCreator table (&panel);
+    EditorPopups::ImageCreator image (&panel);
+    EditorPopups::LinkCreator link (&panel, noClipboard);
+    EditorPopups::TableCreator table (&panel);
 
     EXPECT_EQ (image.getPropertyPanel().getTotalContentHeight(), 0);
     EXPECT_EQ (image.getTextToInsert(), "");
@@ -171,7 +174,7 @@ TEST (MarkdownEditorPopups, WithoutABrowserTheCreatorsInsertTheirEmptyForms)
 
 TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCaretsOnReturn)
 {
-    EditorWindow w;
+    MarkdownEditorWindow w;
     auto& panel = w.editor();
 
     ASSERT_TRUE (panel.initMarkdownPreview());
@@ -179,11 +182,11 @@ TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCar
     w.preview().renderer.setCurrentLink (MarkdownLink (w.holder->root, "/guide/intro"));
 
     {
-        LinkCreator proposal (&panel, noClipboard);
+        EditorPopups::LinkCreator proposal (&panel, noClipboard);
         EXPECT_EQ (proposal.linkName.toString(), "Guide"); // the page's first keyword
         EXPECT_EQ (proposal.linkURL.toString(), "/guide/intro");
 
-        LinkCreator fromClipboard (&panel, [] { return juce::String ("https://example.com/x"); });
+        EditorPopups::LinkCreator fromClipboard (&panel, [] { return juce::String ("https://example.com/x"); });
         EXPECT_EQ (fromClipboard.linkURL.toString(), "https://example.com/x");
     }
 
@@ -191,7 +194,7 @@ TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCar
     auto* editor = panel.getTextEditor();
     editor->getTextDocument().setSelections ({ mcl::Selection (0, 4, 0, 7) }, false);
 
-    auto* creator = new LinkCreator (&panel, noClipboard);
+    auto* creator = new EditorPopups::LinkCreator (&panel, noClipboard);
     EXPECT_EQ (creator->linkName.toString(), "two");
     panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.linkButton);
     ASSERT_NE (w.root->getCurrentPopup(), nullptr);
@@ -207,13 +210,13 @@ TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCar
 
 TEST (MarkdownEditorPopups, F5InsertsATableAtEveryCaretInOneUndoStepEach)
 {
-    EditorWindow w;
+    MarkdownEditorWindow w;
     auto& panel = w.editor();
     panel.getDocument().replaceAllContent ("a\nb");
     panel.getTextEditor()->getTextDocument().setSelections (
         { mcl::Selection (0, 1, 0, 1), mcl::Selection (1, 1, 1, 1) }, false);
 
-    auto* creator = new TableCreator (&panel);
+    auto* creator = new EditorPopups::TableCreator (&panel);
     panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.tableButton);
     EXPECT_EQ (creator->getPropertyPanel().getTotalContentHeight(), 0); // the browser's parser has no icons yet
 
@@ -228,7 +231,7 @@ TEST (MarkdownEditorPopups, F5InsertsATableAtEveryCaretInOneUndoStepEach)
 
 TEST (MarkdownEditorPanel, FilesLoadAndSaveAndTheBrowserShowsTheDocument)
 {
-    EditorWindow w;
+    MarkdownEditorWindow w;
     auto& panel = w.editor();
     EXPECT_EQ (panel.getDynamicTitle(), "Editor");
 
@@ -250,7 +253,7 @@ TEST (MarkdownEditorPanel, FilesLoadAndSaveAndTheBrowserShowsTheDocument)
 
 TEST (MarkdownEditorPanel, TheBrowserOpensThePagesSourceOrItsExactTextInTheEditor)
 {
-    EditorWindow w;
+    MarkdownEditorWindow w;
     const auto page = w.holder->root.getChildFile ("guide/intro.md");
     page.create();
     page.replaceWithText ("# Intro\n", false, false, "\n");
@@ -277,13 +280,13 @@ TEST (MarkdownEditorPopups, TheImageCreatorInsertsAChosenIconAndIsPictured)
     MarkdownParser::GlobalPathProvider keepsTheFactories (nullptr);
     keepsTheFactories.getFactories().add (icons);
 
-    EditorWindow w (true);
+    MarkdownEditorWindow w (true);
     auto& panel = w.editor();
     panel.initMarkdownPreview();
     panel.loadText ("# Guide\n\nThe editor renders into the browser.\n\n");
     panel.getTextEditor()->getTextDocument().setSelections ({ mcl::Selection (4, 0, 4, 0) }, false);
 
-    auto* creator = new ImageCreator (&panel);
+    auto* creator = new EditorPopups::ImageCreator (&panel);
     panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.imageButton);
     ASSERT_NE (creator->getIconSelector(), nullptr);
     EXPECT_EQ (creator->getWidth(), 300);
