@@ -111,6 +111,38 @@ TEST (RootObject, ThisObjectsAreKeptPerThread)
     EXPECT_TRUE (seenOnOtherThread.isVoid());
 }
 
+TEST (RootObject, InlineFunctionNamesByParameterCountRootFirstThenEachNamespace)
+{
+    Engine engine;
+    const auto r = engine.execute ("namespace A { inline function one(x) {} inline function two(x, y) {} }\n"
+                                   "inline function first(v) {}\n"
+                                   "inline function none() {}\n"
+                                   "namespace B { inline function other(z) {} }\n",
+                                   true);
+    ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
+
+    struct Case
+    {
+        int numParameters;
+        juce::StringArray names;
+    };
+
+    const Case cases[] = {
+        { 1, { "kept", "first", "A.one", "B.other" } },
+        { 2, { "kept", "A.two" } },
+        { 0, { "kept", "none" } },
+        { 3, { "kept" } },
+        { -1, { "kept", "first", "none", "A.one", "A.two", "B.other" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::StringArray names{ "kept" };
+        engine.getRootObject()->getSpecialData().collectInlineFunctionNames (c.numParameters, names);
+        EXPECT_EQ (names, c.names) << c.numParameters;
+    }
+}
+
 TEST (Engine, InstallsTheBuiltInClassesInTheirOrder)
 {
     Engine engine;
