@@ -1,5 +1,6 @@
 #include "ui/radedodade/PropertyEditor.h"
 
+#include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/interpreter/SpecialData.h"
@@ -208,7 +209,12 @@ NodePropertyContent::NodePropertyContent (DspNetwork* n) : network (n)
     addAndMakeVisible (viewport);
 
     if (network != nullptr)
+    {
         network->addSelectionListener (this);
+
+        // A panel opened over a selection shows it at once, not only after the next change.
+        selectionChanged (network->getSelection().getItemArray());
+    }
 }
 
 NodePropertyContent::~NodePropertyContent()

@@ -210,10 +210,17 @@ TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
     ASSERT_EQ (content->getNumEditors(), 1);
     EXPECT_EQ (content->getEditor (0)->getY(), 0);
 
+    // A panel opened over a selection shows it before any change, at its view's width.
+    NodePropertyContent opened (f.network.get());
+    ASSERT_EQ (opened.getNumEditors(), 1);
+    opened.setSize (420, 300);
+    EXPECT_EQ (opened.getEditor (0)->getWidth(), width);
+
     selection.deselectAll();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ (content->getNumEditors(), 0);
     EXPECT_EQ (content->getContent().getHeight(), 0);
+    EXPECT_EQ (opened.getNumEditors(), 0);
 
     // A content that outlives its network unregisters from nothing.
     f.network = nullptr;
