@@ -61,13 +61,17 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
     juce::ScopedJuceInitialiser_GUI gui;
 
     // Installed for this test only: other tests' node boxes keep their sizes.
+    using BankEditor = control::pimpl::editor_factory<control::sliderbank, control::sliderbank_pack>;
+
     struct ScopedSliderbankEditor
     {
-        ScopedSliderbankEditor() { control::registerControlValueEditors(); }
-        ~ScopedSliderbankEditor()
+        ScopedSliderbankEditor()
         {
-            control::pimpl::editor_factory<control::sliderbank, control::sliderbank_pack>::function = nullptr;
+            BankEditor::function = [] (control::sliderbank_pack* pack, vezu::PooledUIUpdater* u) -> juce::Component*
+            { return new control::sliderbank_editor (pack, u); };
         }
+
+        ~ScopedSliderbankEditor() { BankEditor::function = nullptr; }
     } editors;
 
     DspNetwork::Ptr network = new DspNetwork (

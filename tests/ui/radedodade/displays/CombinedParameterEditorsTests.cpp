@@ -234,7 +234,20 @@ TEST_F (CombinedEditors, AnInvertedPresetSwapsMinimumAndMaximumAndSetsThePolarit
 
 TEST_F (CombinedEditors, EachNodeTypeBuildsItsEditor)
 {
-    registerCombinedParameterEditors();
+    // Installed for this test only: other tests' node boxes keep their sizes.
+    struct ScopedLogicEditors
+    {
+        ScopedLogicEditors() { registerCombinedParameterEditors(); }
+
+        ~ScopedLogicEditors()
+        {
+            pimpl::combined_parameter_base<multilogic::intensity>::editorFactory = nullptr;
+            pimpl::combined_parameter_base<multilogic::bipolar>::editorFactory = nullptr;
+            pimpl::combined_parameter_base<multilogic::minmax>::editorFactory = nullptr;
+            pimpl::combined_parameter_base<multilogic::compare>::editorFactory = nullptr;
+            pimpl::combined_parameter_base<multilogic::logic_op>::editorFactory = nullptr;
+        }
+    } editors;
     vezu::test::BareMainController mc;
     MinmaxHolder holder (mc);
     auto* network = holder.getOrCreate ("types");
