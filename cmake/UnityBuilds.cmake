@@ -12,6 +12,9 @@
 
 option(VEZU_UNITY_BUILD "Compile each target's sources in batches (unity build)" OFF)
 set(VEZU_UNITY_BATCH_SIZE 8 CACHE STRING "Source files per unity batch")
+# OFF batches the test programs and tools only: the ThreadSanitizer build compiles the libraries
+# file by file, so that CI builds every library both ways without paying for it twice.
+option(VEZU_UNITY_LIBRARIES "With VEZU_UNITY_BUILD, batch the libraries too" ON)
 
 # Targets that stay file by file: the plug-in target also compiles JUCE's wrapper sources, which
 # set macros before they include JUCE.
@@ -33,6 +36,9 @@ function(vezu_apply_unity_builds)
             get_target_property(type ${target} TYPE)
             if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
                     OR target MATCHES "^vezu_(test_)?pch$" OR target IN_LIST vezu_unity_excluded)
+                continue()
+            endif()
+            if(NOT VEZU_UNITY_LIBRARIES AND type MATCHES "LIBRARY$")
                 continue()
             endif()
             get_target_property(links ${target} LINK_LIBRARIES)

@@ -2,12 +2,11 @@
 
 #include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/FileActions.h"
+#include "runtime/threading/PipedProcess.h"
 #include "runtime/updaters/SafeLambda.h"
 #include "ui/css/ComponentSelectors.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
-
-#include <thread>
 
 namespace vezu::multipage::factory
 {
@@ -1238,29 +1237,18 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
             for (auto& a : arguments)
                 a = a.unquoted();
 
-            juce::ChildProcess process;
+            // Spawned without code of ours running between fork and exec: the dialog's jobs start
+            // programs from a thread of a process (the host) with many more.
+            vezu::PipedProcess process;
 
-            if (!process.start (arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+            if (!process.start (arguments))
                 return juce::Result::fail ("command wasn't found");
 
-            // The read blocks until the program closes its output, so it runs beside the exit
-            // checks; a stop kills the program, which ends the read.
-            juce::String output;
-            std::thread reader ([&process, &output] { output = process.readAllProcessOutput(); });
-
+            juce::MemoryBlock bytes;
             bool stopped = false;
-            juce::uint32 exitCode = 0;
 
-            // The exit code is taken right after the first "not running": a later look at the
-            // reaped process reads 0.
-            for (;;)
+            while (process.isRunning())
             {
-                if (!process.isRunning())
-                {
-                    exitCode = process.getExitCode();
-                    break;
-                }
-
                 if (job.shouldExit())
                 {
                     process.kill();
@@ -1268,13 +1256,22 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
                     break;
                 }
 
-                juce::Thread::sleep (20);
+                if (process.readAvailable (bytes) == 0)
+                    process.waitForOutput (20);
             }
-
-            reader.join();
 
             if (stopped)
                 return juce::Result::fail ("Aborted");
+
+            // What the program wrote last; a process group that keeps writing after its leader
+            // ended is not read for ever.
+            for (int i = 0; i < 64 && process.readAvailable (bytes) > 0; ++i)
+            {
+            }
+
+            const auto output =
+                juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+            const auto exitCode = process.getExitCode();
 
             job.state.logMessage (MessageType::Action, output);
 

@@ -302,10 +302,8 @@ TEST_F (ServerQueue, TeardownCancelsARequestThatWaitsForASilentPeer)
 
 TEST_F (ServerQueue, TheConnectivityProbeKeepsToItsWholeBudget)
 {
-    LocalHttpListener silent (
-        [] (const LocalHttpListener::Request&) {
-            return LocalHttpListener::Response{ 200, {}, true, {}, -1 };
-        });
+    LocalHttpListener silent ([] (const LocalHttpListener::Request&)
+                              { return LocalHttpListener::Response{ 200, {}, true, {}, -1, {} }; });
     const auto address = silent.getBaseURL() + "generate_204";
 
     int spent = 0;

@@ -520,6 +520,9 @@ TEST (ControlLogicNodes, TheEditorsCopyOfALogicIsNeverTornByAWriterOnAnotherThre
     multi_parameter<1, parameter::dynamic_base_holder, multilogic::minmax> node;
     node.prepare (specsFor (nullptr));
     node.setInput<2> (0.0);
+    // An editor polls from the moment it opens: before the first poll the node's last whole copy
+    // is still the logic's initial state, which this test's rule would count as torn.
+    node.getUIData();
 
     std::atomic<bool> done{ false };
     std::thread writer (

@@ -277,6 +277,7 @@ TEST_F (CombinedEditors, AnEditorPollsWhileAnotherThreadSweepsTheInputs)
     node.setInput<2> (0.0);
     minmax_editor editor (&node, nullptr, presetFile.getFile());
     editor.setSize (256, 128);
+    editor.timerCallback(); // the poll of an opened editor, before the sweep
 
     std::atomic<bool> done{ false };
     std::thread sweeper (
