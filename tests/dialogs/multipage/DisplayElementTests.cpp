@@ -216,7 +216,7 @@ TEST (MultipageHtmlElement, BuildsOneChildFromItsMarkupEveryTimeItIsSetUp)
 TEST (MultipageHtmlElement, HeadErrorsShowOnTheElementAndTheChildIsStillMade)
 {
     test::ActionDialog d ({ R"({ "Type": "HtmlElement", "ID": "h",
-        "Code": "<html><head><script>state.fromScript = 3;</script></head><body><span>Body</span></body></html>" },
+        "Code": "<html><head><script>state.fromScript = 3;</script><style>p { font-size: 31px; }</style></head><body><span>Body</span></body></html>" },
         { "Type": "HtmlElement", "ID": "bad",
         "Code": "<html><head><style>.x { color: red; </style></head><body><span>Body</span></body></html>" })" });
 
@@ -224,6 +224,35 @@ TEST (MultipageHtmlElement, HeadErrorsShowOnTheElementAndTheChildIsStillMade)
     auto* h = d.find<HtmlElement> ("h");
     ASSERT_NE (h, nullptr);
     EXPECT_EQ (h->getModalHelp(), nullptr);
+
+    // The head's style applies below the element, not beside it.
+    const auto textBelow = [] (juce::Component* c)
+    {
+        juce::Component* found = nullptr;
+
+        std::function<void (juce::Component*)> visit = [&] (juce::Component* x)
+        {
+            if (found == nullptr && dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (x) != nullptr)
+                found = x;
+
+            for (auto* child : x->getChildren())
+                visit (child);
+        };
+
+        visit (c);
+        return found;
+    };
+
+    auto* text = textBelow (h);
+    ASSERT_NE (text, nullptr);
+    auto sheet = d.dialog->css.getForComponent (text);
+    ASSERT_NE (sheet, nullptr);
+    EXPECT_FLOAT_EQ (sheet->getFont (0, {}).getHeight(), 31.0f);
+
+    auto* elsewhere = textBelow (d.find<HtmlElement> ("bad"));
+    ASSERT_NE (elsewhere, nullptr);
+    auto otherSheet = d.dialog->css.getForComponent (elsewhere);
+    EXPECT_TRUE (otherSheet == nullptr || otherSheet->getFont (0, {}).getHeight() != 31.0f);
 
     auto* bad = d.find<HtmlElement> ("bad");
     ASSERT_NE (bad, nullptr);
