@@ -112,7 +112,7 @@ MarkdownEditorPanel::MarkdownEditorPanel (FloatingTile* parent)
         addAndMakeVisible (b);
     }
 
-    editor = std::make_unique<mcl::TextEditor> (document);
+    editor = std::make_unique<mcl::FullEditor> (document);
     addAndMakeVisible (*editor);
     setWantsKeyboardFocus (false);
     loadText ({});
@@ -122,6 +122,7 @@ MarkdownEditorPanel::~MarkdownEditorPanel()
 {
     stopTimer();
     chooser = nullptr;
+    syncer = nullptr;
     preview = nullptr;
     editor = nullptr;
 }
@@ -143,7 +144,17 @@ bool MarkdownEditorPanel::initMarkdownPreview()
 
 void MarkdownEditorPanel::setPreview (MarkdownPreview* p)
 {
+    if (p == preview.getComponent() && (p == nullptr || syncer != nullptr))
+        return;
+
+    syncer = nullptr;
     preview = p;
+
+    if (p != nullptr)
+    {
+        syncer = std::make_unique<mcl::MarkdownPreviewSyncer> (*editor, *p);
+        syncer->setEnabled (true);
+    }
 }
 
 MarkdownPreview* MarkdownEditorPanel::getPreview() const
@@ -299,8 +310,8 @@ void MarkdownEditorPanel::focusEditorLater()
     SafeAsyncCall::call<MarkdownEditorPanel> (*this,
                                               [] (MarkdownEditorPanel& p)
                                               {
-                                                  if (p.editor != nullptr && p.editor->isShowing())
-                                                      p.editor->grabKeyboardFocus();
+                                                  if (p.editor != nullptr && p.editor->editor.isShowing())
+                                                      p.editor->editor.grabKeyboardFocus();
                                               });
 }
 

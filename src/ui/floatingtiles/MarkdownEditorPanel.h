@@ -4,7 +4,8 @@
 // Threads: message thread.
 #pragma once
 
-#include "ui/codeeditor/TextEditor.h"
+#include "ui/codeeditor/FullEditor.h"
+#include "ui/codeeditor/MarkdownPreviewSyncer.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/VezuShapeButton.h"
@@ -55,7 +56,8 @@ public:
     /** The front matter a new page starts with. */
     static juce::String createNewFileText (const juce::String& keyword);
 
-    mcl::TextEditor* getTextEditor() noexcept { return editor.get(); }
+    mcl::TextEditor* getTextEditor() noexcept { return editor != nullptr ? &editor->editor : nullptr; }
+    mcl::FullEditor* getFullEditor() noexcept { return editor.get(); }
     juce::CodeDocument& getDocument() noexcept { return codeDocument; }
 
     /** The insert popups show in the root tile, next to the button that opened them. */
@@ -84,8 +86,9 @@ private:
 
     juce::CodeDocument codeDocument;
     mcl::TextDocument document{ codeDocument };
-    std::unique_ptr<mcl::TextEditor> editor;
+    std::unique_ptr<mcl::FullEditor> editor;
     juce::Component::SafePointer<MarkdownPreview> preview;
+    std::unique_ptr<mcl::MarkdownPreviewSyncer> syncer; // renders the typed text, scrolls both alike
     std::unique_ptr<juce::FileChooser> chooser;
     juce::File currentFile;
 

@@ -315,4 +315,44 @@ TEST (MarkdownEditorPopups, TheImageCreatorInsertsAChosenIconAndIsPictured)
                "# Guide\n\nThe editor renders into the browser.\n\n![create-table](/images/icon_create-table:64px)");
 }
 
+TEST (MarkdownEditorPanel, TypingRendersIntoTheBrowserAndBothScrollTogether)
+{
+    MarkdownEditorWindow w;
+    auto& panel = w.editor();
+    ASSERT_TRUE (panel.initMarkdownPreview());
+    auto& preview = w.preview();
+
+    // The browser renders typed text only while it is on screen.
+    w.root->setVisible (true);
+    w.root->addToDesktop (0);
+
+    juce::String text;
+
+    for (int i = 0; i < 40; ++i)
+        text << "## Section " << i << "\n\nA paragraph of section " << i << ".\n\n";
+
+    panel.loadText (text);
+    ASSERT_TRUE (test::pumpUntil ([&] { return preview.renderer.getCurrentText() == text; }, 5000));
+
+    // Typing renders the page again after the pause.
+    panel.getDocument().insertText (0, "# Typed\n\n");
+    ASSERT_TRUE (test::pumpUntil ([&] { return preview.renderer.getCurrentText().startsWith ("# Typed"); }, 5000));
+
+    // Scrolling the editor moves the browser to the rendered element of its first line (the
+    // scroll bars tell their listeners on the next message-thread turn).
+    auto* editor = panel.getTextEditor();
+    editor->scrollToLine (60);
+    const auto line = editor->getFirstLineOnScreen();
+    ASSERT_GT (line, 0);
+    const auto y = juce::roundToInt (preview.renderer.getYForLineNumber (line));
+    ASSERT_GT (y, 0);
+    EXPECT_TRUE (test::pumpUntil ([&] { return preview.viewport.getViewPositionY() == y; }, 2000))
+        << preview.viewport.getViewPositionY() << " for " << y;
+
+    // And scrolling the browser moves the editor to the source line at its top.
+    preview.viewport.setViewPosition (0, 0);
+    EXPECT_TRUE (test::pumpUntil ([&] { return editor->getFirstLineOnScreen() == 0; }, 2000))
+        << editor->getFirstLineOnScreen();
+}
+
 } // namespace vezu
