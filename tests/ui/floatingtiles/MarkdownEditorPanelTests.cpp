@@ -355,4 +355,30 @@ TEST (MarkdownEditorPanel, TypingRendersIntoTheBrowserAndBothScrollTogether)
         << editor->getFirstLineOnScreen();
 }
 
+TEST (MarkdownEditorPanel, EditingTitlesTheBrowserAndUnfoldsTheEditorBesideIt)
+{
+    MarkdownEditorWindow w;
+    auto& preview = w.preview();
+    auto* browserTile = preview.findParentComponentOfClass<FloatingTile>();
+    auto* editorTile = w.editor().getParentShell();
+    ASSERT_NE (browserTile, nullptr);
+    ASSERT_NE (editorTile, nullptr);
+
+    // The holder's folder exists, so editing starts without asking for a repository.
+    preview.enableEditing (true);
+    EXPECT_TRUE (preview.editingEnabled);
+    EXPECT_EQ (browserTile->getCurrentFloatingPanel()->getBestTitle(), "Preview");
+    EXPECT_FALSE (editorTile->isFolded());
+
+    preview.editingEnabled = false;
+    preview.updateEditingLayout();
+    EXPECT_EQ (browserTile->getCurrentFloatingPanel()->getBestTitle(), "VEZU Documentation");
+    EXPECT_TRUE (editorTile->isFolded());
+
+    auto repository = w.docs.folder.getChildFile ("repository");
+    EXPECT_FALSE (VezuMarkdownPreview::isRepositoryRoot (repository));
+    repository.getChildFile ("vezu-modules").createDirectory();
+    EXPECT_TRUE (VezuMarkdownPreview::isRepositoryRoot (repository));
+}
+
 } // namespace vezu
