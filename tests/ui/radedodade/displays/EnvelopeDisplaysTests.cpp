@@ -458,6 +458,38 @@ TEST_F (EnvelopeDisplays, TheGraphShowsTheThreeEnvelopesAsItsReferenceImage)
     EXPECT_TRUE (onShared->getGraph().getSlotButton().getToggleState());
     EXPECT_EQ (onShared->getGraph().getCurrentData(), host.buffers[0].get());
 
+    // Both draw the same default envelope: their pictures differ only by the frame, the number
+    // at the top right and the lit slot button.
+    {
+        auto& a = own->getGraph();
+        auto& b = onShared->getGraph();
+        ASSERT_EQ (a.getBounds(), b.getBounds());
+        const auto pictureA = a.createComponentSnapshot (a.getLocalBounds());
+        const auto pictureB = b.createComponentSnapshot (b.getLocalBounds());
+        const auto editor = b.getEditorComponent()->getBounds();
+        const auto label = editor.reduced (5).removeFromRight (30).removeFromTop (20);
+        const auto button = b.getSlotButton().getBounds();
+        int inLabel = 0, elsewhere = 0;
+
+        for (int y = 0; y < pictureA.getHeight(); ++y)
+            for (int x = 0; x < pictureA.getWidth(); ++x)
+            {
+                if (pictureA.getPixelAt (x, y) == pictureB.getPixelAt (x, y))
+                    continue;
+
+                const juce::Point<int> p (x, y);
+                const bool onFrame = editor.expanded (1).contains (p) && !editor.reduced (2).contains (p);
+
+                if (label.contains (p))
+                    ++inLabel;
+                else if (!onFrame && !button.contains (p))
+                    ++elsewhere;
+            }
+
+        EXPECT_GT (inLabel, 20) << "\"#1\" at the top right";
+        EXPECT_EQ (elsewhere, 0);
+    }
+
     juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
     {
         juce::Graphics g (img);
