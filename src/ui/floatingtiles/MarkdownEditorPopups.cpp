@@ -13,7 +13,11 @@ Base::Base (MarkdownEditorPanel* p) : panel (p)
     addAndMakeVisible (propertyPanel);
     addAndMakeVisible (insertButton);
     insertButton.addListener (this);
+
+    // First in its popup's focus order: the popup hands its focus on to this, not to its close
+    // button, so that Return inserts rather than closes.
     setWantsKeyboardFocus (true);
+    setExplicitFocusOrder (1);
 }
 
 Base::~Base()

@@ -196,8 +196,13 @@ TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCar
 
     auto* creator = new EditorPopups::LinkCreator (&panel, noClipboard);
     EXPECT_EQ (creator->linkName.toString(), "two");
+    w.root->setVisible (true);
+    w.root->addToDesktop (0);
     panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.linkButton);
     ASSERT_NE (w.root->getCurrentPopup(), nullptr);
+
+    // The popup passes its focus on to the creator, so that keys reach it.
+    EXPECT_TRUE (test::pumpUntil ([creator] { return creator->hasKeyboardFocus (false); }, 2000));
 
     // Shift-Return is the editor's, not the popup's.
     EXPECT_FALSE (
