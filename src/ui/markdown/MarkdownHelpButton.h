@@ -85,6 +85,7 @@ public:
 private:
     void buttonClicked (juce::Button* b) override;
     void buttonStateChanged (juce::Button*) override {}
+    using juce::Button::buttonStateChanged;
 
     void componentMovedOrResized (juce::Component& c, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component& c) override;

@@ -195,6 +195,7 @@ public:
         void textEditorEscapeKeyPressed (juce::TextEditor& editor) override;
         void databaseWasRebuilt() override;
         bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+        using juce::Component::keyPressed;
 
         MarkdownDataBase* database = nullptr;
         MarkdownPreview& parent;
