@@ -181,6 +181,9 @@ public:
     State* getState() const { return state.get(); }
     juce::UndoManager& getUndoManager() noexcept { return undoManager; }
     int getNumPages() const noexcept { return pages.size(); }
+
+    /** The page descriptions, one object per page, shared with the description. */
+    const juce::var& getPageListData() const noexcept { return pageListData; }
     const juce::var& getProperties() const noexcept { return properties; }
     PageBase* getCurrentPage() const noexcept { return currentPage.get(); }
     bool isFinished() const noexcept { return finished; }

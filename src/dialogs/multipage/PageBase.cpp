@@ -2,6 +2,7 @@
 
 #include "dialogs/multipage/Containers.h"
 #include "dialogs/multipage/Dialog.h"
+#include "dialogs/multipage/ScriptObjects.h"
 #include "runtime/gui/OpenGLWindow.h"
 #include "ui/css/ComponentSelectors.h"
 
@@ -374,55 +375,48 @@ void PageBase::callOnValueChange (const juce::String& eventType, juce::DynamicOb
     auto& engine = s->getJavascriptEngine();
     scriptEngine = &engine;
 
-    if (code.isEmpty() && eventListeners.isEmpty())
+    if (code.isEmpty() && eventListeners.empty())
         return;
 
-    // Without a script element object of its own the element's description stands for "this".
     juce::DynamicObject::Ptr self (thisObject);
 
     if (self == nullptr)
-    {
-        self = new juce::DynamicObject();
-        self->setProperty (ID, id.toString());
-        self->setProperty ("info", infoObject);
-    }
+        self = new Element (*s, infoObject);
 
-    engine.registerNativeObject ("this", self.get());
-
+    // The listeners may add or remove listeners (or rebuild this element) while they run.
+    const auto listeners = eventListeners;
+    const juce::WeakReference<PageBase> safeThis (this);
     juce::String error;
 
-    if (code.trim().isNotEmpty())
-        if (auto r = engine.execute (code); r.failed())
-            error = r.getErrorMessage();
+    {
+        const ScopedThisSetter binding (*s, self);
 
-    if (eventListeners.isEmpty())
-    {
-        if (error.isNotEmpty())
-            showScriptError (error);
-    }
-    else
-    {
-        for (const auto& l : eventListeners)
+        if (code.trim().isNotEmpty())
+            if (auto r = engine.execute (code); r.failed())
+                error = r.getErrorMessage();
+
+        for (const auto& [type, function] : listeners)
         {
-            if (l.name.toString() == eventType)
-            {
-                juce::Result r = juce::Result::ok();
-                engine.callFunctionObject (self.get(), l.value,
-                                           juce::var::NativeFunctionArgs (juce::var (self.get()), nullptr, 0), &r);
-
-                if (r.failed())
-                    error = r.getErrorMessage();
-            }
-
             if (error.isNotEmpty())
-            {
-                showScriptError (error);
                 break;
-            }
+
+            if (type != eventType)
+                continue;
+
+            juce::Result r = juce::Result::ok();
+            engine.callFunctionObject (self.get(), function,
+                                       juce::var::NativeFunctionArgs (juce::var (self.get()), nullptr, 0), &r);
+
+            if (r.failed())
+                error = r.getErrorMessage();
         }
     }
 
-    engine.registerNativeObject ("this", nullptr);
+    // The element object is released here, which refreshes the page element when it changed.
+    self = nullptr;
+
+    if (error.isNotEmpty() && safeThis != nullptr)
+        showScriptError (error);
 }
 
 void PageBase::updateStyleSheetInfo (bool force)

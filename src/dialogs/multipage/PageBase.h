@@ -14,6 +14,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <utility>
+#include <vector>
+
 namespace vezu::multipage
 {
 
@@ -159,8 +162,8 @@ public:
     PageBase* findParentPage() const;
     factory::Container* findParentContainer() const;
 
-    /** Event name to script function, filled by the dialog-script bridge. */
-    juce::NamedValueSet eventListeners;
+    /** Event name and script function, in the order the scripts added them. */
+    std::vector<std::pair<juce::String, juce::var>> eventListeners;
 
 protected:
     /** The shared part of every postInit: repaint registration (outside modal popups), the

@@ -2,6 +2,7 @@
 
 #include "dialogs/multipage/DefaultStyleSheet.h"
 #include "dialogs/multipage/DialogFormat.h"
+#include "dialogs/multipage/Dom.h"
 #include "pools/compression/ZCompressor.h"
 #include "runtime/text/JSONReader.h"
 #include "ui/css/Parser.h"
@@ -395,6 +396,8 @@ juce::JavascriptEngine& State::getJavascriptEngine()
     {
         logMessage (MessageType::Script, "Prepare Javascript execution...");
         javascriptEngine = std::make_unique<juce::JavascriptEngine>();
+        javascriptEngine->registerNativeObject ("Console", new LogFunction (*this));
+        javascriptEngine->registerNativeObject ("document", new Dom (*this));
         javascriptEngine->registerNativeObject ("state", globalState.getDynamicObject());
     }
 

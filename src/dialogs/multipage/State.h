@@ -153,7 +153,7 @@ public:
     bool callNativeFunction (const juce::String& name, const juce::var::NativeFunctionArgs& args,
                              juce::var* result = nullptr);
 
-    /** Made on first use, with the global object registered as "state". */
+    /** Made on first use, with "Console", "document" and the global object as "state". */
     juce::JavascriptEngine& getJavascriptEngine();
 
     // Event listeners of dialog scripts ---------------------------------------------------
