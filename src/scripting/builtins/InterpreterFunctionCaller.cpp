@@ -11,7 +11,7 @@ int InterpreterFunctionCaller::getNumParameters (const juce::var& f) const
     using RootObject = VezuJavascriptEngine::RootObject;
     auto* object = f.getObject();
 
-    if (auto* function = dynamic_cast<RootObject::FunctionObject*> (object))
+    if (auto* function = RootObject::FunctionObject::fromVar (f))
         return function->parameters.size();
 
     if (auto* inlineFunction = dynamic_cast<RootObject::InlineFunction::Object*> (object))

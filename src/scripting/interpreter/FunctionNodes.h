@@ -5,6 +5,8 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
+#include <typeinfo>
+
 namespace vezu::builtins
 {
 class ScriptFunctionCaller;
@@ -13,14 +15,31 @@ class ScriptFunctionCaller;
 namespace vezu
 {
 
-/** A script function value; native code calls it through a weak callback holder. */
-struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicObject,
-                                                          public WeakCallbackHolder::CallableObject
+/** A script function value; native code calls it through a weak callback holder, debuggers
+    inspect it. */
+struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::DynamicObject,
+                                                                public DebugableObjectBase,
+                                                                public WeakCallbackHolder::CallableObject,
+                                                                public LocalScopeCreator
 {
     using Ptr = juce::ReferenceCountedObjectPtr<FunctionObject>;
 
     FunctionObject() noexcept;
     ~FunctionObject() override;
+
+    /** The function a value holds, or null. The call paths use this: an exact type comparison
+        stays as cheap as with a single base, where a dynamic_cast walks every base. */
+    static FunctionObject* fromVar (const juce::var& v) noexcept
+    {
+        auto* o = v.getObject();
+        return o != nullptr && typeid (*o) == typeid (FunctionObject) ? static_cast<FunctionObject*> (o) : nullptr;
+    }
+
+    /** A new function parsed again from the source text with the declarations of the engine
+        that parsed this one: no statement, parameter or captured value is shared (captured
+        values are deep copies). Once that engine is gone, or the text no longer parses, a plain
+        copy of the properties. */
+    juce::DynamicObject::Ptr clone() override;
 
     /** Sets the signature text: name(param1, param2). */
     void setFunctionName (const juce::Identifier& name);
@@ -52,6 +71,31 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     juce::Identifier getName() const override { return name; }
     DebugableObjectBase::Location getDefinitionLocation() const override { return { locationFile, charOffset }; }
 
+    // What the debugger shows: the signature, and below it the variables of the last scope a
+    // debugger stored (none unless one does).
+    juce::Identifier getObjectTypeName() const override { return "Function"; }
+    juce::String getDebugDataType() const override { return "function"; }
+    juce::String getDebugName() const override { return signature; }
+    juce::String getDebugValue() const override { return {}; }
+    juce::AttributedString getDescription() const override;
+    DebugableObjectBase::Location getLocation() const override { return { locationFile, charOffset }; }
+
+    /** The last scope's property count; 0 without one or while another thread writes it. */
+    int getNumChildElements() const override;
+
+    /** "%PARENT%." and the property name, read again from the last scope on demand ("this"
+        and vanished properties read void). */
+    DebugInformationBase::Ptr getChildElement (int index) override;
+
+    /** A copy of the last scope's properties (an empty object without one). */
+    juce::DynamicObject::Ptr createScope() override;
+
+    /** Stores the scope of a finished call for inspection (under the write lock). */
+    void setLastScope (juce::DynamicObject::Ptr scope);
+
+    /** Where the parser found the function: what a copy is parsed against. */
+    void setDefiningScope (JavascriptNamespace* rootData, JavascriptNamespace* ns);
+
     juce::Identifier name;
     juce::String callableName;
     juce::String locationFile;
@@ -63,6 +107,18 @@ struct VezuJavascriptEngine::RootObject::FunctionObject : public juce::DynamicOb
     std::unique_ptr<Statement> body;
     juce::String commentDoc;
     juce::String signature;
+
+private:
+    /** The last scope, or null when none is stored or a writer holds it. */
+    juce::DynamicObject::Ptr readLastScope() const;
+
+    juce::DynamicObject::Ptr lastScope;
+    mutable juce::ReadWriteLock lastScopeLock;
+
+    // Both belong to the engine's special data; weak, so a function outliving its engine
+    // (kept in "Globals") holds nothing of it.
+    juce::WeakReference<JavascriptNamespace> definingData;
+    juce::WeakReference<JavascriptNamespace> definingNamespace;
 };
 
 struct VezuJavascriptEngine::RootObject::LiteralValue final : public Expression

@@ -58,7 +58,7 @@ int RootObject::VezuSpecialData::runOptimizationPass (OptimizationPass& pass)
 
     auto runOnFunction = [&] (const juce::var& v)
     {
-        if (auto* f = dynamic_cast<FunctionObject*> (v.getObject()))
+        if (auto* f = FunctionObject::fromVar (v))
             count += pass.executePass (f->body.get()).numReplaced;
         else if (auto* inlineFunction = dynamic_cast<InlineFunction::Object*> (v.getObject()))
             count += pass.executePass (inlineFunction->body.get()).numReplaced;

@@ -723,6 +723,7 @@ RootObject::FunctionObject::Ptr Parser::createFunctionObject() const
     FunctionObject::Ptr f (new FunctionObject());
     f->locationFile = getFunctionDebugName();
     f->charOffset = getCharacterOffset();
+    f->setDefiningScope (rootData, currentNamespace);
     return f;
 }
 

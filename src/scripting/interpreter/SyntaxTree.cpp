@@ -1,6 +1,9 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
 #include "scripting/interpreter/NestedValues.h"
+#include "scripting/interpreter/ScriptParser.h"
+#include "scripting/interpreter/SpecialData.h"
+#include "scripting/completion/DebugInformationBase.h"
 
 namespace vezu
 {
@@ -178,6 +181,114 @@ bool RootObject::Assignment::replaceChildStatement (Statement::Ptr& newChild, St
 //==============================================================================
 RootObject::FunctionObject::FunctionObject() noexcept = default;
 RootObject::FunctionObject::~FunctionObject() = default;
+
+juce::AttributedString RootObject::FunctionObject::getDescription() const
+{
+    return DebugInformation::createFunctionDescription (commentDoc, parameters);
+}
+
+juce::DynamicObject::Ptr RootObject::FunctionObject::readLastScope() const
+{
+    const juce::ScopedTryReadLock sl (lastScopeLock);
+    return sl.isLocked() ? lastScope : nullptr;
+}
+
+int RootObject::FunctionObject::getNumChildElements() const
+{
+    if (auto scope = readLastScope())
+        return scope->getProperties().size();
+
+    return 0;
+}
+
+DebugInformationBase::Ptr RootObject::FunctionObject::getChildElement (int index)
+{
+    auto scope = readLastScope();
+
+    if (scope == nullptr || !juce::isPositiveAndBelow (index, scope->getProperties().size()))
+        return nullptr;
+
+    static const juce::Identifier thisId ("this");
+    const juce::WeakReference<DebugableObjectBase> weakThis (this);
+
+    return new LambdaValueInformation (
+        [weakThis, index]() -> juce::var
+        {
+            if (auto* f = dynamic_cast<FunctionObject*> (weakThis.get()))
+                if (auto s = f->readLastScope())
+                    if (juce::isPositiveAndBelow (index, s->getProperties().size()) &&
+                        s->getProperties().getName (index) != thisId)
+                        return s->getProperties().getValueAt (index);
+
+            return {};
+        },
+        juce::Identifier ("%PARENT%." + scope->getProperties().getName (index).toString()), {}, 7, getLocation());
+}
+
+juce::DynamicObject::Ptr RootObject::FunctionObject::createScope()
+{
+    juce::DynamicObject::Ptr copy (new juce::DynamicObject());
+
+    if (auto scope = readLastScope())
+        for (const auto& p : scope->getProperties())
+            copy->setProperty (p.name, p.value);
+
+    return copy;
+}
+
+void RootObject::FunctionObject::setLastScope (juce::DynamicObject::Ptr scope)
+{
+    const juce::ScopedWriteLock sl (lastScopeLock);
+    lastScope = std::move (scope);
+}
+
+void RootObject::FunctionObject::setDefiningScope (JavascriptNamespace* rootData, JavascriptNamespace* ns)
+{
+    definingData = rootData;
+    definingNamespace = ns != nullptr ? ns : rootData;
+}
+
+juce::DynamicObject::Ptr RootObject::FunctionObject::clone()
+{
+    auto* data = static_cast<VezuSpecialData*> (definingData.get());
+
+    if (data != nullptr && functionCode.isNotEmpty())
+    {
+        try
+        {
+            ScriptParser parser (functionCode, {}, nullptr);
+            parser.rootData = data;
+            parser.currentNamespace = definingNamespace != nullptr ? definingNamespace.get() : data;
+
+            juce::var copyValue;
+            juce::Identifier copyName;
+            parser.parseFunctionDefinition (copyValue, copyName);
+
+            if (auto* copy = fromVar (copyValue); copy != nullptr && parser.currentType == TokenTypes::eof)
+            {
+                copy->setFunctionName (name);
+                copy->callableName = callableName;
+                copy->locationFile = locationFile;
+                copy->charOffset = charOffset;
+                copy->commentDoc = commentDoc;
+                copy->setDefiningScope (data, definingNamespace.get());
+
+                for (const auto& captured : capturedValues)
+                    copy->capturedValues.set (captured.name, captured.value.clone());
+
+                return copy;
+            }
+        }
+        catch (const Error&)
+        {
+        }
+        catch (const juce::String&)
+        {
+        }
+    }
+
+    return juce::DynamicObject::clone();
+}
 
 void RootObject::FunctionObject::setFunctionName (const juce::Identifier& newName)
 {

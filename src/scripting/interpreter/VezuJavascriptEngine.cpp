@@ -450,7 +450,7 @@ juce::var VezuJavascriptEngine::callExternalFunction (const juce::var& function,
             const RootObject::ExecutionLimit limit (*root, callbackTimeLimit);
             const RootObject::Scope scope (nullptr, root, root.get());
 
-            if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+            if (auto* f = RootObject::FunctionObject::fromVar (function))
             {
                 RootObject::FunctionObject::Ptr keepAlive (f);
                 return invokeScriptFunction (*f, scope, args);

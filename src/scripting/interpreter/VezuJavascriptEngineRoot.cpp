@@ -34,7 +34,7 @@ juce::String getTypeName (const juce::var& v)
     if (v.isInt() || v.isInt64() || v.isBool() || v.isDouble())
         return "number";
 
-    if (v.isMethod() || dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr)
+    if (v.isMethod() || RootObject::FunctionObject::fromVar (v) != nullptr)
         return "function";
 
     if (v.isObject() || v.isArray())

@@ -552,3 +552,184 @@ TEST (InlineFunctionBreakpoints, ABreakpointInsideAnInlineCallShowsTheCallsParam
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+
+TEST (FunctionObjectDebugging, AScriptFunctionDescribesItselfAndShowsTheLastScopeStoredForIt)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("/** Adds two numbers. */\nfunction add(a, b) { return a + b; }", true).wasOk());
+
+    const auto value = engine.evaluate ("add");
+    auto* f = VezuJavascriptEngine::RootObject::FunctionObject::fromVar (value);
+    ASSERT_NE (f, nullptr);
+    EXPECT_EQ (f, dynamic_cast<VezuJavascriptEngine::RootObject::FunctionObject*> (value.getObject()));
+    EXPECT_EQ (VezuJavascriptEngine::RootObject::FunctionObject::fromVar (engine.evaluate ("[add]")), nullptr);
+    EXPECT_EQ (VezuJavascriptEngine::RootObject::FunctionObject::fromVar (engine.evaluate ("({ f: add })")), nullptr);
+    EXPECT_EQ (VezuJavascriptEngine::RootObject::FunctionObject::fromVar (juce::var (3)), nullptr);
+
+    DebugableObjectBase& d = *f;
+    EXPECT_EQ (d.getObjectTypeName().toString(), "Function");
+    EXPECT_EQ (d.getDebugDataType(), "function");
+    EXPECT_EQ (d.getDebugName(), "add(a, b)");
+    EXPECT_EQ (d.getDebugValue(), "");
+    EXPECT_TRUE (d.getDescription().getText().contains ("Parameters: a, b")) << d.getDescription().getText();
+    EXPECT_EQ (d.getLocation().charNumber, f->charOffset);
+    EXPECT_EQ (d.getNumChildElements(), 0);
+    EXPECT_EQ (d.getChildElement (0), nullptr);
+    EXPECT_EQ (f->createScope()->getProperties().size(), 0);
+
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+    scope->setProperty ("this", 1);
+    scope->setProperty ("a", 2);
+    scope->setProperty ("b", 3);
+    f->setLastScope (scope);
+
+    ASSERT_EQ (d.getNumChildElements(), 3);
+    auto a = d.getChildElement (1);
+    EXPECT_EQ (a->getTextForName(), "%PARENT%.a");
+    EXPECT_EQ (a->getType(), 7);
+    EXPECT_EQ (a->getTextForValue(), "2");
+    EXPECT_TRUE (d.getChildElement (0)->getVariantCopy().isVoid()) << "\"this\" is not shown";
+
+    scope->setProperty ("a", 20); // read again on demand
+    EXPECT_EQ (a->getTextForValue(), "20");
+    EXPECT_EQ ((int) f->createScope()->getProperty ("b"), 3);
+
+    f->setLastScope (nullptr);
+    EXPECT_EQ (d.getNumChildElements(), 0);
+    EXPECT_EQ (a->getTextForValue(), "");
+
+    // The calls that now go through the exact type check still reach the function.
+    ASSERT_TRUE (engine
+                     .execute ("var sorted = [3, 1, 2]; sorted.sort(function(x, y) { return x - y; });\n"
+                               "var kind = typeof add; var same = add === add;")
+                     .wasOk());
+    EXPECT_EQ (engine.evaluate ("sorted").getArray()->getFirst().toString(), "1");
+    EXPECT_EQ (engine.evaluate ("kind").toString(), "function");
+    EXPECT_TRUE ((bool) engine.evaluate ("same"));
+
+    juce::Result r = juce::Result::ok();
+    const juce::var args[] = { 4, 5 };
+    EXPECT_EQ ((int) engine.callExternalFunction (value, juce::var::NativeFunctionArgs ({}, args, 2), &r), 9);
+    EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
+}
+
+TEST (FunctionObjectDebugging, TheEnginesEntryForAFunctionVariableShowsTheFunction)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("var handler = function(event) { return event; };", true).wasOk());
+    engine.rebuildDebugInformation();
+
+    DebugInformationBase::Ptr entry;
+
+    for (int i = 0; i < engine.getNumDebugObjects(); ++i)
+        if (auto e = engine.getDebugInformation (i); e != nullptr && e->getTextForName() == "handler")
+            entry = e;
+
+    ASSERT_NE (entry, nullptr);
+    auto* object = entry->getValueObject();
+    ASSERT_NE (object, nullptr);
+    EXPECT_EQ (object->getDebugName(), "(event)");
+    EXPECT_EQ (entry->getTextForValue(), "");
+}
+
+/** Runs script text and reads results; every case starts from a fresh engine. */
+struct FunctionCloneCase
+{
+    const char* description;
+    const char* script;
+    const char* expression;
+    const char* expected;
+};
+
+TEST (FunctionObjectClone, ObjectCloneCopiesScriptFunctionsThatBehaveTheSameAndShareNothing)
+{
+    const FunctionCloneCase cases[] = {
+        { "an anonymous member", "var o = { f: function(a) { return a + 1; } }; var c = o.clone();", "c.f(1)", "2" },
+        { "a copy is a new function", "var o = { f: function(a) { return a; } }; var c = o.clone();",
+          "(c.f !== o.f) && (typeof c.f == 'function')", "1" },
+        { "a named function", "function add(a, b) { return a + b; } var o = { g: add }; var c = o.clone();",
+          "c.g(2, 3)", "5" },
+        { "names bound through the declarations",
+          "const var K = 3; var o = { f: function(a) { return a * K; } };"
+          "var c = o.clone();",
+          "c.f(2)", "6" },
+        { "a namespace constant",
+          "namespace N { const var Z = 7; } var o = { f: function() { return N.Z; } };"
+          "var c = o.clone();",
+          "c.f()", "7" },
+        { "captured values are copies",
+          "var x = [1]; var o = { f: function [x]() { return x[0]; } };"
+          "var c = o.clone(); x[0] = 5;",
+          "o.f() * 10 + c.f()", "51" },
+        { "a nested function", "var o = { inner: { f: function(s) { return s + '!'; } } }; var c = o.clone();",
+          "c.inner.f('a')", "a!" },
+    };
+
+    for (const auto& c : cases)
+    {
+        VezuJavascriptEngine engine;
+        const auto result = engine.execute (c.script, true);
+        ASSERT_TRUE (result.wasOk()) << c.description << ": " << result.getErrorMessage();
+
+        juce::String text;
+
+        try
+        {
+            const auto v = engine.evaluate (c.expression);
+            text = v.isBool() ? juce::String ((int) (bool) v) : v.toString();
+        }
+        catch (const VezuJavascriptEngine::RootObject::Error& e)
+        {
+            text = "error: " + e.errorMessage;
+        }
+
+        EXPECT_EQ (text, c.expected) << c.description;
+    }
+}
+
+TEST (FunctionObjectClone, TheCopyKeepsTheFunctionsNameCommentAndLocation)
+{
+    VezuJavascriptEngine engine;
+    ASSERT_TRUE (engine.execute ("/** Doubles. */\nfunction twice(v) { return v * 2; }", true).wasOk());
+
+    const auto original = engine.evaluate ("twice");
+    const auto copy = original.clone();
+    auto* f = VezuJavascriptEngine::RootObject::FunctionObject::fromVar (original);
+    auto* c = VezuJavascriptEngine::RootObject::FunctionObject::fromVar (copy);
+    ASSERT_NE (c, nullptr);
+    EXPECT_NE (c, f);
+    EXPECT_EQ (c->getDebugName(), "twice(v)");
+    EXPECT_EQ (c->commentDoc, f->commentDoc);
+    EXPECT_EQ (c->getLocation(), f->getLocation());
+    EXPECT_NE (c->body.get(), f->body.get());
+    EXPECT_EQ (c->parameters, f->parameters);
+
+    juce::Result r = juce::Result::ok();
+    const juce::var args[] = { 21 };
+    EXPECT_EQ ((int) engine.callExternalFunction (copy, juce::var::NativeFunctionArgs ({}, args, 1), &r), 42);
+    EXPECT_NE (VezuJavascriptEngine::RootObject::FunctionObject::fromVar (juce::var (c->clone().get())), nullptr)
+        << "a copy copies again";
+}
+
+TEST (FunctionObjectClone, AFunctionThatOutlivedItsEngineCopiesAsAPlainObject)
+{
+    juce::var kept;
+
+    {
+        VezuJavascriptEngine engine;
+        ASSERT_TRUE (engine.execute ("var f = function(a) { return a; };", true).wasOk());
+        kept = engine.evaluate ("f");
+    }
+
+    const auto copy = kept.clone();
+    EXPECT_EQ (VezuJavascriptEngine::RootObject::FunctionObject::fromVar (copy), nullptr);
+    EXPECT_NE (copy.getDynamicObject(), nullptr);
+}
+
+} // namespace
+} // namespace vezu::test

@@ -175,8 +175,7 @@ juce::String ScriptingConsole::getVarTypeName (const juce::var& value)
     if (isNumber (value))
         return "number";
 
-    if (value.isMethod() ||
-        dynamic_cast<VezuJavascriptEngine::RootObject::FunctionObject*> (value.getObject()) != nullptr)
+    if (value.isMethod() || VezuJavascriptEngine::RootObject::FunctionObject::fromVar (value) != nullptr)
         return "function";
 
     if (value.isObject() || value.isArray())

@@ -320,7 +320,7 @@ juce::var RootObject::ObjectDeclaration::getResult (const Scope& scope)
 
 juce::var RootObject::AnonymousFunctionWithCapture::getResult (const Scope& scope)
 {
-    if (auto* f = dynamic_cast<FunctionObject*> (function.getObject()))
+    if (auto* f = FunctionObject::fromVar (function))
         for (auto* e : f->captureExpressions)
             f->capturedValues.set (e->getVariableName(), e->getResult (scope));
 
@@ -670,7 +670,7 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
     if (function.isMethod())
         return callNative (call.location, [&] { return function.getNativeFunction() (args); });
 
-    if (auto* f = dynamic_cast<RootObject::FunctionObject*> (function.getObject()))
+    if (auto* f = RootObject::FunctionObject::fromVar (function))
         return f->invoke (scope, args);
 
     if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
@@ -692,7 +692,7 @@ public:
     juce::var call (const juce::var& f, juce::DynamicObject& scopeObject, const juce::var& thisObject,
                     const juce::var* arguments, int numArguments) override
     {
-        if (auto* function = dynamic_cast<RootObject::FunctionObject*> (f.getObject()))
+        if (auto* function = RootObject::FunctionObject::fromVar (f))
             return function->invokeWithScopeObject (scope, Args (thisObject, arguments, numArguments), scopeObject);
 
         if (auto* inlineFunction = dynamic_cast<RootObject::InlineFunction::Object*> (f.getObject()))

@@ -168,7 +168,7 @@ void cleanSamples (VariantBuffer& b) noexcept
 
 bool holdsFunctionObject (const juce::var& v) noexcept
 {
-    return dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr;
+    return RootObject::FunctionObject::fromVar (v) != nullptr;
 }
 
 bool strictEquals (const juce::var& a, const juce::var& b)

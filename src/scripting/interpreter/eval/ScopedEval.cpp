@@ -57,7 +57,7 @@ namespace
 {
 bool scopedEvalIsCallable (const juce::var& v)
 {
-    return v.isMethod() || dynamic_cast<RootObject::FunctionObject*> (v.getObject()) != nullptr ||
+    return v.isMethod() || RootObject::FunctionObject::fromVar (v) != nullptr ||
            dynamic_cast<RootObject::InlineFunction::Object*> (v.getObject()) != nullptr;
 }
 } // namespace
@@ -74,7 +74,7 @@ void RootObject::ScopedCall::callWithArguments (const Scope& scope)
 
     if (callable.isMethod())
         callable.getNativeFunction() (args);
-    else if (auto* f = dynamic_cast<FunctionObject*> (callable.getObject()))
+    else if (auto* f = FunctionObject::fromVar (callable))
         f->invoke (scope, args);
     else if (auto* inl = dynamic_cast<InlineFunction::Object*> (callable.getObject()))
         inl->callWithArguments (scope, argumentValues.getRawDataPointer(), argumentValues.size());

@@ -4,6 +4,7 @@
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/api/content/ScriptingLookAndFeel.h"
+#include "scripting/interpreter/FunctionNodes.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
@@ -194,6 +195,36 @@ TEST_F (LookAndFeelObject, TheDebuggerShowsOneChildPerRegisteredFunction)
 
     // Completion offers the function names after the object's name.
     EXPECT_EQ (laf->getLookAndFeelFunctionNames().size(), 64);
+}
+
+TEST_F (LookAndFeelObject, EachChildShowsItsRegisteredFunctionAsAFunction)
+{
+    compile ("const var laf = Content.createLocalLookAndFeel();\n"
+             "/** Paints the box. */\n"
+             "laf.registerFunction(\"drawComboBox\", function(g, obj) { g.fillAll(0); });\n");
+
+    auto child = object ("laf")->getChildElement (0);
+    ASSERT_NE (child, nullptr);
+
+    auto* function = child->getValueObject();
+    ASSERT_NE (function, nullptr) << "the child's value is a debuggable function";
+    EXPECT_EQ (function->getObjectTypeName().toString(), "Function");
+    EXPECT_EQ (function->getDebugName(), "(g, obj)");
+    EXPECT_EQ (child->getTextForDataType(), "function");
+    EXPECT_EQ (child->getTextForValue(), "");
+    EXPECT_EQ (child->getNumChildElements(), 0);
+
+    // A scope a debugger stored for the function shows below the look-and-feel's child.
+    auto* f = VezuJavascriptEngine::RootObject::FunctionObject::fromVar (child->getVariantCopy());
+    ASSERT_NE (f, nullptr);
+    juce::DynamicObject::Ptr scope (new juce::DynamicObject());
+    scope->setProperty ("obj", 4);
+    f->setLastScope (scope);
+    ASSERT_EQ (child->getNumChildElements(), 1);
+    EXPECT_EQ (resolveParentPlaceholder (child->getChildElement (0)->getTextForName(), "laf.drawComboBox"),
+               "laf.drawComboBox.obj");
+    EXPECT_EQ (child->getChildElement (0)->getTextForValue(), "4");
+    f->setLastScope (nullptr);
 }
 
 } // namespace
