@@ -407,3 +407,61 @@ TEST (MultipageScriptObjects, GlobalListenersAreKeptByGroup)
     EXPECT_EQ (d.state->getNumEventListeners ("mine"), 1);
 }
 } // namespace
+
+namespace
+{
+TEST (MultipageScriptObjects, ValueWritesGoToTheGlobalState)
+{
+    ScriptObjectDialog d;
+
+    ASSERT_TRUE (d.run ("document.getElementById('inner').value = 'Bob';").wasOk());
+    EXPECT_EQ (d.value ("inner").toString(), "Bob");
+
+    // Without an id nothing is stored.
+    ASSERT_TRUE (d.run ("var e = document.createElement('span'); e.value = 3;").wasOk());
+    EXPECT_FALSE (d.hasValue (""));
+}
+
+TEST (MultipageScriptObjects, StyleDataIsReadAndReplacedOnEveryDialog)
+{
+    ScriptObjectDialog d;
+    juce::var result;
+
+    ASSERT_TRUE (d.run ("var s = document.getStyleData(); s.FontSize = 31; document.setStyleData(s);").wasOk());
+    EXPECT_FLOAT_EQ (d.dialog->getStyleData().fontSize, 31.0f);
+
+    ASSERT_TRUE (d.run ("document.getStyleData().FontSize", &result).wasOk());
+    EXPECT_EQ ((int) result, 31);
+}
+
+TEST (MultipageScriptObjects, SetErrorMarksTheElementInEveryDialogOfTheState)
+{
+    ScriptObjectDialog d;
+    auto second = std::make_unique<vezu::multipage::Dialog> (d.description, *d.state);
+    second->refreshCurrentPage();
+
+    ASSERT_TRUE (d.run ("Console.setError('name', 'Wrong');").wasOk());
+
+    for (auto* dialog : { d.dialog.get(), second.get() })
+    {
+        auto* element = vezu::multipage::Dialog::findPageBaseById (dialog, "name");
+        ASSERT_NE (element, nullptr);
+        EXPECT_EQ (dialog->getCurrentErrorElement(), element);
+        EXPECT_NE (element->getModalHelp(), nullptr);
+    }
+}
+
+TEST (MultipageScriptObjects, RegisteringAMethodAgainReplacesFunctionAndHelp)
+{
+    ScriptObjectDialog d;
+    juce::ReferenceCountedObjectPtr<vezu::multipage::LogFunction> console = new vezu::multipage::LogFunction (*d.state);
+    EXPECT_EQ (console->getHelpText ("print"), "Prints a value to the console.");
+
+    console->setMethodWithHelp (
+        "print", [] (const juce::var::NativeFunctionArgs&) { return juce::var (7); }, "Other");
+    EXPECT_EQ (console->getHelpText ("print"), "Other");
+
+    juce::var args[1] = { 1 };
+    EXPECT_EQ ((int) console->invokeMethod ("print", juce::var::NativeFunctionArgs ({}, args, 1)), 7);
+}
+} // namespace
