@@ -178,6 +178,13 @@ PageInfo::Ptr PageInfo::makeShared (const juce::Identifier& type, Properties pro
     return Factory().create (juce::var (obj));
 }
 
+PageInfo::Ptr PageInfo::createInfoOfType (const juce::Identifier& type)
+{
+    auto* obj = new juce::DynamicObject();
+    obj->setProperty (Type, type.toString());
+    return Factory().create (juce::var (obj));
+}
+
 PageInfo::Ptr PageInfo::addChild (const juce::Identifier& type, Properties properties)
 {
     auto child = makeShared (type, properties);

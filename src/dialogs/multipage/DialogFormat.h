@@ -121,6 +121,12 @@ struct PageInfo : public juce::ReferenceCountedObject
         without properties gets the list's defaults. */
     static Ptr makeShared (const juce::Identifier& type, Properties properties = {});
 
+    /** A page info whose description holds only "Type", with the creator the registry has
+        for the element class. */
+    template <class ElementType> static Ptr createInfo() { return createInfoOfType (ElementType::getStaticId()); }
+
+    static Ptr createInfoOfType (const juce::Identifier& type);
+
     /** makeShared, appended to the children added in code. */
     Ptr addChild (const juce::Identifier& type, Properties properties = {});
 };

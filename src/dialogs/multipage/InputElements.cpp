@@ -81,6 +81,51 @@ LabelledComponent::~LabelledComponent()
     editor.reset();
 }
 
+// Type names and the properties a newly added element starts with ----------------------
+
+#define VEZU_MULTIPAGE_STATIC_ID(Class)                                                                                \
+    juce::Identifier Class::getStaticId()                                                                              \
+    {                                                                                                                  \
+        static const juce::Identifier id (#Class);                                                                     \
+        return id;                                                                                                     \
+    }
+
+VEZU_MULTIPAGE_STATIC_ID (TextInput)
+VEZU_MULTIPAGE_STATIC_ID (Choice)
+VEZU_MULTIPAGE_STATIC_ID (Button)
+VEZU_MULTIPAGE_STATIC_ID (ColourChooser)
+VEZU_MULTIPAGE_STATIC_ID (CodeEditor)
+#undef VEZU_MULTIPAGE_STATIC_ID
+
+PageBase::DefaultProperties TextInput::getDefaultProperties() const
+{
+    return { { Text, "Label" },    { ID, "textId" },
+             { Help, "" },         { Required, false },
+             { Multiline, false }, { Items, juce::Array<juce::var>{ "Autocomplete 1", "Autocomplete 2" } } };
+}
+
+PageBase::DefaultProperties Button::getDefaultProperties() const
+{
+    return { { Text, "Label" }, { ID, "tickId" }, { Help, "" }, { Required, false } };
+}
+
+PageBase::DefaultProperties Choice::getDefaultProperties() const
+{
+    return {
+        { Text, "Label" }, { ID, "choiceId" }, { Help, "" }, { Items, juce::Array<juce::var>{ "Option 1", "Option 2" } }
+    };
+}
+
+PageBase::DefaultProperties ColourChooser::getDefaultProperties() const
+{
+    return { { ID, "colourId" } };
+}
+
+PageBase::DefaultProperties FileSelector::getDefaultProperties() const
+{
+    return { { Directory, true }, { ID, "fileId" }, { Wildcard, "*.*" }, { SaveFile, true } };
+}
+
 PageInfo::CreateFunction LabelledComponent::getBuiltInCreator (const juce::Identifier& type)
 {
     static const std::pair<const char*, PageInfo::CreateFunction> creators[] = {

@@ -47,6 +47,9 @@ class TextInput : public LabelledComponent, public TextEditorWithAutocompleteCom
 {
 public:
     TextInput (Dialog& dialog, int width, const juce::var& description);
+
+    static juce::Identifier getStaticId();
+    DefaultProperties getDefaultProperties() const override;
     ~TextInput() override;
 
     juce::Result loadFromInfo (const juce::var& description) override;
@@ -76,6 +79,9 @@ class Choice : public LabelledComponent
 public:
     Choice (Dialog& dialog, int width, const juce::var& description);
 
+    static juce::Identifier getStaticId();
+    DefaultProperties getDefaultProperties() const override;
+
     juce::Result loadFromInfo (const juce::var& description) override;
     void postInit() override;
     juce::Result checkGlobalState (juce::var globalState) override;
@@ -96,6 +102,9 @@ class Button : public juce::Button::Listener, public LabelledComponent
 {
 public:
     Button (Dialog& dialog, int width, const juce::var& description);
+
+    static juce::Identifier getStaticId();
+    DefaultProperties getDefaultProperties() const override;
     ~Button() override;
 
     juce::Result loadFromInfo (const juce::var& description) override;
@@ -171,6 +180,8 @@ class FileSelector : public LabelledComponent
 {
 public:
     FileSelector (Dialog& dialog, int width, const juce::var& description);
+
+    DefaultProperties getDefaultProperties() const override;
     ~FileSelector() override;
 
     void postInit() override;
@@ -190,6 +201,9 @@ class ColourChooser : public LabelledComponent, public juce::ChangeListener
 {
 public:
     ColourChooser (Dialog& dialog, int width, const juce::var& description);
+
+    static juce::Identifier getStaticId();
+    DefaultProperties getDefaultProperties() const override;
     ~ColourChooser() override;
 
     juce::Result loadFromInfo (const juce::var&) override { return juce::Result::ok(); }
@@ -214,6 +228,8 @@ class CodeEditor : public LabelledComponent
 {
 public:
     CodeEditor (Dialog& dialog, int width, const juce::var& description);
+
+    static juce::Identifier getStaticId();
 
     void postInit() override;
 

@@ -3,6 +3,12 @@
 
 #include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/DialogFormat.h"
+#include "dialogs/multipage/Containers.h"
+#include "dialogs/multipage/DisplayElements.h"
+#include "dialogs/multipage/InputElements.h"
+#include "dialogs/multipage/ListElements.h"
+
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +140,7 @@ TEST (DialogFormat, FactoryRegistersTypesInOrderAndMakesPageInfos)
     const auto& items = f.getItems();
     ASSERT_EQ (items.size(), 41u);
     EXPECT_EQ (items.front().id.toString(), "Branch");
+    EXPECT_EQ (items[4].id.toString(), "Column");
     EXPECT_EQ (items.back().id.toString(), "CoallascatedTask");
 
     juce::StringArray containers;
@@ -206,3 +213,127 @@ TEST (DialogFormat, PageInfoSubscriptAddsMissingKeysAndIgnoresNonObjects)
 }
 
 } // namespace
+
+TEST (DialogFormat, RegistryTableInOrderWithCategories)
+{
+    // clang-format off
+    const char* expected[][2] = {
+        { "Branch", "Layout" }, { "FileSelector", "UI Elements" }, { "Choice", "UI Elements" },
+        { "ColourChooser", "UI Elements" }, { "Column", "Layout" }, { "Spacer", "Layout" }, { "Image", "Layout" },
+        { "HtmlElement", "Layout" }, { "List", "Layout" }, { "SimpleText", "Layout" }, { "MarkdownText", "Layout" },
+        { "Placeholder", "Layout" }, { "Button", "UI Elements" }, { "TextInput", "UI Elements" }, { "Skip", "Actions" },
+        { "Launch", "Actions" }, { "DummyWait", "Actions" }, { "LambdaTask", "Actions" }, { "DownloadTask", "Actions" },
+        { "UnzipTask", "Actions" }, { "CommandLineTask", "Actions" }, { "ZevuDecoder", "Actions" },
+        { "AppDataFileWriter", "Actions" }, { "RelativeFileLoader", "Constants" }, { "HttpRequest", "Actions" },
+        { "CodeEditor", "UI Elements" }, { "FileAction", "Actions" }, { "ProjectInfo", "Constants" },
+        { "PluginDirectories", "Constants" }, { "PersistentSettings", "Constants" }, { "CopyAsset", "Actions" },
+        { "CopySiblingFile", "Actions" }, { "OperatingSystem", "Constants" }, { "EventLogger", "Layout" },
+        { "FileLogger", "Constants" }, { "JavascriptFunction", "Actions" }, { "Table", "UI Elements" },
+        { "TagList", "UI Elements" }, { "DirectoryScanner", "Constants" }, { "ClipboardLoader", "Actions" },
+        { "CoallascatedTask", "Actions" },
+    };
+    // clang-format on
+
+    const Factory f;
+    const auto& items = f.getItems();
+    ASSERT_EQ (items.size(), std::size (expected));
+
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        EXPECT_EQ (items[i].id.toString(), expected[i][0]) << i;
+        EXPECT_EQ (items[i].category, expected[i][1]) << expected[i][0];
+    }
+}
+
+TEST (DialogFormat, CreateInfoHoldsOnlyTheTypeAndBuildsThatClass)
+{
+    const State::Ptr state (new State (juce::var()));
+    Dialog dialog (juce::var(), *state);
+
+    const auto check = [&dialog] (PageInfo::Ptr info, const char* type, auto* expectedClass)
+    {
+        using Expected = std::remove_pointer_t<decltype (expectedClass)>;
+        ASSERT_NE (info, nullptr) << type;
+        auto* obj = info->data.getDynamicObject();
+        ASSERT_NE (obj, nullptr) << type;
+        EXPECT_EQ (obj->getProperties().size(), 1) << type;
+        EXPECT_EQ (info->data[PropertyIds::Type].toString(), type);
+        const auto element = info->create (dialog, 300);
+        EXPECT_NE (dynamic_cast<Expected*> (element.get()), nullptr) << type;
+    };
+
+    check (PageInfo::createInfo<factory::List>(), "List", (factory::List*) nullptr);
+    check (PageInfo::createInfo<factory::MarkdownText>(), "MarkdownText", (factory::MarkdownText*) nullptr);
+    check (PageInfo::createInfo<factory::TextInput>(), "TextInput", (factory::TextInput*) nullptr);
+    check (PageInfo::createInfo<factory::Choice>(), "Choice", (factory::Choice*) nullptr);
+    check (PageInfo::createInfo<factory::Button>(), "Button", (factory::Button*) nullptr);
+    check (PageInfo::createInfo<factory::CodeEditor>(), "CodeEditor", (factory::CodeEditor*) nullptr);
+    check (PageInfo::createInfo<factory::ColourChooser>(), "ColourChooser", (factory::ColourChooser*) nullptr);
+}
+
+TEST (DialogFormat, DefaultPropertySetsInOrder)
+{
+    const State::Ptr state (new State (juce::var()));
+    Dialog dialog (juce::var(), *state);
+    const Factory f;
+
+    const auto defaultsOf = [&] (const char* type)
+    {
+        auto* obj = new juce::DynamicObject();
+        obj->setProperty (PropertyIds::Type, type);
+        const auto element = f.create (juce::var (obj))->create (dialog, 300);
+        juce::StringArray pairs;
+
+        for (const auto& [key, value] : element->getDefaultProperties())
+            pairs.add (key.toString() + "=" + juce::JSON::toString (value, true));
+
+        return pairs.joinIntoString ("; ");
+    };
+
+    const struct
+    {
+        const char* type;
+        const char* defaults;
+    } cases[] = {
+        { "TextInput", R"(Text="Label"; ID="textId"; Help=""; Required=false; Multiline=false; )"
+                       R"(Items=["Autocomplete 1", "Autocomplete 2"])" },
+        { "Button", R"(Text="Label"; ID="tickId"; Help=""; Required=false)" },
+        { "Choice", R"(Text="Label"; ID="choiceId"; Help=""; Items=["Option 1", "Option 2"])" },
+        { "ColourChooser", R"(ID="colourId")" },
+        { "FileSelector", R"(Directory=true; ID="fileId"; Wildcard="*.*"; SaveFile=true)" },
+        { "Table", R"(Text="### funkyNode")" },
+        { "MarkdownText", R"(Text="### funkyNode")" },
+        { "CodeEditor", "" },
+        { "Spacer", "" },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (defaultsOf (c.type), c.defaults) << c.type;
+}
+
+TEST (DialogFormat, StaticIdsAreCreatedOnceAcrossThreads)
+{
+    juce::Identifier fromThread;
+    std::thread t ([&fromThread] { fromThread = factory::ColourChooser::getStaticId(); });
+    const auto here = factory::ColourChooser::getStaticId();
+    t.join();
+
+    EXPECT_EQ (here, fromThread);
+    EXPECT_EQ (here.getCharPointer().getAddress(), fromThread.getCharPointer().getAddress());
+
+    const std::pair<juce::Identifier, const char*> ids[] = {
+        { factory::Image::getStaticId(), "Image" },
+        { factory::SimpleText::getStaticId(), "SimpleText" },
+        { factory::MarkdownText::getStaticId(), "MarkdownText" },
+        { factory::TagList::getStaticId(), "TagList" },
+        { factory::Table::getStaticId(), "Table" },
+        { factory::TextInput::getStaticId(), "TextInput" },
+        { factory::Button::getStaticId(), "Button" },
+        { factory::Choice::getStaticId(), "Choice" },
+        { factory::CodeEditor::getStaticId(), "CodeEditor" },
+        { factory::ColourChooser::getStaticId(), "ColourChooser" },
+    };
+
+    for (const auto& [id, name] : ids)
+        EXPECT_EQ (id.toString(), name);
+}
