@@ -5,6 +5,7 @@
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptDynamicContainer.h"
 #include "scripting/content/ScriptFloatingTile.h"
+#include "scripting/content/ScriptMultipageDialog.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/content/ScriptWebView.h"
@@ -67,7 +68,7 @@ Content::ComponentCreator Content::getCreatorFor (const juce::Identifier& t)
 
         { "ScriptFloatingTile", &create<ScriptFloatingTile> },
 
-        { "ScriptMultipageDialog", nullptr },
+        { "ScriptMultipageDialog", &create<ScriptMultipageDialog> },
         { "ScriptWebView", &create<ScriptWebView> },
         { "ScriptDynamicContainer", &create<ScriptDynamicContainer> },
     };

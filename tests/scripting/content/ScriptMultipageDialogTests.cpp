@@ -1,0 +1,189 @@
+// The script side of a multipage dialog: the element list its methods build, the bound callbacks,
+// the description handed to the dialog and the shown/closed state.
+
+#include "engine/EngineTestSupport.h"
+
+#include "scripting/content/ScriptMultipageDialog.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
+#include "support/ScriptedInterface.h"
+
+namespace vezu::test
+{
+namespace
+{
+
+using MultipageDialog = ScriptingApi::Content::ScriptMultipageDialog;
+
+struct MultipageDialogScript : ::testing::Test
+{
+    HeadlessMainController mc;
+    JavascriptMidiProcessor module{ &mc, "Interface" };
+
+    void SetUp() override
+    {
+        compileScript (module, "const d = Content.addMultipageDialog(\"D\", 10, 20);\n"
+                               "function onGo(id, state) {}");
+    }
+
+    juce::var eval (const juce::String& code) { return evaluateLocked (module, code); }
+    void run (const juce::String& code) { executeLocked (module, code); }
+
+    MultipageDialog& dialog()
+    {
+        auto* d = dynamic_cast<MultipageDialog*> (module.getScriptingContent()->getComponentWithName ("D"));
+        EXPECT_NE (d, nullptr);
+        return *d;
+    }
+};
+
+TEST_F (MultipageDialogScript, PagesAndElementsGetIndexesInCreationOrder)
+{
+    EXPECT_EQ ((int) eval ("d.addPage()"), 0);
+    EXPECT_EQ ((int) eval ("d.add(0, \"Button\", {\"ID\": \"b\", \"Text\": \"Press\"})"), 1);
+    EXPECT_EQ ((int) eval ("d.add(5, \"Button\", {\"ID\": \"x\"})"), -1);
+    EXPECT_EQ ((int) eval ("d.add(0, \"Button\", 12)"), -1) << "properties must be an object";
+    EXPECT_EQ ((int) eval ("d.add(1, \"TextInput\", {\"ID\": \"t\"})"), 2) << "any element can be a parent";
+    EXPECT_EQ ((int) eval ("d.addModalPage()"), 3);
+
+    auto& d = dialog();
+    ASSERT_EQ (d.getElements().size(), 4);
+    const auto button = d.getElements()[1];
+    EXPECT_EQ (button["Type"].toString(), "Button");
+    EXPECT_EQ (button["Text"].toString(), "Press");
+    EXPECT_EQ (d.getElements()[0]["Children"].getArray()->getFirst().getDynamicObject(), button.getDynamicObject());
+    EXPECT_EQ (button["Children"].size(), 1) << "a parent without Children gets an array";
+
+    // The modal page is no part of the description's pages.
+    const auto description = d.createDialogData();
+    EXPECT_EQ (description["Children"].size(), 1);
+
+    run ("d.resetDialog();");
+    EXPECT_EQ ((int) eval ("d.addPage()"), 0);
+}
+
+TEST_F (MultipageDialogScript, AddClonesThePropertiesAndBindsACallbackFunction)
+{
+    run ("const props = {\"ID\": \"go\", \"Callback\": onGo};"
+         "d.addPage(); d.add(0, \"Button\", props);");
+
+    auto& d = dialog();
+    const auto element = d.getElements()[1];
+    EXPECT_EQ (element["Code"].toString(), "{BIND::onGo}");
+    EXPECT_FALSE (element.hasProperty ("Callback"));
+    EXPECT_TRUE (eval ("props.Callback").isObject()) << "the script's object stays";
+    EXPECT_FALSE (eval ("props.Type").isString());
+
+    ASSERT_EQ (d.getValueCallbacks().size(), 1u);
+    EXPECT_EQ (d.getValueCallbacks()[0]->id, "onGo");
+    EXPECT_EQ (d.getValueCallbacks()[0]->dispatchType, (int) dispatch::sendNotificationAsync);
+
+    EXPECT_EQ (eval ("d.bindCallback(\"x\", function(a, b) {}, SyncNotification)").toString(), "{BIND::x}");
+    EXPECT_EQ (eval ("d.bindCallback(\"x\", function(a, b) {}, false)").toString(), "{BIND::x}");
+    ASSERT_EQ (d.getValueCallbacks().size(), 3u) << "a second binding of an id stays in the list";
+    EXPECT_EQ (d.getValueCallbacks()[1]->dispatchType, (int) dispatch::sendNotificationSync);
+    EXPECT_EQ (d.getValueCallbacks()[2]->dispatchType, (int) dispatch::sendNotificationAsync);
+}
+
+TEST_F (MultipageDialogScript, DescriptionCarriesTheComponentProperties)
+{
+    run ("d.set(\"text\", \"Setup\"); d.set(\"DialogWidth\", 640); d.set(\"StyleSheet\", \"Bright\");"
+         "d.set(\"FontSize\", 18);");
+
+    const auto data = dialog().createDialogData ("body { color: red; }");
+    const auto properties = data["Properties"];
+    EXPECT_EQ (properties["Header"].toString(), "Setup");
+    EXPECT_EQ (properties["Company"].toString(), "Quorvane");
+    EXPECT_EQ (properties["ProjectName"].toString(), "Orvallis");
+    EXPECT_EQ (properties["Version"].toString(), "1.0.1");
+    EXPECT_FALSE ((bool) properties["UseGlobalAppData"]);
+
+    const auto layout = data["LayoutData"];
+    EXPECT_EQ ((int) layout["DialogWidth"], 640);
+    EXPECT_EQ ((int) layout["DialogHeight"], 400);
+    EXPECT_EQ (layout["StyleSheet"].toString(), "Bright");
+    EXPECT_FALSE ((bool) layout["ConfirmClose"]);
+    EXPECT_TRUE ((bool) layout["UseViewport"]);
+    EXPECT_EQ (layout["Style"].toString(), "body { color: red; }");
+
+    const auto style = data["StyleData"];
+    EXPECT_EQ ((juce::int64) style["textColour"], (juce::int64) 0xFFFFFFFF);
+    EXPECT_EQ ((juce::int64) style["headlineColour"], (juce::int64) 0xFF90FFB1);
+    EXPECT_EQ ((double) style["FontSize"], 18.0);
+    EXPECT_EQ (style["Font"].toString(), "Default");
+}
+
+TEST_F (MultipageDialogScript, ADataFileWithoutItsObjectsGivesAFreshDescriptionAndAReport)
+{
+    juce::TemporaryFile file (".json");
+    ASSERT_TRUE (file.getFile().replaceWithText (R"({"Properties": {}, "Children": [{"Type": "List"}]})"));
+
+    auto& d = dialog();
+    run ("d.addPage();");
+
+    // Anything but a file object is ignored.
+    run ("d.loadFromDataFile(\"" + file.getFile().getFullPathName() + "\");");
+    EXPECT_TRUE (d.getReportedErrors().isEmpty());
+    d.createDialogData();
+    EXPECT_TRUE (d.getReportedErrors().isEmpty());
+
+    run ("d.loadFromDataFile(FileSystem.fromAbsolutePath(\"" + file.getFile().getFullPathName() + "\"));");
+    const auto data = d.createDialogData();
+    ASSERT_EQ (d.getReportedErrors().size(), 1);
+    EXPECT_TRUE (d.getReportedErrors()[0].contains ("LayoutData"));
+    EXPECT_EQ (data["Children"].size(), 1);
+    EXPECT_TRUE (data["StyleData"].isObject());
+
+    ASSERT_TRUE (file.getFile().replaceWithText (
+        R"({"Properties": {"Subtitle": "kept"}, "LayoutData": {}, "StyleData": {}, "Children": []})"));
+    const auto complete = d.createDialogData();
+    EXPECT_EQ (complete["Properties"]["Subtitle"].toString(), "kept");
+    EXPECT_EQ (complete["Properties"]["ProjectName"].toString(), "Orvallis");
+    EXPECT_EQ (complete["Children"].size(), 0);
+}
+
+TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
+{
+    auto& d = dialog();
+
+    run ("d.set(\"visible\", false); d.addPage(); d.add(0, \"TextInput\", {\"ID\": \"Name\"}); d.show(true);");
+    EXPECT_EQ (d.getCurrentMessage(), MultipageDialog::MessageType::ShowDialog);
+    ASSERT_TRUE (pumpSharedTicks());
+    EXPECT_TRUE ((bool) eval ("d.get(\"visible\")")) << "showing makes the component visible";
+
+    run ("d.setElementValue(1, \"Anna\");");
+    EXPECT_EQ (eval ("d.getState().Name").toString(), "Anna");
+    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isUndefined());
+
+    run ("d.setElementProperty(1, \"Text\", \"Your name\"); d.setElementValue(9, 1); d.cancel();");
+    EXPECT_EQ (d.getElements()[1]["Text"].toString(), "Your name");
+    EXPECT_EQ (d.getCurrentMessage(), MultipageDialog::MessageType::CloseDialog);
+    ASSERT_TRUE (pumpSharedTicks());
+    EXPECT_FALSE ((bool) eval ("d.get(\"visible\")"));
+    EXPECT_EQ (eval ("d.getState().Name").toString(), "Anna") << "closing keeps the values";
+
+    EXPECT_TRUE (eval ("d.getValue()").isUndefined());
+}
+
+TEST_F (MultipageDialogScript, PropertyOptionsAndDefaults)
+{
+    auto& d = dialog();
+    const auto sheets = d.getOptionsForProperty ("StyleSheet");
+    EXPECT_EQ (sheets.joinIntoString ("|"), "None|Property Editor|RawHTML|Dark|Bright|ModalPopup");
+
+    const auto fonts = d.getOptionsForProperty ("Font");
+    ASSERT_GE (fonts.size(), 2);
+    EXPECT_EQ (fonts[0], "Oxygen");
+    EXPECT_EQ (fonts[1], "Source Code Pro");
+    EXPECT_FALSE (fonts.contains ("Default"));
+
+    EXPECT_EQ ((int) eval ("d.get(\"width\")"), 600);
+    EXPECT_EQ ((int) eval ("d.get(\"x\")"), 10);
+    EXPECT_EQ ((int) eval ("d.get(\"DialogHeight\")"), 400);
+    EXPECT_TRUE (d.isDeactivated ("saveInPreset"));
+    EXPECT_TRUE (d.isDeactivated ("automationID"));
+    EXPECT_FALSE (d.isDeactivated ("text"));
+}
+
+} // namespace
+} // namespace vezu::test
