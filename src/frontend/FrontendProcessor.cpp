@@ -16,6 +16,7 @@
 #include "ui/modal/AlertHelpers.h"
 #include "tools/docs/DocUpdater.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
+#include "dialogs/multipage/ScriptDialogSupport.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
 #include "ui/debug/BroadcasterComponentMapItems.h"
 #include "ui/debug/BroadcasterDisplay.h"
@@ -127,6 +128,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     ProjectDocDatabaseHolder::setUpdaterFactory (&DocUpdater::startInBackground);
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
+    multipage::installScriptDialogSupport();
     radedodade::envelope::voice_manager_base::editor::registerFactory();
     radedodade::math::neural_base::display::registerFactory();
     radedodade::routing::local_cable_base::editor::registerFactory();

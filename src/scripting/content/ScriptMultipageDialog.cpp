@@ -1,5 +1,6 @@
 #include "scripting/content/ScriptMultipageDialog.h"
 
+#include "runtime/ProjectInfo.h"
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/api/files/ScriptFile.h"
@@ -483,9 +484,9 @@ juce::var MultipageDialog::createDialogData (const juce::String& styleText)
     auto& r = *root.getDynamicObject();
     auto* properties = childObject (r, "Properties").getDynamicObject();
     properties->setProperty ("Header", getPropertyValue (getBaseId (text)));
-    properties->setProperty ("Company", companyName);
-    properties->setProperty ("ProjectName", productName);
-    properties->setProperty ("Version", productVersion);
+    properties->setProperty ("Company", project::makerName);
+    properties->setProperty ("ProjectName", project::productName);
+    properties->setProperty ("Version", project::productVersion);
     properties->setProperty ("UseGlobalAppData", false);
 
     auto* layout = childObject (r, "LayoutData").getDynamicObject();

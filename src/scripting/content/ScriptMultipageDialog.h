@@ -37,6 +37,9 @@ public:
         numMultipageDialogProperties
     };
 
+    /** The shown side (defined by the dialog layer). */
+    class Backdrop;
+
     /** What the shown side listens to. */
     enum class MessageType
     {
@@ -165,11 +168,6 @@ public:
 
     /** What went to the error report: it neither stops the call nor shows. */
     const juce::StringArray& getReportedErrors() const noexcept { return reportedErrors; }
-
-    /** The product names written into "Properties". */
-    static constexpr const char* companyName = "Quorvane";
-    static constexpr const char* productName = "Orvallis";
-    static constexpr const char* productVersion = "1.0.1";
 
 protected:
     void collectDeactivatedProperties() override;

@@ -18,14 +18,38 @@
 #include "ui/scriptcomponents/DynamicComponentWrapper.h"
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/scriptcomponents/ScriptWrapperRegistry.h"
+
+#include <map>
 
 namespace vezu::ScriptCreatedComponentWrappers
 {
+
+namespace
+{
+std::map<juce::String, WrapperCreator>& upperLayerWrappers()
+{
+    static std::map<juce::String, WrapperCreator> creators;
+    return creators;
+}
+} // namespace
+
+void registerWrapperCreator (const juce::String& componentType, WrapperCreator f)
+{
+    if (f)
+        upperLayerWrappers()[componentType] = std::move (f);
+    else
+        upperLayerWrappers().erase (componentType);
+}
 
 std::unique_ptr<ScriptCreatedComponentWrapper> create (ScriptContentComponent& content, int index)
 {
     auto* sc = content.getContent() != nullptr ? content.getContent()->getComponent (index) : nullptr;
     const auto type = sc != nullptr ? sc->getObjectName().toString() : juce::String();
+
+    if (const auto it = upperLayerWrappers().find (type); it != upperLayerWrappers().end())
+        if (auto w = it->second (content, index))
+            return w;
 
     if (type == "ScriptSlider")
         return std::make_unique<SliderWrapper> (content, index);
