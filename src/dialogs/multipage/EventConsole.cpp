@@ -5,20 +5,39 @@ namespace vezu::multipage
 
 EventConsole::ConsoleEditor::ConsoleEditor (juce::CodeDocument& d) : juce::CodeEditorComponent (d, nullptr)
 {
+    setFont (juce::Font ("Consolas", 14.0f, juce::Font::plain));
     setReadOnly (true);
     setLineNumbersShown (false);
     setScrollbarThickness (13);
-    setColour (backgroundColourId, juce::Colour (0xFF1D1D1D));
-    setColour (defaultTextColourId, juce::Colours::white.withAlpha (0.8f));
+    setColour (backgroundColourId, juce::Colour (0xFF161616));
+    setColour (defaultTextColourId, juce::Colour (0xFF999999));
+    setColour (highlightColourId, juce::Colour (0x4CFFFFFF));
+}
+
+void EventConsole::ConsoleEditor::addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent* e)
+{
+    menu.addItem (clearConsoleItemId, "Clear console", true, false);
+    juce::CodeEditorComponent::addPopupMenuItems (menu, e);
+}
+
+void EventConsole::ConsoleEditor::performPopupMenuAction (int menuItemId)
+{
+    juce::CodeEditorComponent::performPopupMenuAction (menuItemId);
+
+    // No undo history: clearing is final.
+    if (menuItemId == clearConsoleItemId)
+        getDocument().replaceAllContent ({});
 }
 
 EventConsole::EventConsole (State& s) : state (&s)
 {
     setName ("Console");
+    document.getUndoManager().setMaxNumberOfStoredUnits (0, 0);
     addAndMakeVisible (editor);
 
-    s.eventLogger.addListener (
-        this, [] (EventConsole& c, MessageType t, juce::String text) { c.appendMessage (t, text); }, false);
+    // A console opened late starts with the last message only.
+    s.eventLogger.addListener (this,
+                               [] (EventConsole& c, MessageType t, juce::String text) { c.appendMessage (t, text); });
 }
 
 EventConsole::~EventConsole()
@@ -40,8 +59,7 @@ void EventConsole::appendMessage (MessageType type, const juce::String& text)
         return;
     }
 
-    const auto line = document.getNumCharacters() > 0 ? "\n" + text : text;
-    document.insertText (document.getNumCharacters(), line);
+    document.insertText (document.getNumCharacters(), "\n" + text);
     editor.scrollToLine (juce::jmax (0, document.getNumLines() - 1));
 }
 

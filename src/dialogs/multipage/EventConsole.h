@@ -1,5 +1,5 @@
-// The console of a dialog state: a read-only code view that appends every message the state
-// logs from its creation on, one line each ("Clear" empties it).
+// The console of a dialog state: a read-only code view that starts with the last message the
+// state logged and appends every later one on a line of its own ("Clear" empties it).
 //
 // Threads: message thread.
 #pragma once
@@ -14,11 +14,17 @@ namespace vezu::multipage
 class EventConsole : public juce::Component
 {
 public:
-    /** The code view of the log; the user can select and copy, not edit. */
+    /** The code view of the log; the user can select and copy, not edit, and clear it from the
+        context menu. */
     class ConsoleEditor : public juce::CodeEditorComponent
     {
     public:
         explicit ConsoleEditor (juce::CodeDocument& d);
+
+        static constexpr int clearConsoleItemId = 90001;
+
+        void addPopupMenuItems (juce::PopupMenu& menu, const juce::MouseEvent* e) override;
+        void performPopupMenuAction (int menuItemId) override;
     };
 
     explicit EventConsole (State& state);
@@ -26,7 +32,7 @@ public:
 
     void resized() override;
 
-    /** Appends the message as a line and shows the end of the log. */
+    /** Appends "\n" and the text, and shows the end of the log. */
     void appendMessage (MessageType type, const juce::String& text);
 
     juce::String getText() const { return document.getAllContent(); }

@@ -170,9 +170,11 @@ TEST (MultipageEventLogger, StartsAtItsHeightAndShowsEveryLaterMessage)
     std::unique_ptr<EventLogger> owned (fresh);
     EXPECT_EQ (fresh->getHeight(), EventLogger::defaultHeight);
 
+    // It starts with the last message logged before it: every message opens a line.
+    const auto before = fresh->getConsole()->getText();
     d.state->logMessage (multipage::MessageType::Navigation, "first");
     d.state->logMessage (multipage::MessageType::Script, "second");
-    EXPECT_EQ (fresh->getConsole()->getText(), "first\nsecond");
+    EXPECT_EQ (fresh->getConsole()->getText(), before + "\nfirst\nsecond");
     EXPECT_TRUE (fresh->getConsole()->getEditor().isReadOnly());
 
     fresh->setSize (300, 120);

@@ -1,0 +1,71 @@
+// The console of a dialog state: what it starts with, what background threads log into it, and
+// its own "Clear console" item.
+
+#include "dialogs/multipage/EventConsole.h"
+#include "support/MessageLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace
+{
+using vezu::multipage::EventConsole;
+using vezu::multipage::MessageType;
+using vezu::multipage::State;
+
+TEST (MultipageEventConsole, BackgroundMessagesArriveInOrderEachOnItsOwnLine)
+{
+    const State::Ptr state (new State (juce::var()));
+    state->logMessage (MessageType::Clear, {});
+    EventConsole first (*state), second (*state);
+    EXPECT_EQ (first.getText(), "") << "a console opened on the Clear message starts empty";
+
+    std::thread t (
+        [&state]
+        {
+            state->logMessage (MessageType::Action, "a");
+            state->logMessage (MessageType::Action, "b");
+        });
+    t.join();
+
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return second.getText() == "\na\nb"; }, 5000)) << second.getText();
+    EXPECT_EQ (first.getText(), "\na\nb");
+}
+
+TEST (MultipageEventConsole, ALateConsoleStartsWithTheLastMessageOnly)
+{
+    const State::Ptr state (new State (juce::var()));
+    state->logMessage (MessageType::Navigation, "Goto page 1");
+    state->logMessage (MessageType::Navigation, "Goto page 2");
+
+    EventConsole late (*state);
+    EXPECT_EQ (late.getText(), "\nGoto page 2");
+}
+
+TEST (MultipageEventConsole, ClearConsoleEmptiesOnlyThatConsole)
+{
+    const State::Ptr state (new State (juce::var()));
+    state->logMessage (MessageType::Clear, {});
+    EventConsole first (*state), second (*state);
+    state->logMessage (MessageType::Script, "printed");
+
+    juce::PopupMenu menu;
+    first.getEditor().addPopupMenuItems (menu, nullptr);
+    juce::PopupMenu::MenuItemIterator it (menu);
+    ASSERT_TRUE (it.next());
+    EXPECT_EQ (it.getItem().itemID, EventConsole::ConsoleEditor::clearConsoleItemId);
+    EXPECT_EQ (it.getItem().text, "Clear console");
+    EXPECT_TRUE (it.getItem().isEnabled);
+    EXPECT_FALSE (it.getItem().isTicked);
+
+    first.getEditor().performPopupMenuAction (EventConsole::ConsoleEditor::clearConsoleItemId);
+    EXPECT_EQ (first.getText(), "");
+    EXPECT_EQ (second.getText(), "\nprinted");
+
+    // Cleared for good: no undo brings the text back.
+    first.getEditor().undo();
+    EXPECT_EQ (first.getText(), "");
+}
+
+} // namespace
