@@ -12,16 +12,16 @@ using ScriptDialog = ScriptingApi::Content::ScriptMultipageDialog;
 
 namespace
 {
-bool isOnMessageThread()
+bool isScriptDialogMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
     return mm != nullptr && mm->isThisTheMessageThread();
 }
 
 /** Runs f now on the message thread, else posts it there while the state lives. */
-void onMessageThreadWithState (multipage::State& s, std::function<void (multipage::State&)> f)
+void runWithStateOnMessageThread (multipage::State& s, std::function<void (multipage::State&)> f)
 {
-    if (isOnMessageThread())
+    if (isScriptDialogMessageThread())
     {
         f (s);
         return;
@@ -36,14 +36,14 @@ void onMessageThreadWithState (multipage::State& s, std::function<void (multipag
         });
 }
 
-void forEachDialog (multipage::State& s, const std::function<void (multipage::Dialog&)>& f)
+void forEachDialogOfState (multipage::State& s, const std::function<void (multipage::Dialog&)>& f)
 {
     for (const auto& c : s.getClients())
         if (auto* d = dynamic_cast<multipage::Dialog*> (c.get()))
             f (*d);
 }
 
-multipage::Dialog* firstDialog (multipage::State& s)
+multipage::Dialog* firstDialogOfState (multipage::State& s)
 {
     for (const auto& c : s.getClients())
         if (auto* d = dynamic_cast<multipage::Dialog*> (c.get()))
@@ -70,12 +70,12 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
     {
         clearGlobalState();
         state->currentPageIndex = 0;
-        onMessageThreadWithState (*state, [] (multipage::State& s) { s.reset (juce::var()); });
+        runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.reset (juce::var()); });
     }
 
     void close() override
     {
-        onMessageThreadWithState (*state, [] (multipage::State& s) { s.cancelAndClear(); });
+        runWithStateOnMessageThread (*state, [] (multipage::State& s) { s.cancelAndClear(); });
     }
 
     void setCurrentPage (int pageIndex) override { state->currentPageIndex = pageIndex; }
@@ -91,7 +91,7 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
                 if (s == nullptr)
                     return;
 
-                if (auto* d = firstDialog (*s); submit && d != nullptr)
+                if (auto* d = firstDialogOfState (*s); submit && d != nullptr)
                 {
                     s->currentPageIndex = pageIndex - 1;
                     d->navigate (true);
@@ -99,7 +99,7 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
                 }
 
                 s->currentPageIndex = pageIndex;
-                forEachDialog (*s, [] (multipage::Dialog& dlg) { dlg.refreshCurrentPage(); });
+                forEachDialogOfState (*s, [] (multipage::Dialog& dlg) { dlg.refreshCurrentPage(); });
             });
     }
 
@@ -115,17 +115,17 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
             [weak, element, changedProperty]
             {
                 if (auto* s = weak.get())
-                    forEachDialog (*s,
-                                   [&] (multipage::Dialog& d)
-                                   {
-                                       if (auto* pb = d.findPageBaseForInfo (element))
-                                       {
-                                           if (changedProperty.isNull())
-                                               pb->postInit();
-                                           else
-                                               multipage::Dialog::updateForProperty (*pb, changedProperty);
-                                       }
-                                   });
+                    forEachDialogOfState (*s,
+                                          [&] (multipage::Dialog& d)
+                                          {
+                                              if (auto* pb = d.findPageBaseForInfo (element))
+                                              {
+                                                  if (changedProperty.isNull())
+                                                      pb->postInit();
+                                                  else
+                                                      multipage::Dialog::updateForProperty (*pb, changedProperty);
+                                              }
+                                          });
             });
     }
 
@@ -153,14 +153,14 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
                         return juce::Result::ok();
                     });
 
-                if (auto* d = firstDialog (*s))
+                if (auto* d = firstDialogOfState (*s))
                     d->showModalPopup (info);
             });
     }
 
     juce::Result exportAsMonolith (juce::OutputStream& output) override
     {
-        auto* d = firstDialog (*state);
+        auto* d = firstDialogOfState (*state);
 
         if (d == nullptr)
             return juce::Result::fail ("No dialog is shown");
@@ -223,7 +223,7 @@ struct ScriptDialogFramework final : public ScriptDialog::Framework
     }
 };
 
-multipage::State* stateOf (ScriptDialog& sc)
+multipage::State* multipageStateOf (ScriptDialog& sc)
 {
     if (auto* s = dynamic_cast<ScriptDialogState*> (sc.getOrCreateState()))
         return s->state.get();
@@ -279,7 +279,7 @@ void ScriptDialog::Backdrop::showDialog()
     closeDialog();
 
     auto* sc = dynamic_cast<ScriptMultipageDialog*> (component.get());
-    auto* s = sc != nullptr ? stateOf (*sc) : nullptr;
+    auto* s = sc != nullptr ? multipageStateOf (*sc) : nullptr;
 
     if (s == nullptr)
         return;

@@ -23,7 +23,7 @@ std::unique_ptr<MultipageDialog::Framework>& multipageFramework()
     return f;
 }
 
-juce::var makeNameObject (const juce::StringArray& names)
+juce::var makeMultipageNameObject (const juce::StringArray& names)
 {
     auto* obj = new juce::DynamicObject();
 
@@ -33,7 +33,7 @@ juce::var makeNameObject (const juce::StringArray& names)
     return juce::var (obj);
 }
 
-juce::var childObject (juce::DynamicObject& parent, const juce::Identifier& id)
+juce::var multipageChildObject (juce::DynamicObject& parent, const juce::Identifier& id)
 {
     auto v = parent.getProperty (id);
 
@@ -104,8 +104,8 @@ MultipageDialog::ScriptMultipageDialog (Content& c, const juce::Identifier& n, j
 
     if (auto* f = getFramework())
     {
-        typesConstant = makeNameObject (f->getTypeNames());
-        idsConstant = makeNameObject (f->getPropertyIds());
+        typesConstant = makeMultipageNameObject (f->getTypeNames());
+        idsConstant = makeMultipageNameObject (f->getPropertyIds());
     }
     else
     {
@@ -206,11 +206,13 @@ void MultipageDialog::closeFromBackdrop()
 
 void MultipageDialog::resetDialog()
 {
+    // First: the state's reset calls what is still bound.
+    valueCallbacks.clear();
+
     if (state != nullptr)
         state->reset();
 
     globalState = juce::var (new juce::DynamicObject());
-    valueCallbacks.clear();
     pages.clear();
     elements.clear();
     backdropBroadcaster.sendMessage (juce::dontSendNotification, 0);
@@ -482,14 +484,14 @@ juce::var MultipageDialog::createDialogData (const juce::String& styleText)
     }
 
     auto& r = *root.getDynamicObject();
-    auto* properties = childObject (r, "Properties").getDynamicObject();
+    auto* properties = multipageChildObject (r, "Properties").getDynamicObject();
     properties->setProperty ("Header", getPropertyValue (getBaseId (text)));
     properties->setProperty ("Company", project::makerName);
     properties->setProperty ("ProjectName", project::productName);
     properties->setProperty ("Version", project::productVersion);
     properties->setProperty ("UseGlobalAppData", false);
 
-    auto* layout = childObject (r, "LayoutData").getDynamicObject();
+    auto* layout = multipageChildObject (r, "LayoutData").getDynamicObject();
 
     if (styleText.isNotEmpty())
         layout->setProperty ("Style", styleText);
@@ -497,7 +499,7 @@ juce::var MultipageDialog::createDialogData (const juce::String& styleText)
     for (const auto* id : { "DialogWidth", "DialogHeight", "ConfirmClose", "UseViewport", "StyleSheet" })
         layout->setProperty (id, getPropertyValue (id));
 
-    auto* style = childObject (r, "StyleData").getDynamicObject();
+    auto* style = multipageChildObject (r, "StyleData").getDynamicObject();
     style->setProperty ("textColour", getPropertyValue (getBaseId (textColour)));
     style->setProperty ("headlineColour", getPropertyValue (getBaseId (itemColour)));
     style->setProperty ("Font", getPropertyValue ("Font"));
