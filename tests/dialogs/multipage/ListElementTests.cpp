@@ -16,7 +16,8 @@ namespace vezu
 namespace
 {
 
-using multipage::factory::Table;
+// Not "Table": a unity batch parses later files' engine headers in this namespace.
+using TableElement = multipage::factory::Table;
 using multipage::factory::TagList;
 
 juce::MouseEvent mouseEventFor (juce::Component& c, int numClicks = 1)
@@ -47,7 +48,7 @@ TEST (MultipageTableColumns, WidthsFromPixelsSharesAndLimits)
 
     for (const auto& c : cases)
     {
-        const auto column = Table::parseColumn (c.line, c.listWidth);
+        const auto column = TableElement::parseColumn (c.line, c.listWidth);
         EXPECT_EQ (column.name, juce::String (c.name)) << c.line;
         EXPECT_EQ (column.width, c.width) << c.line;
         EXPECT_EQ (column.minWidth, c.minWidth) << c.line;
@@ -57,18 +58,18 @@ TEST (MultipageTableColumns, WidthsFromPixelsSharesAndLimits)
 
 TEST (MultipageTableRows, ItemsFromLinesOrArraysAndTheCellTexts)
 {
-    const auto rows = Table::parseItems ("a|b\nc\r\n\"x|y\" | z");
+    const auto rows = TableElement::parseItems ("a|b\nc\r\n\"x|y\" | z");
     ASSERT_EQ (rows.size(), 3);
     EXPECT_EQ (juce::JSON::toString (rows[0], true), R"(["a", "b"])");
     EXPECT_EQ (juce::JSON::toString (rows[1], true), R"(["c"])");
     EXPECT_EQ (juce::JSON::toString (rows[2], true), R"(["\"x|y\"", "z"])");
 
-    EXPECT_EQ (Table::parseItems (juce::JSON::parse (R"([[1, 2], "x"])")).size(), 2);
-    EXPECT_TRUE (Table::parseItems (juce::var()).isEmpty());
-    EXPECT_EQ (Table::splitLines ("a\n").size(), 2) << "a final line break adds a line";
+    EXPECT_EQ (TableElement::parseItems (juce::JSON::parse (R"([[1, 2], "x"])")).size(), 2);
+    EXPECT_TRUE (TableElement::parseItems (juce::var()).isEmpty());
+    EXPECT_EQ (TableElement::splitLines ("a\n").size(), 2) << "a final line break adds a line";
 
     test::ActionDialog d ({ R"({ "Type": "Table", "ID": "t", "Columns": "name:A\nname:B\n", "Items": "a|b\nc" })" });
-    auto* t = d.find<Table> ("t");
+    auto* t = d.find<TableElement> ("t");
     ASSERT_NE (t, nullptr);
 
     auto& header = t->getListBox().getHeader();
@@ -87,7 +88,7 @@ TEST (MultipageTableRows, ItemsFromLinesOrArraysAndTheCellTexts)
 TEST (MultipageTableFilter, TheBoundNameEndsAtTheFirstBrace)
 {
     test::ActionDialog d ({ R"({ "Type": "Table", "ID": "t" })" });
-    auto* t = d.find<Table> ("t");
+    auto* t = d.find<TableElement> ("t");
     ASSERT_NE (t, nullptr);
 
     const std::pair<const char*, const char*> cases[] = {
@@ -122,7 +123,7 @@ struct EventTable
 
         d.dialog->setSize (800, 600);
         d.dialog->refreshCurrentPage();
-        table = d.find<Table> ("t");
+        table = d.find<TableElement> ("t");
         EXPECT_NE (table, nullptr);
 
         if (table != nullptr)
@@ -137,7 +138,7 @@ struct EventTable
     }
 
     test::ActionDialog d;
-    Table* table = nullptr;
+    TableElement* table = nullptr;
     juce::StringArray events, ids;
     bool keepAll = false;
 };
@@ -206,7 +207,7 @@ TEST (MultipageTableEvents, EachTriggerWithAndWithoutAFilter)
                 break;
             case DoubleClickCell:
             {
-                auto* cell = dynamic_cast<Table::CellComponent*> (list.getCellComponent (s.column + 1, s.row));
+                auto* cell = dynamic_cast<TableElement::CellComponent*> (list.getCellComponent (s.column + 1, s.row));
                 ASSERT_NE (cell, nullptr) << what;
                 cell->mouseDoubleClick (mouseEventFor (*cell, 2));
                 break;
@@ -327,7 +328,7 @@ TEST (MultipageListPictures, AnEmptyTableShowsItsEmptyText)
             { juce::String (R"({ "Type": "Table", "ID": "t", "Columns": "name:Cabinet")") + extra + " }" });
         d.dialog->setSize (500, 500);
         d.dialog->resized();
-        auto* t = d.find<Table> ("t");
+        auto* t = d.find<TableElement> ("t");
         EXPECT_NE (t, nullptr);
 
         if (t == nullptr)
@@ -360,7 +361,7 @@ TEST (MultipageListPictures, ATableWithASelectedRowAndATagList)
     d.dialog->setSize (500, 500);
     d.dialog->resized();
 
-    auto* t = d.find<Table> ("t");
+    auto* t = d.find<TableElement> ("t");
     auto* tags = d.find<TagList> ("tags");
     ASSERT_TRUE (t != nullptr && tags != nullptr);
 
