@@ -562,6 +562,12 @@ public:
     void setGlobalRoutingObject (juce::ReferenceCountedObject* o);
     juce::CriticalSection& getGlobalRoutingLock() const noexcept { return globalRoutingLock; }
 
+    /** The slot of the scripts' shared preprocessor: empty until the first script engine
+        fills it with what make gives; every call gives what the slot then holds (the scripting
+        layer owns the type). Threads that compile scripts. */
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
+    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make);
+
     /** Keeps the script DSP libraries loaded while this instance lives: the first holder handed
         in stays, later ones are dropped. Message or scripting thread. */
     void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder);
@@ -739,6 +745,7 @@ private:
     mutable juce::CriticalSection globalRoutingLock;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> globalRoutingObject;
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> dspLibraryHolder;
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> scriptPreprocessorSlot;
     juce::CriticalSection rlottieManagerLock;
     std::unique_ptr<RLottieManager> rlottieManager;
 

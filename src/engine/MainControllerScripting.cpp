@@ -309,6 +309,17 @@ void MainController::setGlobalRoutingObject (juce::ReferenceCountedObject* o)
     globalRoutingObject = o;
 }
 
+juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
+MainController::fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make)
+{
+    const juce::ScopedLock sl (globalRoutingLock);
+
+    if (scriptPreprocessorSlot == nullptr && make != nullptr)
+        scriptPreprocessorSlot = make();
+
+    return scriptPreprocessorSlot;
+}
+
 void MainController::keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder)
 {
     const juce::ScopedLock sl (globalRoutingLock);

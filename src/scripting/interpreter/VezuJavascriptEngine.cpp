@@ -114,6 +114,8 @@ VezuJavascriptEngine::~VezuJavascriptEngine()
     builtinClasses.reset();
     breakpointListeners.clear();
     masterReference.clear();
+    lastLookupWrapper.reset();
+    preprocessor = nullptr;
 }
 
 RootObject* VezuJavascriptEngine::getRootObject() const noexcept
@@ -214,6 +216,13 @@ void VezuJavascriptEngine::setOwner (JavascriptProcessor* processor, MainControl
 
     if (mainController != nullptr && root->includeContext == nullptr)
         root->includeContext = new EmbeddedScriptIncludes (*mainController);
+
+    if (mainController != nullptr && preprocessor == nullptr)
+    {
+        auto slot = mainController->fillScriptPreprocessorSlot ([] { return new VezuJavascriptPreprocessor(); });
+        preprocessor = dynamic_cast<VezuJavascriptPreprocessor*> (slot.get());
+        root->preprocessor = preprocessor;
+    }
 }
 
 void VezuJavascriptEngine::extendTimeout (int milliseconds)
@@ -311,6 +320,65 @@ DebugableObjectBase* VezuJavascriptEngine::getDebugObject (const juce::String& t
     }
 
     return nullptr;
+}
+
+void VezuJavascriptEngine::getTypeBadge (int type, juce::Colour& colour, char& letter) const
+{
+    struct Badge
+    {
+        char letter;
+        juce::Colour colour;
+    };
+
+    const auto badge = [type]() -> Badge
+    {
+        switch (type)
+        {
+        case 0:
+            return { 'R', juce::Colours::red };
+        case 2:
+            return { 'C', juce::Colours::yellow };
+        case 3:
+            return { 'I', juce::Colours::blue };
+        case 4:
+            return { 'G', juce::Colours::green };
+        case 5:
+        case 7:
+            return { 'F', juce::Colours::purple };
+        case 6:
+            return { 'A', juce::Colours::orange };
+        case 8:
+            return { 'N', juce::Colours::pink };
+        default:
+            return { 'V', juce::Colours::cyan };
+        }
+    }();
+
+    letter = badge.letter;
+    colour = badge.colour.withBrightness (0.8f).withAlpha ((juce::uint8) 0x99);
+}
+
+DebugableObjectBase* VezuJavascriptEngine::getDebugObject (const juce::String& token)
+{
+    std::unique_ptr<DebugableObjectBase> wrapper;
+    auto* found = getDebugObject (token, wrapper);
+
+    if (wrapper != nullptr)
+        lastLookupWrapper = std::move (wrapper);
+
+    return found;
+}
+
+juce::String VezuJavascriptEngine::getHoverText (const juce::String& token)
+{
+    try
+    {
+        return getHoverString (token);
+    }
+    catch (const Breakpoint&)
+    {
+        return {};
+    }
 }
 
 void VezuJavascriptEngine::addBreakpointListener (Breakpoint::Listener* listener)

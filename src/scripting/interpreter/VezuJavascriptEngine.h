@@ -10,7 +10,9 @@
 
 #pragma once
 
+#include "scripting/api/core/ApiProviderBase.h"
 #include "scripting/completion/DebugInformationBase.h"
+#include "scripting/interpreter/VezuJavascriptPreprocessor.h"
 
 #include <juce_core/juce_core.h>
 
@@ -35,7 +37,7 @@ struct BuiltinClasses;
     callbacks, and turns what goes wrong into located error texts. Built, used and destroyed on
     the thread that compiles its processor; callbacks run on the threads that own them.
     The definition follows the root object, below. */
-class VezuJavascriptEngine
+class VezuJavascriptEngine : public ApiProviderBase
 {
 public:
     struct RootObject;
@@ -68,7 +70,7 @@ public:
     };
 
     VezuJavascriptEngine();
-    ~VezuJavascriptEngine();
+    ~VezuJavascriptEngine() override;
 
     //==============================================================================
     /** Parses and runs a code piece in the global scope. With allowConstDeclarations the
@@ -105,8 +107,13 @@ public:
     void setCallStackEnabled (bool shouldBeEnabled);
 
     /** Links the engine to the script processor that owns it: lock and defer statements reach
-        the main controller's locks and dispatch through it. Unlinked, they do nothing. */
+        the main controller's locks and dispatch through it. Unlinked, they do nothing. The
+        first engine of a main controller fills its preprocessor slot; every engine takes the
+        slot's preprocessor (none when the slot holds another type). */
     void setOwner (JavascriptProcessor* processor, MainController* mainController);
+
+    /** The main controller's shared preprocessor; null while unlinked. */
+    VezuJavascriptPreprocessor* getPreprocessor() const noexcept { return preprocessor.get(); }
 
     /** Console calls are dropped at parse time unless kept (the command-line runner keeps them). */
     void setKeepConsoleCalls (bool shouldKeep);
@@ -154,6 +161,20 @@ public:
     DebugableObjectBase* getDebugObject (const juce::String& token,
                                          std::unique_ptr<DebugableObjectBase>& createdWrapper);
 
+    // What the development tools read (under their holder's debug lock) --------------------------
+    int getNumEntries() override { return getNumDebugObjects(); }
+    DebugInformationBase::Ptr getEntry (int index) override { return getDebugInformation (index); }
+
+    /** 'R' register, 'C' constant, 'I' inline function, 'G' global, 'F' callback and external
+        function, 'A' API class, 'N' namespace, 'V' anything else. */
+    void getTypeBadge (int type, juce::Colour& colour, char& letter) const override;
+
+    /** getDebugObject above; a wrapper made for a plain object lives until the next lookup. */
+    DebugableObjectBase* getDebugObject (const juce::String& token) override;
+
+    /** getHoverString; empty when a breakpoint stops the evaluation. */
+    juce::String getHoverText (const juce::String& token) override;
+
     /** An object that calls a script function of this engine (a weak callback holder's owner),
         for the debugger. */
     struct CallbackSource
@@ -191,6 +212,8 @@ private:
     juce::Array<juce::WeakReference<Breakpoint::Listener>> breakpointListeners;
     juce::CriticalSection callbackSourceLock;
     juce::Array<CallbackSource> callbackSources;
+    std::unique_ptr<DebugableObjectBase> lastLookupWrapper;
+    VezuJavascriptPreprocessor::Ptr preprocessor;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (VezuJavascriptEngine)
     JUCE_DECLARE_NON_COPYABLE (VezuJavascriptEngine)
@@ -398,6 +421,9 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
 
     /** Where included embedded scripts come from; set by the engine's owner. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> includeContext;
+
+    /** The engine's shared preprocessor (see VezuJavascriptEngine::setOwner). */
+    VezuJavascriptPreprocessor::Ptr preprocessor;
 
     /** The namespaces, registers, constants, globals, callbacks, includes and API classes of
         this engine. It is itself the root namespace. */

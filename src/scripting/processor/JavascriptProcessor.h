@@ -202,7 +202,7 @@ public:
 
     // The holder's and the engine's interfaces ----------------------------------------------------
 
-    ApiProviderBase* getProvider() override { return nullptr; }
+    ApiProviderBase* getProvider() override { return scriptEngine.get(); }
     int getCodeFontSize() const override;
 
     void compileScriptAgain() override { compileScript(); }

@@ -376,4 +376,92 @@ TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
     module.errorBroadcaster.removeListener (&errors);
 }
 
+TEST (JavascriptProcessor, ItsEngineFeedsTheToolsAndEveryEngineOfTheInstanceSharesOnePreprocessor)
+{
+    HeadlessMainController mc;
+    ScriptTestModule module (&mc);
+    ApiProviderBase::Holder& holder = module;
+
+    module.setText (0, "var shown = 12;");
+    Results results;
+    module.compileScript (results.function());
+    ASSERT_TRUE (module.wasLastCompileOk());
+
+    auto* provider = holder.getProvider();
+    ASSERT_EQ (provider, module.getScriptEngine());
+
+    const auto hasEntry = [provider] (const juce::String& name, const juce::String& value)
+    {
+        for (int i = 0; i < provider->getNumEntries(); ++i)
+            if (auto e = provider->getEntry (i); e != nullptr && e->getTextForName() == name)
+                return e->getTextForValue() == value;
+
+        return false;
+    };
+
+    EXPECT_TRUE (hasEntry ("shown", "12"));
+    EXPECT_EQ (provider->getEntry (provider->getNumEntries()), nullptr);
+
+    auto* first = module.getScriptEngine()->getPreprocessor();
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (mc.fillScriptPreprocessorSlot ({}).get(), first);
+
+    module.compileScript (results.function());
+    EXPECT_EQ (module.getScriptEngine()->getPreprocessor(), first) << "a new engine, the same preprocessor";
+
+    ScriptTestModule other (&mc);
+    other.compileScript (results.function());
+    EXPECT_EQ (other.getScriptEngine()->getPreprocessor(), first);
+
+    // A slot that holds something else leaves engines without a preprocessor.
+    HeadlessMainController foreign;
+    struct Stranger : public juce::ReferenceCountedObject
+    {
+    };
+
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> stranger (new Stranger());
+    foreign.fillScriptPreprocessorSlot ([&] { return stranger.get(); });
+    VezuJavascriptEngine engine;
+    EXPECT_EQ (engine.getPreprocessor(), nullptr);
+    engine.setOwner (nullptr, &foreign);
+    EXPECT_EQ (engine.getPreprocessor(), nullptr);
+    EXPECT_EQ (foreign.fillScriptPreprocessorSlot ({}).get(), stranger.get());
+    EXPECT_TRUE (engine.execute ("var y = 1;").wasOk());
+}
+
+TEST (ScriptEngineAsProvider, BadgesFollowTheEntryTypes)
+{
+    VezuJavascriptEngine engine;
+    ApiProviderBase& provider = engine;
+
+    const std::vector<std::pair<int, char>> cases{ { 0, 'R' }, { 1, 'V' }, { 2, 'C' }, { 3, 'I' }, { 4, 'G' },
+                                                   { 5, 'F' }, { 6, 'A' }, { 7, 'F' }, { 8, 'N' }, { 42, 'V' } };
+
+    for (const auto& [type, expected] : cases)
+    {
+        juce::Colour colour;
+        char letter = 0;
+        provider.getTypeBadge (type, colour, letter);
+        EXPECT_EQ (letter, expected) << type;
+        EXPECT_EQ (colour.getAlpha(), 0x99) << type;
+    }
+
+    juce::Colour red, purple;
+    char letter = 0;
+    provider.getTypeBadge (0, red, letter);
+    provider.getTypeBadge (5, purple, letter);
+    EXPECT_NE (red, purple);
+    EXPECT_NEAR (red.getBrightness(), 0.8f, 0.01f);
+
+    ASSERT_TRUE (engine.execute ("var o = { a: 1 }; var n = 5;").wasOk());
+    EXPECT_EQ (provider.getHoverText ("n"), "n: 5");
+    EXPECT_EQ (provider.getHoverText ("5"), "");
+    EXPECT_EQ (provider.getHoverText ("nope("), "");
+
+    auto* wrapped = provider.getDebugObject ("o");
+    ASSERT_NE (wrapped, nullptr) << "a plain object gets a wrapper that the engine keeps";
+    EXPECT_EQ (wrapped->getInstanceName(), "o");
+    EXPECT_EQ (provider.getDebugObject (""), nullptr);
+}
+
 } // namespace vezu::test
