@@ -508,6 +508,9 @@ TEST (HostParameters, AForeignOrDamagedStateChangesNoParameter)
 
 TEST (HostParameters, EveryFactoryPresetSurvivesAValidatorsRestoreAndRestoresIntoAFreshInstance)
 {
+    if (juce::SystemStats::getEnvironmentVariable ("ORVALLIS_PRESET_TEST", {}) != "1")
+        GTEST_SKIP() << "runs as the frontend_preset_restores test";
+
     const auto presets = factoryPresets();
     EXPECT_EQ (presets.size(), 36);
 
