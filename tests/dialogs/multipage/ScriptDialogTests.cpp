@@ -228,3 +228,28 @@ TEST_F (ScriptDialogOnInterface, ExportAsMonolithReplacesAnExistingFile)
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+TEST_F (ScriptDialogOnInterface, ModalPagesOpenOverTheShownDialogAndOrdinaryPagesAreRefused)
+{
+    compile ("const modal = d.addModalPage();\n"
+             "d.add(modal, \"TextInput\", {\"ID\": \"preset\", \"Text\": \"Preset\"});\n"
+             "d.show(true);");
+
+    run ("d.showModalPage(page, {}, function(index, data) {});");
+    EXPECT_TRUE (component().getReportedErrors().contains ("0 is not a modal page"));
+    ASSERT_NE (backdrop()->getDialog(), nullptr);
+    EXPECT_EQ (backdrop()->getDialog()->getPopup(), nullptr);
+
+    run ("d.showModalPage(modal, {\"preset\": \"Lead\"}, function(index, data) {});");
+    ASSERT_NE (backdrop()->getDialog()->getPopup(), nullptr);
+    EXPECT_NE (backdrop()->getDialog()->getPopup()->getContent(), nullptr);
+
+    // Navigating without submission shows the page it names.
+    run ("d.navigate(0, false);");
+    EXPECT_EQ (multipage::Dialog::findPageBaseById (backdrop()->getDialog(), "rigName") != nullptr, true);
+}
+
+} // namespace vezu::test
