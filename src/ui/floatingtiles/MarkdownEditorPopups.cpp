@@ -309,13 +309,15 @@ juce::String ImageCreator::getTextToInsert()
 }
 
 //==============================================================================
-LinkCreator::LinkCreator (MarkdownEditorPanel* p, ClipboardReader readClipboard) : Base (p)
+LinkCreator::LinkCreator (MarkdownEditorPanel* p) : Base (p)
 {
     if (auto* preview = getPreview())
     {
         linkURL = preview->renderer.getLastLink().toString (MarkdownLink::Everything);
 
-        const auto clipboard = readClipboard ? readClipboard() : juce::SystemClipboard::getTextFromClipboard();
+        auto* textEditor = panel->getTextEditor();
+        const auto clipboard =
+            textEditor != nullptr ? textEditor->clipboard.read() : juce::SystemClipboard::getTextFromClipboard();
 
         if (clipboard.isNotEmpty())
             linkURL = clipboard;

@@ -134,10 +134,9 @@ private:
 class LinkCreator : public Base
 {
 public:
-    using ClipboardReader = std::function<juce::String()>;
-
-    /** The clipboard's text, when it holds any, is the proposed address. */
-    explicit LinkCreator (MarkdownEditorPanel* panel, ClipboardReader readClipboard = {});
+    /** The clipboard's text, when it holds any, is the proposed address: read through the
+        panel's editor, so that it is the clipboard the editor pastes from. */
+    explicit LinkCreator (MarkdownEditorPanel* panel);
 
     juce::String getTextToInsert() override;
     juce::String getTitle() const override { return "Link creator"; }

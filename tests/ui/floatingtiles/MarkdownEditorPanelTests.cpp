@@ -160,7 +160,7 @@ TEST (MarkdownEditorPopups, WithoutABrowserTheCreatorsInsertTheirEmptyForms)
     MarkdownEditorPanel panel (&tile);
 
     EditorPopups::ImageCreator image (&panel);
-    EditorPopups::LinkCreator link (&panel, noClipboard);
+    EditorPopups::LinkCreator link (&panel);
     EditorPopups::TableCreator table (&panel);
 
     EXPECT_EQ (image.getPropertyPanel().getTotalContentHeight(), 0);
@@ -181,20 +181,25 @@ TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCar
     EXPECT_EQ (panel.getPreview(), &w.preview());
     w.preview().renderer.setCurrentLink (MarkdownLink (w.holder->root, "/guide/intro"));
 
+    auto& clipboard = panel.getTextEditor()->clipboard;
+
     {
-        EditorPopups::LinkCreator proposal (&panel, noClipboard);
+        clipboard.read = noClipboard;
+        EditorPopups::LinkCreator proposal (&panel);
         EXPECT_EQ (proposal.linkName.toString(), "Guide"); // the page's first keyword
         EXPECT_EQ (proposal.linkURL.toString(), "/guide/intro");
 
-        EditorPopups::LinkCreator fromClipboard (&panel, [] { return juce::String ("https://example.com/x"); });
+        clipboard.read = [] { return juce::String ("https://example.com/x"); };
+        EditorPopups::LinkCreator fromClipboard (&panel);
         EXPECT_EQ (fromClipboard.linkURL.toString(), "https://example.com/x");
+        clipboard.read = noClipboard;
     }
 
     panel.getDocument().replaceAllContent ("one two");
     auto* editor = panel.getTextEditor();
     editor->getTextDocument().setSelections ({ mcl::Selection (0, 4, 0, 7) }, false);
 
-    auto* creator = new EditorPopups::LinkCreator (&panel, noClipboard);
+    auto* creator = new EditorPopups::LinkCreator (&panel);
     EXPECT_EQ (creator->linkName.toString(), "two");
     w.root->setVisible (true);
     w.root->addToDesktop (0);
