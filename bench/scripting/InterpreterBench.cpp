@@ -7,12 +7,18 @@
 // attributes. The last five are what interface scripts mostly do besides: fill and scan arrays,
 // call methods through "this", call Math, split and search texts, and pass callbacks around.
 // Where Node is installed, V8's bytecode interpreter (node --jitless) is a second anchor: it
-// runs the same texts and times run() itself after a warm-up, so its start-up is not counted;
-// its interface objects are plain script functions doing the natives' work.
+// runs the same texts and times run() itself after a warm-up, so its start-up is not counted,
+// and the time of an empty run() timed the same way is taken off; its interface objects are
+// plain script functions doing the natives' work. BM_ScriptRatio gives per program our time,
+// the baseline's and V8's ("ours_us", "baseline_us", "v8_us") and the ratios "ratio" and
+// "ratio_v8"; BM_ScriptRatioGeometricMean their geometric means. For the figures of record:
+//   taskset -c 14 vezu_bench --benchmark_filter=ScriptRatio --benchmark_repetitions=5
+//       --benchmark_report_aggregates_only=true   (read the medians)
 
 #include <benchmark/benchmark.h>
 
 #include "scripting/builtins/BuiltinClasses.h"
+#include "runtime/threading/PipedProcess.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
 #include <algorithm>
@@ -184,28 +190,71 @@ struct V8Figure
     juce::String result;
 };
 
-V8Figure measureWithV8 (const Program& p)
+// Runs node --jitless on a script text and gives what it printed, or nothing when it could not
+// run, failed or took longer than a minute.
+juce::String runWithV8 (const juce::String& text)
 {
     juce::TemporaryFile file (".js");
 
-    if (!file.getFile().replaceWithText (juce::String (p.usesInterfaceObjects ? v8InterfaceObjects : "") + p.code +
-                                         v8Timer))
+    if (!file.getFile().replaceWithText (text))
         return {};
 
-    juce::ChildProcess node;
+    vezu::PipedProcess node;
 
-    if (!node.start (juce::StringArray{ "node", "--jitless", file.getFile().getFullPathName() },
-                     juce::ChildProcess::wantStdOut))
+    if (!node.start (juce::StringArray{ "node", "--jitless", file.getFile().getFullPathName() }))
         return {};
 
-    const auto output = node.readAllProcessOutput().trim();
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+    juce::MemoryBlock output;
 
-    if (!node.waitForProcessToFinish (60000) || node.getExitCode() != 0)
+    while (node.readAvailable (output) >= 0)
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return {};
+
+        node.waitForOutput (100);
+    }
+
+    while (node.isRunning())
+        juce::Thread::sleep (1);
+
+    return node.getExitCode() == 0 ? output.toString().trim() : juce::String();
+}
+
+// The figures are the last line: the pipe also carries the error output, where Node warns
+// that --jitless turns other options off.
+V8Figure parseV8Output (const juce::String& text)
+{
+    const auto output = text.fromLastOccurrenceOf ("\n", false, false).trim();
+
+    if (output.isEmpty())
         return {};
 
     V8Figure figure;
     figure.microseconds = output.upToFirstOccurrenceOf (" ", false, false).getDoubleValue();
     figure.result = output.fromFirstOccurrenceOf (" ", false, false);
+    return figure;
+}
+
+// The timer's own cost per call: an empty run() timed the same way.
+double v8EmptyRunMicroseconds()
+{
+    static const double figure = []
+    {
+        const auto f = parseV8Output (runWithV8 (juce::String ("function run() {}") + v8Timer));
+        return juce::jmax (0.0, f.microseconds);
+    }();
+    return figure;
+}
+
+V8Figure measureWithV8 (const Program& p)
+{
+    auto figure =
+        parseV8Output (runWithV8 (juce::String (p.usesInterfaceObjects ? v8InterfaceObjects : "") + p.code + v8Timer));
+
+    if (figure.microseconds > 0.0)
+        figure.microseconds = juce::jmax (1.0e-3, figure.microseconds - v8EmptyRunMicroseconds());
+
     return figure;
 }
 
