@@ -27,8 +27,8 @@ endif()
 
 # The plug-in target compiles JUCE's wrapper with the plug-in's own definitions; the fuzz
 # targets (fuzz_*) compile with -fsanitize=fuzzer, which clang refuses to mix with a header built
-# without it.
-set(vezu_pch_excluded Orvallis)
+# without it; the hosting benchmark builds JUCE with definitions of its own (bench/host).
+set(vezu_pch_excluded Orvallis vezu_host_bench)
 
 function(vezu_add_pch_target name)
     set(source "${CMAKE_BINARY_DIR}/pch/${name}.cpp")
