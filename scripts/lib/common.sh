@@ -33,8 +33,8 @@ raise_ccache_size() {
 }
 
 # The builds these scripts make compile each target in unity batches (cmake/UnityBuilds.cmake):
-# a first build takes half the time. VEZU_UNITY_BUILD=OFF builds file by file. The
-# ThreadSanitizer build always does, so that CI compiles every library both ways.
+# a first build takes half the time. VEZU_UNITY_BUILD=OFF builds file by file; CI parses each
+# batched file on its own too (scripts/check-plain).
 unity_cmake_args=(-DVEZU_UNITY_BUILD="${VEZU_UNITY_BUILD:-ON}")
 
 # The sanitizer build in build-asan/: clang with AddressSanitizer and UndefinedBehaviorSanitizer,
