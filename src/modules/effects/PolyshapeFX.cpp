@@ -1,6 +1,7 @@
 #include "modules/effects/PolyshapeFX.h"
 
 #include "modules/effects/EffectAttributeState.h"
+#include "modules/effects/ShaperModes.h"
 #include "processors/modulators/ModulationQueries.h"
 
 #include <cmath>
@@ -24,27 +25,18 @@ int wholeNumber (float v) noexcept
 }
 } // namespace
 
+namespace
+{
+const std::initializer_list<int> polyshapeFXModes = { PolyshapeFX::LinearMode,     PolyshapeFX::AtanMode,
+                                                      PolyshapeFX::SinMode,        PolyshapeFX::AsinhMode,
+                                                      PolyshapeFX::TanCosMode,     PolyshapeFX::Chebichev1Mode,
+                                                      PolyshapeFX::Chebichev2Mode, PolyshapeFX::Chebichev3Mode,
+                                                      PolyshapeFX::CurveMode,      PolyshapeFX::AsymetricalCurveMode };
+} // namespace
+
 const juce::StringArray& PolyshapeFX::getModeNames()
 {
-    static const juce::StringArray names = []
-    {
-        juce::StringArray n;
-        for (int i = 0; i < numModes; ++i)
-            n.add ("unused");
-
-        n.set (LinearMode, "Linear");
-        n.set (AtanMode, "Atan");
-        n.set (SinMode, "Sin");
-        n.set (AsinhMode, "Asinh");
-        n.set (TanCosMode, "TanCos");
-        n.set (Chebichev1Mode, "Chebichev1");
-        n.set (Chebichev2Mode, "Chebichev2");
-        n.set (Chebichev3Mode, "Chebichev3");
-        n.set (CurveMode, "Curve");
-        n.set (AsymetricalCurveMode, "Asymetrical Curve");
-        return n;
-    }();
-
+    static const juce::StringArray names = shaping::getModeNames (numModes, polyshapeFXModes);
     return names;
 }
 
@@ -70,42 +62,17 @@ PolyshapeFX::PolyshapeFX (ModuleHost* mc, const juce::String& id, int numVoices)
         v.drive.setCurrentAndTargetValue (0.0f);
     }
 
-    for (int i = 0; i < numModes; ++i)
-    {
-        switch (i)
-        {
-        case AtanMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Atan>());
-            break;
-        case SinMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Sin>());
-            break;
-        case AsinhMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Asinh>());
-            break;
-        case TanCosMode:
-            shapers.add (new FuncShaper<ShapeFunctions::TanCos>());
-            break;
-        case Chebichev1Mode:
-            shapers.add (new FuncShaper<ShapeFunctions::Chebichev1>());
-            break;
-        case Chebichev2Mode:
-            shapers.add (new FuncShaper<ShapeFunctions::Chebichev2>());
-            break;
-        case Chebichev3Mode:
-            shapers.add (new FuncShaper<ShapeFunctions::Chebichev3>());
-            break;
-        case CurveMode:
-            shapers.add (new PolytableShaper (getCurveTable (0)));
-            break;
-        case AsymetricalCurveMode:
-            shapers.add (new PolytableAsymetricalShaper (getCurveTable (1)));
-            break;
-        default:
-            shapers.add (new FuncShaper<ShapeFunctions::Linear>());
-            break;
-        }
-    }
+    createShapers (shapers, numModes, polyshapeFXModes,
+                   [this] (int m) -> ShaperBase*
+                   {
+                       if (m == CurveMode)
+                           return new PolytableShaper (getCurveTable (0));
+
+                       if (m == AsymetricalCurveMode)
+                           return new PolytableAsymetricalShaper (getCurveTable (1));
+
+                       return nullptr;
+                   });
 
     startTimer (50);
 }

@@ -1,6 +1,7 @@
 #include "modules/effects/ShapeFX.h"
 
 #include "modules/effects/EffectAttributeState.h"
+#include "modules/effects/ShaperModes.h"
 
 #include <cmath>
 
@@ -60,26 +61,16 @@ struct ShapeFX::TableUpdater final : public ComplexDataUIUpdaterBase::EventListe
     ShapeFX& parent;
 };
 
+namespace
+{
+const std::initializer_list<int> shapeFXModes = { ShapeFX::LinearMode, ShapeFX::AtanMode,       ShapeFX::TanhMode,
+                                                  ShapeFX::SinMode,    ShapeFX::AsinhMode,      ShapeFX::SaturateMode,
+                                                  ShapeFX::SquareMode, ShapeFX::SquareRootMode, ShapeFX::CurveMode };
+} // namespace
+
 const juce::StringArray& ShapeFX::getModeNames()
 {
-    static const juce::StringArray names = []
-    {
-        juce::StringArray n;
-        for (int i = 0; i < numModes; ++i)
-            n.add ("unused");
-
-        n.set (LinearMode, "Linear");
-        n.set (AtanMode, "Atan");
-        n.set (TanhMode, "Tanh");
-        n.set (SinMode, "Sin");
-        n.set (AsinhMode, "Asinh");
-        n.set (SaturateMode, "Saturate");
-        n.set (SquareMode, "Square");
-        n.set (SquareRootMode, "SquareRoot");
-        n.set (CurveMode, "Curve");
-        return n;
-    }();
-
+    static const juce::StringArray names = shaping::getModeNames (numModes, shapeFXModes);
     return names;
 }
 
@@ -95,39 +86,17 @@ ShapeFX::ShapeFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcesso
     limiter.setRelease (100.0);
     limiter.setThreshold (-0.5);
 
-    for (int i = 0; i < numModes; ++i)
-    {
-        switch (i)
-        {
-        case AtanMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Atan>());
-            break;
-        case TanhMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Tanh>());
-            break;
-        case SinMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Sin>());
-            break;
-        case AsinhMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Asinh>());
-            break;
-        case SaturateMode:
-            shapers.add (saturator = new InternalSaturator());
-            break;
-        case SquareMode:
-            shapers.add (new FuncShaper<ShapeFunctions::Square>());
-            break;
-        case SquareRootMode:
-            shapers.add (new FuncShaper<ShapeFunctions::SquareRoot>());
-            break;
-        case CurveMode:
-            shapers.add (new TableShaper (getCurveTable()));
-            break;
-        default:
-            shapers.add (new FuncShaper<ShapeFunctions::Linear>());
-            break;
-        }
-    }
+    shaping::createShapers (shapers, numModes, shapeFXModes,
+                            [this] (int m) -> ShaperBase*
+                            {
+                                if (m == SaturateMode)
+                                    return saturator = new InternalSaturator();
+
+                                if (m == CurveMode)
+                                    return new TableShaper (getCurveTable());
+
+                                return nullptr;
+                            });
 
     for (const char* name : { "BiasLeft", "BiasRight", "HighPass", "LowPass", "Mode", "Oversampling", "Gain", "Reduce",
                               "Autogain", "LimitInput", "Drive", "Mix", "BypassFilters" })

@@ -53,35 +53,90 @@ float readProperty (const juce::ValueTree& v, const juce::Identifier& id)
     return (float) (double) v.getProperty (id, 0.0);
 }
 
-MidiControllerAutomationHandler::MPEData* findMPEData (ModuleHost* host) noexcept
-{
-    auto* handler = host != nullptr ? host->getMidiAutomationHandler() : nullptr;
-    return handler != nullptr ? &handler->getMPEData() : nullptr;
-}
 } // namespace
 
 //==============================================================================
-void SmoothedTarget::calculateBlock (float* values, int numSamples, float target, float& current, Smoother& s) noexcept
+SmoothedTargetModulator::SmoothedTargetModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput,
+                                                  float initialTarget)
+    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1), inputValue (initialInput),
+      targetValue (initialTarget), currentValue (initialTarget)
 {
-    const float delta = target - current;
+}
+
+void SmoothedTargetModulator::prepareToPlay (double sampleRate, int blockSize)
+{
+    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
+    smoother.prepareToPlay (sampleRate);
+    smoother.setSmoothingTime (smoother.getSmoothingTime());
+
+    if (sampleRate != -1.0)
+        setSmoothTime (smoothTime);
+}
+
+void SmoothedTargetModulator::calculateBlock (int startSample, int numSamples)
+{
+    auto* values = getCalculatedValues() + startSample;
+    const float target = targetValue.load();
+    const float delta = target - currentValue;
 
     if (delta > -0.001f && delta < 0.001f)
     {
-        current = target;
+        currentValue = target;
         juce::FloatVectorOperations::fill (values, target, numSamples);
         return;
     }
 
     for (int i = 0; i < numSamples; ++i)
     {
-        current = s.smooth (target);
-        values[i] = current;
+        currentValue = smoother.smooth (target);
+        values[i] = currentValue;
     }
+}
+
+void SmoothedTargetModulator::setSmoothTime (float milliseconds)
+{
+    smoothTime = milliseconds;
+    smoother.setSmoothingTime ((double) milliseconds);
+}
+
+float SmoothedTargetModulator::lookUpInput() noexcept
+{
+    return useTable.load() ? lookUp (*this, inputValue) : inputValue;
+}
+
+//==============================================================================
+MidiFollowingModulator::MidiFollowingModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput,
+                                                float initialTarget)
+    : SmoothedTargetModulator (mc, id, mode, initialInput, initialTarget)
+{
+    // Reports the current mode at once.
+    if (auto* data = getMPEData())
+        data->addListener (this);
+}
+
+MidiFollowingModulator::~MidiFollowingModulator()
+{
+    if (auto* data = getMPEData())
+        data->removeListener (this);
+}
+
+MidiControllerAutomationHandler::MPEData* MidiFollowingModulator::getMPEData() noexcept
+{
+    auto* host = Processor::getModuleHost();
+    auto* handler = host != nullptr ? host->getMidiAutomationHandler() : nullptr;
+    return handler != nullptr ? &handler->getMPEData() : nullptr;
+}
+
+void MidiFollowingModulator::follow (float input) noexcept
+{
+    inputValue = input;
+    const float v = lookUpInput();
+    targetValue.store (inverted.load() ? 1.0f - v : v);
 }
 
 //==============================================================================
 ControlModulator::ControlModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
+    : MidiFollowingModulator (mc, id, mode, 0.0f, 1.0f)
 {
     if (auto* t = getControlTable())
         t->setXTextConverter (ModulationHelpers::getMidiValueText);
@@ -92,21 +147,6 @@ ControlModulator::ControlModulator (ModuleHost* mc, const juce::String& id, int 
     parameterNames.add (smoothTimeId);
     parameterNames.add (defaultValueId);
     updateNumAttributes();
-
-    // Reports the current mode at once.
-    if (auto* data = getMPEData())
-        data->addListener (this);
-}
-
-ControlModulator::~ControlModulator()
-{
-    if (auto* data = getMPEData())
-        data->removeListener (this);
-}
-
-MidiControllerAutomationHandler::MPEData* ControlModulator::getMPEData() noexcept
-{
-    return findMPEData (Processor::getModuleHost());
 }
 
 SampleLookupTable* ControlModulator::getControlTable() noexcept
@@ -154,8 +194,7 @@ void ControlModulator::applyAttribute (int index, float value)
         controllerNumber.store (modulators::truncateToInt (value));
         break;
     case SmoothTime:
-        smoothTime = value;
-        smoother.setSmoothingTime ((double) value);
+        setSmoothTime (value);
         break;
     case DefaultValue:
     {
@@ -171,16 +210,6 @@ void ControlModulator::applyAttribute (int index, float value)
     default:
         break;
     }
-}
-
-void ControlModulator::prepareToPlay (double sampleRate, int blockSize)
-{
-    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
-    smoother.prepareToPlay (sampleRate);
-    smoother.setSmoothingTime (smoother.getSmoothingTime());
-
-    if (sampleRate != -1.0)
-        applyAttribute (SmoothTime, smoothTime);
 }
 
 void ControlModulator::handleVezuEvent (const VezuEvent& e)
@@ -203,20 +232,7 @@ void ControlModulator::handleVezuEvent (const VezuEvent& e)
     else
         return;
 
-    inputValue = juce::jlimit (0.0f, 1.0f, input);
-
-    float v = inputValue;
-
-    if (useTable.load())
-        v = lookUp (*this, inputValue);
-
-    targetValue.store (inverted.load() ? 1.0f - v : v);
-}
-
-void ControlModulator::calculateBlock (int startSample, int numSamples)
-{
-    SmoothedTarget::calculateBlock (getCalculatedValues() + startSample, numSamples, targetValue.load(), currentValue,
-                                    smoother);
+    follow (juce::jlimit (0.0f, 1.0f, input));
 }
 
 juce::ValueTree ControlModulator::exportAsValueTree() const
@@ -249,7 +265,7 @@ void ControlModulator::restoreFromValueTree (const juce::ValueTree& v)
 
 //==============================================================================
 PitchwheelModulator::PitchwheelModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
+    : MidiFollowingModulator (mc, id, mode, 0.5f, 0.5f)
 {
     if (auto* t = firstTable (*this))
         t->setXTextConverter (ModulationHelpers::getPitchWheelText);
@@ -258,20 +274,6 @@ PitchwheelModulator::PitchwheelModulator (ModuleHost* mc, const juce::String& id
     parameterNames.add (useTableId);
     parameterNames.add (smoothTimeId);
     updateNumAttributes();
-
-    if (auto* data = getMPEData())
-        data->addListener (this);
-}
-
-PitchwheelModulator::~PitchwheelModulator()
-{
-    if (auto* data = getMPEData())
-        data->removeListener (this);
-}
-
-MidiControllerAutomationHandler::MPEData* PitchwheelModulator::getMPEData() noexcept
-{
-    return findMPEData (Processor::getModuleHost());
 }
 
 float PitchwheelModulator::getAttribute (int index) const
@@ -300,22 +302,11 @@ void PitchwheelModulator::applyAttribute (int index, float value)
         useTable.store (value != 0.0f);
         break;
     case SmoothTime:
-        smoothTime = value;
-        smoother.setSmoothingTime ((double) value);
+        setSmoothTime (value);
         break;
     default:
         break;
     }
-}
-
-void PitchwheelModulator::prepareToPlay (double sampleRate, int blockSize)
-{
-    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
-    smoother.prepareToPlay (sampleRate);
-    smoother.setSmoothingTime (smoother.getSmoothingTime());
-
-    if (sampleRate != -1.0)
-        applyAttribute (SmoothTime, smoothTime);
 }
 
 void PitchwheelModulator::handleVezuEvent (const VezuEvent& e)
@@ -323,20 +314,7 @@ void PitchwheelModulator::handleVezuEvent (const VezuEvent& e)
     if (!e.isPitchBend() || (mpeEnabled.load() && e.getChannel() != 1))
         return;
 
-    inputValue = (float) e.getPitchWheelValue() / 16383.0f;
-
-    float v = inputValue;
-
-    if (useTable.load())
-        v = lookUp (*this, inputValue);
-
-    targetValue.store (inverted.load() ? 1.0f - v : v);
-}
-
-void PitchwheelModulator::calculateBlock (int startSample, int numSamples)
-{
-    SmoothedTarget::calculateBlock (getCalculatedValues() + startSample, numSamples, targetValue.load(), currentValue,
-                                    smoother);
+    follow ((float) e.getPitchWheelValue() / 16383.0f);
 }
 
 juce::ValueTree PitchwheelModulator::exportAsValueTree() const
@@ -365,7 +343,7 @@ void PitchwheelModulator::restoreFromValueTree (const juce::ValueTree& v)
 
 //==============================================================================
 MacroModulator::MacroModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1)
+    : SmoothedTargetModulator (mc, id, mode, 0.0f, 1.0f)
 {
     parameterNames.add (macroIndexId);
     parameterNames.add (smoothTimeId);
@@ -449,35 +427,19 @@ void MacroModulator::applyAttribute (int index, float value)
         addToMacroController (modulators::truncateToInt (value));
         break;
     case SmoothTime:
-        smoothTime = value;
-        smoother.setSmoothingTime ((double) value);
+        setSmoothTime (value);
         break;
     case UseTable:
         useTable.store (value != 0.0f);
         break;
     case MacroValue:
         inputValue = juce::jlimit (0.0f, 1.0f, value);
-        targetValue.store (useTable.load() ? lookUp (*this, inputValue) : value);
+        // Without the table the value passes unclamped.
+        targetValue.store (useTable.load() ? lookUpInput() : value);
         break;
     default:
         break;
     }
-}
-
-void MacroModulator::prepareToPlay (double sampleRate, int blockSize)
-{
-    TimeVariantModulator::prepareToPlay (sampleRate, blockSize);
-    smoother.prepareToPlay (sampleRate);
-    smoother.setSmoothingTime (smoother.getSmoothingTime());
-
-    if (sampleRate != -1.0)
-        applyAttribute (SmoothTime, smoothTime);
-}
-
-void MacroModulator::calculateBlock (int startSample, int numSamples)
-{
-    SmoothedTarget::calculateBlock (getCalculatedValues() + startSample, numSamples, targetValue.load(), currentValue,
-                                    smoother);
 }
 
 juce::ValueTree MacroModulator::exportAsValueTree() const

@@ -17,17 +17,61 @@
 namespace vezu
 {
 
-/** The block computation the three modulators share. */
-struct SmoothedTarget
+/** What the three modulators share: a target that their control sets, and blocks that move
+    towards it through a one-pole smoother. */
+class SmoothedTargetModulator : public TimeVariantModulator, public LookupTableProcessor
 {
+public:
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
     /** Within 0.001 of the target the whole block is the target; otherwise each sample is one
         smoother step towards it. */
-    static void calculateBlock (float* values, int numSamples, float target, float& current, Smoother& s) noexcept;
+    void calculateBlock (int startSample, int numSamples) override;
+
+    float getTargetValue() const noexcept { return targetValue.load (std::memory_order_relaxed); }
+
+protected:
+    SmoothedTargetModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput, float initialTarget);
+
+    void setSmoothTime (float milliseconds);
+
+    /** The input through the table when it is on (posting the position to its editors). */
+    float lookUpInput() noexcept;
+
+    float smoothTime = 200.0f;
+    std::atomic<bool> useTable{ false };
+    float inputValue;
+    std::atomic<float> targetValue;
+
+private:
+    float currentValue;
+    Smoother smoother;
 };
 
-class ControlModulator final : public TimeVariantModulator,
-                               public LookupTableProcessor,
-                               public MidiControllerAutomationHandler::MPEData::Listener
+/** The two that follow MIDI: both listen to the MPE mode (in which they only read channel 1) and
+    may invert their output. */
+class MidiFollowingModulator : public SmoothedTargetModulator, public MidiControllerAutomationHandler::MPEData::Listener
+{
+public:
+    ~MidiFollowingModulator() override;
+
+    void mpeModeChanged (bool isEnabled) override { mpeEnabled.store (isEnabled); }
+    void mpeModulatorAssigned (Processor*, bool) override {}
+    void mpeDataReloaded() override {}
+
+protected:
+    MidiFollowingModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput, float initialTarget);
+
+    /** Audio thread: a new input in 0...1 sets the target. */
+    void follow (float input) noexcept;
+
+    std::atomic<bool> inverted{ false }, mpeEnabled{ false };
+
+private:
+    MidiControllerAutomationHandler::MPEData* getMPEData() noexcept;
+};
+
+class ControlModulator final : public MidiFollowingModulator
 {
 public:
     enum Parameters
@@ -44,7 +88,6 @@ public:
     static constexpr int pitchWheelNumber = 129;
 
     ControlModulator (ModuleHost* mc, const juce::String& id, int mode);
-    ~ControlModulator() override;
 
     static juce::Identifier getClassType() { return "MidiController"; }
     juce::Identifier getType() const override { return getClassType(); }
@@ -53,43 +96,25 @@ public:
 
     float getAttribute (int index) const override;
 
-    void prepareToPlay (double sampleRate, int blockSize) override;
-
     /** Audio thread. */
     void handleVezuEvent (const VezuEvent& e) override;
-    void calculateBlock (int startSample, int numSamples) override;
-
-    float getTargetValue() const noexcept { return targetValue.load (std::memory_order_relaxed); }
 
     void externalDataLinked (DataType t, int index) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    void mpeModeChanged (bool isEnabled) override { mpeEnabled.store (isEnabled); }
-    void mpeModulatorAssigned (Processor*, bool) override {}
-    void mpeDataReloaded() override {}
-
 protected:
     void applyAttribute (int index, float value) override;
 
 private:
     SampleLookupTable* getControlTable() noexcept;
-    MidiControllerAutomationHandler::MPEData* getMPEData() noexcept;
 
     std::atomic<int> controllerNumber{ 1 };
     float defaultValue = 0.0f;
-    std::atomic<bool> inverted{ false }, useTable{ false }, mpeEnabled{ false };
-    float smoothTime = 200.0f;
-    float inputValue = 0.0f;
-    std::atomic<float> targetValue{ 1.0f };
-    float currentValue = 1.0f;
-    Smoother smoother;
 };
 
-class PitchwheelModulator final : public TimeVariantModulator,
-                                  public LookupTableProcessor,
-                                  public MidiControllerAutomationHandler::MPEData::Listener
+class PitchwheelModulator final : public MidiFollowingModulator
 {
 public:
     enum Parameters
@@ -101,7 +126,6 @@ public:
     };
 
     PitchwheelModulator (ModuleHost* mc, const juce::String& id, int mode);
-    ~PitchwheelModulator() override;
 
     static juce::Identifier getClassType() { return "PitchWheel"; }
     juce::Identifier getType() const override { return getClassType(); }
@@ -113,36 +137,19 @@ public:
 
     float getAttribute (int index) const override;
 
-    void prepareToPlay (double sampleRate, int blockSize) override;
-
     /** Audio thread. */
     void handleVezuEvent (const VezuEvent& e) override;
-    void calculateBlock (int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    void mpeModeChanged (bool isEnabled) override { mpeEnabled.store (isEnabled); }
-    void mpeModulatorAssigned (Processor*, bool) override {}
-    void mpeDataReloaded() override {}
-
 protected:
     void applyAttribute (int index, float value) override;
-
-private:
-    MidiControllerAutomationHandler::MPEData* getMPEData() noexcept;
-
-    std::atomic<bool> inverted{ false }, useTable{ false }, mpeEnabled{ false };
-    float smoothTime = 200.0f;
-    float inputValue = 0.5f;
-    std::atomic<float> targetValue{ 0.5f };
-    float currentValue = 0.5f;
-    Smoother smoother;
 };
 
 /** Connects its "MacroValue" attribute to one macro control of the root chain, so every move of
     that macro sets the target. Ignores MIDI. */
-class MacroModulator final : public TimeVariantModulator, public LookupTableProcessor
+class MacroModulator final : public SmoothedTargetModulator
 {
 public:
     enum Parameters
@@ -164,10 +171,7 @@ public:
 
     float getAttribute (int index) const override;
 
-    void prepareToPlay (double sampleRate, int blockSize) override;
-
     void handleVezuEvent (const VezuEvent&) override {}
-    void calculateBlock (int startSample, int numSamples) override;
 
     /** Takes the module off every macro and connects it to macro n; -1, or an index that names
         no macro control, leaves it unconnected. The same index again changes nothing. */
@@ -175,8 +179,6 @@ public:
 
     /** The range a macro sweeps "MacroValue" over. */
     static juce::NormalisableRange<double> getMacroRange() { return { 0.0, 1.0 }; }
-
-    float getTargetValue() const noexcept { return targetValue.load (std::memory_order_relaxed); }
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
@@ -188,12 +190,6 @@ private:
     MacroControlBroadcaster* getBroadcaster() const;
 
     int macroIndex = -1;
-    float smoothTime = 200.0f;
-    std::atomic<bool> useTable{ false };
-    float inputValue = 0.0f;
-    std::atomic<float> targetValue{ 1.0f };
-    float currentValue = 1.0f;
-    Smoother smoother;
     juce::WeakReference<MacroControlBroadcaster> connectedBroadcaster;
 };
 

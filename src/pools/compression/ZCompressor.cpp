@@ -255,49 +255,24 @@ juce::Result convertData (const juce::File& input, const juce::File& output)
     return convertThroughBytes (input, output);
 }
 
-juce::Result convertData (const juce::ValueTree& input, juce::MemoryBlock& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::ValueTree& input, const juce::File& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::String& input, juce::ValueTree& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::String& input, juce::MemoryBlock& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::String& input, const juce::File& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::MemoryBlock& input, juce::ValueTree& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::MemoryBlock& input, juce::String& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::MemoryBlock& input, const juce::File& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::File& input, juce::ValueTree& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::File& input, juce::String& output)
-{
-    return convertThroughBytes (input, output);
-}
-juce::Result convertData (const juce::File& input, juce::MemoryBlock& output)
-{
-    return convertThroughBytes (input, output);
-}
+#define VEZU_CONVERT(InputType, OutputType)                                                                            \
+    juce::Result convertData (InputType input, OutputType output)                                                      \
+    {                                                                                                                  \
+        return convertThroughBytes (input, output);                                                                    \
+    }
+
+VEZU_CONVERT (const juce::ValueTree&, juce::MemoryBlock&)
+VEZU_CONVERT (const juce::ValueTree&, const juce::File&)
+VEZU_CONVERT (const juce::String&, juce::ValueTree&)
+VEZU_CONVERT (const juce::String&, juce::MemoryBlock&)
+VEZU_CONVERT (const juce::String&, const juce::File&)
+VEZU_CONVERT (const juce::MemoryBlock&, juce::ValueTree&)
+VEZU_CONVERT (const juce::MemoryBlock&, juce::String&)
+VEZU_CONVERT (const juce::MemoryBlock&, const juce::File&)
+VEZU_CONVERT (const juce::File&, juce::ValueTree&)
+VEZU_CONVERT (const juce::File&, juce::String&)
+VEZU_CONVERT (const juce::File&, juce::MemoryBlock&)
+
+#undef VEZU_CONVERT
 
 } // namespace zstd

@@ -5,6 +5,14 @@
 namespace zstd
 {
 
+/** The messages of one kind of round trip. */
+struct ZstdRoundTripKind
+{
+    const char* name;
+    const char* thereFailed;
+    const char* backFailed;
+};
+
 namespace
 {
 
@@ -12,6 +20,27 @@ using PlainCompressor = ZCompressor<NoDictionaryProvider<void>>;
 
 // Registers the test with JUCE's list of all tests.
 const ZStdUnitTests zstdUnitTestsInstance;
+
+/** input to middle by there, middle to output by back, and output equal to input. */
+template <typename Input, typename Middle, typename Output, typename There, typename Back, typename Equal>
+void zstdRoundTrip (juce::UnitTest& test, const ZstdRoundTripKind& kind, const Input& input, Middle middle,
+                    Output output, There&& there, Back&& back, Equal&& equal)
+{
+    test.beginTest (kind.name);
+    test.expect (there (input, middle).wasOk(), kind.thereFailed);
+    test.expect (back (middle, output).wasOk(), kind.backFailed);
+    test.expect (equal (input, output), "Not equal");
+}
+
+bool zstdSameText (const juce::String& a, const juce::String& b)
+{
+    return a == b;
+}
+
+bool zstdSameBlock (const juce::MemoryBlock& a, const juce::MemoryBlock& b)
+{
+    return a == b;
+}
 
 } // namespace
 
@@ -110,72 +139,31 @@ bool ZStdUnitTests::treesAreEqual (const juce::ValueTree& a, const juce::ValueTr
 
 void ZStdUnitTests::testBufferedCompression()
 {
-    PlainCompressor compressor;
-
-    {
-        beginTest ("Testing buffered compression");
-        const auto tree = createRandomTree();
-        juce::MemoryBlock block;
-        juce::ValueTree restored;
-        expect (compressor.compress (tree, block).wasOk(), "Compression failed");
-        expect (compressor.expand (block, restored).wasOk(), "Decompression failed");
-        expect (treesAreEqual (tree, restored), "Not equal");
-    }
-
-    {
-        beginTest ("Testing buffered compression");
-        const auto text = createRandomText();
-        juce::MemoryBlock block;
-        juce::String restored;
-        expect (compressor.compress (text, block).wasOk(), "Compression failed");
-        expect (compressor.expand (block, restored).wasOk(), "Decompression failed");
-        expect (text == restored, "Not equal");
-    }
-
-    {
-        beginTest ("Testing buffered compression");
-        const auto input = createTempFileWithRandomText();
-        const auto output = createTempFile();
-        juce::MemoryBlock block;
-        expect (compressor.compress (input, block).wasOk(), "Compression failed");
-        expect (compressor.expand (block, output).wasOk(), "Decompression failed");
-        expect (filesHaveEqualText (input, output), "Not equal");
-    }
+    testCompression ({ "Testing buffered compression", "Compression failed", "Decompression failed" }, false);
 }
 
 void ZStdUnitTests::testDirectCompression()
 {
+    testCompression ({ "Testing direct compression", "Compression failed", "Decompression failed" }, true);
+}
+
+void ZStdUnitTests::testCompression (const ZstdRoundTripKind& kind, bool throughFile)
+{
     PlainCompressor compressor;
+    auto compress = [&compressor] (const auto& input, auto& output) { return compressor.compress (input, output); };
+    auto expand = [&compressor] (const auto& input, auto& output) { return compressor.expand (input, output); };
 
+    auto check = [&] (const auto& input, auto output, auto&& equal)
     {
-        beginTest ("Testing direct compression");
-        const auto tree = createRandomTree();
-        const auto file = createTempFile();
-        juce::ValueTree restored;
-        expect (compressor.compress (tree, file).wasOk(), "Compression failed");
-        expect (compressor.expand (file, restored).wasOk(), "Decompression failed");
-        expect (treesAreEqual (tree, restored), "Not equal");
-    }
+        if (throughFile)
+            zstdRoundTrip (*this, kind, input, createTempFile(), output, compress, expand, equal);
+        else
+            zstdRoundTrip (*this, kind, input, juce::MemoryBlock(), output, compress, expand, equal);
+    };
 
-    {
-        beginTest ("Testing direct compression");
-        const auto text = createRandomText();
-        const auto file = createTempFile();
-        juce::String restored;
-        expect (compressor.compress (text, file).wasOk(), "Compression failed");
-        expect (compressor.expand (file, restored).wasOk(), "Decompression failed");
-        expect (text == restored, "Not equal");
-    }
-
-    {
-        beginTest ("Testing direct compression");
-        const auto input = createTempFileWithRandomText();
-        const auto compressed = createTempFile();
-        const auto output = createTempFile();
-        expect (compressor.compress (input, compressed).wasOk(), "Compression failed");
-        expect (compressor.expand (compressed, output).wasOk(), "Decompression failed");
-        expect (filesHaveEqualText (input, output), "Not equal");
-    }
+    check (createRandomTree(), juce::ValueTree(), treesAreEqual);
+    check (createRandomText(), juce::String(), zstdSameText);
+    check (createTempFileWithRandomText(), createTempFile(), filesHaveEqualText);
 }
 
 void ZStdUnitTests::testGzipSize()
@@ -198,68 +186,22 @@ void ZStdUnitTests::testGzipSize()
 
 void ZStdUnitTests::testConversions()
 {
-    auto roundTrip = [this] (const auto& input, auto& intermediate, auto& output, auto&& equal)
-    {
-        beginTest ("Testing conversion without compression");
-        expect (convertData (input, intermediate).wasOk(), "Conversion failed");
-        expect (convertData (intermediate, output).wasOk(), "Deconversion failed");
-        expect (equal (input, output), "Not equal");
-    };
+    const ZstdRoundTripKind kind{ "Testing conversion without compression", "Conversion failed",
+                                  "Deconversion failed" };
+    auto convert = [] (const auto& input, auto& output) { return convertData (input, output); };
+    auto check = [&] (const auto& input, auto middle, auto output, auto&& equal)
+    { zstdRoundTrip (*this, kind, input, middle, output, convert, convert, equal); };
 
-    auto sameTree = [] (const juce::ValueTree& a, const juce::ValueTree& b) { return treesAreEqual (a, b); };
-    auto sameText = [] (const juce::String& a, const juce::String& b) { return a == b; };
-    auto sameBlock = [] (const juce::MemoryBlock& a, const juce::MemoryBlock& b) { return a == b; };
-    auto sameFile = [] (const juce::File& a, const juce::File& b) { return filesHaveEqualText (a, b); };
+    check (createRandomTree(), juce::MemoryBlock(), juce::ValueTree(), treesAreEqual);
+    check (createRandomTree(), createTempFile(), juce::ValueTree(), treesAreEqual);
+    check (createRandomText(), juce::MemoryBlock(), juce::String(), zstdSameText);
+    check (createRandomText(), createTempFile(), juce::String(), zstdSameText);
 
-    {
-        const auto tree = createRandomTree();
-        juce::MemoryBlock block;
-        juce::ValueTree restored;
-        roundTrip (tree, block, restored, sameTree);
-    }
-
-    {
-        const auto tree = createRandomTree();
-        const auto file = createTempFile();
-        juce::ValueTree restored;
-        roundTrip (tree, file, restored, sameTree);
-    }
-
-    {
-        const auto text = createRandomText();
-        juce::MemoryBlock block;
-        juce::String restored;
-        roundTrip (text, block, restored, sameText);
-    }
-
-    {
-        const auto text = createRandomText();
-        const auto file = createTempFile();
-        juce::String restored;
-        roundTrip (text, file, restored, sameText);
-    }
-
-    {
-        const auto text = createRandomText();
-        const juce::MemoryBlock block (text.toRawUTF8(), text.getNumBytesAsUTF8());
-        const auto file = createTempFile();
-        juce::MemoryBlock restored;
-        roundTrip (block, file, restored, sameBlock);
-    }
-
-    {
-        const auto input = createTempFileWithRandomText();
-        juce::MemoryBlock block;
-        const auto output = createTempFile();
-        roundTrip (input, block, output, sameFile);
-    }
-
-    {
-        const auto input = createTempFileWithRandomText();
-        const auto middle = createTempFile();
-        const auto output = createTempFile();
-        roundTrip (input, middle, output, sameFile);
-    }
+    const auto text = createRandomText();
+    check (juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()), createTempFile(), juce::MemoryBlock(),
+           zstdSameBlock);
+    check (createTempFileWithRandomText(), juce::MemoryBlock(), createTempFile(), filesHaveEqualText);
+    check (createTempFileWithRandomText(), createTempFile(), createTempFile(), filesHaveEqualText);
 }
 
 } // namespace zstd

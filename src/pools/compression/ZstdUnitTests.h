@@ -7,6 +7,8 @@
 namespace zstd
 {
 
+struct ZstdRoundTripKind;
+
 class ZStdUnitTests : public juce::UnitTest
 {
 public:
@@ -27,6 +29,9 @@ private:
 
     void testBufferedCompression();
     void testDirectCompression();
+
+    /** Trees, texts and files compressed into a block, or a file, and expanded again. */
+    void testCompression (const ZstdRoundTripKind& kind, bool throughFile);
     void testGzipSize();
     void testConversions();
 

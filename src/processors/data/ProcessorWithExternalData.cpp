@@ -5,6 +5,34 @@
 namespace vezu
 {
 
+namespace
+{
+using ExternalDataType = diza::ExternalData::DataType;
+
+/** The count of kind t among the counts of the five kinds a holder keeps. */
+int countOfDataKind (ExternalDataType t, int numTables, int numSliderPacks, int numAudioFiles, int numFilters,
+                     int numDisplayBuffers) noexcept
+{
+    switch (t)
+    {
+    case ExternalDataType::Table:
+        return numTables;
+    case ExternalDataType::SliderPack:
+        return numSliderPacks;
+    case ExternalDataType::AudioFile:
+        return numAudioFiles;
+    case ExternalDataType::FilterCoefficients:
+        return numFilters;
+    case ExternalDataType::DisplayBuffer:
+        return numDisplayBuffers;
+    case ExternalDataType::numDataTypes:
+    case ExternalDataType::ConstantLookUp:
+    default:
+        return 0;
+    }
+}
+} // namespace
+
 //==============================================================================
 ProcessorWithExternalData::ProcessorWithExternalData (ModuleHost* mc) : externalDataMainController (mc) {}
 
@@ -85,22 +113,7 @@ ProcessorWithStaticExternalData::ProcessorWithStaticExternalData (ModuleHost* mc
 
 int ProcessorWithStaticExternalData::getNumDataObjects (DataType t) const
 {
-    switch (t)
-    {
-    case DataType::Table:
-        return tables.size();
-    case DataType::SliderPack:
-        return sliderPacks.size();
-    case DataType::AudioFile:
-        return audioFiles.size();
-    case DataType::DisplayBuffer:
-        return displayBuffers.size();
-    case DataType::FilterCoefficients:
-    case DataType::numDataTypes:
-    case DataType::ConstantLookUp:
-    default:
-        return 0;
-    }
+    return countOfDataKind (t, tables.size(), sliderPacks.size(), audioFiles.size(), 0, displayBuffers.size());
 }
 
 bool ProcessorWithStaticExternalData::linkTo (DataType t, ExternalDataHolder& other, int otherIndex, int ownIndex)
@@ -255,23 +268,8 @@ ProcessorWithDynamicExternalData::~ProcessorWithDynamicExternalData()
 
 int ProcessorWithDynamicExternalData::getNumDataObjects (DataType t) const
 {
-    switch (t)
-    {
-    case DataType::Table:
-        return tables.size();
-    case DataType::SliderPack:
-        return sliderPacks.size();
-    case DataType::AudioFile:
-        return audioFiles.size();
-    case DataType::FilterCoefficients:
-        return filterData.size();
-    case DataType::DisplayBuffer:
-        return displayBuffers.size();
-    case DataType::numDataTypes:
-    case DataType::ConstantLookUp:
-    default:
-        return 0;
-    }
+    return countOfDataKind (t, tables.size(), sliderPacks.size(), audioFiles.size(), filterData.size(),
+                            displayBuffers.size());
 }
 
 template <class T>

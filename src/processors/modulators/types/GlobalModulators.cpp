@@ -4,6 +4,7 @@
 #include "processors/synth/ModulatorSynthVoice.h"
 
 #include <cmath>
+#include <utility>
 
 namespace vezu
 {
@@ -31,33 +32,58 @@ float flagValue (int index, bool useTable, bool inverted)
 }
 } // namespace
 
-// Voice start ------------------------------------------------------------------------------------
+// The voice-start and time-variant kinds ---------------------------------------------------------
 
-GlobalVoiceStartModulator::GlobalVoiceStartModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode)
-    : VoiceStartModulator (mc, id, numVoices, mode), GlobalModulator (static_cast<Modulator&> (*this))
+template <class ModulatorBase>
+template <typename... Args>
+GlobalFlagsModulator<ModulatorBase>::GlobalFlagsModulator (Args&&... args)
+    : ModulatorBase (std::forward<Args> (args)...), GlobalModulator (static_cast<Modulator&> (*this))
 {
-    addFlagNames (parameterNames);
-    getDispatcher().setNumAttributes (parameterNames.size());
+    addFlagNames (this->parameterNames);
+    this->getDispatcher().setNumAttributes (this->parameterNames.size());
 }
 
-float GlobalVoiceStartModulator::getAttribute (int index) const
+template <class ModulatorBase> float GlobalFlagsModulator<ModulatorBase>::getAttribute (int index) const
 {
     return flagValue (index, useTable, inverted);
 }
 
-void GlobalVoiceStartModulator::applyAttribute (int index, float value)
+template <class ModulatorBase> void GlobalFlagsModulator<ModulatorBase>::applyAttribute (int index, float value)
 {
-    // Any value but 0 switches the table on, NaN included.
     if (index == GlobalModulatorAttributes::UseTable)
         useTable = !(value == 0.0f);
     else if (index == GlobalModulatorAttributes::Inverted)
         inverted = value > 0.5f;
 }
 
-void GlobalVoiceStartModulator::prepareToPlay (double sampleRate, int blockSize)
+template <class ModulatorBase>
+void GlobalFlagsModulator<ModulatorBase>::prepareToPlay (double sampleRate, int blockSize)
 {
-    VoiceStartModulator::prepareToPlay (sampleRate, blockSize);
+    ModulatorBase::prepareToPlay (sampleRate, blockSize);
     retryPendingConnection();
+}
+
+template <class ModulatorBase> juce::ValueTree GlobalFlagsModulator<ModulatorBase>::exportAsValueTree() const
+{
+    auto v = ModulatorBase::exportAsValueTree();
+    writeGlobalState (v);
+    return v;
+}
+
+template <class ModulatorBase> void GlobalFlagsModulator<ModulatorBase>::restoreFromValueTree (const juce::ValueTree& v)
+{
+    ModulatorBase::restoreFromValueTree (v);
+    restoreGlobalState (v);
+}
+
+template class GlobalFlagsModulator<VoiceStartModulator>;
+template class GlobalFlagsModulator<TimeVariantModulator>;
+
+// Voice start ------------------------------------------------------------------------------------
+
+GlobalVoiceStartModulator::GlobalVoiceStartModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode)
+    : GlobalFlagsModulator (mc, id, numVoices, mode)
+{
 }
 
 float GlobalVoiceStartModulator::calculateVoiceStartValue (const VezuEvent& e)
@@ -73,46 +99,20 @@ float GlobalVoiceStartModulator::calculateVoiceStartValue (const VezuEvent& e)
     return applyInversion (v);
 }
 
-juce::ValueTree GlobalVoiceStartModulator::exportAsValueTree() const
-{
-    auto v = VoiceStartModulator::exportAsValueTree();
-    writeGlobalState (v);
-    return v;
-}
-
-void GlobalVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& v)
-{
-    VoiceStartModulator::restoreFromValueTree (v);
-    restoreGlobalState (v);
-}
-
 // Static time variant ----------------------------------------------------------------------------
 
 GlobalStaticTimeVariantModulator::GlobalStaticTimeVariantModulator (ModuleHost* mc, const juce::String& id,
                                                                     int numVoices, int mode)
-    : VoiceStartModulator (mc, id, numVoices, mode), GlobalModulator (static_cast<Modulator&> (*this))
+    : GlobalFlagsModulator (mc, id, numVoices, mode)
 {
-    addFlagNames (parameterNames);
-    getDispatcher().setNumAttributes (parameterNames.size());
-}
-
-float GlobalStaticTimeVariantModulator::getAttribute (int index) const
-{
-    return flagValue (index, useTable, inverted);
 }
 
 void GlobalStaticTimeVariantModulator::applyAttribute (int index, float value)
 {
     if (index == GlobalModulatorAttributes::UseTable)
         useTable = value > 0.5f;
-    else if (index == GlobalModulatorAttributes::Inverted)
-        inverted = value > 0.5f;
-}
-
-void GlobalStaticTimeVariantModulator::prepareToPlay (double sampleRate, int blockSize)
-{
-    VoiceStartModulator::prepareToPlay (sampleRate, blockSize);
-    retryPendingConnection();
+    else
+        GlobalFlagsModulator::applyAttribute (index, value);
 }
 
 float GlobalStaticTimeVariantModulator::calculateVoiceStartValue (const VezuEvent&)
@@ -130,39 +130,11 @@ float GlobalStaticTimeVariantModulator::calculateVoiceStartValue (const VezuEven
     return applyInversion (v);
 }
 
-juce::ValueTree GlobalStaticTimeVariantModulator::exportAsValueTree() const
-{
-    auto v = VoiceStartModulator::exportAsValueTree();
-    writeGlobalState (v);
-    return v;
-}
-
-void GlobalStaticTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
-{
-    VoiceStartModulator::restoreFromValueTree (v);
-    restoreGlobalState (v);
-}
-
 // Time variant -----------------------------------------------------------------------------------
 
 GlobalTimeVariantModulator::GlobalTimeVariantModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : TimeVariantModulator (mc, id, mode), GlobalModulator (static_cast<Modulator&> (*this))
+    : GlobalFlagsModulator (mc, id, mode)
 {
-    addFlagNames (parameterNames);
-    getDispatcher().setNumAttributes (parameterNames.size());
-}
-
-float GlobalTimeVariantModulator::getAttribute (int index) const
-{
-    return flagValue (index, useTable, inverted);
-}
-
-void GlobalTimeVariantModulator::applyAttribute (int index, float value)
-{
-    if (index == GlobalModulatorAttributes::UseTable)
-        useTable = !(value == 0.0f);
-    else if (index == GlobalModulatorAttributes::Inverted)
-        inverted = value > 0.5f;
 }
 
 void GlobalTimeVariantModulator::prepareToPlay (double sampleRate, int blockSize)
@@ -203,19 +175,6 @@ void GlobalTimeVariantModulator::calculateBlock (int startSample, int numSamples
     if (inverted)
         for (int i = 0; i < numSamples; ++i)
             out[i] = 1.0f - out[i];
-}
-
-juce::ValueTree GlobalTimeVariantModulator::exportAsValueTree() const
-{
-    auto v = TimeVariantModulator::exportAsValueTree();
-    writeGlobalState (v);
-    return v;
-}
-
-void GlobalTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
-{
-    TimeVariantModulator::restoreFromValueTree (v);
-    restoreGlobalState (v);
 }
 
 // Envelope ---------------------------------------------------------------------------------------

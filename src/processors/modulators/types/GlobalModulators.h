@@ -21,7 +21,30 @@ struct GlobalModulatorAttributes
     };
 };
 
-class GlobalVoiceStartModulator final : public VoiceStartModulator, public GlobalModulator
+/** A voice-start or time-variant modulator with the two flags of GlobalModulatorAttributes. */
+template <class ModulatorBase> class GlobalFlagsModulator : public ModulatorBase, public GlobalModulator
+{
+public:
+    float getAttribute (int index) const override;
+    float getDefaultValue (int) const override { return 0.0f; }
+
+    /** Then connects a pending text. */
+    void prepareToPlay (double sampleRate, int blockSize) override;
+
+    juce::ValueTree exportAsValueTree() const override;
+    void restoreFromValueTree (const juce::ValueTree& v) override;
+
+protected:
+    template <typename... Args> explicit GlobalFlagsModulator (Args&&... args);
+
+    /** Any value but 0 switches the table on, NaN included; above 0.5 inverts. */
+    void applyAttribute (int index, float value) override;
+};
+
+extern template class GlobalFlagsModulator<VoiceStartModulator>;
+extern template class GlobalFlagsModulator<TimeVariantModulator>;
+
+class GlobalVoiceStartModulator final : public GlobalFlagsModulator<VoiceStartModulator>
 {
 public:
     GlobalVoiceStartModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
@@ -35,20 +58,10 @@ public:
     }
 
     ModulatorType getModulatorType() const override { return VoiceStart; }
-
-    float getAttribute (int index) const override;
-    float getDefaultValue (int) const override { return 0.0f; }
-    void prepareToPlay (double sampleRate, int blockSize) override;
     float calculateVoiceStartValue (const VezuEvent& e) override;
-
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
-
-protected:
-    void applyAttribute (int index, float value) override;
 };
 
-class GlobalStaticTimeVariantModulator final : public VoiceStartModulator, public GlobalModulator
+class GlobalStaticTimeVariantModulator final : public GlobalFlagsModulator<VoiceStartModulator>
 {
 public:
     GlobalStaticTimeVariantModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
@@ -62,20 +75,14 @@ public:
     }
 
     ModulatorType getModulatorType() const override { return StaticTimeVariant; }
-
-    float getAttribute (int index) const override;
-    float getDefaultValue (int) const override { return 0.0f; }
-    void prepareToPlay (double sampleRate, int blockSize) override;
     float calculateVoiceStartValue (const VezuEvent& e) override;
 
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
-
 protected:
+    /** The table switches on above 0.5 only. */
     void applyAttribute (int index, float value) override;
 };
 
-class GlobalTimeVariantModulator final : public TimeVariantModulator, public GlobalModulator
+class GlobalTimeVariantModulator final : public GlobalFlagsModulator<TimeVariantModulator>
 {
 public:
     GlobalTimeVariantModulator (ModuleHost* mc, const juce::String& id, int mode);
@@ -90,17 +97,10 @@ public:
 
     ModulatorType getModulatorType() const override { return TimeVariant; }
 
-    float getAttribute (int index) const override;
-    float getDefaultValue (int) const override { return 0.0f; }
+    /** Connects a pending text first. */
     void prepareToPlay (double sampleRate, int blockSize) override;
     void handleVezuEvent (const VezuEvent&) override {}
     void calculateBlock (int startSample, int numSamples) override;
-
-    juce::ValueTree exportAsValueTree() const override;
-    void restoreFromValueTree (const juce::ValueTree& v) override;
-
-protected:
-    void applyAttribute (int index, float value) override;
 };
 
 /** Per voice, the block a container envelope computed for the note-on with the same event id

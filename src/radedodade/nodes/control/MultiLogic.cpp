@@ -62,16 +62,19 @@ void intensity::set (int index, double x) noexcept
     dirty = true;
 }
 
-std::vector<InputInfo> pma_base::getInputs()
+template <bool Normalised> std::vector<InputInfo> pma_base<Normalised>::getInputs()
 {
     return { { "Value", 0.0, 1.0, 0.0, 0.0 }, { "Multiply", -1.0, 1.0, 0.0, 1.0 }, { "Add", -1.0, 1.0, 0.0, 0.0 } };
 }
 
-void pma_base::set (int index, double x) noexcept
+template <bool Normalised> void pma_base<Normalised>::set (int index, double x) noexcept
 {
     (index == 0 ? value : index == 1 ? multiply : add) = x;
-    dirty = true;
+    this->dirty = true;
 }
+
+template struct pma_base<true>;
+template struct pma_base<false>;
 
 std::vector<InputInfo> minmax::getInputs()
 {

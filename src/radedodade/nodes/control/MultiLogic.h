@@ -20,90 +20,90 @@ struct InputInfo
     juce::StringArray valueNames = {};
 };
 
-struct bipolar
+/** What every logic shares: whether its output is normalised or an unscaled value (a blend is
+    neither: it keeps its inputs' range), the inputs that stay unscaled, and the flag of a value
+    due. */
+template <bool Normalised, bool Unnormalised = !Normalised> struct logic_base
+{
+    static constexpr bool normalised = Normalised;
+    static constexpr bool unnormalised = Unnormalised;
+    static juce::StringArray getUnscaledInputs() { return {}; }
+
+    shared_value<bool> dirty{ false };
+};
+
+/** A logic that sends its one unscaled value on, once its condition holds. */
+struct value_logic : public logic_base<false>
+{
+    static juce::StringArray getUnscaledInputs() { return { "Value" }; }
+    double getValue() const noexcept { return value; }
+
+    shared_value<double> value{ 0.0 };
+};
+
+struct bipolar : public logic_base<true>
 {
     static constexpr const char* id = "bipolar";
     static constexpr const char* description = "Creates a bipolar mod signal from a 0...1 range";
-    static constexpr bool normalised = true;
-    static juce::StringArray getUnscaledInputs() { return {}; }
-    static constexpr bool unnormalised = false;
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
     double getValue() const noexcept;
 
     shared_value<double> value{ 0.5 }, scale{ 0.0 }, gamma{ 1.0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct blend
+struct blend : public logic_base<false, false>
 {
     static constexpr const char* id = "blend";
     static constexpr const char* description = "Blends the two input values based on the Alpha parameter.";
-    static constexpr bool normalised = false;
-    static constexpr bool unnormalised = false;
-    static juce::StringArray getUnscaledInputs() { return {}; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
     double getValue() const noexcept { return (1.0 - alpha) * value1 + alpha * value2; }
 
     shared_value<double> alpha{ 0.0 }, value1{ 0.0 }, value2{ 0.0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct intensity
+struct intensity : public logic_base<true>
 {
     static constexpr const char* id = "intensity";
     static constexpr const char* description = "applies the VEZU modulation intensity to the value";
-    static constexpr bool normalised = true;
-    static constexpr bool unnormalised = false;
-    static juce::StringArray getUnscaledInputs() { return {}; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
     double getValue() const noexcept { return intensityValue * value + (1.0 - intensityValue); }
 
     shared_value<double> intensityValue{ 1.0 }, value{ 1.0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct pma_base
+template <bool Normalised> struct pma_base : public logic_base<Normalised>
 {
     static std::vector<InputInfo> getInputs();
     void set (int index, double x) noexcept;
 
     shared_value<double> value{ 0.0 }, multiply{ 1.0 }, add{ 0.0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct pma : public pma_base
+struct pma : public pma_base<true>
 {
     static constexpr const char* id = "pma";
     static constexpr const char* description = "Scales and offsets a modulation signal";
-    static constexpr bool normalised = true;
-    static constexpr bool unnormalised = false;
-    static juce::StringArray getUnscaledInputs() { return {}; }
     double getValue() const noexcept { return juce::jlimit (0.0, 1.0, value * multiply + add); }
 };
 
-struct pma_unscaled : public pma_base
+struct pma_unscaled : public pma_base<false>
 {
     static constexpr const char* id = "pma_unscaled";
     static constexpr const char* description = "multiplies and adds an offset to an unscaled modulation signal";
-    static constexpr bool normalised = false;
-    static constexpr bool unnormalised = true;
     static juce::StringArray getUnscaledInputs() { return { "Value", "Add" }; }
     double getValue() const noexcept { return value * multiply + add; }
 };
 
-struct minmax
+struct minmax : public logic_base<false>
 {
     static constexpr const char* id = "minmax";
     static constexpr const char* description = "Scales the input value to a modifyable range";
-    static constexpr bool normalised = false;
-    static constexpr bool unnormalised = true;
-    static juce::StringArray getUnscaledInputs() { return {}; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
@@ -112,16 +112,12 @@ struct minmax
 
     shared_value<double> value{ 0.0 }, minimum{ 0.0 }, maximum{ 1.0 }, skew{ 1.0 }, step{ 0.0 };
     shared_value<bool> inverted{ false };
-    shared_value<bool> dirty{ false };
 };
 
-struct logic_op
+struct logic_op : public logic_base<true>
 {
     static constexpr const char* id = "logic_op";
     static constexpr const char* description = "Combines the (binary) input signals using a logic operator";
-    static constexpr bool normalised = true;
-    static constexpr bool unnormalised = false;
-    static juce::StringArray getUnscaledInputs() { return {}; }
     static std::vector<InputInfo> getInputs();
 
     enum State
@@ -138,16 +134,12 @@ struct logic_op
     void reset() noexcept;
 
     shared_value<int> left{ Unset }, right{ Unset }, op{ 0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct compare
+struct compare : public logic_base<true>
 {
     static constexpr const char* id = "compare";
     static constexpr const char* description = "compares the input signals and outputs either 1.0 or 0.0";
-    static constexpr bool normalised = true;
-    static constexpr bool unnormalised = false;
-    static juce::StringArray getUnscaledInputs() { return {}; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
@@ -155,60 +147,40 @@ struct compare
 
     shared_value<double> left{ 0.0 }, right{ 0.0 };
     shared_value<int> comparator{ 0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct bang
+struct bang : public value_logic
 {
     static constexpr const char* id = "bang";
     static constexpr const char* description = "send the value when the bang input changes";
-    static constexpr bool normalised = false;
-    static constexpr bool unnormalised = true;
-    static juce::StringArray getUnscaledInputs() { return { "Value" }; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
-    double getValue() const noexcept { return value; }
-
-    shared_value<double> value{ 0.0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct change
+struct change : public value_logic
 {
     static constexpr const char* id = "change";
     static constexpr const char* description = "Filters out repetitions of the same value";
-    static constexpr bool normalised = false;
-    static constexpr bool unnormalised = true;
-    static juce::StringArray getUnscaledInputs() { return { "Value" }; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
-    double getValue() const noexcept { return value; }
-
-    shared_value<double> value{ 0.0 };
-    shared_value<bool> dirty{ false };
 };
 
-struct delay_cable
+struct delay_cable : public value_logic
 {
     static constexpr const char* id = "delay_cable";
     static constexpr const char* description = "Delays the message by a given amount";
-    static constexpr bool normalised = false;
-    static constexpr bool unnormalised = true;
-    static juce::StringArray getUnscaledInputs() { return { "Value" }; }
     static std::vector<InputInfo> getInputs();
 
     void set (int index, double x) noexcept;
-    double getValue() const noexcept { return value; }
 
     /** Audio thread: a processing call of numSamples passed; the value is due once the delay
         has. */
     void advance (int numSamples) noexcept;
 
-    shared_value<double> value{ 0.0 }, delay{ 0.0 }, elapsed{ 0.0 };
+    shared_value<double> delay{ 0.0 }, elapsed{ 0.0 };
     shared_value<bool> counting{ false };
-    shared_value<bool> dirty{ false };
 };
 
 } // namespace radedodade::control::multilogic

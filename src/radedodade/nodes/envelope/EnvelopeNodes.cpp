@@ -112,20 +112,27 @@ void envelope_base::sendZeros() noexcept
 }
 
 //==============================================================================
-simple_ar_base::PropertyObject::PropertyObject (vezu::SimpleRingBuffer::WriterBase* w)
-    : vezu::SimpleRingBuffer::PropertyObject (w), envelope (dynamic_cast<simple_ar_base*> (w))
+envelope_display_properties::envelope_display_properties (vezu::SimpleRingBuffer::WriterBase* w,
+                                                          mothernode* envelopeNode, int typeIdToUse, int bufferLength)
+    : vezu::SimpleRingBuffer::PropertyObject (w), envelope (envelopeNode), typeId (typeIdToUse), length (bufferLength)
 {
 }
 
-bool simple_ar_base::PropertyObject::validateInt (const juce::Identifier& id, int& value) const
+bool envelope_display_properties::validateInt (const juce::Identifier& id, int& value) const
 {
-    return validateFixedShape (id, value, displayLength);
+    return validateFixedShape (id, value, length);
 }
 
-void simple_ar_base::PropertyObject::initialiseRingBuffer (vezu::SimpleRingBuffer* b)
+void envelope_display_properties::initialiseRingBuffer (vezu::SimpleRingBuffer* b)
 {
     vezu::SimpleRingBuffer::PropertyObject::initialiseRingBuffer (b);
-    shapeRingBuffer (b, displayLength);
+    shapeRingBuffer (b, length);
+}
+
+//==============================================================================
+simple_ar_base::PropertyObject::PropertyObject (vezu::SimpleRingBuffer::WriterBase* w)
+    : envelope_display_properties (w, dynamic_cast<simple_ar_base*> (w), displayTypeId, displayLength)
+{
 }
 
 void simple_ar_base::PropertyObject::transformReadBuffer (juce::AudioSampleBuffer& b)
@@ -202,19 +209,8 @@ void simple_ar_base::setDisplayValue (int index, double value)
 
 //==============================================================================
 ahdsr_base::AhdsrRingBufferProperties::AhdsrRingBufferProperties (vezu::SimpleRingBuffer::WriterBase* w)
-    : vezu::SimpleRingBuffer::PropertyObject (w), envelope (dynamic_cast<ahdsr_base*> (w))
+    : envelope_display_properties (w, dynamic_cast<ahdsr_base*> (w), displayTypeId, numDisplayValues)
 {
-}
-
-bool ahdsr_base::AhdsrRingBufferProperties::validateInt (const juce::Identifier& id, int& value) const
-{
-    return validateFixedShape (id, value, numDisplayValues);
-}
-
-void ahdsr_base::AhdsrRingBufferProperties::initialiseRingBuffer (vezu::SimpleRingBuffer* b)
-{
-    vezu::SimpleRingBuffer::PropertyObject::initialiseRingBuffer (b);
-    shapeRingBuffer (b, numDisplayValues);
 }
 
 void ahdsr_base::AhdsrRingBufferProperties::transformReadBuffer (juce::AudioSampleBuffer& b)

@@ -167,6 +167,25 @@ inline void multiplyByConstant (ProcessDataDyn& d, float v) noexcept
         juce::FloatVectorOperations::multiply (d.channels[c], v, d.numSamples);
 }
 
+/** The property object of an envelope's display: one channel of a fixed length, drawn from the
+    envelope that writes the buffer. */
+class envelope_display_properties : public vezu::SimpleRingBuffer::PropertyObject
+{
+public:
+    int getClassIndex() const override { return typeId; }
+    bool validateInt (const juce::Identifier& id, int& value) const override;
+    void initialiseRingBuffer (vezu::SimpleRingBuffer* b) override;
+
+protected:
+    envelope_display_properties (vezu::SimpleRingBuffer::WriterBase* w, mothernode* envelopeNode, int typeIdToUse,
+                                 int bufferLength);
+
+    juce::WeakReference<mothernode> envelope;
+
+private:
+    const int typeId, length;
+};
+
 /** The display part of simple_ar: the attack, release and curve its property object draws. */
 class simple_ar_base : public mothernode, public data::display_buffer_base<1>
 {
@@ -178,21 +197,15 @@ public:
 
     /** The read buffer is a simulated attack, one sample at the top and the release, on a time
         scale that fits both with a further 100 ms into 512 samples. */
-    class PropertyObject : public vezu::SimpleRingBuffer::PropertyObject
+    class PropertyObject : public envelope_display_properties
     {
     public:
         explicit PropertyObject (vezu::SimpleRingBuffer::WriterBase* w);
 
-        int getClassIndex() const override { return displayTypeId; }
-        bool validateInt (const juce::Identifier& id, int& value) const override;
-        void initialiseRingBuffer (vezu::SimpleRingBuffer* b) override;
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
 
         /** The curve for attack a, release r (ms) and curve c into 1024 values. */
         static void render (double a, double r, double c, float* data, int numValues);
-
-    private:
-        juce::WeakReference<mothernode> envelope;
     };
 
     simple_ar_base();
@@ -220,23 +233,17 @@ public:
 
     /** Nine values: attack (ms), attack level (dB), hold, decay (ms), sustain (dB), release (ms),
         attack curve, retrigger and gate; the outline draws the first seven. */
-    class AhdsrRingBufferProperties : public vezu::SimpleRingBuffer::PropertyObject
+    class AhdsrRingBufferProperties : public envelope_display_properties
     {
     public:
         explicit AhdsrRingBufferProperties (vezu::SimpleRingBuffer::WriterBase* w);
 
-        int getClassIndex() const override { return displayTypeId; }
-        bool validateInt (const juce::Identifier& id, int& value) const override;
-        void initialiseRingBuffer (vezu::SimpleRingBuffer* b) override;
         void transformReadBuffer (juce::AudioSampleBuffer& b) override;
         juce::Path createPath (juce::Range<int> sampleRange, juce::Range<float> valueRange,
                                juce::Rectangle<float> targetBounds, double startValue) const override;
 
         /** The outline of nine values in bounds of w x h (3 pixels of margin). */
         static juce::Path createOutline (const float* v, float w, float h);
-
-    private:
-        juce::WeakReference<mothernode> envelope;
     };
 
     ahdsr_base();
