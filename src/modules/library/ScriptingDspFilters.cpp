@@ -1,11 +1,14 @@
 #include "modules/library/ScriptingDspFilters.h"
 
+#include <iterator>
+
 namespace vezu::ScriptingDsp
 {
 
 namespace
 {
 const char* const biquadNames[] = { "Frequency", "Q", "Gain", "Mode" };
+static_assert (std::size (biquadNames) == Biquad::numParameters);
 } // namespace
 
 // Biquad -----------------------------------------------------------------------------------------

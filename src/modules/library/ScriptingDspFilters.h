@@ -41,7 +41,6 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return numParameters; }
     float getParameter (int index) const override;
     void setParameter (int index, float newValue) override;
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <iterator>
 
 namespace vezu::ScriptingDsp
 {
@@ -9,7 +10,9 @@ namespace vezu::ScriptingDsp
 namespace
 {
 const char* const gainerNames[] = { "Gain", "SmoothingTime", "FastMode", "TargetValue" };
+static_assert (std::size (gainerNames) == SmoothedGainer::numParameters);
 const char* const glitchNames[] = { "EnableGlitches", "SlowParameter" };
+static_assert (std::size (glitchNames) == GlitchCreator::numParameters);
 
 // The fast mode's glide: 0.99 per sample at 44.1 kHz, the same time at every rate.
 constexpr double fastTimeConstant = 2.2562168361320196e-3;

@@ -33,8 +33,6 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return numParameters; }
-
     /** 0 gain, 1 smoothing time, 2 the smoother's current value, any other -1. */
     float getParameter (int index) const override;
     void setParameter (int index, float newValue) override;
@@ -83,7 +81,6 @@ public:
     void prepareToPlay (double, int) override {}
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return numParameters; }
     float getParameter (int) const override { return -1.0f; }
     void setParameter (int index, float newValue) override;
 

@@ -1,6 +1,7 @@
 #include "modules/library/ScriptingDspGenerators.h"
 
 #include <cmath>
+#include <iterator>
 
 namespace vezu::ScriptingDsp
 {
@@ -9,6 +10,7 @@ namespace
 {
 const char* const noiseNames[] = { "Gain" };
 const char* const sineNames[] = { "ResetPhase", "Frequency", "Phase", "Amplitude", "GlideTime" };
+static_assert (std::size (sineNames) == SineGenerator::numParameters);
 
 // Ramp lengths in seconds, as single-precision constants: 0.02 gives 881 samples at 44.1 kHz.
 constexpr float shortRampSeconds = 0.02f;

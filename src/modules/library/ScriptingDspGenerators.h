@@ -42,7 +42,6 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return 1; }
     float getParameter (int) const override { return gain.getTarget(); }
     void setParameter (int index, float newValue) override;
 
@@ -74,7 +73,6 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return numParameters; }
     float getParameter (int) const override { return -1.0f; }
     void setParameter (int index, float newValue) override;
 

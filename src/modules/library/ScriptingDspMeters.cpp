@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vezu::ScriptingDsp
 {
@@ -13,6 +14,7 @@ namespace
 const char* const meterNames[] = { "EnablePeak",      "EnableRMS",      "StereoMode",
                                    "PeakDecayFactor", "RMSDecayFactor", "PeakLevelLeft",
                                    "PeakLevelRight",  "RMSLevelLeft",   "RMSLevelRight" };
+static_assert (std::size (meterNames) == PeakMeter::numParameters);
 
 float magnitude (const float* data, int numSamples) noexcept
 {

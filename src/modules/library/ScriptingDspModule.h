@@ -10,10 +10,11 @@
 namespace vezu::ScriptingDsp
 {
 
-/** A module whose constants are its parameter names, in parameter order. */
+/** A module whose constants are its parameter names, in parameter order: one name a parameter. */
 class NamedParameterModule : public DspBaseObject
 {
 public:
+    int getNumParameters() const override { return numNames; }
     int getNumConstants() const override { return numNames; }
 
     void getIdForConstant (int index, char* name, int& size) const noexcept override

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace vezu::ScriptingDsp
 {
@@ -12,7 +13,9 @@ namespace
 {
 const char* const encoderNames[] = { "Width" };
 const char* const allpassNames[] = { "DelayLeft", "DelayRight", "SmoothingTime" };
+static_assert (std::size (allpassNames) == Allpass::numParameters);
 const char* const widenerNames[] = { "Width", "PseudoStereoAmount" };
+static_assert (std::size (widenerNames) == StereoWidener::numParameters);
 
 constexpr float maxCoefficient = 0.999f;
 } // namespace

@@ -17,7 +17,6 @@ public:
     void prepareToPlay (double, int) override {}
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return 1; }
     float getParameter (int index) const override { return index == 0 ? width : 0.0f; }
     void setParameter (int index, float newValue) override;
 
@@ -46,7 +45,6 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return numParameters; }
     float getParameter (int index) const override;
     void setParameter (int index, float newValue) override;
 
@@ -76,7 +74,6 @@ public:
     void prepareToPlay (double sampleRate, int blockSize) override;
     void processBlock (float** data, int numChannels, int numSamples) override;
 
-    int getNumParameters() const override { return numParameters; }
     float getParameter (int index) const override;
     void setParameter (int index, float newValue) override;
 

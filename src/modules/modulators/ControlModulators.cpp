@@ -57,10 +57,34 @@ float readProperty (const juce::ValueTree& v, const juce::Identifier& id)
 
 //==============================================================================
 SmoothedTargetModulator::SmoothedTargetModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput,
-                                                  float initialTarget)
+                                                  float initialTarget, int useTableIndex, int smoothTimeIndex)
     : TimeVariantModulator (mc, id, mode), LookupTableProcessor (mc, 1), inputValue (initialInput),
-      targetValue (initialTarget), currentValue (initialTarget)
+      targetValue (initialTarget), currentValue (initialTarget), useTableAttribute (useTableIndex),
+      smoothTimeAttribute (smoothTimeIndex)
 {
+}
+
+float SmoothedTargetModulator::getSharedAttribute (int index) const
+{
+    if (index == useTableAttribute)
+        return useTable.load() ? 1.0f : 0.0f;
+
+    if (index == smoothTimeAttribute)
+        return smoothTime;
+
+    return -1.0f;
+}
+
+bool SmoothedTargetModulator::applySharedAttribute (int index, float value)
+{
+    if (index == useTableAttribute)
+        useTable.store (value != 0.0f);
+    else if (index == smoothTimeAttribute)
+        setSmoothTime (value);
+    else
+        return false;
+
+    return true;
 }
 
 void SmoothedTargetModulator::prepareToPlay (double sampleRate, int blockSize)
@@ -106,8 +130,8 @@ float SmoothedTargetModulator::lookUpInput() noexcept
 
 //==============================================================================
 MidiFollowingModulator::MidiFollowingModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput,
-                                                float initialTarget)
-    : SmoothedTargetModulator (mc, id, mode, initialInput, initialTarget)
+                                                float initialTarget, int useTableIndex, int smoothTimeIndex)
+    : SmoothedTargetModulator (mc, id, mode, initialInput, initialTarget, useTableIndex, smoothTimeIndex)
 {
     // Reports the current mode at once.
     if (auto* data = getMPEData())
@@ -127,6 +151,20 @@ MidiControllerAutomationHandler::MPEData* MidiFollowingModulator::getMPEData() n
     return handler != nullptr ? &handler->getMPEData() : nullptr;
 }
 
+float MidiFollowingModulator::getSharedAttribute (int index) const
+{
+    return index == 0 ? (inverted.load() ? 1.0f : 0.0f) : SmoothedTargetModulator::getSharedAttribute (index);
+}
+
+bool MidiFollowingModulator::applySharedAttribute (int index, float value)
+{
+    if (index != 0)
+        return SmoothedTargetModulator::applySharedAttribute (index, value);
+
+    inverted.store (value != 0.0f);
+    return true;
+}
+
 void MidiFollowingModulator::follow (float input) noexcept
 {
     inputValue = input;
@@ -136,7 +174,7 @@ void MidiFollowingModulator::follow (float input) noexcept
 
 //==============================================================================
 ControlModulator::ControlModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : MidiFollowingModulator (mc, id, mode, 0.0f, 1.0f)
+    : MidiFollowingModulator (mc, id, mode, 0.0f, 1.0f, UseTable, SmoothTime)
 {
     if (auto* t = getControlTable())
         t->setXTextConverter (ModulationHelpers::getMidiValueText);
@@ -163,38 +201,21 @@ void ControlModulator::externalDataLinked (DataType t, int)
 
 float ControlModulator::getAttribute (int index) const
 {
-    switch (index)
-    {
-    case Inverted:
-        return inverted.load() ? 1.0f : 0.0f;
-    case UseTable:
-        return useTable.load() ? 1.0f : 0.0f;
-    case ControllerNumber:
+    if (index == ControllerNumber)
         return (float) controllerNumber.load();
-    case SmoothTime:
-        return smoothTime;
-    case DefaultValue:
+
+    if (index == DefaultValue)
         return defaultValue;
-    default:
-        return -1.0f;
-    }
+
+    return getSharedAttribute (index);
 }
 
 void ControlModulator::applyAttribute (int index, float value)
 {
     switch (index)
     {
-    case Inverted:
-        inverted.store (value != 0.0f);
-        break;
-    case UseTable:
-        useTable.store (value != 0.0f);
-        break;
     case ControllerNumber:
         controllerNumber.store (modulators::truncateToInt (value));
-        break;
-    case SmoothTime:
-        setSmoothTime (value);
         break;
     case DefaultValue:
     {
@@ -208,6 +229,7 @@ void ControlModulator::applyAttribute (int index, float value)
         break;
     }
     default:
+        applySharedAttribute (index, value);
         break;
     }
 }
@@ -265,7 +287,7 @@ void ControlModulator::restoreFromValueTree (const juce::ValueTree& v)
 
 //==============================================================================
 PitchwheelModulator::PitchwheelModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : MidiFollowingModulator (mc, id, mode, 0.5f, 0.5f)
+    : MidiFollowingModulator (mc, id, mode, 0.5f, 0.5f, UseTable, SmoothTime)
 {
     if (auto* t = firstTable (*this))
         t->setXTextConverter (ModulationHelpers::getPitchWheelText);
@@ -278,35 +300,12 @@ PitchwheelModulator::PitchwheelModulator (ModuleHost* mc, const juce::String& id
 
 float PitchwheelModulator::getAttribute (int index) const
 {
-    switch (index)
-    {
-    case Inverted:
-        return inverted.load() ? 1.0f : 0.0f;
-    case UseTable:
-        return useTable.load() ? 1.0f : 0.0f;
-    case SmoothTime:
-        return smoothTime;
-    default:
-        return -1.0f;
-    }
+    return getSharedAttribute (index);
 }
 
 void PitchwheelModulator::applyAttribute (int index, float value)
 {
-    switch (index)
-    {
-    case Inverted:
-        inverted.store (value != 0.0f);
-        break;
-    case UseTable:
-        useTable.store (value != 0.0f);
-        break;
-    case SmoothTime:
-        setSmoothTime (value);
-        break;
-    default:
-        break;
-    }
+    applySharedAttribute (index, value);
 }
 
 void PitchwheelModulator::handleVezuEvent (const VezuEvent& e)
@@ -343,7 +342,7 @@ void PitchwheelModulator::restoreFromValueTree (const juce::ValueTree& v)
 
 //==============================================================================
 MacroModulator::MacroModulator (ModuleHost* mc, const juce::String& id, int mode)
-    : SmoothedTargetModulator (mc, id, mode, 0.0f, 1.0f)
+    : SmoothedTargetModulator (mc, id, mode, 0.0f, 1.0f, UseTable, SmoothTime)
 {
     parameterNames.add (macroIndexId);
     parameterNames.add (smoothTimeId);
@@ -408,14 +407,10 @@ float MacroModulator::getAttribute (int index) const
     {
     case MacroIndex:
         return (float) macroIndex;
-    case SmoothTime:
-        return smoothTime;
-    case UseTable:
-        return useTable.load() ? 1.0f : 0.0f;
     case MacroValue:
         return 1.0f;
     default:
-        return -1.0f;
+        return getSharedAttribute (index);
     }
 }
 
@@ -426,18 +421,13 @@ void MacroModulator::applyAttribute (int index, float value)
     case MacroIndex:
         addToMacroController (modulators::truncateToInt (value));
         break;
-    case SmoothTime:
-        setSmoothTime (value);
-        break;
-    case UseTable:
-        useTable.store (value != 0.0f);
-        break;
     case MacroValue:
         inputValue = juce::jlimit (0.0f, 1.0f, value);
         // Without the table the value passes unclamped.
         targetValue.store (useTable.load() ? lookUpInput() : value);
         break;
     default:
+        applySharedAttribute (index, value);
         break;
     }
 }

@@ -31,7 +31,15 @@ public:
     float getTargetValue() const noexcept { return targetValue.load (std::memory_order_relaxed); }
 
 protected:
-    SmoothedTargetModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput, float initialTarget);
+    SmoothedTargetModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput, float initialTarget,
+                             int useTableIndex, int smoothTimeIndex);
+
+    /** The attributes every kind has: the table switch and the smoothing time (and, of the MIDI
+        followers, the inversion); -1 for the others. */
+    virtual float getSharedAttribute (int index) const;
+
+    /** False for an index of none of them. */
+    virtual bool applySharedAttribute (int index, float value);
 
     void setSmoothTime (float milliseconds);
 
@@ -46,6 +54,7 @@ protected:
 private:
     float currentValue;
     Smoother smoother;
+    const int useTableAttribute, smoothTimeAttribute;
 };
 
 /** The two that follow MIDI: both listen to the MPE mode (in which they only read channel 1) and
@@ -60,7 +69,12 @@ public:
     void mpeDataReloaded() override {}
 
 protected:
-    MidiFollowingModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput, float initialTarget);
+    /** Attribute 0 is "Inverted" in both. */
+    MidiFollowingModulator (ModuleHost* mc, const juce::String& id, int mode, float initialInput, float initialTarget,
+                            int useTableIndex, int smoothTimeIndex);
+
+    float getSharedAttribute (int index) const override;
+    bool applySharedAttribute (int index, float value) override;
 
     /** Audio thread: a new input in 0...1 sets the target. */
     void follow (float input) noexcept;

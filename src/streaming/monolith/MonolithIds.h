@@ -97,34 +97,20 @@ static inline const juce::Array<juce::Identifier>& getFullList()
     return ids;
 }
 
-/** The 25 ids scripts offer, whose positions scripts use as property indexes. */
+/** The 25 ids scripts offer, whose positions scripts use as property indexes: the full list
+    without the internal ones. */
 static inline const juce::Array<juce::Identifier>& getAllIds()
 {
-    static const juce::Array<juce::Identifier> ids{ ID,
-                                                    FileName,
-                                                    Root,
-                                                    HiKey,
-                                                    LoKey,
-                                                    LoVel,
-                                                    HiVel,
-                                                    RRGroup,
-                                                    Volume,
-                                                    Pan,
-                                                    Normalized,
-                                                    Pitch,
-                                                    SampleStart,
-                                                    SampleEnd,
-                                                    SampleStartMod,
-                                                    LoopStart,
-                                                    LoopEnd,
-                                                    LoopXFade,
-                                                    LoopEnabled,
-                                                    ReleaseStart,
-                                                    LowerVelocityXFade,
-                                                    UpperVelocityXFade,
-                                                    SampleState,
-                                                    Reversed,
-                                                    NumQuarters };
+    static const juce::Array<juce::Identifier> ids = []
+    {
+        auto offered = getFullList();
+
+        for (const auto& internal : { Unused, NormalizedPeak, GainTable, PitchTable, LowPassTable })
+            offered.removeFirstMatchingValue (internal);
+
+        return offered;
+    }();
+
     return ids;
 }
 

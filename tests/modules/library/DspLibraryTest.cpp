@@ -119,7 +119,6 @@ public:
     NamesOnlyModule() : NamedParameterModule (names) {}
     void prepareToPlay (double, int) override {}
     void processBlock (float**, int, int) override {}
-    int getNumParameters() const override { return 3; }
     float getParameter (int) const override { return 0.0f; }
     void setParameter (int, float) override {}
 
