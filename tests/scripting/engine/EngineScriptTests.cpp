@@ -241,6 +241,8 @@ TEST_F (ScriptEngine, TextsThatWouldPassTheLimitFailWithALocatedErrorAndTheScrip
         "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = s.concat(s);\n",
         "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = s.replace(\"a\", \"aa\" + s);\n",
         "var s = \"aB\";\nfor (var i = 0; i < 40; i++)\n    s = [s, s].join(s);\n",
+        // Grown to the limit itself, then by a literal suffix (which grows the text where it is stored).
+        "var s = \"aB\"; for (var i = 0; i < 26; i++) s = s + s;\nvar j = 0;\nwhile (j < 4) s = s + \"cd\";\n",
     };
 
     for (const auto* program : programs)

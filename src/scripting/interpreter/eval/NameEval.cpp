@@ -714,7 +714,27 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
 
     auto* stored = storageOf();
 
-    if (stored == nullptr || !stored->isString())
+    if (stored == nullptr)
+        return false;
+
+    // A literal suffix changes nothing while it is read: the text grows inside the var that
+    // stores it, without copies of it that would each count its storage up and down (a text
+    // another var shares is copied by the growing, as an assignment would leave that var).
+    if (const auto& bytes = VarBytes::get(); rhs.leaf == RootObject::Expression::Leaf::literal)
+    {
+        if (const auto* suffix = bytes.textOf (static_cast<RootObject::LiteralValue&> (rhs).value))
+        {
+            if (const auto* held = bytes.textOf (*stored))
+            {
+                if (!appendInPlace (*const_cast<juce::String*> (held), *suffix))
+                    throw RootObject::Error::fromLocation (target.location, textlimit::message());
+
+                return true;
+            }
+        }
+    }
+
+    if (!stored->isString())
         return false;
 
     auto text = stored->toString();
