@@ -162,6 +162,10 @@ public:
         return true;
     }
 
+    /** True for a var whose clean-up does nothing (a number, bool, void or undefined): its
+        destructor, a call through the framework's type table, may be left out. */
+    bool holdsNothingToRelease (const juce::var& v) const noexcept { return valid && typeOf (v) != Type::other; }
+
     /** Makes a var that holds nothing to release (a number, bool, void or undefined) void
         without the framework's calls; false, with nothing changed, for any other kind. */
     bool clearPlain (juce::var& v) const noexcept

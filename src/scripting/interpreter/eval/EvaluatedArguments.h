@@ -32,8 +32,11 @@ public:
 
     ~EvaluatedArguments()
     {
+        const auto& bytes = VarBytes::get();
+
         for (int i = 0; i < numConstructed; ++i)
-            get()[i].~var();
+            if (auto& v = get()[i]; !bytes.holdsNothingToRelease (v))
+                v.~var();
     }
 
     const juce::var* get() const noexcept { return std::launder (reinterpret_cast<const juce::var*> (storage)); }

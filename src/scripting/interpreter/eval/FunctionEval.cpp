@@ -782,6 +782,15 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
                     return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs), evaluated.get());
                 }
+
+                // A native method of a plain object: "this" and the function are copied before
+                // the arguments run (they may replace either), without a second look-up.
+                if (const auto* method = VarBytes::get().methodOf (*member))
+                {
+                    const juce::var::NativeFunction native (*method);
+                    const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;
+                    return callNativeMethod (scope, *this, native, thisValue);
+                }
             }
         }
 
