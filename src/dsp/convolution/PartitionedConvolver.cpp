@@ -1,6 +1,8 @@
 // Zero-latency convolution of one channel with partitions that grow along the response.
 #include "dsp/convolution/PartitionedConvolver.h"
 
+#include "dsp/convolution/DirectHeadSimd.h"
+
 #include <juce_core/juce_core.h>
 #include <xsimd/xsimd.hpp>
 
@@ -10,16 +12,37 @@
 
 namespace vezu
 {
+#if defined(__x86_64__) || defined(_M_X64)
+namespace directhead::avx
+{
+void sums (const float* line, const float* taps, int numTaps, float* result, int numOutputs) noexcept;
+} // namespace directhead::avx
+#endif
+
 namespace
 {
 
-#if defined(__x86_64__) || defined(_M_X64) || defined(__i386__)
-using Vec = xsimd::batch<float, xsimd::sse2>;
+// Outputs the direct head computes together, in the widest vectors it may use: the buffers
+// are padded by a group.
+constexpr int directGroup = 32;
+
+#if defined(__x86_64__) || defined(_M_X64)
+using DirectHeadArch = xsimd::sse2;
 #else
-using Vec = xsimd::batch<float>;
+using DirectHeadArch = xsimd::default_arch;
 #endif
-constexpr int lanes = static_cast<int> (Vec::size);
-constexpr int directGroup = 4 * lanes; // outputs computed together by the direct head
+static_assert (4 * xsimd::batch<float, DirectHeadArch>::size <= directGroup, "a group pads the buffers");
+
+// Built with AVX in a file of its own; called only where the processor has it.
+bool directHeadHasAvx() noexcept
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    static const bool has = __builtin_cpu_supports ("avx");
+    return has;
+#else
+    return false;
+#endif
+}
 
 void copyFloats (float* dest, const float* src, int n) noexcept
 {
@@ -247,23 +270,10 @@ void PartitionedConvolver::processDirect (const float* input, float* output, int
         copyFloats (line + taps - 1, input, n);
 
         // Whole groups: the outputs past n read older line contents and are not used.
-        for (int i = 0; i < n; i += directGroup)
-        {
-            Vec a0 (0.0f), a1 (0.0f), a2 (0.0f), a3 (0.0f);
-            const float* x = line + i;
-            for (int j = 0; j < taps; ++j)
-            {
-                const Vec t (directTaps[j]);
-                a0 = xsimd::fma (t, Vec::load_unaligned (x + j), a0);
-                a1 = xsimd::fma (t, Vec::load_unaligned (x + j + lanes), a1);
-                a2 = xsimd::fma (t, Vec::load_unaligned (x + j + 2 * lanes), a2);
-                a3 = xsimd::fma (t, Vec::load_unaligned (x + j + 3 * lanes), a3);
-            }
-            a0.store_aligned (result + i);
-            a1.store_aligned (result + i + lanes);
-            a2.store_aligned (result + i + 2 * lanes);
-            a3.store_aligned (result + i + 3 * lanes);
-        }
+        if (directHeadHasAvx())
+            directhead::avx::sums (line, directTaps.get(), taps, result, n);
+        else
+            directhead::simd::sums<DirectHeadArch> (line, directTaps.get(), taps, result, n);
 
         copyFloats (output, result, n);
         std::memmove (line, line + n, static_cast<size_t> (taps - 1) * sizeof (float));
