@@ -102,3 +102,33 @@ BENCHMARK (log2Scalar)->Arg (511);
 BENCHMARK (log2Best)->Arg (511);
 BENCHMARK (mapScalar)->Arg (511);
 BENCHMARK (mapBest)->Arg (511);
+
+// The other kernels in the two widest variants.
+void otherKernelVariant (benchmark::State& s, int kernel, FloatKernels::Variant v)
+{
+    if (!FloatKernels::isSupported (v))
+    {
+        s.SkipWithError ("variant not supported here");
+        return;
+    }
+
+    const float lo = kernel == 0 ? -10.0f : (kernel == 1 ? 0.001f : 0.0f);
+    const float hi = kernel == 0 ? 10.0f : (kernel == 1 ? 10.0f : 1.0f);
+    runKernel (s, v, lo, hi,
+               [kernel] (FloatKernels::Variant variant, float* d, int n)
+               {
+                   if (kernel == 0)
+                       FloatKernels::exp2 (variant, d, n);
+                   else if (kernel == 1)
+                       FloatKernels::log2Normalised (variant, d, n);
+                   else
+                       FloatKernels::mapFrom0To1 (variant, d, n, { 20.0f, 20000.0f }, 0.3f);
+               });
+}
+
+BENCHMARK_CAPTURE (otherKernelVariant, exp2_sse41, 0, FloatKernels::Variant::Sse41)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, exp2_avx, 0, FloatKernels::Variant::Avx)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, log2_sse41, 1, FloatKernels::Variant::Sse41)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, log2_avx, 1, FloatKernels::Variant::Avx)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, map_sse41, 2, FloatKernels::Variant::Sse41)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, map_avx, 2, FloatKernels::Variant::Avx)->Arg (511);

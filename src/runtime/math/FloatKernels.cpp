@@ -59,17 +59,38 @@ void tanh (float* values, int count) noexcept
 
 } // namespace floatkernels::scalar
 
+#if VEZU_FLOAT_KERNELS_X86
+namespace
+{
+// The compiler's own check, which asks the system too (AVX needs its registers saved): xsimd's
+// misses AVX on processors that have it.
+bool processorHasKernelSet (FloatKernels::Variant v) noexcept
+{
+    switch (v)
+    {
+    case FloatKernels::Variant::Avx:
+        return __builtin_cpu_supports ("avx");
+    case FloatKernels::Variant::Sse41:
+        return __builtin_cpu_supports ("sse4.1");
+    default:
+        return true;
+    }
+}
+} // namespace
+#endif
+
 FloatKernels::Variant FloatKernels::getBestVariant() noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
+    // SSE4.1 before AVX: the AVX variant (without AVX2) splits its integer steps in halves and
+    // its division is no faster per lane on every processor; it lost every kernel where it was
+    // timed (bench/runtime/FloatKernelsBench.cpp).
     static const Variant best = []
     {
-        const auto archs = xsimd::available_architectures();
-
-        if (archs.avx)
-            return Variant::Avx;
-        if (archs.sse4_1)
+        if (processorHasKernelSet (Variant::Sse41))
             return Variant::Sse41;
+        if (processorHasKernelSet (Variant::Avx))
+            return Variant::Avx;
         return Variant::Sse2;
     }();
 
@@ -87,11 +108,9 @@ bool FloatKernels::isSupported (Variant v) noexcept
         return true;
 #if VEZU_FLOAT_KERNELS_X86
     case Variant::Sse2:
-        return true;
     case Variant::Sse41:
-        return getBestVariant() == Variant::Sse41 || getBestVariant() == Variant::Avx;
     case Variant::Avx:
-        return getBestVariant() == Variant::Avx;
+        return processorHasKernelSet (v);
 #endif
     default:
         return false;

@@ -40,7 +40,7 @@ struct FloatKernels
         rationaltanh::tanh(), so a sample's result does not depend on the processor either. */
     static void tanh (float* values, int count) noexcept;
 
-    /** The best variant this processor supports; detected once, thread-safely. */
+    /** The fastest variant this processor supports; detected once, thread-safely. */
     static Variant getBestVariant() noexcept;
     static bool isSupported (Variant v) noexcept;
     static int getNumLanes (Variant v) noexcept;
