@@ -101,15 +101,71 @@ void StateVariableEqSubType::setCoefficients (double sampleRate, double frequenc
 
 void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {
+    if (numSamples <= 0)
+        return;
+
     const int n = std::min (buffer.getNumChannels(), maxChannels);
     auto* const* channels = buffer.getArrayOfWritePointers();
 
-    for (int i = startSample; i < startSample + numSamples; ++i)
+    // The first sample's glide step: when it moves no coefficient, none of the block's steps
+    // would, and the block runs with constant coefficients.
+    bool settled = true;
+    for (auto& g : glides)
     {
-        glide();
-        for (int c = 0; c < n; ++c)
-            channels[c][i] = processSample (static_cast<size_t> (c), channels[c][i]);
+        const auto before = g.getCurrent();
+        settled = (g.next() == before) && settled;
     }
+
+    if (!settled)
+    {
+        for (int c = 0; c < n; ++c)
+            channels[c][startSample] = processSample (static_cast<size_t> (c), channels[c][startSample]);
+
+        for (int i = startSample + 1; i < startSample + numSamples; ++i)
+        {
+            glide();
+            for (int c = 0; c < n; ++c)
+                channels[c][i] = processSample (static_cast<size_t> (c), channels[c][i]);
+        }
+
+        return;
+    }
+
+    const double m0 = glides[0].getCurrent(), m1 = glides[1].getCurrent(), m2 = glides[2].getCurrent();
+    const double a1 = glides[3].getCurrent(), a2 = glides[4].getCurrent(), a3 = glides[5].getCurrent();
+    int c = 0;
+
+    // Channels in pairs, the states in registers, with processSample's arithmetic in its order.
+    for (; c + 1 < n; c += 2)
+    {
+        float* left = channels[c] + startSample;
+        float* right = channels[c + 1] + startSample;
+        double l1 = state1[(size_t) c], l2 = state2[(size_t) c];
+        double r1 = state1[(size_t) c + 1], r2 = state2[(size_t) c + 1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double xl = left[i], xr = right[i];
+            const double dl = xl - l2, dr = xr - r2;
+            const double bl = a1 * l1 + a2 * dl, br = a1 * r1 + a2 * dr;
+            const double ll = l2 + a2 * l1 + a3 * dl, lr = r2 + a2 * r1 + a3 * dr;
+            l1 = 2.0 * bl - l1;
+            r1 = 2.0 * br - r1;
+            l2 = 2.0 * ll - l2;
+            r2 = 2.0 * lr - r2;
+            left[i] = static_cast<float> (m0 * xl + m1 * bl + m2 * ll);
+            right[i] = static_cast<float> (m0 * xr + m1 * br + m2 * lr);
+        }
+
+        state1[(size_t) c] = l1;
+        state2[(size_t) c] = l2;
+        state1[(size_t) c + 1] = r1;
+        state2[(size_t) c + 1] = r2;
+    }
+
+    for (; c < n; ++c)
+        for (int i = startSample; i < startSample + numSamples; ++i)
+            channels[c][i] = processSample (static_cast<size_t> (c), channels[c][i]);
 }
 
 void StateVariableEqSubType::processFrame (float* data, int numChannelsInFrame) noexcept

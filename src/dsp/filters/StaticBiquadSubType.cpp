@@ -96,9 +96,47 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
 
     // A state that decayed this far is silence: keeps the loop off denormals.
     constexpr double tiny = 1.0e-30;
-    const int n = std::min (buffer.getNumChannels(), maxChannels);
+    const auto flushTiny = [] (State& state)
+    {
+        if (std::abs (state.s1) < tiny)
+            state.s1 = 0.0;
+        if (std::abs (state.s2) < tiny)
+            state.s2 = 0.0;
+    };
 
-    for (int c = 0; c < n; ++c)
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
+    int c = 0;
+
+    // Channels in pairs, the states in registers: the two recursions overlap. Each channel's
+    // arithmetic is that of processSample, so the output is the same to the bit.
+    for (; c + 1 < n; c += 2)
+    {
+        auto& left = states[static_cast<size_t> (c)];
+        auto& right = states[static_cast<size_t> (c + 1)];
+        auto* l = buffer.getWritePointer (c, startSample);
+        auto* r = buffer.getWritePointer (c + 1, startSample);
+        double l1 = left.s1, l2 = left.s2, r1 = right.s1, r2 = right.s2;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const double xl = l[i], xr = r[i];
+            const double yl = b0 * xl + l1;
+            const double yr = b0 * xr + r1;
+            l1 = b1 * xl - a1 * yl + l2;
+            r1 = b1 * xr - a1 * yr + r2;
+            l2 = b2 * xl - a2 * yl;
+            r2 = b2 * xr - a2 * yr;
+            l[i] = static_cast<float> (yl);
+            r[i] = static_cast<float> (yr);
+        }
+
+        left = { l1, l2 };
+        right = { r1, r2 };
+        flushTiny (left);
+        flushTiny (right);
+    }
+
+    if (c < n)
     {
         auto& state = states[static_cast<size_t> (c)];
         auto* data = buffer.getWritePointer (c, startSample);
@@ -106,10 +144,7 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
         for (int i = 0; i < numSamples; ++i)
             data[i] = processSample (state, data[i]);
 
-        if (std::abs (state.s1) < tiny)
-            state.s1 = 0.0;
-        if (std::abs (state.s2) < tiny)
-            state.s2 = 0.0;
+        flushTiny (state);
     }
 }
 
