@@ -3,7 +3,7 @@
 
 #include "runtime/dispatch/library/Processor.h"
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,8 +5,8 @@
 
 #include "engine/MainController.h"
 #include "control/Dispatchable.h"
-#include "engine/containers/BoundedQueue.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/BoundedQueue.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 namespace vezu
 {

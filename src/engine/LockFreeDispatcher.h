@@ -4,7 +4,7 @@
 
 #include "engine/MainController.h"
 #include "control/Dispatchable.h"
-#include "engine/containers/BoundedQueue.h"
+#include "runtime/realtime/BoundedQueue.h"
 
 namespace vezu
 {

@@ -26,7 +26,7 @@
 #include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

@@ -4,9 +4,9 @@
 #pragma once
 
 #include "engine/KillStateHandler.h"
-#include "engine/containers/BoundedQueue.h"
+#include "runtime/realtime/BoundedQueue.h"
 #include "engine/streaming/SampleThreadPool.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 namespace vezu
 {

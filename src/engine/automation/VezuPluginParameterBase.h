@@ -10,7 +10,7 @@
 #include "control/ControlledObject.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/dispatch/SingleValueSource.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

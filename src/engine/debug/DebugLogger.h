@@ -10,7 +10,7 @@
 // audio thread.
 #pragma once
 
-#include "engine/containers/BoundedQueue.h"
+#include "runtime/realtime/BoundedQueue.h"
 #include "processors/debug/AudioDebugLog.h"
 #include "runtime/events/VezuEvent.h"
 

@@ -6,7 +6,7 @@
 // a push never fails. The used flag lets an empty pass skip a queue that never had a job.
 #pragma once
 
-#include "engine/containers/BoundedQueue.h"
+#include "runtime/realtime/BoundedQueue.h"
 
 #include <concurrentqueue/concurrentqueue.h>
 

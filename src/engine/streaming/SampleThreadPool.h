@@ -2,7 +2,7 @@
 // jobs, the audio thread included: adding takes no lock and, once a job exists, allocates nothing.
 #pragma once
 
-#include "engine/containers/BoundedQueue.h"
+#include "runtime/realtime/BoundedQueue.h"
 
 #include <juce_core/juce_core.h>
 #include <semaphore.h>

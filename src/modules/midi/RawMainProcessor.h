@@ -11,7 +11,7 @@
 #include "control/ControlledObject.h"
 #include "processors/core/RestorableObject.h"
 #include "processors/midi/MidiProcessor.h"
-#include "runtime/containers/LockfreeQueue.h"
+#include "runtime/realtime/LockfreeQueue.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 
 #include <atomic>

@@ -8,7 +8,7 @@
 #include "control/Dispatchable.h"
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "pools/pools/SharedPool.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "streaming/monolith/MonolithIds.h"
 

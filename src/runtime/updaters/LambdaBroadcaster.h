@@ -18,7 +18,7 @@
 
 #pragma once
 
-#include "runtime/containers/LockfreeQueue.h"
+#include "runtime/realtime/LockfreeQueue.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/BroadcasterValue.h"
 #include "runtime/updaters/PooledUIUpdater.h"

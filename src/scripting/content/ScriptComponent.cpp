@@ -9,7 +9,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/text/JSONReader.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/api/core/VarConversions.h"

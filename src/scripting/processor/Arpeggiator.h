@@ -10,7 +10,7 @@
 #pragma once
 
 #include "processors/midi/MidiControllerAutomationHandler.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "scripting/processor/HardcodedScriptProcessor.h"
 
 #include <array>

@@ -12,7 +12,7 @@
 #include "processors/core/AttributeRangeSource.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptProcessor.h"

@@ -7,7 +7,7 @@
 #include "processors/core/Processor.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/threading/AudioThreadMark.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <array>

@@ -9,7 +9,7 @@
 
 #include "runtime/containers/MultithreadedLockfreeQueue.h"
 #include "runtime/containers/UnorderedStack.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "ui/keyboard/KeyboardBase.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>

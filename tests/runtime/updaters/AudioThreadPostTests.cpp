@@ -4,7 +4,7 @@
 #include "support/AllocationCounter.h"
 #include "runtime/dispatch/library/Processor.h"
 #include "runtime/updaters/ComplexDataUIUpdaterBase.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "MessageLoop.h"
 

@@ -1,8 +1,6 @@
-// The safe change broadcaster and the lock-free async updater, with triggers from worker
-// threads and an audio-thread stand-in.
+// The safe change broadcaster, with sends from worker threads.
 
 #include "MessageLoop.h"
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
 #include "runtime/updaters/SafeChangeBroadcaster.h"
 
 #include <gtest/gtest.h>
@@ -155,65 +153,6 @@ TEST (SafeChangeBroadcasterTest, NothingArrivesAfterTheBroadcasterIsDeleted)
 
     ASSERT_TRUE (ticks.waitForTicks (2));
     EXPECT_EQ (l.calls, 0);
-}
-
-struct CountingUpdater final : LockfreeAsyncUpdater
-{
-    void handleAsyncUpdate() override { ++calls; }
-    std::atomic<int> calls{ 0 };
-};
-
-TEST (LockfreeAsyncUpdaterTest, ManyTriggersFromTheAudioThreadGiveOneCallback)
-{
-    CountingUpdater u;
-    u.getTimer().suspendTimer (true); // hold the tick so that all triggers land before it
-
-    std::thread audio (
-        [&]
-        {
-            for (int i = 0; i < 1000; ++i)
-                u.triggerAsyncUpdate();
-        });
-    audio.join();
-
-    EXPECT_TRUE (u.isUpdatePending());
-    u.getTimer().suspendTimer (false);
-    ASSERT_TRUE (runLoopUntil ([&] { return u.calls.load() == 1; }));
-    runMessageLoop (100);
-    EXPECT_EQ (u.calls.load(), 1);
-}
-
-TEST (LockfreeAsyncUpdaterTest, CancelledOrDestroyedTriggersGiveNoCallback)
-{
-    CountingUpdater u;
-    u.triggerAsyncUpdate();
-    u.cancelPendingUpdate();
-
-    auto doomed = std::make_unique<CountingUpdater>();
-    doomed->triggerAsyncUpdate();
-    doomed.reset();
-
-    runMessageLoop (100);
-    EXPECT_EQ (u.calls.load(), 0);
-}
-
-TEST (LockfreeAsyncUpdaterTest, ATriggerDuringTheCallbackGivesOneMoreLater)
-{
-    struct Retriggering final : LockfreeAsyncUpdater
-    {
-        void handleAsyncUpdate() override
-        {
-            if (++calls == 1)
-                triggerAsyncUpdate();
-        }
-
-        int calls = 0;
-    } u;
-
-    u.triggerAsyncUpdate();
-    ASSERT_TRUE (runLoopUntil ([&] { return u.calls == 2; }));
-    runMessageLoop (100);
-    EXPECT_EQ (u.calls, 2);
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "runtime/updaters/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 namespace vezu
 {

@@ -29,6 +29,9 @@ public:
     // Message thread.
     virtual void handleAsyncUpdate() = 0;
 
+    // Message thread: runs a pending update at once, so that the tick finds nothing left.
+    void handleUpdateNowIfNeeded() { timer.runIfDirty(); }
+
     // A timer manager may suspend it; triggers then accumulate into one later callback.
     SuspendableTimer& getTimer() noexcept { return timer; }
 
@@ -43,7 +46,9 @@ private:
             stopTimer();
         }
 
-        void timerCallback() override
+        void timerCallback() override { runIfDirty(); }
+
+        void runIfDirty()
         {
             bool expected = true;
 

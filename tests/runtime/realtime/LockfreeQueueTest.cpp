@@ -1,7 +1,7 @@
 // The bounded single-producer queue: its real capacity, order, early stop, and a producer and
 // consumer on two threads.
 
-#include "runtime/containers/LockfreeQueue.h"
+#include "runtime/realtime/LockfreeQueue.h"
 
 #include <gtest/gtest.h>
 
