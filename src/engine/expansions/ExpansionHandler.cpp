@@ -12,6 +12,7 @@
 #include "runtime/ProjectInfo.h"
 #include "pools/pools/PoolCollection.h"
 #include "runtime/text/JSONReader.h"
+#include "runtime/threading/LockedListenerCalls.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -636,23 +637,7 @@ void ExpansionHandler::runPackageInstallation (const juce::File& target, const j
 
 void ExpansionHandler::forEachListener (const std::function<void (Listener&)>& f)
 {
-    // Each listener is fetched under the lock and called without it.
-    for (int i = 0;; ++i)
-    {
-        Listener* l = nullptr;
-
-        {
-            const juce::ScopedLock sl (listenerLock);
-
-            if (i >= listeners.size())
-                break;
-
-            l = listeners.getReference (i).get();
-        }
-
-        if (l != nullptr)
-            f (*l);
-    }
+    callEachLockedListener (listenerLock, listeners, f);
 }
 
 } // namespace vezu

@@ -3,6 +3,7 @@
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 
 #include "engine/MainController.h"
+#include "runtime/threading/LockedListenerCalls.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/modal/ModalBaseWindow.h"
@@ -204,23 +205,7 @@ void MouseCallbackComponent::sendMessage (const juce::MouseEvent& e, Action acti
 
 void MouseCallbackComponent::sendToListeners (const juce::var& event)
 {
-    // Listeners may come and go from inside a callback: the size is read again each time.
-    for (int i = 0;; ++i)
-    {
-        Listener* l = nullptr;
-
-        {
-            const juce::ScopedLock sl (listenerLock);
-
-            if (i >= listeners.size())
-                break;
-
-            l = listeners.getReference (i).get();
-        }
-
-        if (l != nullptr)
-            l->mouseCallback (event);
-    }
+    callEachLockedListener (listenerLock, listeners, [&event] (Listener& l) { l.mouseCallback (event); });
 }
 
 void MouseCallbackComponent::mouseMove (const juce::MouseEvent& e)
