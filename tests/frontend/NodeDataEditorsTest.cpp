@@ -67,10 +67,7 @@ juce::StringArray describeSlotEditors (const juce::Array<slot_editor*>& editors)
 
 juce::Image renderGraph (juce::Component& graph)
 {
-    juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
-    juce::Graphics g (img);
-    graph.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (graph, std::nullopt, juce::Image::RGB);
 }
 
 } // namespace

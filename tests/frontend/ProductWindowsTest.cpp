@@ -28,10 +28,7 @@ struct ProductWindows : vezu::test::EditorDisplayTest
 {
     static juce::Image paint (juce::Component& c)
     {
-        juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (img);
-        c.paintEntireComponent (g, true);
-        return img;
+        return vezu::test::renderComponent (c, std::nullopt, juce::Image::RGB);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
 
@@ -117,6 +118,19 @@ void expectMatchesImage (const juce::Image& image, const juce::Image& expectedIm
                       << outDir.getFullPathName()
                       << " (a deliberate change: VEZU_UPDATE_REFERENCES=1 writes the reference anew)";
     }
+}
+
+juce::Image renderComponent (juce::Component& c, std::optional<juce::Colour> background,
+                             juce::Image::PixelFormat format, bool ignoreAlphaLevel)
+{
+    juce::Image img (format, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+
+    if (background)
+        g.fillAll (*background);
+
+    c.paintEntireComponent (g, ignoreAlphaLevel);
+    return img;
 }
 
 } // namespace vezu::test

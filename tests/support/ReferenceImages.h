@@ -6,8 +6,21 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <optional>
+
+namespace juce
+{
+class Component;
+}
+
 namespace vezu::test
 {
+
+/** The component painted as its parent would paint it (paintEntireComponent with that
+    ignoreAlphaLevel), into a cleared image of its size and format: over the background where one
+    is given. */
+juce::Image renderComponent (juce::Component& c, std::optional<juce::Colour> background = std::nullopt,
+                             juce::Image::PixelFormat format = juce::Image::ARGB, bool ignoreAlphaLevel = true);
 
 /** Replaces f whole (a reader never sees part of it); false when it can't be written. */
 bool writePng (const juce::Image& img, const juce::File& f);

@@ -49,11 +49,7 @@ Asset::Ptr textAsset (const juce::String& id, const juce::String& text)
 
 juce::Image paintedOnDarkBackground (juce::Component& c)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xFF1D1D1D));
-    c.paintEntireComponent (g, false);
-    return image;
+    return vezu::test::renderComponent (c, juce::Colour (0xFF1D1D1D), juce::Image::ARGB, false);
 }
 
 TEST (MultipageRegistry, EveryContentAndListTypeHasACreator)

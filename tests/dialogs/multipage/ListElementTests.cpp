@@ -313,11 +313,7 @@ TEST (MultipageTagList, TheValueSwitchesTagsOnAndAClickWritesThemInOrder)
 
 juce::Image paintedOnDark (juce::Component& c)
 {
-    juce::Image image (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xFF1D1D1D));
-    c.paintEntireComponent (g, false);
-    return image;
+    return vezu::test::renderComponent (c, juce::Colour (0xFF1D1D1D), juce::Image::ARGB, false);
 }
 
 TEST (MultipageListPictures, AnEmptyTableShowsItsEmptyText)

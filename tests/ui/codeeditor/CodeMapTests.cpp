@@ -3,6 +3,7 @@
 // hover preview.
 #include "FullEditorTestSupport.h"
 #include "support/MouseEvents.h"
+#include "support/ReferenceImages.h"
 
 namespace vezu::test
 {
@@ -94,9 +95,7 @@ TEST (CodeMapGeometry, ADocumentOf10000LinesShowsAnEmptyMapAndOneOf9999LinesIsMa
 {
     auto render = [] (juce::Component& c)
     {
-        juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (img);
-        c.paintEntireComponent (g, false);
+        auto img = vezu::test::renderComponent (c, std::nullopt, juce::Image::ARGB, false);
         return img;
     };
 

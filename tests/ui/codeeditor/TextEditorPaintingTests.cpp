@@ -20,10 +20,7 @@ const juce::File editorReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChil
 
 juce::Image renderEditor (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 TEST (CodeEditorPainting, TheInterfaceScriptWithTwoCaretsASelectionAndAMatchedBracket)

@@ -21,11 +21,7 @@ const juce::File referenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile 
 
 juce::Image snapshot (juce::Component& c, juce::Colour background = juce::Colours::black)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (background);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, background);
 }
 
 //==============================================================================

@@ -51,11 +51,7 @@ template <typename F> void fill (SimpleRingBuffer& rb, F f)
 
 juce::Image analyserDisplaySnapshot (juce::Component& c, juce::Colour background = juce::Colours::black)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (background);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, background);
 }
 
 template <typename T> std::unique_ptr<T> displayFor (SimpleRingBuffer& rb)

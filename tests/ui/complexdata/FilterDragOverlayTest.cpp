@@ -7,6 +7,7 @@
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/complexdata/FilterDragOverlay.h"
+#include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
 
@@ -243,9 +244,7 @@ TEST_F (FilterDragOverlayTest, TheSpectrumLinesUpWithTheGraphAndShowsOnlyWhileAc
 
     const auto painted = [&]
     {
-        juce::Image img (juce::Image::ARGB, display.getWidth(), display.getHeight(), true);
-        juce::Graphics g (img);
-        display.paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (display);
         int n = 0;
         for (int y = 0; y < img.getHeight(); ++y)
             for (int x = 0; x < img.getWidth(); ++x)

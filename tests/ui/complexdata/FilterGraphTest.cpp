@@ -49,10 +49,7 @@ float responseExtreme (const FilterGraph& g, bool lowest)
 
 juce::Image render (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 struct TestFilter : public FilterDataObject::Broadcaster

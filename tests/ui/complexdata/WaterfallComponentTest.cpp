@@ -51,10 +51,7 @@ WavetableSound::Ptr makeSound (int T, int L, bool stereo = false, std::vector<in
 
 juce::Image waterfallComponentRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 /** Records what a paint draws. */

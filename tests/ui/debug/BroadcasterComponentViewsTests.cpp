@@ -71,11 +71,7 @@ struct BroadcasterComponentViews : ::testing::Test
 
     static juce::Image render (juce::Component& c)
     {
-        juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff262626));
-        c.paintEntireComponent (g, true);
-        return img;
+        return vezu::test::renderComponent (c, juce::Colour (0xff262626));
     }
 };
 

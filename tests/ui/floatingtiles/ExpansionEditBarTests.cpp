@@ -68,11 +68,7 @@ struct Expansions : ::testing::Test
 
     static juce::Image render (juce::Component& c)
     {
-        juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff202020));
-        c.paintEntireComponent (g, true);
-        return img;
+        return vezu::test::renderComponent (c, juce::Colour (0xff202020));
     }
 
     test::ScopedTemporaryHome home;

@@ -260,9 +260,7 @@ TEST_F (FilterGraphPanelTest, ReferenceImagesOfTheFourDisplays)
         auto tile = tileFor (layouts[i]);
         auto* content = tile->getContentComponent();
         ASSERT_NE (content, nullptr);
-        juce::Image img (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
-        juce::Graphics g (img);
-        content->paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (*content);
         test::expectMatchesReference (img, filterGraphPanelReferenceFolder, "filter-display-" + juce::String (i));
     }
 }
@@ -275,9 +273,7 @@ TEST_F (FilterGraphPanelTest, ReferenceImageOfTheEqualiserDisplay)
 
     const auto snap = [content]
     {
-        juce::Image img (juce::Image::ARGB, content->getWidth(), content->getHeight(), true);
-        juce::Graphics g (img);
-        content->paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (*content);
         return img;
     };
 

@@ -24,10 +24,7 @@ std::unique_ptr<FloatingTile> makeTile (const juce::String& json, int width, int
 
 juce::Image floatingTileImageRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 // The placeholder's tint is random: the pictures fix it.

@@ -233,9 +233,7 @@ TEST (JSONEditor, Picture)
     e.getDocument().insertText (0, " ");
     e.setSize (300, 200);
 
-    juce::Image img (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
-    juce::Graphics g (img);
-    e.paintEntireComponent (g, true);
+    auto img = vezu::test::renderComponent (e);
     test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles"), "json-editor",
                                   0.002, 24, 1);
 }

@@ -81,10 +81,7 @@ struct MPEPanelTest : public ::testing::Test
 
     juce::Image render()
     {
-        juce::Image img (juce::Image::ARGB, tile->getWidth(), tile->getHeight(), true);
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff202020));
-        tile->paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (*tile, juce::Colour (0xff202020));
         return img;
     }
 

@@ -29,11 +29,7 @@ const juce::File midiOverlayPanelReferenceFolder = juce::File (VEZU_TEST_DATA_DI
 
 juce::Image render (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (juce::Colour (0xff303030));
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, juce::Colour (0xff303030));
 }
 
 juce::MouseEvent mouseAt (juce::Component& c, float x)

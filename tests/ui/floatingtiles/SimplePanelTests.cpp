@@ -21,10 +21,7 @@ const juce::File simplePanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).ge
 
 juce::Image simplePanelRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 } // namespace

@@ -24,10 +24,7 @@ const juce::File statusPanelReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).ge
 
 juce::Image statusPanelRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 /** A component that carries the meter's four colours, for the drawing alone. */

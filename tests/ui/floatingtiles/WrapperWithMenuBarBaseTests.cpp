@@ -176,9 +176,7 @@ TEST (WrapperWithMenuBarBase, Picture)
     Wrapper w;
     w.setSize (320, 180);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the viewport's first centring
-    juce::Image img (juce::Image::ARGB, w.getWidth(), w.getHeight(), true);
-    juce::Graphics g (img);
-    w.paintEntireComponent (g, true);
+    auto img = vezu::test::renderComponent (w);
     test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles"),
                                   "menu-bar-wrapper", 0.002, 24, 1);
 }

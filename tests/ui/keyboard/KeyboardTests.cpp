@@ -23,10 +23,7 @@ const juce::File keyboardReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getCh
 
 juce::Image keyboardRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 juce::Point<float> centreOfKey (CustomKeyboard& k, int note)

@@ -37,10 +37,7 @@ int frameAt (const juce::Image& img, int x, int y)
 
 juce::Image paint (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 TEST (FilmstripLookAndFeel, SlidersPickTheirFrameWithinTheStrip)

@@ -3,6 +3,7 @@
 
 #include "ui/look/CustomColourIds.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
 
@@ -15,10 +16,7 @@ namespace
 
 juce::Image globalVezuLookAndFeelPaint (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 bool anyPixel (const juce::Image& img)

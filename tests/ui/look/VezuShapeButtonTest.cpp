@@ -2,6 +2,7 @@
 
 #include "ui/look/ChainBarPathFactory.h"
 #include "ui/look/VezuShapeButton.h"
+#include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
 
@@ -16,9 +17,7 @@ const juce::Colour on (0xff90ffb1);
 juce::Colour shownColour (VezuShapeButton& b)
 {
     b.setComponentEffect (nullptr);
-    juce::Image img (juce::Image::ARGB, b.getWidth(), b.getHeight(), true);
-    juce::Graphics g (img);
-    b.paintEntireComponent (g, true);
+    auto img = vezu::test::renderComponent (b);
 
     juce::Colour brightest;
     for (int y = 0; y < img.getHeight(); ++y)

@@ -36,10 +36,7 @@ struct ReadyManager final : RLottieManager
 
 juce::Image snapshot (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 struct Lottie : public ::testing::Test

@@ -4,6 +4,7 @@
 
 #include "MatrixTestFixture.h"
 #include "support/ScriptedInterface.h"
+#include "support/ReferenceImages.h"
 
 namespace vezu::test
 {
@@ -421,11 +422,7 @@ TEST (MatrixHeader, ColumnsShowTheirTextAndADisplayNoneHeaderStaysHidden)
 
 juce::Image matrixEditorRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (juce::Colour (0xff333333));
-    c.paintEntireComponent (g, false);
-    return img;
+    return vezu::test::renderComponent (c, juce::Colour (0xff333333), juce::Image::ARGB, false);
 }
 
 TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)

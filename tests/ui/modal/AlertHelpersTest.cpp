@@ -50,9 +50,7 @@ TEST (MessageWithIcon, GrowsWithItsTextAndDrawsAnIconOnlyForKnownTypes)
         if (m.getWidth() <= 0 || m.getHeight() <= 0)
             return 0;
 
-        juce::Image img (juce::Image::ARGB, m.getWidth(), m.getHeight(), true);
-        juce::Graphics g (img);
-        m.paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (m);
         int n = 0;
         for (int y = 0; y < img.getHeight(); ++y)
             for (int x = 0; x < 60; ++x)
@@ -106,10 +104,7 @@ TEST (MessageWithIcon, BodiesOfTheFourKindsMatchTheirReferenceImages)
     for (int kind = 0; kind < 4; ++kind)
     {
         MessageWithIcon m (kind, &laf, "The message of a **kind " + juce::String (kind) + "** window.");
-        juce::Image img (juce::Image::RGB, m.getWidth(), m.getHeight(), true);
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff252525));
-        m.paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (m, juce::Colour (0xff252525), juce::Image::RGB);
         test::expectMatchesReference (img, folder, "message-body-" + juce::String (kind), 0.01, 24, 1);
     }
 }

@@ -15,11 +15,7 @@ const juce::File presetBrowserImageReferenceFolder = juce::File (VEZU_TEST_DATA_
 
 juce::Image presetBrowserImageRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (juce::Colour (0xff202020));
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, juce::Colour (0xff202020));
 }
 
 class PresetBrowserUse : public test::PresetTreeTest

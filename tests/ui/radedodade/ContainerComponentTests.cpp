@@ -121,10 +121,7 @@ int numSubPaths (const juce::Path& p)
 
 juce::Image renderBox (juce::Component& c)
 {
-    juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, std::nullopt, juce::Image::RGB);
 }
 
 ContainerComponent* findContainer (juce::Component* parent, const juce::String& id)

@@ -394,10 +394,7 @@ namespace
 
 juce::Image snapshot (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 TEST (DspNetworkGraph, AShownContainerSitsBelowTheBarWithItsBreadcrumbs)

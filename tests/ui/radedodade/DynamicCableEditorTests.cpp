@@ -62,10 +62,7 @@ struct CableEditors : public ::testing::Test
         for (auto* e : editors)
             e->timerCallback();
 
-        juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff262626));
-        graph.paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (graph, juce::Colour (0xff262626), juce::Image::RGB);
         return img;
     }
 

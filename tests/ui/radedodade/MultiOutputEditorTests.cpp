@@ -218,10 +218,7 @@ TEST_F (MultiOutputEditor, ConnectionPopupsOpenOnlyWithConnectionsToList)
 TEST_F (MultiOutputEditor, MatchesItsPicture)
 {
     setCount (3);
-    juce::Image img (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (juce::Colour (0xff333333));
-    editor->paintEntireComponent (g, true);
+    auto img = vezu::test::renderComponent (*editor, juce::Colour (0xff333333), juce::Image::RGB);
     vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
                                         "multi-output-editor", 0.01, 24, 1);
 }

@@ -61,10 +61,7 @@ juce::PropertyComponent* findRow (SettingWindows& w, const juce::String& name)
 
 juce::Image settingWindowsRender (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c);
 }
 
 void click (juce::Button& b)

@@ -36,10 +36,7 @@ void installLook (juce::Component& editor, complex_ui_laf* laf)
 
 juce::Image renderComponent (juce::Component& c)
 {
-    juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, std::nullopt, juce::Image::RGB);
 }
 
 /** An envelope display's buffer: one channel of the graph's nine values. */

@@ -86,10 +86,7 @@ struct CneFixture
 
     juce::Image snapshot()
     {
-        juce::Image img (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff333333));
-        editor->paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (*editor, juce::Colour (0xff333333), juce::Image::RGB);
         return img;
     }
 
@@ -589,9 +586,7 @@ struct CnePreamp
 
     juce::Image snapshot() const
     {
-        juce::Image img (juce::Image::RGB, graph->getWidth(), graph->getHeight(), true);
-        juce::Graphics g (img);
-        graph->paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (*graph, std::nullopt, juce::Image::RGB);
         return img;
     }
 

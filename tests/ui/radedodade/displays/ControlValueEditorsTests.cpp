@@ -35,11 +35,7 @@ template <typename Logic> using ValueLogicNode = multi_parameter<1, parameter::d
 
 juce::Image renderValueEditor (juce::Component& c)
 {
-    juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (juce::Colour (0xff333333));
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, juce::Colour (0xff333333), juce::Image::RGB);
 }
 
 struct ValueEditorHolder final : public DspNetwork::Holder

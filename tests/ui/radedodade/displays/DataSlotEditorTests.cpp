@@ -10,6 +10,7 @@
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
 #include "ui/radedodade/displays/OpaqueNodeDataEditor.h"
+#include "support/ReferenceImages.h"
 
 #include <thread>
 
@@ -47,13 +48,7 @@ struct DataSlotEditorTest : public ::testing::Test
         return n;
     }
 
-    static juce::Image render (juce::Component& c)
-    {
-        juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (img);
-        c.paintEntireComponent (g, true);
-        return img;
-    }
+    static juce::Image render (juce::Component& c) { return vezu::test::renderComponent (c); }
 
     DataHost host;
     DspNetwork::Ptr network{ new DspNetwork (makeNetwork ("net"), &host) };

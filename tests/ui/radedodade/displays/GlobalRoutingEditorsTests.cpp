@@ -50,11 +50,7 @@ juce::ValueTree routingNode (const juce::String& id, const juce::String& path, c
 
 juce::Image renderRouting (juce::Component& c)
 {
-    juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-    juce::Graphics g (img);
-    g.fillAll (juce::Colour (0xff333333));
-    c.paintEntireComponent (g, true);
-    return img;
+    return vezu::test::renderComponent (c, juce::Colour (0xff333333), juce::Image::RGB);
 }
 
 struct Routing : public ::testing::Test

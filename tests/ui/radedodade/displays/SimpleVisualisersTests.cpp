@@ -77,10 +77,7 @@ struct Visualisers : public ::testing::Test
 
     static juce::Image render (juce::Component& c)
     {
-        juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
-        juce::Graphics g (img);
-        c.paintEntireComponent (g, true);
-        return img;
+        return vezu::test::renderComponent (c, std::nullopt, juce::Image::RGB);
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
