@@ -4,6 +4,7 @@
 #include "runtime/updaters/SafeLambda.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Renderer.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu::multipage
 {
@@ -34,21 +35,13 @@ juce::Path makeDialogIcon (const juce::String& name)
     else if (name == "retry")
     {
         p.addCentredArc (12.0f, 12.0f, 8.0f, 8.0f, 0.0f, 0.6f, juce::MathConstants<float>::twoPi - 0.2f, true);
-        juce::Path ring;
-        juce::PathStrokeType (2.5f).createStrokedPath (ring, p);
+        auto ring = PathFactory::stroked (p, 2.5f);
         ring.addTriangle (12.0f, 0.5f, 18.0f, 4.5f, 12.0f, 8.5f);
         return ring;
     }
     else if (name == "close")
     {
-        p.startNewSubPath (5.0f, 5.0f);
-        p.lineTo (19.0f, 19.0f);
-        p.startNewSubPath (19.0f, 5.0f);
-        p.lineTo (5.0f, 19.0f);
-        juce::Path cross;
-        juce::PathStrokeType (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (cross, p);
-        return cross;
+        return PathFactory::stroked (PathFactory::cross ({ 5.0f, 5.0f, 14.0f, 14.0f }), 3.0f, true);
     }
     else if (name == "help")
     {
@@ -57,9 +50,7 @@ juce::Path makeDialogIcon (const juce::String& name)
         mark.startNewSubPath (8.5f, 9.0f);
         mark.cubicTo (8.5f, 4.5f, 15.5f, 4.5f, 15.5f, 9.0f);
         mark.cubicTo (15.5f, 12.0f, 12.0f, 12.0f, 12.0f, 15.0f);
-        juce::Path stroke;
-        juce::PathStrokeType (2.5f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (stroke, mark);
+        auto stroke = PathFactory::stroked (mark, 2.5f, true);
         stroke.addEllipse (10.5f, 17.0f, 3.0f, 3.0f);
         p.addPath (stroke);
         p.setUsingNonZeroWinding (false);
@@ -71,12 +62,8 @@ juce::Path makeDialogIcon (const juce::String& name)
     }
     else if (name == "edit")
     {
-        p.startNewSubPath (15.0f, 3.0f);
-        p.lineTo (21.0f, 9.0f);
-        p.lineTo (9.0f, 21.0f);
-        p.lineTo (3.0f, 21.0f);
-        p.lineTo (3.0f, 15.0f);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon (
+            { { 15.0f, 3.0f }, { 21.0f, 9.0f }, { 9.0f, 21.0f }, { 3.0f, 21.0f }, { 3.0f, 15.0f } }));
     }
 
     return p;

@@ -3,6 +3,7 @@
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "scripting/completion/DebugInformationBase.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu
 {
@@ -48,10 +49,7 @@ juce::Path ScriptWatchTable::Icons::createPath (const juce::String& name) const
 
     if (name == "expand")
     {
-        juce::Path arrow;
-        arrow.startNewSubPath (0.0f, 0.0f);
-        arrow.lineTo (1.0f, 0.5f);
-        arrow.lineTo (0.0f, 1.0f);
+        auto arrow = PathFactory::polyline ({ { 0.0f, 0.0f }, { 1.0f, 0.5f }, { 0.0f, 1.0f } });
         juce::PathStrokeType (0.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
             .createStrokedPath (p, arrow);
     }
@@ -71,9 +69,7 @@ juce::Path ScriptWatchTable::Icons::createPath (const juce::String& name) const
         juce::Path handle;
         handle.startNewSubPath (0.05f, 0.05f);
         handle.lineTo (0.42f, 0.42f);
-        juce::Path stroked;
-        juce::PathStrokeType (0.13f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-            .createStrokedPath (stroked, handle);
+        auto stroked = PathFactory::stroked (handle, 0.13f, true);
         p.addPath (stroked);
     }
     else if (name == "pinned")

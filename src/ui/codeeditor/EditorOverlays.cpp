@@ -1,6 +1,7 @@
 #include "ui/codeeditor/EditorOverlays.h"
 
 #include "ui/codeeditor/GutterComponent.h"
+#include "ui/look/PathFactory.h"
 
 namespace mcl
 {
@@ -213,16 +214,15 @@ WrapMarkerDisplay::WrapMarkerDisplay (TextDocument& d) : document (d)
     setInterceptsMouseClicks (false, false);
 
     // A return arrow: down from the top right, then left with an arrow head.
-    icon.startNewSubPath (9.0f, 0.0f);
-    icon.lineTo (9.0f, 6.0f);
-    icon.lineTo (3.0f, 6.0f);
-    icon.lineTo (3.0f, 4.0f);
-    icon.lineTo (0.0f, 7.0f);
-    icon.lineTo (3.0f, 10.0f);
-    icon.lineTo (3.0f, 8.0f);
-    icon.lineTo (11.0f, 8.0f);
-    icon.lineTo (11.0f, 0.0f);
-    icon.closeSubPath();
+    icon.addPath (vezu::PathFactory::polygon ({ { 9.0f, 0.0f },
+                                                { 9.0f, 6.0f },
+                                                { 3.0f, 6.0f },
+                                                { 3.0f, 4.0f },
+                                                { 0.0f, 7.0f },
+                                                { 3.0f, 10.0f },
+                                                { 3.0f, 8.0f },
+                                                { 11.0f, 8.0f },
+                                                { 11.0f, 0.0f } }));
 }
 
 void WrapMarkerDisplay::setTransform (const juce::AffineTransform& t)

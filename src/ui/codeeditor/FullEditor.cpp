@@ -2,6 +2,7 @@
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "ui/look/PathFactory.h"
 
 namespace mcl
 {
@@ -18,9 +19,8 @@ juce::Path createGogglesIcon()
     juce::Path p;
     p.addEllipse (0.0f, 0.3f, 0.42f, 0.42f);
     p.addEllipse (0.58f, 0.3f, 0.42f, 0.42f);
-    p.addRectangle (0.38f, 0.42f, 0.24f, 0.08f);
-    p.addRectangle (0.0f, 0.18f, 0.08f, 0.2f);
-    p.addRectangle (0.92f, 0.18f, 0.08f, 0.2f);
+    p.addPath (vezu::PathFactory::rectangles (
+        { { 0.38f, 0.42f, 0.24f, 0.08f }, { 0.0f, 0.18f, 0.08f, 0.2f }, { 0.92f, 0.18f, 0.08f, 0.2f } }));
     p.setUsingNonZeroWinding (false);
     p.addEllipse (0.08f, 0.38f, 0.26f, 0.26f);
     p.addEllipse (0.66f, 0.38f, 0.26f, 0.26f);

@@ -3,6 +3,7 @@
 #include "scripting/interpreter/ExpressionCheck.h"
 #include "ui/codeeditor/TextEditor.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/look/PathFactory.h"
 
 namespace mcl
 {
@@ -64,11 +65,7 @@ juce::Path GutterComponent::Breakpoint::markerPath() const
 
     if (hasCondition())
     {
-        p.startNewSubPath (0.0f, 0.5f);
-        p.lineTo (0.5f, 0.0f);
-        p.lineTo (1.0f, 0.5f);
-        p.lineTo (0.5f, 1.0f);
-        p.closeSubPath();
+        p.addPath (vezu::PathFactory::polygon ({ { 0.0f, 0.5f }, { 0.5f, 0.0f }, { 1.0f, 0.5f }, { 0.5f, 1.0f } }));
     }
     else
     {

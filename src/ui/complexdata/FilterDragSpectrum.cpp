@@ -3,6 +3,7 @@
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/fft/RealFft.h"
 #include "ui/complexdata/FilterDragOverlay.h"
+#include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
 
 namespace vezu
@@ -204,10 +205,7 @@ juce::Path FilterDragOverlay::Factory::createPath (const juce::String& name) con
     }
 
     // A stroked outline, so the icon fills like any other menu image.
-    juce::Path outline;
-    juce::PathStrokeType (0.8f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (outline, p);
-    return outline;
+    return PathFactory::stroked (p, 0.8f, true);
 }
 
 } // namespace vezu

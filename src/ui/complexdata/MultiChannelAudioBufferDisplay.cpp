@@ -5,6 +5,7 @@
 #include "pools/pools/AudioFormatRegistry.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/look/PathFactory.h"
 
 #include <cmath>
 
@@ -16,27 +17,24 @@ namespace
 // Two arrows chasing each other round a rectangle.
 juce::Path createLoopPath()
 {
-    juce::Path p;
-    p.startNewSubPath (2.0f, 7.0f);
-    p.lineTo (2.0f, 3.0f);
-    p.lineTo (14.0f, 3.0f);
-    p.lineTo (14.0f, 1.0f);
-    p.lineTo (18.0f, 4.0f);
-    p.lineTo (14.0f, 7.0f);
-    p.lineTo (14.0f, 5.0f);
-    p.lineTo (4.0f, 5.0f);
-    p.lineTo (4.0f, 7.0f);
-    p.closeSubPath();
-    p.startNewSubPath (18.0f, 3.0f);
-    p.lineTo (18.0f, 7.0f);
-    p.lineTo (6.0f, 7.0f);
-    p.lineTo (6.0f, 9.0f);
-    p.lineTo (2.0f, 6.0f);
-    p.lineTo (6.0f, 3.0f);
-    p.lineTo (6.0f, 5.0f);
-    p.lineTo (16.0f, 5.0f);
-    p.lineTo (16.0f, 3.0f);
-    p.closeSubPath();
+    auto p = PathFactory::polygon ({ { 2.0f, 7.0f },
+                                     { 2.0f, 3.0f },
+                                     { 14.0f, 3.0f },
+                                     { 14.0f, 1.0f },
+                                     { 18.0f, 4.0f },
+                                     { 14.0f, 7.0f },
+                                     { 14.0f, 5.0f },
+                                     { 4.0f, 5.0f },
+                                     { 4.0f, 7.0f } });
+    p.addPath (PathFactory::polygon ({ { 18.0f, 3.0f },
+                                       { 18.0f, 7.0f },
+                                       { 6.0f, 7.0f },
+                                       { 6.0f, 9.0f },
+                                       { 2.0f, 6.0f },
+                                       { 6.0f, 3.0f },
+                                       { 6.0f, 5.0f },
+                                       { 16.0f, 5.0f },
+                                       { 16.0f, 3.0f } }));
     return p;
 }
 

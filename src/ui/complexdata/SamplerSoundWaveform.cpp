@@ -2,6 +2,7 @@
 
 #include "engine/MainController.h"
 #include "streaming/sampler/StreamingSamplerSound.h"
+#include "ui/look/PathFactory.h"
 
 #include <cmath>
 
@@ -14,23 +15,6 @@ const juce::Identifier crossfadeGammaId ("CrossfadeGamma");
 
 constexpr juce::uint32 startMarkerColour = 0xff5e892f;
 constexpr juce::uint32 releaseColour = 0xff944891;
-
-juce::Colour colourForArea (int index)
-{
-    switch (index)
-    {
-    case 0:
-        return juce::Colours::white;
-    case 1:
-        return juce::Colour (0xff5e892f);
-    case 2:
-        return juce::Colour (0xff59a2b1);
-    case 3:
-        return juce::Colour (0xffcfc75c);
-    default:
-        return juce::Colours::transparentBlack;
-    }
-}
 
 int propertyOf (const ModulatorSamplerSound& s, const juce::Identifier& id)
 {
@@ -394,14 +378,12 @@ void SamplerSoundWaveform::mouseExit (const juce::MouseEvent&)
 
 juce::MouseCursor SamplerSoundWaveform::createPreviewCursor()
 {
-    juce::Path speaker;
-    speaker.startNewSubPath (1239.27f, 442.537f);
-    speaker.lineTo (1452.12f, 268.273f);
-    speaker.lineTo (1452.12f, 785.232f);
-    speaker.lineTo (1239.27f, 610.968f);
-    speaker.lineTo (1063.78f, 610.968f);
-    speaker.lineTo (1063.78f, 442.537f);
-    speaker.closeSubPath();
+    auto speaker = PathFactory::polygon ({ { 1239.27f, 442.537f },
+                                           { 1452.12f, 268.273f },
+                                           { 1452.12f, 785.232f },
+                                           { 1239.27f, 610.968f },
+                                           { 1063.78f, 610.968f },
+                                           { 1063.78f, 442.537f } });
 
     juce::Image img (juce::Image::ARGB, 30, 30, true);
     juce::Graphics g (img);
@@ -521,7 +503,7 @@ void SamplerSoundWaveform::paintOverChildren (juce::Graphics& g)
     }
     else
     {
-        lineColour = colourForArea (currentAreaIndex);
+        lineColour = SampleArea::getColourForAreaType (currentAreaIndex);
     }
 
     g.setColour (lineColour);

@@ -3,6 +3,7 @@
 #include "engine/MainController.h"
 #include "runtime/text/JSONReader.h"
 #include "ui/debug/ValueViewers.h"
+#include "ui/look/PathFactory.h"
 #include "ui/modal/AlertHelpers.h"
 
 namespace vezu::ScriptingObjects
@@ -46,15 +47,8 @@ juce::Path ScriptBroadcaster::Display::Icons::createPath (const juce::String& na
     else if (name == "breakpoint")
     {
         // A stop sign.
-        p.startNewSubPath (12, 0);
-        p.lineTo (28, 0);
-        p.lineTo (40, 12);
-        p.lineTo (40, 28);
-        p.lineTo (28, 40);
-        p.lineTo (12, 40);
-        p.lineTo (0, 28);
-        p.lineTo (0, 12);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon (
+            { { 12, 0 }, { 28, 0 }, { 40, 12 }, { 40, 28 }, { 28, 40 }, { 12, 40 }, { 0, 28 }, { 0, 12 } }));
     }
     else if (name == "enable")
     {
@@ -76,8 +70,7 @@ juce::Path ScriptBroadcaster::Display::Icons::createPath (const juce::String& na
         p.setUsingNonZeroWinding (false);
         p.addEllipse (0, 0, 40, 40);
         p.addEllipse (4, 4, 32, 32);
-        p.addRectangle (18, 8, 4, 14);
-        p.addRectangle (18, 18, 12, 4);
+        p.addPath (PathFactory::rectangles ({ { 18, 8, 4, 14 }, { 18, 18, 12, 4 } }));
     }
 
     return p;

@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/FloatingTileButtons.h"
 
 #include "ui/floatingtiles/FloatingTabComponent.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu
 {
@@ -35,15 +36,7 @@ juce::Path FloatingTileIcons::fold()
 
 juce::Path FloatingTileIcons::close()
 {
-    juce::Path cross;
-    cross.startNewSubPath (0.0f, 0.0f);
-    cross.lineTo (10.0f, 10.0f);
-    cross.startNewSubPath (0.0f, 10.0f);
-    cross.lineTo (10.0f, 0.0f);
-
-    juce::Path p;
-    juce::PathStrokeType (2.0f).createStrokedPath (p, cross);
-    return p;
+    return PathFactory::stroked (PathFactory::cross ({ 0.0f, 0.0f, 10.0f, 10.0f }), 2.0f);
 }
 
 juce::Path FloatingTileIcons::move()
@@ -53,18 +46,14 @@ juce::Path FloatingTileIcons::move()
     p.addTriangle (5.0f, 10.0f, 3.0f, 7.5f, 7.0f, 7.5f);
     p.addTriangle (0.0f, 5.0f, 2.5f, 3.0f, 2.5f, 7.0f);
     p.addTriangle (10.0f, 5.0f, 7.5f, 3.0f, 7.5f, 7.0f);
-    p.addRectangle (4.4f, 2.5f, 1.2f, 5.0f);
-    p.addRectangle (2.5f, 4.4f, 5.0f, 1.2f);
+    p.addPath (PathFactory::rectangles ({ { 4.4f, 2.5f, 1.2f, 5.0f }, { 2.5f, 4.4f, 5.0f, 1.2f } }));
     return p;
 }
 
 juce::Path FloatingTileIcons::absoluteSize()
 {
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 1.5f, 10.0f);
-    p.addRectangle (8.5f, 0.0f, 1.5f, 10.0f);
-    p.addRectangle (1.5f, 4.25f, 7.0f, 1.5f);
-    return p;
+    return PathFactory::rectangles (
+        { { 0.0f, 0.0f, 1.5f, 10.0f }, { 8.5f, 0.0f, 1.5f, 10.0f }, { 1.5f, 4.25f, 7.0f, 1.5f } });
 }
 
 juce::Path FloatingTileIcons::relativeSize()
@@ -78,11 +67,8 @@ juce::Path FloatingTileIcons::relativeSize()
 
 juce::Path FloatingTileIcons::layoutMode()
 {
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 4.5f, 10.0f);
-    p.addRectangle (5.5f, 0.0f, 4.5f, 4.5f);
-    p.addRectangle (5.5f, 5.5f, 4.5f, 4.5f);
-    return p;
+    return PathFactory::rectangles (
+        { { 0.0f, 0.0f, 4.5f, 10.0f }, { 5.5f, 0.0f, 4.5f, 4.5f }, { 5.5f, 5.5f, 4.5f, 4.5f } });
 }
 
 juce::Path FloatingTileIcons::dragHandle()

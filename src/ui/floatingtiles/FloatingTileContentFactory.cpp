@@ -28,6 +28,7 @@
 #include "ui/floatingtiles/SampleMapBrowser.h"
 #include "ui/floatingtiles/SimplePanels.h"
 #include "ui/floatingtiles/StatusPanels.h"
+#include "ui/look/PathFactory.h"
 #include "ui/pools/ExternalFileTable.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
 
@@ -167,11 +168,8 @@ juce::Path tiles (bool stacked)
 
 juce::Path tabs()
 {
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 3.0f, 2.0f);
-    p.addRectangle (3.5f, 0.0f, 3.0f, 2.0f);
-    p.addRectangle (0.0f, 2.5f, 10.0f, 7.5f);
-    return p;
+    return PathFactory::rectangles (
+        { { 0.0f, 0.0f, 3.0f, 2.0f }, { 3.5f, 0.0f, 3.0f, 2.0f }, { 0.0f, 2.5f, 10.0f, 7.5f } });
 }
 
 juce::Path lines (int n)
@@ -205,9 +203,7 @@ juce::Path wave()
 
 juce::Path stroked (const juce::Path& p, float thickness)
 {
-    juce::Path s;
-    juce::PathStrokeType (thickness).createStrokedPath (s, p);
-    return s;
+    return PathFactory::stroked (p, thickness);
 }
 
 juce::Path dot (float x, float y, float r)
@@ -257,13 +253,8 @@ juce::Path FloatingTileContent::Factory::getPath (int menuIndex)
         return stroked (wave(), 1.0f);
     case 73: // markdown: a page with a fold
     {
-        juce::Path p;
-        p.startNewSubPath (0.0f, 0.0f);
-        p.lineTo (7.0f, 0.0f);
-        p.lineTo (10.0f, 3.0f);
-        p.lineTo (10.0f, 10.0f);
-        p.lineTo (0.0f, 10.0f);
-        p.closeSubPath();
+        auto p = PathFactory::polygon (
+            { { 0.0f, 0.0f }, { 7.0f, 0.0f }, { 10.0f, 3.0f }, { 10.0f, 10.0f }, { 0.0f, 10.0f } });
         return stroked (p, 1.0f);
     }
     case 9:

@@ -2,6 +2,7 @@
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu
 {
@@ -11,13 +12,7 @@ namespace
 class PopupCloseButton : public juce::Button
 {
 public:
-    PopupCloseButton() : juce::Button ("closeButton")
-    {
-        cross.startNewSubPath (0.0f, 0.0f);
-        cross.lineTo (1.0f, 1.0f);
-        cross.startNewSubPath (0.0f, 1.0f);
-        cross.lineTo (1.0f, 0.0f);
-    }
+    PopupCloseButton() : juce::Button ("closeButton"), cross (PathFactory::cross ({ 0.0f, 0.0f, 1.0f, 1.0f })) {}
 
     void resized() override
     {

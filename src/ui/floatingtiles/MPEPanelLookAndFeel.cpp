@@ -3,6 +3,7 @@
 #include "ui/floatingtiles/MPEPanel.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu
@@ -18,9 +19,7 @@ juce::Colour mpePanelLookAndFeelScaledAlpha (juce::Colour c, float factor)
 // Every icon is drawn on a 40 x 40 grid; the panel scales it to the area it fills.
 juce::Path mpePanelLookAndFeelStroked (const juce::Path& centreLine, float thickness)
 {
-    juce::Path p;
-    juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (p, centreLine);
+    auto p = PathFactory::stroked (centreLine, thickness, true);
     p.setUsingNonZeroWinding (true);
     return p;
 }
@@ -36,12 +35,7 @@ juce::Path chevron (juce::Point<float> tip, juce::Point<float> a, juce::Point<fl
 
 juce::Path deleteIcon()
 {
-    juce::Path lines;
-    lines.startNewSubPath (6, 6);
-    lines.lineTo (34, 34);
-    lines.startNewSubPath (34, 6);
-    lines.lineTo (6, 34);
-    return mpePanelLookAndFeelStroked (lines, 7.0f);
+    return mpePanelLookAndFeelStroked (PathFactory::cross ({ 6.0f, 6.0f, 28.0f, 28.0f }), 7.0f);
 }
 
 juce::Path bypassIcon()

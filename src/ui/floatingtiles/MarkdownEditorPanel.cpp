@@ -5,6 +5,7 @@
 #include "runtime/updaters/SafeLambda.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MarkdownEditorPopups.h"
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownPreview.h"
 #include "ui/modal/AlertHelpers.h"
 
@@ -19,36 +20,29 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
 
     const auto page = [&p]
     {
-        p.startNewSubPath (15.0f, 5.0f);
-        p.lineTo (60.0f, 5.0f);
-        p.lineTo (85.0f, 30.0f);
-        p.lineTo (85.0f, 95.0f);
-        p.lineTo (15.0f, 95.0f);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon (
+            { { 15.0f, 5.0f }, { 60.0f, 5.0f }, { 85.0f, 30.0f }, { 85.0f, 95.0f }, { 15.0f, 95.0f } }));
     };
 
     if (name == "new-file")
     {
         page();
-        p.addRectangle (45.0f, 40.0f, 10.0f, 40.0f);
-        p.addRectangle (30.0f, 55.0f, 40.0f, 10.0f);
+        p.addPath (PathFactory::rectangles ({ { 45.0f, 40.0f, 10.0f, 40.0f }, { 30.0f, 55.0f, 40.0f, 10.0f } }));
         p.setUsingNonZeroWinding (false);
     }
     else if (name == "open-file")
     {
-        p.startNewSubPath (5.0f, 20.0f);
-        p.lineTo (35.0f, 20.0f);
-        p.lineTo (45.0f, 30.0f);
-        p.lineTo (95.0f, 30.0f);
-        p.lineTo (95.0f, 85.0f);
-        p.lineTo (5.0f, 85.0f);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon ({ { 5.0f, 20.0f },
+                                           { 35.0f, 20.0f },
+                                           { 45.0f, 30.0f },
+                                           { 95.0f, 30.0f },
+                                           { 95.0f, 85.0f },
+                                           { 5.0f, 85.0f } }));
     }
     else if (name == "save-file")
     {
         p.addRoundedRectangle (8.0f, 8.0f, 84.0f, 84.0f, 6.0f);
-        p.addRectangle (28.0f, 16.0f, 40.0f, 22.0f);
-        p.addRectangle (22.0f, 54.0f, 56.0f, 30.0f);
+        p.addPath (PathFactory::rectangles ({ { 28.0f, 16.0f, 40.0f, 22.0f }, { 22.0f, 54.0f, 56.0f, 30.0f } }));
         p.setUsingNonZeroWinding (false);
     }
     else if (name == "live-preview")
@@ -67,12 +61,8 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
     else if (name == "create-image")
     {
         p.addRectangle (5.0f, 15.0f, 90.0f, 70.0f);
-        p.startNewSubPath (15.0f, 75.0f);
-        p.lineTo (40.0f, 40.0f);
-        p.lineTo (60.0f, 65.0f);
-        p.lineTo (70.0f, 55.0f);
-        p.lineTo (85.0f, 75.0f);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon (
+            { { 15.0f, 75.0f }, { 40.0f, 40.0f }, { 60.0f, 65.0f }, { 70.0f, 55.0f }, { 85.0f, 75.0f } }));
         p.addEllipse (65.0f, 25.0f, 14.0f, 14.0f);
         p.setUsingNonZeroWinding (false);
     }
@@ -217,18 +207,33 @@ juce::File MarkdownEditorPanel::getDatabaseRoot() const
     return {};
 }
 
-void MarkdownEditorPanel::createNewFile()
+namespace
 {
-    chooser = std::make_unique<juce::FileChooser> ("Create new file", getDatabaseRoot(), "*.md");
+// Asks for a markdown file in the database folder; onChosen runs only with a file chosen and the
+// panel still there.
+template <typename OnChosen>
+void markdownEditorPanelChooseFile (MarkdownEditorPanel& panel, std::unique_ptr<juce::FileChooser>& chooser,
+                                    const juce::String& title, const juce::File& root, int mode, OnChosen onChosen)
+{
+    chooser = std::make_unique<juce::FileChooser> (title, root, "*.md");
     chooser->launchAsync (
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-        [safe = juce::Component::SafePointer<MarkdownEditorPanel> (this)] (const juce::FileChooser& fc)
+        mode | juce::FileBrowserComponent::canSelectFiles,
+        [safe = juce::Component::SafePointer<MarkdownEditorPanel> (&panel), onChosen] (const juce::FileChooser& fc)
         {
             const auto f = fc.getResult();
 
-            if (safe == nullptr || f == juce::File())
-                return;
+            if (safe != nullptr && f != juce::File())
+                onChosen (*safe, f);
+        });
+}
+} // namespace
 
+void MarkdownEditorPanel::createNewFile()
+{
+    markdownEditorPanelChooseFile (
+        *this, chooser, "Create new file", getDatabaseRoot(), juce::FileBrowserComponent::saveMode,
+        [] (MarkdownEditorPanel& panel, const juce::File& f)
+        {
             const auto name = f.getFileNameWithoutExtension();
 
             if (name != MarkdownLinkHelpers::getSanitizedFilename (name))
@@ -240,20 +245,18 @@ void MarkdownEditorPanel::createNewFile()
 
             const auto file = f.withFileExtension ("md");
             file.replaceWithText (createNewFileText (name), false, false, "\n");
-            safe->loadFile (file);
+            panel.loadFile (file);
         });
 }
 
 void MarkdownEditorPanel::openFile()
 {
-    chooser = std::make_unique<juce::FileChooser> ("Load file", getDatabaseRoot(), "*.md");
-    chooser->launchAsync (
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [safe = juce::Component::SafePointer<MarkdownEditorPanel> (this)] (const juce::FileChooser& fc)
-        {
-            if (safe != nullptr && fc.getResult().existsAsFile())
-                safe->loadFile (fc.getResult());
-        });
+    markdownEditorPanelChooseFile (*this, chooser, "Load file", getDatabaseRoot(), juce::FileBrowserComponent::openMode,
+                                   [] (MarkdownEditorPanel& panel, const juce::File& f)
+                                   {
+                                       if (f.existsAsFile())
+                                           panel.loadFile (f);
+                                   });
 }
 
 void MarkdownEditorPanel::saveFile()
@@ -264,28 +267,23 @@ void MarkdownEditorPanel::saveFile()
         return;
     }
 
-    chooser = std::make_unique<juce::FileChooser> ("Save file", getDatabaseRoot(), "*.md");
-    chooser->launchAsync (
-        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-        [safe = juce::Component::SafePointer<MarkdownEditorPanel> (this)] (const juce::FileChooser& fc)
+    markdownEditorPanelChooseFile (
+        *this, chooser, "Save file", getDatabaseRoot(), juce::FileBrowserComponent::saveMode,
+        [] (MarkdownEditorPanel& panel, const juce::File& f)
         {
-            const auto f = fc.getResult();
-
-            if (safe == nullptr || f == juce::File())
-                return;
-
             if (!f.existsAsFile())
             {
-                safe->saveToFile (f);
+                panel.saveToFile (f);
                 return;
             }
 
-            AlertHelpers::showOkCancelWindowAsync ("Overwrite file", "Do you want to overwrite " + f.getFileName(), 0,
-                                                   [safe, f] (bool ok)
-                                                   {
-                                                       if (ok && safe != nullptr)
-                                                           safe->saveToFile (f);
-                                                   });
+            AlertHelpers::showOkCancelWindowAsync (
+                "Overwrite file", "Do you want to overwrite " + f.getFileName(), 0,
+                [safe = juce::Component::SafePointer<MarkdownEditorPanel> (&panel), f] (bool ok)
+                {
+                    if (ok && safe != nullptr)
+                        safe->saveToFile (f);
+                });
         });
 }
 

@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/ResizableViewport.h"
 
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu
 {
@@ -33,19 +34,16 @@ juce::Path ResizableViewport::createPath (const juce::String& name) const
 {
     registerId (name);
 
-    juce::Path p;
-    p.startNewSubPath (0.0f, 0.0f);
-    p.lineTo (1.0f, 1.0f);
-    p.lineTo (0.25f, 1.0f);
-    p.lineTo (0.25f, 2.0f);
-    p.lineTo (1.0f, 2.0f);
-    p.lineTo (0.0f, 3.0f);
-    p.lineTo (-1.0f, 2.0f);
-    p.lineTo (-0.25f, 2.0f);
-    p.lineTo (-0.25f, 1.0f);
-    p.lineTo (-1.0f, 1.0f);
-    p.closeSubPath();
-    return p;
+    return PathFactory::polygon ({ { 0.0f, 0.0f },
+                                   { 1.0f, 1.0f },
+                                   { 0.25f, 1.0f },
+                                   { 0.25f, 2.0f },
+                                   { 1.0f, 2.0f },
+                                   { 0.0f, 3.0f },
+                                   { -1.0f, 2.0f },
+                                   { -0.25f, 2.0f },
+                                   { -0.25f, 1.0f },
+                                   { -1.0f, 1.0f } });
 }
 
 void ResizableViewport::setTopComponent (juce::Component* c)

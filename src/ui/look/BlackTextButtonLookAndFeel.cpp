@@ -1,6 +1,7 @@
 #include "ui/look/BlackTextButtonLookAndFeel.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/look/PathFactory.h"
 
 namespace vezu
 {
@@ -27,10 +28,7 @@ juce::Image BlackTextButtonLookAndFeel::createTickImage (bool ticked)
 
     if (ticked)
     {
-        juce::Path tick;
-        tick.startNewSubPath (4.5f, 9.5f);
-        tick.lineTo (8.0f, 13.0f);
-        tick.lineTo (16.5f, 1.5f);
+        auto tick = PathFactory::polyline ({ { 4.5f, 9.5f }, { 8.0f, 13.0f }, { 16.5f, 1.5f } });
         g.setColour (juce::Colours::white);
         g.strokePath (tick, juce::PathStrokeType (2.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }

@@ -1,5 +1,6 @@
 #include "ui/look/ChainBarPathFactory.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
 
 namespace vezu
@@ -36,11 +37,7 @@ juce::Path gain()
 juce::Path offset()
 {
     // A plus sign over a base line.
-    juce::Path p;
-    p.addRectangle (16, 4, 8, 26);
-    p.addRectangle (7, 13, 26, 8);
-    p.addRectangle (4, 34, 32, 4);
-    return p;
+    return PathFactory::rectangles ({ { 16, 4, 8, 26 }, { 7, 13, 26, 8 }, { 4, 34, 32, 4 } });
 }
 
 juce::Path pitch()
@@ -52,9 +49,7 @@ juce::Path pitch()
     for (int i = 1; i <= 40; ++i)
         wave.lineTo ((float) i, 20.0f - 16.0f * std::sin ((float) i / 40.0f * 2.0f * pi));
 
-    juce::Path p;
-    juce::PathStrokeType (3.0f).createStrokedPath (p, wave);
-    return p;
+    return PathFactory::stroked (wave, 3.0f);
 }
 
 juce::Path fx()
@@ -84,21 +79,12 @@ juce::Path groupFade()
 
 juce::Path speaker()
 {
-    juce::Path p;
-    p.startNewSubPath (0, 180);
-    p.lineTo (140, 180);
-    p.lineTo (330, 0);
-    p.lineTo (330, 548);
-    p.lineTo (140, 368);
-    p.lineTo (0, 368);
-    p.closeSubPath();
+    auto p = PathFactory::polygon ({ { 0, 180 }, { 140, 180 }, { 330, 0 }, { 330, 548 }, { 140, 368 }, { 0, 368 } });
 
     juce::Path wave;
     wave.addCentredArc (330, 274, 150, 150, 0, 0.2f * pi, 0.8f * pi, true);
     wave.addCentredArc (330, 274, 280, 280, 0, 0.2f * pi, 0.8f * pi, true);
-    juce::Path waves;
-    juce::PathStrokeType (40.0f).createStrokedPath (waves, wave);
-    p.addPath (waves);
+    p.addPath (PathFactory::stroked (wave, 40.0f));
     return p;
 }
 
@@ -126,8 +112,7 @@ juce::Path cpu()
 {
     juce::Path p;
     p.setUsingNonZeroWinding (false);
-    p.addRectangle (8, 8, 24, 24);
-    p.addRectangle (14, 14, 12, 12);
+    p.addPath (PathFactory::rectangles ({ { 8, 8, 24, 24 }, { 14, 14, 12, 12 } }));
 
     for (int i = 0; i < 4; ++i)
     {
@@ -152,17 +137,9 @@ juce::Path masterEffects()
 juce::Path script()
 {
     // Two angle brackets.
-    juce::Path lines;
-    lines.startNewSubPath (14, 8);
-    lines.lineTo (2, 20);
-    lines.lineTo (14, 32);
-    lines.startNewSubPath (26, 8);
-    lines.lineTo (38, 20);
-    lines.lineTo (26, 32);
-
-    juce::Path p;
-    juce::PathStrokeType (4.0f).createStrokedPath (p, lines);
-    return p;
+    auto lines = PathFactory::polyline ({ { 14, 8 }, { 2, 20 }, { 14, 32 } });
+    lines.addPath (PathFactory::polyline ({ { 26, 8 }, { 38, 20 }, { 26, 32 } }));
+    return PathFactory::stroked (lines, 4.0f);
 }
 
 juce::Path polyphonicEffects()
@@ -176,38 +153,19 @@ juce::Path polyphonicEffects()
 juce::Path voiceStartModulator()
 {
     // A key press: a bar and a step.
-    juce::Path p;
-    p.addRectangle (0, 30, 40, 6);
-    p.addRectangle (4, 4, 10, 26);
-    p.addRectangle (18, 16, 10, 14);
-    return p;
+    return PathFactory::rectangles ({ { 0, 30, 40, 6 }, { 4, 4, 10, 26 }, { 18, 16, 10, 14 } });
 }
 
 juce::Path timeVariantModulator()
 {
     // A triangle wave.
-    juce::Path wave;
-    wave.startNewSubPath (0, 30);
-    wave.lineTo (10, 10);
-    wave.lineTo (20, 30);
-    wave.lineTo (30, 10);
-    wave.lineTo (40, 30);
-
-    juce::Path p;
-    juce::PathStrokeType (4.0f).createStrokedPath (p, wave);
-    return p;
+    return PathFactory::stroked (PathFactory::polyline ({ { 0, 30 }, { 10, 10 }, { 20, 30 }, { 30, 10 }, { 40, 30 } }),
+                                 4.0f);
 }
 
 juce::Path envelope()
 {
-    juce::Path p;
-    p.startNewSubPath (0, 40);
-    p.lineTo (8, 2);
-    p.lineTo (18, 16);
-    p.lineTo (30, 16);
-    p.lineTo (40, 40);
-    p.closeSubPath();
-    return p;
+    return PathFactory::polygon ({ { 0, 40 }, { 8, 2 }, { 18, 16 }, { 30, 16 }, { 40, 40 } });
 }
 
 struct Icon

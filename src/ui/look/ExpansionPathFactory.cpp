@@ -1,5 +1,6 @@
 #include "ui/look/ExpansionPathFactory.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu
@@ -12,36 +13,20 @@ juce::Path fileBased()
     // A folder with a page standing in it.
     juce::Path p;
     p.setUsingNonZeroWinding (false);
-    p.startNewSubPath (0, 8);
-    p.lineTo (14, 8);
-    p.lineTo (18, 12);
-    p.lineTo (40, 12);
-    p.lineTo (40, 36);
-    p.lineTo (0, 36);
-    p.closeSubPath();
+    p.addPath (PathFactory::polygon ({ { 0, 8 }, { 14, 8 }, { 18, 12 }, { 40, 12 }, { 40, 36 }, { 0, 36 } }));
     p.addRectangle (10, 2, 20, 18);
     return p;
 }
 
 juce::Path plus()
 {
-    juce::Path p;
-    p.addRectangle (16, 0, 8, 40);
-    p.addRectangle (0, 16, 40, 8);
-    return p;
+    return PathFactory::rectangles ({ { 16, 0, 8, 40 }, { 0, 16, 40, 8 } });
 }
 
 juce::Path open()
 {
     // A pencil over a line.
-    juce::Path p;
-    p.startNewSubPath (28, 2);
-    p.lineTo (38, 12);
-    p.lineTo (14, 36);
-    p.lineTo (2, 38);
-    p.lineTo (4, 26);
-    p.closeSubPath();
-    return p;
+    return PathFactory::polygon ({ { 28, 2 }, { 38, 12 }, { 14, 36 }, { 2, 38 }, { 4, 26 } });
 }
 
 juce::Path circularArrow (bool clockwise)
@@ -66,10 +51,7 @@ juce::Path rebuild()
 juce::Path arrow (bool right)
 {
     // A bent arrow pointing back (undo) or forward (redo).
-    juce::Path p;
-    p.startNewSubPath (4, 16);
-    p.lineTo (18, 4);
-    p.lineTo (18, 11);
+    auto p = PathFactory::polyline ({ { 4, 16 }, { 18, 4 }, { 18, 11 } });
     p.quadraticTo (40, 11, 36, 36);
     p.quadraticTo (32, 20, 18, 21);
     p.lineTo (18, 28);

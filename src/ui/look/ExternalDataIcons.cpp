@@ -1,5 +1,7 @@
 #include "ui/look/ExternalDataIcons.h"
 
+#include "ui/look/PathFactory.h"
+
 namespace diza
 {
 
@@ -8,9 +10,7 @@ namespace
 juce::Path tableIcon()
 {
     // A frame with a rising curve through three points.
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 1.0f, 0.06f);
-    p.addRectangle (0.0f, 0.94f, 1.0f, 0.06f);
+    auto p = vezu::PathFactory::rectangles ({ { 0.0f, 0.0f, 1.0f, 0.06f }, { 0.0f, 0.94f, 1.0f, 0.06f } });
     juce::Path curve;
     curve.startNewSubPath (0.05f, 0.9f);
     curve.quadraticTo (0.45f, 0.85f, 0.5f, 0.5f);
@@ -49,9 +49,7 @@ juce::Path audioFileIcon()
         wave.lineTo (x, 0.5f + 0.45f * env * std::sin (x * 40.0f));
     }
 
-    juce::Path p;
-    juce::PathStrokeType (0.05f).createStrokedPath (p, wave);
-    return p;
+    return vezu::PathFactory::stroked (wave, 0.05f);
 }
 
 juce::Path filterIcon()
@@ -63,9 +61,7 @@ juce::Path filterIcon()
     curve.quadraticTo (0.6f, 0.1f, 0.68f, 0.45f);
     curve.lineTo (0.95f, 1.0f);
 
-    juce::Path p;
-    juce::PathStrokeType (0.08f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (p, curve);
+    auto p = vezu::PathFactory::stroked (curve, 0.08f, true);
     p.addRectangle (0.0f, 0.96f, 1.0f, 0.04f);
     return p;
 }
@@ -75,15 +71,9 @@ juce::Path displayBufferIcon()
     // A screen with a trace.
     juce::Path p;
     p.addRoundedRectangle (0.0f, 0.1f, 1.0f, 0.8f, 0.1f);
-    juce::Path trace;
-    trace.startNewSubPath (0.1f, 0.6f);
-    trace.lineTo (0.3f, 0.6f);
-    trace.lineTo (0.4f, 0.3f);
-    trace.lineTo (0.55f, 0.75f);
-    trace.lineTo (0.65f, 0.5f);
-    trace.lineTo (0.9f, 0.5f);
-    juce::Path stroked;
-    juce::PathStrokeType (0.06f).createStrokedPath (stroked, trace);
+    auto trace = vezu::PathFactory::polyline (
+        { { 0.1f, 0.6f }, { 0.3f, 0.6f }, { 0.4f, 0.3f }, { 0.55f, 0.75f }, { 0.65f, 0.5f }, { 0.9f, 0.5f } });
+    auto stroked = vezu::PathFactory::stroked (trace, 0.06f);
     p.setUsingNonZeroWinding (false);
     p.addPath (stroked);
     return p;

@@ -90,4 +90,59 @@ juce::Path PathFactory::loadPath (const void* data, size_t numBytes)
     return p;
 }
 
+juce::Path PathFactory::polygon (std::initializer_list<juce::Point<float>> points)
+{
+    auto p = polyline (points);
+    p.closeSubPath();
+    return p;
+}
+
+juce::Path PathFactory::polyline (std::initializer_list<juce::Point<float>> points)
+{
+    juce::Path p;
+
+    for (auto it = points.begin(); it != points.end(); ++it)
+    {
+        if (it == points.begin())
+            p.startNewSubPath (*it);
+        else
+            p.lineTo (*it);
+    }
+
+    return p;
+}
+
+juce::Path PathFactory::rectangles (std::initializer_list<juce::Rectangle<float>> areas)
+{
+    juce::Path p;
+
+    for (auto r : areas)
+        p.addRectangle (r);
+
+    return p;
+}
+
+juce::Path PathFactory::cross (juce::Rectangle<float> area)
+{
+    juce::Path p;
+    p.startNewSubPath (area.getTopLeft());
+    p.lineTo (area.getBottomRight());
+    p.startNewSubPath (area.getTopRight());
+    p.lineTo (area.getBottomLeft());
+    return p;
+}
+
+juce::Path PathFactory::stroked (const juce::Path& lines, float thickness, bool rounded)
+{
+    juce::Path p;
+
+    if (rounded)
+        juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
+            .createStrokedPath (p, lines);
+    else
+        juce::PathStrokeType (thickness).createStrokedPath (p, lines);
+
+    return p;
+}
+
 } // namespace vezu

@@ -5,6 +5,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 namespace vezu
 {
 
@@ -45,6 +47,25 @@ public:
 
     /** Reads a path from bytes in the path stream format; an empty path for null or no bytes. */
     static juce::Path loadPath (const void* data, size_t numBytes);
+
+    // Building blocks of the drawn icons.
+
+    /** A closed outline through the points, in order. */
+    static juce::Path polygon (std::initializer_list<juce::Point<float>> points);
+
+    /** An open line through the points, in order. */
+    static juce::Path polyline (std::initializer_list<juce::Point<float>> points);
+
+    /** The rectangles, in order. */
+    static juce::Path rectangles (std::initializer_list<juce::Rectangle<float>> areas);
+
+    /** Two crossing lines, from the area's top left to its bottom right, then from its top right
+        to its bottom left. */
+    static juce::Path cross (juce::Rectangle<float> area);
+
+    /** The outline of the lines drawn at that thickness: mitred and flat-ended, or curved and
+        round-ended. */
+    static juce::Path stroked (const juce::Path& lines, float thickness, bool rounded = false);
 
 protected:
     /** Adds the name unless it is known; createPath is const, the list is a record of requests. */

@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownElements.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownComponentLock.h"
 
@@ -1190,33 +1191,26 @@ juce::Path MarkdownParser::ContentFooter::Content::Factory::createPath (const ju
     if (key == "next")
     {
         // An arrow pointing right.
-        p.startNewSubPath (0.0f, 40.0f);
-        p.lineTo (60.0f, 40.0f);
-        p.lineTo (60.0f, 15.0f);
-        p.lineTo (100.0f, 50.0f);
-        p.lineTo (60.0f, 85.0f);
-        p.lineTo (60.0f, 60.0f);
-        p.lineTo (0.0f, 60.0f);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon ({ { 0.0f, 40.0f },
+                                           { 60.0f, 40.0f },
+                                           { 60.0f, 15.0f },
+                                           { 100.0f, 50.0f },
+                                           { 60.0f, 85.0f },
+                                           { 60.0f, 60.0f },
+                                           { 0.0f, 60.0f } }));
     }
     else if (key == "discussion")
     {
         // A speech bubble.
         p.addRoundedRectangle (0.0f, 0.0f, 100.0f, 70.0f, 12.0f);
-        p.startNewSubPath (20.0f, 65.0f);
-        p.lineTo (20.0f, 95.0f);
-        p.lineTo (50.0f, 65.0f);
-        p.closeSubPath();
+        p.addPath (PathFactory::polygon ({ { 20.0f, 65.0f }, { 20.0f, 95.0f }, { 50.0f, 65.0f } }));
     }
     else if (key == "edit")
     {
         // A pencil, drawn slanted.
         juce::Path pencil;
         pencil.addRectangle (0.0f, 0.0f, 20.0f, 80.0f);
-        pencil.startNewSubPath (0.0f, 82.0f);
-        pencil.lineTo (20.0f, 82.0f);
-        pencil.lineTo (10.0f, 100.0f);
-        pencil.closeSubPath();
+        pencil.addPath (PathFactory::polygon ({ { 0.0f, 82.0f }, { 20.0f, 82.0f }, { 10.0f, 100.0f } }));
         p.addPath (pencil, juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 10.0f, 50.0f));
     }
 

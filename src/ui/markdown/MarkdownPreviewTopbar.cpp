@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownPreview.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 
 namespace vezu
@@ -50,13 +51,11 @@ juce::Path createTopbarIcon (const juce::String& name)
     }
     else if (name == "drag")
     {
-        p.addRectangle (42.0f, 5.0f, 16.0f, 90.0f);
-        p.addRectangle (5.0f, 42.0f, 90.0f, 16.0f);
+        p.addPath (PathFactory::rectangles ({ { 42.0f, 5.0f, 16.0f, 90.0f }, { 5.0f, 42.0f, 90.0f, 16.0f } }));
     }
     else if (name == "select")
     {
-        p.addRectangle (5.0f, 5.0f, 90.0f, 90.0f);
-        p.addRectangle (15.0f, 15.0f, 70.0f, 70.0f);
+        p.addPath (PathFactory::rectangles ({ { 5.0f, 5.0f, 90.0f, 90.0f }, { 15.0f, 15.0f, 70.0f, 70.0f } }));
         p.setUsingNonZeroWinding (false);
     }
     else if (name == "sun")
@@ -79,8 +78,7 @@ juce::Path createTopbarIcon (const juce::String& name)
     }
     else if (name == "book")
     {
-        p.addRectangle (10.0f, 15.0f, 36.0f, 70.0f);
-        p.addRectangle (54.0f, 15.0f, 36.0f, 70.0f);
+        p.addPath (PathFactory::rectangles ({ { 10.0f, 15.0f, 36.0f, 70.0f }, { 54.0f, 15.0f, 36.0f, 70.0f } }));
     }
     else if (name == "rebuild")
     {

@@ -1,5 +1,6 @@
 #include "ui/pools/PoolTableHelpers.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownLink.h"
 
 namespace vezu::PoolTableHelpers
@@ -24,8 +25,7 @@ juce::Path reloadIcon()
 {
     juce::Path arc;
     arc.addCentredArc (10.0f, 10.0f, 8.0f, 8.0f, 0.0f, 0.4f, 5.4f, true);
-    juce::Path p;
-    juce::PathStrokeType (2.5f).createStrokedPath (p, arc);
+    auto p = PathFactory::stroked (arc, 2.5f);
     p.addTriangle (10.0f, -1.0f, 16.0f, 3.0f, 10.0f, 7.0f);
     return p;
 }

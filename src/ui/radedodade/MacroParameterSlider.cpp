@@ -6,6 +6,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
+#include "ui/look/PathFactory.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -48,8 +49,7 @@ juce::Path macroOffsetPath()
     // An arrow up over a bar: the value moved by the modulation.
     juce::Path p;
     p.addTriangle (50.0f, 0.0f, 15.0f, 45.0f, 85.0f, 45.0f);
-    p.addRectangle (40.0f, 45.0f, 20.0f, 30.0f);
-    p.addRectangle (0.0f, 85.0f, 100.0f, 15.0f);
+    p.addPath (vezu::PathFactory::rectangles ({ { 40.0f, 45.0f, 20.0f, 30.0f }, { 0.0f, 85.0f, 100.0f, 15.0f } }));
     return p;
 }
 
@@ -361,13 +361,7 @@ juce::Path MacroParameterSlider::createPath (const juce::String& name) const
     }
     else if (name == "delete")
     {
-        p.startNewSubPath (0.0f, 0.0f);
-        p.lineTo (100.0f, 100.0f);
-        p.startNewSubPath (100.0f, 0.0f);
-        p.lineTo (0.0f, 100.0f);
-        juce::Path stroked;
-        juce::PathStrokeType (18.0f).createStrokedPath (stroked, p);
-        p = stroked;
+        p = vezu::PathFactory::stroked (vezu::PathFactory::cross ({ 0.0f, 0.0f, 100.0f, 100.0f }), 18.0f);
     }
 
     return p;

@@ -3,6 +3,7 @@
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/updaters/SafeLambda.h"
+#include "ui/look/PathFactory.h"
 #include "ui/look/PopupLookAndFeel.h"
 #include "ui/look/SanitizedNames.h"
 #include "ui/radedodade/NodeComponent.h"
@@ -17,10 +18,7 @@ namespace
 
 juce::Path strokedActionIcon (const juce::Path& outline)
 {
-    juce::Path stroked;
-    juce::PathStrokeType (8.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded)
-        .createStrokedPath (stroked, outline);
-    return stroked;
+    return vezu::PathFactory::stroked (outline, 8.0f, true);
 }
 
 struct NodeActionMenuItem
@@ -93,32 +91,21 @@ juce::Path NodeActionPopup::createPath (const juce::String& name) const
     else if (key == "surround")
     {
         // A node between the two halves of a pair.
-        juce::Path brackets;
-        brackets.startNewSubPath (25.0f, 10.0f);
-        brackets.lineTo (8.0f, 10.0f);
-        brackets.lineTo (8.0f, 90.0f);
-        brackets.lineTo (25.0f, 90.0f);
-        brackets.startNewSubPath (75.0f, 10.0f);
-        brackets.lineTo (92.0f, 10.0f);
-        brackets.lineTo (92.0f, 90.0f);
-        brackets.lineTo (75.0f, 90.0f);
+        auto brackets =
+            vezu::PathFactory::polyline ({ { 25.0f, 10.0f }, { 8.0f, 10.0f }, { 8.0f, 90.0f }, { 25.0f, 90.0f } });
+        brackets.addPath (
+            vezu::PathFactory::polyline ({ { 75.0f, 10.0f }, { 92.0f, 10.0f }, { 92.0f, 90.0f }, { 75.0f, 90.0f } }));
         p = strokedActionIcon (brackets);
         p.addRoundedRectangle (32.0f, 35.0f, 36.0f, 30.0f, 5.0f);
     }
     else if (key == "export")
     {
         // An arrow leaving a box.
-        juce::Path outline;
-        outline.startNewSubPath (45.0f, 15.0f);
-        outline.lineTo (10.0f, 15.0f);
-        outline.lineTo (10.0f, 90.0f);
-        outline.lineTo (85.0f, 90.0f);
-        outline.lineTo (85.0f, 55.0f);
+        auto outline = vezu::PathFactory::polyline (
+            { { 45.0f, 15.0f }, { 10.0f, 15.0f }, { 10.0f, 90.0f }, { 85.0f, 90.0f }, { 85.0f, 55.0f } });
         outline.startNewSubPath (40.0f, 60.0f);
         outline.lineTo (90.0f, 10.0f);
-        outline.startNewSubPath (60.0f, 10.0f);
-        outline.lineTo (90.0f, 10.0f);
-        outline.lineTo (90.0f, 40.0f);
+        outline.addPath (vezu::PathFactory::polyline ({ { 60.0f, 10.0f }, { 90.0f, 10.0f }, { 90.0f, 40.0f } }));
         p = strokedActionIcon (outline);
     }
 

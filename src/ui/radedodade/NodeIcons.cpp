@@ -1,5 +1,6 @@
 #include "ui/radedodade/NodeIcons.h"
 
+#include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
 
 #include <map>
@@ -22,9 +23,7 @@ juce::Path ring()
 
 juce::Path cross()
 {
-    juce::Path p;
-    p.addRectangle (-5.0f, -50.0f, 10.0f, 100.0f);
-    p.addRectangle (-50.0f, -5.0f, 100.0f, 10.0f);
+    auto p = vezu::PathFactory::rectangles ({ { -5.0f, -50.0f, 10.0f, 100.0f }, { -50.0f, -5.0f, 100.0f, 10.0f } });
     p.applyTransform (
         juce::AffineTransform::rotation (juce::MathConstants<float>::pi * 0.25f).translated (50.0f, 50.0f));
     return p;
@@ -32,10 +31,7 @@ juce::Path cross()
 
 juce::Path plus()
 {
-    juce::Path p;
-    p.addRectangle (45.0f, 10.0f, 10.0f, 80.0f);
-    p.addRectangle (10.0f, 45.0f, 80.0f, 10.0f);
-    return p;
+    return vezu::PathFactory::rectangles ({ { 45.0f, 10.0f, 10.0f, 80.0f }, { 10.0f, 45.0f, 80.0f, 10.0f } });
 }
 
 juce::Path triangleDown()
@@ -55,11 +51,8 @@ juce::Path arrowRight()
 
 juce::Path bin()
 {
-    juce::Path p;
-    p.addRectangle (20.0f, 15.0f, 60.0f, 10.0f);
-    p.addRectangle (40.0f, 5.0f, 20.0f, 10.0f);
-    p.addRectangle (25.0f, 30.0f, 50.0f, 65.0f);
-    return p;
+    return vezu::PathFactory::rectangles (
+        { { 20.0f, 15.0f, 60.0f, 10.0f }, { 40.0f, 5.0f, 20.0f, 10.0f }, { 25.0f, 30.0f, 50.0f, 65.0f } });
 }
 
 juce::Path knob()
@@ -114,18 +107,12 @@ juce::Path oversample (int factor)
 
 juce::Path frameMark()
 {
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 100.0f, 6.0f);
-    p.addRectangle (0.0f, 94.0f, 100.0f, 6.0f);
-    return p;
+    return vezu::PathFactory::rectangles ({ { 0.0f, 0.0f, 100.0f, 6.0f }, { 0.0f, 94.0f, 100.0f, 6.0f } });
 }
 
 juce::Path fixMark()
 {
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 6.0f, 100.0f);
-    p.addRectangle (94.0f, 0.0f, 6.0f, 100.0f);
-    return p;
+    return vezu::PathFactory::rectangles ({ { 0.0f, 0.0f, 6.0f, 100.0f }, { 94.0f, 0.0f, 6.0f, 100.0f } });
 }
 
 juce::Path square()
@@ -137,9 +124,7 @@ juce::Path square()
 
 juce::Path outlined (juce::Path inner)
 {
-    juce::Path p;
-    p.addRectangle (0.0f, 0.0f, 100.0f, 100.0f);
-    p.addRectangle (10.0f, 10.0f, 80.0f, 80.0f);
+    auto p = vezu::PathFactory::rectangles ({ { 0.0f, 0.0f, 100.0f, 100.0f }, { 10.0f, 10.0f, 80.0f, 80.0f } });
     p.addPath (inner);
     p.setUsingNonZeroWinding (false);
     return p;
@@ -332,11 +317,8 @@ const std::map<juce::String, Shape>& toolbarShapes()
         { "profile",
           []
           {
-              juce::Path p;
-              p.addRectangle (10.0f, 60.0f, 20.0f, 35.0f);
-              p.addRectangle (40.0f, 35.0f, 20.0f, 60.0f);
-              p.addRectangle (70.0f, 10.0f, 20.0f, 85.0f);
-              return p;
+              return vezu::PathFactory::rectangles (
+                  { { 10.0f, 60.0f, 20.0f, 35.0f }, { 40.0f, 35.0f, 20.0f, 60.0f }, { 70.0f, 10.0f, 20.0f, 85.0f } });
           } },
         { "swap-orientation",
           []
@@ -348,9 +330,7 @@ const std::map<juce::String, Shape>& toolbarShapes()
         { "copy",
           []
           {
-              juce::Path p;
-              p.addRectangle (5.0f, 5.0f, 60.0f, 60.0f);
-              p.addRectangle (35.0f, 35.0f, 60.0f, 60.0f);
+              auto p = vezu::PathFactory::rectangles ({ { 5.0f, 5.0f, 60.0f, 60.0f }, { 35.0f, 35.0f, 60.0f, 60.0f } });
               p.setUsingNonZeroWinding (false);
               return p;
           } },
@@ -394,8 +374,8 @@ const std::map<juce::String, Shape>& toolbarShapes()
           {
               juce::Path p;
               p.addTriangle (50.0f, 5.0f, 95.0f, 95.0f, 5.0f, 95.0f);
-              p.addRectangle (45.0f, 35.0f, 10.0f, 35.0f);
-              p.addRectangle (45.0f, 78.0f, 10.0f, 10.0f);
+              p.addPath (
+                  vezu::PathFactory::rectangles ({ { 45.0f, 35.0f, 10.0f, 35.0f }, { 45.0f, 78.0f, 10.0f, 10.0f } }));
               p.setUsingNonZeroWinding (false);
               return p;
           } },
@@ -409,9 +389,7 @@ const std::map<juce::String, Shape>& toolbarShapes()
         { "wrap",
           []
           {
-              juce::Path p;
-              p.addRectangle (0.0f, 0.0f, 100.0f, 100.0f);
-              p.addRectangle (8.0f, 8.0f, 84.0f, 84.0f);
+              auto p = vezu::PathFactory::rectangles ({ { 0.0f, 0.0f, 100.0f, 100.0f }, { 8.0f, 8.0f, 84.0f, 84.0f } });
               p.addPath (square());
               p.setUsingNonZeroWinding (false);
               return p;
@@ -427,18 +405,14 @@ const std::map<juce::String, Shape>& toolbarShapes()
         { "surround",
           []
           {
-              juce::Path p;
-              p.addRectangle (0.0f, 30.0f, 20.0f, 40.0f);
-              p.addRectangle (80.0f, 30.0f, 20.0f, 40.0f);
-              p.addRectangle (30.0f, 30.0f, 40.0f, 40.0f);
-              return p;
+              return vezu::PathFactory::rectangles (
+                  { { 0.0f, 30.0f, 20.0f, 40.0f }, { 80.0f, 30.0f, 20.0f, 40.0f }, { 30.0f, 30.0f, 40.0f, 40.0f } });
           } },
         { "save",
           []
           {
-              juce::Path p;
-              p.addRectangle (10.0f, 10.0f, 80.0f, 80.0f);
-              p.addRectangle (25.0f, 10.0f, 50.0f, 30.0f);
+              auto p =
+                  vezu::PathFactory::rectangles ({ { 10.0f, 10.0f, 80.0f, 80.0f }, { 25.0f, 10.0f, 50.0f, 30.0f } });
               p.setUsingNonZeroWinding (false);
               return p;
           } },
