@@ -76,11 +76,8 @@ MultithreadedConvolver::BackgroundThread::~BackgroundThread()
     stopThread (1000);
 
     // Requests never computed: drop them. Their convolvers are not processed any more.
-    const auto scope = fifo.read (fifo.getNumReady());
-    for (int i = 0; i < scope.blockSize1; ++i)
-        requests[static_cast<size_t> (scope.startIndex1 + i)] = nullptr;
-    for (int i = 0; i < scope.blockSize2; ++i)
-        requests[static_cast<size_t> (scope.startIndex2 + i)] = nullptr;
+    for (Ptr dropped; requests.pop (dropped);)
+        dropped = nullptr;
 
     {
         const juce::SpinLock::ScopedLockType sl (releaseLock);
@@ -109,13 +106,7 @@ void MultithreadedConvolver::BackgroundThread::ensureRunning()
 
 bool MultithreadedConvolver::BackgroundThread::pushRequest (MultithreadedConvolver* convolver) noexcept
 {
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 + scope.blockSize2 == 0)
-        return false;
-
-    const int index = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
-    requests[static_cast<size_t> (index)] = convolver;
-    return true;
+    return requests.push (convolver);
 }
 
 bool MultithreadedConvolver::BackgroundThread::addToReleaseList (Ptr convolver) noexcept
@@ -164,15 +155,10 @@ void MultithreadedConvolver::BackgroundThread::run()
 
 void MultithreadedConvolver::BackgroundThread::drainQueue()
 {
-    while (fifo.getNumReady() > 0)
-    {
-        Ptr convolver;
-        {
-            const auto scope = fifo.read (1);
-            const int index = scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2;
-            convolver = std::move (requests[static_cast<size_t> (index)]);
-        }
+    Ptr convolver;
 
+    while (requests.pop (convolver))
+    {
         if (convolver == nullptr)
             continue;
 
@@ -181,6 +167,7 @@ void MultithreadedConvolver::BackgroundThread::drainQueue()
 
         convolver->doBackgroundProcessing();
         // Dropping the reference here destroys a convolver the engine has let go of.
+        convolver = nullptr;
     }
 }
 

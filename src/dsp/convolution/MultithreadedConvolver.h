@@ -2,12 +2,12 @@
 #pragma once
 
 #include "dsp/convolution/PartitionedConvolver.h"
+#include "runtime/realtime/LockfreeQueue.h"
 
 #include <juce_core/juce_core.h>
 
 #include <semaphore.h>
 
-#include <array>
 #include <atomic>
 #include <vector>
 
@@ -68,8 +68,7 @@ public:
         std::atomic<bool> draining{ false };
         std::atomic<int> numUsers{ 0 };
 
-        juce::AbstractFifo fifo{ queueCapacity };
-        std::array<Ptr, queueCapacity> requests;
+        LockfreeQueue<Ptr> requests{ queueCapacity / 2 }; // room for queueCapacity - 1
 
         juce::SpinLock releaseLock;
         std::vector<Ptr> releaseList; // capacity reserved once; the audio thread never grows it

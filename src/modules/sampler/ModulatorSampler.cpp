@@ -903,18 +903,14 @@ void ModulatorSampler::applyPurgeMode (int mode)
 bool ModulatorSampler::pushGroupCommand (const GroupCommand& c)
 {
     const juce::SpinLock::ScopedLockType sl (groupCommandWriteLock);
-    const auto scope = groupCommandFifo.write (1);
 
-    if (scope.blockSize1 + scope.blockSize2 == 0)
-    {
-        if (auto* host = getModuleHost())
-            host->writeToConsole (getId() + ": too many group changes before the next block", 1, nullptr);
+    if (groupCommands.push (c))
+        return true;
 
-        return false;
-    }
+    if (auto* host = getModuleHost())
+        host->writeToConsole (getId() + ": too many group changes before the next block", 1, nullptr);
 
-    groupCommands[(size_t) (scope.blockSize1 > 0 ? scope.startIndex1 : scope.startIndex2)] = c;
-    return true;
+    return false;
 }
 
 bool ModulatorSampler::reserveEventRecord (int eventId, const char* setter)
@@ -987,18 +983,11 @@ bool ModulatorSampler::setMultiGroupState (const int* values, int count, int eve
 
 void ModulatorSampler::applyGroupCommands() noexcept
 {
-    const int ready = groupCommandFifo.getNumReady();
+    // What was queued when the block started; later commands wait for the next block.
+    GroupCommand c;
 
-    if (ready == 0)
-        return;
-
-    const auto scope = groupCommandFifo.read (ready);
-
-    for (int i = 0; i < scope.blockSize1; ++i)
-        applyGroupCommand (groupCommands[(size_t) (scope.startIndex1 + i)]);
-
-    for (int i = 0; i < scope.blockSize2; ++i)
-        applyGroupCommand (groupCommands[(size_t) (scope.startIndex2 + i)]);
+    for (auto n = groupCommands.getNumReady(); n > 0 && groupCommands.pop (c); --n)
+        applyGroupCommand (c);
 }
 
 void ModulatorSampler::addEventRecord (int eventId, const GroupState& state) noexcept

@@ -10,6 +10,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "control/SafeFunctionCall.h"
+#include "runtime/realtime/LockfreeQueue.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/SuspendableTimer.h"
 
@@ -499,9 +500,7 @@ private:
     std::array<EventGroupRecord, numEventGroupSlots> eventGroupTable{};
     int numEventGroupRecords = 0;
     std::atomic<int> numReservedEventRecords{ 0 };
-    static constexpr int groupCommandQueueSize = 256;
-    std::array<GroupCommand, groupCommandQueueSize> groupCommands{};
-    juce::AbstractFifo groupCommandFifo{ groupCommandQueueSize };
+    LockfreeQueue<GroupCommand> groupCommands{ 128 }; // room for 255
     juce::SpinLock groupCommandWriteLock;
     std::atomic<int> lastStartedGroup{ 1 };
     std::atomic<bool> roundRobinEnabled{ true };

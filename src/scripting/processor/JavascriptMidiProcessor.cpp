@@ -338,33 +338,16 @@ void JavascriptMidiProcessor::setDeferred (bool shouldBeDeferred)
 
 bool JavascriptMidiProcessor::DeferredExecutioner::push (const VezuEvent& e) noexcept
 {
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (1, start1, size1, start2, size2);
-
-    if (size1 + size2 == 0)
-        return false;
-
-    events[(size_t) (size1 > 0 ? start1 : start2)] = e;
-    fifo.finishedWrite (1);
-    return true;
+    return events.push (e);
 }
 
 void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
 {
-    for (;;)
-    {
-        int start1, size1, start2, size2;
-        fifo.prepareToRead (1, start1, size1, start2, size2);
+    VezuEvent e;
 
-        if (size1 + size2 == 0)
-            break;
-
-        const auto e = events[(size_t) (size1 > 0 ? start1 : start2)];
-        fifo.finishedRead (1);
-
+    while (events.pop (e))
         if (!e.isIgnored() && !e.isArtificial())
             owner.runDeferredEvent (e);
-    }
 
     // Events beyond the room were lost on the audio thread: say how many.
     if (const auto dropped = owner.droppedEvents.exchange (0); dropped > 0)

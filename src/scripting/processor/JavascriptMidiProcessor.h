@@ -13,12 +13,11 @@
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
+#include "runtime/realtime/LockfreeQueue.h"
 #include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
-
-#include <array>
 
 namespace vezu
 {
@@ -180,8 +179,7 @@ private:
 
     private:
         JavascriptMidiProcessor& owner;
-        juce::AbstractFifo fifo{ deferredQueueRoom + 1 };
-        std::array<VezuEvent, deferredQueueRoom + 1> events{};
+        LockfreeQueue<VezuEvent> events{ (deferredQueueRoom + 1) / 2 }; // holds deferredQueueRoom
     };
 
     void timerCallback() override { runTimerCallback(); }

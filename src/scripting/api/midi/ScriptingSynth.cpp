@@ -127,17 +127,9 @@ void Synth::post (QueuedCall::Kind kind, const VezuEvent& e, int delay)
     }
 
     const juce::SpinLock::ScopedLockType sl (producerLock);
-    int start1, size1, start2, size2;
-    fifo.prepareToWrite (1, start1, size1, start2, size2);
 
-    if (size1 + size2 == 0)
-    {
+    if (!calls.push ({ kind, e, delay }))
         droppedCalls.fetch_add (1, std::memory_order_relaxed);
-        return;
-    }
-
-    calls[(size_t) (size1 > 0 ? start1 : start2)] = { kind, e, delay };
-    fifo.finishedWrite (1);
 }
 
 void Synth::addQueuedEvents() noexcept
@@ -146,19 +138,13 @@ void Synth::addQueuedEvents() noexcept
 
     // Only what was there when the block started, and only while the chain's list has room
     // (each call adds at most one event): the rest waits for the next block.
-    for (auto n = fifo.getNumReady(); n > 0; --n)
+    QueuedCall c;
+
+    for (auto n = calls.getNumReady(); n > 0; --n)
     {
-        if (chain == nullptr || chain->getFutureEvents().isFull())
+        if (chain == nullptr || chain->getFutureEvents().isFull() || !calls.pop (c))
             return;
 
-        int start1, size1, start2, size2;
-        fifo.prepareToRead (1, start1, size1, start2, size2);
-
-        if (size1 + size2 == 0)
-            return;
-
-        const auto c = calls[(size_t) (size1 > 0 ? start1 : start2)];
-        fifo.finishedRead (1);
         run (c);
     }
 }

@@ -10,9 +10,9 @@
 #pragma once
 
 #include "runtime/events/VezuEvent.h"
+#include "runtime/realtime/LockfreeQueue.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 
-#include <array>
 #include <atomic>
 #include <functional>
 
@@ -216,8 +216,7 @@ private:
 
     // Producers (any thread but the audio thread) take turns; the audio thread never waits.
     juce::SpinLock producerLock;
-    juce::AbstractFifo fifo{ queueRoom + 1 };
-    std::array<QueuedCall, queueRoom + 1> calls{};
+    LockfreeQueue<QueuedCall> calls{ (queueRoom + 1) / 2 }; // holds queueRoom
     std::atomic<int> droppedCalls{ 0 };
 };
 

@@ -381,6 +381,43 @@ TEST_F (SynthFixture, CallsOffTheAudioThreadReachTheChainThroughTheQueueWhileItR
     EXPECT_FALSE (synth().isArtificialEventActive ((int) ids[99])); // its note-off took it out
 }
 
+TEST_F (SynthFixture, CallsBeyondTheQueuesRoomAreDroppedAndCountedAndTheRestArriveOverTheNextBlocks)
+{
+    compile ("function fill(n)\n{\n    for (i = 0; i < n; i++)\n        Synth.addController(1, 1, i % 128, 0);\n}\n");
+    constexpr int room = ScriptingApi::Synth::queueRoom;
+    constexpr int extra = 5;
+    eval ("fill(" + juce::String (room + extra) + ")");
+    EXPECT_EQ (synth().getNumDroppedCalls(), extra);
+
+    // The chain's list has less room than the queue: the calls come out over several blocks.
+    std::vector<int> values;
+    auto* chain = mc.root().getMidiProcessorChain();
+
+    for (int block = 0; block < 100 && (int) values.size() < room; ++block)
+        runOnOtherThread (
+            [&]
+            {
+                const AsAudioThread audio (mc);
+                VezuEventList buffer;
+                module.addEventsQueuedElsewhere();
+                chain->processEventBuffer (buffer, 512);
+                VezuEventList::Iterator it (buffer);
+
+                while (auto* e = it.getNextEventPointer())
+                    values.push_back (e->getValue());
+            });
+
+    // Events of one timestamp leave in any order: the kept calls are the first ones.
+    std::vector<int> expected;
+
+    for (int i = 0; i < room; ++i)
+        expected.push_back (i % 128);
+
+    std::sort (values.begin(), values.end());
+    std::sort (expected.begin(), expected.end());
+    EXPECT_EQ (values, expected);
+}
+
 TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
 {
     juce::StringArray reports;
