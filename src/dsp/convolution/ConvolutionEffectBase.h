@@ -4,6 +4,7 @@
 #include "dsp/utility/NonRealtimeProcessor.h"
 #include "dsp/convolution/MultithreadedConvolver.h"
 #include "runtime/math/CrossfadeDelayLine.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/realtime/OnePoleSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,7 +33,7 @@ namespace vezu
     from prepare while no audio runs). prepareConvolution() and the reload run off the audio
     thread: on the thread that asks synchronously, or the message thread for asynchronous
     requests. Setters may be called from any non-audio thread. */
-class ConvolutionEffectBase : public NonRealtimeProcessor, private juce::AsyncUpdater
+class ConvolutionEffectBase : public NonRealtimeProcessor, private LockfreeAsyncUpdater
 {
 public:
     ConvolutionEffectBase();

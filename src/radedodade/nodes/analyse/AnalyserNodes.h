@@ -8,6 +8,7 @@
 #include "radedodade/data/DisplayBufferBase.h"
 #include "radedodade/data/DynamicSlotTypes.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 #include <juce_events/juce_events.h>
 
@@ -41,7 +42,7 @@ private:
     Threads: process, reset and events on the audio thread (the buffer's try-lock, never
     waiting); prepare and the data hand-over off it; the asynchronous resize on the message
     thread. */
-template <class T> class analyse_base : public Helpers::AnalyserDataProvider, public juce::AsyncUpdater
+template <class T> class analyse_base : public Helpers::AnalyserDataProvider, public vezu::LockfreeAsyncUpdater
 {
 public:
     static constexpr int NumVoices = 1;
