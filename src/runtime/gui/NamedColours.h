@@ -1,0 +1,192 @@
+// The named colours: the scripting constants (JUCE's names, with its two transparent ones and
+// its darker darkgrey) and the CSS keywords are mostly the same colours, so one table holds both,
+// in the order of the scripting constants, each entry marked with the sets that know it.
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace vezu::NamedColours
+{
+
+enum Set : unsigned char
+{
+    scripting = 1,
+    css = 2,
+    both = scripting | css
+};
+
+struct Entry
+{
+    const char* name;
+    juce::uint32 argb;
+    Set sets;
+
+    constexpr bool isIn (Set s) const noexcept { return (sets & s) != 0; }
+};
+
+inline constexpr Entry table[] = {
+    { "transparent", 0x00000000, css },
+    { "transparentBlack", 0x00000000, scripting },
+    { "transparentWhite", 0x00FFFFFF, scripting },
+    { "aliceblue", 0xFFF0F8FF, both },
+    { "antiquewhite", 0xFFFAEBD7, both },
+    { "aqua", 0xFF00FFFF, both },
+    { "aquamarine", 0xFF7FFFD4, both },
+    { "azure", 0xFFF0FFFF, both },
+    { "beige", 0xFFF5F5DC, both },
+    { "bisque", 0xFFFFE4C4, both },
+    { "black", 0xFF000000, both },
+    { "blanchedalmond", 0xFFFFEBCD, both },
+    { "blue", 0xFF0000FF, both },
+    { "blueviolet", 0xFF8A2BE2, both },
+    { "brown", 0xFFA52A2A, both },
+    { "burlywood", 0xFFDEB887, both },
+    { "cadetblue", 0xFF5F9EA0, both },
+    { "chartreuse", 0xFF7FFF00, both },
+    { "chocolate", 0xFFD2691E, both },
+    { "coral", 0xFFFF7F50, both },
+    { "cornflowerblue", 0xFF6495ED, both },
+    { "cornsilk", 0xFFFFF8DC, both },
+    { "crimson", 0xFFDC143C, both },
+    { "cyan", 0xFF00FFFF, both },
+    { "darkblue", 0xFF00008B, both },
+    { "darkcyan", 0xFF008B8B, both },
+    { "darkgoldenrod", 0xFFB8860B, both },
+    { "darkgray", 0xFFA9A9A9, css },
+    { "darkgrey", 0xFF555555, scripting },
+    { "darkgreen", 0xFF006400, both },
+    { "darkgrey", 0xFFA9A9A9, css },
+    { "darkkhaki", 0xFFBDB76B, both },
+    { "darkmagenta", 0xFF8B008B, both },
+    { "darkolivegreen", 0xFF556B2F, both },
+    { "darkorange", 0xFFFF8C00, both },
+    { "darkorchid", 0xFF9932CC, both },
+    { "darkred", 0xFF8B0000, both },
+    { "darksalmon", 0xFFE9967A, both },
+    { "darkseagreen", 0xFF8FBC8F, both },
+    { "darkslateblue", 0xFF483D8B, both },
+    { "darkslategray", 0xFF2F4F4F, css },
+    { "darkslategrey", 0xFF2F4F4F, both },
+    { "darkturquoise", 0xFF00CED1, both },
+    { "darkviolet", 0xFF9400D3, both },
+    { "deeppink", 0xFFFF1493, both },
+    { "deepskyblue", 0xFF00BFFF, both },
+    { "dimgray", 0xFF696969, css },
+    { "dimgrey", 0xFF696969, both },
+    { "dodgerblue", 0xFF1E90FF, both },
+    { "firebrick", 0xFFB22222, both },
+    { "floralwhite", 0xFFFFFAF0, both },
+    { "forestgreen", 0xFF228B22, both },
+    { "fuchsia", 0xFFFF00FF, both },
+    { "gainsboro", 0xFFDCDCDC, both },
+    { "ghostwhite", 0xFFF8F8FF, css },
+    { "gold", 0xFFFFD700, both },
+    { "goldenrod", 0xFFDAA520, both },
+    { "gray", 0xFF808080, css },
+    { "grey", 0xFF808080, both },
+    { "green", 0xFF008000, both },
+    { "greenyellow", 0xFFADFF2F, both },
+    { "honeydew", 0xFFF0FFF0, both },
+    { "hotpink", 0xFFFF69B4, both },
+    { "indianred", 0xFFCD5C5C, both },
+    { "indigo", 0xFF4B0082, both },
+    { "ivory", 0xFFFFFFF0, both },
+    { "khaki", 0xFFF0E68C, both },
+    { "lavender", 0xFFE6E6FA, both },
+    { "lavenderblush", 0xFFFFF0F5, both },
+    { "lawngreen", 0xFF7CFC00, css },
+    { "lemonchiffon", 0xFFFFFACD, both },
+    { "lightblue", 0xFFADD8E6, both },
+    { "lightcoral", 0xFFF08080, both },
+    { "lightcyan", 0xFFE0FFFF, both },
+    { "lightgoldenrodyellow", 0xFFFAFAD2, both },
+    { "lightgray", 0xFFD3D3D3, css },
+    { "lightgreen", 0xFF90EE90, both },
+    { "lightgrey", 0xFFD3D3D3, both },
+    { "lightpink", 0xFFFFB6C1, both },
+    { "lightsalmon", 0xFFFFA07A, both },
+    { "lightseagreen", 0xFF20B2AA, both },
+    { "lightskyblue", 0xFF87CEFA, both },
+    { "lightslategray", 0xFF778899, css },
+    { "lightslategrey", 0xFF778899, both },
+    { "lightsteelblue", 0xFFB0C4DE, both },
+    { "lightyellow", 0xFFFFFFE0, both },
+    { "lime", 0xFF00FF00, both },
+    { "limegreen", 0xFF32CD32, both },
+    { "linen", 0xFFFAF0E6, both },
+    { "magenta", 0xFFFF00FF, both },
+    { "maroon", 0xFF800000, both },
+    { "mediumaquamarine", 0xFF66CDAA, both },
+    { "mediumblue", 0xFF0000CD, both },
+    { "mediumorchid", 0xFFBA55D3, both },
+    { "mediumpurple", 0xFF9370DB, both },
+    { "mediumseagreen", 0xFF3CB371, both },
+    { "mediumslateblue", 0xFF7B68EE, both },
+    { "mediumspringgreen", 0xFF00FA9A, both },
+    { "mediumturquoise", 0xFF48D1CC, both },
+    { "mediumvioletred", 0xFFC71585, both },
+    { "midnightblue", 0xFF191970, both },
+    { "mintcream", 0xFFF5FFFA, both },
+    { "mistyrose", 0xFFFFE4E1, both },
+    { "moccasin", 0xFFFFE4B5, css },
+    { "navajowhite", 0xFFFFDEAD, both },
+    { "navy", 0xFF000080, both },
+    { "oldlace", 0xFFFDF5E6, both },
+    { "olive", 0xFF808000, both },
+    { "olivedrab", 0xFF6B8E23, both },
+    { "orange", 0xFFFFA500, both },
+    { "orangered", 0xFFFF4500, both },
+    { "orchid", 0xFFDA70D6, both },
+    { "palegoldenrod", 0xFFEEE8AA, both },
+    { "palegreen", 0xFF98FB98, both },
+    { "paleturquoise", 0xFFAFEEEE, both },
+    { "palevioletred", 0xFFDB7093, both },
+    { "papayawhip", 0xFFFFEFD5, both },
+    { "peachpuff", 0xFFFFDAB9, both },
+    { "peru", 0xFFCD853F, both },
+    { "pink", 0xFFFFC0CB, both },
+    { "plum", 0xFFDDA0DD, both },
+    { "powderblue", 0xFFB0E0E6, both },
+    { "purple", 0xFF800080, both },
+    { "rebeccapurple", 0xFF663399, css },
+    { "red", 0xFFFF0000, both },
+    { "rosybrown", 0xFFBC8F8F, both },
+    { "royalblue", 0xFF4169E1, both },
+    { "saddlebrown", 0xFF8B4513, both },
+    { "salmon", 0xFFFA8072, both },
+    { "sandybrown", 0xFFF4A460, both },
+    { "seagreen", 0xFF2E8B57, both },
+    { "seashell", 0xFFFFF5EE, both },
+    { "sienna", 0xFFA0522D, both },
+    { "silver", 0xFFC0C0C0, both },
+    { "skyblue", 0xFF87CEEB, both },
+    { "slateblue", 0xFF6A5ACD, both },
+    { "slategray", 0xFF708090, css },
+    { "slategrey", 0xFF708090, both },
+    { "snow", 0xFFFFFAFA, both },
+    { "springgreen", 0xFF00FF7F, both },
+    { "steelblue", 0xFF4682B4, both },
+    { "tan", 0xFFD2B48C, both },
+    { "teal", 0xFF008080, both },
+    { "thistle", 0xFFD8BFD8, both },
+    { "tomato", 0xFFFF6347, both },
+    { "turquoise", 0xFF40E0D0, both },
+    { "violet", 0xFFEE82EE, both },
+    { "wheat", 0xFFF5DEB3, both },
+    { "white", 0xFFFFFFFF, both },
+    { "whitesmoke", 0xFFF5F5F5, both },
+    { "yellow", 0xFFFFFF00, both },
+    { "yellowgreen", 0xFF9ACD32, both },
+};
+
+constexpr int countIn (Set s) noexcept
+{
+    int n = 0;
+
+    for (const auto& e : table)
+        n += e.isIn (s) ? 1 : 0;
+
+    return n;
+}
+
+} // namespace vezu::NamedColours
