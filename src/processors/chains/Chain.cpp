@@ -1,6 +1,7 @@
 #include "processors/chains/Chain.h"
 
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/core/Processor.h"
 
 namespace vezu
@@ -71,11 +72,10 @@ void Chain::Handler::clearAsync (Processor* chainModule)
         auto* mc = chainModule->getModuleHost();
         const bool wasActive = chainModule->isAudioActive();
 
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, wasActive);
+        ScopedModuleListLock listLock (mc, wasActive);
 
         // The children stay where the audio thread reads them (the guard reported the refusal).
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         chainModule->setAudioActiveRecursive (false);

@@ -1,6 +1,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/debug/AudioDebugLog.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -416,12 +417,11 @@ void EffectProcessorChain::EffectChainHandler::add (Processor* newProcessor, Pro
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // Without the locks the lists the audio thread reads stay as they are; the effect
         // never became part of the chain (the guard reported the refusal).
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
         {
             delete fx;
             return;
@@ -473,11 +473,10 @@ void EffectProcessorChain::EffectChainHandler::remove (Processor* p, bool delete
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock);
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
+        ScopedModuleListLock listLock (mc);
 
         // The effect stays in the chain, and alive, when the locks were refused.
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         fx->setAudioActiveRecursive (false);
@@ -564,10 +563,9 @@ void EffectProcessorChain::EffectChainHandler::clear()
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         toDelete.addArray (allEffects);

@@ -3,6 +3,7 @@
 #include "control/CompilableScript.h"
 
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
 
@@ -335,11 +336,10 @@ void MidiProcessorChain::MidiProcessorChainHandler::add (Processor* newProcessor
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // Without the locks the list the audio thread reads stays as it is (the guard reported it).
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
         {
             delete mp;
             return;
@@ -392,11 +392,10 @@ void MidiProcessorChain::MidiProcessorChainHandler::remove (Processor* p, bool d
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // The processor stays in the chain, and alive, when the locks were refused.
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         mp->setAudioActiveRecursive (false);
@@ -427,10 +426,9 @@ void MidiProcessorChain::MidiProcessorChainHandler::clear()
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         toDelete.swapWith (chain.processors);

@@ -3,6 +3,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/containers/ComplexDataTypes.h"
@@ -902,11 +903,10 @@ void ModulatorChain::ModulatorChainHandler::add (Processor* p, Processor* siblin
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // Without the locks the lists the audio thread reads stay as they are (the guard reported it).
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
         {
             delete p;
             return;
@@ -949,11 +949,10 @@ void ModulatorChain::ModulatorChainHandler::remove (Processor* p, bool deletePro
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // The modulator stays in the chain, and alive, when the locks were refused.
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         p->setAudioActiveRecursive (false);

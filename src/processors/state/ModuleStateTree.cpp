@@ -1,6 +1,7 @@
 #include "processors/state/ModuleStateTree.h"
 
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
@@ -131,10 +132,9 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
     if (chainModule->isAudioActive() != wasActive)
     {
         auto* mc = chainModule->getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, wasActive);
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, wasActive);
+        ScopedModuleListLock listLock (mc, wasActive);
 
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return juce::Result::fail ("The audio lock was refused: " + chainModule->getId() + " was not restored");
 
         chainModule->setAudioActiveRecursive (wasActive);

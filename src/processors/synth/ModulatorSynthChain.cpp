@@ -2,6 +2,7 @@
 
 #include "control/CompilableScript.h"
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -506,11 +507,10 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcess
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // Without the locks the list the audio thread reads stays as it is (the guard reported it).
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
         {
             delete synth;
             return;
@@ -534,11 +534,10 @@ void ModulatorSynthChain::ModulatorSynthChainHandler::remove (Processor* p, bool
 
     {
         auto* mc = chain.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, chain.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, chain.isAudioActive());
+        ScopedModuleListLock listLock (mc, chain.isAudioActive());
 
         // The synth stays in the chain, and alive, when the locks were refused.
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         synth->setAudioActiveRecursive (false);

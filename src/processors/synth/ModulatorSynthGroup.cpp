@@ -1,6 +1,7 @@
 #include "processors/synth/ModulatorSynthGroup.h"
 
 #include "control/ModuleHost.h"
+#include "control/ScopedModuleListLock.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -610,11 +611,10 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::add (Processor* newProcess
     synth->setParentProcessor (&group);
 
     {
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, group.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, group.isAudioActive());
+        ScopedModuleListLock listLock (mc, group.isAudioActive());
 
         // Without the locks the list the audio thread reads stays as it is.
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
         {
             delete synth;
             return;
@@ -646,11 +646,10 @@ void ModulatorSynthGroup::ModulatorSynthGroupHandler::remove (Processor* p, bool
 
     {
         auto* mc = group.getModuleHost();
-        LockHelper itLock (mc, LockHelpers::Type::IteratorLock, group.isAudioActive());
-        LockHelper audioLock (mc, LockHelpers::Type::AudioLock, group.isAudioActive());
+        ScopedModuleListLock listLock (mc, group.isAudioActive());
 
         // The synth stays in the group, and alive, when the locks were refused.
-        if (itLock.mustStop() || audioLock.mustStop())
+        if (listLock.mustStop())
             return;
 
         for (int i = 0; i < group.getNumVoices(); ++i)
@@ -743,8 +742,7 @@ void ModulatorSynthGroupVoice::addChildSynth (ModulatorSynth* c)
 void ModulatorSynthGroupVoice::removeChildSynth (ModulatorSynth* c)
 {
     auto* mc = group.getModuleHost();
-    LockHelper itLock (mc, LockHelpers::Type::IteratorLock, group.isAudioActive());
-    LockHelper audioLock (mc, LockHelpers::Type::AudioLock, group.isAudioActive());
+    const ScopedModuleListLock listLock (mc, group.isAudioActive());
 
     for (int n = 0; n < numSlots; ++n)
         resetSlot (n);
