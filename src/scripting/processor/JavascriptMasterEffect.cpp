@@ -12,7 +12,7 @@ namespace vezu
 {
 
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), MasterEffectProcessor (mc, id)
+    : JavascriptContentProcessor (mc, ControlValues::kept), MasterEffectProcessor (mc, id)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("prepareToPlay", "sampleRate blockSize"));
@@ -387,13 +387,6 @@ void JavascriptMasterEffect::registerApiClasses()
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
 }
 
-JavascriptProcessor::SnippetResult JavascriptMasterEffect::compileInternal()
-{
-    auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
-    return r;
-}
-
 void JavascriptMasterEffect::postCompileCallback()
 {
     if (getSampleRate() > 0.0)
@@ -413,8 +406,7 @@ juce::ValueTree JavascriptMasterEffect::exportInterfaceState() const
 juce::ValueTree JavascriptMasterEffect::exportAsValueTree() const
 {
     auto v = MasterEffectProcessor::exportAsValueTree();
-    saveContent (v);
-    saveScriptState (v);
+    saveContentAndScript (v);
 
     // The stored projects keep the routing matrix as the last child.
     const auto matrix = v.getChildWithName (RoutableProcessor::MatrixData::typeId);
@@ -428,8 +420,7 @@ juce::ValueTree JavascriptMasterEffect::exportAsValueTree() const
 void JavascriptMasterEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     MasterEffectProcessor::restoreFromValueTree (v);
-    restoreScriptState (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
     connectionChanged();
 }
 

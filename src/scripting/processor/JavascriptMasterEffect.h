@@ -13,8 +13,7 @@
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "processors/core/AttributeRangeSource.h"
-#include "scripting/processor/JavascriptProcessor.h"
-#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 #include <array>
@@ -23,8 +22,7 @@
 namespace vezu
 {
 
-class JavascriptMasterEffect final : public JavascriptProcessor,
-                                     public ProcessorWithScriptingContent,
+class JavascriptMasterEffect final : public JavascriptContentProcessor,
                                      public MasterEffectProcessor,
                                      public ProcessorWithCustomFilterStatistics,
                                      public FrontInterfaceSource,
@@ -103,18 +101,9 @@ public:
     // JavascriptProcessor ----------------------------------------------------------------------
 
     void registerApiClasses() override;
-    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
-    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
-    int getNumSnippets() const override { return numCallbacks; }
-    SnippetResult compileInternal() override;
 
     /** Prepares again, so that a network the script made is ready for the next block. */
     void postCompileCallback() override;
-
-    bool hasInterfaceContent() const override { return hasContentControls(); }
-    void saveInterfaceValues() override { saveContentValues(); }
-    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
-    void restoreControl (int index) override { restoreContentControl (index); }
 
     int getControlCallbackIndex() const override { return onControl; }
 
@@ -137,7 +126,6 @@ private:
 
     ScriptNetworkModulation modulationHost;
 
-    juce::OwnedArray<SnippetDocument> snippets;
     juce::ReferenceCountedArray<VariantBuffer> channelBuffers;
     juce::Array<juce::var> connectedChannels;
     juce::Array<int> channelIndexes;

@@ -71,7 +71,7 @@ ScriptModulatorParts::~ScriptModulatorParts() = default;
 
 juce::var ScriptModulatorParts::runCallback (int index)
 {
-    auto* s = snippets[index];
+    auto* s = script.getSnippet (index);
     auto* engine = script.getScriptEngine();
 
     if (s == nullptr || !s->isSnippetActive() || engine == nullptr)
@@ -133,7 +133,7 @@ ScriptParameterHandler& ScriptModulatorParts::getChosenHandler() const
 
 JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices,
                                                               int mode)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), VoiceStartModulator (mc, id, numVoices, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), VoiceStartModulator (mc, id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();
@@ -224,32 +224,23 @@ float JavascriptVoiceStartModulator::startVoice (int voiceIndex)
     return VoiceStartModulator::startVoice (voiceIndex);
 }
 
-JavascriptProcessor::SnippetResult JavascriptVoiceStartModulator::compileInternal()
-{
-    auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
-    return r;
-}
-
 juce::ValueTree JavascriptVoiceStartModulator::exportAsValueTree() const
 {
     auto v = VoiceStartModulator::exportAsValueTree();
-    saveContent (v);
-    saveScriptState (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceStartModulator::restoreFromValueTree (v);
-    restoreScriptState (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 // Time variant -----------------------------------------------------------------------------------
 
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, int mode)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), TimeVariantModulator (mc, id, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), TimeVariantModulator (mc, id, mode),
       ScriptModulatorParts (*this, *this, *this, *this), valueBuffer (new VariantBuffer (0)),
       valueBufferVar (valueBuffer.get())
 {
@@ -396,33 +387,24 @@ void JavascriptTimeVariantModulator::calculateBlock (int startSample, int numSam
     setDisplayValue (values[startSample]);
 }
 
-JavascriptProcessor::SnippetResult JavascriptTimeVariantModulator::compileInternal()
-{
-    auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
-    return r;
-}
-
 juce::ValueTree JavascriptTimeVariantModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
-    saveContent (v);
-    saveScriptState (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
-    restoreScriptState (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 // Envelope ---------------------------------------------------------------------------------------
 
 JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices,
                                                           int mode)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), EnvelopeModulator (mc, id, numVoices, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), EnvelopeModulator (mc, id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();
@@ -637,26 +619,17 @@ void JavascriptEnvelopeModulator::calculateBlock (int startSample, int numSample
     setDisplayValue (values[startSample]);
 }
 
-JavascriptProcessor::SnippetResult JavascriptEnvelopeModulator::compileInternal()
-{
-    auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
-    return r;
-}
-
 juce::ValueTree JavascriptEnvelopeModulator::exportAsValueTree() const
 {
     auto v = EnvelopeModulator::exportAsValueTree();
-    saveContent (v);
-    saveScriptState (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     EnvelopeModulator::restoreFromValueTree (v);
-    restoreScriptState (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 } // namespace vezu

@@ -14,13 +14,12 @@
 #include "radedodade/core/NetworkBlock.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/midi/ScriptingMessage.h"
-#include "scripting/processor/JavascriptProcessor.h"
-#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/JavascriptContentProcessor.h"
 
 namespace vezu
 {
 
-/** What the three share: the callbacks' documents, the message object, the script objects and
+/** What the three share: the message object, the script objects and
     the attributes of the interface (or a forwarding network) past the base's own. */
 class ScriptModulatorParts
 {
@@ -52,8 +51,6 @@ public:
 
     ScriptParameterHandler& getChosenHandler() const;
 
-    juce::OwnedArray<JavascriptProcessor::SnippetDocument> snippets;
-
 protected:
     JavascriptProcessor& script;
     ProcessorWithScriptingContent& content;
@@ -62,8 +59,7 @@ protected:
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
 };
 
-class JavascriptVoiceStartModulator final : public JavascriptProcessor,
-                                            public ProcessorWithScriptingContent,
+class JavascriptVoiceStartModulator final : public JavascriptContentProcessor,
                                             public VoiceStartModulator,
                                             public ScriptModulatorParts
 {
@@ -103,10 +99,6 @@ public:
     float calculateVoiceStartValue (const VezuEvent&) override { return unsavedValue; }
 
     void registerApiClasses() override { registerScriptObjects (false, false); }
-    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
-    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
-    int getNumSnippets() const override { return numCallbacks; }
-    SnippetResult compileInternal() override;
     int getControlCallbackIndex() const override { return onControl; }
 
     juce::ValueTree exportAsValueTree() const override;
@@ -120,8 +112,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (JavascriptVoiceStartModulator)
 };
 
-class JavascriptTimeVariantModulator final : public JavascriptProcessor,
-                                             public ProcessorWithScriptingContent,
+class JavascriptTimeVariantModulator final : public JavascriptContentProcessor,
                                              public TimeVariantModulator,
                                              public ScriptModulatorParts
 {
@@ -159,10 +150,6 @@ public:
     void calculateBlock (int startSample, int numSamples) override;
 
     void registerApiClasses() override { registerScriptObjects (false, true); }
-    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
-    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
-    int getNumSnippets() const override { return numCallbacks; }
-    SnippetResult compileInternal() override;
     void postCompileCallback() override;
     int getControlCallbackIndex() const override { return onControl; }
 
@@ -180,8 +167,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE (JavascriptTimeVariantModulator)
 };
 
-class JavascriptEnvelopeModulator final : public JavascriptProcessor,
-                                          public ProcessorWithScriptingContent,
+class JavascriptEnvelopeModulator final : public JavascriptContentProcessor,
                                           public EnvelopeModulator,
                                           public ScriptModulatorParts,
                                           public diza::Types::VoiceResetter
@@ -247,10 +233,6 @@ public:
     const radedodade::VoiceDataStack& getVoiceStack() const noexcept { return voiceStack; }
 
     void registerApiClasses() override { registerScriptObjects (true, true); }
-    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
-    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
-    int getNumSnippets() const override { return numCallbacks; }
-    SnippetResult compileInternal() override;
     void postCompileCallback() override;
     int getControlCallbackIndex() const override { return onControl; }
 

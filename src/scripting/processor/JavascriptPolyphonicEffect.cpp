@@ -21,7 +21,7 @@ ModulatorSynth* getParentSynth (const Processor* p)
 } // namespace
 
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), VoiceEffectProcessor (mc, id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), VoiceEffectProcessor (mc, id, numVoices)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("onControl", "number value"));
@@ -265,28 +265,19 @@ void JavascriptPolyphonicEffect::registerApiClasses()
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
 }
 
-JavascriptProcessor::SnippetResult JavascriptPolyphonicEffect::compileInternal()
-{
-    auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
-    return r;
-}
-
 // State ------------------------------------------------------------------------------------------
 
 juce::ValueTree JavascriptPolyphonicEffect::exportAsValueTree() const
 {
     auto v = VoiceEffectProcessor::exportAsValueTree();
-    saveContent (v);
-    saveScriptState (v);
+    saveContentAndScript (v);
     return v;
 }
 
 void JavascriptPolyphonicEffect::restoreFromValueTree (const juce::ValueTree& v)
 {
     VoiceEffectProcessor::restoreFromValueTree (v);
-    restoreScriptState (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 } // namespace vezu

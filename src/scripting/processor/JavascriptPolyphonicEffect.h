@@ -11,15 +11,13 @@
 #include "processors/effects/EffectProcessor.h"
 #include "radedodade/core/NetworkBlock.h"
 #include "processors/core/AttributeRangeSource.h"
-#include "scripting/processor/JavascriptProcessor.h"
-#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 namespace vezu
 {
 
-class JavascriptPolyphonicEffect final : public JavascriptProcessor,
-                                         public ProcessorWithScriptingContent,
+class JavascriptPolyphonicEffect final : public JavascriptContentProcessor,
                                          public VoiceEffectProcessor,
                                          public diza::Types::VoiceResetter,
                                          public AttributeRangeSource
@@ -89,16 +87,8 @@ public:
     // JavascriptProcessor -----------------------------------------------------------------------
 
     void registerApiClasses() override;
-    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
-    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
-    int getNumSnippets() const override { return numCallbacks; }
-    SnippetResult compileInternal() override;
     void postCompileCallback() override;
 
-    bool hasInterfaceContent() const override { return hasContentControls(); }
-    void saveInterfaceValues() override { saveContentValues(); }
-    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
-    void restoreControl (int index) override { restoreContentControl (index); }
     int getControlCallbackIndex() const override { return onControl; }
 
     // State -------------------------------------------------------------------------------------
@@ -112,7 +102,6 @@ protected:
 private:
     ScriptParameterHandler* getChosenHandler() const;
 
-    juce::OwnedArray<SnippetDocument> snippets;
     radedodade::VoiceDataStack voiceStack;
     ScriptNetworkModulation modulationHost;
 

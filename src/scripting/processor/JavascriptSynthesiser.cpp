@@ -24,7 +24,7 @@ bool javascriptSynthesiserMayUseNetwork (const ReadLock& sl, SimpleReadWriteLock
 } // namespace
 
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptProcessor (mc), ProcessorWithScriptingContent (mc), ModulatorSynth (mc, id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), ModulatorSynth (mc, id, numVoices)
 {
     createContent();
 
@@ -292,20 +292,12 @@ void JavascriptSynthesiser::registerApiClasses()
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
 }
 
-JavascriptProcessor::SnippetResult JavascriptSynthesiser::compileInternal()
-{
-    auto r = JavascriptProcessor::compileInternal();
-    getScriptingContent()->endDefinition();
-    return r;
-}
-
 // State ------------------------------------------------------------------------------------------
 
 juce::ValueTree JavascriptSynthesiser::exportAsValueTree() const
 {
     auto v = ModulatorSynth::exportAsValueTree();
-    saveContent (v);
-    saveScriptState (v);
+    saveContentAndScript (v);
     return v;
 }
 
@@ -323,8 +315,7 @@ void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
         }
     }
 
-    restoreScriptState (v);
-    restoreContent (v);
+    restoreScriptAndContent (v);
 }
 
 // Voice ------------------------------------------------------------------------------------------

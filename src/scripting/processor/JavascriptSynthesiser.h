@@ -12,15 +12,13 @@
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "radedodade/core/NetworkBlock.h"
-#include "scripting/processor/JavascriptProcessor.h"
-#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 namespace vezu
 {
 
-class JavascriptSynthesiser final : public JavascriptProcessor,
-                                    public ProcessorWithScriptingContent,
+class JavascriptSynthesiser final : public JavascriptContentProcessor,
                                     public ModulatorSynth,
                                     public diza::Types::VoiceResetter
 {
@@ -108,16 +106,8 @@ public:
     // JavascriptProcessor -----------------------------------------------------------------------
 
     void registerApiClasses() override;
-    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
-    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
-    int getNumSnippets() const override { return numCallbacks; }
-    SnippetResult compileInternal() override;
     void postCompileCallback() override;
 
-    bool hasInterfaceContent() const override { return hasContentControls(); }
-    void saveInterfaceValues() override { saveContentValues(); }
-    int getNumRestorableControls() const override { return getNumRestorableContentControls(); }
-    void restoreControl (int index) override { restoreContentControl (index); }
     int getControlCallbackIndex() const override { return onControl; }
 
     // State -------------------------------------------------------------------------------------
@@ -136,7 +126,6 @@ private:
 
     ScriptNetworkModulation modulationHost;
     juce::OwnedArray<ModulatorChain::BufferedChain> extraChains;
-    juce::OwnedArray<SnippetDocument> snippets;
     radedodade::VoiceDataStack voiceStack;
 
     diza::Types::DeferredVoiceResets deferredResets;

@@ -1,0 +1,45 @@
+// A script module with its own interface content: the callbacks' documents, made by the module's
+// constructor and kept for its life, compilations that close the interface's definition, and
+// the module state with the interface and the script added.
+#pragma once
+
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+
+namespace vezu
+{
+
+class JavascriptContentProcessor : public JavascriptProcessor, public ProcessorWithScriptingContent
+{
+public:
+    SnippetDocument* getSnippet (int index) override { return snippets[index]; }
+    const SnippetDocument* getSnippet (int index) const override { return snippets[index]; }
+    int getNumSnippets() const override { return snippets.size(); }
+    SnippetResult compileInternal() override;
+
+    bool hasInterfaceContent() const override { return keepsControlValues && hasContentControls(); }
+    void saveInterfaceValues() override { saveContentValues(); }
+    int getNumRestorableControls() const override { return keepsControlValues ? getNumRestorableContentControls() : 0; }
+    void restoreControl (int index) override { restoreContentControl (index); }
+
+protected:
+    /** Whether a recompilation gives the controls back the values they had. */
+    enum class ControlValues
+    {
+        kept,
+        reset
+    };
+
+    JavascriptContentProcessor (MainController* mc, ControlValues values);
+
+    /** Adds "Content" and the script state to the module's tree; the restore reads them back. */
+    void saveContentAndScript (juce::ValueTree& moduleState) const;
+    void restoreScriptAndContent (const juce::ValueTree& moduleState);
+
+    juce::OwnedArray<SnippetDocument> snippets;
+
+private:
+    const bool keepsControlValues;
+};
+
+} // namespace vezu
