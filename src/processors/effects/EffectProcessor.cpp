@@ -2,8 +2,10 @@
 
 #include "control/ModuleHost.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <xmmintrin.h>
@@ -13,6 +15,44 @@
 
 namespace vezu
 {
+
+namespace
+{
+// The largest magnitude of each of the channels a and b (b may equal a), in one pass over both.
+std::pair<float, float> peakPair (const float* a, const float* b, int n) noexcept
+{
+    int i = 0;
+    float pa = 0.0f, pb = 0.0f;
+
+#if VEZU_SILENCE_SSE2
+    const __m128 signMask = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    __m128 ma0 = _mm_setzero_ps(), ma1 = ma0, mb0 = ma0, mb1 = ma0;
+
+    for (; i + 8 <= n; i += 8)
+    {
+        ma0 = _mm_max_ps (ma0, _mm_and_ps (_mm_loadu_ps (a + i), signMask));
+        ma1 = _mm_max_ps (ma1, _mm_and_ps (_mm_loadu_ps (a + i + 4), signMask));
+        mb0 = _mm_max_ps (mb0, _mm_and_ps (_mm_loadu_ps (b + i), signMask));
+        mb1 = _mm_max_ps (mb1, _mm_and_ps (_mm_loadu_ps (b + i + 4), signMask));
+    }
+
+    alignas (16) float lanes[8];
+    _mm_store_ps (lanes, _mm_max_ps (ma0, ma1));
+    _mm_store_ps (lanes + 4, _mm_max_ps (mb0, mb1));
+    pa = std::max ({ lanes[0], lanes[1], lanes[2], lanes[3] });
+    pb = std::max ({ lanes[4], lanes[5], lanes[6], lanes[7] });
+#endif
+
+    for (; i < n; ++i)
+    {
+        pa = std::max (pa, std::abs (a[i]));
+        pb = std::max (pb, std::abs (b[i]));
+    }
+
+    return { pa, pb };
+}
+
+} // namespace
 
 // EffectProcessor -----------------------------------------------------------------------------
 
@@ -362,11 +402,21 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer&, int sta
 void MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero)
 {
     auto d = getDisplayValues();
-    const bool clear = zero || view.hasBeenCleared();
-    d.outL = clear ? 0.0f : view.getMagnitude (0, 0, numSamples);
 
-    if (hasRight)
-        d.outR = clear ? 0.0f : view.getMagnitude (1, 0, numSamples);
+    if (zero || view.hasBeenCleared() || numSamples <= 0)
+    {
+        d.outL = 0.0f;
+        if (hasRight)
+            d.outR = 0.0f;
+    }
+    else
+    {
+        const float* l = view.getReadPointer (0);
+        const auto peaks = peakPair (l, hasRight ? view.getReadPointer (1) : l, numSamples);
+        d.outL = peaks.first;
+        if (hasRight)
+            d.outR = peaks.second;
+    }
 
     setDisplayValues (d);
 }
