@@ -18,9 +18,10 @@ namespace
 {
 using BaseArch = xsimd::sse2;
 
+// The compiler's check, which also asks whether the system saves the 256-bit registers.
 bool hasAvx2() noexcept
 {
-    static const bool has = xsimd::available_architectures().fma3_avx2 != 0;
+    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return has;
 }
 } // namespace
