@@ -24,16 +24,8 @@ SM::PreloadListener::~PreloadListener()
     masterReference.clear();
 }
 
-SM::PreloadListenerUpdater::PreloadListenerUpdater (SampleManager& s) : manager (s)
+void SM::PreloadListenerUpdater::handleAsyncUpdate()
 {
-    startTimer (30);
-}
-
-void SM::PreloadListenerUpdater::timerCallback()
-{
-    if (!changed.exchange (false))
-        return;
-
     juce::Array<juce::WeakReference<PreloadListener>> copy;
 
     {
@@ -157,7 +149,7 @@ void SM::NonRealtimeUpdater::handleAsyncUpdate()
 SM::~SampleManager()
 {
     nonRealtimeUpdater.cancelPendingUpdate();
-    preloadListenerUpdater.stop();
+    preloadListenerUpdater.cancelPendingUpdate();
 
     {
         const juce::ScopedLock sl (listenerLock);
@@ -278,7 +270,7 @@ void SM::removePreloadListener (PreloadListener* l)
 void SM::setPreloading (bool b)
 {
     preloading.store (b);
-    preloadListenerUpdater.changed.store (true);
+    preloadListenerUpdater.triggerAsyncUpdate();
 }
 
 void SM::setPreloadPending()

@@ -172,14 +172,12 @@ private:
         const EngineModule* key = nullptr;
     };
 
-    struct PreloadListenerUpdater : private juce::Timer
+    struct PreloadListenerUpdater final : LockfreeAsyncUpdater
     {
-        explicit PreloadListenerUpdater (SampleManager& s);
-        ~PreloadListenerUpdater() override { stopTimer(); }
-        void stop() { stopTimer(); }
-        void timerCallback() override;
+        explicit PreloadListenerUpdater (SampleManager& s) : manager (s) {}
+        ~PreloadListenerUpdater() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override;
 
-        std::atomic<bool> changed{ false };
         SampleManager& manager;
     };
 

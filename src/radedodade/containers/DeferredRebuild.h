@@ -1,36 +1,33 @@
 // A rebuild that must not run on the audio thread (it allocates and prepares children): asked
-// on the message thread it runs at once, asked elsewhere it only sets a flag that a message
-// thread timer takes up at its next tick.
+// on the message thread it runs at once, asked elsewhere it is left to the lock-free async
+// updater's next tick.
 
 #pragma once
 
-#include <juce_events/juce_events.h>
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
-#include <atomic>
 #include <functional>
 
 namespace radedodade
 {
 
-class DeferredRebuild : private juce::Timer
+class DeferredRebuild : private vezu::LockfreeAsyncUpdater
 {
 public:
-    explicit DeferredRebuild (std::function<void()> rebuildFunction);
-    ~DeferredRebuild() override;
+    explicit DeferredRebuild (std::function<void()> rebuildFunction) : rebuild (std::move (rebuildFunction)) {}
 
     /** Any thread, the audio thread included: on the message thread the rebuild runs now. */
     void request();
 
     /** Message thread: runs a pending rebuild now. */
-    void runPending();
+    void runPending() { handleUpdateNowIfNeeded(); }
 
-    bool isPending() const noexcept { return pending.load (std::memory_order_acquire); }
+    bool isPending() const noexcept { return isUpdatePending(); }
 
 private:
-    void timerCallback() override { runPending(); }
+    void handleAsyncUpdate() override { rebuild(); }
 
     std::function<void()> rebuild;
-    std::atomic<bool> pending{ false };
 };
 
 } // namespace radedodade
