@@ -1,5 +1,11 @@
 #include "scripting/processor/JavascriptContentProcessor.h"
 
+#include "runtime/containers/VariantBuffer.h"
+#include "scripting/api/engine/ScriptingApiEngine.h"
+#include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingThreads.h"
+#include "scripting/api/files/ScriptingApiFileSystem.h"
+
 namespace vezu
 {
 
@@ -13,6 +19,20 @@ JavascriptProcessor::SnippetResult JavascriptContentProcessor::compileInternal()
     auto r = JavascriptProcessor::compileInternal();
     getScriptingContent()->endDefinition();
     return r;
+}
+
+void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
+{
+    auto* engine = getScriptEngine();
+    auto* content = getScriptingContent();
+    content->beginDefinition();
+
+    engine->registerApiClass (new ScriptingApi::Engine (this));
+    engine->registerNativeObject ("Content", juce::var (content));
+    engine->registerApiClass (ScriptingConsole::createForModule (*this, module));
+    engine->registerApiClass (new ScriptingApi::FileSystem (this));
+    engine->registerApiClass (new ScriptingApi::Threads (this));
+    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
 }
 
 void JavascriptContentProcessor::saveContentAndScript (juce::ValueTree& moduleState) const

@@ -32,6 +32,10 @@ protected:
 
     JavascriptContentProcessor (MainController* mc, ControlValues values);
 
+    /** Engine, Content, Console, FileSystem, Threads and Buffer: what the scripts of the modules
+        that only build an interface and a network see. */
+    void registerNetworkModuleApi (Processor& module);
+
     /** Adds "Content" and the script state to the module's tree; the restore reads them back. */
     void saveContentAndScript (juce::ValueTree& moduleState) const;
     void restoreScriptAndContent (const juce::ValueTree& moduleState);

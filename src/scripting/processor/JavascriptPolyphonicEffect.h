@@ -86,7 +86,7 @@ public:
 
     // JavascriptProcessor -----------------------------------------------------------------------
 
-    void registerApiClasses() override;
+    void registerApiClasses() override { registerNetworkModuleApi (*this); }
     void postCompileCallback() override;
 
     int getControlCallbackIndex() const override { return onControl; }

@@ -278,20 +278,6 @@ void JavascriptSynthesiser::connectRuntimeTargets (const RuntimeTargetCallback& 
 
 // Script -----------------------------------------------------------------------------------------
 
-void JavascriptSynthesiser::registerApiClasses()
-{
-    auto* engine = getScriptEngine();
-    auto* content = getScriptingContent();
-    content->beginDefinition();
-
-    engine->registerApiClass (new ScriptingApi::Engine (this));
-    engine->registerNativeObject ("Content", juce::var (content));
-    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
-    engine->registerApiClass (new ScriptingApi::FileSystem (this));
-    engine->registerApiClass (new ScriptingApi::Threads (this));
-    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
-}
-
 // State ------------------------------------------------------------------------------------------
 
 juce::ValueTree JavascriptSynthesiser::exportAsValueTree() const

@@ -105,7 +105,7 @@ public:
 
     // JavascriptProcessor -----------------------------------------------------------------------
 
-    void registerApiClasses() override;
+    void registerApiClasses() override { registerNetworkModuleApi (*this); }
     void postCompileCallback() override;
 
     int getControlCallbackIndex() const override { return onControl; }
