@@ -5,6 +5,7 @@
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -127,9 +128,9 @@ Data::CustomAutomationData (const List& slotsSoFar, MainController* mc, int slot
         const auto m = (double) description["middlePosition"];
         const auto lo = (double) range.start, hi = (double) range.end;
 
-        if (hi > lo && m > lo && m < hi)
+        if (RangeSkew::hasSkewForMiddle (lo, hi, m))
         {
-            range.skew = (float) (std::log (0.5) / std::log ((m - lo) / (hi - lo)));
+            range.skew = (float) RangeSkew::fromMiddle (lo, hi, m);
         }
         else
         {

@@ -1,5 +1,6 @@
 #include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "processors/core/Processor.h"
+#include "runtime/math/RangeSkew.h"
 
 namespace vezu
 {
@@ -255,8 +256,7 @@ void Broadcaster::linkPendingComponentToParameter (const ParameterDescription& d
     c->setPropertyWithChangeMessage ("max", d.maximum, 1);
 
     if (c->isSlider() && (d.skew != 1.0 || std::isnan (d.skew)))
-        c->setPropertyWithChangeMessage ("middlePosition",
-                                         d.minimum + (d.maximum - d.minimum) * std::exp (std::log (0.5) / d.skew), 1);
+        c->setPropertyWithChangeMessage ("middlePosition", RangeSkew::middleFor (d.minimum, d.maximum, d.skew), 1);
 
     c->setComponentValue (d.value);
     c->setPropertyWithChangeMessage ("processorId", d.processorId, 1);

@@ -10,6 +10,7 @@
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "runtime/math/RangeSkew.h"
 
 namespace vezu
 {
@@ -560,13 +561,11 @@ juce::var HardcodedSwappableEffect::getParameterProperties() const
         {
             auto* o = new juce::DynamicObject();
             const auto& i = p.info;
-            const double pos = i.skew == 1.0f ? 0.5 : std::exp (std::log (0.5) / (double) i.skew);
-
             o->setProperty ("text", i.getId());
             o->setProperty ("min", i.min);
             o->setProperty ("max", i.max);
             o->setProperty ("stepSize", i.interval);
-            o->setProperty ("middlePosition", (double) i.min + ((double) i.max - (double) i.min) * pos);
+            o->setProperty ("middlePosition", RangeSkew::middleFor (i.min, i.max, i.skew));
             o->setProperty ("defaultValue", i.defaultValue);
             list.add (juce::var (o));
         }

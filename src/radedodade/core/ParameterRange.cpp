@@ -1,6 +1,7 @@
 #include "radedodade/core/ParameterRange.h"
 
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 #include <cstdio>
@@ -10,11 +11,6 @@ namespace radedodade
 
 namespace
 {
-
-double skewForMiddle (double start, double end, double middle)
-{
-    return std::log (0.5) / std::log ((middle - start) / (end - start));
-}
 
 juce::String formatWithDecimals (double value, int decimals)
 {
@@ -91,8 +87,8 @@ bool ParameterRange::checkIdentity() const noexcept
 
 void ParameterRange::setSkewForCentre (double centre)
 {
-    if (range.start < centre && centre < range.end)
-        range.skew = skewForMiddle (range.start, range.end, centre);
+    if (vezu::RangeSkew::hasSkewForMiddle (range.start, range.end, centre))
+        range.skew = vezu::RangeSkew::fromMiddle (range.start, range.end, centre);
 }
 
 bool ParameterRange::equals (const ParameterRange& o) const noexcept
@@ -186,8 +182,8 @@ ParameterRange readRangeFromTree (const juce::ValueTree& tree, RangeIdSet set)
 
         if (set == RangeIdSet::ScriptObject)
         {
-            if (start < v && v < end)
-                r.range.skew = skewForMiddle (start, end, v);
+            if (vezu::RangeSkew::hasSkewForMiddle (start, end, v))
+                r.range.skew = vezu::RangeSkew::fromMiddle (start, end, v);
         }
         else
         {

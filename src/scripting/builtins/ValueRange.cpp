@@ -1,11 +1,12 @@
 #include "scripting/builtins/ValueRange.h"
+#include "runtime/math/RangeSkew.h"
 
 namespace vezu::builtins
 {
 
 double ValueRange::skewForMiddle (double start, double end, double middle) noexcept
 {
-    return std::log (0.5) / std::log ((middle - start) / (end - start));
+    return RangeSkew::fromMiddle (start, end, middle);
 }
 
 ValueRange ValueRange::fromFixedLayout (const FixedLayoutData& data)

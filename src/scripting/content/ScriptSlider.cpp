@@ -9,6 +9,7 @@
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -223,8 +224,8 @@ void Slider::setMode (const juce::String& name)
     auto old = getRangeForMode (oldIndex < 0 ? 4 : oldIndex, (double) getValue()).range;
     const auto m = getDouble (middlePosition);
 
-    if (old.start < m && m < juce::jmax (old.end, old.start))
-        old.skew = std::log (0.5) / std::log ((m - old.start) / (old.end - old.start));
+    if (RangeSkew::hasSkewForMiddle (old.start, old.end, m))
+        old.skew = RangeSkew::fromMiddle (old.start, old.end, m);
 
     const auto defaultsApply = getDouble (min) == old.start && getDouble (max) == old.end &&
                                getDouble (stepSize) == old.interval && old.skew == 1.0;
@@ -321,7 +322,7 @@ bool Slider::getSkewedRange (juce::NormalisableRange<double>& r, bool fallBackTo
         return false;
 
     r = juce::NormalisableRange<double> (a, b, d);
-    r.skew = std::log (0.5) / std::log ((c - a) / (b - a));
+    r.skew = RangeSkew::fromMiddle (a, b, c);
     return true;
 }
 

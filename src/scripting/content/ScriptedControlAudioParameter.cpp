@@ -5,6 +5,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -121,11 +122,7 @@ void ScriptedControlAudioParameter::setup (ScriptComponent& c)
         interval = (float) juce::jmax (0.0, finite (c.getPropertyValue ("stepSize"), 0.0));
         const auto m = finite (c.getPropertyValue ("middlePosition"), lo - 1.0);
 
-        if (hi > lo && lo <= m && m < juce::jmax (hi, lo))
-        {
-            const auto s = std::log (0.5) / std::log ((m - lo) / (hi - lo));
-            skew = (s == 0.0 || !std::isfinite (s)) ? 1.0f : (float) s;
-        }
+        skew = (float) RangeSkew::fromMiddleOr (lo, hi, m);
 
         suffix = c.getPropertyValue ("suffix").toString();
         break;

@@ -7,6 +7,7 @@
 #include "runtime/math/ModulationHelpers.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -491,15 +492,10 @@ bool ParameterSlider::RangeComponent::applyText (int mode, const juce::String& t
         // Only a middle strictly inside the range has a skew that puts it at half travel.
         const auto start = r.range.start, end = r.range.end;
 
-        if (!(v > start && v < end))
+        if (!vezu::RangeSkew::hasSkewForMiddle (start, end, v))
             return false;
 
-        const auto skew = std::log (0.5) / std::log ((v - start) / (end - start));
-
-        if (!std::isfinite (skew) || skew <= 0.0)
-            return false;
-
-        r.range.skew = skew;
+        r.range.skew = vezu::RangeSkew::fromMiddle (start, end, v);
         r.range.symmetricSkew = false;
     }
     else if (mode == LeftEnd)

@@ -9,6 +9,7 @@
 #include "ui/look/FilmstripLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -196,13 +197,7 @@ void SliderWrapper::updateRange()
     {
         juce::NormalisableRange<double> range (min, max, step);
 
-        if (min <= middle && middle < max)
-        {
-            const auto skew = std::log (0.5) / std::log ((middle - min) / (max - min));
-
-            if (std::isfinite (skew) && skew > 0.0)
-                range.skew = skew;
-        }
+        range.skew = RangeSkew::fromMiddleOr (min, max, middle);
 
         s->setMode (modeIndex, range);
 

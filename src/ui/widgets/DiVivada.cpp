@@ -7,6 +7,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
 #include "ui/widgets/SliderHoverPopup.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 #include <utility>
@@ -19,7 +20,7 @@ namespace
 juce::NormalisableRange<double> rangeWithCentre (double start, double end, double interval, double centre)
 {
     juce::NormalisableRange<double> r (start, end, interval);
-    r.skew = std::log (0.5) / std::log ((centre - start) / (end - start));
+    r.skew = RangeSkew::fromMiddle (start, end, centre);
     return r;
 }
 

@@ -8,6 +8,7 @@
 #include "runtime/dispatch/DispatchTypes.h"
 #include "runtime/text/JSONReader.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -450,7 +451,7 @@ void GlobalCableReference::setRange (double min, double max)
 void GlobalCableReference::setRangeWithSkew (double min, double max, double midPoint)
 {
     // A middle outside (min, max) has no skew: the range stays linear, and the script is told.
-    const auto skew = std::log (0.5) / std::log ((midPoint - min) / (max - min));
+    const auto skew = RangeSkew::fromMiddle (min, max, midPoint);
 
     if (!std::isfinite (skew) || skew <= 0.0)
     {

@@ -6,6 +6,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/control/ValueNodes.h"
 #include "ui/radedodade/NodeComponent.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 
@@ -89,7 +90,7 @@ std::optional<ParameterRange> dynamic::editor::getPresetRange (const juce::Strin
         if (mode != p.modes[0] && (p.modes[1] == nullptr || mode != p.modes[1]))
             continue;
 
-        const double skew = p.hasCentre ? std::log (0.5) / std::log ((p.centre - p.start) / (p.end - p.start)) : 1.0;
+        const double skew = p.hasCentre ? vezu::RangeSkew::fromMiddle (p.start, p.end, p.centre) : 1.0;
         return ParameterRange (p.start, p.end, p.interval, skew);
     }
 
