@@ -12,6 +12,7 @@
 #include "frontend/FrontendHostFactory.h"
 #include "frontend/FrontendProcessorEditor.h"
 #include "runtime/ProjectInfo.h"
+#include "runtime/realtime/BlockSplitter.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/modal/AlertHelpers.h"
 #include "tools/docs/DocUpdater.h"
@@ -470,32 +471,25 @@ void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         return;
     }
 
+    if (total == 0)
+        return;
+
     auto* host = buffer.getWritePointer (0);
     const bool needsPieces = total > capacity;
 
-    for (int offset = 0; offset < total; offset += capacity)
-    {
-        const auto n = juce::jmin (capacity, total - offset);
-
-        stereoWorkBuffer.copyFrom (0, 0, host + offset, n);
-        stereoWorkBuffer.copyFrom (1, 0, host + offset, n);
-
-        float* channels[2] = { stereoWorkBuffer.getWritePointer (0), stereoWorkBuffer.getWritePointer (1) };
-        juce::AudioBuffer<float> view (channels, 2, n);
-
-        if (needsPieces)
+    BlockSplitter::forEachMidiPiece (
+        midi, pieceMidi, total, capacity,
+        [&] (int offset, int n, juce::MidiBuffer& midiOfPiece)
         {
-            pieceMidi.clear();
-            pieceMidi.addEvents (midi, offset, n, -offset);
-            processHostBlockSplit (view, pieceMidi);
-        }
-        else
-        {
-            processHostBlockSplit (view, midi);
-        }
+            stereoWorkBuffer.copyFrom (0, 0, host + offset, n);
+            stereoWorkBuffer.copyFrom (1, 0, host + offset, n);
 
-        juce::FloatVectorOperations::copy (host + offset, stereoWorkBuffer.getReadPointer (0), n);
-    }
+            float* channels[2] = { stereoWorkBuffer.getWritePointer (0), stereoWorkBuffer.getWritePointer (1) };
+            juce::AudioBuffer<float> view (channels, 2, n);
+            processHostBlockSplit (view, midiOfPiece);
+
+            juce::FloatVectorOperations::copy (host + offset, stereoWorkBuffer.getReadPointer (0), n);
+        });
 
     if (needsPieces)
         midi.clear();

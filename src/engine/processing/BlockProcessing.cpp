@@ -16,6 +16,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/events/VezuEvent.h"
 #include "runtime/math/DenormalCleaner.h"
+#include "runtime/realtime/BlockSplitter.h"
 #include "runtime/threading/AudioThreadMark.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -239,14 +240,7 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
         return;
     }
 
-    if (total <= chunk)
-    {
-        renderHostBlock (buffer, midi);
-        storeMainPeaks (buffer);
-        return;
-    }
-
-    if (numChannels > maxChannelsPerBlock)
+    if (total > chunk && numChannels > maxChannelsPerBlock)
     {
         buffer.clear();
         midi.clear();
@@ -255,27 +249,23 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
 
     float* channels[maxChannelsPerBlock];
 
-    for (int c = 0; c < numChannels; ++c)
-        channels[c] = buffer.getWritePointer (c);
+    BlockSplitter::forEachMidiPiece (midi, chunkMidi, total, chunk,
+                                     [&] (int offset, int n, juce::MidiBuffer& pieceMidi)
+                                     {
+                                         if (n == total)
+                                         {
+                                             renderHostBlock (buffer, pieceMidi);
+                                             return;
+                                         }
 
-    int offset = 0;
+                                         chunkOffset = offset;
 
-    while (offset < total)
-    {
-        chunkOffset = offset;
-        const auto n = juce::jmin (chunk, total - offset);
-        juce::AudioSampleBuffer view (channels, numChannels, n);
+                                         for (int c = 0; c < numChannels; ++c)
+                                             channels[c] = buffer.getWritePointer (c) + offset;
 
-        chunkMidi.clear();
-        chunkMidi.addEvents (midi, offset, n, -offset);
-
-        offset += n;
-
-        for (int c = 0; c < numChannels; ++c)
-            channels[c] += n;
-
-        renderHostBlock (view, chunkMidi);
-    }
+                                         juce::AudioSampleBuffer view (channels, numChannels, n);
+                                         renderHostBlock (view, pieceMidi);
+                                     });
 
     chunkOffset = 0;
     storeMainPeaks (buffer);

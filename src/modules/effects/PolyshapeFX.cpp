@@ -1,4 +1,5 @@
 #include "modules/effects/PolyshapeFX.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include "modules/effects/EffectAttributeState.h"
 #include "modules/effects/ShaperModes.h"
@@ -182,8 +183,8 @@ void PolyshapeFX::applyEffect (int voiceIndex, juce::AudioSampleBuffer& b, int s
 
     b.setNotClear();
 
-    for (int done = 0; done < numSamples; done += chunkLength)
-        processChunk (voiceIndex, b, startSample + done, juce::jmin (chunkLength, numSamples - done));
+    BlockSplitter::forEachPiece (numSamples, chunkLength,
+                                 [&] (int done, int n) { processChunk (voiceIndex, b, startSample + done, n); });
 }
 
 void PolyshapeFX::processChunk (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int n) noexcept

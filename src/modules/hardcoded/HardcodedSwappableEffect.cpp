@@ -10,6 +10,7 @@
 #include "runtime/containers/MultiChannelAudioBuffer.h"
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "runtime/realtime/BlockSplitter.h"
 #include "runtime/math/RangeSkew.h"
 
 namespace vezu
@@ -120,7 +121,7 @@ void HardcodedModulationHost::process (OpaqueNode& node, const radedodade::modul
 {
     const int chunk = record.modulationBlockSize;
 
-    if (!(record.isActive() && chunk != 0 && data.numSamples > chunk))
+    if (!(record.isActive() && chunk > 0 && data.numSamples > chunk))
     {
         if (record.isActive())
             applyModulation (node, record, startSample);
@@ -130,44 +131,20 @@ void HardcodedModulationHost::process (OpaqueNode& node, const radedodade::modul
     }
 
     std::array<float*, HardcodedSwappableEffect::maxChannels> channels{};
+    const int numChannels = juce::jmin (data.numChannels, (int) channels.size());
 
-    for (int c = 0; c < juce::jmin (data.numChannels, (int) channels.size()); ++c)
-        channels[(size_t) c] = data.channels[c];
+    vezu::BlockSplitter::forEachEventPiece (
+        data.events, data.numEvents, data.numSamples, chunk,
+        [&] (int offset, int n, vezu::VezuEvent* events, int numEvents)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                channels[(size_t) c] = data.channels[c] + offset;
 
-    int offset = 0, firstEvent = 0;
+            applyModulation (node, record, startSample + offset);
 
-    while (offset < data.numSamples)
-    {
-        const int n = juce::jmin (chunk, data.numSamples - offset);
-
-        // Events are time-ordered: this chunk's run starts where the last one ended.
-        while (firstEvent < data.numEvents && data.events[firstEvent].getTimeStamp() < offset)
-            ++firstEvent;
-
-        int endEvent = firstEvent;
-
-        while (endEvent < data.numEvents && data.events[endEvent].getTimeStamp() < offset + n)
-            ++endEvent;
-
-        for (int i = firstEvent; i < endEvent; ++i)
-            data.events[i].addToTimeStamp (-offset);
-
-        applyModulation (node, record, startSample + offset);
-
-        radedodade::ProcessDataDyn d{ channels.data(), firstEvent < endEvent ? data.events + firstEvent : nullptr, n,
-                                      endEvent - firstEvent, data.numChannels };
-        node.process (d);
-
-        for (int i = firstEvent; i < endEvent; ++i)
-            data.events[i].addToTimeStamp (offset);
-
-        firstEvent = endEvent;
-
-        for (int c = 0; c < data.numChannels; ++c)
-            channels[(size_t) c] += n;
-
-        offset += n;
-    }
+            radedodade::ProcessDataDyn d{ channels.data(), events, n, numEvents, numChannels };
+            node.process (d);
+        });
 }
 
 ModulationDisplayValue::QueryFunction::Ptr

@@ -1,4 +1,5 @@
 #include "processors/effects/EffectProcessor.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include "control/ModuleHost.h"
 
@@ -230,12 +231,8 @@ void MonophonicEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buff
 {
     calculateModulationValues (startSample, numSamples);
 
-    for (int done = 0; done < numSamples;)
-    {
-        const int n = juce::jmin ((int) chunkSize, numSamples - done);
-        applyEffect (buffer, startSample + done, n);
-        done += n;
-    }
+    BlockSplitter::forEachPiece (numSamples, chunkSize,
+                                 [&] (int done, int n) { applyEffect (buffer, startSample + done, n); });
 
     if (buffer.getNumChannels() == 0 || numSamples <= 0)
         return;
@@ -612,12 +609,8 @@ void VoiceEffectProcessor::renderVoice (int voiceIndex, juce::AudioSampleBuffer&
             c->detectVoiceConstant (voiceIndex, startSample, numSamples);
     }
 
-    for (int done = 0; done < numSamples;)
-    {
-        const int n = juce::jmin ((int) chunkSize, numSamples - done);
-        applyEffect (voiceIndex, b, startSample + done, n);
-        done += n;
-    }
+    BlockSplitter::forEachPiece (numSamples, chunkSize,
+                                 [&] (int done, int n) { applyEffect (voiceIndex, b, startSample + done, n); });
 
     if (!juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) || !(hasTail() || isSuspendedOnSilence()))
         return;

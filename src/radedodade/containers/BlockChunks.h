@@ -7,6 +7,7 @@
 
 #include "radedodade/core/NodeContainer.h"
 #include "runtime/events/VezuEvent.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 namespace radedodade
 {
@@ -24,38 +25,21 @@ template <typename F> void forEachBlockPiece (ProcessDataDyn& d, int pieceSize, 
 
     const auto numChannels = juce::jmin (d.numChannels, NodeContainer::maxChannels);
     float* channels[NodeContainer::maxChannels] = {};
-    int nextEvent = 0;
 
-    for (int start = 0; start < d.numSamples; start += pieceSize)
-    {
-        const auto numSamples = juce::jmin (pieceSize, d.numSamples - start);
-        const auto end = start + numSamples;
+    vezu::BlockSplitter::forEachEventPiece (d.events, d.numEvents, d.numSamples, pieceSize,
+                                            [&] (int start, int numSamples, vezu::VezuEvent* events, int numEvents)
+                                            {
+                                                for (int c = 0; c < numChannels; ++c)
+                                                    channels[c] = d.channels[c] + start;
 
-        for (int c = 0; c < numChannels; ++c)
-            channels[c] = d.channels[c] + start;
-
-        const auto firstEvent = nextEvent;
-
-        if (end == d.numSamples)
-            nextEvent = d.numEvents;
-        else
-            while (nextEvent < d.numEvents && d.events[nextEvent].getTimeStamp() < end)
-                ++nextEvent;
-
-        for (int e = firstEvent; e < nextEvent; ++e)
-            d.events[e].addToTimeStamp (-start);
-
-        ProcessDataDyn piece;
-        piece.channels = channels;
-        piece.numChannels = numChannels;
-        piece.numSamples = numSamples;
-        piece.events = d.events + firstEvent;
-        piece.numEvents = nextEvent - firstEvent;
-        f (piece);
-
-        for (int e = firstEvent; e < nextEvent; ++e)
-            d.events[e].addToTimeStamp (start);
-    }
+                                                ProcessDataDyn piece;
+                                                piece.channels = channels;
+                                                piece.numChannels = numChannels;
+                                                piece.numSamples = numSamples;
+                                                piece.events = events != nullptr ? events : d.events + d.numEvents;
+                                                piece.numEvents = numEvents;
+                                                f (piece);
+                                            });
 }
 
 } // namespace radedodade

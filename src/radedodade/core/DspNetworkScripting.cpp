@@ -2,6 +2,7 @@
 // queries of the graph editor and the routing nodes.
 
 #include "radedodade/core/DspNetwork.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include "runtime/containers/VariantBuffer.h"
 
@@ -212,17 +213,18 @@ void DspNetwork::processScriptBuffers (const juce::var& buffers)
     const auto blockSize = juce::jmax (1, currentSpecs.blockSize);
     std::array<float*, 16> channels{};
 
-    for (int start = 0; start < numSamples; start += blockSize)
-    {
-        for (int c = 0; c < numChannels; ++c)
-            channels[(size_t) c] = scriptChannels[(size_t) c] + start;
+    vezu::BlockSplitter::forEachPiece (numSamples, blockSize,
+                                       [&] (int start, int n)
+                                       {
+                                           for (int c = 0; c < numChannels; ++c)
+                                               channels[(size_t) c] = scriptChannels[(size_t) c] + start;
 
-        ProcessDataDyn d;
-        d.channels = channels.data();
-        d.numChannels = numChannels;
-        d.numSamples = juce::jmin (blockSize, numSamples - start);
-        root->process (d);
-    }
+                                           ProcessDataDyn d;
+                                           d.channels = channels.data();
+                                           d.numChannels = numChannels;
+                                           d.numSamples = n;
+                                           root->process (d);
+                                       });
 }
 
 bool DspNetwork::undo()

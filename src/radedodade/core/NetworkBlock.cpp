@@ -1,5 +1,7 @@
 #include "radedodade/core/NetworkBlock.h"
 
+#include "runtime/realtime/BlockSplitter.h"
+
 namespace radedodade
 {
 
@@ -49,7 +51,7 @@ bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
 {
     const int chunk = table.modulationBlockSize;
 
-    if (!(table.isActive() && chunk != 0 && numSamples > chunk))
+    if (!(table.isActive() && chunk > 0 && numSamples > chunk))
     {
         applyModulation (modulation, startSample);
 
@@ -58,45 +60,20 @@ bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
     }
 
     bool processed = true;
-
     auto chunkChannels = channelPointers;
-    int remaining = numSamples;
-    int offset = 0;
-    int firstEvent = 0;
 
-    while (remaining > 0)
-    {
-        const int d = juce::jmin (chunk, remaining);
+    vezu::BlockSplitter::forEachEventPiece (
+        events, numEvents, numSamples, chunk,
+        [&] (int offset, int n, vezu::VezuEvent* pieceEvents, int numPieceEvents)
+        {
+            for (int c = 0; c < numChannels; ++c)
+                chunkChannels[(size_t) c] = channelPointers[(size_t) c] + offset;
 
-        // Events are time-ordered: this chunk's run starts where the last one ended.
-        while (firstEvent < numEvents && events[firstEvent].getTimeStamp() < offset)
-            ++firstEvent;
+            applyModulation (modulation, startSample + offset);
 
-        int endEvent = firstEvent;
-
-        while (endEvent < numEvents && events[endEvent].getTimeStamp() < offset + d)
-            ++endEvent;
-
-        for (int i = firstEvent; i < endEvent; ++i)
-            events[i].addToTimeStamp (-offset);
-
-        applyModulation (modulation, startSample + offset);
-
-        ProcessDataDyn data{ chunkChannels.data(), firstEvent < endEvent ? events + firstEvent : nullptr, d,
-                             endEvent - firstEvent, numChannels };
-        processed = network.process (data) && processed;
-
-        for (int i = firstEvent; i < endEvent; ++i)
-            events[i].addToTimeStamp (offset);
-
-        firstEvent = endEvent;
-
-        for (int c = 0; c < numChannels; ++c)
-            chunkChannels[(size_t) c] += d;
-
-        remaining -= d;
-        offset += d;
-    }
+            ProcessDataDyn data{ chunkChannels.data(), pieceEvents, n, numPieceEvents, numChannels };
+            processed = network.process (data) && processed;
+        });
 
     return processed;
 }

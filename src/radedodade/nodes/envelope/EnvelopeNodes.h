@@ -14,6 +14,7 @@
 #pragma once
 
 #include "radedodade/core/DynamicList.h"
+#include "runtime/realtime/BlockSplitter.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
@@ -150,14 +151,14 @@ template <typename Render> void multiplyByEnvelope (ProcessDataDyn& d, Render&& 
     float gains[chunk];
     const int numChannels = juce::jmin (2, d.numChannels);
 
-    for (int start = 0; start < d.numSamples; start += chunk)
-    {
-        const int n = juce::jmin (chunk, d.numSamples - start);
-        render (gains, n);
+    vezu::BlockSplitter::forEachPiece (d.numSamples, chunk,
+                                       [&] (int start, int n)
+                                       {
+                                           render (gains, n);
 
-        for (int c = 0; c < numChannels; ++c)
-            juce::FloatVectorOperations::multiply (d.channels[c] + start, gains, n);
-    }
+                                           for (int c = 0; c < numChannels; ++c)
+                                               juce::FloatVectorOperations::multiply (d.channels[c] + start, gains, n);
+                                       });
 }
 
 /** The same for an envelope that stands still for the block. */
