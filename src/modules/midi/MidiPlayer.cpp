@@ -526,11 +526,21 @@ void MidiPlayer::retireSequences (juce::ReferenceCountedArray<VezuMidiSequence>&
 {
     jassert (!AudioThreadMark::isCurrentThreadAudio());
 
+    // The audio thread only takes sequences from the current list: one that only the old list
+    // holds can go with it.
+    for (auto* s : old)
     {
-        const juce::ScopedLock sl (retiredLock);
+        if (s->getReferenceCount() <= 1 || retiredSequences.contains (s))
+            continue;
 
-        for (auto* s : old)
-            retiredSequences.addIfNotAlreadyThere (s);
+        if (!retiredSequences.hold (s))
+        {
+            retiredSequences.releaseUnused();
+
+            // Hundreds of old sequences still held elsewhere: the pool cannot park this one.
+            [[maybe_unused]] const bool parked = retiredSequences.hold (s);
+            jassert (parked);
+        }
     }
 
     releaseRetiredSequences();
@@ -538,13 +548,9 @@ void MidiPlayer::retireSequences (juce::ReferenceCountedArray<VezuMidiSequence>&
 
 void MidiPlayer::releaseRetiredSequences()
 {
-    const juce::ScopedLock sl (retiredLock);
-
-    // Only the retired list holds these: nothing can reach them again, the audio thread
-    // included, since it only takes sequences from the current list.
-    for (int i = retiredSequences.size(); --i >= 0;)
-        if (retiredSequences.getObjectPointerUnchecked (i)->getReferenceCount() == 1)
-            retiredSequences.remove (i);
+    // A parked sequence is freed once the pool holds its last reference: nothing can reach it
+    // again, the audio thread included.
+    retiredSequences.releaseUnused();
 }
 
 VezuMidiSequence::Ptr MidiPlayer::getCurrentSequenceForTransport (bool& busy) const

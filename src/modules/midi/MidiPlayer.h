@@ -12,6 +12,7 @@
 #include "processors/midi/MidiProcessor.h"
 #include "processors/midi/VezuMidiSequence.h"
 #include "pools/references/PoolEntryReference.h"
+#include "runtime/realtime/ReleasePool.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
 #include <array>
@@ -227,8 +228,8 @@ private:
     VezuMidiSequence::Ptr getCurrentSequenceForTransport (bool& busy) const;
     bool stopPlayback (int timestamp, VezuMidiSequence* s, bool listBusy);
 
-    /** Not the audio thread. Keeps the sequences that left the list, and releases those that
-        nothing else holds any more. */
+    /** Not the audio thread. Parks the sequences that left the list while something else (the
+        audio thread's block, perhaps) still holds them, and frees those nothing else holds. */
     void retireSequences (juce::ReferenceCountedArray<VezuMidiSequence>& old);
     void releaseRetiredSequences();
 
@@ -274,8 +275,7 @@ private:
 
     // The audio thread may still play one of these in its block: its reference must not be the
     // last one.
-    juce::CriticalSection retiredLock;
-    juce::ReferenceCountedArray<VezuMidiSequence> retiredSequences;
+    BasicReleasePool<256> retiredSequences;
     std::atomic<PlayState> playState{ PlayState::Stop };
     std::atomic<double> ticksSincePlaybackStart{ 0.0 };
     std::atomic<double> currentPosition{ -1.0 };

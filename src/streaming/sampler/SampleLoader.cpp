@@ -9,32 +9,12 @@
 namespace vezu
 {
 
-SampleLoader::Unmapper::Unmapper (SampleLoader& owner) : Job ("Unmapper"), loader (owner) {}
-
-SampleLoader::Unmapper::~Unmapper()
-{
-    for (auto& slot : slots)
-        if (const auto entry = slot.exchange (0))
-            reinterpret_cast<StreamingSamplerSound*> (entry & ~uintptr_t (1))->decReferenceCount();
-}
-
 void SampleLoader::Unmapper::addSound (StreamingSamplerSound* s, bool lowerVoiceCount) noexcept
 {
-    // The sampler still holds the sound, so the reference never frees it here.
-    s->incReferenceCount();
-    const auto entry = reinterpret_cast<uintptr_t> (s) | (lowerVoiceCount ? 1u : 0u);
-
-    for (auto& slot : slots)
-    {
-        uintptr_t expected = 0;
-
-        if (slot.compare_exchange_strong (expected, entry))
-            return;
-    }
-
-    // Every slot waits for the thread: the count stays raised and the handles open until the
-    // sound's next release, which loses nothing.
-    s->decReferenceCount();
+    // The sampler still holds the sound, so the reference never frees it here. With every slot
+    // waiting for the thread, the handles stay open until the sound's next release, which loses
+    // nothing.
+    sounds.hold (s, lowerVoiceCount);
 }
 
 SampleThreadPool::Job::JobStatus SampleLoader::Unmapper::runJob()
@@ -42,20 +22,17 @@ SampleThreadPool::Job::JobStatus SampleLoader::Unmapper::runJob()
     if (loader.isRunning())
         return jobNeedsRunningAgain;
 
-    for (auto& slot : slots)
-    {
-        if (const auto entry = slot.exchange (0))
+    sounds.releaseAll (
+        [] (juce::ReferenceCountedObject* o, bool lowerVoiceCount)
         {
-            auto* s = reinterpret_cast<StreamingSamplerSound*> (entry & ~uintptr_t (1));
+            auto* s = static_cast<StreamingSamplerSound*> (o);
 
-            if ((entry & 1) != 0)
+            if (lowerVoiceCount)
                 s->decreaseVoiceCount();
 
             // Nothing happens while other voices still read the file.
             s->closeFileHandle();
-            s->decReferenceCount();
-        }
-    }
+        });
 
     return jobHasFinished;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/streaming/SampleThreadPool.h"
+#include "runtime/realtime/ReleasePool.h"
 #include "streaming/sampler/StreamingSamplerSound.h"
 
 #include <array>
@@ -21,8 +22,7 @@ public:
     class Unmapper : public SampleThreadPool::Job
     {
     public:
-        explicit Unmapper (SampleLoader& owner);
-        ~Unmapper() override;
+        explicit Unmapper (SampleLoader& owner) : Job ("Unmapper"), loader (owner) {}
 
         // Audio thread: takes a reference to the sound (dropped on the loading thread).
         void addSound (StreamingSamplerSound* sound, bool lowerVoiceCount) noexcept;
@@ -30,11 +30,9 @@ public:
         JobStatus runJob() override;
 
     private:
-        static constexpr int numSlots = 8;
-
         SampleLoader& loader;
-        // A sound pointer, its lowest bit set when its voice count is to be lowered.
-        std::array<std::atomic<uintptr_t>, numSlots> slots{};
+        // Each sound's tag: its voice count is to be lowered.
+        vezu::BasicReleasePool<8> sounds;
     };
 
     // A block's source: the buffer the voice reads and the index of its first sample.
