@@ -1,5 +1,7 @@
 #include "runtime/realtime/Smoother.h"
 
+#include "runtime/realtime/OnePoleSmoother.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -27,8 +29,9 @@ void Smoother::updateCoefficient() noexcept
     active.store (usable, std::memory_order_relaxed);
 
     const double rate = sampleRate.load (std::memory_order_relaxed);
+    // The time is the period of the filter's corner frequency: its time constant is time / 2 pi.
     if (usable && rate > 0.0)
-        feedback.store (std::exp (-juce::MathConstants<double>::twoPi * 1000.0 / (time * rate)),
+        feedback.store (onePoleFeedback (rate, time / (1000.0 * juce::MathConstants<double>::twoPi)),
                         std::memory_order_relaxed);
 }
 

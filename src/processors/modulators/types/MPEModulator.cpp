@@ -3,6 +3,7 @@
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
 #include "runtime/math/ModulationHelpers.h"
+#include "runtime/realtime/OnePoleSmoother.h"
 
 #include <cmath>
 
@@ -51,8 +52,8 @@ void MPEModulator::MPEState::updateFeedback() noexcept
         return;
     }
 
-    const auto frequency = 1000.0 / (double) ms;
-    feedback.store ((float) std::exp (-2.0 * juce::MathConstants<double>::pi * frequency / sr));
+    // The time is the period of the corner frequency: the time constant is that over 2 pi.
+    feedback.store ((float) onePoleFeedback (sr, (double) ms / (1000.0 * juce::MathConstants<double>::twoPi)));
 }
 
 // ChannelValues -----------------------------------------------------------------------------------
