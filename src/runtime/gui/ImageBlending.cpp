@@ -170,27 +170,35 @@ inline juce::uint8 store (float v) noexcept
     return (juce::uint8) ((int) v & 0xff);
 }
 
+/** Calls pixel (s, d) for each source pixel and the destination pixel it covers, row by row. */
+template <typename Pixel>
+void forEachCoveredPixel (juce::Image& dst, const juce::Image& src, juce::Point<int> position, Pixel pixel)
+{
+    const Overlap o (dst, src, position);
+
+    if (o.isEmpty())
+        return;
+
+    const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (dst, juce::Image::BitmapData::readWrite);
+
+    ImageEffects::forEachRow (o.h,
+                              [&] (int r)
+                              {
+                                  const auto* s = from.getPixelPointer (o.sx, o.sy + r);
+                                  auto* d = to.getPixelPointer (o.x0, o.y0 + r);
+
+                                  for (int i = 0; i < o.w; ++i, s += from.pixelStride, d += to.pixelStride)
+                                      pixel (s, d);
+                              });
+}
+
 template <typename C> struct ARGBWorker
 {
     static void run (juce::Image& dst, const juce::Image& src, float alpha, juce::Point<int> position)
     {
-        const Overlap o (dst, src, position);
-
-        if (o.isEmpty())
-            return;
-
-        const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (dst, juce::Image::BitmapData::readWrite);
-
-        ImageEffects::forEachRow (o.h,
-                                  [&] (int r)
-                                  {
-                                      const auto* s = from.getPixelPointer (o.sx, o.sy + r);
-                                      auto* d = to.getPixelPointer (o.x0, o.y0 + r);
-
-                                      for (int i = 0; i < o.w; ++i, s += from.pixelStride, d += to.pixelStride)
-                                          compose (s, d, alpha);
-                                  });
+        forEachCoveredPixel (dst, src, position,
+                             [alpha] (const juce::uint8* s, juce::uint8* d) { compose (s, d, alpha); });
     }
 
     static void compose (const juce::uint8* s, juce::uint8* d, float alpha) noexcept
@@ -226,26 +234,15 @@ template <typename C> struct RGBWorker
 {
     static void run (juce::Image& dst, const juce::Image& src, float alpha, juce::Point<int> position)
     {
-        const Overlap o (dst, src, position);
-
-        if (o.isEmpty())
-            return;
-
-        const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (dst, juce::Image::BitmapData::readWrite);
         const auto x = (255.0f * alpha) / 255.0f;
         const auto y = 1.0f - x;
 
-        ImageEffects::forEachRow (o.h,
-                                  [&] (int r)
-                                  {
-                                      const auto* s = from.getPixelPointer (o.sx, o.sy + r);
-                                      auto* d = to.getPixelPointer (o.x0, o.y0 + r);
-
-                                      for (int i = 0; i < o.w; ++i, s += from.pixelStride, d += to.pixelStride)
-                                          for (int k = 0; k < 3; ++k)
-                                              d[k] = store ((float) C::f (s[k], d[k]) * x + (float) d[k] * y);
-                                  });
+        forEachCoveredPixel (dst, src, position,
+                             [x, y] (const juce::uint8* s, juce::uint8* d)
+                             {
+                                 for (int k = 0; k < 3; ++k)
+                                     d[k] = store ((float) C::f (s[k], d[k]) * x + (float) d[k] * y);
+                             });
     }
 };
 

@@ -135,6 +135,13 @@ void setFailure (RegexHelpers::Failure* target, RegexHelpers::Failure f)
         *target = f;
 }
 
+/** Clears the failure, or reports the pattern as bad: true when the matcher can search. */
+bool canSearch (const Matcher& m, RegexHelpers::Failure* failure)
+{
+    setFailure (failure, m.isValid() ? RegexHelpers::Failure::none : RegexHelpers::Failure::badPattern);
+    return m.isValid();
+}
+
 RegexHelpers::Failure failureOf (const Matcher& m)
 {
     return m.wasStopped() ? RegexHelpers::Failure::stopped : RegexHelpers::Failure::limitExceeded;
@@ -183,14 +190,10 @@ template <class Callback> bool forEachMatch (Matcher& m, const std::u32string& t
 bool RegexHelpers::search (const juce::String& pattern, const juce::String& text, Failure* failure,
                            const StopQuery& shouldStop)
 {
-    setFailure (failure, Failure::none);
     Matcher m (pattern, shouldStop);
 
-    if (!m.isValid())
-    {
-        setFailure (failure, Failure::badPattern);
+    if (!canSearch (m, failure))
         return false;
-    }
 
     const auto outcome = m.find (toUnits (text), 0, 0);
 
@@ -203,15 +206,11 @@ bool RegexHelpers::search (const juce::String& pattern, const juce::String& text
 juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const juce::String& text, Failure* failure,
                                             const StopQuery& shouldStop)
 {
-    setFailure (failure, Failure::none);
     juce::StringArray result;
     Matcher m (pattern, shouldStop);
 
-    if (!m.isValid())
-    {
-        setFailure (failure, Failure::badPattern);
+    if (!canSearch (m, failure))
         return result;
-    }
 
     const auto units = toUnits (text);
     const auto outcome = m.find (units, 0, 0);
@@ -229,15 +228,11 @@ juce::StringArray RegexHelpers::getMatches (const juce::String& pattern, const j
 juce::StringArray RegexHelpers::getAllMatchesWithGroups (const juce::String& pattern, const juce::String& text,
                                                          int maxMatches, Failure* failure, const StopQuery& shouldStop)
 {
-    setFailure (failure, Failure::none);
     juce::StringArray result;
     Matcher m (pattern, shouldStop);
 
-    if (!m.isValid())
-    {
-        setFailure (failure, Failure::badPattern);
+    if (!canSearch (m, failure))
         return result;
-    }
 
     const auto units = toUnits (text);
     int count = 0;

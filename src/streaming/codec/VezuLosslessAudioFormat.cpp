@@ -53,6 +53,15 @@ std::vector<void*> shiftedDestinations (int* const* destinations, int numDestina
 
     return d;
 }
+
+// Sample format 7 is float: the reader and its core switch together.
+bool chooseFloatOutput (juce::AudioFormatReader& reader, ZevuReaderCommon& core, int sampleFormatCode)
+{
+    const bool f = sampleFormatCode == 7;
+    reader.usesFloatingPointData = f;
+    core.setFloatOutputFlag (f);
+    return f;
+}
 } // namespace
 
 // Reading core ------------------------------------------------------------------------------------
@@ -312,10 +321,7 @@ bool VezuLosslessAudioFormatReader::readSamples (int* const* destChannels, int n
 
 bool VezuLosslessAudioFormatReader::setFloatOutput (int sampleFormatCode)
 {
-    const bool f = sampleFormatCode == 7;
-    usesFloatingPointData = f;
-    core.setFloatOutputFlag (f);
-    return f;
+    return chooseFloatOutput (*this, core, sampleFormatCode);
 }
 
 void VezuLosslessAudioFormatReader::setTargetAudioDataTypeToFloat()
@@ -445,10 +451,7 @@ void ZevuMemoryMappedAudioFormatReader::getSample (juce::int64, float* result) c
 
 bool ZevuMemoryMappedAudioFormatReader::setFloatOutput (int sampleFormatCode)
 {
-    const bool f = sampleFormatCode == 7;
-    usesFloatingPointData = f;
-    core.setFloatOutputFlag (f);
-    return f;
+    return chooseFloatOutput (*this, core, sampleFormatCode);
 }
 
 void ZevuMemoryMappedAudioFormatReader::setTargetAudioDataTypeTo16Bit()
