@@ -11,7 +11,7 @@ namespace vezu
 
 namespace
 {
-template <typename EnvelopeType> void addEnvelopeCreator()
+template <typename EnvelopeType> void addNetworkEnvelopeCreator()
 {
     ProcessorCreators::add (EnvelopeType::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
@@ -21,10 +21,10 @@ template <typename EnvelopeType> void addEnvelopeCreator()
 
 void registerNetworkModulatorTypes()
 {
-    addEnvelopeCreator<AhdsrEnvelope>();
-    addEnvelopeCreator<EventDataEnvelope>();
-    addEnvelopeCreator<FlexAhdsrEnvelope>();
-    addEnvelopeCreator<MatrixModulator>();
+    addNetworkEnvelopeCreator<AhdsrEnvelope>();
+    addNetworkEnvelopeCreator<EventDataEnvelope>();
+    addNetworkEnvelopeCreator<FlexAhdsrEnvelope>();
+    addNetworkEnvelopeCreator<MatrixModulator>();
 }
 
 } // namespace vezu
