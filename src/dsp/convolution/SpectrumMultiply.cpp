@@ -10,7 +10,7 @@ namespace vezu::spectrum
 // Built with AVX2 and FMA in a file of its own; called only where the processor has both.
 namespace avx2
 {
-void multiplyAdd (float* acc, const float* a, const float* b, int stride) noexcept;
+void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept;
 void sumOfProducts (float* acc, const float* const* signals, const float* responses, int count, int stride) noexcept;
 } // namespace avx2
 
@@ -26,12 +26,12 @@ bool hasAvx2() noexcept
 }
 } // namespace
 
-void multiplyAdd (float* acc, const float* a, const float* b, int stride) noexcept
+void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept
 {
     if (hasAvx2())
-        avx2::multiplyAdd (acc, a, b, stride);
+        avx2::multiplyAdd (acc, addend, a, b, stride);
     else
-        simd::multiplyAdd<BaseArch> (acc, a, b, stride);
+        simd::multiplyAdd<BaseArch> (acc, addend, a, b, stride);
 }
 
 void sumOfProducts (float* acc, const float* const* signals, const float* responses, int count, int stride) noexcept
@@ -42,9 +42,9 @@ void sumOfProducts (float* acc, const float* const* signals, const float* respon
         simd::sumOfProducts<BaseArch> (acc, signals, responses, count, stride);
 }
 #else
-void multiplyAdd (float* acc, const float* a, const float* b, int stride) noexcept
+void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept
 {
-    simd::multiplyAdd<xsimd::default_arch> (acc, a, b, stride);
+    simd::multiplyAdd<xsimd::default_arch> (acc, addend, a, b, stride);
 }
 
 void sumOfProducts (float* acc, const float* const* signals, const float* responses, int count, int stride) noexcept

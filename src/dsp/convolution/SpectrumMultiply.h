@@ -8,8 +8,8 @@ namespace vezu::spectrum
     parts. stride is a multiple of 16 and every array is aligned to 16 floats, so these loops
     run over whole vectors (the padding bins are zero and stay zero). */
 
-/** acc += a * b. */
-void multiplyAdd (float* acc, const float* a, const float* b, int stride) noexcept;
+/** acc = addend + a * b; addend may be acc. */
+void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept;
 
 /** acc = sum over k of signals[k] * responses[k], k < count: count spectra each, laid out one
     after another at 2 * stride floats. Partial sums stay in registers across the spectra. */

@@ -7,9 +7,9 @@ namespace vezu::spectrum::avx2
 
 using Arch = xsimd::fma3<xsimd::avx2>;
 
-void multiplyAdd (float* acc, const float* a, const float* b, int stride) noexcept
+void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept
 {
-    simd::multiplyAdd<Arch> (acc, a, b, stride);
+    simd::multiplyAdd<Arch> (acc, addend, a, b, stride);
 }
 
 void sumOfProducts (float* acc, const float* const* signals, const float* responses, int count, int stride) noexcept

@@ -41,7 +41,8 @@ inline void sumChunk (float* acc, const float* const* signals, const float* resp
     }
 }
 
-template <class Arch> inline void multiplyAdd (float* acc, const float* a, const float* b, int stride) noexcept
+template <class Arch>
+inline void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept
 {
     using Vec = xsimd::batch<float, Arch>;
     constexpr int lanes = static_cast<int> (Vec::size);
@@ -50,7 +51,7 @@ template <class Arch> inline void multiplyAdd (float* acc, const float* a, const
     {
         const Vec ar = Vec::load_unaligned (a + i), ai = Vec::load_unaligned (a + stride + i);
         const Vec br = Vec::load_unaligned (b + i), bi = Vec::load_unaligned (b + stride + i);
-        Vec re = Vec::load_unaligned (acc + i), im = Vec::load_unaligned (acc + stride + i);
+        Vec re = Vec::load_unaligned (addend + i), im = Vec::load_unaligned (addend + stride + i);
         re = xsimd::fnma (ai, bi, xsimd::fma (ar, br, re));
         im = xsimd::fma (ai, br, xsimd::fma (ar, bi, im));
         re.store_unaligned (acc + i);

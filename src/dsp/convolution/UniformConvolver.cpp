@@ -131,8 +131,7 @@ void UniformConvolver::processPiece (const float* input, float* output, int numS
     std::memcpy (inputBlock.get() + fill, input, static_cast<size_t> (numSamples) * sizeof (float));
     fft->forwardSplit (inputBlock.get(), currentSpectrum.get(), currentSpectrum.get() + stride);
 
-    std::memcpy (sum.get(), history.get(), static_cast<size_t> (spectrumFloats) * sizeof (float));
-    spectrum::multiplyAdd (sum.get(), currentSpectrum.get(), partitionSpectra.get(), stride);
+    spectrum::multiplyAdd (sum.get(), history.get(), currentSpectrum.get(), partitionSpectra.get(), stride);
     fft->inverseSplit (sum.get(), sum.get() + stride, timeOutput.get());
 
     for (int i = 0; i < numSamples; ++i)
