@@ -48,6 +48,32 @@ void reportProblem (Processor& chainModule, const juce::String& text)
     if (auto* mc = chainModule.getModuleHost())
         mc->writeToConsole (text, 1, &chainModule);
 }
+
+/** Visits the front interface scripts of the root's first MIDI chain, in order, while visit
+    returns true. */
+template <typename Visit> void forEachFrontInterface (Processor& rootChain, Visit visit)
+{
+    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
+
+    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
+    {
+        auto* midiChain = rootChain.getChildProcessor (i);
+
+        if (midiChain == nullptr || midiChain->getType() != midiChainType)
+            continue;
+
+        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
+        {
+            auto* p = midiChain->getChildProcessor (c);
+            auto* script = dynamic_cast<FrontInterfaceSource*> (p);
+
+            if (script != nullptr && script->isFrontInterface() && !visit (*p, *script))
+                return;
+        }
+
+        return;
+    }
+}
 } // namespace
 
 juce::Result ModuleStateTree::restore (Processor& p, const juce::ValueTree& v)
@@ -185,83 +211,47 @@ juce::Result ModuleStateTree::restoreChain (Chain& chain, const juce::ValueTree&
 
 Processor* ModuleStateTree::findFrontInterface (Processor& rootChain)
 {
-    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
+    Processor* found = nullptr;
 
-    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
-    {
-        auto* midiChain = rootChain.getChildProcessor (i);
+    forEachFrontInterface (rootChain,
+                           [&found] (Processor& p, FrontInterfaceSource&)
+                           {
+                               found = &p;
+                               return false;
+                           });
 
-        if (midiChain == nullptr || midiChain->getType() != midiChainType)
-            continue;
-
-        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
-            if (auto* script = dynamic_cast<FrontInterfaceSource*> (midiChain->getChildProcessor (c));
-                script != nullptr && script->isFrontInterface())
-                return midiChain->getChildProcessor (c);
-
-        break;
-    }
-
-    return nullptr;
+    return found;
 }
 
 void ModuleStateTree::exportInterfaceData (Processor& rootChain, juce::ValueTree& parent)
 {
     static const juce::Identifier interfaceData ("InterfaceData");
-    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
 
     juce::ValueTree data (interfaceData);
 
-    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
-    {
-        auto* midiChain = rootChain.getChildProcessor (i);
-
-        if (midiChain == nullptr || midiChain->getType() != midiChainType)
-            continue;
-
-        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
-        {
-            auto* script = dynamic_cast<FrontInterfaceSource*> (midiChain->getChildProcessor (c));
-
-            if (script == nullptr || !script->isFrontInterface())
-                continue;
-
-            auto state = script->exportInterfaceState();
-            state.setProperty (Ids::Processor, midiChain->getChildProcessor (c)->getId(), nullptr);
-            data.addChild (state, -1, nullptr);
-        }
-
-        break;
-    }
+    forEachFrontInterface (rootChain,
+                           [&data] (Processor& p, FrontInterfaceSource& script)
+                           {
+                               auto state = script.exportInterfaceState();
+                               state.setProperty (Ids::Processor, p.getId(), nullptr);
+                               data.addChild (state, -1, nullptr);
+                               return true;
+                           });
 
     parent.addChild (data, -1, nullptr);
 }
 
 void ModuleStateTree::restoreInterfaceData (Processor& rootChain, const juce::ValueTree& interfaceData)
 {
-    static const auto midiChainType = ChainTypeRecords::midiProcessorChain.getType();
+    forEachFrontInterface (rootChain,
+                           [&interfaceData] (Processor& p, FrontInterfaceSource& script)
+                           {
+                               if (const auto state = interfaceData.getChildWithProperty (Ids::Processor, p.getId());
+                                   state.isValid())
+                                   script.restoreInterfaceState (state);
 
-    for (int i = 0; i < rootChain.getNumChildProcessors(); ++i)
-    {
-        auto* midiChain = rootChain.getChildProcessor (i);
-
-        if (midiChain == nullptr || midiChain->getType() != midiChainType)
-            continue;
-
-        for (int c = 0; c < midiChain->getNumChildProcessors(); ++c)
-        {
-            auto* p = midiChain->getChildProcessor (c);
-            auto* script = dynamic_cast<FrontInterfaceSource*> (p);
-
-            if (script == nullptr || !script->isFrontInterface())
-                continue;
-
-            if (const auto state = interfaceData.getChildWithProperty (Ids::Processor, p->getId()); state.isValid())
-                script->restoreInterfaceState (state);
-        }
-
-        break;
-    }
+                               return true;
+                           });
 }
 
 juce::String ModuleStateTree::valueTreeToCompressedText (const juce::ValueTree& v)

@@ -249,8 +249,6 @@ void JavascriptPolyphonicEffect::connectRuntimeTargets (const RuntimeTargetCallb
     modulationHost.offerRuntimeTargets (*this, synth != nullptr ? synth->getPitchChain() : nullptr, callback, connect);
 }
 
-// Script -----------------------------------------------------------------------------------------
-
 // State ------------------------------------------------------------------------------------------
 
 juce::ValueTree JavascriptPolyphonicEffect::exportAsValueTree() const

@@ -276,8 +276,6 @@ void JavascriptSynthesiser::connectRuntimeTargets (const RuntimeTargetCallback& 
     modulationHost.offerRuntimeTargets (*this, getPitchChain(), callback, connect);
 }
 
-// Script -----------------------------------------------------------------------------------------
-
 // State ------------------------------------------------------------------------------------------
 
 juce::ValueTree JavascriptSynthesiser::exportAsValueTree() const
