@@ -18,15 +18,16 @@ const char* const keys[] = { "ShowProductName", "UseCustomImage", "CopyrightNoti
 
 AboutPagePanel::AboutPagePanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0xff000000 },
-                                                     { ColourHolder::textColour, 0xffffffff },
-                                                     { ColourHolder::itemColour1, 0xffffffff } };
+    addPanelProperties (ShowProductName, { { keys[0], true },
+                                           { keys[1], false },
+                                           { keys[2], "" },
+                                           { keys[3], true },
+                                           { keys[4], true },
+                                           { keys[5], "" } });
 
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff000000 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0xffffffff } });
 
     text.setJustification (juce::Justification::topLeft);
     text.setWordWrap (juce::AttributedString::byWord);
@@ -63,32 +64,6 @@ void AboutPagePanel::fromDynamicObject (const juce::var& object)
     useCustomImage = (bool) getPropertyWithDefault (object, UseCustomImage);
 
     rebuildText();
-}
-
-juce::var AboutPagePanel::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case ShowProductName:
-    case ShowVersion:
-    case BuildDate:
-        return true;
-    case UseCustomImage:
-        return false;
-    case CopyrightNotice:
-    case WebsiteURL:
-        return "";
-    default:
-        return FloatingTileContent::getDefaultPropertyValue (index);
-    }
-}
-
-juce::Identifier AboutPagePanel::getDefaultPropertyIdAt (int index) const
-{
-    if (index >= FloatingTileContent::numPropertyIds && index < numSpecialPanelIds)
-        return keys[index - FloatingTileContent::numPropertyIds];
-
-    return FloatingTileContent::getDefaultPropertyIdAt (index);
 }
 
 juce::String AboutPagePanel::formatBuildDate (const juce::Time& t)

@@ -17,17 +17,22 @@ const char* const draggableFilterPanelKeys[] = { "AllowFilterResizing", "AllowDy
 
 DraggableFilterPanel::DraggableFilterPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0x00000000 },
-                                                     { ColourHolder::textColour, 0xffffffff },
-                                                     { ColourHolder::itemColour1, 0x80ffffff },
-                                                     { ColourHolder::itemColour2, 0xccffffff },
-                                                     { ColourHolder::itemColour3, 0x33000000 } };
+    const auto* k = draggableFilterPanelKeys;
+    addPanelProperties (AllowFilterResizing, { { k[0], true },
+                                               { k[1], 0 },
+                                               { k[2], false },
+                                               { k[3], false },
+                                               { k[4], true },
+                                               { k[5], true },
+                                               { k[6], 24.0 },
+                                               { k[7], "StrokeFullWidth" },
+                                               { k[8], 3.0 } });
 
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0x00000000 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0x80ffffff },
+                                               { ColourHolder::itemColour2, 0xccffffff },
+                                               { ColourHolder::itemColour3, 0x33000000 } });
 }
 
 juce::var DraggableFilterPanel::toDynamicObject() const
@@ -83,38 +88,6 @@ void DraggableFilterPanel::fromDynamicObject (const juce::var& object)
     o->setResetOnDoubleClick (reset);
     o->setAllowFilterResizing (resizing);
     o->setSpectrumAnalyserMode (spectrumMode);
-}
-
-juce::var DraggableFilterPanel::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case AllowFilterResizing:
-    case AllowContextMenu:
-    case ShowLines:
-        return true;
-    case AllowDynamicSpectrumAnalyser:
-        return 0;
-    case UseUndoManager:
-    case ResetOnDoubleClick:
-        return false;
-    case GainRange:
-        return 24.0;
-    case PathType:
-        return "StrokeFullWidth";
-    case PathMargin:
-        return 3.0;
-    default:
-        return PanelWithProcessorConnection::getDefaultPropertyValue (index);
-    }
-}
-
-juce::Identifier DraggableFilterPanel::getDefaultPropertyIdAt (int index) const
-{
-    if (index >= PanelWithProcessorConnection::numSpecialPanelIds && index < numSpecialPanelIds)
-        return draggableFilterPanelKeys[index - PanelWithProcessorConnection::numSpecialPanelIds];
-
-    return PanelWithProcessorConnection::getDefaultPropertyIdAt (index);
 }
 
 juce::Component* DraggableFilterPanel::buildContent (int)

@@ -32,9 +32,6 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
 
     juce::Identifier getAcceptedModuleType() const override { return "CurveEq"; }
     juce::Component* buildContent (int index) override;

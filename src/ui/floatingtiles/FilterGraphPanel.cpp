@@ -26,17 +26,15 @@ struct FilterGraph::Panel::Updater : public Processor::OtherListener
 
 FilterGraph::Panel::Panel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0xff333333 },
-                                                     { ColourHolder::textColour, 0xffffffff },
-                                                     { ColourHolder::itemColour1, 0xffffffff },
-                                                     { ColourHolder::itemColour2, 0x80ffffff },
-                                                     { ColourHolder::itemColour3, 0x33ffffff } };
+    addPanelProperties (
+        ShowLines,
+        { { "ShowLines", false }, { "GainRange", 24.0 }, { "PathMargin", 3.0 }, { "PathType", "StrokeFullWidth" } });
 
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff333333 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0xffffffff },
+                                               { ColourHolder::itemColour2, 0x80ffffff },
+                                               { ColourHolder::itemColour3, 0x33ffffff } });
 }
 
 FilterGraph::Panel::~Panel()
@@ -72,40 +70,6 @@ void FilterGraph::Panel::fromDynamicObject (const juce::var& object)
         g->setShowLines (showLines);
         g->setPathMargin (static_cast<float> (getPropertyWithDefault (object, PathMargin)));
         g->setPathTypeText (getPropertyWithDefault (object, PathType).toString());
-    }
-}
-
-juce::var FilterGraph::Panel::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case ShowLines:
-        return false;
-    case GainRange:
-        return 24.0;
-    case PathMargin:
-        return 3.0;
-    case PathType:
-        return "StrokeFullWidth";
-    default:
-        return PanelWithProcessorConnection::getDefaultPropertyValue (index);
-    }
-}
-
-juce::Identifier FilterGraph::Panel::getDefaultPropertyIdAt (int index) const
-{
-    switch (index)
-    {
-    case ShowLines:
-        return "ShowLines";
-    case GainRange:
-        return "GainRange";
-    case PathMargin:
-        return "PathMargin";
-    case PathType:
-        return "PathType";
-    default:
-        return PanelWithProcessorConnection::getDefaultPropertyIdAt (index);
     }
 }
 

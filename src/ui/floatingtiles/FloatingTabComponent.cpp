@@ -48,16 +48,9 @@ FloatingTabComponent::FloatingTabComponent (FloatingTile* parent)
     : FloatingTileContainer (parent), juce::TabbedComponent (juce::TabbedButtonBar::TabsAtTop),
       tabLookAndFeel (std::make_unique<LookAndFeel>())
 {
-    auto& colours = getColourHolder();
-    const std::pair<int, juce::Colour> defaults[] = { { ColourHolder::bgColour, juce::Colour (0xff515151) },
-                                                      { ColourHolder::textColour, juce::Colours::white },
-                                                      { ColourHolder::itemColour1, juce::Colour (0xff666666) } };
-
-    for (const auto& [index, colour] : defaults)
-    {
-        colours.setDefaultColour (index, colour);
-        colours.setColour (index, colour);
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff515151 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0xff666666 } });
 
     addTileButton =
         std::make_unique<juce::ShapeButton> ("Add Column", white (0xb2), juce::Colours::white, juce::Colours::white);

@@ -42,7 +42,12 @@ juce::Identifier FloatingTileContent::getDefaultPropertyIdAt (int index) const
 {
     static const juce::Identifier keys[] = { "Type",       "Title", "StyleData", "ColourData",
                                              "LayoutData", "Font",  "FontSize" };
-    return juce::isPositiveAndBelow (index, (int) numPropertyIds) ? keys[index] : juce::Identifier();
+
+    if (juce::isPositiveAndBelow (index, (int) numPropertyIds))
+        return keys[index];
+
+    auto* p = getPanelProperty (index);
+    return p != nullptr ? p->id : juce::Identifier();
 }
 
 juce::var FloatingTileContent::getDefaultPropertyValue (int index) const
@@ -60,8 +65,25 @@ juce::var FloatingTileContent::getDefaultPropertyValue (int index) const
     case FontSize:
         return 14.0;
     default:
-        return {};
+        break;
     }
+
+    // A copy, so that no caller changes the default of an array or object.
+    auto* p = getPanelProperty (index);
+    return p != nullptr ? p->defaultValue.clone() : juce::var();
+}
+
+void FloatingTileContent::addPanelProperties (int firstIndex, std::initializer_list<PanelProperty> properties)
+{
+    jassert (firstIndex == FloatingTileContent::getDefaultPropertyCount());
+    juce::ignoreUnused (firstIndex);
+    panelProperties.insert (panelProperties.end(), properties);
+}
+
+const FloatingTileContent::PanelProperty* FloatingTileContent::getPanelProperty (int index) const
+{
+    const auto i = index - (int) numPropertyIds;
+    return juce::isPositiveAndBelow (i, (int) panelProperties.size()) ? &panelProperties[(size_t) i] : nullptr;
 }
 
 juce::var FloatingTileContent::toDynamicObject() const
@@ -311,6 +333,16 @@ void FloatingTileContent::ColourHolder::setDefaultColour (int index, juce::Colou
 {
     if (juce::isPositiveAndBelow (index, (int) numColourIds))
         defaultColours[index] = c;
+}
+
+void FloatingTileContent::ColourHolder::setColoursAndDefaults (
+    std::initializer_list<std::pair<int, juce::uint32>> colours)
+{
+    for (const auto& [index, argb] : colours)
+    {
+        setColour (index, juce::Colour (argb));
+        setDefaultColour (index, juce::Colour (argb));
+    }
 }
 
 juce::Colour FloatingTileContent::ColourHolder::getColour (int index) const

@@ -9,8 +9,10 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace vezu
 {
@@ -42,8 +44,10 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
+
+    /** The seven above, then the properties the panel's classes added. */
     juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numPropertyIds; }
+    int getDefaultPropertyCount() const override { return numPropertyIds + (int) panelProperties.size(); }
     juce::Identifier getDefaultPropertyIdAt (int index) const override;
 
     virtual juce::String getTitle() const { return getIdentifierForBaseClass().toString(); }
@@ -108,8 +112,23 @@ public:
     juce::Component* asComponent();
     const juce::Component* asComponent() const;
 
+protected:
+    /** A property a panel class adds: its key and its default. */
+    struct PanelProperty
+    {
+        juce::Identifier id;
+        juce::var defaultValue;
+    };
+
+    /** Adds the class's properties, numbered from firstIndex (its enumeration's first id, which
+        has to be the next free index); a class adds them in its constructor, so a base's come
+        before its subclass's. */
+    void addPanelProperties (int firstIndex, std::initializer_list<PanelProperty> properties);
+
 private:
     friend class FloatingTile; // a swap moves the panel into another tile
+
+    const PanelProperty* getPanelProperty (int index) const;
 
     std::unique_ptr<ColourHolder> colours;
     juce::String fontName;
@@ -118,6 +137,7 @@ private:
     juce::Component::SafePointer<juce::Component> parentTile;
     juce::String customTitle;
     juce::String dynamicTitle;
+    std::vector<PanelProperty> panelProperties;
 };
 
 /** The five named colours of a panel, each with a current value and a default, saved as
@@ -146,6 +166,9 @@ public:
     /** Indexes outside 0 ... 4 are ignored. */
     void setColour (int index, juce::Colour c);
     void setDefaultColour (int index, juce::Colour c);
+
+    /** Sets each listed colour (as ARGB) and makes it the index's default as well. */
+    void setColoursAndDefaults (std::initializer_list<std::pair<int, juce::uint32>> colours);
 
     /** Transparent black outside 0 ... 4. */
     juce::Colour getColour (int index) const;

@@ -52,18 +52,10 @@ MPEPanel::MPEPanel (FloatingTile* parent)
     enableButton.setClickingTogglesState (true);
     enableButton.addListener (this);
 
-    const std::pair<int, juce::Colour> colours[] = {
-        { ColourHolder::bgColour, juce::Colours::transparentBlack },
-        { ColourHolder::textColour, juce::Colours::white },
-        { ColourHolder::itemColour1, juce::Colours::white.withAlpha ((juce::uint8) 0x80) },
-        { ColourHolder::itemColour2, juce::Colours::white.withAlpha ((juce::uint8) 0x1A) },
-    };
-
-    for (const auto& [index, c] : colours)
-    {
-        getColourHolder().setColour (index, c);
-        getColourHolder().setDefaultColour (index, c);
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0x00000000 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0x80ffffff },
+                                               { ColourHolder::itemColour2, 0x1affffff } });
 
     copyToClipboard = [] (const juce::String& text) { juce::SystemClipboard::copyTextToClipboard (text); };
     showMessage = [] (const juce::String& title, const juce::String& message)

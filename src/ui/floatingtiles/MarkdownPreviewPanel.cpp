@@ -261,14 +261,20 @@ void VezuMarkdownPreview::editCurrentPage (const MarkdownLink& l, bool showExact
 
 MarkdownPreviewPanel::MarkdownPreviewPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
-    const juce::uint32 colours[] = { 0x00000000, 0xffffffff, 0xff90ffb1, 0xff708090, 0xff222222 };
-    auto& holder = getColourHolder();
+    addPanelProperties (ShowToc, { { "ShowToc", true },
+                                   { "ShowSearch", true },
+                                   { "ShowBack", true },
+                                   { "BoldFontName", "" },
+                                   { "FixTocWidth", -1 },
+                                   { "StartURL", "/" },
+                                   { "ServerUpdateURL", "" },
+                                   { "CustomContent", "" } });
 
-    for (int i = 0; i < ColourHolder::numColourIds; ++i)
-    {
-        holder.setColour (i, juce::Colour (colours[i]));
-        holder.setDefaultColour (i, juce::Colour (colours[i]));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0x00000000 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0xff90ffb1 },
+                                               { ColourHolder::itemColour2, 0xff708090 },
+                                               { ColourHolder::itemColour3, 0xff222222 } });
 }
 
 MarkdownPreviewPanel::~MarkdownPreviewPanel()
@@ -321,54 +327,6 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
 
     fixTocWidth = (int) getPropertyWithDefault (object, FixTocWidth);
     initPreview();
-}
-
-juce::var MarkdownPreviewPanel::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case ShowToc:
-    case ShowSearch:
-    case ShowBack:
-        return true;
-    case BoldFontName:
-    case ServerUpdateURL:
-    case CustomContent:
-        return "";
-    case FixTocWidth:
-        return -1;
-    case StartURL:
-        return "/";
-    default:
-        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
-                                                           : juce::var();
-    }
-}
-
-juce::Identifier MarkdownPreviewPanel::getDefaultPropertyIdAt (int index) const
-{
-    switch (index)
-    {
-    case ShowToc:
-        return "ShowToc";
-    case ShowSearch:
-        return "ShowSearch";
-    case ShowBack:
-        return "ShowBack";
-    case BoldFontName:
-        return "BoldFontName";
-    case FixTocWidth:
-        return "FixTocWidth";
-    case StartURL:
-        return "StartURL";
-    case ServerUpdateURL:
-        return "ServerUpdateURL";
-    case CustomContent:
-        return "CustomContent";
-    default:
-        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
-                                                           : juce::Identifier();
-    }
 }
 
 int MarkdownPreviewPanel::getViewOptions() const

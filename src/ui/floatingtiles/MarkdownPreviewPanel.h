@@ -74,9 +74,6 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
 
     void initPreview();
 

@@ -15,16 +15,20 @@ const char* const matrixPeakMeterKeys[] = { "SegmentLedSize", "UseSourceChannels
 
 MatrixPeakMeter::MatrixPeakMeter (FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0xff000000 },
-                                                     { ColourHolder::textColour, 0xffffffff },
-                                                     { ColourHolder::itemColour1, 0xff555555 },
-                                                     { ColourHolder::itemColour2, 0xff222222 } };
+    const auto* k = matrixPeakMeterKeys;
+    addPanelProperties (SegmentLedSize, { { k[0], 0.0 },
+                                          { k[1], false },
+                                          { k[2], juce::var (juce::Array<juce::var>()) },
+                                          { k[3], 0.0 },
+                                          { k[4], 0.0 },
+                                          { k[5], 1.0 },
+                                          { k[6], 1.0 },
+                                          { k[7], true } });
 
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff000000 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0xff555555 },
+                                               { ColourHolder::itemColour2, 0xff222222 } });
 }
 
 MatrixPeakMeter::~MatrixPeakMeter() = default;
@@ -74,40 +78,6 @@ void MatrixPeakMeter::fromDynamicObject (const juce::var& object)
 
     // Connects the module, which builds the content with the values above.
     PanelWithProcessorConnection::fromDynamicObject (object);
-}
-
-juce::var MatrixPeakMeter::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case SegmentLedSize:
-    case UpDecayTime:
-    case DownDecayTime:
-        return 0.0;
-    case UseSourceChannels:
-        return false;
-    case ChannelIndexes:
-        return juce::var (juce::Array<juce::var>());
-    case SkewFactor:
-    case PaddingSize:
-        return 1.0;
-    case ShowMaxPeak:
-        return true;
-    default:
-        return index < PanelWithProcessorConnection::numSpecialPanelIds
-                   ? PanelWithProcessorConnection::getDefaultPropertyValue (index)
-                   : juce::var();
-    }
-}
-
-juce::Identifier MatrixPeakMeter::getDefaultPropertyIdAt (int index) const
-{
-    if (index >= PanelWithProcessorConnection::numSpecialPanelIds && index < numSpecialPanelIds)
-        return matrixPeakMeterKeys[index - PanelWithProcessorConnection::numSpecialPanelIds];
-
-    return index < PanelWithProcessorConnection::numSpecialPanelIds
-               ? PanelWithProcessorConnection::getDefaultPropertyIdAt (index)
-               : juce::Identifier();
 }
 
 float MatrixPeakMeter::computeDecayFactor (float timeMs, double blocksPerSecond)

@@ -18,16 +18,10 @@ const char* const midiKeyboardPanelKeys[] = {
 
 MidiKeyboardPanel::MidiKeyboardPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0xff646464 },
-                                                     { ColourHolder::itemColour1, 0x1affffff },
-                                                     { ColourHolder::itemColour2, 0xffffffff },
-                                                     { ColourHolder::itemColour3, 0xff90ffb1 } };
-
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff646464 },
+                                               { ColourHolder::itemColour1, 0x1affffff },
+                                               { ColourHolder::itemColour2, 0xffffffff },
+                                               { ColourHolder::itemColour3, 0xff90ffb1 } });
 
     setInterceptsMouseClicks (false, true);
 

@@ -14,13 +14,8 @@ namespace vezu
 MidiListPanelBase::MidiListPanelBase (FloatingTile* parent, const juce::StringArray& names)
     : FloatingTileContent (parent)
 {
-    for (const auto& [index, colour] :
-         { std::pair<int, juce::Colour> (ColourHolder::bgColour, juce::Colours::black),
-           std::pair<int, juce::Colour> (ColourHolder::textColour, juce::Colours::white) })
-    {
-        getColourHolder().setColour (index, colour);
-        getColourHolder().setDefaultColour (index, colour);
-    }
+    getColourHolder().setColoursAndDefaults (
+        { { ColourHolder::bgColour, 0xff000000 }, { ColourHolder::textColour, 0xffffffff } });
 
     viewport = std::make_unique<juce::Viewport> ("");
     addAndMakeVisible (*viewport);

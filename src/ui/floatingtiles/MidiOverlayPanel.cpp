@@ -8,17 +8,11 @@ namespace vezu
 
 MidiOverlayPanel::MidiOverlayPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent)
 {
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0x25000000 },
-                                                     { ColourHolder::textColour, 0xffffffff },
-                                                     { ColourHolder::itemColour1, 0xff888888 },
-                                                     { ColourHolder::itemColour2, 0xff444444 },
-                                                     { ColourHolder::itemColour3, 0xffffffff } };
-
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0x25000000 },
+                                               { ColourHolder::textColour, 0xffffffff },
+                                               { ColourHolder::itemColour1, 0xff888888 },
+                                               { ColourHolder::itemColour2, 0xff444444 },
+                                               { ColourHolder::itemColour3, 0xffffffff } });
 }
 
 int MidiOverlayPanel::getFixedHeight() const

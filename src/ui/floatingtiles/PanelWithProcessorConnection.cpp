@@ -57,6 +57,9 @@ private:
 
 PanelWithProcessorConnection::PanelWithProcessorConnection (FloatingTile* parent) : FloatingTileContent (parent)
 {
+    addPanelProperties (ProcessorId,
+                        { { "ProcessorId", juce::String() }, { "Index", -1 }, { "FollowWorkspace", false } });
+
     workspaceButton.setClickingTogglesState (true);
     workspaceButton.setTooltip ("Enables updating the content when a workspace button is clicked in the patch browser");
     workspaceButton.setWantsKeyboardFocus (false);
@@ -115,42 +118,6 @@ void PanelWithProcessorConnection::fromDynamicObject (const juce::var& object)
 
     if (follow != workspaceButton.getToggleState())
         workspaceButton.setToggleState (follow, juce::dontSendNotification);
-}
-
-juce::var PanelWithProcessorConnection::getDefaultPropertyValue (int index) const
-{
-    if (index < FloatingTileContent::numPropertyIds)
-        return FloatingTileContent::getDefaultPropertyValue (index);
-
-    switch (index)
-    {
-    case ProcessorId:
-        return juce::String();
-    case Index:
-        return -1;
-    case FollowWorkspace:
-        return false;
-    default:
-        return {};
-    }
-}
-
-juce::Identifier PanelWithProcessorConnection::getDefaultPropertyIdAt (int index) const
-{
-    if (index < FloatingTileContent::numPropertyIds)
-        return FloatingTileContent::getDefaultPropertyIdAt (index);
-
-    switch (index)
-    {
-    case ProcessorId:
-        return "ProcessorId";
-    case Index:
-        return "Index";
-    case FollowWorkspace:
-        return "FollowWorkspace";
-    default:
-        return {};
-    }
 }
 
 bool PanelWithProcessorConnection::followsWorkspaceModule (Processor*, const juce::Identifier& typeId) const

@@ -13,18 +13,15 @@ namespace vezu
 
 SampleMapBrowser::SampleMapBrowser (FloatingTile* parent) : FloatingTileContent (parent)
 {
+    addPanelProperties (SamplerId,
+                        { { "SamplerId", juce::String() }, { "SampleList", juce::var (juce::Array<juce::var>()) } });
+
     if (parent != nullptr)
         if (auto* content = parent->findParentComponentOfClass<ScriptContentComponent>())
             scriptProcessor = content->getProcessor();
 
-    const std::pair<int, juce::uint32> colours[] = { { ColourHolder::bgColour, 0xf7000000 },
-                                                     { ColourHolder::itemColour1, 0xff90ffb1 } };
-
-    for (const auto& [index, argb] : colours)
-    {
-        getColourHolder().setColour (index, juce::Colour (argb));
-        getColourHolder().setDefaultColour (index, juce::Colour (argb));
-    }
+    getColourHolder().setColoursAndDefaults (
+        { { ColourHolder::bgColour, 0xf7000000 }, { ColourHolder::itemColour1, 0xff90ffb1 } });
 }
 
 SampleMapBrowser::~SampleMapBrowser() = default;
@@ -48,34 +45,6 @@ juce::var SampleMapBrowser::toDynamicObject() const
     if (!sampleList.isEmpty())
         storePropertyUnlessDefault (obj, SampleList, juce::var (sampleList));
     return obj;
-}
-
-juce::var SampleMapBrowser::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case SamplerId:
-        return juce::String();
-    case SampleList:
-        return juce::var (juce::Array<juce::var>());
-    default:
-        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
-                                                           : juce::var();
-    }
-}
-
-juce::Identifier SampleMapBrowser::getDefaultPropertyIdAt (int index) const
-{
-    switch (index)
-    {
-    case SamplerId:
-        return "SamplerId";
-    case SampleList:
-        return "SampleList";
-    default:
-        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
-                                                           : juce::Identifier();
-    }
 }
 
 void SampleMapBrowser::fromDynamicObject (const juce::var& object)

@@ -36,10 +36,6 @@ public:
     /** Reads the base properties, "SamplerId" and "SampleList" back and rebuilds the columns. */
     void fromDynamicObject (const juce::var& object) override;
 
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
-
     void resized() override;
 
     /** The script module whose interface holds the panel (null outside one). */

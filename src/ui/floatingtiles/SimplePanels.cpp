@@ -6,25 +6,13 @@
 namespace vezu
 {
 
-namespace
-{
-void setColours (FloatingTileContent::ColourHolder& h, std::initializer_list<std::pair<int, juce::uint32>> colours)
-{
-    for (const auto& [index, argb] : colours)
-    {
-        h.setColour (index, juce::Colour (argb));
-        h.setDefaultColour (index, juce::Colour (argb));
-    }
-}
-} // namespace
-
 // Tooltip panel --------------------------------------------------------------------------------
 
 TooltipPanel::TooltipPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     using H = ColourHolder;
-    setColours (getColourHolder(),
-                { { H::bgColour, 0xff383838 }, { H::itemColour1, 0x33ffffff }, { H::textColour, 0xccffffff } });
+    getColourHolder().setColoursAndDefaults (
+        { { H::bgColour, 0xff383838 }, { H::itemColour1, 0x33ffffff }, { H::textColour, 0xccffffff } });
 
     tooltipBar = std::make_unique<TooltipBar>();
     addAndMakeVisible (*tooltipBar);
@@ -182,7 +170,7 @@ void VisibilityToggleBar::Icon::resized()
 
 VisibilityToggleBar::VisibilityToggleBar (FloatingTile* parent) : FloatingTileContent (parent)
 {
-    setColours (getColourHolder(), { { ColourHolder::bgColour, 0xff515151 } });
+    getColourHolder().setColoursAndDefaults ({ { ColourHolder::bgColour, 0xff515151 } });
 
     if (parent != nullptr)
         if (auto* container = parent->getParentContainer())

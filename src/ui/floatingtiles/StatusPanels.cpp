@@ -9,25 +9,17 @@ namespace vezu
 namespace
 {
 const char* const ledKeys[] = { "ShowMidiLabel", "MidiLabel", "UseMidiPath", "Base64MidiPath" };
-
-void statusPanelsSetColours (FloatingTileContent::ColourHolder& h,
-                             std::initializer_list<std::pair<int, juce::uint32>> colours)
-{
-    for (const auto& [index, argb] : colours)
-    {
-        h.setColour (index, juce::Colour (argb));
-        h.setDefaultColour (index, juce::Colour (argb));
-    }
-}
 } // namespace
 
 // Activity LED ---------------------------------------------------------------------------------
 
 ActivityLedPanel::ActivityLedPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
+    addPanelProperties (ShowMidiLabel,
+                        { { ledKeys[0], true }, { ledKeys[1], "MIDI" }, { ledKeys[2], false }, { ledKeys[3], "" } });
+
     using H = ColourHolder;
-    statusPanelsSetColours (
-        getColourHolder(),
+    getColourHolder().setColoursAndDefaults (
         { { H::bgColour, 0x00000000 }, { H::itemColour1, 0xff008000 }, { H::itemColour2, 0xff000000 } });
     startTimer (100);
 }
@@ -65,33 +57,6 @@ void ActivityLedPanel::fromDynamicObject (const juce::var& object)
 
     resized();
     repaint();
-}
-
-juce::var ActivityLedPanel::getDefaultPropertyValue (int index) const
-{
-    switch (index)
-    {
-    case ShowMidiLabel:
-        return true;
-    case MidiLabel:
-        return "MIDI";
-    case UseMidiPath:
-        return false;
-    case Base64MidiPath:
-        return "";
-    default:
-        return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyValue (index)
-                                                           : juce::var();
-    }
-}
-
-juce::Identifier ActivityLedPanel::getDefaultPropertyIdAt (int index) const
-{
-    if (index >= FloatingTileContent::numPropertyIds && index < numSpecialPanelIds)
-        return ledKeys[index - FloatingTileContent::numPropertyIds];
-
-    return index < FloatingTileContent::numPropertyIds ? FloatingTileContent::getDefaultPropertyIdAt (index)
-                                                       : juce::Identifier();
 }
 
 void ActivityLedPanel::setOn (bool shouldBeOn)
@@ -141,7 +106,7 @@ void ActivityLedPanel::resized()
 PerformanceLabelPanel::PerformanceLabelPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
     using H = ColourHolder;
-    statusPanelsSetColours (getColourHolder(), { { H::bgColour, 0x00000000 }, { H::textColour, 0xffffffff } });
+    getColourHolder().setColoursAndDefaults ({ { H::bgColour, 0x00000000 }, { H::textColour, 0xffffffff } });
     addAndMakeVisible (label);
     label.setEditable (false);
     label.setInterceptsMouseClicks (false, false);

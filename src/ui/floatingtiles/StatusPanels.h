@@ -30,9 +30,6 @@ public:
 
     juce::var toDynamicObject() const override;
     void fromDynamicObject (const juce::var& object) override;
-    juce::var getDefaultPropertyValue (int index) const override;
-    int getDefaultPropertyCount() const override { return numSpecialPanelIds; }
-    juce::Identifier getDefaultPropertyIdAt (int index) const override;
 
     void setOn (bool shouldBeOn);
     bool isLedOn() const noexcept { return isOn; }

@@ -1,8 +1,10 @@
 // The panel factory, the fallback panels and the content base's description keys.
 
 #include "scripting/content/ScriptFloatingTile.h"
+#include "support/ControllerFixtures.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
+#include "ui/floatingtiles/MatrixPeakMeter.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +187,36 @@ TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults
     EXPECT_EQ (panel->getBestTitle(), "Keys");
     panel->setDynamicTitle ("Live");
     EXPECT_EQ (panel->getBestTitle(), "Live");
+}
+
+TEST (FloatingTileContent, APanelNumbersItsPropertiesAfterItsBasesAndHandsOutFreshDefaults)
+{
+    test::RootChainController mc;
+    FloatingTile tile (&mc, nullptr, parse (R"({"Type": "MatrixPeakMeter"})"));
+    auto* panel = tile.getCurrentFloatingPanel();
+    ASSERT_NE (panel, nullptr);
+
+    // The content's seven, the module connection's three, then the meter's own.
+    const char* const ids[] = {
+        "Type",           "Title",       "StyleData",     "ColourData",      "LayoutData",     "Font",
+        "FontSize",       "ProcessorId", "Index",         "FollowWorkspace", "SegmentLedSize", "UseSourceChannels",
+        "ChannelIndexes", "UpDecayTime", "DownDecayTime", "SkewFactor",      "PaddingSize",    "ShowMaxPeak"
+    };
+    ASSERT_EQ (panel->getDefaultPropertyCount(), (int) std::size (ids));
+
+    for (int i = 0; i < (int) std::size (ids); ++i)
+        EXPECT_EQ (panel->getDefaultPropertyIdAt (i).toString(), ids[i]) << i;
+
+    EXPECT_TRUE (panel->getDefaultPropertyIdAt (-1).isNull());
+    EXPECT_TRUE (panel->getDefaultPropertyValue (-1).isVoid());
+    EXPECT_EQ (panel->getDefaultPropertyValue (MatrixPeakMeter::Index), juce::var (-1));
+    EXPECT_TRUE (panel->getDefaultPropertyValue (MatrixPeakMeter::SkewFactor).isDouble());
+
+    // A caller that fills the default list it was given leaves the next caller's empty.
+    auto channels = panel->getDefaultPropertyValue (MatrixPeakMeter::ChannelIndexes);
+    ASSERT_NE (channels.getArray(), nullptr);
+    channels.getArray()->add (3);
+    EXPECT_EQ (panel->getDefaultPropertyValue (MatrixPeakMeter::ChannelIndexes).size(), 0);
 }
 
 TEST (FloatingTileContent, ADescriptionIsReadKeyByKeyAndAColourTextRoundTrips)
