@@ -50,6 +50,20 @@ juce::RectangleList<float> GoniometerBase::createShape (juce::Rectangle<float> s
     return dots;
 }
 
+void GoniometerBase::drawGoniometer (juce::Graphics& g)
+{
+    const PaintLock sl (rb.get());
+    auto* c = asComponent();
+
+    if (c == nullptr || !sl.canPaint())
+        return;
+
+    if (auto* d = getDrawingMethods())
+        d->drawOscilloscopeBackground (g, *this, c->getLocalBounds().toFloat());
+
+    paintGonioMeter (g);
+}
+
 void GoniometerBase::paintGonioMeter (juce::Graphics& g)
 {
     auto* c = asComponent();

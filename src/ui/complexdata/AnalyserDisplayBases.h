@@ -15,6 +15,9 @@ class GoniometerBase : public RingBufferComponentBase
 public:
     static constexpr int numShapes = 6, numDots = 128;
 
+    /** The oscilloscope background over the component, then the goniometer. */
+    void drawGoniometer (juce::Graphics& g);
+
     /** The square's diagonals, then the newest dots replacing the oldest, and all six. */
     void paintGonioMeter (juce::Graphics& g);
 

@@ -37,19 +37,6 @@ juce::Colour simple_gon_display::getColourForAnalyserBase (int colourId)
     return useOwnColours ? findColour (colourId, false) : getAnalyserDisplayColour (colourId);
 }
 
-void simple_gon_display::paint (juce::Graphics& g)
-{
-    const PaintLock sl (rb.get());
-
-    if (!sl.canPaint())
-        return;
-
-    if (auto* d = getDrawingMethods())
-        d->drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
-
-    paintGonioMeter (g);
-}
-
 } // namespace radedodade::analyse::ui
 
 namespace vezu

@@ -48,8 +48,7 @@ public:
     /** The component's own colour for the id when asked to use them, else the table. */
     juce::Colour getColourForAnalyserBase (int colourId) override;
 
-    /** Background, then the goniometer. */
-    void paint (juce::Graphics& g) override;
+    void paint (juce::Graphics& g) override { drawGoniometer (g); }
 
     void setUseOwnColours (bool shouldUse) noexcept { useOwnColours = shouldUse; }
 

@@ -39,41 +39,10 @@ juce::Colour AudioAnalyserComponent::getColourForAnalyserBase (int colourId)
     return juce::Colour (0xff555555u);
 }
 
-namespace
+void AudioAnalyserComponent::showBufferIn (RingBufferComponentBase& display)
 {
-void connect (RingBufferComponentBase& display, AudioAnalyserComponent& c)
-{
-    if (auto* fx = c.getAnalyser())
+    if (auto* fx = getAnalyser())
         display.setComplexDataUIBase (fx->getRingBuffer());
-}
-} // namespace
-
-Goniometer::Goniometer (Processor* p) : AudioAnalyserComponent (p)
-{
-    connect (*this, *this);
-}
-
-void Goniometer::paint (juce::Graphics& g)
-{
-    const PaintLock sl (rb.get());
-
-    if (!sl.canPaint())
-        return;
-
-    if (auto* d = getDrawingMethods())
-        d->drawOscilloscopeBackground (g, *this, getLocalBounds().toFloat());
-
-    paintGonioMeter (g);
-}
-
-Oscilloscope::Oscilloscope (Processor* p) : AudioAnalyserComponent (p)
-{
-    connect (*this, *this);
-}
-
-FFTDisplay::FFTDisplay (Processor* p) : AudioAnalyserComponent (p)
-{
-    connect (*this, *this);
 }
 
 double FFTDisplay::getSamplerate() const

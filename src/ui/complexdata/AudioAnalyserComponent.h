@@ -27,47 +27,48 @@ public:
         Alone: this component's colour for 12 and grey for 13 and 14. */
     juce::Colour getColourForAnalyserBase (int colourId);
 
+protected:
+    /** Gives the display the module's ring buffer (none while the module is no analyser). */
+    void showBufferIn (RingBufferComponentBase& display);
+
 private:
     void timerCallback() override { repaint(); }
 
     juce::WeakReference<Processor> analyser;
 };
 
-class Goniometer : public AudioAnalyserComponent, public GoniometerBase
+/** One of the module's displays: drawn by the display base, in the component's colours. */
+template <class DisplayBase> class AnalyserDisplay : public AudioAnalyserComponent, public DisplayBase
 {
 public:
-    explicit Goniometer (Processor* analyser);
+    explicit AnalyserDisplay (Processor* module) : AudioAnalyserComponent (module) { showBufferIn (*this); }
 
     juce::Colour getColourForAnalyserBase (int colourId) override
     {
         return AudioAnalyserComponent::getColourForAnalyserBase (colourId);
     }
-
-    void paint (juce::Graphics& g) override;
 };
 
-class Oscilloscope : public AudioAnalyserComponent, public OscilloscopeBase
+class Goniometer : public AnalyserDisplay<GoniometerBase>
 {
 public:
-    explicit Oscilloscope (Processor* analyser);
+    using AnalyserDisplay<GoniometerBase>::AnalyserDisplay;
 
-    juce::Colour getColourForAnalyserBase (int colourId) override
-    {
-        return AudioAnalyserComponent::getColourForAnalyserBase (colourId);
-    }
+    void paint (juce::Graphics& g) override { drawGoniometer (g); }
+};
+
+class Oscilloscope : public AnalyserDisplay<OscilloscopeBase>
+{
+public:
+    using AnalyserDisplay<OscilloscopeBase>::AnalyserDisplay;
 
     void paint (juce::Graphics& g) override { drawWaveform (g); }
 };
 
-class FFTDisplay : public AudioAnalyserComponent, public FFTDisplayBase
+class FFTDisplay : public AnalyserDisplay<FFTDisplayBase>
 {
 public:
-    explicit FFTDisplay (Processor* analyser);
-
-    juce::Colour getColourForAnalyserBase (int colourId) override
-    {
-        return AudioAnalyserComponent::getColourForAnalyserBase (colourId);
-    }
+    using AnalyserDisplay<FFTDisplayBase>::AnalyserDisplay;
 
     /** The module's rate (44100 before it is prepared). */
     double getSamplerate() const override;
