@@ -231,17 +231,9 @@ void FloatingTile::TilePopupLookAndFeel::getIdealPopupMenuItemSize (const juce::
                                                                     int& idealHeight)
 {
     if (isSeparator)
-    {
-        idealWidth = 50;
-        idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
-        return;
-    }
+        return getIdealSeparatorSize (standardMenuItemHeight, idealWidth, idealHeight);
 
-    auto font = getPopupMenuFont();
-
-    if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
-        font.setHeight ((float) standardMenuItemHeight / 1.3f);
-
+    const auto font = getPopupMenuFontForItemHeight (standardMenuItemHeight);
     idealHeight = 26;
     idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 52;
 }

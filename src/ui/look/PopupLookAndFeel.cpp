@@ -173,20 +173,28 @@ void PopupLookAndFeel::getIdealPopupMenuItemSize (const juce::String& text, bool
     }
 
     if (isSeparator)
-    {
-        idealWidth = 50;
-        idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
-        return;
-    }
+        return getIdealSeparatorSize (standardMenuItemHeight, idealWidth, idealHeight);
 
+    const auto font = getPopupMenuFontForItemHeight (standardMenuItemHeight);
+    const int h = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
+    idealHeight = juce::jmax (h, 18);
+    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
+}
+
+void PopupLookAndFeel::getIdealSeparatorSize (int standardMenuItemHeight, int& idealWidth, int& idealHeight)
+{
+    idealWidth = 50;
+    idealHeight = standardMenuItemHeight > 0 ? standardMenuItemHeight / 2 : 10;
+}
+
+juce::Font PopupLookAndFeel::getPopupMenuFontForItemHeight (int standardMenuItemHeight)
+{
     auto font = getPopupMenuFont();
 
     if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
         font.setHeight ((float) standardMenuItemHeight / 1.3f);
 
-    const int h = standardMenuItemHeight > 0 ? standardMenuItemHeight : juce::roundToInt (font.getHeight() * 1.3f);
-    idealHeight = juce::jmax (h, 18);
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
+    return font;
 }
 
 void PopupLookAndFeel::drawMenuBarBackground (juce::Graphics& g, int width, int height, bool, juce::MenuBarComponent&)

@@ -69,6 +69,12 @@ public:
     static juce::Path createComboBoxArrows();
 
 protected:
+    /** A separator's size: 50 wide and half the standard item height (10 without one). */
+    static void getIdealSeparatorSize (int standardMenuItemHeight, int& idealWidth, int& idealHeight);
+
+    /** The popup menu font, made smaller where it is taller than a standard item allows. */
+    juce::Font getPopupMenuFontForItemHeight (int standardMenuItemHeight);
+
     juce::Font comboBoxFont;
 };
 

@@ -40,6 +40,17 @@ juce::var colourValue (juce::Colour c)
     return (juce::int64) c.getARGB();
 }
 
+// The table's four colours, for the functions of its rows, cells and headers.
+juce::DynamicObject::Ptr tableObject (const ScriptTableListModel::LookAndFeelData& d)
+{
+    juce::DynamicObject::Ptr o = new Object();
+    o->setProperty ("bgColour", colourValue (d.bgColour));
+    o->setProperty ("itemColour", colourValue (d.itemColour));
+    o->setProperty ("itemColour2", colourValue (d.itemColour2));
+    o->setProperty ("textColour", colourValue (d.textColour));
+    return o;
+}
+
 void writeScriptColours (Object& o, const juce::Component* c)
 {
     static const Id bg ("bgColour"), item ("itemColour1"), item2 ("itemColour2"), text ("textColour");
@@ -638,11 +649,7 @@ void ScriptedLookAndFeel::Laf::drawTableRowBackground (juce::Graphics& g,
 
     if (hasRegisteredFunction (name))
     {
-        juce::DynamicObject::Ptr o = new Object();
-        o->setProperty ("bgColour", colourValue (d.bgColour));
-        o->setProperty ("itemColour", colourValue (d.itemColour));
-        o->setProperty ("itemColour2", colourValue (d.itemColour2));
-        o->setProperty ("textColour", colourValue (d.textColour));
+        auto o = tableObject (d);
         o->setProperty ("rowIndex", rowNumber);
         o->setProperty ("selected", rowIsSelected);
         o->setProperty ("hover", rowIsHovered);
@@ -1008,11 +1015,7 @@ void ScriptedLookAndFeel::Laf::drawTableCell (juce::Graphics& g, const ScriptTab
 
     if (hasRegisteredFunction (name))
     {
-        juce::DynamicObject::Ptr o = new Object();
-        o->setProperty ("bgColour", colourValue (d.bgColour));
-        o->setProperty ("itemColour", colourValue (d.itemColour));
-        o->setProperty ("itemColour2", colourValue (d.itemColour2));
-        o->setProperty ("textColour", colourValue (d.textColour));
+        auto o = tableObject (d);
         o->setProperty ("text", text);
         o->setProperty ("rowIndex", rowNumber);
         o->setProperty ("columnIndex", columnIndex);
@@ -1274,19 +1277,6 @@ void ScriptedLookAndFeel::Laf::drawFlexAhdsrText (juce::Graphics& g, FlexAhdsrGr
 
 // Script table headers ----------------------------------------------------------------------------
 
-namespace
-{
-juce::DynamicObject::Ptr headerObject (const ScriptTableListModel::LookAndFeelData& d)
-{
-    juce::DynamicObject::Ptr o = new Object();
-    o->setProperty ("bgColour", colourValue (d.bgColour));
-    o->setProperty ("itemColour", colourValue (d.itemColour));
-    o->setProperty ("itemColour2", colourValue (d.itemColour2));
-    o->setProperty ("textColour", colourValue (d.textColour));
-    return o;
-}
-} // namespace
-
 juce::LookAndFeel& ScriptedLookAndFeel::Laf::getScriptTableLook()
 {
     if (scriptTableLook == nullptr)
@@ -1301,7 +1291,7 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderBackground (juce::Graphics& g, juc
 
     if (hasRegisteredFunction (name))
     {
-        auto o = headerObject (ScriptTableListModel::getHeaderLookAndFeelData (header));
+        auto o = tableObject (ScriptTableListModel::getHeaderLookAndFeelData (header));
         o->setProperty ("area", localArea (header));
 
         if (paint (g, name, o, &header))
@@ -1324,7 +1314,7 @@ void ScriptedLookAndFeel::Laf::drawTableHeaderColumn (juce::Graphics& g, juce::T
     if (hasRegisteredFunction (name))
     {
         const auto d = ScriptTableListModel::getHeaderLookAndFeelData (header);
-        auto o = headerObject (d);
+        auto o = tableObject (d);
         o->setProperty ("text", columnName);
         o->setProperty ("columnIndex", columnId);
         o->setProperty ("hover", isMouseOver);

@@ -639,25 +639,36 @@ void DatabaseCrawler::writeImagesToSubDirectory (const juce::File& siteFolder)
     }
 }
 
-void DatabaseCrawler::createHtmlDocumentation (const juce::File& siteFolder, MarkdownDatabaseHolder& holder, Logger* l,
-                                               double* progress)
+namespace
+{
+// A crawler that logs to l, counts into progress and has read the holder's cached data files.
+template <typename Work>
+void crawlCachedData (MarkdownDatabaseHolder& holder, DatabaseCrawler::Logger* l, double* progress, Work&& work)
 {
     DatabaseCrawler crawler (holder);
     crawler.setLogger (l, false);
     crawler.progressCounter = progress;
     crawler.loadDataFiles (holder.getCachedDocFolder());
-    crawler.writeIndexScripts (siteFolder);
-    crawler.createHtmlFiles (siteFolder);
+    work (crawler);
+}
+} // namespace
+
+void DatabaseCrawler::createHtmlDocumentation (const juce::File& siteFolder, MarkdownDatabaseHolder& holder, Logger* l,
+                                               double* progress)
+{
+    crawlCachedData (holder, l, progress,
+                     [&] (DatabaseCrawler& crawler)
+                     {
+                         crawler.writeIndexScripts (siteFolder);
+                         crawler.createHtmlFiles (siteFolder);
+                     });
 }
 
 void DatabaseCrawler::createImagesInHtmlFolder (const juce::File& siteFolder, MarkdownDatabaseHolder& holder, Logger* l,
                                                 double* progress)
 {
-    DatabaseCrawler crawler (holder);
-    crawler.setLogger (l, false);
-    crawler.progressCounter = progress;
-    crawler.loadDataFiles (holder.getCachedDocFolder());
-    crawler.writeImagesToSubDirectory (siteFolder);
+    crawlCachedData (holder, l, progress,
+                     [&] (DatabaseCrawler& crawler) { crawler.writeImagesToSubDirectory (siteFolder); });
 }
 
 } // namespace vezu

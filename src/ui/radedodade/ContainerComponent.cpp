@@ -789,6 +789,13 @@ void ContainerComponent::addArrowLine (juce::Path& p, juce::Line<float> l, float
     }
 }
 
+juce::Colour ContainerComponent::getHeaderColour() const
+{
+    auto* n = node.get();
+    const auto c = n != nullptr ? n->getContainerColour() : juce::Colour();
+    return c.getAlpha() != 0 ? c : NodeComponent::getHeaderColour();
+}
+
 juce::Colour ContainerComponent::getSignalColour() const
 {
     const auto c = NodeBase::getColourFromVar (dataReference[PropertyIds::NodeColour]);

@@ -125,6 +125,10 @@ public:
     void rebuildNodeComponents();
 
     void resized() override;
+
+    /** The node's container colour, or the node's header colour while that is transparent. */
+    juce::Colour getHeaderColour() const override;
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
@@ -217,7 +221,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    juce::Colour getHeaderColour() const override;
 
     float getMaxSignalThickness() const override { return 4.0f; }
     int getInsertPosition (juce::Point<int> position) const override;
@@ -236,7 +239,6 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
-    juce::Colour getHeaderColour() const override;
 
     float getMaxSignalThickness() const override { return 6.0f; }
     int getInsertPosition (juce::Point<int> position) const override;

@@ -16,12 +16,6 @@ namespace
 
 constexpr juce::uint32 containerBackground = 0xFF232323;
 
-juce::Colour withContainerColour (const NodeBase* n, juce::Colour fallback)
-{
-    const auto c = n != nullptr ? n->getContainerColour() : juce::Colour();
-    return c.getAlpha() != 0 ? c : fallback;
-}
-
 void fillLayoutMarker (juce::Graphics& g, juce::Point<float> centre)
 {
     auto p = createContainerMarkerPath();
@@ -102,11 +96,6 @@ std::pair<juce::Rectangle<int>, juce::Rectangle<int>> parallelMarkerStrips (juce
 
 //==============================================================================
 SerialNodeComponent::SerialNodeComponent (NodeBase* n) : ContainerComponent (n) {}
-
-juce::Colour SerialNodeComponent::getHeaderColour() const
-{
-    return withContainerColour (node.get(), NodeComponent::getHeaderColour());
-}
 
 int SerialNodeComponent::getInsertPosition (juce::Point<int> position) const
 {
@@ -244,11 +233,6 @@ void SerialNodeComponent::paint (juce::Graphics& g)
 
 //==============================================================================
 ParallelNodeComponent::ParallelNodeComponent (NodeBase* n) : ContainerComponent (n) {}
-
-juce::Colour ParallelNodeComponent::getHeaderColour() const
-{
-    return withContainerColour (node.get(), NodeComponent::getHeaderColour());
-}
 
 int ParallelNodeComponent::getInsertPosition (juce::Point<int> position) const
 {
