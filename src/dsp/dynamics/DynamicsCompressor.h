@@ -52,11 +52,23 @@ public:
 
         // The floor comes first so that a key that is not a number reads as the floor and
         // cannot settle in the envelope for good.
-        const double key = std::min (keyMagnitude, maxKey);
-        const double keyDb = std::max (-100.0, decibelsPerNeper * std::log (key + dcOffset));
-        const double over = std::max (0.0, keyDb - thresholdDb) + dcOffset;
+        const double level = std::min (keyMagnitude, maxKey) + dcOffset;
+        double over = dcOffset;
+
+        // A level below quietLevel lies under the threshold whatever the logarithm rounds to.
+        if (!(level < quietLevel))
+        {
+            const double keyDb = std::max (-100.0, decibelsPerNeper * std::log (level));
+            over = std::max (0.0, keyDb - thresholdDb) + dcOffset;
+        }
+
         const double reductionDb = (envelope.process (over) - dcOffset) * slopeMinusOne;
-        gain = reductionDb > -100.0 ? std::exp (reductionDb * nepersPerDecibel) : 0.0;
+
+        if (reductionDb == 0.0)
+            gain = 1.0;
+        else
+            gain = reductionDb > -100.0 ? std::exp (reductionDb * nepersPerDecibel) : 0.0;
+
         return gain;
     }
 
@@ -66,6 +78,7 @@ public:
 private:
     std::atomic<double> ratio{ 1.0 };
     double thresholdDb = 0.0;
+    double quietLevel = 0.0;
     double slopeMinusOne = 0.0;
     double gain = 1.0;
 };

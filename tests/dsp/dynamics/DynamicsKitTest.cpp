@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -150,6 +151,36 @@ TEST (DynamicsCompressor, ReducesTheOvershootByTheRatio)
                           Case{ -10.0, 1.0, 0.0, 0.0 }, Case{ -30.0, INFINITY, -6.0, -30.0 } })
         EXPECT_NEAR (compressedLevelDb (c.threshold, c.ratio, c.input), c.output, 0.01)
             << c.threshold << " dB, " << c.ratio << ":1, in " << c.input;
+}
+
+// Keys near the threshold take the logarithm or skip it: either way the gain is the curve's,
+// to the bit.
+TEST (DynamicsCompressor, KeysAroundTheThresholdGetTheCurvesGainExactly)
+{
+    for (const double thresholdDb : { -60.0, -20.0, -0.5, 0.0, 12.0, -99.9, -100.0, -150.0 })
+    {
+        DynamicsCompressor compressor;
+        compressor.setSampleRate (48000.0);
+        compressor.reset();
+        compressor.setThreshold (thresholdDb);
+        compressor.setRatio (4.0);
+        compressor.setAttack (0.0); // the envelope follows at once
+        compressor.setRelease (0.0);
+        compressor.beginBlock();
+
+        const double level = std::exp (thresholdDb * 0.11512925464970229);
+
+        for (const double factor : { 0.0, 0.5, 1.0 - 1.0e-6, 1.0 - 1.0e-12, 1.0, 1.0 + 1.0e-12, 1.0 + 1.0e-6, 2.0 })
+        {
+            const double key = level * factor;
+            const double keyDb = std::max (-100.0, 8.685889638065036 * std::log (key + DynamicsStage::dcOffset));
+            const double over = std::max (0.0, keyDb - thresholdDb) + DynamicsStage::dcOffset;
+            const double reductionDb = (over - DynamicsStage::dcOffset) * (1.0 / 4.0 - 1.0);
+            const double expected = reductionDb > -100.0 ? std::exp (reductionDb * 0.11512925464970229) : 0.0;
+
+            EXPECT_EQ (compressor.computeGain (key), expected) << thresholdDb << " dB, key x " << factor;
+        }
+    }
 }
 
 TEST (DynamicsCompressor, RatiosBelowOneCompressNothingAndStayFinite)
