@@ -11,21 +11,6 @@ parameter::dynamic_list* outputsOf (pimpl::envelope_base* e)
 {
     return e != nullptr ? &e->getOutputs() : nullptr;
 }
-
-/** The right column of the AHDSR displays: the graph to its left, "CV" at the top and "GT" at
-    the bottom of the column. */
-void layoutAhdsrDisplay (juce::Component& display, juce::Component& graph, juce::Component& cv, juce::Component& gt)
-{
-    const int w = display.getWidth(), h = display.getHeight();
-    const int c = juce::jmin (w, 100);
-    const int a = h - juce::jmin (h, 10);
-
-    graph.setBounds (0, 0, w - c - juce::jmin (w - c, 10), a);
-    cv.setBounds (w - c, 0, c, juce::jmin (a, 32));
-
-    const int g = juce::jmin (a - juce::jmin (a, 32), 32);
-    gt.setBounds (w - c, a - g, c, g);
-}
 } // namespace
 
 //==============================================================================
@@ -40,6 +25,19 @@ envelope_display_base::envelope_display_base (pimpl::envelope_base* envelope, ve
         h->textFunction = label;
         addAndMakeVisible (*h);
     }
+}
+
+void envelope_display_base::layoutGraphAndHandles (juce::Component& graph)
+{
+    const int w = getWidth(), h = getHeight();
+    const int c = juce::jmin (w, 100);
+    const int a = h - juce::jmin (h, 10);
+
+    graph.setBounds (0, 0, w - c - juce::jmin (w - c, 10), a);
+    cvHandle.setBounds (w - c, 0, c, juce::jmin (a, 32));
+
+    const int g = juce::jmin (a - juce::jmin (a, 32), 32);
+    gateHandle.setBounds (w - c, a - g, c, g);
 }
 
 //==============================================================================
@@ -62,7 +60,7 @@ template <class Editor> void envelope_graph<Editor>::resized()
 template class envelope_graph<data::ui::pimpl::ahdsr_editor>;
 template class envelope_graph<data::ui::pimpl::flex_ahdsr_editor>;
 
-void ahdsr_display::DisplayType::paintOverChildren (juce::Graphics& g)
+void ahdsr_display_graph::paintOverChildren (juce::Graphics& g)
 {
     auto* slot = getObject();
 
@@ -83,31 +81,6 @@ void ahdsr_display::DisplayType::paintOverChildren (juce::Graphics& g)
 }
 
 //==============================================================================
-ahdsr_display::ahdsr_display (pimpl::envelope_base* envelope, data::pimpl::dynamic_base* slot,
-                              vezu::PooledUIUpdater* updater)
-    : envelope_display_base (envelope, updater), graph (updater, slot)
-{
-    addAndMakeVisible (graph);
-    setSize (200, 100);
-}
-
-void ahdsr_display::resized()
-{
-    layoutAhdsrDisplay (*this, graph, cvHandle, gateHandle);
-}
-
-flex_ahdsr_display::flex_ahdsr_display (pimpl::envelope_base* envelope, data::pimpl::dynamic_base* slot,
-                                        vezu::PooledUIUpdater* updater)
-    : envelope_display_base (envelope, updater), graph (updater, slot)
-{
-    addAndMakeVisible (graph);
-    setSize (200, 180);
-}
-
-void flex_ahdsr_display::resized()
-{
-    layoutAhdsrDisplay (*this, graph, cvHandle, gateHandle);
-}
 
 //==============================================================================
 env_display::visualiser::visualiser (env_display& owner, vezu::PooledUIUpdater* updater)

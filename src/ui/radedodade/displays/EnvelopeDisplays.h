@@ -33,6 +33,10 @@ public:
 protected:
     envelope_display_base (pimpl::envelope_base* envelope, vezu::PooledUIUpdater* updater);
 
+    /** The AHDSR forms' layout: the graph to the left of a column with "CV" at its top and "GT"
+        at its bottom. */
+    void layoutGraphAndHandles (juce::Component& graph);
+
     DragComponent cvHandle, gateHandle;
 };
 
@@ -49,40 +53,45 @@ public:
 extern template class envelope_graph<data::ui::pimpl::ahdsr_editor>;
 extern template class envelope_graph<data::ui::pimpl::flex_ahdsr_editor>;
 
-class ahdsr_display : public envelope_display_base
+/** The display of an AHDSR form: its graph and the handles' column. */
+template <class Graph, int height> class ahdsr_graph_display : public envelope_display_base
 {
 public:
-    /** Writes "#n" at the top right of the graph while the slot uses an external buffer. */
-    struct DisplayType : public envelope_graph<data::ui::pimpl::ahdsr_editor>
+    ahdsr_graph_display (pimpl::envelope_base* envelope, data::pimpl::dynamic_base* slot,
+                         vezu::PooledUIUpdater* updater)
+        : envelope_display_base (envelope, updater), graph (updater, slot)
     {
-        using envelope_graph::envelope_graph;
-        void paintOverChildren (juce::Graphics& g) override;
-    };
+        addAndMakeVisible (graph);
+        setSize (200, height);
+    }
 
-    ahdsr_display (pimpl::envelope_base* envelope, data::pimpl::dynamic_base* slot, vezu::PooledUIUpdater* updater);
+    void resized() override { layoutGraphAndHandles (graph); }
 
-    void resized() override;
-
-    DisplayType& getGraph() noexcept { return graph; }
+    Graph& getGraph() noexcept { return graph; }
 
 private:
-    DisplayType graph;
+    Graph graph;
 };
 
-class flex_ahdsr_display : public envelope_display_base
+/** Writes "#n" at the top right of the graph while the slot uses an external buffer. */
+struct ahdsr_display_graph : public envelope_graph<data::ui::pimpl::ahdsr_editor>
+{
+    using envelope_graph::envelope_graph;
+    void paintOverChildren (juce::Graphics& g) override;
+};
+
+class ahdsr_display : public ahdsr_graph_display<ahdsr_display_graph, 100>
+{
+public:
+    using DisplayType = ahdsr_display_graph;
+    using ahdsr_graph_display::ahdsr_graph_display;
+};
+
+class flex_ahdsr_display : public ahdsr_graph_display<envelope_graph<data::ui::pimpl::flex_ahdsr_editor>, 180>
 {
 public:
     using internal_display = envelope_graph<data::ui::pimpl::flex_ahdsr_editor>;
-
-    flex_ahdsr_display (pimpl::envelope_base* envelope, data::pimpl::dynamic_base* slot,
-                        vezu::PooledUIUpdater* updater);
-
-    void resized() override;
-
-    internal_display& getGraph() noexcept { return graph; }
-
-private:
-    internal_display graph;
+    using ahdsr_graph_display::ahdsr_graph_display;
 };
 
 class env_display : public envelope_display_base
