@@ -2,6 +2,7 @@
 #include "dsp/convolution/ConvolutionEffectBase.h"
 
 #include "dsp/convolution/ImpulseResponseShaping.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -459,11 +460,13 @@ void ConvolutionEffectBase::processConvolution (float* const* channels, int numC
     if (blockSize <= 0 || wetBuffer.getNumSamples() == 0)
         return;
 
-    for (int done = 0; done < numSamples; done += chunk)
-    {
-        float* piece[2] = { channels[0] + done, numUsed > 1 ? channels[1] + done : nullptr };
-        processChunk (piece, numUsed, std::min (chunk, numSamples - done));
-    }
+    BlockSplitter::forEachPiece (
+        numSamples, chunk,
+        [&] (int done, int n)
+        {
+            float* piece[2] = { channels[0] + done, numUsed > 1 ? channels[1] + done : nullptr };
+            processChunk (piece, numUsed, n);
+        });
 }
 
 void ConvolutionEffectBase::processChunk (float* const* channels, int numChannels, int numSamples) noexcept

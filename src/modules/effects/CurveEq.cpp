@@ -1,6 +1,7 @@
 #include "modules/effects/CurveEq.h"
 
 #include "engine/MainController.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
 
@@ -238,28 +239,30 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
     {
         const int numChannels = b.getNumChannels();
 
-        for (int done = 0; done < numSamples; done += pieceSize)
-        {
-            FilterBlock piece (b, startSample + done, juce::jmin (pieceSize, numSamples - done));
+        BlockSplitter::forEachPiece (numSamples, pieceSize,
+                                     [&] (int done, int n)
+                                     {
+                                         FilterBlock piece (b, startSample + done, n);
 
-            for (auto& band : bands)
-            {
-                if (!band->enabled.load (std::memory_order_relaxed))
-                    continue;
+                                         for (auto& band : bands)
+                                         {
+                                             if (!band->enabled.load (std::memory_order_relaxed))
+                                                 continue;
 
-                auto& f = band->filter;
+                                             auto& f = band->filter;
 
-                const bool typeChanged = band->resetPending.exchange (false, std::memory_order_relaxed);
+                                             const bool typeChanged =
+                                                 band->resetPending.exchange (false, std::memory_order_relaxed);
 
-                // A new channel count clears the state as well.
-                if (f.getNumChannels() != numChannels)
-                    f.setNumChannels (numChannels);
-                else if (typeChanged)
-                    f.reset();
+                                             // A new channel count clears the state as well.
+                                             if (f.getNumChannels() != numChannels)
+                                                 f.setNumChannels (numChannels);
+                                             else if (typeChanged)
+                                                 f.reset();
 
-                f.process (piece);
-            }
-        }
+                                             f.process (piece);
+                                         }
+                                     });
 
         if (!ownWrite)
             bandLock.exitRead();

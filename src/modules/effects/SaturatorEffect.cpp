@@ -3,6 +3,7 @@
 #include "dsp/shapers/WaveShapers.h"
 #include "modules/effects/EffectAttributeState.h"
 #include "processors/factory/FactoryTypes.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
 
@@ -127,14 +128,15 @@ void SaturatorEffect::applyEffect (juce::AudioSampleBuffer& b, int startSample, 
         return;
     }
 
-    for (int start = 0; start < numSamples; start += modulationStep)
-    {
-        const int n = juce::jmin (modulationStep, numSamples - start);
-        const float k = getFactor (m[start] * s);
+    BlockSplitter::forEachPiece (numSamples, modulationStep,
+                                 [&] (int start, int n)
+                                 {
+                                     const float k = getFactor (m[start] * s);
 
-        for (int c = 0; c < numChannels; ++c)
-            saturate (b.getWritePointer (c, startSample + start), n, k, pre, post, w, 1.0f - w);
-    }
+                                     for (int c = 0; c < numChannels; ++c)
+                                         saturate (b.getWritePointer (c, startSample + start), n, k, pre, post, w,
+                                                   1.0f - w);
+                                 });
 }
 
 juce::ValueTree SaturatorEffect::exportAsValueTree() const

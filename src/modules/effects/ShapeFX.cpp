@@ -2,6 +2,7 @@
 
 #include "modules/effects/EffectAttributeState.h"
 #include "modules/effects/ShaperModes.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
 
@@ -413,13 +414,12 @@ void ShapeFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
 
     const bool stereo = b.getNumChannels() > 1;
 
-    for (int done = 0; done < numSamples;)
-    {
-        const int n = juce::jmin (capacity, numSamples - done);
-        processRange (b.getWritePointer (0, startSample + done),
-                      stereo ? b.getWritePointer (1, startSample + done) : nullptr, n);
-        done += n;
-    }
+    BlockSplitter::forEachPiece (numSamples, capacity,
+                                 [&] (int done, int n)
+                                 {
+                                     processRange (b.getWritePointer (0, startSample + done),
+                                                   stereo ? b.getWritePointer (1, startSample + done) : nullptr, n);
+                                 });
 }
 
 void ShapeFX::processRange (float* left, float* right, int n) noexcept

@@ -4,6 +4,7 @@
 #include "engine/debug/DebugLogger.h"
 #include "processors/core/Processor.h"
 #include "runtime/math/DenormalCleaner.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cstring>
 #include <limits>
@@ -248,26 +249,27 @@ void DspInstance::crossfade (float** channels, int numChannels, int numSamples, 
     // one ramp over the whole block.
     const int capacity = crossfadeBuffer.getNumSamples();
 
-    for (int offset = 0; offset < numSamples; offset += capacity)
-    {
-        const int n = juce::jmin (capacity, numSamples - offset);
-        const float g0 = dryStart + (dryEnd - dryStart) * (float) offset / (float) numSamples;
-        const float g1 = dryStart + (dryEnd - dryStart) * (float) (offset + n) / (float) numSamples;
-
-        float* piece[2] = { channels[0] + offset, numChannels > 1 ? channels[1] + offset : nullptr };
-
-        for (int c = 0; c < numChannels; ++c)
-            crossfadeBuffer.copyFrom (c, 0, piece[c], n);
-
-        module->processBlock (piece, numChannels, n);
-
-        for (int c = 0; c < numChannels; ++c)
+    BlockSplitter::forEachPiece (
+        numSamples, capacity,
+        [&] (int offset, int n)
         {
-            crossfadeBuffer.applyGainRamp (c, 0, n, g0, g1);
-            crossfadeBuffer.addFromWithRamp (c, 0, piece[c], n, 1.0f - g0, 1.0f - g1);
-            juce::FloatVectorOperations::copy (piece[c], crossfadeBuffer.getReadPointer (c), n);
-        }
-    }
+            const float g0 = dryStart + (dryEnd - dryStart) * (float) offset / (float) numSamples;
+            const float g1 = dryStart + (dryEnd - dryStart) * (float) (offset + n) / (float) numSamples;
+
+            float* piece[2] = { channels[0] + offset, numChannels > 1 ? channels[1] + offset : nullptr };
+
+            for (int c = 0; c < numChannels; ++c)
+                crossfadeBuffer.copyFrom (c, 0, piece[c], n);
+
+            module->processBlock (piece, numChannels, n);
+
+            for (int c = 0; c < numChannels; ++c)
+            {
+                crossfadeBuffer.applyGainRamp (c, 0, n, g0, g1);
+                crossfadeBuffer.addFromWithRamp (c, 0, piece[c], n, 1.0f - g0, 1.0f - g1);
+                juce::FloatVectorOperations::copy (piece[c], crossfadeBuffer.getReadPointer (c), n);
+            }
+        });
 
     checkBursts (logger, DebugLogger::DspInstanceRenderingPost, channels, numChannels, numSamples);
 

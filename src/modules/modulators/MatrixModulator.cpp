@@ -10,6 +10,7 @@
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "radedodade/core/NetworkError.h"
 #include "radedodade/core/ParameterRange.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
 
@@ -844,21 +845,25 @@ void MatrixModulator::calculateBlock (int startSample, int numSamples)
         {
             for (auto* e : *list)
             {
-                for (int start = 0; start < numSamples; start += capacity)
-                {
-                    const int n = juce::jmin (capacity, numSamples - start);
+                // A source that renders nothing stops its item for the rest of the block.
+                bool rendering = true;
 
-                    if (!e->renderSignals (m, a, n))
-                        break;
+                BlockSplitter::forEachPiece (numSamples, capacity,
+                                             [&] (int start, int n)
+                                             {
+                                                 rendering = rendering && e->renderSignals (m, a, n);
 
-                    e->applyToTarget (out + start, m, a, n);
+                                                 if (!rendering)
+                                                     return;
 
-                    if (voice == getLastStartedVoice() || isMonophonicOrSingleVoice())
-                        e->writeToDisplay (m, n);
+                                                 e->applyToTarget (out + start, m, a, n);
 
-                    if (start == 0)
-                        e->setLastValue (m[0]);
-                }
+                                                 if (voice == getLastStartedVoice() || isMonophonicOrSingleVoice())
+                                                     e->writeToDisplay (m, n);
+
+                                                 if (start == 0)
+                                                     e->setLastValue (m[0]);
+                                             });
             }
         }
     }

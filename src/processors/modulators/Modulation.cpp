@@ -3,6 +3,7 @@
 #include "processors/core/Processor.h"
 #include "processors/modulators/ModulationKernel.h"
 #include "runtime/containers/SimpleRingBuffer.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
 
@@ -156,24 +157,24 @@ void TimeModulation::applyTimeModulation (float* target, int startSample, int nu
     constexpr int chunk = 256;
     float ramp[chunk];
 
-    for (int done = 0; done < numSamples; done += chunk)
-    {
-        const int n = juce::jmin (chunk, numSamples - done);
-        const int left = intensitySmoother.getNumStepsLeft();
-        const float current = intensitySmoother.getCurrentValue();
-        const float target = intensitySmoother.getTargetValue();
-        const int numRamped = juce::jmin (n, left);
-        const float step = left > 0 ? (target - current) / (float) left : 0.0f;
+    BlockSplitter::forEachPiece (numSamples, chunk,
+                                 [&] (int done, int n)
+                                 {
+                                     const int left = intensitySmoother.getNumStepsLeft();
+                                     const float current = intensitySmoother.getCurrentValue();
+                                     const float target = intensitySmoother.getTargetValue();
+                                     const int numRamped = juce::jmin (n, left);
+                                     const float step = left > 0 ? (target - current) / (float) left : 0.0f;
 
-        for (int i = 0; i < numRamped; ++i)
-            ramp[i] = current + step * (float) (i + 1);
+                                     for (int i = 0; i < numRamped; ++i)
+                                         ramp[i] = current + step * (float) (i + 1);
 
-        for (int i = numRamped; i < n; ++i)
-            ramp[i] = target;
+                                     for (int i = numRamped; i < n; ++i)
+                                         ramp[i] = target;
 
-        intensitySmoother.skip (n);
-        k.applyMode (m, r + done, t + done, 1.0f, ramp, n);
-    }
+                                     intensitySmoother.skip (n);
+                                     k.applyMode (m, r + done, t + done, 1.0f, ramp, n);
+                                 });
 }
 
 //==============================================================================

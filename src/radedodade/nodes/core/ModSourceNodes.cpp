@@ -6,6 +6,7 @@
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/events/VezuEvent.h"
+#include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
 
@@ -348,19 +349,20 @@ template <int NV> void matrix_mod<NV>::process (ProcessDataDyn& data) noexcept
     float first = 0.0f;
 
     // A block longer than the prepared size runs in pieces of it.
-    for (int start = 0; start < data.numSamples; start += capacity)
-    {
-        const int n = juce::jmin (capacity, data.numSamples - start);
-        mainSource.fillBlock (a, n);
-        auxSource.fillBlock (b, n);
-        applyToTarget (data.numChannels > 0 ? data.channels[0] + start : nullptr, a, b, n);
+    vezu::BlockSplitter::forEachPiece (data.numSamples, capacity,
+                                       [&] (int start, int n)
+                                       {
+                                           mainSource.fillBlock (a, n);
+                                           auxSource.fillBlock (b, n);
+                                           applyToTarget (data.numChannels > 0 ? data.channels[0] + start : nullptr, a,
+                                                          b, n);
 
-        if (start == 0)
-            first = a[0];
+                                           if (start == 0)
+                                               first = a[0];
 
-        if (showVoice)
-            display.updateBuffer (a, n);
-    }
+                                           if (showVoice)
+                                               display.updateBuffer (a, n);
+                                       });
 
     modValue = first;
     modChanged = true;

@@ -1,5 +1,7 @@
 #include "radedodade/nodes/fx/PitchShift.h"
 
+#include "runtime/realtime/BlockSplitter.h"
+
 #include <cmath>
 
 namespace radedodade::fx
@@ -128,12 +130,13 @@ template <int NV> void pitch_shift<NV>::process (ProcessDataDyn& d) noexcept
     float* channels[2] = { d.channels[0], numChannels > 1 ? d.channels[1] : nullptr };
 
     // A block longer than the prepared one runs in pieces the work buffer holds.
-    for (int start = 0; start < d.numSamples; start += lastSpecs.blockSize)
-    {
-        const int n = juce::jmin (lastSpecs.blockSize, d.numSamples - start);
-        float* chunk[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
-        processChunk (s, chunk, numChannels, n);
-    }
+    vezu::BlockSplitter::forEachPiece (
+        d.numSamples, lastSpecs.blockSize,
+        [&] (int start, int n)
+        {
+            float* chunk[2] = { channels[0] + start, numChannels > 1 ? channels[1] + start : nullptr };
+            processChunk (s, chunk, numChannels, n);
+        });
 }
 
 template <int NV> void pitch_shift<NV>::createParameters (ParameterDataList& list)
