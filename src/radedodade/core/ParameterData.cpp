@@ -2,6 +2,7 @@
 
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 #include <cstring>
@@ -25,7 +26,9 @@ bool ParameterInfo::setId (const juce::String& newName)
 void ParameterInfo::setSkewForCentre (double centre)
 {
     const auto start = (double) min, end = (double) max;
-    skew = (float) (std::log (0.5) / std::log ((centre - start) / (end - start)));
+
+    if (vezu::RangeSkew::hasSkewForMiddle (start, end, centre))
+        skew = (float) vezu::RangeSkew::fromMiddle (start, end, centre);
 }
 
 ParameterRange ParameterInfo::toRange() const

@@ -3,6 +3,7 @@
 
 #include "engine/files/FrontendHandler.h"
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/math/RangeSkew.h"
 
 #include <cmath>
 #include <limits>
@@ -75,9 +76,9 @@ void RangePresets::add (const juce::String& name, const ParameterRange& range, d
 
     const auto start = range.range.start, end = range.range.end;
 
-    if (start <= middlePosition && middlePosition < juce::jmax (start, end))
+    if (vezu::RangeSkew::hasSkewForMiddle (start, end, middlePosition))
     {
-        p.range.range.skew = std::log (0.5) / std::log ((middlePosition - start) / (end - start));
+        p.range.range.skew = vezu::RangeSkew::fromMiddle (start, end, middlePosition);
         p.range.range.symmetricSkew = false;
     }
 

@@ -34,7 +34,7 @@ public:
     /** Message thread. Loads the file, or creates it from the built-ins when it is missing. */
     explicit RangePresets (const juce::File& file = getPresetFile());
 
-    /** Appends a preset; a middle position in [start, end) sets the skew that puts it at half travel. */
+    /** Appends a preset; a middle position strictly between start and end sets the skew that puts it at half travel. */
     void add (const juce::String& name, const ParameterRange& range, double middlePosition);
 
     /** Appends a preset and writes the file: presets another editor saved to it meanwhile are

@@ -1,5 +1,7 @@
 #include "ui/complexdata/FilterDragOverlay.h"
 
+#include "runtime/math/RangeSkew.h"
+
 namespace vezu
 {
 
@@ -11,7 +13,7 @@ using Stats = ProcessorFilterStatistics;
 const juce::NormalisableRange<double> qRange = []
 {
     juce::NormalisableRange<double> r (0.3, 9.0);
-    r.skew = std::log (0.5) / std::log (0.7 / 8.7);
+    r.skew = RangeSkew::fromMiddle (0.3, 9.0, 1.0);
     return r;
 }();
 

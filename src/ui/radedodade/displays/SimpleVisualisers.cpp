@@ -5,6 +5,7 @@
 #include "radedodade/nodes/dynamics/DynamicsNodes.h"
 #include "radedodade/nodes/fx/FxNodes.h"
 #include "radedodade/nodes/math/Map.h"
+#include "runtime/math/RangeSkew.h"
 #include "ui/radedodade/NodeComponent.h"
 
 #include <cmath>
@@ -208,8 +209,8 @@ void phase_delay_editor::rebuildPath (juce::Path& p)
     float v[curveSize];
     fillSine (v);
 
-    // The skew that puts 500 Hz in the middle of 20 ... 20000 Hz.
-    const auto skew = std::log (0.5) / std::log (0.024024024024024024);
+    // 500 Hz in the middle of 20 ... 20000 Hz.
+    const auto skew = vezu::RangeSkew::fromMiddle (20.0, 20000.0, 500.0);
     const auto e = std::pow (juce::jlimit (0.0, 1.0, (getParameterValue (0) - 20.0) / 19980.0), skew);
 
     addValueCurve (dashPath, v, curveSize);
