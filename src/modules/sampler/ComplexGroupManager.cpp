@@ -6,6 +6,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,8 +266,8 @@ public:
 
     void prepare (const PrepareSpec& spec) override
     {
-        rampLength = spec.sampleRate > 0.0 ? (int) std::round (spec.sampleRate) : 0;
-        rampInverse = rampLength > 0 ? 1.0f / (float) rampLength : 0.0f;
+        // A new controller value glides there in one second.
+        ramp.setRampLength (spec.sampleRate > 0.0 ? (int) std::round (spec.sampleRate) : 0);
     }
 
     void handleVezuEvent (State&, const VezuEvent& e) override
@@ -279,27 +280,11 @@ public:
         if (!accepted)
             return;
 
-        lastControllerValue = target = (float) e.getValue() / 127.0f;
-
-        if (rampLength > 0)
-        {
-            step = (target - currentX) * rampInverse;
-            counter = rampLength;
-        }
-        else
-        {
-            currentX = target;
-            step = 0.0f;
-            counter = 0;
-        }
+        lastControllerValue = (float) e.getValue() / 127.0f;
+        ramp.setTarget (lastControllerValue);
     }
 
-    void resetState (State&) override
-    {
-        currentX = target = lastControllerValue;
-        step = 0.0f;
-        counter = 0;
-    }
+    void resetState (State&) override { ramp.setValueWithoutRamp (lastControllerValue); }
 
     bool calculateGain (const VezuEvent& e, int, float* buffer, int start, int count, juce::uint64 soundMask) override
     {
@@ -354,14 +339,7 @@ public:
 
         for (int i = 0; i < count; ++i)
         {
-            const float x = currentX;
-
-            if (counter > 0)
-            {
-                currentX += step;
-                --counter;
-            }
-
+            const float x = ramp.valueThenAdvance();
             buffer[start + i] *= getCurveValue (curve, numGroups, g, x);
         }
 
@@ -383,8 +361,8 @@ private:
     EventDataStorage* eventData = nullptr;
     juce::WeakReference<Processor> container, modulator;
     int modulatorKind = TimeVariantKind;
-    float currentX = 0.0f, target = 0.0f, step = 0.0f, rampInverse = 0.0f, lastControllerValue = 0.0f;
-    int rampLength = 0, counter = 0;
+    LinearRamp<float> ramp;
+    float lastControllerValue = 0.0f;
 };
 
 class ComplexGroupManager::LegatoLayer : public Layer

@@ -245,35 +245,13 @@ void MonophonicEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer& buff
 
 // MasterEffectProcessor -----------------------------------------------------------------------
 
-void MasterEffectProcessor::BypassGain::rampTo (float v, int numSteps) noexcept
-{
-    if (numSteps <= 0)
-    {
-        jumpTo (v);
-        return;
-    }
-
-    target = v;
-    stepsLeft = numSteps;
-    step = (target - current) / (float) numSteps;
-}
-
-float MasterEffectProcessor::BypassGain::next() noexcept
-{
-    if (stepsLeft <= 0)
-        return current;
-
-    current = --stepsLeft == 0 ? target : current + step;
-    return current;
-}
-
 MasterEffectProcessor::MasterEffectProcessor (ModuleHost* mc, const juce::String& id) : EffectProcessor (mc, id, 1)
 {
     setOwnerModule (this);
     getMatrix().setNumAllowedConnections (2);
     getMatrix().setEditorFlag (1, true);
     getMatrix().refreshRouting();
-    bypassGain.jumpTo (1.0f);
+    bypassGain.setValueWithoutRamp (1.0f);
 }
 
 MasterEffectProcessor::~MasterEffectProcessor() = default;
@@ -287,7 +265,7 @@ void MasterEffectProcessor::prepareToPlay (double sampleRate, int blockSize)
     if (sampleRate > 0.0 && blockSize > 0)
     {
         fadeLength = (int) std::floor (sampleRate / (double) blockSize * 0.1);
-        bypassGain.jumpTo (bypassGain.target);
+        bypassGain.jump();
     }
 
     silentBlockCounter = 0;
@@ -305,7 +283,7 @@ void MasterEffectProcessor::setBypassed (bool shouldBeBypassed, juce::Notificati
 bool MasterEffectProcessor::isFadingOut() const
 {
     const juce::SpinLock::ScopedLockType sl (bypassLock);
-    return softBypassState.load() == Fading && bypassGain.target < 0.5f;
+    return softBypassState.load() == Fading && bypassGain.getTarget() < 0.5f;
 }
 
 void MasterEffectProcessor::updateSoftBypass()
@@ -336,11 +314,11 @@ void MasterEffectProcessor::finishBypassFade() noexcept
     if (!sl.isLocked() || softBypassState.load() != Fading)
         return;
 
-    bypassGain.jumpTo (bypassGain.target);
+    bypassGain.jump();
     silentBlockCounter = 0;
     suspended = false;
 
-    if (bypassGain.target < 0.5f)
+    if (bypassGain.getTarget() < 0.5f)
     {
         voicesKilled();
         softBypassState.store (Bypassed);
@@ -362,27 +340,30 @@ void MasterEffectProcessor::setSoftBypass (bool shouldBeSoftBypassed, bool useFa
 
     if (!useFade || fadeLength == 0)
     {
-        bypassGain.jumpTo (target);
+        bypassGain.setValueWithoutRamp (target);
         softBypassState.store (shouldBeSoftBypassed ? Bypassed : Active);
         return;
     }
 
-    if (target != bypassGain.target)
-        bypassGain.rampTo (target, fadeLength);
+    if (target != bypassGain.getTarget())
+    {
+        bypassGain.setRampLength (fadeLength);
+        bypassGain.setTarget (target);
+    }
 
     const int destination = shouldBeSoftBypassed ? Bypassed : Active;
 
     if (softBypassState.load() != destination)
         softBypassState.store (Fading);
 
-    if (bypassGain.current == target)
+    if (bypassGain.getValue() == target)
         softBypassState.store (destination);
 }
 
 float MasterEffectProcessor::getBypassGain() const noexcept
 {
     const juce::SpinLock::ScopedLockType sl (bypassLock);
-    return bypassGain.current;
+    return bypassGain.getValue();
 }
 
 void MasterEffectProcessor::setSharedBuffers (juce::AudioSampleBuffer* dry, VezuEventList* events) noexcept
@@ -479,9 +460,9 @@ void MasterEffectProcessor::renderFading (juce::AudioSampleBuffer& view, int num
 
         silentBlockCounter = 0;
         suspended = false;
-        start = juce::jmin (bypassGain.current, 1.0f);
-        end = juce::jmax (bypassGain.next(), 0.0f);
-        finished = !bypassGain.isSmoothing();
+        start = juce::jmin (bypassGain.getValue(), 1.0f);
+        end = juce::jmax (bypassGain.advance(), 0.0f);
+        finished = !bypassGain.isRamping();
     }
 
     const int numViewChannels = view.getNumChannels();

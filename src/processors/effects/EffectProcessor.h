@@ -12,6 +12,7 @@
 #include "processors/routing/RoutableProcessor.h"
 #include "runtime/events/VezuEvent.h"
 #include "runtime/events/VezuEventList.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <atomic>
@@ -195,27 +196,10 @@ private:
     void storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero);
     void meterMatrix (const juce::AudioSampleBuffer& chainBuffer);
 
-    /** Steps once per block; the last step lands exactly on the target. A reversed fade starts
-        from the current value, which juce::SmoothedValue::reset would not keep. */
-    struct BypassGain
-    {
-        float current = 1.0f, target = 1.0f, step = 0.0f;
-        int stepsLeft = 0;
-
-        void jumpTo (float v) noexcept
-        {
-            current = target = v;
-            stepsLeft = 0;
-            step = 0.0f;
-        }
-        void rampTo (float v, int numSteps) noexcept;
-        float next() noexcept;
-        bool isSmoothing() const noexcept { return stepsLeft > 0; }
-    };
-
     mutable juce::SpinLock bypassLock;
     std::atomic<int> softBypassState{ Active };
-    BypassGain bypassGain;
+    // Steps once per block; a reversed fade starts from the current value.
+    LinearRamp<float> bypassGain;
     int fadeLength = 0;
     juce::AudioSampleBuffer* dryBuffer = nullptr;
     VezuEventList* eventBuffer = nullptr;

@@ -438,6 +438,10 @@ TEST (ComplexGroupManager, CrossfadeGlidesAndSilencesIgnoringSounds)
     EXPECT_NEAR (values[500], 0.5f, 0.01f);
     EXPECT_NEAR (values[999], 1.0f, 0.01f);
 
+    // The glide ends on the controller's value itself, not a sum of steps short of it.
+    values = rig.manager.calculateGroupGain (noteOn (60), 0, 0, 4, l->withValue (0, 2));
+    EXPECT_EQ (values != nullptr ? values[0] : rig.manager.getConstantGroupGain(), 1.0f);
+
     EXPECT_EQ (rig.manager.calculateGroupGain (noteOn (60), 1, 0, 16, l->withValue (0, Manager::ignoreValue)), nullptr);
     EXPECT_EQ (rig.manager.getConstantGroupGain(), 0.0f);
 }

@@ -9,6 +9,7 @@
 #include "runtime/text/JSONReader.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "runtime/math/RangeSkew.h"
+#include "runtime/realtime/LinearRamp.h"
 
 #include <cmath>
 
@@ -112,13 +113,9 @@ struct ProcessorParameterTarget final : public CableTargetBase, public Controlle
     ProcessorParameterTarget (Processor* p, int index, const radedodade::ParameterRange& r, double smoothingMs)
         : ControlledObject (p->getMainController()), attributeIndex (index), range (r), processor (p)
     {
-        const auto rate = p->getLargestBlockSize() > 0 ? p->getSampleRate() / p->getLargestBlockSize() : 0.0;
-
-        if (rate > 0.0)
-        {
-            steps = (int) std::nearbyint (smoothingMs / (1000.0 / rate));
-            stepFactor = steps > 0 ? 1.0 / steps : 0.0;
-        }
+        // One step per value the cable sends, at the block rate.
+        if (p->getLargestBlockSize() > 0)
+            ramp.prepare (p->getSampleRate() / p->getLargestBlockSize(), smoothingMs);
     }
 
     juce::String getTargetId() const override
@@ -136,27 +133,8 @@ struct ProcessorParameterTarget final : public CableTargetBase, public Controlle
 
     void sendValue (double x) override
     {
-        double toApply = x;
-
-        if (steps != 0)
-        {
-            delta = (x - current) * stepFactor;
-            target = x;
-            countdown = steps;
-            toApply = current;
-
-            if (steps > 0)
-            {
-                --countdown;
-                current += delta;
-            }
-        }
-        else
-        {
-            current = target = x;
-            delta = 0.0;
-            countdown = 0;
-        }
+        ramp.setTarget (x);
+        const double toApply = ramp.valueThenAdvance();
 
         if (auto* p = processor.get())
         {
@@ -168,8 +146,7 @@ struct ProcessorParameterTarget final : public CableTargetBase, public Controlle
     const int attributeIndex;
     const radedodade::ParameterRange range;
     juce::WeakReference<Processor> processor;
-    double current = 0.0, target = 0.0, delta = 0.0, stepFactor = 0.0;
-    int steps = 0, countdown = 0;
+    LinearRamp<double> ramp;
 };
 } // namespace
 

@@ -366,6 +366,33 @@ TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCo
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
 }
 
+// Each value the cable sends is one step of the smoothing, at the module's block rate; the module
+// gets the value before the step. A negative time smooths nothing (it used to hold the module at 0).
+TEST_F (ScriptCablesInATree, ModuleParametersGlideByTheirSmoothingTimeAtTheBlockRate)
+{
+    mc.root().prepareToPlay (44100.0, 441); // 100 blocks a second
+    const auto gain = mc.root().getParameterIndexForIdentifier ("Gain");
+    ASSERT_NE (gain, -1);
+
+    compile ("const var c = Engine.getGlobalRoutingManager().getCable(\"m\");\n"
+             "c.connectToModuleParameter(\"Master Chain\", \"Gain\", "
+             "{\"MinValue\": 0, \"MaxValue\": 1, \"SmoothingTime\": -50});");
+    send (0.5);
+    EXPECT_FLOAT_EQ (mc.root().getAttribute (gain), 0.5f);
+
+    // 20 ms are two steps, and each value sent starts a glide of two steps from where the last
+    // one got. Connecting sends the cable's value (0.5), from the new target's start at 0.
+    run ("c.connectToModuleParameter(\"Master Chain\", \"Gain\", "
+         "{\"MinValue\": 0, \"MaxValue\": 1, \"SmoothingTime\": 20});");
+    EXPECT_FLOAT_EQ (mc.root().getAttribute (gain), 0.0f);
+
+    for (const float expected : { 0.25f, 0.625f, 0.8125f })
+    {
+        send (1.0);
+        EXPECT_FLOAT_EQ (mc.root().getAttribute (gain), expected);
+    }
+}
+
 // The first macro without filtering follows every value, a repeated one too; the filtering one
 // drops a value it sent last, even after the macro moved elsewhere.
 TEST_F (ScriptCablesInATree, MacroTargetsFilterRepetitionsOnlyWhenAsked)
