@@ -132,6 +132,17 @@ juce::Path PathFactory::cross (juce::Rectangle<float> area)
     return p;
 }
 
+juce::Path PathFactory::ring (juce::Rectangle<float> outer, juce::Rectangle<float> inner)
+{
+    juce::Path p;
+    p.addEllipse (outer);
+
+    juce::Path hole;
+    hole.addEllipse (inner);
+    p.addPath (hole, juce::AffineTransform::scale (-1.0f, 1.0f, inner.getCentreX(), inner.getCentreY()));
+    return p;
+}
+
 juce::Path PathFactory::stroked (const juce::Path& lines, float thickness, bool rounded)
 {
     juce::Path p;

@@ -63,6 +63,10 @@ public:
         to its bottom left. */
     static juce::Path cross (juce::Rectangle<float> area);
 
+    /** The outer ellipse with the inner one mirrored about its centre, so that the inner one
+        winds the other way and stays a hole under either winding rule. */
+    static juce::Path ring (juce::Rectangle<float> outer, juce::Rectangle<float> inner);
+
     /** The outline of the lines drawn at that thickness: mitred and flat-ended, or curved and
         round-ended. */
     static juce::Path stroked (const juce::Path& lines, float thickness, bool rounded = false);

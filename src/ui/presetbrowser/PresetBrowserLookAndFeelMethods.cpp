@@ -1,5 +1,7 @@
 #include "ui/presetbrowser/PresetBrowserLookAndFeelMethods.h"
 
+#include "ui/look/PathFactory.h"
+
 namespace vezu
 {
 
@@ -72,12 +74,7 @@ juce::Path createStarOff()
 // lower right.
 juce::Path presetBrowserLookAndFeelMethodsCreateSearchIcon()
 {
-    juce::Path p;
-    p.addEllipse (100.0f, 100.0f, 1200.0f, 1200.0f);
-
-    juce::Path inner;
-    inner.addEllipse (250.0f, 250.0f, 900.0f, 900.0f);
-    p.addPath (inner, juce::AffineTransform::scale (-1.0f, 1.0f, 700.0f, 700.0f));
+    auto p = PathFactory::ring ({ 100.0f, 100.0f, 1200.0f, 1200.0f }, { 250.0f, 250.0f, 900.0f, 900.0f });
 
     juce::Path handle;
     handle.addRoundedRectangle (1080.0f, 620.0f, 640.0f, 160.0f, 60.0f);
@@ -127,11 +124,7 @@ juce::Path PresetBrowserLookAndFeelMethods::createEditIcon()
 
 juce::Path PresetBrowserLookAndFeelMethods::createCloseIcon()
 {
-    juce::Path p;
-    p.addEllipse (0.0f, 0.0f, 100.0f, 100.0f);
-    juce::Path inner;
-    inner.addEllipse (8.0f, 8.0f, 84.0f, 84.0f);
-    p.addPath (inner, juce::AffineTransform::scale (-1.0f, 1.0f, 50.0f, 50.0f));
+    auto p = PathFactory::ring ({ 0.0f, 0.0f, 100.0f, 100.0f }, { 8.0f, 8.0f, 84.0f, 84.0f });
 
     juce::Path bar;
     bar.addRoundedRectangle (22.0f, 45.0f, 56.0f, 10.0f, 4.0f);

@@ -2,6 +2,7 @@
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
+#include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownHelpButton.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/widgets/FileNameValuePropertyComponent.h"
@@ -32,11 +33,7 @@ private:
 
 juce::Path createSearchGlass()
 {
-    juce::Path p;
-    p.addEllipse (0.0f, 0.0f, 14.0f, 14.0f);
-    juce::Path inner;
-    inner.addEllipse (2.5f, 2.5f, 9.0f, 9.0f);
-    p.addPath (inner, juce::AffineTransform::scale (-1.0f, 1.0f, 7.0f, 7.0f));
+    auto p = PathFactory::ring ({ 0.0f, 0.0f, 14.0f, 14.0f }, { 2.5f, 2.5f, 9.0f, 9.0f });
     p.addRoundedRectangle (11.0f, 5.8f, 9.0f, 2.4f, 1.0f);
     p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 7.0f, 7.0f));
     p.setUsingNonZeroWinding (false);

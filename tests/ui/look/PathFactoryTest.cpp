@@ -1,6 +1,7 @@
-// The guarded path scaling, the chain-bar icons and the names they are looked up by.
+// The guarded path scaling, the ring, the chain-bar icons and the names they are looked up by.
 
 #include "ui/look/ChainBarPathFactory.h"
+#include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,20 @@ TEST (PathFactory, ScalingToAComponentUsesItsBoundsInItsParentLessTheInset)
     auto p = lineTo (1, 1);
     ASSERT_TRUE (PathFactory::scalePathToComponent (p, c, 4.0f));
     EXPECT_EQ (juce::Rectangle<float> (14, 24, 22, 22), p.getBounds());
+}
+
+TEST (PathFactory, ARingKeepsItsHoleUnderEitherWindingRule)
+{
+    for (const bool nonZero : { true, false })
+    {
+        auto ring = PathFactory::ring ({ 0.0f, 0.0f, 100.0f, 100.0f }, { 20.0f, 20.0f, 60.0f, 60.0f });
+        ring.setUsingNonZeroWinding (nonZero);
+
+        EXPECT_FALSE (ring.contains (50.0f, 50.0f)) << nonZero;
+        EXPECT_TRUE (ring.contains (10.0f, 50.0f)) << nonZero;
+        EXPECT_FALSE (ring.contains (99.0f, 99.0f)) << nonZero << " outside the outer ellipse";
+        EXPECT_EQ (ring.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 100.0f)) << nonZero;
+    }
 }
 
 TEST (SanitizedNames, NamesBecomeLowerCaseKeys)
