@@ -190,6 +190,8 @@ int ScriptDownloadObject::getDownloadSpeed() const noexcept
 
 void ScriptDownloadObject::DataState::syncInto (juce::DynamicObject& object) const
 {
+    const std::lock_guard<std::mutex> lg (lock);
+
     if (!valid.load())
         return;
 
@@ -202,12 +204,19 @@ void ScriptDownloadObject::DataState::syncInto (juce::DynamicObject& object) con
 
 void ScriptDownloadObject::setData (juce::int64 total, juce::int64 downloaded, bool isFinished, bool wasSuccessful)
 {
-    dataState->numTotal.store (total);
-    dataState->numDownloaded.store (downloaded);
-    dataState->finished.store (isFinished);
-    dataState->success.store (wasSuccessful);
-    dataState->aborted.store (abortedFlag.load());
-    dataState->valid.store (true);
+    dataState->set (total, downloaded, isFinished, wasSuccessful, abortedFlag.load());
+}
+
+void ScriptDownloadObject::DataState::set (juce::int64 total, juce::int64 downloaded, bool isFinished, bool wasSuccessful,
+                                           bool wasAborted)
+{
+    const std::lock_guard<std::mutex> lg (lock);
+    numTotal.store (total);
+    numDownloaded.store (downloaded);
+    finished.store (isFinished);
+    success.store (wasSuccessful);
+    aborted.store (wasAborted);
+    valid.store (true);
 }
 
 void ScriptDownloadObject::callCallback()

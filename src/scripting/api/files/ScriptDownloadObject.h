@@ -97,8 +97,12 @@ private:
         the scripting thread. Shared with queued calls, which may outlive the download. */
     struct DataState
     {
+        void set (juce::int64 total, juce::int64 downloaded, bool isFinished, bool wasSuccessful, bool wasAborted);
         void syncInto (juce::DynamicObject& data) const;
 
+        // The fields change together: a callback must not see "finished" beside the counts of
+        // an earlier progress report. The atomics stay for lone reads (the progress fraction).
+        mutable std::mutex lock;
         std::atomic<bool> valid{ false }, finished{ false }, success{ false }, aborted{ false };
         std::atomic<juce::int64> numTotal{ 0 }, numDownloaded{ 0 };
     };
