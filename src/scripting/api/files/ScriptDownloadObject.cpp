@@ -207,8 +207,8 @@ void ScriptDownloadObject::setData (juce::int64 total, juce::int64 downloaded, b
     dataState->set (total, downloaded, isFinished, wasSuccessful, abortedFlag.load());
 }
 
-void ScriptDownloadObject::DataState::set (juce::int64 total, juce::int64 downloaded, bool isFinished, bool wasSuccessful,
-                                           bool wasAborted)
+void ScriptDownloadObject::DataState::set (juce::int64 total, juce::int64 downloaded, bool isFinished,
+                                           bool wasSuccessful, bool wasAborted)
 {
     const std::lock_guard<std::mutex> lg (lock);
     numTotal.store (total);
