@@ -2,6 +2,7 @@
 
 #include "ui/codeeditor/FullEditor.h"
 #include "ui/markdown/MarkdownPreview.h"
+#include <cmath>
 
 namespace mcl
 {
@@ -95,8 +96,20 @@ void MarkdownPreviewSyncer::synchronise (bool editorMoved)
     }
 }
 
+void MarkdownPreviewSyncer::scheduleRender()
+{
+    renderDue = juce::Time::getMillisecondCounterHiRes() + renderDelayMilliseconds;
+    startTimer (renderDelayMilliseconds);
+}
+
 void MarkdownPreviewSyncer::timerCallback()
 {
+    if (const auto left = renderDue - juce::Time::getMillisecondCounterHiRes(); isTimerRunning() && left >= 1.0)
+    {
+        startTimer ((int) std::ceil (left));
+        return;
+    }
+
     auto* fe = getEditor();
     auto* pv = getPreview();
 

@@ -32,18 +32,21 @@ public:
     /** Renders the editor's text into the preview without moving it, then aligns the preview. */
     void timerCallback() override;
 
-    void codeDocumentTextInserted (const juce::String&, int) override { startTimer (renderDelayMilliseconds); }
-    void codeDocumentTextDeleted (int, int) override { startTimer (renderDelayMilliseconds); }
+    void codeDocumentTextInserted (const juce::String&, int) override { scheduleRender(); }
+    void codeDocumentTextDeleted (int, int) override { scheduleRender(); }
     void scrollBarMoved (juce::ScrollBar* bar, double newRangeStart) override;
 
     /** Moves the other view to the place the one that moved shows. */
     void synchronise (bool editorMoved);
 
 private:
+    void scheduleRender();
+
     FullEditor* getEditor() const;
     vezu::MarkdownPreview* getPreview() const;
 
     bool recursive = false;
+    double renderDue = 0.0; // ms counter; JUCE's timer can fire early when the message thread was busy
     juce::WeakReference<juce::Component> preview;
     juce::WeakReference<juce::Component> editor;
 
