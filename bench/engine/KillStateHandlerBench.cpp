@@ -1,6 +1,7 @@
 // Per-block cost of the kill-state handler on the audio thread, and of a console write.
 
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 // modulation, the try-lock per voice). "ratio" is the synth's time over the direct loop's.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "scripting/processor/JavascriptSynthesiser.h"
 #include "scripting/processor/RadedodadeVoiceKiller.h"
 #include "support/radedodade/TestNodes.h"

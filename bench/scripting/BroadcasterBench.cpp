@@ -4,6 +4,7 @@
 // - a comparing-path synchronous send with a changed value to one native target against
 //   LambdaBroadcaster::sendMessage to one listener.
 #include "scripting/api/broadcasters/ScriptBroadcaster.h"
+#include "engine/MainController.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/processor/ScriptTestModule.h"
 

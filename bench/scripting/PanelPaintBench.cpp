@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 

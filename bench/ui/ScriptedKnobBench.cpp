@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 

@@ -36,7 +36,7 @@ namespace dispatch::library
 class ProcessorHandler;
 }
 
-/** The thread kinds and states of the kill-state gate (see MainController::KillStateHandler). */
+/** The thread kinds and states of the kill-state gate (see KillStateHandler). */
 struct KillStateTypes
 {
     enum TargetThread

@@ -6,7 +6,7 @@
 namespace vezu
 {
 
-using Console = MainController::CodeHandler;
+using Console = CodeHandler;
 
 Console::CodeHandler() = default;
 

@@ -3,7 +3,6 @@
 // when writing, no unbounded growth) that the message thread drains every 30 ms.
 #pragma once
 
-#include "engine/MainController.h"
 #include "control/Dispatchable.h"
 #include "runtime/realtime/BoundedQueue.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
@@ -11,7 +10,10 @@
 namespace vezu
 {
 
-class MainController::CodeHandler : public Dispatchable, private LockfreeAsyncUpdater
+class EngineModule;
+class MainController;
+
+class CodeHandler : public Dispatchable, private LockfreeAsyncUpdater
 {
 public:
     static constexpr int queueCapacity = 8192;

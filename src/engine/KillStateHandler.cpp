@@ -1,4 +1,5 @@
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 
 #include "runtime/threading/AudioThreadMark.h"
 #include "engine/CodeHandler.h"
@@ -12,7 +13,7 @@
 namespace vezu
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 // ScopedPendingCall ---------------------------------------------------------------------------------
 

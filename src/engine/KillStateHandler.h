@@ -12,7 +12,7 @@
 
 #include <utility>
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "control/SafeFunctionCall.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,7 +20,10 @@
 namespace vezu
 {
 
-class MainController::KillStateHandler : public KillStateTypes
+class EngineModule;
+class MainController;
+
+class KillStateHandler : public KillStateTypes
 {
 public:
     static constexpr int numTicketSlots = 4096;

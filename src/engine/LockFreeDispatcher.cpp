@@ -1,11 +1,12 @@
 #include "engine/LockFreeDispatcher.h"
+#include "engine/MainController.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 
 namespace vezu
 {
 
-using Dispatcher = MainController::LockFreeDispatcher;
+using Dispatcher = LockFreeDispatcher;
 
 Dispatcher::PresetLoadListener::~PresetLoadListener()
 {

@@ -2,14 +2,17 @@
 // (or refused while the audio is suspended) wait in a bounded queue that a 30 ms timer drains.
 #pragma once
 
-#include "engine/MainController.h"
+#include <juce_events/juce_events.h>
 #include "control/Dispatchable.h"
 #include "runtime/realtime/BoundedQueue.h"
 
 namespace vezu
 {
 
-class MainController::LockFreeDispatcher : private juce::Timer
+class EngineModule;
+class MainController;
+
+class LockFreeDispatcher : private juce::Timer
 {
 public:
     static constexpr int queueCapacity = 1024;

@@ -46,6 +46,12 @@ namespace vezu
 {
 
 class MainControllerXYZHost;
+class KillStateHandler;
+class LockFreeDispatcher;
+class SampleManager;
+class CodeHandler;
+class PluginBypassHandler;
+class ProcessorChangeHandler;
 
 class Processor;
 class ModulatorSynthChain;
@@ -81,12 +87,13 @@ class MainController : public GlobalScriptCompileBroadcaster,
                        private juce::Timer
 {
 public:
-    class KillStateHandler;
-    class LockFreeDispatcher;
-    class SampleManager;
-    class CodeHandler;
-    class PluginBypassHandler;
-    class ProcessorChangeHandler;
+    // The handlers are classes of their own; these names keep the older spelling working.
+    using KillStateHandler = vezu::KillStateHandler;
+    using LockFreeDispatcher = vezu::LockFreeDispatcher;
+    using SampleManager = vezu::SampleManager;
+    using CodeHandler = vezu::CodeHandler;
+    using PluginBypassHandler = vezu::PluginBypassHandler;
+    using ProcessorChangeHandler = vezu::ProcessorChangeHandler;
 
     /** Message thread (the thread that creates the plug-in instance). */
     MainController();

@@ -1,9 +1,10 @@
 #include "engine/PluginBypassHandler.h"
+#include "engine/MainController.h"
 
 namespace vezu
 {
 
-using BypassHandler = MainController::PluginBypassHandler;
+using BypassHandler = PluginBypassHandler;
 
 BypassHandler::PluginBypassHandler (MainController* mc)
     : ControlledObject (mc), SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)

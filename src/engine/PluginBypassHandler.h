@@ -2,14 +2,17 @@
 // offline host is idle) and tells its broadcaster's listeners, and again when blocks arrive.
 #pragma once
 
-#include "engine/MainController.h"
+#include "control/ControlledObject.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
 #include "runtime/updaters/PooledUIUpdater.h"
 
 namespace vezu
 {
 
-class MainController::PluginBypassHandler : public ControlledObject, private PooledUIUpdater::SimpleTimer
+class EngineModule;
+class MainController;
+
+class PluginBypassHandler : public ControlledObject, private PooledUIUpdater::SimpleTimer
 {
 public:
     explicit PluginBypassHandler (MainController* mc);

@@ -1,4 +1,5 @@
 #include "engine/ProcessorChangeHandler.h"
+#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
@@ -7,7 +8,7 @@
 namespace vezu
 {
 
-using ChangeHandler = MainController::ProcessorChangeHandler;
+using ChangeHandler = ProcessorChangeHandler;
 
 ChangeHandler::Listener::~Listener()
 {
@@ -104,7 +105,7 @@ void finishRemoval (MainController* mc, EngineModule* p)
     p->postDeferredUpdateOfParent();
 
     // A deferred call that began before the module was marked for deletion may still run in it.
-    const MainController::SampleManager::ScopedModuleDeletion deletion (mc->getSampleManager(), p);
+    const SampleManager::ScopedModuleDeletion deletion (mc->getSampleManager(), p);
     delete p;
 }
 
@@ -183,7 +184,7 @@ void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const Safe
 {
     auto& ksh = mc->getKillStateHandler();
 
-    if (ksh.getCurrentThread() == MainController::KillStateHandler::ScriptingThread)
+    if (ksh.getCurrentThread() == KillStateHandler::ScriptingThread)
     {
         f (p != nullptr ? p->getProcessor() : nullptr);
         sendChange (p, Added);
@@ -204,7 +205,7 @@ void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const Safe
 
             return status;
         },
-        MainController::KillStateHandler::SampleLoadingThread);
+        KillStateHandler::SampleLoadingThread);
 }
 
 } // namespace vezu

@@ -2,7 +2,6 @@
 // finishes the insertion and removal of modules (ProcessorChangeNotifier).
 #pragma once
 
-#include "engine/MainController.h"
 #include "control/SafeFunctionCall.h"
 
 #include <juce_events/juce_events.h>
@@ -10,7 +9,10 @@
 namespace vezu
 {
 
-class MainController::ProcessorChangeHandler : private juce::AsyncUpdater
+class EngineModule;
+class MainController;
+
+class ProcessorChangeHandler : private juce::AsyncUpdater
 {
 public:
     enum EventType

@@ -7,8 +7,8 @@
 namespace vezu
 {
 
-using SM = MainController::SampleManager;
-using KSH = MainController::KillStateHandler;
+using SM = SampleManager;
+using KSH = KillStateHandler;
 
 SM::PreloadListener::PreloadListener (SampleManager* m) : manager (m)
 {
@@ -168,6 +168,11 @@ SM::~SampleManager()
 
     const juce::ScopedLock sl (pendingLock);
     pendingProcessors.clear();
+}
+
+FrontendHandler* SM::getProjectHandler() noexcept
+{
+    return mc->getFrontendHandler();
 }
 
 void SM::stopLoadingThread()

@@ -11,6 +11,10 @@
 namespace vezu
 {
 
+class EngineModule;
+class FrontendHandler;
+class MainController;
+
 /** A module whose preload follows the disk mode and the end of the manager's own loading. */
 class PreloadFollower
 {
@@ -22,7 +26,7 @@ public:
     virtual void runPendingPreloadRefresh() = 0;
 };
 
-class MainController::SampleManager
+class SampleManager
 {
 public:
     static constexpr int deferredQueueCapacity = 8192;
@@ -145,7 +149,7 @@ public:
     std::atomic<double>& getPreloadProgressValue() noexcept { return preloadProgress; }
 
     /** The project's file handler with its pools. */
-    FrontendHandler* getProjectHandler() noexcept { return mc->getFrontendHandler(); }
+    FrontendHandler* getProjectHandler() noexcept;
 
     /** True while a deferred function waits because the audio did not stop in time. */
     bool hasPostponedFunction() const noexcept { return postponedFlag.load(); }

@@ -42,7 +42,7 @@ template <class Provider> juce::Result expandBlock (const juce::MemoryBlock& blo
 void reportBlockFailure (FrontendProcessor& p, const juce::String& what, const juce::Result& r)
 {
     const auto text = "The embedded " + what + " can't be read: " + r.getErrorMessage();
-    p.writeToConsole (text, MainController::CodeHandler::Error);
+    p.writeToConsole (text, CodeHandler::Error);
     p.postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, text);
 }
 
@@ -191,7 +191,7 @@ juce::AudioProcessor* createPluginInstance (const std::function<std::unique_ptr<
     {
         auto p = createFrontendProcessor (EmbeddedResourceTable());
         const auto text = "The plug-in could not start from its embedded project (" + failure + ").";
-        p->writeToConsole (text, MainController::CodeHandler::Error);
+        p->writeToConsole (text, CodeHandler::Error);
         p->postOverlayMessage (OverlayMessageBroadcaster::CriticalCustomErrorMessage, text);
         return p.release();
     }

@@ -1,4 +1,5 @@
 #include "support/AllocationCounter.h"
+#include "engine/MainController.h"
 #include "EngineTestSupport.h"
 
 #include "engine/PluginBypassHandler.h"
@@ -6,7 +7,7 @@
 namespace vezu::test
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 TEST (AudioThread, BlockStepsAndConsoleWritesAllocateNothing)
 {
@@ -38,7 +39,7 @@ TEST (AudioThread, BlockStepsAndConsoleWritesAllocateNothing)
                 buffer.clear();
                 result.rendered[i] = ksh.applyStateToBuffer (buffer);
                 mc.getPluginBypassHandler().bumpWatchDog();
-                mc.getConsoleHandler().writeToConsole ("block done", MainController::CodeHandler::Normal, &source);
+                mc.getConsoleHandler().writeToConsole ("block done", CodeHandler::Normal, &source);
                 juce::ignoreUnused (ksh.getCurrentThread(), ksh.isClear(), ksh.voicesAreRunning());
             }
 

@@ -1,4 +1,5 @@
 #include "engine/AutoSaver.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/math/BalanceHelpers.h"

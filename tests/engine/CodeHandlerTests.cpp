@@ -1,9 +1,10 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 namespace vezu::test
 {
 
-using Console = MainController::CodeHandler;
+using Console = CodeHandler;
 
 TEST (CodeHandler, MessagesFromAnyThreadReachTheMessageThreadInOrder)
 {

@@ -1,6 +1,7 @@
 // Stand-ins for the module tree, a headless main controller and a simulated audio thread.
 #pragma once
 
+#include "engine/MainController.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"

@@ -1,4 +1,5 @@
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 
 namespace vezu

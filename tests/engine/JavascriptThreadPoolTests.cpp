@@ -1,11 +1,12 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "support/AllocationCounter.h"
 
 namespace vezu::test
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 using Pool = JavascriptThreadPool;
 using Type = Pool::Task::Type;
 

@@ -1,11 +1,12 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "engine/scripting/JavascriptThreadPool.h"
 
 namespace vezu::test
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/JuceAssertions.h"
 
 namespace vezu::test
@@ -185,7 +186,7 @@ TEST (LockFreeDispatcher, AbortStopsTheDrainAndLaterJobsStayQueued)
                                     [&] (Dispatchable*) -> Status
                                     {
                                         order.push_back (2);
-                                        throw MainController::LockFreeDispatcher::AbortSignal();
+                                        throw LockFreeDispatcher::AbortSignal();
                                     });
             dispatcher.dispatchJob (&target,
                                     [&] (Dispatchable*)
@@ -213,7 +214,7 @@ TEST (LockFreeDispatcher, FullQueueRefusesJobsLoudly)
     runOnOtherThread (
         [&]
         {
-            for (int i = 0; i < MainController::LockFreeDispatcher::queueCapacity + 10; ++i)
+            for (int i = 0; i < LockFreeDispatcher::queueCapacity + 10; ++i)
             {
                 dispatcher.dispatchJob (&target,
                                         [&] (Dispatchable*)
@@ -225,16 +226,16 @@ TEST (LockFreeDispatcher, FullQueueRefusesJobsLoudly)
             }
         });
 
-    EXPECT_EQ (accepted, MainController::LockFreeDispatcher::queueCapacity);
+    EXPECT_EQ (accepted, LockFreeDispatcher::queueCapacity);
     EXPECT_TRUE (mc.drainConsole().contains ("1:The dispatcher queue is full: a job was refused"));
 
     dispatcher.drainQueue();
-    EXPECT_EQ (runs, MainController::LockFreeDispatcher::queueCapacity);
+    EXPECT_EQ (runs, LockFreeDispatcher::queueCapacity);
 }
 
 TEST (LockFreeDispatcher, PresetLoadListenersAreCalledOnRegistrationAndOnlyOnce)
 {
-    struct Listener : public MainController::LockFreeDispatcher::PresetLoadListener
+    struct Listener : public LockFreeDispatcher::PresetLoadListener
     {
         void newPresetLoaded() override { ++calls; }
         int calls = 0;
@@ -260,7 +261,7 @@ TEST (LockFreeDispatcher, PresetLoadListenersAreCalledOnRegistrationAndOnlyOnce)
 // thread while it holds the message manager's lock.
 TEST (LockFreeDispatcher, PresetLoadListenersMayRegisterUnderTheMessageManagerLock)
 {
-    struct Listener : public MainController::LockFreeDispatcher::PresetLoadListener
+    struct Listener : public LockFreeDispatcher::PresetLoadListener
     {
         void newPresetLoaded() override { ++calls; }
         std::atomic<int> calls{ 0 };
@@ -304,7 +305,7 @@ TEST (LockFreeDispatcher, TicksOnlyOnceTheControllerIsComplete)
     HeadlessMainController mc;
     EXPECT_TRUE (mc.getLockFreeDispatcher().isTicking());
 
-    MainController::LockFreeDispatcher built (&mc);
+    LockFreeDispatcher built (&mc);
     EXPECT_FALSE (built.isTicking());
     built.start();
     EXPECT_TRUE (built.isTicking());

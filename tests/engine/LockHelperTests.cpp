@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include <optional>
 
@@ -6,7 +7,7 @@ namespace vezu::test
 {
 
 using LockType = LockHelpers::Type;
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 namespace
 {

@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -21,12 +22,11 @@ TEST (MainController, ConstructsAndTearsDownRepeatedlyWithItsThreads)
         EXPECT_EQ (mc.getJavascriptThreadPool().getThreadName(), "Javascript Thread");
 
         audio.render (3);
-        EXPECT_EQ (mc.getKillStateHandler().getState(), MainController::KillStateHandler::Running);
+        EXPECT_EQ (mc.getKillStateHandler().getState(), KillStateHandler::Running);
 
         // A deferred call in flight when the instance goes away is dropped and ends its ticket.
         mc.getKillStateHandler().killVoicesAndCall (
-            &mc.chain, [] (Processor*) { return SafeFunctionCall::OK; },
-            MainController::KillStateHandler::SampleLoadingThread);
+            &mc.chain, [] (Processor*) { return SafeFunctionCall::OK; }, KillStateHandler::SampleLoadingThread);
     }
 
     EXPECT_EQ (MainController::getCurrentInstance(), nullptr);
@@ -171,7 +171,7 @@ TEST (MainController, SoftBypassDisablersRestoreTheValueTheyFound)
 
 TEST (MainController, ShutdownCompletesWithoutStoppingTheHostsMessageLoop)
 {
-    using KSH = MainController::KillStateHandler;
+    using KSH = KillStateHandler;
 
     HeadlessMainController mc;
     SimulatedAudioThread audio (mc);
@@ -292,7 +292,7 @@ TEST (ProcessorChangeNotifier, AModuleRemovedWhileTheAudioStaysSuspendedGoesWith
 
 TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
 {
-    struct Recorder : public MainController::ProcessorChangeHandler::Listener
+    struct Recorder : public ProcessorChangeHandler::Listener
     {
         void moduleListChanged (EngineModule* p, int type) override { calls.push_back ({ p, type }); }
         std::vector<std::pair<EngineModule*, int>> calls;
@@ -308,13 +308,13 @@ TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
     handler.addProcessorChangeListener (dead.get());
     dead = nullptr;
 
-    handler.sendProcessorChangeMessage (&a, MainController::ProcessorChangeHandler::ProcessorCreated, false);
-    handler.sendProcessorChangeMessage (&b, MainController::ProcessorChangeHandler::TreeCleared, false);
+    handler.sendProcessorChangeMessage (&a, ProcessorChangeHandler::ProcessorCreated, false);
+    handler.sendProcessorChangeMessage (&b, ProcessorChangeHandler::TreeCleared, false);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
 
     ASSERT_EQ (listener.calls.size(), 1u);
     EXPECT_EQ (listener.calls[0].first, &b);
-    EXPECT_EQ (listener.calls[0].second, (int) MainController::ProcessorChangeHandler::TreeCleared);
+    EXPECT_EQ (listener.calls[0].second, (int) ProcessorChangeHandler::TreeCleared);
 }
 
 } // namespace vezu::test
@@ -359,7 +359,7 @@ namespace vezu::test
 
 TEST (ProcessorChangeNotifier, ModuleChangesRunOnTheLoadingThreadAndFinishOnTheMessageThread)
 {
-    using KSH = MainController::KillStateHandler;
+    using KSH = KillStateHandler;
 
     HeadlessMainController mc;
     SimulatedAudioThread audio (mc);

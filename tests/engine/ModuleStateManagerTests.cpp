@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "engine/ModuleStateManager.h"
 #include "processors/core/Processor.h"

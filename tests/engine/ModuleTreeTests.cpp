@@ -39,11 +39,11 @@ struct ModuleTreeTest : public ::testing::Test
     RootChainController mc;
 };
 
-struct ThrowingChangeListener : public MainController::ProcessorChangeHandler::Listener
+struct ThrowingChangeListener : public ProcessorChangeHandler::Listener
 {
     void moduleListChanged (EngineModule*, int eventType) override
     {
-        if (eventType == MainController::ProcessorChangeHandler::TreeCleared)
+        if (eventType == ProcessorChangeHandler::TreeCleared)
             throw std::runtime_error ("no clearing today");
     }
 };

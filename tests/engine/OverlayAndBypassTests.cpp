@@ -1,4 +1,5 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "engine/PluginBypassHandler.h"
 #include "engine/files/MainControllerXYZHost.h"

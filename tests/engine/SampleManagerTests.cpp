@@ -1,11 +1,12 @@
 #include "EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include <thread>
 
 namespace vezu::test
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 TEST (SampleManager, QueuedFunctionsRunInOrderWithOneFadeOut)
 {
@@ -94,7 +95,7 @@ TEST (SampleManager, ADeletionWaitsForTheModulesRunningCallAndSkipsItsQueuedOnes
 {
     HeadlessMainController mc;
     auto& sm = mc.getSampleManager();
-    using Deletion = MainController::SampleManager::ScopedModuleDeletion;
+    using Deletion = SampleManager::ScopedModuleDeletion;
 
     auto module = std::make_unique<StandInModule>();
     juce::WaitableEvent entered, release;
@@ -222,7 +223,7 @@ TEST (SampleManager, PreloadJobNeverRunsItsFunctionWhileVoicesStillRender)
 
 TEST (SampleManager, PreloadListenersHearTheStateOnceAndOnlyWhileRegistered)
 {
-    struct Listener : public MainController::SampleManager::PreloadListener
+    struct Listener : public SampleManager::PreloadListener
     {
         void preloadStateChanged (bool b) override { states.push_back (b); }
         std::vector<bool> states;
@@ -261,7 +262,7 @@ TEST (SampleManager, PreloadListenersHearTheStateOnceAndOnlyWhileRegistered)
 
 TEST (SampleManager, APreloadListenerMadeWithItsManagerRegistersItselfAndMayOutliveIt)
 {
-    struct Listener : public MainController::SampleManager::PreloadListener
+    struct Listener : public SampleManager::PreloadListener
     {
         using PreloadListener::PreloadListener;
         void preloadStateChanged (bool b) override { states.push_back (b); }

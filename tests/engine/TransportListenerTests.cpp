@@ -1,4 +1,5 @@
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 namespace vezu
 {

@@ -165,7 +165,7 @@ TEST (FrontendAudioLock, AKillStateFadeFadesWhatTheChainRenderedItsTailIncluded)
 
     {
         // What a module edit through the kill-state handler holds while it runs.
-        MainController::KillStateHandler::ScopedPendingCall suspension (processor.get());
+        KillStateHandler::ScopedPendingCall suspension (processor.get());
         render (4);
     }
 

@@ -136,7 +136,7 @@ Data::CustomAutomationData (const List& slotsSoFar, MainController* mc, int slot
         {
             // The formula gives no finite skew here: keep 1 and say why.
             mc->writeToConsole (id + ": middlePosition " + juce::String (m) + " is not inside the range, skew stays 1",
-                                MainController::CodeHandler::Error);
+                                CodeHandler::Error);
         }
 
         range.symmetricSkew = false;

@@ -130,7 +130,7 @@ bool AudioRendererBase::renderAudio()
     mc->getMasterClock().changeState (0, true, false);
     mc->getMasterClock().changeState (0, false, false);
 
-    const MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+    const KillStateHandler::ScopedPendingCall suspension (mc);
 
     update (false, 0.0);
 

@@ -1,11 +1,12 @@
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "engine/MainController.h"
 #include "engine/CodeHandler.h"
 #include "engine/scripting/GlobalServer.h"
 
 namespace vezu
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 using Pool = JavascriptThreadPool;
 
 // Deferred repaint targets --------------------------------------------------------------------
@@ -156,7 +157,7 @@ void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
             const auto r = runNow (task);
 
             if (r.failed())
-                mc->writeToConsole (r.getErrorMessage(), MainController::CodeHandler::Error, task.getConsoleSource());
+                mc->writeToConsole (r.getErrorMessage(), CodeHandler::Error, task.getConsoleSource());
         }
         break;
 
@@ -364,7 +365,7 @@ juce::Result Pool::runCompilations()
                 // next pass.
                 if (!postponeReported.exchange (true))
                     mc->writeToConsole ("Script compilation postponed: the audio did not stop rendering",
-                                        MainController::CodeHandler::Error, element.task.getConsoleSource());
+                                        CodeHandler::Error, element.task.getConsoleSource());
 
                 postponedCompilation = std::move (element);
                 hasPostponedCompilation = true;
@@ -505,8 +506,7 @@ void Pool::stopAndCancelAll()
         if (!reported && juce::Time::getMillisecondCounter() - start > (juce::uint32) audioWaitTimeoutMs)
         {
             reported = true;
-            getMainController()->writeToConsole ("The scripting thread is still finishing a job",
-                                                 MainController::CodeHandler::Error);
+            getMainController()->writeToConsole ("The scripting thread is still finishing a job", CodeHandler::Error);
         }
     }
 

@@ -9,6 +9,7 @@
 // queued). The stop aborts the running script and waits for the thread: it never kills it.
 #pragma once
 
+#include "control/ControlledObject.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/ScriptJobQueue.h"
 #include "engine/scripting/ScriptJobTarget.h"
@@ -96,7 +97,7 @@ public:
     struct Suspended
     {
         Task task;
-        MainController::KillStateHandler::ScopedPendingCall ticket;
+        KillStateHandler::ScopedPendingCall ticket;
     };
 
     static constexpr int compilationRoom = 128;

@@ -1,4 +1,5 @@
 #include "engine/userpresets/UserPresetHandler.h"
+#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
@@ -420,7 +421,7 @@ void UserPresetHandler::applyPreset()
         }
 
         UserPresetHandler& handler;
-        MainController::SampleManager& samples;
+        SampleManager& samples;
         juce::Thread::ThreadID previousThread;
     } end{ *this, samples, loadingThread.exchange (juce::Thread::getCurrentThreadId()) };
 

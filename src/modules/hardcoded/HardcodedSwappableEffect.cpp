@@ -363,7 +363,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
         currentEffect = listsNetworks ? juce::String() : name;
 
         {
-            MainController::KillStateHandler::ScopedPendingCall ticket (mainController);
+            KillStateHandler::ScopedPendingCall ticket (mainController);
             SimpleReadWriteLock::ScopedWriteLock sl (lock);
             std::swap (old, node);
         }
@@ -396,7 +396,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
         errorBroadcaster.sendMessage (juce::sendNotificationAsync, result.getErrorMessage());
 
         {
-            MainController::KillStateHandler::ScopedPendingCall ticket (mainController);
+            KillStateHandler::ScopedPendingCall ticket (mainController);
             SimpleReadWriteLock::ScopedWriteLock sl (lock);
 
             for (const auto& p : incoming->getParameterList())
@@ -500,7 +500,7 @@ bool HardcodedSwappableEffect::swap (HotswappableProcessor* other)
     parameterValues.swapWith (o->parameterValues);
 
     {
-        MainController::KillStateHandler::ScopedPendingCall ticket (mainController);
+        KillStateHandler::ScopedPendingCall ticket (mainController);
         SimpleReadWriteLock::ScopedWriteLock sl (lock);
         SimpleReadWriteLock::ScopedWriteLock osl (o->lock);
 

@@ -134,7 +134,7 @@ void HardcodedSynthesiser::prepareNetworkAndVoices()
 
     // Voice buffers change size only while no voice renders: the audio is held through the
     // kill-state handler and the audio lock.
-    MainController::KillStateHandler::ScopedPendingCall ticket (dynamic_cast<MainController*> (getModuleHost()));
+    KillStateHandler::ScopedPendingCall ticket (dynamic_cast<MainController*> (getModuleHost()));
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     if (audioLock.mustStop())

@@ -22,8 +22,7 @@ MainController* getMainController (const Content& content)
 void reportError (const Content& content, const juce::String& message)
 {
     if (auto* mc = getMainController (content))
-        mc->writeToConsole (message, MainController::CodeHandler::Error,
-                            dynamic_cast<Processor*> (content.getScriptProcessor()));
+        mc->writeToConsole (message, CodeHandler::Error, dynamic_cast<Processor*> (content.getScriptProcessor()));
 }
 
 PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::String& reference)

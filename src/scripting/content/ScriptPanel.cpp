@@ -24,7 +24,7 @@ namespace vezu::ScriptingApi
 {
 
 using Panel = Content::ScriptPanel;
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 namespace
 {
@@ -194,7 +194,7 @@ void Panel::reportScriptError (const juce::String& message)
 
     if (auto* p = getProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 // Component overrides ------------------------------------------------------------------------------

@@ -28,7 +28,7 @@ namespace vezu::ScriptingApi
 class Content::ScriptPanel final : public Content::ScriptComponent,
                                    public DebugableObjectBase,
                                    public SuspendableTimer,
-                                   public MainController::SampleManager::PreloadListener,
+                                   public SampleManager::PreloadListener,
                                    public DeferredRepaintTarget,
                                    public ScriptingObjects::GraphicsObject::ImageProvider
 {

@@ -61,7 +61,7 @@ WebView::ScriptWebView (Content& c, const juce::Identifier& n, juce::ValueTree p
         [mc = juce::WeakReference<MainController> (mainControllerOf (c))] (const juce::String& message)
         {
             if (auto* m = mc.get())
-                m->writeToConsole (message, MainController::CodeHandler::Error, m->getMainSynthChainModule());
+                m->writeToConsole (message, CodeHandler::Error, m->getMainSynthChainModule());
         });
 
     const std::pair<const char*, bool> ids[] = { { "enableCache", false },

@@ -100,8 +100,7 @@ void Content::writeErrorToConsole (const juce::String& message) const
     if (auto* mc = host->getMainControllerOfContent())
     {
         auto* jp = host->getScriptProcessorOfContent();
-        mc->writeToConsole (message, MainController::CodeHandler::Error,
-                            jp != nullptr ? jp->getScriptModule() : nullptr);
+        mc->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
     }
 }
 

@@ -140,7 +140,7 @@ void VezuJavascriptEngine::registerApiClass (ApiClass* apiClass)
     if (root->ownerMainController != nullptr)
         for (const auto& name : apiClass->getDroppedRegistrations())
             root->ownerMainController->getConsoleHandler().writeToConsole ("API registration dropped: " + name,
-                                                                           MainController::CodeHandler::Error);
+                                                                           CodeHandler::Error);
 }
 
 void VezuJavascriptEngine::addCallbackSource (DebugableObjectBase* source,

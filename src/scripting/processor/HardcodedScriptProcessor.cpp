@@ -22,7 +22,7 @@ HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const ju
         [mc, self] (const juce::String& text)
         {
             if (auto* p = self.get(); p != nullptr && mc != nullptr)
-                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
+                mc->writeToConsole (text, CodeHandler::Normal, p);
         });
 
     engineObject = new ScriptingApi::Engine (mc, this);

@@ -1,4 +1,5 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
+#include "engine/MainController.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/debug/DebugLogger.h"

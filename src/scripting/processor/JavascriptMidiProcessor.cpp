@@ -1,4 +1,5 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "engine/MainController.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -354,7 +355,7 @@ void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
         owner.getScriptMainController()->writeToConsole (
             juce::String (dropped) + " deferred MIDI events were dropped: more than " +
                 juce::String (deferredQueueRoom) + " arrived between two updates",
-            MainController::CodeHandler::Error, &owner);
+            CodeHandler::Error, &owner);
 }
 
 void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)

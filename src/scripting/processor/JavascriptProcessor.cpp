@@ -1,4 +1,5 @@
 #include "scripting/processor/JavascriptProcessor.h"
+#include "engine/MainController.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
@@ -58,7 +59,7 @@ void JavascriptProcessor::setLastResult (const juce::Result& r)
     // The previous text (if it was the last reference) is freed here, outside the lock.
 }
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
     : FileChangeListener (mc), ProcessorWithDynamicExternalData (mc), scriptMainController (mc),
@@ -161,7 +162,7 @@ void JavascriptProcessor::compileScript (const ResultFunction& f)
         // The scripting thread asked while the voices kept running: nothing compiled, but the
         // caller hears of it.
         const auto message = juce::String ("Compilation refused: the audio did not stop");
-        mc->writeToConsole (message, MainController::CodeHandler::Error, module);
+        mc->writeToConsole (message, CodeHandler::Error, module);
         postResult (SnippetResult (juce::Result::fail (message), -1), resultFunction);
     }
 }
@@ -266,7 +267,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         catch (const juce::String& message)
         {
             lastRestoreErrors.add (message);
-            mc->writeToConsole (message, MainController::CodeHandler::Error, getScriptModule());
+            mc->writeToConsole (message, CodeHandler::Error, getScriptModule());
         }
     }
 

@@ -37,8 +37,8 @@ bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedTe
                     "Invalid script", "The script you are trying to load is not a valid VEZU script file.\n" + reason);
             else if (!alertOnFailure)
                 scriptMainController->writeToConsole (
-                    "The stored script is not valid, the callbacks stay as they were: " + reason,
-                    MainController::CodeHandler::Error, getScriptModule());
+                    "The stored script is not valid, the callbacks stay as they were: " + reason, CodeHandler::Error,
+                    getScriptModule());
 
             return false;
         }

@@ -2,6 +2,7 @@
 // device type, the complex data counts and the DSP networks.
 
 #include "scripting/processor/JavascriptProcessor.h"
+#include "engine/MainController.h"
 
 #include "engine/CodeHandler.h"
 #include "processors/core/Processor.h"

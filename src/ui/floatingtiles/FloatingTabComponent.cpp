@@ -1,4 +1,5 @@
 #include "ui/floatingtiles/FloatingTabComponent.h"
+#include "engine/MainController.h"
 
 #include "runtime/text/JSONReader.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"

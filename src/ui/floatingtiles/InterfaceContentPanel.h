@@ -21,7 +21,7 @@ class ScriptContentComponent;
 class InterfaceContentPanel : public FloatingTileContent,
                               public juce::Component,
                               private juce::Button::Listener,
-                              public MainController::LockFreeDispatcher::PresetLoadListener,
+                              public LockFreeDispatcher::PresetLoadListener,
                               private juce::AsyncUpdater
 {
 public:

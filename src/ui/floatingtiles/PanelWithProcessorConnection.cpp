@@ -1,5 +1,6 @@
 // The base of the panels that show an editor or a display for one module of the module tree.
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
+#include "engine/MainController.h"
 
 #include "processors/synth/ModulatorSynthChain.h"
 #include "ui/floatingtiles/FloatingTile.h"

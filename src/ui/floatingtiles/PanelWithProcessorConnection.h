@@ -25,7 +25,7 @@ class PanelWithProcessorConnection : public FloatingTileContent,
                                      public juce::Component,
                                      public juce::ComboBox::Listener,
                                      public Processor::DeleteListener,
-                                     public MainController::ProcessorChangeHandler::Listener
+                                     public ProcessorChangeHandler::Listener
 {
 public:
     enum SpecialPanelIds

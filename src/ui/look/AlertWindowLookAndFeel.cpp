@@ -1,4 +1,5 @@
 #include "ui/look/AlertWindowLookAndFeel.h"
+#include "engine/MainController.h"
 
 #include "ui/look/ScriptedLookAndFeel.h"
 

@@ -1,4 +1,5 @@
 #include "scripting/api/core/VarConversions.h"
+#include "engine/MainController.h"
 #include "scripting/content/ScriptControls.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"

@@ -21,7 +21,7 @@ class VoiceCpuBpmComponent : public juce::Component,
                              public ControlledObject,
                              public juce::Timer,
                              public juce::Button::Listener,
-                             public MainController::SampleManager::PreloadListener,
+                             public SampleManager::PreloadListener,
                              public DebugLogger::Listener
 {
 public:

@@ -2,6 +2,7 @@
 // script's description, closes it by a click or by cancel(), and the state behind it.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"

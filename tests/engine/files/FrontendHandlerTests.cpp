@@ -2,6 +2,7 @@
 // served through the main controller's pools, the sample check and the embedded networks.
 
 #include "FilesTestSupport.h"
+#include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "support/StandInProcessor.h"
 

@@ -1,6 +1,7 @@
 // The Lottie manager: the main controller's one, made on first request, and the handle calls.
 
 #include "engine/lottie/RLottieManager.h"
+#include "engine/MainController.h"
 
 #include "engine/EngineTestSupport.h"
 

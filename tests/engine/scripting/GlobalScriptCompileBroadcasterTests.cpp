@@ -1,4 +1,5 @@
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
 
 namespace vezu

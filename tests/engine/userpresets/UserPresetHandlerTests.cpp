@@ -2,6 +2,7 @@
 // beside existing notes and tags, restoring registered state managers, refusing bad files.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"

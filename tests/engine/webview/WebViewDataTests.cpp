@@ -1,6 +1,7 @@
 // The web view's resources, page scripts and callbacks, and the registry of the main controller.
 
 #include "engine/webview/WebViewData.h"
+#include "engine/MainController.h"
 
 #include "engine/EngineTestSupport.h"
 

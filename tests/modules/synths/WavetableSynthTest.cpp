@@ -489,7 +489,7 @@ struct WavetableSynthRig
     // Deleted as the module tree deletes a module: not while a deferred call runs in it.
     ~WavetableSynthRig()
     {
-        const MainController::SampleManager::ScopedModuleDeletion deletion (mc.getSampleManager(), synth.get());
+        const SampleManager::ScopedModuleDeletion deletion (mc.getSampleManager(), synth.get());
         synth = nullptr;
     }
 

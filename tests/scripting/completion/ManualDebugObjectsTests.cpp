@@ -2,6 +2,7 @@
 // callbacks and the timer's debug value.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/engine/TimerObject.h"

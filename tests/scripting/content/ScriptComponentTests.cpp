@@ -3,6 +3,7 @@
 // "Control" preset state and the style-sheet state.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/JuceAssertions.h"

@@ -3,6 +3,7 @@
 // lists and pictures with blend modes.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptImage.h"

@@ -2,6 +2,7 @@
 // an exported product and the font names.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"

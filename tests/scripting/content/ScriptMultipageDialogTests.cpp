@@ -2,6 +2,7 @@
 // the description handed to the dialog and the shown/closed state.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/content/ScriptMultipageDialog.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"

@@ -4,6 +4,7 @@
 // panels and the undoable value.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/AllocationCounter.h"
 
 #include "engine/scripting/JavascriptThreadPool.h"

@@ -3,6 +3,7 @@
 // before the script objects go. No platform view is needed: a stand-in view registers instead.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/content/ScriptWebView.h"

@@ -3,6 +3,7 @@
 // host values from the audio thread kept off the script.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/AllocationCounter.h"
 
 #include "scripting/content/ScriptedControlAudioParameter.h"

@@ -3,6 +3,7 @@
 // function beside a running script callback) and selections through the undoable action.
 
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

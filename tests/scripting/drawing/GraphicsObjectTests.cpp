@@ -2,6 +2,7 @@
 // missing-image placeholder, path fitting, and a replay of a recording into pixels.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/drawing/PathObject.h"

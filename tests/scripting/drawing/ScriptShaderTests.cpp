@@ -2,6 +2,7 @@
 // replay without an OpenGL context, and the screenshot hand-shake.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"

@@ -2,6 +2,7 @@
 // matrix connects, the processBlock road without a network, and its attributes.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/processor/JavascriptMasterEffect.h"

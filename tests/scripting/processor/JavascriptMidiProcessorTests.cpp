@@ -2,6 +2,7 @@
 // deferred events, the control dispatch of its interface, and its state.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"

@@ -2,6 +2,7 @@
 // callbacks get, the envelope's network voices, and the Modulator object of their scripts.
 
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/processor/JavascriptModulators.h"

@@ -1,4 +1,5 @@
 #include "ScriptTestModule.h"
+#include "engine/MainController.h"
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/VezuSettings.h"
@@ -6,7 +7,7 @@
 namespace vezu::test
 {
 
-using KSH = MainController::KillStateHandler;
+using KSH = KillStateHandler;
 using SnippetResult = JavascriptProcessor::SnippetResult;
 
 namespace

@@ -2,6 +2,7 @@
 // events their network sees, how voices end through the network, and their module parts.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "processors/factory/ProcessorCreators.h"
 #include "scripting/processor/JavascriptPolyphonicEffect.h"

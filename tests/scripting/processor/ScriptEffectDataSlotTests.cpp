@@ -3,6 +3,7 @@
 // peak meter keeping its own display buffer.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "processors/data/ProcessorWithExternalData.h"
 #include "scripting/processor/JavascriptMasterEffect.h"

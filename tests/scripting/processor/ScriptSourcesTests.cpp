@@ -1,4 +1,5 @@
 #include "ScriptTestModule.h"
+#include "engine/MainController.h"
 
 namespace vezu::test
 {

@@ -2,6 +2,7 @@
 // the reference, and the entry found again after the script is compiled anew.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ReferenceImages.h"
 #include "support/ScriptedInterface.h"

@@ -2,6 +2,7 @@
 // the refresh target's flash and the radio group's buttons, in pictures and in sizes.
 
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "support/ReferenceImages.h"
 

@@ -3,6 +3,7 @@
 // and in sizes.
 
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"

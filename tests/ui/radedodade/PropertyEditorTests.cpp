@@ -3,6 +3,7 @@
 // its network.
 
 #include "radedodade/core/DspNetwork.h"
+#include "engine/MainController.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/radedodade/TestNodes.h"

@@ -3,6 +3,7 @@
 // events dropped while a compilation holds the scripting pool.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 

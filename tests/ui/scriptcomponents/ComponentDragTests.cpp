@@ -3,6 +3,7 @@
 // at the end, and starts that cannot work.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"

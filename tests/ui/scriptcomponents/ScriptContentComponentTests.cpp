@@ -3,6 +3,7 @@
 // path, the widgets each wrapper type sets up from its properties, screenshots and key callbacks.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 

@@ -4,6 +4,7 @@
 // the "label" rule, and without a rule the widgets keep the base look.
 
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"

@@ -2,6 +2,7 @@
 // slider's popup function, placed by "showValuePopup" and gone after the drag.
 
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"

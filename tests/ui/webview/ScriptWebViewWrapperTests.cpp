@@ -2,6 +2,7 @@
 // compiling the script again closes the old views before the new interface opens its own.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/content/ScriptWebView.h"

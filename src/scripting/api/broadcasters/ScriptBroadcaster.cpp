@@ -718,8 +718,7 @@ bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& m
     {
         if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
             p->getScriptMainController()->getConsoleHandler().writeToConsole (
-                "You need to use inline functions in order to ensure realtime safe execution",
-                MainController::CodeHandler::Error);
+                "You need to use inline functions in order to ensure realtime safe execution", CodeHandler::Error);
 
         return false;
     }

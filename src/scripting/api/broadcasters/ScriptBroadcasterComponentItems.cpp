@@ -78,7 +78,7 @@ void report (const ScriptBroadcaster& b, const juce::String& message)
 {
     if (auto* p = b.getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
         p->getScriptMainController()->getConsoleHandler().writeToConsole (
-            b.getMetadata().id.toString() + ": " + message, MainController::CodeHandler::Error);
+            b.getMetadata().id.toString() + ": " + message, CodeHandler::Error);
 }
 
 namespace

@@ -245,7 +245,7 @@ void ScriptErrorHandler::sendErrorCallback()
 void ScriptErrorHandler::report (const juce::String& message) const
 {
     if (mc != nullptr)
-        mc->writeToConsole (message, MainController::CodeHandler::Error,
+        mc->writeToConsole (message, CodeHandler::Error,
                             getScriptProcessor() != nullptr ? getScriptProcessor()->getScriptModule() : nullptr);
 }
 

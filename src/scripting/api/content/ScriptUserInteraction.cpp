@@ -1,4 +1,5 @@
 #include "scripting/api/content/ScriptUserInteraction.h"
+#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 

@@ -161,8 +161,8 @@ struct ScriptUserPresetHandlerMethods
         {
             auto* p = self (o).getScriptProcessor();
             p->getScriptMainController()->writeToConsole (
-                "You need to set a default user preset in order to user this method",
-                MainController::CodeHandler::Error, p->getScriptModule());
+                "You need to set a default user preset in order to user this method", CodeHandler::Error,
+                p->getScriptModule());
             return {};
         }
 
@@ -353,7 +353,7 @@ juce::var ScriptUserPresetHandler::convertToJson (const juce::ValueTree& preset)
                 else if (auto* p = getScriptProcessor())
                     p->getScriptMainController()->writeToConsole (
                         control["id"].toString() + ": the stored value is refused (" + r.message + ")",
-                        MainController::CodeHandler::Error, p->getScriptModule());
+                        CodeHandler::Error, p->getScriptModule());
             }
 
             c->setProperty (name, value);

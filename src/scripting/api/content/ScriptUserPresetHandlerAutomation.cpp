@@ -301,8 +301,7 @@ struct ScriptUserPresetHandlerAutomationMethods
         if (!self (o).getHandler().isUsingCustomDataModel())
         {
             controller->writeToConsole ("you need to enable setUseCustomDataModel() before calling this method",
-                                        MainController::CodeHandler::Error,
-                                        self (o).getScriptProcessor()->getScriptModule());
+                                        CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
             return {};
         }
 
@@ -320,8 +319,7 @@ struct ScriptUserPresetHandlerAutomationMethods
             if (slot->getResult().failed())
                 controller->writeToConsole ("Custom automation " + juce::String (i) + " (" + slot->getId() +
                                                 "): " + slot->getResult().getErrorMessage(),
-                                            MainController::CodeHandler::Error,
-                                            self (o).getScriptProcessor()->getScriptModule());
+                                            CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
 
             slots.add (slot);
         }

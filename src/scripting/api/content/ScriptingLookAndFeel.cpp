@@ -422,7 +422,7 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
 
             // The only report: no later paint runs a function of this object.
             if (auto* mc = getMainController(); mc != nullptr && !controllerGone)
-                mc->getConsoleHandler().writeToConsole (message, MainController::CodeHandler::Error);
+                mc->getConsoleHandler().writeToConsole (message, CodeHandler::Error);
         }
     }
 

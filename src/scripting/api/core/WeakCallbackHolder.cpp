@@ -1,4 +1,5 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
+#include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptProcessor.h"

@@ -49,7 +49,7 @@ bool ScriptUndoableAction::callWith (bool isUndo)
         if (result.failed())
         {
             if (auto* p = processor.get())
-                getMainController()->writeToConsole (result.getErrorMessage(), MainController::CodeHandler::Error,
+                getMainController()->writeToConsole (result.getErrorMessage(), CodeHandler::Error,
                                                      p->getScriptModule());
             return false;
         }

@@ -72,8 +72,7 @@ void Engine::allNotesOff() const
 void Engine::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
-                                                      p->getScriptModule());
+        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 double Engine::getTempo() const

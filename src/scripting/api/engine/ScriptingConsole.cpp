@@ -1,4 +1,5 @@
 #include "scripting/api/engine/ScriptingConsole.h"
+#include "engine/MainController.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -133,7 +134,7 @@ ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& proces
         [mc, asScriptingConsole] (const juce::String& text)
         {
             if (auto* p = asScriptingConsole.get())
-                mc->writeToConsole (text, MainController::CodeHandler::Normal, p);
+                mc->writeToConsole (text, CodeHandler::Normal, p);
         },
         &processor);
 }
@@ -144,8 +145,7 @@ void ScriptingConsole::report (const juce::String& message) const
         return;
 
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
-                                                      p->getScriptModule());
+        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::String ScriptingConsole::toPrintedText (const juce::var& value)

@@ -95,8 +95,7 @@ juce::AudioIODevice* Settings::getCurrentDevice() const
 void Settings::report (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
-                                                      p->getScriptModule());
+        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 void Settings::registerMethods()

@@ -182,8 +182,7 @@ void Threads::registerMethods()
                       auto* p = static_cast<Threads*> (o)->getScriptProcessor();
 
                       if (auto* mc = scriptingThreadsControllerOf (o))
-                          mc->writeToConsole ("Profiling is not enabled", MainController::CodeHandler::Error,
-                                              p->getScriptModule());
+                          mc->writeToConsole ("Profiling is not enabled", CodeHandler::Error, p->getScriptModule());
 
                       return juce::var::undefined();
                   });

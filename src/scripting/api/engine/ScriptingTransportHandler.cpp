@@ -177,7 +177,7 @@ void TransportHandler::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 void TransportHandler::replaceSlot (std::unique_ptr<Callback>& slot, std::unique_ptr<Callback> newOne)

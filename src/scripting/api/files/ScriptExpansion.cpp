@@ -42,7 +42,7 @@ const juce::var undefined = juce::var::undefined();
 void reportScriptError (JavascriptProcessor* p, const juce::String& message)
 {
     if (auto* mc = mainControllerOf (p))
-        mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+        mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 } // namespace
 

@@ -365,7 +365,7 @@ void ScriptFile::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::var ScriptFile::make (const juce::File& f) const

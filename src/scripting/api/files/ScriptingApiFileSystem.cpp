@@ -222,8 +222,7 @@ void FileSystem::reportScriptError (const juce::String& message) const
         return;
 
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
-                                                      p->getScriptModule());
+        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::String FileSystem::getLocationName (int location)

@@ -110,7 +110,7 @@ void Server::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, MainController::CodeHandler::Error, p->getScriptModule());
+            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 GlobalServer::Request Server::getRequestURL (const juce::String& subURL, const juce::var& parameters) const

@@ -347,8 +347,7 @@ void ScriptedMidiPlayer::report (const juce::String& message)
     lastErrorMessage = message;
 
     if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
-                                                      p->getScriptModule());
+        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 double ScriptedMidiPlayer::getTempo() const

@@ -176,8 +176,7 @@ void Sampler::report (const juce::String& message) const
         reports.remove (0);
 
     if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        p->getScriptMainController()->writeToConsole (message, MainController::CodeHandler::Error,
-                                                      p->getScriptModule());
+        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 ModulatorSampler* Sampler::samplerOrReport (const char* message) const

@@ -306,7 +306,7 @@ juce::var ScriptingSamplerSound::duplicateSample()
         return {};
     }
 
-    MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+    KillStateHandler::ScopedPendingCall suspension (mc);
 
     if (ksh.isEngineActive())
     {

@@ -1,4 +1,5 @@
 #include "scripting/api/midi/ScriptingSynth.h"
+#include "engine/MainController.h"
 #include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "engine/CodeHandler.h"

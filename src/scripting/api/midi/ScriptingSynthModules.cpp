@@ -3,6 +3,7 @@
 // removing modules, and the owner's attributes, modulators, macros, voices and clock.
 
 #include "engine/CodeHandler.h"
+#include "engine/MainController.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
@@ -42,7 +43,7 @@ ModulatorSynth* Synth::getOwner() const
 void Synth::reportScriptError (const juce::String& message) const
 {
     if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
-        mc->writeToConsole (message, MainController::CodeHandler::Error, static_cast<Processor*> (midiProcessor));
+        mc->writeToConsole (message, CodeHandler::Error, static_cast<Processor*> (midiProcessor));
 }
 
 // Lookups ---------------------------------------------------------------------------------------

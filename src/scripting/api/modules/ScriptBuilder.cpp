@@ -172,7 +172,7 @@ bool ScriptBuilder::isBuildingInterface() const
 void ScriptBuilder::report (const juce::String& message) const
 {
     if (auto* jp = scriptModule.get())
-        mc->writeToConsole (message, MainController::CodeHandler::Error, jp->getScriptModule());
+        mc->writeToConsole (message, CodeHandler::Error, jp->getScriptModule());
 }
 
 // Script methods -----------------------------------------------------------------------------------
@@ -356,8 +356,7 @@ void ScriptBuilder::clear()
         return;
 
     const dispatch::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "clear from builder");
-    mc->getProcessorChangeHandler().sendProcessorChangeMessage (
-        root, MainController::ProcessorChangeHandler::TreeCleared, false);
+    mc->getProcessorChangeHandler().sendProcessorChangeMessage (root, ProcessorChangeHandler::TreeCleared, false);
 
     if (auto* own = dynamic_cast<Processor*> (scriptModule.get()))
         mc->getLockFreeDispatcher().dispatchJob (own,
@@ -411,8 +410,7 @@ void ScriptBuilder::flush()
                                                  {
                                                      root->postDeferredUpdate();
                                                      host->getProcessorChangeHandler().sendProcessorChangeMessage (
-                                                         root, MainController::ProcessorChangeHandler::ProcessorCreated,
-                                                         false);
+                                                         root, ProcessorChangeHandler::ProcessorCreated, false);
                                                  }
 
                                                  return Dispatchable::Status::OK;
@@ -471,14 +469,14 @@ void ScriptBuilder::removeModules (const juce::Array<juce::WeakReference<Process
     // so that what the script does next sees the tree without them; elsewhere it is queued there.
     auto& ksh = mc->getKillStateHandler();
     const auto start = juce::Time::getMillisecondCounter();
-    MainController::KillStateHandler::CallOutcome outcome{};
+    KillStateHandler::CallOutcome outcome{};
     ksh.killVoicesAndCall (mc->getMainSynthChain(), detach, KillStateTypes::ScriptingThread, &outcome);
 
     if (auto* jp = scriptModule.get())
         if (auto* engine = jp->getScriptEngine())
             engine->extendTimeout ((int) (juce::Time::getMillisecondCounter() - start));
 
-    if (outcome == MainController::KillStateHandler::CallOutcome::TimedOut)
+    if (outcome == KillStateHandler::CallOutcome::TimedOut)
         report ("The audio did not stop: no module was removed");
 }
 

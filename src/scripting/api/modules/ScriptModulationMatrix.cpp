@@ -329,10 +329,9 @@ bool Matrix::runOnMatrix (std::function<void (ScriptModulationMatrix&)> f)
                             ? KillStateTypes::SampleLoadingThread
                             : KillStateTypes::ScriptingThread;
 
-    MainController::KillStateHandler::CallOutcome outcome = MainController::KillStateHandler::CallOutcome::Ran;
+    KillStateHandler::CallOutcome outcome = KillStateHandler::CallOutcome::Ran;
     ksh.killVoicesAndCall (module, call, target, &outcome);
-    return outcome == MainController::KillStateHandler::CallOutcome::Ran ||
-           outcome == MainController::KillStateHandler::CallOutcome::Deferred;
+    return outcome == KillStateHandler::CallOutcome::Ran || outcome == KillStateHandler::CallOutcome::Deferred;
 }
 
 bool Matrix::connect (const juce::String& sourceId, const juce::String& targetId, bool addConnection)

@@ -1,4 +1,5 @@
 #include "scripting/api/modules/ScriptingModuleReferences.h"
+#include "engine/MainController.h"
 
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 
@@ -112,7 +113,7 @@ Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Process
 
     auto* result = created.get();
     auto& ksh = mc->getKillStateHandler();
-    MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+    KillStateHandler::ScopedPendingCall suspension (mc);
     const auto start = juce::Time::getMillisecondCounter();
     ksh.waitForVoicesKilled();
 
@@ -325,8 +326,7 @@ void ModuleReference::report (const juce::String& message) const
     auto* jp = getScriptProcessor();
 
     if (auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr)
-        mc->writeToConsole (message, MainController::CodeHandler::Error,
-                            jp != nullptr ? jp->getScriptModule() : nullptr);
+        mc->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
 }
 
 juce::String ModuleReference::exportState() const
@@ -358,7 +358,7 @@ void ModuleReference::restoreState (const juce::String& text)
     // The fade-out keeps the change from clicking; the audio lock keeps it from landing inside
     // a block, also when the wait for the fade gives up (another thread, or a slow host).
     const auto start = juce::Time::getMillisecondCounter();
-    MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+    KillStateHandler::ScopedPendingCall suspension (mc);
     mc->getKillStateHandler().waitForVoicesKilled();
 
     {

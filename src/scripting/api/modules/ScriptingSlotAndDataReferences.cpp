@@ -101,7 +101,7 @@ juce::var ScriptingSlotFX::setEffect (const juce::var& effectName)
         auto& ksh = mc->getKillStateHandler();
 
         // The suspension and the wait do nothing while the engine is inactive (a state load).
-        MainController::KillStateHandler::ScopedPendingCall suspension (mc);
+        KillStateHandler::ScopedPendingCall suspension (mc);
         const auto start = juce::Time::getMillisecondCounter();
 
         if (ksh.isEngineActive())

@@ -1,6 +1,7 @@
 // Set-up and clean-up of the scoped block statements that do something in this layer.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "engine/MainController.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
@@ -199,7 +200,7 @@ template <int checkOnEntry> void ScopedAssert<checkOnEntry>::check (const RootOb
 
     if (scope.root != nullptr && scope.root->ownerMainController != nullptr)
         scope.root->ownerMainController->getConsoleHandler().writeToConsole (
-            RootObject::Error::fromLocation (location, lastFailure).toString(), MainController::CodeHandler::Error);
+            RootObject::Error::fromLocation (location, lastFailure).toString(), CodeHandler::Error);
 }
 
 template struct ScopedAssert<1>;

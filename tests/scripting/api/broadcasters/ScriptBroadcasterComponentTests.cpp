@@ -4,6 +4,7 @@
 // and the component targets' failures, modes and flags.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "control/LockHelpers.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"

@@ -3,6 +3,7 @@
 // bypass, reset, the delayed sends and calls, and the interpreter's bypass statement.
 
 #include "../../processor/ScriptTestModule.h"
+#include "engine/MainController.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterTargets.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "support/AllocationCounter.h"

@@ -2,6 +2,7 @@
 // style-sheet name and variables, and the fixed list of function names.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/interpreter/FunctionNodes.h"

@@ -2,6 +2,7 @@
 // synchronous and queued calls, captured values, this-objects and debug entries.
 
 #include "../../processor/ScriptTestModule.h"
+#include "engine/MainController.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 

@@ -1,6 +1,7 @@
 // Fixed-layout objects as native code sees them: the memory layout of a prototype, the JSON
 // text, the range reader's view, and the stack viewer.
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 #include "scripting/api/data/FixObject.h"
 #include "scripting/api/data/FixObjectStackViewer.h"

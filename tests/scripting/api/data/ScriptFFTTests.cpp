@@ -3,6 +3,7 @@
 // debug view.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/data/ScriptFFT.h"

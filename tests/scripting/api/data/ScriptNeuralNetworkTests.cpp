@@ -2,6 +2,7 @@
 // math.neural node of the effect's network renders through the module as the model itself does.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "neural/NAMModel.h"
 #include "scripting/api/data/ScriptNeuralNetwork.h"

@@ -4,6 +4,7 @@
 // the finish callback, its properties and progress, and the call with the voices killed.
 
 #include "support/TestPaths.h"
+#include "engine/MainController.h"
 #include "engine/EngineTestSupport.h"
 
 #include "scripting/api/engine/ScriptBackgroundTask.h"

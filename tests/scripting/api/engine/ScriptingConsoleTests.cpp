@@ -2,6 +2,7 @@
 // scripting thread pauses the callback until the pool wakes it, then the callback goes on.
 
 #include "scripting/processor/ScriptTestModule.h"
+#include "engine/MainController.h"
 
 #include "scripting/api/content/ScriptUserInteraction.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"

@@ -5,6 +5,7 @@
 // where it drives the download itself.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "support/LocalHttpListener.h"
 
 #include "engine/scripting/JavascriptThreadPool.h"

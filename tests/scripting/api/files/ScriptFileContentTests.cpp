@@ -3,6 +3,7 @@
 // and without a time signature, and archives made here (one tries to write outside its target).
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/midi/VezuMidiSequence.h"

@@ -2,6 +2,7 @@
 // callbacks' answers, the activity callback, resending, recompilation and the download checks.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 #include "scripting/processor/ScriptTestModule.h"
 #include "scripting/support/ScriptCallRecorder.h"
 #include "support/LocalHttpListener.h"

@@ -3,6 +3,7 @@
 // script and the debugger's entries.
 
 #include "engine/EngineTestSupport.h"
+#include "engine/MainController.h"
 
 #include "scripting/api/midi/ScriptMidiList.h"
 #include "scripting/completion/DebugInformationBase.h"

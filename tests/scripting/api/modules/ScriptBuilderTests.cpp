@@ -28,7 +28,7 @@ namespace vezu::test
 {
 namespace
 {
-struct ChangeRecorder : public MainController::ProcessorChangeHandler::Listener
+struct ChangeRecorder : public ProcessorChangeHandler::Listener
 {
     void moduleListChanged (EngineModule*, int eventType) override { kinds.add (eventType); }
     juce::Array<int> kinds;
@@ -293,7 +293,7 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
     EXPECT_EQ (g1.get(), nullptr) << "deleted once taken out";
     EXPECT_EQ (script->getScriptingContent()->getNumComponents(), 1) << "the interface stays";
     EXPECT_TRUE ((bool) eval ("b.get(0, 'ChildSynth').exists()"));
-    EXPECT_EQ (changes.kinds, juce::Array<int> ({ MainController::ProcessorChangeHandler::TreeCleared }));
+    EXPECT_EQ (changes.kinds, juce::Array<int> ({ ProcessorChangeHandler::TreeCleared }));
     EXPECT_EQ (rebuilds.states, juce::Array<bool> ({ true }));
     EXPECT_FALSE (builder().isFlushed());
 
@@ -301,7 +301,7 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
     eval ("b.flush()");
     eval ("b.flush()");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
-    EXPECT_EQ (changes.kinds, juce::Array<int> ({ MainController::ProcessorChangeHandler::ProcessorCreated }));
+    EXPECT_EQ (changes.kinds, juce::Array<int> ({ ProcessorChangeHandler::ProcessorCreated }));
     EXPECT_EQ (rebuilds.states, juce::Array<bool> ({ true, false }));
     EXPECT_TRUE (builder().isFlushed());
     EXPECT_EQ (reports(), "");
