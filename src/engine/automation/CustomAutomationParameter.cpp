@@ -1,7 +1,5 @@
 #include "engine/automation/CustomAutomationParameter.h"
 
-#include "engine/MainController.h"
-
 #include <cmath>
 
 namespace vezu

@@ -1,6 +1,5 @@
 #include "modules/modulators/EventDataEnvelope.h"
 
-#include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"

@@ -1,6 +1,5 @@
 #include "scripting/content/ScriptDynamicContainer.h"
 
-#include "engine/MainController.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"

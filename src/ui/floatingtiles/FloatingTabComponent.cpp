@@ -1,5 +1,4 @@
 #include "ui/floatingtiles/FloatingTabComponent.h"
-#include "engine/MainController.h"
 
 #include "runtime/text/JSONReader.h"
 #include "ui/floatingtiles/FloatingTileButtons.h"

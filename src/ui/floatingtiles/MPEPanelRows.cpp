@@ -2,7 +2,6 @@
 
 #include "ui/floatingtiles/MPEPanel.h"
 
-#include "engine/MainController.h"
 #include "processors/modulators/types/MPEModulator.h"
 
 namespace vezu

@@ -1,5 +1,4 @@
 #include "ui/look/AlertWindowLookAndFeel.h"
-#include "engine/MainController.h"
 
 #include "ui/look/ScriptedLookAndFeel.h"
 

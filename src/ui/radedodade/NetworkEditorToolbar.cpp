@@ -1,5 +1,4 @@
 #include "ui/radedodade/NetworkEditorToolbar.h"
-#include "engine/MainController.h"
 
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/DspNetworkSelection.h"

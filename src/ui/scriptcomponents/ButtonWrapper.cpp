@@ -1,5 +1,4 @@
 #include "scripting/api/core/VarConversions.h"
-#include "engine/MainController.h"
 #include "scripting/content/ScriptControls.h"
 #include "ui/look/FilmstripLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"

@@ -1,5 +1,4 @@
 #include "scripting/api/core/VarConversions.h"
-#include "engine/MainController.h"
 #include "scripting/content/ScriptControls.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"

@@ -1,6 +1,5 @@
 #include "ui/widgets/MidiFileDragAndDropper.h"
 
-#include "engine/MainController.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/files/FileHandlerBase.h"
 #include "pools/references/PoolEntryReference.h"

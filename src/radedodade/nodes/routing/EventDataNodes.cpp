@@ -1,6 +1,5 @@
 #include "radedodade/nodes/routing/EventDataNodes.h"
 
-#include "engine/MainController.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NetworkErrorHandler.h"
 #include "radedodade/core/PropertyIds.h"
