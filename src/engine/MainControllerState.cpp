@@ -190,8 +190,8 @@ void MainController::restoreStateFromValueTree (const juce::ValueTree& state, in
         }
 
         const auto tempo = (double) state.getProperty ("HostTempo", -1.0);
-        globalSettings->getTempoOverride() =
-            (std::isfinite (tempo) && tempo > 0.0 && tempo <= maxTempoOverride) ? tempo : -1.0;
+        globalSettings->setTempoOverride ((std::isfinite (tempo) && tempo > 0.0 && tempo <= maxTempoOverride) ? tempo
+                                                                                                              : -1.0);
     }
 
     if (const auto modules = state.getChildWithName ("Modules"); modules.isValid())

@@ -53,7 +53,7 @@ TEST (StateChunk, TheWriterOrderAndEveryValueComeBackInASecondInstance)
 
     const auto presetFile = presets.folder.getChildFile ("FACTORY/Warm.preset");
     a->getUserPresetHandler().setCurrentlyLoadedFile (presetFile);
-    a->getTempoOverride() = 96.0;
+    a->setTempoOverride (96.0);
     a->setMidiChannelSetting (1 << 3);
     a->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
@@ -94,7 +94,7 @@ TEST (StateChunk, BytesThatAreNoControlDataTreeChangeNothingAndAreReported)
 {
     test::ScopedSettingsFolder settings;
     auto p = test::createProductProcessor();
-    p->getTempoOverride() = 140.0;
+    p->setTempoOverride (140.0);
     const auto before = stateChunkStateOf (*p);
 
     juce::MemoryBlock junk (4096);

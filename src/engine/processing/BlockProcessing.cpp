@@ -240,7 +240,16 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
         return;
     }
 
-    if (total > chunk && numChannels > maxChannelsPerBlock)
+    // A whole block leaves the chunk offset alone: an offline render and the silenced live
+    // blocks beside it both come through here.
+    if (total <= chunk)
+    {
+        renderHostBlock (buffer, midi);
+        storeMainPeaks (buffer);
+        return;
+    }
+
+    if (numChannels > maxChannelsPerBlock)
     {
         buffer.clear();
         midi.clear();
@@ -252,12 +261,6 @@ void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juc
     BlockSplitter::forEachMidiPiece (midi, chunkMidi, total, chunk,
                                      [&] (int offset, int n, juce::MidiBuffer& pieceMidi)
                                      {
-                                         if (n == total)
-                                         {
-                                             renderHostBlock (buffer, pieceMidi);
-                                             return;
-                                         }
-
                                          chunkOffset = offset;
 
                                          for (int c = 0; c < numChannels; ++c)

@@ -7,6 +7,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <memory>
 
 namespace juce
@@ -96,7 +97,9 @@ public:
     void setAllSamplesFound (bool b) noexcept { samplesFound = b; }
 
     /** The tempo override; -1 (or anything not above 0) means none. */
-    double& getTempoOverride() noexcept { return tempoOverride; }
+    // Set on the message or scripting thread, read by the audio thread every block.
+    double getTempoOverride() const noexcept { return tempoOverride.load (std::memory_order_relaxed); }
+    void setTempoOverride (double bpm) noexcept { tempoOverride.store (bpm, std::memory_order_relaxed); }
 
 private:
     void sendScaleFactorChange (float newScaleFactor);
@@ -104,7 +107,7 @@ private:
 
     int diskMode = 0;
     bool samplesFound = false;
-    double tempoOverride = -1.0;
+    std::atomic<double> tempoOverride{ -1.0 };
     int voiceAmountMultiplier = 2;
     int midiChannelSetting = 1;
     bool useOpenGL = false;

@@ -264,7 +264,7 @@ void CustomSettingsWindow::comboBoxChanged (juce::ComboBox* c)
     else if (c == choosers[GlobalBPM].get())
     {
         const auto id = c->getSelectedId();
-        settings->getTempoOverride() = id == 1 ? -1.0 : (double) id;
+        settings->setTempoOverride (id == 1 ? -1.0 : (double) id);
     }
 }
 

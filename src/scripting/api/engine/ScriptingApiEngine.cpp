@@ -348,7 +348,7 @@ juce::var EngineMethods::setHostBpm (ApiClass* o, const juce::var& bpm)
 {
     if (auto* m = mc (o))
         if (auto* settings = m->getGlobalSettings())
-            settings->getTempoOverride() = (double) bpm;
+            settings->setTempoOverride ((double) bpm);
 
     return juce::var::undefined();
 }
