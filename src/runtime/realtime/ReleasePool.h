@@ -39,16 +39,10 @@ public:
         if (o == nullptr)
             return true;
 
-        const auto entry = reinterpret_cast<std::uintptr_t> (o) | (tag ? std::uintptr_t (1) : std::uintptr_t (0));
         o->incReferenceCount();
 
-        for (auto& slot : slots)
-        {
-            std::uintptr_t expected = 0;
-
-            if (slot.compare_exchange_strong (expected, entry, std::memory_order_acq_rel))
-                return true;
-        }
+        if (place (o, tag))
+            return true;
 
         // Another reference (the caller's) still holds it: this never deletes.
         o->decReferenceCountWithoutDeleting();
@@ -59,11 +53,22 @@ public:
         p then keeps its reference (try again later, never drop it on the audio thread). */
     template <typename T> bool release (juce::ReferenceCountedObjectPtr<T>& p) noexcept
     {
-        if (!hold (p.get()))
-            return false;
+        auto* o = p.get();
 
-        p = nullptr; // the pool's reference keeps it alive
-        return true;
+        if (o == nullptr)
+            return true;
+
+        // p's reference becomes the pool's: p lets go under a count of our own, which goes into
+        // the slot. Dropping p after placing it could delete here if a drain ran in between.
+        o->incReferenceCount();
+        p = nullptr;
+
+        if (place (o, false))
+            return true;
+
+        p = o;
+        o->decReferenceCountWithoutDeleting();
+        return false;
     }
 
     /** Message thread or a worker. Drops every reference the pool holds, deleting the objects
@@ -106,6 +111,22 @@ public:
     }
 
 private:
+    /** Puts a reference the caller hands over into a free slot; false when every slot is taken. */
+    bool place (juce::ReferenceCountedObject* o, bool tag) noexcept
+    {
+        const auto entry = reinterpret_cast<std::uintptr_t> (o) | (tag ? std::uintptr_t (1) : std::uintptr_t (0));
+
+        for (auto& slot : slots)
+        {
+            std::uintptr_t expected = 0;
+
+            if (slot.compare_exchange_strong (expected, entry, std::memory_order_acq_rel))
+                return true;
+        }
+
+        return false;
+    }
+
     template <typename F> int drain (bool onlyUnused, F&& beforeRelease)
     {
         jassert (!AudioThreadMark::isCurrentThreadAudio());

@@ -23,11 +23,14 @@ struct ReleaseProbe : public juce::ReferenceCountedObject
     ~ReleaseProbe() override
     {
         deletedOn = std::this_thread::get_id();
+        deletedOffDrain += isDrainer ? 0 : 1;
         deleted.fetch_add (1);
     }
 
     std::atomic<int>& deleted;
-    static inline std::thread::id deletedOn;
+    static inline std::atomic<std::thread::id> deletedOn;
+    static inline std::atomic<int> deletedOffDrain{ 0 };
+    static inline thread_local bool isDrainer = false;
 };
 
 TEST (ReleasePool, TheAudioThreadsLastReferenceIsDeletedOnTheDrainingThread)
@@ -67,7 +70,7 @@ TEST (ReleasePool, TheAudioThreadsLastReferenceIsDeletedOnTheDrainingThread)
     worker.join();
 
     EXPECT_EQ (deleted.load(), 1);
-    EXPECT_EQ (ReleaseProbe::deletedOn, drainer);
+    EXPECT_EQ (ReleaseProbe::deletedOn.load(), drainer);
     EXPECT_EQ (pool.getNumHeld(), 0);
 }
 
@@ -139,9 +142,12 @@ TEST (ReleasePool, ObjectsHandedInFromSeveralThreadsWhileDrainingAreEachDeletedO
     std::atomic<bool> producing{ true };
     std::atomic<int> drainedCount{ 0 };
 
+    ReleaseProbe::deletedOffDrain = 0;
     std::thread drainer (
         [&]
         {
+            ReleaseProbe::isDrainer = true;
+
             while (producing.load())
                 drainedCount += pool.releaseAll();
 
@@ -170,6 +176,7 @@ TEST (ReleasePool, ObjectsHandedInFromSeveralThreadsWhileDrainingAreEachDeletedO
 
     EXPECT_EQ (deleted.load(), numProducers * perThread);
     EXPECT_EQ (drainedCount.load(), numProducers * perThread);
+    EXPECT_EQ (ReleaseProbe::deletedOffDrain.load(), 0) << "a producer's release never deletes, even beside a drain";
 }
 
 } // namespace
