@@ -3,6 +3,7 @@
 // time is the wall clock, and "process_cpu_factor" is audio seconds per CPU second of the whole
 // process (getrusage). Pin the run to idle cores (taskset) and take the median of repeats.
 #include "engine/settings/GlobalSettingManager.h"
+#include "BassSignal.h"
 #include "frontend/EmbeddedResourceTable.h"
 #include "frontend/FrontendProcessor.h"
 #include "frontend/FrontendStartup.h"
@@ -31,25 +32,9 @@ double processCpuSeconds()
     return seconds (u.ru_utime) + seconds (u.ru_stime);
 }
 
-// A second of plucked bass notes over a quiet sweep, so every stage has something to do.
 juce::AudioBuffer<float> makeSignal()
 {
-    const int n = static_cast<int> (wholeChainSampleRate);
-    juce::AudioBuffer<float> b (2, n);
-    const double notes[] = { 41.2, 55.0, 73.42, 98.0 };
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / wholeChainSampleRate;
-        const double tn = std::fmod (t, 0.25);
-        const double f0 = notes[static_cast<int> (t / 0.25) % 4];
-        double s = 0.05 * std::sin (juce::MathConstants<double>::twoPi * (40.0 + 2000.0 * t) * t);
-        for (int h = 1; h <= 6; ++h)
-            s += 0.5 * std::sin (juce::MathConstants<double>::twoPi * f0 * h * tn) * std::exp (-tn * (3.0 + 2.0 * h)) /
-                 h;
-        b.setSample (0, i, static_cast<float> (s));
-        b.setSample (1, i, static_cast<float> (s));
-    }
-    return b;
+    return vezu::bench::makeBassSignal (wholeChainSampleRate);
 }
 
 // Argument: host block size.

@@ -18,6 +18,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "../frontend/BassSignal.h"
+
 #include <sys/resource.h>
 
 #include <atomic>
@@ -48,25 +50,9 @@ double processCpuSeconds()
     return seconds (u.ru_utime) + seconds (u.ru_stime);
 }
 
-// A second of plucked bass notes over a quiet sweep (the whole-chain benchmark's signal).
 juce::AudioBuffer<float> makeSignal (double rate)
 {
-    const int n = static_cast<int> (rate);
-    juce::AudioBuffer<float> b (2, n);
-    const double notes[] = { 41.2, 55.0, 73.42, 98.0 };
-    for (int i = 0; i < n; ++i)
-    {
-        const double t = i / rate;
-        const double tn = std::fmod (t, 0.25);
-        const double f0 = notes[static_cast<int> (t / 0.25) % 4];
-        double s = 0.05 * std::sin (juce::MathConstants<double>::twoPi * (40.0 + 2000.0 * t) * t);
-        for (int h = 1; h <= 6; ++h)
-            s += 0.5 * std::sin (juce::MathConstants<double>::twoPi * f0 * h * tn) * std::exp (-tn * (3.0 + 2.0 * h)) /
-                 h;
-        b.setSample (0, i, static_cast<float> (s));
-        b.setSample (1, i, static_cast<float> (s));
-    }
-    return b;
+    return vezu::bench::makeBassSignal (rate);
 }
 
 bool parseOptions (int argc, char** argv, Options& o)
