@@ -88,60 +88,61 @@ RuntimeTargetConnection& NeuralNetwork::makeConnection (RuntimeTargetConnection&
     return c;
 }
 
-void NeuralNetwork::process (int instanceIndex, const float* input, float* output) noexcept
+template <typename Fn> bool NeuralNetwork::withInstance (int instanceIndex, Fn&& fn) noexcept
 {
     // One attempt only: a writer (or a reader counting itself in) makes this step a no-op,
     // except on the writer's own thread.
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
-        return;
+        return false;
 
-    if ((unsigned) instanceIndex < (unsigned) instances.size())
-        if (auto* m = instances.getUnchecked (instanceIndex))
-            m->process (input, output);
+    if ((unsigned) instanceIndex >= (unsigned) instances.size())
+        return false;
+
+    auto* m = instances.getUnchecked (instanceIndex);
+    return m != nullptr && fn (*m);
+}
+
+void NeuralNetwork::process (int instanceIndex, const float* input, float* output) noexcept
+{
+    withInstance (instanceIndex,
+                  [&] (ModelBase& m)
+                  {
+                      m.process (input, output);
+                      return true;
+                  });
 }
 
 bool NeuralNetwork::processChecked (int instanceIndex, const float* input, int numInputs, float* output,
                                     int outputCapacity) noexcept
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    return withInstance (instanceIndex,
+                         [&] (ModelBase& m)
+                         {
+                             if (m.getNumInputs() > numInputs || m.getNumOutputs() > outputCapacity)
+                                 return false;
 
-    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
-        return false;
-
-    if ((unsigned) instanceIndex >= (unsigned) instances.size())
-        return false;
-
-    auto* m = instances.getUnchecked (instanceIndex);
-
-    if (m == nullptr || m->getNumInputs() > numInputs || m->getNumOutputs() > outputCapacity)
-        return false;
-
-    m->process (input, output);
-    return true;
+                             m.process (input, output);
+                             return true;
+                         });
 }
 
 bool NeuralNetwork::processInPlace (int instanceIndex, float* samples, int numSamples) noexcept
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    return withInstance (instanceIndex,
+                         [&] (ModelBase& m)
+                         {
+                             // A model of other sizes would read the next samples and write past the one it
+                             // was given.
+                             if (m.getNumInputs() != 1 || m.getNumOutputs() != 1)
+                                 return false;
 
-    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread())
-        return false;
+                             for (int i = 0; i < numSamples; ++i)
+                                 m.process (samples + i, samples + i);
 
-    if ((unsigned) instanceIndex >= (unsigned) instances.size())
-        return false;
-
-    auto* m = instances.getUnchecked (instanceIndex);
-
-    // A model of other sizes would read the next samples and write past the one it was given.
-    if (m == nullptr || m->getNumInputs() != 1 || m->getNumOutputs() != 1)
-        return false;
-
-    for (int i = 0; i < numSamples; ++i)
-        m->process (samples + i, samples + i);
-
-    return true;
+                             return true;
+                         });
 }
 
 bool NeuralNetwork::tryGetSizes (int& numInputs, int& numOutputs) noexcept

@@ -164,6 +164,10 @@ private:
     /** Swaps the instances in under the write lock; the old ones go outside it, last first. */
     void swapInstances (juce::OwnedArray<ModelBase>& newInstances);
 
+    /** Audio thread: fn (model) under one try of the read lock; false when the list is changing
+        or holds no model at that index, else what fn returns. */
+    template <typename Fn> bool withInstance (int instanceIndex, Fn&& fn) noexcept;
+
     ModelFactory* factory;
     SimpleReadWriteLock lock;
     juce::Identifier id;

@@ -632,18 +632,11 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     return result;
 }
 
-void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const
+template <typename Fn> void UserPresetHandler::forEachStateManager (const juce::Identifier& id, Fn&& fn) const
 {
-    juce::Array<juce::WeakReference<UserPresetStateManager>> managers;
-
-    {
-        const juce::ScopedLock sl (lock);
-        managers = stateManagers;
-    }
-
     const auto additional = id == UserPresetIds::AdditionalStates;
 
-    for (auto& m : managers)
+    for (auto& m : getManagers())
     {
         auto* manager = m.get();
 
@@ -653,41 +646,32 @@ void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce
         const auto own = manager->getUserPresetStateId();
 
         if (additional ? !isCoreStateId (own) : own == id)
-            if (auto v = manager->exportAsValueTree(); v.isValid())
-                target.addChild (v, -1, nullptr);
+            fn (*manager, own);
     }
+}
+
+void UserPresetHandler::exportStateManagers (juce::ValueTree& target, const juce::Identifier& id) const
+{
+    forEachStateManager (id,
+                         [&target] (UserPresetStateManager& manager, const juce::Identifier&)
+                         {
+                             if (auto v = manager.exportAsValueTree(); v.isValid())
+                                 target.addChild (v, -1, nullptr);
+                         });
 }
 
 void UserPresetHandler::restoreStateManagers (const juce::ValueTree& source, const juce::Identifier& id)
 {
-    juce::Array<juce::WeakReference<UserPresetStateManager>> managers;
+    forEachStateManager (id,
+                         [&source] (UserPresetStateManager& manager, const juce::Identifier& own)
+                         {
+                             const auto child = source.getChildWithName (own);
 
-    {
-        const juce::ScopedLock sl (lock);
-        managers = stateManagers;
-    }
-
-    const auto additional = id == UserPresetIds::AdditionalStates;
-
-    for (auto& m : managers)
-    {
-        auto* manager = m.get();
-
-        if (manager == nullptr)
-            continue;
-
-        const auto own = manager->getUserPresetStateId();
-
-        if (additional ? !isCoreStateId (own) : own == id)
-        {
-            const auto child = source.getChildWithName (own);
-
-            if (child.isValid())
-                manager->restoreFromValueTree (child);
-            else
-                manager->resetUserPresetState();
-        }
-    }
+                             if (child.isValid())
+                                 manager.restoreFromValueTree (child);
+                             else
+                                 manager.resetUserPresetState();
+                         });
 }
 
 void UserPresetHandler::addListener (Listener* l)

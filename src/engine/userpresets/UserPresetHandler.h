@@ -303,6 +303,10 @@ private:
     void applyPreset();
     void restoreInterface (const juce::ValueTree& preset);
     juce::Array<juce::WeakReference<UserPresetStateManager>> getManagers() const;
+
+    /** Calls fn (manager, its id) for each live registered manager with that id; the additional
+        states id stands for every manager whose id is not a core state's. */
+    template <typename Fn> void forEachStateManager (const juce::Identifier& id, Fn&& fn) const;
     juce::Array<juce::WeakReference<Listener>> getListeners() const;
 
     mutable juce::CriticalSection lock;

@@ -62,6 +62,28 @@ bool chooseFloatOutput (juce::AudioFormatReader& reader, ZevuReaderCommon& core,
     core.setFloatOutputFlag (f);
     return f;
 }
+
+// Both readers: the request shortened to the length, then a raw read through readRaw
+// (destinations, count) or a decode through the core.
+template <typename ReadRaw>
+bool readWithin (ZevuReaderCommon& core, juce::int64 length, int* const* destChannels, int numDestChannels,
+                 int startOffsetInDestBuffer, juce::int64 startSampleInFile, int numSamples, ReadRaw&& readRaw)
+{
+    const bool f = core.isFloatOutput();
+    numSamples = clampToLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
+                                length, f);
+
+    if (numSamples <= 0)
+        return true;
+
+    const auto d = shiftedDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, f);
+
+    if (core.isRaw())
+        return readRaw (d.data(), numSamples);
+
+    core.readCompressed (d.data(), numDestChannels, startSampleInFile, numSamples);
+    return true;
+}
 } // namespace
 
 // Reading core ------------------------------------------------------------------------------------
@@ -303,20 +325,9 @@ bool VezuLosslessAudioFormatReader::readSamples (int* const* destChannels, int n
                                                  int startOffsetInDestBuffer, juce::int64 startSampleInFile,
                                                  int numSamples)
 {
-    const bool f = core.isFloatOutput();
-    numSamples = clampToLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
-                                lengthInSamples, f);
-
-    if (numSamples <= 0)
-        return true;
-
-    const auto d = shiftedDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, f);
-
-    if (core.isRaw())
-        return core.readRaw (d.data(), numDestChannels, startSampleInFile, numSamples);
-
-    core.readCompressed (d.data(), numDestChannels, startSampleInFile, numSamples);
-    return true;
+    return readWithin (
+        core, lengthInSamples, destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
+        [&] (void* const* d, int count) { return core.readRaw (d, numDestChannels, startSampleInFile, count); });
 }
 
 bool VezuLosslessAudioFormatReader::setFloatOutput (int sampleFormatCode)
@@ -406,27 +417,17 @@ bool ZevuMemoryMappedAudioFormatReader::readSamples (int* const* destChannels, i
     if (map == nullptr)
         return false;
 
-    const bool f = core.isFloatOutput();
-    numSamples = clampToLength (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples,
-                                lengthInSamples, f);
+    return readWithin (core, lengthInSamples, destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile,
+                       numSamples,
+                       [&] (void* const* d, int count)
+                       {
+                           if (!mappedSection.contains ({ startSampleInFile, startSampleInFile + count }))
+                               return false;
 
-    if (numSamples <= 0)
-        return true;
-
-    const auto d = shiftedDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, f);
-
-    if (core.isRaw())
-    {
-        if (!mappedSection.contains ({ startSampleInFile, startSampleInFile + numSamples }))
-            return false;
-
-        return core.readRaw (d.data(), numDestChannels, startSampleInFile, numSamples,
-                             static_cast<const uint8_t*> (map->getData()), map->getRange().getStart(),
-                             static_cast<juce::int64> (map->getSize()));
-    }
-
-    core.readCompressed (d.data(), numDestChannels, startSampleInFile, numSamples);
-    return true;
+                           return core.readRaw (d, numDestChannels, startSampleInFile, count,
+                                                static_cast<const uint8_t*> (map->getData()),
+                                                map->getRange().getStart(), static_cast<juce::int64> (map->getSize()));
+                       });
 }
 
 bool ZevuMemoryMappedAudioFormatReader::readIntoBuffer (ZevuSampleBuffer& destination, int channels,
