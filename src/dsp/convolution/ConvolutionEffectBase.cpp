@@ -276,6 +276,7 @@ void ConvolutionEffectBase::resetConvolution() noexcept
         convolverL->clearState();
     if (convolverR != nullptr)
         convolverR->clearState();
+    inStep = sameResponses;
 }
 
 void ConvolutionEffectBase::triggerReload (juce::NotificationType notification)
@@ -315,6 +316,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
     MultithreadedConvolver::Ptr newL = createConvolver();
     MultithreadedConvolver::Ptr newR = createConvolver();
     int n = 0;
+    bool same = false;
 
     // Without data the new convolvers stay empty: the wet path fades to silence.
     if (data.getNumChannels() > 0 && data.getNumSamples() > 0)
@@ -326,6 +328,8 @@ void ConvolutionEffectBase::reloadImpulseResponse()
 
         n = shaped.getNumSamples();
         impulse::cleanSamples (shaped);
+        same = std::memcmp (shaped.getReadPointer (0), shaped.getReadPointer (1),
+                            static_cast<size_t> (n) * sizeof (float)) == 0;
 
         const auto implementation = implementationForType (fftType.load());
 
@@ -355,6 +359,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         neverHeardR = std::move (pendingR);
         pendingL = std::move (newL);
         pendingR = std::move (newR);
+        pendingSameResponses = same;
         pendingAvailable = true;
     }
     impulseLength = n;
@@ -391,6 +396,9 @@ void ConvolutionEffectBase::installPending() noexcept
     fadingR = std::move (convolverR);
     convolverL = std::move (pendingL);
     convolverR = std::move (pendingR);
+    fadingInStep = inStep;
+    sameResponses = pendingSameResponses;
+    inStep = sameResponses; // cleared after the warm-up
     pendingAvailable = false;
     crossfadeValue = 0.0f;
 }
@@ -411,11 +419,34 @@ void ConvolutionEffectBase::applySwitchRequest() noexcept
     rampCounter = 0;
 }
 
+void ConvolutionEffectBase::runPair (MultithreadedConvolver& left, MultithreadedConvolver* right, bool& pairInStep,
+                                     float* const* in, int numChannels, float* const* out, int numSamples) noexcept
+{
+    const auto bytes = static_cast<size_t> (numSamples) * sizeof (float);
+    const bool both = numChannels > 1 && right != nullptr;
+
+    // Bit for bit: a sign of zero or a rounding apart and the right one runs on its own.
+    if (pairInStep && !(both && std::memcmp (in[0], in[1], bytes) == 0))
+    {
+        if (right != nullptr)
+            right->copyStateFrom (left);
+        pairInStep = false;
+    }
+
+    left.process (in[0], out[0], numSamples);
+    if (!both)
+        return;
+
+    if (pairInStep)
+        std::memcpy (out[1], out[0], bytes);
+    else
+        right->process (in[1], out[1], numSamples);
+}
+
 void ConvolutionEffectBase::runConvolvers (float* const* in, int numChannels, int numSamples) noexcept
 {
-    convolverL->process (in[0], wetBuffer.getWritePointer (0), numSamples);
-    if (numChannels > 1)
-        convolverR->process (in[1], wetBuffer.getWritePointer (1), numSamples);
+    float* out[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
+    runPair (*convolverL, convolverR.get(), inStep, in, numChannels, out, numSamples);
 }
 
 void ConvolutionEffectBase::processCrossfade (float* const* in, int numChannels, int numSamples) noexcept
@@ -433,9 +464,8 @@ void ConvolutionEffectBase::processCrossfade (float* const* in, int numChannels,
 
     runConvolvers (copies, numChannels, numSamples);
 
-    fadingL->process (in[0], fadeBuffer.getWritePointer (0), numSamples);
-    if (numChannels > 1 && fadingR != nullptr)
-        fadingR->process (in[1], fadeBuffer.getWritePointer (1), numSamples);
+    float* faded[2] = { fadeBuffer.getWritePointer (0), fadeBuffer.getWritePointer (1) };
+    runPair (*fadingL, fadingR.get(), fadingInStep, in, numChannels, faded, numSamples);
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -488,9 +518,18 @@ void ConvolutionEffectBase::processChunk (float* const* channels, int numChannel
                     copies[ch][i] = channels[ch][i] * static_cast<float> (i) * step;
 
             wetBuffer.clear();
-            convolverL->clearState();
             if (numChannels > 1)
+            {
                 convolverR->clearState();
+                inStep = sameResponses;
+            }
+            else if (inStep)
+            {
+                // The right one keeps the state it has until now.
+                convolverR->copyStateFrom (*convolverL);
+                inStep = false;
+            }
+            convolverL->clearState();
             runConvolvers (copies, numChannels, numSamples);
             resetPending = false;
         }

@@ -158,6 +158,8 @@ private:
     MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
     void releaseFading() noexcept;
     void runConvolvers (float* const* in, int numChannels, int numSamples) noexcept;
+    static void runPair (MultithreadedConvolver& left, MultithreadedConvolver* right, bool& inStep, float* const* in,
+                         int numChannels, float* const* out, int numSamples) noexcept;
     void processCrossfade (float* const* in, int numChannels, int numSamples) noexcept;
     void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -203,9 +205,17 @@ private:
     MultithreadedConvolver::Ptr convolverL, convolverR;
     MultithreadedConvolver::Ptr fadingL, fadingR;
 
+    // A pair with the same response on both sides that has seen the same input on both since
+    // it was cleared runs the left one only: the right one's state is then the left one's, and
+    // is copied over when the inputs part.
+    bool sameResponses = false;
+    bool inStep = false;
+    bool fadingInStep = false;
+
     // The mailbox: written by the reload, emptied by the audio thread.
     juce::SpinLock mailboxLock;
     MultithreadedConvolver::Ptr pendingL, pendingR;
+    bool pendingSameResponses = false;
     std::atomic<bool> pendingAvailable{ false };
 
     std::atomic<double> hiCut{ 20000.0 };

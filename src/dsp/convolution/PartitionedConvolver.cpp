@@ -225,7 +225,7 @@ bool PartitionedConvolver::isAnyStagePending() const noexcept
     return false;
 }
 
-void PartitionedConvolver::waitForStage (Stage& stage) noexcept
+void PartitionedConvolver::waitForStage (const Stage& stage) noexcept
 {
     while (stage.state.load (std::memory_order_acquire) != idle)
     {
@@ -256,6 +256,37 @@ void PartitionedConvolver::clearState() noexcept
     if (directLine != nullptr)
         std::memset (directLine.get(), 0,
                      static_cast<size_t> (directLength + directPiece + directGroup) * sizeof (float));
+}
+
+void PartitionedConvolver::copyStateFrom (const PartitionedConvolver& other) noexcept
+{
+    jassert (other.numStages == numStages && other.directLength == directLength && other.directPiece == directPiece);
+    if (other.numStages != numStages || other.directLength != directLength || other.directPiece != directPiece)
+        return;
+
+    if (directLength == 0)
+        return;
+
+    for (int k = 0; k < numStages; ++k)
+    {
+        auto& stage = stages[static_cast<size_t> (k)];
+        const auto& source = other.stages[static_cast<size_t> (k)];
+        if (source.blockSize != stage.blockSize)
+            return;
+
+        waitForStage (stage);
+        waitForStage (source);
+        stage.convolver.copyStateFrom (source.convolver);
+        stage.readBuffer = source.readBuffer;
+        stage.writeBuffer = source.writeBuffer;
+        for (int b = 0; b < 2; ++b)
+            copyFloats (stage.output[b].get(), source.output[b].get(), stage.blockSize);
+    }
+
+    phase = other.phase;
+    if (numStages > 0)
+        copyFloats (history.get(), other.history.get(), stages[static_cast<size_t> (numStages - 1)].blockSize);
+    copyFloats (directLine.get(), other.directLine.get(), directLength + directPiece + directGroup);
 }
 
 void PartitionedConvolver::processDirect (const float* input, float* output, int numSamples) noexcept

@@ -57,6 +57,11 @@ public:
     /** Clears the signal history and pending stage results, keeps the response. */
     void clearState() noexcept;
 
+    /** Takes over the signal state of a convolver initialised with the same response and block
+        size: from here on both give the same output for the same input. Waits for the stages
+        either has handed to another thread. Allocation-free. */
+    void copyStateFrom (const PartitionedConvolver& other) noexcept;
+
     /** output receives the convolution of input (in place is allowed). Any length. */
     void process (const float* input, float* output, int numSamples) noexcept;
 
@@ -96,7 +101,7 @@ private:
         std::atomic<int> state{ idle };
     };
 
-    void waitForStage (Stage& stage) noexcept;
+    static void waitForStage (const Stage& stage) noexcept;
     void processDirect (const float* input, float* output, int numSamples) noexcept;
 
     std::array<Stage, maxStages> stages;

@@ -109,6 +109,23 @@ void UniformConvolver::clearState() noexcept
     clearFloats (overlap.get(), blockSize);
 }
 
+void UniformConvolver::copyStateFrom (const UniformConvolver& other) noexcept
+{
+    jassert (other.blockSize == blockSize && other.numPartitions == numPartitions && other.stride == stride);
+    if (numPartitions == 0 || other.numPartitions != numPartitions || other.stride != stride)
+        return;
+
+    const auto copy = [] (AlignedFloats& dest, const AlignedFloats& src, int n)
+    { std::memcpy (dest.get(), src.get(), static_cast<size_t> (n) * sizeof (float)); };
+
+    fill = other.fill;
+    newestSegment = other.newestSegment;
+    copy (segmentSpectra, other.segmentSpectra, numPartitions * spectrumFloats);
+    copy (inputBlock, other.inputBlock, 2 * blockSize);
+    copy (history, other.history, spectrumFloats);
+    copy (overlap, other.overlap, blockSize);
+}
+
 void UniformConvolver::process (const float* input, float* output, int numSamples) noexcept
 {
     if (numPartitions == 0)

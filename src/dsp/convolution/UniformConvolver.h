@@ -33,6 +33,10 @@ public:
     /** Clears the signal history, keeps the response. */
     void clearState() noexcept;
 
+    /** Takes over the signal history of a convolver made with the same block size and response
+        length, so that both continue alike. Allocation-free. */
+    void copyStateFrom (const UniformConvolver& other) noexcept;
+
     /** Writes the convolution of the input into output; in place is allowed. */
     void process (const float* input, float* output, int numSamples) noexcept;
 

@@ -227,6 +227,62 @@ TEST (ConvolutionEngine, ReloadsWhileAudioRunsCrossFadeWithoutDiscontinuity)
         EXPECT_LT (largestStep (signal, ch, 0), 0.012) << "channel " << ch;
 }
 
+// Equal channels share one convolver's work; each channel must still get, bit for bit, what
+// a one-channel engine gives for it, through parting inputs, resets and cross-fades.
+TEST (ConvolutionEngine, EqualChannelsGiveWhatEachChannelGetsAlone)
+{
+    for (bool background : { false, true })
+    {
+        const auto ir = randomResponse (1, 20000, 7, 0.0002f);
+        TestEngine stereo, left, right;
+        for (auto* e : { &stereo, &left, &right })
+        {
+            e->setResponse (ir, 44100.0);
+            prepareWet (*e, 44100.0, 64);
+        }
+        stereo.setUseBackgroundThread (background);
+
+        const int total = 64 * 1500;
+        auto signal = randomResponse (1, total, 8);
+        juce::AudioBuffer<float> both (2, total), l (1, total), r (1, total);
+        for (int i = 0; i < total; ++i)
+        {
+            const float x = signal.getSample (0, i);
+            // Equal, parted mid-block, equal again after the reset, parted during the fade.
+            const bool parted = (i >= 20000 + 7 && i < 64 * 600) || i >= 64 * 900 + 30;
+            both.setSample (0, i, x);
+            both.setSample (1, i, parted ? 0.5f * x : x);
+        }
+        l.copyFrom (0, 0, both, 0, 0, total);
+        r.copyFrom (0, 0, both, 1, 0, total);
+
+        for (int pos = 0; pos < total; pos += 64)
+        {
+            if (pos == 64 * 700)
+                for (auto* e : { &stereo, &left, &right })
+                    e->resetConvolution();
+            if (pos == 64 * 800 || pos == 64 * 890)
+                for (auto* e : { &stereo, &left, &right })
+                    e->reloadImpulseResponse();
+
+            float* s[2] = { both.getWritePointer (0, pos), both.getWritePointer (1, pos) };
+            float* ml[1] = { l.getWritePointer (0, pos) };
+            float* mr[1] = { r.getWritePointer (0, pos) };
+            stereo.processConvolution (s, 2, 64);
+            left.processConvolution (ml, 1, 64);
+            right.processConvolution (mr, 1, 64);
+        }
+
+        for (int i = 0; i < total; ++i)
+        {
+            ASSERT_EQ (both.getSample (0, i), l.getSample (0, i))
+                << "left, sample " << i << ", background " << background;
+            ASSERT_EQ (both.getSample (1, i), r.getSample (0, i))
+                << "right, sample " << i << ", background " << background;
+        }
+    }
+}
+
 TEST (ConvolutionEngine, TheAudioPathAllocatesNothing)
 {
     for (bool background : { false, true })
