@@ -10,13 +10,37 @@ namespace vezu
 
 struct VezuJavascriptEngine::RootObject::BlockStatement : public Statement
 {
-    using Statement::Statement;
+    explicit BlockStatement (const CodeLocation& l) noexcept : Statement (l) { isBlock = true; }
     ~BlockStatement() override;
 
     juce::String getStatementText() const override;
     Statement* getChildStatement (int i) override;
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
-    ResultCode performStatements (const Scope& scope, juce::var* returnedValue);
+
+    /** The statements in order, up to the first that does not end with ok. */
+    forcedinline ResultCode performStatements (const Scope& scope, juce::var* returnedValue)
+    {
+        for (auto* s : statements)
+        {
+            const auto r = s->perform (scope, returnedValue);
+
+            if (r != ok)
+                return r;
+        }
+
+        return ok;
+    }
+
+    /** s.perform, with a block that has no scoped statements run here. */
+    forcedinline static ResultCode perform (Statement& s, const Scope& scope, juce::var* returnedValue)
+    {
+        if (s.isBlock)
+            if (auto& block = static_cast<BlockStatement&> (s); block.scopedStatements.isEmpty())
+                return block.performStatements (scope, returnedValue);
+
+        return s.perform (scope, returnedValue);
+    }
+
     void cleanUpScopedStatements (const Scope& scope);
 
     /** Searches the statements only; an empty newChild removes the old one. Always true. */

@@ -48,6 +48,10 @@ struct VezuJavascriptEngine::RootObject::Statement
 
     CodeLocation location;
 
+    /** Set by blocks, so that loops, branches and calls can run a block's statements without
+        its virtual call (a failing type test would compare type names). */
+    bool isBlock = false;
+
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
 

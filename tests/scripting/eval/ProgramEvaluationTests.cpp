@@ -256,6 +256,13 @@ const ProgramCase programCases[] = {
       "var log = []; function note(x) { log[log.length] = x; }"
       "function f() { .call(note, \"edge\"); log[log.length] = \"body\"; } f(); var r = log;",
       "array [string edge, string body, string edge]" },
+    { "set restores after each pass of a loop body",
+      "var v = 1; var seen = []; for (var i = 0; i < 2; i++) { .set(v, 5 + i); seen[seen.length] = v; }"
+      " var r = [seen, v];",
+      "array [array [int64 5, int64 6], int64 1]" },
+    { "set restores after a branch",
+      "var v = 1; var inside = 0; if (true) { .set(v, 2); inside = v; } var r = [inside, v];",
+      "array [int64 2, int64 1]" },
     { "a false condition skips set-up and clean-up",
       "var v = 1; var inside = 0; { .if(false): set(v, 2); inside = v; } var r = [inside, v];",
       "array [int64 1, int64 1]" },

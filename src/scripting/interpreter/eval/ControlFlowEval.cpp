@@ -26,20 +26,6 @@ inline void checkDeadline (const RootObject::Scope& scope, const RootObject::Cod
 } // namespace
 
 //==============================================================================
-// Inline: every block runs it.
-forcedinline ResultCode RootObject::BlockStatement::performStatements (const Scope& scope, juce::var* returnedValue)
-{
-    for (auto* s : statements)
-    {
-        const auto r = s->perform (scope, returnedValue);
-
-        if (r != ok)
-            return r;
-    }
-
-    return ok;
-}
-
 void RootObject::BlockStatement::cleanUpScopedStatements (const Scope& scope)
 {
     for (int i = juce::jmin (setupIndex, scopedStatements.size() - 1); i >= 0; --i)
@@ -97,7 +83,8 @@ ResultCode RootObject::BlockStatement::perform (const Scope& scope, juce::var* r
 //==============================================================================
 ResultCode RootObject::IfStatement::perform (const Scope& scope, juce::var* returnedValue)
 {
-    return (condition->getCondition (scope) ? trueBranch : falseBranch)->perform (scope, returnedValue);
+    return BlockStatement::perform (*(condition->getCondition (scope) ? trueBranch : falseBranch), scope,
+                                    returnedValue);
 }
 
 //==============================================================================
@@ -335,6 +322,12 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
 
     initialiser->perform (scope, nullptr);
 
+    // Nothing replaces the body while the loop runs: a block is looked at once.
+    auto* block = body->isBlock ? static_cast<BlockStatement*> (body.get()) : nullptr;
+
+    if (block != nullptr && !block->scopedStatements.isEmpty())
+        block = nullptr;
+
     for (int pass = 0;; ++pass)
     {
         checkDeadline (scope, location, pass);
@@ -342,7 +335,8 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
         if (!isDoLoop && !testCondition (scope))
             break;
 
-        const auto r = body->perform (scope, returnedValue);
+        const auto r =
+            block != nullptr ? block->performStatements (scope, returnedValue) : body->perform (scope, returnedValue);
 
         if (r == returnWasHit)
             return r;

@@ -255,7 +255,7 @@ forcedinline juce::var performBody (const RootObject::Scope& callerScope, RootOb
     const ScriptCallDepth depth (body.location);
     juce::var result;
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject);
-    body.perform (functionScope, &result);
+    RootObject::BlockStatement::perform (body, functionScope, &result);
     return result;
 }
 } // namespace
