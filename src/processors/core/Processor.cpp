@@ -148,15 +148,20 @@ void Processor::prepareToPlay (double newSampleRate, int newBlockSize)
 
 Processor::DisplayValues Processor::getDisplayValues() const noexcept
 {
-    return { displayValues[0].load(), displayValues[1].load(), displayValues[2].load(), displayValues[3].load() };
+    constexpr auto order = std::memory_order_relaxed;
+    return { displayValues[0].load (order), displayValues[1].load (order), displayValues[2].load (order),
+             displayValues[3].load (order) };
 }
 
 void Processor::setDisplayValues (const DisplayValues& v) noexcept
 {
-    displayValues[0].store (v.inL);
-    displayValues[1].store (v.outL);
-    displayValues[2].store (v.inR);
-    displayValues[3].store (v.outR);
+    // Meter levels, each one on its own: no order with anything else is needed, and the audio
+    // thread writes them for every effect in every block.
+    constexpr auto order = std::memory_order_relaxed;
+    displayValues[0].store (v.inL, order);
+    displayValues[1].store (v.outL, order);
+    displayValues[2].store (v.inR, order);
+    displayValues[3].store (v.outR, order);
 }
 
 // Editor states --------------------------------------------------------------------------------
