@@ -15,6 +15,11 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthGroup.h"
 
+#include <xsimd/xsimd.hpp>
+
+#include <cstdint>
+#include <cstring>
+
 namespace vezu
 {
 
@@ -182,19 +187,36 @@ namespace
 {
 std::atomic<juce::uint64> silencedNonFiniteBlocks{ 0 };
 
-// x * 0 is 0 for every finite x and NaN for NaN and infinity.
+// NaN and infinity are the floats whose exponent bits are all set; tested on the bits, whole
+// vectors at a time.
 bool holdsNonFinite (const juce::AudioSampleBuffer& b) noexcept
 {
+    using Floats = xsimd::batch<float>;
+    using Bits = xsimd::batch<std::uint32_t>;
+    constexpr std::uint32_t exponent = 0x7f800000u;
+    constexpr int lanes = static_cast<int> (Floats::size);
+    const Bits mask (exponent);
+    const int n = b.getNumSamples();
+
     for (int c = 0; c < b.getNumChannels(); ++c)
     {
         const auto* x = b.getReadPointer (c);
-        auto sum = 0.0f;
+        xsimd::batch_bool<std::uint32_t> found (false);
+        int i = 0;
 
-        for (int i = 0; i < b.getNumSamples(); ++i)
-            sum += x[i] * 0.0f;
+        for (; i + lanes <= n; i += lanes)
+            found = found || ((xsimd::bitwise_cast<Bits> (Floats::load_unaligned (x + i)) & mask) == mask);
 
-        if (sum != 0.0f)
+        if (xsimd::any (found))
             return true;
+
+        for (; i < n; ++i)
+        {
+            std::uint32_t bits;
+            std::memcpy (&bits, x + i, sizeof (bits));
+            if ((bits & exponent) == exponent)
+                return true;
+        }
     }
 
     return false;
