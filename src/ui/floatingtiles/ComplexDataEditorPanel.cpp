@@ -1,6 +1,6 @@
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/modulators/Modulation.h"
 #include "radedodade/data/DisplayBufferBase.h"
@@ -59,8 +59,8 @@ void PlotterPanel::listSelectableModules (juce::StringArray& ids)
 
 juce::Component* PlotterPanel::buildContent (int)
 {
-    auto* mc = getMainController();
-    auto plotter = std::make_unique<Plotter> (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+    auto* host = getModuleHost();
+    auto plotter = std::make_unique<Plotter> (host != nullptr ? host->getGlobalUIUpdater() : nullptr);
 
     if (auto* m = dynamic_cast<Modulation*> (getConnectedProcessor()))
     {

@@ -1,6 +1,6 @@
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 
 namespace vezu
@@ -70,8 +70,8 @@ void DraggableFilterPanel::fromDynamicObject (const juce::var& object)
     const bool reset = (bool) getPropertyWithDefault (object, ResetOnDoubleClick);
 
     if ((bool) getPropertyWithDefault (object, UseUndoManager))
-        if (auto* mc = getMainController())
-            o->setUndoManager (mc->getControlUndoManager());
+        if (auto* host = getModuleHost())
+            o->setUndoManager (host->getControlUndoManager());
 
     o->setAllowContextMenu ((bool) getPropertyWithDefault (object, AllowContextMenu));
 

@@ -232,6 +232,11 @@ MainController* FloatingTileContent::getMainController() const
     return nullptr;
 }
 
+ModuleHost* FloatingTileContent::getModuleHost() const
+{
+    return getMainController();
+}
+
 juce::Font FloatingTileContent::getFont() const
 {
     if (fontName.isNotEmpty())

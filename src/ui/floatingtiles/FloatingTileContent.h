@@ -19,6 +19,7 @@ namespace vezu
 
 class FloatingTile;
 class MainController;
+class ModuleHost;
 
 class FloatingTileContent : public ObjectWithDefaultProperties
 {
@@ -97,6 +98,7 @@ public:
 
     /** The main controller of the parent tile (null without one). */
     MainController* getMainController() const;
+    ModuleHost* getModuleHost() const;
 
     /** The font named by "Font" at "FontSize", or the default font at height 14. */
     juce::Font getFont() const;

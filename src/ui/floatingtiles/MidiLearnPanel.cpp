@@ -1,6 +1,6 @@
 #include "ui/floatingtiles/MidiLearnPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 namespace vezu
 {
@@ -9,8 +9,8 @@ MidiLearnPanel::MidiLearnPanel (FloatingTile* parent) : TableFloatingTileBase (p
 {
     setName ("MIDI Control List");
 
-    if (auto* mc = getMainController())
-        handler = mc->getMidiAutomationHandler();
+    if (auto* host = getModuleHost())
+        handler = host->getMidiAutomationHandler();
 
     if (handler != nullptr)
         handler->addChangeListener (this);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "control/ControlledObject.h"
-#include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugLogger.h"
 #include "ui/widgets/VuMeter.h"
