@@ -14,7 +14,10 @@ inline void sumChunk (float* acc, const float* const* signals, const float* resp
     using Vec = xsimd::batch<float, Arch>;
     constexpr int lanes = static_cast<int> (Vec::size);
 
+    // The loops over v are unrolled so that the sums stay in registers: kept in memory, every
+    // multiply-add would wait for a store and a load of its sum.
     Vec re[numVectors], im[numVectors];
+#pragma GCC unroll 16
     for (int v = 0; v < numVectors; ++v)
         re[v] = im[v] = Vec (0.0f);
 
@@ -22,6 +25,7 @@ inline void sumChunk (float* acc, const float* const* signals, const float* resp
     {
         const float* a = signals[k] + bin;
         const float* b = responses + static_cast<long> (k) * 2 * stride + bin;
+#pragma GCC unroll 16
         for (int v = 0; v < numVectors; ++v)
         {
             const int o = v * lanes;
@@ -34,6 +38,7 @@ inline void sumChunk (float* acc, const float* const* signals, const float* resp
         }
     }
 
+#pragma GCC unroll 16
     for (int v = 0; v < numVectors; ++v)
     {
         re[v].store_unaligned (acc + bin + v * lanes);
