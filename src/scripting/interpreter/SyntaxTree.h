@@ -117,6 +117,10 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
 
     Leaf leaf = Leaf::none;
 
+    /** Set by the arithmetic and comparison operators: their value is best read through
+        getNumber, which is their own evaluation (getResult builds a var around it). */
+    bool readAsNumber = false;
+
     /** Child-slot helpers for replaceChildStatement. */
     static bool replaceChildExpression (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild);
     static bool replaceChildInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild);
@@ -142,7 +146,11 @@ struct VezuJavascriptEngine::RootObject::BinaryOperatorBase : public Expression
     evaluation steps by the kinds of the two operand values. */
 struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorBase
 {
-    using BinaryOperatorBase::BinaryOperatorBase;
+    BinaryOperator (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept
+        : BinaryOperatorBase (l, a, b, op)
+    {
+        readAsNumber = true;
+    }
 
     juce::var getResult (const Scope& scope) override;
     ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;

@@ -247,6 +247,10 @@ const ProgramCase programCases[] = {
       "var r = [Math.abs(2) * 3, Math.abs(1.5) + 1, Math.abs(\"x\") + 1, Math.random() + 1, Math.max(1, 2) * 2,"
       " Math.abs(2) < Math.abs(3), Math.abs([4, 5]) + 1, Math.abs(0) ? 1 : 2, -Math.abs(2)];",
       "array [int64 6, double 2.5, string x1, int64 1, double 6, bool true, void, int64 2, int64 -2]" },
+    { "arguments keep their values' kinds",
+      "function k(a, b, c, d, e, f, g) { return [a, b, c, d, e, f, g]; } var n = 2.5; var i = 7; var t = \"s\";"
+      " var r = k(n, n * 2, i - 1, t + i, i < 2, [n], undefined);",
+      "array [double 2.5, double 5, int64 6, string s7, bool false, array [double 2.5], undefined]" },
     // Scoped statements.
     { "set restores after the block", "var v = 1; var inside = 0; { .set(v, 2); inside = v; } var r = [inside, v];",
       "array [int64 2, int64 1]" },

@@ -5,6 +5,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
+#include <cstring>
 #include <new>
 
 namespace vezu
@@ -17,15 +18,16 @@ public:
     using Scope = VezuJavascriptEngine::RootObject::Scope;
 
     /** Evaluates argument (i) for i in 0 ... count - 1, in order (count at most capacity). */
-    template <typename ArgumentAt> EvaluatedArguments (const Scope& scope, int count, ArgumentAt&& argument)
+    template <typename ArgumentAt>
+    forcedinline EvaluatedArguments (const Scope& scope, int count, ArgumentAt&& argument)
     {
         jassert (count <= capacity);
 
         for (; numConstructed < count; ++numConstructed)
-            new (storage + numConstructed * sizeof (juce::var)) juce::var (argument (numConstructed).getResult (scope));
+            construct (storage + numConstructed * sizeof (juce::var), argument (numConstructed), scope);
     }
 
-    EvaluatedArguments (const Scope& scope, const juce::OwnedArray<Expression>& arguments, int count)
+    forcedinline EvaluatedArguments (const Scope& scope, const juce::OwnedArray<Expression>& arguments, int count)
         : EvaluatedArguments (scope, count, [&arguments] (int i) -> Expression& { return *arguments.getUnchecked (i); })
     {
     }
@@ -43,6 +45,57 @@ public:
     juce::var* get() noexcept { return std::launder (reinterpret_cast<juce::var*> (storage)); }
 
 private:
+    using Leaf = Expression::Leaf;
+
+    // The value of e made in place. A number, or a name's or literal's value that holds nothing
+    // to count or free, is written as its bytes: copying and building vars are calls through
+    // the framework's type table.
+    forcedinline static void construct (unsigned char* slot, Expression& e, const Scope& scope)
+    {
+        using RootObject = VezuJavascriptEngine::RootObject;
+        const auto& bytes = VarBytes::get();
+        auto& raw = *reinterpret_cast<juce::var*> (slot);
+
+        if (e.leaf != Leaf::none)
+        {
+            const juce::var* stored = nullptr;
+
+            if (e.leaf == Leaf::literal)
+                stored = &static_cast<RootObject::LiteralValue&> (e).value;
+            else
+                stored = static_cast<RootObject::UnqualifiedName&> (e).findWhereLastFound (scope);
+
+            if (stored != nullptr && bytes.holdsNothingToRelease (*stored))
+            {
+                std::memcpy (static_cast<void*> (slot), static_cast<const void*> (stored), sizeof (juce::var));
+                return;
+            }
+        }
+        else if (e.readAsNumber && bytes.isValid())
+        {
+            LazyVar other;
+            const auto n = e.getNumber (scope, other);
+
+            switch (n.kind)
+            {
+            case ScriptNumber::Kind::int64:
+                return bytes.makeInt64 (raw, n.i);
+            case ScriptNumber::Kind::floating:
+                return bytes.makeDouble (raw, n.d);
+            case ScriptNumber::Kind::int32:
+                return bytes.makeInt32 (raw, (int) n.i);
+            case ScriptNumber::Kind::none:
+                new (slot) juce::var (std::move (other.get()));
+                return;
+            default:
+                new (slot) juce::var (n.toVar());
+                return;
+            }
+        }
+
+        new (slot) juce::var (e.getResult (scope));
+    }
+
     alignas (juce::var) unsigned char storage[capacity * sizeof (juce::var)];
     int numConstructed = 0;
 
