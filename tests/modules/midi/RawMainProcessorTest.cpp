@@ -1,7 +1,7 @@
 #include "modules/midi/RawMainProcessor.h"
 
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -57,8 +57,8 @@ VezuEvent noteOn (int number)
 
 TEST (RawMainProcessor, EventsReachTheListenersOnTheMessageThreadInOrderAndOnlyWhenThereAreAny)
 {
-    test::BareMainController mc;
-    TestInterface p (&mc);
+    test::BareModuleHost mc;
+    TestInterface p (mc.controller());
     EXPECT_EQ (p.getType().toString(), "Interface");
     EXPECT_EQ (p.getDescription(), "the main interface");
 
@@ -104,8 +104,8 @@ TEST (RawMainProcessor, EventsReachTheListenersOnTheMessageThreadInOrderAndOnlyW
 
 TEST (RawMainProcessor, AFullQueueDropsAndCountsWhatItCannotTake)
 {
-    test::BareMainController mc;
-    TestInterface p (&mc);
+    test::BareModuleHost mc;
+    TestInterface p (mc.controller());
     Recorder recorder (&p);
 
     const int pushed = MainProcessor::queueCapacity * 3;
@@ -127,8 +127,8 @@ TEST (RawMainProcessor, AFullQueueDropsAndCountsWhatItCannotTake)
 
 TEST (RawMainProcessor, ParametersAreTheAttributesAndTellTheirListeners)
 {
-    test::BareMainController mc;
-    TestInterface p (&mc);
+    test::BareModuleHost mc;
+    TestInterface p (mc.controller());
 
     EXPECT_EQ (p.getNumParameters(), 2);
     EXPECT_EQ (p.getIdentifierForParameterIndex (1).toString(), "Mode");
@@ -159,8 +159,8 @@ TEST (RawMainProcessor, ParametersAreTheAttributesAndTellTheirListeners)
 
 TEST (RawMainProcessor, StateIsAPresetTreeKeyedByStorageId)
 {
-    test::BareMainController mc;
-    TestInterface p (&mc);
+    test::BareModuleHost mc;
+    TestInterface p (mc.controller());
     p.setAttribute (0, 0.25f, juce::dontSendNotification);
 
     const auto preset = p.exportAsValueTree();
