@@ -2,6 +2,7 @@
 #include "runtime/fft/VectorRealFft.h"
 
 #include "runtime/fft/SplitComplex.h"
+#include "runtime/fft/VectorRealFftSimd.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -10,8 +11,29 @@
 
 namespace vezu
 {
+#if defined(__x86_64__) || defined(_M_X64)
+// Built with AVX in a file of its own; called only where the processor has it.
+namespace vectorfft::avx
+{
+bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const float* tw) noexcept;
+bool radix2Stage (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept;
+} // namespace vectorfft::avx
+#endif
+
 namespace
 {
+using vectorfft::Butterfly4;
+using vectorfft::multiply;
+
+bool processorHasAvx() noexcept
+{
+#if defined(__x86_64__) || defined(_M_X64)
+    static const bool has = __builtin_cpu_supports ("avx");
+    return has;
+#else
+    return false;
+#endif
+}
 
 // Four lanes on every target: the first stage's transpose and the reversed loads below are
 // written for four, and 128-bit vectors are the baseline of every processor we ship for.
@@ -38,35 +60,6 @@ inline Vec reversed (Vec v) noexcept
 {
     return xsimd::swizzle (v, xsimd::batch_constant<xsimd::batch<uint32_t, Arch>, 3, 2, 1, 0>());
 }
-
-// (ar + i ai) (br + i bi), for vectors and scalars alike.
-template <typename T> inline void multiply (T ar, T ai, T br, T bi, T& outR, T& outI) noexcept
-{
-    outR = ar * br - ai * bi;
-    outI = ar * bi + ai * br;
-}
-
-// One radix-4 butterfly of the forward transform: inputs a, b, c, d at distance m, outputs
-// 0 ... 3 already multiplied by w^0 ... w^3.
-template <typename T> struct Butterfly4
-{
-    T y0r, y0i, y1r, y1i, y2r, y2i, y3r, y3i;
-
-    Butterfly4 (T ar, T ai, T br, T bi, T cr, T ci, T dr, T di, T w1r, T w1i, T w2r, T w2i, T w3r, T w3i) noexcept
-    {
-        const T t0r = ar + cr, t0i = ai + ci;
-        const T t1r = ar - cr, t1i = ai - ci;
-        const T t2r = br + dr, t2i = bi + di;
-        // -i (b - d)
-        const T t3r = bi - di, t3i = dr - br;
-
-        y0r = t0r + t2r;
-        y0i = t0i + t2i;
-        multiply<T> (t1r + t3r, t1i + t3i, w1r, w1i, y1r, y1i);
-        multiply<T> (t0r - t2r, t0i - t2i, w2r, w2i, y2r, y2i);
-        multiply<T> (t1r - t3r, t1i - t3i, w3r, w3i, y3r, y3i);
-    }
-};
 
 // Stockham radix-4 stage: x[q + s (p + j m)] -> y[q + s (4p + k)], m = n / 4.
 void radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const float* tw) noexcept
@@ -200,7 +193,8 @@ void unitRoot (int k, int n, float& re, float& im) noexcept
 
 } // namespace
 
-VectorRealFft::VectorRealFft (int order) : size (1 << order), half (size / 2)
+VectorRealFft::VectorRealFft (int order, bool useWideVectors)
+    : size (1 << order), half (size / 2), wide (useWideVectors && processorHasAvx())
 {
     int twiddleFloats = 0;
     for (int n = half, s = 1; n >= 2; s *= (n >= 4 ? 4 : 2), n /= (n >= 4 ? 4 : 2))
@@ -236,9 +230,16 @@ const float* VectorRealFft::runStages (float* ar, float* ai, float* br, float* b
 {
     for (const auto& stage : stages)
     {
-        if (stage.length >= 4)
-            radix4Stage (ar, ai, br, bi, stage.length, stage.stride, twiddles.get() + stage.twiddleOffset);
-        else
+        const float* tw = twiddles.get() + stage.twiddleOffset;
+        bool done = false;
+#if defined(__x86_64__) || defined(_M_X64)
+        if (wide)
+            done = stage.length >= 4 ? vectorfft::avx::radix4Stage (ar, ai, br, bi, stage.length, stage.stride, tw)
+                                     : vectorfft::avx::radix2Stage (ar, ai, br, bi, stage.stride);
+#endif
+        if (!done && stage.length >= 4)
+            radix4Stage (ar, ai, br, bi, stage.length, stage.stride, tw);
+        else if (!done)
             radix2Stage (ar, ai, br, bi, stage.stride);
 
         std::swap (ar, br);

@@ -22,8 +22,9 @@ namespace vezu
 class VectorRealFft
 {
 public:
-    /** Orders 1 ... RealFft::maxOrder. */
-    explicit VectorRealFft (int order);
+    /** Orders 1 ... RealFft::maxOrder. The stages run in 256-bit vectors where the processor
+        has them, with the same bits as in 128-bit ones; false keeps them at 128 bits (to compare). */
+    explicit VectorRealFft (int order, bool useWideVectors = true);
 
     int getSize() const noexcept { return size; }
 
@@ -45,6 +46,7 @@ private:
 
     int size = 0;
     int half = 0;
+    bool wide = false;
     std::vector<Stage> stages;
     AlignedFloats twiddles;
     AlignedFloats postReal, postImag; // W_N^k for k in [0, M / 2]

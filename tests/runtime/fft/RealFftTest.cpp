@@ -2,6 +2,7 @@
 #include "support/TestSignals.h"
 #include "runtime/fft/FftSetupTable.h"
 #include "runtime/fft/RealFft.h"
+#include "runtime/fft/VectorRealFft.h"
 
 #include <gtest/gtest.h>
 
@@ -112,6 +113,29 @@ TEST_P (RealFftLayouts, EveryBinAgreesAcrossImplementationsAndLayouts)
 }
 
 INSTANTIATE_TEST_SUITE_P (AllOrders, RealFftLayouts, ::testing::Range (1, 16));
+
+// Our transform in wide vectors must give the bits of the 128-bit one, both ways: stored
+// convolutions and renders depend on it, whatever the processor.
+TEST (VectorRealFft, WideVectorsGiveTheBitsOfNarrowOnesAtEveryOrder)
+{
+    for (int order = 1; order <= RealFft::maxOrder; ++order)
+    {
+        const int n = 1 << order, bins = n / 2 + 1;
+        const auto x = randomSignal (n, static_cast<unsigned> (300 + order));
+        VectorRealFft wide (order), narrow (order, false);
+
+        std::vector<float> wideRe (bins), wideIm (bins), narrowRe (bins), narrowIm (bins);
+        wide.forward (x.data(), wideRe.data(), wideIm.data());
+        narrow.forward (x.data(), narrowRe.data(), narrowIm.data());
+        ASSERT_EQ (wideRe, narrowRe) << "order " << order;
+        ASSERT_EQ (wideIm, narrowIm) << "order " << order;
+
+        std::vector<float> wideOut (static_cast<size_t> (n)), narrowOut (static_cast<size_t> (n));
+        wide.inverse (wideRe.data(), wideIm.data(), wideOut.data());
+        narrow.inverse (narrowRe.data(), narrowIm.data(), narrowOut.data());
+        ASSERT_EQ (wideOut, narrowOut) << "order " << order;
+    }
+}
 
 TEST (RealFft, SplitLayoutWorksOnUnalignedArrays)
 {

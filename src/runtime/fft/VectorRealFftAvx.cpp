@@ -1,0 +1,118 @@
+// The 256-bit stages of VectorRealFft. Built with -mavx alone: without FMA every element goes
+// through the same operations as in the 128-bit stages, so both give the same bits.
+#if defined(__AVX__)
+#include "runtime/fft/VectorRealFftSimd.h"
+
+#include <immintrin.h>
+#include <xsimd/xsimd.hpp>
+
+namespace vezu::vectorfft::avx
+{
+namespace
+{
+
+using Vec = xsimd::batch<float, xsimd::avx>;
+constexpr int lanes = static_cast<int> (Vec::size);
+
+inline Vec load (const float* p) noexcept
+{
+    return Vec::load_unaligned (p);
+}
+
+inline void store (float* p, Vec v) noexcept
+{
+    v.store_unaligned (p);
+}
+
+// The twiddle of butterfly p in the low half, of p + 1 in the high half.
+inline Vec twoTwiddles (const float* w, int p) noexcept
+{
+    return Vec (_mm256_set_m128 (_mm_set1_ps (w[p + 1]), _mm_set1_ps (w[p])));
+}
+
+// Outputs 0 ... 3 of two butterflies that hold four elements each: those of the first go to
+// y[0 ... 15], those of the second to y[16 ... 31].
+inline void storeTwo (float* y, Vec y0, Vec y1, Vec y2, Vec y3) noexcept
+{
+    store (y, Vec (_mm256_permute2f128_ps (y0, y1, 0x20)));
+    store (y + lanes, Vec (_mm256_permute2f128_ps (y2, y3, 0x20)));
+    store (y + 2 * lanes, Vec (_mm256_permute2f128_ps (y0, y1, 0x31)));
+    store (y + 3 * lanes, Vec (_mm256_permute2f128_ps (y2, y3, 0x31)));
+}
+
+} // namespace
+
+bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const float* tw) noexcept
+{
+    const int m = n / 4, ms = m * s;
+    const float* w1r = tw;
+    const float* w1i = tw + m;
+    const float* w2r = tw + 2 * m;
+    const float* w2i = tw + 3 * m;
+    const float* w3r = tw + 4 * m;
+    const float* w3i = tw + 5 * m;
+
+    if (s % lanes == 0)
+    {
+        for (int p = 0; p < m; ++p)
+        {
+            const Vec v1r (w1r[p]), v1i (w1i[p]), v2r (w2r[p]), v2i (w2i[p]), v3r (w3r[p]), v3i (w3i[p]);
+            const int in = s * p, out = 4 * s * p;
+
+            for (int q = 0; q < s; q += lanes)
+            {
+                const int i0 = in + q, o0 = out + q;
+                const Butterfly4<Vec> b (load (xr + i0), load (xi + i0), load (xr + i0 + ms), load (xi + i0 + ms),
+                                         load (xr + i0 + 2 * ms), load (xi + i0 + 2 * ms), load (xr + i0 + 3 * ms),
+                                         load (xi + i0 + 3 * ms), v1r, v1i, v2r, v2i, v3r, v3i);
+                store (yr + o0, b.y0r);
+                store (yi + o0, b.y0i);
+                store (yr + o0 + s, b.y1r);
+                store (yi + o0 + s, b.y1i);
+                store (yr + o0 + 2 * s, b.y2r);
+                store (yi + o0 + 2 * s, b.y2i);
+                store (yr + o0 + 3 * s, b.y3r);
+                store (yi + o0 + 3 * s, b.y3i);
+            }
+        }
+        return true;
+    }
+
+    // Four elements per butterfly: two butterflies per vector, their inputs side by side.
+    if (s == 4 && m % 2 == 0)
+    {
+        for (int p = 0; p < m; p += 2)
+        {
+            const int i0 = 4 * p;
+            const Butterfly4<Vec> b (load (xr + i0), load (xi + i0), load (xr + i0 + ms), load (xi + i0 + ms),
+                                     load (xr + i0 + 2 * ms), load (xi + i0 + 2 * ms), load (xr + i0 + 3 * ms),
+                                     load (xi + i0 + 3 * ms), twoTwiddles (w1r, p), twoTwiddles (w1i, p),
+                                     twoTwiddles (w2r, p), twoTwiddles (w2i, p), twoTwiddles (w3r, p),
+                                     twoTwiddles (w3i, p));
+            storeTwo (yr + 16 * p, b.y0r, b.y1r, b.y2r, b.y3r);
+            storeTwo (yi + 16 * p, b.y0i, b.y1i, b.y2i, b.y3i);
+        }
+        return true;
+    }
+
+    return false;
+}
+
+bool radix2Stage (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept
+{
+    if (s % lanes != 0)
+        return false;
+
+    for (int q = 0; q < s; q += lanes)
+    {
+        const Vec ar = load (xr + q), ai = load (xi + q), br = load (xr + q + s), bi = load (xi + q + s);
+        store (yr + q, ar + br);
+        store (yi + q, ai + bi);
+        store (yr + q + s, ar - br);
+        store (yi + q + s, ai - bi);
+    }
+    return true;
+}
+
+} // namespace vezu::vectorfft::avx
+#endif
