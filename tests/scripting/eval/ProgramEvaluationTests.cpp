@@ -247,6 +247,12 @@ const ProgramCase programCases[] = {
       "var r = [Math.abs(2) * 3, Math.abs(1.5) + 1, Math.abs(\"x\") + 1, Math.random() + 1, Math.max(1, 2) * 2,"
       " Math.abs(2) < Math.abs(3), Math.abs([4, 5]) + 1, Math.abs(0) ? 1 : 2, -Math.abs(2)];",
       "array [int64 6, double 2.5, string x1, int64 1, double 6, bool true, void, int64 2, int64 -2]" },
+    { "operators over names give the kinds they give over literals",
+      "function f() { var a = 1.5; var b = 2; var u; var t = true; var s = \"x\";"
+      " return [a + b, b * b, b / b, u + b, t + b, s + b, b % 0, a % b, a & b, b < a, b - g]; }"
+      " var g = 0.5; f(); var r = f();",
+      "array [double 3.5, int64 4, double 1, int64 2, int64 3, string x2, double inf, int 0, void, bool false, "
+      "double 1.5]" },
     { "arguments keep their values' kinds",
       "function k(a, b, c, d, e, f, g) { return [a, b, c, d, e, f, g]; } var n = 2.5; var i = 7; var t = \"s\";"
       " var r = k(n, n * 2, i - 1, t + i, i < 2, [n], undefined);",

@@ -254,6 +254,41 @@ forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& sco
     auto& result = other.set (op.evaluateOther (a.get(), b.get()));
     return ScriptNumber::fromVar (result);
 }
+
+// The number a literal or a name holds; false when it holds none or no scope holds the name.
+forcedinline bool leafNumber (RootObject::Expression& e, const RootObject::Scope& scope, ScriptNumber& n)
+{
+    if (e.leaf == RootObject::Expression::Leaf::literal)
+    {
+        n = static_cast<RootObject::LiteralValue&> (e).number;
+        return n.isNumber();
+    }
+
+    auto& name = static_cast<RootObject::UnqualifiedName&> (e);
+    auto* v = name.findWhereLastFound (scope);
+
+    if (v == nullptr && (v = name.findStorage (scope)) == nullptr)
+        return false;
+
+    n = ScriptNumber::fromVar (*v);
+    return n.isNumber();
+}
+
+// evaluateOperator for two leaves that hold numbers (i * 2, n < 2), without the spare vars;
+// anything else takes the general path, which reads the leaves again (reading changes nothing).
+template <typename Op> forcedinline ScriptNumber evaluateFast (Op& op, const RootObject::Scope& scope, LazyVar& other)
+{
+    using Leaf = RootObject::Expression::Leaf;
+
+    if (op.lhs->leaf != Leaf::none && op.rhs->leaf != Leaf::none)
+    {
+        if (ScriptNumber a, b; leafNumber (*op.lhs, scope, a) && leafNumber (*op.rhs, scope, b))
+            return a.isFloating() || b.isFloating() ? op.Op::evaluateDoubles (a.toDouble(), b.toDouble())
+                                                    : op.Op::evaluateIntegers (a.i, b.i);
+    }
+
+    return evaluateOperator (op, scope, other);
+}
 } // namespace
 
 juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const juce::var& b) const
@@ -537,12 +572,12 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #define VEZU_NUMBER(Name)                                                                                              \
     ScriptNumber RootObject::Name::getNumber (const Scope& scope, LazyVar& other)                                      \
     {                                                                                                                  \
-        return evaluateOperator (*this, scope, other);                                                                 \
+        return evaluateFast (*this, scope, other);                                                                     \
     }                                                                                                                  \
     bool RootObject::Name::getCondition (const Scope& scope)                                                           \
     {                                                                                                                  \
         LazyVar other;                                                                                                 \
-        const auto n = evaluateOperator (*this, scope, other);                                                         \
+        const auto n = evaluateFast (*this, scope, other);                                                             \
         return n.isNumber() ? n.toBool() : (bool) other.get();                                                         \
     }
 
