@@ -8,6 +8,7 @@
 #include "engine/MainController.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/gui/PseudoClassFlags.h"
 #include "runtime/text/JSONReader.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "scripting/api/core/ApiHelpers.h"
@@ -1104,15 +1105,7 @@ void Component::setStyleSheetProperty (const juce::Identifier& variableId, const
 
 void Component::setStyleSheetPseudoState (const juce::String& states)
 {
-    static const char* texts[] = { ":first-child", ":last-child", ":root",   ":hover",  ":active",
-                                   ":focus",       ":disabled",   ":hidden", ":checked" };
-    int bits = 0;
-
-    for (int i = 0; i < 9; ++i)
-        if (states.contains (texts[i]))
-            bits |= 1 << i;
-
-    pseudoStates = bits;
+    pseudoStates = simple_css::getPseudoClassFlags (states);
     sendRepaintMessage();
 }
 

@@ -118,20 +118,6 @@ public:
             numBaseProperties
         };
 
-        /** The bits setStyleSheetPseudoState sets, in text order. */
-        enum PseudoState
-        {
-            FirstChild = 1,
-            LastChild = 2,
-            Root = 4,
-            Hover = 8,
-            Active = 16,
-            Focus = 32,
-            Disabled = 64,
-            Hidden = 128,
-            Checked = 256
-        };
-
         static const juce::Identifier& getBaseId (int index);
 
         /** The ids whose stored values become numbers when interface data is read. */
@@ -305,6 +291,7 @@ public:
         juce::var getLocalLookAndFeel() const { return localLookAndFeel; }
         void setStyleSheetClass (const juce::String& classIds);
         void setStyleSheetProperty (const juce::Identifier& variableId, const juce::var& v, const juce::String& type);
+        /** The pseudo-class flags (simple_css::PseudoClassType) of the texts the states name. */
         void setStyleSheetPseudoState (const juce::String& states);
         int getStyleSheetPseudoState() const noexcept { return pseudoStates; }
         juce::ValueTree getStyleSheetProperties() const { return styleSheetProperties; }

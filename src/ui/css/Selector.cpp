@@ -3,15 +3,6 @@
 namespace vezu::simple_css
 {
 
-namespace
-{
-// In ascending flag order.
-const char* const pseudoClassTexts[] = { ":first-child", ":last-child", ":root",   ":hover",   ":active",
-                                         ":focus",       ":disabled",   ":hidden", ":checked", ":empty" };
-
-constexpr int numSearchedPseudoClasses = 9; // ":empty" is set by its owner, never written in a selector
-} // namespace
-
 juce::String getElementTypeText (ElementType type)
 {
     static const char* const texts[] = { "body", "button", "input", "p",        "select",   "div",   "hr",
@@ -20,28 +11,6 @@ juce::String getElementTypeText (ElementType type)
 
     const auto index = (int) type;
     return juce::isPositiveAndBelow (index, (int) std::size (texts)) ? juce::String (texts[index]) : juce::String();
-}
-
-juce::String getPseudoClassText (int flags)
-{
-    juce::String s;
-
-    for (int i = 0; i < (int) std::size (pseudoClassTexts); ++i)
-        if ((flags & (1 << i)) != 0)
-            s << pseudoClassTexts[i];
-
-    return s;
-}
-
-int getPseudoClassFlags (const juce::String& text)
-{
-    int flags = 0;
-
-    for (int i = 0; i < numSearchedPseudoClasses; ++i)
-        if (text.contains (pseudoClassTexts[i]))
-            flags |= 1 << i;
-
-    return flags;
 }
 
 Selector::Selector (const juce::String& text)

@@ -1,6 +1,8 @@
-// The words a style sheet is written in: simple selectors, pseudo-class flags, pseudo-element
-// slots and the element types that components declare.
+// The words a style sheet is written in: simple selectors, pseudo-class flags (shared with the
+// scripted components), pseudo-element slots and the element types that components declare.
 #pragma once
+
+#include "runtime/gui/PseudoClassFlags.h"
 
 #include <juce_core/juce_core.h>
 
@@ -31,21 +33,6 @@ enum class PseudoElementType
 
 constexpr int numPseudoElementTypes = 5;
 
-/** Flags of a pseudo-class state; a state is a union of them, 0 the plain state. */
-enum PseudoClassType
-{
-    FirstChild = 1,
-    LastChild = 2,
-    Root = 4,
-    Hover = 8,
-    Active = 16,
-    Focus = 32,
-    Disabled = 64,
-    Hidden = 128,
-    Checked = 256,
-    Empty = 512
-};
-
 enum class ElementType
 {
     Body = 0,
@@ -71,12 +58,6 @@ enum class ElementType
 
 /** "body", "button", ... "p" ...; empty for a value outside the list. */
 juce::String getElementTypeText (ElementType type);
-
-/** The pseudo-class texts of the flags in ascending flag order (":hover:active"); "" for 0. */
-juce::String getPseudoClassText (int flags);
-
-/** The flags whose pseudo-class texts occur anywhere in the text. */
-int getPseudoClassFlags (const juce::String& text);
 
 struct PseudoState
 {
