@@ -31,4 +31,16 @@ KnobModulationDisplay KnobModulationDisplay::fromProperties (const juce::NamedVa
     return d;
 }
 
+void KnobModulationDisplay::writeProperties (juce::NamedValueSet& p, const ModulationDisplayValue& d,
+                                             const juce::var& lastModValue)
+{
+    p.set ("scaledValue", d.modulationValue);
+    p.set ("valueNormalized", d.normalisedValue);
+    p.set ("modulationActive", d.active);
+    p.set ("addValue", d.addValue);
+    p.set ("modMinValue", d.modMin);
+    p.set ("modMaxValue", d.modMax);
+    p.set ("lastModValue", lastModValue);
+}
+
 } // namespace vezu

@@ -1,6 +1,8 @@
 // What a knob shows of the modulation of its parameter, as a widget stores it in its properties.
 #pragma once
 
+#include "runtime/math/ModulationHelpers.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vezu
@@ -18,6 +20,11 @@ struct KnobModulationDisplay
 
     /** A missing key reads as 0 or false; range ends that are not plain finite numbers read as 0. */
     static KnobModulationDisplay fromProperties (const juce::NamedValueSet& properties);
+
+    /** Stores a queried display value under the keys fromProperties reads; the widget picks
+        what "lastModValue" holds. */
+    static void writeProperties (juce::NamedValueSet& properties, const ModulationDisplayValue& d,
+                                 const juce::var& lastModValue);
 };
 
 } // namespace vezu

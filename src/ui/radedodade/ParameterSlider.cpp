@@ -6,6 +6,7 @@
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "ui/look/KnobModulationDisplay.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/MacroPropertyEditor.h"
@@ -405,14 +406,7 @@ void ParameterSlider::timerCallback()
             d.active != displayValueCache.active || d.lastModValue != displayValueCache.lastModValue)
         {
             displayValueCache = d;
-            auto& props = getProperties();
-            props.set ("scaledValue", d.modulationValue);
-            props.set ("valueNormalized", d.normalisedValue);
-            props.set ("modulationActive", d.active);
-            props.set ("addValue", d.addValue);
-            props.set ("modMinValue", d.modMin);
-            props.set ("modMaxValue", d.modMax);
-            props.set ("lastModValue", d.lastModValue);
+            vezu::KnobModulationDisplay::writeProperties (getProperties(), d, d.lastModValue);
             repaint();
         }
 

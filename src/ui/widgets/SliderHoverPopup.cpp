@@ -10,6 +10,7 @@
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/look/KnobModulationDisplay.h"
 #include "ui/look/PopupLookAndFeel.h"
 
 namespace vezu
@@ -253,14 +254,7 @@ void DiVivada::ModUpdater::timerCallback()
         return;
 
     const auto smoothed = 0.1 * target + 0.9 * lastSmoothed;
-    auto& props = slider.getProperties();
-    props.set ("valueNormalized", d.normalisedValue);
-    props.set ("scaledValue", d.modulationValue);
-    props.set ("addValue", d.addValue);
-    props.set ("modulationActive", d.active);
-    props.set ("modMinValue", d.modMin);
-    props.set ("modMaxValue", d.modMax);
-    props.set ("lastModValue", smoothed);
+    KnobModulationDisplay::writeProperties (slider.getProperties(), d, smoothed);
     slider.repaint();
 
     last = d;

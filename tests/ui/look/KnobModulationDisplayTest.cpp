@@ -41,5 +41,28 @@ TEST (KnobModulationDisplay, ADefaultRecordIsUnmodulatedAtFullScaleWhileMissingK
     EXPECT_FLOAT_EQ ((float) d.modMaxValue, 0.1f) << "not a number reads as 0, then the minimum";
 }
 
+TEST (KnobModulationDisplay, AQueriedValueWrittenToPropertiesReadsBackUnderTheSameKeys)
+{
+    ModulationDisplayValue v;
+    v.normalisedValue = 0.5;
+    v.modulationValue = 0.75;
+    v.addValue = -0.25;
+    v.modMin = 0.125;
+    v.modMax = 0.625;
+    v.active = true;
+
+    juce::NamedValueSet p;
+    KnobModulationDisplay::writeProperties (p, v, 0.375);
+    const auto d = KnobModulationDisplay::fromProperties (p);
+
+    EXPECT_EQ (d.normalisedValue, 0.5);
+    EXPECT_EQ (d.scaledValue, 0.75);
+    EXPECT_EQ (d.addValue, -0.25);
+    EXPECT_FLOAT_EQ ((float) d.modMinValue, 0.125f);
+    EXPECT_FLOAT_EQ ((float) d.modMaxValue, 0.625f);
+    EXPECT_TRUE (d.modulationActive);
+    EXPECT_EQ (d.lastModValue, 0.375) << "the widget's own value, not the query's";
+}
+
 } // namespace
 } // namespace vezu
