@@ -275,35 +275,40 @@ void FlexAhdsrGraph::refresh()
         p.startNewSubPath (0.0f, 0.0f);
         p.startNewSubPath (1.0f, 1.0f);
 
+        // A segment stands on the floor (y = 1): up at its start, across to its end, down again;
+        // the attack starts on the floor and the release ends there.
+        const auto segment = [&p, i] (juce::Point<float> from, juce::Point<float> to, const juce::Point<float>* control)
+        {
+            p.startNewSubPath (from.x, 1.0f);
+
+            if (i != AttackSegment)
+                p.lineTo (from);
+
+            if (control != nullptr)
+                p.quadraticTo (*control, to);
+            else
+                p.lineTo (to);
+
+            if (i != ReleaseSegment)
+                p.lineTo (to.x, 1.0f);
+        };
+
         switch (i)
         {
         case AttackSegment:
-            p.startNewSubPath (0.0f, 1.0f);
-            p.quadraticTo (attackControl, { ax, lA });
-            p.lineTo (ax, 1.0f);
+            segment ({ 0.0f, 1.0f }, { ax, lA }, &attackControl);
             break;
         case HoldSegment:
-            p.startNewSubPath (ax, 1.0f);
-            p.lineTo (ax, lA);
-            p.lineTo (hx, lA);
-            p.lineTo (hx, 1.0f);
+            segment ({ ax, lA }, { hx, lA }, nullptr);
             break;
         case DecaySegment:
-            p.startNewSubPath (hx, 1.0f);
-            p.lineTo (hx, lA);
-            p.quadraticTo (decayControl, { dx, lS });
-            p.lineTo (dx, 1.0f);
+            segment ({ hx, lA }, { dx, lS }, &decayControl);
             break;
         case SustainSegment:
-            p.startNewSubPath (dx, 1.0f);
-            p.lineTo (dx, lS);
-            p.lineTo (sustainEnd, lS);
-            p.lineTo (sustainEnd, 1.0f);
+            segment ({ dx, lS }, { sustainEnd, lS }, nullptr);
             break;
         case ReleaseSegment:
-            p.startNewSubPath (rx, 1.0f);
-            p.lineTo (rx, lS);
-            p.quadraticTo (releaseControl, { ex, 1.0f });
+            segment ({ rx, lS }, { ex, 1.0f }, &releaseControl);
             break;
         default:
             break;
