@@ -71,6 +71,22 @@ bool isColumn (juce::FlexBox::Direction d)
 {
     return d == juce::FlexBox::Direction::column || d == juce::FlexBox::Direction::columnReverse;
 }
+
+/** The item's width (or height) kept within its limits; a limit of 0 or less is none. */
+float withinLimits (const juce::FlexItem& item, bool horizontal)
+{
+    auto size = horizontal ? item.width : item.height;
+    const auto lower = horizontal ? item.minWidth : item.minHeight;
+    const auto upper = horizontal ? item.maxWidth : item.maxHeight;
+
+    if (lower > 0.0f && lower > size)
+        size = lower;
+
+    if (upper > 0.0f && upper < size)
+        size = upper;
+
+    return size;
+}
 } // namespace
 
 bool callRecursive (juce::Component* c, const std::function<bool (FlexboxContainer*)>& f)
@@ -587,18 +603,7 @@ juce::FlexItem FlexboxComponent::getWrapperFlexItem (juce::Rectangle<float> full
 float FlexboxComponent::getAutoWidthForHeight (float height)
 {
     if (isInvisibleWrapper)
-    {
-        const auto item = getWrapperFlexItem ({ 0.0f, 0.0f, 0.0f, height });
-        auto w = item.width;
-
-        if (item.minWidth > 0.0f && item.minWidth > w)
-            w = item.minWidth;
-
-        if (item.maxWidth > 0.0f && item.maxWidth < w)
-            w = item.maxWidth;
-
-        return w;
-    }
+        return withinLimits (getWrapperFlexItem ({ 0.0f, 0.0f, 0.0f, height }), true);
 
     const auto l = createFlexLayout();
     auto s = 0.0f;
@@ -626,18 +631,7 @@ float FlexboxComponent::getAutoWidthForHeight (float height)
 float FlexboxComponent::getStyledHeightForWidth (float width)
 {
     if (isInvisibleWrapper)
-    {
-        const auto item = getWrapperFlexItem ({ 0.0f, 0.0f, width, 0.0f });
-        auto h = item.height;
-
-        if (item.minHeight > 0.0f && item.minHeight > h)
-            h = item.minHeight;
-
-        if (item.maxHeight > 0.0f && item.maxHeight < h)
-            h = item.maxHeight;
-
-        return h;
-    }
+        return withinLimits (getWrapperFlexItem ({ 0.0f, 0.0f, width, 0.0f }), false);
 
     const auto wrap = styleSheet != nullptr ? styleSheet->getKeywordIndex ({ "flex-wrap", 0 }) : 0;
     const auto column = isColumn (
