@@ -14,7 +14,18 @@ namespace radedodade
 namespace
 {
 
-constexpr juce::uint32 containerBackground = 0xFF232323;
+/** The dark body, a shade falling from y = shadeFrom to nothing at shadeTo, and the frame in the
+    header colour. */
+void fillContainerBackground (juce::Graphics& g, const ContainerComponent& c, juce::uint32 shade, int shadeFrom,
+                              int shadeTo)
+{
+    g.fillAll (juce::Colour (0xFF232323));
+    g.setGradientFill (juce::ColourGradient (juce::Colour (shade), 0.0f, (float) shadeFrom,
+                                             juce::Colours::transparentBlack, 0.0f, (float) shadeTo, false));
+    g.fillRect (0, 0, c.getWidth(), juce::jmin (c.getHeight(), shadeTo));
+    g.setColour (c.getHeaderColour());
+    g.drawRect (c.getLocalBounds(), 1);
+}
 
 void fillLayoutMarker (juce::Graphics& g, juce::Point<float> centre)
 {
@@ -45,6 +56,24 @@ juce::Point<float> bottomCentre (const juce::Component& c, float offset)
 void addSegment (juce::Path& p, juce::Point<float> a, juce::Point<float> b)
 {
     p.addLineSegment ({ a, b }, 2.0f);
+}
+
+/** Puts the children one after another from the start, each at its place in the canvas seen
+    from there; next gives the start of the following one. */
+template <typename NextStart>
+void placeChildren (const juce::OwnedArray<NodeComponent>& children, juce::Point<int> p, NextStart next)
+{
+    for (auto* c : children)
+    {
+        auto* n = c->getNode();
+
+        if (n == nullptr)
+            continue;
+
+        const auto r = n->getBoundsWithoutHelp (n->getPositionInCanvas (p));
+        c->setBounds (r);
+        p = next (*c, n, r);
+    }
 }
 
 /** Where a child dropped at `position` goes: before the first child whose centre lies past it,
@@ -113,26 +142,17 @@ void SerialNodeComponent::resized()
 {
     ContainerComponent::resized();
 
-    auto p = getStartPosition();
+    placeChildren (childNodeComponents, getStartPosition(),
+                   [this] (NodeComponent& c, NodeBase* n, juce::Rectangle<int> r)
+                   {
+                       const auto help = getHelpAreaSize (n);
+                       const auto right = helpGoesRight (n);
+                       const auto totalWidth = right ? r.getWidth() + help.x : juce::jmax (r.getWidth(), help.x);
+                       const auto totalHeight = right ? juce::jmax (r.getHeight(), help.y) : r.getHeight() + help.y;
 
-    for (auto* c : childNodeComponents)
-    {
-        auto* n = c->getNode();
-
-        if (n == nullptr)
-            continue;
-
-        const auto r = n->getBoundsWithoutHelp (n->getPositionInCanvas (p));
-        c->setBounds (r);
-
-        const auto help = getHelpAreaSize (n);
-        const auto right = helpGoesRight (n);
-        const auto totalWidth = right ? r.getWidth() + help.x : juce::jmax (r.getWidth(), help.x);
-        const auto totalHeight = right ? juce::jmax (r.getHeight(), help.y) : r.getHeight() + help.y;
-
-        c->setTopLeftPosition ((getWidth() - totalWidth) / 2, r.getY());
-        p = { 10, r.getY() + totalHeight + childGap };
-    }
+                       c.setTopLeftPosition ((getWidth() - totalWidth) / 2, r.getY());
+                       return juce::Point<int> (10, r.getY() + totalHeight + childGap);
+                   });
 
     if (duplicateDisplay != nullptr)
     {
@@ -181,18 +201,11 @@ juce::Path SerialNodeComponent::createSignalPath (int channel) const
 void SerialNodeComponent::paint (juce::Graphics& g)
 {
     animationTime = (float) juce::Time::getMillisecondCounter() / 1000.0f;
+    fillContainerBackground (g, *this, 0x22000000, 24, 50);
 
     const auto w = getWidth();
     const auto h = getHeight();
     const auto headerColour = getHeaderColour();
-
-    g.fillAll (juce::Colour (containerBackground));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x22000000), 0.0f, 24.0f, juce::Colours::transparentBlack,
-                                             0.0f, 50.0f, false));
-    g.fillRect (0, 0, w, juce::jmin (h, 50));
-
-    g.setColour (headerColour);
-    g.drawRect (getLocalBounds(), 1);
 
     // Nested containers share one stripe grid.
     auto* graph = findGraph();
@@ -258,21 +271,13 @@ void ParallelNodeComponent::resized()
     ContainerComponent::resized();
 
     const auto start = getStartPosition();
-    auto p = start;
 
-    for (auto* c : childNodeComponents)
-    {
-        auto* n = c->getNode();
-
-        if (n == nullptr)
-            continue;
-
-        const auto r = n->getBoundsWithoutHelp (n->getPositionInCanvas (p));
-        c->setBounds (r);
-
-        const auto help = helpGoesRight (n) ? getHelpAreaSize (n).x : 0;
-        p = { r.getX() + r.getWidth() + childGap + help, p.y };
-    }
+    placeChildren (childNodeComponents, start,
+                   [start] (NodeComponent&, NodeBase* n, juce::Rectangle<int> r)
+                   {
+                       const auto help = helpGoesRight (n) ? getHelpAreaSize (n).x : 0;
+                       return juce::Point<int> (r.getX() + r.getWidth() + childGap + help, start.y);
+                   });
 
     if (duplicateDisplay != nullptr)
     {
@@ -401,12 +406,7 @@ void ParallelNodeComponent::paint (juce::Graphics& g)
     if (dragged)
         g.beginTransparencyLayer (0.3f);
 
-    g.fillAll (juce::Colour (containerBackground));
-    g.setGradientFill (juce::ColourGradient (juce::Colour (0x1A000000), 0.0f, 0.0f, juce::Colours::transparentBlack,
-                                             0.0f, 15.0f, false));
-    g.fillRect (0, 0, w, juce::jmin (h, 15));
-    g.setColour (headerColour);
-    g.drawRect (getLocalBounds(), 1);
+    fillContainerBackground (g, *this, 0x1A000000, 0, 15);
 
     const auto half = (float) w * 0.5f;
 
