@@ -93,31 +93,6 @@ select::after { content: ''; background: #333; width: 100vh; background-image: v
 select:hover { color: #333; }
 select::after:hover { background: #555; })";
 
-const char* const darkToggleBlock = R"(
-.toggle-button {
-    background: #282828; color: transparent; width: auto; margin: 0px; box-shadow: none; border: 0px;
-    text-align: left; padding-left: 10px;
-}
-.toggle-button:hover { background-color: #282828; }
-.toggle-button:checked { }
-.toggle-button::before {
-    position: initial; content: ''; width: 32px; margin: 6px; left: 0px; border-radius: 5px;
-    border: 2px solid #ccc; background: transparent; box-shadow: 0px 3px 8px rgba(0, 0, 0, 0.3);
-}
-.toggle-button::before:hover {
-    border: 2px solid white; transition: background 0.5s; background: rgba(255, 255, 255, 0.1);
-    transform: scale(104%);
-}
-.toggle-button::before:active { transform: scale(99%); }
-.toggle-button::after {
-    position: absolute; content: ''; left: 0px; width: 100vh; margin: 10px; border-radius: 2px;
-    background: transparent;
-}
-.toggle-button::after { background: transparent; }
-.toggle-button::after:checked { background: #ccc; }
-.no-label { color: white; width: 100%; }
-)";
-
 const char* const modalPopupFrameBlock = R"(
 body { background: #333; --global-padding: 30px; }
 #header {
@@ -132,12 +107,15 @@ body { background: #333; --global-padding: 30px; }
     background: #222; box-shadow: inset 0px 0px 5px rgba(0, 0, 0, 0.5);
 })";
 
-const char* const modalPopupToggleBlock = R"(
-.toggle-button { background: #282828; color: transparent; width: 32px; margin: 0px; box-shadow: none; border: 0px; }
+// The toggle box: left of its label in the dark look, alone on the right in the modal popup.
+const char* const toggleBlock = R"(
+.toggle-button {
+    background: #282828; color: transparent; width: $width; margin: 0px; box-shadow: none; border: 0px;$label
+}
 .toggle-button:hover { background-color: #282828; }
 .toggle-button:checked { }
 .toggle-button::before {
-    position: absolute; content: ''; width: 32px; margin: 6px; right: 0px; border-radius: 5px;
+    position: $position; content: ''; width: 32px; margin: 6px; $side: 0px; border-radius: 5px;
     border: 2px solid #ccc; background: transparent; box-shadow: 0px 3px 8px rgba(0, 0, 0, 0.3);
 }
 .toggle-button::before:hover {
@@ -146,7 +124,7 @@ const char* const modalPopupToggleBlock = R"(
 }
 .toggle-button::before:active { transform: scale(99%); }
 .toggle-button::after {
-    position: absolute; content: ''; right: 0px; width: 100vh; margin: 10px; border-radius: 2px;
+    position: absolute; content: ''; $side: 0px; width: 100vh; margin: 10px; border-radius: 2px;
     background: transparent;
 }
 .toggle-button::after { background: transparent; }
@@ -307,6 +285,15 @@ const char* const tagBlock = R"(
 .tag-list { gap: 0px; }
 )";
 // clang-format on
+
+juce::String createToggleBlock (bool besideLabel)
+{
+    return juce::String (toggleBlock)
+        .replace ("$width", besideLabel ? "auto" : "32px")
+        .replace ("$label", besideLabel ? "\n    text-align: left; padding-left: 10px;" : "")
+        .replace ("$position", besideLabel ? "initial" : "absolute")
+        .replace ("$side", besideLabel ? "left" : "right");
+}
 } // namespace
 
 const juce::StringArray& getDefaultStyleSheetNames()
@@ -331,10 +318,10 @@ juce::String getDefaultStyleSheetCode (int type, const juce::String& additionalS
             break;
         case DefaultStyleSheetType::Dark:
         case DefaultStyleSheetType::Bright:
-            code << darkFrameBlock << darkControlsBlock << darkToggleBlock;
+            code << darkFrameBlock << darkControlsBlock << createToggleBlock (true);
             break;
         case DefaultStyleSheetType::ModalPopup:
-            code << modalPopupFrameBlock << darkControlsBlock << modalPopupToggleBlock;
+            code << modalPopupFrameBlock << darkControlsBlock << createToggleBlock (false);
             break;
         case DefaultStyleSheetType::None:
         default:
