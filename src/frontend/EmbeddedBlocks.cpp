@@ -1,32 +1,21 @@
-// The block files are included by the assembler as they are: no conversion into source text, so
-// the multi-megabyte image pool costs nothing to compile.
+// The block files are included by the assembler as they are, so the multi-megabyte image pool
+// costs nothing to compile.
 
 #include "frontend/EmbeddedBlocks.h"
+
+#include "runtime/containers/EmbeddedFile.h"
 
 #ifndef ORVALLIS_BLOCK_DIR
 #error "The build defines the folder of the packed blocks"
 #endif
 
-#define VEZU_EMBED_BLOCK(name, file)                                                                                   \
-    asm(".section .rodata\n"                                                                                           \
-        ".balign 16\n"                                                                                                 \
-        ".hidden vezu_block_" #name "\n"                                                                               \
-        ".hidden vezu_block_" #name "_end\n"                                                                           \
-        "vezu_block_" #name ":\n"                                                                                      \
-        ".incbin \"" ORVALLIS_BLOCK_DIR file "\"\n"                                                                    \
-        "vezu_block_" #name "_end:\n"                                                                                  \
-        ".byte 0\n"                                                                                                    \
-        ".previous\n");                                                                                                \
-    extern "C" const unsigned char vezu_block_##name[];                                                                \
-    extern "C" const unsigned char vezu_block_##name##_end[];
-
-VEZU_EMBED_BLOCK (audio, "AudioResources.dat")
-VEZU_EMBED_BLOCK (images, "ImageResources.dat")
-VEZU_EMBED_BLOCK (samplemaps, "SampleMapResources.dat")
-VEZU_EMBED_BLOCK (midi, "MidiFilesResources.dat")
-VEZU_EMBED_BLOCK (presets, "UserPresets.dat")
-VEZU_EMBED_BLOCK (external, "ExternalFiles.dat")
-VEZU_EMBED_BLOCK (moduletree, "ModuleTree.dat")
+VEZU_EMBED_FILE (vezu_block_audio, ORVALLIS_BLOCK_DIR "AudioResources.dat")
+VEZU_EMBED_FILE (vezu_block_images, ORVALLIS_BLOCK_DIR "ImageResources.dat")
+VEZU_EMBED_FILE (vezu_block_samplemaps, ORVALLIS_BLOCK_DIR "SampleMapResources.dat")
+VEZU_EMBED_FILE (vezu_block_midi, ORVALLIS_BLOCK_DIR "MidiFilesResources.dat")
+VEZU_EMBED_FILE (vezu_block_presets, ORVALLIS_BLOCK_DIR "UserPresets.dat")
+VEZU_EMBED_FILE (vezu_block_external, ORVALLIS_BLOCK_DIR "ExternalFiles.dat")
+VEZU_EMBED_FILE (vezu_block_moduletree, ORVALLIS_BLOCK_DIR "ModuleTree.dat")
 
 namespace vezu::embedded
 {

@@ -2,27 +2,16 @@
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 
+#include "runtime/containers/EmbeddedFile.h"
+
 #ifndef ORVALLIS_ENGINE_FONT_DIR
 #error "The build defines the folder of the engine's font files"
 #endif
 
-#define VEZU_EMBED_FONT(name, file)                                                                                    \
-    asm(".section .rodata\n"                                                                                           \
-        ".balign 16\n"                                                                                                 \
-        ".hidden vezu_font_" #name "\n"                                                                                \
-        ".hidden vezu_font_" #name "_end\n"                                                                            \
-        "vezu_font_" #name ":\n"                                                                                       \
-        ".incbin \"" ORVALLIS_ENGINE_FONT_DIR file "\"\n"                                                              \
-        "vezu_font_" #name "_end:\n"                                                                                   \
-        ".byte 0\n"                                                                                                    \
-        ".previous\n");                                                                                                \
-    extern "C" const unsigned char vezu_font_##name[];                                                                 \
-    extern "C" const unsigned char vezu_font_##name##_end[];
-
-VEZU_EMBED_FONT (ui_regular, "Lato-Regular.ttf")
-VEZU_EMBED_FONT (ui_bold, "Lato-Bold.ttf")
-VEZU_EMBED_FONT (mono_regular, "JetBrainsMono-Regular.ttf")
-VEZU_EMBED_FONT (mono_bold, "JetBrainsMono-Bold.ttf")
+VEZU_EMBED_FILE (vezu_font_ui_regular, ORVALLIS_ENGINE_FONT_DIR "Lato-Regular.ttf")
+VEZU_EMBED_FILE (vezu_font_ui_bold, ORVALLIS_ENGINE_FONT_DIR "Lato-Bold.ttf")
+VEZU_EMBED_FILE (vezu_font_mono_regular, ORVALLIS_ENGINE_FONT_DIR "JetBrainsMono-Regular.ttf")
+VEZU_EMBED_FILE (vezu_font_mono_bold, ORVALLIS_ENGINE_FONT_DIR "JetBrainsMono-Bold.ttf")
 
 namespace vezu::EmbeddedTypefaces
 {
