@@ -210,9 +210,10 @@ struct VezuJavascriptEngine::RootObject::AppendTargetCache
 {
     UnqualifiedName* get (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue)
     {
-        // Most assignments are no append: that answer stands while the tree keeps its shape.
-        if (found == nullptr && target == checkedTarget && newValue == checkedValue)
-            return nullptr;
+        // The answer stands while the tree keeps its shape (a found append is an addition).
+        if (target == checkedTarget && newValue == checkedValue &&
+            (found == nullptr || static_cast<BinaryOperatorBase*> (newValue)->lhs.get() == checkedLhs))
+            return found;
 
         return check (target, newValue, targetIsOwnedByNewValue);
     }
