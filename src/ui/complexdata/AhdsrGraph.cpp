@@ -1,9 +1,17 @@
 #include "ui/complexdata/AhdsrGraph.h"
 
+#include "radedodade/nodes/envelope/EnvelopeNodes.h"
+
 #include <cmath>
 
 namespace vezu
 {
+
+namespace
+{
+using Display = radedodade::envelope::pimpl::ahdsr_base;
+static_assert (AhdsrGraph::numValues == Display::numDisplayValues);
+} // namespace
 
 AhdsrGraph::DefaultLookAndFeel::DefaultLookAndFeel()
 {
@@ -87,7 +95,7 @@ void AhdsrGraph::refresh()
     float* const targets[] = { &attack, &attackLevel, &hold, &decay, &sustain, &release, &attackCurve };
     bool changed = false;
 
-    for (int i = 0; i <= AttackCurve; ++i)
+    for (int i = 0; i <= Display::AttackCurve; ++i)
     {
         if (*targets[i] != v[i])
         {

@@ -28,18 +28,9 @@ public:
         DefaultLookAndFeel();
     };
 
-    /** The samples of the ring buffer, in order; the graph reads the first seven. */
-    enum Value
-    {
-        Attack,
-        AttackLevel,
-        Hold,
-        Decay,
-        Sustain,
-        Release,
-        AttackCurve,
-        numValues = 9
-    };
+    /** The samples of the ring buffer: the envelope node's display values, in the order of its
+        parameters; the graph reads the first seven. */
+    static constexpr int numValues = 9;
 
     AhdsrGraph();
     ~AhdsrGraph() override;

@@ -232,6 +232,20 @@ public:
 
     using state_base = vezu::AhdsrEnvelopeVoice;
 
+    /** The node's parameters, numbered as the display values they show. */
+    enum Parameters
+    {
+        Attack = 0,
+        AttackLevel,
+        Hold,
+        Decay,
+        Sustain,
+        Release,
+        AttackCurve,
+        Retrigger,
+        Gate
+    };
+
     /** Nine values: attack (ms), attack level (dB), hold, decay (ms), sustain (dB), release (ms),
         attack curve, retrigger and gate; the outline draws the first seven. */
     class AhdsrRingBufferProperties : public envelope_display_properties
@@ -288,19 +302,6 @@ public:
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "The AHDSR envelope from VEZU"; }
     bool isProcessingVezuEvent() const noexcept { return true; }
-
-    enum Parameters
-    {
-        Attack = 0,
-        AttackLevel,
-        Hold,
-        Decay,
-        Sustain,
-        Release,
-        AttackCurve,
-        Retrigger,
-        Gate
-    };
 
     ahdsr();
 
