@@ -97,8 +97,8 @@ void GainCore::updateDelayLines (float modulation) noexcept
     }
 }
 
-GainCore::Peaks GainCore::process (juce::AudioBuffer<float>& view, int startSample, int numSamples,
-                                   const Modulation& modulation) noexcept
+void GainCore::process (juce::AudioBuffer<float>& view, int startSample, int numSamples, const Modulation& modulation,
+                        Peaks* peaks) noexcept
 {
     const bool wasClear = view.hasBeenCleared();
     const bool stereo = view.getNumChannels() > 1 && view.getReadPointer (0) != view.getReadPointer (1);
@@ -106,7 +106,11 @@ GainCore::Peaks GainCore::process (juce::AudioBuffer<float>& view, int startSamp
     float* right = stereo ? view.getWritePointer (1, startSample) : nullptr;
 
     if (left == nullptr || numSamples <= 0)
-        return {};
+    {
+        if (peaks != nullptr)
+            *peaks = {};
+        return;
+    }
 
     if (isPolarityInverted() && !wasClear)
     {
@@ -158,10 +162,12 @@ GainCore::Peaks GainCore::process (juce::AudioBuffer<float>& view, int startSamp
             juce::FloatVectorOperations::multiply (right, rightBalance, numSamples);
     }
 
-    Peaks peaks;
-    peaks.left = peakOf (left, numSamples);
-    peaks.right = right != nullptr ? peakOf (right, numSamples) : peaks.left;
-    return peaks;
+    // Two passes over the block: only for a caller that shows them.
+    if (peaks != nullptr)
+    {
+        peaks->left = peakOf (left, numSamples);
+        peaks->right = right != nullptr ? peakOf (right, numSamples) : peaks->left;
+    }
 }
 
 } // namespace vezu

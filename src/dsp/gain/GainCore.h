@@ -76,10 +76,10 @@ public:
 
     /** Audio thread: in place over a range of the view. Channel 0 is left, channel 1 right;
         a view with one channel (or whose two channels share their samples) is processed as
-        its left channel alone and channel 1 is never touched. Returns the peak magnitudes
-        of the range (on one channel both are that channel's). */
-    Peaks process (juce::AudioBuffer<float>& view, int startSample, int numSamples,
-                   const Modulation& modulation) noexcept;
+        its left channel alone and channel 1 is never touched. peaks, when given, receives the
+        peak magnitudes of the range (on one channel both are that channel's). */
+    void process (juce::AudioBuffer<float>& view, int startSample, int numSamples, const Modulation& modulation,
+                  Peaks* peaks = nullptr) noexcept;
 
     /** The left and right gains of the constant-power balance law for -100 ... 100: both 1 at
         the centre, 0 and sqrt 2 at the ends. */

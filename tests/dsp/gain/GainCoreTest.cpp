@@ -37,7 +37,9 @@ struct Fixture
             block.setSample (1, i, rightAt (position + i));
         }
         position += gainCoreBlockSize;
-        return core.process (block, 0, gainCoreBlockSize, modulation);
+        GainCore::Peaks peaks{ -1.0f, -1.0f };
+        core.process (block, 0, gainCoreBlockSize, modulation, &peaks);
+        return peaks;
     }
 
     void runBlocks (int count)
@@ -341,7 +343,8 @@ TEST (GainCore, AOneChannelViewIsProcessedAsItsLeftChannel)
     {
         for (int i = 0; i < gainCoreBlockSize; ++i)
             samples[static_cast<size_t> (i)] = Fixture::leftAt (b * gainCoreBlockSize + i);
-        const auto peaks = core.process (view, 0, gainCoreBlockSize, {});
+        GainCore::Peaks peaks{ -1.0f, -2.0f };
+        core.process (view, 0, gainCoreBlockSize, {}, &peaks);
         EXPECT_EQ (peaks.left, peaks.right);
     }
 
