@@ -765,8 +765,20 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         // A script method of a plain object, called with arguments whose evaluation can change
         // nothing stored, reads its this-object where it is stored: the callee's scope takes its
         // own copy before any script runs. Everything else works on a copy.
-        juce::var thisTemp;
-        const auto& thisStored = dot->parent->getReference (scope, thisTemp);
+        // A name a scope holds is read where it is stored, without the spare var.
+        LazyVar thisTemp;
+        const juce::var* thisFound = nullptr;
+
+        if (dot->parent->leaf == Leaf::name)
+        {
+            auto& name = static_cast<UnqualifiedName&> (*dot->parent);
+
+            if ((thisFound = name.findWhereLastFound (scope)) == nullptr)
+                thisFound = name.findStorage (scope);
+        }
+
+        const auto& thisStored = thisFound != nullptr ? *thisFound : dot->parent->getReference (scope, thisTemp.get());
+        const bool thisIsTemp = thisTemp.isConstructed() && &thisStored == &thisTemp.get();
 
         if (auto* o = VarBytes::get().objectOf (thisStored);
             o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
@@ -788,7 +800,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 if (const auto* method = VarBytes::get().methodOf (*member))
                 {
                     const juce::var::NativeFunction native (*method);
-                    const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;
+                    const auto thisValue = thisIsTemp ? std::move (thisTemp.get()) : thisStored;
                     return callNativeMethod (scope, *this, native, thisValue);
                 }
             }
@@ -798,8 +810,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         // nothing stored, reads the value where it is stored: those methods assign to no
         // variable. A stored array only under a name: a method may change an array holding it.
         if (const bool isText = VarBytes::get().textOf (thisStored) != nullptr;
-            isText || (visitor == nullptr && (&thisStored == &thisTemp || dot->parent->leaf == Leaf::name) &&
-                       asArray (thisStored) != nullptr))
+            isText ||
+            (visitor == nullptr && (thisIsTemp || dot->parent->leaf == Leaf::name) && asArray (thisStored) != nullptr))
         {
             // A text method changes no array either: its arguments may read array elements.
             // The class's own function is called where the class keeps it: class methods run
@@ -823,7 +835,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
             }
         }
 
-        const auto thisValue = &thisStored == &thisTemp ? std::move (thisTemp) : thisStored;
+        const auto thisValue = thisIsTemp ? std::move (thisTemp.get()) : thisStored;
         auto* target = thisValue.getObject();
 
         // A plain object (the common case of native objects and script objects) is no API

@@ -439,14 +439,14 @@ void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptN
     // the general path, which handles everything else.
     if (isPureOperand (*object) && isPureOperand (*index))
     {
-        juce::var temp;
+        LazyVar temp; // made only when the object is read through the general path
         const juce::var* value = nullptr;
 
         if (object->leaf == Leaf::name)
             value = static_cast<UnqualifiedName&> (*object).findWhereLastFound (scope);
 
         if (value == nullptr)
-            value = &object->getReference (scope, temp);
+            value = &object->getReference (scope, temp.get());
 
         if (auto* array = asArray (*value))
         {
@@ -610,16 +610,16 @@ void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumb
 {
     // A plain object's existing property takes the number in place (setProperty of a plain
     // object only stores); a pure parent may be read again by the general path.
-    if (parent->isPure())
+    if (isPureOperand (*parent))
     {
-        juce::var temp;
+        LazyVar temp; // made only when the parent is read through the general path
         const juce::var* value = nullptr;
 
         if (parent->leaf == Leaf::name)
             value = static_cast<UnqualifiedName&> (*parent).findWhereLastFound (scope);
 
         if (value == nullptr)
-            value = &parent->getReference (scope, temp);
+            value = &parent->getReference (scope, temp.get());
 
         auto* o = VarBytes::get().objectOf (*value);
 
