@@ -352,6 +352,11 @@ void Panel::repaint()
     if (fixedImage || !hasPaintRoutine())
         return;
 
+    paintPending = true;
+
+    if (!getContent().hasShownInterface())
+        return;
+
     juce::WeakReference<ScriptComponent> safe (this);
 
     pool.addJob (JavascriptThreadPool::Task::LowPriorityCallback, processor,
@@ -389,8 +394,19 @@ bool Panel::recordPaintRoutine (bool force, juce::String& errorMessage)
     if (!force && !isShowing (true))
         return true;
 
+    if (!force)
+    {
+        // The interface closed after the request.
+        paintPending = true;
+
+        if (!getContent().hasShownInterface())
+            return true;
+    }
+
     if (w <= 0 || h <= 0 || !hasPaintRoutine())
         return true;
+
+    paintPending = false;
 
     auto& handler = graphics->getDrawHandler();
     handler.clearPending();
@@ -743,6 +759,16 @@ void Panel::closeAsPopup()
     shownAsPopup = false;
     repaintWithChildren();
     sendViewUpdate();
+}
+
+void Panel::paintIfPending()
+{
+    if (paintPending)
+        repaint();
+
+    for (auto* c : childPanels)
+        if (c != nullptr)
+            c->paintIfPending();
 }
 
 void Panel::repaintWithChildren()

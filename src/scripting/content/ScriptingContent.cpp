@@ -643,13 +643,22 @@ Content::RebuildListener::~RebuildListener()
 
 void Content::addRebuildListener (RebuildListener* l)
 {
-    if (l != nullptr && !rebuildListeners.contains (l))
-        rebuildListeners.add (l);
+    if (l == nullptr || rebuildListeners.contains (l))
+        return;
+
+    rebuildListeners.add (l);
+
+    if (numShownInterfaces.fetch_add (1) == 0)
+        for (auto* c : components)
+            if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+                panel->paintIfPending();
 }
 
 void Content::removeRebuildListener (RebuildListener* l)
 {
+    const auto before = rebuildListeners.size();
     rebuildListeners.removeAllInstancesOf (l);
+    numShownInterfaces -= before - rebuildListeners.size();
 }
 
 juce::var Content::queryRebuildListeners (int query) const

@@ -647,8 +647,13 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (RebuildListener)
     };
 
+    /** The first listener paints the panels whose repaints came while none was there. */
     void addRebuildListener (RebuildListener* l);
     void removeRebuildListener (RebuildListener* l);
+
+    /** Any thread: an interface shows this content (a rebuild listener is there). Without one,
+        panels only note their repaints and paint when one comes. */
+    bool hasShownInterface() const noexcept { return numShownInterfaces.load() > 0; }
 
     /** The first answer of a listener, in order; undefined when none answers. */
     juce::var queryRebuildListeners (int query) const;
@@ -803,6 +808,7 @@ private:
     juce::var valuePopupData;
     bool highResolutionPanels = false;
     juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;
+    std::atomic<int> numShownInterfaces{ 0 };
     TextInputDataBase::Ptr currentTextInput;
     std::unique_ptr<WeakCallbackHolder> suspendTimerCallback;
     juce::WeakReference<ConnectionProvider> connectionProvider;

@@ -1,7 +1,7 @@
 // The script panel: its defaults, the roads a repaint takes from each thread to one published
 // recording, the audio thread's repaint without allocation (and a full deferred queue that drops
-// instead of blocking), timers that never queue a second call while one waits, popups, child
-// panels and the undoable value.
+// instead of blocking), no painting while no interface is shown, timers that never queue a
+// second call while one waits, popups, child panels and the undoable value.
 
 #include "engine/EngineTestSupport.h"
 #include "engine/MainController.h"
@@ -28,15 +28,29 @@ const char* redPanel = "const var P = Content.addPanel(\"P\", 0, 0);\n"
                        "P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000);"
                        " g.setColour(0xFF0000FF); g.drawRect([0, 0, 20, 10], 2); });\n";
 
+// What an open interface is to the content.
+struct ShownInterface : ScriptingApi::Content::RebuildListener
+{
+    void contentWasRebuilt() override {}
+};
+
 struct PanelFixture : ::testing::Test
 {
     HeadlessMainController mc;
     std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    ShownInterface shownInterface;
 
     /** A new module: the content keeps its property data over recompilations. */
     void renew() { module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script"); }
 
-    void compile (const juce::String& onInit) { compileScript (*module, onInit); }
+    /** Compiles with an interface shown, unless told otherwise. */
+    void compile (const juce::String& onInit, bool showInterface = true)
+    {
+        compileScript (*module, onInit);
+
+        if (showInterface)
+            module->getScriptingContent()->addRebuildListener (&shownInterface);
+    }
 
     juce::var eval (const juce::String& code) { return module->getScriptEngine()->evaluate (code); }
 
@@ -161,6 +175,7 @@ TEST_F (PanelFixture, RepaintOnTheMessageThreadRecordsOnlyWhenThereIsSomethingTo
         renew();
         compile (juce::String (redPanel) + c.script);
         const auto before = flushes();
+        eval ("paints = 0;");
 
         // With no audio running, the message thread runs the paint job at once.
         eval ("P.repaintImmediately();");
@@ -184,6 +199,47 @@ TEST_F (PanelFixture, ARepaintFromAnyThreadIsPublishedByOneFlushAndReplaysAtEver
 
     for (int scale : { 1, 2 })
         expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10, (float) scale), scale);
+}
+
+TEST_F (PanelFixture, WithNoInterfaceShownRepaintsWaitAndTheFirstInterfacePaintsTheLastState)
+{
+    // A timer that repaints, as a meter does: its callbacks run on with no interface.
+    compile (juce::String (redPanel) + "var level = 0; var shownLevel = -1; P.data.level = 0;\n"
+                                       "P.setTimerCallback(function() { P.data.level = ++level; P.repaint(); });",
+             false);
+    auto* content = module->getScriptingContent();
+    ASSERT_FALSE (content->hasShownInterface());
+
+    for (int i = 0; i < 3; ++i)
+        panel().timerCallback();
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock ("level") == 3; }));
+    eval ("P.repaintImmediately();");
+    runOnOtherThread ([&] { panel().repaint(); });
+    juce::Thread::sleep (20);
+    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 0);
+    EXPECT_EQ (flushes(), 0u);
+
+    // Showing paints the waiting panel once, with what the timer left.
+    eval ("P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000); g.setColour(0xFF0000FF);"
+          " g.drawRect([0, 0, 20, 10], 2); shownLevel = P.data.level; });");
+    content->addRebuildListener (&shownInterface);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return flushes() == 1; }));
+    juce::Thread::sleep (20);
+    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 1);
+    EXPECT_EQ ((int) evalUnderScriptLock ("shownLevel"), 3);
+    expectRedWithBlueFrame (panel().getDrawActionHandler()->drawToImage (20, 10), 1);
+
+    // A second interface paints nothing again; once both closed, repaints wait once more.
+    ShownInterface second;
+    content->addRebuildListener (&second);
+    content->removeRebuildListener (&shownInterface);
+    eval ("P.repaintImmediately();");
+    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 2) << "one interface still shows it";
+    content->removeRebuildListener (&second);
+    EXPECT_FALSE (content->hasShownInterface());
+    eval ("P.repaintImmediately();");
+    EXPECT_EQ ((int) evalUnderScriptLock ("paints"), 2);
 }
 
 TEST_F (PanelFixture, AnAudioThreadRepaintAllocatesNothingAndAFullQueueDropsTheRestCounted)
