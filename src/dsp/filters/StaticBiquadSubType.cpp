@@ -87,6 +87,10 @@ void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, 
     a1 = c[3];
     a2 = c[4];
     active = true;
+
+    // A shelf or peak at 0 dB: numerator and denominator are the same, so from a zero state
+    // every output is its input to the bit and the state stays zero.
+    passesUnchanged = b0 == 1.0 && b1 == a1 && b2 == a2;
 }
 
 void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -105,6 +109,12 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
     };
 
     const int n = std::min (buffer.getNumChannels(), maxChannels);
+
+    // Until an older state has decayed to zero, its tail still sounds through.
+    if (passesUnchanged &&
+        std::all_of (states.begin(), states.begin() + n, [] (const State& s) { return s.s1 == 0.0 && s.s2 == 0.0; }))
+        return;
+
     int c = 0;
 
     // Channels in pairs, the states in registers: the two recursions overlap. Each channel's

@@ -71,7 +71,7 @@ private:
     int numChannels = maxChannels;
     juce::IIRCoefficients coefficients; // all zero until the first computation
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-    bool active = false;
+    bool active = false, passesUnchanged = false;
     std::array<State, maxChannels> states;
     int mode = lowPass;
 };

@@ -188,5 +188,69 @@ TEST (BiquadModes, PassesAudioUnchangedUntilTheFirstCoefficients)
     EXPECT_EQ (buffer.getSample (1, 7), 1.75f);
 }
 
+// A band at 0 dB: its input to the bit, and a state left by a gain before rings out as the frame
+// path (which runs every sample) rings it.
+TEST (BiquadModes, AFlatBandPassesItsInputToTheBitAndAnEarlierStateStillRingsOut)
+{
+    for (const int mode :
+         { (int) StaticBiquadSubType::lowShelf, (int) StaticBiquadSubType::highShelf, (int) StaticBiquadSubType::peak })
+    {
+        StaticBiquadSubType blocks, frames;
+        juce::Random random (7);
+        juce::AudioBuffer<float> buffer (2, 256), expected (2, 256);
+
+        auto noise = [&]
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+        };
+
+        auto run = [&]
+        {
+            expected.makeCopyOf (buffer);
+            for (int i = 0; i < 256; ++i)
+            {
+                float frame[2] = { expected.getSample (0, i), expected.getSample (1, i) };
+                frames.processFrame (frame, 2);
+                expected.setSample (0, i, frame[0]);
+                expected.setSample (1, i, frame[1]);
+            }
+            blocks.processSamples (buffer, 0, 256);
+        };
+
+        for (auto* f : { &blocks, &frames })
+        {
+            f->setMode (mode);
+            f->reset (2);
+            f->setCoefficients (48000.0, 700.0, 0.8, 1.0);
+        }
+
+        noise();
+        juce::AudioBuffer<float> input (buffer);
+        run();
+
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 256; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), input.getSample (ch, i)) << mode;
+
+        for (const double gain : { 4.0, 1.0 })
+        {
+            for (auto* f : { &blocks, &frames })
+                f->setCoefficients (48000.0, 700.0, 0.8, gain);
+
+            noise();
+            const juce::AudioBuffer<float> in (buffer);
+            run();
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i)) << mode << " gain " << gain;
+
+            EXPECT_NE (buffer.getSample (0, 0), in.getSample (0, 0)) << mode << " gain " << gain;
+        }
+    }
+}
+
 } // namespace
 } // namespace vezu
