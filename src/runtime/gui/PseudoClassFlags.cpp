@@ -34,4 +34,13 @@ int getPseudoClassFlags (const juce::String& text)
     return flags;
 }
 
+int getPseudoClassFlag (const juce::String& name)
+{
+    for (int i = 0; i < (int) std::size (pseudoClassTexts); ++i)
+        if (name == pseudoClassTexts[i] + 1)
+            return 1 << i;
+
+    return 0;
+}
+
 } // namespace vezu::simple_css

@@ -28,4 +28,7 @@ juce::String getPseudoClassText (int flags);
 /** The flags whose pseudo-class texts occur anywhere in the text. */
 int getPseudoClassFlags (const juce::String& text);
 
+/** The flag of one pseudo-class name without its colon ("hover"); 0 for an unknown name. */
+int getPseudoClassFlag (const juce::String& name);
+
 } // namespace vezu::simple_css

@@ -309,12 +309,7 @@ PseudoState Parser::parsePseudoState()
 
         expect (TokenType::Keyword);
 
-        static const char* const classNames[] = { "first-child", "last-child", "root",   "hover",   "active",
-                                                  "focus",       "disabled",   "hidden", "checked", "empty" };
-
-        for (int i = 0; i < juce::numElementsInArray (classNames); ++i)
-            if (currentToken == classNames[i])
-                s.state |= (1 << i);
+        s.state |= getPseudoClassFlag (currentToken);
     }
 
     return s;

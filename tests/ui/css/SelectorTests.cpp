@@ -67,6 +67,14 @@ TEST (CssSelectors, PseudoClassFlagsAndTextsConvertBothWays)
     EXPECT_EQ (getPseudoClassFlags (":first-child:last-child:root:focus:disabled:hidden"),
                FirstChild | LastChild | Root | Focus | Disabled | Hidden);
     EXPECT_EQ (getPseudoClassFlags (":empty"), 0) << "set by the owner, never read from a selector";
+
+    // One name as a style sheet writes it after the colon; the owner's ":empty" is a name too.
+    EXPECT_EQ (getPseudoClassFlag ("first-child"), FirstChild);
+    EXPECT_EQ (getPseudoClassFlag ("checked"), Checked);
+    EXPECT_EQ (getPseudoClassFlag ("empty"), Empty);
+    EXPECT_EQ (getPseudoClassFlag (":hover"), 0);
+    EXPECT_EQ (getPseudoClassFlag ("hovered"), 0);
+    EXPECT_EQ (getPseudoClassFlag (""), 0);
 }
 
 ComplexSelector::Item item (const char* text)
