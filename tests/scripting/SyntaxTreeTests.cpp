@@ -2,7 +2,7 @@
 
 #include "support/ScriptTestSupport.h"
 #include "engine/CodeHandler.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -267,12 +267,12 @@ TEST (SyntaxTree, DeclarationsHandTheirOldInitialiserBack)
 
 TEST (ScopedAssert, AMismatchIsWrittenToTheConsoleAndTheScriptGoesOn)
 {
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     juce::StringArray lines;
     mc.getConsoleHandler().setMessageHandler ([&] (int, EngineModule*, const juce::String& t) { lines.add (t); });
 
     ScriptFixture f;
-    f.root->ownerMainController = &mc;
+    f.root->ownerMainController = mc.controller();
     const RootObject::Scope scope (nullptr, f.root.get(), f.root.get());
     const RootObject::CodeLocation l (juce::String ("x"), {});
 

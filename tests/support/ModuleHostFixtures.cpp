@@ -6,17 +6,31 @@
 namespace vezu::test
 {
 
-BareModuleHost::BareModuleHost() : mc (std::make_unique<BareMainController>()) {}
-BareModuleHost::~BareModuleHost() = default;
-ModuleHost* BareModuleHost::host() noexcept { return mc.get(); }
+ModuleHostFixture::ModuleHostFixture (std::unique_ptr<MainController> mc) : owned (std::move (mc)) {}
+ModuleHostFixture::~ModuleHostFixture() = default;
 
-RootChainHost::RootChainHost (int numVoices) : mc (std::make_unique<RootChainController> (numVoices)) {}
-RootChainHost::~RootChainHost() = default;
-ModuleHost* RootChainHost::host() noexcept { return mc.get(); }
-ModulatorSynthChain& RootChainHost::root() noexcept { return mc->root(); }
+ModuleHost* ModuleHostFixture::hostOf (MainController& mc) noexcept
+{
+    return &mc;
+}
 
-HeadlessModuleHost::HeadlessModuleHost() : mc (std::make_unique<HeadlessMainController>()) {}
-HeadlessModuleHost::~HeadlessModuleHost() = default;
-ModuleHost* HeadlessModuleHost::host() noexcept { return mc.get(); }
+KillStateHandler& ModuleHostFixture::getKillStateHandler() noexcept
+{
+    return owned->getKillStateHandler();
+}
+SampleManager& ModuleHostFixture::getSampleManager() noexcept
+{
+    return owned->getSampleManager();
+}
+CodeHandler& ModuleHostFixture::getConsoleHandler() noexcept
+{
+    return owned->getConsoleHandler();
+}
+
+BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainController>()) {}
+
+RootChainHost::RootChainHost (int numVoices) : ModuleHostFixture (std::make_unique<RootChainController> (numVoices)) {}
+
+HeadlessModuleHost::HeadlessModuleHost() : ModuleHostFixture (std::make_unique<HeadlessMainController>()) {}
 
 } // namespace vezu::test

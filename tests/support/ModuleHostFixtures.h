@@ -1,4 +1,4 @@
-// Main controllers for tests that only build and run modules under one: each is seen through the
+// Main controllers for tests that only build and run modules under one: each is held through the
 // ModuleHost the modules take, so that such a test needs none of the engine's headers. Tests that
 // call the controller itself use ControllerFixtures.h (or engine/EngineTestSupport.h).
 #pragma once
@@ -8,56 +8,65 @@
 
 #include <memory>
 
+namespace vezu
+{
+class KillStateHandler;
+class SampleManager;
+class CodeHandler;
+} // namespace vezu
+
 namespace vezu::test
 {
 
-class BareMainController;
-class RootChainController;
-class HeadlessMainController;
+/** Owns one of the test controllers and hands out what the modules and their tests take of it;
+    the services come back as their own types (include their headers to use them). */
+class ModuleHostFixture
+{
+public:
+    ~ModuleHostFixture();
+
+    ModuleHost* host() noexcept { return hostOf (*owned); }
+    const ModuleHost* host() const noexcept { return hostOf (*owned); }
+
+    /** The same controller for code that takes it whole (its type stays incomplete here). */
+    MainController* controller() noexcept { return owned.get(); }
+
+    KillStateHandler& getKillStateHandler() noexcept;
+    SampleManager& getSampleManager() noexcept;
+    CodeHandler& getConsoleHandler() noexcept;
+
+protected:
+    explicit ModuleHostFixture (std::unique_ptr<MainController> mc);
+
+private:
+    static ModuleHost* hostOf (MainController& mc) noexcept;
+
+    std::unique_ptr<MainController> owned;
+
+    JUCE_DECLARE_NON_COPYABLE (ModuleHostFixture)
+};
 
 /** A BareMainController: no module tree of its own. */
-class BareModuleHost
+class BareModuleHost : public ModuleHostFixture
 {
 public:
     BareModuleHost();
-    ~BareModuleHost();
-
-    ModuleHost* host() noexcept;
-
-    /** The same controller for the modules that take it whole (its type stays incomplete). */
-    MainController* controller() noexcept { return host()->asMainController(); }
-
-private:
-    std::unique_ptr<BareMainController> mc;
 };
 
 /** A RootChainController: "Master Chain" as its root, the chain types registered. */
-class RootChainHost
+class RootChainHost : public ModuleHostFixture
 {
 public:
     explicit RootChainHost (int numVoices = 256);
-    ~RootChainHost();
 
-    ModuleHost* host() noexcept;
-    MainController* controller() noexcept { return host()->asMainController(); }
-    ModulatorSynthChain& root() noexcept;
-
-private:
-    std::unique_ptr<RootChainController> mc;
+    ModulatorSynthChain& root() noexcept { return *host()->getMainSynthChain(); }
 };
 
 /** A HeadlessMainController, as the frontend processor would be, with a stand-in chain. */
-class HeadlessModuleHost
+class HeadlessModuleHost : public ModuleHostFixture
 {
 public:
     HeadlessModuleHost();
-    ~HeadlessModuleHost();
-
-    ModuleHost* host() noexcept;
-    MainController* controller() noexcept { return host()->asMainController(); }
-
-private:
-    std::unique_ptr<HeadlessMainController> mc;
 };
 
 } // namespace vezu::test

@@ -5,7 +5,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/automation/CustomAutomationData.h"
 #include "engine/automation/CustomAutomationParameter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -23,13 +23,13 @@ struct SlotFixture : public ::testing::Test
 {
     Slot::Ptr make (const juce::String& json, const Slot::List& before = {})
     {
-        return new Slot (before, &mc, before.size(), juce::JSON::parse (json));
+        return new Slot (before, mc.controller(), before.size(), juce::JSON::parse (json));
     }
 
-    float gain() const { return mc.getMainSynthChain()->getAttribute (gainIndex()); }
-    int gainIndex() const { return mc.getMainSynthChain()->getParameterIndexForIdentifier ("Gain"); }
+    float gain() const { return mc.host()->getMainSynthChain()->getAttribute (gainIndex()); }
+    int gainIndex() const { return mc.host()->getMainSynthChain()->getParameterIndexForIdentifier ("Gain"); }
 
-    test::RootChainController mc;
+    test::RootChainHost mc;
 };
 
 TEST_F (SlotFixture, ValuesAreSanitisedLimitedAndSnapped)
@@ -156,7 +156,7 @@ TEST_F (SlotFixture, ConnectionsAreCalledInOrderAndNotWithoutNotification)
     EXPECT_FLOAT_EQ (gain(), 0.25f);
 
     // The value comes back from the connection, whatever index is asked for.
-    mc.getMainSynthChain()->setAttribute (gainIndex(), 0.5f, juce::sendNotificationSync);
+    mc.host()->getMainSynthChain()->setAttribute (gainIndex(), 0.5f, juce::sendNotificationSync);
     slots[0]->updateFromConnectionValue (7);
     EXPECT_FLOAT_EQ (slots[0]->getLastValue(), 0.5f);
     EXPECT_FLOAT_EQ (slots[0]->getValueSource().getValue(), 0.5f);
@@ -166,7 +166,7 @@ TEST_F (SlotFixture, TheHostParameterMapsThroughTheSlotsRange)
 {
     auto slot = make (R"({"ID": "Freq", "min": 20, "max": 20000, "stepSize": 0, "defaultValue": 20000,
                           "connections": []})");
-    CustomAutomationParameter p (&mc, slot, 0);
+    CustomAutomationParameter p (mc.controller(), slot, 0);
     EXPECT_EQ (p.getParameterID(), "Freq");
     EXPECT_EQ (p.getParameterKind(), 1);
     EXPECT_FLOAT_EQ (p.getDefaultValue(), 1.0f);

@@ -7,7 +7,7 @@
 #include "modules/synths/SineSynth.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +25,8 @@ VezuEvent note (bool on, int number, uint16_t id)
 
 TEST (ChokeGroupProcessor, AttributesKeepTheirRangesAndTheKeyPairOrdered)
 {
-    BareMainController mc;
-    ChokeGroupProcessor p (&mc, "choke");
+    BareModuleHost mc;
+    ChokeGroupProcessor p (mc.host(), "choke");
 
     // A new processor lets every key through.
     EXPECT_EQ (p.getAttribute (ChokeGroupProcessor::LoKey), 0.0f);
@@ -56,7 +56,7 @@ TEST (ChokeGroupProcessor, AttributesKeepTheirRangesAndTheKeyPairOrdered)
     }
 
     const auto tree = p.exportAsValueTree();
-    ChokeGroupProcessor copy (&mc, "copy");
+    ChokeGroupProcessor copy (mc.host(), "copy");
     copy.restoreFromValueTree (tree);
 
     for (int i = 0; i < ChokeGroupProcessor::numSpecialParameters; ++i)
@@ -65,8 +65,8 @@ TEST (ChokeGroupProcessor, AttributesKeepTheirRangesAndTheKeyPairOrdered)
 
 TEST (ChokeGroupProcessor, TheKeyRangeAndWhatIsRemembered)
 {
-    BareMainController mc;
-    ChokeGroupProcessor p (&mc, "choke");
+    BareModuleHost mc;
+    ChokeGroupProcessor p (mc.host(), "choke");
     p.setAttribute (ChokeGroupProcessor::LoKey, 60.0f, juce::dontSendNotification);
     p.setAttribute (ChokeGroupProcessor::HiKey, 60.0f, juce::dontSendNotification);
 
@@ -158,10 +158,10 @@ struct ChokeRig : public ::testing::Test
         return nullptr;
     }
 
-    BareMainController mc;
-    SineSynth a{ &mc, "a", 4 }, b{ &mc, "b", 4 };
-    ChokeGroupProcessor* chokeA = new ChokeGroupProcessor (&mc, "chokeA");
-    ChokeGroupProcessor* chokeB = new ChokeGroupProcessor (&mc, "chokeB");
+    BareModuleHost mc;
+    SineSynth a{ mc.host(), "a", 4 }, b{ mc.host(), "b", 4 };
+    ChokeGroupProcessor* chokeA = new ChokeGroupProcessor (mc.host(), "chokeA");
+    ChokeGroupProcessor* chokeB = new ChokeGroupProcessor (mc.host(), "chokeB");
 };
 
 TEST_F (ChokeRig, ANoteOnChokesTheOtherSynthsHeldNotesButNeverItsOwn)
@@ -212,14 +212,14 @@ TEST_F (ChokeRig, ANoteOnChokesTheOtherSynthsHeldNotesButNeverItsOwn)
 TEST (Transposer, NoteOnsMoveAndTheirNoteOffsStillEndTheVoice)
 {
     registerAudioRoadModuleTypes();
-    BareMainController mc;
-    SineSynth synth (&mc, "s", 4);
+    BareModuleHost mc;
+    SineSynth synth (mc.host(), "s", 4);
     synth.setGain (1.0f);
     synth.addDefaultGainEnvelope();
     synth.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
                                                                juce::dontSendNotification);
 
-    auto* t = new Transposer (&mc, "t");
+    auto* t = new Transposer (mc.host(), "t");
     t->setAttribute (Transposer::TransposeAmount, 12.7f, juce::dontSendNotification);
     EXPECT_EQ (t->getAttribute (Transposer::TransposeAmount), 12.0f);
     synth.getMidiProcessorChain()->getHandler()->add (t, nullptr);
@@ -250,7 +250,7 @@ TEST (Transposer, NoteOnsMoveAndTheirNoteOffsStillEndTheVoice)
     EXPECT_EQ (off.getTransposeAmount(), 0);
 
     const auto tree = t->exportAsValueTree();
-    Transposer copy (&mc, "copy");
+    Transposer copy (mc.host(), "copy");
     copy.restoreFromValueTree (tree);
     EXPECT_EQ (copy.getAttribute (Transposer::TransposeAmount), 200.0f);
 }
@@ -258,13 +258,13 @@ TEST (Transposer, NoteOnsMoveAndTheirNoteOffsStillEndTheVoice)
 TEST (MidiModuleTypes, TheCatalogueCreatesThemForTheirSynth)
 {
     registerMidiModuleTypes();
-    BareMainController mc;
-    SineSynth synth (&mc, "s", 2);
+    BareModuleHost mc;
+    SineSynth synth (mc.host(), "s", 2);
 
     for (const char* type : { "ChokeGroupProcessor", "Transposer" })
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = "m";
         args.owner = &synth;
         std::unique_ptr<Processor> p (ProcessorCreators::create (type, args));

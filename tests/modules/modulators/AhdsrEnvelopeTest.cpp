@@ -6,7 +6,7 @@
 #include "processors/modulators/ModulationQueries.h"
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/NetworkModulatorTypes.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +42,8 @@ struct AhdsrEnvelopeTest : public ::testing::Test
 
     int phaseOf (int voice) const { return env.getStateForVoice (voice)->state; }
 
-    BareMainController mc;
-    AhdsrEnvelope env{ &mc, "ahdsr", 4, Modulation::GainMode };
+    BareModuleHost mc;
+    AhdsrEnvelope env{ mc.host(), "ahdsr", 4, Modulation::GainMode };
 };
 
 TEST_F (AhdsrEnvelopeTest, AttributesAreClampedConvertedAndReadBack)
@@ -221,7 +221,7 @@ TEST_F (AhdsrEnvelopeTest, DisplayBufferQueriesAndState)
     set (AhdsrEnvelope::AttackCurve, 0.7f);
     const auto tree = env.exportAsValueTree();
 
-    AhdsrEnvelope copy (&mc, "copy", 4, Modulation::GainMode);
+    AhdsrEnvelope copy (mc.host(), "copy", 4, Modulation::GainMode);
     copy.restoreFromValueTree (tree);
 
     for (int i = AhdsrEnvelope::Attack; i < AhdsrEnvelope::numTotalParameters; ++i)
@@ -231,12 +231,12 @@ TEST_F (AhdsrEnvelopeTest, DisplayBufferQueriesAndState)
 TEST (AhdsrEnvelopeTypes, TheCatalogueCreatesTheEnvelopes)
 {
     registerNetworkModulatorTypes();
-    BareMainController mc;
+    BareModuleHost mc;
 
     for (const char* type : { "AHDSR", "EventDataEnvelope", "FlexAHDSR" })
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = "e";
         args.numVoices = 8;
         std::unique_ptr<Processor> p (ProcessorCreators::create (type, args));

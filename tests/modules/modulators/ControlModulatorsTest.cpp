@@ -2,7 +2,7 @@
 // set the target, the smoothed block, the stored state and the macro connection.
 
 #include "modules/modulators/ControlModulators.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -55,14 +55,14 @@ void setPoints (Table* t, float y0, float y1)
 
 struct ControlModulatorsTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (ControlModulatorsTest, AttributeWritesReadBack)
 {
-    ControlModulator cc (&mc, "cc", Modulation::GainMode);
-    PitchwheelModulator wheel (&mc, "wheel", Modulation::GainMode);
-    MacroModulator macro (&mc, "macro", Modulation::GainMode);
+    ControlModulator cc (mc.host(), "cc", Modulation::GainMode);
+    PitchwheelModulator wheel (mc.host(), "wheel", Modulation::GainMode);
+    MacroModulator macro (mc.host(), "macro", Modulation::GainMode);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
 
@@ -112,7 +112,7 @@ TEST_F (ControlModulatorsTest, AttributeWritesReadBack)
 
 TEST_F (ControlModulatorsTest, ControllerMessagesSetTheTarget)
 {
-    ControlModulator cc (&mc, "cc", Modulation::GainMode);
+    ControlModulator cc (mc.host(), "cc", Modulation::GainMode);
     cc.prepareToPlay (1000.0, 16);
     cc.setAttribute (ControlModulator::SmoothTime, 0.0f, juce::dontSendNotification);
 
@@ -180,9 +180,9 @@ TEST_F (ControlModulatorsTest, ControllerMessagesSetTheTarget)
 
 TEST_F (ControlModulatorsTest, MpeModeKeepsOnlyChannelOne)
 {
-    ControlModulator cc (&mc, "cc", Modulation::GainMode);
-    PitchwheelModulator wheel (&mc, "wheel", Modulation::GainMode);
-    auto& mpe = mc.getMidiAutomationHandler()->getMPEData();
+    ControlModulator cc (mc.host(), "cc", Modulation::GainMode);
+    PitchwheelModulator wheel (mc.host(), "wheel", Modulation::GainMode);
+    auto& mpe = mc.host()->getMidiAutomationHandler()->getMPEData();
     mpe.setMpeMode (true);
 
     cc.handleVezuEvent (controller (1, 127, 2));
@@ -206,7 +206,7 @@ TEST_F (ControlModulatorsTest, MpeModeKeepsOnlyChannelOne)
 
 TEST_F (ControlModulatorsTest, TheBlockSmoothsTowardsTheTargetUntilItIsClose)
 {
-    ControlModulator cc (&mc, "cc", Modulation::GainMode);
+    ControlModulator cc (mc.host(), "cc", Modulation::GainMode);
     cc.prepareToPlay (1000.0, 64);
     cc.setAttribute (ControlModulator::SmoothTime, 10.0f, juce::dontSendNotification);
 
@@ -233,7 +233,7 @@ TEST_F (ControlModulatorsTest, TheBlockSmoothsTowardsTheTargetUntilItIsClose)
 
 TEST_F (ControlModulatorsTest, PitchWheelPositions)
 {
-    PitchwheelModulator wheel (&mc, "wheel", Modulation::GainMode);
+    PitchwheelModulator wheel (mc.host(), "wheel", Modulation::GainMode);
     wheel.prepareToPlay (1000.0, 16);
     wheel.setAttribute (PitchwheelModulator::SmoothTime, 0.0f, juce::dontSendNotification);
 
@@ -265,7 +265,7 @@ TEST_F (ControlModulatorsTest, PitchWheelPositions)
 
 TEST_F (ControlModulatorsTest, TablesAreStoredOnlyWhileUsed)
 {
-    ControlModulator cc (&mc, "cc", Modulation::GainMode);
+    ControlModulator cc (mc.host(), "cc", Modulation::GainMode);
     setPoints (cc.getTable (0), 0.1f, 0.9f);
     cc.setAttribute (ControlModulator::ControllerNumber, 7.0f, juce::dontSendNotification);
     cc.setAttribute (ControlModulator::SmoothTime, 20.0f, juce::dontSendNotification);
@@ -278,7 +278,7 @@ TEST_F (ControlModulatorsTest, TablesAreStoredOnlyWhileUsed)
     state = cc.exportAsValueTree();
     ASSERT_TRUE (state.hasProperty ("ControllerTableData"));
 
-    ControlModulator restored (&mc, "cc", Modulation::GainMode);
+    ControlModulator restored (mc.host(), "cc", Modulation::GainMode);
     restored.restoreFromValueTree (state);
     EXPECT_EQ (restored.getAttribute (ControlModulator::ControllerNumber), 7.0f);
     EXPECT_EQ (restored.getAttribute (ControlModulator::SmoothTime), 20.0f);
@@ -288,7 +288,7 @@ TEST_F (ControlModulatorsTest, TablesAreStoredOnlyWhileUsed)
     // before the stored one is read: the rising line's 0.
     EXPECT_EQ (restored.getTargetValue(), 0.0f);
 
-    PitchwheelModulator wheel (&mc, "w", Modulation::GainMode);
+    PitchwheelModulator wheel (mc.host(), "w", Modulation::GainMode);
     EXPECT_FALSE (wheel.exportAsValueTree().hasProperty ("PitchwheelTableData"));
     wheel.setAttribute (PitchwheelModulator::UseTable, 1.0f, juce::dontSendNotification);
     EXPECT_TRUE (wheel.exportAsValueTree().hasProperty ("PitchwheelTableData"));
@@ -298,12 +298,12 @@ struct MacroModulatorTest : public ::testing::Test
 {
     int numConnections (int macro) { return mc.root().getMacroControlData (macro)->getNumParameters(); }
 
-    RootChainController mc;
+    RootChainHost mc;
 };
 
 TEST_F (MacroModulatorTest, ConnectsToOneMacroAtATime)
 {
-    MacroModulator m (&mc, "macro", Modulation::GainMode);
+    MacroModulator m (mc.host(), "macro", Modulation::GainMode);
     m.prepareToPlay (1000.0, 16);
     m.setAttribute (MacroModulator::SmoothTime, 0.0f, juce::dontSendNotification);
 
@@ -340,7 +340,7 @@ TEST_F (MacroModulatorTest, ConnectsToOneMacroAtATime)
 
 TEST_F (MacroModulatorTest, MacroValuesAndTheTable)
 {
-    MacroModulator m (&mc, "macro", Modulation::GainMode);
+    MacroModulator m (mc.host(), "macro", Modulation::GainMode);
 
     // Without the table the value is the target as it comes, unclamped.
     m.setAttribute (MacroModulator::MacroValue, 1.2f, juce::dontSendNotification);
@@ -354,7 +354,7 @@ TEST_F (MacroModulatorTest, MacroValuesAndTheTable)
 
 TEST_F (MacroModulatorTest, RestoringWithoutAnIndexConnectsToTheFirstMacro)
 {
-    MacroModulator m (&mc, "macro", Modulation::GainMode);
+    MacroModulator m (mc.host(), "macro", Modulation::GainMode);
     m.setAttribute (MacroModulator::MacroIndex, 3.0f, juce::dontSendNotification);
     auto state = m.exportAsValueTree();
     EXPECT_EQ ((double) state["MacroIndex"], 3.0);
@@ -364,7 +364,7 @@ TEST_F (MacroModulatorTest, RestoringWithoutAnIndexConnectsToTheFirstMacro)
     state.removeProperty ("MacroIndex", nullptr);
 
     {
-        MacroModulator restored (&mc, "restored", Modulation::GainMode);
+        MacroModulator restored (mc.host(), "restored", Modulation::GainMode);
         restored.restoreFromValueTree (state);
         EXPECT_EQ (restored.getAttribute (MacroModulator::MacroIndex), 0.0f);
         EXPECT_EQ (numConnections (0), 1);

@@ -2,7 +2,7 @@
 // value, the attribute rules and the monophonic mode following the note started last.
 
 #include "modules/modulators/EventDataEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +39,10 @@ struct EventDataEnvelopeTest : public ::testing::Test
 
     void store (int eventId, int slot, double value) { routing->setEventData (eventId, slot, value); }
 
-    BareMainController mc;
-    EventDataEnvelope env{ &mc, "events", 4, Modulation::GainMode };
+    BareModuleHost mc;
+    EventDataEnvelope env{ mc.host(), "events", 4, Modulation::GainMode };
     radedodade::routing::GlobalRoutingManager::Ptr routing{ radedodade::routing::GlobalRoutingManager::getOrCreate (
-        &mc) };
+        mc.controller()) };
 };
 
 TEST_F (EventDataEnvelopeTest, AttributesFollowTheirRules)
@@ -70,7 +70,7 @@ TEST_F (EventDataEnvelopeTest, AttributesFollowTheirRules)
     EXPECT_TRUE (env.isPlaying (3));
 
     const auto tree = env.exportAsValueTree();
-    EventDataEnvelope copy (&mc, "copy", 4, Modulation::GainMode);
+    EventDataEnvelope copy (mc.host(), "copy", 4, Modulation::GainMode);
     copy.restoreFromValueTree (tree);
 
     for (int i = EventDataEnvelope::SlotIndex; i < EventDataEnvelope::numTotalParameters; ++i)

@@ -3,7 +3,7 @@
 // calls and the stored state.
 
 #include "modules/modulators/FlexAhdsrEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -33,8 +33,8 @@ struct FlexAhdsrEnvelopeTest : public ::testing::Test
     void set (int index, float value) { env.setAttribute (index, value, juce::dontSendNotification); }
     int stageOf (int voice) { return env.getVoiceState (voice).stage; }
 
-    BareMainController mc;
-    FlexAhdsrEnvelope env{ &mc, "flex", 8, Modulation::GainMode };
+    BareModuleHost mc;
+    FlexAhdsrEnvelope env{ mc.host(), "flex", 8, Modulation::GainMode };
 };
 
 TEST (FlexAhdsrVoiceState, TheSustainLevelRaisesTheAttackAndHoldLevelsToItAtLeast)
@@ -208,7 +208,7 @@ TEST_F (FlexAhdsrEnvelopeTest, TheNodeStartsFromTheAttributeDefaults)
     // A tree without "AttackCurve" sets the exponent to 1/16.
     auto tree = env.exportAsValueTree();
     tree.removeProperty ("AttackCurve", nullptr);
-    FlexAhdsrEnvelope copy (&mc, "copy", 8, Modulation::GainMode);
+    FlexAhdsrEnvelope copy (mc.host(), "copy", 8, Modulation::GainMode);
     copy.restoreFromValueTree (tree);
     EXPECT_EQ (copy.getAttribute (FlexAhdsrEnvelope::Attack), 1234.0f);
     EXPECT_EQ (copy.getVoiceState (0).segments[Base::AttackStage].curve.getTarget(), 1.0f / 16.0f);

@@ -11,7 +11,7 @@
 #include "processors/factory/Constrainers.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "runtime/converters/TempoSyncer.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -68,13 +68,13 @@ struct LfoModulatorTest : public ::testing::Test
 
     void set (int index, float value) { lfo.setAttribute (index, value, juce::dontSendNotification); }
 
-    BareMainController mc;
-    LfoModulator lfo{ &mc, "lfo", Modulation::GainMode };
+    BareModuleHost mc;
+    LfoModulator lfo{ mc.host(), "lfo", Modulation::GainMode };
 };
 
 TEST_F (LfoModulatorTest, AttributeWritesReadBack)
 {
-    LfoModulator fresh (&mc, "fresh", Modulation::GainMode);
+    LfoModulator fresh (mc.host(), "fresh", Modulation::GainMode);
 
     // The smoothing time reads 0 until prepared or set, although its default is 5.
     EXPECT_EQ (fresh.getAttribute (LfoModulator::SmoothingTime), 0.0f);
@@ -161,7 +161,7 @@ TEST_F (LfoModulatorTest, WaveformsAtNamedSamples)
 
     for (const auto& c : cases)
     {
-        LfoModulator l (&mc, "l", c.mode);
+        LfoModulator l (mc.host(), "l", c.mode);
         l.setBipolar (c.bipolar);
         prepare (l);
         l.setAttribute (LfoModulator::WaveFormType, (float) c.waveform, juce::dontSendNotification);
@@ -338,7 +338,7 @@ TEST_F (LfoModulatorTest, NoteOnsRestartUnlessLegatoOrIgnored)
 
 TEST_F (LfoModulatorTest, TempoSyncPlaysNoteValuesAtTheHostTempo)
 {
-    ASSERT_EQ (mc.getBpm(), 120.0);
+    ASSERT_EQ (mc.host()->getBpm(), 120.0);
 
     set (LfoModulator::TempoSync, 1.0f);
     set (LfoModulator::Frequency, 4.7f);
@@ -474,7 +474,7 @@ TEST_F (LfoModulatorTest, StoredStateRoundTrips)
     EXPECT_FALSE (state.hasProperty ("WaveFormType"));
     EXPECT_FALSE (state.hasProperty ("NumSteps"));
 
-    LfoModulator restored (&mc, "lfo", Modulation::GainMode);
+    LfoModulator restored (mc.host(), "lfo", Modulation::GainMode);
     restored.restoreFromValueTree (state);
 
     for (int i = 0; i < LfoModulator::numParameters; ++i)
@@ -490,7 +490,7 @@ TEST_F (LfoModulatorTest, StoredStateRoundTrips)
     // Missing "LoopEnabled" keeps the current setting; missing "Frequency" is 0 Hz.
     state.removeProperty ("LoopEnabled", nullptr);
     state.removeProperty ("Frequency", nullptr);
-    LfoModulator partial (&mc, "lfo", Modulation::GainMode);
+    LfoModulator partial (mc.host(), "lfo", Modulation::GainMode);
     partial.restoreFromValueTree (state);
     EXPECT_EQ (partial.getAttribute (LfoModulator::LoopEnabled), 1.0f);
     EXPECT_EQ (partial.getAttribute (LfoModulator::Frequency), 0.0f);
@@ -508,7 +508,7 @@ TEST_F (LfoModulatorTest, IntensityChainScalesTheDepth)
     // A member at 64 / 127 halves the depth in the gain mode: 0 becomes 1 - m.
     registerModulatorModuleTypes();
     auto* chain = dynamic_cast<ModulatorChain*> (lfo.getChildProcessor (LfoModulator::IntensityChain));
-    auto* member = ProcessorCreators::create ("MidiController", { &mc, "depth", 1, Modulation::GainMode });
+    auto* member = ProcessorCreators::create ("MidiController", { mc.host(), "depth", 1, Modulation::GainMode });
     ASSERT_NE (member, nullptr);
     chain->getHandler()->add (member, nullptr);
     member->setAttribute (ControlModulator::SmoothTime, 0.0f, juce::dontSendNotification);
@@ -527,13 +527,13 @@ TEST_F (LfoModulatorTest, IntensityChainScalesTheDepth)
 
 TEST (ModulatorChainTableTexts, TablesOfMembersShowTheChainsValues)
 {
-    BareMainController mc;
-    ModulatorChain gain (&mc, "gain", 1, Modulation::GainMode, nullptr);
-    ModulatorChain pitch (&mc, "pitch", 1, Modulation::PitchMode, nullptr);
+    BareModuleHost mc;
+    ModulatorChain gain (mc.host(), "gain", 1, Modulation::GainMode, nullptr);
+    ModulatorChain pitch (mc.host(), "pitch", 1, Modulation::PitchMode, nullptr);
     pitch.getModulatorHandler().setTableValueConverter (ModulationHelpers::getSemitoneText);
 
-    auto* inGain = new ControlModulator (&mc, "a", Modulation::GainMode);
-    auto* inPitch = new ControlModulator (&mc, "b", Modulation::PitchMode);
+    auto* inGain = new ControlModulator (mc.host(), "a", Modulation::GainMode);
+    auto* inPitch = new ControlModulator (mc.host(), "b", Modulation::PitchMode);
     inGain->setIntensity (0.5f);
     inPitch->setIntensity (0.5f);
     inPitch->setBipolar (true);

@@ -12,7 +12,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,20 +31,20 @@ struct MatrixModulatorTest : public ::testing::Test
 {
     MatrixModulatorTest()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 4);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 4);
         mc.root().getHandler()->add (container, nullptr);
 
         // Slots 0 ... 2: constant sources of 0.5, 1.0 and 0.0.
         for (auto v : { 0.5f, 1.0f, 0.0f })
             container->getGainChain()->getHandler()->add (
-                new TestTimeVariantModulator (&mc, "src" + juce::String (v), Modulation::GainMode, v), nullptr);
+                new TestTimeVariantModulator (mc.host(), "src" + juce::String (v), Modulation::GainMode, v), nullptr);
 
         container->prepareToPlay (rate, blockSize);
     }
 
     std::unique_ptr<MatrixModulator> create (const juce::String& id = "mm")
     {
-        auto m = std::make_unique<MatrixModulator> (&mc, id, 4, Modulation::GainMode);
+        auto m = std::make_unique<MatrixModulator> (mc.host(), id, 4, Modulation::GainMode);
         m->prepareToPlay (rate, blockSize);
         m->setAttribute (MatrixModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
         return m;
@@ -90,7 +90,7 @@ struct MatrixModulatorTest : public ::testing::Test
         container->renderNextBlock (b, list);
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
 };
 
@@ -205,15 +205,15 @@ TEST_F (MatrixModulatorTest, RowsComeChangeTheirSourceAndGo)
 
 TEST_F (MatrixModulatorTest, TheOnlyGainEnvelopeOfASynthStaysOnWithoutConnections)
 {
-    auto* synth = new AudioLooper (&mc, "looper", 4);
+    auto* synth = new AudioLooper (mc.host(), "looper", 4);
     mc.root().getHandler()->add (synth, nullptr);
 
-    auto* gain = new MatrixModulator (&mc, "gainMatrix", 4, Modulation::GainMode);
+    auto* gain = new MatrixModulator (mc.host(), "gainMatrix", 4, Modulation::GainMode);
     synth->getGainChain()->getHandler()->add (gain, nullptr);
 
     auto* pitchChain = dynamic_cast<ModulatorChain*> (synth->getChildProcessor (ModulatorSynth::PitchChainIndex));
     ASSERT_NE (pitchChain, nullptr);
-    auto* pitch = new MatrixModulator (&mc, "pitchMatrix", 4, Modulation::PitchMode);
+    auto* pitch = new MatrixModulator (mc.host(), "pitchMatrix", 4, Modulation::PitchMode);
     pitchChain->getHandler()->add (pitch, nullptr);
 
     bool gainHasOtherEnvelope = false;
@@ -262,14 +262,14 @@ public:
 TEST_F (MatrixModulatorTest, APolyphonicEnvelopeSourceIsReadForEachVoicesNote)
 {
     // Slot 3: an envelope of the container, one block per note.
-    auto* envelope = new VoiceEnvelope (&mc, "env", 4);
+    auto* envelope = new VoiceEnvelope (mc.host(), "env", 4);
     container->getGainChain()->getHandler()->add (envelope, nullptr);
     container->prepareToPlay (rate, blockSize);
     mc.getKillStateHandler().tick();
 
-    auto* synth = new SilentSynth (&mc, "synth", 4);
+    auto* synth = new SilentSynth (mc.host(), "synth", 4);
     mc.root().getHandler()->add (synth, nullptr);
-    auto* m = new MatrixModulator (&mc, "poly", 4, Modulation::GainMode);
+    auto* m = new MatrixModulator (mc.host(), "poly", 4, Modulation::GainMode);
     synth->getGainChain()->getHandler()->add (m, nullptr);
     m->prepareToPlay (rate, blockSize);
     m->setAttribute (MatrixModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
@@ -351,12 +351,12 @@ TEST_F (MatrixModulatorTest, AModulesMatrixSourceConnectsItsValue)
     EXPECT_EQ (m->getNumItems(), 1);
 
     // Other modules ignore it; a matrix modulator without a container connects nothing.
-    TestTimeVariantModulator plain (&mc, "plain", Modulation::GainMode, 1.0f);
+    TestTimeVariantModulator plain (mc.host(), "plain", Modulation::GainMode, 1.0f);
     static_cast<Processor&> (plain).connectMatrixSource (0, 1);
     EXPECT_EQ (matrix.getNumChildren(), 1);
 
-    RootChainController other;
-    MatrixModulator alone (&other, "alone", 1, Modulation::GainMode);
+    RootChainHost other;
+    MatrixModulator alone (other.host(), "alone", 1, Modulation::GainMode);
     static_cast<Processor&> (alone).connectMatrixSource (MatrixModulator::Value, 0);
     EXPECT_EQ (alone.getContainer(), nullptr);
     EXPECT_EQ (alone.getNumItems(), 0);
@@ -370,7 +370,7 @@ TEST_F (MatrixModulatorTest, RangesStateAndTheDisplayRange)
     EXPECT_EQ (m->getDefaultValue (MatrixModulator::SmoothingTime), 200.0f);
 
     // The pitch mode turns unipolar and the pan mode bipolar at full intensity.
-    MatrixModulator pitch (&mc, "p", 4, Modulation::PitchMode), pan (&mc, "q", 4, Modulation::PanMode);
+    MatrixModulator pitch (mc.host(), "p", 4, Modulation::PitchMode), pan (mc.host(), "q", 4, Modulation::PanMode);
     pitch.setBipolar (true);
     pitch.setIntensity (0.3f);
     pitch.setRangeData (DualRangeData());

@@ -5,7 +5,7 @@
 #include "modules/modulators/ModulatorModuleTypes.h"
 #include "modules/modulators/TableEnvelope.h"
 #include "processors/factory/ProcessorCreators.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -48,8 +48,8 @@ struct TableEnvelopeTest : public ::testing::Test
 
     float entry (Table* t, int i) const { return t->getLookupReadPointer()[i]; }
 
-    BareMainController mc;
-    TableEnvelope env{ &mc, "table", 4, Modulation::GainMode };
+    BareModuleHost mc;
+    TableEnvelope env{ mc.host(), "table", 4, Modulation::GainMode };
 };
 
 TEST_F (TableEnvelopeTest, AVoicePlaysTheAttackTableHoldsItsEndAndReleasesFromTheLevelAtNoteOff)
@@ -185,7 +185,7 @@ TEST_F (TableEnvelopeTest, StateKeepsTimesAndDrawnTables)
     env.getAttackTable()->setPoints ({ Table::CurvePoint{ 0.0f, 0.2f, 0.5f }, Table::CurvePoint{ 1.0f, 0.7f, 0.5f } });
     tree = env.exportAsValueTree();
 
-    TableEnvelope copy (&mc, "copy", 4, Modulation::GainMode);
+    TableEnvelope copy (mc.host(), "copy", 4, Modulation::GainMode);
     copy.restoreFromValueTree (tree);
     EXPECT_EQ (copy.getAttribute (TableEnvelope::Attack), 120.0f);
     EXPECT_EQ (copy.getAttribute (TableEnvelope::Release), 80.0f);
@@ -204,8 +204,9 @@ TEST_F (TableEnvelopeTest, StateKeepsTimesAndDrawnTables)
 TEST (TableEnvelopeTypes, TheCatalogueCreatesIt)
 {
     registerModulatorModuleTypes();
-    BareMainController mc;
-    std::unique_ptr<Processor> p (ProcessorCreators::create ("TableEnvelope", { &mc, "e", 8, Modulation::GainMode }));
+    BareModuleHost mc;
+    std::unique_ptr<Processor> p (
+        ProcessorCreators::create ("TableEnvelope", { mc.host(), "e", 8, Modulation::GainMode }));
     ASSERT_NE (p, nullptr);
     EXPECT_EQ (p->getType().toString(), "TableEnvelope");
     EXPECT_EQ (p->getNumChildProcessors(), 2);

@@ -6,7 +6,7 @@
 #include "modules/modulators/VoiceStartModulators.h"
 #include "processors/factory/FactoryTypes.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,16 +43,16 @@ void voiceStartModulatorsSetPoints (SampleLookupTable& t, float y0, float y1)
 
 struct VoiceStartModulatorsTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (VoiceStartModulatorsTest, AttributeWritesReadBack)
 {
-    VelocityModulator velocity (&mc, "v", 4, Modulation::GainMode);
-    RandomModulator random (&mc, "r", 4, Modulation::GainMode);
-    EventDataModulator eventData (&mc, "e", 4, Modulation::GainMode);
-    ConstantModulator constant (&mc, "c", 4, Modulation::GainMode);
-    KeyModulator key (&mc, "k", 4, Modulation::GainMode);
+    VelocityModulator velocity (mc.host(), "v", 4, Modulation::GainMode);
+    RandomModulator random (mc.host(), "r", 4, Modulation::GainMode);
+    EventDataModulator eventData (mc.host(), "e", 4, Modulation::GainMode);
+    ConstantModulator constant (mc.host(), "c", 4, Modulation::GainMode);
+    KeyModulator key (mc.host(), "k", 4, Modulation::GainMode);
 
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
@@ -104,34 +104,34 @@ TEST_F (VoiceStartModulatorsTest, AttributeWritesReadBack)
     // Parameter names in index order; the array registers none.
     EXPECT_EQ (velocity.getIdentifierForParameterIndex (2).toString(), "DecibelMode");
     EXPECT_EQ (eventData.getIdentifierForParameterIndex (1).toString(), "DefaultValue");
-    EXPECT_EQ (ArrayModulator (&mc, "a", 4, Modulation::GainMode).getNumParameters(), 0);
+    EXPECT_EQ (ArrayModulator (mc.host(), "a", 4, Modulation::GainMode).getNumParameters(), 0);
 }
 
 TEST_F (VoiceStartModulatorsTest, NoteOnsGiveVoiceValues)
 {
-    VelocityModulator plain (&mc, "plain", 4, Modulation::GainMode);
-    VelocityModulator decibels (&mc, "db", 4, Modulation::GainMode);
+    VelocityModulator plain (mc.host(), "plain", 4, Modulation::GainMode);
+    VelocityModulator decibels (mc.host(), "db", 4, Modulation::GainMode);
     decibels.setAttribute (VelocityModulator::DecibelMode, 1.0f, juce::dontSendNotification);
-    VelocityModulator invertedDecibels (&mc, "idb", 4, Modulation::GainMode);
+    VelocityModulator invertedDecibels (mc.host(), "idb", 4, Modulation::GainMode);
     invertedDecibels.setAttribute (VelocityModulator::DecibelMode, 1.0f, juce::dontSendNotification);
     invertedDecibels.setAttribute (VelocityModulator::Inverted, 1.0f, juce::dontSendNotification);
 
     // The table shapes the velocity only while it is used.
-    VelocityModulator tabled (&mc, "tabled", 4, Modulation::GainMode);
+    VelocityModulator tabled (mc.host(), "tabled", 4, Modulation::GainMode);
     voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (tabled.getTable (0)), 1.0f, 0.0f);
-    VelocityModulator tableOff (&mc, "off", 4, Modulation::GainMode);
+    VelocityModulator tableOff (mc.host(), "off", 4, Modulation::GainMode);
     voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (tableOff.getTable (0)), 1.0f, 0.0f);
     tabled.setAttribute (VelocityModulator::UseTable, 1.0f, juce::dontSendNotification);
 
-    KeyModulator key (&mc, "key", 4, Modulation::GainMode);
+    KeyModulator key (mc.host(), "key", 4, Modulation::GainMode);
     voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (key.getTable (0)), 0.25f, 0.75f);
 
-    ConstantModulator gain (&mc, "cg", 4, Modulation::GainMode);
-    ConstantModulator pitch (&mc, "cp", 4, Modulation::PitchMode);
-    ConstantModulator pan (&mc, "cpan", 4, Modulation::PanMode);
-    ConstantModulator offset (&mc, "co", 4, Modulation::OffsetMode);
+    ConstantModulator gain (mc.host(), "cg", 4, Modulation::GainMode);
+    ConstantModulator pitch (mc.host(), "cp", 4, Modulation::PitchMode);
+    ConstantModulator pan (mc.host(), "cpan", 4, Modulation::PanMode);
+    ConstantModulator offset (mc.host(), "co", 4, Modulation::OffsetMode);
 
-    ArrayModulator array (&mc, "array", 4, Modulation::GainMode);
+    ArrayModulator array (mc.host(), "array", 4, Modulation::GainMode);
 
     const float db64 = std::pow (10.0f, (64.0f / 127.0f * 100.0f - 100.0f) * 0.05f);
 
@@ -178,8 +178,8 @@ TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)
 {
     // Seeded alike (as two instances made in the same millisecond are), two instances draw the
     // seed's sequence; another seed draws another.
-    RandomModulator a (&mc, "a", 4, Modulation::GainMode), b (&mc, "b", 4, Modulation::GainMode),
-        other (&mc, "other", 4, Modulation::GainMode);
+    RandomModulator a (mc.host(), "a", 4, Modulation::GainMode), b (mc.host(), "b", 4, Modulation::GainMode),
+        other (mc.host(), "other", 4, Modulation::GainMode);
     a.setSeed (1234);
     b.setSeed (1234);
     other.setSeed (4321);
@@ -206,7 +206,7 @@ TEST_F (VoiceStartModulatorsTest, RandomValuesFollowTheSeedAndTheTable)
 
 TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
 {
-    VelocityModulator velocity (&mc, "v", 4, Modulation::GainMode);
+    VelocityModulator velocity (mc.host(), "v", 4, Modulation::GainMode);
     velocity.setAttribute (VelocityModulator::Inverted, 1.0f, juce::dontSendNotification);
     auto* velocityTable = dynamic_cast<SampleLookupTable*> (velocity.getTable (0));
     voiceStartModulatorsSetPoints (*velocityTable, 0.2f, 0.8f);
@@ -220,7 +220,7 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
     state = velocity.exportAsValueTree();
     ASSERT_TRUE (state.hasProperty ("VelocityTableData"));
 
-    VelocityModulator restored (&mc, "v", 4, Modulation::GainMode);
+    VelocityModulator restored (mc.host(), "v", 4, Modulation::GainMode);
     restored.restoreFromValueTree (state);
     EXPECT_EQ (restored.getAttribute (VelocityModulator::UseTable), 1.0f);
     EXPECT_EQ (restored.getAttribute (VelocityModulator::Inverted), 1.0f);
@@ -229,33 +229,33 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
 
     // A stored table with the table off leaves the table alone.
     state.setProperty ("UseTable", 0.0, nullptr);
-    VelocityModulator untouched (&mc, "u", 4, Modulation::GainMode);
+    VelocityModulator untouched (mc.host(), "u", 4, Modulation::GainMode);
     const auto before = untouched.getTable (0)->toBase64String();
     untouched.restoreFromValueTree (state);
     EXPECT_EQ (untouched.getTable (0)->toBase64String(), before);
 
-    ArrayModulator array (&mc, "a", 4, Modulation::GainMode);
+    ArrayModulator array (mc.host(), "a", 4, Modulation::GainMode);
     array.setAttribute (3, 0.5f, juce::dontSendNotification);
-    ArrayModulator restoredArray (&mc, "a", 4, Modulation::GainMode);
+    ArrayModulator restoredArray (mc.host(), "a", 4, Modulation::GainMode);
     restoredArray.restoreFromValueTree (array.exportAsValueTree());
     EXPECT_FLOAT_EQ (play (restoredArray, voiceStartModulatorsNoteOn (3, 1)), 0.5f);
 
-    RandomModulator random (&mc, "r", 4, Modulation::GainMode);
+    RandomModulator random (mc.host(), "r", 4, Modulation::GainMode);
     random.setAttribute (RandomModulator::UseTable, 1.0f, juce::dontSendNotification);
-    RandomModulator restoredRandom (&mc, "r", 4, Modulation::GainMode);
+    RandomModulator restoredRandom (mc.host(), "r", 4, Modulation::GainMode);
     restoredRandom.restoreFromValueTree (random.exportAsValueTree());
     EXPECT_EQ (restoredRandom.getAttribute (RandomModulator::UseTable), 1.0f);
 
-    KeyModulator key (&mc, "k", 4, Modulation::GainMode);
+    KeyModulator key (mc.host(), "k", 4, Modulation::GainMode);
     voiceStartModulatorsSetPoints (*dynamic_cast<SampleLookupTable*> (key.getTable (0)), 0.6f, 0.6f);
-    KeyModulator restoredKey (&mc, "k", 4, Modulation::GainMode);
+    KeyModulator restoredKey (mc.host(), "k", 4, Modulation::GainMode);
     restoredKey.restoreFromValueTree (key.exportAsValueTree());
     EXPECT_NEAR (play (restoredKey, voiceStartModulatorsNoteOn (10, 1)), 0.6f, 1.0e-6f);
 
-    EventDataModulator eventData (&mc, "e", 4, Modulation::GainMode);
+    EventDataModulator eventData (mc.host(), "e", 4, Modulation::GainMode);
     eventData.setAttribute (EventDataModulator::SlotIndex, 3.0f, juce::dontSendNotification);
     eventData.setAttribute (EventDataModulator::DefaultValue, 0.75f, juce::dontSendNotification);
-    EventDataModulator restoredEventData (&mc, "e", 4, Modulation::GainMode);
+    EventDataModulator restoredEventData (mc.host(), "e", 4, Modulation::GainMode);
     restoredEventData.restoreFromValueTree (eventData.exportAsValueTree());
     EXPECT_EQ (restoredEventData.getAttribute (EventDataModulator::SlotIndex), 3.0f);
     EXPECT_EQ (restoredEventData.getAttribute (EventDataModulator::DefaultValue), 0.75f);
@@ -263,9 +263,9 @@ TEST_F (VoiceStartModulatorsTest, StoredStateRoundTrips)
 
 TEST_F (VoiceStartModulatorsTest, TableInputTextsNameWhatTheyRead)
 {
-    VelocityModulator velocity (&mc, "v", 4, Modulation::GainMode);
-    KeyModulator key (&mc, "k", 4, Modulation::GainMode);
-    RandomModulator random (&mc, "r", 4, Modulation::GainMode);
+    VelocityModulator velocity (mc.host(), "v", 4, Modulation::GainMode);
+    KeyModulator key (mc.host(), "k", 4, Modulation::GainMode);
+    RandomModulator random (mc.host(), "r", 4, Modulation::GainMode);
 
     EXPECT_EQ (velocity.getTable (0)->getXValueText (1.0f), ModulationHelpers::getMidiValueText (1.0f));
     EXPECT_EQ (key.getTable (0)->getXValueText (60.0f / 127.0f), ModulationHelpers::getNoteNameText (60.0f / 127.0f));
@@ -296,7 +296,7 @@ TEST_F (VoiceStartModulatorsTest, TheFactoriesCreateEveryType)
         const auto index = c.factory->getProcessorTypeIndex (c.type);
         ASSERT_NE (index, -1) << c.type;
 
-        std::unique_ptr<Processor> p (ProcessorCreators::create (c.type, { &mc, "m", 4, Modulation::PitchMode }));
+        std::unique_ptr<Processor> p (ProcessorCreators::create (c.type, { mc.host(), "m", 4, Modulation::PitchMode }));
         ASSERT_NE (p, nullptr) << c.type;
         EXPECT_EQ (p->getType().toString(), c.type);
         EXPECT_EQ (Modulator::asModulation (p.get())->getMode(), Modulation::PitchMode) << c.type;
@@ -305,7 +305,7 @@ TEST_F (VoiceStartModulatorsTest, TheFactoriesCreateEveryType)
 
 struct EventDataModulatorTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (EventDataModulatorTest, EventDataComesFromTheRoutingSlots)
@@ -313,8 +313,8 @@ TEST_F (EventDataModulatorTest, EventDataComesFromTheRoutingSlots)
     radedodade::routing::GlobalRoutingManager::registerEventDataStorage();
 
     // The modulator makes the manager when there is none.
-    EventDataModulator m (&mc, "e", 4, Modulation::GainMode);
-    auto manager = radedodade::routing::GlobalRoutingManager::getIfExists (&mc);
+    EventDataModulator m (mc.host(), "e", 4, Modulation::GainMode);
+    auto manager = radedodade::routing::GlobalRoutingManager::getIfExists (mc.controller());
     ASSERT_NE (manager, nullptr);
 
     m.setAttribute (EventDataModulator::DefaultValue, 0.4f, juce::dontSendNotification);

@@ -4,7 +4,7 @@
 #include "engine/files/MainControllerXYZHost.h"
 #include "modules/sampler/XYZProviders.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/AudioFiles.h"
 #include "support/MonolithMaps.h"
 
@@ -148,7 +148,7 @@ struct XYZSlotTest : public ::testing::Test
     {
         folder.createDirectory();
         XYZSampleMapProvider::registerCreators();
-        mc.setAudioFileProvider (*slot);
+        mc.host()->setAudioFileProvider (*slot);
     }
 
     ~XYZSlotTest() override { folder.deleteRecursively(); }
@@ -167,7 +167,7 @@ struct XYZSlotTest : public ::testing::Test
         return "{XYZ::SFZ}" + f.getFullPathName();
     }
 
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     MultiChannelAudioBuffer::Ptr slot{ new MultiChannelAudioBuffer() };
     juce::File folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("xyz", "", false);
@@ -200,7 +200,7 @@ TEST_F (XYZSlotTest, AnSfzFileFillsTheSlotWithOneItemPerRegion)
 
     // The unchanged file is shared through the instance's cache; the cut one is the item's own.
     MultiChannelAudioBuffer::Ptr other (new MultiChannelAudioBuffer());
-    mc.setAudioFileProvider (*other);
+    mc.host()->setAudioFileProvider (*other);
     ASSERT_TRUE (other->fromBase64String (sfz ("<region> sample=samples/kick.wav\n")));
     EXPECT_EQ (other->copyXYZItems()[0].data, items[0].data);
     ASSERT_TRUE (other->fromBase64String (sfz ("<region> sample=snare.wav\n")));
@@ -250,7 +250,7 @@ TEST_F (XYZSlotTest, ParsesOnTwoThreadsShareTheCacheAndCopiesOfTheItemsStayWhole
     const auto kick = sfz ("<region> sample=kick.wav key=36\n", "kick.sfz");
 
     MultiChannelAudioBuffer::Ptr other (new MultiChannelAudioBuffer());
-    mc.setAudioFileProvider (*other);
+    mc.host()->setAudioFileProvider (*other);
 
     constexpr int rounds = 40;
     std::atomic<bool> loading{ true };

@@ -4,7 +4,7 @@
 #include "engine/KillStateHandler.h"
 #include "modules/synths/AudioLooper.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -59,8 +59,8 @@ struct AudioLooperTest : public ::testing::Test
 
     AudioLooperVoice& voice() { return *static_cast<AudioLooperVoice*> (looper.getVoice (0)); }
 
-    BareMainController mc;
-    AudioLooper looper{ &mc, "looper", 4 };
+    BareModuleHost mc;
+    AudioLooper looper{ mc.host(), "looper", 4 };
 };
 
 TEST_F (AudioLooperTest, AttributesTakeTheirStoredForms)
@@ -226,7 +226,7 @@ TEST_F (AudioLooperTest, SynchronisedReadsStayInsideARangeShorterThanTheBlock)
 
 TEST_F (AudioLooperTest, TheStateRoundTripsAndMissingValuesReadAsZero)
 {
-    AudioLooper source (&mc, "looper", 4);
+    AudioLooper source (mc.host(), "looper", 4);
     source.setAttribute (AudioLooper::RootNote, 70.0f, juce::dontSendNotification);
     source.setAttribute (AudioLooper::Reversed, 1.0f, juce::dontSendNotification);
     const auto v = source.exportAsValueTree();
@@ -235,7 +235,7 @@ TEST_F (AudioLooperTest, TheStateRoundTripsAndMissingValuesReadAsZero)
     EXPECT_EQ ((int) v.getProperty ("RootNote"), 70);
     EXPECT_TRUE (v.hasProperty ("FileName"));
 
-    AudioLooper copy (&mc, "looper", 4);
+    AudioLooper copy (mc.host(), "looper", 4);
     copy.restoreFromValueTree (v);
     EXPECT_TRUE (copy.exportAsValueTree().isEquivalentTo (v));
 

@@ -7,7 +7,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -36,9 +36,9 @@ struct MacroModulationSourceTest : public ::testing::Test
 {
     MacroModulationSourceTest()
     {
-        source = new MacroModulationSource (&mc, "macros", 4);
+        source = new MacroModulationSource (mc.host(), "macros", 4);
         mc.root().getHandler()->add (source, nullptr);
-        modulator = new FallingModulator (&mc, 0.5f);
+        modulator = new FallingModulator (mc.host(), 0.5f);
         source->getMacroChain (0)->getHandler()->add (modulator, nullptr);
         source->prepareToPlay (1000.0, 16);
         mc.getKillStateHandler().tick();
@@ -57,7 +57,7 @@ struct MacroModulationSourceTest : public ::testing::Test
 
     float macro (int index) { return mc.root().getMacroControlData (index)->getCurrentValue(); }
 
-    RootChainController mc;
+    RootChainHost mc;
     MacroModulationSource* source = nullptr;
     FallingModulator* modulator = nullptr;
 };
@@ -73,7 +73,7 @@ TEST_F (MacroModulationSourceTest, EightMacroChainsAfterTheFourOfASoundGenerator
     EXPECT_EQ (source->getNumActiveVoices(), 0);
 
     registerSynthModuleTypes();
-    std::unique_ptr<Processor> made (ProcessorCreators::create ("MacroModulationSource", { &mc, "made", 4 }));
+    std::unique_ptr<Processor> made (ProcessorCreators::create ("MacroModulationSource", { mc.host(), "made", 4 }));
     ASSERT_NE (made, nullptr);
     EXPECT_EQ (made->getName(), "Macro Modulation Source");
 }

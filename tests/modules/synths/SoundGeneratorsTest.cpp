@@ -9,7 +9,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -65,8 +65,8 @@ template <typename SynthType> struct Rig
         return e;
     }
 
-    BareMainController mc;
-    SynthType synth{ &mc, "synth", 4 };
+    BareModuleHost mc;
+    SynthType synth{ mc.host(), "synth", 4 };
 };
 
 float peakOf (const juce::AudioSampleBuffer& b, int channel)
@@ -214,8 +214,8 @@ TEST (NoiseSynth, NoiseStaysInRangeOnBothChannelsWithoutPitch)
 
 TEST (SilentSynth, VoicesEndWithoutRingingEffectsAndFollowTheChannelCount)
 {
-    BareMainController mc;
-    SilentSynth synth (&mc, "silent", 4);
+    BareModuleHost mc;
+    SilentSynth synth (mc.host(), "silent", 4);
     synth.prepareToPlay (rate, soundGeneratorsBlockSize);
     mc.getKillStateHandler().tick();
 
@@ -241,11 +241,11 @@ TEST (SilentSynth, VoicesEndWithoutRingingEffectsAndFollowTheChannelCount)
 TEST (SoundGeneratorTypes, TheCatalogueCreatesThem)
 {
     registerSynthModuleTypes();
-    BareMainController mc;
+    BareModuleHost mc;
 
     for (const char* type : { "SineSynth", "Noise", "SilentSynth" })
     {
-        std::unique_ptr<Processor> p (ProcessorCreators::create (type, { &mc, "s", 4, Modulation::GainMode }));
+        std::unique_ptr<Processor> p (ProcessorCreators::create (type, { mc.host(), "s", 4, Modulation::GainMode }));
         ASSERT_NE (p, nullptr) << type;
         EXPECT_EQ (p->getType().toString(), type);
     }

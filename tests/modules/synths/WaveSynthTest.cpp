@@ -7,7 +7,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/WaveSynth.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -77,8 +77,8 @@ struct WaveSynthRig
 
     WaveSynthVoice& voice (int i) { return *dynamic_cast<WaveSynthVoice*> (synth.getVoice (i)); }
 
-    BareMainController mc;
-    WaveSynth synth{ &mc, "wave", 4 };
+    BareModuleHost mc;
+    WaveSynth synth{ mc.host(), "wave", 4 };
     int nextId = 0;
 };
 

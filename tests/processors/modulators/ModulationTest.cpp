@@ -2,7 +2,7 @@
 // ramps, stored state, held keys of monophonic envelopes, colours and the value texts.
 
 #include "TestModulators.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ namespace
 
 struct ModulationTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (ModulationTest, ConstructionDefaultsFollowTheMode)
@@ -35,7 +35,7 @@ TEST_F (ModulationTest, ConstructionDefaultsFollowTheMode)
 
     for (const auto& c : cases)
     {
-        TestVoiceStartModulator m (&mc, "m", 4, c.mode);
+        TestVoiceStartModulator m (mc.host(), "m", 4, c.mode);
         EXPECT_EQ (c.intensity, m.getIntensity()) << c.mode;
         EXPECT_EQ (c.bipolar, m.isBipolar()) << c.mode;
         EXPECT_EQ (c.neutral, m.getNeutralValue()) << c.mode;
@@ -68,7 +68,7 @@ TEST_F (ModulationTest, BlocksActOnTheirTargetByMode)
 
     for (const auto& c : cases)
     {
-        TestTimeVariantModulator m (&mc, "m", c.mode, c.raw);
+        TestTimeVariantModulator m (mc.host(), "m", c.mode, c.raw);
         m.setBipolar (c.bipolar);
         m.setIntensity (c.intensity);
         m.setScaleOrigin (c.origin);
@@ -87,7 +87,7 @@ TEST_F (ModulationTest, BlocksActOnTheirTargetByMode)
 
 TEST_F (ModulationTest, IntensityRampsOnTimeVariantModulatorsAndJumpsOnEnvelopes)
 {
-    TestTimeVariantModulator tv (&mc, "tv", Modulation::GainMode, 0.0f);
+    TestTimeVariantModulator tv (mc.host(), "tv", Modulation::GainMode, 0.0f);
     tv.prepareToPlay (44100.0, 512);
 
     // Raw 0 in the gain mode gives 1 - I: the target shows the intensity directly.
@@ -105,7 +105,7 @@ TEST_F (ModulationTest, IntensityRampsOnTimeVariantModulatorsAndJumpsOnEnvelopes
     EXPECT_NEAR (target[1000] - target[999], step, 1e-5f) << "equal steps";
     EXPECT_NEAR (1.0f, target.back(), 1e-4f) << "the new value after 2205 samples";
 
-    TestEnvelope env (&mc, "env", 4, Modulation::GainMode, 0.0f);
+    TestEnvelope env (mc.host(), "env", 4, Modulation::GainMode, 0.0f);
     env.prepareToPlay (44100.0, 512);
     env.setIntensity (0.25f);
     std::vector<float> voice (8, 1.0f), envScratch (8);
@@ -116,13 +116,13 @@ TEST_F (ModulationTest, IntensityRampsOnTimeVariantModulatorsAndJumpsOnEnvelopes
 
 TEST_F (ModulationTest, StoredStateWritesAndReadsTheModulationProperties)
 {
-    TestVoiceStartModulator gain (&mc, "gain", 4, Modulation::GainMode);
+    TestVoiceStartModulator gain (mc.host(), "gain", 4, Modulation::GainMode);
     EXPECT_FALSE (gain.exportAsValueTree().hasProperty ("Bipolar"));
     EXPECT_TRUE (gain.exportAsValueTree().hasProperty ("Intensity"));
     EXPECT_FALSE (gain.exportAsValueTree().hasProperty ("ModulationMode"));
 
-    ModulatorChain combined (&mc, "c", 4, Modulation::CombinedMode, nullptr);
-    auto* offset = new TestVoiceStartModulator (&mc, "offset", 4, Modulation::OffsetMode);
+    ModulatorChain combined (mc.host(), "c", 4, Modulation::CombinedMode, nullptr);
+    auto* offset = new TestVoiceStartModulator (mc.host(), "offset", 4, Modulation::OffsetMode);
     combined.getHandler()->add (offset, nullptr);
     EXPECT_EQ (4, (int) offset->exportAsValueTree().getProperty ("ModulationMode"));
 
@@ -142,7 +142,7 @@ TEST_F (ModulationTest, StoredStateWritesAndReadsTheModulationProperties)
 
     for (const auto& d : defaults)
     {
-        TestVoiceStartModulator m (&mc, "m", 4, d.mode);
+        TestVoiceStartModulator m (mc.host(), "m", 4, d.mode);
         m.setBipolar (!d.bipolarAfterRestore);
         auto v = m.exportAsValueTree();
         v.removeProperty ("Bipolar", nullptr);
@@ -152,7 +152,7 @@ TEST_F (ModulationTest, StoredStateWritesAndReadsTheModulationProperties)
         EXPECT_FLOAT_EQ (0.3f, m.getIntensity());
     }
 
-    TestEnvelope env (&mc, "env", 4, Modulation::GainMode, 1.0f);
+    TestEnvelope env (mc.host(), "env", 4, Modulation::GainMode, 1.0f);
     auto e = env.exportAsValueTree();
     EXPECT_EQ (0.0, (double) e.getProperty ("Monophonic"));
     EXPECT_EQ (1.0, (double) e.getProperty ("Retrigger"));
@@ -166,7 +166,7 @@ TEST_F (ModulationTest, StoredStateWritesAndReadsTheModulationProperties)
 
 TEST_F (ModulationTest, MonophonicEnvelopesCountHeldKeysOnce)
 {
-    TestEnvelope env (&mc, "env", 4, Modulation::GainMode, 1.0f);
+    TestEnvelope env (mc.host(), "env", 4, Modulation::GainMode, 1.0f);
     env.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
     EXPECT_EQ (1.0f, env.getAttribute (EnvelopeModulator::Monophonic));
 
@@ -185,14 +185,14 @@ TEST_F (ModulationTest, MonophonicEnvelopesCountHeldKeysOnce)
     env.handleVezuEvent (note (VezuEvent::Type::NoteOff, 64));
     EXPECT_EQ (0, env.getHeldKeyCount());
 
-    TestEnvelope single (&mc, "single", 1, Modulation::GainMode, 1.0f);
+    TestEnvelope single (mc.host(), "single", 1, Modulation::GainMode, 1.0f);
     single.setAttribute (EnvelopeModulator::Monophonic, 0.0f, juce::dontSendNotification);
     EXPECT_EQ (1.0f, single.getAttribute (EnvelopeModulator::Monophonic)) << "one voice is always monophonic";
 }
 
 TEST_F (ModulationTest, MonophonicEnvelopesComputeOnceAndCopyForTheOtherVoices)
 {
-    TestEnvelope env (&mc, "env", 4, Modulation::PitchMode, 1.0f);
+    TestEnvelope env (mc.host(), "env", 4, Modulation::PitchMode, 1.0f);
     env.setIntensity (1.0f);
     env.prepareToPlay (44100.0, 16);
     env.setAttribute (EnvelopeModulator::Monophonic, 1.0f, juce::dontSendNotification);
@@ -203,7 +203,7 @@ TEST_F (ModulationTest, MonophonicEnvelopesComputeOnceAndCopyForTheOtherVoices)
     env.render (1, voice.data(), scratch.data(), 0, 16);
     EXPECT_FLOAT_EQ (0.5f, voice[0]);
 
-    TestEnvelope single (&mc, "single", 1, Modulation::PitchMode, 1.0f);
+    TestEnvelope single (mc.host(), "single", 1, Modulation::PitchMode, 1.0f);
     single.setIntensity (1.0f);
     single.prepareToPlay (44100.0, 16);
     std::fill (voice.begin(), voice.end(), 1.0f);
@@ -213,8 +213,8 @@ TEST_F (ModulationTest, MonophonicEnvelopesComputeOnceAndCopyForTheOtherVoices)
 
 TEST_F (ModulationTest, ColoursReachChildModulesWithLessAlpha)
 {
-    ModulatorChain chain (&mc, "c", 4, Modulation::GainMode, nullptr);
-    auto* child = new TestVoiceStartModulator (&mc, "child", 4, Modulation::GainMode);
+    ModulatorChain chain (mc.host(), "c", 4, Modulation::GainMode, nullptr);
+    auto* child = new TestVoiceStartModulator (mc.host(), "child", 4, Modulation::GainMode);
     chain.getHandler()->add (child, nullptr);
 
     chain.setColour (juce::Colour (0xff102030));

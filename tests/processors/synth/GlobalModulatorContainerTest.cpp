@@ -7,7 +7,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,11 @@ struct GlobalModulatorContainerTest : public ::testing::Test
 {
     GlobalModulatorContainerTest()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
         mc.root().getHandler()->add (container, nullptr);
 
-        envelope = new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 0.5f);
-        lfo = new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.25f);
+        envelope = new TestEnvelope (mc.host(), "env", 8, Modulation::GainMode, 0.5f);
+        lfo = new TestTimeVariantModulator (mc.host(), "lfo", Modulation::GainMode, 0.25f);
         container->getGainChain()->getHandler()->add (envelope, nullptr);
         container->getGainChain()->getHandler()->add (lfo, nullptr);
 
@@ -53,7 +53,7 @@ struct GlobalModulatorContainerTest : public ::testing::Test
 
     juce::uint8 slotState (int slot) const { return container->getEnvelopeData()[0].slotStates[(size_t) slot]; }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     TestEnvelope* envelope = nullptr;
     TestTimeVariantModulator* lfo = nullptr;
@@ -144,7 +144,7 @@ struct NoSink final : public juce::ReferenceCountedObject
 
 TEST_F (GlobalModulatorContainerTest, ModulatorsSendTheirValuesIntoCablesOfTheirKind)
 {
-    auto* velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+    auto* velocity = new TestVoiceStartModulator (mc.host(), "vel", 8, Modulation::GainMode, 0.75f);
     container->getGainChain()->getHandler()->add (velocity, nullptr);
 
     juce::ReferenceCountedObjectPtr<RecordingSink> lfoCable (new RecordingSink()), envCable (new RecordingSink()),
@@ -234,9 +234,9 @@ TEST_F (GlobalModulatorContainerTest, ConnectionTextsResolveOrStayPending)
     EXPECT_EQ (c.container.get(), container);
 
     // A second container with the same id, later in the tree, wins.
-    auto* second = new GlobalModulatorContainer (&mc, "gmc", 8);
+    auto* second = new GlobalModulatorContainer (mc.host(), "gmc", 8);
     mc.root().getHandler()->add (second, nullptr);
-    auto* env2 = new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 1.0f);
+    auto* env2 = new TestEnvelope (mc.host(), "env", 8, Modulation::GainMode, 1.0f);
     second->getGainChain()->getHandler()->add (env2, nullptr);
 
     EXPECT_TRUE (c.connect (&mc.root(), "gmc:env"));
@@ -269,7 +269,7 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
 
     // The main controller offers the first container's source to every runtime target.
     juce::Array<RuntimeTargetConnection> offered;
-    mc.connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c) { offered.add (c); }, true);
+    mc.host()->connectRuntimeTargets ([&] (bool, const RuntimeTargetConnection& c) { offered.add (c); }, true);
     ASSERT_FALSE (offered.isEmpty());
     EXPECT_EQ (offered.getLast().typeId, 4);
     EXPECT_EQ (offered.getLast().id, "1");
@@ -313,7 +313,7 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
     EXPECT_FALSE (target.table.getSignal (0, empty, true).isValid());
 
     // A new member rebuilds the table; a voice-start slot has a value only for an event.
-    auto* vs = new TestVoiceStartModulator (&mc, "vs", 8, Modulation::GainMode, 0.75f);
+    auto* vs = new TestVoiceStartModulator (mc.host(), "vs", 8, Modulation::GainMode, 0.75f);
     container->getGainChain()->getHandler()->add (vs, nullptr);
     EXPECT_GT (target.numTables, 1);
     EXPECT_EQ (target.table.getSignal (2, empty, false).kind, ModulationSignal::None);
@@ -330,7 +330,7 @@ TEST_F (GlobalModulatorContainerTest, NetworksReadOneSlotPerModulatorThroughTheR
 TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTransposedNote)
 {
     using radedodade::modulation::ModulationSignal;
-    auto* vs = new TestVoiceStartModulator (&mc, "vs", 8, Modulation::GainMode, 0.75f);
+    auto* vs = new TestVoiceStartModulator (mc.host(), "vs", 8, Modulation::GainMode, 0.75f);
     container->getGainChain()->getHandler()->add (vs, nullptr);
 
     TableTarget target;
@@ -361,7 +361,7 @@ TEST_F (GlobalModulatorContainerTest, AVoiceStartSlotReadsTheValueOfTheTranspose
 
 TEST_F (GlobalModulatorContainerTest, TheMatrixIsTidiedThroughTheUndoManager)
 {
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
     auto& matrix = container->getRuntimeSource().getMatrixData();
     juce::ValueTree c (MatrixIds::Connection);
     c.setProperty (MatrixIds::TargetId, "knob", nullptr);
@@ -410,7 +410,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
 
     // Three members fill slots 0 ... 2.
     container->getGainChain()->getHandler()->add (
-        new TestVoiceStartModulator (&mc, "vs", 8, Modulation::GainMode, 0.5f), nullptr);
+        new TestVoiceStartModulator (mc.host(), "vs", 8, Modulation::GainMode, 0.5f), nullptr);
     EXPECT_EQ (filledSlots(), 3);
     EXPECT_FALSE (target.table.slots[2].isEmpty());
     EXPECT_TRUE (target.table.slots[3].isEmpty());
@@ -418,7 +418,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
     // Past 16 members the rest are not published and index 16 reads nothing.
     for (int i = 0; i < 15; ++i)
         container->getGainChain()->getHandler()->add (
-            new TestTimeVariantModulator (&mc, "tv" + juce::String (i), Modulation::GainMode, 0.1f), nullptr);
+            new TestTimeVariantModulator (mc.host(), "tv" + juce::String (i), Modulation::GainMode, 0.1f), nullptr);
 
     EXPECT_EQ (container->getGainChain()->getHandler()->getNumProcessors(), 18);
     EXPECT_EQ (filledSlots(), 16);
@@ -467,7 +467,7 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
 // Value listeners go by modulator kind; only voice starts report, once per (modulator, owner).
 TEST_F (GlobalModulatorContainerTest, VoiceStartListenersHearTheirModulatorsStarts)
 {
-    auto* velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+    auto* velocity = new TestVoiceStartModulator (mc.host(), "vel", 8, Modulation::GainMode, 0.75f);
     container->getGainChain()->getHandler()->add (velocity, nullptr);
     render ({});
 
@@ -512,7 +512,7 @@ TEST_F (GlobalModulatorContainerTest, AParameterIsAnsweredByItsFirstConnection)
     };
 
     auto& list = container->getParameterConnections();
-    auto* gone = new TestTimeVariantModulator (&mc, "gone", Modulation::GainMode, 0.5f);
+    auto* gone = new TestTimeVariantModulator (mc.host(), "gone", Modulation::GainMode, 0.5f);
     list.push_back (connection (gone, { { container, 5 } }));
     list.push_back (connection (lfo, { { container, 1 }, { envelope, 2 } }));
     list.push_back (connection (envelope, { { container, 1 }, { container, 5 } }));

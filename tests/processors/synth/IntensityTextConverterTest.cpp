@@ -4,7 +4,7 @@
 #include "processors/synth/IntensityTextConverter.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "pools/ids/SharedIdentifiers.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -58,8 +58,8 @@ struct IntensityText : public ::testing::Test
         return c;
     }
 
-    BareMainController mc;
-    std::unique_ptr<TargetModule> target = std::make_unique<TargetModule> (&mc);
+    BareModuleHost mc;
+    std::unique_ptr<TargetModule> target = std::make_unique<TargetModule> (mc.host());
 };
 
 TEST_F (IntensityText, IntensitiesReadInTheTargetsUnitsAndBack)

@@ -5,7 +5,7 @@
 #include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,18 +20,18 @@ struct ModulationMatrixTest : public ::testing::Test
 {
     ModulationMatrixTest()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
         mc.root().getHandler()->add (container, nullptr);
-        container->getGainChain()->getHandler()->add (new TestVoiceStartModulator (&mc, "A", 8, Modulation::GainMode),
-                                                      nullptr);
         container->getGainChain()->getHandler()->add (
-            new TestTimeVariantModulator (&mc, "B", Modulation::GainMode, 0.5f), nullptr);
+            new TestVoiceStartModulator (mc.host(), "A", 8, Modulation::GainMode), nullptr);
+        container->getGainChain()->getHandler()->add (
+            new TestTimeVariantModulator (mc.host(), "B", Modulation::GainMode, 0.5f), nullptr);
 
         // Targets of both kinds of default.
         mc.root().getGainChain()->getHandler()->add (
-            new TestTimeVariantModulator (&mc, "gainTarget", Modulation::GainMode, 1.0f), nullptr);
+            new TestTimeVariantModulator (mc.host(), "gainTarget", Modulation::GainMode, 1.0f), nullptr);
         mc.root().getPitchChain()->getHandler()->add (
-            new TestTimeVariantModulator (&mc, "pitchTarget", Modulation::PitchMode, 1.0f), nullptr);
+            new TestTimeVariantModulator (mc.host(), "pitchTarget", Modulation::PitchMode, 1.0f), nullptr);
 
         matrix = container->getMatrixData();
     }
@@ -47,7 +47,7 @@ struct ModulationMatrixTest : public ::testing::Test
         return c;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     juce::ValueTree matrix;
 };
@@ -55,7 +55,7 @@ struct ModulationMatrixTest : public ::testing::Test
 TEST_F (ModulationMatrixTest, NewConnectionsTakeTheTargetsDefaultsAndExistingOnesAreReused)
 {
     EXPECT_EQ (getFirstContainer (&mc.root()), container);
-    EXPECT_EQ (getMatrixDataFromGlobalContainer (&mc), matrix);
+    EXPECT_EQ (getMatrixDataFromGlobalContainer (mc.host()), matrix);
     EXPECT_EQ (container->getGlobalModulatorIds(), juce::StringArray ({ "A", "B" }));
 
     struct Row
@@ -68,25 +68,25 @@ TEST_F (ModulationMatrixTest, NewConnectionsTakeTheTargetsDefaultsAndExistingOne
     for (const auto& row : { Row{ "gainTarget", MatrixIds::Scale, 1.0 }, Row{ "pitchTarget", MatrixIds::Bipolar, 0.0 },
                              Row{ "slider", MatrixIds::NoMode, 0.0 } })
     {
-        auto c = getOrCreateConnection (matrix, &mc, row.target, 1);
+        auto c = getOrCreateConnection (matrix, mc.host(), row.target, 1);
         EXPECT_EQ ((int) c[MatrixIds::Mode], row.mode) << row.target;
         EXPECT_EQ ((double) c[MatrixIds::Intensity], row.intensity) << row.target;
         EXPECT_EQ ((double) c[MatrixIds::AuxIndex], -1.0);
         EXPECT_EQ (c.getParent(), matrix);
-        EXPECT_EQ (getOrCreateConnection (matrix, &mc, row.target, 1), c) << "the second call reuses it";
+        EXPECT_EQ (getOrCreateConnection (matrix, mc.host(), row.target, 1), c) << "the second call reuses it";
     }
 
     EXPECT_EQ (matrix.getNumChildren(), 3);
 
     // An unassigned connection of the target is taken over, not kept beside a new one.
-    auto unassigned = getOrCreateConnection (matrix, &mc, "knob", -1);
+    auto unassigned = getOrCreateConnection (matrix, mc.host(), "knob", -1);
     EXPECT_EQ ((int) unassigned[MatrixIds::SourceIndex], -1);
-    EXPECT_EQ (getOrCreateConnection (matrix, &mc, "knob", 0), unassigned);
+    EXPECT_EQ (getOrCreateConnection (matrix, mc.host(), "knob", 0), unassigned);
     EXPECT_EQ ((int) unassigned[MatrixIds::SourceIndex], 0);
     EXPECT_EQ (matrix.getNumChildren(), 4);
 
     // Without matrix data the connection is built but attached nowhere.
-    EXPECT_FALSE (getOrCreateConnection ({}, &mc, "knob", 0).getParent().isValid());
+    EXPECT_FALSE (getOrCreateConnection ({}, mc.host(), "knob", 0).getParent().isValid());
 
     // Watchers of the connection ids see every property a new connection carries, in their order.
     const auto watched = MatrixIds::Helpers::getConnectionPropertyIds();
@@ -154,7 +154,7 @@ TEST_F (ModulationMatrixTest, AStoredInitialValueGivesTheDefaultsThroughItsRange
 
     for (const auto& r : rows)
     {
-        auto c = getOrCreateConnection (matrix, &mc, r.target, 0);
+        auto c = getOrCreateConnection (matrix, mc.host(), r.target, 0);
         EXPECT_EQ ((int) c[MatrixIds::Mode], r.expectedMode) << r.target;
         EXPECT_NEAR ((double) c[MatrixIds::Intensity], r.expectedIntensity, 1.0e-9) << r.target;
     }
@@ -182,7 +182,7 @@ TEST_F (ModulationMatrixTest, RemovalsMatchTheTargetAsTheyShould)
 
 TEST_F (ModulationMatrixTest, ConnectionsLosingTheirSourceOrTargetGoAndUndoBringsThemBack)
 {
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
     ASSERT_NE (um, nullptr);
 
     auto c = connection ("x", 0);

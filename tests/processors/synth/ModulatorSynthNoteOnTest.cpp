@@ -8,7 +8,7 @@
 #include "processors/modulators/types/MPEModulator.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -89,7 +89,7 @@ struct ModulatorSynthNoteOnTest : public ::testing::Test
 
     TestEnvelope& addEnvelope (float value = 1.0f)
     {
-        auto* env = new TestEnvelope (&mc, "env", 10, Modulation::GainMode, value);
+        auto* env = new TestEnvelope (mc.host(), "env", 10, Modulation::GainMode, value);
         synth.getGainChain()->getHandler()->add (env, nullptr);
         return *env;
     }
@@ -107,8 +107,8 @@ struct ModulatorSynthNoteOnTest : public ::testing::Test
         return { out.getReadPointer (0), out.getReadPointer (0) + n };
     }
 
-    BareMainController mc;
-    TestSynth synth{ &mc, 10 };
+    BareModuleHost mc;
+    TestSynth synth{ mc.host(), 10 };
 };
 
 TEST_F (ModulatorSynthNoteOnTest, ANoteOnStartsAVoiceAtItsTimestampAndItsNoteOffEndsIt)
@@ -205,7 +205,7 @@ TEST_F (ModulatorSynthNoteOnTest, FadesReachOnlyTheVoicesOfTheirEventId)
 TEST_F (ModulatorSynthNoteOnTest, VoicesTakeTheGainAndPitchValuesOfTheSynthsChains)
 {
     addEnvelope (0.5f);
-    auto* pitch = new TestVoiceStartModulator (&mc, "pitch", 10, Modulation::PitchMode, 1.0f);
+    auto* pitch = new TestVoiceStartModulator (mc.host(), "pitch", 10, Modulation::PitchMode, 1.0f);
     pitch->setIntensity (1.0f);
     synth.getPitchChain()->getHandler()->add (pitch, nullptr);
 
@@ -222,14 +222,14 @@ TEST_F (ModulatorSynthNoteOnTest, VoicesTakeTheGainAndPitchValuesOfTheSynthsChai
 
 TEST_F (ModulatorSynthNoteOnTest, AnMpeGainModulatorFollowsThePressureOfEachVoicesChannel)
 {
-    auto* mpe = new MPEModulator (&mc, "mpe", 10, Modulation::GainMode);
+    auto* mpe = new MPEModulator (mc.host(), "mpe", 10, Modulation::GainMode);
     synth.getGainChain()->getHandler()->add (mpe, nullptr);
     mpe->setAttribute (MPEModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
     mpe->setAttribute (MPEModulator::DefaultValue, 1.0f, juce::dontSendNotification);
     synth.prepareToPlay (1000.0, 16);
 
     // Off until the MPE data turns the mode on and connects it.
-    auto& data = mc.getMidiAutomationHandler()->getMPEData();
+    auto& data = mc.host()->getMidiAutomationHandler()->getMPEData();
     data.setMpeMode (true);
     data.addConnection (mpe, juce::dontSendNotification);
     ASSERT_FALSE (mpe->isBypassed());

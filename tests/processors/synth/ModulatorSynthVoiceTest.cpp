@@ -4,7 +4,7 @@
 #include "../modulators/TestModulators.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ struct ModulatorSynthVoiceTest : public ::testing::Test
     /** Keeps the voice alive until the envelope lets it go. */
     TestEnvelope& holdWithEnvelope()
     {
-        auto* env = new TestEnvelope (&mc, "env", 4, Modulation::GainMode, 1.0f);
+        auto* env = new TestEnvelope (mc.host(), "env", 4, Modulation::GainMode, 1.0f);
         synth.getGainChain()->getHandler()->add (env, nullptr);
         return *env;
     }
@@ -79,8 +79,8 @@ struct ModulatorSynthVoiceTest : public ::testing::Test
         return { out.getReadPointer (0), out.getReadPointer (0) + n };
     }
 
-    BareMainController mc;
-    DcSynth synth{ &mc, 4 };
+    BareModuleHost mc;
+    DcSynth synth{ mc.host(), 4 };
 };
 
 TEST_F (ModulatorSynthVoiceTest, VoicesAreNumberedInCreationOrder)

@@ -7,7 +7,7 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -64,8 +64,8 @@ TEST (InterpretedNodeRuntimeTargets, OnlyListedTypesConnectOnceAtCreationAndDisc
     NodePropertyRegistry::Holder registry;
     NodePropertyRegistry::addNodeToProperty ("runtime_listed", PropertyIds::IsFixRuntimeTarget);
 
-    vezu::test::BareMainController mc;
-    HostModule host (&mc);
+    vezu::test::BareModuleHost mc;
+    HostModule host (mc.host());
     auto* network = host.getOrCreate ("net");
     ASSERT_NE (network, nullptr);
     offered = {};

@@ -9,7 +9,7 @@
 #include "radedodade/nodes/analyse/AnalyserNodes.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "runtime/events/VezuEvent.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 

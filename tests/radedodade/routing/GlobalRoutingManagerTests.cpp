@@ -4,7 +4,7 @@
 
 #include "engine/automation/CustomAutomationData.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -109,13 +109,13 @@ TEST (GlobalCables, TargetsJoinOnceWithTheCurrentValueAndLeaveCleanly)
 
 TEST (GlobalCables, OneManagerPerControllerWithEachCableOnce)
 {
-    vezu::test::RootChainController mc;
-    EXPECT_EQ (Manager::getIfExists (&mc), nullptr);
+    vezu::test::RootChainHost mc;
+    EXPECT_EQ (Manager::getIfExists (mc.controller()), nullptr);
 
-    auto m = Manager::getOrCreate (&mc);
+    auto m = Manager::getOrCreate (mc.controller());
     ASSERT_NE (m, nullptr);
-    EXPECT_EQ (Manager::getOrCreate (&mc), m);
-    EXPECT_EQ (Manager::getIfExists (&mc), m);
+    EXPECT_EQ (Manager::getOrCreate (mc.controller()), m);
+    EXPECT_EQ (Manager::getIfExists (mc.controller()), m);
 
     auto a = m->getCable ("A");
     EXPECT_EQ (m->getCable ("A"), a);
@@ -183,15 +183,16 @@ TEST (GlobalCables, ASendThatMeetsAWriterIsDeliveredByTheWriter)
 TEST (GlobalCables, CustomAutomationSlotsSendAndFollowTheirCable)
 {
     using Slot = vezu::UserPresetHandler::CustomAutomationData;
-    vezu::test::RootChainController mc;
+    vezu::test::RootChainHost mc;
 
-    Slot::Ptr slot = new Slot (
-        {}, &mc, 0, juce::JSON::parse (R"({"ID": "S", "min": 20, "max": 220, "connections": [{"cableId": "c"}]})"));
+    Slot::Ptr slot =
+        new Slot ({}, mc.controller(), 0,
+                  juce::JSON::parse (R"({"ID": "S", "min": 20, "max": 220, "connections": [{"cableId": "c"}]})"));
     ASSERT_TRUE (slot->getResult().wasOk()) << slot->getResult().getErrorMessage();
     ASSERT_EQ (slot->getConnections().size(), 1);
     EXPECT_EQ (slot->getConnections()[0]->toString(), "Cable: c");
 
-    auto cable = Manager::getOrCreate (&mc)->getCable ("c");
+    auto cable = Manager::getOrCreate (mc.controller())->getCable ("c");
     Recorder other (cable);
 
     // From the cable: the slot maps it into its range and does not echo it back.

@@ -10,7 +10,7 @@
 #include "radedodade/nodes/routing/EventDataNodes.h"
 #include "radedodade/routing/LocalCable.h"
 #include "runtime/events/VezuEvent.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -319,12 +319,12 @@ TEST (EventData, AWriterAndAReaderCarryAValueFromNoteOnToTheModulationOutput)
     };
 
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ControllerHolder holder (&mc);
+        ControllerHolder holder (mc.controller());
         auto midi = makeNode ("midi", "container.midichain");
         auto list = midi.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
         list.appendChild (withParameters (makeNode ("w", "routing.event_data_writer"),
@@ -371,8 +371,8 @@ TEST (EventData, AWriterAndAReaderCarryAValueFromNoteOnToTheModulationOutput)
 TEST (EventData, EventIdsThatShareARowStayApart)
 {
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    ControllerHolder holder (&mc);
+    vezu::test::BareModuleHost mc;
+    ControllerHolder holder (mc.controller());
 
     auto midi = makeNode ("midi", "container.midichain");
     midi.getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
@@ -381,7 +381,7 @@ TEST (EventData, EventIdsThatShareARowStayApart)
     network.setNumChannels (2);
     network.prepareToPlay (44100.0, 64);
 
-    auto manager = GlobalRoutingManager::getOrCreate (&mc);
+    auto manager = GlobalRoutingManager::getOrCreate (mc.controller());
     manager->writeEventData (5, 0, 0.25);
     manager->writeEventData (1029, 0, 0.75);
 
@@ -403,8 +403,8 @@ TEST (EventData, EventIdsThatShareARowStayApart)
 TEST (EventData, PreparingFailsWithoutAMidiContextOrARoutingManager)
 {
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    ControllerHolder holder (&mc);
+    vezu::test::BareModuleHost mc;
+    ControllerHolder holder (mc.controller());
 
     struct Case
     {

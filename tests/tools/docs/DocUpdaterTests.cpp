@@ -6,7 +6,7 @@
 #include "engine/settings/DocumentationSettings.h"
 #include "pools/compression/ZCompressor.h"
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/LocalHttpListener.h"
 #include "support/ScopedTemporaryHome.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
@@ -258,7 +258,7 @@ TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
 TEST (DocUpdater, EachNewDocumentationSourceOrBaseAddressStartsOneSilentUpdate)
 {
     const test::ScopedTemporaryHome home;
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     DocServer server;
     server.hash = "{\"content-hash\": \"c\", \"image-hash\": \"i\"}";
 
@@ -275,7 +275,7 @@ TEST (DocUpdater, EachNewDocumentationSourceOrBaseAddressStartsOneSilentUpdate)
         });
 
     {
-        ProjectDocDatabaseHolder holder (&mc);
+        ProjectDocDatabaseHolder holder (mc.controller());
         holder.setBaseURL (server.listener.getBaseURL());
         holder.setBaseURL (server.listener.getBaseURL());
         holder.addDocumentationSource ("https://docs.example/one");

@@ -5,7 +5,7 @@
 #include "support/TestPaths.h"
 #include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/converters/ValueToTextConverter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"
@@ -55,8 +55,8 @@ protected:
         graph.mouseDrag (test::mouseEventAt (graph, from + delta, from, true));
     }
 
-    test::BareMainController mc;
-    FlexAhdsrEnvelope env{ &mc, "flex", 8, Modulation::GainMode };
+    test::BareModuleHost mc;
+    FlexAhdsrEnvelope env{ mc.host(), "flex", 8, Modulation::GainMode };
     SimpleRingBuffer* rb = nullptr;
     Graph graph;
 };

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/complexdata/XYZProviderEditors.h"
 
@@ -14,13 +14,13 @@ struct XYZEditorsTest : public ::testing::Test
     XYZEditorsTest()
     {
         XYZSampleMapProvider::registerCreators();
-        mc.setAudioFileProvider (*buffer);
+        mc.host()->setAudioFileProvider (*buffer);
         folder.createDirectory();
     }
 
     ~XYZEditorsTest() override { folder.deleteRecursively(); }
 
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     MultiChannelAudioBuffer::Ptr buffer{ new MultiChannelAudioBuffer() };
     juce::File folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("xyzeditor", "", false);

@@ -1,7 +1,7 @@
 // The panel factory, the fallback panels and the content base's description keys.
 
 #include "scripting/content/ScriptFloatingTile.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
@@ -191,8 +191,8 @@ TEST (FloatingTileContent, AFreshPanelWritesItsKeysAndReadsMissingOnesAsDefaults
 
 TEST (FloatingTileContent, APanelNumbersItsPropertiesAfterItsBasesAndHandsOutFreshDefaults)
 {
-    test::RootChainController mc;
-    FloatingTile tile (&mc, nullptr, parse (R"({"Type": "MatrixPeakMeter"})"));
+    test::RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr, parse (R"({"Type": "MatrixPeakMeter"})"));
     auto* panel = tile.getCurrentFloatingPanel();
     ASSERT_NE (panel, nullptr);
 

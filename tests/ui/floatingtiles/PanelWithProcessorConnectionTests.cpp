@@ -2,7 +2,7 @@
 // with its callbacks and "/" paths in submenus whose entries keep the ids of their list
 // positions, and "Disconnect", which drops the index but keeps the module.
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 
@@ -51,8 +51,8 @@ juce::String panelWithProcessorConnectionDescribe (const juce::PopupMenu& menu)
 
 TEST (PanelWithProcessorConnection, ALongIndexListOpensInSubmenusWhoseEntriesKeepTheirListPositions)
 {
-    test::RootChainController mc;
-    FloatingTile tile (&mc, nullptr);
+    test::RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr);
 
     struct Case
     {

@@ -1,7 +1,7 @@
 // The Lottie component (playback interval, looping, progress) and the developer panel (loading,
 // compressing, playing and scrubbing), with a picture of the panel at a fixed frame.
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -210,8 +210,8 @@ TEST_F (Lottie, AManagerThatIsNotReadyHidesTheControlsAndSaysWhy)
 
 TEST_F (Lottie, TheTileShowsThePanelWithTheMainControllersManager)
 {
-    test::BareMainController mc;
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "RLottieDevPanel"})"));
+    test::BareModuleHost mc;
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "RLottieDevPanel"})"));
     tile.setSize (500, 400);
     auto* panel = dynamic_cast<RLottieDevPanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);

@@ -89,7 +89,7 @@ TEST (NodeComponent, WrapModesAndMidi)
 
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 namespace radedodade
 {
@@ -99,13 +99,14 @@ namespace
 TEST (GraphLookup, ListsTheScriptModulesOfTheTreeInOrder)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    vezu::test::RootChainController mc;
+    vezu::test::RootChainHost mc;
 
     for (auto* id : { "Interface", "Second" })
-        mc.root().getMidiProcessorChain()->getHandler()->add (new vezu::JavascriptMidiProcessor (&mc, id), nullptr);
+        mc.root().getMidiProcessorChain()->getHandler()->add (new vezu::JavascriptMidiProcessor (mc.controller(), id),
+                                                              nullptr);
 
     juce::StringArray ids{ "kept" };
-    GraphLookup::getScriptProcessorIds (&mc, ids);
+    GraphLookup::getScriptProcessorIds (mc.controller(), ids);
     EXPECT_EQ (ids, juce::StringArray ({ "kept", "Interface", "Second" }));
 
     GraphLookup::getScriptProcessorIds (nullptr, ids);

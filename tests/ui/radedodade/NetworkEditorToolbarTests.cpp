@@ -9,7 +9,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
@@ -176,7 +176,7 @@ TEST (ParameterList, SwitchingTheModeOffEditsTheListedValuesAndApplyingWritesThe
 {
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::RootChainController mc;
+    vezu::test::RootChainHost mc;
     using GA = DspNetworkGraph::Actions;
 
     DspNetwork::Ptr network = new DspNetwork (testing::makeNetwork (
@@ -198,7 +198,7 @@ TEST (ParameterList, SwitchingTheModeOffEditsTheListedValuesAndApplyingWritesThe
     EXPECT_EQ ((double) props.getValueAt (0), -6.5);
     EXPECT_EQ (props.getName (1).toString(), "gain2.Gain");
 
-    vezu::FloatingTile root (&mc, nullptr, {});
+    vezu::FloatingTile root (mc.controller(), nullptr, {});
     root.setSize (900, 600);
     // The tile deletes only its own content: the test owns the wrapper.
     auto wrapper = std::make_unique<DspNetworkGraph::WrapperWithMenuBar> (new DspNetworkGraph (network.get()));
@@ -247,9 +247,9 @@ TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage
 {
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::RootChainController mc;
+    vezu::test::RootChainHost mc;
 
-    auto* fx = new vezu::JavascriptMasterEffect (&mc, "UltraEqs");
+    auto* fx = new vezu::JavascriptMasterEffect (mc.controller(), "UltraEqs");
     mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
 
     juce::ValueTree counts ("Processor");
@@ -267,7 +267,8 @@ TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage
     ASSERT_EQ (holder.getIdList(), juce::StringArray ("script_fx1"));
 
     vezu::FloatingTile tile (
-        &mc, nullptr, juce::JSON::parse (R"({"Type": "DspNetworkGraph", "ProcessorId": "UltraEqs", "Index": 0})"));
+        mc.controller(), nullptr,
+        juce::JSON::parse (R"({"Type": "DspNetworkGraph", "ProcessorId": "UltraEqs", "Index": 0})"));
     auto* panel = dynamic_cast<DspNetworkGraphPanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
     EXPECT_EQ (panel->getConnectedProcessor(), fx);

@@ -5,7 +5,7 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -751,14 +751,14 @@ TEST (ParameterPopup, SizesFollowTheRootParameters)
 TEST (ParameterPopup, TheToolbarButtonOpensAndClosesIt)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    vezu::test::RootChainController mc;
+    vezu::test::RootChainHost mc;
     DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { makeNode ("gain1", "core.gain") }));
     network->getRootNode()
         ->getValueTree()
         .getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
         .appendChild (makeKnobParameter ("Drive", 0.0, 1.0, 0.5), nullptr);
 
-    vezu::FloatingTile tile (&mc, nullptr);
+    vezu::FloatingTile tile (mc.controller(), nullptr);
     tile.setSize (900, 500);
     DspNetworkGraph::WrapperWithMenuBar wrapper (new DspNetworkGraph (network.get()));
     tile.addAndMakeVisible (wrapper);

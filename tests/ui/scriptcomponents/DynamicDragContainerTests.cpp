@@ -3,7 +3,7 @@
 // the module's effect chain), the bounds a dragged child keeps to, order values written
 // elsewhere, and the editors of module tables and slider packs.
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 
 #include "modules/effects/EffectModuleTypes.h"
@@ -37,7 +37,7 @@ struct DragContainerOnScreen : ::testing::Test
 
         for (int i = 0; i < 5; ++i)
         {
-            auto* s = new SlotFX (&mc, "S" + juce::String (i));
+            auto* s = new SlotFX (mc.host(), "S" + juce::String (i));
             mc.root().getEffectChain()->getHandler()->add (s, nullptr);
         }
     }
@@ -50,7 +50,7 @@ struct DragContainerOnScreen : ::testing::Test
 
     void show (const juce::String& json, int numChildren)
     {
-        data = new dyncomp::Data (&mc, juce::JSON::parse (json), { 0, 0, 300, 400 });
+        data = new dyncomp::Data (mc.controller(), juce::JSON::parse (json), { 0, 0, 300, 400 });
         data->valueCallback = [this] (const juce::Identifier& id, const juce::var& v)
         { callbacks.add (id + "=" + juce::JSON::toString (v, true)); };
 
@@ -135,7 +135,7 @@ struct DragContainerOnScreen : ::testing::Test
             mouse (start + offset, false);
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     dyncomp::Data::Ptr data;
     std::unique_ptr<dyncomp::Root> root;
     juce::StringArray callbacks;
@@ -257,7 +257,7 @@ TEST_F (DragContainerOnScreen, WithAnAnimationSpeedTheOthersSlideIntoTheirSlots)
 
 TEST_F (DragContainerOnScreen, DataEditorsShowTheModulesObjectTheNodeNames)
 {
-    auto* holder = new JavascriptMasterEffect (&mc, "Holder");
+    auto* holder = new JavascriptMasterEffect (mc.controller(), "Holder");
     mc.root().getEffectChain()->getHandler()->add (holder, nullptr);
     holder->getTable (1);
     holder->getSliderPack (0);

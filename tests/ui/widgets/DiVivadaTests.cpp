@@ -2,7 +2,7 @@
 // opens the box over the slider, return writes the value as one undo step, escape and values
 // outside the range write nothing, and a right click does nothing at all.
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "ui/widgets/DiVivada.h"
@@ -58,10 +58,10 @@ TEST (ModuleSlider, ShowsAndReadsTheTextOfEachMode)
 
 TEST (ModuleSlider, AShiftClickTypesAValueThatIsOneUndoStep)
 {
-    RootChainController mc;
+    RootChainHost mc;
     auto& chain = mc.root();
     constexpr int gain = ModulatorSynth::Gain;
-    auto& undo = *mc.getControlUndoManager();
+    auto& undo = *mc.host()->getControlUndoManager();
     chain.setAttribute (gain, 0.25f, juce::dontSendNotification);
 
     DiVivada slider ("Gain");
@@ -120,7 +120,7 @@ TEST (ModuleSlider, AShiftClickTypesAValueThatIsOneUndoStep)
 
 TEST (ModuleSlider, ARightClickChangesNothing)
 {
-    RootChainController mc;
+    RootChainHost mc;
     auto& chain = mc.root();
     constexpr int gain = ModulatorSynth::Gain;
     chain.setAttribute (gain, 0.25f, juce::dontSendNotification);
@@ -130,13 +130,13 @@ TEST (ModuleSlider, ARightClickChangesNothing)
     slider.setMode (DiVivada::Linear, { 0.0, 1.0, 0.01 });
     slider.setUseUndoManagerForEvents (true);
     slider.setup (&chain, gain, "Gain");
-    mc.getControlUndoManager()->clearUndoHistory();
+    mc.host()->getControlUndoManager()->clearUndoHistory();
 
     // A left press and drag first, so that a drag the toolkit kept from it could end on release.
     const auto left = pressWith (slider, juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
     slider.mouseDown (left);
     slider.mouseUp (left);
-    mc.getControlUndoManager()->clearUndoHistory();
+    mc.host()->getControlUndoManager()->clearUndoHistory();
     const auto before = chain.getAttribute (gain);
 
     const auto right = pressWith (slider, juce::ModifierKeys (juce::ModifierKeys::rightButtonModifier));
@@ -146,7 +146,7 @@ TEST (ModuleSlider, ARightClickChangesNothing)
 
     EXPECT_EQ (slider.getTextBox(), nullptr);
     EXPECT_FLOAT_EQ (chain.getAttribute (gain), before);
-    EXPECT_FALSE (mc.getControlUndoManager()->canUndo());
+    EXPECT_FALSE (mc.host()->getControlUndoManager()->canUndo());
 }
 
 } // namespace vezu::test

@@ -2,7 +2,7 @@
 // learning macro, the badge shows which macro drives it, a read-only connection locks the
 // widget, and an edit of a writable one moves the macro.
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "ui/widgets/DiVivada.h"
 
@@ -13,7 +13,7 @@ namespace vezu::test
 
 TEST (MacroConnections, LearningShowsTheBadgeAReadOnlyLinkLocksAndAWritableOneFollowsTheEdit)
 {
-    RootChainController mc;
+    RootChainHost mc;
     auto& chain = mc.root();
     auto* macros = static_cast<MacroControlBroadcaster*> (&chain);
     constexpr int gain = ModulatorSynth::Gain;
@@ -36,9 +36,9 @@ TEST (MacroConnections, LearningShowsTheBadgeAReadOnlyLinkLocksAndAWritableOneFo
 
     // Learning: the edit connects (read-only, as learnt connections are) and goes no further.
     const auto before = chain.getAttribute (gain);
-    mc.setMacroLearnMode (2);
+    mc.host()->setMacroLearnMode (2);
     slider.setValue (0.3, juce::sendNotificationSync);
-    mc.setMacroLearnMode (-1);
+    mc.host()->setMacroLearnMode (-1);
     EXPECT_EQ (chain.getAttribute (gain), before);
     ASSERT_TRUE (pumpUntil ([&] { return slider.getShownMacroIndex() == 2; }));
     EXPECT_TRUE (tag.isVisible());
@@ -73,7 +73,7 @@ TEST (MacroConnections, LearningShowsTheBadgeAReadOnlyLinkLocksAndAWritableOneFo
 
 TEST (MacroConnections, OnlyTheFrontInterfacesControlsHaveAHostParameter)
 {
-    RootChainController mc;
+    RootChainHost mc;
     DiVivada slider ("Gain");
     slider.setup (&mc.root(), ModulatorSynth::Gain, "Gain");
     slider.updateHostParameter();
@@ -91,7 +91,7 @@ TEST (MacroConnections, AForwardedEditSendsTheMacroChange)
         int count = 0;
     };
 
-    RootChainController mc;
+    RootChainHost mc;
     auto& chain = mc.root();
     constexpr int gain = ModulatorSynth::Gain;
     DiVivada slider ("Gain");

@@ -2,7 +2,7 @@
 // writes go through the control undo manager when asked to.
 
 #include "runtime/converters/DeviceSimulator.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "ui/widgets/DiVivada.h"
 #include "ui/widgets/HiComboBox.h"
@@ -86,9 +86,9 @@ struct ModuleBoundWidgetsWidgets
 
 TEST (ModuleBoundWidgets, AllWidgetsOfAnAttributeFollowItWithAndWithoutUndo)
 {
-    BareMainController mc;
-    WideModule module (&mc);
-    auto& undo = *mc.getControlUndoManager();
+    BareModuleHost mc;
+    WideModule module (mc.host());
+    auto& undo = *mc.host()->getControlUndoManager();
 
     for (const bool useUndo : { false, true })
     {
@@ -119,8 +119,8 @@ TEST (ModuleBoundWidgets, AllWidgetsOfAnAttributeFollowItWithAndWithoutUndo)
 
 TEST (ModuleBoundWidgets, AButtonIsOnFromAHalfAComboBoxRoundsAndTheirConvertersNameTheirStates)
 {
-    BareMainController mc;
-    WideModule module (&mc);
+    BareModuleHost mc;
+    WideModule module (mc.host());
 
     struct Case
     {
@@ -169,8 +169,8 @@ TEST (ModuleBoundWidgets, AButtonIsOnFromAHalfAComboBoxRoundsAndTheirConvertersN
 
 TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)
 {
-    BareMainController mc;
-    WideModule module (&mc);
+    BareModuleHost mc;
+    WideModule module (mc.host());
     DiVivada four ("Four"), twoSixty ("TwoSixty");
 
     for (auto* s : { &four, &twoSixty })
@@ -188,9 +188,9 @@ TEST (ModuleBoundWidgets, AChangeOfControl260LeavesControl4Alone)
 
 TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
 {
-    BareMainController mc;
-    WideModule module (&mc);
-    auto& undo = *mc.getControlUndoManager();
+    BareModuleHost mc;
+    WideModule module (mc.host());
+    auto& undo = *mc.host()->getControlUndoManager();
     module.setAttribute (0, 0.2f, juce::dontSendNotification);
 
     DiVivada slider ("Slider");
@@ -221,8 +221,8 @@ TEST (ModuleBoundWidgets, ADragWritesEveryStepAndUndoesInOneStep)
 
 TEST (ModuleBoundWidgets, AnUndoStepForAGoneModuleDoesNothing)
 {
-    BareMainController mc;
-    auto module = std::make_unique<WideModule> (&mc);
+    BareModuleHost mc;
+    auto module = std::make_unique<WideModule> (mc.host());
     MacroControlledObject::UndoableControlEvent e (module.get(), 1, 0.0f, 1.0f);
     EXPECT_TRUE (e.perform());
     EXPECT_EQ (module->getAttribute (1), 1.0f);
@@ -235,8 +235,8 @@ TEST (ModuleBoundWidgets, AnUndoStepForAGoneModuleDoesNothing)
 // it; a right press starts none; on the desktop nothing ever starts one.
 TEST (ModuleBoundWidgets, APressStartsAHoldOnlyOnATouchDevice)
 {
-    BareMainController mc;
-    WideModule module (&mc);
+    BareModuleHost mc;
+    WideModule module (mc.host());
     ModuleBoundWidgetsWidgets w (module, 1, false);
     w.slider.setBounds (0, 0, 60, 60);
     w.button.setBounds (0, 0, 60, 20);

@@ -11,7 +11,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 #include "engine/KillStateHandler.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ namespace
 
 TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatExist)
 {
-    RootChainController mc;
+    RootChainHost mc;
     auto* owner = &mc.root();
 
     using Rows = std::vector<std::pair<const char*, const char*>>;
@@ -108,16 +108,16 @@ struct GlobalModulatorsTest : public ::testing::Test
 {
     GlobalModulatorsTest()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
         mc.root().getHandler()->add (container, nullptr);
-        lfo = new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.25f);
-        velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+        lfo = new TestTimeVariantModulator (mc.host(), "lfo", Modulation::GainMode, 0.25f);
+        velocity = new TestVoiceStartModulator (mc.host(), "vel", 8, Modulation::GainMode, 0.75f);
         container->getGainChain()->getHandler()->add (lfo, nullptr);
         container->getGainChain()->getHandler()->add (velocity, nullptr);
         container->prepareToPlay (1000.0, 16);
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     TestTimeVariantModulator* lfo = nullptr;
     TestVoiceStartModulator* velocity = nullptr;
@@ -125,8 +125,8 @@ struct GlobalModulatorsTest : public ::testing::Test
 
 TEST_F (GlobalModulatorsTest, UnconnectedModulatorsGiveOneAndConnectedOnesTheirSource)
 {
-    GlobalVoiceStartModulator vs (&mc, "g", 8, Modulation::GainMode);
-    GlobalTimeVariantModulator tv (&mc, "t", Modulation::GainMode);
+    GlobalVoiceStartModulator vs (mc.host(), "g", 8, Modulation::GainMode);
+    GlobalTimeVariantModulator tv (mc.host(), "t", Modulation::GainMode);
     VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
 
     EXPECT_FLOAT_EQ (vs.calculateVoiceStartValue (on), 1.0f);
@@ -164,9 +164,9 @@ TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInver
         events.clear();
     }
 
-    GlobalVoiceStartModulator vs (&mc, "g", 8, Modulation::GainMode);
-    GlobalStaticTimeVariantModulator stv (&mc, "s", 8, Modulation::GainMode);
-    GlobalTimeVariantModulator tv (&mc, "t", Modulation::GainMode);
+    GlobalVoiceStartModulator vs (mc.host(), "g", 8, Modulation::GainMode);
+    GlobalStaticTimeVariantModulator stv (mc.host(), "s", 8, Modulation::GainMode);
+    GlobalTimeVariantModulator tv (mc.host(), "t", Modulation::GainMode);
     ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
     ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
     ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
@@ -219,9 +219,9 @@ TEST_F (GlobalModulatorsTest, TablesShapeTheValuesAndTravelWithTheState)
         events.clear();
     }
 
-    GlobalVoiceStartModulator vs (&mc, "g", 8, Modulation::GainMode);
-    GlobalStaticTimeVariantModulator stv (&mc, "s", 8, Modulation::GainMode);
-    GlobalTimeVariantModulator tv (&mc, "t", Modulation::GainMode);
+    GlobalVoiceStartModulator vs (mc.host(), "g", 8, Modulation::GainMode);
+    GlobalStaticTimeVariantModulator stv (mc.host(), "s", 8, Modulation::GainMode);
+    GlobalTimeVariantModulator tv (mc.host(), "t", Modulation::GainMode);
     ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
     ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
     ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
@@ -250,7 +250,7 @@ TEST_F (GlobalModulatorsTest, TablesShapeTheValuesAndTravelWithTheState)
     EXPECT_NEAR (tv.getCalculatedValues()[15], 0.125f, 1e-3f);
 
     // The table travels with the state.
-    GlobalVoiceStartModulator copy (&mc, "c", 8, Modulation::GainMode);
+    GlobalVoiceStartModulator copy (mc.host(), "c", 8, Modulation::GainMode);
     copy.restoreFromValueTree (vs.exportAsValueTree());
     EXPECT_TRUE (copy.isUsingTable());
     EXPECT_EQ (copy.getTable (0)->toBase64String(), vs.getTable (0)->toBase64String());
@@ -289,15 +289,15 @@ public:
 
 TEST_F (GlobalModulatorsTest, ATableSourceShowsTheTextsOfItsReaderUntilTheReaderIsGone)
 {
-    auto* source = new TableSource (&mc, "tabled");
+    auto* source = new TableSource (mc.host(), "tabled");
     container->getGainChain()->getHandler()->add (source, nullptr);
     auto* table = source->getTable (0);
     ASSERT_NE (table, nullptr);
     EXPECT_EQ (table->getYValueText (0.5f), "Not assigned") << "the container's chain";
 
-    auto* reader = new EventSynth (&mc, 4);
+    auto* reader = new EventSynth (mc.host(), 4);
     mc.root().getHandler()->add (reader, nullptr);
-    auto* global = new GlobalTimeVariantModulator (&mc, "g", Modulation::GainMode);
+    auto* global = new GlobalTimeVariantModulator (mc.host(), "g", Modulation::GainMode);
     reader->getGainChain()->getHandler()->add (global, nullptr);
     EXPECT_EQ (global->getNumWatchedContainers(), 1);
 
@@ -315,7 +315,7 @@ TEST_F (GlobalModulatorsTest, ATableSourceShowsTheTextsOfItsReaderUntilTheReader
     EXPECT_EQ (table->getYValueText (0.5f), "Not assigned");
 
     // A source deleted within the delay takes its clean-up along.
-    auto* second = new GlobalTimeVariantModulator (&mc, "g2", Modulation::GainMode);
+    auto* second = new GlobalTimeVariantModulator (mc.host(), "g2", Modulation::GainMode);
     reader->getGainChain()->getHandler()->add (second, nullptr);
     ASSERT_TRUE (second->connectToGlobalModulator ("gmc:tabled"));
     reader->getGainChain()->getHandler()->remove (second);
@@ -331,14 +331,14 @@ TEST_F (GlobalModulatorsTest, ATableSourceShowsTheTextsOfItsReaderUntilTheReader
 
 TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnconnected)
 {
-    RootChainController mc;
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    RootChainHost mc;
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
     mc.root().getHandler()->add (container, nullptr);
-    auto* envelope = new TestEnvelope (&mc, "env", 8, Modulation::GainMode, 0.5f);
+    auto* envelope = new TestEnvelope (mc.host(), "env", 8, Modulation::GainMode, 0.5f);
     container->getGainChain()->getHandler()->add (envelope, nullptr);
-    auto* reader = new EventSynth (&mc, 4);
+    auto* reader = new EventSynth (mc.host(), 4);
     mc.root().getHandler()->add (reader, nullptr);
-    auto* global = new GlobalEnvelopeModulator (&mc, "g", 4, Modulation::GainMode);
+    auto* global = new GlobalEnvelopeModulator (mc.host(), "g", 4, Modulation::GainMode);
     reader->getGainChain()->getHandler()->add (global, nullptr);
 
     container->prepareToPlay (1000.0, 16);
@@ -422,19 +422,20 @@ TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnc
 TEST (GlobalModulatorRestore, ARestoreConnectsAModulatorThatComesBeforeItsContainer)
 {
     // The root's own gain chain is restored before its child synths, the container among them.
-    RootChainController mc;
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    RootChainHost mc;
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
     mc.root().getHandler()->add (container, nullptr);
-    container->getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "env", 8, Modulation::GainMode), nullptr);
+    container->getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "env", 8, Modulation::GainMode),
+                                                  nullptr);
 
-    auto* vs = new GlobalVoiceStartModulator (&mc, "g", 8, Modulation::GainMode);
+    auto* vs = new GlobalVoiceStartModulator (mc.host(), "g", 8, Modulation::GainMode);
     mc.root().getGainChain()->getHandler()->add (vs, nullptr);
     ASSERT_TRUE (vs->connectToGlobalModulator ("gmc:env"));
 
     const auto tree = mc.root().exportAsValueTree();
     EXPECT_TRUE (tree.toXmlString().contains ("Connection=\"gmc:env\""));
 
-    RootChainController other;
+    RootChainHost other;
     const auto result = ModuleStateTree::restore (other.root(), tree);
     ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
 
