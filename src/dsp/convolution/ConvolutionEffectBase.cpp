@@ -2,6 +2,7 @@
 #include "dsp/convolution/ConvolutionEffectBase.h"
 
 #include "dsp/convolution/ImpulseResponseShaping.h"
+#include "runtime/math/DenormalCleaner.h"
 #include "runtime/realtime/BlockSplitter.h"
 
 #include <algorithm>
@@ -29,12 +30,7 @@ RealFft::Implementation implementationForType (int type) noexcept
 void cleanInput (float* const* channels, int numChannels, int numSamples) noexcept
 {
     for (int ch = 0; ch < numChannels; ++ch)
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float x = channels[ch][i];
-            if (x != 0.0f && !std::isnormal (x))
-                channels[ch][i] = 0.0f;
-        }
+        DenormalCleaner::cleanArray (channels[ch], numSamples);
 }
 
 } // namespace

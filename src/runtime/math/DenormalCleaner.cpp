@@ -1,5 +1,7 @@
 #include "runtime/math/DenormalCleaner.h"
 
+#include <xsimd/xsimd.hpp>
+
 #include <cstring>
 
 #if defined(__SSE__) || defined(_M_X64)
@@ -46,11 +48,20 @@ double DenormalCleaner::cleanDouble (double& x) noexcept
 
 void DenormalCleaner::cleanArray (float* data, int numValues) noexcept
 {
+    // The same test on the exponent bits, a vector at a time.
+    using Floats = xsimd::batch<float>;
+    using Bits = xsimd::batch<uint32_t>;
+    constexpr int lanes = static_cast<int> (Floats::size);
+    const Bits exponentBits (0x7F800000u), none (0u);
     int i = 0;
 
-    for (; i + 8 <= numValues; i += 8)
-        for (int j = 0; j < 8; ++j)
-            data[i + j] = cleaned (data[i + j]);
+    for (; i + lanes <= numValues; i += lanes)
+    {
+        const auto bits = xsimd::bitwise_cast<Bits> (Floats::load_unaligned (data + i));
+        const auto exponent = bits & exponentBits;
+        const auto kept = xsimd::select (exponent != none && exponent != exponentBits, bits, none);
+        xsimd::bitwise_cast<Floats> (kept).store_unaligned (data + i);
+    }
 
     for (; i < numValues; ++i)
         data[i] = cleaned (data[i]);

@@ -43,17 +43,22 @@ TEST (DenormalCleaner, ReplacesEverythingButNormalFiniteValuesWithZero)
         EXPECT_EQ ((double) c.out, DenormalCleaner::cleanDouble (d)) << c.in;
     }
 
-    // Every length, including 0 and the tails after blocks of eight.
+    // Every length, including 0 and the tails after whole vectors, each case in every lane.
+    const auto numCases = sizeof (cases) / sizeof (cases[0]);
     for (int n = 0; n <= 19; ++n)
     {
         std::vector<float> data;
         for (int i = 0; i < n; ++i)
-            data.push_back (i % 3 == 0 ? qnan : (i % 3 == 1 ? subnormal : (float) i));
+            data.push_back (cases[static_cast<size_t> (i + n) % numCases].in);
 
         DenormalCleaner::cleanArray (data.data(), n);
 
         for (int i = 0; i < n; ++i)
-            EXPECT_EQ (i % 3 == 2 ? (float) i : 0.0f, data[(size_t) i]) << n << " " << i;
+        {
+            const float x = data[static_cast<size_t> (i)];
+            EXPECT_EQ (cases[static_cast<size_t> (i + n) % numCases].out, x) << n << " " << i;
+            EXPECT_FALSE (std::signbit (x) && x == 0.0f) << n << " " << i << ": zero is positive";
+        }
     }
 }
 
