@@ -1,5 +1,7 @@
 #include "ui/floatingtiles/FloatingTileContainer.h"
 
+#include "ui/look/PathFactory.h"
+
 namespace vezu
 {
 
@@ -200,16 +202,7 @@ ResizableFloatingTileContainer::ResizableFloatingTileContainer (FloatingTile* pa
 
     addTileButton = std::make_unique<juce::ShapeButton> ("Add Column", juce::Colours::white.withAlpha (0.7f),
                                                          juce::Colours::white, juce::Colours::white);
-    juce::Path icon;
-
-    for (int i = 0; i < 2; ++i)
-    {
-        if (vertical)
-            icon.addRectangle (0.0f, (float) i * 6.0f, 10.0f, 4.0f);
-        else
-            icon.addRectangle ((float) i * 6.0f, 0.0f, 4.0f, 10.0f);
-    }
-
+    auto icon = PathFactory::bars (2, 6.0f, 4.0f, 10.0f, vertical);
     icon.addRectangle (vertical ? 12.0f : 13.0f, 4.0f, 4.0f, 1.5f);
     icon.addRectangle (vertical ? 13.25f : 14.25f, 2.75f, 1.5f, 4.0f);
     addTileButton->setShape (icon, false, false, true);

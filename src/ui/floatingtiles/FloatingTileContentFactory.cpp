@@ -155,15 +155,7 @@ juce::Path box (float x, float y, float w, float h)
 
 juce::Path tiles (bool stacked)
 {
-    juce::Path p;
-    for (int i = 0; i < 3; ++i)
-    {
-        if (stacked)
-            p.addRectangle (0.0f, (float) i * 3.5f, 10.0f, 2.5f);
-        else
-            p.addRectangle ((float) i * 3.5f, 0.0f, 2.5f, 10.0f);
-    }
-    return p;
+    return PathFactory::bars (3, 3.5f, 2.5f, 10.0f, stacked);
 }
 
 juce::Path tabs()

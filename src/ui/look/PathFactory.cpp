@@ -122,6 +122,21 @@ juce::Path PathFactory::rectangles (std::initializer_list<juce::Rectangle<float>
     return p;
 }
 
+juce::Path PathFactory::bars (int count, float pitch, float thickness, float length, bool stacked)
+{
+    juce::Path p;
+
+    for (int i = 0; i < count; ++i)
+    {
+        if (stacked)
+            p.addRectangle (0.0f, (float) i * pitch, length, thickness);
+        else
+            p.addRectangle ((float) i * pitch, 0.0f, thickness, length);
+    }
+
+    return p;
+}
+
 juce::Path PathFactory::cross (juce::Rectangle<float> area)
 {
     juce::Path p;

@@ -59,6 +59,10 @@ public:
     /** The rectangles, in order. */
     static juce::Path rectangles (std::initializer_list<juce::Rectangle<float>> areas);
 
+    /** count bars of the length and thickness, one every pitch from the origin: rows one below
+        the other when stacked, else columns side by side. */
+    static juce::Path bars (int count, float pitch, float thickness, float length, bool stacked);
+
     /** Two crossing lines, from the area's top left to its bottom right, then from its top right
         to its bottom left. */
     static juce::Path cross (juce::Rectangle<float> area);

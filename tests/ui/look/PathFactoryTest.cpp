@@ -1,4 +1,4 @@
-// The guarded path scaling, the ring, the chain-bar icons and the names they are looked up by.
+// The guarded path scaling, the ring, the bars, the chain-bar icons and the names they are looked up by.
 
 #include "ui/look/ChainBarPathFactory.h"
 #include "ui/look/PathFactory.h"
@@ -88,6 +88,19 @@ TEST (PathFactory, ARingKeepsItsHoleUnderEitherWindingRule)
         EXPECT_FALSE (ring.contains (99.0f, 99.0f)) << nonZero << " outside the outer ellipse";
         EXPECT_EQ (ring.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 100.0f, 100.0f)) << nonZero;
     }
+}
+
+TEST (PathFactory, BarsStandOnePitchApartAsRowsOrColumns)
+{
+    const auto rows = PathFactory::bars (3, 4.0f, 2.0f, 10.0f, true);
+    EXPECT_EQ (rows.getBounds(), juce::Rectangle<float> (0.0f, 0.0f, 10.0f, 10.0f));
+    EXPECT_TRUE (rows.contains (5.0f, 5.0f)) << "the second row";
+    EXPECT_FALSE (rows.contains (5.0f, 3.0f)) << "the gap between the first two";
+
+    const auto columns = PathFactory::bars (3, 4.0f, 2.0f, 10.0f, false);
+    EXPECT_TRUE (columns.contains (5.0f, 5.0f));
+    EXPECT_FALSE (columns.contains (3.0f, 5.0f));
+    EXPECT_TRUE (PathFactory::bars (0, 4.0f, 2.0f, 10.0f, true).isEmpty());
 }
 
 TEST (SanitizedNames, NamesBecomeLowerCaseKeys)
