@@ -95,6 +95,30 @@ bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n,
         return true;
     }
 
+    // The first stage, across eight butterflies: output k of butterfly p goes to 4p + k. The
+    // in-lane unpacks transpose p ... p + 3 in the low halves and p + 4 ... p + 7 in the high.
+    if (s == 1 && m % lanes == 0)
+    {
+        const auto transposeStore = [] (float* y, Vec y0, Vec y1, Vec y2, Vec y3) noexcept
+        {
+            const __m256 t0 = _mm256_unpacklo_ps (y0, y2), t1 = _mm256_unpackhi_ps (y0, y2);
+            const __m256 t2 = _mm256_unpacklo_ps (y1, y3), t3 = _mm256_unpackhi_ps (y1, y3);
+            storeTwo (y, Vec (_mm256_unpacklo_ps (t0, t2)), Vec (_mm256_unpackhi_ps (t0, t2)),
+                      Vec (_mm256_unpacklo_ps (t1, t3)), Vec (_mm256_unpackhi_ps (t1, t3)));
+        };
+
+        for (int p = 0; p < m; p += lanes)
+        {
+            const Butterfly4<Vec> b (load (xr + p), load (xi + p), load (xr + p + m), load (xi + p + m),
+                                     load (xr + p + 2 * m), load (xi + p + 2 * m), load (xr + p + 3 * m),
+                                     load (xi + p + 3 * m), load (w1r + p), load (w1i + p), load (w2r + p),
+                                     load (w2i + p), load (w3r + p), load (w3i + p));
+            transposeStore (yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
+            transposeStore (yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
+        }
+        return true;
+    }
+
     return false;
 }
 
