@@ -17,6 +17,12 @@ namespace vectorfft::avx
 {
 bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const float* tw) noexcept;
 bool radix2Stage (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept;
+// The loops of forward() and inverse() over bins 1 ... M / 2 in whole vectors; return the
+// first bin left.
+int separateSpectra (const float* zr, const float* zi, const float* wr, const float* wi, float* re, float* im,
+                     int m) noexcept;
+int joinSpectra (const float* re, const float* im, const float* wr, const float* wi, float* ar, float* ai,
+                 int m) noexcept;
 } // namespace vectorfft::avx
 #endif
 
@@ -269,6 +275,10 @@ void VectorRealFft::forward (const float* input, float* re, float* im) noexcept
 
     const int last = m / 2;
     int k = 1;
+#if defined(__x86_64__) || defined(_M_X64)
+    if (wide)
+        k = vectorfft::avx::separateSpectra (zr, zi, postReal.get(), postImag.get(), re, im, m);
+#endif
     const Vec h (0.5f);
     for (; k + lanes - 1 <= last; k += lanes)
     {
@@ -310,6 +320,10 @@ void VectorRealFft::inverse (const float* re, const float* im, float* output) no
 
     const int last = m / 2;
     int k = 1;
+#if defined(__x86_64__) || defined(_M_X64)
+    if (wide)
+        k = vectorfft::avx::joinSpectra (re, im, postReal.get(), postImag.get(), ar, ai, m);
+#endif
     for (; k + lanes - 1 <= last; k += lanes)
     {
         const int j = m - k - (lanes - 1);
