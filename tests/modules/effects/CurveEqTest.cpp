@@ -5,6 +5,7 @@
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "support/AllocationCounter.h"
 
 #include <gtest/gtest.h>
@@ -423,7 +424,12 @@ TEST_F (CurveEqTest, AGainChangeGlidesOverTheSmoothingTime)
 
 TEST_F (CurveEqTest, TheSpectrumBufferHoldsTheProcessedOutputWhileEnabled)
 {
+    // As in the plug-in, whose processor registers the display types first: the spectrum's
+    // property object then keeps one channel, and whether an earlier test registered them
+    // must not matter.
+    radedodade::analyse::Helpers::registerPropertyObjectTypes();
     auto eq = restored (eq1Xml);
+    ASSERT_EQ (eq->getSpectrumBuffer().getNumChannels(), 1);
     eq->setAttribute (0, 9.0f, juce::dontSendNotification);
     ASSERT_TRUE (eq->isFFTEnabled());
 
@@ -436,9 +442,8 @@ TEST_F (CurveEqTest, TheSpectrumBufferHoldsTheProcessedOutputWhileEnabled)
     juce::AudioBuffer<float> latest (2, 1000);
     eq->getSpectrumBuffer().copyLatest (latest);
 
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < 1000; ++i)
-            ASSERT_FLOAT_EQ (latest.getSample (c, i), b.getSample (c, i)) << c << " " << i;
+    for (int i = 0; i < 1000; ++i)
+        ASSERT_FLOAT_EQ (latest.getSample (0, i), b.getSample (0, i)) << i;
 
     eq->setFFTEnabled (false);
     const int index = eq->getSpectrumBuffer().getWriteIndex();
