@@ -3,6 +3,7 @@
 
 #include "dsp/convolution/DirectHeadSimd.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 #include <xsimd/xsimd.hpp>
 
@@ -51,8 +52,7 @@ void copyFloats (float* dest, const float* src, int n) noexcept
 
 void addFloats (float* dest, const float* src, int n) noexcept
 {
-    for (int i = 0; i < n; ++i)
-        dest[i] += src[i];
+    juce::FloatVectorOperations::add (dest, src, n);
 }
 
 // Estimated nanoseconds per sample of a stage with `partitions` partitions of `block`: a

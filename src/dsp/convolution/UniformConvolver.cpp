@@ -3,6 +3,7 @@
 
 #include "dsp/convolution/SpectrumMultiply.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -151,8 +152,7 @@ void UniformConvolver::processPiece (const float* input, float* output, int numS
     spectrum::multiplyAdd (sum.get(), history.get(), currentSpectrum.get(), partitionSpectra.get(), stride);
     fft->inverseSplit (sum.get(), sum.get() + stride, timeOutput.get());
 
-    for (int i = 0; i < numSamples; ++i)
-        output[i] = timeOutput[fill + i] + overlap[fill + i];
+    juce::FloatVectorOperations::add (output, timeOutput.get() + fill, overlap.get() + fill, numSamples);
 
     fill += numSamples;
     if (fill == blockSize)
