@@ -6,13 +6,13 @@
 namespace vezu::test
 {
 
+ModuleHost* asModuleHost (MainController* mc) noexcept
+{
+    return mc;
+}
+
 ModuleHostFixture::ModuleHostFixture (std::unique_ptr<MainController> mc) : owned (std::move (mc)) {}
 ModuleHostFixture::~ModuleHostFixture() = default;
-
-ModuleHost* ModuleHostFixture::hostOf (MainController& mc) noexcept
-{
-    return &mc;
-}
 
 KillStateHandler& ModuleHostFixture::getKillStateHandler() noexcept
 {

@@ -18,6 +18,9 @@ class CodeHandler;
 namespace vezu::test
 {
 
+/** The module host a controller is, where its type is incomplete. */
+ModuleHost* asModuleHost (MainController* mc) noexcept;
+
 /** Owns one of the test controllers and hands out what the modules and their tests take of it;
     the services come back as their own types (include their headers to use them). */
 class ModuleHostFixture
@@ -25,8 +28,8 @@ class ModuleHostFixture
 public:
     ~ModuleHostFixture();
 
-    ModuleHost* host() noexcept { return hostOf (*owned); }
-    const ModuleHost* host() const noexcept { return hostOf (*owned); }
+    ModuleHost* host() noexcept { return asModuleHost (owned.get()); }
+    const ModuleHost* host() const noexcept { return asModuleHost (owned.get()); }
 
     /** The same controller for code that takes it whole (its type stays incomplete here). */
     MainController* controller() noexcept { return owned.get(); }
@@ -39,8 +42,6 @@ protected:
     explicit ModuleHostFixture (std::unique_ptr<MainController> mc);
 
 private:
-    static ModuleHost* hostOf (MainController& mc) noexcept;
-
     std::unique_ptr<MainController> owned;
 
     JUCE_DECLARE_NON_COPYABLE (ModuleHostFixture)

@@ -8,7 +8,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/routing/GlobalRoutingNodes.h"
 #include "runtime/events/VezuEvent.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -260,8 +260,8 @@ struct Holder final : public DspNetwork::Holder
 struct GlobalNodes : public ::testing::Test
 {
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    Holder sendHolder{ mc }, receiveHolder{ mc };
+    vezu::test::BareModuleHost mc;
+    Holder sendHolder{ *mc.controller() }, receiveHolder{ *mc.controller() };
 
     static juce::ValueTree nodeTree (const juce::String& id, const juce::String& path, const juce::String& slot)
     {
@@ -285,7 +285,7 @@ struct GlobalNodes : public ::testing::Test
         return n;
     }
 
-    Manager::Ptr manager() { return Manager::getOrCreate (&mc); }
+    Manager::Ptr manager() { return Manager::getOrCreate (mc.controller()); }
 };
 
 TEST_F (GlobalNodes, ASendInOneNetworkReachesAReceiveInAnother)
@@ -317,7 +317,7 @@ TEST_F (GlobalNodes, ASendInOneNetworkReachesAReceiveInAnother)
     EXPECT_FLOAT_EQ (out.data[0][511], 511.0f + 511.0f * 0.5f * 0.25f);
 
     // A second send node on the slot is refused and writes nothing.
-    Holder third (mc);
+    Holder third (*mc.controller());
     auto* otherNet = network (third, "c", nodeTree ("send2", "routing.global_send", "bus"));
     auto* other = dynamic_cast<GlobalSendNode*> (otherNet->getNodeWithId ("send2"));
     EXPECT_EQ (other->getStatusText(), "Slot already has a send node");

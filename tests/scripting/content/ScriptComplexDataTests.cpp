@@ -11,7 +11,7 @@
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
@@ -28,9 +28,9 @@ struct ComplexDataComponents : ::testing::Test
     ComplexDataComponents()
     {
         registerEffectModuleTypes();
-        holder = new JavascriptMasterEffect (&mc, "Holder");
+        holder = new JavascriptMasterEffect (mc.controller(), "Holder");
         mc.root().getEffectChain()->getHandler()->add (holder, nullptr);
-        shaper = new ShapeFX (&mc, "Shaper");
+        shaper = new ShapeFX (mc.host(), "Shaper");
         mc.root().getEffectChain()->getHandler()->add (shaper, nullptr);
         module.setOwnerSynth (&mc.root());
         module.setParentProcessor (&mc.root());
@@ -79,10 +79,10 @@ struct ComplexDataComponents : ::testing::Test
         return text.joinIntoString (" ");
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     JavascriptMasterEffect* holder = nullptr; // makes its slots on demand
     ShapeFX* shaper = nullptr;                // one table
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 
 juce::String pointsOf (const Table& t)
@@ -137,7 +137,7 @@ TEST_F (ComplexDataComponents, SliderPackWritesLeadToTheControlCallbacksTheFlagA
     }
 
     // The undoable write is one step of the control undo manager.
-    mc.getControlUndoManager()->undo();
+    mc.host()->getControlUndoManager()->undo();
     EXPECT_EQ (values (*data), "0.30 0.90 0.30 0.30");
 }
 

@@ -12,7 +12,7 @@
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
@@ -62,13 +62,13 @@ struct ScriptSliderMatrix : ::testing::Test
 {
     void addContainer()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 4);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 4);
         mc.root().getHandler()->add (container, nullptr);
 
-        lfo = new Source (&mc, "lfo");
+        lfo = new Source (mc.host(), "lfo");
         container->getGainChain()->getHandler()->add (lfo, nullptr);
-        container->getGainChain()->getHandler()->add (new Source (&mc, "env"), nullptr);
-        velocity = new TestVoiceStartModulator (&mc, "vel", 4, Modulation::GainMode, 1.0f);
+        container->getGainChain()->getHandler()->add (new Source (mc.host(), "env"), nullptr);
+        velocity = new TestVoiceStartModulator (mc.host(), "vel", 4, Modulation::GainMode, 1.0f);
         container->getGainChain()->getHandler()->add (velocity, nullptr);
     }
 
@@ -104,7 +104,7 @@ struct ScriptSliderMatrix : ::testing::Test
 
     juce::ValueTree connect (const juce::String& target, int source, int mode, double intensity)
     {
-        auto c = ModulationMatrixHelpers::getOrCreateConnection (container->getMatrixData(), &mc, target, source);
+        auto c = ModulationMatrixHelpers::getOrCreateConnection (container->getMatrixData(), mc.host(), target, source);
         c.setProperty (MatrixIds::Mode, mode, nullptr);
         c.setProperty (MatrixIds::Intensity, intensity, nullptr);
         return c;
@@ -113,7 +113,7 @@ struct ScriptSliderMatrix : ::testing::Test
     double lastValue()
     {
         // The scripting thread may be running a callback.
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.host(), LockHelpers::Type::ScriptLock);
         return (double) module.getScriptEngine()->evaluate ("lastValue");
     }
 
@@ -132,8 +132,8 @@ struct ScriptSliderMatrix : ::testing::Test
             render();
     }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
     GlobalModulatorContainer* container = nullptr;
     Source* lfo = nullptr;
     TestVoiceStartModulator* velocity = nullptr;
@@ -332,7 +332,7 @@ TEST_F (ScriptSliderMatrix, ARunningContainerFeedsItsModulatorsThroughCablesInto
     EXPECT_EQ (c->getAllTargets().size(), 0);
     pumpUntil ([] { return false; }, 100);
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.host(), LockHelpers::Type::ScriptLock);
         module.getScriptEngine()->evaluate ("lastValue = -1;");
     }
     lfo->value = 0.75f;
@@ -346,7 +346,7 @@ TEST_F (ScriptSliderMatrix, ARunningContainerFeedsItsModulatorsThroughCablesInto
     knob->setScriptObjectPropertyWithChangeMessage ("matrixTargetId", "");
     pumpUntil ([] { return false; }, 100);
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.host(), LockHelpers::Type::ScriptLock);
         module.getScriptEngine()->evaluate ("lastValue = -1;");
     }
     lfo->value = 0.5f;
@@ -381,7 +381,7 @@ TEST_F (ScriptSliderMatrix, OnAnAudioThreadTheValueWaitsForTheMessageThreadAndFi
         [&]
         {
             mc.getKillStateHandler().registerAudioThread();
-            audioThreadSeen = mc.getCurrentThread() == KillStateTypes::AudioThread;
+            audioThreadSeen = mc.host()->getCurrentThread() == KillStateTypes::AudioThread;
             {
                 ScopedAllocationCounter counter;
                 render();

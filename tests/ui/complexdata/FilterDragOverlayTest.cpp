@@ -3,7 +3,7 @@
 // undo.
 
 #include "modules/effects/CurveEq.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/DraggableFilterPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/complexdata/FilterDragOverlay.h"
@@ -22,7 +22,7 @@ struct FilterDragOverlayTest : public ::testing::Test
 {
     FilterDragOverlayTest()
     {
-        eq = new CurveEq (&mc, "EQ");
+        eq = new CurveEq (mc.host(), "EQ");
         eq->prepareToPlay (44100.0, 512);
         mc.root().getEffectChain()->getHandler()->add (eq, nullptr);
         eq->addFilterBand (200.0, juce::Decibels::decibelsToGain (6.0));
@@ -71,7 +71,7 @@ struct FilterDragOverlayTest : public ::testing::Test
                  dragged };
     }
 
-    test::RootChainController mc;
+    test::RootChainHost mc;
     CurveEq* eq = nullptr;
     std::unique_ptr<FilterDragOverlay> overlay;
 };
@@ -205,7 +205,8 @@ TEST_F (FilterDragOverlayTest, DeletingAllBandsEndsAlsoWhereBandsCannotBeRemoved
 
 TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBack)
 {
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "DraggableFilterPanel", "ProcessorId": "EQ",
+    FloatingTile tile (mc.controller(), nullptr,
+                       juce::JSON::parse (R"({"Type": "DraggableFilterPanel", "ProcessorId": "EQ",
         "GainRange": 48, "UseUndoManager": true, "AllowFilterResizing": false, "ShowLines": false})"));
     tile.setSize (300, 200);
 
@@ -214,7 +215,7 @@ TEST_F (FilterDragOverlayTest, ThePanelConfiguresTheEditorAndWritesItsSettingsBa
     auto* o = panel->getOverlay();
     ASSERT_NE (o, nullptr);
     EXPECT_EQ (o->getNumHandles(), 2);
-    EXPECT_EQ (o->getUndoManager(), mc.getControlUndoManager());
+    EXPECT_EQ (o->getUndoManager(), mc.host()->getControlUndoManager());
     EXPECT_FALSE (o->isFilterResizingAllowed());
 
     // The graph draws 48 dB, the editor keeps and writes 36.

@@ -1,4 +1,4 @@
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/SampleMapBrowser.h"
@@ -10,8 +10,8 @@ namespace vezu::test
 
 TEST (SampleMapBrowser, WritesOnlyItsOwnPropertiesThatDifferAndLaysOutItsColumnsSideBySide)
 {
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "SampleMapBrowser"})"));
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "SampleMapBrowser"})"));
     auto* browser = dynamic_cast<SampleMapBrowser*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (browser, nullptr);
 
@@ -46,8 +46,9 @@ TEST (SampleMapBrowser, WritesOnlyItsOwnPropertiesThatDifferAndLaysOutItsColumns
 // entry chosen in the column before it.
 TEST (SampleMapBrowser, ColumnsFollowTheRestoredListAndTheChoice)
 {
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "SampleMapBrowser", "SamplerId": "Sampler",
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr,
+                       juce::JSON::parse (R"({"Type": "SampleMapBrowser", "SamplerId": "Sampler",
         "SampleList": [{"Name": "Pianos", "ID": "pianos", "Children": ["Grand", {"Name": "Upright", "ID": "up"}]},
                        "Strings", null]})"));
     auto* browser = dynamic_cast<SampleMapBrowser*> (tile.getCurrentFloatingPanel());

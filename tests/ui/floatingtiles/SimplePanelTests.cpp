@@ -3,7 +3,7 @@
 // the tooltip strip and the MIDI source and channel lists.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 
 #include "ui/floatingtiles/FloatingTileContainer.h"
@@ -28,7 +28,7 @@ juce::Image simplePanelRender (juce::Component& c)
 
 TEST (PanelDescriptions, EachTypeReadsItsDescriptionAndWritesItBack)
 {
-    RootChainController mc;
+    RootChainHost mc;
 
     const struct
     {
@@ -52,7 +52,7 @@ TEST (PanelDescriptions, EachTypeReadsItsDescriptionAndWritesItBack)
 
     for (const auto& c : cases)
     {
-        FloatingTile tile (&mc, nullptr, juce::JSON::parse (c.json));
+        FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (c.json));
         tile.setSize (300, 200);
         auto* panel = tile.getCurrentFloatingPanel();
         ASSERT_NE (panel, nullptr) << c.json;
@@ -70,8 +70,8 @@ TEST (PanelDescriptions, EachTypeReadsItsDescriptionAndWritesItBack)
 
 TEST (NotePanel, KeepsItsTextOnlyWhenItHasOne)
 {
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "Note"})"));
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "Note"})"));
     tile.setSize (200, 150);
     auto* note = dynamic_cast<Note*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (note, nullptr);
@@ -83,7 +83,7 @@ TEST (NotePanel, KeepsItsTextOnlyWhenItHasOne)
     const auto written = note->toDynamicObject();
     EXPECT_EQ (written["Text"].toString(), "first line\nsecond line");
 
-    FloatingTile copy (&mc, nullptr, written);
+    FloatingTile copy (mc.controller(), nullptr, written);
     copy.setSize (200, 150);
     EXPECT_EQ (dynamic_cast<Note*> (copy.getCurrentFloatingPanel())->getEditor().getText(), "first line\nsecond line");
 
@@ -93,8 +93,8 @@ TEST (NotePanel, KeepsItsTextOnlyWhenItHasOne)
 
 TEST (VisibilityToggleBarPanel, IconsShowAndHideTheTilesOfItsContainer)
 {
-    RootChainController mc;
-    FloatingTile root (&mc, nullptr, juce::JSON::parse (R"({"Type": "HorizontalTile", "Content": [
+    RootChainHost mc;
+    FloatingTile root (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "HorizontalTile", "Content": [
                            {"Type": "VisibilityToggleBar"},
                            {"Type": "Note", "Title": "First", "LayoutData": {"ID": "first"}},
                            {"Type": "Spacer"},
@@ -133,8 +133,8 @@ TEST (VisibilityToggleBarPanel, IconsShowAndHideTheTilesOfItsContainer)
 
 TEST (VisibilityToggleBarPanel, NamedTilesWaitUntilAllOfThemExist)
 {
-    RootChainController mc;
-    FloatingTile root (&mc, nullptr, juce::JSON::parse (R"({"Type": "HorizontalTile", "Content": [
+    RootChainHost mc;
+    FloatingTile root (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "HorizontalTile", "Content": [
                            {"Type": "VisibilityToggleBar", "IconIds": ["first", "later"]},
                            {"Type": "Note", "LayoutData": {"ID": "first"}},
                            {"Type": "Note", "LayoutData": {"ID": "other"}}]})"));
@@ -147,8 +147,8 @@ TEST (VisibilityToggleBarPanel, NamedTilesWaitUntilAllOfThemExist)
     EXPECT_EQ (bar->getNumIcons(), 2) << "all tiles of the container meanwhile";
     EXPECT_EQ (bar->getPendingIconIds().size(), 2);
 
-    container->addFloatingTile (
-        new FloatingTile (&mc, container, juce::JSON::parse (R"({"Type": "Note", "LayoutData": {"ID": "later"}})")));
+    container->addFloatingTile (new FloatingTile (
+        mc.controller(), container, juce::JSON::parse (R"({"Type": "Note", "LayoutData": {"ID": "later"}})")));
     bar->siblingContentChanged();
     ASSERT_EQ (bar->getNumIcons(), 2);
     EXPECT_TRUE (bar->getPendingIconIds().isEmpty());
@@ -158,8 +158,8 @@ TEST (VisibilityToggleBarPanel, NamedTilesWaitUntilAllOfThemExist)
 
 TEST (TooltipPanelTest, TakesThePanelsColoursAndShowsATooltip)
 {
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr,
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr,
                        juce::JSON::parse (R"({"Type": "TooltipPanel", "ColourData": {"bgColour": "ff202830"}})"));
     tile.setSize (240, 30);
     auto* panel = dynamic_cast<TooltipPanel*> (tile.getCurrentFloatingPanel());
@@ -174,12 +174,12 @@ TEST (TooltipPanelTest, TakesThePanelsColoursAndShowsATooltip)
 
 TEST (MidiListPanelsTest, TheChannelListFollowsTheChannelFilterFlagByFlag)
 {
-    RootChainController mc;
+    RootChainHost mc;
     mc.root().setAllChannelsEnabled (true);
     mc.root().setMidiChannelEnabled (3, true);
     mc.root().setMidiChannelEnabled (5, true);
 
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "MidiChannelList"})"));
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "MidiChannelList"})"));
     tile.setSize (200, 300);
     auto* panel = dynamic_cast<MidiChannelPanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
@@ -198,8 +198,8 @@ TEST (MidiListPanelsTest, TheChannelListFollowsTheChannelFilterFlagByFlag)
 
 TEST (MidiListPanelsTest, TheSourceListSwitchesDevicesByTheirShownNames)
 {
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "MidiSources"})"));
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "MidiSources"})"));
     tile.setSize (200, 300);
     auto* panel = dynamic_cast<MidiSourcePanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);

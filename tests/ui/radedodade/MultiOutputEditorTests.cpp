@@ -8,7 +8,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -68,8 +68,8 @@ struct MultiOutputEditor : public ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    ListHolder holder{ mc };
+    vezu::test::BareModuleHost mc;
+    ListHolder holder{ *mc.controller() };
     DspNetwork* network = nullptr;
     NodeBase* node = nullptr;
     dynamic_list list;

@@ -7,7 +7,7 @@
 // against a kept reference image.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 
@@ -37,7 +37,7 @@ struct StyleRoot : juce::Component, simple_css::CSSRootComponent
 
 struct StyledDynamicComponents : ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
     StyleRoot host;
     DynamicComponentWrapper::WrapperComponent wrapper;
     dyncomp::Data::Ptr data;
@@ -60,7 +60,7 @@ struct StyledDynamicComponents : ::testing::Test
         host.css = p.getCSSValues();
         host.css.setAnimator (&host.animator);
 
-        data = new dyncomp::Data (&mc, juce::JSON::parse (json), host.getLocalBounds());
+        data = new dyncomp::Data (mc.controller(), juce::JSON::parse (json), host.getLocalBounds());
         wrapper.setData (data);
         ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == numChildren; }, 5000));
         pumpUntil ([] { return false; }, 50);
@@ -143,7 +143,8 @@ TEST_F (StyledDynamicComponents, OutsideAStyleSheetRootColoursOnlyReachTheWidget
     juce::Component plain;
     plain.setSize (300, 120);
     plain.addAndMakeVisible (wrapper);
-    data = new dyncomp::Data (&mc, juce::JSON::parse (R"([{ "id": "l", "type": "ScriptLabel", "text": "x" }])"),
+    data = new dyncomp::Data (mc.controller(),
+                              juce::JSON::parse (R"([{ "id": "l", "type": "ScriptLabel", "text": "x" }])"),
                               plain.getLocalBounds());
     wrapper.setData (data);
     ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == 1; }, 5000));

@@ -6,8 +6,8 @@
 // reference images.
 
 #include "support/TestPaths.h"
-#include "engine/EngineTestSupport.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -49,8 +49,8 @@ const char* fourWidgets = R"([
 
 struct DynamicComponents : ::testing::Test
 {
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
     GainEffect* input = nullptr;
     juce::Array<std::pair<juce::Identifier, juce::var>> callbacks;
@@ -58,7 +58,7 @@ struct DynamicComponents : ::testing::Test
     DynamicComponents()
     {
         registerEffectModuleTypes();
-        input = new GainEffect (&mc, "Input");
+        input = new GainEffect (mc.host(), "Input");
         mc.root().getEffectChain()->getHandler()->add (input, nullptr);
         module.setOwnerSynth (&mc.root());
     }
@@ -308,7 +308,7 @@ TEST_F (DynamicComponents, EditedTextIsWrittenOnceWhenEditingEnds)
         ui = nullptr;
         callbacks.clear();
         compile (labelJson (updateEachKey));
-        mc.getControlUndoManager()->clearUndoHistory();
+        mc.host()->getControlUndoManager()->clearUndoHistory();
 
         // The end of editing reaches the label as its change message.
         auto& l = child<dyncomp::Label> (0)->getWrappedWidget();
@@ -320,7 +320,7 @@ TEST_F (DynamicComponents, EditedTextIsWrittenOnceWhenEditingEnds)
         ASSERT_EQ (callbacks.size(), 1);
         EXPECT_EQ (callbacks[0].second.toString(), "typed");
         EXPECT_EQ (values()["l"].toString(), "typed");
-        EXPECT_TRUE (mc.getControlUndoManager()->canUndo());
+        EXPECT_TRUE (mc.host()->getControlUndoManager()->canUndo());
     }
 }
 
@@ -377,7 +377,7 @@ TEST_F (DynamicComponents, ADraggedSliderWritesADoubleThatCannotBeUndone)
     auto* widget = child<dyncomp::Slider> (3)->getSliderWidget();
     ASSERT_TRUE (pumpUntil ([&] { return widget->getWidth() == 180; }, 5000));
 
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
     um->clearUndoHistory();
     const juce::Point<float> from (20.0f, 15.0f), to (150.0f, 15.0f);
     widget->mouseDown (mouseEventAt (*widget, from, from, false));
@@ -447,7 +447,7 @@ TEST_F (DynamicComponents, NewDataReplacesTheWholeRootAndNoDataRemovesIt)
     juce::Component::SafePointer<juce::Component> firstButton (root()->getDynamicChild (0));
 
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.host(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (
             "dc.setData([{ \"id\": \"only\", \"type\": \"ScriptLabel\", \"text\": \"new\" }]);");
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();

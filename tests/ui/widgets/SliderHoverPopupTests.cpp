@@ -10,7 +10,7 @@
 #include "runtime/updaters/PooledUIUpdater.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -78,12 +78,12 @@ struct HoverPopupFixture : public ::testing::Test
 {
     HoverPopupFixture()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
         mc.root().getHandler()->add (container, nullptr);
 
         for (auto id : { "LFO", "Env", "Random" })
             container->getGainChain()->getHandler()->add (
-                new TestTimeVariantModulator (&mc, id, Modulation::GainMode, 1.0f), nullptr);
+                new TestTimeVariantModulator (mc.host(), id, Modulation::GainMode, 1.0f), nullptr);
 
         matrix = container->getMatrixData();
         parent.setBounds (0, 0, 400, 200);
@@ -117,10 +117,10 @@ struct HoverPopupFixture : public ::testing::Test
         return *p;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     juce::ValueTree matrix;
-    QueriedModule module{ &mc, true };
+    QueriedModule module{ mc.host(), true };
     juce::Component parent;
     DiVivada slider{ "Cutoff" };
 };
@@ -158,7 +158,7 @@ TEST_F (HoverPopupFixture, ThePopupListsTheConnectionsOfTheSlidersTargetOnly)
 TEST_F (HoverPopupFixture, SlidersWithoutAQueryNeverShowAPopup)
 {
     connect ("Cutoff", 0, 0.5, 0);
-    QueriedModule plain (&mc, false);
+    QueriedModule plain (mc.host(), false);
     DiVivada other ("Cutoff");
     parent.addAndMakeVisible (other);
     other.setup (&plain, 0, "Cutoff");
@@ -175,7 +175,7 @@ TEST_F (HoverPopupFixture, DraggingRaisesTheIntensityWithinTheModesLimitsAsOneUn
     connect ("Cutoff", 0, 0.5, 0);
     connect ("Cutoff", 1, 0.0, 2);
     auto& p = openPopup();
-    auto& um = *mc.getControlUndoManager();
+    auto& um = *mc.host()->getControlUndoManager();
     um.clearUndoHistory();
 
     struct Drag
@@ -236,8 +236,8 @@ TEST_F (HoverPopupFixture, TheMenuSwitchesModesAndRemovalsKeepThePopupsBounds)
     EXPECT_EQ (p.getSourceNames(), juce::StringArray ({ "Env", "Random" }));
     EXPECT_EQ (p.getBounds(), bounds);
 
-    mc.getControlUndoManager()->beginNewTransaction();
-    mc.getControlUndoManager()->undo();
+    mc.host()->getControlUndoManager()->beginNewTransaction();
+    mc.host()->getControlUndoManager()->undo();
     EXPECT_EQ (matrix.getNumChildren(), 3) << "the removal is undoable";
 
     // The last remaining one closes the popup.
@@ -299,7 +299,7 @@ TEST_F (HoverPopupFixture, AScriptSliderShowsAndTakesTypedAmountsInItsOwnUnits)
     connect ("pan", 0, 0.5, 2);
     connect ("pan", 1, 0.5, 0);
 
-    JavascriptMidiProcessor script (&mc, "Script");
+    JavascriptMidiProcessor script (mc.controller(), "Script");
     compileScript (script, "const var k = Content.addKnob(\"Knob\", 0, 0);\n"
                            "k.set(\"mode\", \"Pan\"); k.set(\"min\", -100); k.set(\"max\", 100);\n"
                            "k.set(\"matrixTargetId\", \"pan\");");
@@ -318,7 +318,7 @@ TEST_F (HoverPopupFixture, AScriptSliderShowsAndTakesTypedAmountsInItsOwnUnits)
     EXPECT_EQ (p->getConverter (0)->getText (0.5), "+-50R");
     EXPECT_EQ (p->getConverter (1)->getText (0.5), "50%");
 
-    auto& um = *mc.getControlUndoManager();
+    auto& um = *mc.host()->getControlUndoManager();
     um.clearUndoHistory();
 
     struct Typed
@@ -364,7 +364,7 @@ TEST_F (HoverPopupFixture, DropsAddConnectionsAndDragsMarkTheSlidersThatTakeThem
     juce::Component source;
     root.addAndMakeVisible (source);
 
-    QueriedModule plain (&mc, false);
+    QueriedModule plain (mc.host(), false);
     DiVivada unmodulated ("Plain");
     parent.addAndMakeVisible (unmodulated);
     unmodulated.setup (&plain, 0, "Plain");

@@ -10,7 +10,7 @@
 #include "scripting/api/data/ScriptComplexDataReference.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
@@ -25,7 +25,7 @@ struct DataReferences : ::testing::Test
     DataReferences()
     {
         registerEffectModuleTypes();
-        shaper = new ShapeFX (&mc, "Shaper");
+        shaper = new ShapeFX (mc.host(), "Shaper");
         mc.root().getEffectChain()->getHandler()->add (shaper, nullptr);
         module.setOwnerSynth (&mc.root());
     }
@@ -48,9 +48,9 @@ struct DataReferences : ::testing::Test
         return values.joinIntoString (",");
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     ShapeFX* shaper = nullptr;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 
 /** "x/y/curve" per point, two decimals. */
@@ -124,7 +124,7 @@ TEST_F (DataReferences, SliderPackReferenceReadsAndWritesThePack)
     EXPECT_EQ (pack->getValue (0), 0.125f);
 
     // An indexed write is undoable only once asked to be.
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
     um->clearUndoHistory();
     run ("d[4] = 0.75;");
     EXPECT_FALSE (um->canUndo());

@@ -3,7 +3,7 @@
 
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ struct MessageHolders : ::testing::Test
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     void run (const juce::String& code) { EXPECT_TRUE (module.getScriptEngine()->execute (code).wasOk()) << code; }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 

@@ -7,7 +7,7 @@
 #include "scripting/api/midi/ScriptingSamplerSound.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
 #include "support/AudioFiles.h"
 
@@ -113,9 +113,9 @@ struct SampleObjects : ::testing::Test
     }
 
     PoolInstaller installer;
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
-    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 4);
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
+    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (mc.host(), "Sampler", 4);
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("sample-objects-" + juce::String::toHexString (juce::Random().nextInt64()));
     juce::File mono, stereo, other;
@@ -188,7 +188,7 @@ TEST_F (SampleObjects, SettingPropertiesGoesThroughTheSoundWithUndo)
     s->set (99, 5); // names no property: nothing changes
     EXPECT_EQ ((int) s->get (3), 66);
 
-    mc.getControlUndoManager()->undo();
+    mc.host()->getControlUndoManager()->undo();
     EXPECT_NE ((int) s->get (3), 66) << "the last change is undoable";
 }
 

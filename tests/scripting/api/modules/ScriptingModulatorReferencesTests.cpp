@@ -2,7 +2,7 @@
 // module chains every reference reaches), global modulators added through them, display
 // buffer sources with their ring buffer objects, and what sound generators hand out.
 
-#include "engine/EngineTestSupport.h"
+#include "support/ModuleHostFixtures.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -19,7 +19,7 @@
 #include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
 
 namespace vezu::test
@@ -31,8 +31,9 @@ struct ModuleReferences : ::testing::Test
     ModuleReferences()
     {
         registerEffectModuleTypes();
-        mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, "Input"), nullptr);
-        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (&mc, "UltraEqs"), nullptr);
+        mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), "Input"), nullptr);
+        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (mc.controller(), "UltraEqs"),
+                                                       nullptr);
         module.setOwnerSynth (&mc.root());
         module.prepareToPlay (48000.0, 512);
         compile ("");
@@ -49,8 +50,8 @@ struct ModuleReferences : ::testing::Test
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     juce::Result run (const juce::String& code) { return module.getScriptEngine()->execute (code); }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 
@@ -310,14 +311,16 @@ TEST_F (ModuleReferences, ASoundGeneratorHandsOutItsRoutingMatrixAndNoSampler)
 // container; each way the source can be wrong is its own script error.
 TEST_F (ModuleReferences, AGlobalModulatorIsAddedOfTheSourcesKindAndConnected)
 {
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
     mc.root().getHandler()->add (container, nullptr);
-    auto* velocity = new TestVoiceStartModulator (&mc, "vel", 8, Modulation::GainMode, 0.75f);
+    auto* velocity = new TestVoiceStartModulator (mc.host(), "vel", 8, Modulation::GainMode, 0.75f);
     container->getGainChain()->getHandler()->add (velocity, nullptr);
-    container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.5f),
+    container->getGainChain()->getHandler()->add (
+        new TestTimeVariantModulator (mc.host(), "lfo", Modulation::GainMode, 0.5f), nullptr);
+    container->getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "genv", 8, Modulation::GainMode),
                                                   nullptr);
-    container->getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "genv", 8, Modulation::GainMode), nullptr);
-    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "local", 8, Modulation::GainMode), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "local", 8, Modulation::GainMode),
+                                                 nullptr);
 
     compile ("const var vel = Synth.getModulator(\"vel\");\n"
              "const var lfo = Synth.getModulator(\"lfo\");\n"
@@ -396,9 +399,10 @@ struct ReferencesMatrixStandIn : public TestEnvelope
 
 TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheModuleId)
 {
-    mc.root().getGainChain()->getHandler()->add (new ReferencesMatrixStandIn (&mc, "mm"), nullptr);
-    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "local", 8, Modulation::GainMode), nullptr);
-    auto* matrix = new MatrixModulator (&mc, "matrix", 8, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (new ReferencesMatrixStandIn (mc.host(), "mm"), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "local", 8, Modulation::GainMode),
+                                                 nullptr);
+    auto* matrix = new MatrixModulator (mc.host(), "matrix", 8, Modulation::GainMode);
     matrix->setCustomId ("Cutoff");
     mc.root().getGainChain()->getHandler()->add (matrix, nullptr);
     compile ("const var mm = Synth.getModulator(\"mm\");\n"
@@ -409,7 +413,7 @@ TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheMo
     // No container yet: nothing happens, and no error.
     EXPECT_TRUE (run ("mm.setMatrixProperties(\"Gain6dB\");").wasOk());
 
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
     mc.root().getHandler()->add (container, nullptr);
     auto& properties = container->getMatrixModulationProperties();
 
@@ -469,7 +473,8 @@ TEST_F (ModuleReferences, MatrixPropertiesReachTheFirstGlobalContainerUnderTheMo
 // data type stays the kind's type name.
 TEST_F (ModuleReferences, EachKindIsNamedByItsModuleUntilItHasGone)
 {
-    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "env", 8, Modulation::GainMode), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "env", 8, Modulation::GainMode),
+                                                 nullptr);
     compile ("const var env = Synth.getModulator(\"env\");\n"
              "const var noMidi = Synth.getMidiProcessor(\"missing\");\n"
              "const var eqs = Synth.getEffect(\"UltraEqs\");\n"

@@ -2,7 +2,8 @@
 // on a module that has what it edits and on one that has not, the slot kinds (effect slot and
 // network holder), the routing matrix a script clears and resizes, and the table text.
 
-#include "engine/EngineTestSupport.h"
+#include "engine/CodeHandler.h"
+#include "support/ModuleHostFixtures.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/SlotFX.h"
@@ -16,7 +17,7 @@
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -34,15 +35,15 @@ struct SlotAndDataReferences : ::testing::Test
     {
         registerEffectModuleTypes();
         auto* fx = mc.root().getEffectChain()->getHandler();
-        fx->add (new GainEffect (&mc, "Input"), nullptr);
-        fx->add (new SlotFX (&mc, "Slot"), nullptr);
-        fx->add (new SlotFX (&mc, "Slot2"), nullptr);
-        fx->add (new JavascriptMasterEffect (&mc, "Net"), nullptr);
+        fx->add (new GainEffect (mc.host(), "Input"), nullptr);
+        fx->add (new SlotFX (mc.host(), "Slot"), nullptr);
+        fx->add (new SlotFX (mc.host(), "Slot2"), nullptr);
+        fx->add (new JavascriptMasterEffect (mc.controller(), "Net"), nullptr);
 
         auto* gain = mc.root().getGainChain()->getHandler();
-        gain->add (new VelocityModulator (&mc, "Vel", 256, Modulation::GainMode), nullptr);
-        gain->add (new KeyModulator (&mc, "Key", 256, Modulation::GainMode), nullptr);
-        gain->add (new ArrayModulator (&mc, "Arr", 256, Modulation::GainMode), nullptr);
+        gain->add (new VelocityModulator (mc.host(), "Vel", 256, Modulation::GainMode), nullptr);
+        gain->add (new KeyModulator (mc.host(), "Key", 256, Modulation::GainMode), nullptr);
+        gain->add (new ArrayModulator (mc.host(), "Arr", 256, Modulation::GainMode), nullptr);
 
         module.setOwnerSynth (&mc.root());
         module.prepareToPlay (48000.0, 512);
@@ -103,8 +104,8 @@ struct SlotAndDataReferences : ::testing::Test
         }
     }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
     juce::StringArray console;
 };
 
@@ -221,7 +222,7 @@ TEST_F (SlotAndDataReferences, ASliderPackTakesAllValuesFromABufferAnArrayOrANum
     compile (references + juce::String ("const var b = Buffer.create(3);\nb[0] = 0.25; b[1] = 0.5; b[2] = 0.75;\n"));
     auto* holder = dynamic_cast<diza::ExternalDataHolder*> (ProcessorHelpers::findProcessorById (&mc.root(), "Arr"));
     auto& data = *holder->getSliderPack (0);
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
     um->clearUndoHistory();
 
     struct SetAll

@@ -10,7 +10,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
 #include "radedodade/nodes/control/MultiParameter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
@@ -193,8 +193,8 @@ struct MinmaxHolder final : public DspNetwork::Holder
 
 TEST_F (CombinedEditors, AnInvertedPresetSwapsMinimumAndMaximumAndSetsThePolarity)
 {
-    vezu::test::BareMainController mc;
-    MinmaxHolder holder (mc);
+    vezu::test::BareModuleHost mc;
+    MinmaxHolder holder (*mc.controller());
     auto* network = holder.getOrCreate ("mm");
     auto rootNodes = network->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
     rootNodes.appendChild (testing::makeNode ("minmax", "control.minmax"), nullptr);
@@ -244,8 +244,8 @@ TEST_F (CombinedEditors, EachNodeTypeBuildsItsEditor)
             pimpl::combined_parameter_base<multilogic::logic_op>::editorFactory = nullptr;
         }
     } editors;
-    vezu::test::BareMainController mc;
-    MinmaxHolder holder (mc);
+    vezu::test::BareModuleHost mc;
+    MinmaxHolder holder (*mc.controller());
     auto* network = holder.getOrCreate ("types");
     auto nodes = network->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
 

@@ -8,7 +8,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
@@ -39,7 +39,7 @@ struct CneHolder final : public DspNetwork::Holder
 /** A network of one node type, the node's box and the editor its creator returns. */
 struct CneFixture
 {
-    explicit CneFixture (const juce::String& path, bool poly = false) : holder (mc, poly)
+    explicit CneFixture (const juce::String& path, bool poly = false) : holder (*mc.controller(), poly)
     {
         network = holder.getOrCreate ("editors");
         network->getRootNode()
@@ -99,7 +99,7 @@ struct CneFixture
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
     vezu::test::ScopedControlNodeEditors editorCreators;
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
     CneHolder holder;
     DspNetwork* network = nullptr;
     NodeBase* node = nullptr;

@@ -14,7 +14,7 @@
 #include "radedodade/nodes/control/MultiParameter.h"
 #include "radedodade/nodes/control/PackNodes.h"
 #include "radedodade/nodes/control/ValueNodes.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
@@ -97,8 +97,8 @@ struct ValueEditors : public ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    ValueEditorHolder holder{ mc };
+    vezu::test::BareModuleHost mc;
+    ValueEditorHolder holder{ *mc.controller() };
     DspNetwork* network = nullptr;
     juce::OwnedArray<NodeComponent> boxes;
 };

@@ -6,7 +6,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/displays/ConverterEditor.h"
@@ -69,8 +69,8 @@ TEST (ConverterEditor, ChoosingAModeSetsTheValueRange)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    ConverterHolder holder (mc);
+    vezu::test::BareModuleHost mc;
+    ConverterHolder holder (*mc.controller());
     auto* network = holder.getOrCreate ("conv");
     network->getRootNode()
         ->getValueTree()

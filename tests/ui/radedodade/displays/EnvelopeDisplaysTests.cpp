@@ -10,7 +10,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -101,8 +101,8 @@ struct EnvelopeDisplays : public ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    EnvelopeHost host{ mc };
+    vezu::test::BareModuleHost mc;
+    EnvelopeHost host{ *mc.controller() };
     DspNetwork* network = host.getOrCreate ("envelopes");
 };
 

@@ -8,7 +8,7 @@
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/radedodade/TestNodes.h"
@@ -57,7 +57,7 @@ struct Routing : public ::testing::Test
 {
     DspNetwork* network (const juce::String& id, juce::Array<juce::ValueTree> nodes, int numChannels = 2)
     {
-        holders.add (new RoutingHolder (mc));
+        holders.add (new RoutingHolder (*mc.controller()));
         auto* n = holders.getLast()->getOrCreate (id);
         auto rootNodes = n->getRootNode()->getValueTree().getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
 
@@ -76,7 +76,7 @@ struct Routing : public ::testing::Test
         EXPECT_TRUE (vezu::test::pumpSharedTicks());
     }
 
-    Manager::Ptr manager() { return Manager::getOrCreate (&mc); }
+    Manager::Ptr manager() { return Manager::getOrCreate (mc.controller()); }
 
     template <class E> std::unique_ptr<E> editorOf (DspNetwork* n, const juce::String& id)
     {
@@ -89,14 +89,14 @@ struct Routing : public ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
     juce::OwnedArray<RoutingHolder> holders;
 };
 
 TEST_F (Routing, ViewerCountsTheConnectionsOfCablesAndSignals)
 {
     Manager::DebugComponent::registerFactory();
-    std::unique_ptr<juce::Component> view (Manager::createDebugComponent (&mc));
+    std::unique_ptr<juce::Component> view (Manager::createDebugComponent (mc.controller()));
     auto* viewer = dynamic_cast<Manager::DebugComponent*> (view.get());
     ASSERT_NE (viewer, nullptr);
     EXPECT_EQ (viewer->getName(), "Global Routing Viewer");
@@ -165,7 +165,7 @@ TEST_F (Routing, ViewerReadsTargetsWhileAnotherThreadChangesThem)
     };
 
     auto cable = manager()->getCable ("busy");
-    Manager::DebugComponent viewer (&mc);
+    Manager::DebugComponent viewer (mc.controller());
     settle();
     ASSERT_EQ (viewer.getCableItems().size(), 1);
 
