@@ -196,103 +196,60 @@ struct VezuJavascriptEngine::RootObject::ContinueStatement : public Statement
     ResultCode perform (const Scope&, juce::var*) override { return continueWasHit; }
 };
 
-struct VezuJavascriptEngine::RootObject::VarStatement : public Expression
+struct VezuJavascriptEngine::RootObject::VarStatement : public Declaration<Expression>
 {
-    VarStatement (const CodeLocation& l, const juce::Identifier& n, Expression::Ptr init) noexcept
-        : Expression (l), name (n), initialiser (std::move (init))
-    {
-    }
+    using Declaration::Declaration;
 
     juce::String getStatementText() const override;
-    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
-    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
-
-    juce::Identifier name;
-    Expression::Ptr initialiser;
 };
 
-struct VezuJavascriptEngine::RootObject::ConstVarStatement : public Statement
+struct VezuJavascriptEngine::RootObject::ConstVarStatement : public Declaration<Statement>
 {
     ConstVarStatement (const CodeLocation& l, JavascriptNamespace* ns_, const juce::Identifier& n,
                        Expression::Ptr init) noexcept
-        : Statement (l), ns (ns_), name (n), initialiser (std::move (init))
+        : Declaration (l, n, std::move (init)), ns (ns_)
     {
     }
 
     juce::String getStatementText() const override;
-    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
-    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     juce::WeakReference<JavascriptNamespace> ns;
-    juce::Identifier name;
-    Expression::Ptr initialiser;
 };
 
-struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Statement
+struct VezuJavascriptEngine::RootObject::GlobalVarStatement : public Declaration<Statement>
 {
-    GlobalVarStatement (const CodeLocation& l, const juce::Identifier& n, Expression::Ptr init) noexcept
-        : Statement (l), name (n), initialiser (std::move (init))
-    {
-    }
+    using Declaration::Declaration;
 
-    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
-    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
-
-    juce::Identifier name;
-    Expression::Ptr initialiser;
 };
 
-struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Expression
+struct VezuJavascriptEngine::RootObject::LocalVarStatement : public Declaration<Expression>
 {
     LocalVarStatement (const CodeLocation& l, InlineFunction::Object* f, const juce::Identifier& n,
                        Expression::Ptr init) noexcept
-        : Expression (l), parentFunction (f), name (n), initialiser (std::move (init))
+        : Declaration (l, n, std::move (init)), parentFunction (f)
     {
     }
 
     juce::String getStatementText() const override { return {}; }
-    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
-    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     InlineFunction::Object* parentFunction;
-    juce::Identifier name;
-    Expression::Ptr initialiser;
 };
 
-struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Statement
+struct VezuJavascriptEngine::RootObject::CallbackLocalStatement : public Declaration<Statement>
 {
     CallbackLocalStatement (const CodeLocation& l, Callback* c, const juce::Identifier& n,
                             Expression::Ptr init) noexcept
-        : Statement (l), parentCallback (c), name (n), initialiser (std::move (init))
+        : Declaration (l, n, std::move (init)), parentCallback (c)
     {
     }
 
-    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
-    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     Callback* parentCallback;
-    juce::Identifier name;
-    Expression::Ptr initialiser;
 };
 
 } // namespace vezu

@@ -115,24 +115,17 @@ struct VezuJavascriptEngine::RootObject::InlineFunction::ParameterReference : pu
     int index;
 };
 
-struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Statement
+struct VezuJavascriptEngine::RootObject::RegisterVarStatement : public Declaration<Statement>
 {
     RegisterVarStatement (const CodeLocation& l, RegisterTable* table, const juce::Identifier& n,
                           Expression::Ptr init) noexcept
-        : Statement (l), registers (table), name (n), initialiser (std::move (init))
+        : Declaration (l, n, std::move (init)), registers (table)
     {
     }
 
-    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
-    }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     RegisterTable* registers;
-    juce::Identifier name;
-    Expression::Ptr initialiser;
 };
 
 struct VezuJavascriptEngine::RootObject::RegisterName : public Expression

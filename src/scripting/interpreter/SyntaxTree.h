@@ -126,6 +126,25 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
     static bool replaceChildInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild);
 };
 
+/** A declaration: a name and the expression of its first value, which is its one child. Base
+    is Statement or Expression. */
+template <typename Base> struct VezuJavascriptEngine::RootObject::Declaration : public Base
+{
+    Declaration (const CodeLocation& l, const juce::Identifier& n, Expression::Ptr init) noexcept
+        : Base (l), name (n), initialiser (std::move (init))
+    {
+    }
+
+    Statement* getChildStatement (int i) override { return i == 0 ? initialiser.get() : nullptr; }
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        return Expression::replaceChildExpression (initialiser, newChild, oldChild);
+    }
+
+    juce::Identifier name;
+    Expression::Ptr initialiser;
+};
+
 struct VezuJavascriptEngine::RootObject::BinaryOperatorBase : public Expression
 {
     BinaryOperatorBase (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept

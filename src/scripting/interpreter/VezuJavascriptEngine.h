@@ -275,6 +275,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct ReturnStatement;
     struct BreakStatement;
     struct ContinueStatement;
+    template <typename Base> struct Declaration;
     struct VarStatement;
     struct ConstVarStatement;
     struct GlobalVarStatement;
