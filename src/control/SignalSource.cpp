@@ -19,6 +19,48 @@ ModulationSignal SignalSource::getSignal (int index, const vezu::VezuEvent& e, b
 namespace vezu::runtime_target
 {
 
+void single_source_target::connectToSource (bool add, source_base* s)
+{
+    if (s == nullptr)
+        return;
+
+    if (add)
+    {
+        // One source per kind: a second offer changes nothing.
+        if (connectedSource != nullptr)
+            return;
+
+        connectedSource = s;
+
+        if (!s->connect (this))
+            connectedSource = nullptr;
+    }
+    else if (s == connectedSource && s->disconnect (this))
+    {
+        connectedSource = nullptr;
+        // The old table's objects belong to the source: nothing of it is read any more.
+        onValue ({});
+    }
+}
+
+void single_source_target::disconnectFromSource()
+{
+    if (auto* s = connectedSource)
+    {
+        connectedSource = nullptr;
+        s->disconnect (this);
+    }
+}
+
+void single_source_target::onSourceDeleted (source_base* s)
+{
+    if (s != connectedSource)
+        return;
+
+    connectedSource = nullptr;
+    onValue ({});
+}
+
 signal_source_list::~signal_source_list()
 {
     juce::Array<signal_target*> toTell;

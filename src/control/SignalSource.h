@@ -108,6 +108,22 @@ struct source_base
     }
 };
 
+/** A target of one source at a time: it keeps the first source offered until that one is taken
+    away or deleted, and losing it hands the target an empty table. Message thread. The owner
+    calls disconnectFromSource in its destructor, while its members still live. */
+struct single_source_target : public signal_target
+{
+    /** The source of a runtime connection offered (add) or taken away; null changes nothing. */
+    void connectToSource (bool add, source_base* s);
+    void disconnectFromSource();
+    void onSourceDeleted (source_base* s) override;
+
+    source_base* getConnectedSource() const noexcept { return connectedSource; }
+
+private:
+    source_base* connectedSource = nullptr;
+};
+
 /** A source whose table is a member: keeps at most 255 targets (each once) and pushes every
     new table to all of them. Message thread (or the thread that changes the source); the
     targets hand the table over to their audio thread themselves. */

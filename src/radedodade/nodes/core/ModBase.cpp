@@ -9,19 +9,6 @@
 namespace radedodade
 {
 
-int getAddressedVoiceIndex (const PolyHandler* handler) noexcept
-{
-    if (handler == nullptr)
-        return -1;
-
-    const int enabled = handler->isEnabled() ? 1 : 0;
-
-    if (handler->isAllVoiceThread())
-        return -enabled;
-
-    return handler->voiceIndex.load (std::memory_order_relaxed) * enabled;
-}
-
 namespace modulation
 {
 
@@ -47,41 +34,13 @@ mod_base<NV, Type, Hash, Config>::mod_base (const juce::Identifier& nodeId) : po
 
 template <int NV, int Type, int Hash, class Config> mod_base<NV, Type, Hash, Config>::~mod_base()
 {
-    if (auto* s = connectedSource)
-    {
-        connectedSource = nullptr;
-        s->disconnect (this);
-    }
+    disconnectFromSource();
 }
 
 template <int NV, int Type, int Hash, class Config>
 void mod_base<NV, Type, Hash, Config>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
 {
-    auto* s = vezu::runtime_target::source_base::fromConnection (c, Type, Hash);
-
-    if (s == nullptr)
-        return;
-
-    if (add)
-    {
-        // One source per hash: a second offer of the kind changes nothing.
-        if (connectedSource != nullptr)
-            return;
-
-        connectedSource = s;
-
-        if (!s->connect (this))
-            connectedSource = nullptr;
-    }
-    else if (s == connectedSource)
-    {
-        if (s->disconnect (this))
-        {
-            connectedSource = nullptr;
-            // The old table's objects belong to the source: nothing of it is read any more.
-            onValue (SignalSource());
-        }
-    }
+    connectToSource (add, vezu::runtime_target::source_base::fromConnection (c, Type, Hash));
 }
 
 template <int NV, int Type, int Hash, class Config>
@@ -90,16 +49,6 @@ void mod_base<NV, Type, Hash, Config>::onValue (const SignalSource& newTable)
     const juce::SpinLock::ScopedLockType sl (incomingLock);
     incoming = newTable;
     hasIncoming.store (true, std::memory_order_release);
-}
-
-template <int NV, int Type, int Hash, class Config>
-void mod_base<NV, Type, Hash, Config>::onSourceDeleted (vezu::runtime_target::source_base* s)
-{
-    if (s != connectedSource)
-        return;
-
-    connectedSource = nullptr;
-    onValue (SignalSource());
 }
 
 template <int NV, int Type, int Hash, class Config> void mod_base<NV, Type, Hash, Config>::takeOverTable() noexcept

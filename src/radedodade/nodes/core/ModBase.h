@@ -29,9 +29,6 @@ class VezuEvent;
 namespace radedodade
 {
 
-/** The voice a per-voice array addresses now: -1 for all (or no handler). */
-int getAddressedVoiceIndex (const PolyHandler* handler) noexcept;
-
 namespace modulation
 {
 
@@ -114,7 +111,7 @@ enum LinkState
 
 /** Type and Hash: the source kind the node accepts. */
 template <int NV, int Type, int Hash, class Config>
-class mod_base : public data::base, public polyphonic_base, public vezu::runtime_target::signal_target
+class mod_base : public data::base, public polyphonic_base, public vezu::runtime_target::single_source_target
 {
 public:
     static constexpr int NumVoices = NV;
@@ -131,7 +128,6 @@ public:
 
     /** Also called by an owner that hands its own connection's tables on. */
     void onValue (const SignalSource& newTable) override;
-    void onSourceDeleted (vezu::runtime_target::source_base* s) override;
 
     //==============================================================================
     /** Throws error 7 when the source's rate differs. */
@@ -191,7 +187,6 @@ public:
     double getSourceSampleRate() const noexcept { return table.sampleRate; }
     int getSourceIndex() const noexcept { return sourceIndex; }
     ModVoiceState& getVoiceState (int voice) noexcept { return voices[voice]; }
-    vezu::runtime_target::source_base* getConnectedSource() const noexcept { return connectedSource; }
 
     Config config;
 
@@ -253,7 +248,6 @@ protected:
     Display display;
 
 private:
-    vezu::runtime_target::source_base* connectedSource = nullptr;
     juce::SpinLock incomingLock;
     SignalSource incoming;
     std::atomic<bool> hasIncoming{ false };

@@ -186,50 +186,18 @@ matrix_mod<NV>::matrix_mod()
 
 template <int NV> matrix_mod<NV>::~matrix_mod()
 {
-    if (auto* s = connectedSource)
-    {
-        connectedSource = nullptr;
-        s->disconnect (this);
-    }
+    disconnectFromSource();
 }
 
 template <int NV> void matrix_mod<NV>::connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c)
 {
-    auto* s = vezu::runtime_target::source_base::fromConnection (c, 4, 1);
-
-    if (s == nullptr)
-        return;
-
-    if (add)
-    {
-        if (connectedSource != nullptr)
-            return;
-
-        connectedSource = s;
-
-        if (!s->connect (this))
-            connectedSource = nullptr;
-    }
-    else if (s == connectedSource && s->disconnect (this))
-    {
-        connectedSource = nullptr;
-        onValue ({});
-    }
+    connectToSource (add, vezu::runtime_target::source_base::fromConnection (c, 4, 1));
 }
 
 template <int NV> void matrix_mod<NV>::onValue (const modulation::SignalSource& table)
 {
     mainSource.onValue (table);
     auxSource.onValue (table);
-}
-
-template <int NV> void matrix_mod<NV>::onSourceDeleted (vezu::runtime_target::source_base* s)
-{
-    if (s == connectedSource)
-    {
-        connectedSource = nullptr;
-        onValue ({});
-    }
 }
 
 template <int NV> void matrix_mod<NV>::prepare (PrepareSpecs newSpecs)

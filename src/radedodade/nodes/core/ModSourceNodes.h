@@ -101,7 +101,7 @@ public:
 template <int NV>
 class matrix_mod : public data::display_buffer_base<1>,
                    public polyphonic_base,
-                   public vezu::runtime_target::signal_target
+                   public vezu::runtime_target::single_source_target
 {
 public:
     static constexpr int NumVoices = NV;
@@ -125,7 +125,6 @@ public:
 
     void connectToRuntimeTarget (bool add, const vezu::RuntimeTargetConnection& c);
     void onValue (const modulation::SignalSource& table) override;
-    void onSourceDeleted (vezu::runtime_target::source_base* s) override;
 
     /** Throws error 7 from a source; the node then processes nothing until a prepare succeeds. */
     void prepare (PrepareSpecs specs) override;
@@ -190,7 +189,6 @@ public:
     float getScaleOrigin() const noexcept { return zeroPosition; }
     int getMode() const noexcept { return matrixMode; }
     bool isInverted() const noexcept { return inverted; }
-    vezu::runtime_target::source_base* getConnectedSource() const noexcept { return connectedSource; }
 
     modulation::mod_base<NV, 4, 1, modulation::config::matrix_main> mainSource;
     modulation::mod_base<NV, 4, 1, modulation::config::matrix_aux> auxSource;
@@ -207,7 +205,6 @@ private:
     bool modChanged = false;
     float modValue = 0.0f;
     bool inverted = false;
-    vezu::runtime_target::source_base* connectedSource = nullptr;
     data::display_buffer_base<1> display;
 };
 
