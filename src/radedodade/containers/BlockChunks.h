@@ -12,6 +12,21 @@
 namespace radedodade
 {
 
+/** Samples start ... start + numSamples of d's first numChannels channels, with the piece's
+    channel pointers written into channels; no events. */
+inline ProcessDataDyn viewOfPiece (const ProcessDataDyn& d, float** channels, int numChannels, int start,
+                                   int numSamples) noexcept
+{
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = d.channels[c] + start;
+
+    ProcessDataDyn piece;
+    piece.channels = channels;
+    piece.numChannels = numChannels;
+    piece.numSamples = numSamples;
+    return piece;
+}
+
 /** Calls f (ProcessDataDyn&) for each piece of at most pieceSize samples, in order; the whole
     block at once when it fits. Events are assumed to be sorted by time stamp. Audio thread: no
     allocation. */
@@ -29,13 +44,7 @@ template <typename F> void forEachBlockPiece (ProcessDataDyn& d, int pieceSize, 
     vezu::BlockSplitter::forEachEventPiece (d.events, d.numEvents, d.numSamples, pieceSize,
                                             [&] (int start, int numSamples, vezu::VezuEvent* events, int numEvents)
                                             {
-                                                for (int c = 0; c < numChannels; ++c)
-                                                    channels[c] = d.channels[c] + start;
-
-                                                ProcessDataDyn piece;
-                                                piece.channels = channels;
-                                                piece.numChannels = numChannels;
-                                                piece.numSamples = numSamples;
+                                                auto piece = viewOfPiece (d, channels, numChannels, start, numSamples);
                                                 piece.events = events != nullptr ? events : d.events + d.numEvents;
                                                 piece.numEvents = numEvents;
                                                 f (piece);

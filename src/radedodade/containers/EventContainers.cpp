@@ -42,13 +42,7 @@ void MidiChainNode::process (ProcessDataDyn& d)
 
     const auto processPiece = [&] (int start, int numSamples)
     {
-        for (int c = 0; c < numChannels; ++c)
-            channels[c] = d.channels[c] + start;
-
-        ProcessDataDyn piece;
-        piece.channels = channels;
-        piece.numChannels = numChannels;
-        piece.numSamples = numSamples;
+        auto piece = viewOfPiece (d, channels, numChannels, start, numSamples);
         obj.process (piece);
     };
 

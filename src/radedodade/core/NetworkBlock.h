@@ -106,6 +106,15 @@ struct VoiceDataStack
     /** The hosting module's part: forgets the voice when it ends. */
     void removeVoice (int voiceIndex) noexcept;
 
+    /** A network's voice reset: forgets every voice, or the one. */
+    void removeVoices (bool allVoices, int voiceIndex) noexcept
+    {
+        if (allVoices)
+            numVoices = 0;
+        else
+            removeVoice (voiceIndex);
+    }
+
     int getNumVoices() const noexcept { return numVoices; }
 
     std::array<VoiceData, maxVoices + 1> voices;

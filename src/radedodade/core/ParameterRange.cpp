@@ -91,6 +91,13 @@ void ParameterRange::setSkewForCentre (double centre)
         range.skew = vezu::RangeSkew::fromMiddle (range.start, range.end, centre);
 }
 
+ParameterRange rangeWithCentre (double start, double end, double interval, double centre)
+{
+    ParameterRange r (start, end, interval);
+    r.setSkewForCentre (centre);
+    return r;
+}
+
 bool ParameterRange::equals (const ParameterRange& o) const noexcept
 {
     return range.start == o.range.start && range.end == o.range.end && range.skew == o.range.skew &&

@@ -44,6 +44,9 @@ struct ParameterRange
     bool identity = false;
 };
 
+/** A range whose skew puts the centre at the middle of the travel. */
+ParameterRange rangeWithCentre (double start, double end, double interval, double centre);
+
 enum class RangeIdSet : int
 {
     RadedodadeIds = 0, // MinValue, MaxValue, StepSize, SkewFactor

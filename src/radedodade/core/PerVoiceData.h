@@ -28,18 +28,7 @@ public:
 
     /** -1 for all voices; otherwise the voice being rendered (0 when polyphony is off). The
         result is computed on each call, so any thread may ask. */
-    int getVoiceIndex() const noexcept
-    {
-        if (handler == nullptr)
-            return -1;
-
-        const int enabled = handler->isEnabled() ? 1 : 0;
-
-        if (handler->isAllVoiceThread())
-            return -enabled;
-
-        return handler->voiceIndex.load (std::memory_order_relaxed) * enabled;
-    }
+    int getVoiceIndex() const noexcept { return getAddressedVoiceIndex (handler); }
 
     /** The state of the voice being rendered; audio thread. */
     T& get() noexcept

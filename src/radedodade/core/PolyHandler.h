@@ -185,4 +185,19 @@ struct PolyHandler
     std::atomic<juce::Thread::ThreadID> parameterThread{ nullptr };
 };
 
+/** The voice a per-voice array addresses now: -1 for all (or no handler), else the voice being
+    rendered (0 when polyphony is off). Computed on each call, so any thread may ask. */
+inline int getAddressedVoiceIndex (const PolyHandler* handler) noexcept
+{
+    if (handler == nullptr)
+        return -1;
+
+    const int enabled = handler->isEnabled() ? 1 : 0;
+
+    if (handler->isAllVoiceThread())
+        return -enabled;
+
+    return handler->voiceIndex.load (std::memory_order_relaxed) * enabled;
+}
+
 } // namespace radedodade

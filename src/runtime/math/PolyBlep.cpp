@@ -34,24 +34,6 @@ double blep (double t, double dt) noexcept
     return 0.0;
 }
 
-// Residual of a unit change of slope (per sample), the integral of blep.
-double blamp (double t, double dt) noexcept
-{
-    if (t < dt)
-    {
-        const double x = t / dt - 1.0;
-        return -x * x * x / 3.0;
-    }
-
-    if (t > 1.0 - dt)
-    {
-        const double x = (t - 1.0) / dt + 1.0;
-        return x * x * x / 3.0;
-    }
-
-    return 0.0;
-}
-
 // A jump of height h at phase e.
 double step (double t, double e, double h, double dt) noexcept
 {

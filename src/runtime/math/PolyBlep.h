@@ -78,4 +78,23 @@ private:
     uint32_t noiseState;
 };
 
+/** Residual of a unit change of slope (per sample) at phase t, with dt the increment in cycles:
+    the correction at a corner of a naive shape. Audio thread. */
+inline double blamp (double t, double dt) noexcept
+{
+    if (t < dt)
+    {
+        const double x = t / dt - 1.0;
+        return -x * x * x / 3.0;
+    }
+
+    if (t > 1.0 - dt)
+    {
+        const double x = (t - 1.0) / dt + 1.0;
+        return x * x * x / 3.0;
+    }
+
+    return 0.0;
+}
+
 } // namespace vezu::mf

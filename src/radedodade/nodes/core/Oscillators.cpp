@@ -2,6 +2,7 @@
 
 #include "radedodade/core/OpaqueNode.h"
 #include "runtime/events/VezuEvent.h"
+#include "runtime/math/PolyBlep.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -25,6 +26,21 @@ double tickWrapped (OscData& v) noexcept
 {
     v.uptime = wrapPhase (v.uptime, (double) SharedSineTable::size);
     return v.tick();
+}
+
+/** The gate of the addressed voices: opening a closed one starts its cycle from the top. */
+template <typename VoiceData> void gateVoices (VoiceData& voices, double v) noexcept
+{
+    const int on = v > 0.5 ? 1 : 0;
+
+    voices.forEachAddressed (
+        [on] (OscData& o)
+        {
+            if (on != 0 && o.enabled == 0)
+                o.uptime = 0.0;
+
+            o.enabled = on;
+        });
 }
 
 ParameterRange frequencyRange()
@@ -66,24 +82,8 @@ float triangle (double t, double dt) noexcept
     else if (t4 > 1.0)
         n = 2.0 - t4;
 
-    auto blamp = [dt] (double u)
-    {
-        if (u < dt)
-        {
-            const double x = u / dt - 1.0;
-            return -x * x * x / 3.0;
-        }
-
-        if (u > 1.0 - dt)
-        {
-            const double x = (u - 1.0) / dt + 1.0;
-            return x * x * x / 3.0;
-        }
-
-        return 0.0;
-    };
-
-    return (float) (n + 4.0 * dt * (blamp (fractionOf (t + 0.25)) - blamp (fractionOf (t + 0.75))));
+    using vezu::mf::blamp;
+    return (float) (n + 4.0 * dt * (blamp (fractionOf (t + 0.25), dt) - blamp (fractionOf (t + 0.75), dt)));
 }
 
 float square (double t, double dt) noexcept
@@ -422,16 +422,7 @@ template <int NV> void oscillator<NV>::setPitchMultiplier (double ratio)
 
 template <int NV> void oscillator<NV>::setGate (double v) noexcept
 {
-    const int on = v > 0.5 ? 1 : 0;
-
-    voiceData.forEachAddressed (
-        [on] (OscData& o)
-        {
-            if (on != 0 && o.enabled == 0)
-                o.uptime = 0.0;
-
-            o.enabled = on;
-        });
+    gateVoices (voiceData, v);
 }
 
 template <int NV> void oscillator<NV>::setPhase (double cycles)
@@ -515,16 +506,7 @@ template <int NV, bool FM> void phasor_base<NV, FM>::process (ProcessDataDyn& da
 
 template <int NV, bool FM> void phasor_base<NV, FM>::setGate (double v) noexcept
 {
-    const int on = v > 0.5 ? 1 : 0;
-
-    voiceData.forEachAddressed (
-        [on] (OscData& o)
-        {
-            if (on != 0 && o.enabled == 0)
-                o.uptime = 0.0;
-
-            o.enabled = on;
-        });
+    gateVoices (voiceData, v);
 }
 
 template <int NV, bool FM> void phasor_base<NV, FM>::setFrequency (double hz) noexcept

@@ -11,13 +11,6 @@ namespace radedodade::dynamics
 
 namespace
 {
-ParameterRange rangeWithCentre (double start, double end, double interval, double centre)
-{
-    ParameterRange r (start, end, interval);
-    r.setSkewForCentre (centre);
-    return r;
-}
-
 template <typename Stage> constexpr bool isLimiter = std::is_same_v<Stage, vezu::DynamicsLimiter>;
 } // namespace
 

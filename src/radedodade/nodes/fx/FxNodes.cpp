@@ -11,16 +11,6 @@ displays::Factory displays::sampleAndHoldFactory = nullptr;
 displays::Factory displays::bitcrushFactory = nullptr;
 displays::Factory displays::phaseDelayFactory = nullptr;
 
-namespace
-{
-ParameterRange rangeWithCentre (double start, double end, double interval, double centre)
-{
-    ParameterRange r (start, end, interval);
-    r.setSkewForCentre (centre);
-    return r;
-}
-} // namespace
-
 //==============================================================================
 juce::Identifier reverb::getStaticId()
 {

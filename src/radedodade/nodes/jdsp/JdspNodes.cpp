@@ -14,13 +14,6 @@ namespace radedodade::jdsp
 
 namespace
 {
-ParameterRange rangeWithCentre (double start, double end, double interval, double centre)
-{
-    ParameterRange r (start, end, interval);
-    r.setSkewForCentre (centre);
-    return r;
-}
-
 juce::dsp::ProcessSpec toProcessSpec (const PrepareSpecs& s)
 {
     return { s.sampleRate, (juce::uint32) juce::jmax (0, s.blockSize), (juce::uint32) juce::jmax (0, s.numChannels) };
