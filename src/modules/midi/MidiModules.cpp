@@ -3,6 +3,7 @@
 
 #include "engine/MainController.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "processors/core/StoredAttributes.h"
 #include "processors/synth/ModulatorSynth.h"
 
 namespace vezu
@@ -14,6 +15,12 @@ const juce::Identifier chokeGroupId ("ChokeGroup");
 const juce::Identifier loKeyId ("LoKey");
 const juce::Identifier hiKeyId ("HiKey");
 const juce::Identifier killVoiceId ("KillVoice");
+
+// LoKey before HiKey: the pair is consistent once HiKey is in.
+const StoredAttribute chokeGroupAttributes[] = { { ChokeGroupProcessor::ChokeGroup, chokeGroupId },
+                                                 { ChokeGroupProcessor::LoKey, loKeyId },
+                                                 { ChokeGroupProcessor::HiKey, hiKeyId },
+                                                 { ChokeGroupProcessor::KillVoice, killVoiceId } };
 const juce::Identifier transposeAmountId ("TransposeAmount");
 
 // Values that are no number count as 0, like a missing property.
@@ -209,21 +216,14 @@ juce::ValueTree ChokeGroupProcessor::exportAsValueTree() const
 {
     auto v = MidiProcessor::exportAsValueTree();
 
-    for (auto [id, index] : { std::pair (&chokeGroupId, ChokeGroup), std::pair (&loKeyId, LoKey),
-                              std::pair (&hiKeyId, HiKey), std::pair (&killVoiceId, KillVoice) })
-        v.setProperty (*id, (double) getAttribute (index), nullptr);
-
+    writeAttributes (*this, v, chokeGroupAttributes);
     return v;
 }
 
 void ChokeGroupProcessor::restoreFromValueTree (const juce::ValueTree& v)
 {
     MidiProcessor::restoreFromValueTree (v);
-
-    // LoKey first: the pair is consistent once HiKey is in.
-    for (auto [id, index] : { std::pair (&chokeGroupId, ChokeGroup), std::pair (&loKeyId, LoKey),
-                              std::pair (&hiKeyId, HiKey), std::pair (&killVoiceId, KillVoice) })
-        applyAttribute (index, (float) (double) v.getProperty (*id, 0.0));
+    readAttributes (v, chokeGroupAttributes, [this] (int index, float value) { applyAttribute (index, value); });
 }
 
 // Transposer -----------------------------------------------------------------------------------

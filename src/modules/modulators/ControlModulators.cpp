@@ -2,6 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "modules/modulators/AttributeValues.h"
+#include "processors/core/StoredAttributes.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
@@ -19,6 +20,20 @@ const juce::Identifier macroValueId ("MacroValue");
 const juce::Identifier controllerTableId ("ControllerTableData");
 const juce::Identifier pitchwheelTableId ("PitchwheelTableData");
 const juce::Identifier macroTableId ("MacroTableData");
+
+const StoredAttribute controlAttributes[] = { { ControlModulator::UseTable, useTableId },
+                                              { ControlModulator::Inverted, invertedId },
+                                              { ControlModulator::ControllerNumber, controllerNumberId },
+                                              { ControlModulator::SmoothTime, smoothTimeId },
+                                              { ControlModulator::DefaultValue, defaultValueId } };
+
+const StoredAttribute pitchwheelAttributes[] = { { PitchwheelModulator::UseTable, useTableId },
+                                                 { PitchwheelModulator::Inverted, invertedId },
+                                                 { PitchwheelModulator::SmoothTime, smoothTimeId } };
+
+const StoredAttribute macroAttributes[] = { { MacroModulator::UseTable, useTableId },
+                                            { MacroModulator::MacroIndex, macroIndexId },
+                                            { MacroModulator::SmoothTime, smoothTimeId } };
 
 SampleLookupTable* firstTable (ProcessorWithSingleStaticExternalData& h) noexcept
 {
@@ -46,11 +61,6 @@ void restoreTable (ProcessorWithSingleStaticExternalData& h, const juce::ValueTr
 {
     if (auto* t = h.getNumDataObjects (diza::ExternalData::DataType::Table) > 0 ? h.getTableUnchecked (0) : nullptr)
         t->fromBase64String (v.getProperty (id, juce::String()).toString());
-}
-
-float readProperty (const juce::ValueTree& v, const juce::Identifier& id)
-{
-    return (float) (double) v.getProperty (id, 0.0);
 }
 
 } // namespace
@@ -260,11 +270,7 @@ void ControlModulator::handleVezuEvent (const VezuEvent& e)
 juce::ValueTree ControlModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
-    v.setProperty (useTableId, (double) getAttribute (UseTable), nullptr);
-    v.setProperty (invertedId, (double) getAttribute (Inverted), nullptr);
-    v.setProperty (controllerNumberId, (double) getAttribute (ControllerNumber), nullptr);
-    v.setProperty (smoothTimeId, (double) getAttribute (SmoothTime), nullptr);
-    v.setProperty (defaultValueId, (double) getAttribute (DefaultValue), nullptr);
+    writeAttributes (*this, v, controlAttributes);
 
     if (useTable.load())
         v.setProperty (controllerTableId, tableText (*this), nullptr);
@@ -275,11 +281,7 @@ juce::ValueTree ControlModulator::exportAsValueTree() const
 void ControlModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
-    applyAttribute (UseTable, readProperty (v, useTableId));
-    applyAttribute (Inverted, readProperty (v, invertedId));
-    applyAttribute (ControllerNumber, readProperty (v, controllerNumberId));
-    applyAttribute (SmoothTime, readProperty (v, smoothTimeId));
-    applyAttribute (DefaultValue, readProperty (v, defaultValueId));
+    readAttributes (v, controlAttributes, [this] (int index, float value) { applyAttribute (index, value); });
 
     if (useTable.load())
         restoreTable (*this, v, controllerTableId);
@@ -319,9 +321,7 @@ void PitchwheelModulator::handleVezuEvent (const VezuEvent& e)
 juce::ValueTree PitchwheelModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
-    v.setProperty (useTableId, (double) getAttribute (UseTable), nullptr);
-    v.setProperty (invertedId, (double) getAttribute (Inverted), nullptr);
-    v.setProperty (smoothTimeId, (double) getAttribute (SmoothTime), nullptr);
+    writeAttributes (*this, v, pitchwheelAttributes);
 
     if (useTable.load())
         v.setProperty (pitchwheelTableId, tableText (*this), nullptr);
@@ -332,9 +332,7 @@ juce::ValueTree PitchwheelModulator::exportAsValueTree() const
 void PitchwheelModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
-    applyAttribute (UseTable, readProperty (v, useTableId));
-    applyAttribute (Inverted, readProperty (v, invertedId));
-    applyAttribute (SmoothTime, readProperty (v, smoothTimeId));
+    readAttributes (v, pitchwheelAttributes, [this] (int index, float value) { applyAttribute (index, value); });
 
     if (useTable.load())
         restoreTable (*this, v, pitchwheelTableId);
@@ -435,9 +433,7 @@ void MacroModulator::applyAttribute (int index, float value)
 juce::ValueTree MacroModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
-    v.setProperty (useTableId, (double) getAttribute (UseTable), nullptr);
-    v.setProperty (macroIndexId, (double) getAttribute (MacroIndex), nullptr);
-    v.setProperty (smoothTimeId, (double) getAttribute (SmoothTime), nullptr);
+    writeAttributes (*this, v, macroAttributes);
     v.setProperty (macroTableId, tableText (*this), nullptr);
     return v;
 }
@@ -445,9 +441,7 @@ juce::ValueTree MacroModulator::exportAsValueTree() const
 void MacroModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
     TimeVariantModulator::restoreFromValueTree (v);
-    applyAttribute (UseTable, readProperty (v, useTableId));
-    applyAttribute (MacroIndex, readProperty (v, macroIndexId));
-    applyAttribute (SmoothTime, readProperty (v, smoothTimeId));
+    readAttributes (v, macroAttributes, [this] (int index, float value) { applyAttribute (index, value); });
     restoreTable (*this, v, macroTableId);
 }
 

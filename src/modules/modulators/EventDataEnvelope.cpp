@@ -1,6 +1,7 @@
 #include "modules/modulators/EventDataEnvelope.h"
 
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/core/StoredAttributes.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 
@@ -14,6 +15,10 @@ namespace
 const juce::Identifier eventDataSlotIndexId ("SlotIndex");
 const juce::Identifier eventDataDefaultValueId ("DefaultValue");
 const juce::Identifier eventDataSmoothingTimeId ("SmoothingTime");
+
+const StoredAttribute eventDataAttributes[] = { { EventDataEnvelope::SlotIndex, eventDataSlotIndexId },
+                                                { EventDataEnvelope::DefaultValue, eventDataDefaultValueId },
+                                                { EventDataEnvelope::SmoothingTime, eventDataSmoothingTimeId } };
 
 float sanitised (float v) noexcept
 {
@@ -193,18 +198,14 @@ void EventDataEnvelope::calculateBlock (int startSample, int numSamples)
 juce::ValueTree EventDataEnvelope::exportAsValueTree() const
 {
     auto v = EnvelopeModulator::exportAsValueTree();
-    v.setProperty (eventDataSlotIndexId, (double) getAttribute (SlotIndex), nullptr);
-    v.setProperty (eventDataDefaultValueId, (double) getAttribute (DefaultValue), nullptr);
-    v.setProperty (eventDataSmoothingTimeId, (double) getAttribute (SmoothingTime), nullptr);
+    writeAttributes (*this, v, eventDataAttributes);
     return v;
 }
 
 void EventDataEnvelope::restoreFromValueTree (const juce::ValueTree& v)
 {
     EnvelopeModulator::restoreFromValueTree (v);
-    applyAttribute (SlotIndex, (float) v.getProperty (eventDataSlotIndexId, false));
-    applyAttribute (DefaultValue, (float) v.getProperty (eventDataDefaultValueId, false));
-    applyAttribute (SmoothingTime, (float) v.getProperty (eventDataSmoothingTimeId, false));
+    readAttributes (v, eventDataAttributes, [this] (int index, float value) { applyAttribute (index, value); });
 }
 
 } // namespace vezu

@@ -3,6 +3,7 @@
 #include "control/ModuleHost.h"
 #include "engine/MainController.h"
 #include "modules/modulators/AttributeValues.h"
+#include "processors/core/StoredAttributes.h"
 #include "processors/factory/Constrainers.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "runtime/converters/TempoSyncer.h"
@@ -783,16 +784,17 @@ juce::ValueTree LfoModulator::exportAsValueTree() const
 {
     auto v = TimeVariantModulator::exportAsValueTree();
 
-    v.setProperty (frequencyId, (double) getAttribute (Frequency), nullptr);
-    v.setProperty (fadeInId, (double) getAttribute (FadeIn), nullptr);
-    v.setProperty (waveformTypePropertyId, (double) getAttribute (WaveFormType), nullptr);
-    v.setProperty (legatoId, (double) getAttribute (Legato), nullptr);
-    v.setProperty (tempoSyncId, (double) getAttribute (TempoSync), nullptr);
-    v.setProperty (smoothingTimeId, (double) getAttribute (SmoothingTime), nullptr);
-    v.setProperty (lfoModulatorLoopEnabledId, (double) getAttribute (LoopEnabled), nullptr);
-    v.setProperty (phaseOffsetId, (double) getAttribute (PhaseOffset), nullptr);
-    v.setProperty (syncToMasterClockId, (double) getAttribute (SyncToMasterClock), nullptr);
-    v.setProperty (ignoreNoteOnId, (double) getAttribute (IgnoreNoteOn), nullptr);
+    writeAttributes (*this, v,
+                     { { Frequency, frequencyId },
+                       { FadeIn, fadeInId },
+                       { WaveFormType, waveformTypePropertyId },
+                       { Legato, legatoId },
+                       { TempoSync, tempoSyncId },
+                       { SmoothingTime, smoothingTimeId },
+                       { LoopEnabled, lfoModulatorLoopEnabledId },
+                       { PhaseOffset, phaseOffsetId },
+                       { SyncToMasterClock, syncToMasterClockId },
+                       { IgnoreNoteOn, ignoreNoteOnId } });
     v.setProperty (customWaveformId, customTable != nullptr ? customTable->toBase64String() : juce::String(), nullptr);
     v.setProperty (stepDataId, stepData != nullptr ? stepData->toBase64String() : juce::String(), nullptr);
     return v;

@@ -2,6 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
+#include "processors/core/StoredAttributes.h"
 #include "runtime/math/ModulationHelpers.h"
 #include "runtime/realtime/OnePoleSmoother.h"
 
@@ -17,6 +18,11 @@ const juce::Identifier smoothingTimeId ("SmoothingTime");
 const juce::Identifier defaultValueId ("DefaultValue");
 const juce::Identifier smoothedIntensityId ("SmoothedIntensity");
 const juce::Identifier tableId ("Table");
+
+const StoredAttribute mpeAttributes[] = { { MPEModulator::GestureCC, gestureId },
+                                          { MPEModulator::SmoothingTime, smoothingTimeId },
+                                          { MPEModulator::DefaultValue, defaultValueId },
+                                          { MPEModulator::SmoothedIntensity, smoothedIntensityId } };
 
 constexpr float defaultSmoothingTime = 200.0f;
 
@@ -634,10 +640,7 @@ void MPEModulator::calculateBlock (int startSample, int numSamples)
 juce::ValueTree MPEModulator::exportAsValueTree() const
 {
     auto v = EnvelopeModulator::exportAsValueTree();
-    v.setProperty (gestureId, (double) getAttribute (GestureCC), nullptr);
-    v.setProperty (smoothingTimeId, (double) getAttribute (SmoothingTime), nullptr);
-    v.setProperty (defaultValueId, (double) getAttribute (DefaultValue), nullptr);
-    v.setProperty (smoothedIntensityId, (double) getAttribute (SmoothedIntensity), nullptr);
+    writeAttributes (*this, v, mpeAttributes);
 
     if (auto* t = const_cast<MPEModulator*> (this)->getGestureTable())
         v.setProperty (tableId, t->toBase64String(), nullptr);
@@ -650,10 +653,7 @@ void MPEModulator::restoreFromValueTree (const juce::ValueTree& v)
     EnvelopeModulator::restoreFromValueTree (v);
 
     // A missing property counts as 0, like every module attribute.
-    applyAttribute (GestureCC, (float) v.getProperty (gestureId, 0.0));
-    applyAttribute (SmoothingTime, (float) v.getProperty (smoothingTimeId, 0.0));
-    applyAttribute (DefaultValue, (float) v.getProperty (defaultValueId, 0.0));
-    applyAttribute (SmoothedIntensity, (float) v.getProperty (smoothedIntensityId, 0.0));
+    readAttributes (v, mpeAttributes, [this] (int index, float value) { applyAttribute (index, value); });
 
     if (auto* t = getGestureTable())
         t->fromBase64String (v.getProperty (tableId).toString());

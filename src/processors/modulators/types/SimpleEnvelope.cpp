@@ -1,5 +1,6 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/modulators/ModulationQueries.h"
+#include "processors/core/StoredAttributes.h"
 
 #include <cmath>
 #include <limits>
@@ -258,7 +259,7 @@ bool SimpleEnvelope::isPlaying (int voiceIndex) const
     return s != nullptr && s->phase != SimpleEnvelopeState::Idle;
 }
 
-float SimpleEnvelope::tickExponential() noexcept
+template <bool linear> float SimpleEnvelope::tick() noexcept
 {
     auto& s = *currentState;
 
@@ -268,7 +269,10 @@ float SimpleEnvelope::tickExponential() noexcept
         s.phase = SimpleEnvelopeState::Attack;
         [[fallthrough]];
     case SimpleEnvelopeState::Attack:
-        s.currentValue = s.attackCoefficient * s.currentValue + s.attackBase;
+        if constexpr (linear)
+            s.currentValue += s.linearAttackDelta;
+        else
+            s.currentValue = s.attackCoefficient * s.currentValue + s.attackBase;
 
         if (s.currentValue >= 1.0f)
         {
@@ -277,44 +281,14 @@ float SimpleEnvelope::tickExponential() noexcept
         }
         break;
     case SimpleEnvelopeState::Release:
-        s.currentValue = releaseCoefficient.load (std::memory_order_relaxed) * s.currentValue +
-                         releaseBase.load (std::memory_order_relaxed);
+        // The exponential curve aims below 0, so it ends once within reach of it.
+        if constexpr (linear)
+            s.currentValue -= releaseDelta.load (std::memory_order_relaxed);
+        else
+            s.currentValue = releaseCoefficient.load (std::memory_order_relaxed) * s.currentValue +
+                             releaseBase.load (std::memory_order_relaxed);
 
-        if (s.currentValue <= 0.0001f)
-        {
-            s.currentValue = 0.0f;
-            s.phase = SimpleEnvelopeState::Idle;
-        }
-        break;
-    default:
-        break;
-    }
-
-    return s.currentValue;
-}
-
-float SimpleEnvelope::tickLinear() noexcept
-{
-    auto& s = *currentState;
-
-    switch (s.phase)
-    {
-    case SimpleEnvelopeState::Retrigger:
-        s.phase = SimpleEnvelopeState::Attack;
-        [[fallthrough]];
-    case SimpleEnvelopeState::Attack:
-        s.currentValue += s.linearAttackDelta;
-
-        if (s.currentValue >= 1.0f)
-        {
-            s.currentValue = 1.0f;
-            s.phase = SimpleEnvelopeState::Sustain;
-        }
-        break;
-    case SimpleEnvelopeState::Release:
-        s.currentValue -= releaseDelta.load (std::memory_order_relaxed);
-
-        if (s.currentValue <= 0.0f)
+        if (s.currentValue <= (linear ? 0.0f : 0.0001f))
         {
             s.currentValue = 0.0f;
             s.phase = SimpleEnvelopeState::Idle;
@@ -348,18 +322,16 @@ void SimpleEnvelope::calculateBlock (int startSample, int numSamples)
 
     if (linearMode.load (std::memory_order_relaxed))
         for (int i = 0; i < numSamples; ++i)
-            out[i] = tickLinear();
+            out[i] = tick<true>();
     else
         for (int i = 0; i < numSamples; ++i)
-            out[i] = tickExponential();
+            out[i] = tick<false>();
 }
 
 juce::ValueTree SimpleEnvelope::exportAsValueTree() const
 {
     auto v = EnvelopeModulator::exportAsValueTree();
-    v.setProperty (attackId, (double) getAttribute (Attack), nullptr);
-    v.setProperty (releaseId, (double) getAttribute (Release), nullptr);
-    v.setProperty (linearModeId, (double) getAttribute (LinearMode), nullptr);
+    writeAttributes (*this, v, { { Attack, attackId }, { Release, releaseId }, { LinearMode, linearModeId } });
     return v;
 }
 

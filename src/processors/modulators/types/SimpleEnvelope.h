@@ -106,8 +106,8 @@ protected:
     void applyAttribute (int index, float value) override;
 
 private:
-    float tickLinear() noexcept;
-    float tickExponential() noexcept;
+    /** Audio thread: one sample of the current state, a straight or an exponential segment. */
+    template <bool linear> float tick() noexcept;
 
     /** Returns the effective attack time of the voice. */
     float computeAttack (SimpleEnvelopeState& s, int voiceIndex);
