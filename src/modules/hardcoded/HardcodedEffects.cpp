@@ -351,10 +351,7 @@ void HardcodedPolyphonicFX::resetVoice (int voiceIndex)
 
 void HardcodedPolyphonicFX::onVoiceReset (bool allVoices, int voiceIndex)
 {
-    if (allVoices)
-        voiceStack.numVoices = 0;
-    else
-        voiceStack.removeVoice (voiceIndex);
+    voiceStack.removeVoices (allVoices, voiceIndex);
 }
 
 void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples)
@@ -367,8 +364,7 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
     if (!canRead (sl, lock))
         return;
 
-    auto* state =
-        juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) ? &voiceStates[(size_t) voiceIndex] : nullptr;
+    auto* state = getVoiceState (voiceIndex);
 
     float* channels[HardcodedSwappableEffect::maxChannels] = {};
 
@@ -380,18 +376,8 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
 
     const bool suspends = isSuspendedOnSilence();
 
-    if (suspends && state != nullptr)
-    {
-        if (state->numSilentBlocks <= silenceLimit)
-        {
-            state->suspended = 0;
-        }
-        else if (isSilent (b, startSample, numSamples))
-        {
-            state->suspended = 1;
-            return;
-        }
-    }
+    if (suspends && staysSuspended (state, b, startSample, numSamples))
+        return;
 
     {
         radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, voiceIndex);
@@ -415,8 +401,7 @@ bool HardcodedPolyphonicFX::processOpaqueNode (radedodade::ProcessDataDyn& d)
         return false;
 
     const int voiceIndex = polyHandler.isEnabled() ? polyHandler.getVoiceIndex() : 0;
-    auto* state =
-        juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) ? &voiceStates[(size_t) voiceIndex] : nullptr;
+    auto* state = getVoiceState (voiceIndex);
 
     if (state != nullptr && state->suspended != 0)
         return true;

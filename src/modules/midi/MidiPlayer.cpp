@@ -6,6 +6,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/midi/MidiProcessorChain.h"
+#include "processors/core/StoredAttributes.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "runtime/midi/MidiFileReading.h"
 #include "runtime/threading/AudioThreadMark.h"
@@ -48,6 +49,18 @@ int clampTimestamp (double t) noexcept
         return 0;
 
     return t >= (double) VezuEvent::maxTimeStamp ? VezuEvent::maxTimeStamp : (int) t;
+}
+
+// The listener lists change under their lock's write side; the audio thread only tries to read.
+template <typename T>
+void changeUnderLock (SimpleReadWriteLock& lock, juce::Array<juce::WeakReference<T>>& list, T* item, bool add)
+{
+    SimpleReadWriteLock::ScopedWriteLock sl (lock);
+
+    if (add)
+        list.addIfNotAlreadyThere (item);
+    else
+        list.removeAllInstancesOf (item);
 }
 } // namespace
 
@@ -372,10 +385,11 @@ void MidiPlayer::applyAttribute (int index, float value)
 juce::ValueTree MidiPlayer::exportAsValueTree() const
 {
     auto v = MidiProcessor::exportAsValueTree();
-    v.setProperty (currentSequenceId, (double) getAttribute (CurrentSequence), nullptr);
-    v.setProperty (currentTrackId, (double) getAttribute (CurrentTrack), nullptr);
-    v.setProperty (loopEnabledId, (double) getAttribute (LoopEnabled), nullptr);
-    v.setProperty (playbackSpeedId, (double) getAttribute (PlaybackSpeed), nullptr);
+    writeAttributes (*this, v,
+                     { { CurrentSequence, currentSequenceId },
+                       { CurrentTrack, currentTrackId },
+                       { LoopEnabled, loopEnabledId },
+                       { PlaybackSpeed, playbackSpeedId } });
 
     juce::ValueTree files (midiFilesId);
 
@@ -628,38 +642,32 @@ VezuMidiSequence::Ptr MidiPlayer::createEmptySequence()
 
 void MidiPlayer::addSequenceListener (SequenceListener* l)
 {
-    SimpleReadWriteLock::ScopedWriteLock sl (sequenceListenerLock);
-    sequenceListeners.addIfNotAlreadyThere (l);
+    changeUnderLock (sequenceListenerLock, sequenceListeners, l, true);
 }
 
 void MidiPlayer::removeSequenceListener (SequenceListener* l)
 {
-    SimpleReadWriteLock::ScopedWriteLock sl (sequenceListenerLock);
-    sequenceListeners.removeAllInstancesOf (l);
+    changeUnderLock (sequenceListenerLock, sequenceListeners, l, false);
 }
 
 void MidiPlayer::addPlaybackListener (PlaybackListener* l)
 {
-    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
-    playbackListeners.addIfNotAlreadyThere (l);
+    changeUnderLock (recordListLock, playbackListeners, l, true);
 }
 
 void MidiPlayer::removePlaybackListener (PlaybackListener* l)
 {
-    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
-    playbackListeners.removeAllInstancesOf (l);
+    changeUnderLock (recordListLock, playbackListeners, l, false);
 }
 
 void MidiPlayer::addEventRecordProcessor (EventRecordProcessor* p)
 {
-    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
-    eventRecordProcessors.addIfNotAlreadyThere (p);
+    changeUnderLock (recordListLock, eventRecordProcessors, p, true);
 }
 
 void MidiPlayer::removeEventRecordProcessor (EventRecordProcessor* p)
 {
-    SimpleReadWriteLock::ScopedWriteLock sl (recordListLock);
-    eventRecordProcessors.removeAllInstancesOf (p);
+    changeUnderLock (recordListLock, eventRecordProcessors, p, false);
 }
 
 void MidiPlayer::sendPlaybackChange (int timestamp)

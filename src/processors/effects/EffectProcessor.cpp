@@ -630,6 +630,25 @@ void VoiceEffectProcessor::resetVoice (int voiceIndex)
         voiceStates[(size_t) voiceIndex].active = 0;
 }
 
+bool VoiceEffectProcessor::staysSuspended (VoiceState* state, const juce::AudioSampleBuffer& b, int startSample,
+                                           int numSamples) const noexcept
+{
+    if (state == nullptr)
+        return false;
+
+    if (state->numSilentBlocks <= silenceLimit)
+    {
+        state->suspended = 0;
+        return false;
+    }
+
+    if (!isSilent (b, startSample, numSamples))
+        return false;
+
+    state->suspended = 1;
+    return true;
+}
+
 bool VoiceEffectProcessor::isVoiceSuspended (int voiceIndex) const noexcept
 {
     return juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) &&

@@ -250,6 +250,19 @@ protected:
 
     std::vector<VoiceState> voiceStates;
 
+    /** The voice's silence tracking; null for a voice out of range. */
+    VoiceState* getVoiceState (int voiceIndex) noexcept
+    {
+        return juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) ? &voiceStates[(size_t) voiceIndex]
+                                                                               : nullptr;
+    }
+
+    /** Audio thread, for effects that render their voices themselves: true when the voice stays
+        suspended for this block (silent past the limit, and its input still is). A voice that
+        has not been silent that long wakes up. */
+    bool staysSuspended (VoiceState* state, const juce::AudioSampleBuffer& b, int startSample,
+                         int numSamples) const noexcept;
+
 private:
     bool renderAsMono = false;
 };

@@ -54,47 +54,33 @@ void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& fr
         if (entry.queue != &from || r.source != e.source)
             continue;
 
+        // The event as this registration asked for it: its own kind, adjusted by the case.
+        const auto send = [&] (auto&& adjust)
+        {
+            auto copy = e;
+            copy.kind = r.kind;
+            adjust (copy);
+            slotChanged (copy);
+        };
+
         switch (r.kind)
         {
         case EventType::SenderQueue:
-        {
-            auto copy = e;
-            copy.kind = EventType::SenderQueue;
-            copy.changedSlots.clear();
-            slotChanged (copy);
+            send ([] (auto& copy) { copy.changedSlots.clear(); });
             break;
-        }
         case EventType::SingleValue:
-        {
-            auto copy = e;
-            copy.kind = EventType::SingleValue;
-            slotChanged (copy);
+            send ([] (auto&) {});
             break;
-        }
         case EventType::SingleSlot:
-        {
             if (!e.changedSlots.isEmpty() && e.changedSlots.isSet (r.slotIndex))
-            {
-                auto copy = e;
-                copy.kind = EventType::SingleSlot;
-                copy.slotIndex = r.slotIndex;
-                slotChanged (copy);
-            }
+                send ([&r] (auto& copy) { copy.slotIndex = r.slotIndex; });
             break;
-        }
         case EventType::SlotSet:
-        {
+            // Only the slots asked for: the others of the same event belong to other listeners.
             if (!e.changedSlots.isEmpty() && e.changedSlots.intersects (r.slots))
-            {
-                // Only the slots asked for: the others of the same event belong to
-                // other listeners.
-                auto copy = e;
-                copy.kind = EventType::SlotSet;
-                copy.changedSlots = SlotBitMap::fromMask (e.changedSlots.toMask() & r.slots.toMask());
-                slotChanged (copy);
-            }
+                send ([&] (auto& copy)
+                      { copy.changedSlots = SlotBitMap::fromMask (e.changedSlots.toMask() & r.slots.toMask()); });
             break;
-        }
         case EventType::Nothing:
         case EventType::SlotChange:
         default:

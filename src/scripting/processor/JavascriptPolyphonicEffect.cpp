@@ -174,10 +174,7 @@ void JavascriptPolyphonicEffect::resetVoice (int voiceIndex)
 
 void JavascriptPolyphonicEffect::onVoiceReset (bool allVoices, int voiceIndex)
 {
-    if (allVoices)
-        voiceStack.numVoices = 0;
-    else
-        voiceStack.removeVoice (voiceIndex);
+    voiceStack.removeVoices (allVoices, voiceIndex);
 }
 
 void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample,
@@ -206,22 +203,11 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
 
     b.setNotClear();
 
-    auto* state =
-        juce::isPositiveAndBelow (voiceIndex, (int) voiceStates.size()) ? &voiceStates[(size_t) voiceIndex] : nullptr;
+    auto* state = getVoiceState (voiceIndex);
     const bool suspends = isSuspendedOnSilence();
 
-    if (suspends && state != nullptr)
-    {
-        if (state->numSilentBlocks <= silenceLimit)
-        {
-            state->suspended = 0;
-        }
-        else if (isSilent (b, startSample, numSamples))
-        {
-            state->suspended = 1;
-            return;
-        }
-    }
+    if (suspends && staysSuspended (state, b, startSample, numSamples))
+        return;
 
     {
         radedodade::PolyHandler::ScopedVoiceSetter svs (*n->getPolyHandler(), voiceIndex);
