@@ -5,6 +5,8 @@
 // the engine's headers; getMainController() gives areas above the engine the full controller.
 #pragma once
 
+#include "control/ModuleHostOf.h"
+
 #include <juce_core/juce_core.h>
 
 namespace vezu
@@ -19,6 +21,12 @@ public:
     /** With registerForShutdown, shutdown() is called once when the main controller shuts down,
         unless this object is destroyed first. */
     explicit ControlledObject (ModuleHost* host, bool registerForShutdown = false);
+
+    /** The same for a main controller known only by its declaration. */
+    explicit ControlledObject (MainController* mc, bool registerForShutdown = false)
+        : ControlledObject (hostOf (mc), registerForShutdown)
+    {
+    }
     virtual ~ControlledObject();
 
     /** Called by MainController::notifyShutdown on the thread that shuts the instance down. */

@@ -5,6 +5,8 @@
 // the guard records which thread kind holds which lock in the kill-state handler.
 #pragma once
 
+#include "control/ModuleHostOf.h"
+
 #include <juce_core/juce_core.h>
 #include <exception>
 
@@ -72,6 +74,12 @@ class LockHelper
 {
 public:
     LockHelper (ModuleHost* host, LockHelpers::Type type, bool shouldLock = true);
+
+    /** The same for a main controller known only by its declaration. */
+    LockHelper (MainController* mc, LockHelpers::Type type, bool shouldLock = true)
+        : LockHelper (hostOf (mc), type, shouldLock)
+    {
+    }
     ~LockHelper();
 
     static juce::Identifier getLockName (LockHelpers::Type t) { return LockHelpers::getLockName (t); }

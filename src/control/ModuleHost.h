@@ -8,6 +8,7 @@
 
 #include "control/Dispatchable.h"
 #include "control/LockHelpers.h"
+#include "control/ModuleHostOf.h"
 #include "control/RuntimeTargets.h"
 #include "control/SafeFunctionCall.h"
 
@@ -15,6 +16,8 @@ namespace juce
 {
 class UndoManager;
 class MidiMessage;
+class ValueTree;
+template <typename Type> class AudioBuffer;
 } // namespace juce
 
 namespace vezu
@@ -31,10 +34,42 @@ class PoolCollection;
 class PooledUIUpdater;
 class AudioDebugLog;
 
-namespace dispatch::library
+// The main controller's services, which the areas above the module tree use through their own
+// headers.
+class KillStateHandler;
+class LockFreeDispatcher;
+class SampleManager;
+class CodeHandler;
+class PluginBypassHandler;
+class ProcessorChangeHandler;
+class JavascriptThreadPool;
+class FrontendHandler;
+class ExpansionHandler;
+class UserPresetHandler;
+class DebugLogger;
+class ScriptedEngineSettings;
+class GlobalSettingManager;
+class EventIdHandler;
+class UpdateDispatcher;
+class MasterClock;
+class TempoListener;
+class BufferPreviewListener;
+class OverlayMessageBroadcaster;
+class GlobalScriptCompileBroadcaster;
+class FontProvider;
+class VezuEvent;
+class WebViewData;
+class RLottieManager;
+
+namespace dispatch
+{
+class RootObject;
+
+namespace library
 {
 class ProcessorHandler;
 }
+} // namespace dispatch
 
 /** The thread kinds and states of the kill-state gate (see KillStateHandler). */
 struct KillStateTypes
@@ -216,6 +251,80 @@ public:
         (its custom id, else its module id) and every "matrixTargetId" of the interface script's
         components; then sorts the list, "No connection" first when it is there. */
     virtual void collectMatrixTargetIds (juce::StringArray& ids) = 0;
+
+    // The main controller's services ----------------------------------------------------------
+
+    virtual KillStateHandler& getKillStateHandler() noexcept = 0;
+    virtual const KillStateHandler& getKillStateHandler() const noexcept = 0;
+    virtual LockFreeDispatcher& getLockFreeDispatcher() noexcept = 0;
+    virtual SampleManager& getSampleManager() noexcept = 0;
+    virtual const SampleManager& getSampleManager() const noexcept = 0;
+    virtual CodeHandler& getConsoleHandler() noexcept = 0;
+    virtual EventIdHandler& getEventIdHandler() noexcept = 0;
+    virtual PluginBypassHandler& getPluginBypassHandler() noexcept = 0;
+    virtual ProcessorChangeHandler& getProcessorChangeHandler() noexcept = 0;
+    virtual JavascriptThreadPool& getJavascriptThreadPool() noexcept = 0;
+    virtual const JavascriptThreadPool& getJavascriptThreadPool() const noexcept = 0;
+    virtual DebugLogger& getDebugLogger() noexcept = 0;
+    virtual UserPresetHandler& getUserPresetHandler() noexcept = 0;
+    virtual ScriptedEngineSettings& getScriptedEngineSettings() noexcept = 0;
+    virtual FrontendHandler* getFrontendHandler() noexcept = 0;
+    virtual const FrontendHandler* getFrontendHandler() const noexcept = 0;
+    virtual ExpansionHandler* getExpansionHandler() noexcept = 0;
+    virtual const ExpansionHandler* getExpansionHandler() const noexcept = 0;
+    virtual UpdateDispatcher* getUpdateDispatcher() noexcept = 0;
+    virtual dispatch::RootObject& getRootDispatcher() noexcept = 0;
+    virtual GlobalSettingManager* getGlobalSettings() const noexcept = 0;
+
+    // Transport listeners ----------------------------------------------------------------------
+
+    virtual MasterClock& getMasterClock() noexcept = 0;
+    virtual void addTempoListener (TempoListener* l) = 0;
+    virtual void removeTempoListener (TempoListener* l) = 0;
+    virtual void addPulseListener (TempoListener* l) = 0;
+    virtual void removePulseListener (TempoListener* l) = 0;
+
+    /** Multiplies the speed of every MIDI player. Any thread. */
+    virtual double getGlobalPlaybackRatio() const noexcept = 0;
+    virtual void setGlobalPlaybackRatio (double newRatio) noexcept = 0;
+    virtual int getInternalBlockSize() const noexcept = 0;
+
+    /** Any thread; false when the outgoing buffer is full (the event is dropped). */
+    virtual bool addOutgoingMidiEvent (const VezuEvent& e) = 0;
+
+    // Buffer preview -----------------------------------------------------------------------------
+
+    virtual void addBufferPreviewListener (BufferPreviewListener* l) = 0;
+    virtual void removeBufferPreviewListener (BufferPreviewListener* l) = 0;
+    virtual void setBufferToPreview (const juce::AudioBuffer<float>& buffer, double sampleRate,
+                                     std::function<void (int)> callback = {}) = 0;
+    virtual void stopBufferPreview() = 0;
+    virtual int getPreviewPosition() const noexcept = 0;
+
+    // The main controller's broadcasters, fonts and project resources --------------------------
+
+    virtual OverlayMessageBroadcaster& getOverlayMessageBroadcaster() noexcept = 0;
+    virtual GlobalScriptCompileBroadcaster& getScriptCompileBroadcaster() noexcept = 0;
+    virtual const FontProvider& getFontProvider() const noexcept = 0;
+
+    virtual juce::String getEmbeddedScriptContent (const juce::String& fileName) const = 0;
+    virtual const juce::ValueTree& getPresetCollection() const noexcept = 0;
+    virtual juce::String getStateVersion() const = 0;
+
+    virtual bool readCallstackSetting() const = 0;
+    virtual double readCompileTimeoutSetting() const = 0;
+    virtual juce::int64 readMaxUnpackedBytesSetting() const = 0;
+    virtual int readMaxUnpackedFilesSetting() const = 0;
+
+    virtual void addRuntimeTargetSource (RuntimeTargetSource* s) = 0;
+    virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const = 0;
+    virtual void setGlobalRoutingObject (juce::ReferenceCountedObject* o) = 0;
+    virtual juce::CriticalSection& getGlobalRoutingLock() const noexcept = 0;
+    virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
+    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) = 0;
+    virtual void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder) = 0;
+    virtual WebViewData& getOrCreateWebViewData (const juce::String& id) = 0;
+    virtual RLottieManager* getRLottieManager() = 0;
 
 protected:
     /** The implementing destructor calls this first, so objects torn down with it no longer

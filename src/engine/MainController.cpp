@@ -61,6 +61,26 @@ bool holdsMessageManagerLock()
 }
 } // namespace
 
+ModuleHost* hostOf (MainController* mc) noexcept
+{
+    return mc;
+}
+
+const ModuleHost* hostOf (const MainController* mc) noexcept
+{
+    return mc;
+}
+
+MainController* controllerOf (ModuleHost* host) noexcept
+{
+    return dynamic_cast<MainController*> (host);
+}
+
+const MainController* controllerOf (const ModuleHost* host) noexcept
+{
+    return dynamic_cast<const MainController*> (host);
+}
+
 MainController::MainController() : ModuleHost (this)
 {
     pooledUIUpdater = std::make_unique<PooledUIUpdater>();

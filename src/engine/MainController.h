@@ -8,6 +8,7 @@
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "control/FontProvider.h"
 #include "control/LockHelpers.h"
 #include "control/ModuleHost.h"
 #include "engine/OverlayMessageBroadcaster.h"
@@ -82,6 +83,7 @@ class ProcessorHandler;
 
 class MainController : public GlobalScriptCompileBroadcaster,
                        public ModuleHost,
+                       public FontProvider,
                        public OverlayMessageBroadcaster,
                        public ThreadWithQuasiModalProgressWindow::Holder,
                        private juce::Timer
@@ -101,6 +103,10 @@ public:
 
     // The root of the module tree comes from the frontend processor: getMainSynthChain() and
     // getMainSynthChainModule() of ModuleHost.
+
+    OverlayMessageBroadcaster& getOverlayMessageBroadcaster() noexcept override { return *this; }
+    GlobalScriptCompileBroadcaster& getScriptCompileBroadcaster() noexcept override { return *this; }
+    const FontProvider& getFontProvider() const noexcept override { return *this; }
 
     /** The most recently constructed instance that is still alive, or null. Any thread; for code
         that has no other route to a main controller. */
@@ -147,26 +153,26 @@ public:
 
     // Handlers --------------------------------------------------------------------------------
 
-    KillStateHandler& getKillStateHandler() noexcept { return *killStateHandler; }
-    const KillStateHandler& getKillStateHandler() const noexcept { return *killStateHandler; }
-    LockFreeDispatcher& getLockFreeDispatcher() noexcept { return *lockFreeDispatcher; }
-    SampleManager& getSampleManager() noexcept { return *sampleManager; }
-    const SampleManager& getSampleManager() const noexcept { return *sampleManager; }
-    CodeHandler& getConsoleHandler() noexcept { return *codeHandler; }
+    KillStateHandler& getKillStateHandler() noexcept override { return *killStateHandler; }
+    const KillStateHandler& getKillStateHandler() const noexcept override { return *killStateHandler; }
+    LockFreeDispatcher& getLockFreeDispatcher() noexcept override { return *lockFreeDispatcher; }
+    SampleManager& getSampleManager() noexcept override { return *sampleManager; }
+    const SampleManager& getSampleManager() const noexcept override { return *sampleManager; }
+    CodeHandler& getConsoleHandler() noexcept override { return *codeHandler; }
 
     /** The ids of the notes scripts generate, and the note-ons stored under them. */
-    EventIdHandler& getEventIdHandler() noexcept { return eventIdHandler; }
-    PluginBypassHandler& getPluginBypassHandler() noexcept { return *bypassHandler; }
-    ProcessorChangeHandler& getProcessorChangeHandler() noexcept { return *processorChangeHandler; }
+    EventIdHandler& getEventIdHandler() noexcept override { return eventIdHandler; }
+    PluginBypassHandler& getPluginBypassHandler() noexcept override { return *bypassHandler; }
+    ProcessorChangeHandler& getProcessorChangeHandler() noexcept override { return *processorChangeHandler; }
     ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept { return *processorChangeNotifier; }
-    JavascriptThreadPool& getJavascriptThreadPool() noexcept { return *javascriptThreadPool; }
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept override { return *javascriptThreadPool; }
     ModuleStateManager& getModuleStateManager() noexcept { return *moduleStateManager; }
-    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept { return *javascriptThreadPool; }
+    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept override { return *javascriptThreadPool; }
 
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
-    DebugLogger& getDebugLogger() noexcept { return *debugLogger; }
+    DebugLogger& getDebugLogger() noexcept override { return *debugLogger; }
     AudioDebugLog* getAudioDebugLog() noexcept override;
-    UserPresetHandler& getUserPresetHandler() noexcept { return *userPresetHandler; }
+    UserPresetHandler& getUserPresetHandler() noexcept override { return *userPresetHandler; }
 
     /** MIDI learn and the MPE settings, for the instance's whole lifetime. */
     MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override
@@ -175,7 +181,7 @@ public:
     }
 
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
-    ScriptedEngineSettings& getScriptedEngineSettings() noexcept { return *scriptedEngineSettings; }
+    ScriptedEngineSettings& getScriptedEngineSettings() noexcept override { return *scriptedEngineSettings; }
 
     juce::UndoManager* getControlUndoManager() noexcept override { return &controlUndoManager; }
     void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
@@ -183,19 +189,19 @@ public:
 
     /** The project's file handler with its pools, and the expansion handler (null only while
         the main controller is being built or torn down). */
-    FrontendHandler* getFrontendHandler() noexcept { return frontendHandler.get(); }
-    const FrontendHandler* getFrontendHandler() const noexcept { return frontendHandler.get(); }
-    ExpansionHandler* getExpansionHandler() noexcept { return expansionHandler.get(); }
-    const ExpansionHandler* getExpansionHandler() const noexcept { return expansionHandler.get(); }
+    FrontendHandler* getFrontendHandler() noexcept override { return frontendHandler.get(); }
+    const FrontendHandler* getFrontendHandler() const noexcept override { return frontendHandler.get(); }
+    ExpansionHandler* getExpansionHandler() noexcept override { return expansionHandler.get(); }
+    const ExpansionHandler* getExpansionHandler() const noexcept override { return expansionHandler.get(); }
 
     /** The instance's 30 ms UI update timer. */
     PooledUIUpdater* getGlobalUIUpdater() noexcept override { return pooledUIUpdater.get(); }
 
     /** Coalesced updates of the interface components (control callbacks, value displays). */
-    UpdateDispatcher* getUpdateDispatcher() noexcept { return updateDispatcher.get(); }
+    UpdateDispatcher* getUpdateDispatcher() noexcept override { return updateDispatcher.get(); }
 
     /** The root of the dispatch library and its source manager "modules". */
-    dispatch::RootObject& getRootDispatcher() noexcept { return *rootDispatcher; }
+    dispatch::RootObject& getRootDispatcher() noexcept override { return *rootDispatcher; }
     dispatch::library::ProcessorHandler& getProcessorHandler() noexcept override { return *processorHandler; }
 
     /** Any thread. Writes a console message through the code handler (never blocks). */
@@ -217,7 +223,7 @@ public:
 
     /** Any thread. Inserts the event in timestamp order into the buffer that the audio thread
         writes to the host; false when the buffer is full (the event is dropped). */
-    bool addOutgoingMidiEvent (const VezuEvent& e);
+    bool addOutgoingMidiEvent (const VezuEvent& e) override;
 
     /** The audio thread reads the buffer under this lock's read side. */
     SimpleReadWriteLock& getOutgoingMidiLock() noexcept { return outgoingMidiLock; }
@@ -275,8 +281,8 @@ public:
     double getBpm() const noexcept override { return currentTempo.load(); }
 
     /** Multiplies the speed of every MIDI player; 1.0 until a script sets it. Any thread. */
-    double getGlobalPlaybackRatio() const noexcept { return globalPlaybackRatio.load(); }
-    void setGlobalPlaybackRatio (double newRatio) noexcept { globalPlaybackRatio.store (newRatio); }
+    double getGlobalPlaybackRatio() const noexcept override { return globalPlaybackRatio.load(); }
+    void setGlobalPlaybackRatio (double newRatio) noexcept override { globalPlaybackRatio.store (newRatio); }
     bool isHostPlaying() const noexcept override { return hostIsPlaying.load(); }
     double getPlayPositionInQuarters() const noexcept override { return ppqPosition.load(); }
 
@@ -310,7 +316,7 @@ public:
     /** Samples from the start of the host block to the chunk being rendered (0 outside a split). */
     int getChunkOffset() const noexcept { return chunkOffset; }
 
-    int getInternalBlockSize() const noexcept { return internalBlockSize.load(); }
+    int getInternalBlockSize() const noexcept override { return internalBlockSize.load(); }
     double getProcessingSampleRate() const noexcept { return processingSampleRate; }
     float getCpuUsage() const noexcept { return cpuUsage.load(); }
 
@@ -371,33 +377,33 @@ public:
         thread. */
     virtual juce::AudioPlayHead* getHostPlayHead() { return nullptr; }
 
-    MasterClock& getMasterClock() noexcept { return masterClock; }
+    MasterClock& getMasterClock() noexcept override { return masterClock; }
 
     /** The transport position of the last block (audio thread; a copy elsewhere may tear). */
     const MasterClock::PositionInfo& getLastPosition() const noexcept { return lastPosition; }
 
     /** Under the audio lock. Adding calls tempoChanged, signatureChanged and transportChanged on
         the listener at once, on the calling thread, outside the lock. */
-    void addTempoListener (TempoListener* l);
-    void removeTempoListener (TempoListener* l);
-    void addPulseListener (TempoListener* l);
-    void removePulseListener (TempoListener* l);
+    void addTempoListener (TempoListener* l) override;
+    void removeTempoListener (TempoListener* l) override;
+    void addPulseListener (TempoListener* l) override;
+    void removePulseListener (TempoListener* l) override;
 
     /** Audio thread, once per block: tells the listeners what changed against the last block. */
     void sendTransportToListeners (const MasterClock::PositionInfo& info, const MasterClock::GridInfo& grid);
 
     /** Message thread. Adding tells the listener the current preview state at once. */
-    void addBufferPreviewListener (BufferPreviewListener* l);
-    void removeBufferPreviewListener (BufferPreviewListener* l);
+    void addBufferPreviewListener (BufferPreviewListener* l) override;
+    void removeBufferPreviewListener (BufferPreviewListener* l) override;
 
     /** Installs a copy of the buffer as the preview (at once for up to 400000 samples or on the
         sample-loading thread, else as a job there with voices killed) and tells the preview
         listeners. */
     void setBufferToPreview (const juce::AudioSampleBuffer& buffer, double sampleRate,
-                             std::function<void (int)> callback = {});
+                             std::function<void (int)> callback = {}) override;
 
     /** Starts the fade-out of a running preview; listeners hear of the stop when it ends. */
-    void stopBufferPreview();
+    void stopBufferPreview() override;
 
     /** The preview position in samples, -1 while none runs. */
     int getPreviewPosition() const noexcept { return (int) previewPosition.load(); }
@@ -408,7 +414,7 @@ public:
     void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
 
     /** The global settings the instance was given; null when none were set. */
-    GlobalSettingManager* getGlobalSettings() const noexcept { return globalSettings; }
+    GlobalSettingManager* getGlobalSettings() const noexcept override { return globalSettings; }
 
     // Settings and script services -------------------------------------------------------------
 
@@ -416,15 +422,15 @@ public:
         settings data; "Yes" and "No" read as booleans. */
     juce::var getSettingValue (const juce::Identifier& id) const;
 
-    bool readCallstackSetting() const;
+    bool readCallstackSetting() const override;
 
     /** "CompileTimeout" in seconds, at least 2. */
-    double readCompileTimeoutSetting() const;
+    double readCompileTimeoutSetting() const override;
 
     /** The bytes and files an archive or an audio file may unpack to, from the settings
         "MaxUnpackedSize" (megabytes) and "MaxUnpackedFiles"; at least one of each. */
-    juce::int64 readMaxUnpackedBytesSetting() const;
-    int readMaxUnpackedFilesSetting() const;
+    juce::int64 readMaxUnpackedBytesSetting() const override;
+    int readMaxUnpackedFilesSetting() const override;
 
     /** "CodeFontSize", at least 14. */
     float readCodeFontSizeSetting() const;
@@ -472,11 +478,11 @@ public:
     /** The presets interface scripts restore by file name: children with "FileName", each holding
         one "Content" per script processor ("Processor"). Empty until the project sets it. */
     void setPresetCollection (const juce::ValueTree& tree) { presetCollection = tree; }
-    const juce::ValueTree& getPresetCollection() const noexcept { return presetCollection; }
+    const juce::ValueTree& getPresetCollection() const noexcept override { return presetCollection; }
 
     /** The content of the embedded include script of that name ("{DEVICE}" stands for
         "Desktop"; backslashes in stored names match forward slashes); empty when none. */
-    juce::String getEmbeddedScriptContent (const juce::String& fileName) const;
+    juce::String getEmbeddedScriptContent (const juce::String& fileName) const override;
 
     /** Writes every file-based script record's document to its file; records whose file is gone
         are dropped. Message thread. */
@@ -527,7 +533,7 @@ public:
     /** "Default" gives the global font as it is; a custom font id gives that typeface; else the
         name without " Bold" and " Italic" names a custom font or a system font, made bold and
         italic as the description said. */
-    juce::Font getFontFromString (const juce::String& description, float height) const;
+    juce::Font getFontFromString (const juce::String& description, float height) const override;
 
     /** A description gives the global font at height 14; an empty one the default typeface at 13. */
     void changeGlobalFont (const juce::String& description);
@@ -535,7 +541,8 @@ public:
 
     /** The width of the text in the custom font of that name (or typeface name), else in the
         default font (the engine's Lato Regular). */
-    float measureTextWidth (const juce::String& fontName, const juce::String& text, float height, float kerning) const;
+    float measureTextWidth (const juce::String& fontName, const juce::String& text, float height,
+                            float kerning) const override;
 
     /** The one text-width function of the width tables (see CustomFontWidthTable). */
     static float getStringWidthFromWidthTable (const CustomFontWidthTable& table, const juce::String& text,
@@ -544,7 +551,7 @@ public:
     juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const;
 
     /** Appends each custom font's name the list does not hold yet. */
-    void fillCustomFontNames (juce::StringArray& names) const;
+    void fillCustomFontNames (juce::StringArray& names) const override;
 
     // Runtime targets ------------------------------------------------------------------------------
 
@@ -552,7 +559,7 @@ public:
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
     void collectMatrixTargetIds (juce::StringArray& ids) override;
 
-    void addRuntimeTargetSource (RuntimeTargetSource* s);
+    void addRuntimeTargetSource (RuntimeTargetSource* s) override;
     void removeRuntimeTargetSource (RuntimeTargetSource* s);
 
     /** The neural networks of this instance by id; each is offered to runtime targets. Message
@@ -565,28 +572,28 @@ public:
 
     /** The slot of the global routing manager: the routing layer owns the type and fills it on
         first use. Message or scripting thread. */
-    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const;
-    void setGlobalRoutingObject (juce::ReferenceCountedObject* o);
-    juce::CriticalSection& getGlobalRoutingLock() const noexcept { return globalRoutingLock; }
+    juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const override;
+    void setGlobalRoutingObject (juce::ReferenceCountedObject* o) override;
+    juce::CriticalSection& getGlobalRoutingLock() const noexcept override { return globalRoutingLock; }
 
     /** The slot of the scripts' shared preprocessor: empty until the first script engine
         fills it with what make gives; every call gives what the slot then holds (the scripting
         layer owns the type). Threads that compile scripts. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject>
-    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make);
+    fillScriptPreprocessorSlot (const std::function<juce::ReferenceCountedObject*()>& make) override;
 
     /** Keeps the script DSP libraries loaded while this instance lives: the first holder handed
         in stays, later ones are dropped. Message or scripting thread. */
-    void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder);
+    void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder) override;
 
     /** The web view data of an id, made on first use; it stays while this instance lives, and
         "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp). Any thread. */
-    WebViewData& getOrCreateWebViewData (const juce::String& id);
+    WebViewData& getOrCreateWebViewData (const juce::String& id) override;
     void restoreWebViewResources (const juce::ValueTree& webViewResources);
 
     /** The Lottie manager of this instance, made and initialised on first request; it lives as
         long as the instance. Message or scripting thread. */
-    RLottieManager* getRLottieManager();
+    RLottieManager* getRLottieManager() override;
 
     // Host state -------------------------------------------------------------------------------
 
@@ -617,7 +624,7 @@ public:
     juce::File resolveUserPresetStateText (const juce::String& text);
 
     /** The product version the chunk and presets carry (not read back). */
-    virtual juce::String getStateVersion() const { return {}; }
+    juce::String getStateVersion() const override { return {}; }
 
 protected:
     /** Stores what the host passed to its prepare call; the block processing calls it. */
