@@ -1,6 +1,8 @@
 #include "frontend/DebugLoggerComponent.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
@@ -25,7 +27,7 @@ DebugLoggerComponent::DebugLoggerComponent (DebugLogger& l) : logger (l)
 
     auto* mc = logger.getMainController();
 
-    if (mc != nullptr && mc->getCurrentScriptLookAndFeel() != nullptr)
+    if (mc != nullptr && hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() != nullptr)
         controlLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
     else
         controlLookAndFeel = std::make_unique<AlertWindowLookAndFeel>();

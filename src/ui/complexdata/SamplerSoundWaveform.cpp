@@ -1,6 +1,6 @@
 #include "ui/complexdata/SamplerSoundWaveform.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "streaming/sampler/StreamingSamplerSound.h"
 #include "ui/look/PathFactory.h"
 
@@ -396,8 +396,8 @@ juce::MouseCursor SamplerSoundWaveform::createPreviewCursor()
 //==============================================================================
 void SamplerSoundWaveform::timerCallback()
 {
-    auto* mc = sampler != nullptr ? sampler->getMainController() : nullptr;
-    const bool nowPreviewing = mc != nullptr && mc->getPreviewPosition() > 0;
+    auto* host = sampler != nullptr ? sampler->getModuleHost() : nullptr;
+    const bool nowPreviewing = host != nullptr && host->getPreviewPosition() > 0;
 
     if (nowPreviewing != previewing)
     {

@@ -1,6 +1,6 @@
 #include "ui/complexdata/WaterfallComponent.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "scripting/api/core/VarConversions.h"
@@ -290,7 +290,7 @@ void WaterfallComponent::LookAndFeelMethods::drawWavetablePath (juce::Graphics& 
 
 //==============================================================================
 WaterfallComponent::WaterfallComponent (Processor* p, WavetableSound::Ptr s)
-    : SimpleTimer (p != nullptr ? p->getMainController()->getGlobalUIUpdater() : nullptr),
+    : SimpleTimer (p != nullptr ? p->getModuleHost()->getGlobalUIUpdater() : nullptr),
       ControlledObject (p != nullptr ? p->getMainController() : nullptr), synth (p), sound (std::move (s))
 {
     alphaData.peakGain = 7.0f;
@@ -329,8 +329,8 @@ void WaterfallComponent::filesDropped (const juce::StringArray& files, int, int)
     if (!isEnabled() || files.isEmpty() || audioSynth == nullptr)
         return;
 
-    auto* mc = getMainController();
-    const PoolReferenceResolver* resolver = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+    auto* host = getModuleHost();
+    const PoolReferenceResolver* resolver = host != nullptr ? host->getFrontendHandler() : nullptr;
     const PoolEntryReference ref (resolver, juce::File (files[0]).getFullPathName(), FileHandlerBase::AudioFiles);
     audioSynth->setLoadedFile (ref.getReferenceString());
 }

@@ -1,6 +1,7 @@
 #include "ui/complexdata/XYZProviderEditors.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
@@ -101,7 +102,7 @@ void XYZSampleMapProvider::Editor::fillComboBox()
 
     FileHandlerBase* handler = nullptr;
 
-    if (auto* eh = mc->getExpansionHandler())
+    if (auto* eh = hostOf (mc)->getExpansionHandler())
         handler = eh->getCurrentExpansion();
 
     if (handler == nullptr)

@@ -1,6 +1,8 @@
 #include "ui/css/ControlledDataProvider.h"
 
-#include "engine/MainController.h"
+#include "control/FontProvider.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "scripting/content/ScriptControlHelpers.h"
 
 namespace vezu
@@ -9,7 +11,7 @@ namespace vezu
 juce::Font ControlledDataProvider::loadFont (const juce::String& fontName, const juce::String&)
 {
     // The sheet's font getter sets the size it needs.
-    return mainController.getFontFromString (fontName, 16.0f);
+    return hostOf (&mainController)->getFontProvider().getFontFromString (fontName, 16.0f);
 }
 
 juce::String ControlledDataProvider::importStyleSheet (const juce::String&)

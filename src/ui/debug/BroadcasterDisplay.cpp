@@ -1,6 +1,7 @@
 #include "ui/debug/BroadcasterDisplay.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "runtime/text/JSONReader.h"
 #include "ui/debug/ValueViewers.h"
 #include "ui/look/PathFactory.h"
@@ -22,7 +23,7 @@ PooledUIUpdater* updaterOf (ScriptBroadcaster* b)
 {
     auto* p = b != nullptr ? b->getScriptProcessor() : nullptr;
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr;
 }
 
 juce::String oneLineJson (const juce::var& v)

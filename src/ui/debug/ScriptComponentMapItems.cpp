@@ -1,6 +1,7 @@
 #include "ui/debug/ScriptComponentMapItems.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
 #include <cmath>
@@ -23,7 +24,7 @@ PooledUIUpdater* MapItemWithScriptComponentConnection::getUpdaterOf (ScriptCompo
 {
     auto* host = c != nullptr ? c->getContent().getScriptProcessor() : nullptr;
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr;
 }
 
 MapItemWithScriptComponentConnection::ScriptComponent*

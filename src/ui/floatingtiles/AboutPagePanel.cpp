@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/AboutPagePanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/references/PoolEntryReference.h"
 
@@ -78,10 +79,10 @@ void AboutPagePanel::rebuildText()
 
     if (useCustomImage)
     {
-        if (auto* mc = getMainController(); mc != nullptr && mc->getExpansionHandler() != nullptr)
+        if (auto* mc = getMainController(); mc != nullptr && hostOf (mc)->getExpansionHandler() != nullptr)
         {
             const juce::String reference ("{PROJECT_FOLDER}about.png");
-            auto* expansions = mc->getExpansionHandler();
+            auto* expansions = hostOf (mc)->getExpansionHandler();
             auto* handler = expansions->getFileHandler (reference);
             const PoolEntryReference ref (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
                                           FileHandlerBase::Images);

@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/FloatingTileContent.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "control/FontProvider.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
@@ -234,14 +236,14 @@ MainController* FloatingTileContent::getMainController() const
 
 ModuleHost* FloatingTileContent::getModuleHost() const
 {
-    return getMainController();
+    return hostOf (getMainController());
 }
 
 juce::Font FloatingTileContent::getFont() const
 {
     if (fontName.isNotEmpty())
         if (auto* mc = getMainController())
-            return mc->getFontFromString (fontName, fontSize);
+            return hostOf (mc)->getFontProvider().getFontFromString (fontName, fontSize);
 
     return juce::Font (14.0f);
 }

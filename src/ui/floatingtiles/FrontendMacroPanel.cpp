@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/FrontendMacroPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
@@ -11,7 +12,7 @@ FrontendMacroPanel::FrontendMacroPanel (FloatingTile* parent) : TableFloatingTil
     setName ("Macro Edit Table");
 
     if (auto* mc = getMainController())
-        if (auto* chain = mc->getMainSynthChain())
+        if (auto* chain = hostOf (mc)->getMainSynthChain())
             macros = static_cast<MacroControlBroadcaster*> (chain);
 
     if (auto* m = macros.get())

@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -24,7 +25,7 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTi
     if (auto* mc = getMainController())
     {
         const juce::ScopedValueSetter<bool> svs (registering, true);
-        mc->getLockFreeDispatcher().addPresetLoadListener (this);
+        hostOf (mc)->getLockFreeDispatcher().addPresetLoadListener (this);
     }
 }
 
@@ -33,7 +34,7 @@ InterfaceContentPanel::~InterfaceContentPanel()
     cancelPendingUpdate();
 
     if (auto* mc = getMainController())
-        mc->getLockFreeDispatcher().removePresetLoadListener (this);
+        hostOf (mc)->getLockFreeDispatcher().removePresetLoadListener (this);
 
     content = nullptr;
     masterReference.clear();
@@ -44,7 +45,7 @@ InterfaceContentPanel::~InterfaceContentPanel()
 
 JavascriptMidiProcessor* InterfaceContentPanel::findInterfaceScriptProcessor (MainController* mc)
 {
-    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
 
     if (chain == nullptr)
         return nullptr;

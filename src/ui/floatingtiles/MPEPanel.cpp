@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/MPEPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "processors/modulators/types/MPEModulator.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -20,7 +21,7 @@ constexpr juce::uint8 faintAlpha = 13;
 
 MidiControllerAutomationHandler::MPEData* findMPEData (MainController* mc)
 {
-    auto* automation = mc != nullptr ? mc->getMidiAutomationHandler() : nullptr;
+    auto* automation = mc != nullptr ? hostOf (mc)->getMidiAutomationHandler() : nullptr;
     return automation != nullptr ? &automation->getMPEData() : nullptr;
 }
 
@@ -37,7 +38,7 @@ const juce::Identifier idProperty ("ID");
 
 MPEPanel::MPEPanel (FloatingTile* parent)
     : FloatingTileContent (parent), data (findMPEData (getMainController())),
-      curveEditor (getMainController() != nullptr ? getMainController()->getControlUndoManager() : nullptr)
+      curveEditor (getModuleHost() != nullptr ? getModuleHost()->getControlUndoManager() : nullptr)
 {
     list.setName ({});
     list.setModel (&model);
@@ -124,7 +125,7 @@ void MPEPanel::setCurrentModulator (MPEModulator* m)
         curveEditor.setEditedTable (m->getGestureTable());
 
         auto* mc = getMainController();
-        plotter = std::make_unique<Plotter> (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+        plotter = std::make_unique<Plotter> (mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr);
         addAndMakeVisible (*plotter);
         plotter->connectTo (*m);
         plotter->setFont (laf.font);
@@ -272,14 +273,14 @@ void MPEPanel::buttonClicked (juce::Button* b)
     auto* d = data;
 
     // Without a module tree there is no audio to hold off.
-    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+    if (mc == nullptr || hostOf (mc)->getMainSynthChain() == nullptr)
     {
         d->setMpeMode (on);
         return;
     }
 
-    mc->killVoicesAndCall (
-        mc->getMainSynthChain(),
+    hostOf (mc)->killVoicesAndCall (
+        hostOf (mc)->getMainSynthChain(),
         [d, on] (Processor*)
         {
             d->setMpeMode (on);
@@ -297,7 +298,7 @@ void MPEPanel::disconnect (MPEModulator* m)
 
     auto* d = data;
 
-    mc->killVoicesAndCall (
+    hostOf (mc)->killVoicesAndCall (
         m,
         [d] (Processor* p)
         {
@@ -320,7 +321,7 @@ void MPEPanel::connect (const juce::String& id)
     juce::Component::SafePointer<MPEPanel> safeThis (this);
     juce::WeakReference<Processor> weakModulator (m);
 
-    mc->killVoicesAndCall (
+    hostOf (mc)->killVoicesAndCall (
         m,
         [d, safeThis, weakModulator] (Processor* p)
         {

@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/MidiKeyboardPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "ui/keyboard/CustomKeyboard.h"
 #include "ui/keyboard/MPEKeyboard.h"
 
@@ -53,7 +54,7 @@ MidiKeyboardPanel::~MidiKeyboardPanel()
 MidiControllerAutomationHandler::MPEData* MidiKeyboardPanel::getMpeData() const
 {
     auto* mc = getMainController();
-    auto* automation = mc != nullptr ? mc->getMidiAutomationHandler() : nullptr;
+    auto* automation = mc != nullptr ? hostOf (mc)->getMidiAutomationHandler() : nullptr;
     return automation != nullptr ? &automation->getMPEData() : nullptr;
 }
 

@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/MidiListPanels.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "ui/look/ScriptedLookAndFeel.h"
@@ -23,7 +25,8 @@ MidiListPanelBase::MidiListPanelBase (FloatingTile* parent, const juce::StringAr
     viewport->setViewedComponent (list.get(), false);
     viewport->setScrollBarsShown (true, false);
 
-    if (auto* mc = getMainController(); mc != nullptr && mc->getCurrentScriptLookAndFeel() != nullptr)
+    if (auto* mc = getMainController();
+        mc != nullptr && hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() != nullptr)
     {
         laf = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
         viewport->setLookAndFeel (laf.get());
@@ -78,7 +81,7 @@ MidiSourcePanel::MidiSourcePanel (FloatingTile* parent) : MidiListPanelBase (par
 
 juce::StringArray MidiSourcePanel::getOfferedDevices (MainController* mc)
 {
-    auto* driver = dynamic_cast<AudioProcessorDriver*> (mc);
+    auto* driver = dynamic_cast<AudioProcessorDriver*> (hostOf (mc));
 
     if (driver == nullptr || driver->getDeviceManager() == nullptr)
         return {};
@@ -93,7 +96,7 @@ juce::StringArray MidiSourcePanel::getOfferedDevices (MainController* mc)
 
 void MidiSourcePanel::setDeviceEnabled (MainController* mc, const juce::String& name, bool shouldBeEnabled)
 {
-    if (auto* driver = dynamic_cast<AudioProcessorDriver*> (mc))
+    if (auto* driver = dynamic_cast<AudioProcessorDriver*> (hostOf (mc)))
         driver->toggleMidiInput (name, shouldBeEnabled);
 }
 
@@ -137,7 +140,7 @@ MidiChannelPanel::MidiChannelPanel (FloatingTile* parent) : MidiListPanelBase (p
 {
     auto* mc = getMainController();
 
-    if (auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr)
+    if (auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr)
     {
         const auto bits = chain->exportChannelsToBits();
 
@@ -149,7 +152,7 @@ MidiChannelPanel::MidiChannelPanel (FloatingTile* parent) : MidiListPanelBase (p
 void MidiChannelPanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool value)
 {
     auto* mc = getMainController();
-    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
 
     if (chain == nullptr)
         return;

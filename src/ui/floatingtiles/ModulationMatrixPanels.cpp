@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/ModulationMatrixPanels.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
@@ -166,8 +167,8 @@ juce::Component* ModulationMatrixControlPanel::createMatrixComponent (const juce
     auto parent = std::make_unique<FloatingTileParent> (mc);
     auto* controller = parent->controller.get();
 
-    if (const auto data = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (mc); data.isValid())
-        controller->setData (data, targetId, mc->getControlUndoManager());
+    if (const auto data = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (hostOf (mc)); data.isValid())
+        controller->setData (data, targetId, hostOf (mc)->getControlUndoManager());
 
     return parent.release();
 }

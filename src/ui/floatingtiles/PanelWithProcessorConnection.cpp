@@ -1,6 +1,7 @@
 // The base of the panels that show an editor or a display for one module of the module tree.
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 
 #include "processors/synth/ModulatorSynthChain.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -79,14 +80,14 @@ PanelWithProcessorConnection::PanelWithProcessorConnection (FloatingTile* parent
     if (auto* mc = getMainController())
     {
         registeredAt = mc;
-        mc->getProcessorChangeHandler().addProcessorChangeListener (this);
+        hostOf (mc)->getProcessorChangeHandler().addProcessorChangeListener (this);
     }
 }
 
 PanelWithProcessorConnection::~PanelWithProcessorConnection()
 {
     if (registeredAt != nullptr)
-        registeredAt->getProcessorChangeHandler().removeProcessorChangeListener (this);
+        hostOf (registeredAt)->getProcessorChangeHandler().removeProcessorChangeListener (this);
 
     if (auto* m = listenedModule.get())
         m->removeDeleteListener (this);
@@ -135,7 +136,7 @@ juce::String PanelWithProcessorConnection::getSelectedModuleId() const
 Processor* PanelWithProcessorConnection::getRootModule() const
 {
     auto* mc = getMainController();
-    return mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
 }
 
 void PanelWithProcessorConnection::connectWithUndo (Processor* module, int index)
@@ -149,7 +150,7 @@ void PanelWithProcessorConnection::connectWithUndo (Processor* module, int index
     auto action = std::make_unique<ProcessorConnection> (this, module, index, getExtraUndoValue());
 
     auto* mc = getMainController();
-    auto* um = mc != nullptr ? mc->getControlUndoManager() : nullptr;
+    auto* um = mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr;
 
     if (um == nullptr || um->isPerformingUndoRedo())
         action->perform();

@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/PresetBrowserPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 
 namespace vezu
@@ -54,7 +56,7 @@ PresetBrowserPanel::PresetBrowserPanel (FloatingTile* parent) : FloatingTileCont
         browser = std::make_unique<PresetBrowser> (mc, 810, 500);
 
         // A script look-and-feel draws the browser once the interface made one.
-        if (mc->getCurrentScriptLookAndFeel() != nullptr)
+        if (hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() != nullptr)
         {
             lookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
             browser->setLookAndFeel (lookAndFeel.get());

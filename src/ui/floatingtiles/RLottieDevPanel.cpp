@@ -1,6 +1,7 @@
 #include "ui/floatingtiles/RLottieDevPanel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 
 namespace vezu
 {
@@ -9,7 +10,7 @@ RLottieDevPanel::RLottieDevPanel (FloatingTile* parent) : FloatingTileContent (p
 {
     if (auto* mc = getMainController())
     {
-        devComponent = std::make_unique<RLottieDevComponent> (mc->getRLottieManager());
+        devComponent = std::make_unique<RLottieDevComponent> (hostOf (mc)->getRLottieManager());
         addAndMakeVisible (*devComponent);
     }
 }

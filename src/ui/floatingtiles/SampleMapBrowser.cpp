@@ -1,7 +1,8 @@
 #include "ui/floatingtiles/SampleMapBrowser.h"
 
 #include "processors/core/Processor.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -156,17 +157,18 @@ void SampleMapBrowser::entrySelected (int columnIndex, const juce::ValueTree& en
 
             ScriptingApi::Content::ScriptComponent::Ptr component (sc);
             const juce::var id (entry.getProperty ("ID").toString());
-            mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
-                                                  [component, id] (JavascriptProcessor* p)
-                                                  {
-                                                      if (auto* h = dynamic_cast<ProcessorWithScriptingContent*> (p))
-                                                      {
-                                                          component->setValue (id);
-                                                          h->controlCallback (component.get(), id);
-                                                      }
+            hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
+                                                           [component, id] (JavascriptProcessor* p)
+                                                           {
+                                                               if (auto* h =
+                                                                       dynamic_cast<ProcessorWithScriptingContent*> (p))
+                                                               {
+                                                                   component->setValue (id);
+                                                                   h->controlCallback (component.get(), id);
+                                                               }
 
-                                                      return juce::Result::ok();
-                                                  });
+                                                               return juce::Result::ok();
+                                                           });
             return;
         }
     }

@@ -1,6 +1,7 @@
 #include "ui/look/ScriptedLookAndFeel.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/api/core/VarConversions.h"
 #include "ui/complexdata/MultiChannelAudioBufferDisplay.h"
 #include "ui/complexdata/SliderPack.h"
@@ -25,8 +26,10 @@ ScriptedLookAndFeel::Laf::~Laf()
 
 ScriptedLookAndFeel* ScriptedLookAndFeel::Laf::get()
 {
-    auto* mc = getMainController();
-    return mc != nullptr ? dynamic_cast<ScriptedLookAndFeel*> (mc->getCurrentScriptLookAndFeel()) : nullptr;
+    auto* host = getModuleHost();
+    return host != nullptr
+               ? dynamic_cast<ScriptedLookAndFeel*> (host->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel())
+               : nullptr;
 }
 
 bool ScriptedLookAndFeel::Laf::hasRegisteredFunction (const juce::Identifier& functionName)

@@ -1,7 +1,8 @@
 // The overrides of the scripted look-and-feel: each builds the property object of its function,
 // runs it, and otherwise calls the default drawing of the same operation directly.
 
-#include "engine/MainController.h"
+#include "control/FontProvider.h"
+#include "control/ModuleHost.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/PathObject.h"
 #include "processors/core/Processor.h"
@@ -1488,10 +1489,12 @@ MarkdownStyleData ScriptedLookAndFeel::Laf::getAlertWindowMarkdownStyleData()
     { return result.hasProperty (key) ? result[key].toString() : juce::String ("Default"); };
 
     const auto height = style.boldFont.getHeight();
-    auto* mc = getMainController();
-    style.boldFont = mc != nullptr ? mc->getFontFromString (fontName ("headlineFont"), height) : juce::Font (height);
+    auto* host = getModuleHost();
+    style.boldFont = host != nullptr ? host->getFontProvider().getFontFromString (fontName ("headlineFont"), height)
+                                     : juce::Font (height);
     style.fontSize = (float) (double) result["fontSize"];
-    style.font = mc != nullptr ? mc->getFontFromString (fontName ("font"), height) : juce::Font (height);
+    style.font =
+        host != nullptr ? host->getFontProvider().getFontFromString (fontName ("font"), height) : juce::Font (height);
     return style;
 }
 

@@ -1,6 +1,5 @@
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 
-#include "engine/MainController.h"
 #include "engine/settings/DocumentationSettings.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "ui/markdown/DatabaseCrawler.h"

@@ -1,6 +1,8 @@
 #include "ui/markdown/ScriptedMarkdownAction.h"
 
-#include "engine/MainController.h"
+#include "control/FontProvider.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/api/core/ApiHelpers.h"
@@ -18,7 +20,10 @@ MarkdownParser::StringWidthFunction widthFunction (MainController* mc)
 
     // Embedded fonts measure with their width tables, everything else with the default font.
     return [mc] (const juce::Font& f, const juce::String& text)
-    { return mc->measureTextWidth (f.getTypefaceName(), text, f.getHeight(), f.getExtraKerningFactor()); };
+    {
+        return hostOf (mc)->getFontProvider().measureTextWidth (f.getTypefaceName(), text, f.getHeight(),
+                                                                f.getExtraKerningFactor());
+    };
 }
 
 bool fitsSquare (const juce::Path& p, float size)
@@ -44,8 +49,11 @@ void ScriptedMarkdownAction::setText (const juce::String& text)
 void ScriptedMarkdownAction::setStyleData (const juce::var& styleObject)
 {
     MarkdownStyleData style;
-    style.fromDynamicObject (styleObject, [this] (const juce::String& name)
-                             { return mc != nullptr ? mc->getFontFromString (name, 14.0f) : juce::Font (14.0f); });
+    style.fromDynamicObject (styleObject,
+                             [this] (const juce::String& name) {
+                                 return mc != nullptr ? hostOf (mc)->getFontProvider().getFontFromString (name, 14.0f)
+                                                      : juce::Font (14.0f);
+                             });
     renderer.setStyleData (style);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/matrix/MatrixBase.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
@@ -509,7 +510,7 @@ void MatrixBase::RowBase::updateTextConverters()
         return;
     }
 
-    if (ModulationMatrixHelpers::getMatrixTargetIndex (mc, targetId) == 1)
+    if (ModulationMatrixHelpers::getMatrixTargetIndex (hostOf (mc), targetId) == 1)
         return;
 
     auto* jmp = InterfaceContentPanel::findInterfaceScriptProcessor (mc);

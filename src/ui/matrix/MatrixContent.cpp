@@ -1,6 +1,7 @@
 #include "ui/matrix/MatrixContent.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
@@ -24,7 +25,7 @@ const juce::String noConnection ("No connection");
 
 GlobalModulatorContainer* firstContainer (MainController* mc)
 {
-    return mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (mc->getMainSynthChain()) : nullptr;
+    return mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
 }
 } // namespace
 
@@ -38,7 +39,7 @@ juce::StringArray MatrixHelpers::getSourceIds (MainController* mc)
 
 MatrixModulator* MatrixHelpers::findMatrixModulator (MainController* mc, const juce::String& targetId)
 {
-    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+    auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr;
 
     if (root == nullptr || targetId.isEmpty())
         return nullptr;
@@ -56,7 +57,7 @@ juce::StringArray MatrixHelpers::getTargetItems (MainController* mc)
 {
     juce::StringArray ids{ noConnection };
 
-    if (auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr)
+    if (auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr)
     {
         ProcessorIterator<MatrixModulator> it (root);
 
@@ -80,7 +81,7 @@ juce::StringArray MatrixHelpers::getTargetItems (MainController* mc)
 
 MatrixContent::MatrixContent (MainController* mc, const juce::String& filter)
     : MatrixBase (mc), header (std::make_unique<Header>()),
-      matrixData (ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (mc)), targetFilter (filter)
+      matrixData (ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (hostOf (mc))), targetFilter (filter)
 {
     addAndMakeVisible (*searchBar);
 
@@ -223,7 +224,7 @@ MatrixContent::Header::Header()
 
 MatrixContent::Row::Row (MainController* mc, const juce::ValueTree& c, const juce::String& targetFilter)
     : RowBase (mc), connection (c), auxConverter (ValueToTextConverter::createForMode ("NormalizedPercentage")),
-      undoManager (mc != nullptr ? mc->getControlUndoManager() : nullptr)
+      undoManager (mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr)
 {
     plotter.setColour (ModPlotter::backgroundColour, juce::Colour (0xff222222));
 

@@ -1,6 +1,7 @@
 #include "ui/matrix/MatrixController.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -36,7 +37,7 @@ juce::String createDragPathData()
 
 GlobalModulatorContainer* firstContainerOf (MainController* mc)
 {
-    return mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (mc->getMainSynthChain()) : nullptr;
+    return mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
 }
 } // namespace
 
@@ -223,7 +224,7 @@ void MatrixContent::Controller::buttonClicked (juce::Button* b)
         return;
 
     if (b == &addButton)
-        ModulationMatrixHelpers::getOrCreateConnection (data, getMainController(), targetId, -1);
+        ModulationMatrixHelpers::getOrCreateConnection (data, getModuleHost(), targetId, -1);
     else if (b == &removeButton)
         ModulationMatrixHelpers::removeLastConnection (data, undoManager, targetId);
     else if (b == &clearButton)

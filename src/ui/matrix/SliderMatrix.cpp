@@ -1,6 +1,7 @@
 #include "ui/matrix/SliderMatrix.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -17,7 +18,7 @@ namespace vezu
 
 SliderMatrix::SliderMatrix (MainController* mc, const juce::String& targetFilter) : MatrixBase (mc)
 {
-    auto* c = mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (mc->getMainSynthChain()) : nullptr;
+    auto* c = mc != nullptr ? ModulationMatrixHelpers::getFirstContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
     container = c;
     simple_css::setSelectorsOfComponent (this, { ".matrix" });
 
@@ -248,7 +249,7 @@ SliderMatrix::Row::~Row()
 juce::UndoManager* SliderMatrix::Row::getUndoManager() const
 {
     auto* mc = const_cast<Row*> (this)->getMainController();
-    return mc != nullptr ? mc->getControlUndoManager() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr;
 }
 
 juce::ValueTree SliderMatrix::Row::getConnection (int sourceIndex, bool createIfMissing) const
@@ -260,8 +261,8 @@ juce::ValueTree SliderMatrix::Row::getConnection (int sourceIndex, bool createIf
             return c;
 
     if (createIfMissing && data.isValid())
-        return ModulationMatrixHelpers::getOrCreateConnection (data, const_cast<Row*> (this)->getMainController(),
-                                                               targetId, sourceIndex);
+        return ModulationMatrixHelpers::getOrCreateConnection (data, const_cast<Row*> (this)->getModuleHost(), targetId,
+                                                               sourceIndex);
 
     return {};
 }

@@ -1,6 +1,7 @@
 #include "ui/modal/DeactiveOverlay.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "engine/files/FrontendHandler.h"
 #include "runtime/gui/ImageEffects.h"
 #include "scripting/drawing/StackBlur.h"
@@ -40,8 +41,8 @@ DeactiveOverlay::DeactiveOverlay (MainController* m)
         b->addListener (this);
     }
 
-    if (auto* mc = getMainController())
-        mc->addOverlayListener (this);
+    if (auto* host = getModuleHost())
+        host->getOverlayMessageBroadcaster().addOverlayListener (this);
 }
 
 DeactiveOverlay::~DeactiveOverlay()
@@ -49,8 +50,8 @@ DeactiveOverlay::~DeactiveOverlay()
     stopTimer();
     cancelPendingUpdate();
 
-    if (auto* mc = getMainController())
-        mc->removeOverlayListener (this);
+    if (auto* host = getModuleHost())
+        host->getOverlayMessageBroadcaster().removeOverlayListener (this);
 
     folderChooser = nullptr;
 
@@ -302,8 +303,8 @@ void DeactiveOverlay::buttonClicked (juce::Button* b)
     }
     else if (currentState[B::SamplesNotFound])
     {
-        if (auto* mc = getMainController())
-            if (auto* fh = mc->getFrontendHandler())
+        if (auto* host = getModuleHost())
+            if (auto* fh = host->getFrontendHandler())
                 fh->setAllSamplesFound (true);
 
         setState (B::SamplesNotFound, false);
@@ -324,8 +325,8 @@ void DeactiveOverlay::openSampleInstaller()
 
 void DeactiveOverlay::chooseSampleFolder()
 {
-    auto* mc = getMainController();
-    auto* fh = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+    auto* host = getModuleHost();
+    auto* fh = host != nullptr ? host->getFrontendHandler() : nullptr;
 
     if (fh == nullptr)
         return;
@@ -347,8 +348,8 @@ void DeactiveOverlay::chooseSampleFolder()
 
 void DeactiveOverlay::sampleFolderChosen (const juce::File& folder)
 {
-    auto* mc = getMainController();
-    auto* fh = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+    auto* host = getModuleHost();
+    auto* fh = host != nullptr ? host->getFrontendHandler() : nullptr;
 
     if (fh == nullptr)
         return;

@@ -1,6 +1,7 @@
 #include "ui/modal/DialogWindowWithBackgroundThread.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
@@ -168,7 +169,7 @@ void DialogWindowWithBackgroundThread::waitForWorker()
             auto* mc = window != nullptr ? window->getMainController() : AlertHelpers::getMainController();
 
             if (mc != nullptr)
-                mc->writeToConsole (text);
+                hostOf (mc)->writeToConsole (text);
             else
                 juce::Logger::writeToLog (text);
         });

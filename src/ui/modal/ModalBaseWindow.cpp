@@ -1,6 +1,7 @@
 #include "ui/modal/ModalBaseWindow.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "ui/modal/QuasiModalComponent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,7 @@ MainController* ModalBaseWindow::getMainController()
         return own;
 
     if (auto* editor = dynamic_cast<juce::AudioProcessorEditor*> (this))
-        return dynamic_cast<MainController*> (editor->getAudioProcessor());
+        return controllerOf (dynamic_cast<ModuleHost*> (editor->getAudioProcessor()));
 
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ui/modal/SampleDataImporter.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/files/FrontendHandler.h"
 #include "runtime/ProjectInfo.h"
 #include "ui/modal/AlertHelpers.h"
@@ -224,7 +225,7 @@ void SampleDataImporter::run()
     options.totalProgress = &totalProgress;
 
     if (auto* controller = window != nullptr ? window->getMainController() : nullptr)
-        options.maxUnpackedBytes = controller->readMaxUnpackedBytesSetting();
+        options.maxUnpackedBytes = hostOf (controller)->readMaxUnpackedBytesSetting();
 
     // A reported error is a failure even when the extraction went on to its end.
     if (!archiver.extractSampleData (options) || criticalError.isNotEmpty())
@@ -234,7 +235,7 @@ void SampleDataImporter::run()
     }
 
     auto* mc = window != nullptr ? window->getMainController() : nullptr;
-    auto* handler = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+    auto* handler = mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr;
 
     if (handler == nullptr)
     {
@@ -270,7 +271,7 @@ void SampleDataImporter::threadFinished()
                                           MessageWithIcon::Information);
 
     if (auto* mc = window != nullptr ? window->getMainController() : nullptr)
-        if (auto* handler = mc->getFrontendHandler())
+        if (auto* handler = hostOf (mc)->getFrontendHandler())
         {
             handler->setAllSamplesFound (true);
             handler->applySampleAvailability();

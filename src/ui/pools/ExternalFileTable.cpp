@@ -1,6 +1,7 @@
 #include "ui/pools/ExternalFileTable.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/files/FrontendHandler.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -113,7 +114,7 @@ ExternalFileTableBase<DataType>::ExternalFileTableBase (FloatingTile* parent)
     addAndMakeVisible (previewButton);
 
     if (auto* mc = getMainController())
-        if ((expansionHandler = mc->getExpansionHandler()) != nullptr)
+        if ((expansionHandler = hostOf (mc)->getExpansionHandler()) != nullptr)
             expansionHandler->addListener (this);
 
     addAndMakeVisible (table);
@@ -160,7 +161,7 @@ template <typename DataType> void ExternalFileTableBase<DataType>::bindToPool()
     {
         if (auto* e = expansionHandler != nullptr ? expansionHandler->getCurrentExpansion() : nullptr)
             collection = e->getPoolCollection();
-        else if (auto* handler = mc->getFrontendHandler())
+        else if (auto* handler = hostOf (mc)->getFrontendHandler())
             collection = handler->getPoolCollection();
     }
 

@@ -1,6 +1,6 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
 #include "engine/userpresets/UserPresetHelpers.h"
@@ -12,7 +12,7 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 {
     setName ("Preset Browser");
 
-    auto& handler = mc->getUserPresetHandler();
+    auto& handler = getModuleHost()->getUserPresetHandler();
     rootFile = handler.getUserPresetFolder();
 
     loadPresetDatabase (rootFile);
@@ -98,7 +98,7 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
 PresetBrowser::~PresetBrowser()
 {
-    getMainController()->getUserPresetHandler().removeListener (this);
+    getModuleHost()->getUserPresetHandler().removeListener (this);
 
     if (rootFile.isDirectory())
         savePresetDatabase (rootFile);
@@ -152,7 +152,7 @@ void PresetBrowser::rebuildAllPresets()
         [] (const juce::File& f)
         { return f.isHidden() || f.getFileName().startsWithChar ('.') || f.getFileExtension() != ".preset"; });
 
-    const auto loaded = getMainController()->getUserPresetHandler().getCurrentlyLoadedFile();
+    const auto loaded = getModuleHost()->getUserPresetHandler().getCurrentlyLoadedFile();
     currentlySelectedPreset = -1;
 
     for (int i = 0; i < allPresets.size(); ++i)
@@ -243,7 +243,7 @@ void PresetBrowser::selectionChanged (int columnIndex, int, const juce::File& f,
     {
         if (f.getFullPathName().isNotEmpty() && !f.isDirectory())
         {
-            getMainController()->getUserPresetHandler().loadUserPreset (f);
+            getModuleHost()->getUserPresetHandler().loadUserPreset (f);
             currentlySelectedPreset = allPresets.indexOf (f);
             showNotesOf (f);
             saveButton->setEnabled (true);

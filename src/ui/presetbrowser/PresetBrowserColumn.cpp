@@ -1,6 +1,7 @@
 #include "ui/presetbrowser/PresetBrowserColumn.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 
 namespace vezu
@@ -108,7 +109,7 @@ void PresetBrowserColumn::addEntry (const juce::String& name)
     }
     else if (name.isNotEmpty())
     {
-        auto& handler = mainController->getUserPresetHandler();
+        auto& handler = hostOf (mainController)->getUserPresetHandler();
         const auto target = currentRoot.getChildFile (name + ".preset");
         auto* pb = getPresetBrowser();
 

@@ -1,6 +1,7 @@
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "runtime/text/JSONReader.h"
@@ -81,7 +82,7 @@ void PresetBrowserDatabase::setFavorite (const juce::var& database, const juce::
 
 bool PresetBrowserDatabase::matchesAvailableExpansions (MainController* mc, const juce::File& presetFile)
 {
-    auto* handler = mc != nullptr ? mc->getExpansionHandler() : nullptr;
+    auto* handler = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
 
     if (handler == nullptr || !handler->isEnabled() || presetFile.isDirectory())
         return true;

@@ -1,7 +1,7 @@
 // Renaming, deleting, replacing and saving presets and folders, and the "More" menu. Every
 // file operation is checked; a failure is reported and the lists show what is on disk.
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "ui/presetbrowser/PresetCollectionHelpers.h"
@@ -128,7 +128,7 @@ void PresetBrowser::renameEntry (int columnIndex, int rowIndex, const juce::Stri
         return;
 
     // The file of the edited row changes its name, not necessarily the loaded one.
-    auto& handler = getMainController()->getUserPresetHandler();
+    auto& handler = getModuleHost()->getUserPresetHandler();
     const auto loaded = handler.getCurrentlyLoadedFile();
     auto* column = getColumn (columnIndex);
     const auto file = column != nullptr && rowIndex >= 0 ? column->getModel().getFileForIndex (rowIndex) : loaded;
@@ -169,7 +169,7 @@ juce::Result PresetBrowser::replaceFile (const juce::File& newContent, const juc
         if (!tags.isEmpty())
             UserPresetHelpers::writeTags (fileToReplace, tags);
 
-        auto& handler = getMainController()->getUserPresetHandler();
+        auto& handler = getModuleHost()->getUserPresetHandler();
 
         if (handler.getCurrentlyLoadedFile() == newContent)
             handler.setCurrentlyLoadedFile (fileToReplace);
@@ -190,7 +190,7 @@ juce::Result PresetBrowser::replaceFile (const juce::File& newContent, const juc
 
 void PresetBrowser::savePreset()
 {
-    auto& handler = getMainController()->getUserPresetHandler();
+    auto& handler = getModuleHost()->getUserPresetHandler();
     const auto loaded = handler.getCurrentlyLoadedFile();
 
     if (!loaded.existsAsFile())

@@ -1,6 +1,6 @@
 #include "ui/presetbrowser/TagList.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "ui/css/ComponentSelectors.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 
@@ -26,14 +26,14 @@ TagList::TagList (MainController* mc, juce::Component* browserComponent)
     editButton.addListener (this);
     addAndMakeVisible (editButton);
 
-    mc->getUserPresetHandler().addListener (this);
+    getModuleHost()->getUserPresetHandler().addListener (this);
     rebuildTags();
-    presetChanged (mc->getUserPresetHandler().getCurrentlyLoadedFile());
+    presetChanged (getModuleHost()->getUserPresetHandler().getCurrentlyLoadedFile());
 }
 
 TagList::~TagList()
 {
-    getMainController()->getUserPresetHandler().removeListener (this);
+    getModuleHost()->getUserPresetHandler().removeListener (this);
     editButton.removeListener (this);
     listeners.clear();
     tags.clear();
@@ -44,7 +44,7 @@ void TagList::rebuildTags()
 {
     tags.clear();
 
-    for (const auto& name : getMainController()->getUserPresetHandler().getTagList())
+    for (const auto& name : getModuleHost()->getUserPresetHandler().getTagList())
     {
         auto* t = tags.add (new Tag (*this, name));
         simple_css::setSelectorsOfComponent (t, { ".tag-button" });
@@ -85,7 +85,7 @@ void TagList::toggleTag (Tag* t)
         t->active = !has;
         t->repaint();
         UserPresetHelpers::writeTags (currentFile, currentTags);
-        tagDatabase->setRootDirectory (getMainController()->getUserPresetHandler().getUserPresetFolder());
+        tagDatabase->setRootDirectory (getModuleHost()->getUserPresetHandler().getUserPresetFolder());
         tagDatabase->buildDataBase (true);
 
         const auto copy = listeners;

@@ -6,7 +6,8 @@
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -288,7 +289,7 @@ vezu::PooledUIUpdater* ContainerComponent::findUpdater (NodeBase* n)
     if (auto* network = n != nullptr ? n->getRootNetwork() : nullptr)
         if (auto* holder = network->getParentHolder())
             if (auto* mc = holder->getHolderMainController())
-                return mc->getGlobalUIUpdater();
+                return vezu::hostOf (mc)->getGlobalUIUpdater();
 
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #include "ui/radedodade/GraphLookup.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/core/ProcessorIterator.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -10,7 +11,7 @@ namespace radedodade::GraphLookup
 
 void getScriptProcessorIds (vezu::MainController* mc, juce::StringArray& ids)
 {
-    auto* root = mc != nullptr ? static_cast<vezu::Processor*> (mc->getMainSynthChain()) : nullptr;
+    auto* root = mc != nullptr ? static_cast<vezu::Processor*> (vezu::hostOf (mc)->getMainSynthChain()) : nullptr;
 
     if (root == nullptr)
         return;

@@ -1,7 +1,8 @@
 #include "ui/scriptcomponents/AdditionalMouseCallback.h"
 
 #include "control/LockHelpers.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -181,7 +182,7 @@ void Callback::deliverMouseEvent (const juce::MouseEvent& e, int kind, int value
         return;
 
     // A compilation holds the pool's lock for writing: its events are dropped, not queued.
-    auto& compileLock = mc->getJavascriptThreadPool().getCompileLock();
+    auto& compileLock = hostOf (mc)->getJavascriptThreadPool().getCompileLock();
     SimpleReadWriteLock::ScopedTryReadLock readLock (compileLock);
 
     if (!readLock.holdsLock() && !compileLock.writeAccessIsLockedByCurrentThread())

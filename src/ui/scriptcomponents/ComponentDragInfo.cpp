@@ -1,7 +1,8 @@
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 
 #include "control/LockHelpers.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -96,14 +97,14 @@ void DragInfo::callPaintRoutine()
     if (juce::MessageManager::getInstance()->isThisTheMessageThread())
     {
         juce::WeakReference<ComponentDragInfo> safeThis (this);
-        mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::DeferredPaint, jp,
-                                              [safeThis] (JavascriptProcessor*)
-                                              {
-                                                  if (auto* d = safeThis.get())
-                                                      d->runPaintRoutine();
+        hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::DeferredPaint, jp,
+                                                       [safeThis] (JavascriptProcessor*)
+                                                       {
+                                                           if (auto* d = safeThis.get())
+                                                               d->runPaintRoutine();
 
-                                                  return juce::Result::ok();
-                                              });
+                                                           return juce::Result::ok();
+                                                       });
         return;
     }
 

@@ -1,6 +1,9 @@
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -56,14 +59,14 @@ struct ScopedDispatchSuspension
 {
     explicit ScopedDispatchSuspension (MainController* m) : mc (m)
     {
-        if (mc != nullptr && mc->getUpdateDispatcher() != nullptr)
-            mc->getUpdateDispatcher()->suspend (true);
+        if (mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr)
+            hostOf (mc)->getUpdateDispatcher()->suspend (true);
     }
 
     ~ScopedDispatchSuspension()
     {
-        if (mc != nullptr && mc->getUpdateDispatcher() != nullptr)
-            mc->getUpdateDispatcher()->suspend (false);
+        if (mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr)
+            hostOf (mc)->getUpdateDispatcher()->suspend (false);
     }
 
     MainController* mc;
@@ -97,7 +100,7 @@ ScriptContentComponent::ScriptContentComponent (ProcessorWithScriptingContent* p
         proc->addDeleteListener (this);
 
         if (auto* mc = processor->getMainControllerOfContent())
-            mc->addScriptCompileListener (this, true);
+            hostOf (mc)->getScriptCompileBroadcaster().addScriptCompileListener (this, true);
     }
 
     addChildComponent (modalOverlay.get());
@@ -116,7 +119,7 @@ ScriptContentComponent::~ScriptContentComponent()
         ScopedDispatchSuspension s (processor->getMainControllerOfContent());
 
         if (auto* mc = processor->getMainControllerOfContent())
-            mc->removeScriptCompileListener (this);
+            hostOf (mc)->getScriptCompileBroadcaster().removeScriptCompileListener (this);
 
         proc->removeDeleteListener (this);
         deleteAllWrappers();
@@ -206,8 +209,8 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         processor != nullptr ? processor->getMainControllerOfContent() : nullptr, newContent->getValuePopupData());
 
     int parameterCounter = 0;
-    auto* plugin =
-        dynamic_cast<juce::AudioProcessor*> (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
+    auto* plugin = dynamic_cast<juce::AudioProcessor*> (
+        hostOf (processor != nullptr ? processor->getMainControllerOfContent() : nullptr));
 
     for (int i = 0; i < newContent->getNumComponents(); ++i)
     {
@@ -634,7 +637,7 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
             if (r.failed())
                 if (safeThis->processor != nullptr)
                     if (auto* mc = safeThis->processor->getMainControllerOfContent())
-                        mc->writeToConsole ("Screenshot failed: " + r.getErrorMessage(), 1);
+                        hostOf (mc)->writeToConsole ("Screenshot failed: " + r.getErrorMessage(), 1);
         });
 }
 

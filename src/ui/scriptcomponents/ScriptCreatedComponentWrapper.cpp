@@ -1,6 +1,8 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "control/FontProvider.h"
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/ScriptedLookAndFeel.h"
@@ -26,7 +28,7 @@ UpdateDispatcher* dispatcherOf (ScriptContentComponent& cc)
 {
     if (auto* p = cc.getScriptProcessor())
         if (auto* mc = p->getMainControllerOfContent())
-            return mc->getUpdateDispatcher();
+            return hostOf (mc)->getUpdateDispatcher();
 
     return nullptr;
 }
@@ -352,7 +354,7 @@ void ScriptCreatedComponentWrapper::openValuePopup()
     currentPopup = std::make_unique<ValuePopup> (*this);
 
     if (auto* mc = getMainController())
-        currentPopup->font = mc->getFontFromString ("Default", 14.0f);
+        currentPopup->font = hostOf (mc)->getFontProvider().getFontFromString ("Default", 14.0f);
 
     content->addAndMakeVisible (currentPopup.get());
     currentPopup->setAlwaysOnTop (true);

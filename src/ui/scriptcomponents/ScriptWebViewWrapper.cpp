@@ -1,6 +1,7 @@
 // The wrapper of a script web view.
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "scripting/content/ScriptWebView.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/webview/WebViewWrapper.h"
@@ -22,7 +23,7 @@ WebViewWrapper::WebViewWrapper (ScriptContentComponent& content, int index)
 
     if (auto* mc = getMainController())
     {
-        settings = mc->getGlobalSettings();
+        settings = hostOf (mc)->getGlobalSettings();
 
         if (settings != nullptr)
             settings->addScaleFactorListener (this);

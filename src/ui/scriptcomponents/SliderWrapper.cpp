@@ -1,4 +1,5 @@
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
@@ -390,7 +391,7 @@ juce::String SliderWrapper::getTextForValuePopup()
         dynamic_cast<WeakCallbackHolder::CallableObject*> (slider->getValuePopupFunction().getObject()) != nullptr)
     {
         // A compile may not replace the function while it runs.
-        SimpleReadWriteLock::ScopedReadLock sl (mc->getJavascriptThreadPool().getCompileLock());
+        SimpleReadWriteLock::ScopedReadLock sl (hostOf (mc)->getJavascriptThreadPool().getCompileLock());
         const juce::var argument (value);
         auto result = juce::Result::ok();
         auto text = engine->callExternalFunction (

@@ -1,6 +1,8 @@
 #include "ui/scriptcomponents/ValuePopup.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "control/FontProvider.h"
 #include "scripting/api/core/VarConversions.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
@@ -35,7 +37,7 @@ const Default& defaultAt (int index)
 juce::Font fontFor (const MainController* mc, const juce::String& name, float height)
 {
     if (mc != nullptr)
-        return mc->getFontFromString (name, height);
+        return hostOf (mc)->getFontProvider().getFontFromString (name, height);
 
     return juce::Font (height);
 }

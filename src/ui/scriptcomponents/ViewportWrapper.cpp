@@ -1,4 +1,6 @@
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptedViewport.h"
 #include "ui/look/ScriptedLookAndFeel.h"
@@ -76,7 +78,8 @@ ViewportWrapper::ViewportWrapper (ScriptContentComponent& content, int index)
         dummy->setSize (4000, 4000);
         v->setViewedComponent (dummy.release(), true);
 
-        if (auto* mc = getMainController(); mc != nullptr && mc->getCurrentScriptLookAndFeel() != nullptr)
+        if (auto* mc = getMainController();
+            mc != nullptr && hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() != nullptr)
         {
             ownLookAndFeel = std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
             v->setLookAndFeel (ownLookAndFeel.get());

@@ -1,6 +1,6 @@
 #include "ui/widgets/DiVivada.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
@@ -69,7 +69,7 @@ DiVivada::~DiVivada()
 void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newName)
 {
     modUpdater =
-        std::make_unique<ModUpdater> (*this, p != nullptr ? p->getMainController()->getGlobalUIUpdater() : nullptr);
+        std::make_unique<ModUpdater> (*this, p != nullptr ? p->getModuleHost()->getGlobalUIUpdater() : nullptr);
     MacroControlledObject::setup (p, attributeIndex, newName);
 
     if (p != nullptr && attributeIndex != -1)
@@ -132,7 +132,7 @@ void DiVivada::itemDropped (const SourceDetails& details)
 
     if (auto* p = getProcessor())
     {
-        auto* host = p->getMainController();
+        auto* host = p->getModuleHost();
         auto matrix = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (host);
 
         if (matrix.isValid())
@@ -219,8 +219,8 @@ double DiVivada::getValueFromText (const juce::String& text)
 bool DiVivada::isDrivenByGlobalModulator() const
 {
     auto* p = getProcessor();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* host = p != nullptr ? p->getModuleHost() : nullptr;
+    auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
     auto* container = root != nullptr ? ModulationMatrixHelpers::getFirstContainer (root) : nullptr;
     return container != nullptr && container->findModulatorForParameter (p, getAttributeIndex()) != nullptr;
 }

@@ -1,7 +1,7 @@
 #include "ui/widgets/MacroControlledObject.h"
 
 #include "control/ModuleHost.h"
-#include "engine/MainController.h"
+#include "control/ModuleHostOf.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/Processor.h"
@@ -162,7 +162,8 @@ int MacroControlledObject::getAutomationIndex() const
         return attributeIndex;
 
     auto* mc = p->getModuleHost()->asMainController();
-    return mc != nullptr ? mc->getUserPresetHandler().getCustomAutomationIndex (customAutomationId.toString()) : -1;
+    return mc != nullptr ? hostOf (mc)->getUserPresetHandler().getCustomAutomationIndex (customAutomationId.toString())
+                         : -1;
 }
 
 void MacroControlledObject::updateValue (juce::NotificationType)
@@ -365,14 +366,14 @@ void MacroControlledObject::updateHostParameter()
     const bool custom = customAutomationId.isValid();
     const int kind = custom ? 1 : 2;
     const int index = custom && mc != nullptr
-                          ? mc->getUserPresetHandler().getCustomAutomationIndex (customAutomationId.toString())
+                          ? hostOf (mc)->getUserPresetHandler().getCustomAutomationIndex (customAutomationId.toString())
                           : attributeIndex;
 
     auto* before = hostParameter.get();
     hostParameter = nullptr;
 
     const auto* front = dynamic_cast<const FrontInterfaceSource*> (p);
-    auto* plugin = dynamic_cast<juce::AudioProcessor*> (mc);
+    auto* plugin = dynamic_cast<juce::AudioProcessor*> (hostOf (mc));
 
     if (front == nullptr || !front->isFrontInterface() || plugin == nullptr || index == -1)
         return;

@@ -1,6 +1,6 @@
 #include "ui/widgets/SliderHoverPopup.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/core/Processor.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -48,7 +48,7 @@ GlobalModulatorContainer* sliderHoverPopupFirstContainerOf (Processor* p)
     if (p == nullptr)
         return nullptr;
 
-    auto* host = p->getMainController();
+    auto* host = p->getModuleHost();
     auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
     return root != nullptr ? ModulationMatrixHelpers::getFirstContainer (root) : nullptr;
 }
@@ -266,7 +266,7 @@ void DiVivada::ModUpdater::timerCallback()
 DiVivada::HoverPopup::HoverPopup (DiVivada& s, juce::ValueTree data, const juce::String& id,
                                   const juce::Array<int>& indexes, const juce::StringArray& names,
                                   const HoverPopupLookandFeel::Layout& layout)
-    : SimpleTimer (s.getProcessor() != nullptr ? s.getProcessor()->getMainController()->getGlobalUIUpdater() : nullptr,
+    : SimpleTimer (s.getProcessor() != nullptr ? s.getProcessor()->getModuleHost()->getGlobalUIUpdater() : nullptr,
                    false),
       slider (&s), targetId (id), matrixData (data), sourceIndexes (indexes), sourceNames (names), items (layout.items),
       labelArea (layout.labelArea), sensitivity (layout.sensitivity), dragStyle (layout.dragStyle)
@@ -342,7 +342,7 @@ juce::UndoManager* DiVivada::HoverPopup::getUndoManager() const
 {
     auto* s = asSlider (slider.getComponent());
     auto* p = s != nullptr ? s->getProcessor() : nullptr;
-    return p != nullptr ? p->getMainController()->getControlUndoManager() : nullptr;
+    return p != nullptr ? p->getModuleHost()->getControlUndoManager() : nullptr;
 }
 
 void DiVivada::HoverPopup::rebuild()
@@ -360,7 +360,7 @@ void DiVivada::HoverPopup::rebuild()
 
     // Script sliders describe their target per source; matrix modulator targets have no
     // description to read here yet, so their amounts show as percentages.
-    if (p != nullptr && ModulationMatrixHelpers::getMatrixTargetIndex (p->getMainController(), targetId) != 1)
+    if (p != nullptr && ModulationMatrixHelpers::getMatrixTargetIndex (p->getModuleHost(), targetId) != 1)
     {
         if (auto* ss = scriptSliderOf (p, s->getAttributeIndex()))
         {

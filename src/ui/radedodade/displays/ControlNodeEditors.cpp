@@ -1,7 +1,8 @@
 #include "ui/radedodade/displays/ControlNodeEditors.h"
 
 #include "control/ControlledObject.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "runtime/clock/MasterClock.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/nodes/control/MultiLogic.h"
@@ -126,11 +127,11 @@ void TransportDisplay::timerCallback()
 {
     auto* owner = findParentComponentOfClass<vezu::ControlledObject>();
 
-    if (owner == nullptr || owner->getMainController() == nullptr)
+    if (owner == nullptr || owner->getModuleHost() == nullptr)
         return;
 
     using State = vezu::MasterClock::State;
-    const auto state = owner->getMainController()->getMasterClock().getState();
+    const auto state = owner->getModuleHost()->getMasterClock().getState();
     const bool nowPlaying = state == State::InternalClockPlay || state == State::ExternalClockPlay;
 
     if (nowPlaying != playing)

@@ -1,6 +1,7 @@
 #include "ui/radedodade/displays/GlobalRoutingEditors.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/SlotColour.h"
@@ -100,8 +101,8 @@ void Manager::DebugComponent::CableItem::paint (juce::Graphics& g)
 }
 
 Manager::DebugComponent::DebugComponent (vezu::MainController* mc)
-    : EditorBase (Manager::getOrCreate (mc)), SimpleTimer (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr),
-      ControlledObject (mc)
+    : EditorBase (Manager::getOrCreate (mc)),
+      SimpleTimer (mc != nullptr ? vezu::hostOf (mc)->getGlobalUIUpdater() : nullptr), ControlledObject (mc)
 {
     setName ("Global Routing Viewer");
     setSize (500, 300);

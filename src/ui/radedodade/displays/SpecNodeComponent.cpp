@@ -1,6 +1,7 @@
 #include "ui/radedodade/displays/SpecNodeComponent.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "ui/look/FontStyleMapping.h"
@@ -15,7 +16,7 @@ vezu::PooledUIUpdater* specNodeUpdaterOf (NodeBase* n)
     auto* network = n != nullptr ? n->getRootNetwork() : nullptr;
     auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
     auto* mc = holder != nullptr ? holder->getHolderMainController() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    return mc != nullptr ? vezu::hostOf (mc)->getGlobalUIUpdater() : nullptr;
 }
 } // namespace
 
