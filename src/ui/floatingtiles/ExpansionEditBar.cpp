@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/ExpansionEditBar.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/expansions/Expansion.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolDataProvider.h"
@@ -17,14 +19,14 @@ ExpansionPopupBase::ExpansionPopupBase (MainController* mc) : ControlledObject (
 {
     setName ("Edit expansion");
 
-    if (auto* h = mc != nullptr ? mc->getExpansionHandler() : nullptr)
+    if (auto* h = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr)
         h->addListener (this);
 }
 
 ExpansionPopupBase::~ExpansionPopupBase()
 {
     if (auto* mc = getMainController())
-        if (auto* h = mc->getExpansionHandler())
+        if (auto* h = hostOf (mc)->getExpansionHandler())
             h->removeListener (this);
 }
 
@@ -32,7 +34,7 @@ void ExpansionPopupBase::setMarkdownText (const juce::String& text, int width, i
 {
     top = topHeight;
     markdownText = text;
-    renderer.setDatabaseHolder (dynamic_cast<MarkdownDatabaseHolder*> (getMainController()));
+    renderer.setDatabaseHolder (dynamic_cast<MarkdownDatabaseHolder*> (getModuleHost()));
     renderer.setNewText (text);
     renderer.setTargetComponent (this);
 
@@ -148,7 +150,7 @@ juce::String ExpansionEditPopup::createContentTable (const Expansion& e)
 void ExpansionEditPopup::initialise()
 {
     auto* mc = getMainController();
-    auto* e = mc != nullptr ? mc->getExpansionHandler()->getCurrentExpansion() : nullptr;
+    auto* e = mc != nullptr ? hostOf (mc)->getExpansionHandler()->getCurrentExpansion() : nullptr;
 
     if (e == nullptr)
         return;
@@ -163,8 +165,8 @@ void ExpansionEditPopup::initialise()
     for (int i = 0; i < data.getNumProperties(); ++i)
     {
         const auto id = data.getPropertyName (i);
-        auto* row = new juce::TextPropertyComponent (data.getPropertyAsValue (id, mc->getControlUndoManager(), true),
-                                                     id.toString(), 100, false);
+        auto* row = new juce::TextPropertyComponent (
+            data.getPropertyAsValue (id, hostOf (mc)->getControlUndoManager(), true), id.toString(), 100, false);
         row->setLookAndFeel (&plaf);
         height += row->getPreferredHeight();
         rows.add (row);
@@ -212,7 +214,7 @@ ExpansionHandlerPopup::ExpansionHandlerPopup (MainController* mc) : ExpansionPop
     refreshButton.onClick = [this]
     {
         if (auto* m = getMainController())
-            m->getExpansionHandler()->createAvailableExpansions();
+            hostOf (m)->getExpansionHandler()->createAvailableExpansions();
     };
 }
 
@@ -268,7 +270,7 @@ juce::String ExpansionHandlerPopup::createReport (const ExpansionHandler& handle
 void ExpansionHandlerPopup::initialise()
 {
     if (auto* mc = getMainController())
-        setMarkdownText (createReport (*mc->getExpansionHandler()), 500, 50);
+        setMarkdownText (createReport (*hostOf (mc)->getExpansionHandler()), 500, 50);
 }
 
 void ExpansionHandlerPopup::resized()
@@ -290,7 +292,7 @@ ExpansionEditBar::ExpansionEditBar (FloatingTile* parent)
     : FloatingTileContent (parent), factory (std::make_unique<ExpansionPathFactory>())
 {
     auto* mc = getMainController();
-    handler = mc != nullptr ? mc->getExpansionHandler() : nullptr;
+    handler = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
 
     const struct
     {
@@ -315,8 +317,8 @@ ExpansionEditBar::ExpansionEditBar (FloatingTile* parent)
     selector->setTextWhenNothingSelected ("Select Expansion");
     selector->setTextWhenNoChoicesAvailable ("No Expansions available");
 
-    if (mc != nullptr && mc->getMainLookAndFeel() != nullptr)
-        selector->setLookAndFeel (mc->getMainLookAndFeel());
+    if (mc != nullptr && mainLookAndFeelOf (*mc) != nullptr)
+        selector->setLookAndFeel (mainLookAndFeelOf (*mc));
 
     GlobalVezuLookAndFeel::setDefaultColours (*selector);
     selector->addListener (this);

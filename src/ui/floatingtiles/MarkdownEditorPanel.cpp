@@ -1,6 +1,6 @@
 #include "ui/floatingtiles/MarkdownEditorPanel.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
 #include "engine/settings/DocumentationSettings.h"
 #include "runtime/updaters/SafeLambda.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -127,7 +127,7 @@ bool MarkdownEditorPanel::initMarkdownPreview()
 {
     if (preview == nullptr)
         if (auto* mc = getMainController())
-            setPreview (dynamic_cast<MarkdownPreview*> (mc->getCurrentMarkdownPreview()));
+            setPreview (dynamic_cast<MarkdownPreview*> (currentMarkdownPreviewOf (*mc)));
 
     return preview != nullptr;
 }
@@ -326,7 +326,7 @@ void MarkdownEditorPanel::buttonClicked (juce::Button* b)
     else if (b == &previewButton)
     {
         if (auto* mc = getMainController())
-            setPreview (dynamic_cast<MarkdownPreview*> (mc->getCurrentMarkdownPreview()));
+            setPreview (dynamic_cast<MarkdownPreview*> (currentMarkdownPreviewOf (*mc)));
 
         updatePreview();
     }

@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/StatusPanels.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 namespace vezu
@@ -68,7 +70,7 @@ void ActivityLedPanel::setOn (bool shouldBeOn)
 void ActivityLedPanel::timerCallback()
 {
     if (auto* mc = getMainController())
-        setOn (mc->takeMidiInputFlag());
+        setOn (takeMidiInputFlagOf (*mc));
 }
 
 void ActivityLedPanel::paint (juce::Graphics& g)
@@ -138,10 +140,10 @@ void PerformanceLabelPanel::timerCallback()
     if (mc == nullptr)
         return;
 
-    auto* chain = mc->getMainSynthChain();
+    auto* chain = hostOf (mc)->getMainSynthChain();
 
     // The engine keeps no samples in memory: its pools hold none.
-    label.setText (formatText (mc->getCpuUsage(), 0.0, chain != nullptr ? chain->getNumActiveVoices() : 0),
+    label.setText (formatText (cpuUsageOf (*mc), 0.0, chain != nullptr ? chain->getNumActiveVoices() : 0),
                    juce::dontSendNotification);
 }
 

@@ -1,6 +1,8 @@
 #include "ui/keyboard/CustomKeyboard.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/references/PoolEntryReference.h"
 #include "ui/look/AlertWindowLookAndFeel.h"
@@ -9,8 +11,8 @@ namespace vezu
 {
 
 CustomKeyboard::CustomKeyboard (MainController* controller, Orientation o)
-    : juce::MidiKeyboardComponent (controller->getKeyboardState(), o), mc (controller),
-      state (controller->getKeyboardState())
+    : juce::MidiKeyboardComponent (keyboardStateOf (*controller), o), mc (controller),
+      state (keyboardStateOf (*controller))
 {
     setKeyPressBaseOctave (5);
     state.addChangeListener (this);
@@ -49,7 +51,7 @@ void CustomKeyboard::setUseCustomGraphics (bool shouldUseCustomGraphics)
 
     if (useCustomGraphics)
     {
-        auto* expansions = mc->getExpansionHandler();
+        auto* expansions = hostOf (mc)->getExpansionHandler();
 
         auto load = [expansions] (const juce::String& name) -> juce::Image
         {

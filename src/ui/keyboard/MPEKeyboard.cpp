@@ -1,6 +1,8 @@
 #include "ui/keyboard/MPEKeyboard.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/keyboard/CustomKeyboardState.h"
 
 namespace vezu
@@ -13,7 +15,7 @@ constexpr int bendCentre = 8192;
 constexpr float bendPerWidth = 4096.0f; // one component width of bend: ±48 keys span the range
 } // namespace
 
-MPEKeyboard::MPEKeyboard (MainController* controller) : mc (controller), keyboardState (controller->getKeyboardState())
+MPEKeyboard::MPEKeyboard (MainController* controller) : mc (controller), keyboardState (keyboardStateOf (*controller))
 {
     keyboardState.addListener (this);
     setLookAndFeel (&defaultLaf);
@@ -100,7 +102,7 @@ juce::Point<int> MPEKeyboard::getKeyCentre (int noteNumber) const
 
 void MPEKeyboard::sendRawMessage (const juce::MidiMessage& m)
 {
-    mc->addToKeyboardMidiInput (m, 0);
+    hostOf (mc)->addToKeyboardMidiInput (m, 0);
 }
 
 void MPEKeyboard::mouseDown (const juce::MouseEvent& e)

@@ -1,6 +1,8 @@
 #include "ui/midi/MidiPlayerOverlays.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "ui/complexdata/TableEditor.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"
@@ -135,7 +137,7 @@ MidiLooper::MidiLooper (MidiPlayer* player) : MidiPlayerBaseType (player)
 
     auto* mc = player != nullptr ? player->getMainController() : nullptr;
 
-    if (auto* laf = mc != nullptr ? mc->getMainLookAndFeel() : nullptr;
+    if (auto* laf = mc != nullptr ? mainLookAndFeelOf (*mc) : nullptr;
         laf != nullptr && &loopLength.getLookAndFeel() != laf)
         loopLength.setLookAndFeel (laf);
 
@@ -259,8 +261,8 @@ void flatten (Table& t)
 } // namespace
 
 SimpleCCViewer::SimpleCCViewer (MidiPlayer* player)
-    : MidiPlayerBaseType (player), SimpleTimer (player != nullptr && player->getMainController() != nullptr
-                                                    ? player->getMainController()->getGlobalUIUpdater()
+    : MidiPlayerBaseType (player), SimpleTimer (player != nullptr && player->getModuleHost() != nullptr
+                                                    ? player->getModuleHost()->getGlobalUIUpdater()
                                                     : nullptr),
       noteViewer (player)
 {
@@ -381,8 +383,8 @@ void SimpleCCViewer::toggleLane (int itemId)
     {
         auto* player = getConnectedPlayer();
         auto* mc = player != nullptr ? player->getMainController() : nullptr;
-        auto* editor =
-            laneEditors.add (new TableEditor (mc != nullptr ? mc->getControlUndoManager() : nullptr, &t->curve));
+        auto* editor = laneEditors.add (
+            new TableEditor (mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr, &t->curve));
         laneTables.add (t);
         addAndMakeVisible (editor);
     }

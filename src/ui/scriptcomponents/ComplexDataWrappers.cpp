@@ -2,7 +2,9 @@
 // connect their editor to the data object the component uses and configure it; the editors
 // edit the data themselves.
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
@@ -37,7 +39,7 @@ template <class Methods> juce::LookAndFeel* lookAndFeelWith (juce::LookAndFeel* 
     if (dynamic_cast<Methods*> (local) != nullptr)
         return local;
 
-    auto* global = mc != nullptr ? mc->getMainLookAndFeel() : nullptr;
+    auto* global = mc != nullptr ? mainLookAndFeelOf (*mc) : nullptr;
     return dynamic_cast<Methods*> (global) != nullptr ? global : nullptr;
 }
 
@@ -180,7 +182,7 @@ TableWrapper::TableWrapper (ScriptContentComponent& content, int index) : Script
 {
     auto* st = dynamic_cast<Content::ScriptTable*> (getScriptComponent());
     auto* mc = getMainController();
-    auto editor = std::make_unique<TableEditor> (mc != nullptr ? mc->getControlUndoManager() : nullptr,
+    auto editor = std::make_unique<TableEditor> (mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr,
                                                  st != nullptr ? st->getTableData() : nullptr);
     editor->setName (nameOf (st));
 
@@ -276,7 +278,7 @@ juce::String TableWrapper::getTextForTablePopup (float x, float y)
 
     // The scripting thread may be running this engine: the popup never waits for it, it shows the
     // editor's text while a script or a compile runs.
-    auto& pool = mc->getJavascriptThreadPool();
+    auto& pool = hostOf (mc)->getJavascriptThreadPool();
     SimpleReadWriteLock::ScopedTryReadLock compileLock (pool.getCompileLock());
 
     auto& cl = pool.getCompileLock();

@@ -2,7 +2,7 @@
 
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
 #include "runtime/threading/LockedListenerCalls.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -121,7 +121,7 @@ juce::LookAndFeel& MouseCallbackComponent::getPopupLookAndFeel() const
 {
     // An image is never connected to a processor: without an instance the default look draws.
     if (connectedController != nullptr)
-        if (auto* laf = connectedController->getMainLookAndFeel())
+        if (auto* laf = mainLookAndFeelOf (*connectedController))
             return *laf;
 
     return juce::LookAndFeel::getDefaultLookAndFeel();

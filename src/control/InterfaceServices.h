@@ -1,0 +1,32 @@
+// What the interface reads of its instance beside the module host, for files that know the main
+// controller only by its declaration: each function forwards to the main controller.
+#pragma once
+
+namespace juce
+{
+class Component;
+class LookAndFeel;
+} // namespace juce
+
+namespace vezu
+{
+
+class MainController;
+class CustomKeyboardState;
+
+/** The look-and-feel of the instance's widgets; null while none is set. Message thread. */
+juce::LookAndFeel* mainLookAndFeelOf (const MainController& mc) noexcept;
+
+/** The on-screen keyboards' state; its notes go into the keyboard MIDI input. */
+CustomKeyboardState& keyboardStateOf (MainController& mc) noexcept;
+
+/** The last block's CPU usage in percent. Any thread. */
+float cpuUsageOf (const MainController& mc) noexcept;
+
+/** Whether MIDI input arrived since the last call, clearing the flag. Any thread. */
+bool takeMidiInputFlagOf (MainController& mc) noexcept;
+
+/** The documentation browser shown last (held weakly); null when it is gone. Message thread. */
+juce::Component* currentMarkdownPreviewOf (const MainController& mc);
+
+} // namespace vezu

@@ -1,0 +1,33 @@
+#include "control/InterfaceServices.h"
+
+#include "engine/MainController.h"
+
+namespace vezu
+{
+
+juce::LookAndFeel* mainLookAndFeelOf (const MainController& mc) noexcept
+{
+    return mc.getMainLookAndFeel();
+}
+
+CustomKeyboardState& keyboardStateOf (MainController& mc) noexcept
+{
+    return mc.getKeyboardState();
+}
+
+float cpuUsageOf (const MainController& mc) noexcept
+{
+    return mc.getCpuUsage();
+}
+
+bool takeMidiInputFlagOf (MainController& mc) noexcept
+{
+    return mc.takeMidiInputFlag();
+}
+
+juce::Component* currentMarkdownPreviewOf (const MainController& mc)
+{
+    return mc.getCurrentMarkdownPreview();
+}
+
+} // namespace vezu
