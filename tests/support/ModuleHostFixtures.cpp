@@ -26,6 +26,22 @@ CodeHandler& ModuleHostFixture::getConsoleHandler() noexcept
 {
     return owned->getConsoleHandler();
 }
+FrontendHandler* ModuleHostFixture::getFrontendHandler() noexcept
+{
+    return owned->getFrontendHandler();
+}
+UserPresetHandler& ModuleHostFixture::getUserPresetHandler() noexcept
+{
+    return owned->getUserPresetHandler();
+}
+DebugLogger& ModuleHostFixture::getDebugLogger() noexcept
+{
+    return owned->getDebugLogger();
+}
+JavascriptThreadPool& ModuleHostFixture::getJavascriptThreadPool() noexcept
+{
+    return owned->getJavascriptThreadPool();
+}
 
 BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainController>()) {}
 

@@ -13,6 +13,10 @@ namespace vezu
 class KillStateHandler;
 class SampleManager;
 class CodeHandler;
+class FrontendHandler;
+class UserPresetHandler;
+class DebugLogger;
+class JavascriptThreadPool;
 } // namespace vezu
 
 namespace vezu::test
@@ -37,6 +41,10 @@ public:
     KillStateHandler& getKillStateHandler() noexcept;
     SampleManager& getSampleManager() noexcept;
     CodeHandler& getConsoleHandler() noexcept;
+    FrontendHandler* getFrontendHandler() noexcept;
+    UserPresetHandler& getUserPresetHandler() noexcept;
+    DebugLogger& getDebugLogger() noexcept;
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept;
 
 protected:
     explicit ModuleHostFixture (std::unique_ptr<MainController> mc);

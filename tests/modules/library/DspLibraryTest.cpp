@@ -11,7 +11,7 @@
 #include "modules/library/DynamicDspFactory.h"
 #include "modules/library/ScriptingDspModule.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -284,7 +284,7 @@ TEST (DspInstance, CrossfadeOutputIsCleanedOfWhatTheModuleWrote)
 TEST (DspInstance, TheDebugLoggerHearsOfMonoBlocksBurstsAndABusyLock)
 {
     ScopedTemporaryHome home;
-    RootChainController mc;
+    RootChainHost mc;
     auto& logger = mc.getDebugLogger();
     logger.startLogging();
 

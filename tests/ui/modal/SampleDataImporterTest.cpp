@@ -5,7 +5,7 @@
 #include "ui/modal/SampleDataImporter.h"
 
 #include "engine/files/FrontendHandler.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 #include "ui/modal/MessageWithIcon.h"
@@ -172,7 +172,7 @@ juce::MemoryBlock makeArchive (const juce::String& fileName, const juce::String&
 struct ImporterTest : ::testing::Test
 {
     test::ScopedTemporaryHome home;
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     SampleDataImporterWindow window;
     juce::File downloads = home.home.getChildFile ("Downloads");
     juce::File archive = downloads.getChildFile ("Orvallis Resources 1.0.0.hr1");
@@ -180,7 +180,7 @@ struct ImporterTest : ::testing::Test
 
     void SetUp() override
     {
-        window.mc = &mc;
+        window.mc = mc.controller();
         window.setSize (800, 600);
         ASSERT_TRUE (downloads.createDirectory());
         ASSERT_TRUE (target.createDirectory());

@@ -12,7 +12,7 @@
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -42,7 +42,7 @@ struct ComplexDataWrappers : ::testing::Test
     ComplexDataWrappers()
     {
         registerEffectModuleTypes();
-        holder = new JavascriptMasterEffect (&mc, "Holder");
+        holder = new JavascriptMasterEffect (mc.controller(), "Holder");
         mc.root().getEffectChain()->getHandler()->add (holder, nullptr);
         module.setOwnerSynth (&mc.root());
         module.setParentProcessor (&mc.root());
@@ -65,7 +65,7 @@ struct ComplexDataWrappers : ::testing::Test
     void run (const juce::String& statements)
     {
         {
-            LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+            LockHelper sl (mc.host(), LockHelpers::Type::ScriptLock);
             const auto r = module.getScriptEngine()->execute (statements);
             ASSERT_TRUE (r.wasOk()) << statements << ": " << r.getErrorMessage();
         }
@@ -81,9 +81,9 @@ struct ComplexDataWrappers : ::testing::Test
         return dynamic_cast<T*> (module.getScriptingContent()->getComponentWithName (name));
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     JavascriptMasterEffect* holder = nullptr;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
 };
 

@@ -3,7 +3,8 @@
 // whose target id names matrix modulators.
 
 #include "../../../processors/modulators/TestModulators.h"
-#include "engine/EngineTestSupport.h"
+#include "engine/CodeHandler.h"
+#include "support/ModuleHostFixtures.h"
 #include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -12,7 +13,7 @@
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
@@ -59,12 +60,12 @@ struct ScriptModulationMatrixTest : ::testing::Test
 {
     ScriptModulationMatrixTest()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 4);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 4);
         mc.root().getHandler()->add (container, nullptr);
-        container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (&mc, "A", 0, 1.0f), nullptr);
-        container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (&mc, "B", 0, 1.0f), nullptr);
+        container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (mc.host(), "A", 0, 1.0f), nullptr);
+        container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (mc.host(), "B", 0, 1.0f), nullptr);
 
-        script = new JavascriptMidiProcessor (&mc, "Interface");
+        script = new JavascriptMidiProcessor (mc.controller(), "Interface");
         script->setFrontInterface (true);
         mc.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
         mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
@@ -100,7 +101,7 @@ struct ScriptModulationMatrixTest : ::testing::Test
 
     juce::ValueTree matrix() const { return container->getMatrixData(); }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     JavascriptMidiProcessor* script = nullptr;
     juce::StringArray console;
@@ -154,7 +155,7 @@ TEST_F (ScriptModulationMatrixTest, MethodsEditAndReadTheContainersConnections)
     // Lists taken at construction; "No connection" first, the rest sorted.
     EXPECT_EQ (eval ("mm.getSourceList().join(',')").toString(), "A,B");
     EXPECT_EQ (eval ("mm.getTargetList().join(',')").toString(), "No connection,Cutoff,T");
-    container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (&mc, "C", 0, 1.0f), nullptr);
+    container->getGainChain()->getHandler()->add (new TestTimeVariantModulator (mc.host(), "C", 0, 1.0f), nullptr);
     EXPECT_EQ (eval ("mm.getSourceList().length").toString(), "2");
 
     struct Case
@@ -307,7 +308,7 @@ TEST_F (ScriptModulationMatrixTest, PropertiesSetTheDefaultsOfNewConnections)
 
     EXPECT_EQ (eval ("p.SelectableSources").toString(), "0");
     const auto written =
-        container->getMatrixModulationProperties().toJSON (&mc, &ScriptingObjects::MatrixRanges::toVar);
+        container->getMatrixModulationProperties().toJSON (mc.host(), &ScriptingObjects::MatrixRanges::toVar);
     EXPECT_FALSE (written["DefaultInitValues"]["Odd"].hasProperty ("Mode")) << "no mode is written";
     EXPECT_EQ (eval ("p.DefaultInitValues.Cut.IsNormalized").toString(), "0");
     EXPECT_EQ ((double) eval ("p.RangeProperties.Cut.InputRange.max"), 10000.0);
@@ -327,13 +328,14 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
                 const var K3 = Content.addKnob("K3", 0, 0); K3.set("matrixTargetId", "Cut");)");
 
     // Matrix modulators name their target by their custom id, else by their module id.
-    auto* pitch = new MatrixModulator (&mc, "mm1", 4, Modulation::GainMode);
+    auto* pitch = new MatrixModulator (mc.host(), "mm1", 4, Modulation::GainMode);
     mc.root().getGainChain()->getHandler()->add (pitch, nullptr);
     pitch->setCustomId ("Pitch");
-    mc.root().getGainChain()->getHandler()->add (new MatrixModulator (&mc, "Env", 4, Modulation::GainMode), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new MatrixModulator (mc.host(), "Env", 4, Modulation::GainMode),
+                                                 nullptr);
 
     juce::StringArray ids{ "Cut" };
-    mc.collectMatrixTargetIds (ids);
+    mc.host()->collectMatrixTargetIds (ids);
     EXPECT_EQ (ids.joinIntoString (","), "No connection,Cut,Env,Pitch,T");
 
     const auto defaults = R"({"Intensity": 0.0, "IsNormalized": true})";
@@ -368,7 +370,7 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
         properties.fromJSON (juce::JSON::parse (c.json), &ScriptingObjects::MatrixRanges::fromVar);
         EXPECT_TRUE (properties.selectableSources) << "missing means true";
 
-        const auto written = properties.toJSON (&mc, &ScriptingObjects::MatrixRanges::toVar);
+        const auto written = properties.toJSON (mc.host(), &ScriptingObjects::MatrixRanges::toVar);
         EXPECT_EQ (text (written["DefaultInitValues"][juce::Identifier (c.target)]),
                    text (juce::JSON::parse (c.writtenInit)));
 
@@ -391,7 +393,7 @@ TEST_F (ScriptModulationMatrixTest, TargetPropertiesTravelAsJsonForTheTargetsOfT
     EXPECT_EQ (properties.getRangeData ("Pitch")->id, "Gain6dB");
     EXPECT_EQ (DualRangeData::getPresetIndex (properties.getRangeData ("Pitch")->id), 2);
 
-    const auto written = properties.toJSON (&mc, &ScriptingObjects::MatrixRanges::toVar);
+    const auto written = properties.toJSON (mc.host(), &ScriptingObjects::MatrixRanges::toVar);
     EXPECT_FALSE (written["DefaultInitValues"].hasProperty ("Gone"));
     EXPECT_FALSE (written["RangeProperties"].hasProperty ("Gone"));
 }
@@ -425,8 +427,8 @@ TEST_F (ScriptModulationMatrixTest, AContainerIdThatNamesNoContainerGivesAnInert
 
 TEST_F (ScriptModulationMatrixTest, SlidersDriveEveryMatrixModulatorOfTheirTarget)
 {
-    auto* first = new MatrixStandIn (&mc, "Mod");
-    auto* second = new MatrixStandIn (&mc, "Mod");
+    auto* first = new MatrixStandIn (mc.host(), "Mod");
+    auto* second = new MatrixStandIn (mc.host(), "Mod");
     mc.root().getGainChain()->getHandler()->add (first, nullptr);
     container->getGainChain()->getHandler()->add (second, nullptr);
 
