@@ -1,5 +1,5 @@
 #include "engine/ModuleStateManager.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/GlobalModulator.h"
@@ -74,8 +74,8 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObj
         id = idOrObject.toString();
     }
 
-    auto* root = mc != nullptr && mc->getMainSynthChainModule() != nullptr
-                     ? mc->getMainSynthChainModule()->getProcessor()
+    auto* root = mc != nullptr && hostOf (mc)->getMainSynthChainModule() != nullptr
+                     ? hostOf (mc)->getMainSynthChainModule()->getProcessor()
                      : nullptr;
     auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 
@@ -144,7 +144,7 @@ bool ModuleStateManager::removeModule (const juce::String& id)
 Processor* ModuleStateManager::findModule (const juce::String& moduleId) const
 {
     auto* mc = const_cast<MainController*> (getMainController());
-    auto* rootModule = mc != nullptr ? mc->getMainSynthChainModule() : nullptr;
+    auto* rootModule = mc != nullptr ? hostOf (mc)->getMainSynthChainModule() : nullptr;
     auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr;
     return root != nullptr ? ProcessorHelpers::findProcessorById (root, moduleId) : nullptr;
 }
@@ -203,7 +203,7 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
 
     // A preset may restore a global modulator before the container it names.
     auto* mc = getMainController();
-    auto* rootModule = mc != nullptr ? mc->getMainSynthChainModule() : nullptr;
+    auto* rootModule = mc != nullptr ? hostOf (mc)->getMainSynthChainModule() : nullptr;
 
     if (auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr)
         GlobalModulator::connectPendingModulators (*root);

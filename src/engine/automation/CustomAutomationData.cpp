@@ -1,7 +1,7 @@
 #include "engine/automation/CustomAutomationData.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -101,7 +101,8 @@ Data::CustomAutomationData (const List& slotsSoFar, MainController* mc, int slot
 {
     id = description["ID"].toString();
     valueSource = std::make_unique<dispatch::SingleValueSource<float>> (
-        mc->getUserPresetHandler().getCustomAutomationSourceManager(), this, dispatch::HashedCharPtr (id), index);
+        hostOf (mc)->getUserPresetHandler().getCustomAutomationSourceManager(), this, dispatch::HashedCharPtr (id),
+        index);
 
     const auto number = [&description] (const char* key, double fallback)
     {
@@ -135,8 +136,9 @@ Data::CustomAutomationData (const List& slotsSoFar, MainController* mc, int slot
         else
         {
             // The formula gives no finite skew here: keep 1 and say why.
-            mc->writeToConsole (id + ": middlePosition " + juce::String (m) + " is not inside the range, skew stays 1",
-                                CodeHandler::Error);
+            hostOf (mc)->writeToConsole (id + ": middlePosition " + juce::String (m) +
+                                             " is not inside the range, skew stays 1",
+                                         CodeHandler::Error);
         }
 
         range.symmetricSkew = false;
@@ -211,7 +213,7 @@ Data::ConnectionBase::Ptr Data::createConnection (const List& slotsSoFar, const 
 
     if (processorId.isNotEmpty() && parameterId.isNotEmpty())
     {
-        auto* root = getMainController()->getMainSynthChain();
+        auto* root = getModuleHost()->getMainSynthChain();
         auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, processorId) : nullptr;
         const auto attribute = p != nullptr ? p->getParameterIndexForIdentifier (parameterId) : -1;
 

@@ -1,6 +1,6 @@
 #include "engine/automation/PluginParameterAudioProcessor.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/automation/CustomAutomationParameter.h"
 #include "engine/automation/HostParameterSource.h"
 #include "engine/userpresets/UserPresetHandler.h"
@@ -44,8 +44,8 @@ void PluginParameterAudioProcessor::setNonRealtime (bool isNonRealtime) noexcept
 {
     // Hosts call this inside their process call (every block) as well as before playback: a
     // flag here, the modules follow on the message thread.
-    if (ownerController != nullptr && ownerController->getSampleManager().isNonRealtime() != isNonRealtime)
-        ownerController->getSampleManager().setNonRealtime (isNonRealtime);
+    if (ownerController != nullptr && hostOf (ownerController)->getSampleManager().isNonRealtime() != isNonRealtime)
+        hostOf (ownerController)->getSampleManager().setNonRealtime (isNonRealtime);
 
     juce::AudioProcessor::setNonRealtime (isNonRealtime);
 }
@@ -56,9 +56,9 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
     // that makes host parameters of its own, in tree order.
     std::vector<std::unique_ptr<juce::AudioProcessorParameter>> parameters;
 
-    if (ownerController != nullptr && ownerController->getUserPresetHandler().isUsingCustomDataModel())
+    if (ownerController != nullptr && hostOf (ownerController)->getUserPresetHandler().isUsingCustomDataModel())
     {
-        auto& handler = ownerController->getUserPresetHandler();
+        auto& handler = hostOf (ownerController)->getUserPresetHandler();
 
         for (int i = 0; i < handler.getNumCustomAutomationData(); ++i)
             if (auto slot = handler.getCustomAutomationData (i); slot != nullptr && slot->allowsHostAutomation())
@@ -79,7 +79,7 @@ void PluginParameterAudioProcessor::createParameters (juce::AudioProcessorParame
     };
 
     if (ownerController != nullptr)
-        collect (ownerController->getMainSynthChain());
+        collect (hostOf (ownerController)->getMainSynthChain());
 
     if (sortFunction)
         std::stable_sort (parameters.begin(), parameters.end(),

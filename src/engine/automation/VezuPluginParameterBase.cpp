@@ -1,5 +1,5 @@
 #include "engine/automation/VezuPluginParameterBase.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include <cmath>
 
@@ -8,7 +8,7 @@ namespace vezu
 
 VezuPluginParameterBase::VezuPluginParameterBase (MainController* mc, int index)
     : ControlledObject (mc), parameterIndex (index),
-      valueListener (mc->getRootDispatcher(), this,
+      valueListener (hostOf (mc)->getRootDispatcher(), this,
                      [this] (dispatch::SingleValueSource<float>*, float v) { handleValueChange (v); })
 {
 }

@@ -1,6 +1,6 @@
 #include "engine/debug/DebugLogger.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -471,7 +471,7 @@ void DebugLogger::logPerformanceWarning (const PerformanceWarningData& data) noe
     w.average = data.average;
     w.limit = data.limit;
 
-    if (auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr)
+    if (auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr)
         w.voiceAmount = chain->getNumActiveVoices();
 
     performanceWarnings.tryPush (std::move (w));

@@ -3,7 +3,7 @@
 #include "engine/expansions/Expansion.h"
 #include "runtime/text/XmlFiles.h"
 #include "pools/ids/SharedIdentifiers.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"
@@ -22,7 +22,7 @@ juce::String defaultName (const juce::File& root)
 
 bool expansionsEnabled (MainController* mc)
 {
-    auto* h = mc != nullptr ? mc->getExpansionHandler() : nullptr;
+    auto* h = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
     return h != nullptr && h->isEnabled();
 }
 
@@ -58,7 +58,7 @@ Expansion::~Expansion()
 
 juce::ValueTree Expansion::getEmbeddedNetworkTree (const juce::String& networkId)
 {
-    if (auto* h = getMainController()->getFrontendHandler())
+    if (auto* h = getModuleHost()->getFrontendHandler())
         return h->getEmbeddedNetworkTree (networkId);
 
     return {};
@@ -71,17 +71,17 @@ juce::Array<int> Expansion::getSubDirectoryIds() const
 
 const PoolReferenceResolver* Expansion::getReferenceResolver() const
 {
-    return getMainController()->getFrontendHandler();
+    return getModuleHost()->getFrontendHandler();
 }
 
 void Expansion::writeToDebugLog (const juce::String& message)
 {
-    getMainController()->writeToConsole (message, 1);
+    getModuleHost()->writeToConsole (message, 1);
 }
 
 juce::File Expansion::getGlobalSampleFolder() const
 {
-    if (auto* h = getMainController()->getFrontendHandler())
+    if (auto* h = getModuleHost()->getFrontendHandler())
         return h->getSampleLocation();
 
     return {};

@@ -1,7 +1,8 @@
 // The plug-in's file handler: settings folder, redirects, sample location and the sample check.
 
 #include "engine/files/FrontendHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
@@ -58,7 +59,7 @@ juce::ValueTree FrontendHandler::getEmbeddedNetworkTree (const juce::String& net
 
 void FrontendHandler::writeToDebugLog (const juce::String& message)
 {
-    getMainController()->writeToConsole (message, 1);
+    getModuleHost()->writeToConsole (message, 1);
 }
 
 juce::File FrontendHandler::getAudioFilesFolder() const
@@ -73,19 +74,19 @@ juce::File FrontendHandler::getAudioFilesFolder() const
 
 bool FrontendHandler::areExpansionsEnabled() const
 {
-    auto* e = getMainController()->getExpansionHandler();
+    auto* e = getModuleHost()->getExpansionHandler();
     return e != nullptr && e->isEnabled();
 }
 
 juce::File FrontendHandler::getExpansionFolder() const
 {
-    auto* e = const_cast<MainController*> (getMainController())->getExpansionHandler();
+    auto* e = const_cast<ModuleHost*> (getModuleHost())->getExpansionHandler();
     return e != nullptr ? e->getExpansionFolder() : juce::File();
 }
 
 std::optional<juce::String> FrontendHandler::getExpansionForWildcardReference (const juce::String& reference) const
 {
-    if (auto* h = getMainController()->getExpansionHandler())
+    if (auto* h = getModuleHost()->getExpansionHandler())
         if (auto* e = h->getExpansionForWildcardReference (reference))
             return e->getName();
 
@@ -94,7 +95,7 @@ std::optional<juce::String> FrontendHandler::getExpansionForWildcardReference (c
 
 juce::File FrontendHandler::getExpansionSubDirectory (const juce::String& expansionName, int kind) const
 {
-    if (auto* h = getMainController()->getExpansionHandler())
+    if (auto* h = getModuleHost()->getExpansionHandler())
         for (int i = 0; i < h->getNumExpansions(); ++i)
             if (auto* e = h->getExpansion (i); e->getName() == expansionName)
                 return e->getSubDirectory (kind);
@@ -104,7 +105,7 @@ juce::File FrontendHandler::getExpansionSubDirectory (const juce::String& expans
 
 std::optional<juce::String> FrontendHandler::getExpansionFromRootFile (const juce::File& expansionRoot) const
 {
-    if (auto* h = getMainController()->getExpansionHandler())
+    if (auto* h = getModuleHost()->getExpansionHandler())
         if (auto* e = h->getExpansionFromRootFile (expansionRoot))
             return e->getName();
 
@@ -235,11 +236,11 @@ void FrontendHandler::applySampleAvailability()
     const auto found = areAllSamplesFound();
     auto* mc = getMainController();
 
-    if (auto* settings = mc->getGlobalSettings())
+    if (auto* settings = hostOf (mc)->getGlobalSettings())
         settings->setAllSamplesFound (found);
 
     // Only the plug-in's controller is an audio processor; the switch takes its callback lock.
-    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (mc))
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (hostOf (mc)))
         processor->suspendProcessing (!found);
 }
 
@@ -249,8 +250,8 @@ void FrontendHandler::checkAllSamplesFound()
     allSamplesFound.store (missing.isEmpty());
 
     if (missing.isNotEmpty())
-        getMainController()->postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound,
-                                                 "The sample " + missing + " was not found.");
+        getModuleHost()->getOverlayMessageBroadcaster().postOverlayMessage (
+            OverlayMessageBroadcaster::SamplesNotFound, "The sample " + missing + " was not found.");
 }
 
 } // namespace vezu

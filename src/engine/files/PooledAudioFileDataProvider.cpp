@@ -1,7 +1,7 @@
 #include "engine/files/PooledAudioFileDataProvider.h"
 #include "pools/ids/SharedIdentifiers.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
@@ -19,7 +19,7 @@ FileHandlerBase* PooledAudioFileDataProvider::getHandlerFor (const juce::String&
     if (mc == nullptr)
         return nullptr;
 
-    if (auto* eh = mc->getExpansionHandler())
+    if (auto* eh = hostOf (mc)->getExpansionHandler())
         return eh->getFileHandler (reference);
 
     return ExpansionHandler::getProjectFileHandler (mc);
@@ -102,7 +102,7 @@ juce::File PooledAudioFileDataProvider::getRootDirectory()
     if (lastHandler == nullptr)
     {
         auto* mc = getMainController();
-        auto* eh = mc != nullptr ? mc->getExpansionHandler() : nullptr;
+        auto* eh = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
 
         if (auto* e = eh != nullptr ? eh->getCurrentExpansion() : nullptr)
             lastHandler = e;

@@ -1,5 +1,5 @@
 #include "engine/scripting/JavascriptThreadPool.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/CodeHandler.h"
 #include "engine/scripting/GlobalServer.h"
 
@@ -136,7 +136,7 @@ void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
 
     Task task (type, target, f);
     auto* mc = getMainController();
-    auto& ksh = mc->getKillStateHandler();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
 
     switch (ksh.getCurrentThread())
     {
@@ -157,7 +157,7 @@ void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
             const auto r = runNow (task);
 
             if (r.failed())
-                mc->writeToConsole (r.getErrorMessage(), CodeHandler::Error, task.getConsoleSource());
+                hostOf (mc)->writeToConsole (r.getErrorMessage(), CodeHandler::Error, task.getConsoleSource());
         }
         break;
 
@@ -189,7 +189,7 @@ bool Pool::enqueue (Task&& task)
         return false;
 
     auto* mc = getMainController();
-    const bool fromAudioThread = mc->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    const bool fromAudioThread = hostOf (mc)->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
 
     Suspended element;
     element.task = std::move (task);
@@ -226,7 +226,7 @@ bool Pool::addDeferredPaint (DeferredRepaintTarget* target)
     if (target == nullptr || stopped.load())
         return false;
 
-    const bool fromAudioThread = getMainController()->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    const bool fromAudioThread = getModuleHost()->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
 
     return deferredPaintQueue.push (juce::WeakReference<DeferredRepaintTarget> (target), fromAudioThread);
 }
@@ -331,7 +331,7 @@ juce::Result Pool::runCompilations()
     sleepingAllowed.store (true);
 
     auto* mc = getMainController();
-    auto& ksh = mc->getKillStateHandler();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
     auto result = juce::Result::ok();
     Suspended element;
 
@@ -364,8 +364,8 @@ juce::Result Pool::runCompilations()
                 // Never compile while the audio renders: keep the job (and its ticket) for the
                 // next pass.
                 if (!postponeReported.exchange (true))
-                    mc->writeToConsole ("Script compilation postponed: the audio did not stop rendering",
-                                        CodeHandler::Error, element.task.getConsoleSource());
+                    hostOf (mc)->writeToConsole ("Script compilation postponed: the audio did not stop rendering",
+                                                 CodeHandler::Error, element.task.getConsoleSource());
 
                 postponedCompilation = std::move (element);
                 hasPostponedCompilation = true;
@@ -506,7 +506,7 @@ void Pool::stopAndCancelAll()
         if (!reported && juce::Time::getMillisecondCounter() - start > (juce::uint32) audioWaitTimeoutMs)
         {
             reported = true;
-            getMainController()->writeToConsole ("The scripting thread is still finishing a job", CodeHandler::Error);
+            getModuleHost()->writeToConsole ("The scripting thread is still finishing a job", CodeHandler::Error);
         }
     }
 
@@ -579,7 +579,7 @@ Pool::BreakpointSleeper::BreakpointSleeper (JavascriptThreadPool& p, const juce:
     pool.refuseCallbacks.store (true);
     pool.wakeUp.store (false);
 
-    auto& ksh = pool.getMainController()->getKillStateHandler();
+    auto& ksh = hostOf (pool.getMainController())->getKillStateHandler();
     auto* thread = juce::Thread::getCurrentThread();
     const bool onAudioThread = thread == nullptr && ksh.getCurrentThread() == KSH::AudioThread;
 

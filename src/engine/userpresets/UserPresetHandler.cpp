@@ -1,5 +1,5 @@
 #include "engine/userpresets/UserPresetHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
@@ -64,7 +64,8 @@ public:
         else if (const auto text = v["JSON"].toString(); text.isNotEmpty())
         {
             if (const auto r = JSONReader::parse (text, data); r.failed())
-                handler.getMainController()->writeToConsole ("The preset's custom data is refused: " + r.message, 1);
+                hostOf (handler.getMainController())
+                    ->writeToConsole ("The preset's custom data is refused: " + r.message, 1);
         }
 
         if (!data.isObject() && !data.isArray())
@@ -99,20 +100,20 @@ UserPresetHandler::UndoableUserPresetLoad::UndoableUserPresetLoad (MainControlle
                                                                    const juce::ValueTree& newPreset_,
                                                                    const juce::ValueTree& oldPreset_)
     : ControlledObject (mc),
-      oldPreset (oldPreset_.isValid() ? oldPreset_ : mc->getUserPresetHandler().createPresetTree()),
+      oldPreset (oldPreset_.isValid() ? oldPreset_ : hostOf (mc)->getUserPresetHandler().createPresetTree()),
       newPreset (newPreset_), oldFile (oldFile_), newFile (newFile_)
 {
 }
 
 bool UserPresetHandler::UndoableUserPresetLoad::perform()
 {
-    getMainController()->getUserPresetHandler().loadPresetTree (newPreset, oldFile, newFile, false);
+    getModuleHost()->getUserPresetHandler().loadPresetTree (newPreset, oldFile, newFile, false);
     return true;
 }
 
 bool UserPresetHandler::UndoableUserPresetLoad::undo()
 {
-    getMainController()->getUserPresetHandler().loadPresetTree (oldPreset, newFile, oldFile, false);
+    getModuleHost()->getUserPresetHandler().loadPresetTree (oldPreset, newFile, oldFile, false);
     return true;
 }
 
@@ -131,7 +132,7 @@ UserPresetHandler::DefaultPresetManager::DefaultPresetManager (MainController* m
 void UserPresetHandler::DefaultPresetManager::init (const juce::ValueTree& preset)
 {
     auto* mc = getMainController();
-    auto* fh = mc->getFrontendHandler();
+    auto* fh = hostOf (mc)->getFrontendHandler();
 
     if (fh == nullptr || fh->getDefaultUserPreset().isEmpty())
         return;
@@ -141,7 +142,7 @@ void UserPresetHandler::DefaultPresetManager::init (const juce::ValueTree& prese
 
     if (defaultPreset.isValid())
     {
-        auto& h = mc->getUserPresetHandler();
+        auto& h = hostOf (mc)->getUserPresetHandler();
         h.loadPresetTree (defaultPreset, h.getCurrentlyLoadedFile(), {}, false);
     }
 }
@@ -156,7 +157,7 @@ Processor* UserPresetHandler::DefaultPresetManager::getInterfaceProcessor() cons
 {
     // The lookup changes nothing; the tree is only reached through the non-const controller.
     if (interfaceProcessor == nullptr)
-        if (auto* chain = const_cast<MainController*> (getMainController())->getMainSynthChain())
+        if (auto* chain = const_cast<ModuleHost*> (getModuleHost())->getMainSynthChain())
             interfaceProcessor = ModuleStateTree::findFrontInterface (*chain);
 
     return interfaceProcessor.get();
@@ -203,7 +204,7 @@ struct UserPresetHandler::MidiTarget final : public MidiControllerAutomationHand
 UserPresetHandler::UserPresetHandler (MainController* mc)
     : ControlledObject (mc),
       customAutomationSources (
-          std::make_unique<dispatch::library::CustomAutomationSourceManager> (mc->getRootDispatcher())),
+          std::make_unique<dispatch::library::CustomAutomationSourceManager> (hostOf (mc)->getRootDispatcher())),
       midiTarget (std::make_unique<MidiTarget> (*this))
 {
 }
@@ -230,7 +231,7 @@ juce::File UserPresetHandler::getUserPresetFolder() const
             return folderOverride;
     }
 
-    if (auto* fh = getMainController()->getFrontendHandler())
+    if (auto* fh = getModuleHost()->getFrontendHandler())
         return fh->getPresetRootFolder();
 
     return {};
@@ -325,7 +326,7 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
 
     if (useUndo && useUndoForPresetLoad)
     {
-        auto* um = mc->getControlUndoManager();
+        auto* um = hostOf (mc)->getControlUndoManager();
         um->beginNewTransaction();
         um->perform (new UndoableUserPresetLoad (mc, previousFile, newFile, preset));
         return;
@@ -344,9 +345,9 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
         pendingPreset = tree;
     }
 
-    mc->setChanged();
+    hostOf (mc)->markStateChanged();
 
-    auto* root = mc->getMainSynthChainModule();
+    auto* root = hostOf (mc)->getMainSynthChainModule();
     const juce::WeakReference<UserPresetHandler> safeThis (this);
 
     auto apply = [safeThis] (Processor*)
@@ -365,18 +366,19 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
         }
         catch (const std::exception& e)
         {
-            h->getMainController()->writeToConsole (juce::String ("Loading the user preset failed: ") + e.what(), 1);
+            hostOf (h->getMainController())
+                ->writeToConsole (juce::String ("Loading the user preset failed: ") + e.what(), 1);
         }
         catch (...)
         {
-            h->getMainController()->writeToConsole ("Loading the user preset failed", 1);
+            hostOf (h->getMainController())->writeToConsole ("Loading the user preset failed", 1);
         }
 
         return SafeFunctionCall::cancelled;
     };
 
-    if (root != nullptr && mc->getKillStateHandler().isAudioRunning())
-        mc->killVoicesAndCall (root, apply, KillStateTypes::SampleLoadingThread);
+    if (root != nullptr && hostOf (mc)->getKillStateHandler().isAudioRunning())
+        hostOf (mc)->killVoicesAndCall (root, apply, KillStateTypes::SampleLoadingThread);
     else
         apply (nullptr);
 }
@@ -402,7 +404,7 @@ void UserPresetHandler::applyPreset()
         loader = moduleLoader;
     }
 
-    auto& samples = getMainController()->getSampleManager();
+    auto& samples = getModuleHost()->getSampleManager();
 
     // Ends the load on every way out, a throwing step included: the listeners hear of what was
     // restored, the preload deferral ends and the thread is no longer marked as loading.
@@ -414,7 +416,7 @@ void UserPresetHandler::applyPreset()
 
             // The old sound faded out while the load held the audio: the new one fades in from
             // its own values instead of gliding there from the old ones.
-            handler.getMainController()->getKillStateHandler().requestFreshStart();
+            hostOf (handler.getMainController())->getKillStateHandler().requestFreshStart();
             handler.sendPresetChangeMessage();
             samples.refreshPendingPreloads();
             handler.loadingThread.store (previousThread);
@@ -431,7 +433,7 @@ void UserPresetHandler::applyPreset()
     if (loader)
         loader (preset);
 
-    auto* chain = getMainController()->getMainSynthChain();
+    auto* chain = getModuleHost()->getMainSynthChain();
     const auto macros = chain != nullptr && chain->isUsingFrontendMacros();
 
     if (macros)
@@ -461,7 +463,7 @@ void UserPresetHandler::applyPreset()
 
 void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
 {
-    auto* chain = getMainController()->getMainSynthChain();
+    auto* chain = getModuleHost()->getMainSynthChain();
     auto* processor = chain != nullptr ? ModuleStateTree::findFrontInterface (*chain) : nullptr;
 
     if (processor == nullptr)
@@ -479,11 +481,11 @@ void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
     }
     catch (const std::exception& e)
     {
-        getMainController()->writeToConsole (juce::String ("Restoring the interface failed: ") + e.what(), 1);
+        getModuleHost()->writeToConsole (juce::String ("Restoring the interface failed: ") + e.what(), 1);
     }
     catch (...)
     {
-        getMainController()->writeToConsole ("Restoring the interface failed", 1);
+        getModuleHost()->writeToConsole ("Restoring the interface failed", 1);
     }
 }
 
@@ -527,13 +529,13 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     auto* mc = const_cast<MainController*> (getMainController());
     juce::ValueTree preset ("Preset");
 
-    preset.setProperty ("Version", mc->getStateVersion(), nullptr);
+    preset.setProperty ("Version", hostOf (mc)->getStateVersion(), nullptr);
 
     if (isUsingCustomDataModel())
     {
         exportStateManagers (preset, customJsonId);
     }
-    else if (auto* chain = mc->getMainSynthChain())
+    else if (auto* chain = hostOf (mc)->getMainSynthChain())
     {
         if (auto* processor = ModuleStateTree::findFrontInterface (*chain))
         {
@@ -546,7 +548,7 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     for (const auto& id : { modulesId, midiAutomationId, mpeDataId })
         exportStateManagers (preset, id);
 
-    if (auto* chain = mc->getMainSynthChain(); chain != nullptr && chain->isUsingFrontendMacros())
+    if (auto* chain = hostOf (mc)->getMainSynthChain(); chain != nullptr && chain->isUsingFrontendMacros())
         chain->saveMacrosToValueTree (preset);
 
     exportStateManagers (preset, UserPresetIds::AdditionalStates);
@@ -700,32 +702,32 @@ juce::Array<juce::WeakReference<UserPresetHandler::Listener>> UserPresetHandler:
 
 void UserPresetHandler::sendPresetChangeMessage()
 {
-    getMainController()->dispatchJob (this,
-                                      [] (Dispatchable* d)
-                                      {
-                                          auto* h = static_cast<UserPresetHandler*> (d);
-                                          const auto f = h->getCurrentlyLoadedFile();
+    getModuleHost()->dispatchJob (this,
+                                  [] (Dispatchable* d)
+                                  {
+                                      auto* h = static_cast<UserPresetHandler*> (d);
+                                      const auto f = h->getCurrentlyLoadedFile();
 
-                                          for (auto& l : h->getListeners())
-                                              if (auto* listener = l.get())
-                                                  listener->presetChanged (f);
+                                      for (auto& l : h->getListeners())
+                                          if (auto* listener = l.get())
+                                              listener->presetChanged (f);
 
-                                          h->getMainController()->getLockFreeDispatcher().sendPresetLoadMessage();
-                                          return Status::OK;
-                                      });
+                                      hostOf (h->getMainController())->getLockFreeDispatcher().sendPresetLoadMessage();
+                                      return Status::OK;
+                                  });
 }
 
 void UserPresetHandler::sendRebuildMessage()
 {
-    getMainController()->dispatchJob (this,
-                                      [] (Dispatchable* d)
-                                      {
-                                          for (auto& l : static_cast<UserPresetHandler*> (d)->getListeners())
-                                              if (auto* listener = l.get())
-                                                  listener->presetListUpdated();
+    getModuleHost()->dispatchJob (this,
+                                  [] (Dispatchable* d)
+                                  {
+                                      for (auto& l : static_cast<UserPresetHandler*> (d)->getListeners())
+                                          if (auto* listener = l.get())
+                                              listener->presetListUpdated();
 
-                                          return Status::OK;
-                                      });
+                                      return Status::OK;
+                                  });
 }
 
 void UserPresetHandler::audioProcessorParameterChangeGestureBegin (juce::AudioProcessor*, int index)

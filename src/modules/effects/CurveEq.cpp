@@ -1,6 +1,6 @@
 #include "modules/effects/CurveEq.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/realtime/BlockSplitter.h"
 
 #include <cmath>
@@ -28,7 +28,8 @@ juce::Identifier bandProperty (int index)
 // The audio lock of the main controller, or nothing without one.
 struct OptionalAudioLock
 {
-    explicit OptionalAudioLock (MainController* mc) : lock (mc != nullptr ? &mc->getAudioLockWithTrace() : nullptr)
+    explicit OptionalAudioLock (MainController* mc)
+        : lock (mc != nullptr ? &hostOf (mc)->getAudioLockWithTrace() : nullptr)
     {
         if (lock != nullptr)
             lock->enter();

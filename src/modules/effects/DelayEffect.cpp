@@ -1,6 +1,6 @@
 #include "modules/effects/DelayEffect.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "modules/effects/EffectAttributeState.h"
 #include "runtime/converters/TempoSyncer.h"
 
@@ -52,7 +52,7 @@ DelayEffect::DelayEffect (ModuleHost* mc, const juce::String& id) : MasterEffect
 
     // Told of the current tempo at once, which sets the synced times.
     if (auto* controller = getMainController())
-        controller->addTempoListener (this);
+        hostOf (controller)->addTempoListener (this);
     else
         updateDelayTimes();
 }
@@ -60,7 +60,7 @@ DelayEffect::DelayEffect (ModuleHost* mc, const juce::String& id) : MasterEffect
 DelayEffect::~DelayEffect()
 {
     if (auto* controller = getMainController())
-        controller->removeTempoListener (this);
+        hostOf (controller)->removeTempoListener (this);
 }
 
 double DelayEffect::getTempo() const noexcept

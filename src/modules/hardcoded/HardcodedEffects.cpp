@@ -1,6 +1,6 @@
 #include "modules/hardcoded/HardcodedEffects.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "modules/hardcoded/HardcodedModulators.h"
 #include "modules/hardcoded/HardcodedSynthesiser.h"
@@ -25,7 +25,7 @@ bool canRead (const SimpleReadWriteLock::ScopedTryReadLock& sl, const SimpleRead
 
 //==============================================================================
 HardcodedMasterFX::HardcodedMasterFX (MainController* mc, const juce::String& id)
-    : MasterEffectProcessor (mc, id), HardcodedSwappableEffect (mc, false)
+    : MasterEffectProcessor (hostOf (mc), id), HardcodedSwappableEffect (mc, false)
 {
     addExtraChains (*this);
     completeModulationChains();
@@ -251,7 +251,7 @@ void HardcodedMasterFX::restoreFromValueTree (const juce::ValueTree& v)
 
 //==============================================================================
 HardcodedPolyphonicFX::HardcodedPolyphonicFX (MainController* mc, const juce::String& id, int numVoices)
-    : VoiceEffectProcessor (mc, id, numVoices), HardcodedSwappableEffect (mc, true)
+    : VoiceEffectProcessor (hostOf (mc), id, numVoices), HardcodedSwappableEffect (mc, true)
 {
     polyHandler.voiceResetter = this;
     addExtraChains (*this);
@@ -440,21 +440,17 @@ void HardcodedPolyphonicFX::restoreFromValueTree (const juce::ValueTree& v)
 void registerHardcodedModuleTypes()
 {
     const auto master = [] (const ProcessorCreationArgs& a) -> Processor*
-    { return new HardcodedMasterFX (dynamic_cast<MainController*> (a.mainController), a.id); };
+    { return new HardcodedMasterFX (controllerOf (a.mainController), a.id); };
 
     ProcessorCreators::add (HardcodedMasterFX::getClassType(), master);
-    ProcessorCreators::add (HardcodedPolyphonicFX::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            {
-                                return new HardcodedPolyphonicFX (dynamic_cast<MainController*> (a.mainController),
-                                                                  a.id, juce::jmax (1, a.numVoices));
-                            });
-    ProcessorCreators::add (HardcodedSynthesiser::getClassType(),
-                            [] (const ProcessorCreationArgs& a) -> Processor*
-                            {
-                                return new HardcodedSynthesiser (dynamic_cast<MainController*> (a.mainController), a.id,
-                                                                 juce::jmax (1, a.numVoices));
-                            });
+    ProcessorCreators::add (
+        HardcodedPolyphonicFX::getClassType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new HardcodedPolyphonicFX (controllerOf (a.mainController), a.id, juce::jmax (1, a.numVoices)); });
+    ProcessorCreators::add (
+        HardcodedSynthesiser::getClassType(),
+        [] (const ProcessorCreationArgs& a) -> Processor*
+        { return new HardcodedSynthesiser (controllerOf (a.mainController), a.id, juce::jmax (1, a.numVoices)); });
 
     registerHardcodedModulatorTypes();
 }

@@ -1,6 +1,6 @@
 #include "modules/hardcoded/HardcodedModulators.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/ProcessorCreators.h"
 
 namespace vezu
@@ -19,7 +19,7 @@ bool hardcodedModulatorsCanRead (const ReadLock& sl, const SimpleReadWriteLock& 
 
 //==============================================================================
 HardcodedTimeVariantModulator::HardcodedTimeVariantModulator (MainController* mc, const juce::String& id, int mode)
-    : TimeVariantModulator (mc, id, mode), HardcodedSwappableEffect (mc, false)
+    : TimeVariantModulator (hostOf (mc), id, mode), HardcodedSwappableEffect (mc, false)
 {
     numChannels = 1;
 }
@@ -86,7 +86,7 @@ void HardcodedTimeVariantModulator::restoreFromValueTree (const juce::ValueTree&
 //==============================================================================
 HardcodedEnvelopeModulator::HardcodedEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices,
                                                         int mode)
-    : EnvelopeModulator (mc, id, numVoices, mode), HardcodedSwappableEffect (mc, true)
+    : EnvelopeModulator (hostOf (mc), id, numVoices, mode), HardcodedSwappableEffect (mc, true)
 {
     numChannels = 1;
     polyHandler.voiceResetter = this;
@@ -223,15 +223,12 @@ void HardcodedEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
 void registerHardcodedModulatorTypes()
 {
     const auto timeVariant = [] (const ProcessorCreationArgs& a) -> Processor*
-    {
-        return new HardcodedTimeVariantModulator (dynamic_cast<MainController*> (a.mainController), a.id,
-                                                  a.modulationMode);
-    };
+    { return new HardcodedTimeVariantModulator (controllerOf (a.mainController), a.id, a.modulationMode); };
 
     const auto envelope = [] (const ProcessorCreationArgs& a) -> Processor*
     {
-        return new HardcodedEnvelopeModulator (dynamic_cast<MainController*> (a.mainController), a.id,
-                                               juce::jmax (1, a.numVoices), a.modulationMode);
+        return new HardcodedEnvelopeModulator (controllerOf (a.mainController), a.id, juce::jmax (1, a.numVoices),
+                                               a.modulationMode);
     };
 
     ProcessorCreators::add (HardcodedTimeVariantModulator::getClassType(), timeVariant);

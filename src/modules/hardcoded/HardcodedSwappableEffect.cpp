@@ -1,7 +1,7 @@
 #include "modules/hardcoded/HardcodedSwappableEffect.h"
 
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "modules/sampler/XYZProviders.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -167,7 +167,7 @@ struct HardcodedSwappableEffect::DataWithListener : public ComplexDataUIUpdaterB
     DataWithListener (MainController* mc, ComplexDataUIBase* d, int i, OpaqueNode* n) : node (n), index (i), data (d)
     {
         if (data->getUpdater().getGlobalUIUpdater() == nullptr && mc != nullptr)
-            data->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+            data->setGlobalUIUpdater (hostOf (mc)->getGlobalUIUpdater());
 
         data->getUpdater().addEventListener (this);
         push();
@@ -176,7 +176,7 @@ struct HardcodedSwappableEffect::DataWithListener : public ComplexDataUIUpdaterB
         if (auto* af = dynamic_cast<MultiChannelAudioBuffer*> (data.get()); af != nullptr && mc != nullptr)
         {
             if (af->getProvider() == nullptr)
-                mc->setAudioFileProvider (*af);
+                hostOf (mc)->setAudioFileProvider (*af);
 
             XYZSampleMapProvider::registerCreators();
         }
@@ -238,13 +238,13 @@ void ParameterValueStorage::swapWith (ParameterValueStorage& other) noexcept
 
 //==============================================================================
 HardcodedSwappableEffect::HardcodedSwappableEffect (MainController* mc, bool isPolyphonic)
-    : ProcessorWithDynamicExternalData (mc), polyHandler (isPolyphonic), mainController (mc),
+    : ProcessorWithDynamicExternalData (hostOf (mc)), polyHandler (isPolyphonic), mainController (mc),
       factory (radedodade::dll::createProjectLibrary())
 {
     polyHandler.tempoSyncer = &tempoSyncer;
 
     if (mainController != nullptr)
-        mainController->addTempoListener (&tempoSyncer);
+        hostOf (mainController)->addTempoListener (&tempoSyncer);
 }
 
 HardcodedSwappableEffect::~HardcodedSwappableEffect()
@@ -264,7 +264,7 @@ HardcodedSwappableEffect::~HardcodedSwappableEffect()
 void HardcodedSwappableEffect::releaseNetworkResources()
 {
     if (mainController != nullptr)
-        mainController->removeTempoListener (&tempoSyncer);
+        hostOf (mainController)->removeTempoListener (&tempoSyncer);
 
     effectChangeBroadcaster.removeAllListeners();
     errorBroadcaster.removeAllListeners();
@@ -418,7 +418,7 @@ bool HardcodedSwappableEffect::setEffect (const juce::String& name, bool /*synch
         effectChangeBroadcaster.sendMessage (juce::sendNotificationAsync, currentEffect, dataChanged ? 1 : 0,
                                              numParameterValues != 0);
 
-        const auto bpm = mainController != nullptr ? mainController->getBpm() : 0.0;
+        const auto bpm = mainController != nullptr ? hostOf (mainController)->getBpm() : 0.0;
         tempoSyncer.tempoChanged (bpm > 0.0 ? bpm : 120.0);
     }
 
@@ -619,7 +619,7 @@ bool HardcodedSwappableEffect::processOpaqueNode (radedodade::ProcessDataDyn& d)
 
 void HardcodedSwappableEffect::updateGlobalRoutingData()
 {
-    globalRoutingData = mainController != nullptr ? mainController->getGlobalRoutingObject().get() : nullptr;
+    globalRoutingData = mainController != nullptr ? hostOf (mainController)->getGlobalRoutingObject().get() : nullptr;
 }
 
 juce::Result HardcodedSwappableEffect::prepareOpaqueNode (OpaqueNode* n)
@@ -886,7 +886,7 @@ void HardcodedSwappableEffect::restoreHardcodedData (const juce::ValueTree& v)
 
 void HardcodedSwappableEffect::connectToRuntimeTargets (Processor* owner)
 {
-    if (mainController != nullptr && mainController->isBeingShutDown())
+    if (mainController != nullptr && hostOf (mainController)->isBeingShutDown())
         return;
 
     if (owner != nullptr && node != nullptr)
@@ -915,7 +915,7 @@ void HardcodedSwappableEffect::offerRuntimeTargets (HardcodedModulationHost& hos
 {
     auto* p = getAsProcessor();
 
-    if (p == nullptr || (mainController != nullptr && mainController->isBeingShutDown()))
+    if (p == nullptr || (mainController != nullptr && hostOf (mainController)->isBeingShutDown()))
         return;
 
     p->Processor::connectRuntimeTargets (callback, connect);

@@ -2,7 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 namespace vezu
 {
@@ -19,7 +19,7 @@ bool hardcodedSynthesiserCanRead (const ReadLock& sl, const SimpleReadWriteLock&
 } // namespace
 
 HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (mc, id, numVoices), HardcodedSwappableEffect (mc, true)
+    : ModulatorSynth (hostOf (mc), id, numVoices), HardcodedSwappableEffect (mc, true)
 {
     using Holder = ModulatorChain::BufferedChain;
 
@@ -134,7 +134,7 @@ void HardcodedSynthesiser::prepareNetworkAndVoices()
 
     // Voice buffers change size only while no voice renders: the audio is held through the
     // kill-state handler and the audio lock.
-    KillStateHandler::ScopedPendingCall ticket (dynamic_cast<MainController*> (getModuleHost()));
+    KillStateHandler::ScopedPendingCall ticket (controllerOf (getModuleHost()));
     LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
 
     if (audioLock.mustStop())

@@ -1,6 +1,6 @@
 #include "modules/library/DspFactoryRegistry.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "modules/library/DynamicDspFactory.h"
 #include "processors/core/Processor.h"
 
@@ -106,7 +106,7 @@ DspFactory::LibraryLoader::LibraryLoader (Processor* p) : processor (p)
     mainController = p->getMainController();
 
     if (mainController != nullptr)
-        mainController->keepDspLibraryHolder (new LibraryLoader (nullptr));
+        hostOf (mainController)->keepDspLibraryHolder (new LibraryLoader (nullptr));
 
     setMethod ("load",
                [] (const Args& a) -> juce::var

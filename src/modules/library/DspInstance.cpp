@@ -1,6 +1,6 @@
 #include "modules/library/DspInstance.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/debug/DebugLogger.h"
 #include "processors/core/Processor.h"
 #include "runtime/math/DenormalCleaner.h"
@@ -70,7 +70,7 @@ DebugLogger* DspInstance::getLogger() const
 {
     if (auto* p = processor.get())
         if (auto* mc = p->getMainController())
-            return &mc->getDebugLogger();
+            return &hostOf (mc)->getDebugLogger();
 
     return nullptr;
 }

@@ -1,7 +1,7 @@
 #include "modules/midi/MidiModules.h"
 #include "modules/midi/MidiPlayer.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/core/StoredAttributes.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -68,7 +68,7 @@ ChokeGroupProcessor::~ChokeGroupProcessor()
 EventIdHandler* ChokeGroupProcessor::getEventIdHandler() noexcept
 {
     auto* controller = getMainController();
-    return controller != nullptr ? &controller->getEventIdHandler() : nullptr;
+    return controller != nullptr ? &hostOf (controller)->getEventIdHandler() : nullptr;
 }
 
 float ChokeGroupProcessor::getAttribute (int index) const

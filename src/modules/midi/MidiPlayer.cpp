@@ -1,6 +1,8 @@
 #include "modules/midi/MidiPlayer.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "runtime/clock/MasterClock.h"
+#include "runtime/events/EventIdHandler.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -33,8 +35,9 @@ constexpr double tpq = (double) VezuMidiSequence::ticksPerQuarter;
 /** The file handler of the expansion the reference names, else the project's. */
 FileHandlerBase* getFileHandlerFor (MainController* controller, const juce::String& reference)
 {
-    return controller->getExpansionHandler() != nullptr ? controller->getExpansionHandler()->getFileHandler (reference)
-                                                        : ExpansionHandler::getProjectFileHandler (controller);
+    return hostOf (controller)->getExpansionHandler() != nullptr
+               ? hostOf (controller)->getExpansionHandler()->getFileHandler (reference)
+               : ExpansionHandler::getProjectFileHandler (controller);
 }
 
 MidiFilePool* getMidiFilePoolFor (FileHandlerBase* handler)
@@ -267,15 +270,15 @@ MidiPlayer::MidiPlayer (ModuleHost* mc, const juce::String& id) : MidiProcessor 
     updateNumAttributes();
 
     if (auto* controller = getMainController())
-        controller->addTempoListener (this);
+        hostOf (controller)->addTempoListener (this);
 }
 
 MidiPlayer::~MidiPlayer()
 {
     if (auto* controller = getMainController())
     {
-        controller->removeTempoListener (this);
-        controller->removePulseListener (this);
+        hostOf (controller)->removeTempoListener (this);
+        hostOf (controller)->removePulseListener (this);
     }
 
     overdubUpdater = nullptr;
@@ -606,7 +609,7 @@ bool MidiPlayer::loadMidiFile (const juce::String& reference)
     // The pool reads through the checked reader: a damaged file leaves an empty entry.
     if (data == nullptr || data->getFile() == nullptr || data->getFile()->getNumTracks() == 0)
     {
-        controller->writeToConsole (getId() + ": no MIDI file at " + reference.quoted(), 1);
+        hostOf (controller)->writeToConsole (getId() + ": no MIDI file at " + reference.quoted(), 1);
         handle.releaseIfUnused();
         return false;
     }
@@ -712,7 +715,7 @@ double MidiPlayer::getCurrentLoopEnd() const
 double MidiPlayer::getEffectivePlaybackSpeed() const noexcept
 {
     const auto* controller = getMainController();
-    return (controller != nullptr ? controller->getGlobalPlaybackRatio() : 1.0) * playbackSpeed.load();
+    return (controller != nullptr ? hostOf (controller)->getGlobalPlaybackRatio() : 1.0) * playbackSpeed.load();
 }
 
 void MidiPlayer::setPositionInTicks (double ticks)
@@ -894,9 +897,9 @@ void MidiPlayer::setSyncToMasterClock (bool shouldSync)
         if (auto* controller = getMainController())
         {
             if (shouldSync)
-                controller->addPulseListener (this);
+                hostOf (controller)->addPulseListener (this);
             else
-                controller->removePulseListener (this);
+                hostOf (controller)->removePulseListener (this);
         }
     }
 
@@ -939,7 +942,8 @@ void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGri
     {
         // The grid's note value in quarters, from its length in samples (a quarter without a grid).
         auto* controller = getMainController();
-        const auto samplesPerGrid = controller != nullptr ? controller->getMasterClock().getSamplesPerGrid() : 0;
+        const auto samplesPerGrid =
+            controller != nullptr ? hostOf (controller)->getMasterClock().getSamplesPerGrid() : 0;
         const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
         const auto quarters = samplesPerGrid > 0 && samplesPerQuarter > 0.0 ? samplesPerGrid / samplesPerQuarter : 1.0;
         ticksSincePlaybackStart = quarters * gridIndex * tpq * playbackSpeed.load();
@@ -1045,8 +1049,9 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
     std::array<const void*, 16> seen{};
     size_t numSeen = 0;
     auto* controller = getMainController();
-    auto* learn =
-        routeControllersToMidiLearn.load() && controller != nullptr ? controller->getMidiAutomationHandler() : nullptr;
+    auto* learn = routeControllersToMidiLearn.load() && controller != nullptr
+                      ? hostOf (controller)->getMidiAutomationHandler()
+                      : nullptr;
 
     // The events handed out point into the tracks: held through the loop so that no edit frees
     // them meanwhile. A writer in the middle of an exchange means nothing plays this block.
@@ -1088,7 +1093,7 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         }
         else if (v.isNoteOn() && !isBypassed() && controller != nullptr)
         {
-            controller->getEventIdHandler().assignArtificialId (v);
+            hostOf (controller)->getEventIdHandler().assignArtificialId (v);
             buffer.addEvent (v);
 
             if (juce::MidiMessage off; s->getNoteOffForCurrentEvent (off))

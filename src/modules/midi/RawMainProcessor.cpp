@@ -1,7 +1,6 @@
 #include "modules/midi/RawMainProcessor.h"
 
 #include "control/ModuleHost.h"
-#include "engine/MainController.h"
 
 namespace vezu::raw
 {
@@ -134,7 +133,7 @@ void MainProcessor::AsyncMessageHandler::changeListenerCallback (SafeChangeBroad
 
 //==============================================================================
 MainProcessor::MainProcessor (MainController* mc, const juce::String& id)
-    : MidiProcessor (mc, id), messageHandler (*this)
+    : MidiProcessor (hostOf (mc), id), messageHandler (*this)
 {
 }
 

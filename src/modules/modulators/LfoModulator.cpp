@@ -1,7 +1,6 @@
 #include "modules/modulators/LfoModulator.h"
 
 #include "control/ModuleHost.h"
-#include "engine/MainController.h"
 #include "modules/modulators/AttributeValues.h"
 #include "processors/core/StoredAttributes.h"
 #include "processors/factory/Constrainers.h"
@@ -151,7 +150,7 @@ LfoModulator::LfoModulator (ModuleHost* mc, const juce::String& id, int mode)
     // Tells the current tempo and transport at once.
     if (auto* controller = getMainController())
     {
-        controller->addTempoListener (this);
+        hostOf (controller)->addTempoListener (this);
         tempoListenerAdded = true;
     }
 }
@@ -165,7 +164,7 @@ LfoModulator::~LfoModulator()
 
     if (tempoListenerAdded)
         if (auto* controller = getMainController())
-            controller->removeTempoListener (this);
+            hostOf (controller)->removeTempoListener (this);
 
     stepDisplayBuffer = nullptr;
 }

@@ -6,7 +6,7 @@
 
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
 #include "processors/factory/ProcessorCreators.h"
@@ -1326,7 +1326,7 @@ void ModulatorSampler::requestPreloadSizeRefresh()
     if (getNumSounds() == 0)
         return;
 
-    if (auto* mc = getMainController(); mc != nullptr && mc->getSampleManager().isPreloading())
+    if (auto* mc = getMainController(); mc != nullptr && hostOf (mc)->getSampleManager().isPreloading())
     {
         pendingPreloadRefresh.store (true);
         return;
@@ -1545,7 +1545,7 @@ juce::ValueTree ModulatorSampler::exportAsValueTree() const
 void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
 {
     if (auto* mc = getMainController())
-        mc->getSampleManager().setPreloadMessage ("Loading " + getId());
+        hostOf (mc)->getSampleManager().setPreloadMessage ("Loading " + getId());
 
     preloadSize = (int) v.getProperty ("PreloadSize", preloadSize);
     useStaticMatrix = (bool) v["UseStaticMatrix"];
@@ -1571,7 +1571,7 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
     else if (const auto text = v["SampleMapID"].toString(); text.isNotEmpty())
     {
         auto* mc = getMainController();
-        const PoolEntryReference ref (mc != nullptr ? mc->getFrontendHandler() : nullptr, text,
+        const PoolEntryReference ref (mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr, text,
                                       FileHandlerBase::SampleMaps);
 
         if (ref.isValid() && (ref.getMode() != PoolEntryReference::AbsolutePath || ref.getFile().existsAsFile()))

@@ -2,7 +2,7 @@
 // sound, and the per-voice job that loads a lazily loaded sound before its voice plays.
 #include "modules/sampler/ModulatorSampler.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
@@ -14,7 +14,7 @@ namespace
 SampleThreadPool* loadingPoolOf (ModulatorSampler& s)
 {
     auto* mc = s.getMainController();
-    return mc != nullptr ? &mc->getSampleManager().getGlobalSampleThreadPool() : nullptr;
+    return mc != nullptr ? &hostOf (mc)->getSampleManager().getGlobalSampleThreadPool() : nullptr;
 }
 } // namespace
 

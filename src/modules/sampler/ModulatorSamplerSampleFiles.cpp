@@ -2,7 +2,7 @@
 // and work that waits for the sampler's pending loading.
 #include "modules/sampler/ModulatorSampler.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
 #include "streaming/monolith/MonolithIds.h"
@@ -86,7 +86,7 @@ juce::ValueTree ModulatorSampler::parseSampleFile (const juce::File& file) const
 
     auto tree = createSampleTreeFromMetadata (reader->metadataValues);
     auto* mc = getMainController();
-    const PoolEntryReference ref (mc != nullptr ? mc->getFrontendHandler() : nullptr, file.getFullPathName(),
+    const PoolEntryReference ref (mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr, file.getFullPathName(),
                                   FileHandlerBase::Samples);
     tree.setProperty (SampleIds::FileName, ref.getReferenceString(), nullptr);
     return tree;
@@ -96,7 +96,7 @@ bool ModulatorSampler::callWhenLoaded (const SafeFunctionCall::Function& f)
 {
     auto* mc = getMainController();
 
-    if (mc != nullptr && mc->getSampleManager().hasPendingFunction (this))
+    if (mc != nullptr && hostOf (mc)->getSampleManager().hasPendingFunction (this))
         return callOnLoadingThread (f, true);
 
     f (this);

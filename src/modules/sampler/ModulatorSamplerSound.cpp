@@ -2,7 +2,7 @@
 
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
@@ -61,7 +61,7 @@ int lowestMember (const std::bitset<128>& set)
 ModulatorSamplerSound::ModulatorSamplerSound (SampleMap& m, const juce::ValueTree& sampleTree,
                                               ZevuMonolithInfo::Ptr monolith)
     : mainController (m.getSampler()->getMainController()), map (&m), data (sampleTree),
-      undoManager (mainController != nullptr ? mainController->getControlUndoManager() : nullptr),
+      undoManager (mainController != nullptr ? hostOf (mainController)->getControlUndoManager() : nullptr),
       multiMic (sampleTree.getNumChildren() > 0), pool (m.getSoundPool())
 {
     if (multiMic)
@@ -441,7 +441,9 @@ void ModulatorSamplerSound::applyPropertyChange (const juce::Identifier& id, con
 
         auto* m = map.get();
         auto* sampler = m != nullptr ? m->getSampler() : nullptr;
-        mainController->getKillStateHandler().killVoicesAndCall (sampler, f, KillStateTypes::SampleLoadingThread);
+        hostOf (mainController)
+            ->getKillStateHandler()
+            .killVoicesAndCall (sampler, f, KillStateTypes::SampleLoadingThread);
         return;
     }
 
@@ -581,8 +583,9 @@ void ModulatorSamplerSound::loadEntireSampleIfNeeded()
     };
 
     auto* m = map.get();
-    mainController->getKillStateHandler().killVoicesAndCall (m != nullptr ? m->getSampler() : nullptr, f,
-                                                             KillStateTypes::SampleLoadingThread);
+    hostOf (mainController)
+        ->getKillStateHandler()
+        .killVoicesAndCall (m != nullptr ? m->getSampler() : nullptr, f, KillStateTypes::SampleLoadingThread);
 }
 
 void ModulatorSamplerSound::calculateNormalizedPeak()

@@ -1,6 +1,6 @@
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -110,7 +110,7 @@ void ModulatorSamplerSoundPool::reloadSamplersOfThisPool()
     if (mc == nullptr)
         return;
 
-    ProcessorIterator<ModulatorSampler> it (mc->getMainSynthChain());
+    ProcessorIterator<ModulatorSampler> it (hostOf (mc)->getMainSynthChain());
 
     while (auto* s = it.getNextProcessor())
         if (s->getSampleMap()->getSoundPool() == this)
@@ -178,7 +178,7 @@ int ModulatorSamplerSoundPool::getNumLoadedFiles() const
 
 juce::int64 ModulatorSamplerSoundPool::getMemoryUsage() const
 {
-    if (auto* mc = getMainController(); mc != nullptr && mc->getSampleManager().isPreloading())
+    if (auto* mc = getMainController(); mc != nullptr && hostOf (mc)->getSampleManager().isPreloading())
         return 0;
 
     const juce::ScopedLock sl (entryLock);

@@ -1,6 +1,6 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "modules/sampler/ComplexGroupManager.h"
 #include "modules/sampler/ModulatorSampler.h"
@@ -14,7 +14,7 @@ namespace
 SampleThreadPool* modulatorSamplerVoiceLoadingPoolOf (ModulatorSampler* s)
 {
     auto* mc = s != nullptr ? s->getMainController() : nullptr;
-    return mc != nullptr ? &mc->getSampleManager().getGlobalSampleThreadPool() : nullptr;
+    return mc != nullptr ? &hostOf (mc)->getSampleManager().getGlobalSampleThreadPool() : nullptr;
 }
 } // namespace
 

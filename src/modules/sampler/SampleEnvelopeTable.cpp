@@ -1,7 +1,7 @@
 #include "modules/sampler/ModulatorSamplerSound.h"
 
 #include "control/LockHelpers.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SampleMap.h"
 
@@ -62,11 +62,12 @@ void ModulatorSamplerSound::updateEnvelope (EnvelopeKind k, const juce::String& 
 EnvelopeTable::EnvelopeTable (ModulatorSamplerSound& s, EnvelopeKind k, const juce::String& tableText)
     : table (new SampleLookupTable()), kind (k), sound (s)
 {
-    table->setUndoManager (s.getMainController() != nullptr ? s.getMainController()->getControlUndoManager() : nullptr);
+    table->setUndoManager (s.getMainController() != nullptr ? hostOf (s.getMainController())->getControlUndoManager()
+                                                            : nullptr);
     table->getUpdater().addEventListener (this);
 
     if (auto* mc = s.getMainController())
-        table->setGlobalUIUpdater (mc->getGlobalUIUpdater());
+        table->setGlobalUIUpdater (hostOf (mc)->getGlobalUIUpdater());
 
     if (tableText.isEmpty() || !table->fromBase64String (tableText))
         table->reset();

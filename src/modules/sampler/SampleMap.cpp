@@ -2,7 +2,8 @@
 
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "engine/SampleManager.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
@@ -78,7 +79,7 @@ FileHandlerBase* SampleMap::getFileHandler() const
     if (mc == nullptr)
         return nullptr;
 
-    if (auto* expansions = mc->getExpansionHandler(); expansions != nullptr && expansions->isEnabled())
+    if (auto* expansions = hostOf (mc)->getExpansionHandler(); expansions != nullptr && expansions->isEnabled())
         if (auto* pool = currentPool.get())
             if (auto* handler = pool->getFileHandler())
                 return handler;
@@ -143,7 +144,7 @@ void SampleMap::runOnSampleThread (std::function<void (SampleMap&)> f)
         return;
     }
 
-    auto& killState = mc->getKillStateHandler();
+    auto& killState = hostOf (mc)->getKillStateHandler();
 
     // A sampler outside the audio path renders nothing: its sounds change without stopping the
     // audio of the others.
@@ -180,8 +181,9 @@ void SampleMap::loadFromPool (const PoolEntryReference& reference)
         project != nullptr && project->getPoolCollection() != nullptr)
         pool = project->getPoolCollection()->getSampleMapPool();
 
-    if (mc != nullptr && mc->getExpansionHandler() != nullptr)
-        if (auto* e = mc->getExpansionHandler()->getExpansionForWildcardReference (reference.getReferenceString()))
+    if (mc != nullptr && hostOf (mc)->getExpansionHandler() != nullptr)
+        if (auto* e =
+                hostOf (mc)->getExpansionHandler()->getExpansionForWildcardReference (reference.getReferenceString()))
             if (e->getPoolCollection() != nullptr)
                 pool = e->getPoolCollection()->getSampleMapPool();
 
@@ -287,7 +289,7 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
     for (int i = 0; i < numChildren; ++i)
     {
         if (mc != nullptr)
-            mc->getSampleManager().setPreloadProgress (static_cast<double> (i) / juce::jmax (1, numChildren));
+            hostOf (mc)->getSampleManager().setPreloadProgress (static_cast<double> (i) / juce::jmax (1, numChildren));
 
         if (!createSoundForChild (data.getChild (i)))
             break;
@@ -333,9 +335,9 @@ bool SampleMap::createSoundForChild (juce::ValueTree child)
 
 void SampleMap::reportSoundFailure (const juce::String& message)
 {
-    if (auto* mc = sampler.getMainController())
+    if (auto* mc = sampler.getModuleHost())
     {
-        mc->postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound);
+        mc->getOverlayMessageBroadcaster().postOverlayMessage (OverlayMessageBroadcaster::SamplesNotFound);
         mc->writeToConsole (message, 1, &sampler);
     }
 }
@@ -397,8 +399,8 @@ void SampleMap::loadMonolithData()
 
 void SampleMap::monolithFailed (const juce::String& message)
 {
-    if (auto* mc = sampler.getMainController())
-        mc->postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, message);
+    if (auto* mc = sampler.getModuleHost())
+        mc->getOverlayMessageBroadcaster().postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, message);
 
     sampler.clearSounds();
     currentMonolith = nullptr;
@@ -487,20 +489,21 @@ void SampleMap::sendSampleAmountChanged()
         return;
 
     juce::WeakReference<SampleMap> safe (this);
-    mc->getLockFreeDispatcher().dispatchJob (&sampler,
-                                             [safe] (Dispatchable*)
-                                             {
-                                                 if (auto* m = safe.get())
-                                                 {
-                                                     if (auto* pool = m->getSoundPool())
-                                                         pool->sendAsyncChangeMessage();
+    hostOf (mc)->getLockFreeDispatcher().dispatchJob (&sampler,
+                                                      [safe] (Dispatchable*)
+                                                      {
+                                                          if (auto* m = safe.get())
+                                                          {
+                                                              if (auto* pool = m->getSoundPool())
+                                                                  pool->sendAsyncChangeMessage();
 
-                                                     m->sampler.sendOtherChangeMessage (Processor::CustomChange);
-                                                     m->notifier.markAmountChanged();
-                                                 }
+                                                              m->sampler.sendOtherChangeMessage (
+                                                                  Processor::CustomChange);
+                                                              m->notifier.markAmountChanged();
+                                                          }
 
-                                                 return Dispatchable::Status::OK;
-                                             });
+                                                          return Dispatchable::Status::OK;
+                                                      });
 }
 
 void SampleMap::crossfadeGammaChanged (const juce::Identifier& id, const juce::var& value)
@@ -583,14 +586,14 @@ void SampleMap::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree&
             if (auto* mc = m.sampler.getMainController())
             {
                 juce::WeakReference<SampleMap> safe (&m);
-                mc->getLockFreeDispatcher().dispatchJob (&m.sampler,
-                                                         [safe] (Dispatchable*)
-                                                         {
-                                                             if (auto* map = safe.get())
-                                                                 map->notifier.markAmountChanged();
+                hostOf (mc)->getLockFreeDispatcher().dispatchJob (&m.sampler,
+                                                                  [safe] (Dispatchable*)
+                                                                  {
+                                                                      if (auto* map = safe.get())
+                                                                          map->notifier.markAmountChanged();
 
-                                                             return Dispatchable::Status::OK;
-                                                         });
+                                                                      return Dispatchable::Status::OK;
+                                                                  });
             }
         });
 }
@@ -711,14 +714,14 @@ void SampleMap::Notifier::triggerDispatch()
         return;
     }
 
-    mc->getLockFreeDispatcher().dispatchJob (this,
-                                             [] (Dispatchable* d)
-                                             {
-                                                 auto* n = static_cast<Notifier*> (d);
-                                                 n->dispatchPending.store (false);
-                                                 n->handleUpdate();
-                                                 return Dispatchable::Status::OK;
-                                             });
+    hostOf (mc)->getLockFreeDispatcher().dispatchJob (this,
+                                                      [] (Dispatchable* d)
+                                                      {
+                                                          auto* n = static_cast<Notifier*> (d);
+                                                          n->dispatchPending.store (false);
+                                                          n->handleUpdate();
+                                                          return Dispatchable::Status::OK;
+                                                      });
 }
 
 void SampleMap::Notifier::handleUpdate()

@@ -1,7 +1,7 @@
 #include "modules/sampler/SamplerSoundPreview.h"
 
 #include "control/SafeFunctionCall.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "modules/sampler/ModulatorSampler.h"
 
 #include <cmath>
@@ -59,7 +59,7 @@ bool start (ModulatorSampler* sampler, ModulatorSamplerSound::Ptr sound)
                                if (mc == nullptr || buffer.getNumSamples() == 0)
                                    return SafeFunctionCall::OK;
 
-                               mc->setBufferToPreview (buffer, rate);
+                               hostOf (mc)->setBufferToPreview (buffer, rate);
                                started = true;
                                return SafeFunctionCall::OK;
                            });

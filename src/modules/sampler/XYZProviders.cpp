@@ -1,6 +1,6 @@
 #include "modules/sampler/XYZProviders.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
@@ -38,7 +38,7 @@ FileHandlerBase* getCurrentHandler (MainController* mc)
     if (mc == nullptr)
         return nullptr;
 
-    if (auto* eh = mc->getExpansionHandler())
+    if (auto* eh = hostOf (mc)->getExpansionHandler())
         if (auto* e = eh->getCurrentExpansion())
             return e;
 
@@ -52,7 +52,7 @@ SampleMapPool* getSampleMapPoolFor (MainController* mc, const juce::String& refe
 
     FileHandlerBase* handler = nullptr;
 
-    if (auto* eh = mc->getExpansionHandler())
+    if (auto* eh = hostOf (mc)->getExpansionHandler())
         handler = eh->getExpansionForWildcardReference (reference);
 
     if (handler == nullptr)
@@ -80,7 +80,7 @@ juce::File XYZSampleMapProvider::FileBasedDataProvider::parseFileReference (cons
 {
     auto* p = provider.get();
     auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    const PoolReferenceResolver* resolver = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+    const PoolReferenceResolver* resolver = mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr;
 
     return PoolEntryReference (resolver, reference, FileHandlerBase::Samples).getFile();
 }
@@ -197,7 +197,7 @@ bool XYZSampleMapProvider::parse (const juce::String& reference, juce::Array<Ite
     if (pool == nullptr)
         return false;
 
-    const PoolEntryReference ref (mc->getFrontendHandler(), payload, FileHandlerBase::SampleMaps);
+    const PoolEntryReference ref (hostOf (mc)->getFrontendHandler(), payload, FileHandlerBase::SampleMaps);
 
     if (!ref.isValid())
         return false;

@@ -1,6 +1,6 @@
 #include "modules/synths/SineSynth.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ int sineSynthTruncated (float v) noexcept
 double globalPitchFactorOf (ModulatorSynth& s)
 {
     auto* mc = s.getMainController();
-    return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+    return mc != nullptr ? hostOf (mc)->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
 }
 } // namespace
 

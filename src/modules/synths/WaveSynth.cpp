@@ -1,6 +1,6 @@
 #include "modules/synths/WaveSynth.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "modules/modulators/LfoModulator.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -48,7 +48,7 @@ double limitedWidth (float v) noexcept
 double waveSynthGlobalPitchFactorOf (ModulatorSynth& s)
 {
     auto* mc = s.getMainController();
-    return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+    return mc != nullptr ? hostOf (mc)->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
 }
 
 double fraction (double x) noexcept

@@ -1,6 +1,6 @@
 #include "modules/synths/WavetableSynth.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
@@ -27,7 +27,7 @@ int wavetableSynthTruncated (float v) noexcept
 double wavetableSynthGlobalPitchFactorOf (ModulatorSynth& s)
 {
     auto* mc = s.getMainController();
-    return mc != nullptr ? mc->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+    return mc != nullptr ? hostOf (mc)->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
 }
 
 template <typename F> void forEachVoice (WavetableSynth& s, F&& f)
@@ -314,7 +314,7 @@ juce::File WavetableSynth::getWavetableMonolith() const
     if (mc == nullptr)
         return {};
 
-    if (auto* eh = mc->getExpansionHandler())
+    if (auto* eh = hostOf (mc)->getExpansionHandler())
     {
         if (auto* e = eh->getCurrentExpansion())
         {
@@ -910,8 +910,8 @@ WavetableResynthesis::Reporter WavetableSynth::makeReporter()
 
     if (auto* mc = getMainController())
     {
-        r.status = [mc] (const juce::String& text) { mc->getSampleManager().setPreloadMessage (text); };
-        r.progress = [mc] (double p) { mc->getSampleManager().setPreloadProgress (p); };
+        r.status = [mc] (const juce::String& text) { hostOf (mc)->getSampleManager().setPreloadMessage (text); };
+        r.progress = [mc] (double p) { hostOf (mc)->getSampleManager().setPreloadProgress (p); };
     }
 
     return r;

@@ -2,7 +2,7 @@
 #include "radedodade/core/DspNetworkFaustManager.h"
 #include "radedodade/core/DspNetworkSelection.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 namespace radedodade
 {
@@ -102,7 +102,7 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
 
     if (auto* mc = getMainController())
     {
-        mc->addTempoListener (&tempoSyncer);
+        hostOf (mc)->addTempoListener (&tempoSyncer);
         tempoSyncerRegistered = true;
     }
 
@@ -181,7 +181,7 @@ DspNetwork::~DspNetwork()
 
     if (tempoSyncerRegistered)
         if (auto* mc = getMainController())
-            mc->removeTempoListener (&tempoSyncer);
+            hostOf (mc)->removeTempoListener (&tempoSyncer);
 
     masterReference.clear();
     currentHolder = nullptr;
@@ -286,7 +286,7 @@ void DspNetwork::reportBuildError (const juce::String& text)
     errorHandler.addNetworkError (Error{ Error::InitialisationError, 0, 0 }, text);
 
     if (auto* mc = getMainController())
-        mc->writeToConsole (networkId + ": " + text, 1);
+        hostOf (mc)->writeToConsole (networkId + ": " + text, 1);
 }
 
 //==============================================================================

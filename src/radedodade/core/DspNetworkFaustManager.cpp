@@ -1,6 +1,6 @@
 #include "radedodade/core/DspNetworkFaustManager.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "processors/core/Processor.h"
 #include "runtime/updaters/SafeLambda.h"
@@ -53,8 +53,8 @@ vezu::SafeFunctionCall::Function DspNetwork::FaustManager::createCompileJob (boo
 
         if (p != nullptr)
             if (auto* mc = p->getMainController())
-                mc->getSampleManager().setPreloadMessage ("Compile Faust file " +
-                                                          m->lastCompiledFile.getFileNameWithoutExtension());
+                hostOf (mc)->getSampleManager().setPreloadMessage ("Compile Faust file " +
+                                                                   m->lastCompiledFile.getFileNameWithoutExtension());
 
         // Each round reports its own result, not a failure of an earlier one.
         m->lastCompileResult = juce::Result::ok();

@@ -1,6 +1,6 @@
 #include "radedodade/core/DspNetwork.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
@@ -19,11 +19,11 @@ vezu::FileHandlerBase* getActiveFileHandler (vezu::MainController* mc)
     if (mc == nullptr)
         return nullptr;
 
-    if (auto* eh = mc->getExpansionHandler())
+    if (auto* eh = hostOf (mc)->getExpansionHandler())
         if (auto* e = eh->getCurrentExpansion())
             return e;
 
-    return mc->getFrontendHandler();
+    return hostOf (mc)->getFrontendHandler();
 }
 } // namespace
 
@@ -147,7 +147,7 @@ void DspNetwork::Holder::restoreNetworks (const juce::ValueTree& state)
             {
                 // One missing network must not take the others with it.
                 if (mc != nullptr)
-                    mc->writeToConsole ("Can't find the DSP network `" + id + "`: it is left out", 1);
+                    hostOf (mc)->writeToConsole ("Can't find the DSP network `" + id + "`: it is left out", 1);
 
                 continue;
             }

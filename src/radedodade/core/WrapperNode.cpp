@@ -1,6 +1,6 @@
 #include "radedodade/core/WrapperNode.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "radedodade/core/ConnectionBase.h"
 #include "radedodade/core/DefaultNodeBounds.h"
 #include "radedodade/core/DspNetwork.h"
@@ -27,7 +27,7 @@ juce::Component* WrapperNode::createExtraComponent() const
     if (auto* network = getRootNetwork())
         if (auto* holder = network->getParentHolder())
             if (auto* mc = holder->getHolderMainController())
-                updater = mc->getGlobalUIUpdater();
+                updater = hostOf (mc)->getGlobalUIUpdater();
 
     auto* object = static_cast<uint8_t*> (getWrappedObject()) + extraComponentOffset;
     return extraComponentFunction (object, updater);

@@ -3,7 +3,7 @@
 #include "radedodade/routing/AutomationCableConnection.h"
 #include "radedodade/routing/OSCBridge.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/NodeBase.h"
@@ -639,14 +639,14 @@ Manager::Ptr Manager::getIfExists (vezu::MainController* mc)
     if (mc == nullptr)
         return nullptr;
 
-    return dynamic_cast<Manager*> (mc->getGlobalRoutingObject().get());
+    return dynamic_cast<Manager*> (hostOf (mc)->getGlobalRoutingObject().get());
 }
 
 void Manager::registerEventDataStorage()
 {
     // The main controller keeps the manager it makes for as long as it lives.
     vezu::EventDataStorage::setProvider ([] (vezu::ModuleHost* host) -> vezu::EventDataStorage*
-                                         { return getOrCreate (dynamic_cast<vezu::MainController*> (host)).get(); });
+                                         { return getOrCreate (vezu::controllerOf (host)).get(); });
 }
 
 Manager::Ptr Manager::getOrCreate (vezu::MainController* mc)
@@ -657,22 +657,22 @@ Manager::Ptr Manager::getOrCreate (vezu::MainController* mc)
     Ptr m;
 
     {
-        const juce::ScopedLock sl (mc->getGlobalRoutingLock());
+        const juce::ScopedLock sl (hostOf (mc)->getGlobalRoutingLock());
 
         if (auto existing = getIfExists (mc))
             return existing;
 
         m = new Manager();
-        m->eventDataBroadcaster.setLockFreeUpdater (mc->getGlobalUIUpdater());
-        mc->setGlobalRoutingObject (m.get());
+        m->eventDataBroadcaster.setLockFreeUpdater (hostOf (mc)->getGlobalUIUpdater());
+        hostOf (mc)->setGlobalRoutingObject (m.get());
     }
 
     // Compiled nodes find the cables among the main controller's runtime targets.
-    mc->addRuntimeTargetSource (m.get());
+    hostOf (mc)->addRuntimeTargetSource (m.get());
 
     // Editors of the module tree show the routing once it exists.
-    if (auto* chain = mc->getMainSynthChain())
-        mc->getProcessorChangeHandler().sendProcessorChangeMessage (chain, 2, false);
+    if (auto* chain = hostOf (mc)->getMainSynthChain())
+        hostOf (mc)->getProcessorChangeHandler().sendProcessorChangeMessage (chain, 2, false);
 
     return m;
 }

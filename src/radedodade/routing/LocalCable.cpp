@@ -1,6 +1,6 @@
 #include "radedodade/routing/LocalCable.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/Parameter.h"
@@ -235,7 +235,7 @@ local_cable_base::Manager::Manager (DspNetwork& n)
     undoManager = n.getUndoManager();
 
     if (auto* mc = n.getMainController())
-        slotBroadcaster.setLockFreeUpdater (mc->getGlobalUIUpdater());
+        slotBroadcaster.setLockFreeUpdater (hostOf (mc)->getGlobalUIUpdater());
 
     growTable (chunkSize);
 }

@@ -1,6 +1,6 @@
 #include "scripting/content/ContentConnectionProvider.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/Processor.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
@@ -15,7 +15,7 @@ using Slot = UserPresetHandler::CustomAutomationData;
 struct ContentConnectionProvider::Follower final : public dispatch::ListenerOwner
 {
     Follower (MainController* mc, Slot::Ptr s, ScriptingApi::Content::ScriptComponent& c)
-        : slot (std::move (s)), component (&c), listener (mc->getRootDispatcher(), this,
+        : slot (std::move (s)), component (&c), listener (hostOf (mc)->getRootDispatcher(), this,
                                                           dispatch::SingleValueSource<float>::Listener::IndexFunction (
                                                               [this] (int, float v)
                                                               {
@@ -91,12 +91,12 @@ ContentConnectionProvider::connectToCable (const juce::String& cableId, Scriptin
 
 juce::StringArray ContentConnectionProvider::getCustomAutomationIds() const
 {
-    return mainController->getUserPresetHandler().getCustomAutomationIds();
+    return hostOf (mainController)->getUserPresetHandler().getCustomAutomationIds();
 }
 
 void ContentConnectionProvider::setCustomAutomationValue (const juce::String& slotId, float newValue)
 {
-    if (auto slot = mainController->getUserPresetHandler().getCustomAutomationData (slotId))
+    if (auto slot = hostOf (mainController)->getUserPresetHandler().getCustomAutomationData (slotId))
         slot->setValueAndCallConnections (newValue, dispatch::sendNotificationSync);
 }
 
@@ -105,7 +105,7 @@ void ContentConnectionProvider::addCustomAutomationListener (const juce::String&
 {
     removeCustomAutomationListener (slotId, c);
 
-    if (auto slot = mainController->getUserPresetHandler().getCustomAutomationData (slotId))
+    if (auto slot = hostOf (mainController)->getUserPresetHandler().getCustomAutomationData (slotId))
         followers.push_back (std::make_unique<Follower> (mainController, slot, c));
 }
 

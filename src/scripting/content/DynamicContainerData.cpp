@@ -1,6 +1,6 @@
 #include "scripting/content/DynamicContainerData.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "runtime/containers/ExternalDataHolder.h"
 #include "processors/effects/EffectProcessor.h"
@@ -459,7 +459,7 @@ Data::Data (MainController* mc, const juce::var& json, juce::Rectangle<int> boun
             floatingTileData = o->getProperty ("FloatingTileData");
 
     if (mc != nullptr)
-        undoManager = mc->getControlUndoManager();
+        undoManager = hostOf (mc)->getControlUndoManager();
 
     dataTree = createDataTree (json, bounds);
     factory = new Factory();

@@ -1,6 +1,6 @@
 #include "scripting/content/ScriptComplexData.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
@@ -36,8 +36,8 @@ ComplexDataUIBase* createDataObject (Content& c, DataType t)
 
     if (auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr; mc != nullptr && object != nullptr)
     {
-        object->setGlobalUIUpdater (mc->getGlobalUIUpdater());
-        object->setUndoManager (mc->getControlUndoManager());
+        object->setGlobalUIUpdater (hostOf (mc)->getGlobalUIUpdater());
+        object->setUndoManager (hostOf (mc)->getControlUndoManager());
     }
 
     return object;
@@ -136,7 +136,7 @@ juce::StringArray Complex::getOptionsForProperty (const juce::Identifier& id) co
     auto* host = getContent().getScriptProcessor();
     auto* self = dynamic_cast<Processor*> (host);
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* root = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
 
     if (self == nullptr || root == nullptr)
         return {};
@@ -757,7 +757,7 @@ juce::StringArray Waveform::getOptionsForProperty (const juce::Identifier& id) c
     auto* host = getContent().getScriptProcessor();
     auto* self = dynamic_cast<Processor*> (host);
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* root = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
     auto* synth =
         self != nullptr && root != nullptr ? ProcessorHelpers::findParentProcessor (root, self, true) : nullptr;
 

@@ -5,7 +5,8 @@
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/content/ScriptControlHelpers.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "runtime/updaters/UpdateDispatcher.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/gui/PseudoClassFlags.h"
@@ -231,7 +232,7 @@ Component::ScriptComponent (Content& p, const juce::Identifier& t, const juce::I
 
     if (auto* host = parent.getScriptProcessor())
         if (auto* mc = host->getMainControllerOfContent())
-            dispatcher = mc->getUpdateDispatcher();
+            dispatcher = hostOf (mc)->getUpdateDispatcher();
 
     sender = std::make_unique<AsyncControlCallbackSender> (*this, dispatcher);
     refreshSender = std::make_unique<AsyncRefreshSender> (*this, dispatcher);
@@ -798,7 +799,7 @@ void Component::setProcessorId (const juce::String& id, bool notify)
 
     if (auto* host = parent.getScriptProcessor())
         if (auto* mc = host->getMainControllerOfContent())
-            if (auto* chain = mc->getMainSynthChain())
+            if (auto* chain = hostOf (mc)->getMainSynthChain())
                 connectedProcessor = ProcessorHelpers::findProcessorById (chain, id);
 
     updateValueFromProcessorConnection();
@@ -946,9 +947,9 @@ void Component::changed()
 
     auto* host = parent.getScriptProcessor();
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    const bool onScriptingThread = mc != nullptr && mc->getCurrentThread() == KillStateTypes::ScriptingThread;
+    const bool onScriptingThread = mc != nullptr && hostOf (mc)->getCurrentThread() == KillStateTypes::ScriptingThread;
 
-    if (onScriptingThread || mc == nullptr || mc->getUpdateDispatcher() == nullptr)
+    if (onScriptingThread || mc == nullptr || hostOf (mc)->getUpdateDispatcher() == nullptr)
         runControlCallbackNow();
     else
         sender->triggerAsyncUpdate();
@@ -1120,7 +1121,7 @@ KillStateTypes::TargetThread currentThreadOf (const Content& content)
 {
     if (auto* host = content.getScriptProcessor())
         if (auto* mc = host->getMainControllerOfContent())
-            return mc->getCurrentThread();
+            return hostOf (mc)->getCurrentThread();
 
     return KillStateTypes::UnknownThread;
 }
@@ -1297,8 +1298,8 @@ void Component::setValueWithUndo (const juce::var& newValue)
 
     // Each call is a step of its own.
     const auto oldValue = (float) (double) getValue();
-    mc->getControlUndoManager()->beginNewTransaction();
-    mc->getControlUndoManager()->perform (
+    hostOf (mc)->getControlUndoManager()->beginNewTransaction();
+    hostOf (mc)->getControlUndoManager()->perform (
         new UndoableControlChange (parent, index, (float) finiteOrZero ((double) newValue), oldValue));
 }
 

@@ -1,7 +1,7 @@
 #include "scripting/content/ScriptControlHelpers.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
 #include "processors/core/Processor.h"
@@ -22,17 +22,18 @@ MainController* getMainController (const Content& content)
 void reportError (const Content& content, const juce::String& message)
 {
     if (auto* mc = getMainController (content))
-        mc->writeToConsole (message, CodeHandler::Error, dynamic_cast<Processor*> (content.getScriptProcessor()));
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error,
+                                     dynamic_cast<Processor*> (content.getScriptProcessor()));
 }
 
 PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::String& reference)
 {
     auto* mc = getMainController (content);
 
-    if (mc == nullptr || mc->getExpansionHandler() == nullptr)
+    if (mc == nullptr || hostOf (mc)->getExpansionHandler() == nullptr)
         return {};
 
-    auto* expansions = mc->getExpansionHandler();
+    auto* expansions = hostOf (mc)->getExpansionHandler();
     auto* handler = expansions->getFileHandler (reference);
     const PoolEntryReference ref (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
                                   FileHandlerBase::Images);
@@ -42,16 +43,16 @@ PoolEntryHandle<juce::Image> loadPoolImage (const Content& content, const juce::
 
 PoolEntryReference projectImageReference (MainController& mc, const juce::String& reference)
 {
-    auto* pools = mc.getCurrentPoolCollection();
+    auto* pools = hostOf (&mc)->getCurrentPoolCollection();
     return PoolEntryReference (pools != nullptr ? pools->getImagePool() : nullptr, reference, FileHandlerBase::Images);
 }
 
 PoolEntryHandle<juce::Image> loadProjectImage (MainController& mc, const PoolEntryReference& ref)
 {
-    if (auto* expansions = mc.getExpansionHandler())
+    if (auto* expansions = hostOf (&mc)->getExpansionHandler())
         return expansions->loadImageFromReference (ref, LoadWeak);
 
-    auto* pools = mc.getCurrentPoolCollection();
+    auto* pools = hostOf (&mc)->getCurrentPoolCollection();
     auto* imagePool = pools != nullptr ? pools->getImagePool() : nullptr;
     return imagePool != nullptr ? imagePool->loadEntryFromReference (ref, LoadWeak) : PoolEntryHandle<juce::Image>();
 }

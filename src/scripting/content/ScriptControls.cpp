@@ -1,6 +1,7 @@
 #include "scripting/content/ScriptControls.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/FontProvider.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
@@ -32,7 +33,7 @@ juce::StringArray getFontNameOptions (const Content& content)
 
     if (auto* host = content.getScriptProcessor())
         if (auto* mc = host->getMainControllerOfContent())
-            mc->fillCustomFontNames (names);
+            hostOf (mc)->getFontProvider().fillCustomFontNames (names);
 
     names.addArray (juce::Font::findAllTypefaceNames());
     return names;

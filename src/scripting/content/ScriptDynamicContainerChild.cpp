@@ -1,6 +1,6 @@
 #include "scripting/content/ScriptDynamicContainer.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
@@ -248,7 +248,7 @@ void Child::invalidate()
 juce::UndoManager* Child::getInterfaceUndoManager() const
 {
     auto* mc = data != nullptr ? data->getMainController() : nullptr;
-    return mc != nullptr ? mc->getControlUndoManager() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr;
 }
 
 void Child::reportError (const juce::String& message) const
@@ -555,21 +555,22 @@ void Child::repaint()
     if (mc == nullptr || paintRoutine == nullptr || !paintRoutine->isValid() || graphics == nullptr)
         return;
 
-    mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::LowPriorityCallback, getScriptProcessor(),
-                                          [keepAlive = Ptr (this)] (JavascriptProcessor*)
-                                          {
-                                              auto& r = *keepAlive;
+    hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::LowPriorityCallback,
+                                                   getScriptProcessor(),
+                                                   [keepAlive = Ptr (this)] (JavascriptProcessor*)
+                                                   {
+                                                       auto& r = *keepAlive;
 
-                                              if (r.paintRoutine == nullptr || r.graphics == nullptr)
-                                                  return juce::Result::ok();
+                                                       if (r.paintRoutine == nullptr || r.graphics == nullptr)
+                                                           return juce::Result::ok();
 
-                                              auto& handler = r.graphics->getDrawHandler();
-                                              handler.clearPending();
-                                              const juce::var g (r.graphics);
-                                              r.paintRoutine->callSyncWithArgs (&g, 1);
-                                              handler.flush();
-                                              return juce::Result::ok();
-                                          });
+                                                       auto& handler = r.graphics->getDrawHandler();
+                                                       handler.clearPending();
+                                                       const juce::var g (r.graphics);
+                                                       r.paintRoutine->callSyncWithArgs (&g, 1);
+                                                       handler.flush();
+                                                       return juce::Result::ok();
+                                                   });
 }
 
 void Child::sendRefreshMessage (RefreshType type, bool recursive)
@@ -681,9 +682,9 @@ void Child::addStateToUserPreset (bool shouldAdd)
         return;
 
     if (shouldAdd)
-        mc->getUserPresetHandler().addStateManager (this);
+        hostOf (mc)->getUserPresetHandler().addStateManager (this);
     else
-        mc->getUserPresetHandler().removeStateManager (this);
+        hostOf (mc)->getUserPresetHandler().removeStateManager (this);
 
     registeredInPresets = shouldAdd;
 }

@@ -2,7 +2,7 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "pools/files/FileHandlerBase.h"
@@ -163,7 +163,7 @@ Panel::~ScriptPanel()
     loadingHolder.clear();
 
     if (auto* mc = getMainController())
-        mc->getSampleManager().removePreloadListener (this);
+        hostOf (mc)->getSampleManager().removePreloadListener (this);
 
     paintRoutine = juce::var();
     loadedImages.clear();
@@ -194,7 +194,7 @@ void Panel::reportScriptError (const juce::String& message)
 
     if (auto* p = getProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+            hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 // Component overrides ------------------------------------------------------------------------------
@@ -334,8 +334,8 @@ void Panel::repaint()
     if (mc == nullptr || processor == nullptr)
         return;
 
-    auto& pool = mc->getJavascriptThreadPool();
-    const auto thread = mc->getKillStateHandler().getCurrentThread();
+    auto& pool = hostOf (mc)->getJavascriptThreadPool();
+    const auto thread = hostOf (mc)->getKillStateHandler().getCurrentThread();
 
     if (thread != KSH::MessageThread && thread != KSH::SampleLoadingThread && thread != KSH::ScriptingThread)
     {
@@ -541,7 +541,7 @@ juce::Image Panel::getLoadedImage (const juce::String& displayName) const
 float Panel::getCanvasScale() const
 {
     auto* mc = getMainController();
-    auto* settings = mc != nullptr ? mc->getGlobalSettings() : nullptr;
+    auto* settings = mc != nullptr ? hostOf (mc)->getGlobalSettings() : nullptr;
     const auto global = settings != nullptr ? (float) settings->getGlobalScaleFactor() : 1.0f;
     return juce::jmin (global, 2.0f);
 }
@@ -624,14 +624,14 @@ void Panel::setLoadingCallback (const juce::var& f)
     if (scriptPanelIsCallable (f))
     {
         if (mc != nullptr)
-            mc->getSampleManager().addPreloadListener (this);
+            hostOf (mc)->getSampleManager().addPreloadListener (this);
 
         loadingHolder = makeHolder (f, 1, true, "loadingCallback");
         return;
     }
 
     if (mc != nullptr)
-        mc->getSampleManager().removePreloadListener (this);
+        hostOf (mc)->getSampleManager().removePreloadListener (this);
 
     loadingHolder = WeakCallbackHolder (getProcessor(), nullptr, {}, 1);
 }
@@ -817,7 +817,8 @@ void Panel::setAnimation (const juce::String& text)
     if (text.isNotEmpty())
     {
         auto* mc = getMainController();
-        animation = std::make_unique<LottieAnimation> (mc != nullptr ? mc->getRLottieManager() : nullptr, text);
+        animation =
+            std::make_unique<LottieAnimation> (mc != nullptr ? hostOf (mc)->getRLottieManager() : nullptr, text);
         animation->setScaleFactor (2.0f);
         animation->setSize ((int) getPropertyValue (getBaseId (width)), (int) getPropertyValue (getBaseId (height)));
     }
@@ -883,7 +884,7 @@ void Panel::setPanelValueWithUndo (const juce::var& oldValue, const juce::var& n
         return;
     }
 
-    mc->getControlUndoManager()->perform (action.release());
+    hostOf (mc)->getControlUndoManager()->perform (action.release());
 }
 
 juce::Rectangle<int> Panel::getPaintedArea() const

@@ -1,6 +1,6 @@
 #include "scripting/content/ScriptSlider.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -502,7 +502,7 @@ void Slider::connectToModulatedParameter (const juce::String& moduleId, const ju
 
     if (auto* host = getContent().getScriptProcessor())
         if (auto* mc = host->getMainControllerOfContent())
-            module = ProcessorHelpers::findProcessorById (mc->getMainSynthChain(), moduleId);
+            module = ProcessorHelpers::findProcessorById (hostOf (mc)->getMainSynthChain(), moduleId);
 
     if (module == nullptr)
     {
@@ -549,7 +549,7 @@ void Slider::setMatrixTargetId (const juce::String& t)
 {
     auto* host = getContent().getScriptProcessor();
     auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    auto* c = ModulationMatrixHelpers::getFirstContainer (mc != nullptr ? mc->getMainSynthChain() : nullptr);
+    auto* c = ModulationMatrixHelpers::getFirstContainer (mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr);
 
     if (c == nullptr)
         return;
@@ -569,7 +569,7 @@ void Slider::setMatrixTargetId (const juce::String& t)
     // The old connection goes first: it registered the query the new one replaces.
     matrixConnection = nullptr;
 
-    if (ModulationMatrixHelpers::getMatrixTargetIndex (mc, t) == 1)
+    if (ModulationMatrixHelpers::getMatrixTargetIndex (hostOf (mc), t) == 1)
         matrixConnection = std::make_unique<MultiMatrixModulatorConnection> (*this, c->getMatrixData(), t);
     else
         matrixConnection = std::make_unique<MatrixCableConnection> (*this, c->getMatrixData(), t);

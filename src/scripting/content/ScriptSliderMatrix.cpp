@@ -1,6 +1,6 @@
 #include "scripting/content/ScriptSliderMatrix.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/modulators/Modulator.h"
@@ -20,7 +20,7 @@ namespace
 ModuleHost* scriptSliderMatrixHostOf (Content::ScriptComponent& c)
 {
     auto* p = c.getContent().getScriptProcessor();
-    return p != nullptr ? p->getMainControllerOfContent() : nullptr;
+    return p != nullptr ? hostOf (p->getMainControllerOfContent()) : nullptr;
 }
 
 Processor* rootOf (ModuleHost* host)
@@ -107,11 +107,11 @@ Slider::MultiMatrixModulatorConnection::MultiMatrixModulatorConnection (ScriptSl
     const auto index = indexInContent (s);
     scriptProcessor = processor;
 
-    auto* mc = dynamic_cast<MainController*> (getModuleHost());
+    auto* mc = controllerOf (getModuleHost());
 
     if (processor != nullptr && index >= 0 && mc != nullptr)
     {
-        watcher = std::make_unique<Watcher> (*this, mc->getRootDispatcher());
+        watcher = std::make_unique<Watcher> (*this, hostOf (mc)->getRootDispatcher());
         watcher->registerAt (processor, { (juce::uint16) index }, dispatch::DispatchType::sendNotificationSync);
     }
 }
@@ -162,8 +162,7 @@ Slider::MatrixCableConnection::MatrixCableConnection (ScriptSlider& s, juce::Val
     if (auto* c = dynamic_cast<GlobalModulatorContainer*> (container.get()))
     {
         // Every modulator of the container sends into the cable of its id.
-        if (auto manager = radedodade::routing::GlobalRoutingManager::getOrCreate (
-                dynamic_cast<MainController*> (getModuleHost())))
+        if (auto manager = radedodade::routing::GlobalRoutingManager::getOrCreate (controllerOf (getModuleHost())))
         {
             auto* chain = c->getGainChain()->getHandler();
 
@@ -216,7 +215,7 @@ Slider::MatrixCableConnection::Cable::Ptr Slider::MatrixCableConnection::getCabl
 
     // A source that joined the container after the connection was made.
     auto manager = radedodade::routing::GlobalRoutingManager::getIfExists (
-        dynamic_cast<MainController*> (const_cast<ModuleHost*> (getModuleHost())));
+        controllerOf (const_cast<ModuleHost*> (getModuleHost())));
     return manager != nullptr ? manager->getCable (sourceIds[index]) : nullptr;
 }
 

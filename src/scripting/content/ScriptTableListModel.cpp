@@ -1,7 +1,7 @@
 #include "scripting/content/ScriptTableListModel.h"
 
 #include "control/LockHelpers.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu
@@ -206,7 +206,7 @@ private:
 
 ScriptTableListModel::ScriptTableListModel (JavascriptProcessor* p, const juce::var& metadata)
     : SimpleTimer (scriptTableListModelMainControllerOf (p) != nullptr
-                       ? scriptTableListModelMainControllerOf (p)->getGlobalUIUpdater()
+                       ? hostOf (scriptTableListModelMainControllerOf (p))->getGlobalUIUpdater()
                        : nullptr,
                    false),
       tableMetadata (metadata), cellCallback (p, nullptr, {}, 1), sortCallback (p, nullptr, {}, 2), processor (p)
@@ -218,7 +218,7 @@ ScriptTableListModel::ScriptTableListModel (JavascriptProcessor* p, const juce::
     sliderRangeIdSet = juce::jmax (0, rangeSets.indexOf (rangeSet));
 
     if (auto* mc = scriptTableListModelMainControllerOf (p))
-        rowDataBroadcaster.setLockFreeUpdater (mc->getGlobalUIUpdater());
+        rowDataBroadcaster.setLockFreeUpdater (hostOf (mc)->getGlobalUIUpdater());
 
     valueCallbackTypes = { (int) EventType::Click, (int) EventType::DoubleClick, (int) EventType::ReturnKey,
                            (int) EventType::SpaceKey };

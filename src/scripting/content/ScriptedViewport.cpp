@@ -1,6 +1,6 @@
 #include "scripting/content/ScriptedViewport.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptControlHelpers.h"
 #include "scripting/content/ScriptControls.h"
@@ -229,7 +229,7 @@ void Viewport::setValue (const juce::var& newValue)
 
         if ((bool) getPropertyValue (getBaseId (useUndoManager)) && mc != nullptr)
         {
-            auto* um = mc->getControlUndoManager();
+            auto* um = hostOf (mc)->getControlUndoManager();
             um->beginNewTransaction();
             um->perform (action.release());
         }

@@ -12,7 +12,7 @@
 #include "scripting/content/ScriptedViewport.h"
 #include "scripting/content/TextInputData.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/content/ScriptPanel.h"
@@ -739,7 +739,7 @@ void Content::restoreAllControlsFromPreset (const juce::ValueTree& v)
         return;
 
     auto* mc = host->getMainControllerOfContent();
-    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
 
     for (int i = 0; i < components.size(); ++i)
     {

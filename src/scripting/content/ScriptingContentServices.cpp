@@ -7,7 +7,7 @@
 #include "runtime/text/XmlFiles.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/core/Processor.h"
 #include "scripting/api/core/ApiHelpers.h"
@@ -100,7 +100,7 @@ void Content::writeErrorToConsole (const juce::String& message) const
     if (auto* mc = host->getMainControllerOfContent())
     {
         auto* jp = host->getScriptProcessorOfContent();
-        mc->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
     }
 }
 
@@ -255,7 +255,7 @@ void Content::storeAllControlsAsPreset (const juce::String& fileName, const juce
 
     const auto target = juce::File::isAbsolutePath (fileName)
                             ? juce::File (fileName)
-                            : mc->getUserPresetHandler().getUserPresetFolder().getChildFile (fileName);
+                            : hostOf (mc)->getUserPresetHandler().getUserPresetFolder().getChildFile (fileName);
     const auto processorId = processor->getId();
 
     auto content = exportAsValueTree();
@@ -305,7 +305,7 @@ void Content::restoreAllControlsFromPreset (const juce::String& fileName)
     if (processor != nullptr && mc != nullptr)
     {
         // A later entry of the same file name replaces an earlier choice.
-        for (const auto& entry : mc->getPresetCollection())
+        for (const auto& entry : hostOf (mc)->getPresetCollection())
             if (entry["FileName"].toString() == fileName)
                 if (auto c = entry.getChildWithProperty ("Processor", processor->getId()); c.isValid())
                     selected = c;

@@ -9,7 +9,8 @@
 #include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/FontProvider.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
@@ -299,7 +300,7 @@ struct GraphicsMethods
 
         // The controller's "Default" is the global font at its own height: the size asked for wins.
         if (auto* mc = controller (o))
-            f = mc->getFontFromString (n, size).withHeight (size);
+            f = hostOf (mc)->getFontProvider().getFontFromString (n, size).withHeight (size);
         else if (n.endsWith (" Bold"))
             f.setBold (true);
         else if (n.endsWith (" Italic"))
@@ -334,7 +335,8 @@ struct GraphicsMethods
         auto& g = self (o);
 
         if (auto* mc = controller (o))
-            return mc->measureTextWidth (g.currentFontName, text.toString(), g.currentFontSize, g.currentKerning);
+            return hostOf (mc)->getFontProvider().measureTextWidth (g.currentFontName, text.toString(),
+                                                                    g.currentFontSize, g.currentKerning);
 
         return g.currentFont.getStringWidthFloat (text.toString());
     }

@@ -1,6 +1,6 @@
 #include "scripting/drawing/ScriptShader.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "pools/compression/ZCompressor.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -24,7 +24,7 @@ struct ScriptShader::FileParser
         if (!name.endsWith (".glsl"))
             name << ".glsl";
 
-        const auto text = mc != nullptr ? mc->getEmbeddedScriptContent (name) : juce::String();
+        const auto text = mc != nullptr ? hostOf (mc)->getEmbeddedScriptContent (name) : juce::String();
         auto lines = juce::StringArray::fromLines (text);
 
         // A file that includes itself stops at a depth no real shader reaches.

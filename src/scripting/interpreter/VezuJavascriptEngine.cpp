@@ -4,7 +4,7 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/builtins/BuiltinClasses.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/ScriptParser.h"
 
@@ -139,8 +139,9 @@ void VezuJavascriptEngine::registerApiClass (ApiClass* apiClass)
     // A class that declared too few slots loses names: say which, so that none goes unseen.
     if (root->ownerMainController != nullptr)
         for (const auto& name : apiClass->getDroppedRegistrations())
-            root->ownerMainController->getConsoleHandler().writeToConsole ("API registration dropped: " + name,
-                                                                           CodeHandler::Error);
+            hostOf (root->ownerMainController)
+                ->getConsoleHandler()
+                .writeToConsole ("API registration dropped: " + name, CodeHandler::Error);
 }
 
 void VezuJavascriptEngine::addCallbackSource (DebugableObjectBase* source,
@@ -198,14 +199,14 @@ namespace
 // Includes of a module's script read the project's embedded script files.
 struct EmbeddedScriptIncludes final : public RootObject::ScriptParser::IncludeContext
 {
-    explicit EmbeddedScriptIncludes (MainController& m) : mc (m) {}
+    explicit EmbeddedScriptIncludes (ModuleHost& h) : host (h) {}
 
     juce::String getEmbeddedScriptText (const juce::String& name) override
     {
-        return mc.getEmbeddedScriptContent (name);
+        return host.getEmbeddedScriptContent (name);
     }
 
-    MainController& mc;
+    ModuleHost& host;
 };
 } // namespace
 
@@ -215,11 +216,12 @@ void VezuJavascriptEngine::setOwner (JavascriptProcessor* processor, MainControl
     root->ownerMainController = mainController;
 
     if (mainController != nullptr && root->includeContext == nullptr)
-        root->includeContext = new EmbeddedScriptIncludes (*mainController);
+        root->includeContext = new EmbeddedScriptIncludes (*hostOf (mainController));
 
     if (mainController != nullptr && preprocessor == nullptr)
     {
-        auto slot = mainController->fillScriptPreprocessorSlot ([] { return new VezuJavascriptPreprocessor(); });
+        auto slot =
+            hostOf (mainController)->fillScriptPreprocessorSlot ([] { return new VezuJavascriptPreprocessor(); });
         preprocessor = dynamic_cast<VezuJavascriptPreprocessor*> (slot.get());
         root->preprocessor = preprocessor;
     }

@@ -1,6 +1,6 @@
 #include "scripting/processor/BuiltinMidiProcessors.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "scripting/processor/Arpeggiator.h"
@@ -428,7 +428,7 @@ template <class T> void addCreator()
     ProcessorCreators::add (T::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
 
                                 if (mc == nullptr)
                                     return nullptr;

@@ -1,14 +1,14 @@
 #include "scripting/processor/HardcodedScriptProcessor.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/synth/ModulatorSynth.h"
 
 namespace vezu
 {
 
 HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const juce::String& id, ModulatorSynth* owner)
-    : ScriptBaseMidiProcessor (mc, id), ProcessorWithDynamicExternalData (mc)
+    : ScriptBaseMidiProcessor (mc, id), ProcessorWithDynamicExternalData (hostOf (mc))
 {
     createContent();
     content = getScriptingContent();
@@ -22,7 +22,7 @@ HardcodedScriptProcessor::HardcodedScriptProcessor (MainController* mc, const ju
         [mc, self] (const juce::String& text)
         {
             if (auto* p = self.get(); p != nullptr && mc != nullptr)
-                mc->writeToConsole (text, CodeHandler::Normal, p);
+                hostOf (mc)->writeToConsole (text, CodeHandler::Normal, p);
         });
 
     engineObject = new ScriptingApi::Engine (mc, this);
@@ -82,7 +82,7 @@ void HardcodedScriptProcessor::updateParameterSlots()
 MidiControllerAutomationHandler::MPEData* HardcodedScriptProcessor::getMPEData() const noexcept
 {
     auto* mc = getMainControllerOfContent();
-    auto* handler = mc != nullptr ? mc->getMidiAutomationHandler() : nullptr;
+    auto* handler = mc != nullptr ? hostOf (mc)->getMidiAutomationHandler() : nullptr;
     return handler != nullptr ? &handler->getMPEData() : nullptr;
 }
 

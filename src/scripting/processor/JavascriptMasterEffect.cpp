@@ -1,5 +1,5 @@
 #include "scripting/processor/JavascriptMasterEffect.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/debug/DebugLogger.h"
@@ -13,7 +13,7 @@ namespace vezu
 {
 
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
-    : JavascriptContentProcessor (mc, ControlValues::kept), MasterEffectProcessor (mc, id)
+    : JavascriptContentProcessor (mc, ControlValues::kept), MasterEffectProcessor (hostOf (mc), id)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("prepareToPlay", "sampleRate blockSize"));
@@ -275,8 +275,8 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
 
     if (auto* mc = getMainController())
         for (int c = 0; c < juce::jmin (2, numChannels); ++c)
-            mc->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRenderingPost, c == 0,
-                                                           channels[c], numSamples);
+            hostOf (mc)->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRenderingPost, c == 0,
+                                                                    channels[c], numSamples);
 }
 
 void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)

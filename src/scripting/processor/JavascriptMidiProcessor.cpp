@@ -1,5 +1,5 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -30,7 +30,7 @@ constexpr double callbackSeconds = 5.0;
 // ScriptBaseMidiProcessor ------------------------------------------------------------------------
 
 ScriptBaseMidiProcessor::ScriptBaseMidiProcessor (MainController* mc, const juce::String& id)
-    : MidiProcessor (mc, id), ProcessorWithScriptingContent (mc)
+    : MidiProcessor (hostOf (mc), id), ProcessorWithScriptingContent (mc)
 {
 }
 
@@ -352,30 +352,31 @@ void JavascriptMidiProcessor::DeferredExecutioner::handleAsyncUpdate()
 
     // Events beyond the room were lost on the audio thread: say how many.
     if (const auto dropped = owner.droppedEvents.exchange (0); dropped > 0)
-        owner.getScriptMainController()->writeToConsole (
-            juce::String (dropped) + " deferred MIDI events were dropped: more than " +
-                juce::String (deferredQueueRoom) + " arrived between two updates",
-            CodeHandler::Error, &owner);
+        hostOf (owner.getScriptMainController())
+            ->writeToConsole (juce::String (dropped) + " deferred MIDI events were dropped: more than " +
+                                  juce::String (deferredQueueRoom) + " arrived between two updates",
+                              CodeHandler::Error, &owner);
 }
 
 void JavascriptMidiProcessor::runDeferredEvent (const VezuEvent& e)
 {
-    getScriptMainController()->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, this,
-                                                                 [e] (JavascriptProcessor* p)
-                                                                 {
-                                                                     auto* m =
-                                                                         static_cast<JavascriptMidiProcessor*> (p);
+    hostOf (getScriptMainController())
+        ->getJavascriptThreadPool()
+        .addJob (JavascriptThreadPool::Task::HighPriorityCallback, this,
+                 [e] (JavascriptProcessor* p)
+                 {
+                     auto* m = static_cast<JavascriptMidiProcessor*> (p);
 
-                                                                     if (m->synthObject != nullptr)
-                                                                     {
-                                                                         // Read-only: the event has left the audio
-                                                                         // thread's buffer already.
-                                                                         auto copy = e;
-                                                                         m->runScriptCallbacks (copy, nullptr);
-                                                                     }
+                     if (m->synthObject != nullptr)
+                     {
+                         // Read-only: the event has left the audio
+                         // thread's buffer already.
+                         auto copy = e;
+                         m->runScriptCallbacks (copy, nullptr);
+                     }
 
-                                                                     return m->getLastResult();
-                                                                 });
+                     return m->getLastResult();
+                 });
 }
 
 void JavascriptMidiProcessor::suspendStateChanged (bool shouldBeSuspended)

@@ -1,6 +1,6 @@
 #include "scripting/processor/JavascriptModulators.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
@@ -133,7 +133,7 @@ ScriptParameterHandler& ScriptModulatorParts::getChosenHandler() const
 
 JavascriptVoiceStartModulator::JavascriptVoiceStartModulator (MainController* mc, const juce::String& id, int numVoices,
                                                               int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), VoiceStartModulator (mc, id, numVoices, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), VoiceStartModulator (hostOf (mc), id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();
@@ -240,7 +240,7 @@ void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree&
 // Time variant -----------------------------------------------------------------------------------
 
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), TimeVariantModulator (mc, id, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), TimeVariantModulator (hostOf (mc), id, mode),
       ScriptModulatorParts (*this, *this, *this, *this), valueBuffer (new VariantBuffer (0)),
       valueBufferVar (valueBuffer.get())
 {
@@ -404,7 +404,7 @@ void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree
 
 JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices,
                                                           int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), EnvelopeModulator (mc, id, numVoices, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), EnvelopeModulator (hostOf (mc), id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();

@@ -2,7 +2,7 @@
 
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
@@ -21,7 +21,7 @@ ModulatorSynth* getParentSynth (const Processor* p)
 } // namespace
 
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), VoiceEffectProcessor (mc, id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), VoiceEffectProcessor (hostOf (mc), id, numVoices)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("onControl", "number value"));

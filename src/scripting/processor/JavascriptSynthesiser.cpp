@@ -1,6 +1,6 @@
 #include "scripting/processor/JavascriptSynthesiser.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
@@ -24,7 +24,7 @@ bool javascriptSynthesiserMayUseNetwork (const ReadLock& sl, SimpleReadWriteLock
 } // namespace
 
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), ModulatorSynth (mc, id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), ModulatorSynth (hostOf (mc), id, numVoices)
 {
     createContent();
 

@@ -1,7 +1,7 @@
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "scripting/content/ContentConnectionProvider.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
@@ -75,15 +75,16 @@ struct ProcessorWithScriptingContent::AudioThreadValues final : LockfreeAsyncUpd
             return;
         }
 
-        mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
-                                              [] (JavascriptProcessor* p)
-                                              {
-                                                  if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (p))
-                                                      if (host->audioThreadValues != nullptr)
-                                                          host->audioThreadValues->apply();
+        hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
+                                                       [] (JavascriptProcessor* p)
+                                                       {
+                                                           if (auto* host =
+                                                                   dynamic_cast<ProcessorWithScriptingContent*> (p))
+                                                               if (host->audioThreadValues != nullptr)
+                                                                   host->audioThreadValues->apply();
 
-                                                  return juce::Result::ok();
-                                              });
+                                                           return juce::Result::ok();
+                                                       });
     }
 
     /** Scripting thread (the message thread without a pool). A slot set again meanwhile is
@@ -276,7 +277,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     // 1. A macro-controlled component sets its macro (the component's own value, 0 ... 127).
     if (component->macroIndex >= 0)
     {
-        if (auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr)
+        if (auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr)
         {
             if (auto* macro = chain->getMacroControlData (component->macroIndex))
             {
@@ -314,7 +315,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread() &&
                                  restoringThread.load() != juce::Thread::getCurrentThreadId();
     juce::ReferenceCountedObjectPtr<ScriptComponent> keep (component);
-    auto* pool = mc != nullptr ? &mc->getJavascriptThreadPool() : nullptr;
+    auto* pool = mc != nullptr ? &hostOf (mc)->getJavascriptThreadPool() : nullptr;
 
     auto queue = [&] (bool custom)
     {
@@ -399,8 +400,9 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
 void ProcessorWithScriptingContent::logParameterChange (ScriptComponent* component, const juce::var& value)
 {
     if (contentMainController != nullptr && component != nullptr)
-        contentMainController->getDebugLogger().logParameterChange (dynamic_cast<Processor*> (this),
-                                                                    component->getName(), value);
+        hostOf (contentMainController)
+            ->getDebugLogger()
+            .logParameterChange (dynamic_cast<Processor*> (this), component->getName(), value);
 }
 
 void ProcessorWithScriptingContent::runControlCallback (ScriptComponent* component, const juce::var& controllerValue,

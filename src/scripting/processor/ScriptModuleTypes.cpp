@@ -1,6 +1,6 @@
 #include "scripting/processor/ScriptModuleTypes.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "scripting/processor/HardcodedScriptProcessor.h"
@@ -19,7 +19,7 @@ void registerScriptModuleTypes()
     ProcessorCreators::add (JavascriptMidiProcessor::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
 
                                 if (mc == nullptr)
                                     return nullptr;
@@ -35,21 +35,21 @@ void registerScriptModuleTypes()
     ProcessorCreators::add (JavascriptMasterEffect::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
                                 return mc != nullptr ? new JavascriptMasterEffect (mc, a.id) : nullptr;
                             });
 
     ProcessorCreators::add (JavascriptPolyphonicEffect::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
                                 return mc != nullptr ? new JavascriptPolyphonicEffect (mc, a.id, a.numVoices) : nullptr;
                             });
 
     ProcessorCreators::add (JavascriptSynthesiser::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
                                 return mc != nullptr ? new JavascriptSynthesiser (mc, a.id, a.numVoices) : nullptr;
                             });
 
@@ -61,7 +61,7 @@ void registerScriptModuleTypes()
     ProcessorCreators::add (JavascriptVoiceStartModulator::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
                                 return mc != nullptr
                                            ? new JavascriptVoiceStartModulator (mc, a.id, a.numVoices, a.modulationMode)
                                            : nullptr;
@@ -70,7 +70,7 @@ void registerScriptModuleTypes()
     ProcessorCreators::add (JavascriptTimeVariantModulator::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
                                 return mc != nullptr ? new JavascriptTimeVariantModulator (mc, a.id, a.modulationMode)
                                                      : nullptr;
                             });
@@ -78,7 +78,7 @@ void registerScriptModuleTypes()
     ProcessorCreators::add (JavascriptEnvelopeModulator::getClassType(),
                             [] (const ProcessorCreationArgs& a) -> Processor*
                             {
-                                auto* mc = dynamic_cast<MainController*> (a.mainController);
+                                auto* mc = controllerOf (a.mainController);
                                 return mc != nullptr
                                            ? new JavascriptEnvelopeModulator (mc, a.id, a.numVoices, a.modulationMode)
                                            : nullptr;

@@ -2,7 +2,7 @@
 // device type, the complex data counts and the DSP networks.
 
 #include "scripting/processor/JavascriptProcessor.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include "engine/CodeHandler.h"
 #include "processors/core/Processor.h"
@@ -89,7 +89,7 @@ void JavascriptProcessor::restoreScriptState (const juce::ValueTree& v)
     if (p == nullptr || p->getParentProcessor() == nullptr)
         return;
 
-    if (scriptMainController->isRestoringModules())
+    if (hostOf (scriptMainController)->isRestoringModules())
     {
         // The compilation that ends the tree restore applies these values.
         if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (this))
@@ -126,7 +126,7 @@ void JavascriptProcessor::applyContentProperties (const juce::ValueTree& propert
 {
     if (auto* host = dynamic_cast<ProcessorWithScriptingContent*> (this))
         if (auto* content = host->getScriptingContent())
-            content->setContentProperties (properties, !scriptMainController->isRestoringModules());
+            content->setContentProperties (properties, !hostOf (scriptMainController)->isRestoringModules());
 
     if (auto* p = dynamic_cast<Processor*> (this))
         p->getDispatcher().setNumAttributes (countComponents (properties));

@@ -1,6 +1,6 @@
 #include "radedodade/nodes/jdsp/JdspNodes.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodeBase.h"
@@ -35,7 +35,7 @@ vezu::PooledUIUpdater* findUIUpdater (NodeBase* node)
         if (auto* network = node->getRootNetwork())
             if (auto* holder = network->getParentHolder())
                 if (auto* mc = holder->getHolderMainController())
-                    return mc->getGlobalUIUpdater();
+                    return hostOf (mc)->getGlobalUIUpdater();
 
     return nullptr;
 }

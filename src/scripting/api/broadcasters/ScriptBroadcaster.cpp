@@ -1,7 +1,7 @@
 #include "scripting/api/broadcasters/ScriptBroadcaster.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterForwarding.h"
@@ -391,25 +391,25 @@ void ScriptBroadcaster::queueAsyncDelivery()
     if (queued)
         ownValues = getLastValues();
 
-    mc->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, target,
-                                          [guard, ownValues, queued] (JavascriptProcessor*) -> juce::Result
-                                          {
-                                              auto* b = guard->broadcaster.get();
-                                              guard->ran = true;
+    hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, target,
+                                                   [guard, ownValues, queued] (JavascriptProcessor*) -> juce::Result
+                                                   {
+                                                       auto* b = guard->broadcaster.get();
+                                                       guard->ran = true;
 
-                                              if (b == nullptr)
-                                                  return juce::Result::fail ("dangling listener");
+                                                       if (b == nullptr)
+                                                           return juce::Result::fail ("dangling listener");
 
-                                              // Cleared before the values are read: a message accepted from now on
-                                              // queues again.
-                                              if (guard->ownsFlag)
-                                                  b->asyncPending.store (false);
+                                                       // Cleared before the values are read: a message accepted from
+                                                       // now on queues again.
+                                                       if (guard->ownsFlag)
+                                                           b->asyncPending.store (false);
 
-                                              if (queued && b->queueEnabled.load())
-                                                  return b->sendToTargets (ownValues);
+                                                       if (queued && b->queueEnabled.load())
+                                                           return b->sendToTargets (ownValues);
 
-                                              return b->deliver (nullptr);
-                                          });
+                                                       return b->deliver (nullptr);
+                                                   });
 }
 
 juce::Result ScriptBroadcaster::sendToTargets (const juce::Array<juce::var>& args)
@@ -717,8 +717,10 @@ bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& m
     if (realtimeMode.load() && callable != nullptr && !callable->isRealtimeSafe())
     {
         if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-            p->getScriptMainController()->getConsoleHandler().writeToConsole (
-                "You need to use inline functions in order to ensure realtime safe execution", CodeHandler::Error);
+            hostOf (p->getScriptMainController())
+                ->getConsoleHandler()
+                .writeToConsole ("You need to use inline functions in order to ensure realtime safe execution",
+                                 CodeHandler::Error);
 
         return false;
     }

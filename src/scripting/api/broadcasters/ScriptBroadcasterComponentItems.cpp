@@ -1,7 +1,7 @@
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -77,8 +77,9 @@ const juce::StringArray& getCallbackLevels()
 void report (const ScriptBroadcaster& b, const juce::String& message)
 {
     if (auto* p = b.getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        p->getScriptMainController()->getConsoleHandler().writeToConsole (
-            b.getMetadata().id.toString() + ": " + message, CodeHandler::Error);
+        hostOf (p->getScriptMainController())
+            ->getConsoleHandler()
+            .writeToConsole (b.getMetadata().id.toString() + ": " + message, CodeHandler::Error);
 }
 
 namespace

@@ -3,7 +3,7 @@
 
 #include "engine/CodeHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/routing/RoutableProcessor.h"
@@ -43,7 +43,7 @@ bool isNumber (const juce::var& v)
 
 Processor* findModule (MainController* mc, const juce::String& id)
 {
-    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* root = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
     return root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 }
 

@@ -1,7 +1,8 @@
 #include "scripting/api/content/ScriptErrorHandler.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
@@ -74,10 +75,10 @@ ScriptErrorHandler::ScriptErrorHandler (JavascriptProcessor* p)
 
     if (mc != nullptr)
     {
-        mc->addOverlayListener (this);
+        hostOf (mc)->getOverlayMessageBroadcaster().addOverlayListener (this);
 
         // The script shows the states itself.
-        mc->setUseDefaultOverlay (false);
+        hostOf (mc)->getOverlayMessageBroadcaster().setUseDefaultOverlay (false);
     }
 }
 
@@ -85,7 +86,7 @@ ScriptErrorHandler::~ScriptErrorHandler()
 {
     // Waits for a delivery in progress: the broadcaster tells its listeners under its lock.
     if (mc != nullptr)
-        mc->removeOverlayListener (this);
+        hostOf (mc)->getOverlayMessageBroadcaster().removeOverlayListener (this);
 
     cancelPendingUpdate();
 
@@ -177,7 +178,7 @@ void ScriptErrorHandler::simulateErrorEvent (int state)
     }
 
     if (mc != nullptr)
-        mc->postOverlayMessage (state, {});
+        hostOf (mc)->getOverlayMessageBroadcaster().postOverlayMessage (state, {});
 }
 
 void ScriptErrorHandler::overlayMessageSent (int state, const juce::String& message)
@@ -245,8 +246,9 @@ void ScriptErrorHandler::sendErrorCallback()
 void ScriptErrorHandler::report (const juce::String& message) const
 {
     if (mc != nullptr)
-        mc->writeToConsole (message, CodeHandler::Error,
-                            getScriptProcessor() != nullptr ? getScriptProcessor()->getScriptModule() : nullptr);
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error,
+                                     getScriptProcessor() != nullptr ? getScriptProcessor()->getScriptModule()
+                                                                     : nullptr);
 }
 
 } // namespace vezu::ScriptingObjects

@@ -3,7 +3,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/text/JSONReader.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
@@ -65,7 +65,7 @@ struct ScriptUserPresetHandlerMethods
     static juce::var isOldVersion (ApiClass* o, V version)
     {
         auto* mc = self (o).getScriptProcessor()->getScriptMainController();
-        return H::isOldVersion (version.toString(), mc->getStateVersion());
+        return H::isOldVersion (version.toString(), hostOf (mc)->getStateVersion());
     }
 
     static juce::var setEnableUserPresetPreprocessing (ApiClass* o, V enable, V unpack)
@@ -160,9 +160,9 @@ struct ScriptUserPresetHandlerMethods
         if (d == nullptr || !d->getDefaultPreset().isValid())
         {
             auto* p = self (o).getScriptProcessor();
-            p->getScriptMainController()->writeToConsole (
-                "You need to set a default user preset in order to user this method", CodeHandler::Error,
-                p->getScriptModule());
+            hostOf (p->getScriptMainController())
+                ->writeToConsole ("You need to set a default user preset in order to user this method",
+                                  CodeHandler::Error, p->getScriptModule());
             return {};
         }
 
@@ -246,14 +246,14 @@ ScriptUserPresetHandler::~ScriptUserPresetHandler()
 
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->getUserPresetHandler().removeListener (this);
+            hostOf (mc)->getUserPresetHandler().removeListener (this);
 
     masterReference.clear();
 }
 
 UserPresetHandler& ScriptUserPresetHandler::getHandler() const
 {
-    return getScriptProcessor()->getScriptMainController()->getUserPresetHandler();
+    return hostOf (getScriptProcessor()->getScriptMainController())->getUserPresetHandler();
 }
 
 void ScriptUserPresetHandler::setCallback (WeakCallbackHolder& holder, const juce::var& f, const char* sourceName)
@@ -351,9 +351,10 @@ juce::var ScriptUserPresetHandler::convertToJson (const juce::ValueTree& preset)
                 if (const auto r = JSONReader::parse (value.toString().substring (4), parsed); r.wasOk())
                     value = parsed;
                 else if (auto* p = getScriptProcessor())
-                    p->getScriptMainController()->writeToConsole (
-                        control["id"].toString() + ": the stored value is refused (" + r.message + ")",
-                        CodeHandler::Error, p->getScriptModule());
+                    hostOf (p->getScriptMainController())
+                        ->writeToConsole (control["id"].toString() + ": the stored value is refused (" + r.message +
+                                              ")",
+                                          CodeHandler::Error, p->getScriptModule());
             }
 
             c->setProperty (name, value);

@@ -2,7 +2,7 @@
 #include "scripting/api/content/ScriptUserPresetHandler.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/automation/PluginParameterAudioProcessor.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "scripting/content/ScriptingContent.h"
@@ -67,7 +67,7 @@ juce::var idAndValue (const juce::String& id, double value)
 
 PluginParameterAudioProcessor* pluginOf (MainController* mc)
 {
-    return dynamic_cast<PluginParameterAudioProcessor*> (mc);
+    return dynamic_cast<PluginParameterAudioProcessor*> (hostOf (mc));
 }
 
 // Orders the host parameters with a script function of two parameter descriptions.
@@ -145,9 +145,10 @@ using AttachedCallback = ScriptUserPresetHandler::AttachedCallback;
 
 AttachedCallback::AttachedCallback (ScriptUserPresetHandler& owner, Slot::Ptr s, const juce::var& f,
                                     dispatch::DispatchType n)
-    : slot (std::move (s)), listener (owner.getScriptProcessor()->getScriptMainController()->getRootDispatcher(), this,
-                                      dispatch::SingleValueSource<float>::Listener::IndexFunction (
-                                          [this] (int index, float value) { onSlotValue (index, value); })),
+    : slot (std::move (s)),
+      listener (hostOf (owner.getScriptProcessor()->getScriptMainController())->getRootDispatcher(), this,
+                dispatch::SingleValueSource<float>::Listener::IndexFunction ([this] (int index, float value)
+                                                                             { onSlotValue (index, value); })),
       asyncCallback (owner.getScriptProcessor(), &owner, {}, 2),
       syncCallback (owner.getScriptProcessor(), &owner, {}, 2), dispatchType (n)
 {
@@ -184,7 +185,7 @@ AutomationValueUndoAction::AutomationValueUndoAction (ScriptUserPresetHandler* h
                                                       dispatch::DispatchType n)
     : handler (h), dispatchType (n)
 {
-    auto& presets = h->getScriptProcessor()->getScriptMainController()->getUserPresetHandler();
+    auto& presets = hostOf (h->getScriptProcessor()->getScriptMainController())->getUserPresetHandler();
     juce::Array<juce::var> newList, oldList;
 
     const auto record = [&] (const juce::String& id, const juce::var& value)
@@ -300,8 +301,9 @@ struct ScriptUserPresetHandlerAutomationMethods
 
         if (!self (o).getHandler().isUsingCustomDataModel())
         {
-            controller->writeToConsole ("you need to enable setUseCustomDataModel() before calling this method",
-                                        CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+            hostOf (controller)
+                ->writeToConsole ("you need to enable setUseCustomDataModel() before calling this method",
+                                  CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
             return {};
         }
 
@@ -317,9 +319,10 @@ struct ScriptUserPresetHandlerAutomationMethods
 
             // Installed like the others, but a faulty description is not passed over in silence.
             if (slot->getResult().failed())
-                controller->writeToConsole ("Custom automation " + juce::String (i) + " (" + slot->getId() +
-                                                "): " + slot->getResult().getErrorMessage(),
-                                            CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
+                hostOf (controller)
+                    ->writeToConsole ("Custom automation " + juce::String (i) + " (" + slot->getId() +
+                                          "): " + slot->getResult().getErrorMessage(),
+                                      CodeHandler::Error, self (o).getScriptProcessor()->getScriptModule());
 
             slots.add (slot);
         }
@@ -394,7 +397,7 @@ struct ScriptUserPresetHandlerAutomationMethods
 
         if ((bool) useUndo)
         {
-            auto* um = mc (o)->getControlUndoManager();
+            auto* um = hostOf (mc (o))->getControlUndoManager();
             um->beginNewTransaction();
             um->perform (new AutomationValueUndoAction (&h, data, n));
             return {};

@@ -1,7 +1,7 @@
 #include "scripting/api/content/ScriptingAutomationHandlers.h"
 
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -15,8 +15,7 @@ namespace
 {
 MainController* scriptingAutomationHandlersMainControllerOf (JavascriptProcessor* p)
 {
-    auto* h = p != nullptr ? p->getScriptMainController() : nullptr;
-    return h != nullptr ? h->asMainController() : nullptr;
+    return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
 template <typename T> T& asScriptingAutomationHandlers (ApiClass* o)
@@ -64,7 +63,7 @@ ScriptedMidiAutomationHandler::ScriptedMidiAutomationHandler (JavascriptProcesso
     using H = ScriptedMidiAutomationHandler;
 
     if (mc != nullptr)
-        handler = mc->getMidiAutomationHandler();
+        handler = hostOf (mc)->getMidiAutomationHandler();
 
     if (handler != nullptr)
         handler->addChangeListener (this);
@@ -171,8 +170,8 @@ void ScriptedMidiAutomationHandler::setAutomationDataFromObject (const juce::var
         return SafeFunctionCall::OK;
     };
 
-    if (auto* root = mc != nullptr ? mc->getMainSynthChainModule() : nullptr)
-        mc->getKillStateHandler().killVoicesAndCall (root, restore, KillStateTypes::ScriptingThread);
+    if (auto* root = mc != nullptr ? hostOf (mc)->getMainSynthChainModule() : nullptr)
+        hostOf (mc)->getKillStateHandler().killVoicesAndCall (root, restore, KillStateTypes::ScriptingThread);
     else
         restore (nullptr);
 }
@@ -249,7 +248,7 @@ ScriptedMacroHandler::ScriptedMacroHandler (JavascriptProcessor* p)
     using H = ScriptedMacroHandler;
 
     if (mc != nullptr)
-        macros = static_cast<MacroControlBroadcaster*> (mc->getMainSynthChain());
+        macros = static_cast<MacroControlBroadcaster*> (hostOf (mc)->getMainSynthChain());
 
     if (auto* m = macros.get())
         m->addMacroConnectionListener (this);
@@ -389,7 +388,7 @@ void ScriptedMacroHandler::addConnection (const juce::var& element)
 
     const auto processorId = o->getProperty ("Processor").toString();
     const bool customAutomation = (bool) o->getProperty ("CustomAutomation");
-    auto* p = ProcessorHelpers::findProcessorById (mc->getMainSynthChain(), processorId);
+    auto* p = ProcessorHelpers::findProcessorById (hostOf (mc)->getMainSynthChain(), processorId);
 
     if (p == nullptr)
     {
@@ -462,7 +461,7 @@ void ScriptedMacroHandler::report (const juce::String& message) const
 {
     // A recoverable error of the object: told, and the call goes on.
     if (mc != nullptr)
-        mc->writeToConsole (message, 1);
+        hostOf (mc)->writeToConsole (message, 1);
 }
 
 void ScriptedMacroHandler::setUpdateCallback (const juce::var& f)

@@ -1,7 +1,9 @@
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "control/FontProvider.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "pools/files/FileHandlerBase.h"
@@ -24,7 +26,7 @@ ScriptedLookAndFeel& asScriptingLookAndFeel (ApiClass* o)
 
 ModuleHost* scriptingLookAndFeelHostOf (JavascriptProcessor* p)
 {
-    return p != nullptr ? p->getScriptMainController() : nullptr;
+    return p != nullptr ? hostOf (p->getScriptMainController()) : nullptr;
 }
 
 bool isCallableFunction (const juce::var& v)
@@ -95,7 +97,7 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (JavascriptProcessor* p, bool isGlobal)
 
     if (isGlobal)
         if (auto* mc = getMainController())
-            mc->setCurrentScriptLookAndFeel (this);
+            hostOf (mc)->getScriptCompileBroadcaster().setCurrentScriptLookAndFeel (this);
 }
 
 ScriptedLookAndFeel::~ScriptedLookAndFeel()
@@ -137,7 +139,7 @@ SimpleReadWriteLock* ScriptedLookAndFeel::getCompileLock() const
         return nullptr;
 
     auto* mc = const_cast<ScriptedLookAndFeel*> (this)->getMainController();
-    return mc != nullptr ? &mc->getJavascriptThreadPool().getCompileLock() : nullptr;
+    return mc != nullptr ? &hostOf (mc)->getJavascriptThreadPool().getCompileLock() : nullptr;
 }
 
 // Script methods -----------------------------------------------------------------------------------
@@ -187,7 +189,8 @@ void ScriptedLookAndFeel::beginCompilation (int compilation)
 void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)
 {
     const auto* mc = getMainController();
-    const auto f = mc != nullptr ? mc->getFontFromString (fontName, fontSize) : juce::Font (fontName, fontSize, 0);
+    const auto f = mc != nullptr ? hostOf (mc)->getFontProvider().getFontFromString (fontName, fontSize)
+                                 : juce::Font (fontName, fontSize, 0);
 
     const juce::ScopedLock sl (registryLock);
     globalFont = f;
@@ -272,7 +275,7 @@ void ScriptedLookAndFeel::setStyleSheet (const juce::String& fileName)
 {
     auto* mc = getMainController();
     // The project's script files, as includes read them ("{DEVICE}" resolved there).
-    const auto code = mc != nullptr ? mc->getEmbeddedScriptContent (fileName) : juce::String();
+    const auto code = mc != nullptr ? hostOf (mc)->getEmbeddedScriptContent (fileName) : juce::String();
 
     {
         const juce::ScopedLock sl (registryLock);
@@ -422,7 +425,7 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
 
             // The only report: no later paint runs a function of this object.
             if (auto* mc = getMainController(); mc != nullptr && !controllerGone)
-                mc->getConsoleHandler().writeToConsole (message, CodeHandler::Error);
+                hostOf (mc)->getConsoleHandler().writeToConsole (message, CodeHandler::Error);
         }
     }
 

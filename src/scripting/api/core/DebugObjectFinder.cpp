@@ -1,6 +1,6 @@
 #include "scripting/api/core/DebugObjectFinder.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu
@@ -55,7 +55,7 @@ PooledUIUpdater* findDebugViewUpdater (const ScriptingObject* o)
 {
     auto* p = o != nullptr ? o->getScriptProcessor() : nullptr;
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-    return mc != nullptr ? mc->getGlobalUIUpdater() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr;
 }
 
 } // namespace vezu

@@ -1,5 +1,5 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -185,7 +185,7 @@ void WeakCallbackHolder::callWhileLive (const juce::var::NativeFunctionArgs& arg
 
     try
     {
-        mc->getJavascriptThreadPool().addJob (
+        hostOf (mc)->getJavascriptThreadPool().addJob (
             type, target,
             [copy = std::move (copy), live = std::move (live)] (JavascriptProcessor* p) mutable
             {
@@ -231,12 +231,12 @@ bool WeakCallbackHolder::callUnlessPending (const std::shared_ptr<std::atomic<bo
 
     try
     {
-        mc->getJavascriptThreadPool().addJob (type, target,
-                                              [copy = std::move (copy), reset] (JavascriptProcessor* p) mutable
-                                              {
-                                                  reset->flag->store (false);
-                                                  return copy.runAsJob (p);
-                                              });
+        hostOf (mc)->getJavascriptThreadPool().addJob (type, target,
+                                                       [copy = std::move (copy), reset] (JavascriptProcessor* p) mutable
+                                                       {
+                                                           reset->flag->store (false);
+                                                           return copy.runAsJob (p);
+                                                       });
     }
     catch (const juce::String&)
     {

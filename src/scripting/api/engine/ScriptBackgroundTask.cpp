@@ -1,7 +1,7 @@
 #include "scripting/api/engine/ScriptBackgroundTask.h"
 #include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "runtime/threading/PipedProcess.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -210,7 +210,7 @@ void ScriptBackgroundTask::setProgress (double p)
 
     if (forwardToLoadingThread.load())
         if (auto* mc = mainControllerOf (getScriptProcessor()))
-            mc->getSampleManager().setPreloadProgress (p);
+            hostOf (mc)->getSampleManager().setPreloadProgress (p);
 }
 
 void ScriptBackgroundTask::setStatusMessage (const juce::String& m)
@@ -222,7 +222,7 @@ void ScriptBackgroundTask::setStatusMessage (const juce::String& m)
 
     if (forwardToLoadingThread.load())
         if (auto* mc = mainControllerOf (getScriptProcessor()))
-            mc->getSampleManager().setPreloadMessage (m);
+            hostOf (mc)->getSampleManager().setPreloadMessage (m);
 }
 
 juce::String ScriptBackgroundTask::getStatusMessage() const
@@ -387,7 +387,7 @@ bool ScriptBackgroundTask::killVoicesAndCall (const juce::var& f)
         return SafeFunctionCall::OK;
     };
 
-    return mc->killVoicesAndCall (p->getScriptModule(), call, KillStateTypes::SampleLoadingThread);
+    return hostOf (mc)->killVoicesAndCall (p->getScriptModule(), call, KillStateTypes::SampleLoadingThread);
 }
 
 //==============================================================================
@@ -409,7 +409,7 @@ void ScriptBackgroundTask::run()
             const auto forward = forwardToLoadingThread.load() && mc != nullptr;
 
             if (forward)
-                mc->getSampleManager().setPreloadPending();
+                hostOf (mc)->getSampleManager().setPreloadPending();
 
             if (job != nullptr)
             {
@@ -427,7 +427,7 @@ void ScriptBackgroundTask::run()
             }
 
             if (forward)
-                mc->getSampleManager().clearPreloadPending();
+                hostOf (mc)->getSampleManager().clearPreloadPending();
         }
 
         callFinishCallback (true, threadShouldExit());

@@ -2,7 +2,7 @@
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu
@@ -34,7 +34,7 @@ bool ScriptUndoableAction::callWith (bool isUndo)
 
     const juce::var argument (isUndo);
 
-    switch (getMainController()->getKillStateHandler().getCurrentThread())
+    switch (getModuleHost()->getKillStateHandler().getCurrentThread())
     {
     case KillStateTypes::MessageThread:
         function.callWithArgs (&argument, 1);
@@ -49,8 +49,7 @@ bool ScriptUndoableAction::callWith (bool isUndo)
         if (result.failed())
         {
             if (auto* p = processor.get())
-                getMainController()->writeToConsole (result.getErrorMessage(), CodeHandler::Error,
-                                                     p->getScriptModule());
+                getModuleHost()->writeToConsole (result.getErrorMessage(), CodeHandler::Error, p->getScriptModule());
             return false;
         }
 

@@ -1,6 +1,6 @@
 #include "scripting/api/engine/ScriptingApiEnginePreview.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -20,7 +20,7 @@ MainController* controllerOf (JavascriptProcessor* p)
 Engine::PreviewHandler::Job::Job (JavascriptProcessor* p, const juce::var& buffers, const juce::var& callback,
                                   double rate)
     : ControlledObject (controllerOf (p)),
-      SimpleTimer (controllerOf (p) != nullptr ? controllerOf (p)->getGlobalUIUpdater() : nullptr, false),
+      SimpleTimer (p != nullptr ? hostOf (p->getScriptMainController())->getGlobalUIUpdater() : nullptr, false),
       heldBuffers (buffers), positionCallback (p, nullptr, callback, 2), sampleRate (rate)
 {
     positionCallback.incRefCount();
@@ -70,7 +70,7 @@ void Engine::PreviewHandler::Job::timerCallback()
 
     // -1 until a large buffer is installed on the loading thread, and again once it ended: the
     // end has its own report.
-    const auto position = mc->getPreviewPosition();
+    const auto position = hostOf (mc)->getPreviewPosition();
 
     if (position >= 0)
         report (true, (double) position / (double) numSamples);
@@ -99,15 +99,15 @@ void Engine::PreviewHandler::Job::report (bool isPlaying, double progress)
 Engine::PreviewHandler::PreviewHandler (JavascriptProcessor* p) : ControlledObject (controllerOf (p)), processor (p)
 {
     if (auto* mc = getMainController())
-        mc->addBufferPreviewListener (this);
+        hostOf (mc)->addBufferPreviewListener (this);
 }
 
 Engine::PreviewHandler::~PreviewHandler()
 {
     if (auto* mc = getMainController())
     {
-        mc->stopBufferPreview();
-        mc->removeBufferPreviewListener (this);
+        hostOf (mc)->stopBufferPreview();
+        hostOf (mc)->removeBufferPreviewListener (this);
     }
 
     cancelPendingUpdate();
@@ -133,7 +133,7 @@ void Engine::PreviewHandler::previewBuffer (const juce::var& buffers, const juce
     if (!job->hasAudio())
         return;
 
-    mc->stopBufferPreview();
+    hostOf (mc)->stopBufferPreview();
 
     // A stop told just now belongs to the job this one replaces, which ends without a report.
     cancelPendingUpdate();
@@ -148,7 +148,7 @@ void Engine::PreviewHandler::previewBuffer (const juce::var& buffers, const juce
         playingJob = std::move (job);
     }
 
-    mc->setBufferToPreview (audio, rate, {});
+    hostOf (mc)->setBufferToPreview (audio, rate, {});
 
     {
         const juce::ScopedLock sl (jobLock);

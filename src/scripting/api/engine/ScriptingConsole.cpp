@@ -1,5 +1,5 @@
 #include "scripting/api/engine/ScriptingConsole.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -134,7 +134,7 @@ ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& proces
         [mc, asScriptingConsole] (const juce::String& text)
         {
             if (auto* p = asScriptingConsole.get())
-                mc->writeToConsole (text, CodeHandler::Normal, p);
+                hostOf (mc)->writeToConsole (text, CodeHandler::Normal, p);
         },
         &processor);
 }
@@ -145,7 +145,7 @@ void ScriptingConsole::report (const juce::String& message) const
         return;
 
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::String ScriptingConsole::toPrintedText (const juce::var& value)
@@ -237,7 +237,7 @@ void ScriptingConsole::stop (bool condition)
     if (mc == nullptr)
         return;
 
-    const auto thread = mc->getKillStateHandler().getCurrentThread();
+    const auto thread = hostOf (mc)->getKillStateHandler().getCurrentThread();
 
     if (thread != KillStateTypes::SampleLoadingThread && thread != KillStateTypes::AudioThread &&
         thread != KillStateTypes::ScriptingThread)
@@ -250,8 +250,8 @@ void ScriptingConsole::stop (bool condition)
 
     {
         const JavascriptThreadPool::BreakpointSleeper pause (
-            mc->getJavascriptThreadPool(), juce::Identifier (codeFileName.isEmpty() ? "Console" : codeFileName),
-            codeCharPosition);
+            hostOf (mc)->getJavascriptThreadPool(),
+            juce::Identifier (codeFileName.isEmpty() ? "Console" : codeFileName), codeCharPosition);
     }
 
     // The pause must not count against the script's running time.

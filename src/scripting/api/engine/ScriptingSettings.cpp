@@ -2,7 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/files/FrontendHandler.h"
@@ -77,7 +77,7 @@ MainController* Settings::getMainController() const
 AudioProcessorDriver* Settings::getDriver() const
 {
     auto* mc = getMainController();
-    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (mc->getGlobalSettings()) : nullptr;
+    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (hostOf (mc)->getGlobalSettings()) : nullptr;
 }
 
 juce::AudioDeviceManager* Settings::getDeviceManager() const
@@ -95,7 +95,7 @@ juce::AudioIODevice* Settings::getCurrentDevice() const
 void Settings::report (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 void Settings::registerMethods()
@@ -133,7 +133,7 @@ void Settings::registerMethods()
                           d->setDiskMode ((int) mode);
 
                           if (auto* mc = asScriptingSettings (o).getMainController())
-                              mc->getSampleManager().setDiskMode (d->getDiskMode());
+                              hostOf (mc)->getSampleManager().setDiskMode (d->getDiskMode());
                       }
 
                       return juce::var();
@@ -283,14 +283,14 @@ void Settings::registerMethods()
                   {
                       auto* mc = asScriptingSettings (o).getMainController();
 
-                      if (mc == nullptr || mc->getMidiAutomationHandler() == nullptr)
+                      if (mc == nullptr || hostOf (mc)->getMidiAutomationHandler() == nullptr)
                           return juce::var();
 
                       // The audio thread reads the assignments: it waits for this one block.
                       LockHelper sl (mc, LockHelpers::Type::AudioLock);
 
                       if (!sl.mustStop())
-                          mc->getMidiAutomationHandler()->clear();
+                          hostOf (mc)->getMidiAutomationHandler()->clear();
 
                       return juce::var();
                   });
@@ -330,7 +330,7 @@ void Settings::registerMethods()
                   [] (ApiClass* o, V index, V enable)
                   {
                       auto* mc = asScriptingSettings (o).getMainController();
-                      auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+                      auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
                       const auto flag = channelFlagIndex (index);
 
                       if (chain == nullptr || flag < 0)
@@ -347,7 +347,7 @@ void Settings::registerMethods()
                   [] (ApiClass* o, V index)
                   {
                       auto* mc = asScriptingSettings (o).getMainController();
-                      auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+                      auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
                       const auto flag = channelFlagIndex (index);
 
                       // The flag itself: a channel's own flag is not the filter's answer while
@@ -391,9 +391,9 @@ void Settings::registerMethods()
                       if (auto* mc = asScriptingSettings (o).getMainController())
                       {
                           if ((bool) enable)
-                              mc->getDebugLogger().startLogging();
+                              hostOf (mc)->getDebugLogger().startLogging();
                           else
-                              mc->getDebugLogger().stopLogging();
+                              hostOf (mc)->getDebugLogger().stopLogging();
                       }
 
                       return juce::var();
@@ -404,12 +404,12 @@ void Settings::registerMethods()
                       auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (folder.getObject());
                       auto* mc = asScriptingSettings (o).getMainController();
 
-                      if (file == nullptr || mc == nullptr || mc->getFrontendHandler() == nullptr)
+                      if (file == nullptr || mc == nullptr || hostOf (mc)->getFrontendHandler() == nullptr)
                           return juce::var();
 
                       if (file->getFile().isDirectory())
                       {
-                          const auto r = mc->getFrontendHandler()->setSampleLocation (file->getFile());
+                          const auto r = hostOf (mc)->getFrontendHandler()->setSampleLocation (file->getFile());
 
                           if (r.failed())
                               asScriptingSettings (o).report (r.getErrorMessage());

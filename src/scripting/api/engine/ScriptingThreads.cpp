@@ -4,7 +4,7 @@
 #include "control/SafeFunctionCall.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -22,7 +22,7 @@ MainController* scriptingThreadsControllerOf (ApiClass* o)
 int currentThreadId (ApiClass* o)
 {
     auto* mc = scriptingThreadsControllerOf (o);
-    return mc != nullptr ? Threads::getIdForKind ((int) mc->getKillStateHandler().getCurrentThread())
+    return mc != nullptr ? Threads::getIdForKind ((int) hostOf (mc)->getKillStateHandler().getCurrentThread())
                          : Threads::Unknown;
 }
 } // namespace
@@ -126,13 +126,13 @@ void Threads::registerMethods()
                   [] (ApiClass* o)
                   {
                       auto* mc = scriptingThreadsControllerOf (o);
-                      return juce::var (mc != nullptr && mc->getKillStateHandler().voicesAreRunning());
+                      return juce::var (mc != nullptr && hostOf (mc)->getKillStateHandler().voicesAreRunning());
                   });
     addFunction0 ("isCurrentlyExporting",
                   [] (ApiClass* o)
                   {
                       auto* mc = scriptingThreadsControllerOf (o);
-                      return juce::var (mc != nullptr && mc->getKillStateHandler().isCurrentlyExporting());
+                      return juce::var (mc != nullptr && hostOf (mc)->getKillStateHandler().isCurrentlyExporting());
                   });
     addFunction1 ("isLockedByCurrentThread",
                   [] (ApiClass* o, V thread)
@@ -143,7 +143,8 @@ void Threads::registerMethods()
                       if (mc == nullptr || !juce::isPositiveAndBelow (id, LockHelpers::numLockTypes))
                           return juce::var (false);
 
-                      return juce::var (mc->getKillStateHandler().isLockHeldByCurrentThread ((LockHelpers::Type) id));
+                      return juce::var (
+                          hostOf (mc)->getKillStateHandler().isLockHeldByCurrentThread ((LockHelpers::Type) id));
                   });
     addFunction1 ("getLockerThread", [] (ApiClass*, V thread) { return juce::var (normaliseThreadId ((int) thread)); });
     addFunction1 ("isLocked",
@@ -171,7 +172,7 @@ void Threads::registerMethods()
                           return SafeFunctionCall::OK;
                       };
 
-                      return juce::var (mc->getKillStateHandler().killVoicesAndCall (
+                      return juce::var (hostOf (mc)->getKillStateHandler().killVoicesAndCall (
                           p->getScriptModule(), task, KillStateTypes::SampleLoadingThread));
                   });
     addFunction1 ("toString", [] (ApiClass*, V thread) { return juce::var (getThreadName ((int) thread)); });
@@ -182,7 +183,8 @@ void Threads::registerMethods()
                       auto* p = static_cast<Threads*> (o)->getScriptProcessor();
 
                       if (auto* mc = scriptingThreadsControllerOf (o))
-                          mc->writeToConsole ("Profiling is not enabled", CodeHandler::Error, p->getScriptModule());
+                          hostOf (mc)->writeToConsole ("Profiling is not enabled", CodeHandler::Error,
+                                                       p->getScriptModule());
 
                       return juce::var::undefined();
                   });

@@ -1,6 +1,6 @@
 #include "scripting/api/engine/TimerObject.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -11,7 +11,7 @@ namespace
 {
 ModuleHost* timerObjectHostOf (JavascriptProcessor* p)
 {
-    return p != nullptr ? p->getScriptMainController() : nullptr;
+    return p != nullptr ? hostOf (p->getScriptMainController()) : nullptr;
 }
 
 TimerObject& asTimerObject (ApiClass* o)

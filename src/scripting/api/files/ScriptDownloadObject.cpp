@@ -1,6 +1,6 @@
 #include "scripting/api/files/ScriptDownloadObject.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/scripting/ScriptJobTarget.h"
 #include "scripting/api/files/ScriptFile.h"
@@ -233,7 +233,7 @@ void ScriptDownloadObject::callCallback()
     }();
 
     // "data" is the script's: it changes on the scripting thread, right before the call.
-    mc->getJavascriptThreadPool().addJob (
+    hostOf (mc)->getJavascriptThreadPool().addJob (
         JavascriptThreadPool::Task::LowPriorityCallback, target,
         [state = dataState, object = data, copy = std::move (copy)] (JavascriptProcessor* p) mutable
         {

@@ -1,7 +1,7 @@
 #include "scripting/api/files/ScriptExpansion.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
 #include "pools/pools/PoolCollection.h"
@@ -42,7 +42,7 @@ const juce::var undefined = juce::var::undefined();
 void reportScriptError (JavascriptProcessor* p, const juce::String& message)
 {
     if (auto* mc = mainControllerOf (p))
-        mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 } // namespace
 
@@ -255,8 +255,8 @@ void ScriptExpansionReference::unloadExpansion()
     auto* e = getExpansion();
     auto* mc = mainControllerOf (getScriptProcessor());
 
-    if (e != nullptr && mc != nullptr && mc->getExpansionHandler() != nullptr)
-        mc->getExpansionHandler()->removeExpansion (e);
+    if (e != nullptr && mc != nullptr && hostOf (mc)->getExpansionHandler() != nullptr)
+        hostOf (mc)->getExpansionHandler()->removeExpansion (e);
 }
 
 // Handler ---------------------------------------------------------------------------------------
@@ -336,7 +336,7 @@ ScriptExpansionHandler::~ScriptExpansionHandler()
 ExpansionHandler* ScriptExpansionHandler::getHandler() const
 {
     auto* mc = const_cast<MainController*> (getMainController());
-    return mc != nullptr ? mc->getExpansionHandler() : nullptr;
+    return mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
 }
 
 juce::var ScriptExpansionHandler::createReference (Expansion* e) const
@@ -609,7 +609,7 @@ juce::var ScriptExpansionHandler::InstallState::getStateObject() const
 
     auto* o = new juce::DynamicObject();
     o->setProperty ("Status", status.load());
-    o->setProperty ("Progress", mc != nullptr ? mc->getSampleManager().getPreloadProgress() : 0.0);
+    o->setProperty ("Progress", mc != nullptr ? hostOf (mc)->getSampleManager().getPreloadProgress() : 0.0);
     o->setProperty ("TotalProgress", h != nullptr ? h->getTotalProgress() : 0.0);
     o->setProperty ("SourceFile", new ScriptingObjects::ScriptFile (p, source));
     o->setProperty ("TargetFolder", new ScriptingObjects::ScriptFile (p, target));

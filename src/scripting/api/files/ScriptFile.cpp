@@ -4,7 +4,7 @@
 #include "runtime/text/XmlFiles.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/references/PoolEntryReference.h"
 #include "scripting/builtins/StringEncryption.h"
@@ -199,7 +199,7 @@ struct ScriptFileMethods
 
         if (auto* p = self (o).getScriptProcessor())
             if (auto* mc = p->getScriptMainController())
-                resolver = mc->getFrontendHandler();
+                resolver = hostOf (mc)->getFrontendHandler();
 
         return PoolEntryReference (resolver, f (o).getFullPathName(), kind).getReferenceString();
     }
@@ -365,7 +365,7 @@ void ScriptFile::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+            hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::var ScriptFile::make (const juce::File& f) const

@@ -8,7 +8,7 @@
 #include "scripting/api/files/ScriptFile.h"
 
 #include "control/LockHelpers.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "processors/midi/VezuMidiSequence.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -101,7 +101,7 @@ juce::var loadAsAudioFile (ApiClass* o)
     auto* p = asScriptFileContent (o).getScriptProcessor();
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
     zevu::loadAudioFile (buffer, fileOf (o), speed,
-                         mc != nullptr ? mc->readMaxUnpackedBytesSetting()
+                         mc != nullptr ? hostOf (mc)->readMaxUnpackedBytesSetting()
                                        : zevu::ZevuArchiver::defaultMaxUnpackedBytes);
 
     auto copy = [&buffer] (int channel)
@@ -400,8 +400,8 @@ struct ZipExtraction
         // As the lock guard does: run directly where the lock is held already or refused.
         try
         {
-            if (mc != nullptr && !mc->isLockHeldByCurrentThread (LockHelpers::Type::ScriptLock))
-                lock = &mc->getCheckedLock (LockHelpers::Type::ScriptLock);
+            if (mc != nullptr && !hostOf (mc)->isLockHeldByCurrentThread (LockHelpers::Type::ScriptLock))
+                lock = &hostOf (mc)->getCheckedLock (LockHelpers::Type::ScriptLock);
         }
         catch (const LockHelpers::BadLockException&)
         {
@@ -494,7 +494,7 @@ struct ZipExtraction
             const auto fraction = (double) i / (double) numEntries;
 
             if (mc != nullptr)
-                mc->getSampleManager().setPreloadProgress (fraction);
+                hostOf (mc)->getSampleManager().setPreloadProgress (fraction);
 
             const auto entryVar = cloneObject (progress);
             auto* entryState = entryVar.getDynamicObject();
@@ -525,7 +525,7 @@ struct ZipExtraction
                                           : 0.0;
 
                         if (mc != nullptr)
-                            mc->getSampleManager().setPreloadProgress (overall);
+                            hostOf (mc)->getSampleManager().setPreloadProgress (overall);
 
                         auto update = cloneObject (*base.getDynamicObject());
                         update.getDynamicObject()->setProperty ("Progress", overall);
@@ -599,10 +599,10 @@ juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
     job->target = target;
     job->overwrite = (bool) overwriteFiles;
     job->mc = mc;
-    job->maxBytes = mc->readMaxUnpackedBytesSetting();
-    job->maxEntries = mc->readMaxUnpackedFilesSetting();
+    job->maxBytes = hostOf (mc)->readMaxUnpackedBytesSetting();
+    job->maxEntries = hostOf (mc)->readMaxUnpackedFilesSetting();
 
-    mc->killVoicesAndCall (
+    hostOf (mc)->killVoicesAndCall (
         p->getScriptModule(),
         [job] (Processor*)
         {

@@ -1,6 +1,6 @@
 #include "scripting/api/files/ScriptingApiFileSystem.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -52,8 +52,9 @@ void callBackLater (JavascriptProcessor* p, const juce::var& callback, const juc
         return r;
     };
 
-    p->getScriptMainController()->getJavascriptThreadPool().enqueue (
-        JavascriptThreadPool::Task (JavascriptThreadPool::Task::HighPriorityCallback, p, job));
+    hostOf (p->getScriptMainController())
+        ->getJavascriptThreadPool()
+        .enqueue (JavascriptThreadPool::Task (JavascriptThreadPool::Task::HighPriorityCallback, p, job));
 }
 } // namespace
 
@@ -123,7 +124,7 @@ struct FileSystemMethods
 
         auto* p = self (o).getScriptProcessor();
         auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-        const PoolReferenceResolver* resolver = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+        const PoolReferenceResolver* resolver = mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr;
         const PoolEntryReference ref (resolver, reference.toString(), kind);
 
         switch (ref.getMode())
@@ -222,7 +223,7 @@ void FileSystem::reportScriptError (const juce::String& message) const
         return;
 
     if (auto* p = getScriptProcessor())
-        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 juce::String FileSystem::getLocationName (int location)
@@ -257,16 +258,19 @@ juce::File FileSystem::getFolderForLocation (JavascriptProcessor* p, int locatio
     switch (location)
     {
     case Samples:
-        return mc != nullptr && mc->getFrontendHandler() != nullptr ? mc->getFrontendHandler()->getSampleLocation()
-                                                                    : juce::File();
+        return mc != nullptr && hostOf (mc)->getFrontendHandler() != nullptr
+                   ? hostOf (mc)->getFrontendHandler()->getSampleLocation()
+                   : juce::File();
     case Expansions:
-        return mc != nullptr && mc->getFrontendHandler() != nullptr ? mc->getFrontendHandler()->getExpansionFolder()
-                                                                    : juce::File();
+        return mc != nullptr && hostOf (mc)->getFrontendHandler() != nullptr
+                   ? hostOf (mc)->getFrontendHandler()->getExpansionFolder()
+                   : juce::File();
     case AudioFiles:
-        return mc != nullptr && mc->getFrontendHandler() != nullptr ? mc->getFrontendHandler()->getAudioFilesFolder()
-                                                                    : juce::File();
+        return mc != nullptr && hostOf (mc)->getFrontendHandler() != nullptr
+                   ? hostOf (mc)->getFrontendHandler()->getAudioFilesFolder()
+                   : juce::File();
     case UserPresets:
-        return mc != nullptr ? mc->getUserPresetHandler().getUserPresetFolder() : juce::File();
+        return mc != nullptr ? hostOf (mc)->getUserPresetHandler().getUserPresetFolder() : juce::File();
     case AppData:
         return FrontendHandler::getAppDataDirectory();
     case UserHome:

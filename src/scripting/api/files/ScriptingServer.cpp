@@ -1,7 +1,7 @@
 #include "scripting/api/files/ScriptingServer.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/files/ScriptDownloadObject.h"
 #include "scripting/api/files/ScriptFile.h"
@@ -22,7 +22,7 @@ Server& asScriptingServer (ApiClass* o)
 GlobalServer* serverOf (JavascriptProcessor* p)
 {
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
-    return mc != nullptr ? &mc->getJavascriptThreadPool().getGlobalServer() : nullptr;
+    return mc != nullptr ? &hostOf (mc)->getJavascriptThreadPool().getGlobalServer() : nullptr;
 }
 
 /** A call of a script: answers through its function unless the script has gone since. */
@@ -110,7 +110,7 @@ void Server::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
         if (auto* mc = p->getScriptMainController())
-            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+            hostOf (mc)->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 GlobalServer::Request Server::getRequestURL (const juce::String& subURL, const juce::var& parameters) const

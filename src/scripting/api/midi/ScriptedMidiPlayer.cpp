@@ -1,7 +1,8 @@
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "runtime/clock/MasterClock.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/effects/MidiMetronome.h"
 #include "pools/pools/PoolCollection.h"
@@ -338,8 +339,7 @@ ScriptedMidiPlayer::~ScriptedMidiPlayer()
 MainController* ScriptedMidiPlayer::getMainController() const
 {
     auto* jp = getScriptProcessor();
-    auto* host = jp != nullptr ? jp->getScriptMainController() : nullptr;
-    return host != nullptr ? host->asMainController() : nullptr;
+    return jp != nullptr ? jp->getScriptMainController() : nullptr;
 }
 
 void ScriptedMidiPlayer::report (const juce::String& message)
@@ -347,13 +347,13 @@ void ScriptedMidiPlayer::report (const juce::String& message)
     lastErrorMessage = message;
 
     if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 double ScriptedMidiPlayer::getTempo() const
 {
     auto* mc = getMainController();
-    const auto bpm = mc != nullptr ? mc->getBpm() : 0.0;
+    const auto bpm = mc != nullptr ? hostOf (mc)->getBpm() : 0.0;
     return bpm > 0.0 ? bpm : 120.0;
 }
 
@@ -429,7 +429,7 @@ void ScriptedMidiPlayer::setSyncToMasterClock (bool shouldSync)
     if (player == nullptr || mc == nullptr)
         return;
 
-    if (shouldSync && mc->getMasterClock().getSyncMode() == MasterClock::SyncModes::Inactive)
+    if (shouldSync && hostOf (mc)->getMasterClock().getSyncMode() == MasterClock::SyncModes::Inactive)
     {
         report ("You have to enable the master clock before using this method");
         return;
@@ -441,7 +441,7 @@ void ScriptedMidiPlayer::setSyncToMasterClock (bool shouldSync)
 void ScriptedMidiPlayer::setGlobalPlaybackRatio (double ratio)
 {
     if (auto* mc = getMainController())
-        mc->setGlobalPlaybackRatio (ratio);
+        hostOf (mc)->setGlobalPlaybackRatio (ratio);
 }
 
 void ScriptedMidiPlayer::setAutomationHandlerConsumesControllerEvents (bool shouldConsume)
@@ -457,7 +457,7 @@ void ScriptedMidiPlayer::connectToMetronome (const juce::var& metronomeId)
     if (!metronomeId.isString() || mc == nullptr)
         return;
 
-    auto* found = ProcessorHelpers::findProcessorById (mc->getMainSynthChain(), metronomeId.toString());
+    auto* found = ProcessorHelpers::findProcessorById (hostOf (mc)->getMainSynthChain(), metronomeId.toString());
 
     if (auto* metronome = dynamic_cast<MidiMetronome*> (found))
     {
@@ -762,7 +762,8 @@ void ScriptedMidiPlayer::setUseGlobalUndoManager (bool shouldUseGlobal)
     auto* mc = getMainController();
 
     if (player != nullptr)
-        player->setExternalUndoManager (shouldUseGlobal && mc != nullptr ? mc->getControlUndoManager() : nullptr);
+        player->setExternalUndoManager (shouldUseGlobal && mc != nullptr ? hostOf (mc)->getControlUndoManager()
+                                                                         : nullptr);
 }
 
 // Time signatures ---------------------------------------------------------------------------------
@@ -830,8 +831,8 @@ void ScriptedMidiPlayer::setPlaybackCallback (const juce::var& f, const juce::va
     const auto type = ApiHelpers::getDispatchType (synchronous, false);
     const bool isSync = type == dispatch::sendNotificationSync || type == dispatch::sendNotification;
     auto* mc = getMainController();
-    playbackUpdater =
-        std::make_unique<PlaybackUpdater> (*this, f, isSync, mc != nullptr ? mc->getGlobalUIUpdater() : nullptr);
+    playbackUpdater = std::make_unique<PlaybackUpdater> (*this, f, isSync,
+                                                         mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr);
 }
 
 void ScriptedMidiPlayer::setRecordEventCallback (const juce::var& f)

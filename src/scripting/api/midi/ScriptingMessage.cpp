@@ -1,6 +1,6 @@
 #include "scripting/api/midi/ScriptingMessage.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/events/EventIdHandler.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -94,7 +94,7 @@ MainController* Message::getMainController() const
 EventIdHandler* Message::getIdHandler() const
 {
     auto* mc = getMainController();
-    return mc != nullptr ? &mc->getEventIdHandler() : nullptr;
+    return mc != nullptr ? &hostOf (mc)->getEventIdHandler() : nullptr;
 }
 
 int Message::makeArtificial (bool orLocal) noexcept
@@ -167,7 +167,7 @@ void Message::sendToMidiOut()
     makeArtificial (false);
 
     if (auto* mc = getMainController(); writableEvent != nullptr && mc != nullptr)
-        mc->addOutgoingMidiEvent (*writableEvent);
+        hostOf (mc)->addOutgoingMidiEvent (*writableEvent);
 }
 
 void Message::store (const juce::var& holder) const

@@ -4,7 +4,7 @@
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/SfzImporter.h"
@@ -176,7 +176,7 @@ void Sampler::report (const juce::String& message) const
         reports.remove (0);
 
     if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
-        p->getScriptMainController()->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        hostOf (p->getScriptMainController())->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 ModulatorSampler* Sampler::samplerOrReport (const char* message) const

@@ -2,7 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -298,7 +298,7 @@ juce::var ScriptingSamplerSound::duplicateSample()
         return {};
 
     auto* mc = s->getMainController();
-    auto& ksh = mc->getKillStateHandler();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
 
     if (ksh.getCurrentThread() == KillStateTypes::TargetThread::AudioThread)
     {
@@ -329,7 +329,7 @@ juce::var ScriptingSamplerSound::duplicateSample()
 
         auto mapTree = s->getSampleMap()->getValueTree();
         const auto copy = sound->getData().createCopy();
-        mapTree.appendChild (copy, mc->getControlUndoManager());
+        mapTree.appendChild (copy, hostOf (mc)->getControlUndoManager());
 
         // The map makes the sound while the child is added.
         for (int i = s->getNumSounds(); --i >= 0;)

@@ -1,5 +1,5 @@
 #include "scripting/api/midi/ScriptingSynth.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "engine/CodeHandler.h"
@@ -99,7 +99,7 @@ MidiProcessorChain* Synth::getChain() const
 EventIdHandler* Synth::getIdHandler() const
 {
     auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
-    return mc != nullptr ? &mc->getEventIdHandler() : nullptr;
+    return mc != nullptr ? &hostOf (mc)->getEventIdHandler() : nullptr;
 }
 
 int Synth::getCurrentTimestamp() const
@@ -111,7 +111,7 @@ int Synth::getCurrentTimestamp() const
 bool Synth::isOnAudioThread() const
 {
     auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
-    return mc != nullptr && mc->getCurrentThread() == KillStateTypes::AudioThread;
+    return mc != nullptr && hostOf (mc)->getCurrentThread() == KillStateTypes::AudioThread;
 }
 
 void Synth::queue (const VezuEvent& e)
@@ -481,13 +481,14 @@ void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
 
     // A velocity past 127 is held there: its low byte would play 300 as 44.
     const auto v = (juce::uint8) juce::jlimit (0, 127, velocity);
-    mc->addToKeyboardMidiInput (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), noteNumber & 127, v), 0);
+    hostOf (mc)->addToKeyboardMidiInput (juce::MidiMessage::noteOn (juce::jlimit (1, 16, channel), noteNumber & 127, v),
+                                         0);
 }
 
 void Synth::noteOffFromUI (int channel, int noteNumber)
 {
     if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
-        mc->addToKeyboardMidiInput (
+        hostOf (mc)->addToKeyboardMidiInput (
             juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), noteNumber & 127, (juce::uint8) 0), 0);
 }
 

@@ -3,7 +3,7 @@
 // removing modules, and the owner's attributes, modulators, macros, voices and clock.
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
@@ -43,7 +43,7 @@ ModulatorSynth* Synth::getOwner() const
 void Synth::reportScriptError (const juce::String& message) const
 {
     if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
-        mc->writeToConsole (message, CodeHandler::Error, static_cast<Processor*> (midiProcessor));
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error, static_cast<Processor*> (midiProcessor));
 }
 
 // Lookups ---------------------------------------------------------------------------------------
@@ -74,7 +74,7 @@ Processor* Synth::findInWholeTree (const juce::String& id, const std::function<b
                                    const juce::String& wrongTypeText) const
 {
     auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
-    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* root = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
     auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 
     if (p == nullptr)
@@ -119,7 +119,7 @@ juce::Array<Processor*> Synth::findAllMatching (const juce::String& pattern, boo
 
     if (!effectsBelowOwner)
         if (auto* mc = midiProcessor->getMainControllerOfContent())
-            root = mc->getMainSynthChain();
+            root = hostOf (mc)->getMainSynthChain();
 
     // An invalid pattern matches nothing.
     std::regex re;
@@ -269,7 +269,7 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
 void Synth::restartUpdateDispatcher() const
 {
     auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
-    juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? mc->getUpdateDispatcher() : nullptr);
+    juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? hostOf (mc)->getUpdateDispatcher() : nullptr);
 
     if (dispatcher == nullptr)
         return;

@@ -1,7 +1,7 @@
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -145,16 +145,16 @@ Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& contain
     : ConstScriptingObject (p, 0), mc (p != nullptr ? p->getScriptMainController() : nullptr)
 {
     if (mc != nullptr)
-        undoManager = mc->getControlUndoManager();
+        undoManager = hostOf (mc)->getControlUndoManager();
 
-    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+    auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr;
     auto* found = root != nullptr ? ProcessorHelpers::findProcessorById (root, containerId.toString()) : nullptr;
 
     if (auto* c = dynamic_cast<GlobalModulatorContainer*> (found))
     {
         container = c;
 
-        mc->getUserPresetHandler().addStateManager (this);
+        hostOf (mc)->getUserPresetHandler().addStateManager (this);
         registeredAsStateManager = true;
 
         connectionListener.setCallback (c->getMatrixData(), valuetree::DeliveryMode::Synchronous,
@@ -241,7 +241,7 @@ Matrix::~ScriptModulationMatrix()
     }
 
     if (registeredAsStateManager && mc != nullptr)
-        mc->getUserPresetHandler().removeStateManager (this);
+        hostOf (mc)->getUserPresetHandler().removeStateManager (this);
 
     masterReference.clear();
     connectionListener.stopListening();
@@ -265,7 +265,7 @@ void Matrix::report (const juce::String& message) const
 {
     // A recoverable error of the object: told, and the call goes on.
     if (mc != nullptr)
-        mc->writeToConsole (message, 1);
+        hostOf (mc)->writeToConsole (message, 1);
 }
 
 void Matrix::collectTargets()
@@ -280,7 +280,7 @@ void Matrix::collectTargets()
             list.move (index, 0);
     };
 
-    if (auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr)
+    if (auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr)
     {
         ProcessorIterator<Processor> it (root);
 
@@ -324,7 +324,7 @@ bool Matrix::runOnMatrix (std::function<void (ScriptModulationMatrix&)> f)
         return SafeFunctionCall::OK;
     };
 
-    auto& ksh = mc->getKillStateHandler();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
     const auto target = ksh.getCurrentThread() == KillStateTypes::SampleLoadingThread
                             ? KillStateTypes::SampleLoadingThread
                             : KillStateTypes::ScriptingThread;
@@ -347,7 +347,7 @@ bool Matrix::connect (const juce::String& sourceId, const juce::String& targetId
             auto data = m.getMatrixData();
 
             if (addConnection)
-                ModulationMatrixHelpers::getOrCreateConnection (data, m.mc, targetId, index);
+                ModulationMatrixHelpers::getOrCreateConnection (data, hostOf (m.mc), targetId, index);
             else
                 ModulationMatrixHelpers::removeConnection (data, m.undoManager, targetId, index);
         });
@@ -571,7 +571,7 @@ void Matrix::setMatrixModulationProperties (const juce::var& properties)
 juce::var Matrix::getMatrixModulationProperties() const
 {
     auto* c = getContainer();
-    return c != nullptr ? c->getMatrixModulationProperties().toJSON (mc, &MatrixRanges::toVar) : juce::var();
+    return c != nullptr ? c->getMatrixModulationProperties().toJSON (hostOf (mc), &MatrixRanges::toVar) : juce::var();
 }
 
 juce::ValueTree Matrix::exportAsValueTree() const

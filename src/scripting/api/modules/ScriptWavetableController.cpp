@@ -2,7 +2,7 @@
 
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/synths/WavetableSynth.h"
@@ -263,13 +263,13 @@ void ScriptWavetableController::handleErrorMessage (const juce::String& message)
 
     // Always queued, never run here: the synth delivers under a lock that this object's
     // destructor takes, and a script run here could wait for a thread that is in there.
-    mc->getJavascriptThreadPool().enqueue (JavascriptThreadPool::Task (JavascriptThreadPool::Task::LowPriorityCallback,
-                                                                       jp,
-                                                                       [call, message] (JavascriptProcessor*)
-                                                                       {
-                                                                           juce::var args[1] = { message };
-                                                                           return call->callSyncWithArgs (args, 1);
-                                                                       }));
+    hostOf (mc)->getJavascriptThreadPool().enqueue (
+        JavascriptThreadPool::Task (JavascriptThreadPool::Task::LowPriorityCallback, jp,
+                                    [call, message] (JavascriptProcessor*)
+                                    {
+                                        juce::var args[1] = { message };
+                                        return call->callSyncWithArgs (args, 1);
+                                    }));
 }
 
 void ScriptWavetableController::loadData (const juce::var& bufferOrFile, const juce::var& sampleRate,
@@ -293,7 +293,7 @@ void ScriptWavetableController::loadData (const juce::var& bufferOrFile, const j
         // As a pool reference, so a file of the project's folders is stored by its wildcard.
         auto* jp = getScriptProcessor();
         auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr;
-        const PoolReferenceResolver* resolver = mc != nullptr ? mc->getFrontendHandler() : nullptr;
+        const PoolReferenceResolver* resolver = mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr;
         const PoolEntryReference ref (resolver, f->getFile().getFullPathName(), FileHandlerBase::AudioFiles);
         s->getBuffer().fromBase64String (ref.getReferenceString());
         return;
@@ -369,7 +369,7 @@ void ScriptWavetableController::setPostFXProcessors (const juce::var& postFXData
             {
                 auto* jp = getScriptProcessor();
                 auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr;
-                auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+                auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr;
 
                 if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (
                         ProcessorHelpers::findProcessorById (root, p.tableProcessorId)))

@@ -1,6 +1,6 @@
 #include "scripting/api/modules/ScriptingGlobalRouting.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -23,7 +23,7 @@ namespace
 {
 ModuleHost* hostOf (JavascriptProcessor* p)
 {
-    return p != nullptr ? p->getScriptMainController() : nullptr;
+    return p != nullptr ? vezu::hostOf (p->getScriptMainController()) : nullptr;
 }
 
 MainController* scriptingGlobalRoutingMainControllerOf (JavascriptProcessor* p)
@@ -77,7 +77,7 @@ struct MacroCableTarget final : public CableTargetBase, public ControlledObject
     {
         macro = nullptr;
 
-        if (auto* chain = getMainController()->getMainSynthChain())
+        if (auto* chain = getModuleHost()->getMainSynthChain())
             if (juce::isPositiveAndBelow (macroIndex, MacroControlBroadcaster::numMacros))
                 macro = chain->getMacroControlData (macroIndex);
     }
@@ -520,7 +520,7 @@ void GlobalCableReference::connectToMacroControl (int macroIndex, bool macroIsTa
 void GlobalCableReference::connectToGlobalModulator (const juce::String& lfoId, bool addToMod)
 {
     auto* mc = scriptingGlobalRoutingMainControllerOf (getScriptProcessor());
-    auto* chain = mc != nullptr ? mc->getMainSynthChain() : nullptr;
+    auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
 
     if (cable == nullptr || chain == nullptr)
         return;
@@ -557,9 +557,9 @@ void GlobalCableReference::connectToModuleParameter (const juce::String& process
         cable->removeOwnedTargets ([&] (CableTargetBase& t) { return isParameterTarget (t, nullptr, -1); });
 
     // Reports go to the console; the call goes on as if nothing was found.
-    auto report = [mc] (const juce::String& m) { mc->writeToConsole (m, 1); };
+    auto report = [mc] (const juce::String& m) { hostOf (mc)->writeToConsole (m, 1); };
 
-    auto* chain = mc->getMainSynthChain();
+    auto* chain = hostOf (mc)->getMainSynthChain();
     auto* p = chain != nullptr ? ProcessorHelpers::findProcessorById (chain, processorId) : nullptr;
 
     if (p == nullptr)

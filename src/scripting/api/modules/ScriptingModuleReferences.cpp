@@ -1,5 +1,5 @@
 #include "scripting/api/modules/ScriptingModuleReferences.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include "scripting/api/modules/ScriptModulationMatrix.h"
 
@@ -112,7 +112,7 @@ Processor* ModuleTreeHelper::insertModule (Chain* chain, std::unique_ptr<Process
         return nullptr;
 
     auto* result = created.get();
-    auto& ksh = mc->getKillStateHandler();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
     KillStateHandler::ScopedPendingCall suspension (mc);
     const auto start = juce::Time::getMillisecondCounter();
     ksh.waitForVoicesKilled();
@@ -160,19 +160,19 @@ bool ModuleTreeHelper::removeModule (Processor* m)
     if (mc == nullptr)
         return true;
 
-    if (mc->getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
+    if (hostOf (mc)->getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
         throw juce::String ("Effects can't be removed from the audio thread!");
 
-    mc->getKillStateHandler().callOnLoadingThread (m,
-                                                   [] (Processor* p)
-                                                   {
-                                                       if (p != nullptr)
-                                                           if (auto* parent =
-                                                                   dynamic_cast<Chain*> (p->getParentProcessor()))
-                                                               parent->getHandler()->remove (p, false);
+    hostOf (mc)->getKillStateHandler().callOnLoadingThread (
+        m,
+        [] (Processor* p)
+        {
+            if (p != nullptr)
+                if (auto* parent = dynamic_cast<Chain*> (p->getParentProcessor()))
+                    parent->getHandler()->remove (p, false);
 
-                                                       return SafeFunctionCall::OK;
-                                                   });
+            return SafeFunctionCall::OK;
+        });
     return true;
 }
 
@@ -183,7 +183,7 @@ Processor* ModuleTreeHelper::addAndConnectToGlobalModulator (Chain* chain, Proce
         throw juce::String ("Global Modulator does not exist");
 
     auto* mc = source->getMainController();
-    auto* root = mc != nullptr ? static_cast<Processor*> (mc->getMainSynthChain()) : nullptr;
+    auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr;
 
     if (dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findParentProcessor (root, source, true)) == nullptr)
         throw juce::String ("The modulator you passed in is not a global modulator. You must specify a modulator in a "
@@ -326,7 +326,7 @@ void ModuleReference::report (const juce::String& message) const
     auto* jp = getScriptProcessor();
 
     if (auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr)
-        mc->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
 }
 
 juce::String ModuleReference::exportState() const
@@ -359,7 +359,7 @@ void ModuleReference::restoreState (const juce::String& text)
     // a block, also when the wait for the fade gives up (another thread, or a slow host).
     const auto start = juce::Time::getMillisecondCounter();
     KillStateHandler::ScopedPendingCall suspension (mc);
-    mc->getKillStateHandler().waitForVoicesKilled();
+    hostOf (mc)->getKillStateHandler().waitForVoicesKilled();
 
     {
         LockHelper audioLock (mc, LockHelpers::Type::AudioLock);
@@ -700,7 +700,7 @@ void ScriptingModulator::setMatrixProperties (const juce::var& data)
 
     auto* mc = m->getMainController();
     auto* container =
-        mc != nullptr ? ProcessorHelpers::getFirstGlobalModulatorContainer (mc->getMainSynthChain()) : nullptr;
+        mc != nullptr ? ProcessorHelpers::getFirstGlobalModulatorContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
 
     if (container == nullptr)
         return;

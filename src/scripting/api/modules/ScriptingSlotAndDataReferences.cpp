@@ -5,7 +5,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/HotswappableProcessor.h"
@@ -98,7 +98,7 @@ juce::var ScriptingSlotFX::setEffect (const juce::var& effectName)
     if (auto* slot = hotswappableOf (m))
     {
         auto* mc = m->getMainController();
-        auto& ksh = mc->getKillStateHandler();
+        auto& ksh = hostOf (mc)->getKillStateHandler();
 
         // The suspension and the wait do nothing while the engine is inactive (a state load).
         KillStateHandler::ScopedPendingCall suspension (mc);
