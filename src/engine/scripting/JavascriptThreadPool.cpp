@@ -93,7 +93,8 @@ EngineModule* Pool::Task::getConsoleSource() const noexcept
 // Construction ----------------------------------------------------------------------------------
 
 Pool::JavascriptThreadPool (MainController* mc)
-    : juce::Thread ("Javascript Thread"), ControlledObject (mc), globalServer (std::make_unique<GlobalServer> (mc))
+    : juce::Thread ("Javascript Thread"), ControlledObject (mc),
+      globalServer (std::make_unique<GlobalServer> (hostOf (mc)))
 {
 }
 
