@@ -567,7 +567,9 @@ void ScriptExpansionHandler::InstallState::timerCallback()
         status.store (1);
     }
 
-    sendStateToCallback();
+    // The installation may have ended in between: its own notice is the last word.
+    if (status.load() == 1)
+        sendStateToCallback();
 }
 
 void ScriptExpansionHandler::InstallState::expansionInstalled (Expansion* e)
@@ -598,9 +600,12 @@ juce::var ScriptExpansionHandler::InstallState::getStateObject() const
 
     juce::File source, target, samples;
     Expansion* installed = nullptr;
+    int currentStatus = -1;
 
+    // One snapshot: a status read apart from the expansion could say "installed" without it.
     {
         SimpleReadWriteLock::ScopedReadLock sl (lock);
+        currentStatus = status.load();
         source = sourceFile;
         target = targetFolder;
         samples = sampleFolder;
@@ -608,7 +613,7 @@ juce::var ScriptExpansionHandler::InstallState::getStateObject() const
     }
 
     auto* o = new juce::DynamicObject();
-    o->setProperty ("Status", status.load());
+    o->setProperty ("Status", currentStatus);
     o->setProperty ("Progress", mc != nullptr ? hostOf (mc)->getSampleManager().getPreloadProgress() : 0.0);
     o->setProperty ("TotalProgress", h != nullptr ? h->getTotalProgress() : 0.0);
     o->setProperty ("SourceFile", new ScriptingObjects::ScriptFile (p, source));
