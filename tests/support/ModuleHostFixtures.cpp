@@ -6,11 +6,6 @@
 namespace vezu::test
 {
 
-ModuleHost* asModuleHost (MainController* mc) noexcept
-{
-    return mc;
-}
-
 ModuleHostFixture::ModuleHostFixture (std::unique_ptr<MainController> mc) : owned (std::move (mc)) {}
 ModuleHostFixture::~ModuleHostFixture() = default;
 

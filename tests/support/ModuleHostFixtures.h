@@ -4,6 +4,7 @@
 #pragma once
 
 #include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <memory>
@@ -22,9 +23,6 @@ class JavascriptThreadPool;
 namespace vezu::test
 {
 
-/** The module host a controller is, where its type is incomplete. */
-ModuleHost* asModuleHost (MainController* mc) noexcept;
-
 /** Owns one of the test controllers and hands out what the modules and their tests take of it;
     the services come back as their own types (include their headers to use them). */
 class ModuleHostFixture
@@ -32,8 +30,8 @@ class ModuleHostFixture
 public:
     ~ModuleHostFixture();
 
-    ModuleHost* host() noexcept { return asModuleHost (owned.get()); }
-    const ModuleHost* host() const noexcept { return asModuleHost (owned.get()); }
+    ModuleHost* host() noexcept { return hostOf (owned.get()); }
+    const ModuleHost* host() const noexcept { return hostOf (owned.get()); }
 
     /** The same controller for code that takes it whole (its type stays incomplete here). */
     MainController* controller() noexcept { return owned.get(); }

@@ -49,14 +49,14 @@ inline void compileScript (JavascriptProcessor& module, const juce::String& onIn
     wait meanwhile. */
 inline juce::var evaluateLocked (JavascriptProcessor& module, const juce::String& expression)
 {
-    LockHelper sl (asModuleHost (module.getScriptMainController()), LockHelpers::Type::ScriptLock);
+    LockHelper sl (module.getScriptMainController(), LockHelpers::Type::ScriptLock);
     return module.getScriptEngine()->evaluate (expression);
 }
 
 /** Runs statements under the script lock; an error fails the test. */
 inline void executeLocked (JavascriptProcessor& module, const juce::String& statements)
 {
-    LockHelper sl (asModuleHost (module.getScriptMainController()), LockHelpers::Type::ScriptLock);
+    LockHelper sl (module.getScriptMainController(), LockHelpers::Type::ScriptLock);
     const auto r = module.getScriptEngine()->execute (statements);
     EXPECT_TRUE (r.wasOk()) << statements << ": " << r.getErrorMessage();
 }
