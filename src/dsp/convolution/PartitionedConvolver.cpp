@@ -1,5 +1,6 @@
 // Zero-latency convolution of one channel with partitions that grow along the response.
 #include "dsp/convolution/PartitionedConvolver.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 #include "dsp/convolution/DirectHeadSimd.h"
 
@@ -33,17 +34,6 @@ using DirectHeadArch = xsimd::sse2;
 using DirectHeadArch = xsimd::default_arch;
 #endif
 static_assert (4 * xsimd::batch<float, DirectHeadArch>::size <= directGroup, "a group pads the buffers");
-
-// Built with AVX in a file of its own; called only where the processor has it.
-bool directHeadHasAvx() noexcept
-{
-#if defined(__x86_64__) || defined(_M_X64)
-    static const bool has = __builtin_cpu_supports ("avx");
-    return has;
-#else
-    return false;
-#endif
-}
 
 void copyFloats (float* dest, const float* src, int n) noexcept
 {
@@ -301,7 +291,7 @@ void PartitionedConvolver::processDirect (const float* input, float* output, int
         copyFloats (line + taps - 1, input, n);
 
         // Whole groups: the outputs past n read older line contents and are not used.
-        if (directHeadHasAvx())
+        if (processor::hasAvx()) // built with AVX in a file of its own
             directhead::avx::sums (line, directTaps.get(), taps, result, n);
         else
             directhead::simd::sums<DirectHeadArch> (line, directTaps.get(), taps, result, n);

@@ -1,5 +1,6 @@
 // Complex multiply-add over split spectra: the inner loop of partitioned convolution.
 #include "dsp/convolution/SpectrumMultiply.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 #include "dsp/convolution/SpectrumMultiplySimd.h"
 
@@ -17,18 +18,11 @@ void sumOfProducts (float* acc, const float* const* signals, const float* respon
 namespace
 {
 using BaseArch = xsimd::sse2;
-
-// The compiler's check, which also asks whether the system saves the 256-bit registers.
-bool hasAvx2() noexcept
-{
-    static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
-    return has;
-}
 } // namespace
 
 void multiplyAdd (float* acc, const float* addend, const float* a, const float* b, int stride) noexcept
 {
-    if (hasAvx2())
+    if (processor::hasAvx2Fma())
         avx2::multiplyAdd (acc, addend, a, b, stride);
     else
         simd::multiplyAdd<BaseArch> (acc, addend, a, b, stride);
@@ -36,7 +30,7 @@ void multiplyAdd (float* acc, const float* addend, const float* a, const float* 
 
 void sumOfProducts (float* acc, const float* const* signals, const float* responses, int count, int stride) noexcept
 {
-    if (hasAvx2())
+    if (processor::hasAvx2Fma())
         avx2::sumOfProducts (acc, signals, responses, count, stride);
     else
         simd::sumOfProducts<BaseArch> (acc, signals, responses, count, stride);

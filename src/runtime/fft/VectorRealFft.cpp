@@ -1,5 +1,6 @@
 // Our own real FFT: a Stockham radix-4 complex transform of half the size on split arrays.
 #include "runtime/fft/VectorRealFft.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 #include "runtime/fft/SplitComplex.h"
 #include "runtime/fft/VectorRealFftSimd.h"
@@ -30,16 +31,6 @@ namespace
 {
 using vectorfft::Butterfly4;
 using vectorfft::multiply;
-
-bool processorHasAvx() noexcept
-{
-#if defined(__x86_64__) || defined(_M_X64)
-    static const bool has = __builtin_cpu_supports ("avx");
-    return has;
-#else
-    return false;
-#endif
-}
 
 // Four lanes on every target: the first stage's transpose and the reversed loads below are
 // written for four, and 128-bit vectors are the baseline of every processor we ship for.
@@ -200,7 +191,7 @@ void unitRoot (int k, int n, float& re, float& im) noexcept
 } // namespace
 
 VectorRealFft::VectorRealFft (int order, bool useWideVectors)
-    : size (1 << order), half (size / 2), wide (useWideVectors && processorHasAvx())
+    : size (1 << order), half (size / 2), wide (useWideVectors && processor::hasAvx())
 {
     int twiddleFloats = 0;
     for (int n = half, s = 1; n >= 2; s *= (n >= 4 ? 4 : 2), n /= (n >= 4 ? 4 : 2))

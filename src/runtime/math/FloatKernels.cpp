@@ -1,4 +1,5 @@
 #include "runtime/math/FloatKernels.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 #include <cmath>
 
@@ -69,9 +70,9 @@ bool processorHasKernelSet (FloatKernels::Variant v) noexcept
     switch (v)
     {
     case FloatKernels::Variant::Avx:
-        return __builtin_cpu_supports ("avx");
+        return processor::hasAvx();
     case FloatKernels::Variant::Sse41:
-        return __builtin_cpu_supports ("sse4.1");
+        return processor::hasSse41();
     default:
         return true;
     }
