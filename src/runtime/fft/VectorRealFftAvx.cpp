@@ -106,27 +106,7 @@ bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n,
 
     if (s % lanes == 0)
     {
-        for (int p = 0; p < m; ++p)
-        {
-            const Vec v1r (w1r[p]), v1i (w1i[p]), v2r (w2r[p]), v2i (w2i[p]), v3r (w3r[p]), v3i (w3i[p]);
-            const int in = s * p, out = 4 * s * p;
-
-            for (int q = 0; q < s; q += lanes)
-            {
-                const int i0 = in + q, o0 = out + q;
-                const Butterfly4<Vec> b (load (xr + i0), load (xi + i0), load (xr + i0 + ms), load (xi + i0 + ms),
-                                         load (xr + i0 + 2 * ms), load (xi + i0 + 2 * ms), load (xr + i0 + 3 * ms),
-                                         load (xi + i0 + 3 * ms), v1r, v1i, v2r, v2i, v3r, v3i);
-                store (yr + o0, b.y0r);
-                store (yi + o0, b.y0i);
-                store (yr + o0 + s, b.y1r);
-                store (yi + o0 + s, b.y1i);
-                store (yr + o0 + 2 * s, b.y2r);
-                store (yi + o0 + 2 * s, b.y2i);
-                store (yr + o0 + 3 * s, b.y3r);
-                store (yi + o0 + 3 * s, b.y3i);
-            }
-        }
+        stridedRadix4<Vec> (xr, xi, yr, yi, m, s, tw);
         return true;
     }
 
@@ -179,14 +159,7 @@ bool radix2Stage (const float* xr, const float* xi, float* yr, float* yi, int s)
     if (s % lanes != 0)
         return false;
 
-    for (int q = 0; q < s; q += lanes)
-    {
-        const Vec ar = load (xr + q), ai = load (xi + q), br = load (xr + q + s), bi = load (xi + q + s);
-        store (yr + q, ar + br);
-        store (yi + q, ai + bi);
-        store (yr + q + s, ar - br);
-        store (yi + q + s, ai - bi);
-    }
+    radix2Vectors<Vec> (xr, xi, yr, yi, s);
     return true;
 }
 

@@ -33,4 +33,57 @@ template <typename T> struct Butterfly4
     }
 };
 
+// The Stockham radix-4 stage x[q + s (p + j m)] -> y[q + s (4p + k)] where s is a whole number of
+// vectors; tw holds the stage's twiddles w1r, w1i, w2r, w2i, w3r, w3i, m each.
+template <typename Vec>
+inline void stridedRadix4 (const float* xr, const float* xi, float* yr, float* yi, int m, int s,
+                           const float* tw) noexcept
+{
+    constexpr int lanes = static_cast<int> (Vec::size);
+    const int ms = m * s;
+    const auto load = [] (const float* p) noexcept { return Vec::load_unaligned (p); };
+
+    for (int p = 0; p < m; ++p)
+    {
+        const Vec v1r (tw[p]), v1i (tw[m + p]), v2r (tw[2 * m + p]), v2i (tw[3 * m + p]), v3r (tw[4 * m + p]),
+            v3i (tw[5 * m + p]);
+        const int in = s * p, out = 4 * s * p;
+
+        for (int q = 0; q < s; q += lanes)
+        {
+            const int i0 = in + q, o0 = out + q;
+            const Butterfly4<Vec> b (load (xr + i0), load (xi + i0), load (xr + i0 + ms), load (xi + i0 + ms),
+                                     load (xr + i0 + 2 * ms), load (xi + i0 + 2 * ms), load (xr + i0 + 3 * ms),
+                                     load (xi + i0 + 3 * ms), v1r, v1i, v2r, v2i, v3r, v3i);
+            b.y0r.store_unaligned (yr + o0);
+            b.y0i.store_unaligned (yi + o0);
+            b.y1r.store_unaligned (yr + o0 + s);
+            b.y1i.store_unaligned (yi + o0 + s);
+            b.y2r.store_unaligned (yr + o0 + 2 * s);
+            b.y2i.store_unaligned (yi + o0 + 2 * s);
+            b.y3r.store_unaligned (yr + o0 + 3 * s);
+            b.y3i.store_unaligned (yi + o0 + 3 * s);
+        }
+    }
+}
+
+// The radix-2 last stage (twiddle 1) over whole vectors: the number of elements it did.
+template <typename Vec>
+inline int radix2Vectors (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept
+{
+    constexpr int lanes = static_cast<int> (Vec::size);
+    int q = 0;
+
+    for (; q + lanes <= s; q += lanes)
+    {
+        const Vec ar = Vec::load_unaligned (xr + q), ai = Vec::load_unaligned (xi + q);
+        const Vec br = Vec::load_unaligned (xr + q + s), bi = Vec::load_unaligned (xi + q + s);
+        (ar + br).store_unaligned (yr + q);
+        (ai + bi).store_unaligned (yi + q);
+        (ar - br).store_unaligned (yr + q + s);
+        (ai - bi).store_unaligned (yi + q + s);
+    }
+    return q;
+}
+
 } // namespace vezu::vectorfft
