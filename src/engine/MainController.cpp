@@ -135,7 +135,7 @@ MainController::MainController() : ModuleHost (this)
 
     startTimer (500);
 
-    javascriptThreadPool->startThread (juce::Thread::Priority::high);
+    javascriptThreadPool->start (*killStateHandler);
     killStateHandler->setScriptingThreadId (javascriptThreadPool->getThreadId());
 
     // Its ticks read the handlers above, and may come on the message thread while a host builds

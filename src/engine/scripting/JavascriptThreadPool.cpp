@@ -137,7 +137,7 @@ void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
 
     Task task (type, target, f);
     auto* mc = getMainController();
-    auto& ksh = hostOf (mc)->getKillStateHandler();
+    auto& ksh = getKillState();
 
     switch (ksh.getCurrentThread())
     {
@@ -190,7 +190,7 @@ bool Pool::enqueue (Task&& task)
         return false;
 
     auto* mc = getMainController();
-    const bool fromAudioThread = hostOf (mc)->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    const bool fromAudioThread = getKillState().getCurrentThread() == KSH::AudioThread;
 
     Suspended element;
     element.task = std::move (task);
@@ -227,7 +227,7 @@ bool Pool::addDeferredPaint (DeferredRepaintTarget* target)
     if (target == nullptr || stopped.load())
         return false;
 
-    const bool fromAudioThread = getModuleHost()->getKillStateHandler().getCurrentThread() == KSH::AudioThread;
+    const bool fromAudioThread = getKillState().getCurrentThread() == KSH::AudioThread;
 
     return deferredPaintQueue.push (juce::WeakReference<DeferredRepaintTarget> (target), fromAudioThread);
 }
@@ -327,12 +327,24 @@ juce::Result Pool::execute (Task& task)
 
 // Passes ------------------------------------------------------------------------------------------
 
+void Pool::start (KillStateHandler& handler)
+{
+    killState.store (&handler, std::memory_order_release);
+    startThread (juce::Thread::Priority::high);
+}
+
+KillStateHandler& Pool::getKillState() noexcept
+{
+    auto* k = killState.load (std::memory_order_acquire);
+    return k != nullptr ? *k : getModuleHost()->getKillStateHandler();
+}
+
 juce::Result Pool::runCompilations()
 {
     sleepingAllowed.store (true);
 
     auto* mc = getMainController();
-    auto& ksh = hostOf (mc)->getKillStateHandler();
+    auto& ksh = getKillState();
     auto result = juce::Result::ok();
     Suspended element;
 
@@ -580,7 +592,7 @@ Pool::BreakpointSleeper::BreakpointSleeper (JavascriptThreadPool& p, const juce:
     pool.refuseCallbacks.store (true);
     pool.wakeUp.store (false);
 
-    auto& ksh = hostOf (pool.getMainController())->getKillStateHandler();
+    auto& ksh = pool.getKillState();
     auto* thread = juce::Thread::getCurrentThread();
     const bool onAudioThread = thread == nullptr && ksh.getCurrentThread() == KSH::AudioThread;
 

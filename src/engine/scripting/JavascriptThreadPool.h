@@ -15,6 +15,8 @@
 #include "engine/scripting/ScriptJobTarget.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
+#include <atomic>
+
 namespace vezu
 {
 
@@ -112,6 +114,10 @@ public:
     explicit JavascriptThreadPool (MainController* mc);
     ~JavascriptThreadPool() override;
 
+    /** Starts the thread. Its passes read the kill-state handler given here: the controller that
+        starts it may still be building its derived parts, whose virtual calls it must not make. */
+    void start (KillStateHandler& handler);
+
     /** Any thread. Runs the job at once or queues it, by the calling thread and the job's kind:
 
         | calling thread  | rule                                                              |
@@ -206,11 +212,14 @@ public:
 
 private:
     juce::Result execute (Task& task);
+    KillStateHandler& getKillState() noexcept;
     juce::Result runCompilations();
     juce::Result runCallbackQueue (ScriptJobQueue<Suspended>& queue);
     void runDeferredPaints (bool clearOnly);
     bool isStopping() const noexcept { return stopped.load() || threadShouldExit(); }
     bool enterScriptLockUnlessStopping();
+
+    std::atomic<KillStateHandler*> killState{ nullptr }; // set before the thread starts
 
     // First to go: its thread hands answers to this pool.
     std::unique_ptr<GlobalServer> globalServer;
