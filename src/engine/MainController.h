@@ -104,9 +104,9 @@ public:
     // The root of the module tree comes from the frontend processor: getMainSynthChain() and
     // getMainSynthChainModule() of ModuleHost.
 
-    OverlayMessageBroadcaster& getOverlayMessageBroadcaster() noexcept override { return *this; }
-    GlobalScriptCompileBroadcaster& getScriptCompileBroadcaster() noexcept override { return *this; }
-    const FontProvider& getFontProvider() const noexcept override { return *this; }
+    OverlayMessageBroadcaster& getOverlayMessageBroadcaster() noexcept final { return *this; }
+    GlobalScriptCompileBroadcaster& getScriptCompileBroadcaster() noexcept final { return *this; }
+    const FontProvider& getFontProvider() const noexcept final { return *this; }
 
     /** The most recently constructed instance that is still alive, or null. Any thread; for code
         that has no other route to a main controller. */
@@ -117,7 +117,7 @@ public:
     /** Set by the frontend processor's destructor before the module tree is torn down; while set,
         deferred module operations run at once. */
     void setIsBeingShutDown() noexcept { shuttingDown.store (true); }
-    bool isBeingShutDown() const noexcept override { return shuttingDown.load(); }
+    bool isBeingShutDown() const noexcept final { return shuttingDown.load(); }
 
     /** Message thread, first thing in an owner's destructor: tells the registered objects, marks
         the shutdown and stops the worker threads before the module tree goes. */
@@ -153,26 +153,26 @@ public:
 
     // Handlers --------------------------------------------------------------------------------
 
-    KillStateHandler& getKillStateHandler() noexcept override { return *killStateHandler; }
-    const KillStateHandler& getKillStateHandler() const noexcept override { return *killStateHandler; }
-    LockFreeDispatcher& getLockFreeDispatcher() noexcept override { return *lockFreeDispatcher; }
-    SampleManager& getSampleManager() noexcept override { return *sampleManager; }
-    const SampleManager& getSampleManager() const noexcept override { return *sampleManager; }
-    CodeHandler& getConsoleHandler() noexcept override { return *codeHandler; }
+    KillStateHandler& getKillStateHandler() noexcept final { return *killStateHandler; }
+    const KillStateHandler& getKillStateHandler() const noexcept final { return *killStateHandler; }
+    LockFreeDispatcher& getLockFreeDispatcher() noexcept final { return *lockFreeDispatcher; }
+    SampleManager& getSampleManager() noexcept final { return *sampleManager; }
+    const SampleManager& getSampleManager() const noexcept final { return *sampleManager; }
+    CodeHandler& getConsoleHandler() noexcept final { return *codeHandler; }
 
     /** The ids of the notes scripts generate, and the note-ons stored under them. */
-    EventIdHandler& getEventIdHandler() noexcept override { return eventIdHandler; }
-    PluginBypassHandler& getPluginBypassHandler() noexcept override { return *bypassHandler; }
-    ProcessorChangeHandler& getProcessorChangeHandler() noexcept override { return *processorChangeHandler; }
+    EventIdHandler& getEventIdHandler() noexcept final { return eventIdHandler; }
+    PluginBypassHandler& getPluginBypassHandler() noexcept final { return *bypassHandler; }
+    ProcessorChangeHandler& getProcessorChangeHandler() noexcept final { return *processorChangeHandler; }
     ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept { return *processorChangeNotifier; }
-    JavascriptThreadPool& getJavascriptThreadPool() noexcept override { return *javascriptThreadPool; }
+    JavascriptThreadPool& getJavascriptThreadPool() noexcept final { return *javascriptThreadPool; }
     ModuleStateManager& getModuleStateManager() noexcept { return *moduleStateManager; }
-    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept override { return *javascriptThreadPool; }
+    const JavascriptThreadPool& getJavascriptThreadPool() const noexcept final { return *javascriptThreadPool; }
 
     AutoSaver& getAutoSaver() noexcept { return *autoSaver; }
-    DebugLogger& getDebugLogger() noexcept override { return *debugLogger; }
+    DebugLogger& getDebugLogger() noexcept final { return *debugLogger; }
     AudioDebugLog* getAudioDebugLog() noexcept override;
-    UserPresetHandler& getUserPresetHandler() noexcept override { return *userPresetHandler; }
+    UserPresetHandler& getUserPresetHandler() noexcept final { return *userPresetHandler; }
 
     /** MIDI learn and the MPE settings, for the instance's whole lifetime. */
     MidiControllerAutomationHandler* getMidiAutomationHandler() noexcept override
@@ -181,28 +181,28 @@ public:
     }
 
     /** The engine-wide values that scripts set (pitch factor, keyboard, minimum sample rate). */
-    ScriptedEngineSettings& getScriptedEngineSettings() noexcept override { return *scriptedEngineSettings; }
+    ScriptedEngineSettings& getScriptedEngineSettings() noexcept final { return *scriptedEngineSettings; }
 
-    juce::UndoManager* getControlUndoManager() noexcept override { return &controlUndoManager; }
+    juce::UndoManager* getControlUndoManager() noexcept final { return &controlUndoManager; }
     void setAudioFileProvider (MultiChannelAudioBuffer& buffer) override;
     PoolCollection* getCurrentPoolCollection() override;
 
     /** The project's file handler with its pools, and the expansion handler (null only while
         the main controller is being built or torn down). */
-    FrontendHandler* getFrontendHandler() noexcept override { return frontendHandler.get(); }
-    const FrontendHandler* getFrontendHandler() const noexcept override { return frontendHandler.get(); }
-    ExpansionHandler* getExpansionHandler() noexcept override { return expansionHandler.get(); }
-    const ExpansionHandler* getExpansionHandler() const noexcept override { return expansionHandler.get(); }
+    FrontendHandler* getFrontendHandler() noexcept final { return frontendHandler.get(); }
+    const FrontendHandler* getFrontendHandler() const noexcept final { return frontendHandler.get(); }
+    ExpansionHandler* getExpansionHandler() noexcept final { return expansionHandler.get(); }
+    const ExpansionHandler* getExpansionHandler() const noexcept final { return expansionHandler.get(); }
 
     /** The instance's 30 ms UI update timer. */
-    PooledUIUpdater* getGlobalUIUpdater() noexcept override { return pooledUIUpdater.get(); }
+    PooledUIUpdater* getGlobalUIUpdater() noexcept final { return pooledUIUpdater.get(); }
 
     /** Coalesced updates of the interface components (control callbacks, value displays). */
-    UpdateDispatcher* getUpdateDispatcher() noexcept override { return updateDispatcher.get(); }
+    UpdateDispatcher* getUpdateDispatcher() noexcept final { return updateDispatcher.get(); }
 
     /** The root of the dispatch library and its source manager "modules". */
-    dispatch::RootObject& getRootDispatcher() noexcept override { return *rootDispatcher; }
-    dispatch::library::ProcessorHandler& getProcessorHandler() noexcept override { return *processorHandler; }
+    dispatch::RootObject& getRootDispatcher() noexcept final { return *rootDispatcher; }
+    dispatch::library::ProcessorHandler& getProcessorHandler() noexcept final { return *processorHandler; }
 
     /** Any thread. Writes a console message through the code handler (never blocks). */
     void writeToConsole (const juce::String& message, int warningLevel = 0, EngineModule* source = nullptr) override;
@@ -233,12 +233,12 @@ public:
 
     /** Set while a full module-tree load runs. */
     void setIsLoadingFullTree (bool b) noexcept { fullTreeLoad.store (b); }
-    bool isLoadingFullTree() const noexcept override { return fullTreeLoad.load(); }
+    bool isLoadingFullTree() const noexcept final { return fullTreeLoad.load(); }
 
     /** Set while the main chain restores itself from a tree; module code defers work that needs
         the complete tree while it is set. */
     void setIsRestoringModules (bool b) noexcept { restoringModules.store (b); }
-    bool isRestoringModules() const noexcept override { return restoringModules.load(); }
+    bool isRestoringModules() const noexcept final { return restoringModules.load(); }
 
     void setChanged (bool b = true) noexcept { changed.store (b); }
     bool hasChanged() const noexcept { return changed.load(); }
@@ -263,7 +263,7 @@ public:
     static constexpr int maxKeyboardMidiEvents = 256;
 
     /** True makes a master effect's bypass change a smooth soft bypass. */
-    bool shouldUseSoftBypassRamps() const noexcept override { return softBypassEnabled.load(); }
+    bool shouldUseSoftBypassRamps() const noexcept final { return softBypassEnabled.load(); }
 
     /** The sample rate and block size that the host passed to its last prepare (0 before). */
     double getOriginalSamplerate() const noexcept { return hostSampleRate.load(); }
@@ -277,14 +277,14 @@ public:
     LambdaBroadcaster<bool> nonRealtimeBroadcaster;
 
     /** Uptime in seconds, tempo (BPM; 0 or less: unknown) and transport of the last block. */
-    double getUptime() const noexcept override { return uptime.load(); }
-    double getBpm() const noexcept override { return currentTempo.load(); }
+    double getUptime() const noexcept final { return uptime.load(); }
+    double getBpm() const noexcept final { return currentTempo.load(); }
 
     /** Multiplies the speed of every MIDI player; 1.0 until a script sets it. Any thread. */
-    double getGlobalPlaybackRatio() const noexcept override { return globalPlaybackRatio.load(); }
+    double getGlobalPlaybackRatio() const noexcept final { return globalPlaybackRatio.load(); }
     void setGlobalPlaybackRatio (double newRatio) noexcept override { globalPlaybackRatio.store (newRatio); }
-    bool isHostPlaying() const noexcept override { return hostIsPlaying.load(); }
-    double getPlayPositionInQuarters() const noexcept override { return ppqPosition.load(); }
+    bool isHostPlaying() const noexcept final { return hostIsPlaying.load(); }
+    double getPlayPositionInQuarters() const noexcept final { return ppqPosition.load(); }
 
     // Block processing (engine/processing) -----------------------------------------------------
 
@@ -316,7 +316,7 @@ public:
     /** Samples from the start of the host block to the chunk being rendered (0 outside a split). */
     int getChunkOffset() const noexcept { return chunkOffset; }
 
-    int getInternalBlockSize() const noexcept override { return internalBlockSize.load(); }
+    int getInternalBlockSize() const noexcept final { return internalBlockSize.load(); }
     double getProcessingSampleRate() const noexcept { return processingSampleRate; }
     float getCpuUsage() const noexcept { return cpuUsage.load(); }
 
@@ -377,7 +377,7 @@ public:
         thread. */
     virtual juce::AudioPlayHead* getHostPlayHead() { return nullptr; }
 
-    MasterClock& getMasterClock() noexcept override { return masterClock; }
+    MasterClock& getMasterClock() noexcept final { return masterClock; }
 
     /** The transport position of the last block (audio thread; a copy elsewhere may tear). */
     const MasterClock::PositionInfo& getLastPosition() const noexcept { return lastPosition; }
@@ -414,7 +414,7 @@ public:
     void setGlobalSettings (GlobalSettingManager* s) noexcept { globalSettings = s; }
 
     /** The global settings the instance was given; null when none were set. */
-    GlobalSettingManager* getGlobalSettings() const noexcept override { return globalSettings; }
+    GlobalSettingManager* getGlobalSettings() const noexcept final { return globalSettings; }
 
     // Settings and script services -------------------------------------------------------------
 
@@ -478,7 +478,7 @@ public:
     /** The presets interface scripts restore by file name: children with "FileName", each holding
         one "Content" per script processor ("Processor"). Empty until the project sets it. */
     void setPresetCollection (const juce::ValueTree& tree) { presetCollection = tree; }
-    const juce::ValueTree& getPresetCollection() const noexcept override { return presetCollection; }
+    const juce::ValueTree& getPresetCollection() const noexcept final { return presetCollection; }
 
     /** The content of the embedded include script of that name ("{DEVICE}" stands for
         "Desktop"; backslashes in stored names match forward slashes); empty when none. */
@@ -574,7 +574,7 @@ public:
         first use. Message or scripting thread. */
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const override;
     void setGlobalRoutingObject (juce::ReferenceCountedObject* o) override;
-    juce::CriticalSection& getGlobalRoutingLock() const noexcept override { return globalRoutingLock; }
+    juce::CriticalSection& getGlobalRoutingLock() const noexcept final { return globalRoutingLock; }
 
     /** The slot of the scripts' shared preprocessor: empty until the first script engine
         fills it with what make gives; every call gives what the slot then holds (the scripting
