@@ -242,21 +242,8 @@ void VectorRealFft::forward (const float* input, float* re, float* im) noexcept
     if (wide)
         k = vectorfft::avx::separateSpectra (zr, zi, postReal.get(), postImag.get(), re, im, m);
 #endif
-    const Vec h (0.5f);
-    for (; k + lanes - 1 <= last; k += lanes)
-    {
-        const int j = m - k - (lanes - 1);
-        const Vec kr = load (zr + k), ki = load (zi + k);
-        const Vec jr = reversed (load (zr + j)), ji = reversed (load (zi + j));
-        const Vec er = (kr + jr) * h, ei = (ki - ji) * h;
-        const Vec orr = (ki + ji) * h, oi = (jr - kr) * h;
-        Vec wr, wi;
-        multiply<Vec> (orr, oi, load (postReal.get() + k), load (postImag.get() + k), wr, wi);
-        store (re + k, er + wr);
-        store (im + k, ei + wi);
-        store (re + j, reversed (er - wr));
-        store (im + j, reversed (wi - ei));
-    }
+    k = vectorfft::separateVectors<Vec> (zr, zi, postReal.get(), postImag.get(), re, im, m, k,
+                                         [] (Vec v) noexcept { return reversed (v); });
     for (; k <= last; ++k)
     {
         const int j = m - k;
@@ -287,20 +274,8 @@ void VectorRealFft::inverse (const float* re, const float* im, float* output) no
     if (wide)
         k = vectorfft::avx::joinSpectra (re, im, postReal.get(), postImag.get(), ar, ai, m);
 #endif
-    for (; k + lanes - 1 <= last; k += lanes)
-    {
-        const int j = m - k - (lanes - 1);
-        const Vec kr = load (re + k), ki = load (im + k);
-        const Vec jr = reversed (load (re + j)), ji = reversed (load (im + j));
-        const Vec sr = kr + jr, si = ki - ji;
-        const Vec dr = kr - jr, di = ki + ji;
-        const Vec wr = load (postReal.get() + k), wi = load (postImag.get() + k);
-        const Vec tr = dr * wr + di * wi, ti = di * wr - dr * wi;
-        store (ar + k, sr - ti);
-        store (ai + k, si + tr);
-        store (ar + j, reversed (sr + ti));
-        store (ai + j, reversed (tr - si));
-    }
+    k = vectorfft::joinVectors<Vec> (re, im, postReal.get(), postImag.get(), ar, ai, m, k,
+                                     [] (Vec v) noexcept { return reversed (v); });
     for (; k <= last; ++k)
     {
         const int j = m - k;

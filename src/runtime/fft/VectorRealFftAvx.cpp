@@ -50,48 +50,13 @@ inline Vec reversed (Vec v) noexcept
 int separateSpectra (const float* zr, const float* zi, const float* wr, const float* wi, float* re, float* im,
                      int m) noexcept
 {
-    const int last = m / 2;
-    const Vec h (0.5f);
-    int k = 1;
-
-    for (; k + lanes - 1 <= last; k += lanes)
-    {
-        const int j = m - k - (lanes - 1);
-        const Vec kr = load (zr + k), ki = load (zi + k);
-        const Vec jr = reversed (load (zr + j)), ji = reversed (load (zi + j));
-        const Vec er = (kr + jr) * h, ei = (ki - ji) * h;
-        const Vec orr = (ki + ji) * h, oi = (jr - kr) * h;
-        Vec tr, ti;
-        multiply<Vec> (orr, oi, load (wr + k), load (wi + k), tr, ti);
-        store (re + k, er + tr);
-        store (im + k, ei + ti);
-        store (re + j, reversed (er - tr));
-        store (im + j, reversed (ti - ei));
-    }
-    return k;
+    return separateVectors<Vec> (zr, zi, wr, wi, re, im, m, 1, [] (Vec v) noexcept { return reversed (v); });
 }
 
 int joinSpectra (const float* re, const float* im, const float* wr, const float* wi, float* ar, float* ai,
                  int m) noexcept
 {
-    const int last = m / 2;
-    int k = 1;
-
-    for (; k + lanes - 1 <= last; k += lanes)
-    {
-        const int j = m - k - (lanes - 1);
-        const Vec kr = load (re + k), ki = load (im + k);
-        const Vec jr = reversed (load (re + j)), ji = reversed (load (im + j));
-        const Vec sr = kr + jr, si = ki - ji;
-        const Vec dr = kr - jr, di = ki + ji;
-        const Vec vr = load (wr + k), vi = load (wi + k);
-        const Vec tr = dr * vr + di * vi, ti = di * vr - dr * vi;
-        store (ar + k, sr - ti);
-        store (ai + k, si + tr);
-        store (ar + j, reversed (sr + ti));
-        store (ai + j, reversed (tr - si));
-    }
-    return k;
+    return joinVectors<Vec> (re, im, wr, wi, ar, ai, m, 1, [] (Vec v) noexcept { return reversed (v); });
 }
 
 bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const float* tw) noexcept

@@ -86,4 +86,56 @@ inline int radix2Vectors (const float* xr, const float* xi, float* yr, float* yi
     return q;
 }
 
+// The halves of a real spectrum over whole vectors from bin k on: separated out of the packed
+// transform z (separate) or joined back into it (join); w is the post-twiddle. Reverse turns a
+// vector end for end. Both return the first bin they left for the next, narrower, loop.
+template <typename Vec, typename Reverse>
+inline int separateVectors (const float* zr, const float* zi, const float* wr, const float* wi, float* re, float* im,
+                            int m, int k, Reverse reversed) noexcept
+{
+    constexpr int lanes = static_cast<int> (Vec::size);
+    const int last = m / 2;
+    const Vec h (0.5f);
+
+    for (; k + lanes - 1 <= last; k += lanes)
+    {
+        const int j = m - k - (lanes - 1);
+        const Vec kr = Vec::load_unaligned (zr + k), ki = Vec::load_unaligned (zi + k);
+        const Vec jr = reversed (Vec::load_unaligned (zr + j)), ji = reversed (Vec::load_unaligned (zi + j));
+        const Vec er = (kr + jr) * h, ei = (ki - ji) * h;
+        const Vec orr = (ki + ji) * h, oi = (jr - kr) * h;
+        Vec tr, ti;
+        multiply<Vec> (orr, oi, Vec::load_unaligned (wr + k), Vec::load_unaligned (wi + k), tr, ti);
+        (er + tr).store_unaligned (re + k);
+        (ei + ti).store_unaligned (im + k);
+        reversed (er - tr).store_unaligned (re + j);
+        reversed (ti - ei).store_unaligned (im + j);
+    }
+    return k;
+}
+
+template <typename Vec, typename Reverse>
+inline int joinVectors (const float* re, const float* im, const float* wr, const float* wi, float* ar, float* ai, int m,
+                        int k, Reverse reversed) noexcept
+{
+    constexpr int lanes = static_cast<int> (Vec::size);
+    const int last = m / 2;
+
+    for (; k + lanes - 1 <= last; k += lanes)
+    {
+        const int j = m - k - (lanes - 1);
+        const Vec kr = Vec::load_unaligned (re + k), ki = Vec::load_unaligned (im + k);
+        const Vec jr = reversed (Vec::load_unaligned (re + j)), ji = reversed (Vec::load_unaligned (im + j));
+        const Vec sr = kr + jr, si = ki - ji;
+        const Vec dr = kr - jr, di = ki + ji;
+        const Vec vr = Vec::load_unaligned (wr + k), vi = Vec::load_unaligned (wi + k);
+        const Vec tr = dr * vr + di * vi, ti = di * vr - dr * vi;
+        (sr - ti).store_unaligned (ar + k);
+        (si + tr).store_unaligned (ai + k);
+        reversed (sr + ti).store_unaligned (ar + j);
+        reversed (tr - si).store_unaligned (ai + j);
+    }
+    return k;
+}
+
 } // namespace vezu::vectorfft
