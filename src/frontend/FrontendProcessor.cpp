@@ -111,6 +111,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 {
     setOwnerController (this);
     setGlobalSettings (this);
+    // Before any host parameter exists: the message thread reads this list whenever a
+    // parameter tells the host, and this may be the host's thread.
+    addListener (&getUserPresetHandler());
     getFrontendHandler()->setSampleReferenceChecker (
         [this] (const juce::ValueTree& map, const juce::File& folder, const juce::Array<juce::File>& files)
         { return ModulatorSampler::checkSampleMapFiles (map, folder, files, this); });
@@ -229,7 +232,6 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
 
     // The interface starts from the project's default preset; the current file stays empty.
     getUserPresetHandler().initDefaultPresetManager (defaultPreset);
-    addListener (&getUserPresetHandler());
 
     // The default preset's values are the start state the host reads, not edits: telling the
     // host of them would also call it from the engine's message thread while it sets us up.
