@@ -437,13 +437,31 @@ void Pool::runDeferredPaints (bool clearOnly)
 {
     juce::WeakReference<DeferredRepaintTarget> ref;
 
-    while (deferredPaintQueue.pop (ref))
-    {
-        if (auto* t = ref.get(); t != nullptr && !clearOnly && !isStopping())
-            t->repaintDeferred();
+    if (!deferredPaintQueue.pop (ref))
+        return;
 
+    // A repaint reads what scripts set (the paint routine, the panel's image) and the target's
+    // weak reference, which its teardown clears: both only under the "ScriptLock".
+    if (clearOnly || !enterScriptLockUnlessStopping())
+    {
         ref = nullptr;
+        deferredPaintQueue.clear();
+        return;
     }
+
+    {
+        LockHelper sl (getMainController(), LockHelpers::Type::ScriptLock);
+
+        do
+        {
+            if (auto* t = ref.get(); t != nullptr && !isStopping())
+                t->repaintDeferred();
+
+            ref = nullptr;
+        } while (deferredPaintQueue.pop (ref));
+    }
+
+    scriptLock.exit();
 }
 
 juce::Result Pool::processQueues (Task::Type type)

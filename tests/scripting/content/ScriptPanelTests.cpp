@@ -214,9 +214,6 @@ TEST_F (PanelFixture, WithNoInterfaceShownRepaintsWaitAndTheFirstInterfacePaints
         panel().timerCallback();
 
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock ("level") == 3; }));
-    // Set before any deferred repaint is in flight: the script thread's pass reads the routine.
-    evalUnderScriptLock ("P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000); g.setColour(0xFF0000FF);"
-                         " g.drawRect([0, 0, 20, 10], 2); shownLevel = P.data.level; });");
     eval ("P.repaintImmediately();");
     runOnOtherThread ([&] { panel().repaint(); });
     juce::Thread::sleep (20);
@@ -224,6 +221,8 @@ TEST_F (PanelFixture, WithNoInterfaceShownRepaintsWaitAndTheFirstInterfacePaints
     EXPECT_EQ (flushes(), 0u);
 
     // Showing paints the waiting panel once, with what the timer left.
+    evalUnderScriptLock ("P.setPaintRoutine(function(g) { paints++; g.fillAll(0xFFFF0000); g.setColour(0xFF0000FF);"
+                         " g.drawRect([0, 0, 20, 10], 2); shownLevel = P.data.level; });");
     content->addRebuildListener (&shownInterface);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return flushes() == 1; }));
     juce::Thread::sleep (20);
