@@ -387,7 +387,8 @@ TEST (TokenCollection, ListenersChangeWhileRebuildsRun)
     requester.join();
     EXPECT_TRUE (vezu::test::pumpUntil (
         [&] { return first.ends == first.starts && first.starts > 0 && collection->hasValidTokens(); }));
-    EXPECT_GT (first.changes, 0);
+    // The last pass tells its change through the message loop, after its end is counted.
+    EXPECT_TRUE (vezu::test::pumpUntil ([&] { return first.changes > 0; }));
     collection->removeListener (&first);
     collection->removeListener (&second);
 }
