@@ -15,9 +15,27 @@ namespace vezu::ScriptingObjects
 {
 
 //==============================================================================
+juce::Result ScriptBroadcaster::ListenerBase::callItem (TargetBase* target)
+{
+    const auto numCalls = getNumInitialCalls();
+
+    for (int i = 0; i < numCalls; ++i)
+    {
+        const auto args = getInitialArgs (i);
+
+        if (args.isEmpty())
+            continue;
+
+        if (auto r = target->callSync (args); r.failed())
+            return r;
+    }
+
+    return juce::Result::ok();
+}
+
 ScriptBroadcaster::TargetBase::TargetBase (const juce::var& object, const juce::var& callback,
-                                           const juce::var& metadataValue)
-    : ItemBase (Metadata::fromVar (metadataValue, true)), obj (object)
+                                           const juce::var& metadataValue, const juce::Identifier& mapView)
+    : ItemBase (Metadata::fromVar (metadataValue, true), mapView), obj (object)
 {
     if (auto* d = dynamic_cast<DebugableObjectBase*> (callback.getObject()))
     {

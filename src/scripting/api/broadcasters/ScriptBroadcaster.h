@@ -39,14 +39,19 @@ public:
     class ItemBase
     {
     public:
-        explicit ItemBase (const Metadata& m) : metadata (m) {}
+        /** mapView: the installed view the map shows the item's objects in; none when null. */
+        explicit ItemBase (const Metadata& m, const juce::Identifier& mapView = {}) : metadata (m), view (mapView) {}
         virtual ~ItemBase() = default;
 
         /** The kind of item, as the broadcaster map shows it. */
         virtual juce::Identifier getItemId() const = 0;
 
-        /** Adds the map views of the item's objects to the factory; none by default. */
-        virtual void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory&) {}
+        /** Adds the item's map view to the factory, if it has one. */
+        void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& factory) const
+        {
+            if (view.isValid())
+                factory.registerInstalledFunction (view);
+        }
 
         /** The objects the item stands for, one map entry each. */
         virtual juce::Array<juce::var> createChildArray() const = 0;
@@ -54,6 +59,8 @@ public:
         const Metadata metadata;
 
     private:
+        const juce::Identifier view;
+
         JUCE_DECLARE_NON_COPYABLE (ItemBase)
     };
 
@@ -61,14 +68,18 @@ public:
     class ListenerBase : public ItemBase
     {
     public:
-        explicit ListenerBase (const juce::var& metadataValue) : ItemBase (Metadata::fromVar (metadataValue, false)) {}
+        explicit ListenerBase (const juce::var& metadataValue, const juce::Identifier& mapView = {})
+            : ItemBase (Metadata::fromVar (metadataValue, false), mapView)
+        {
+        }
 
         /** How many messages the source sends when it is attached. */
         virtual int getNumInitialCalls() const { return 0; }
         virtual juce::Array<juce::var> getInitialArgs (int) const { return {}; }
 
-        /** Gives one newly added target the source's current state. */
-        virtual juce::Result callItem (TargetBase* target) = 0;
+        /** Gives one newly added target the source's current state: by default the initial
+            calls again, passing over empty ones; the first failure stops it. */
+        virtual juce::Result callItem (TargetBase* target);
 
         /** After every successful delivery outside realtime mode (radio groups and context menus
             follow the broadcaster's values). */
@@ -90,7 +101,8 @@ public:
     class TargetBase : public ItemBase
     {
     public:
-        TargetBase (const juce::var& object, const juce::var& callback, const juce::var& metadataValue);
+        TargetBase (const juce::var& object, const juce::var& callback, const juce::var& metadataValue,
+                    const juce::Identifier& mapView = {});
 
         /** The object's elements when it is an array, else [object]. */
         juce::Array<juce::var> createChildArray() const override;

@@ -505,7 +505,8 @@ ScriptBroadcaster::ComponentPropertyListener::ComponentPropertyListener (ScriptB
                                                                          const juce::Array<juce::var>& components,
                                                                          const juce::Array<juce::Identifier>& ids,
                                                                          const juce::var& metadataValue)
-    : ListenerBase (metadataValue), illegalProperty (findMissingProperty (components, ids)), propertyIds (ids)
+    : ListenerBase (metadataValue, "ComponentPropertyMapItem"), illegalProperty (findMissingProperty (components, ids)),
+      propertyIds (ids)
 {
     for (const auto& v : components)
         if (auto* c = componentOf (v))
@@ -554,16 +555,6 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentPropertyListener::getInitialA
     return {};
 }
 
-juce::Result ScriptBroadcaster::ComponentPropertyListener::callItem (TargetBase* target)
-{
-    for (const auto& c : liveComponentsOf (listeners))
-        for (const auto& id : propertyIds)
-            if (auto r = target->callSync ({ c, id.toString(), componentOf (c)->getPropertyValue (id) }); r.failed())
-                return r;
-
-    return juce::Result::ok();
-}
-
 //==============================================================================
 struct ScriptBroadcaster::ComponentVisibilityListener::InternalListener
 {
@@ -600,7 +591,7 @@ struct ScriptBroadcaster::ComponentVisibilityListener::InternalListener
 ScriptBroadcaster::ComponentVisibilityListener::ComponentVisibilityListener (ScriptBroadcaster& b,
                                                                              const juce::Array<juce::var>& components,
                                                                              const juce::var& metadataValue)
-    : ListenerBase (metadataValue)
+    : ListenerBase (metadataValue, "ComponentPropertyMapItem")
 {
     for (const auto& v : components)
         if (auto* c = componentOf (v))
@@ -641,21 +632,11 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentVisibilityListener::getInitia
     return {};
 }
 
-juce::Result ScriptBroadcaster::ComponentVisibilityListener::callItem (TargetBase* target)
-{
-    for (auto* l : listeners)
-        if (l->component != nullptr)
-            if (auto r = target->callSync (getCurrentValues (l->tree)); r.failed())
-                return r;
-
-    return juce::Result::ok();
-}
-
 //==============================================================================
 ScriptBroadcaster::ComponentValueListener::ComponentValueListener (ScriptBroadcaster& b,
                                                                    const juce::Array<juce::var>& list,
                                                                    const juce::var& metadataValue)
-    : ListenerBase (metadataValue), components (weakListOf (list)),
+    : ListenerBase (metadataValue, "ComponentValueDisplay"), components (weakListOf (list)),
       hook (b,
             [&b] (VezuJavascriptEngine*, const juce::var::NativeFunctionArgs& args)
             {
@@ -701,15 +682,6 @@ juce::Array<juce::var> ScriptBroadcaster::ComponentValueListener::getInitialArgs
     return {};
 }
 
-juce::Result ScriptBroadcaster::ComponentValueListener::callItem (TargetBase* target)
-{
-    for (const auto& v : liveComponents())
-        if (auto r = target->callSync ({ v, componentOf (v)->getValue() }); r.failed())
-            return r;
-
-    return juce::Result::ok();
-}
-
 //==============================================================================
 ScriptBroadcaster::MouseEventListener::MouseEventListener (ScriptBroadcaster& b, const juce::Array<juce::var>& list,
                                                            int callbackLevel, const juce::var& metadataValue)
@@ -737,7 +709,7 @@ juce::Array<juce::var> ScriptBroadcaster::MouseEventListener::createChildArray()
 //==============================================================================
 ScriptBroadcaster::RadioGroupListener::RadioGroupListener (ScriptBroadcaster& b, int group,
                                                            const juce::var& metadataValue)
-    : ListenerBase (metadataValue), radioGroup (group),
+    : ListenerBase (metadataValue, "RadioButtonItem"), radioGroup (group),
       hook (b, [&b] (VezuJavascriptEngine* engine, const juce::var::NativeFunctionArgs& args)
             { return b.call (engine, args, nullptr); })
 {
@@ -971,7 +943,8 @@ juce::Result ScriptBroadcaster::InterfaceSizeListener::callItem (TargetBase* tar
 //==============================================================================
 ScriptBroadcaster::ComponentValueItem::ComponentValueItem (ScriptBroadcaster& b, const juce::var& object,
                                                            const juce::var& function, const juce::var& metadataValue)
-    : TargetBase (object, function, metadataValue), valueFunction (makeValueFunction (b, function))
+    : TargetBase (object, function, metadataValue, "ComponentValueDisplay"),
+      valueFunction (makeValueFunction (b, function))
 {
 }
 
@@ -1012,7 +985,8 @@ ScriptBroadcaster::ComponentPropertyItem::ComponentPropertyItem (ScriptBroadcast
                                                                  const juce::Array<juce::Identifier>& ids,
                                                                  const juce::var& function,
                                                                  const juce::var& metadataValue)
-    : TargetBase (object, function, metadataValue), propertyIds (ids), valueFunction (makeValueFunction (b, function))
+    : TargetBase (object, function, metadataValue, "ComponentPropertyMapItem"), propertyIds (ids),
+      valueFunction (makeValueFunction (b, function))
 {
 }
 
@@ -1104,7 +1078,7 @@ ScriptBroadcaster::ComponentRefreshItem::getModeFor (const juce::String& text)
 
 ScriptBroadcaster::ComponentRefreshItem::ComponentRefreshItem (const juce::var& componentArray,
                                                                const juce::String& text, const juce::var& metadataValue)
-    : TargetBase (componentArray, {}, metadataValue), modeText (text), mode (getModeFor (text))
+    : TargetBase (componentArray, {}, metadataValue, "RefreshBlinkComponent"), modeText (text), mode (getModeFor (text))
 {
     if (auto* a = componentArray.getArray())
         for (int i = 0; i < a->size(); ++i)

@@ -92,14 +92,9 @@ public:
     ~ComponentPropertyListener() override;
 
     juce::Identifier getItemId() const override { return "ComponentProperties"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("ComponentPropertyMapItem");
-    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
-    juce::Result callItem (TargetBase* target) override;
 
     /** The first id (components in order, then ids) some component lacks; null when none. */
     const juce::Identifier illegalProperty;
@@ -120,14 +115,9 @@ public:
     ~ComponentVisibilityListener() override;
 
     juce::Identifier getItemId() const override { return "ComponentVisibility"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("ComponentPropertyMapItem");
-    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
-    juce::Result callItem (TargetBase* target) override;
 
     /** [the tree's "id", visible unless the tree or a component tree above it is hidden]. */
     static juce::Array<juce::var> getCurrentValues (const juce::ValueTree& componentTree);
@@ -145,14 +135,9 @@ public:
                             const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentValue"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("ComponentValueDisplay");
-    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
-    juce::Result callItem (TargetBase* target) override;
 
 private:
     /** The components that still exist, in order. */
@@ -188,10 +173,6 @@ public:
     RadioGroupListener (ScriptBroadcaster& b, int radioGroup, const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "RadioGroup"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("RadioButtonItem");
-    }
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override { return 1; }
     juce::Array<juce::var> getInitialArgs (int) const override { return { currentIndex.load() }; }
@@ -283,10 +264,6 @@ public:
                         const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentValue"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("ComponentValueDisplay");
-    }
     juce::Result callSync (const juce::Array<juce::var>& args) override;
 
     static constexpr int maxFunctionValues = 5;
@@ -304,10 +281,6 @@ public:
                            const juce::var& function, const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentProperties"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("ComponentPropertyMapItem");
-    }
     juce::Array<juce::var> createChildArray() const override;
     juce::Result callSync (const juce::Array<juce::var>& args) override;
 
@@ -343,10 +316,6 @@ public:
                           const juce::var& metadataValue);
 
     juce::Identifier getItemId() const override { return "ComponentRefreshItem"; }
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& f) override
-    {
-        f.registerInstalledFunction ("RefreshBlinkComponent");
-    }
 
     /** [component, time object, mode text] per component. */
     juce::Array<juce::var> createChildArray() const override;

@@ -22,23 +22,6 @@ juce::var moduleIdOf (const juce::WeakReference<Processor>& module)
 
     return juce::String();
 }
-
-/** The first failure of the calls, or ok. */
-template <class F> juce::Result callEach (int num, F&& getCall, ScriptBroadcaster::TargetBase* target)
-{
-    for (int i = 0; i < num; ++i)
-    {
-        const auto args = getCall (i);
-
-        if (args.isEmpty())
-            continue;
-
-        if (auto r = target->callSync (args); r.failed())
-            return r;
-    }
-
-    return juce::Result::ok();
-}
 } // namespace
 
 //==============================================================================
@@ -220,17 +203,6 @@ juce::Array<juce::var> MPL::getInitialArgs (int index) const
     return {};
 }
 
-juce::Result MPL::callItem (TargetBase* target)
-{
-    for (auto* l : listeners)
-        if (auto r = callEach (
-                l->getNumCalls(), [l] (int i) { return l->getCall (i); }, target);
-            r.failed())
-            return r;
-
-    return juce::Result::ok();
-}
-
 //==============================================================================
 using RML = ScriptBroadcaster::RoutingMatrixListener;
 
@@ -305,12 +277,6 @@ juce::Array<juce::var> RML::getInitialArgs (int index) const
         return l->getCall();
 
     return {};
-}
-
-juce::Result RML::callItem (TargetBase* target)
-{
-    return callEach (
-        matrixListeners.size(), [this] (int i) { return matrixListeners.getUnchecked (i)->getCall(); }, target);
 }
 
 //==============================================================================
@@ -502,12 +468,6 @@ juce::Array<juce::var> CDL::getInitialArgs (int index) const
         return i->getCurrentValues();
 
     return {};
-}
-
-juce::Result CDL::callItem (TargetBase* target)
-{
-    return callEach (
-        items.size(), [this] (int i) { return items.getUnchecked (i)->getCurrentValues(); }, target);
 }
 
 //==============================================================================

@@ -43,7 +43,6 @@ public:
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override;
     juce::Array<juce::var> getInitialArgs (int index) const override;
-    juce::Result callItem (TargetBase* target) override;
 
 private:
     juce::OwnedArray<ProcessorListener> listeners;
@@ -100,7 +99,6 @@ public:
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override { return matrixListeners.size(); }
     juce::Array<juce::var> getInitialArgs (int index) const override;
-    juce::Result callItem (TargetBase* target) override;
 
     class MatrixListener final : public SafeChangeListener
     {
@@ -180,7 +178,6 @@ public:
     juce::Array<juce::var> createChildArray() const override;
     int getNumInitialCalls() const override { return items.size(); }
     juce::Array<juce::var> getInitialArgs (int index) const override;
-    juce::Result callItem (TargetBase* target) override;
 
     class Item;
 

@@ -6,7 +6,8 @@ namespace vezu::ScriptingObjects
 //==============================================================================
 ScriptBroadcaster::ScriptTarget::ScriptTarget (ScriptBroadcaster* b, const juce::var& object, const juce::var& function,
                                                const juce::var& metadataValue)
-    : TargetBase (object, function, metadataValue),
+    // An array of plain values is shown as one array display.
+    : TargetBase (object, function, metadataValue, "PrimitiveArrayDisplay"),
       callback (b->getScriptProcessor(), b, function, b->getNumArguments())
 {
     callback.incRefCount();
@@ -21,11 +22,6 @@ juce::Array<juce::var> ScriptBroadcaster::ScriptTarget::createChildArray() const
                 return *a;
 
     return { obj };
-}
-
-void ScriptBroadcaster::ScriptTarget::registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& factory)
-{
-    factory.registerInstalledFunction ("PrimitiveArrayDisplay");
 }
 
 juce::Result ScriptBroadcaster::ScriptTarget::callSync (const juce::Array<juce::var>& args)

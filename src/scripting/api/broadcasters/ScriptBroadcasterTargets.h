@@ -16,9 +16,6 @@ public:
 
     juce::Identifier getItemId() const override { return "Script Callback"; }
 
-    /** An array of plain values is shown as one array display. */
-    void registerSpecialBodyItems (ComponentWithPreferredSize::BodyFactory& factory) override;
-
     /** Arrays of plain values stay one entry. */
     juce::Array<juce::var> createChildArray() const override;
     juce::Result callSync (const juce::Array<juce::var>& args) override;

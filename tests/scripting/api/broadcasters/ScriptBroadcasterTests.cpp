@@ -10,6 +10,7 @@
 
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace vezu::test
 {
@@ -136,6 +137,23 @@ public:
     const bool isRadio;
     juce::Array<juce::var> buttons{ juce::var ("first"), juce::var ("second") };
     juce::StringArray sites;
+};
+
+/** A source whose state is a fixed list of initial calls; it keeps the default replay. */
+class InitialCallsSource final : public ScriptBroadcaster::ListenerBase
+{
+public:
+    explicit InitialCallsSource (std::vector<juce::Array<juce::var>> c)
+        : ListenerBase ("initial"), calls (std::move (c))
+    {
+    }
+
+    juce::Identifier getItemId() const override { return "InitialCalls"; }
+    juce::Array<juce::var> createChildArray() const override { return {}; }
+    int getNumInitialCalls() const override { return (int) calls.size(); }
+    juce::Array<juce::var> getInitialArgs (int index) const override { return calls.at ((size_t) index); }
+
+    const std::vector<juce::Array<juce::var>> calls;
 };
 
 struct BroadcasterFixture
@@ -873,6 +891,23 @@ TEST (ScriptBroadcaster, CallSitesAreKeptForSendMessageAndTheArgumentNamesOnly)
     EXPECT_TRUE (b->recordCallSite ("value", "f.js", 9));
     EXPECT_FALSE (b->recordCallSite ("addListener", "f.js", 12));
     EXPECT_EQ (s->sites.joinIntoString (" "), "sendMessage@f.js:3 value@f.js:9");
+}
+
+TEST (ScriptBroadcaster, ASourceReplaysItsInitialCallsToANewTargetPassingOverEmptyOnesAndStoppingAtAFailure)
+{
+    const std::vector<juce::Array<juce::var>> calls{ { 1, 2 }, {}, { 3, 4 }, { 5, 6 } };
+
+    BroadcasterFixture f;
+    auto b = f.make (juce::var (juce::Array<juce::var>{ "a", "b" }));
+    b->addSource (std::make_unique<InitialCallsSource> (calls));
+    f.addRecorder (*b, "late");
+    EXPECT_EQ (f.log.get().joinIntoString (" | "), "late:1,2 | late:3,4 | late:5,6");
+
+    f.log.clear();
+    InitialCallsSource source (calls);
+    RecordingTarget failing (f.log, "fails", 0, "refused");
+    EXPECT_EQ (source.callItem (&failing).getErrorMessage(), "refused");
+    EXPECT_EQ (f.log.get().joinIntoString (" | "), "fails:1,2");
 }
 
 //==============================================================================
