@@ -1,22 +1,16 @@
 // Per-block cost of the kill-state handler on the audio thread, and of a console write.
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
 namespace
 {
-struct KillStateHandlerBenchController : public vezu::MainController
-{
-    vezu::ModulatorSynthChain* getMainSynthChain() override { return nullptr; }
-    const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
-};
-
 void tickAndApplyState (benchmark::State& state)
 {
-    KillStateHandlerBenchController mc;
+    vezu::test::BareModuleHost mc;
     auto& ksh = mc.getKillStateHandler();
     juce::AudioSampleBuffer buffer (2, 512);
     buffer.clear();
@@ -31,7 +25,7 @@ BENCHMARK (tickAndApplyState);
 
 void beginAndEndSuspension (benchmark::State& state)
 {
-    KillStateHandlerBenchController mc;
+    vezu::test::BareModuleHost mc;
     auto& ksh = mc.getKillStateHandler();
 
     for (auto _ : state)
@@ -41,7 +35,7 @@ BENCHMARK (beginAndEndSuspension);
 
 void writeToConsoleAndDrain (benchmark::State& state)
 {
-    KillStateHandlerBenchController mc;
+    vezu::test::BareModuleHost mc;
     auto& console = mc.getConsoleHandler();
 
     for (auto _ : state)

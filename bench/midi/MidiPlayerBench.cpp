@@ -3,8 +3,9 @@
 // of each 512-sample block. The counter "ratio" is the block pass's time over the scan's.
 
 #include "modules/midi/MidiPlayer.h"
+#include "runtime/events/EventIdHandler.h"
 #include "processors/midi/MidiProcessorChain.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +22,8 @@ constexpr int midiPlayerBlockSize = 512;
 
 void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
 {
-    test::RootChainController mc{ 16 };
-    auto* player = new MidiPlayer (&mc, "Player");
+    test::RootChainHost mc{ 16 };
+    auto* player = new MidiPlayer (mc.host(), "Player");
     mc.root().getMidiProcessorChain()->getHandler()->add (player, nullptr);
     player->prepareToPlay (44100.0, midiPlayerBlockSize);
 
@@ -82,7 +83,7 @@ void BM_MidiPlayerBlockPassRatio (benchmark::State& state)
 
         while (auto* e = it.getNextEventPointer())
             if (e->isNoteOn())
-                mc.getEventIdHandler().popArtificialEvent (e->getEventId());
+                mc.host()->getEventIdHandler().popArtificialEvent (e->getEventId());
     }
 
     benchmark::DoNotOptimize (found);

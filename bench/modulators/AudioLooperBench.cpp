@@ -5,7 +5,7 @@
 #include "engine/KillStateHandler.h"
 #include "modules/synths/AudioLooper.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -88,8 +88,8 @@ struct LooperFixture
         looper.resetAllVoices();
     }
 
-    test::BareMainController mc;
-    AudioLooper looper{ &mc, "looper", 4 };
+    test::BareModuleHost mc;
+    AudioLooper looper{ mc.host(), "looper", 4 };
     juce::AudioSampleBuffer out{ 2, audioLooperBlockSize };
     uint16_t nextEventId = 1;
 };

@@ -5,7 +5,7 @@
 
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/FlexAhdsrEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "RatioCounters.h"
 
@@ -126,8 +126,8 @@ struct PlainEnvelopes
 
 void BM_AhdsrEnvelopeRatio (benchmark::State& state)
 {
-    test::BareMainController mc;
-    AhdsrEnvelope env (&mc, "ahdsr", numVoices, Modulation::GainMode);
+    test::BareModuleHost mc;
+    AhdsrEnvelope env (mc.host(), "ahdsr", numVoices, Modulation::GainMode);
     env.setAttribute (AhdsrEnvelope::Sustain, -6.0f, juce::dontSendNotification);
     env.prepareToPlay (envelopeModulatorSampleRate, envelopeModulatorBlockSize);
 
@@ -205,8 +205,8 @@ struct PlainFlexVoice
 
 void BM_FlexAhdsrEnvelopeRatio (benchmark::State& state)
 {
-    test::BareMainController mc;
-    FlexAhdsrEnvelope env (&mc, "flex", numVoices, Modulation::GainMode);
+    test::BareModuleHost mc;
+    FlexAhdsrEnvelope env (mc.host(), "flex", numVoices, Modulation::GainMode);
     env.setAttribute (FlexAhdsrEnvelope::AttackCurve, 0.625f, juce::dontSendNotification);
     env.setAttribute (FlexAhdsrEnvelope::DecayCurve, 0.375f, juce::dontSendNotification);
     env.setAttribute (FlexAhdsrEnvelope::ReleaseCurve, 0.375f, juce::dontSendNotification);

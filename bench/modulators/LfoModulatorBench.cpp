@@ -4,6 +4,7 @@
 
 #include "modules/modulators/LfoModulator.h"
 #include "processors/TestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -22,13 +23,13 @@ constexpr double lfoModulatorSampleRate = 44100.0;
 
 void runLfoRatio (benchmark::State& state, int waveform)
 {
-    test::BareMainController mc;
-    test::TestModule owner{ &mc, "SimpleGain", "Owner" };
+    test::BareModuleHost mc;
+    test::TestModule owner{ mc.host(), "SimpleGain", "Owner" };
     ModulatorChain::BufferedChain chain (ModulatorChain::BufferedChain::Setup{
         &owner, "Chain", ModulatorChain::BufferedChain::Ordinary, Modulation::GainMode });
     chain.prepareToPlay (lfoModulatorSampleRate, lfoModulatorBlockSize);
 
-    auto* lfo = new LfoModulator (&mc, "lfo", Modulation::GainMode);
+    auto* lfo = new LfoModulator (mc.host(), "lfo", Modulation::GainMode);
     chain.getChain()->getHandler()->add (lfo, nullptr);
     lfo->setAttribute (LfoModulator::WaveFormType, (float) waveform, juce::dontSendNotification);
     lfo->setAttribute (LfoModulator::Frequency, 5.0f, juce::dontSendNotification);

@@ -4,7 +4,7 @@
 // 1 is faster).
 
 #include "processors/modulators/types/MPEModulator.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,8 +24,8 @@ constexpr int mpeModulatorNumVoices = 16;
 
 void BM_MPEModulatorRatio (benchmark::State& state)
 {
-    test::BareMainController mc;
-    MPEModulator mpe (&mc, "mpe", mpeModulatorNumVoices, Modulation::GainMode);
+    test::BareModuleHost mc;
+    MPEModulator mpe (mc.host(), "mpe", mpeModulatorNumVoices, Modulation::GainMode);
     mpe.setAttribute (MPEModulator::GestureCC, MPEModulator::Slide, juce::dontSendNotification);
     mpe.setAttribute (MPEModulator::SmoothingTime, 50.0f, juce::dontSendNotification);
     mpe.prepareToPlay (44100.0, mpeModulatorBlockSize);

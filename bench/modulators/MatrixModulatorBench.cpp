@@ -6,7 +6,7 @@
 #include "processors/modulators/TestModulators.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "modules/modulators/MatrixModulator.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,19 +25,19 @@ constexpr double matrixModulatorSampleRate = 44100.0;
 
 void BM_MatrixModulatorRatio (benchmark::State& state)
 {
-    test::RootChainController mc;
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", matrixModulatorNumVoices);
+    test::RootChainHost mc;
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", matrixModulatorNumVoices);
     mc.root().getHandler()->add (container, nullptr);
 
     const float sources[] = { 0.5f, 0.25f, 0.75f, 1.0f };
 
     for (auto v : sources)
         container->getGainChain()->getHandler()->add (
-            new test::TestTimeVariantModulator (&mc, "src" + juce::String (v), Modulation::GainMode, v), nullptr);
+            new test::TestTimeVariantModulator (mc.host(), "src" + juce::String (v), Modulation::GainMode, v), nullptr);
 
     container->prepareToPlay (matrixModulatorSampleRate, matrixModulatorBlockSize);
 
-    MatrixModulator m (&mc, "mm", matrixModulatorNumVoices, Modulation::GainMode);
+    MatrixModulator m (mc.host(), "mm", matrixModulatorNumVoices, Modulation::GainMode);
     m.prepareToPlay (matrixModulatorSampleRate, matrixModulatorBlockSize);
     m.setAttribute (MatrixModulator::SmoothingTime, 0.0f, juce::dontSendNotification);
     m.setAttribute (MatrixModulator::Value, 0.8f, juce::dontSendNotification);

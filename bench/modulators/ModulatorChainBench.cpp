@@ -5,11 +5,11 @@
 // Then a gain chain with a script time-variant modulator whose "processBlock" is empty against
 // the same chain without it: "ratio" is the price of the script call per block.
 
-#include "engine/EngineTestSupport.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "scripting/processor/JavascriptModulators.h"
 #include "processors/TestModules.h"
 #include "processors/modulators/TestModulators.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -32,12 +32,12 @@ struct Fixture
         chain = std::make_unique<ModulatorChain::BufferedChain> (
             ModulatorChain::BufferedChain::Setup{ &owner, "Chain", ModulatorChain::BufferedChain::Ordinary, mode });
 
-        gain = new test::TestTimeVariantModulator (&mc, "gain", Modulation::GainMode, 0.5f);
+        gain = new test::TestTimeVariantModulator (mc.host(), "gain", Modulation::GainMode, 0.5f);
         chain->getChain()->getHandler()->add (gain, nullptr);
 
         if (combined)
         {
-            offset = new test::TestTimeVariantModulator (&mc, "offset", Modulation::GainMode, 0.25f);
+            offset = new test::TestTimeVariantModulator (mc.host(), "offset", Modulation::GainMode, 0.25f);
             chain->getChain()->getHandler()->add (offset, nullptr);
             offset->setMode (Modulation::OffsetMode, juce::dontSendNotification);
             offset->setIntensity (0.5f);
@@ -46,8 +46,8 @@ struct Fixture
         chain->prepareToPlay (44100.0, modulatorChainBlockSize);
     }
 
-    test::BareMainController mc;
-    test::TestModule owner{ &mc, "SimpleGain", "Owner" };
+    test::BareModuleHost mc;
+    test::TestModule owner{ mc.host(), "SimpleGain", "Owner" };
     std::unique_ptr<ModulatorChain::BufferedChain> chain;
     test::TestTimeVariantModulator* gain = nullptr;
     test::TestTimeVariantModulator* offset = nullptr;
@@ -140,10 +140,10 @@ struct ScriptChains
             *c = std::make_unique<Buffered> (
                 Buffered::Setup{ &owner, "Chain", Buffered::Ordinary, Modulation::GainMode });
             (*c)->getChain()->getHandler()->add (
-                new test::TestTimeVariantModulator (&mc, "gain", Modulation::GainMode, 0.5f), nullptr);
+                new test::TestTimeVariantModulator (mc.host(), "gain", Modulation::GainMode, 0.5f), nullptr);
         }
 
-        script = new JavascriptTimeVariantModulator (&mc, "script", Modulation::GainMode);
+        script = new JavascriptTimeVariantModulator (mc.controller(), "script", Modulation::GainMode);
         script->splitScriptIntoCallbacks ("function prepareToPlay(sampleRate, samplesPerBlock) {}\n"
                                           "function processBlock(buffer) {}\n"
                                           "function onNoteOn() {}\nfunction onNoteOff() {}\n"
@@ -155,8 +155,8 @@ struct ScriptChains
             (*c)->prepareToPlay (44100.0, modulatorChainBlockSize);
     }
 
-    test::HeadlessMainController mc;
-    test::TestModule owner{ &mc, "SimpleGain", "Owner" };
+    test::HeadlessModuleHost mc;
+    test::TestModule owner{ mc.host(), "SimpleGain", "Owner" };
     std::unique_ptr<ModulatorChain::BufferedChain> plain, scripted;
     JavascriptTimeVariantModulator* script = nullptr;
 };

@@ -7,7 +7,7 @@
 #include "modules/synths/SineSynth.h"
 #include "modules/synths/WaveSynth.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "RatioCounters.h"
 
@@ -65,8 +65,8 @@ template <typename SynthType> struct HeldSynth
         synth.renderNextBlock (out, events);
     }
 
-    test::BareMainController mc;
-    SynthType synth{ &mc, "synth", soundGeneratorNumVoices };
+    test::BareModuleHost mc;
+    SynthType synth{ mc.host(), "synth", soundGeneratorNumVoices };
     juce::AudioSampleBuffer out{ 2, soundGeneratorBlockSize };
 };
 

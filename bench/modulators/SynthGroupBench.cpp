@@ -8,7 +8,7 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/synth/ModulatorSynthGroup.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "RatioCounters.h"
 
@@ -59,7 +59,7 @@ struct GroupSide
 
         for (auto* id : { "a", "b" })
         {
-            auto* s = new SineSynth (&mc, id, synthGroupNumVoices);
+            auto* s = new SineSynth (mc.host(), id, synthGroupNumVoices);
             addOpenEnvelope (*s);
             group.getHandler()->add (s, nullptr);
         }
@@ -80,8 +80,8 @@ struct GroupSide
         group.renderNextBlock (out, events);
     }
 
-    test::BareMainController mc;
-    ModulatorSynthGroup group{ &mc, "group", synthGroupNumVoices };
+    test::BareModuleHost mc;
+    ModulatorSynthGroup group{ mc.host(), "group", synthGroupNumVoices };
     juce::AudioSampleBuffer out{ 2, synthGroupBlockSize };
 };
 
@@ -112,8 +112,8 @@ struct DirectSide
         b.renderNextBlock (out, events);
     }
 
-    test::BareMainController mc;
-    SineSynth a{ &mc, "a", synthGroupNumVoices }, b{ &mc, "b", synthGroupNumVoices };
+    test::BareModuleHost mc;
+    SineSynth a{ mc.host(), "a", synthGroupNumVoices }, b{ mc.host(), "b", synthGroupNumVoices };
     juce::AudioSampleBuffer out{ 2, synthGroupBlockSize };
 };
 

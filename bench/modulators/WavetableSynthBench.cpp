@@ -7,7 +7,7 @@
 #include "engine/KillStateHandler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "RatioCounters.h"
 
@@ -61,8 +61,8 @@ juce::ValueTree morphBank()
 void BM_WavetableSynthRatio (benchmark::State& state)
 {
     registerAudioRoadModuleTypes();
-    test::BareMainController mc;
-    WavetableSynth synth (&mc, "wavetable", wavetableSynthNumVoices);
+    test::BareModuleHost mc;
+    WavetableSynth synth (mc.host(), "wavetable", wavetableSynthNumVoices);
     synth.setGain (1.0f);
     synth.addDefaultGainEnvelope();
     synth.getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,

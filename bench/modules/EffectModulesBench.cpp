@@ -14,7 +14,6 @@
 
 #include <juce_dsp/juce_dsp.h>
 
-#include "engine/MainController.h"
 #include "modules/effects/ChorusEffect.h"
 #include "modules/effects/DelayEffect.h"
 #include "modules/effects/DynamicsEffect.h"
@@ -30,6 +29,7 @@
 #include "modules/effects/SlotFX.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <algorithm>
 #include <chrono>
@@ -42,19 +42,6 @@ namespace
 
 constexpr double effectModulesSampleRate = 48000.0;
 constexpr int effectModulesBlockSize = 64;
-
-class BenchController : public vezu::MainController
-{
-public:
-    BenchController() { chain = std::make_unique<vezu::ModulatorSynthChain> (this, "Master Chain", 16); }
-    ~BenchController() override { chain.reset(); }
-
-    vezu::ModulatorSynthChain* getMainSynthChain() override { return chain.get(); }
-    const vezu::ModulatorSynthChain* getMainSynthChain() const override { return chain.get(); }
-
-private:
-    std::unique_ptr<vezu::ModulatorSynthChain> chain;
-};
 
 juce::AudioBuffer<float> makeBlock (int numChannels)
 {
@@ -170,8 +157,8 @@ BENCHMARK (BM_EffectFloorCopy);
 /** The shipped project's gain stage: a static gain, full width, centre balance. */
 void BM_GainEffectStatic (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::GainEffect fx (&mc, "Output");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::GainEffect fx (mc.host(), "Output");
     runEffect (state, fx, 2, [&] { fx.setAttribute (vezu::GainEffect::Gain, -2.0f, juce::dontSendNotification); });
 }
 BENCHMARK (BM_GainEffectStatic);
@@ -179,8 +166,8 @@ BENCHMARK (BM_GainEffectStatic);
 /** Every stage of the gain path at work: delay, width, balance and inversion. */
 void BM_GainEffectFull (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::GainEffect fx (&mc, "Gain");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::GainEffect fx (mc.host(), "Gain");
     runEffect (state, fx, 2,
                [&]
                {
@@ -197,10 +184,10 @@ BENCHMARK (BM_GainEffectFull);
     after; x_alone is the slot's time over the stage's. */
 void BM_SlotFXHostingGain (benchmark::State& state)
 {
-    BenchController mc;
+    vezu::test::RootChainHost mc{ 16 };
     vezu::registerEffectModuleTypes();
-    vezu::SlotFX slot (&mc, "FX1");
-    vezu::GainEffect alone (&mc, "Output");
+    vezu::SlotFX slot (mc.host(), "FX1");
+    vezu::GainEffect alone (mc.host(), "Output");
 
     if (!slot.setEffect ("SimpleGain", true))
     {
@@ -245,8 +232,8 @@ BENCHMARK (BM_SlotFXHostingGain);
 /** Two sends on a four-channel buffer, as the cabinet path uses it. */
 void BM_RouteEffectTwoSends (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::RouteEffect fx (&mc, "CabRout");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::RouteEffect fx (mc.host(), "CabRout");
     runEffect (state, fx, 4,
                [&]
                {
@@ -259,8 +246,8 @@ BENCHMARK (BM_RouteEffectTwoSends);
 /** The shipped project's output limiter alone. */
 void BM_DynamicsEffectLimiter (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::DynamicsEffect fx (&mc, "Dynamics1");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::DynamicsEffect fx (mc.host(), "Dynamics1");
     runEffect (state, fx, 2,
                [&]
                {
@@ -275,8 +262,8 @@ BENCHMARK (BM_DynamicsEffectLimiter);
 /** Gate, compressor with make-up and limiter in series. */
 void BM_DynamicsEffectAllStages (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::DynamicsEffect fx (&mc, "Dynamics");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::DynamicsEffect fx (mc.host(), "Dynamics");
     runEffect (state, fx, 2,
                [&]
                {
@@ -297,8 +284,8 @@ BENCHMARK (BM_DynamicsEffectAllStages);
     same feedback loop and mix (no interpolation: ours reads whole samples too). */
 void BM_DelayEffect (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::DelayEffect fx (&mc, "Delay");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::DelayEffect fx (mc.host(), "Delay");
 
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line (65536);
     line.prepare (stereoSpec());
@@ -330,8 +317,8 @@ BENCHMARK (BM_DelayEffect);
     similar sweep. */
 void BM_ChorusEffect (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::ChorusEffect fx (&mc, "Chorus");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::ChorusEffect fx (mc.host(), "Chorus");
 
     juce::dsp::Chorus<float> chorus;
     chorus.prepare (stereoSpec());
@@ -356,8 +343,8 @@ BENCHMARK (BM_ChorusEffect);
     juce::dsp::Phaser (six stages too) around 1000 Hz. */
 void BM_PhaseFX (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::PhaseFX fx (&mc, "Phaser");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::PhaseFX fx (mc.host(), "Phaser");
 
     juce::dsp::Phaser<float> phaser;
     phaser.prepare (stereoSpec());
@@ -383,8 +370,8 @@ BENCHMARK (BM_PhaseFX);
     and filter type, with the same drive before it. */
 void BM_ShapeFX (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::ShapeFX fx (&mc, "Shaper");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::ShapeFX fx (mc.host(), "Shaper");
 
     juce::dsp::Oversampling<float> oversampling (2, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR,
                                                  false);
@@ -416,8 +403,8 @@ BENCHMARK (BM_ShapeFX);
 /** Saturation 0.5 at half wet, against the same curve in a plain loop. */
 void BM_SaturatorEffect (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::SaturatorEffect fx (&mc, "Saturator");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::SaturatorEffect fx (mc.host(), "Saturator");
 
     auto loop = [] (juce::AudioBuffer<float>& b)
     {
@@ -482,13 +469,13 @@ void runPairAgainstJuce (benchmark::State& state, Ours&& ours, Theirs&& theirs)
 void BM_PolyFilterSixteenVoices (benchmark::State& state)
 {
     constexpr int numVoices = 16;
-    BenchController mc;
-    vezu::PolyFilterEffect fx (&mc, "Filter", numVoices);
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::PolyFilterEffect fx (mc.host(), "Filter", numVoices);
     fx.setAttribute (vezu::PolyFilterEffect::Mode, 0.0f, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyFilterEffect::Frequency, 500.0f, juce::dontSendNotification);
     fx.getModulationChain (vezu::PolyFilterEffect::ResonanceChain)
         ->getHandler()
-        ->add (new HeldEnvelope (&mc, numVoices), nullptr);
+        ->add (new HeldEnvelope (mc.host(), numVoices), nullptr);
     fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
 
     const vezu::VezuEvent noteOn (vezu::VezuEvent::Type::NoteOn, 60, 100, 1);
@@ -531,8 +518,8 @@ BENCHMARK (BM_PolyFilterSixteenVoices);
     juce::IIRFilter peak sections in series at the same harmonics. */
 void BM_HarmonicFilterSixteenBands (benchmark::State& state)
 {
-    BenchController mc;
-    vezu::HarmonicMonophonicFilter fx (&mc, "Harmonic");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::HarmonicMonophonicFilter fx (mc.host(), "Harmonic");
     fx.setAttribute (vezu::BaseHarmonicFilter::NumFilterBands, 5.0f, juce::dontSendNotification);
     auto* left = fx.getSliderPack (vezu::BaseHarmonicFilter::LeftPack);
     for (int i = 0; i < 16; ++i)
@@ -577,8 +564,8 @@ BENCHMARK (BM_HarmonicFilterSixteenBands);
 void BM_PolyshapeFX (benchmark::State& state)
 {
     constexpr int numVoices = 16;
-    BenchController mc;
-    vezu::PolyshapeFX fx (&mc, "Polyshape", numVoices);
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::PolyshapeFX fx (mc.host(), "Polyshape", numVoices);
     fx.setAttribute (vezu::PolyshapeFX::Mode, (float) vezu::PolyshapeFX::AtanMode, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyshapeFX::Drive, 12.0f, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyshapeFX::Oversampling, 1.0f, juce::dontSendNotification);

@@ -5,10 +5,10 @@
 #include <benchmark/benchmark.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
-#include "engine/MainController.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/CurveEq.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <cmath>
 #include <memory>
@@ -18,19 +18,6 @@ namespace
 {
 
 constexpr double eqConvolutionModulesSampleRate = 48000.0;
-
-class EqBenchController : public vezu::MainController
-{
-public:
-    EqBenchController() { chain = std::make_unique<vezu::ModulatorSynthChain> (this, "Master Chain", 16); }
-    ~EqBenchController() override { chain.reset(); }
-
-    vezu::ModulatorSynthChain* getMainSynthChain() override { return chain.get(); }
-    const vezu::ModulatorSynthChain* getMainSynthChain() const override { return chain.get(); }
-
-private:
-    std::unique_ptr<vezu::ModulatorSynthChain> chain;
-};
 
 juce::AudioBuffer<float> noiseBlock (int numSamples)
 {
@@ -50,8 +37,8 @@ void curveEqModule (benchmark::State& state)
     const int numBands = static_cast<int> (state.range (0));
     const int blockSize = static_cast<int> (state.range (1));
 
-    EqBenchController mc;
-    vezu::CurveEq eq (&mc, "EQ");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::CurveEq eq (mc.host(), "EQ");
     eq.prepareToPlay (eqConvolutionModulesSampleRate, blockSize);
 
     for (int i = 0; i < numBands; ++i)
@@ -76,8 +63,8 @@ void convolutionModule (benchmark::State& state)
     const int length = static_cast<int> (state.range (0));
     const int blockSize = static_cast<int> (state.range (1));
 
-    EqBenchController mc;
-    vezu::ConvolutionEffect fx (&mc, "Convolution");
+    vezu::test::RootChainHost mc{ 16 };
+    vezu::ConvolutionEffect fx (mc.host(), "Convolution");
     fx.setAttribute (vezu::ConvolutionEffect::WetGain, 0.0f, juce::dontSendNotification);
     fx.setImpulseResponse (noiseBlock (length), eqConvolutionModulesSampleRate, "{PROJECT_FOLDER}bench.wav");
     fx.prepareToPlay (eqConvolutionModulesSampleRate, blockSize);

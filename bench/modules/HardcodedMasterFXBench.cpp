@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "modules/hardcoded/HardcodedEffects.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <chrono>
 
@@ -62,8 +62,8 @@ void BM_HardcodedMasterFXGain (benchmark::State& state)
     radedodade::dll::setProjectLibraryCreator ([] { return std::make_unique<BenchLibrary>(); });
 
     {
-        vezu::test::BareMainController mc;
-        vezu::HardcodedMasterFX fx (&mc, "fx");
+        vezu::test::BareModuleHost mc;
+        vezu::HardcodedMasterFX fx (mc.controller(), "fx");
         fx.prepareToPlay (48000.0, hardcodedMasterFXBlockSize);
         fx.setEffect ("gain", false);
 

@@ -9,7 +9,7 @@
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSampler.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <chrono>
 
@@ -106,9 +106,9 @@ struct SamplerSide
         sampler.renderNextBlock (buffer, events);
     }
 
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
     // The synth keeps a voice free before each start: 32 notes need more than 32 voices.
-    vezu::ModulatorSampler sampler{ &mc, "Sampler", 2 * samplerStreamingNumVoices };
+    vezu::ModulatorSampler sampler{ mc.host(), "Sampler", 2 * samplerStreamingNumVoices };
     juce::AudioSampleBuffer buffer{ 2, samplerStreamingBlockSize };
     int eventId = 0;
 };

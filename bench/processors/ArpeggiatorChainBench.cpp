@@ -9,7 +9,7 @@
 #include "processors/midi/MidiProcessorChain.h"
 #include "scripting/processor/Arpeggiator.h"
 #include "scripting/processor/ScriptModuleTypes.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -27,7 +27,7 @@ constexpr int arpeggiatorChainBlockSize = 512;
 void BM_ArpeggiatorChainRatio (benchmark::State& state)
 {
     registerScriptModuleTypes();
-    test::RootChainController withArp, without;
+    test::RootChainHost withArp, without;
 
     MidiProcessorFactoryType factory (&withArp.root());
     auto* arp = dynamic_cast<Arpeggiator*> (factory.createProcessor (11, "Arp"));

@@ -6,10 +6,10 @@
 // processed once per voice directly: the synth's share (voice loop, event handling, gain
 // modulation, the try-lock per voice). "ratio" is the synth's time over the direct loop's.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "engine/KillStateHandler.h"
 #include "scripting/processor/JavascriptSynthesiser.h"
 #include "scripting/processor/RadedodadeVoiceKiller.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <benchmark/benchmark.h>
@@ -121,7 +121,7 @@ struct SynthFixture
     {
         synth.setGain (1.0f);
         synth.getGainChain()->getHandler()->add (
-            new vezu::RadedodadeVoiceKiller (&mc, "killer", numSynthVoices, vezu::Modulation::GainMode), nullptr);
+            new vezu::RadedodadeVoiceKiller (mc.host(), "killer", numSynthVoices, vezu::Modulation::GainMode), nullptr);
 
         auto g = makeNode ("gain", "core.gain");
         juce::ValueTree p (PropertyIds::Parameter);
@@ -155,8 +155,8 @@ struct SynthFixture
     }
 
     ScopedTestFactories factories;
-    vezu::test::HeadlessMainController mc;
-    vezu::JavascriptSynthesiser synth{ &mc, "synth", numSynthVoices };
+    vezu::test::HeadlessModuleHost mc;
+    vezu::JavascriptSynthesiser synth{ mc.controller(), "synth", numSynthVoices };
     TestHolder direct{ true };
     DspNetwork* network = nullptr;
     juce::AudioBuffer<float> out{ 2, networkBlockSize };

@@ -4,9 +4,9 @@
 // - a comparing-path synchronous send with a changed value to one native target against
 //   LambdaBroadcaster::sendMessage to one listener.
 #include "scripting/api/broadcasters/ScriptBroadcaster.h"
-#include "engine/MainController.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/processor/ScriptTestModule.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -33,8 +33,8 @@ struct Host
         module.rebuildEngine();
     }
 
-    vezu::test::HeadlessMainController mc;
-    vezu::test::ScriptTestModule module{ &mc };
+    vezu::test::HeadlessModuleHost mc;
+    vezu::test::ScriptTestModule module{ mc.controller() };
 };
 
 void broadcasterReport (benchmark::State& state, double subjectSeconds, double baselineSeconds)

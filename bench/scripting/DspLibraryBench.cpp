@@ -2,7 +2,7 @@
 // buffers, 100 blocks per call) against juce::IIRFilter on the same buffers natively: the ratio
 // is what the script call, the instance's checks and sanitising add to the filter.
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,8 +23,8 @@ double dspLibrarySecondsOf (const std::function<void()>& f)
 
 void BM_ScriptBiquadAgainstNativeIIRFilter (benchmark::State& state)
 {
-    vezu::test::BareMainController mc;
-    vezu::JavascriptMidiProcessor script (&mc, "bench");
+    vezu::test::BareModuleHost mc;
+    vezu::JavascriptMidiProcessor script (mc.controller(), "bench");
     const juce::String onInit = R"(
         const var bq = Libraries.load("core").createModule("biquad");
         bq.prepareToPlay(44100, 512);

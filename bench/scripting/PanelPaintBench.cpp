@@ -4,10 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <chrono>
 
@@ -45,8 +44,8 @@ void paintDirect (juce::Graphics& g, float level)
 void BM_MeterPaintRecordedAgainstDirect (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    test::HeadlessMainController mc;
-    JavascriptMidiProcessor module (&mc, "Script");
+    test::HeadlessModuleHost mc;
+    JavascriptMidiProcessor module (mc.controller(), "Script");
     module.splitScriptIntoCallbacks (meterScript);
     module.compileScript();
 

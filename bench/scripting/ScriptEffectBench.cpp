@@ -4,7 +4,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <benchmark/benchmark.h>
@@ -43,8 +43,8 @@ struct ScriptEffectOverGain
     }
 
     rt::ScopedTestFactories factories;
-    test::BareMainController mc;
-    JavascriptMasterEffect fx{ &mc, "ScriptFX" };
+    test::BareModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "ScriptFX" };
     radedodade::NodeBase* direct = nullptr;
     juce::AudioBuffer<float> buffer{ 2, scriptEffectBlockSize };
 };
@@ -105,8 +105,8 @@ struct ScriptEffectWithProcessBlock
         benchmark::ClobberMemory();
     }
 
-    test::BareMainController mc;
-    JavascriptMasterEffect fx{ &mc, "ScriptFX" };
+    test::BareModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "ScriptFX" };
     VezuJavascriptEngine::RootObject::Callback* callback = nullptr;
     juce::AudioBuffer<float> buffer{ 2, scriptEffectBlockSize };
 };

@@ -2,7 +2,7 @@
 // engine: a fixed-layout member written and read in a loop against a plain object's property,
 // and unordered-stack insert and remove against a script array's push and indexOf/remove.
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,8 +21,8 @@ double scriptStorageSecondsOf (const std::function<void()>& f)
 void runPair (benchmark::State& state, const juce::String& onInit, const juce::String& storageLoop,
               const juce::String& plainLoop)
 {
-    vezu::test::BareMainController mc;
-    vezu::JavascriptMidiProcessor script (&mc, "bench");
+    vezu::test::BareModuleHost mc;
+    vezu::JavascriptMidiProcessor script (mc.controller(), "bench");
 
     if (!script.splitScriptIntoCallbacks (onInit + "\nfunction onNoteOn() {}\nfunction onNoteOff() {}\n"
                                                    "function onController() {}\nfunction onTimer() {}\n"

@@ -4,9 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 
 namespace
@@ -53,8 +52,8 @@ struct KnobSetup
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
-    test::HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    test::HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     juce::Slider knob{ juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox };
 };
 
@@ -68,7 +67,7 @@ void BM_KnobPaintDefault (benchmark::State& state)
 void BM_KnobPaintScripted (benchmark::State& state)
 {
     KnobSetup s;
-    ScriptingObjects::ScriptedLookAndFeel::Laf laf (&s.mc);
+    ScriptingObjects::ScriptedLookAndFeel::Laf laf (s.mc.controller());
     s.paintWith (state, laf);
 }
 
