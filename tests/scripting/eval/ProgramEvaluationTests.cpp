@@ -51,6 +51,10 @@ const ProgramCase programCases[] = {
       "var a = \"\xc3\xa9\"; var b = \"\"; for (var i = 0; i < 40; i++) { a = a + \"\xc3\xbc\"; b += i % 10; }"
       " var c = a; a += \"!\"; var r = [a.length, b.length, c.length, a.substring(82, 83), b.substring(38, 40)];",
       "array [int 83, int 40, int 82, string !, string 89]" }, // the source is read as Latin-1
+    { "a text shared while a loop grows it keeps what it held then",
+      "var s = \"\"; var kept = \"\"; for (var i = 0; i < 20; i++) { s = s + \"ab\"; if (i == 4) kept = s; }"
+      " s += \"c\"; var r = [kept, s.length, s.substring(38, 41)];",
+      "array [string ababababab, int 41, string abc]" },
     // Subscripts and members.
     { "array index in range", "var a = [1, 2]; var r = a[1];", "int64 2" },
     { "array index past the end is void", "var a = [1, 2]; var r = [a[2], a[-1]];", "array [void, void]" },

@@ -8,6 +8,7 @@
 #include "runtime/scripting/AssignableObject.h"
 #include "scripting/interpreter/TextLimit.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace vezu
@@ -648,6 +649,54 @@ bool RootObject::DotOperator::isConstant() const
 //==============================================================================
 namespace
 {
+// Where the framework keeps a text's count of extra holders and its capacity in bytes: in the
+// words before the characters. Learnt from sample texts and checked; unknown, nothing reads them.
+class TextStorage
+{
+public:
+    static const TextStorage& get()
+    {
+        static const TextStorage instance;
+        return instance;
+    }
+
+    bool isKnown() const noexcept { return known; }
+
+    /** How many holders the storage has besides one. */
+    int extraHoldersOf (const char* text) const noexcept
+    {
+        return reinterpret_cast<const std::atomic<int>*> (text - countOffset)->load (std::memory_order_relaxed);
+    }
+
+    size_t capacityOf (const char* text) const noexcept
+    {
+        size_t bytes = 0;
+        std::memcpy (&bytes, text - capacityOffset, sizeof (bytes));
+        return bytes;
+    }
+
+private:
+    static constexpr size_t capacityOffset = sizeof (size_t);
+    static constexpr size_t countOffset = 2 * sizeof (size_t);
+
+    TextStorage()
+    {
+        static_assert (sizeof (std::atomic<int>) <= sizeof (size_t));
+
+        juce::String a ("sample");
+        a.preallocateBytes (100);
+        const auto* t = a.getCharPointer().getAddress();
+
+        if (capacityOf (t) < 101 || capacityOf (t) > 116 || extraHoldersOf (t) != 0)
+            return;
+
+        const juce::String b (a);
+        known = extraHoldersOf (t) == 1 && a.getReferenceCount() == 2 && b.getCharPointer().getAddress() == t;
+    }
+
+    bool known = false;
+};
+
 // The target of a = a + b (or a += b) when it is one plain name, else null.
 RootObject::UnqualifiedName* findAppendTarget (RootObject::Expression* target, RootObject::Expression* newValue,
                                                bool targetIsOwnedByNewValue)
@@ -676,16 +725,41 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
     {
         juce::String text;
         size_t length = 0;
+
+        // The suffix last appended, kept so that its storage stays its own and unwritten.
+        juce::String suffix;
+        size_t suffixLength = 0;
     };
 
     static thread_local LastText last;
 
-    const auto* start = text.toRawUTF8();
-    const auto length = (!last.text.isEmpty() && last.text.toRawUTF8() == start) ? last.length : std::strlen (start);
-    const auto suffixLength = std::strlen (suffix.toRawUTF8());
+    auto* start = text.getCharPointer().getAddress();
+    const bool lastGrown = !last.text.isEmpty() && last.text.getCharPointer().getAddress() == start;
+    const auto length = lastGrown ? last.length : std::strlen (start);
+
+    if (const auto* suffixStart = suffix.getCharPointer().getAddress();
+        last.suffix.getCharPointer().getAddress() != suffixStart)
+    {
+        last.suffix = suffix;
+        last.suffixLength = std::strlen (suffixStart);
+    }
+
+    const auto suffixLength = last.suffixLength;
 
     if (!textlimit::fits (length + suffixLength))
         return false;
+
+    // The common pass: the text and this cache are its only holders and it has room, so it
+    // grows where it is, without the framework's calls and the cache's count going down and up.
+    if (const auto& storage = TextStorage::get(); lastGrown && storage.isKnown() &&
+                                                  storage.extraHoldersOf (start) == 1 &&
+                                                  length + suffixLength + 1 <= storage.capacityOf (start))
+    {
+        std::memcpy (start + length, last.suffix.getCharPointer().getAddress(), suffixLength);
+        start[length + suffixLength] = 0;
+        last.length = length + suffixLength;
+        return true;
+    }
 
     last.text = {}; // the text must have no other holder, or growing it copies it
 
