@@ -95,6 +95,7 @@ BENCHMARK_CAPTURE (tanhVariant, scalar, FloatKernels::Variant::Scalar)->Arg (64)
 BENCHMARK_CAPTURE (tanhVariant, sse2, FloatKernels::Variant::Sse2)->Arg (64)->Arg (256)->Arg (1024);
 BENCHMARK_CAPTURE (tanhVariant, sse41, FloatKernels::Variant::Sse41)->Arg (64)->Arg (256)->Arg (1024);
 BENCHMARK_CAPTURE (tanhVariant, avx, FloatKernels::Variant::Avx)->Arg (64)->Arg (256)->Arg (1024);
+BENCHMARK_CAPTURE (tanhVariant, avx2fma, FloatKernels::Variant::Avx2Fma)->Arg (64)->Arg (256)->Arg (1024);
 
 BENCHMARK (exp2Scalar)->Arg (511);
 BENCHMARK (exp2Best)->Arg (511);
@@ -103,7 +104,7 @@ BENCHMARK (log2Best)->Arg (511);
 BENCHMARK (mapScalar)->Arg (511);
 BENCHMARK (mapBest)->Arg (511);
 
-// The other kernels in the two widest variants.
+// The other kernels in the 128-bit and 256-bit variants.
 void otherKernelVariant (benchmark::State& s, int kernel, FloatKernels::Variant v)
 {
     if (!FloatKernels::isSupported (v))
@@ -128,7 +129,10 @@ void otherKernelVariant (benchmark::State& s, int kernel, FloatKernels::Variant 
 
 BENCHMARK_CAPTURE (otherKernelVariant, exp2_sse41, 0, FloatKernels::Variant::Sse41)->Arg (511);
 BENCHMARK_CAPTURE (otherKernelVariant, exp2_avx, 0, FloatKernels::Variant::Avx)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, exp2_avx2fma, 0, FloatKernels::Variant::Avx2Fma)->Arg (511);
 BENCHMARK_CAPTURE (otherKernelVariant, log2_sse41, 1, FloatKernels::Variant::Sse41)->Arg (511);
 BENCHMARK_CAPTURE (otherKernelVariant, log2_avx, 1, FloatKernels::Variant::Avx)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, log2_avx2fma, 1, FloatKernels::Variant::Avx2Fma)->Arg (511);
 BENCHMARK_CAPTURE (otherKernelVariant, map_sse41, 2, FloatKernels::Variant::Sse41)->Arg (511);
 BENCHMARK_CAPTURE (otherKernelVariant, map_avx, 2, FloatKernels::Variant::Avx)->Arg (511);
+BENCHMARK_CAPTURE (otherKernelVariant, map_avx2fma, 2, FloatKernels::Variant::Avx2Fma)->Arg (511);

@@ -58,6 +58,11 @@ void tanh (float* values, int count) noexcept
         values[i] = rationaltanh::tanh (values[i]);
 }
 
+float tanh (float x) noexcept
+{
+    return rationaltanh::tanh (x);
+}
+
 } // namespace floatkernels::scalar
 
 #if VEZU_FLOAT_KERNELS_X86
@@ -69,6 +74,8 @@ bool processorHasKernelSet (FloatKernels::Variant v) noexcept
 {
     switch (v)
     {
+    case FloatKernels::Variant::Avx2Fma:
+        return processor::hasAvx2Fma();
     case FloatKernels::Variant::Avx:
         return processor::hasAvx();
     case FloatKernels::Variant::Sse41:
@@ -83,11 +90,14 @@ bool processorHasKernelSet (FloatKernels::Variant v) noexcept
 FloatKernels::Variant FloatKernels::getBestVariant() noexcept
 {
 #if VEZU_FLOAT_KERNELS_X86
-    // SSE4.1 before AVX: the AVX variant (without AVX2) splits its integer steps in halves and
-    // its division is no faster per lane on every processor; it lost every kernel where it was
-    // timed (bench/runtime/FloatKernelsBench.cpp).
+    // AVX2 with FMA first: its fused tanh takes well under half the time of the 128-bit one.
+    // Then SSE4.1 before AVX: the AVX variant (without AVX2) splits its integer steps in halves
+    // and its division is no faster per lane on every processor; it lost every kernel where it
+    // was timed (bench/runtime/FloatKernelsBench.cpp).
     static const Variant best = []
     {
+        if (processorHasKernelSet (Variant::Avx2Fma))
+            return Variant::Avx2Fma;
         if (processorHasKernelSet (Variant::Sse41))
             return Variant::Sse41;
         if (processorHasKernelSet (Variant::Avx))
@@ -111,6 +121,7 @@ bool FloatKernels::isSupported (Variant v) noexcept
     case Variant::Sse2:
     case Variant::Sse41:
     case Variant::Avx:
+    case Variant::Avx2Fma:
         return processorHasKernelSet (v);
 #endif
     default:
@@ -123,6 +134,7 @@ int FloatKernels::getNumLanes (Variant v) noexcept
     switch (v)
     {
     case Variant::Avx:
+    case Variant::Avx2Fma:
         return 8;
     case Variant::Sse2:
     case Variant::Sse41:
@@ -136,6 +148,9 @@ int FloatKernels::getNumLanes (Variant v) noexcept
 #define VEZU_CALL_VARIANT(v, fn, ...)                                                                                  \
     switch (v)                                                                                                         \
     {                                                                                                                  \
+    case Variant::Avx2Fma:                                                                                             \
+        floatkernels::avx2fma::fn (__VA_ARGS__);                                                                       \
+        break;                                                                                                         \
     case Variant::Avx:                                                                                                 \
         floatkernels::avx::fn (__VA_ARGS__);                                                                           \
         break;                                                                                                         \
@@ -197,6 +212,16 @@ void FloatKernels::mapFrom0To1 (float* values, int count, Range range, float ske
 void FloatKernels::tanh (float* values, int count) noexcept
 {
     tanh (getBestVariant(), values, count);
+}
+
+float FloatKernels::tanh (float x) noexcept
+{
+#if VEZU_FLOAT_KERNELS_X86
+    // Only the fused arithmetic rounds differently; every other variant has the scalar's bits.
+    if (getBestVariant() == Variant::Avx2Fma)
+        return floatkernels::avx2fma::tanh (x);
+#endif
+    return rationaltanh::tanh (x);
 }
 
 } // namespace vezu

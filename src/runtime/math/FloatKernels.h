@@ -23,7 +23,8 @@ struct FloatKernels
         Scalar, ///< standard library functions, one by one
         Sse2,   ///< 4 lanes; also used for SSE3 and SSSE3
         Sse41,  ///< 4 lanes with hardware rounding and blend; also used for SSE4.2
-        Avx     ///< 8 lanes
+        Avx,    ///< 8 lanes
+        Avx2Fma ///< 8 lanes with fused multiply-add
     };
 
     /** x -> log2(x) * 0.5 + 0.5 */
@@ -37,8 +38,12 @@ struct FloatKernels
     static void mapFrom0To1 (float* values, int count, Range range, float skew) noexcept;
 
     /** x -> tanh(x) within 3.4e-7 (RationalTanh.h), NaN kept. Every variant gives the bits of
-        rationaltanh::tanh(), so a sample's result does not depend on the processor either. */
+        rationaltanh::tanh() in its arithmetic: fused in Avx2Fma, unfused in the others. */
     static void tanh (float* values, int count) noexcept;
+
+    /** One value with the bits the block form gives it, for per-sample paths that must agree
+        with per-block ones. */
+    static float tanh (float x) noexcept;
 
     /** The fastest variant this processor supports; detected once, thread-safely. */
     static Variant getBestVariant() noexcept;

@@ -2,5 +2,5 @@
 #if defined(__AVX__)
 #include "runtime/math/FloatKernelsSimd.h"
 #include "runtime/math/FloatKernelsVariants.h"
-VEZU_DEFINE_FLOAT_KERNEL_VARIANT (avx, xsimd::avx)
+VEZU_DEFINE_FLOAT_KERNEL_VARIANT (avx, xsimd::avx, false)
 #endif

@@ -72,7 +72,7 @@ template <class Arch> inline void mapFrom0To1 (float* values, int count, FloatKe
                         });
 }
 
-template <class Arch> inline void tanh (float* values, int count) noexcept
+template <class Arch, bool fused> inline void tanh (float* values, int count) noexcept
 {
     using B = xsimd::batch<float, Arch>;
     const B lo (-rationaltanh::clampAt), hi (rationaltanh::clampAt);
@@ -80,14 +80,14 @@ template <class Arch> inline void tanh (float* values, int count) noexcept
     forEachBatch<Arch> (values, count, 0.0f,
                         [lo, hi] (B x)
                         {
-                            const auto y = rationaltanh::evaluate (xsimd::min (xsimd::max (x, lo), hi));
+                            const auto y = rationaltanh::evaluate<fused> (xsimd::min (xsimd::max (x, lo), hi));
                             return xsimd::select (x == x, y, x); // NaN stays NaN
                         });
 }
 
 } // namespace vezu::floatkernels::simd
 
-#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch)                                                                     \
+#define VEZU_DEFINE_FLOAT_KERNEL_VARIANT(ns, Arch, fused)                                                              \
     namespace vezu::floatkernels::ns                                                                                   \
     {                                                                                                                  \
     void log2Normalised (float* values, int count) noexcept                                                            \
@@ -104,6 +104,10 @@ template <class Arch> inline void tanh (float* values, int count) noexcept
     }                                                                                                                  \
     void tanh (float* values, int count) noexcept                                                                      \
     {                                                                                                                  \
-        simd::tanh<Arch> (values, count);                                                                              \
+        simd::tanh<Arch, fused> (values, count);                                                                       \
+    }                                                                                                                  \
+    float tanh (float x) noexcept                                                                                      \
+    {                                                                                                                  \
+        return rationaltanh::tanh<fused> (x);                                                                          \
     }                                                                                                                  \
     }

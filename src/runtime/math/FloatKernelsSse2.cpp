@@ -2,5 +2,5 @@
 #if defined(__SSE2__)
 #include "runtime/math/FloatKernelsSimd.h"
 #include "runtime/math/FloatKernelsVariants.h"
-VEZU_DEFINE_FLOAT_KERNEL_VARIANT (sse2, xsimd::sse2)
+VEZU_DEFINE_FLOAT_KERNEL_VARIANT (sse2, xsimd::sse2, false)
 #endif

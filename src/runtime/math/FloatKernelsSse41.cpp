@@ -2,5 +2,5 @@
 #if defined(__SSE4_1__)
 #include "runtime/math/FloatKernelsSimd.h"
 #include "runtime/math/FloatKernelsVariants.h"
-VEZU_DEFINE_FLOAT_KERNEL_VARIANT (sse41, xsimd::sse4_1)
+VEZU_DEFINE_FLOAT_KERNEL_VARIANT (sse41, xsimd::sse4_1, false)
 #endif

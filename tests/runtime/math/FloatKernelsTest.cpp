@@ -18,7 +18,7 @@ namespace
 std::vector<Variant> supportedVariants()
 {
     std::vector<Variant> out;
-    for (auto v : { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx })
+    for (auto v : { Variant::Scalar, Variant::Sse2, Variant::Sse41, Variant::Avx, Variant::Avx2Fma })
         if (FloatKernels::isSupported (v))
             out.push_back (v);
     return out;
@@ -34,6 +34,8 @@ const char* nameOf (Variant v)
         return "sse4.1";
     case Variant::Avx:
         return "avx";
+    case Variant::Avx2Fma:
+        return "avx2+fma";
     default:
         return "scalar";
     }
@@ -204,18 +206,24 @@ TEST (FloatKernels, KnownValuesAndLimits)
         }
 }
 
-// The shapers' tanh: within a millionth of full scale everywhere, and the same bits from every
-// variant and from the one-value form the networks' frames use.
+// The shapers' tanh: within a millionth of full scale everywhere in both arithmetics, the same
+// bits from every variant as from the one-value form of its arithmetic, and from the one-value
+// form the networks' frames use as from the block form.
 TEST (FloatKernels, TanhIsWithinAMillionthAndTheSameOnEveryPath)
 {
     std::vector<float> source;
     for (int i = -200000; i <= 200000; ++i)
         source.push_back ((float) i * 6.0e-5f);
 
-    double worst = 0.0;
+    double worst = 0.0, worstFused = 0.0;
     for (float x : source)
+    {
         worst = std::max (worst, std::abs ((double) vezu::rationaltanh::tanh (x) - std::tanh ((double) x)));
+        worstFused =
+            std::max (worstFused, std::abs ((double) vezu::rationaltanh::tanh<true> (x) - std::tanh ((double) x)));
+    }
     EXPECT_LT (worst, 1.0e-6);
+    EXPECT_LT (worstFused, 1.0e-6);
 
     for (auto v : supportedVariants())
     {
@@ -225,12 +233,27 @@ TEST (FloatKernels, TanhIsWithinAMillionthAndTheSameOnEveryPath)
         int mismatches = 0;
         for (size_t i = 0; i < data.size(); ++i)
         {
-            const float one = vezu::rationaltanh::tanh (source[i]);
+            const float one = v == Variant::Avx2Fma ? vezu::rationaltanh::tanh<true> (source[i])
+                                                    : vezu::rationaltanh::tanh (source[i]);
             mismatches += std::memcmp (&one, &data[i], sizeof (float)) != 0 ? 1 : 0;
         }
 
         EXPECT_EQ (mismatches, 0) << nameOf (v);
     }
+
+    auto data = source;
+    FloatKernels::tanh (data.data(), (int) data.size());
+    int mismatches = 0;
+    for (size_t i = 0; i < data.size(); ++i)
+    {
+        const float one = FloatKernels::tanh (source[i]);
+        mismatches += std::memcmp (&one, &data[i], sizeof (float)) != 0 ? 1 : 0;
+    }
+    EXPECT_EQ (mismatches, 0);
+
+    for (float x : { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(), 40.0f, 0.0f })
+        EXPECT_EQ (FloatKernels::tanh (x), x == 0.0f ? 0.0f : std::copysign (1.0f, x)) << x;
+    EXPECT_TRUE (std::isnan (FloatKernels::tanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
 TEST (FloatKernels, ACountOfZeroTouchesNothing)
@@ -250,5 +273,6 @@ TEST (FloatKernels, ChoosesTheBestSupportedVariant)
     EXPECT_TRUE (FloatKernels::isSupported (best));
     EXPECT_EQ (best, FloatKernels::getBestVariant());
     EXPECT_EQ (8, FloatKernels::getNumLanes (Variant::Avx));
+    EXPECT_EQ (8, FloatKernels::getNumLanes (Variant::Avx2Fma));
     EXPECT_EQ (4, FloatKernels::getNumLanes (Variant::Sse41));
 }

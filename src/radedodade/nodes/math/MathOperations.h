@@ -5,7 +5,6 @@
 #pragma once
 
 #include "runtime/math/FloatKernels.h"
-#include "runtime/math/RationalTanh.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -70,7 +69,7 @@ struct div : op_base<div>
 struct tanh : op_base<tanh>
 {
     VEZU_MATH_OP (tanh, "Applies the tanh function on the signal.", 1.0f, true)
-    static float apply (float x, float v) noexcept { return vezu::rationaltanh::tanh (v * x); }
+    static float apply (float x, float v) noexcept { return vezu::FloatKernels::tanh (v * x); }
 
     static void block (float* d, int n, float v) noexcept
     {
