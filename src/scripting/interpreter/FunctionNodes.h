@@ -5,6 +5,8 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTree.h"
 
+#include <atomic>
+#include <cstdint>
 #include <typeinfo>
 
 namespace vezu::builtins
@@ -108,7 +110,18 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
     juce::String commentDoc;
     juce::String signature;
 
+    /** Names this function's call scopes by their first names ("this", the parameters, the
+        captured names, which only grow): no other function has it, so a pooled scope object
+        laid out for it needs no look at those names while their count is the same. */
+    const std::uint64_t layoutId = nextLayoutId();
+
 private:
+    static std::uint64_t nextLayoutId() noexcept
+    {
+        static std::atomic<std::uint64_t> last{ 0 };
+        return last.fetch_add (1, std::memory_order_relaxed) + 1;
+    }
+
     /** The last scope, or null when none is stored or a writer holds it. */
     juce::DynamicObject::Ptr readLastScope() const;
 

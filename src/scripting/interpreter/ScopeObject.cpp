@@ -173,7 +173,10 @@ void ScopeObject::setPropertyMoved (const juce::Identifier& name, juce::var&& ne
 void ScopeObject::removeProperty (const juce::Identifier& name)
 {
     if (getProperties().remove (name))
+    {
+        layout = 0;
         noteRemoved (name);
+    }
 }
 
 void ScopeObject::removeLast()
@@ -182,6 +185,9 @@ void ScopeObject::removeLast()
 
     if (properties.isEmpty())
         return;
+
+    if (properties.end() - properties.begin() <= numLaidOut)
+        layout = 0;
 
     if (auto* used = PropertyStorage::get().usedCountOf (properties))
     {

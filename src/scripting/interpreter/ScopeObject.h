@@ -5,6 +5,7 @@
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <cstdint>
 
 namespace vezu
 {
@@ -60,7 +61,19 @@ public:
     /** Written as a plain object (it is one to the script). */
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
 
+    /** The layout its first names were last checked against (0: none). It is forgotten when
+        one of those names goes: by removeProperty, or by removeLast below their count. */
+    std::uint64_t getLayout() const noexcept { return layout; }
+    void setLayout (std::uint64_t newLayout, int numNames) noexcept
+    {
+        layout = newLayout;
+        numLaidOut = numNames;
+    }
+
 private:
+    std::uint64_t layout = 0;
+    int numLaidOut = 0;
+
     static void noteAdded (const juce::Identifier& name) noexcept;
     static void noteRemoved (const juce::Identifier& name) noexcept;
 

@@ -154,6 +154,10 @@ const ProgramCase programCases[] = {
       "function f() { var s = 'x'; var kept = s; for (var i = 0; i < 3; i++) { s = s + 'x'; } s += 1; s = s + 2.5;"
       " return [s, kept]; } var t = 'ab'; var u = t; u = u + 'cd'; var r = [f(), f(), t, u];",
       "array [array [string xxxx12.5, string x], array [string xxxx12.5, string x], string ab, string abcd]" },
+    { "functions whose parameters have other names, called in turn, each read their own",
+      "function a(x) { var t = x; return t; } function b(y) { return y; } function c(x, y) { return x - y; }"
+      " var r = [a(1), a(2), b(3), a(4), b(5), b(6), c(9, 5), a(7), c(8, 1), c(7, 1), b(8)];",
+      "array [int64 1, int64 2, int64 3, int64 4, int64 5, int64 6, int64 4, int64 7, int64 7, int64 6, int64 8]" },
     { "var inside a function stays local", "var v = 1; function f() { var v = 2; return v; } var r = [f(), v];",
       "array [int64 2, int64 1]" },
     { "captures copy values at each evaluation",

@@ -163,18 +163,24 @@ private:
 
         auto* p = properties.begin();
 
-        if (p[0].name != thisId())
-            return false;
-
-        for (int i = 0; i < numParameters; ++i)
-            if (p[1 + i].name != function.parameters.getReference (i))
+        // The names are compared once per function the object is laid out for in turn.
+        if (object->getLayout() != function.layoutId)
+        {
+            if (p[0].name != thisId())
                 return false;
 
-        int k = 1 + numParameters;
+            for (int i = 0; i < numParameters; ++i)
+                if (p[1 + i].name != function.parameters.getReference (i))
+                    return false;
 
-        for (const auto& captured : function.capturedValues)
-            if (p[k++].name != captured.name)
-                return false;
+            int k = 1 + numParameters;
+
+            for (const auto& captured : function.capturedValues)
+                if (p[k++].name != captured.name)
+                    return false;
+
+            object->setLayout (function.layoutId, numProperties (properties));
+        }
 
         auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
 
@@ -205,7 +211,7 @@ private:
                 value (1 + i) = std::move (movableArguments[i]);
         }
 
-        k = 1 + numParameters;
+        int k = 1 + numParameters;
 
         for (const auto& captured : function.capturedValues)
             value (k++) = captured.value;
