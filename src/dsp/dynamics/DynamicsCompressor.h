@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "dsp/dynamics/DynamicsStage.h"
+#include "runtime/math/FloatKernels.h"
 
 namespace vezu
 {
@@ -46,23 +47,8 @@ public:
     /** Audio thread: the linear gain for a key magnitude. */
     double computeGain (double keyMagnitude) noexcept
     {
-        // Natural logarithm and exponent: the same curve as log10 and pow at half the cost.
-        constexpr double decibelsPerNeper = 8.685889638065036;   // 20 / ln 10
         constexpr double nepersPerDecibel = 0.11512925464970229; // ln 10 / 20
-
-        // The floor comes first so that a key that is not a number reads as the floor and
-        // cannot settle in the envelope for good.
-        const double level = std::min (keyMagnitude, maxKey) + dcOffset;
-        double over = dcOffset;
-
-        // A level below quietLevel lies under the threshold whatever the logarithm rounds to.
-        if (!(level < quietLevel))
-        {
-            const double keyDb = std::max (-100.0, decibelsPerNeper * std::log (level));
-            over = std::max (0.0, keyDb - thresholdDb) + dcOffset;
-        }
-
-        const double reductionDb = (envelope.process (over) - dcOffset) * slopeMinusOne;
+        const double reductionDb = curve.reductionDecibelsFor (keyMagnitude, envelope);
 
         if (reductionDb == 0.0)
             gain = 1.0;
@@ -72,14 +58,96 @@ public:
         return gain;
     }
 
+    /** Audio thread: in place over one channel (right == nullptr, or the same as left) or two,
+        keyed on the larger magnitude. The block's exponentials go through the float kernels
+        together: each gain lies within 3e-7 of computeGain()'s. onGain sees every frame's gain
+        in order. */
+    template <class OnGain> void processBlock (float* left, float* right, int numSamples, OnGain&& onGain) noexcept
+    {
+        constexpr double log2PerDecibel = 0.16609640474436813; // log2(10) / 20
+        constexpr int chunk = 64;
+        float gains[chunk];
+
+        if (right == left)
+            right = nullptr;
+
+        // Local copies stay in registers across the logarithm's call.
+        const GainCurve c = curve;
+        AttackReleaseEnvelope env = envelope;
+
+        for (int start = 0; start < numSamples; start += chunk)
+        {
+            const int n = std::min (chunk, numSamples - start);
+            float* l = left + start;
+            float* r = right != nullptr ? right + start : nullptr;
+
+            for (int i = 0; i < n; ++i)
+            {
+                const double key = r != nullptr ? std::max (std::abs ((double) l[i]), std::abs ((double) r[i]))
+                                                : std::abs ((double) l[i]);
+                const double reductionDb = c.reductionDecibelsFor (key, env);
+                // 2^-1000 is 0 in float: the curve's silence at -100 dB and below.
+                gains[i] = reductionDb > -100.0 ? (float) (reductionDb * log2PerDecibel) : -1000.0f;
+            }
+
+            FloatKernels::exp2 (gains, n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const double g = gains[i];
+                onGain (g);
+                l[i] = static_cast<float> (l[i] * g);
+                if (r != nullptr)
+                    r[i] = static_cast<float> (r[i] * g);
+            }
+
+            gain = gains[n - 1];
+        }
+
+        envelope = env;
+    }
+
+    /** Audio thread: a block through processBlock(). */
+    void process (float* left, float* right, int numSamples) noexcept
+    {
+        beginBlock();
+        processBlock (left, right, numSamples, [] (double) noexcept {});
+    }
+
     /** Audio thread: the gain of the last frame. */
     double getGain() const noexcept { return gain; }
 
 private:
+    struct GainCurve
+    {
+        double thresholdDb = 0.0;
+        double quietLevel = 0.0;
+        double slopeMinusOne = 0.0;
+
+        /** The envelope's step for a key magnitude: the reduction in dB, 0 or below. */
+        double reductionDecibelsFor (double keyMagnitude, AttackReleaseEnvelope& env) const noexcept
+        {
+            // Natural logarithm and exponent: the same curve as log10 and pow at half the cost.
+            constexpr double decibelsPerNeper = 8.685889638065036; // 20 / ln 10
+
+            // The floor comes first so that a key that is not a number reads as the floor and
+            // cannot settle in the envelope for good.
+            const double level = std::min (keyMagnitude, maxKey) + dcOffset;
+            double over = dcOffset;
+
+            // A level below quietLevel lies under the threshold whatever the logarithm rounds to.
+            if (!(level < quietLevel))
+            {
+                const double keyDb = std::max (-100.0, decibelsPerNeper * std::log (level));
+                over = std::max (0.0, keyDb - thresholdDb) + dcOffset;
+            }
+
+            return (env.process (over) - dcOffset) * slopeMinusOne;
+        }
+    };
+
     std::atomic<double> ratio{ 1.0 };
-    double thresholdDb = 0.0;
-    double quietLevel = 0.0;
-    double slopeMinusOne = 0.0;
+    GainCurve curve;
     double gain = 1.0;
 };
 

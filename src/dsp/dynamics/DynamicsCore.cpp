@@ -42,6 +42,14 @@ float runStage (Stage& stage, float* left, float* right, int numSamples, float r
     return static_cast<float> (held);
 }
 
+float runStage (DynamicsCompressor& stage, float* left, float* right, int numSamples, float reduction) noexcept
+{
+    double held = reduction;
+    stage.processBlock (left, right, numSamples,
+                        [&held] (double g) noexcept { held = g > held ? g : held * reductionDecay; });
+    return static_cast<float> (held);
+}
+
 float makeupGainFor (bool on, double decibels) noexcept
 {
     return on ? juce::Decibels::decibelsToGain (static_cast<float> (decibels), -100.0f) : 1.0f;

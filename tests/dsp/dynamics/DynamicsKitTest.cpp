@@ -183,6 +183,71 @@ TEST (DynamicsCompressor, KeysAroundTheThresholdGetTheCurvesGainExactly)
     }
 }
 
+// A block takes its exponentials together: every gain stays within 3e-7 of the frame's, the
+// envelope runs on across the block's inner chunks, and a reduction past -100 dB still silences.
+TEST (DynamicsCompressor, ABlockGivesTheFramesGainsWithinThreeTenMillionths)
+{
+    struct Case
+    {
+        double threshold, ratio, attack, release;
+        int length;
+        bool stereo;
+    };
+
+    for (const Case c : { Case{ -24.0, 4.0, 2.0, 30.0, 1000, true }, Case{ -6.0, 2.0, 0.0, 0.0, 63, false },
+                          Case{ -150.0, INFINITY, 0.0, 5.0, 200, true }, Case{ -40.0, 1.0, 1.0, 10.0, 130, true } })
+    {
+        DynamicsCompressor byFrame, byBlock;
+        for (auto* comp : { &byFrame, &byBlock })
+        {
+            comp->setSampleRate (48000.0);
+            comp->reset();
+            comp->setThreshold (c.threshold);
+            comp->setRatio (c.ratio);
+            comp->setAttack (c.attack);
+            comp->setRelease (c.release);
+            comp->beginBlock();
+        }
+
+        // A burst, a decay into silence and a quiet tail: above, across and below the threshold.
+        auto left = sine (1.0, 220.0, 48000.0, c.length);
+        auto right = sine (0.7, 330.0, 48000.0, c.length);
+        for (int i = 0; i < c.length; ++i)
+        {
+            const float fade = static_cast<float> (std::exp (-8.0 * i / c.length));
+            left[(size_t) i] *= fade;
+            right[(size_t) i] *= fade;
+        }
+        auto blockLeft = left, blockRight = right;
+
+        std::vector<double> gains;
+        byBlock.processBlock (blockLeft.data(), c.stereo ? blockRight.data() : nullptr, c.length,
+                              [&gains] (double g) { gains.push_back (g); });
+        ASSERT_EQ (gains.size(), (size_t) c.length);
+
+        double worst = 0.0;
+        for (int i = 0; i < c.length; ++i)
+        {
+            double l = left[(size_t) i], r = right[(size_t) i];
+            const double g = c.stereo ? byFrame.processFrame (l, r) : byFrame.processFrame (l);
+            worst = std::max (worst, std::abs (gains[(size_t) i] - g));
+            if (g == 0.0 || g == 1.0)
+            {
+                EXPECT_EQ (gains[(size_t) i], g) << "frame " << i;
+            }
+            EXPECT_NEAR (blockLeft[(size_t) i], l, 3.0e-7 * std::abs (left[(size_t) i]) + 1.0e-12) << "frame " << i;
+            if (c.stereo)
+            {
+                EXPECT_NEAR (blockRight[(size_t) i], r, 3.0e-7 * std::abs (right[(size_t) i]) + 1.0e-12)
+                    << "frame " << i;
+            }
+        }
+
+        EXPECT_LT (worst, 3.0e-7) << c.threshold << " dB, " << c.ratio << ":1";
+        EXPECT_EQ (byBlock.getGain(), (double) (float) byFrame.getGain()) << c.threshold << " dB";
+    }
+}
+
 TEST (DynamicsCompressor, RatiosBelowOneCompressNothingAndStayFinite)
 {
     for (double ratio : { 0.0, -4.0, 0.5, std::nan ("") })
