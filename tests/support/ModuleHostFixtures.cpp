@@ -38,6 +38,15 @@ JavascriptThreadPool& ModuleHostFixture::getJavascriptThreadPool() noexcept
     return owned->getJavascriptThreadPool();
 }
 
+void ModuleHostFixture::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    owned->prepareToPlay (sampleRate, samplesPerBlock);
+}
+void ModuleHostFixture::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
+{
+    owned->renderHostBlock (buffer, midi);
+}
+
 BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainController>()) {}
 
 RootChainHost::RootChainHost (int numVoices) : ModuleHostFixture (std::make_unique<RootChainController> (numVoices)) {}

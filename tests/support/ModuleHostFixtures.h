@@ -44,6 +44,10 @@ public:
     DebugLogger& getDebugLogger() noexcept;
     JavascriptThreadPool& getJavascriptThreadPool() noexcept;
 
+    /** The host's side of the audio callback, as the plug-in drives it. */
+    void prepareToPlay (double sampleRate, int samplesPerBlock);
+    void renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+
 protected:
     explicit ModuleHostFixture (std::unique_ptr<MainController> mc);
 

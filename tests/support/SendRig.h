@@ -8,6 +8,7 @@
 #include "modules/synths/SendContainer.h"
 #include "modules/synths/SynthModuleTypes.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "support/ModuleHostFixtures.h"
 
 namespace vezu::test
 {
@@ -26,7 +27,7 @@ struct SendRig
 
     SendContainer* addContainer (const juce::String& id, int numChannels)
     {
-        auto* c = new SendContainer (&mc, id, 1);
+        auto* c = new SendContainer (mc.host(), id, 1);
         root.getHandler()->add (c, nullptr);
         c->getMatrix().setNumSourceChannels (numChannels);
         return c;
@@ -34,7 +35,7 @@ struct SendRig
 
     SendEffect* addSend (const juce::String& id)
     {
-        auto* s = new SendEffect (&mc, id);
+        auto* s = new SendEffect (mc.host(), id);
         root.getEffectChain()->getHandler()->add (s, nullptr);
         return s;
     }
@@ -53,7 +54,7 @@ struct SendRig
         root.renderNextBlock (buffer, events);
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 2, blockSize };
     VezuEventList events;

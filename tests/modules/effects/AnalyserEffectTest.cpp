@@ -7,6 +7,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "runtime/events/VezuEvent.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,8 @@ struct AnalyserEffectTest : public ::testing::Test
 {
     AnalyserEffectTest() { fx.prepareToPlay (44100.0, blockSize); }
 
-    RootChainController mc{ 16 };
-    AnalyserEffect fx{ &mc, "Analyser1" };
+    RootChainHost mc{ 16 };
+    AnalyserEffect fx{ mc.host(), "Analyser1" };
 };
 
 TEST_F (AnalyserEffectTest, ABlockPassesUnchangedAndReachesTheRingBuffer)
@@ -103,7 +104,7 @@ TEST_F (AnalyserEffectTest, TheStateKeepsBothAttributesAndAMissingSizeAsksForNon
     EXPECT_EQ ((int) v.getProperty ("BufferSize"), 2048);
     EXPECT_EQ ((int) v.getProperty ("PreviewType"), 3);
 
-    AnalyserEffect other (&mc, "Analyser2");
+    AnalyserEffect other (mc.host(), "Analyser2");
     other.restoreFromValueTree (v);
     EXPECT_EQ (other.getAttribute (AnalyserEffect::BufferSize), 2048.0f);
     EXPECT_EQ (other.getAttribute (AnalyserEffect::PreviewType), 3.0f);
@@ -121,9 +122,9 @@ constexpr int displayBlockSize = 64;
 TEST (AnalyserEffectInTheModuleTree, ThePreviewTypeInstallsTheDisplaysPropertiesAndBlocksReachThem)
 {
     radedodade::analyse::Helpers::registerPropertyObjectTypes();
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     auto& root = mc.root();
-    auto* fx = new AnalyserEffect (&mc, "Analyser1");
+    auto* fx = new AnalyserEffect (mc.host(), "Analyser1");
     root.getEffectChain()->getHandler()->add (fx, nullptr);
     root.prepareToPlay (44100.0, displayBlockSize);
 

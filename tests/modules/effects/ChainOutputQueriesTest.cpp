@@ -10,6 +10,7 @@
 #include "modules/modulators/LfoModulator.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -44,15 +45,15 @@ int queriedChild (Processor& p, int attribute)
 
 TEST (ChainOutputQueries, EachModulatedAttributeReadsItsOwnChain)
 {
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 
     std::vector<std::unique_ptr<Processor>> modules;
-    modules.emplace_back (new GainEffect (&mc, "Gain"));
-    modules.emplace_back (new StereoEffect (&mc, "Stereo", 4));
-    modules.emplace_back (new PolyFilterEffect (&mc, "Filter", 4));
-    modules.emplace_back (new PolyshapeFX (&mc, "Shape", 4));
-    modules.emplace_back (new SimpleEnvelope (&mc, "Env", 4, Modulation::GainMode));
-    modules.emplace_back (new LfoModulator (&mc, "Lfo", Modulation::GainMode));
+    modules.emplace_back (new GainEffect (mc.host(), "Gain"));
+    modules.emplace_back (new StereoEffect (mc.host(), "Stereo", 4));
+    modules.emplace_back (new PolyFilterEffect (mc.host(), "Filter", 4));
+    modules.emplace_back (new PolyshapeFX (mc.host(), "Shape", 4));
+    modules.emplace_back (new SimpleEnvelope (mc.host(), "Env", 4, Modulation::GainMode));
+    modules.emplace_back (new LfoModulator (mc.host(), "Lfo", Modulation::GainMode));
 
     // Per module: the child index the query of attributes 0 ... 5 reads (-1: none).
     const std::vector<int> expected[] = {

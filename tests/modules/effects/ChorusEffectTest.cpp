@@ -6,6 +6,7 @@
 #include "modules/effects/ChorusEffect.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <algorithm>
@@ -22,7 +23,7 @@ using C = ChorusEffect;
 
 struct ChorusEffectTest : public ::testing::Test
 {
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (ChorusEffectTest, AttributesMapToTheRateTheDelaysAndTheFeedbackCoefficient)
@@ -66,7 +67,7 @@ TEST_F (ChorusEffectTest, AttributesMapToTheRateTheDelaysAndTheFeedbackCoefficie
 
     for (const auto& c : cases)
     {
-        ChorusEffect fx (&mc, "Chorus");
+        ChorusEffect fx (mc.host(), "Chorus");
         fx.prepareToPlay (44100.0, 256);
 
         for (const auto& [index, value] : c.writes)
@@ -82,7 +83,7 @@ TEST_F (ChorusEffectTest, AttributesMapToTheRateTheDelaysAndTheFeedbackCoefficie
         EXPECT_NEAR (d.feedback, c.feedback, 1.0e-6f) << c.what;
     }
 
-    ChorusEffect fx (&mc, "Chorus");
+    ChorusEffect fx (mc.host(), "Chorus");
     EXPECT_EQ (fx.getAttribute (7), 1.0f);
     EXPECT_EQ (fx.getNumParameters(), 4);
     EXPECT_FALSE (fx.hasTail());
@@ -108,7 +109,7 @@ juce::AudioSampleBuffer renderImpulses (ChorusEffect& fx, int numChannels, int l
 TEST_F (ChorusEffectTest, AStandingSweepEchoesAtTheRangeAndFeedsBack)
 {
     // Rate 0 stands at the base delay plus the depth: the whole range, 0.5 squared x 2000.
-    ChorusEffect fx (&mc, "Chorus");
+    ChorusEffect fx (mc.host(), "Chorus");
     fx.prepareToPlay (44100.0, 256);
     fx.setAttribute (C::Rate, 0.0f, juce::dontSendNotification);
     fx.setAttribute (C::Width, 0.5f, juce::dontSendNotification);
@@ -133,7 +134,7 @@ TEST_F (ChorusEffectTest, AStandingSweepEchoesAtTheRangeAndFeedsBack)
             EXPECT_NEAR (b.getSample (c, sample), value, 1.0e-6f) << "channel " << c << ", sample " << sample;
 
     // Between samples, the echo is shared by linear interpolation: 369.8 samples back.
-    ChorusEffect start (&mc, "Chorus");
+    ChorusEffect start (mc.host(), "Chorus");
     start.prepareToPlay (44100.0, 256);
     start.setAttribute (C::Rate, 0.0f, juce::dontSendNotification);
     start.setAttribute (C::Feedback, 0.5f, juce::dontSendNotification);
@@ -146,7 +147,7 @@ TEST_F (ChorusEffectTest, ARateBelowAHundredthStopsTheSweepAndAboveItTheEchoesMo
 {
     auto echoPositions = [this] (float rate)
     {
-        ChorusEffect fx (&mc, "Chorus");
+        ChorusEffect fx (mc.host(), "Chorus");
         fx.prepareToPlay (44100.0, 256);
         fx.setAttribute (C::Rate, rate, juce::dontSendNotification);
         fx.setAttribute (C::Feedback, 0.5f, juce::dontSendNotification);
@@ -178,7 +179,7 @@ TEST_F (ChorusEffectTest, ARateBelowAHundredthStopsTheSweepAndAboveItTheEchoesMo
 
 TEST_F (ChorusEffectTest, AOneChannelViewRunsTheLeftLineAlone)
 {
-    ChorusEffect stereo (&mc, "Chorus"), mono (&mc, "Chorus");
+    ChorusEffect stereo (mc.host(), "Chorus"), mono (mc.host(), "Chorus");
 
     for (auto* fx : { &stereo, &mono })
     {
@@ -201,13 +202,13 @@ TEST_F (ChorusEffectTest, RestoreTakesTheStartValuesForMissingOrBrokenProperties
 {
     registerEffectModuleTypes();
 
-    ChorusEffect saved (&mc, "Chorus");
+    ChorusEffect saved (mc.host(), "Chorus");
     saved.setAttribute (C::Rate, 0.5f, juce::dontSendNotification);
     saved.setAttribute (C::Delay, 0.25f, juce::dontSendNotification);
     const auto state = saved.exportAsValueTree();
 
     ProcessorCreationArgs args;
-    args.mainController = &mc;
+    args.mainController = mc.host();
     args.id = "Chorus";
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("Chorus", args));
     ASSERT_NE (dynamic_cast<ChorusEffect*> (restored.get()), nullptr);
@@ -218,7 +219,7 @@ TEST_F (ChorusEffectTest, RestoreTakesTheStartValuesForMissingOrBrokenProperties
     broken.removeProperty ("Rate", nullptr);
     broken.setProperty ("Width", "wide", nullptr);
 
-    ChorusEffect fx (&mc, "Chorus");
+    ChorusEffect fx (mc.host(), "Chorus");
     fx.setAttribute (C::Rate, 0.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
     EXPECT_FLOAT_EQ (fx.getAttribute (C::Rate), 0.3f);

@@ -6,6 +6,7 @@
 #include "modules/effects/DelayEffect.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <limits>
@@ -24,7 +25,7 @@ struct DelayEffectTest : public ::testing::Test
     /** An unsynced delay, prepared, past its unprocessed first block. */
     std::unique_ptr<DelayEffect> makeDelay (float milliseconds, float feedback, float mix)
     {
-        auto fx = std::make_unique<DelayEffect> (&mc, "Delay");
+        auto fx = std::make_unique<DelayEffect> (mc.host(), "Delay");
         fx->setAttribute (D::TempoSync, 0.0f, juce::dontSendNotification);
         fx->setAttribute (D::DelayTimeLeft, milliseconds, juce::dontSendNotification);
         fx->setAttribute (D::DelayTimeRight, milliseconds, juce::dontSendNotification);
@@ -51,7 +52,7 @@ struct DelayEffectTest : public ::testing::Test
         return b;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (DelayEffectTest, AttributesStoreTheirValuesAndTheTimesFollowTheSync)
@@ -95,7 +96,7 @@ TEST_F (DelayEffectTest, AttributesStoreTheirValuesAndTheTimesFollowTheSync)
 
     for (const auto& c : cases)
     {
-        DelayEffect fx (&mc, "Delay");
+        DelayEffect fx (mc.host(), "Delay");
 
         for (const auto& [index, value] : c.writes)
             fx.setAttribute (index, value, juce::dontSendNotification);
@@ -103,7 +104,7 @@ TEST_F (DelayEffectTest, AttributesStoreTheirValuesAndTheTimesFollowTheSync)
         EXPECT_NEAR (fx.getAttribute (c.index), c.expected, 1.0e-3f) << c.what;
     }
 
-    DelayEffect fx (&mc, "Delay");
+    DelayEffect fx (mc.host(), "Delay");
     EXPECT_EQ (fx.getNumParameters(), 8);
     EXPECT_EQ (fx.getIdentifierForParameterIndex (D::TempoSync).toString(), "TempoSync");
     EXPECT_EQ (fx.getDefaultValue (D::Mix), 0.5f);
@@ -156,7 +157,7 @@ TEST_F (DelayEffectTest, TheFirstBlockPassesAndEchoesFollowMixAndTheLimitedFeedb
     constexpr int d = 441; // 10 ms
 
     {
-        DelayEffect fx (&mc, "Delay");
+        DelayEffect fx (mc.host(), "Delay");
         fx.prepareToPlay (44100.0, 512);
         auto b = impulse (2, 2048);
         fx.applyEffect (b, 0, 2048);
@@ -217,7 +218,7 @@ TEST_F (DelayEffectTest, RestoreTakesTheDefaultsForMissingOrBrokenValuesAndTheSy
 {
     registerEffectModuleTypes();
 
-    DelayEffect saved (&mc, "Echo");
+    DelayEffect saved (mc.host(), "Echo");
     saved.setAttribute (D::TempoSync, 0.0f, juce::dontSendNotification);
     saved.setAttribute (D::DelayTimeLeft, 420.0f, juce::dontSendNotification);
     saved.setAttribute (D::FeedbackRight, 0.6f, juce::dontSendNotification);
@@ -225,7 +226,7 @@ TEST_F (DelayEffectTest, RestoreTakesTheDefaultsForMissingOrBrokenValuesAndTheSy
     const auto state = saved.exportAsValueTree();
 
     ProcessorCreationArgs args;
-    args.mainController = &mc;
+    args.mainController = mc.host();
     args.id = "Echo";
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("Delay", args));
     ASSERT_NE (dynamic_cast<DelayEffect*> (restored.get()), nullptr);
@@ -238,7 +239,7 @@ TEST_F (DelayEffectTest, RestoreTakesTheDefaultsForMissingOrBrokenValuesAndTheSy
     broken.setProperty ("FeedbackLeft", "loud", nullptr);
     broken.setProperty ("Mix", std::numeric_limits<double>::infinity(), nullptr);
 
-    DelayEffect fx (&mc, "Echo");
+    DelayEffect fx (mc.host(), "Echo");
     fx.setAttribute (D::Mix, 0.9f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
 

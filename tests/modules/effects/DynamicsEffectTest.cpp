@@ -4,6 +4,7 @@
 #include "EffectTestRoot.h"
 
 #include "modules/effects/DynamicsEffect.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -37,7 +38,7 @@ struct DynamicsEffectTest : public ::testing::Test
         return peak;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (DynamicsEffectTest, AttributesReadBackAsTheyWereSet)
@@ -60,12 +61,12 @@ TEST_F (DynamicsEffectTest, AttributesReadBackAsTheyWereSet)
 
     for (const auto& c : cases)
     {
-        DynamicsEffect fx (&mc, "Dynamics1");
+        DynamicsEffect fx (mc.host(), "Dynamics1");
         set (fx, c.index, c.set);
         EXPECT_NEAR (fx.getAttribute (c.index), c.expected, 1.0e-5f) << c.index << " set to " << c.set;
     }
 
-    DynamicsEffect fx (&mc, "Dynamics1");
+    DynamicsEffect fx (mc.host(), "Dynamics1");
     EXPECT_EQ (fx.getNumParameters(), 18);
     EXPECT_EQ (fx.getIdentifierForParameterIndex (DynamicsEffect::LimiterMakeup).toString(), "LimiterMakeup");
     EXPECT_EQ (fx.getAttribute (18), 0.0f);
@@ -73,7 +74,7 @@ TEST_F (DynamicsEffectTest, AttributesReadBackAsTheyWereSet)
 
 TEST_F (DynamicsEffectTest, MakeupGainsFollowThresholdAndRatio)
 {
-    DynamicsEffect fx (&mc, "Dynamics1");
+    DynamicsEffect fx (mc.host(), "Dynamics1");
     set (fx, DynamicsEffect::CompressorThreshold, -20.0f);
     set (fx, DynamicsEffect::CompressorRatio, 4.0f);
     set (fx, DynamicsEffect::CompressorMakeup, 1.0f);
@@ -92,7 +93,7 @@ TEST_F (DynamicsEffectTest, ARatioOfZeroCompressesNothingAndStaysFinite)
     // Once set directly, once from a stored state that lacks a ratio of its own value.
     for (const bool viaRestore : { false, true })
     {
-        DynamicsEffect fx (&mc, "Dynamics1");
+        DynamicsEffect fx (mc.host(), "Dynamics1");
         set (fx, DynamicsEffect::CompressorEnabled, 1.0f);
         set (fx, DynamicsEffect::CompressorThreshold, -30.0f);
         set (fx, DynamicsEffect::CompressorMakeup, 1.0f);
@@ -119,13 +120,13 @@ TEST_F (DynamicsEffectTest, ARatioOfZeroCompressesNothingAndStaysFinite)
 
 TEST_F (DynamicsEffectTest, MissingPropertiesRestoreAsTheDefaultColumn)
 {
-    DynamicsEffect saved (&mc, "Dynamics1");
+    DynamicsEffect saved (mc.host(), "Dynamics1");
     auto state = saved.exportAsValueTree();
 
     for (int i = 0; i < saved.getNumParameters(); ++i)
         state.removeProperty (saved.getIdentifierForParameterIndex (i), nullptr);
 
-    DynamicsEffect restored (&mc, "Dynamics1");
+    DynamicsEffect restored (mc.host(), "Dynamics1");
     set (restored, DynamicsEffect::LimiterEnabled, 1.0f);
     set (restored, DynamicsEffect::CompressorRatio, 8.0f);
     restored.restoreFromValueTree (state);
@@ -145,7 +146,7 @@ TEST_F (DynamicsEffectTest, MissingPropertiesRestoreAsTheDefaultColumn)
 
 TEST_F (DynamicsEffectTest, StateRoundTripsTheFifteenSettings)
 {
-    DynamicsEffect saved (&mc, "Dynamics1");
+    DynamicsEffect saved (mc.host(), "Dynamics1");
     const std::array<std::pair<int, float>, 8> settings{ { { DynamicsEffect::LimiterEnabled, 1.0f },
                                                            { DynamicsEffect::LimiterThreshold, -1.5f },
                                                            { DynamicsEffect::LimiterAttack, 1.0f },
@@ -163,7 +164,7 @@ TEST_F (DynamicsEffectTest, StateRoundTripsTheFifteenSettings)
     EXPECT_FALSE (state.hasProperty ("LimiterReduction"));
     EXPECT_EQ (state.getNumProperties(), 3 + 15);
 
-    DynamicsEffect restored (&mc, "Dynamics1");
+    DynamicsEffect restored (mc.host(), "Dynamics1");
     restored.restoreFromValueTree (state);
 
     for (int i = 0; i < saved.getNumParameters(); ++i)
@@ -174,14 +175,14 @@ TEST_F (DynamicsEffectTest, StateRoundTripsTheFifteenSettings)
 
 TEST_F (DynamicsEffectTest, WithAllStagesOffTheBlockPassesUnchanged)
 {
-    DynamicsEffect fx (&mc, "Dynamics1");
+    DynamicsEffect fx (mc.host(), "Dynamics1");
     fx.prepareToPlay (44100.0, 512);
     EXPECT_NEAR (renderSinePeak (fx, 3.0f, 2), 3.0f, 1.0e-3f);
 }
 
 TEST_F (DynamicsEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondChannel)
 {
-    DynamicsEffect fx (&mc, "Dynamics1");
+    DynamicsEffect fx (mc.host(), "Dynamics1");
     set (fx, DynamicsEffect::GateEnabled, 1.0f);
     set (fx, DynamicsEffect::CompressorEnabled, 1.0f);
     set (fx, DynamicsEffect::CompressorThreshold, -20.0f);

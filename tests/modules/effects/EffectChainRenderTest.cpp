@@ -15,6 +15,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/state/ModuleStateTree.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -64,7 +65,7 @@ struct EffectChainRenderTest : public ::testing::Test
 
     template <typename EffectType> EffectType* add (const juce::String& id)
     {
-        auto* fx = new EffectType (&mc, id);
+        auto* fx = new EffectType (mc.host(), id);
         root.getEffectChain()->getHandler()->add (fx, nullptr);
         return fx;
     }
@@ -88,7 +89,7 @@ struct EffectChainRenderTest : public ::testing::Test
         position += effectChainRenderBlockSize;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 4, effectChainRenderBlockSize };
     VezuEventList events;
@@ -181,7 +182,7 @@ TEST_F (EffectChainRenderTest, BypassingAGainStageFadesOverEightBlocks)
     renderSineBlock (0.5f);
     EXPECT_EQ (buffer.getMagnitude (0, 0, effectChainRenderBlockSize), 0.0f);
 
-    ASSERT_TRUE (mc.shouldUseSoftBypassRamps());
+    ASSERT_TRUE (mc.host()->shouldUseSoftBypassRamps());
     input->setBypassed (true);
 
     for (int block = 1; block <= 8; ++block)
@@ -256,7 +257,7 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserRenderInTheChainWithout
 {
     root.getEffectChain()->getHandler()->clear();
 
-    auto* stereo = new StereoEffect (&mc, "Stereo", 16);
+    auto* stereo = new StereoEffect (mc.host(), "Stereo", 16);
     root.getEffectChain()->getHandler()->add (stereo, nullptr);
     auto* delay = add<DelayEffect> ("Delay");
     auto* chorus = add<ChorusEffect> ("Chorus");
@@ -308,7 +309,7 @@ TEST_F (EffectChainRenderTest, StereoDelayChorusAndPhaserTakeAttributesAndTempoF
 {
     root.getEffectChain()->getHandler()->clear();
 
-    auto* stereo = new StereoEffect (&mc, "Stereo", 16);
+    auto* stereo = new StereoEffect (mc.host(), "Stereo", 16);
     root.getEffectChain()->getHandler()->add (stereo, nullptr);
     auto* delay = add<DelayEffect> ("Delay");
     auto* chorus = add<ChorusEffect> ("Chorus");

@@ -1,15 +1,9 @@
-// Helpers that fill and measure blocks for effect tests; their controller is the shared
-// RootChainController, whose root is a real "Master Chain".
+// Helpers that fill blocks for effect tests; their controller is the shared RootChainHost
+// (support/ModuleHostFixtures.h), whose root is a real "Master Chain".
 #pragma once
 
-#include "support/ControllerFixtures.h"
-#include "engine/MainController.h"
-#include "processors/synth/ModulatorSynthChain.h"
-
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_events/juce_events.h>
 #include <cmath>
-#include <memory>
 
 namespace vezu::test
 {

@@ -4,6 +4,7 @@
 #include "EffectTestRoot.h"
 
 #include "modules/effects/GainEffect.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <array>
@@ -15,7 +16,7 @@ namespace
 
 struct GainEffectTest : public ::testing::Test
 {
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (GainEffectTest, AttributesReadBackInTheirOwnUnits)
@@ -37,12 +38,12 @@ TEST_F (GainEffectTest, AttributesReadBackInTheirOwnUnits)
 
     for (const auto& c : cases)
     {
-        GainEffect fx (&mc, "Gain");
+        GainEffect fx (mc.host(), "Gain");
         fx.setAttribute (c.index, c.set, juce::dontSendNotification);
         EXPECT_NEAR (fx.getAttribute (c.index), c.expected, 1.0e-4f) << c.index << " set to " << c.set;
     }
 
-    GainEffect fx (&mc, "Gain");
+    GainEffect fx (mc.host(), "Gain");
     EXPECT_EQ (fx.getAttribute (99), 1.0f);
     EXPECT_EQ (fx.getNumParameters(), 5);
     EXPECT_EQ (fx.getNumChildProcessors(), 4);
@@ -52,7 +53,7 @@ TEST_F (GainEffectTest, AttributesReadBackInTheirOwnUnits)
 
 TEST_F (GainEffectTest, MissingPropertiesRestoreAsTheModuleDefaultsSoTheStageStaysStereo)
 {
-    GainEffect saved (&mc, "Output");
+    GainEffect saved (mc.host(), "Output");
     saved.setAttribute (GainEffect::Gain, -2.0f, juce::dontSendNotification);
     saved.setAttribute (GainEffect::Balance, 30.0f, juce::dontSendNotification);
 
@@ -64,7 +65,7 @@ TEST_F (GainEffectTest, MissingPropertiesRestoreAsTheModuleDefaultsSoTheStageSta
 
     state.setProperty ("Balance", "not a number", nullptr);
 
-    GainEffect restored (&mc, "Output");
+    GainEffect restored (mc.host(), "Output");
     restored.setAttribute (GainEffect::Width, 20.0f, juce::dontSendNotification);
     restored.setAttribute (GainEffect::InvertPolarity, 1.0f, juce::dontSendNotification);
     restored.restoreFromValueTree (state);
@@ -87,7 +88,7 @@ TEST_F (GainEffectTest, MissingPropertiesRestoreAsTheModuleDefaultsSoTheStageSta
 
 TEST_F (GainEffectTest, StateRoundTripsThroughTheTree)
 {
-    GainEffect saved (&mc, "CabRm0");
+    GainEffect saved (mc.host(), "CabRm0");
     const std::array<float, 5> values{ -12.0f, 3.0f, 80.0f, -25.0f, 1.0f };
 
     for (int i = 0; i < 5; ++i)
@@ -102,7 +103,7 @@ TEST_F (GainEffectTest, StateRoundTripsThroughTheTree)
     EXPECT_EQ (state.getProperty ("Type").toString(), "SimpleGain");
     EXPECT_TRUE (state.getChildWithName ("RoutingMatrix").isValid());
 
-    GainEffect restored (&mc, "CabRm0");
+    GainEffect restored (mc.host(), "CabRm0");
     restored.getMatrix().setNumSourceChannels (4);
     restored.getMatrix().setNumDestinationChannels (4);
     restored.restoreFromValueTree (state);
@@ -117,7 +118,7 @@ TEST_F (GainEffectTest, StateRoundTripsThroughTheTree)
 
 TEST_F (GainEffectTest, ChainValueTextsFollowTheAttributes)
 {
-    auto fx = std::make_unique<GainEffect> (&mc, "Gain");
+    auto fx = std::make_unique<GainEffect> (mc.host(), "Gain");
     fx->setAttribute (GainEffect::Gain, -6.0f, juce::dontSendNotification);
     fx->setAttribute (GainEffect::Delay, 10.0f, juce::dontSendNotification);
     fx->setAttribute (GainEffect::Width, 50.0f, juce::dontSendNotification);
@@ -153,7 +154,7 @@ TEST_F (GainEffectTest, ChainValueTextsFollowTheAttributes)
 
 TEST_F (GainEffectTest, AOneChannelViewIsProcessedWithoutReachingForASecondChannel)
 {
-    GainEffect fx (&mc, "Gain");
+    GainEffect fx (mc.host(), "Gain");
     fx.setAttribute (GainEffect::Gain, -100.0f, juce::dontSendNotification);
     fx.setAttribute (GainEffect::Width, 0.0f, juce::dontSendNotification);
     fx.setAttribute (GainEffect::Balance, 100.0f, juce::dontSendNotification);

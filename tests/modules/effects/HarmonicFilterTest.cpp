@@ -10,6 +10,7 @@
 #include "processors/modulators/TestModulators.h"
 #include "runtime/containers/ComplexDataTypes.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -36,7 +37,7 @@ struct HarmonicFilterTest : public ::testing::Test
 
     static VezuEvent noteOn (int note) { return VezuEvent (VezuEvent::Type::NoteOn, note, 100, 1); }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (HarmonicFilterTest, AttributesReadBackAndTheBandCountSizesThePacksAndBanks)
@@ -58,8 +59,8 @@ TEST_F (HarmonicFilterTest, AttributesReadBackAndTheBandCountSizesThePacksAndBan
 
     for (const auto& w : writes)
     {
-        HarmonicMonophonicFilter mono (&mc, "Mono");
-        HarmonicFilter poly (&mc, "Poly", 4);
+        HarmonicMonophonicFilter mono (mc.host(), "Mono");
+        HarmonicFilter poly (mc.host(), "Poly", 4);
 
         for (Processor* fx : { (Processor*) &mono, (Processor*) &poly })
         {
@@ -83,7 +84,7 @@ TEST_F (HarmonicFilterTest, AttributesReadBackAndTheBandCountSizesThePacksAndBan
         EXPECT_EQ (poly.getNumBankObjects(), 5) << "four voices and a spare";
     }
 
-    HarmonicFilter fx (&mc, "Poly", 4);
+    HarmonicFilter fx (mc.host(), "Poly", 4);
     const float defaults[] = { 1.0f, 12.0f, 0.5f, 0.0f };
 
     for (int i = 0; i < H::numParameters; ++i)
@@ -154,7 +155,7 @@ TEST_F (HarmonicFilterTest, ARootRunsItsHarmonicsUpToFourTenthsOfTheRateAndBelow
     }
 
     // Tuned through the module: a note's root, at the rate it was prepared with.
-    HarmonicMonophonicFilter fx (&mc, "Mono");
+    HarmonicMonophonicFilter fx (mc.host(), "Mono");
     fx.setAttribute (H::NumFilterBands, 5.0f, juce::dontSendNotification);
     fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
     fx.startMonophonicVoice (noteOn (69));
@@ -193,7 +194,7 @@ TEST_F (HarmonicFilterTest, TheRootFollowsTheNoteBothTransposesAndTheDetune)
 
     // A voice outside the voice banks plays on the spare one; a transpose set later is heard
     // from the next note on.
-    HarmonicFilter fx (&mc, "Poly", 2);
+    HarmonicFilter fx (mc.host(), "Poly", 2);
     fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
     fx.startVoice (7, noteOn (69));
     EXPECT_EQ (fx.getBank (2).getRootFrequency(), 440.0);
@@ -221,7 +222,7 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
 
     for (const auto& c : cases)
     {
-        HarmonicMonophonicFilter fx (&mc, "Mono");
+        HarmonicMonophonicFilter fx (mc.host(), "Mono");
         fx.setAttribute (H::NumFilterBands, 3.0f, juce::dontSendNotification);
         setPack (*fx.getSliderPack (H::LeftPack), { 6.0f, -3.0f, 0.0f, 12.0f });
         setPack (*fx.getSliderPack (H::RightPack), { -6.0f, 9.0f, 24.0f, 0.0f });
@@ -243,11 +244,11 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
 
     // A modulator on the crossfade chain: the stored crossfade follows it, and so does the
     // state, written by renders that neither allocate nor wait for the packs.
-    HarmonicMonophonicFilter fx (&mc, "Mono");
+    HarmonicMonophonicFilter fx (mc.host(), "Mono");
     fx.setAttribute (H::NumFilterBands, 3.0f, juce::dontSendNotification);
     setPack (*fx.getSliderPack (H::LeftPack), { 6.0f, -3.0f, 0.0f, 12.0f });
     setPack (*fx.getSliderPack (H::RightPack), { -6.0f, 9.0f, 24.0f, 0.0f });
-    auto* lfo = new TestTimeVariantModulator (&mc, "LFO", Modulation::GainMode, 0.75f);
+    auto* lfo = new TestTimeVariantModulator (mc.host(), "LFO", Modulation::GainMode, 0.75f);
     fx.getModulationChain (H::CrossfadeChain)->getHandler()->add (lfo, nullptr);
     fx.prepareToPlay (44100.0, harmonicFilterBlockSize);
     fx.startMonophonicVoice (noteOn (45));
@@ -275,11 +276,11 @@ TEST_F (HarmonicFilterTest, TheCrossfadeBlendsThePacksIntoTheGainsAndTheMixPack)
         << "displays hear of the new mix through the updater";
 
     // Only the last started voice of the polyphonic filter shows its blend.
-    HarmonicFilter poly (&mc, "Poly", 4);
+    HarmonicFilter poly (mc.host(), "Poly", 4);
     poly.setAttribute (H::NumFilterBands, 2.0f, juce::dontSendNotification);
     setPack (*poly.getSliderPack (H::LeftPack), { 6.0f, -3.0f });
     setPack (*poly.getSliderPack (H::RightPack), { -6.0f, 9.0f });
-    auto* velocity = new TestVoiceStartModulator (&mc, "Velocity", 4, Modulation::GainMode);
+    auto* velocity = new TestVoiceStartModulator (mc.host(), "Velocity", 4, Modulation::GainMode);
     poly.getModulationChain (H::CrossfadeChain)->getHandler()->add (velocity, nullptr);
     poly.prepareToPlay (44100.0, harmonicFilterBlockSize);
 
@@ -310,7 +311,7 @@ TEST_F (HarmonicFilterTest, TheLeftInputBecomesBothOutputChannelsAndOneChannelSt
         fx.startMonophonicVoice (noteOn (57));
     };
 
-    HarmonicMonophonicFilter stereo (&mc, "Stereo"), mono (&mc, "Mono");
+    HarmonicMonophonicFilter stereo (mc.host(), "Stereo"), mono (mc.host(), "Mono");
     configure (stereo);
     configure (mono);
 
@@ -349,7 +350,7 @@ TEST_F (HarmonicFilterTest, RestoreKeepsTheSavedBandsAndGivesMissingNumbersTheir
 {
     registerEffectModuleTypes();
 
-    HarmonicFilter saved (&mc, "Poly", 4);
+    HarmonicFilter saved (mc.host(), "Poly", 4);
     saved.setAttribute (H::NumFilterBands, 3.0f, juce::dontSendNotification);
     saved.setAttribute (H::QFactor, 7.0f, juce::dontSendNotification);
     saved.setAttribute (H::SemiToneTranspose, -5.0f, juce::dontSendNotification);
@@ -362,7 +363,7 @@ TEST_F (HarmonicFilterTest, RestoreKeepsTheSavedBandsAndGivesMissingNumbersTheir
     EXPECT_EQ ((float) state.getProperty ("NumFilterBands"), 3.0f);
 
     ProcessorCreationArgs args;
-    args.mainController = &mc;
+    args.mainController = mc.host();
     args.id = "Poly";
     args.numVoices = 4;
 
@@ -386,7 +387,7 @@ TEST_F (HarmonicFilterTest, RestoreKeepsTheSavedBandsAndGivesMissingNumbersTheir
     broken.setProperty ("QFactor", "narrow", nullptr);
     broken.setProperty ("CrossfadeValue", std::numeric_limits<double>::quiet_NaN(), nullptr);
 
-    HarmonicFilter fx (&mc, "Poly", 4);
+    HarmonicFilter fx (mc.host(), "Poly", 4);
     fx.setAttribute (H::NumFilterBands, 5.0f, juce::dontSendNotification);
     fx.setAttribute (H::SemiToneTranspose, 7.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);

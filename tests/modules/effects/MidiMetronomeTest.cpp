@@ -6,6 +6,7 @@
 
 #include "modules/effects/MidiMetronome.h"
 #include "processors/midi/MidiProcessorChain.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -77,7 +78,7 @@ struct MidiMetronomeTest : public ::testing::Test
 {
     std::unique_ptr<MidiMetronome> make (float volume, float noise)
     {
-        auto fx = std::make_unique<MidiMetronome> (&mc, "Metronome");
+        auto fx = std::make_unique<MidiMetronome> (mc.host(), "Metronome");
         fx->setAttribute (M::Enabled, 1.0f, juce::dontSendNotification);
         fx->setAttribute (M::Volume, volume, juce::dontSendNotification);
         fx->setAttribute (M::NoiseAmount, noise, juce::dontSendNotification);
@@ -103,8 +104,8 @@ struct MidiMetronomeTest : public ::testing::Test
         return std::acos (ratio / 2.0);
     }
 
-    RootChainController mc{ 16 };
-    StandInPlayer player{ &mc, "Player" };
+    RootChainHost mc{ 16 };
+    StandInPlayer player{ mc.host(), "Player" };
 };
 
 TEST_F (MidiMetronomeTest, AttributesReadBackInTheirUnits)
@@ -118,12 +119,12 @@ TEST_F (MidiMetronomeTest, AttributesReadBackInTheirUnits)
 
     for (size_t i = 0; i < std::size (writes); ++i)
     {
-        MidiMetronome fx (&mc, "Metronome");
+        MidiMetronome fx (mc.host(), "Metronome");
         fx.setAttribute (writes[i].first, writes[i].second, juce::dontSendNotification);
         EXPECT_NEAR (fx.getAttribute (writes[i].first), readBack[i], 1.0e-4f) << i;
     }
 
-    MidiMetronome fx (&mc, "Metronome");
+    MidiMetronome fx (mc.host(), "Metronome");
     EXPECT_EQ (fx.getAttribute (M::Enabled), 0.0f);
     EXPECT_NEAR (fx.getAttribute (M::Volume), -12.04f, 0.01f) << "the start gain of 0.25";
     EXPECT_EQ (fx.getAttribute (M::NoiseAmount), 0.5f);
@@ -232,7 +233,7 @@ TEST_F (MidiMetronomeTest, NoiseIsOneSidedAndAOneChannelViewTakesTheClickAlone)
 TEST_F (MidiMetronomeTest, TheStateNamesThePlayerAndRestoresItFromTheTree)
 {
     // A player in the main chain's MIDI processors, found by its id.
-    auto* chainPlayer = new StandInPlayer (&mc, "Sequencer");
+    auto* chainPlayer = new StandInPlayer (mc.host(), "Sequencer");
     mc.root().getMidiProcessorChain()->getHandler()->add (chainPlayer, nullptr);
 
     auto source = make (-3.0f, 0.2f);
@@ -240,7 +241,7 @@ TEST_F (MidiMetronomeTest, TheStateNamesThePlayerAndRestoresItFromTheTree)
     const auto state = source->exportAsValueTree();
     EXPECT_EQ (state.getProperty ("PlayerID").toString(), "Sequencer");
 
-    MidiMetronome copy (&mc, "Copy");
+    MidiMetronome copy (mc.host(), "Copy");
     copy.restoreFromValueTree (state);
     EXPECT_EQ (copy.getConnectedPlayer(), chainPlayer);
     EXPECT_EQ (copy.getAttribute (M::Enabled), 1.0f);

@@ -8,6 +8,7 @@
 #include "modules/effects/NoiseGrainPlayer.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioFiles.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -49,7 +50,7 @@ struct NoiseGrainPlayerTest : public ::testing::Test
 
     std::unique_ptr<NoiseGrainPlayer> make (const juce::File& file, int grainSize = 6)
     {
-        auto fx = std::make_unique<NoiseGrainPlayer> (&mc, "Grains", 4);
+        auto fx = std::make_unique<NoiseGrainPlayer> (mc.host(), "Grains", 4);
         fx->prepareToPlay (noiseGrainPlayerSampleRate, noiseGrainPlayerBlockSize);
         fx->setAttribute (G::GrainSize, (float) grainSize, juce::dontSendNotification);
         fx->setLoadedFile (file.getFullPathName());
@@ -80,7 +81,7 @@ struct NoiseGrainPlayerTest : public ::testing::Test
         return b;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     juce::File folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("noisegrains", {}, false);
 };
@@ -269,7 +270,7 @@ TEST_F (NoiseGrainPlayerTest, MissingOrBrokenPropertiesRestoreAsDefaults)
     const auto state = source->exportAsValueTree();
     EXPECT_EQ (state.getProperty ("FileName").toString(), file.getFullPathName());
 
-    NoiseGrainPlayer copy (&mc, "Copy", 4);
+    NoiseGrainPlayer copy (mc.host(), "Copy", 4);
     copy.prepareToPlay (noiseGrainPlayerSampleRate, noiseGrainPlayerBlockSize);
     copy.restoreFromValueTree (state);
     for (int i = 0; i < G::numParameters; ++i)

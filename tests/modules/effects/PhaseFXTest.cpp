@@ -7,6 +7,7 @@
 #include "modules/effects/PhaseFX.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "runtime/converters/ValueToTextConverter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -27,7 +28,7 @@ struct PhaseFXTest : public ::testing::Test
 {
     std::unique_ptr<PhaseFX> makePhaser (float f1, float f2, float feedback, float mix)
     {
-        auto fx = std::make_unique<PhaseFX> (&mc, "Phaser");
+        auto fx = std::make_unique<PhaseFX> (mc.host(), "Phaser");
         fx->setAttribute (P::Frequency1, f1, juce::dontSendNotification);
         fx->setAttribute (P::Frequency2, f2, juce::dontSendNotification);
         fx->setAttribute (P::Feedback, feedback, juce::dontSendNotification);
@@ -62,7 +63,7 @@ struct PhaseFXTest : public ::testing::Test
         return (float) std::sqrt (sum / n);
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (PhaseFXTest, AttributesAreStoredAsSetAndTheCoefficientStaysWithinOne)
@@ -73,12 +74,12 @@ TEST_F (PhaseFXTest, AttributesAreStoredAsSetAndTheCoefficientStaysWithinOne)
 
     for (const auto& [index, value] : writes)
     {
-        PhaseFX fx (&mc, "Phaser");
+        PhaseFX fx (mc.host(), "Phaser");
         fx.setAttribute (index, value, juce::dontSendNotification);
         EXPECT_EQ (fx.getAttribute (index), value) << index;
     }
 
-    PhaseFX fx (&mc, "Phaser");
+    PhaseFX fx (mc.host(), "Phaser");
     const float defaults[] = { 400.0f, 1600.0f, 0.7f, 1.0f };
     for (int i = 0; i < P::numParameters; ++i)
     {
@@ -202,13 +203,13 @@ TEST_F (PhaseFXTest, RestoreTakesTheDefaultsForMissingOrBrokenProperties)
 {
     registerEffectModuleTypes();
 
-    PhaseFX saved (&mc, "Phaser");
+    PhaseFX saved (mc.host(), "Phaser");
     saved.setAttribute (P::Frequency1, 250.0f, juce::dontSendNotification);
     saved.setAttribute (P::Mix, 0.4f, juce::dontSendNotification);
     const auto state = saved.exportAsValueTree();
 
     ProcessorCreationArgs args;
-    args.mainController = &mc;
+    args.mainController = mc.host();
     args.id = "Phaser";
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("PhaseFX", args));
     ASSERT_NE (dynamic_cast<PhaseFX*> (restored.get()), nullptr);
@@ -219,7 +220,7 @@ TEST_F (PhaseFXTest, RestoreTakesTheDefaultsForMissingOrBrokenProperties)
     broken.removeProperty ("Feedback", nullptr);
     broken.setProperty ("Frequency2", "high", nullptr);
 
-    PhaseFX fx (&mc, "Phaser");
+    PhaseFX fx (mc.host(), "Phaser");
     fx.setAttribute (P::Feedback, 0.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
     EXPECT_FLOAT_EQ (fx.getAttribute (P::Frequency1), 250.0f);

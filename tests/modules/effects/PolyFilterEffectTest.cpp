@@ -9,6 +9,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -34,7 +35,7 @@ struct PolyFilterEffectTest : public ::testing::Test
 {
     std::unique_ptr<PolyFilterEffectP> makeEffect (int numVoices = 4)
     {
-        auto fx = std::make_unique<PolyFilterEffectP> (&mc, "Filter", numVoices);
+        auto fx = std::make_unique<PolyFilterEffectP> (mc.host(), "Filter", numVoices);
         fx->setAttribute (PolyFilterEffectP::Mode, 0.0f, juce::dontSendNotification);
         fx->setAttribute (PolyFilterEffectP::Frequency, 500.0f, juce::dontSendNotification);
         return fx;
@@ -67,7 +68,7 @@ struct PolyFilterEffectTest : public ::testing::Test
     static constexpr float inputLevel = 0.35355339f; // the sine's RMS
 
     juce::AudioSampleBuffer block{ 2, polyFilterEffectBlockSize }, voice{ 2, polyFilterEffectBlockSize };
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (PolyFilterEffectTest, AttributesReadBackClampedAndReachTheSummedSignalBank)
@@ -95,13 +96,13 @@ TEST_F (PolyFilterEffectTest, AttributesReadBackClampedAndReachTheSummedSignalBa
 
     for (const auto& w : writes)
     {
-        PolyFilterEffectP fx (&mc, "Filter", 4);
+        PolyFilterEffectP fx (mc.host(), "Filter", 4);
         fx.setAttribute (w.index, w.value, juce::dontSendNotification);
         EXPECT_EQ (fx.getAttribute (w.index), w.expected) << w.index << " " << w.value;
     }
 
     const float defaults[] = { 0.0f, 20000.0f, 1.0f, 6.0f, 256.0f, 0.0f };
-    PolyFilterEffectP fx (&mc, "Filter", 4);
+    PolyFilterEffectP fx (mc.host(), "Filter", 4);
 
     for (int i = 0; i < PolyFilterEffectP::numParameters; ++i)
     {
@@ -161,12 +162,12 @@ TEST_F (PolyFilterEffectTest, AVoiceModulatorInAnyChainSwitchesToTheVoiceBankWit
     auto* qChain = fx->getModulationChain (PolyFilterEffectP::ResonanceChain);
 
     // A time-variant modulator is the same for every voice: still one filter.
-    auto* lfo = new TestTimeVariantModulator (&mc, "LFO", Modulation::GainMode, 1.0f);
+    auto* lfo = new TestTimeVariantModulator (mc.host(), "LFO", Modulation::GainMode, 1.0f);
     qChain->getHandler()->add (lfo, nullptr);
     EXPECT_FALSE (fx->isPolyphonic());
     EXPECT_EQ (poly.getMode(), 6);
 
-    auto* envelope = new TestEnvelope (&mc, "Envelope", 4, Modulation::GainMode, 1.0f);
+    auto* envelope = new TestEnvelope (mc.host(), "Envelope", 4, Modulation::GainMode, 1.0f);
     qChain->getHandler()->add (envelope, nullptr);
     ASSERT_TRUE (fx->isPolyphonic());
     EXPECT_EQ (poly.getFrequency(), 500.0);
@@ -192,7 +193,7 @@ TEST_F (PolyFilterEffectTest, AVoiceModulatorInAnyChainSwitchesToTheVoiceBankWit
          { PolyFilterEffectP::FrequencyChain, PolyFilterEffectP::GainChain, PolyFilterEffectP::BipolarFrequencyChain })
     {
         auto* start = new TestVoiceStartModulator (
-            &mc, "Velocity", 4,
+            mc.host(), "Velocity", 4,
             chain == PolyFilterEffectP::BipolarFrequencyChain ? Modulation::OffsetMode : Modulation::GainMode);
         auto* handler = fx->getModulationChain (chain)->getHandler();
         handler->add (start, nullptr);
@@ -251,7 +252,7 @@ TEST_F (PolyFilterEffectTest, PolyphonicVoicesAreFilteredOneByOneAndTheSumIsLeft
     auto fx = makeEffect();
     fx->getModulationChain (PolyFilterEffectP::ResonanceChain)
         ->getHandler()
-        ->add (new TestEnvelope (&mc, "Envelope", 4, Modulation::GainMode, 1.0f), nullptr);
+        ->add (new TestEnvelope (mc.host(), "Envelope", 4, Modulation::GainMode, 1.0f), nullptr);
     fx->prepareToPlay (polyFilterEffectSampleRate, polyFilterEffectBlockSize);
     ASSERT_TRUE (fx->isPolyphonic());
 
@@ -303,7 +304,8 @@ TEST_F (PolyFilterEffectTest, TheBipolarChainMovesTheFrequencyOnlyWithIntensityA
         auto fx = makeEffect();
         fx->setAttribute (PolyFilterEffectP::BipolarIntensity, c.intensity, juce::dontSendNotification);
         auto* chain = fx->getModulationChain (PolyFilterEffectP::BipolarFrequencyChain);
-        chain->getHandler()->add (new TestTimeVariantModulator (&mc, "LFO", Modulation::OffsetMode, 1.0f), nullptr);
+        chain->getHandler()->add (new TestTimeVariantModulator (mc.host(), "LFO", Modulation::OffsetMode, 1.0f),
+                                  nullptr);
         chain->setBypassed (c.bypassed);
         fx->prepareToPlay (polyFilterEffectSampleRate, polyFilterEffectBlockSize);
         startVoice (*fx, 0);
@@ -348,7 +350,7 @@ TEST_F (PolyFilterEffectTest, TheFilterDataObjectDrawsTheSummedSignalFilterThrou
         EXPECT_NEAR (record.coefficients.coefficients[i], expected.coefficients[i], 1.0e-5f) << i;
 
     // A filter effect without a data object answers an empty record.
-    FilterEffect bare (&mc, 0);
+    FilterEffect bare (mc.host(), 0);
     const auto empty = bare.getFilterCoefficients();
     EXPECT_TRUE (empty.isOff());
     EXPECT_EQ (empty.numStages, 0);
@@ -372,7 +374,7 @@ TEST_F (PolyFilterEffectTest, RestoreGivesEachMissingOrBrokenPropertyItsDefault)
     const auto state = saved->exportAsValueTree();
 
     ProcessorCreationArgs args;
-    args.mainController = &mc;
+    args.mainController = mc.host();
     args.id = "Filter";
     args.numVoices = 4;
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("PolyphonicFilter", args));
@@ -388,7 +390,7 @@ TEST_F (PolyFilterEffectTest, RestoreGivesEachMissingOrBrokenPropertyItsDefault)
     broken.setProperty ("Mode", std::numeric_limits<double>::infinity(), nullptr);
     broken.removeProperty ("Quality", nullptr);
 
-    PolyFilterEffectP fx (&mc, "Filter", 4);
+    PolyFilterEffectP fx (mc.host(), "Filter", 4);
     fx.setAttribute (PolyFilterEffectP::Frequency, 100.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
     EXPECT_EQ (fx.getAttribute (PolyFilterEffectP::Frequency), 20000.0f) << "a state without a frequency stays open";

@@ -9,6 +9,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -29,7 +30,7 @@ struct PolyshapeFXTest : public ::testing::Test
 {
     std::unique_ptr<PolyshapeFX> make (std::initializer_list<std::pair<int, float>> settings, int numVoices = 4)
     {
-        auto fx = std::make_unique<PolyshapeFX> (&mc, "Polyshape", numVoices);
+        auto fx = std::make_unique<PolyshapeFX> (mc.host(), "Polyshape", numVoices);
         for (const auto& [index, value] : settings)
             fx->setAttribute (index, value, juce::dontSendNotification);
         fx->prepareToPlay (polyshapeFXSampleRate, polyshapeFXBlockSize);
@@ -64,7 +65,7 @@ struct PolyshapeFXTest : public ::testing::Test
         return b;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (PolyshapeFXTest, AttributesReadBackInTheirUnits)
@@ -76,12 +77,12 @@ TEST_F (PolyshapeFXTest, AttributesReadBackInTheirUnits)
 
     for (size_t i = 0; i < std::size (writes); ++i)
     {
-        PolyshapeFX fx (&mc, "Polyshape", 4);
+        PolyshapeFX fx (mc.host(), "Polyshape", 4);
         fx.setAttribute (writes[i].first, writes[i].second, juce::dontSendNotification);
         EXPECT_NEAR (fx.getAttribute (writes[i].first), readBack[i], 1.0e-4f) << i;
     }
 
-    PolyshapeFX fx (&mc, "Polyshape", 4);
+    PolyshapeFX fx (mc.host(), "Polyshape", 4);
     const float starts[] = { 0.0f, 1.0f, 0.0f, 0.0f };
     const float defaults[] = { 1.0f, 1.0f, 0.0f, 0.0f };
     const char* names[] = { "Drive", "Mode", "Oversampling", "Bias" };
@@ -103,7 +104,7 @@ TEST_F (PolyshapeFXTest, AttributesReadBackInTheirUnits)
     for (const juce::Identifier& type :
          { PolyshapeFXP::getClassType(), juce::Identifier ("MidiMetronome"), juce::Identifier ("NoiseGrainPlayer") })
     {
-        std::unique_ptr<Processor> p (ProcessorCreators::create (type, { &mc, "Made", 4 }));
+        std::unique_ptr<Processor> p (ProcessorCreators::create (type, { mc.host(), "Made", 4 }));
         ASSERT_NE (p, nullptr) << type.toString();
         EXPECT_EQ (p->getType(), type);
     }
@@ -176,7 +177,7 @@ TEST_F (PolyshapeFXTest, TheChainScalesTheDriveAboveUnity)
     for (const float chainValue : { 0.0f, 0.5f, 1.0f })
     {
         auto fx = make ({ { PolyshapeFXP::Drive, 18.0f } });
-        auto* m = new TestVoiceStartModulator (&mc, "Start", 4, Modulation::GainMode, chainValue);
+        auto* m = new TestVoiceStartModulator (mc.host(), "Start", 4, Modulation::GainMode, chainValue);
         fx->getModulationChain (PolyshapeFXP::DriveModulation)->getHandler()->add (m, nullptr);
         fx->prepareToPlay (polyshapeFXSampleRate, polyshapeFXBlockSize);
 

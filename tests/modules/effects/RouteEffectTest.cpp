@@ -3,6 +3,7 @@
 #include "EffectTestRoot.h"
 
 #include "modules/effects/RouteEffect.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <utility>
@@ -34,8 +35,8 @@ struct RouteEffectTest : public ::testing::Test
         return b;
     }
 
-    RootChainController mc{ 16 };
-    RouteEffect route{ &mc, "CabRout" };
+    RootChainHost mc{ 16 };
+    RouteEffect route{ mc.host(), "CabRout" };
 };
 
 TEST_F (RouteEffectTest, SendsAddIntoTheirTargetsInChannelOrder)
@@ -116,7 +117,7 @@ TEST_F (RouteEffectTest, StateCarriesTheSendsAndNoAttributes)
     const auto state = route.exportAsValueTree();
     EXPECT_EQ (state.getProperty ("Type").toString(), "RouteFX");
 
-    RouteEffect restored (&mc, "Routing Matrix1");
+    RouteEffect restored (mc.host(), "Routing Matrix1");
     restored.getMatrix().setNumSourceChannels (4);
     restored.getMatrix().setNumDestinationChannels (4);
     restored.restoreFromValueTree (state);

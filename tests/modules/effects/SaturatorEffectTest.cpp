@@ -6,6 +6,7 @@
 #include "modules/effects/SaturatorEffect.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/modulators/Modulator.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -57,7 +58,7 @@ struct SaturatorEffectTest : public ::testing::Test
 {
     std::unique_ptr<SaturatorEffect> make (float saturation, float wet, float pre = 0.0f, float post = 0.0f)
     {
-        auto fx = std::make_unique<SaturatorEffect> (&mc, "Saturator");
+        auto fx = std::make_unique<SaturatorEffect> (mc.host(), "Saturator");
         fx->setAttribute (S::Saturation, saturation, juce::dontSendNotification);
         fx->setAttribute (S::WetAmount, wet, juce::dontSendNotification);
         fx->setAttribute (S::PreGain, pre, juce::dontSendNotification);
@@ -84,7 +85,7 @@ struct SaturatorEffectTest : public ::testing::Test
         return b.getSample (0, saturatorEffectBlockSize - 1);
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (SaturatorEffectTest, AttributesAreStoredAsSetWithGainsInDecibels)
@@ -102,12 +103,12 @@ TEST_F (SaturatorEffectTest, AttributesAreStoredAsSetWithGainsInDecibels)
 
     for (const auto& w : writes)
     {
-        SaturatorEffect fx (&mc, "Saturator");
+        SaturatorEffect fx (mc.host(), "Saturator");
         fx.setAttribute (w.index, w.value, juce::dontSendNotification);
         EXPECT_NEAR (fx.getAttribute (w.index), w.readBack, 1.0e-4f) << w.index << " " << w.value;
     }
 
-    SaturatorEffect fx (&mc, "Saturator");
+    SaturatorEffect fx (mc.host(), "Saturator");
     const float defaults[] = { 0.0f, 1.0f, 0.0f, 0.0f };
     for (int i = 0; i < S::numParameters; ++i)
     {
@@ -158,7 +159,7 @@ TEST_F (SaturatorEffectTest, TheChainScalesTheAmount)
 {
     // A chain value of 0 makes the curve a straight line; 0.5 halves the amount.
     auto fx = make (1.0f, 1.0f);
-    auto* zero = new RampModulator (&mc, 0.0f, 0.0f);
+    auto* zero = new RampModulator (mc.host(), 0.0f, 0.0f);
     fx->getModulationChain (S::SaturationChain)->getHandler()->add (zero, nullptr);
     fx->prepareToPlay (44100.0, saturatorEffectBlockSize);
     EXPECT_NEAR (process (*fx, 0.7f), 0.7f, 1.0e-6f);
@@ -175,7 +176,7 @@ TEST_F (SaturatorEffectTest, AMovingChainIsTakenEveryEighthSample)
 {
     // The ramp gives m = 0.01 i: samples 0 ... 7 use m = 0, 8 ... 15 m = 0.08, and so on.
     auto fx = make (1.0f, 1.0f);
-    auto* ramp = new RampModulator (&mc, 0.0f, 0.01f);
+    auto* ramp = new RampModulator (mc.host(), 0.0f, 0.01f);
     fx->getModulationChain (S::SaturationChain)->getHandler()->add (ramp, nullptr);
     fx->prepareToPlay (44100.0, saturatorEffectBlockSize);
 

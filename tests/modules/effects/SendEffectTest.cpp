@@ -9,6 +9,7 @@
 #include "modules/synths/SynthModuleTypes.h"
 #include "modules/synths/SendContainer.h"
 #include "processors/effects/EffectProcessorChain.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/SendRig.h"
 
 #include <gtest/gtest.h>
@@ -52,7 +53,7 @@ TEST_F (SendEffectTest, TheSendWritesItsInputScaledIntoTheChannelsItsOffsetSelec
                            juce::String (c.inputChannels) + " into " + juce::String (c.containerChannels);
 
         auto* container = addContainer ("Send", c.containerChannels);
-        SendEffect send (&mc, "Send");
+        SendEffect send (mc.host(), "Send");
         set (send, SendEffect::Gain, c.gainDb);
         set (send, SendEffect::ChannelOffset, (float) c.offset);
         set (send, SendEffect::SendIndex, 1.0f);
@@ -187,7 +188,7 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
 
     for (const auto& c : cases)
     {
-        SendEffect source (&mc, "Send");
+        SendEffect source (mc.host(), "Send");
         auto state = source.exportAsValueTree();
 
         for (auto* id : { "Gain", "ChannelOffset", "SendIndex", "Smoothing" })
@@ -196,7 +197,7 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
         for (const auto& p : c.properties)
             state.setProperty (p.name, p.value, nullptr);
 
-        SendEffect send (&mc, "Send");
+        SendEffect send (mc.host(), "Send");
         set (send, SendEffect::Gain, 0.0f);
         send.restoreFromValueTree (state);
 
@@ -208,7 +209,7 @@ TEST_F (SendEffectTest, RestoredValuesThatAreMissingTakeTheirDefaultsSoNothingIs
     }
 
     // A saved send without its gain sends nothing.
-    SendEffect saved (&mc, "Saved");
+    SendEffect saved (mc.host(), "Saved");
     auto state = saved.exportAsValueTree();
     state.removeProperty ("Gain", nullptr);
     state.setProperty ("SendIndex", 1.0, nullptr);
@@ -224,7 +225,7 @@ TEST_F (SendEffectTest, TheIndexCountsContainersInTreeOrderAndAMissingOneDisconn
 {
     auto* first = addContainer ("First", 2);
     auto* second = addContainer ("Second", 2);
-    SendEffect send (&mc, "Send");
+    SendEffect send (mc.host(), "Send");
 
     const std::pair<float, SendContainer*> cases[] = { { 1.0f, first },
                                                        { 2.0f, second },
@@ -273,13 +274,13 @@ TEST (SendEffectThreads, ConnectingAndDeletingContainersWhileAudioRendersIsSafe)
     registerEffectModuleTypes();
     registerSynthModuleTypes();
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     auto& root = mc.root();
-    auto* send = new SendEffect (&mc, "Send");
+    auto* send = new SendEffect (mc.host(), "Send");
     root.getEffectChain()->getHandler()->add (send, nullptr);
     send->setAttribute (SendEffect::Gain, 0.0f, juce::dontSendNotification);
-    root.getHandler()->add (new SendContainer (&mc, "First", 1), nullptr);
-    root.getHandler()->add (new SendContainer (&mc, "Second", 1), nullptr);
+    root.getHandler()->add (new SendContainer (mc.host(), "First", 1), nullptr);
+    root.getHandler()->add (new SendContainer (mc.host(), "Second", 1), nullptr);
     mc.prepareToPlay (sendEffectSampleRate, 256);
 
     std::atomic<bool> done{ false };
@@ -311,7 +312,7 @@ TEST (SendEffectThreads, ConnectingAndDeletingContainersWhileAudioRendersIsSafe)
             if (auto* first = root.getHandler()->getProcessor (0))
                 root.getHandler()->remove (first);
 
-            root.getHandler()->add (new SendContainer (&mc, "Added" + juce::String (i), 1), nullptr);
+            root.getHandler()->add (new SendContainer (mc.host(), "Added" + juce::String (i), 1), nullptr);
         }
 
         const auto target = blocks.load() + 2;

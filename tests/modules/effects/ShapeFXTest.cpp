@@ -8,6 +8,7 @@
 #include "modules/effects/ShapeFX.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -30,7 +31,7 @@ struct ShapeFXTest : public ::testing::Test
 {
     std::unique_ptr<ShapeFX> make (std::initializer_list<std::pair<int, float>> settings)
     {
-        auto fx = std::make_unique<ShapeFX> (&mc, "Shaper");
+        auto fx = std::make_unique<ShapeFX> (mc.host(), "Shaper");
         for (const auto& [index, value] : settings)
             fx->setAttribute (index, value, juce::dontSendNotification);
         fx->prepareToPlay (shapeFXSampleRate, shapeFXBlockSize);
@@ -67,7 +68,7 @@ struct ShapeFXTest : public ::testing::Test
         return std::sqrt (sum / (b.getNumSamples() - start));
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (ShapeFXTest, AttributesAreStoredAsTheirUnitsSay)
@@ -92,12 +93,12 @@ TEST_F (ShapeFXTest, AttributesAreStoredAsTheirUnitsSay)
 
     for (const auto& w : writes)
     {
-        ShapeFX fx (&mc, "Shaper");
+        ShapeFX fx (mc.host(), "Shaper");
         fx.setAttribute (w.index, w.value, juce::dontSendNotification);
         EXPECT_NEAR (fx.getAttribute (w.index), w.readBack, 1.0e-4f) << w.index << " " << w.value;
     }
 
-    ShapeFX fx (&mc, "Shaper");
+    ShapeFX fx (mc.host(), "Shaper");
     const float defaults[] = { 0.0f, 0.0f, 20.0f, 20000.0f, 1.0f, 1.0f, 0.0f, 0.0f, 1.0f, 1.0f, 0.0f, 1.0f, 0.0f };
     const char* names[] = { "BiasLeft", "BiasRight", "HighPass",   "LowPass", "Mode", "Oversampling", "Gain",
                             "Reduce",   "Autogain",  "LimitInput", "Drive",   "Mix",  "BypassFilters" };
@@ -125,7 +126,7 @@ TEST_F (ShapeFXTest, AttributesAreStoredAsTheirUnitsSay)
     registerEffectModuleTypes();
     for (const juce::Identifier& type : { ShapeFXS::getClassType(), juce::Identifier ("Saturator") })
     {
-        std::unique_ptr<Processor> p (ProcessorCreators::create (type, { &mc, "Made", 4 }));
+        std::unique_ptr<Processor> p (ProcessorCreators::create (type, { mc.host(), "Made", 4 }));
         ASSERT_NE (p, nullptr) << type.toString();
         EXPECT_EQ (p->getType(), type);
     }

@@ -7,6 +7,7 @@
 #include "modules/effects/EmptyFX.h"
 #include "modules/effects/SimpleReverbEffect.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -30,7 +31,7 @@ struct SimpleReverbEffectTest : public ::testing::Test
     std::unique_ptr<Processor> restoreThroughCatalogue (const juce::ValueTree& state)
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = state["ID"].toString();
 
         std::unique_ptr<Processor> p (ProcessorCreators::create (state["Type"].toString(), args));
@@ -41,8 +42,8 @@ struct SimpleReverbEffectTest : public ::testing::Test
         return p;
     }
 
-    RootChainController mc{ 256 };
-    SimpleReverbEffect reverb{ &mc, "Reverb" };
+    RootChainHost mc{ 256 };
+    SimpleReverbEffect reverb{ mc.host(), "Reverb" };
 };
 
 TEST_F (SimpleReverbEffectTest, TheDryLevelFollowsTheWetLevelAndIsOnlyReported)
@@ -137,7 +138,7 @@ TEST_F (SimpleReverbEffectTest, BothEffectsRestoreThroughTheCatalogueAndRoundTri
 
     EXPECT_TRUE (restored->exportAsValueTree().isEquivalentTo (state));
 
-    EmptyFX empty (&mc, "Empty1");
+    EmptyFX empty (mc.host(), "Empty1");
     const auto emptyState = empty.exportAsValueTree();
     EXPECT_EQ (emptyState["Type"].toString(), "EmptyFX");
 

@@ -15,6 +15,7 @@
 #include "runtime/threading/AudioThreadMark.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -39,7 +40,7 @@ struct SlotFXTest : public ::testing::Test
 
     SlotFX* add (const juce::String& id)
     {
-        auto* s = new SlotFX (&mc, id);
+        auto* s = new SlotFX (mc.host(), id);
         root.getEffectChain()->getHandler()->add (s, nullptr);
         return s;
     }
@@ -66,14 +67,14 @@ struct SlotFXTest : public ::testing::Test
     /** A slot's exported state hosting "SimpleGain" at -6 dB with balance 30. */
     juce::ValueTree savedGainSlot()
     {
-        SlotFX saved (&mc, "FX1");
+        SlotFX saved (mc.host(), "FX1");
         EXPECT_TRUE (saved.setEffect ("SimpleGain", true));
         saved.getCurrentEffect()->setAttribute (GainEffect::Gain, -6.0f, juce::dontSendNotification);
         saved.getCurrentEffect()->setAttribute (GainEffect::Balance, 30.0f, juce::dontSendNotification);
         return saved.exportAsValueTree();
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     SlotFX* slot = nullptr;
     juce::AudioSampleBuffer buffer{ 2, slotFXBlockSize };
@@ -365,8 +366,8 @@ TEST (SlotFXThreads, EffectsExchangedWhileAudioRendersAreDeletedOffTheAudioThrea
     DeletionRecorder recorder;
 
     {
-        RootChainController mc{ 16 };
-        auto* slot = new SlotFX (&mc, "FX1");
+        RootChainHost mc{ 16 };
+        auto* slot = new SlotFX (mc.host(), "FX1");
         mc.root().getEffectChain()->getHandler()->add (slot, nullptr);
         mc.prepareToPlay (slotFXSampleRate, 256);
 

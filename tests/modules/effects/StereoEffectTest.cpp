@@ -7,6 +7,7 @@
 #include "modules/effects/StereoEffect.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <cmath>
@@ -39,7 +40,7 @@ struct StereoEffectTest : public ::testing::Test
         return { b.getSample (0, stereoEffectBlockSize - 1), b.getSample (1, stereoEffectBlockSize - 1) };
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
 };
 
 TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPower)
@@ -50,12 +51,12 @@ TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPo
 
     for (const auto& [index, value] : writes)
     {
-        StereoEffect fx (&mc, "Stereo", 4);
+        StereoEffect fx (mc.host(), "Stereo", 4);
         fx.setAttribute (index, value, juce::dontSendNotification);
         EXPECT_NEAR (fx.getAttribute (index), value, 1.0e-4f) << index;
     }
 
-    StereoEffect fx (&mc, "Stereo", 4);
+    StereoEffect fx (mc.host(), "Stereo", 4);
     EXPECT_EQ (fx.getAttribute (StereoEffectS::Pan), 100.0f);
     EXPECT_EQ (fx.getAttribute (StereoEffectS::Width), 100.0f);
     EXPECT_EQ (fx.getDefaultValue (StereoEffectS::Width), 100.0f);
@@ -94,7 +95,7 @@ TEST_F (StereoEffectTest, AttributesReadBackInTheirUnitsAndThePanLawIsConstantPo
 
 TEST_F (StereoEffectTest, VoicesMoveOnlyByTheirChainScaledByPan)
 {
-    StereoEffect fx (&mc, "Stereo", 4);
+    StereoEffect fx (mc.host(), "Stereo", 4);
     fx.prepareToPlay (44100.0, stereoEffectBlockSize);
 
     // An empty chain leaves every voice in the centre whatever "Pan" is.
@@ -104,7 +105,7 @@ TEST_F (StereoEffectTest, VoicesMoveOnlyByTheirChainScaledByPan)
     EXPECT_EQ (r, 1.0f);
 
     // A full-scale pan value: the voice sits at "Pan".
-    auto* m = new TestVoiceStartModulator (&mc, "Pan", 4, Modulation::PanMode, 1.0f);
+    auto* m = new TestVoiceStartModulator (mc.host(), "Pan", 4, Modulation::PanMode, 1.0f);
     fx.getModulationChain (StereoEffectS::PanChain)->getHandler()->add (m, nullptr);
     const float chainValue = 1.0f;
 
@@ -136,7 +137,7 @@ TEST_F (StereoEffectTest, WidthSetsTheSideOfTheSummedSignal)
 {
     for (const float width : { 100.0f, 0.0f, 50.0f, 200.0f })
     {
-        StereoEffect fx (&mc, "Stereo", 4);
+        StereoEffect fx (mc.host(), "Stereo", 4);
         fx.prepareToPlay (44100.0, stereoEffectBlockSize);
         fx.setAttribute (StereoEffectS::Width, width, juce::dontSendNotification);
 
@@ -158,7 +159,7 @@ TEST_F (StereoEffectTest, WidthSetsTheSideOfTheSummedSignal)
     }
 
     // A one-channel buffer is left alone.
-    StereoEffect fx (&mc, "Stereo", 4);
+    StereoEffect fx (mc.host(), "Stereo", 4);
     fx.setAttribute (StereoEffectS::Width, 0.0f, juce::dontSendNotification);
     juce::AudioSampleBuffer mono (1, stereoEffectBlockSize);
     fillConstant (mono, 0, 0.5f);
@@ -170,14 +171,14 @@ TEST_F (StereoEffectTest, RestoreKeepsStereoAndFullSpreadWhenPropertiesAreMissin
 {
     registerEffectModuleTypes();
 
-    StereoEffect saved (&mc, "Stereo", 4);
+    StereoEffect saved (mc.host(), "Stereo", 4);
     saved.setAttribute (StereoEffectS::Pan, -30.0f, juce::dontSendNotification);
     saved.setAttribute (StereoEffectS::Width, 60.0f, juce::dontSendNotification);
     const auto state = saved.exportAsValueTree();
     EXPECT_NEAR ((float) state.getProperty ("Pan"), -30.0f, 1.0e-4f);
 
     ProcessorCreationArgs args;
-    args.mainController = &mc;
+    args.mainController = mc.host();
     args.id = "Stereo";
     args.numVoices = 4;
     std::unique_ptr<Processor> restored (ProcessorCreators::create ("StereoFX", args));
@@ -190,7 +191,7 @@ TEST_F (StereoEffectTest, RestoreKeepsStereoAndFullSpreadWhenPropertiesAreMissin
     broken.removeProperty ("Width", nullptr);
     broken.setProperty ("Pan", "left", nullptr);
 
-    StereoEffect fx (&mc, "Stereo", 4);
+    StereoEffect fx (mc.host(), "Stereo", 4);
     fx.setAttribute (StereoEffectS::Width, 0.0f, juce::dontSendNotification);
     fx.restoreFromValueTree (broken);
     EXPECT_EQ (fx.getAttribute (StereoEffectS::Width), 100.0f) << "a state without a width stays stereo";

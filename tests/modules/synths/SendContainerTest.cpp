@@ -10,6 +10,7 @@
 #include "processors/effects/EffectProcessorChain.h"
 #include "support/SendRig.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
