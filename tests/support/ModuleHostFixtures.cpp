@@ -46,6 +46,14 @@ void ModuleHostFixture::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::
 {
     owned->renderHostBlock (buffer, midi);
 }
+const juce::AudioSampleBuffer& ModuleHostFixture::getPreviewBuffer() const noexcept
+{
+    return owned->getPreviewBuffer();
+}
+void ModuleHostFixture::setMessageWindowFunction (std::function<void (const juce::String&, const juce::String&, int)> f)
+{
+    owned->setMessageWindowFunction (std::move (f));
+}
 
 BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainController>()) {}
 

@@ -7,6 +7,7 @@
 #include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
+#include <functional>
 #include <memory>
 
 namespace vezu
@@ -47,6 +48,12 @@ public:
     /** The host's side of the audio callback, as the plug-in drives it. */
     void prepareToPlay (double sampleRate, int samplesPerBlock);
     void renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi);
+
+    /** The buffer the controller last took to preview. */
+    const juce::AudioSampleBuffer& getPreviewBuffer() const noexcept;
+
+    /** How the controller's message windows open (they go to the console without one). */
+    void setMessageWindowFunction (std::function<void (const juce::String&, const juce::String&, int)> f);
 
 protected:
     explicit ModuleHostFixture (std::unique_ptr<MainController> mc);

@@ -1,13 +1,13 @@
-// The one-sample sampler rig: a sampler under a bare main controller, sample files written to a
+// The one-sample sampler rig: a sampler under a bare module host, sample files written to a
 // temporary folder, maps of them and blocks rendered with note events.
 #pragma once
 
 #include "modules/sampler/ModulatorSampler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
-#include "support/ControllerFixtures.h"
-#include "support/MessageLoop.h"
 #include "support/AudioFiles.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -202,8 +202,8 @@ public:
     static void settle (int ms = 120) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
 
     SamplePoolInstaller installer;
-    BareMainController mc;
-    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 4);
+    BareModuleHost mc;
+    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (mc.host(), "Sampler", 4);
     juce::File folder =
         juce::File::getSpecialLocation (juce::File::tempDirectory)
             .getChildFile ("sampler-rig-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));

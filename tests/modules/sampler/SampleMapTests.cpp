@@ -1,5 +1,6 @@
 #include "support/SamplerRig.h"
 
+#include "engine/OverlayMessageBroadcaster.h"
 #include "engine/files/FrontendHandler.h"
 #include "pools/pools/PoolCollection.h"
 
@@ -96,7 +97,7 @@ TEST (SampleMap, APoolMapAndAStoredMapGiveTheSameSoundsAndOneMapChange)
     EXPECT_EQ (pooledState["SampleMapID"].toString(), mapFile.getFullPathName());
     EXPECT_FALSE (pooledState.getChildWithName ("samplemap").isValid());
 
-    ModulatorSampler restored (&r.mc, "Restored", 4);
+    ModulatorSampler restored (r.mc.host(), "Restored", 4);
     restored.restoreFromValueTree (pooledState);
     SamplerRig::settle();
     EXPECT_EQ (describe (restored), expected);
@@ -107,7 +108,7 @@ TEST (SampleMap, APoolMapAndAStoredMapGiveTheSameSoundsAndOneMapChange)
     const auto editedState = r.sampler->exportAsValueTree();
     ASSERT_TRUE (editedState.getChildWithName ("samplemap").isValid());
 
-    ModulatorSampler embedded (&r.mc, "Embedded", 4);
+    ModulatorSampler embedded (r.mc.host(), "Embedded", 4);
     Recorder third;
     embedded.getSampleMap()->addListener (&third);
     embedded.restoreFromValueTree (editedState);
@@ -440,15 +441,17 @@ TEST (SampleMap, AMonolithicMapWithoutItsMonolithKeepsItsTreeAndReportsTheMissin
 
     EXPECT_EQ (r.sampler->getNumSounds(), 0);
     EXPECT_EQ (r.sampler->getSampleMap()->getValueTree().getNumChildren(), 2);
-    EXPECT_EQ (r.mc.getCurrentOverlayState(), OverlayMessageBroadcaster::SamplesNotFound);
+    EXPECT_EQ (r.mc.host()->getOverlayMessageBroadcaster().getCurrentOverlayState(),
+               OverlayMessageBroadcaster::SamplesNotFound);
 
     // A sample added later fails outside the build: it is reported, nothing is thrown, and the
     // child stays without a sound.
-    r.mc.postOverlayMessage (0);
+    r.mc.host()->getOverlayMessageBroadcaster().postOverlayMessage (0);
     auto tree = r.sampler->getSampleMap()->getValueTree();
     EXPECT_NO_THROW (tree.addChild (SamplerRig::sampleTree (juce::File ("/nowhere/c.wav")), -1, nullptr));
     EXPECT_EQ (r.sampler->getNumSounds(), 0);
-    EXPECT_EQ (r.mc.getCurrentOverlayState(), OverlayMessageBroadcaster::SamplesNotFound);
+    EXPECT_EQ (r.mc.host()->getOverlayMessageBroadcaster().getCurrentOverlayState(),
+               OverlayMessageBroadcaster::SamplesNotFound);
 }
 
 TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
@@ -490,7 +493,7 @@ TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
     absolutePosition.addChild (sample ("/abs/room.wav"), -1, nullptr);
 
     // The windows the check shows, taken from the controller (no window opens in the test).
-    BareMainController mc;
+    BareModuleHost mc;
     juce::StringArray windows;
     mc.setMessageWindowFunction ([&windows] (const juce::String& title, const juce::String& text, int icon)
                                  { windows.add (title + "|" + text + "|" + juce::String (icon)); });
@@ -522,7 +525,7 @@ TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
          })
     {
         windows.clear();
-        EXPECT_EQ (ModulatorSampler::checkSampleMapFiles (c.tree, c.folder, files, &mc), c.expected)
+        EXPECT_EQ (ModulatorSampler::checkSampleMapFiles (c.tree, c.folder, files, mc.host()), c.expected)
             << c.tree.toXmlString();
         EXPECT_EQ (windows, c.window.isEmpty() ? juce::StringArray() : juce::StringArray (c.window))
             << c.tree.toXmlString();
@@ -535,7 +538,7 @@ TEST (ModulatorSampler, SampleMapFilesAreCheckedAgainstTheSampleFolder)
 TEST (ModulatorSamplerSoundPool, TurningSharingAroundReloadsTheSamplersOfThePool)
 {
     SamplePoolInstaller installer;
-    RootChainController mc;
+    RootChainHost mc;
     const auto folder = juce::File::createTempFile ("share");
     folder.createDirectory();
 
@@ -546,7 +549,7 @@ TEST (ModulatorSamplerSoundPool, TurningSharingAroundReloadsTheSamplersOfThePool
         SamplerRig::mapTree ("Shared", { SamplerRig::sampleTree (sampleFile), SamplerRig::sampleTree (sampleFile) })
             .toXmlString()));
 
-    auto* sampler = new ModulatorSampler (&mc, "Sampler", 2);
+    auto* sampler = new ModulatorSampler (mc.host(), "Sampler", 2);
     mc.root().getHandler()->add (sampler, nullptr);
     sampler->loadSampleMap (
         PoolEntryReference (mc.getFrontendHandler(), mapFile.getFullPathName(), FileHandlerBase::SampleMaps));

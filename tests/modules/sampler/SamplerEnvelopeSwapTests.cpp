@@ -36,7 +36,7 @@ TEST (SamplerEnvelopeTables, ComeAndGoWhileAVoiceOfTheirSoundRendersOnTheAudioTh
     std::atomic<int> blocks{ 0 }, audible{ 0 }, notFinite{ 0 };
     bool noteStarted = false; // audio thread only
 
-    SimulatedAudioThread audio (rig.mc, blockSize,
+    SimulatedAudioThread audio (*rig.mc.controller(), blockSize,
                                 [&] (juce::AudioSampleBuffer& b)
                                 {
                                     VezuEventList events;

@@ -432,8 +432,8 @@ TEST (SamplerCollectors, TheGroupFadeChainCrossfadesGroupsThroughTheirTables)
     EXPECT_EQ (s.getGroupGain(), 1.0f) << "an empty chain leaves the groups at full gain";
 
     // Group 1's table is flat at 0.25, group 2's the default line: velocity 100 gives 100 / 127.
-    s.getGroupFadeChain()->getHandler()->add (new VelocityModulator (&t.rig.mc, "Velocity", 16, Modulation::GainMode),
-                                              nullptr);
+    s.getGroupFadeChain()->getHandler()->add (
+        new VelocityModulator (t.rig.mc.host(), "Velocity", 16, Modulation::GainMode), nullptr);
     auto* table = s.getTable (0);
     table->setTablePoint (0, 0.0f, 0.25f, 0.5f);
     table->setTablePoint (1, 1.0f, 0.25f, 0.5f);
@@ -460,15 +460,15 @@ TEST (SamplerCollectors, TheGroupFadeChainCrossfadesGroupsThroughTheirTables)
 TEST (SamplerCollectors, ACrossfadeLayerReadsAGlobalModulatorAtItsSlot)
 {
     SamplePoolInstaller installer;
-    RootChainController mc;
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", 8);
+    RootChainHost mc;
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
     mc.root().getHandler()->add (container, nullptr);
 
     // Slot 1 is the container's second modulator.
     container->getGainChain()->getHandler()->add (
-        new TestTimeVariantModulator (&mc, "first", Modulation::GainMode, 1.0f), nullptr);
+        new TestTimeVariantModulator (mc.host(), "first", Modulation::GainMode, 1.0f), nullptr);
     container->getGainChain()->getHandler()->add (
-        new TestTimeVariantModulator (&mc, "second", Modulation::GainMode, 0.25f), nullptr);
+        new TestTimeVariantModulator (mc.host(), "second", Modulation::GainMode, 0.25f), nullptr);
     container->prepareToPlay (44100.0, 16);
     mc.getKillStateHandler().tick();
 
@@ -482,7 +482,7 @@ TEST (SamplerCollectors, ACrossfadeLayerReadsAGlobalModulatorAtItsSlot)
         container->renderNextBlock (out, none);
     }
 
-    ModulatorSampler sampler (&mc, "Sampler", 4);
+    ModulatorSampler sampler (mc.host(), "Sampler", 4);
     sampler.enableComplexGroupManager (true);
     auto* manager = sampler.getComplexGroupManager();
     manager->prepare ({ 44100.0, 16, 1 });

@@ -17,7 +17,7 @@ namespace
 class StandInAudio
 {
 public:
-    explicit StandInAudio (MainController& m) : mc (m)
+    explicit StandInAudio (ModuleHost& m) : mc (m)
     {
         thread = std::thread (
             [this]
@@ -43,7 +43,7 @@ public:
     std::atomic<bool> stopped{ false };
 
 private:
-    MainController& mc;
+    ModuleHost& mc;
     std::atomic<bool> quit{ false };
     std::thread thread;
 };
@@ -79,7 +79,7 @@ TEST (ModulatorSampler, OutsideTheAudioPathTheLoadingThreadChangesSoundsWithoutS
         int afterLoad = -1, afterAdd = -1, afterRemove = -1;
 
         {
-            StandInAudio audio (r.mc);
+            StandInAudio audio (*r.mc.host());
             ASSERT_TRUE (pumpUntil ([&] { return r.mc.getKillStateHandler().voicesAreRunning(); }));
             audio.stopped.store (false);
 

@@ -142,7 +142,7 @@ TEST (SamplerCallWhenLoaded, RunsAtOnceOrAfterTheLoadingWorkQueuedForTheSampler)
         }));
     EXPECT_EQ (ranAtOnce, 1);
 
-    SimulatedAudioThread audio (rig.mc);
+    SimulatedAudioThread audio (*rig.mc.controller());
     audio.render (1);
     audio.startFreeRunning();
 

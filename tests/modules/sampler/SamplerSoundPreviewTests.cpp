@@ -1,7 +1,6 @@
 // A sound auditioned outside the voices: its play range, at its pitch and volume.
 
 #include "support/SamplerRig.h"
-#include "engine/MainController.h"
 #include "modules/sampler/SamplerSoundPreview.h"
 
 #include <gtest/gtest.h>

@@ -276,7 +276,7 @@ TEST (ModulatorSamplerSoundPool, HandleCountsMonolithIdsAndTheSlot)
     auto* pool = r.sampler->getSampleMap()->getSoundPool();
     ASSERT_NE (pool, nullptr);
     EXPECT_EQ (pool->getTypeIdentifier(), juce::Identifier ("Samples"));
-    EXPECT_EQ (pool->getMainController(), &r.mc);
+    EXPECT_EQ (pool->getMainController(), r.mc.controller());
 
     pool->decreaseNumOpenFileHandles();
     EXPECT_EQ (pool->getNumOpenFileHandles(), 0);

@@ -116,7 +116,7 @@ TEST (SamplerTimestretch, TheOptionsAndTheCrossfadeTablesRoundTripThroughTheStat
     EXPECT_EQ (child["Mode"].toString(), "TempoSynced");
     EXPECT_EQ (state["Group3Table"].toString(), tableText);
 
-    ModulatorSampler other (&rig.mc, "Other", 4);
+    ModulatorSampler other (rig.mc.host(), "Other", 4);
     other.restoreFromValueTree (state);
     const auto restored = other.getTimestretchOptions();
     EXPECT_EQ (restored.mode, (int) TSO::Mode::TempoSynced);

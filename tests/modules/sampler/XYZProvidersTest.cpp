@@ -322,7 +322,7 @@ TEST (XYZSampleMapProvider, AMonolithSampleIsCutOnceFromItsWholeFrames)
     const auto monolith = pool->loadMonolithicData (map, { monolithFile });
     ASSERT_NE (monolith, nullptr);
 
-    MainControllerXYZHost host (r.mc);
+    MainControllerXYZHost host (*r.mc.controller());
     XYZSampleMapProvider provider (host);
     juce::Array<Item> items;
     provider.loadSampleMapTree (map, items);

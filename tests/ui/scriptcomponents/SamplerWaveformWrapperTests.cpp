@@ -64,7 +64,7 @@ struct SamplerWaveformWrapper : ::testing::Test
         folder.createDirectory();
         module.setOwnerSynth (&mc.root());
         module.setParentProcessor (&mc.root());
-        sampler = new ModulatorSampler (&mc, "Sampler", 4);
+        sampler = new ModulatorSampler (mc.host(), "Sampler", 4);
         mc.root().getHandler()->add (sampler, nullptr);
         sampler->addDefaultGainEnvelope();
         sampler->getGainChain()->getChildProcessor (0)->setAttribute (SimpleEnvelope::Attack, 0.0f,
@@ -120,7 +120,7 @@ struct SamplerWaveformWrapper : ::testing::Test
     void run (const juce::String& statements)
     {
         {
-            LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+            LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
             const auto r = module.getScriptEngine()->execute (statements);
             ASSERT_TRUE (r.wasOk()) << statements << ": " << r.getErrorMessage();
         }
@@ -172,12 +172,12 @@ struct SamplerWaveformWrapper : ::testing::Test
 
     static constexpr int blockSize = 256;
     SamplePoolInstaller installer;
-    RootChainController mc;
+    RootChainHost mc;
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("sampler-waveform-" +
                                            juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
     ModulatorSampler* sampler = nullptr;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
     AudioWaveformWrapper* wrapper = nullptr;
     SamplerSoundWaveform* display = nullptr;
