@@ -1,5 +1,6 @@
 // The biquad filter types of the parametric equaliser bands.
 #include "dsp/filters/StaticBiquadSubType.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,16 +82,20 @@ void StaticBiquadSubType::setCoefficients (double sampleRate, double frequency, 
         return;
 
     const auto* c = coefficients.coefficients;
-    b0 = c[0];
-    b1 = c[1];
-    b2 = c[2];
-    a1 = c[3];
-    a2 = c[4];
+    k = { c[0], c[1], c[2], c[3], c[4] };
     active = true;
 
     // A shelf or peak at 0 dB: numerator and denominator are the same, so from a zero state
-    // every output is its input to the bit and the state stays zero.
-    passesUnchanged = b0 == 1.0 && b1 == a1 && b2 == a2;
+    // every output is its input (to the bit unfused, within rounding fused): blocks and frames
+    // skip it while the state is zero, which keeps it zero.
+    passesUnchanged = k.b0 == 1.0 && k.b1 == k.a1 && k.b2 == k.a2;
+}
+
+bool StaticBiquadSubType::skipsWhileSilent (int n) const noexcept
+{
+    // Until an older state has decayed to zero, its tail still sounds through.
+    return passesUnchanged &&
+           std::all_of (states.begin(), states.begin() + n, [] (const State& s) { return s.s1 == 0.0 && s.s2 == 0.0; });
 }
 
 void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
@@ -110,38 +115,24 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
 
     const int n = std::min (buffer.getNumChannels(), maxChannels);
 
-    // Until an older state has decayed to zero, its tail still sounds through.
-    if (passesUnchanged &&
-        std::all_of (states.begin(), states.begin() + n, [] (const State& s) { return s.s1 == 0.0 && s.s2 == 0.0; }))
+    if (skipsWhileSilent (n))
         return;
 
+    const bool fused = processor::hasAvx2Fma();
     int c = 0;
 
-    // Channels in pairs, the states in registers: the two recursions overlap. Each channel's
-    // arithmetic is that of processSample, so the output is the same to the bit.
     for (; c + 1 < n; c += 2)
     {
         auto& left = states[static_cast<size_t> (c)];
         auto& right = states[static_cast<size_t> (c + 1)];
         auto* l = buffer.getWritePointer (c, startSample);
         auto* r = buffer.getWritePointer (c + 1, startSample);
-        double l1 = left.s1, l2 = left.s2, r1 = right.s1, r2 = right.s2;
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double xl = l[i], xr = r[i];
-            const double yl = b0 * xl + l1;
-            const double yr = b0 * xr + r1;
-            l1 = b1 * xl - a1 * yl + l2;
-            r1 = b1 * xr - a1 * yr + r2;
-            l2 = b2 * xl - a2 * yl;
-            r2 = b2 * xr - a2 * yr;
-            l[i] = static_cast<float> (yl);
-            r[i] = static_cast<float> (yr);
-        }
+        if (fused)
+            biquad::avx2::runPair (k, left, right, l, r, numSamples);
+        else
+            biquad::runPair<false> (k, left, right, l, r, numSamples);
 
-        left = { l1, l2 };
-        right = { r1, r2 };
         flushTiny (left);
         flushTiny (right);
     }
@@ -151,8 +142,10 @@ void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int 
         auto& state = states[static_cast<size_t> (c)];
         auto* data = buffer.getWritePointer (c, startSample);
 
-        for (int i = 0; i < numSamples; ++i)
-            data[i] = processSample (state, data[i]);
+        if (fused)
+            biquad::avx2::runOne (k, state, data, numSamples);
+        else
+            biquad::runOne<false> (k, state, data, numSamples);
 
         flushTiny (state);
     }
@@ -164,8 +157,16 @@ void StaticBiquadSubType::processFrame (float* data, int numChannelsInFrame) noe
         return;
 
     const int n = std::min (numChannelsInFrame, maxChannels);
+    if (skipsWhileSilent (n))
+        return;
+
+    const bool fused = processor::hasAvx2Fma();
     for (int c = 0; c < n; ++c)
-        data[c] = processSample (states[static_cast<size_t> (c)], data[c]);
+    {
+        auto& state = states[static_cast<size_t> (c)];
+        data[c] = static_cast<float> (fused ? biquad::avx2::step (k, state, data[c])
+                                            : biquad::step<false> (k, state, data[c]));
+    }
 }
 
 } // namespace vezu

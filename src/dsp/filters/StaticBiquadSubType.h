@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/StaticBiquadKernels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,7 +13,8 @@ namespace vezu
 
 /** One biquad per channel, in transposed direct form II with a double state: in float, the
     rounding noise of a low band reaches 1e-4 of full scale, and two instances whose histories
-    differ never come back to the same output. Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
+    differ never come back to the same output. Where the processor has AVX2 and FMA, blocks and
+    frames alike run the fused recursion (StaticBiquadKernels.h). Modes: 0 "LowPass" (Butterworth), 1 "High Pass"
     (Butterworth; Q unused), 2 "Low Shelf", 3 "High Shelf", 4 "Peak", 5 "Reso Low" (low-pass
     with Q). Any other mode keeps the previous coefficients; before the first computation the
     channels pass unchanged.
@@ -54,23 +56,13 @@ public:
     int getMode() const noexcept { return mode; }
 
 private:
-    struct State
-    {
-        double s1 = 0.0, s2 = 0.0;
-    };
+    using State = biquad::State;
 
-    float processSample (State& state, float input) const noexcept
-    {
-        const double x = input;
-        const double y = b0 * x + state.s1;
-        state.s1 = b1 * x - a1 * y + state.s2;
-        state.s2 = b2 * x - a2 * y;
-        return static_cast<float> (y);
-    }
+    bool skipsWhileSilent (int numChannelsToCheck) const noexcept;
 
     int numChannels = maxChannels;
     juce::IIRCoefficients coefficients; // all zero until the first computation
-    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+    biquad::Coefficients k;
     bool active = false, passesUnchanged = false;
     std::array<State, maxChannels> states;
     int mode = lowPass;

@@ -189,7 +189,7 @@ TEST (BiquadModes, PassesAudioUnchangedUntilTheFirstCoefficients)
 }
 
 // A band at 0 dB: its input to the bit, and a state left by a gain before rings out as the frame
-// path (which runs every sample) rings it.
+// path rings it.
 TEST (BiquadModes, AFlatBandPassesItsInputToTheBitAndAnEarlierStateStillRingsOut)
 {
     for (const int mode :

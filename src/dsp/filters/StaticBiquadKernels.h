@@ -1,0 +1,73 @@
+// Private: the biquad's recursion for StaticBiquadSubType, in two arithmetics. Included once in
+// the base build (unfused) and once in a file built for AVX2 and FMA (fused).
+#pragma once
+
+#include <cmath>
+
+namespace vezu::biquad
+{
+
+struct Coefficients
+{
+    double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+};
+
+struct State
+{
+    double s1 = 0.0, s2 = 0.0;
+};
+
+/** Transposed direct form II. Fused, the feedback multiply-adds take one rounding each and the
+    recursion from one output to the next shortens from four operations to two. */
+template <bool fused> inline double step (const Coefficients& k, State& s, double x) noexcept
+{
+    const double y = k.b0 * x + s.s1;
+
+    if constexpr (fused)
+    {
+        s.s1 = std::fma (-k.a1, y, k.b1 * x + s.s2);
+        s.s2 = std::fma (-k.a2, y, k.b2 * x);
+    }
+    else
+    {
+        s.s1 = k.b1 * x - k.a1 * y + s.s2;
+        s.s2 = k.b2 * x - k.a2 * y;
+    }
+
+    return y;
+}
+
+template <bool fused> inline void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept
+{
+    State local = s;
+    for (int i = 0; i < numSamples; ++i)
+        data[i] = static_cast<float> (step<fused> (k, local, data[i]));
+    s = local;
+}
+
+/** Two channels in one loop, the states in registers: the two recursions overlap. Each channel
+    gets the bits runOne() would give it. */
+template <bool fused>
+inline void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept
+{
+    State sl = left, sr = right;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double yl = step<fused> (k, sl, l[i]);
+        const double yr = step<fused> (k, sr, r[i]);
+        l[i] = static_cast<float> (yl);
+        r[i] = static_cast<float> (yr);
+    }
+    left = sl;
+    right = sr;
+}
+
+// Built with AVX2 and FMA in a file of its own; called only where the processor has both.
+namespace avx2
+{
+double step (const Coefficients& k, State& s, double x) noexcept;
+void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept;
+void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept;
+} // namespace avx2
+
+} // namespace vezu::biquad

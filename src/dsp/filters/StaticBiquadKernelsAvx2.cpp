@@ -1,0 +1,25 @@
+// The fused biquad recursion. Built with -mavx2 -mfma and without contraction, so that only the
+// multiply-adds written as such fuse; only called when the processor has both.
+#if defined(__AVX2__) && defined(__FMA__)
+#include "dsp/filters/StaticBiquadKernels.h"
+
+namespace vezu::biquad::avx2
+{
+
+double step (const Coefficients& k, State& s, double x) noexcept
+{
+    return biquad::step<true> (k, s, x);
+}
+
+void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept
+{
+    biquad::runOne<true> (k, s, data, numSamples);
+}
+
+void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept
+{
+    biquad::runPair<true> (k, left, right, l, r, numSamples);
+}
+
+} // namespace vezu::biquad::avx2
+#endif
