@@ -17,6 +17,15 @@ struct RecordingListener : public Chain::Handler::Listener
     std::vector<std::pair<Chain::Handler::EventType, Processor*>> events;
 };
 
+/** Counts its deletions, so the test sees which factories the chain let go. */
+struct CountedFactory : public EffectProcessorChainFactoryType
+{
+    CountedFactory (Processor* owner, int& deletions) : EffectProcessorChainFactoryType (1, owner), count (deletions) {}
+    ~CountedFactory() override { ++count; }
+
+    int& count;
+};
+
 struct ChainTest : public ::testing::Test
 {
     BareMainController mc;
@@ -50,6 +59,31 @@ TEST_F (ChainTest, ListenersAreNotifiedOncePerEventAndDeadOnesAreSkipped)
     handler->removeListener (&twice);
     handler->remove (m, true);
     EXPECT_EQ (twice.events.size(), 1u);
+}
+
+TEST_F (ChainTest, TheChainOwnsItsFactoryAndDeletesOnlyWhatItReplaces)
+{
+    int deletions = 0;
+
+    {
+        TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+        EXPECT_NE (chain.getFactoryType(), nullptr);
+
+        auto* first = new CountedFactory (&chain, deletions);
+        chain.setFactoryType (first);
+        EXPECT_EQ (chain.getFactoryType(), first);
+
+        // The factory it holds, given again, stays.
+        chain.setFactoryType (first);
+        EXPECT_EQ (deletions, 0);
+        EXPECT_EQ (chain.getFactoryType(), first);
+
+        chain.setFactoryType (new CountedFactory (&chain, deletions));
+        EXPECT_EQ (deletions, 1);
+        EXPECT_NE (chain.getFactoryType(), first);
+    }
+
+    EXPECT_EQ (deletions, 2);
 }
 
 TEST_F (ChainTest, AsyncClearEmptiesAtOnceAndDeletesOnTheMessageThread)

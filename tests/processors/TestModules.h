@@ -76,7 +76,8 @@ class TestChain : public Processor, public Chain
 {
 public:
     TestChain (ModuleHost* mc, const ChainTypeRecord& r, const juce::String& id, int numInternalChains = 0)
-        : Processor (mc, id, 1), record (r), handler (*this)
+        : Processor (mc, id, 1), Chain (*this, handler, std::make_unique<EffectProcessorChainFactoryType> (1, this)),
+          record (r), handler (*this)
     {
         for (int i = 0; i < numInternalChains; ++i)
         {
@@ -84,8 +85,6 @@ public:
             c->setParentProcessor (this);
             internalChains.add (c);
         }
-
-        factory = std::make_unique<EffectProcessorChainFactoryType> (1, this);
     }
 
     ~TestChain() override { handler.clearAsync (this); }
@@ -109,13 +108,7 @@ public:
     int getNumChildProcessors() const override { return internalChains.size() + handler.children.size(); }
     int getNumInternalChains() const override { return internalChains.size(); }
 
-    Processor* getParentProcessor() override { return this; }
-    const Processor* getParentProcessor() const override { return this; }
-    Chain::Handler* getHandler() override { return &handler; }
-    const Chain::Handler* getHandler() const override { return &handler; }
-
-    void setFactoryType (FactoryType* f) override { factory.reset (f); }
-    FactoryType* getFactoryType() const override { return factory.get(); }
+    using Chain::getParentProcessor;
 
     struct OwnedHandler : public Chain::Handler
     {
@@ -163,7 +156,6 @@ private:
     const ChainTypeRecord& record;
     juce::OwnedArray<Processor> internalChains;
     OwnedHandler handler;
-    std::unique_ptr<FactoryType> factory;
 };
 
 } // namespace vezu::test

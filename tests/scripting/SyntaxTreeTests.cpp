@@ -265,6 +265,39 @@ TEST (SyntaxTree, DeclarationsHandTheirOldInitialiserBack)
     EXPECT_EQ (numDeclarations, 4);
 }
 
+TEST (SyntaxTree, ArrayAndObjectLiteralsReplaceAnElementInPlace)
+{
+    struct Case
+    {
+        const char* source;
+        const char* replaced;
+    };
+
+    const Case cases[] = {
+        { "x = [1, 2, 3];", "(array 1 \"two\" 3)" },
+        { "x = { a: 1, b: 2, c: 3 };", "(object a:1 b:\"two\" c:3)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ScriptFixture f;
+        auto tree = f.parseTree (c.source);
+        ASSERT_NE (tree, nullptr) << c.source;
+        auto* literal = firstStatement (*tree)->getChildStatement (1);
+        ASSERT_NE (literal, nullptr) << c.source;
+        EXPECT_EQ (literal->getChildStatement (3), nullptr) << c.source;
+
+        const RootObject::CodeLocation l (juce::String ("x"), {});
+        RootObject::Statement::Ptr stranger (new RootObject::LiteralValue (l, 0));
+        EXPECT_FALSE (literal->replaceChildStatement (stranger, stranger.get())) << c.source;
+
+        RootObject::Statement::Ptr element (new RootObject::LiteralValue (l, "two"));
+        EXPECT_TRUE (literal->replaceChildStatement (element, literal->getChildStatement (1))) << c.source;
+        EXPECT_EQ (element, nullptr) << c.source;
+        EXPECT_EQ (printTree (literal), juce::String (c.replaced));
+    }
+}
+
 TEST (ScopedAssert, AMismatchIsWrittenToTheConsoleAndTheScriptGoesOn)
 {
     test::BareModuleHost mc;

@@ -109,9 +109,7 @@ float HardcodedEnvelopeModulator::getAttribute (int index) const
 
 void HardcodedEnvelopeModulator::applyAttribute (int index, float value)
 {
-    if (index < numEnvelopeParameters)
-        EnvelopeModulator::applyAttribute (index, value);
-    else
+    if (!applyEnvelopeAttribute (index, value))
         setHardcodedAttribute (index - numEnvelopeParameters, value);
 }
 

@@ -164,13 +164,8 @@ AhdsrEnvelope::getChainOutputQuery (int index) const
 
 void AhdsrEnvelope::applyAttribute (int index, float value)
 {
-    if (index < numEnvelopeParameters)
-    {
-        if (index >= 0)
-            EnvelopeModulator::applyAttribute (index, value);
-
+    if (applyEnvelopeAttribute (index, value))
         return;
-    }
 
     if (index >= numTotalParameters)
         return;

@@ -79,13 +79,8 @@ float EventDataEnvelope::getDefaultValue (int index) const
 
 void EventDataEnvelope::applyAttribute (int index, float value)
 {
-    if (index < numEnvelopeParameters)
-    {
-        if (index >= 0)
-            EnvelopeModulator::applyAttribute (index, value);
-
+    if (applyEnvelopeAttribute (index, value))
         return;
-    }
 
     value = sanitised (value);
 

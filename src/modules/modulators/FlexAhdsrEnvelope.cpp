@@ -92,13 +92,8 @@ float FlexAhdsrEnvelope::getDefaultValue (int index) const
 
 void FlexAhdsrEnvelope::applyAttribute (int index, float value)
 {
-    if (index < numEnvelopeParameters)
-    {
-        if (index >= 0)
-            EnvelopeModulator::applyAttribute (index, value);
-
+    if (applyEnvelopeAttribute (index, value))
         return;
-    }
 
     if (index >= numTotalParameters)
         return;

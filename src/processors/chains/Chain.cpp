@@ -7,6 +7,12 @@
 namespace vezu
 {
 
+void Chain::setFactoryType (FactoryType* newFactoryType)
+{
+    if (newFactoryType != factoryType.get())
+        factoryType.reset (newFactoryType);
+}
+
 void Chain::Handler::addTo (ListenerArray& a, Listener* l)
 {
     const ListenerArray::ScopedLockType sl (a.getLock());

@@ -9,6 +9,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <memory>
+
 namespace vezu
 {
 
@@ -89,15 +91,32 @@ public:
 
     virtual ~Chain() = default;
 
-    virtual Processor* getParentProcessor() = 0;
-    virtual const Processor* getParentProcessor() const = 0;
+    /** The chain's own module, as the module tree's chain restore expects. A chain class also
+        derives from Processor, whose getParentProcessor is the parent link: it names this one
+        with a using-declaration. */
+    Processor* getParentProcessor() noexcept { return &chainModule; }
+    const Processor* getParentProcessor() const noexcept { return &chainModule; }
 
-    virtual Handler* getHandler() = 0;
-    virtual const Handler* getHandler() const = 0;
+    Handler* getHandler() noexcept { return &chainHandler; }
+    const Handler* getHandler() const noexcept { return &chainHandler; }
 
     /** Replaces the factory; the chain owns it and deletes the previous one. */
-    virtual void setFactoryType (FactoryType* newFactoryType) = 0;
-    virtual FactoryType* getFactoryType() const = 0;
+    void setFactoryType (FactoryType* newFactoryType);
+    FactoryType* getFactoryType() const noexcept { return factoryType.get(); }
+
+protected:
+    /** The handler is a member of the chain class, not built yet here: only its address is kept. */
+    Chain (Processor& module, Handler& handler, std::unique_ptr<FactoryType> factory) noexcept
+        : chainModule (module), chainHandler (handler), factoryType (std::move (factory))
+    {
+    }
+
+private:
+    Processor& chainModule;
+    Handler& chainHandler;
+    std::unique_ptr<FactoryType> factoryType;
+
+    JUCE_DECLARE_NON_COPYABLE (Chain)
 };
 
 } // namespace vezu

@@ -10,8 +10,9 @@ namespace vezu
 {
 
 EffectProcessorChain::EffectProcessorChain (Processor* parent, const juce::String& id, int numVoices)
-    : Processor (parent->getModuleHost(), id, numVoices), parentProcessor (parent),
-      factoryType (std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent))
+    : Processor (parent->getModuleHost(), id, numVoices),
+      Chain (*this, handler, std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent)),
+      parentProcessor (parent)
 {
     setParentProcessor (parent);
 }
@@ -19,12 +20,6 @@ EffectProcessorChain::EffectProcessorChain (Processor* parent, const juce::Strin
 EffectProcessorChain::~EffectProcessorChain()
 {
     handler.clearAsync (this);
-}
-
-void EffectProcessorChain::setFactoryType (FactoryType* newFactoryType)
-{
-    if (newFactoryType != factoryType.get())
-        factoryType.reset (newFactoryType);
 }
 
 void EffectProcessorChain::prepareToPlay (double sampleRate, int blockSize)

@@ -36,15 +36,9 @@ public:
     const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
     int getNumChildProcessors() const override { return handler.getNumProcessors(); }
 
-    /** The chain's own module, as the module tree's chain restore expects; the synth that
-        owns the chain is getOwnerProcessor(). */
-    Processor* getParentProcessor() override { return this; }
-    const Processor* getParentProcessor() const override { return this; }
+    /** Chain's: the chain's own module; the synth that owns the chain is getOwnerProcessor(). */
+    using Chain::getParentProcessor;
     Processor* getOwnerProcessor() const noexcept { return parentProcessor; }
-    Chain::Handler* getHandler() override { return &handler; }
-    const Chain::Handler* getHandler() const override { return &handler; }
-    void setFactoryType (FactoryType* newFactoryType) override;
-    FactoryType* getFactoryType() const override { return factoryType.get(); }
 
     /** Grows the shared buffer, sets the tail length (120 ms) and prepares every effect. */
     void prepareToPlay (double sampleRate, int blockSize) override;
@@ -166,7 +160,6 @@ private:
     EffectChainHandler handler{ *this };
     bool customMasterOrderActive = false;
     bool customVoiceOrderActive = false;
-    std::unique_ptr<FactoryType> factoryType;
 
     JUCE_DECLARE_NON_COPYABLE (EffectProcessorChain)
 };

@@ -42,7 +42,7 @@ void sortEvents (VezuEventList& list)
 } // namespace
 
 MidiProcessorChain::MidiProcessorChain (ModuleHost* mc, const juce::String& id, Processor* parent)
-    : MidiProcessor (mc, id), factoryType (std::make_unique<MidiProcessorFactoryType> (parent)),
+    : MidiProcessor (mc, id), Chain (*this, handler, std::make_unique<MidiProcessorFactoryType> (parent)),
       parentProcessor (parent)
 {
     setOwnerSynth (dynamic_cast<ModulatorSynth*> (parent));
@@ -62,12 +62,6 @@ MidiProcessorChain::~MidiProcessorChain()
 
     processors.clear();
     delete attachedNotes.exchange (nullptr);
-}
-
-void MidiProcessorChain::setFactoryType (FactoryType* newFactoryType)
-{
-    if (newFactoryType != factoryType.get())
-        factoryType.reset (newFactoryType);
 }
 
 void MidiProcessorChain::prepareToPlay (double sampleRate, int blockSize)

@@ -43,15 +43,9 @@ public:
     const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
     int getNumChildProcessors() const override { return handler.getNumProcessors(); }
 
-    /** The chain's own module, as the module tree's chain restore expects; the synth that
-        owns the chain is getOwnerProcessor(). */
-    Processor* getParentProcessor() override { return this; }
-    const Processor* getParentProcessor() const override { return this; }
+    /** Chain's: the chain's own module; the synth that owns the chain is getOwnerProcessor(). */
+    using Chain::getParentProcessor;
     Processor* getOwnerProcessor() const noexcept { return parentProcessor; }
-    Chain::Handler* getHandler() override { return &handler; }
-    const Chain::Handler* getHandler() const override { return &handler; }
-    void setFactoryType (FactoryType* newFactoryType) override;
-    FactoryType* getFactoryType() const override { return factoryType.get(); }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 
@@ -106,7 +100,6 @@ private:
     void cancelNoteOnsWaitingFor (VezuEventList& buffer);
     bool cancelWaitingNoteOn (const VezuEvent& noteOff);
 
-    std::unique_ptr<FactoryType> factoryType;
     Processor* const parentProcessor;
     MidiProcessorChainHandler handler{ *this };
     juce::Array<MidiProcessor*> processors;

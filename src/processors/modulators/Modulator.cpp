@@ -231,6 +231,15 @@ void EnvelopeModulator::applyAttribute (int index, float value)
         resort (this);
 }
 
+bool EnvelopeModulator::applyEnvelopeAttribute (int index, float value)
+{
+    if (index >= numEnvelopeParameters)
+        return false;
+
+    EnvelopeModulator::applyAttribute (index, value);
+    return true;
+}
+
 void EnvelopeModulator::prepareToPlay (double sampleRate, int blockSize)
 {
     Processor::prepareToPlay (sampleRate, blockSize);

@@ -164,6 +164,11 @@ public:
 protected:
     void applyAttribute (int index, float value) override;
 
+    /** For a subclass's applyAttribute: applies an index below numEnvelopeParameters (the
+        attributes every envelope has; a negative one changes nothing) and tells whether it was
+        one, so the subclass handles only its own. */
+    bool applyEnvelopeAttribute (int index, float value);
+
     /** Whether this voice computes the monophonic block: the sound generator's first rendered
         voice, or the only voice. */
     bool computesMonophonicBlock (int voiceIndex) const;

@@ -34,9 +34,11 @@ float bipolarValue (const Modulation& m, float v) noexcept
 } // namespace
 
 ModulatorChain::ModulatorChain (ModuleHost* mc, const juce::String& id, int numVoices, int m, Processor* parent)
-    : EnvelopeModulator (mc, id, numVoices, m), ownerProcessor (parent)
+    : EnvelopeModulator (mc, id, numVoices, m),
+      Chain (*this, handler,
+             std::make_unique<ModulatorChainFactoryType> (numVoices, m == CombinedMode ? GainMode : m, this)),
+      ownerProcessor (parent)
 {
-    factoryType = std::make_unique<ModulatorChainFactoryType> (numVoices, m == CombinedMode ? GainMode : m, this);
     voiceStartValues.fill (getBaseValue());
 
     if (isValidChainId (id))
@@ -63,12 +65,6 @@ juce::Colour ModulatorChain::getColour() const
 
     const int m = getMode();
     return (m == GainMode || m == OffsetMode) ? juce::Colour (190, 149, 44) : juce::Colour (117, 89, 164);
-}
-
-void ModulatorChain::setFactoryType (FactoryType* newFactoryType)
-{
-    if (newFactoryType != factoryType.get())
-        factoryType.reset (newFactoryType);
 }
 
 void ModulatorChain::setMode (int newMode, juce::NotificationType n)

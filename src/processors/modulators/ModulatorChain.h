@@ -20,7 +20,7 @@
 namespace vezu
 {
 
-class ModulatorChain : public Chain, public EnvelopeModulator
+class ModulatorChain : public EnvelopeModulator, public Chain
 {
 public:
     class ExtraModulatorRuntimeTargetSource;
@@ -48,16 +48,9 @@ public:
     const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
     int getNumChildProcessors() const override { return handler.getNumProcessors(); }
 
-    /** The chain's own module, as the module tree's chain restore expects; the module that owns
-        the chain is getOwnerProcessor(). */
-    Processor* getParentProcessor() override { return this; }
-    const Processor* getParentProcessor() const override { return this; }
+    /** Chain's: the chain's own module; the module that owns the chain is getOwnerProcessor(). */
+    using Chain::getParentProcessor;
     Processor* getOwnerProcessor() const noexcept { return ownerProcessor.get(); }
-
-    Chain::Handler* getHandler() override { return &handler; }
-    const Chain::Handler* getHandler() const override { return &handler; }
-    void setFactoryType (FactoryType* newFactoryType) override;
-    FactoryType* getFactoryType() const override { return factoryType.get(); }
 
     // Modulation ----------------------------------------------------------------------------
 
@@ -249,7 +242,6 @@ private:
     std::vector<float> dragStartIntensities;
     std::function<void (Modulator*, const VezuEvent&)> postEventFunction;
     std::bitset<256> activeVoices;
-    std::unique_ptr<FactoryType> factoryType;
 
     juce::Array<Processor*> allModulators;
     juce::Array<VoiceStartModulator*> voiceStartModulators;

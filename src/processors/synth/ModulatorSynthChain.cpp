@@ -30,7 +30,7 @@ const juce::Identifier packageNameId ("packageName");
 
 ModulatorSynthChain::ModulatorSynthChain (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), MacroControlBroadcaster (this, mc),
-      factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
+      Chain (*this, handler, std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
 {
     for (auto& f : channelFilter)
         f.store (false);
@@ -74,12 +74,6 @@ const Processor* ModulatorSynthChain::getChildProcessor (int index) const
 {
     return index < numInternalChains ? ModulatorSynth::getChildProcessor (index)
                                      : handler.getProcessor (index - numInternalChains);
-}
-
-void ModulatorSynthChain::setFactoryType (FactoryType* newFactoryType)
-{
-    if (newFactoryType != factoryType.get())
-        factoryType.reset (newFactoryType);
 }
 
 void ModulatorSynthChain::prepareToPlay (double sampleRate, int blockSize)
@@ -502,22 +496,12 @@ void ModulatorSynthChain::resetRootChain()
 
 // Handler --------------------------------------------------------------------------------------
 
-ModulatorSynthChain::ModulatorSynthChainHandler::~ModulatorSynthChainHandler()
-{
-    for (auto* s : synths)
-        delete s;
-}
-
 void ModulatorSynthChain::ModulatorSynthChainHandler::add (Processor* newProcessor, Processor* sibling)
 {
-    auto* synth = dynamic_cast<ModulatorSynth*> (newProcessor);
+    auto* synth = takeSynth (newProcessor);
 
     if (synth == nullptr)
-    {
-        jassertfalse;
-        delete newProcessor;
         return;
-    }
 
     synth->getMatrix().setNumDestinationChannels (chain.getMatrix().getNumSourceChannels());
     synth->getMatrix().setTargetProcessor (&chain);

@@ -12,6 +12,7 @@
 #include "processors/chains/ChainTypeRecords.h"
 #include "processors/factory/Constrainers.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
+#include "processors/synth/ChildSynthHandler.h"
 #include "processors/synth/MacroControlBroadcaster.h"
 #include "processors/synth/ModulatorSynth.h"
 
@@ -37,13 +38,8 @@ public:
     const Processor* getChildProcessor (int index) const override;
     int getNumChildProcessors() const override { return numInternalChains + handler.getNumProcessors(); }
 
-    /** The chain's own module, as the module tree's chain restore expects. */
-    Processor* getParentProcessor() override { return this; }
-    const Processor* getParentProcessor() const override { return this; }
-    Chain::Handler* getHandler() override { return &handler; }
-    const Chain::Handler* getHandler() const override { return &handler; }
-    void setFactoryType (FactoryType* newFactoryType) override;
-    FactoryType* getFactoryType() const override { return factoryType.get(); }
+    /** Chain's: the chain's own module. */
+    using Chain::getParentProcessor;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     void numSourceChannelsChanged() override;
@@ -100,23 +96,18 @@ public:
         killed. */
     void resetRootChain();
 
-    class ModulatorSynthChainHandler : public Chain::Handler
+    class ModulatorSynthChainHandler : public ChildSynthHandler
     {
     public:
         explicit ModulatorSynthChainHandler (ModulatorSynthChain& c) : chain (c) {}
-        ~ModulatorSynthChainHandler() override;
 
         void add (Processor* newProcessor, Processor* siblingToInsertBefore) override;
         void remove (Processor* processorToBeRemoved, bool deleteProcessor = true) override;
-        Processor* getProcessor (int i) override { return synths[i]; }
-        const Processor* getProcessor (int i) const override { return synths[i]; }
-        int getNumProcessors() const override { return synths.size(); }
         void clear() override;
 
     private:
         friend class ModulatorSynthChain;
         ModulatorSynthChain& chain;
-        juce::Array<ModulatorSynth*> synths;
     };
 
 protected:
@@ -126,7 +117,6 @@ private:
     std::atomic<bool> channelFilter[numMidiChannels];
     std::atomic<bool> allChannelsEnabled{ true };
     ModulatorSynthChainHandler handler{ *this };
-    std::unique_ptr<FactoryType> factoryType;
     NoMidiInputConstrainer constrainer;
     juce::String packageName;
 

@@ -65,7 +65,7 @@ ModulatorSynthGroup::Documentation::Documentation()
 
 ModulatorSynthGroup::ModulatorSynthGroup (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices),
-      factoryType (std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
+      Chain (*this, handler, std::make_unique<ModulatorSynthChainFactoryType> (numVoices, this))
 {
     using Holder = ModulatorChain::BufferedChain;
     detuneHolder =
@@ -77,7 +77,7 @@ ModulatorSynthGroup::ModulatorSynthGroup (ModuleHost* mc, const juce::String& id
     detuneChain->setColour (juce::Colour (0xff880022));
     spreadChain->setColour (juce::Colour (0xff22aa88));
 
-    factoryType->setConstrainer (&constrainer, false);
+    getFactoryType()->setConstrainer (&constrainer, false);
 
     setGain (1.0f);
 
@@ -107,7 +107,7 @@ ModulatorSynthGroup::~ModulatorSynthGroup()
     handler.destroying = true;
     handler.clearAsync (this);
 
-    factoryType = nullptr;
+    setFactoryType (nullptr);
     detuneChain = nullptr;
     spreadChain = nullptr;
     detuneHolder = nullptr;
@@ -142,12 +142,6 @@ const Processor* ModulatorSynthGroup::getChildProcessor (int index) const
         return ModulatorSynth::getChildProcessor (index);
 
     return getChildSynth (index - numSynthGroupChains);
-}
-
-void ModulatorSynthGroup::setFactoryType (FactoryType* newFactoryType)
-{
-    if (newFactoryType != factoryType.get())
-        factoryType.reset (newFactoryType);
 }
 
 juce::ReferenceCountedObjectPtr<ModulationDisplayValue::QueryFunction>
@@ -512,12 +506,6 @@ void ModulatorSynthGroup::restoreFromValueTree (const juce::ValueTree& v)
 
 // Handler ------------------------------------------------------------------------------------------
 
-ModulatorSynthGroup::ModulatorSynthGroupHandler::~ModulatorSynthGroupHandler()
-{
-    for (auto* s : synths)
-        delete s;
-}
-
 bool ModulatorSynthGroup::ModulatorSynthGroupHandler::removeNonPolyphonicEffects (ModulatorSynth& s)
 {
     auto* fx = s.getEffectChain();
@@ -567,15 +555,11 @@ bool ModulatorSynthGroup::ModulatorSynthGroupHandler::matchSamplerVoiceAmount (M
 
 void ModulatorSynthGroup::ModulatorSynthGroupHandler::add (Processor* newProcessor, Processor*)
 {
-    auto* synth = dynamic_cast<ModulatorSynth*> (newProcessor);
+    auto* synth = takeSynth (newProcessor);
     auto* mc = group.getModuleHost();
 
     if (synth == nullptr)
-    {
-        jassertfalse;
-        delete newProcessor;
         return;
-    }
 
     if (synths.size() >= maxChildren)
     {

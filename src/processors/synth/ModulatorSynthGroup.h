@@ -14,6 +14,7 @@
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
 #include "processors/factory/Constrainers.h"
+#include "processors/synth/ChildSynthHandler.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "processors/synth/ModulatorSynthVoice.h"
 
@@ -88,13 +89,8 @@ public:
     int getNumChildProcessors() const override { return numSynthGroupChains + handler.getNumProcessors(); }
     int getNumInternalChains() const override { return numSynthGroupChains; }
 
-    /** The chain's own module, as the module tree's chain restore expects. */
-    Processor* getParentProcessor() override { return this; }
-    const Processor* getParentProcessor() const override { return this; }
-    Chain::Handler* getHandler() override { return &handler; }
-    const Chain::Handler* getHandler() const override { return &handler; }
-    void setFactoryType (FactoryType* newFactoryType) override;
-    FactoryType* getFactoryType() const override { return factoryType.get(); }
+    /** Chain's: the chain's own module. */
+    using Chain::getParentProcessor;
 
     int getNumChildSynths() const noexcept { return handler.getNumProcessors(); }
     ModulatorSynth* getChildSynth (int position) const noexcept;
@@ -163,18 +159,14 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    class ModulatorSynthGroupHandler : public Chain::Handler
+    class ModulatorSynthGroupHandler : public ChildSynthHandler
     {
     public:
         explicit ModulatorSynthGroupHandler (ModulatorSynthGroup& g) : group (g) {}
-        ~ModulatorSynthGroupHandler() override;
 
         /** Appends the synth (the sibling is ignored). A ninth child is deleted and reported. */
         void add (Processor* newProcessor, Processor* siblingToInsertBefore) override;
         void remove (Processor* processorToBeRemoved, bool deleteProcessor = true) override;
-        Processor* getProcessor (int i) override { return synths[i]; }
-        const Processor* getProcessor (int i) const override { return synths[i]; }
-        int getNumProcessors() const override { return synths.size(); }
         void clear() override;
 
     private:
@@ -187,7 +179,6 @@ public:
         bool matchSamplerVoiceAmount (ModulatorSynth& s);
 
         ModulatorSynthGroup& group;
-        juce::Array<ModulatorSynth*> synths;
         bool destroying = false;
     };
 
@@ -223,7 +214,6 @@ private:
 
     ModulatorSynthGroupHandler handler{ *this };
     std::bitset<maxChildren> enabledChildren;
-    std::unique_ptr<FactoryType> factoryType;
     SynthGroupConstrainer constrainer;
 
     JUCE_DECLARE_NON_COPYABLE (ModulatorSynthGroup)

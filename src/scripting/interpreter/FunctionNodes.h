@@ -186,7 +186,8 @@ struct VezuJavascriptEngine::RootObject::ExpressionList : public Expression
     juce::OwnedArray<Expression> list;
 };
 
-struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
+/** A literal built from a list of element expressions, which are its children in order. */
+struct VezuJavascriptEngine::RootObject::ElementList : public Expression
 {
     using Expression::Expression;
 
@@ -195,24 +196,25 @@ struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public Expression
     {
         return replaceChildInList (values, newChild, oldChild);
     }
-    juce::var getResult (const Scope& scope) override;
 
     juce::OwnedArray<Expression> values;
 };
 
-struct VezuJavascriptEngine::RootObject::ObjectDeclaration : public Expression
+struct VezuJavascriptEngine::RootObject::ArrayDeclaration : public ElementList
 {
-    using Expression::Expression;
+    using ElementList::ElementList;
 
-    Statement* getChildStatement (int i) override { return initialisers[i]; }
-    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
-    {
-        return replaceChildInList (initialisers, newChild, oldChild);
-    }
+    juce::var getResult (const Scope& scope) override;
+};
+
+/** The values are the properties' initialisers, in the order of the names. */
+struct VezuJavascriptEngine::RootObject::ObjectDeclaration : public ElementList
+{
+    using ElementList::ElementList;
+
     juce::var getResult (const Scope& scope) override;
 
     juce::Array<juce::Identifier> names;
-    juce::OwnedArray<Expression> initialisers;
 };
 
 /** A function expression with a capture list: refreshes the captured values when evaluated. */

@@ -666,7 +666,7 @@ ExpPtr Parser::parseObjectLiteral()
             throwError ("Object keys must not be empty");
 
         o->names.add (juce::Identifier (keyText));
-        o->initialisers.add (parseExpression().release());
+        o->values.add (parseExpression().release());
 
         if (currentType == TT::closeBrace)
             break;

@@ -261,6 +261,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     struct LiteralValue;
     struct ApiConstant;
     struct ExpressionList;
+    struct ElementList;
     struct ArrayDeclaration;
     struct ObjectDeclaration;
     struct AnonymousFunctionWithCapture;

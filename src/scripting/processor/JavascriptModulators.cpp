@@ -451,11 +451,8 @@ float JavascriptEnvelopeModulator::getAttribute (int index) const
 
 void JavascriptEnvelopeModulator::applyAttribute (int index, float value)
 {
-    if (index < numEnvelopeParameters)
-    {
-        EnvelopeModulator::applyAttribute (index, value);
+    if (applyEnvelopeAttribute (index, value))
         return;
-    }
 
     if (auto& h = getChosenHandler(); juce::isPositiveAndBelow (index - numEnvelopeParameters, h.getNumParameters()))
         h.setParameter (index - numEnvelopeParameters, value);

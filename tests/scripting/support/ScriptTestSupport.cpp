@@ -225,7 +225,7 @@ juce::String printTree (R::Statement* s)
         juce::StringArray parts;
 
         for (int i = 0; i < x->names.size(); ++i)
-            parts.add (x->names[i].toString() + ":" + printTree (x->initialisers[i]));
+            parts.add (x->names[i].toString() + ":" + printTree (x->values[i]));
 
         return withArgs ("object", parts);
     }

@@ -206,9 +206,10 @@ float GlobalEnvelopeModulator::getDefaultValue (int index) const
 
 void GlobalEnvelopeModulator::applyAttribute (int index, float value)
 {
-    if (index < EnvelopeModulator::numEnvelopeParameters)
-        EnvelopeModulator::applyAttribute (index, value);
-    else if (index == UseTable)
+    if (applyEnvelopeAttribute (index, value))
+        return;
+
+    if (index == UseTable)
         useTable = value > 0.5f;
     else if (index == Inverted)
         inverted = value > 0.5f;

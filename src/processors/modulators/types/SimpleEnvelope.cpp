@@ -102,8 +102,7 @@ void SimpleEnvelope::applyAttribute (int index, float value)
         setReleaseTime (release.load());
         break;
     default:
-        if (index >= 0 && index < numEnvelopeParameters)
-            EnvelopeModulator::applyAttribute (index, value);
+        applyEnvelopeAttribute (index, value);
         break;
     }
 }

@@ -319,7 +319,7 @@ juce::var RootObject::ObjectDeclaration::getResult (const Scope& scope)
     juce::DynamicObject::Ptr o (new juce::DynamicObject());
 
     for (int i = 0; i < names.size(); ++i)
-        o->setProperty (names.getReference (i), initialisers.getUnchecked (i)->getResult (scope));
+        o->setProperty (names.getReference (i), values.getUnchecked (i)->getResult (scope));
 
     return o.get();
 }
