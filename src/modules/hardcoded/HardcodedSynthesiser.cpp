@@ -19,17 +19,9 @@ bool hardcodedSynthesiserCanRead (const ReadLock& sl, const SimpleReadWriteLock&
 } // namespace
 
 HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : ModulatorSynth (hostOf (mc), id, numVoices), HardcodedSwappableEffect (mc, true)
+    : NetworkSynth (hostOf (mc), id, numVoices), HardcodedSwappableEffect (mc, true)
 {
-    using Holder = ModulatorChain::BufferedChain;
-
-    for (int i = 1; i <= 2; ++i)
-    {
-        auto* c = extraChains.add (
-            new Holder (Holder::Setup{ this, "Extra" + juce::String (i), Holder::Ordinary, Modulation::CombinedMode }));
-        c->getChain()->setColour (juce::Colour (0xff888888));
-    }
-
+    addExtraChains();
     modulationHost.addModulationChains (extraChains, 0);
 
     for (int i = 0; i < numVoices; ++i)
@@ -54,22 +46,6 @@ HardcodedSynthesiser::~HardcodedSynthesiser()
 }
 
 // Children ---------------------------------------------------------------------------------------
-
-Processor* HardcodedSynthesiser::getChildProcessor (int index)
-{
-    if (index >= Extra1ChainIndex)
-        return index < numChainsWithExtras ? extraChains[index - Extra1ChainIndex]->getChain() : nullptr;
-
-    return ModulatorSynth::getChildProcessor (index);
-}
-
-const Processor* HardcodedSynthesiser::getChildProcessor (int index) const
-{
-    if (index >= Extra1ChainIndex)
-        return index < numChainsWithExtras ? extraChains[index - Extra1ChainIndex]->getChain() : nullptr;
-
-    return ModulatorSynth::getChildProcessor (index);
-}
 
 ModulatorChain* HardcodedSynthesiser::getModulationChainAt (int chainIndex) const
 {
@@ -192,56 +168,6 @@ void HardcodedSynthesiser::receiveEvent (const VezuEvent& e)
     voiceStack.handleVezuEvent (*node, polyHandler, copy);
 }
 
-void HardcodedSynthesiser::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
-{
-    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
-
-    for (auto* c : extraChains)
-        c->startVoice (voiceIndex);
-
-    if (hasNodeForAudio())
-        if (auto* v = dynamic_cast<Voice*> (getSynthVoice (voiceIndex)))
-            v->setPendingStart();
-}
-
-void HardcodedSynthesiser::preVoiceRendering (int startSample, int numSamples)
-{
-    ModulatorSynth::preVoiceRendering (startSample, numSamples);
-
-    for (auto* c : extraChains)
-        c->calculateMonophonicValues (startSample, numSamples);
-
-    deferredResets.beginRender();
-}
-
-void HardcodedSynthesiser::postVoiceRendering (int, int)
-{
-    deferredResets.endRender ([this] (bool allVoices, int voiceIndex) { resetNetworkVoices (allVoices, voiceIndex); });
-}
-
-void HardcodedSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
-{
-    deferredResets.request (allVoices, voiceIndex, [this] (bool all, int index) { resetNetworkVoices (all, index); });
-}
-
-void HardcodedSynthesiser::resetNetworkVoices (bool allVoices, int voiceIndex)
-{
-    if (allVoices)
-    {
-        for (int i = 0; i < getNumVoices(); ++i)
-            if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
-                v->resetVoice();
-
-        voiceStack.numVoices = 0;
-        return;
-    }
-
-    if (auto* v = getSynthVoice (voiceIndex); v != nullptr && v->isActive())
-        v->resetVoice();
-    else
-        voiceStack.removeVoice (voiceIndex);
-}
-
 // State ------------------------------------------------------------------------------------------
 
 juce::ValueTree HardcodedSynthesiser::exportAsValueTree() const
@@ -269,7 +195,7 @@ void HardcodedSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
 
 // Voice ------------------------------------------------------------------------------------------
 
-HardcodedSynthesiser::Voice::Voice (HardcodedSynthesiser* owner) : ModulatorSynthVoice (owner), synth (*owner) {}
+HardcodedSynthesiser::Voice::Voice (HardcodedSynthesiser* owner) : NetworkVoice (owner), synth (*owner) {}
 
 void HardcodedSynthesiser::Voice::prepareToPlay (double sampleRate, int blockSize)
 {
@@ -283,25 +209,6 @@ void HardcodedSynthesiser::Voice::prepareToPlay (double sampleRate, int blockSiz
         voiceBuffer.setSize (numChannels, numSamples, false, false, true);
         voiceBuffer.clear();
     }
-}
-
-void HardcodedSynthesiser::Voice::stopNote (float velocity, bool allowTailOff)
-{
-    for (auto* c : synth.extraChains)
-        c->stopVoice (getVoiceIndex());
-
-    ModulatorSynthVoice::stopNote (velocity, allowTailOff);
-}
-
-void HardcodedSynthesiser::Voice::resetVoice()
-{
-    ModulatorSynthVoice::resetVoice();
-
-    for (auto* c : synth.extraChains)
-        c->resetVoice (getVoiceIndex());
-
-    pendingStart = false;
-    synth.voiceStack.removeVoice (getVoiceIndex());
 }
 
 void HardcodedSynthesiser::Voice::checkRelease()
@@ -334,12 +241,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
         if (numChannels != synth.getNumChannelsToRender())
             return;
 
-        if (pendingStart)
-        {
-            pendingStart = false;
-            auto noteOn = getCurrentEvent();
-            synth.voiceStack.startVoice (node, synth.polyHandler, index, noteOn);
-        }
+        startInNetworkIfPending (node, synth.polyHandler);
 
         for (int c = 0; c < numChannels; ++c)
             juce::FloatVectorOperations::clear (voiceBuffer.getWritePointer (c, startSample), numSamples);
@@ -359,22 +261,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
         synth.modulationHost.process (node, synth.modulationInfo, d, startSample);
     }
 
-    const auto* gainValues = synth.getVoiceGainValues();
-    const auto gainConstant = synth.getConstantGainModValue();
-
-    for (int c = 0; c < voiceBuffer.getNumChannels(); ++c)
-    {
-        auto* d = voiceBuffer.getWritePointer (c, startSample);
-
-        if (gainValues != nullptr)
-            juce::FloatVectorOperations::multiply (d, gainValues + startSample, numSamples);
-        else if (gainConstant != 1.0f)
-            juce::FloatVectorOperations::multiply (d, gainConstant, numSamples);
-    }
-
-    if (!synth.isInternalChainDisabled (EffectChainIndex))
-        if (auto* fx = synth.getEffectChain())
-            fx->renderVoice (index, voiceBuffer, startSample, numSamples);
+    applyGainAndVoiceEffects (startSample, numSamples);
 }
 
 } // namespace vezu

@@ -8,27 +8,16 @@
 // message or loading thread, and whatever resizes the voice buffers holds the audio first.
 #pragma once
 
-#include "processors/synth/ModulatorSynth.h"
-#include "processors/synth/ModulatorSynthVoice.h"
 #include "modules/hardcoded/HardcodedEffects.h"
+#include "modules/synths/NetworkSynth.h"
 
 namespace vezu
 {
 
-class HardcodedSynthesiser final : public ModulatorSynth,
-                                   public HardcodedSwappableEffect,
-                                   public diza::Types::VoiceResetter
+class HardcodedSynthesiser final : public NetworkSynth, public HardcodedSwappableEffect
 {
 public:
-    enum ExtraChains
-    {
-        Extra1ChainIndex = ModulatorSynth::numInternalChains,
-        Extra2ChainIndex,
-        numChainsWithExtras
-    };
-
     class Voice;
-    class Sound;
 
     HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices);
     ~HardcodedSynthesiser() override;
@@ -41,15 +30,6 @@ public:
     {
         return "A polyphonic synthesiser that uses a compiled network as sound generator.";
     }
-
-    // Children: the synth's four chains, then "Extra1" and "Extra2" -----------------------------
-
-    Processor* getChildProcessor (int index) override;
-    const Processor* getChildProcessor (int index) const override;
-    int getNumChildProcessors() const override { return numChainsWithExtras; }
-    int getNumInternalChains() const override { return numChainsWithExtras; }
-
-    ModulatorChain::BufferedChain* getExtraChain (int index) const noexcept { return extraChains[index]; }
 
     // Attributes: the network's parameters --------------------------------------------------------
 
@@ -74,16 +54,6 @@ public:
     /** Note-ons go no further (the voice's first block starts it in the network); other events
         reach the network's recorded voices. */
     void receiveEvent (const VezuEvent& e) override;
-    void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
-    void preVoiceRendering (int startSample, int numSamples) override;
-    void postVoiceRendering (int startSample, int numSamples) override;
-
-    /** The voices the network plays. */
-    int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
-
-    /** Audio thread: the network ends one voice or all of them. Asked while the voices render,
-        the resets wait until every voice of the sub-block has rendered. */
-    void onVoiceReset (bool allVoices, int voiceIndex) override;
 
     // HardcodedSwappableEffect -----------------------------------------------------------------
 
@@ -98,8 +68,6 @@ public:
     ModulatorChain* getModulationChainAt (int chainIndex) const override;
     juce::Array<juce::Identifier>& getAttributeIdList() override { return parameterNames; }
 
-    const radedodade::VoiceDataStack& getVoiceStack() const noexcept { return voiceStack; }
-
     // State -------------------------------------------------------------------------------------
 
     juce::ValueTree exportAsValueTree() const override;
@@ -107,24 +75,23 @@ public:
 
 protected:
     void applyAttribute (int index, float value) override { setHardcodedAttribute (index, value); }
+    bool hasNetworkForAudio() const noexcept override { return hasNodeForAudio(); }
+
+    /** Whatever the voice list still holds goes too. */
+    void networkEndedAllVoices() noexcept override { voiceStack.numVoices = 0; }
 
 private:
     friend class Voice;
 
     void prepareNetworkAndVoices();
-    void resetNetworkVoices (bool allVoices, int voiceIndex);
 
     HardcodedModulationHost modulationHost;
-    juce::OwnedArray<ModulatorChain::BufferedChain> extraChains;
-    radedodade::VoiceDataStack voiceStack;
-
-    diza::Types::DeferredVoiceResets deferredResets;
 
     JUCE_DECLARE_NON_COPYABLE (HardcodedSynthesiser)
 };
 
 /** One network voice: started in the network on its first block, then rendered by it. */
-class HardcodedSynthesiser::Voice final : public ModulatorSynthVoice
+class HardcodedSynthesiser::Voice final : public NetworkSynth::NetworkVoice
 {
 public:
     explicit Voice (HardcodedSynthesiser* owner);
@@ -133,28 +100,12 @@ public:
 
     /** The voice buffer takes the network's channel count. Only with the audio held. */
     void prepareToPlay (double sampleRate, int blockSize) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-
-    /** Also leaves the network's voice list and the extra chains. */
-    void resetVoice() override;
 
     /** With a network loaded the voice plays until the network ends it or it is killed. */
     void checkRelease() override;
 
-    void setPendingStart() noexcept { pendingStart = true; }
-    bool isPendingStart() const noexcept { return pendingStart; }
-
 private:
     HardcodedSynthesiser& synth;
-    bool pendingStart = false;
-};
-
-/** Every note, channel and velocity. */
-class HardcodedSynthesiser::Sound final : public juce::SynthesiserSound
-{
-public:
-    bool appliesToNote (int) override { return true; }
-    bool appliesToChannel (int) override { return true; }
 };
 
 } // namespace vezu

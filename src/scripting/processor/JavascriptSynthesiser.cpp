@@ -24,7 +24,7 @@ bool javascriptSynthesiserMayUseNetwork (const ReadLock& sl, SimpleReadWriteLock
 } // namespace
 
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), ModulatorSynth (hostOf (mc), id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), NetworkSynth (hostOf (mc), id, numVoices)
 {
     createContent();
 
@@ -34,15 +34,7 @@ JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::St
     for (const auto* state : { "contentShown", "onInitOpen", "onControlOpen" })
         editorStateIdentifiers.add (state);
 
-    using Holder = ModulatorChain::BufferedChain;
-
-    for (int i = 1; i <= 2; ++i)
-    {
-        auto* c = extraChains.add (
-            new Holder (Holder::Setup{ this, "Extra" + juce::String (i), Holder::Ordinary, Modulation::CombinedMode }));
-        c->getChain()->setColour (juce::Colour (0xFF888888));
-    }
-
+    addExtraChains();
     modulationHost.addModulationChains (extraChains, 0);
 
     for (int i = 0; i < numVoices; ++i)
@@ -59,24 +51,6 @@ JavascriptSynthesiser::~JavascriptSynthesiser()
     voiceStack.numVoices = 0;
     snippets.clear();
     clearAllNetworks();
-}
-
-// Children ---------------------------------------------------------------------------------------
-
-Processor* JavascriptSynthesiser::getChildProcessor (int index)
-{
-    if (index >= Extra1ChainIndex)
-        return index < numChainsWithExtras ? extraChains[index - Extra1ChainIndex]->getChain() : nullptr;
-
-    return ModulatorSynth::getChildProcessor (index);
-}
-
-const Processor* JavascriptSynthesiser::getChildProcessor (int index) const
-{
-    if (index >= Extra1ChainIndex)
-        return index < numChainsWithExtras ? extraChains[index - Extra1ChainIndex]->getChain() : nullptr;
-
-    return ModulatorSynth::getChildProcessor (index);
 }
 
 // Attributes -------------------------------------------------------------------------------------
@@ -222,55 +196,6 @@ void JavascriptSynthesiser::receiveEvent (const VezuEvent& e)
     voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
 }
 
-void JavascriptSynthesiser::prepareVoiceStart (int voiceIndex, const VezuEvent& e)
-{
-    ModulatorSynth::prepareVoiceStart (voiceIndex, e);
-
-    for (auto* c : extraChains)
-        c->startVoice (voiceIndex);
-
-    if (getActiveNetworkForAudio() != nullptr)
-        if (auto* v = dynamic_cast<Voice*> (getSynthVoice (voiceIndex)))
-            v->setPendingStart();
-}
-
-void JavascriptSynthesiser::preVoiceRendering (int startSample, int numSamples)
-{
-    ModulatorSynth::preVoiceRendering (startSample, numSamples);
-
-    for (auto* c : extraChains)
-        c->calculateMonophonicValues (startSample, numSamples);
-
-    deferredResets.beginRender();
-}
-
-void JavascriptSynthesiser::postVoiceRendering (int, int)
-{
-    deferredResets.endRender ([this] (bool allVoices, int voiceIndex) { resetNetworkVoices (allVoices, voiceIndex); });
-}
-
-void JavascriptSynthesiser::onVoiceReset (bool allVoices, int voiceIndex)
-{
-    deferredResets.request (allVoices, voiceIndex, [this] (bool all, int index) { resetNetworkVoices (all, index); });
-}
-
-void JavascriptSynthesiser::resetNetworkVoices (bool allVoices, int voiceIndex)
-{
-    if (allVoices)
-    {
-        for (int i = 0; i < getNumVoices(); ++i)
-            if (auto* v = getSynthVoice (i); v != nullptr && v->isActive())
-                v->resetVoice();
-
-        return;
-    }
-
-    if (auto* v = getSynthVoice (voiceIndex); v != nullptr && v->isActive())
-        v->resetVoice();
-    else
-        voiceStack.removeVoice (voiceIndex);
-}
-
 void JavascriptSynthesiser::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
 {
     modulationHost.offerRuntimeTargets (*this, getPitchChain(), callback, connect);
@@ -304,7 +229,7 @@ void JavascriptSynthesiser::restoreFromValueTree (const juce::ValueTree& v)
 
 // Voice ------------------------------------------------------------------------------------------
 
-JavascriptSynthesiser::Voice::Voice (JavascriptSynthesiser* owner) : ModulatorSynthVoice (owner), synth (*owner) {}
+JavascriptSynthesiser::Voice::Voice (JavascriptSynthesiser* owner) : NetworkVoice (owner), synth (*owner) {}
 
 void JavascriptSynthesiser::Voice::prepareToPlay (double sampleRate, int blockSize)
 {
@@ -319,25 +244,6 @@ void JavascriptSynthesiser::Voice::prepareToPlay (double sampleRate, int blockSi
     }
 }
 
-void JavascriptSynthesiser::Voice::stopNote (float velocity, bool allowTailOff)
-{
-    for (auto* c : synth.extraChains)
-        c->stopVoice (getVoiceIndex());
-
-    ModulatorSynthVoice::stopNote (velocity, allowTailOff);
-}
-
-void JavascriptSynthesiser::Voice::resetVoice()
-{
-    ModulatorSynthVoice::resetVoice();
-
-    for (auto* c : synth.extraChains)
-        c->resetVoice (getVoiceIndex());
-
-    pendingStart = false;
-    synth.voiceStack.removeVoice (getVoiceIndex());
-}
-
 void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSamples)
 {
     auto* n = synth.getActiveNetworkForAudio();
@@ -348,12 +254,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
     const int index = getVoiceIndex();
     const int numChannels = voiceBuffer.getNumChannels();
 
-    if (pendingStart)
-    {
-        pendingStart = false;
-        auto noteOn = getCurrentEvent();
-        synth.voiceStack.startVoice (*n, *n->getPolyHandler(), index, noteOn);
-    }
+    startInNetworkIfPending (*n, *n->getPolyHandler());
 
     for (int c = 0; c < numChannels; ++c)
         juce::FloatVectorOperations::clear (voiceBuffer.getWritePointer (c, startSample), numSamples);
@@ -375,24 +276,8 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         }
     }
 
-    const auto* gainValues = synth.getVoiceGainValues();
-    const auto gainConstant = synth.getConstantGainModValue();
-
-    for (int c = 0; c < numChannels; ++c)
-    {
-        auto* d = voiceBuffer.getWritePointer (c, startSample);
-
-        if (gainValues != nullptr)
-            juce::FloatVectorOperations::multiply (d, gainValues + startSample, numSamples);
-        else if (gainConstant != 1.0f)
-            juce::FloatVectorOperations::multiply (d, gainConstant, numSamples);
-    }
-
     voiceBuffer.setNotClear();
-
-    if (!synth.isInternalChainDisabled (EffectChainIndex))
-        if (auto* fx = synth.getEffectChain())
-            fx->renderVoice (index, voiceBuffer, startSample, numSamples);
+    applyGainAndVoiceEffects (startSample, numSamples);
 }
 
 } // namespace vezu

@@ -9,18 +9,14 @@
 // where the module tree prepares its modules.
 #pragma once
 
-#include "processors/synth/ModulatorSynth.h"
-#include "processors/synth/ModulatorSynthVoice.h"
-#include "radedodade/core/NetworkBlock.h"
+#include "modules/synths/NetworkSynth.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 namespace vezu
 {
 
-class JavascriptSynthesiser final : public JavascriptContentProcessor,
-                                    public ModulatorSynth,
-                                    public diza::Types::VoiceResetter
+class JavascriptSynthesiser final : public JavascriptContentProcessor, public NetworkSynth
 {
 public:
     enum Callback
@@ -30,15 +26,7 @@ public:
         numCallbacks
     };
 
-    enum ExtraChains
-    {
-        Extra1ChainIndex = ModulatorSynth::numInternalChains,
-        Extra2ChainIndex,
-        numChainsWithExtras
-    };
-
     class Voice;
-    class Sound;
 
     JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices);
     ~JavascriptSynthesiser() override;
@@ -52,15 +40,6 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Radedodade Synthesiser"; }
     juce::String getDescription() const override { return "A polyphonic scriptable synthesiser."; }
-
-    // Children: the synth's four chains, then "Extra1" and "Extra2" -----------------------------
-
-    Processor* getChildProcessor (int index) override;
-    const Processor* getChildProcessor (int index) const override;
-    int getNumChildProcessors() const override { return numChainsWithExtras; }
-    int getNumInternalChains() const override { return numChainsWithExtras; }
-
-    ModulatorChain::BufferedChain* getExtraChain (int index) const noexcept { return extraChains[index]; }
 
     // Attributes: the synth's four, then the forwarding network's parameters or the controls ----
 
@@ -78,16 +57,6 @@ public:
     /** Note-ons go no further (the voice's first block starts it in the network); other events
         reach the network's voices. */
     void receiveEvent (const VezuEvent& e) override;
-    void prepareVoiceStart (int voiceIndex, const VezuEvent& e) override;
-    void preVoiceRendering (int startSample, int numSamples) override;
-    void postVoiceRendering (int startSample, int numSamples) override;
-
-    /** The voices the network plays (for the synth and for the network's nodes alike). */
-    int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
-
-    /** Audio thread: the network ends one voice or all of them. Asked while the voices render,
-        the resets wait until every voice of the sub-block has rendered. */
-    void onVoiceReset (bool allVoices, int voiceIndex) override;
 
     // Network hosting ---------------------------------------------------------------------------
 
@@ -100,8 +69,6 @@ public:
     }
 
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
-
-    const radedodade::VoiceDataStack& getVoiceStack() const noexcept { return voiceStack; }
 
     // JavascriptProcessor -----------------------------------------------------------------------
 
@@ -117,25 +84,21 @@ public:
 
 protected:
     void applyAttribute (int index, float value) override;
+    bool hasNetworkForAudio() const noexcept override { return getActiveNetworkForAudio() != nullptr; }
 
 private:
     friend class Voice;
 
     ScriptParameterHandler* getChosenHandler() const;
-    void resetNetworkVoices (bool allVoices, int voiceIndex);
 
     ScriptNetworkModulation modulationHost;
-    juce::OwnedArray<ModulatorChain::BufferedChain> extraChains;
-    radedodade::VoiceDataStack voiceStack;
-
-    diza::Types::DeferredVoiceResets deferredResets;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptSynthesiser)
     JUCE_DECLARE_NON_COPYABLE (JavascriptSynthesiser)
 };
 
 /** One network voice: started in the network on its first block, then rendered by it. */
-class JavascriptSynthesiser::Voice final : public ModulatorSynthVoice
+class JavascriptSynthesiser::Voice final : public NetworkSynth::NetworkVoice
 {
 public:
     explicit Voice (JavascriptSynthesiser* owner);
@@ -144,24 +107,9 @@ public:
 
     /** The voice buffer takes the synth's channel count. */
     void prepareToPlay (double sampleRate, int blockSize) override;
-    void stopNote (float velocity, bool allowTailOff) override;
-
-    /** Also leaves the network's voice list and the extra chains. */
-    void resetVoice() override;
-
-    void setPendingStart() noexcept { pendingStart = true; }
 
 private:
     JavascriptSynthesiser& synth;
-    bool pendingStart = false;
-};
-
-/** Every note, channel and velocity. */
-class JavascriptSynthesiser::Sound final : public juce::SynthesiserSound
-{
-public:
-    bool appliesToNote (int) override { return true; }
-    bool appliesToChannel (int) override { return true; }
 };
 
 } // namespace vezu
