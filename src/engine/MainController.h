@@ -406,7 +406,7 @@ public:
     void stopBufferPreview() override;
 
     /** The preview position in samples, -1 while none runs. */
-    int getPreviewPosition() const noexcept { return (int) previewPosition.load(); }
+    int getPreviewPosition() const noexcept override { return (int) previewPosition.load(); }
     bool isPreviewFading() const noexcept { return previewFading; }
     const juce::AudioSampleBuffer& getPreviewBuffer() const noexcept { return previewBuffer; }
 
