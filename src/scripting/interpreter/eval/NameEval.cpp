@@ -649,54 +649,6 @@ bool RootObject::DotOperator::isConstant() const
 //==============================================================================
 namespace
 {
-// Where the framework keeps a text's count of extra holders and its capacity in bytes: in the
-// words before the characters. Learnt from sample texts and checked; unknown, nothing reads them.
-class TextStorage
-{
-public:
-    static const TextStorage& get()
-    {
-        static const TextStorage instance;
-        return instance;
-    }
-
-    bool isKnown() const noexcept { return known; }
-
-    /** How many holders the storage has besides one. */
-    int extraHoldersOf (const char* text) const noexcept
-    {
-        return reinterpret_cast<const std::atomic<int>*> (text - countOffset)->load (std::memory_order_relaxed);
-    }
-
-    size_t capacityOf (const char* text) const noexcept
-    {
-        size_t bytes = 0;
-        std::memcpy (&bytes, text - capacityOffset, sizeof (bytes));
-        return bytes;
-    }
-
-private:
-    static constexpr size_t capacityOffset = sizeof (size_t);
-    static constexpr size_t countOffset = 2 * sizeof (size_t);
-
-    TextStorage()
-    {
-        static_assert (sizeof (std::atomic<int>) <= sizeof (size_t));
-
-        juce::String a ("sample");
-        a.preallocateBytes (100);
-        const auto* t = a.getCharPointer().getAddress();
-
-        if (capacityOf (t) < 101 || capacityOf (t) > 116 || extraHoldersOf (t) != 0)
-            return;
-
-        const juce::String b (a);
-        known = extraHoldersOf (t) == 1 && a.getReferenceCount() == 2 && b.getCharPointer().getAddress() == t;
-    }
-
-    bool known = false;
-};
-
 // The target of a = a + b (or a += b) when it is one plain name, else null.
 RootObject::UnqualifiedName* findAppendTarget (RootObject::Expression* target, RootObject::Expression* newValue,
                                                bool targetIsOwnedByNewValue)
@@ -725,6 +677,7 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
     {
         juce::String text;
         size_t length = 0;
+        size_t capacity = 0; // bytes asked for when it last grew: the storage has at least these
 
         // The suffix last appended, kept so that its storage stays its own and unwritten.
         juce::String suffix;
@@ -750,10 +703,8 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
         return false;
 
     // The common pass: the text and this cache are its only holders and it has room, so it
-    // grows where it is, without the framework's calls and the cache's count going down and up.
-    if (const auto& storage = TextStorage::get(); lastGrown && storage.isKnown() &&
-                                                  storage.extraHoldersOf (start) == 1 &&
-                                                  length + suffixLength + 1 <= storage.capacityOf (start))
+    // grows where it is, without the cache's count going down and up around the framework's append.
+    if (lastGrown && length + suffixLength + 1 <= last.capacity && text.getReferenceCount() == 2)
     {
         std::memcpy (start + length, last.suffix.getCharPointer().getAddress(), suffixLength);
         start[length + suffixLength] = 0;
@@ -765,14 +716,16 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
 
     // juce::String keeps UTF-8, so byte counts are all that is needed.
     const auto bytesNeeded = length + suffixLength + 1;
-    text.preallocateBytes (bytesNeeded < ((size_t) 1 << 30) ? (size_t) juce::nextPowerOfTwo ((int) bytesNeeded)
-                                                            : bytesNeeded);
+    const auto capacity =
+        bytesNeeded < ((size_t) 1 << 30) ? (size_t) juce::nextPowerOfTwo ((int) bytesNeeded) : bytesNeeded;
+    text.preallocateBytes (capacity);
     auto* end = text.getCharPointer().getAddress() + length;
     std::memcpy (end, suffix.toRawUTF8(), suffixLength);
     end[suffixLength] = 0;
 
     last.text = text;
     last.length = length + suffixLength;
+    last.capacity = capacity;
     return true;
 }
 
