@@ -7,6 +7,7 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
 
@@ -77,13 +78,6 @@ public:
     juce::StringArray consoleLines;
 };
 
-/** Runs a function on a thread of its own and waits for it (the thread counts as "unknown"). */
-inline void runOnOtherThread (const std::function<void()>& f)
-{
-    std::thread t (f);
-    t.join();
-}
-
 /** Runs a function on the main controller's sample-loading thread and waits for it. */
 inline void runOnSampleLoadingThread (MainController& mc, const std::function<void()>& f)
 {
@@ -106,22 +100,6 @@ inline void runOnSampleLoadingThread (MainController& mc, const std::function<vo
 
     while (job.isRunning())
         juce::Thread::yield();
-}
-
-/** Spins the message loop until the condition holds or the time is up. */
-inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
 }
 
 /** An audio thread driven block by block, as a host's callback would be. Every block starts with

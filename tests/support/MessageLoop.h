@@ -1,4 +1,5 @@
-// Runs the message loop until a condition holds, for tests whose result arrives through it.
+// Runs the message loop until a condition holds, for tests whose result arrives through it; and
+// runs a function on a thread of its own.
 #pragma once
 
 #include "runtime/updaters/PooledUIUpdater.h"
@@ -6,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <thread>
 
 namespace vezu::test
 {
@@ -44,6 +46,29 @@ inline bool pumpSharedTicks (int n = 2, int timeoutMs = 20000)
 
     TickCount count (shared);
     return pumpUntil ([&] { return count.ticks >= n; }, timeoutMs);
+}
+
+/** Spins the message loop until the condition holds or the time is up. */
+inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (!condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
+
+/** Runs a function on a thread of its own and waits for it (the thread counts as "unknown"). */
+inline void runOnOtherThread (const std::function<void()>& f)
+{
+    std::thread t (f);
+    t.join();
 }
 
 } // namespace vezu::test

@@ -37,7 +37,22 @@ JavascriptThreadPool& ModuleHostFixture::getJavascriptThreadPool() noexcept
 {
     return owned->getJavascriptThreadPool();
 }
-
+CustomKeyboardState& ModuleHostFixture::getKeyboardState() noexcept
+{
+    return owned->getKeyboardState();
+}
+void ModuleHostFixture::setGlobalSettings (GlobalSettingManager* s) noexcept
+{
+    owned->setGlobalSettings (s);
+}
+ProcessorChangeNotifier& ModuleHostFixture::getProcessorChangeNotifier() noexcept
+{
+    return owned->getProcessorChangeNotifier();
+}
+AutoSaver& ModuleHostFixture::getAutoSaver() noexcept
+{
+    return owned->getAutoSaver();
+}
 void ModuleHostFixture::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     owned->prepareToPlay (sampleRate, samplesPerBlock);
@@ -46,6 +61,48 @@ void ModuleHostFixture::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::
 {
     owned->renderHostBlock (buffer, midi);
 }
+void ModuleHostFixture::sendNonRealtimeState (bool isNonRealtime)
+{
+    owned->sendNonRealtimeState (isNonRealtime);
+}
+void ModuleHostFixture::resetMainController (int mode)
+{
+    owned->resetMainController (mode);
+}
+juce::MidiBuffer ModuleHostFixture::getKeyboardMidiInput() const
+{
+    return owned->getKeyboardMidiInput();
+}
+bool ModuleHostFixture::isPreviewFading() const noexcept
+{
+    return owned->isPreviewFading();
+}
+void ModuleHostFixture::setExternalScriptData (const juce::ValueTree& tree)
+{
+    owned->setExternalScriptData (tree);
+}
+void ModuleHostFixture::setPresetCollection (const juce::ValueTree& tree)
+{
+    owned->setPresetCollection (tree);
+}
+void ModuleHostFixture::loadCustomFonts (const juce::ValueTree& tree)
+{
+    owned->loadCustomFonts (tree);
+}
+const juce::Font& ModuleHostFixture::getGlobalFont() const noexcept
+{
+    return owned->getGlobalFont();
+}
+MarkdownDatabaseHolder* ModuleHostFixture::getProjectDocHolder()
+{
+    return owned->getProjectDocHolder();
+}
+void ModuleHostFixture::setProjectDocHolderFactory (
+    std::function<std::shared_ptr<MarkdownDatabaseHolder> (MainController*)> f)
+{
+    owned->setProjectDocHolderFactory (std::move (f));
+}
+
 const juce::AudioSampleBuffer& ModuleHostFixture::getPreviewBuffer() const noexcept
 {
     return owned->getPreviewBuffer();
@@ -60,5 +117,18 @@ BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainC
 RootChainHost::RootChainHost (int numVoices) : ModuleHostFixture (std::make_unique<RootChainController> (numVoices)) {}
 
 HeadlessModuleHost::HeadlessModuleHost() : ModuleHostFixture (std::make_unique<HeadlessMainController>()) {}
+
+HeadlessMainController& HeadlessModuleHost::headless() noexcept
+{
+    return static_cast<HeadlessMainController&> (*controller());
+}
+juce::StringArray HeadlessModuleHost::drainConsole()
+{
+    return headless().drainConsole();
+}
+juce::StringArray& HeadlessModuleHost::consoleLines() noexcept
+{
+    return headless().consoleLines;
+}
 
 } // namespace vezu::test

@@ -7,6 +7,9 @@
 #include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_graphics/juce_graphics.h>
+
 #include <functional>
 #include <memory>
 
@@ -19,10 +22,17 @@ class FrontendHandler;
 class UserPresetHandler;
 class DebugLogger;
 class JavascriptThreadPool;
+class GlobalSettingManager;
+class CustomKeyboardState;
+class ProcessorChangeNotifier;
+class AutoSaver;
+class MarkdownDatabaseHolder;
 } // namespace vezu
 
 namespace vezu::test
 {
+
+class HeadlessMainController;
 
 /** Owns one of the test controllers and hands out what the modules and their tests take of it;
     the services come back as their own types (include their headers to use them). */
@@ -44,6 +54,22 @@ public:
     UserPresetHandler& getUserPresetHandler() noexcept;
     DebugLogger& getDebugLogger() noexcept;
     JavascriptThreadPool& getJavascriptThreadPool() noexcept;
+    CustomKeyboardState& getKeyboardState() noexcept;
+    void setGlobalSettings (GlobalSettingManager* s) noexcept;
+    ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept;
+    AutoSaver& getAutoSaver() noexcept;
+
+    // What the host and the product's loader do to the controller.
+    void sendNonRealtimeState (bool isNonRealtime);
+    void resetMainController (int mode = 0);
+    juce::MidiBuffer getKeyboardMidiInput() const;
+    bool isPreviewFading() const noexcept;
+    void setExternalScriptData (const juce::ValueTree& tree);
+    void setPresetCollection (const juce::ValueTree& tree);
+    void loadCustomFonts (const juce::ValueTree& tree);
+    const juce::Font& getGlobalFont() const noexcept;
+    MarkdownDatabaseHolder* getProjectDocHolder();
+    void setProjectDocHolderFactory (std::function<std::shared_ptr<MarkdownDatabaseHolder> (MainController*)> f);
 
     /** The host's side of the audio callback, as the plug-in drives it. */
     void prepareToPlay (double sampleRate, int samplesPerBlock);
@@ -85,6 +111,13 @@ class HeadlessModuleHost : public ModuleHostFixture
 {
 public:
     HeadlessModuleHost();
+
+    /** Message thread: the console lines written so far. */
+    juce::StringArray drainConsole();
+    juce::StringArray& consoleLines() noexcept;
+
+private:
+    HeadlessMainController& headless() noexcept;
 };
 
 } // namespace vezu::test

@@ -1,8 +1,6 @@
 // A script's multipage dialog on the interface: the backdrop that shows the dialog built from the
 // script's description, closes it by a click or by cancel(), and the state behind it.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -40,8 +38,8 @@ struct ScriptDialogOnInterface : ::testing::Test
 {
     ScriptDialogOnInterface() { multipage::installScriptDialogSupport(); }
 
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
 
     void compile (const juce::String& extra = {})

@@ -1,8 +1,7 @@
 // The described-by-hand objects of the debug list ("g" and "event"), the key-press object of key
 // callbacks and the timer's debug value.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/engine/TimerObject.h"
@@ -106,8 +105,8 @@ TEST (KeyPressEventObject, CharactersAreClassedByUnicodeWhateverTheLocale)
 
 TEST (TimerObjectDebugValue, DurationSinceResetIsReadWhenShownAndZeroOnceTheTimerIsGone)
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module (&mc, "Script");
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module (mc.controller(), "Script");
     juce::ReferenceCountedObjectPtr<ScriptingObjects::TimerObject> timer (new ScriptingObjects::TimerObject (&module));
 
     ASSERT_EQ (timer->getNumChildElements(), 1);

@@ -1,7 +1,6 @@
 // A script component can outlive its content: a queued script job holds it until the job goes.
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +10,8 @@ namespace vezu::test
 
 TEST (ScriptComponentLifetime, AComponentReleasedAfterItsContentIsGoneTouchesNothing)
 {
-    RootChainController mc;
-    auto module = std::make_unique<JavascriptMidiProcessor> (&mc, "Interface");
+    RootChainHost mc;
+    auto module = std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Interface");
     compileScript (*module, "const var k = Content.addKnob(\"Knob\", 0, 0);");
 
     juce::ReferenceCountedObjectPtr<ScriptingApi::Content::ScriptComponent> kept (

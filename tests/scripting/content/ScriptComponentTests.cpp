@@ -2,8 +2,10 @@
 // the tree, member access, values across threads, the control callback path, links, the
 // "Control" preset state and the style-sheet state.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "runtime/updaters/UpdateDispatcher.h"
+#include "support/MessageLoop.h"
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/JuceAssertions.h"
@@ -28,8 +30,8 @@ const char* scriptComponentCallbacks = "var controls = 0; var lastValue = -1;\n"
 
 struct ScriptComponents : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& onInit) { compileScript (module, onInit, scriptComponentCallbacks); }
 
@@ -322,7 +324,7 @@ TEST_F (ScriptComponents, AStoredJsonValueThatIsRefusedKeepsTheValueAndSaysWhy)
         SCOPED_TRACE (stored.substring (0, 12));
         juce::ValueTree state ("Control");
         state.setProperty ("value", stored, nullptr);
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
 
         k->restoreState (state);
 
@@ -539,10 +541,10 @@ TEST_F (ScriptComponents, RepaintFadeAndUndoableValues)
     // Each step of an undoable value runs the callback with the value it sets.
     run ("k.setValueWithUndo(0.25); k.setValueWithUndo(0.75);");
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
-    ASSERT_TRUE (mc.getControlUndoManager()->undo());
+    ASSERT_TRUE (mc.host()->getControlUndoManager()->undo());
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.25);
     ASSERT_TRUE (runMessageLoopUntil ([&] { return (double) eval ("lastValue") == 0.25; }));
-    ASSERT_TRUE (mc.getControlUndoManager()->redo());
+    ASSERT_TRUE (mc.host()->getControlUndoManager()->redo());
     EXPECT_DOUBLE_EQ ((double) k->getValue(), 0.75);
 }
 

@@ -2,9 +2,6 @@
 // gives, styles and the second value pair, normalised values, popup data, label texts, item
 // lists and pictures with blend modes.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptSlider.h"
@@ -24,8 +21,8 @@ using ScriptControlsContent = ScriptingApi::Content;
 
 struct ScriptControls : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& onInit) { compileScript (module, onInit); }
 

@@ -5,9 +5,6 @@
 // children as effect slots and rendering them in the order of their value; nodes whose value
 // is the state of a module's table, slider pack or audio file.
 
-#include "engine/EngineTestSupport.h"
-#include "support/ControllerFixtures.h"
-
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "modules/effects/EffectModuleTypes.h"
@@ -208,8 +205,9 @@ TEST (DynamicContainerData, RefreshRequestsReachTheListenersInOrder)
 
 struct ContainerFixture : ::testing::Test
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
 
     void compile (const juce::String& onInit)
     {
@@ -416,7 +414,7 @@ TEST_F (ContainerFixture, ControlCallbacksRunOnceForEachNewValue)
     EXPECT_EQ (json (eval ("seen")), "[\"k2=5\", \"k2=6\", \"k2=8\"]");
     EXPECT_EQ (json (eval ("k2.getValue()")), "8");
 
-    EXPECT_TRUE (mc.getControlUndoManager()->canUndo());
+    EXPECT_TRUE (mc.host()->getControlUndoManager()->canUndo());
 }
 
 TEST_F (ContainerFixture, ValueChangesOnAnotherThreadQueueTheCallbacksAsScriptingThreadJobs)
@@ -445,7 +443,7 @@ TEST_F (ContainerFixture, ValueChangesOnAnotherThreadQueueTheCallbacksAsScriptin
 
     auto calls = [&]
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return json (module->getScriptEngine()->evaluate ("calls"));
     };
 
@@ -546,7 +544,7 @@ TEST_F (ContainerFixture, ATextThatIsNoSnapshotChangesNothingAndIsReported)
 
     for (const auto* bad : { "nonsense", "12.abc", "", "0." })
     {
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
         eval ("row.fromBase64(\"" + juce::String (bad) + "\");");
         settle();
         EXPECT_EQ ((int) eval ("row.getNumChildComponents()"), 2) << bad;
@@ -608,7 +606,7 @@ struct EffectSlotFixture : ::testing::Test
 
         for (const auto* id : { "FX1", "FX2", "FX3" })
         {
-            auto* s = new SlotFX (&mc, id);
+            auto* s = new SlotFX (mc.host(), id);
             root.getEffectChain()->getHandler()->add (s, nullptr);
             slots.add (s);
         }
@@ -622,7 +620,7 @@ struct EffectSlotFixture : ::testing::Test
         return t;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     juce::Array<SlotFX*> slots;
 };
@@ -679,12 +677,12 @@ struct DragContainerFixture : ::testing::Test
 
         for (int i = 0; i < numSlots; ++i)
         {
-            auto* s = new SlotFX (&mc, "S" + juce::String (i));
+            auto* s = new SlotFX (mc.host(), "S" + juce::String (i));
             root.getEffectChain()->getHandler()->add (s, nullptr);
             slots.add (s);
         }
 
-        data = new Data (&mc, juce::JSON::parse (containerJSON), { 0, 0, 300, 200 });
+        data = new Data (mc.controller(), juce::JSON::parse (containerJSON), { 0, 0, 300, 200 });
     }
 
     juce::ValueTree row() const { return data->getTree (false).getChild (0); }
@@ -749,7 +747,7 @@ struct DragContainerFixture : ::testing::Test
 
     juce::String value() const { return json (data->getTree (true)["row"]); }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     ModulatorSynthChain& root{ mc.root() };
     juce::Array<SlotFX*> slots;
     Data::Ptr data;
@@ -896,7 +894,7 @@ TEST_F (DragContainerFixture, WithoutARangeNothingIsNumberedAndWithoutAModuleNot
     {
         SCOPED_TRACE (c.container);
         data = new Data (
-            &mc,
+            mc.controller(),
             juce::JSON::parse ("[{\"id\": \"row\", \"type\": \"DragContainer\", " + juce::String (c.container) + "}]"),
             { 0, 0, 300, 200 });
         add ("SimpleGain");
@@ -931,7 +929,7 @@ struct ComplexDataNodeFixture : ::testing::Test
     ComplexDataNodeFixture()
     {
         registerEffectModuleTypes();
-        holder = new JavascriptMasterEffect (&mc, "Holder");
+        holder = new JavascriptMasterEffect (mc.controller(), "Holder");
         mc.root().getEffectChain()->getHandler()->add (holder, nullptr);
         holder->getTable (1);
         holder->getSliderPack (0);
@@ -940,7 +938,7 @@ struct ComplexDataNodeFixture : ::testing::Test
 
     void build (const juce::String& nodeJSON)
     {
-        data = new Data (&mc, juce::JSON::parse ("[" + nodeJSON + "]"), { 0, 0, 300, 200 });
+        data = new Data (mc.controller(), juce::JSON::parse ("[" + nodeJSON + "]"), { 0, 0, 300, 200 });
     }
 
     juce::var value (const char* id) const { return data->getTree (true)[id]; }
@@ -953,7 +951,7 @@ struct ComplexDataNodeFixture : ::testing::Test
 
     static juce::String points (const char* json) { return Table::base64FromPointsVar (juce::JSON::parse (json)); }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     JavascriptMasterEffect* holder = nullptr;
     Data::Ptr data;
 };

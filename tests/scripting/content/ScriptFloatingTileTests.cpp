@@ -1,9 +1,6 @@
 // What a floating tile of an interface script offers its property editor: the panel types of
 // an exported product and the font names.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -15,7 +12,7 @@ namespace
 
 TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
 {
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
 
     // A font the project loaded, named by its id.
     juce::ValueTree fonts ("CustomFonts"), font ("Font");
@@ -26,7 +23,7 @@ TEST (ScriptFloatingTile, OffersThePanelTypesAndTheBuiltInProjectAndSystemFonts)
     fonts.appendChild (font, nullptr);
     mc.loadCustomFonts (fonts);
 
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, "Content.addFloatingTile(\"Tile\", 0, 0);");
 
     auto* tile = module.getScriptingContent()->getComponentWithName ("Tile");

@@ -1,9 +1,6 @@
 // The script side of a multipage dialog: the element list its methods build, the bound callbacks,
 // the description handed to the dialog and the shown/closed state.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/content/ScriptMultipageDialog.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
@@ -18,8 +15,8 @@ using MultipageDialog = ScriptingApi::Content::ScriptMultipageDialog;
 
 struct MultipageDialogScript : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
 
     void SetUp() override
     {

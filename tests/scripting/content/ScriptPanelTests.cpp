@@ -3,8 +3,8 @@
 // instead of blocking), no painting while no interface is shown, timers that never queue a
 // second call while one waits, popups, child panels and the undoable value.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "engine/KillStateHandler.h"
 #include "support/AllocationCounter.h"
 
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -36,12 +36,13 @@ struct ShownInterface : ScriptingApi::Content::RebuildListener
 
 struct PanelFixture : ::testing::Test
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
     ShownInterface shownInterface;
 
     /** A new module: the content keeps its property data over recompilations. */
-    void renew() { module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script"); }
+    void renew() { module = std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script"); }
 
     /** Compiles with an interface shown, unless told otherwise. */
     void compile (const juce::String& onInit, bool showInterface = true)
@@ -57,7 +58,7 @@ struct PanelFixture : ::testing::Test
     // For reads while the scripting thread may be running the script's callbacks.
     juce::var evalUnderScriptLock (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return eval (code);
     }
 
@@ -91,9 +92,12 @@ struct PanelFixture : ::testing::Test
 /** Registers the calling thread as a host audio thread for its lifetime. */
 struct ScriptPanelAsAudioThread
 {
-    explicit ScriptPanelAsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
+    explicit ScriptPanelAsAudioThread (ModuleHostFixture& m) : mc (m)
+    {
+        mc.getKillStateHandler().registerAudioThread();
+    }
     ~ScriptPanelAsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
-    MainController& mc;
+    ModuleHostFixture& mc;
 };
 
 void expectRedWithBlueFrame (const juce::Image& image, int scale)
@@ -418,7 +422,7 @@ TEST_F (PanelFixture, TheDebuggerSeesTheSetMembersBelowThePanelAndTheirCurrentVa
 TEST_F (PanelFixture, TheUndoableValueRestoresNumbersAndObjects)
 {
     compile ("const var P = Content.addPanel(\"P\", 0, 0);");
-    auto* undo = mc.getControlUndoManager();
+    auto* undo = mc.host()->getControlUndoManager();
 
     eval ("P.setValue(0.2)");
     eval ("P.setPanelValueWithUndo(0.2, 0.8, 0)");

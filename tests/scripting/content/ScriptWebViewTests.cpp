@@ -2,8 +2,6 @@
 // index files and HTML, bound functions, page calls kept for later views, and the views closed
 // before the script objects go. No platform view is needed: a stand-in view registers instead.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/content/ScriptWebView.h"
@@ -36,15 +34,15 @@ struct StandInView final : public juce::Component, public WebViewData::View
 
 struct WebViewScript : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     juce::TemporaryFile folder;
 
     void compile (JavascriptMidiProcessor& m, const juce::String& onInit) { compileScript (m, onInit); }
 
     void run (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (code);
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
@@ -56,7 +54,7 @@ struct WebViewScript : ::testing::Test
         return dynamic_cast<WebView*> (m.getScriptingContent()->getComponentWithName (name));
     }
 
-    WebViewData& data() { return mc.getOrCreateWebViewData ("WV"); }
+    WebViewData& data() { return mc.host()->getOrCreateWebViewData ("WV"); }
 
     /** Runs the posted evaluations. */
     static void flushMessages()
@@ -253,7 +251,7 @@ TEST_F (WebViewScript, PageCallsReachTheOpenViewsOnTheMessageThreadAndTheLastOne
 
 TEST_F (WebViewScript, ComponentsOfTheSameNameShareOneDataObjectAndItsBoundFunctions)
 {
-    JavascriptMidiProcessor other{ &mc, "Other" };
+    JavascriptMidiProcessor other{ mc.controller(), "Other" };
     compile (module, "const wv = Content.addWebView(\"WV\", 0, 0);\n"
                      "wv.bindCallback(\"twice\", function(args) { return args[0] * 2; });\n"
                      "wv.bindCallback(\"name\", function(args) { return \"seen \" + args.length; });");
@@ -274,7 +272,7 @@ TEST_F (WebViewScript, ComponentsOfTheSameNameShareOneDataObjectAndItsBoundFunct
 
     // Binding the name again replaces the function.
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         ASSERT_TRUE (
             other.getScriptEngine()->execute ("wv.bindCallback(\"twice\", function(args) { return 0; });").wasOk());
     }

@@ -2,8 +2,8 @@
 // ways (normalised for the host), host values applied as the script processor's attribute, and
 // host values from the audio thread kept off the script.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "engine/KillStateHandler.h"
 #include "support/AllocationCounter.h"
 
 #include "scripting/content/ScriptedControlAudioParameter.h"
@@ -32,18 +32,18 @@ struct StandInPlugin final : StandInProcessor
 
 struct ScriptedControlAudioParameterAsAudioThread
 {
-    explicit ScriptedControlAudioParameterAsAudioThread (MainController& m) : mc (m)
+    explicit ScriptedControlAudioParameterAsAudioThread (ModuleHostFixture& m) : mc (m)
     {
         mc.getKillStateHandler().registerAudioThread();
     }
     ~ScriptedControlAudioParameterAsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
-    MainController& mc;
+    ModuleHostFixture& mc;
 };
 
 struct HostParameters : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     StandInPlugin plugin;
     std::vector<std::unique_ptr<juce::AudioProcessorParameter>> list;
 
@@ -274,7 +274,7 @@ TEST_F (HostParameters, ARestoreWinsOverAHostValueThatWaitsForTheScriptingThread
 
 TEST_F (HostParameters, AGoneScriptProcessorGivesZeroAndTakesNothing)
 {
-    auto owned = std::make_unique<JavascriptMidiProcessor> (&mc, "Gone");
+    auto owned = std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Gone");
     ASSERT_TRUE (owned->splitScriptIntoCallbacks (
         "Content.makeFrontInterface(600, 300);\nvar k = Content.addKnob(\"Knob\", 0, 0);\n"
         "k.setPropertiesFromJSON({isPluginParameter: true, min: 0, max: 10});\n" +

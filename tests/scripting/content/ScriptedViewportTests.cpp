@@ -3,8 +3,6 @@
 // function beside a running script callback) and selections through the undoable action.
 
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
@@ -25,8 +23,9 @@ using Event = Model::EventType;
 
 struct ViewportFixture : ::testing::Test
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
 
     void compile (const juce::String& onInit) { compileScript (*module, onInit); }
 
@@ -34,7 +33,7 @@ struct ViewportFixture : ::testing::Test
 
     void run (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module->getScriptEngine()->execute (code);
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
@@ -443,7 +442,7 @@ TEST_F (ViewportFixture, TableSelectionsAreUndoableSteps)
     run ("V.set(\"useUndoManager\", true);");
     v.setValue (juce::var (juce::Array<juce::var>{ 0, 0 }));
     v.setValue (juce::var (juce::Array<juce::var>{ 1, 2 }));
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
     ASSERT_TRUE (um->canUndo());
     EXPECT_TRUE (um->undo());
 

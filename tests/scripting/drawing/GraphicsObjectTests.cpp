@@ -1,10 +1,8 @@
 // What the Graphics object records for each call (one table of calls and their actions), the
 // missing-image placeholder, path fitting, and a replay of a recording into pixels.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/content/ScriptPanel.h"
+#include "control/FontProvider.h"
 #include "scripting/drawing/PathObject.h"
 #include "scripting/drawing/ScriptedPostDrawActions.h"
 #include "scripting/drawing/ScriptedDrawActions.h"
@@ -22,8 +20,8 @@ using Panel = ScriptingApi::Content::ScriptPanel;
 
 struct Recording : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     /** The actions one paint routine body records, as "name args" lines. */
     juce::StringArray record (const juce::String& body)
@@ -279,7 +277,7 @@ TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
     record ("g.setFontWithSpacing(\"Default\", 20, 0.1); P.set(\"text\", \"\" + g.getStringWidth(\"abc\"));");
     auto* p = module.getScriptingContent()->getComponentWithName ("P");
     EXPECT_FLOAT_EQ ((float) p->getPropertyValue ("text").toString().getDoubleValue(),
-                     mc.measureTextWidth ("Default", "abc", 20.0f, 0.1f));
+                     mc.host()->getFontProvider().measureTextWidth ("Default", "abc", 20.0f, 0.1f));
 }
 
 TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)

@@ -1,6 +1,7 @@
 // SVG objects: the accepted encoding, the deferred parse, fitting once per area.
 
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "scripting/drawing/SVGObject.h"
 

@@ -1,9 +1,6 @@
 // Shader objects: the text that gets compiled (files, includes, definitions, base-64 form),
 // replay without an OpenGL context, and the screenshot hand-shake.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -46,8 +43,8 @@ struct Shaders : ::testing::Test
         return engine->evaluate (code);
     }
 
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
     ScriptShader::Ptr shader{ new ScriptShader (&module) };
 };
 } // namespace

@@ -48,7 +48,7 @@ struct FrameFixture : HardcodedFixture
 {
     std::unique_ptr<CountingProcessor> make()
     {
-        auto p = std::make_unique<CountingProcessor> (&mc, "Counting", &mc.root());
+        auto p = std::make_unique<CountingProcessor> (mc.controller(), "Counting", &mc.root());
         p->initialise();
         p->setOwnerSynth (&mc.root());
         return p;

@@ -2,12 +2,13 @@
 // processor factory, send it events on a stand-in audio thread and read what it queued.
 #pragma once
 
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+#include "engine/KillStateHandler.h"
+#include "support/ModuleHostFixtures.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "scripting/processor/HardcodedScriptProcessor.h"
 #include "scripting/processor/ScriptModuleTypes.h"
-#include "support/ControllerFixtures.h"
 
 #include <memory>
 #include <vector>
@@ -87,7 +88,7 @@ struct HardcodedFixture : ::testing::Test
         return result;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
 };
 
 } // namespace vezu::test

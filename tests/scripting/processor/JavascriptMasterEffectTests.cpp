@@ -1,8 +1,7 @@
 // The script master effect: its callbacks, the network it hosts, the channels its routing
 // matrix connects, the processBlock road without a network, and its attributes.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -28,8 +27,8 @@ juce::ValueTree makeGain (const juce::String& id, double gain)
 struct ScriptFx : ::testing::Test
 {
     rt::ScopedTestFactories factories;
-    HeadlessMainController mc;
-    JavascriptMasterEffect fx{ &mc, "FX" };
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "FX" };
 
     /** Restores the networks as a module state would hold them. */
     void hostNetwork (juce::ValueTree network)
@@ -70,7 +69,7 @@ TEST_F (ScriptFx, CallbacksAndTheEmptyScriptRoundTrip)
     EXPECT_FALSE (state.getChildWithName ("Networks").isValid());
     EXPECT_TRUE (state["Script"].toString().startsWith (" function prepareToPlay(sampleRate, blockSize)"));
 
-    JavascriptMasterEffect copy (&mc, "FX");
+    JavascriptMasterEffect copy (mc.controller(), "FX");
     copy.restoreFromValueTree (state);
     EXPECT_EQ (copy.exportAsValueTree().toXmlString(), state.toXmlString());
 }
@@ -325,8 +324,8 @@ namespace
 
 TEST (ScriptFxNetworkScript, AChainBuiltFromNestedNodesHalvesABufferThroughProcessBlock)
 {
-    HeadlessMainController mc;
-    JavascriptMasterEffect fx{ &mc, "FX" };
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "FX" };
 
     ASSERT_TRUE (fx.splitScriptIntoCallbacks (
         "const var n = Engine.createDspNetwork(\"fx\");\n"

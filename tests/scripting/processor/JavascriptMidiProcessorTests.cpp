@@ -1,8 +1,7 @@
 // The script MIDI processor: its callbacks by index, the event dispatch with the key state,
 // deferred events, the control dispatch of its interface, and its state.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
@@ -28,8 +27,8 @@ const char* countingScript = "var onNoteOnRuns = 0; var onNoteOffRuns = 0; var o
 
 struct ScriptMidi : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& joined)
     {
@@ -213,7 +212,7 @@ TEST_F (ScriptMidi, ARestoredScriptWithoutACallbackHeaderKeepsTheCallbacksAndOpe
 
     // The same for an external script that cannot be found (its text is empty).
     state.setProperty ("Script", "{EXTERNAL_SCRIPT}missing.js", nullptr);
-    mc.consoleLines.clear();
+    mc.consoleLines().clear();
     module.restoreFromValueTree (state);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
@@ -242,7 +241,7 @@ TEST_F (ScriptMidi, ControlValuesSurviveRecompilationAndTheStateRoundTrip)
 
     // A fresh module restored from the state (as a module outside a tree, compiled by hand)
     // brings the value back, and exports the same again.
-    JavascriptMidiProcessor copy (&mc, "Script");
+    JavascriptMidiProcessor copy (mc.controller(), "Script");
     copy.restoreFromValueTree (state);
     copy.compileScript();
     EXPECT_FLOAT_EQ (copy.getAttribute (0), 0.7f);
@@ -267,7 +266,7 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
     EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), 1.0);
 
     // Bypass connections: -3 bypasses above 0.5, -4 enables above 0.5; the callback stays out.
-    JavascriptMidiProcessor target (&mc, "Target");
+    JavascriptMidiProcessor target (mc.controller(), "Target");
     auto* knob = content->getComponent (2);
     knob->connectedProcessor = &target;
     module.getScriptEngine()->evaluate ("lastControl = -1");
@@ -302,7 +301,7 @@ TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)
 
     {
         // The scripting thread cannot start a job meanwhile, so all three wait in its queue.
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
 
         for (const auto v : { 0.1, 0.2, 0.3 })
             module.controlCallback (knob, v);
@@ -310,7 +309,7 @@ TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)
 
     auto lastControl = [this]
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return (double) module.getScriptEngine()->evaluate ("lastControl");
     };
 

@@ -2,8 +2,7 @@
 // callbacks get, the envelope's network voices, and the Modulator object of their scripts.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "scripting/processor/JavascriptModulators.h"
 #include "scripting/processor/ScriptModuleTypes.h"
@@ -79,7 +78,7 @@ std::array<float, 64> calculate (JavascriptEnvelopeModulator& m, int voiceIndex)
 struct ModulatorsTest : public ::testing::Test
 {
     ScopedVoiceGateFactory factories;
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
 };
 } // namespace
 
@@ -87,7 +86,7 @@ TEST_F (ModulatorsTest, ValuesAndCallbackArgumentsPerTypeScriptAndEvents)
 {
     // Voice start: each voice takes what "onVoiceStart" returns; the stop gets 0, not the voice.
     {
-        JavascriptVoiceStartModulator m (&mc, "vs", 8, Modulation::GainMode);
+        JavascriptVoiceStartModulator m (mc.controller(), "vs", 8, Modulation::GainMode);
         compile (m, loadScript ("voice-start.js"));
         m.prepareToPlay (48000.0, 64);
 
@@ -106,7 +105,7 @@ TEST_F (ModulatorsTest, ValuesAndCallbackArgumentsPerTypeScriptAndEvents)
 
     // Time variant: "processBlock" values pass unclipped; a network's are clipped to 0 ... 1.
     {
-        JavascriptTimeVariantModulator m (&mc, "tv", Modulation::GainMode);
+        JavascriptTimeVariantModulator m (mc.controller(), "tv", Modulation::GainMode);
         compile (m, loadScript ("time-variant.js"));
         m.prepareToPlay (48000.0, 64);
         EXPECT_EQ ((int) evaluate (m, "preparedBlockSize"), 64);
@@ -131,7 +130,7 @@ TEST_F (ModulatorsTest, ValuesAndCallbackArgumentsPerTypeScriptAndEvents)
 
 TEST_F (ModulatorsTest, APendingCompileErrorKeepsProcessBlockFromRunning)
 {
-    JavascriptTimeVariantModulator m (&mc, "tv", Modulation::GainMode);
+    JavascriptTimeVariantModulator m (mc.controller(), "tv", Modulation::GainMode);
     compile (m, loadScript ("time-variant.js"));
     m.prepareToPlay (48000.0, 64);
 
@@ -144,7 +143,7 @@ TEST_F (ModulatorsTest, APendingCompileErrorKeepsProcessBlockFromRunning)
 
 TEST_F (ModulatorsTest, AnEnvelopeVoicePlaysOnAfterItsNoteOffUntilTheNetworkEndsIt)
 {
-    JavascriptEnvelopeModulator m (&mc, "env", 4, Modulation::GainMode);
+    JavascriptEnvelopeModulator m (mc.controller(), "env", 4, Modulation::GainMode);
     hostNetwork (m, rt::makeNetwork ("net", { rt::makeNode ("gate", "project.gate") }));
     m.prepareToPlay (48000.0, 64);
 
@@ -174,7 +173,7 @@ TEST_F (ModulatorsTest, AnEnvelopeVoicePlaysOnAfterItsNoteOffUntilTheNetworkEnds
 
 TEST_F (ModulatorsTest, WithoutANetworkAStoppedEnvelopeVoiceEndsAtOnce)
 {
-    JavascriptEnvelopeModulator m (&mc, "env", 4, Modulation::GainMode);
+    JavascriptEnvelopeModulator m (mc.controller(), "env", 4, Modulation::GainMode);
     m.prepareToPlay (48000.0, 64);
     m.startVoice (1);
     EXPECT_TRUE (m.isPlaying (1));
@@ -184,7 +183,7 @@ TEST_F (ModulatorsTest, WithoutANetworkAStoppedEnvelopeVoiceEndsAtOnce)
 
 TEST_F (ModulatorsTest, EnvelopeAttributesFollowTheNetworkPastMonophonicAndRetrigger)
 {
-    JavascriptEnvelopeModulator m (&mc, "env", 4, Modulation::GainMode);
+    JavascriptEnvelopeModulator m (mc.controller(), "env", 4, Modulation::GainMode);
     EXPECT_EQ (m.getIdentifierForParameterIndex (1).toString(), "Retrigger");
     EXPECT_EQ (m.getNumAttributes(), 2);
 
@@ -208,7 +207,7 @@ TEST_F (ModulatorsTest, EnvelopeAttributesFollowTheNetworkPastMonophonicAndRetri
 
 TEST_F (ModulatorsTest, TheModulatorObjectSetsTheIntensityAndBypassesTheModule)
 {
-    JavascriptVoiceStartModulator m (&mc, "vs", 8, Modulation::GainMode);
+    JavascriptVoiceStartModulator m (mc.controller(), "vs", 8, Modulation::GainMode);
     m.prepareToPlay (48000.0, 64);
     compile (m, loadScript ("modulator-api.js"));
 
@@ -227,7 +226,7 @@ TEST_F (ModulatorsTest, TheModulatorObjectSetsTheIntensityAndBypassesTheModule)
 
 TEST_F (ModulatorsTest, AnEndlessLoopOnTheAudioThreadEndsWithTheTimeoutError)
 {
-    JavascriptVoiceStartModulator m (&mc, "vs", 8, Modulation::GainMode);
+    JavascriptVoiceStartModulator m (mc.controller(), "vs", 8, Modulation::GainMode);
     compile (m, loadScript ("endless.js"));
 
     // The void a stopped callback returns is 0.
@@ -243,7 +242,7 @@ TEST_F (ModulatorsTest, TheModulatorFactoriesCreateTheThreeTypes)
     for (const auto* type : { "ScriptVoiceStartModulator", "ScriptTimeVariantModulator", "ScriptEnvelopeModulator" })
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = type;
         args.numVoices = 8;
         args.modulationMode = Modulation::PitchMode;

@@ -1,4 +1,5 @@
 #include "ScriptTestModule.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/MainController.h"
 
 #include "engine/settings/GlobalSettingManager.h"

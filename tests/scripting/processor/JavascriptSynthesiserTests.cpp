@@ -1,8 +1,8 @@
 // The script synthesiser, the polyphonic script effect and the voice killer: which voices and
 // events their network sees, how voices end through the network, and their module parts.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
+#include "engine/KillStateHandler.h"
 
 #include "processors/factory/ProcessorCreators.h"
 #include "scripting/processor/JavascriptPolyphonicEffect.h"
@@ -48,11 +48,11 @@ VezuEvent javascriptSynthesiserMakeEvent (Type type, int number, int value, int 
 
 struct ScriptSynthTest : public ::testing::Test
 {
-    explicit ScriptSynthTest (int numVoices = 4, bool resetAll = false) : synth (&mc, "synth", numVoices)
+    explicit ScriptSynthTest (int numVoices = 4, bool resetAll = false) : synth (mc.controller(), "synth", numVoices)
     {
         synth.setGain (1.0f);
         synth.getGainChain()->getHandler()->add (
-            killer = new RadedodadeVoiceKiller (&mc, "killer", numVoices, Modulation::GainMode), nullptr);
+            killer = new RadedodadeVoiceKiller (mc.host(), "killer", numVoices, Modulation::GainMode), nullptr);
         javascriptSynthesiserHostNetwork (synth, gateNetwork (resetAll));
         synth.prepareToPlay (48000.0, 64);
         mc.getKillStateHandler().tick();
@@ -92,7 +92,7 @@ struct ScriptSynthTest : public ::testing::Test
     }
 
     ScopedVoiceGateFactory factories;
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
     JavascriptSynthesiser synth;
     RadedodadeVoiceKiller* killer = nullptr;
     VoiceGate* gate = nullptr;
@@ -280,8 +280,8 @@ TEST (ScriptSynth, PastTheSynthsOwnAttributesComeTheControlsWhileTheNetworkKeeps
 {
     // Before the audio runs the compilation happens at once.
     ScopedVoiceGateFactory factories;
-    HeadlessMainController mc;
-    JavascriptSynthesiser synth (&mc, "synth", 2);
+    HeadlessModuleHost mc;
+    JavascriptSynthesiser synth (mc.controller(), "synth", 2);
     javascriptSynthesiserHostNetwork (synth, gateNetwork());
 
     ASSERT_TRUE (synth.splitScriptIntoCallbacks ("var k = Content.addKnob(\"Knob1\", 0, 0);\n"
@@ -307,7 +307,7 @@ TEST_F (ScriptSynthTest, TheStateKeepsTheNetworkTheKillerAndTheExtraChains)
     const auto state = synth.exportAsValueTree();
     ASSERT_TRUE (state.getChildWithName ("Networks").isValid());
 
-    JavascriptSynthesiser copy (&mc, "synth", 4);
+    JavascriptSynthesiser copy (mc.controller(), "synth", 4);
     copy.restoreFromValueTree (state);
     ASSERT_NE (copy.getActiveNetwork(), nullptr);
     EXPECT_EQ (copy.getGainChain()->getNumChildProcessors(), 1);
@@ -316,13 +316,13 @@ TEST_F (ScriptSynthTest, TheStateKeepsTheNetworkTheKillerAndTheExtraChains)
 
 TEST (ScriptModuleTypes, TheFactoriesCreateTheNetworkModules)
 {
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
     registerScriptModuleTypes();
 
     for (const auto* type : { "ScriptSynth", "PolyScriptFX", "RadedodadeVoiceKiller" })
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = type;
         args.numVoices = 8;
         std::unique_ptr<Processor> p (ProcessorCreators::create (type, args));
@@ -352,8 +352,8 @@ struct PolyScriptFxTest : public ::testing::Test
 
     ScopedVoiceGateFactory factories;
     rt::ScopedTestFactories coreFactories;
-    HeadlessMainController mc;
-    JavascriptPolyphonicEffect fx{ &mc, "fx", 4 };
+    HeadlessModuleHost mc;
+    JavascriptPolyphonicEffect fx{ mc.controller(), "fx", 4 };
 };
 } // namespace
 

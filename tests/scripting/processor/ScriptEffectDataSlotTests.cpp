@@ -2,8 +2,7 @@
 // equaliser network: three filter nodes linked to the effect's filter data 0, 1 and 2, and a
 // peak meter keeping its own display buffer.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "processors/data/ProcessorWithExternalData.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -18,8 +17,8 @@ namespace PropertyIds = radedodade::PropertyIds;
 
 TEST (ScriptEffectDataSlots, FilterNodesPublishIntoTheEffectsFilterDataByIndex)
 {
-    HeadlessMainController mc;
-    JavascriptMasterEffect fx{ &mc, "UltraEqs" };
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "UltraEqs" };
 
     juce::ValueTree state ("Processor");
     state.setProperty (diza::ExternalData::getNumIdentifier (rt::DataType::Filter), 3, nullptr);
@@ -51,7 +50,7 @@ TEST (ScriptEffectDataSlots, FilterNodesPublishIntoTheEffectsFilterDataByIndex)
 
         ASSERT_EQ (node->getExternalData().obj, fd) << i;
         EXPECT_EQ (fd->indexOf (node), 0);
-        EXPECT_EQ (fd->getUpdater().getGlobalUIUpdater(), mc.getGlobalUIUpdater());
+        EXPECT_EQ (fd->getUpdater().getGlobalUIUpdater(), mc.host()->getGlobalUIUpdater());
 
         node->sendCoefficientUpdate();
         fd->sendDisplayPositionMessage (0.0f, juce::sendNotificationSync, true);
@@ -65,8 +64,8 @@ TEST (ScriptEffectDataSlots, FilterNodesPublishIntoTheEffectsFilterDataByIndex)
 
 TEST (ScriptEffectDataSlots, OwnAudioFilesLoadThroughTheInstancesPoolAndOfferMultiSampleSets)
 {
-    HeadlessMainController mc;
-    JavascriptMasterEffect fx{ &mc, "Player" };
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "Player" };
     auto* network = static_cast<radedodade::DspNetwork::Holder&> (fx).getOrCreate ("player");
 
     radedodade::NodeBase::Ptr node (

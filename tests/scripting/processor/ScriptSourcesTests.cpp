@@ -1,5 +1,6 @@
 #include "ScriptTestModule.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 namespace vezu::test
 {
@@ -53,8 +54,8 @@ TEST (ScriptSources, PendingTextCountsAtOnceAndReplacesTheDocumentOnTheMessageTh
 
 TEST (ScriptSources, SplitGivesEachCallbackItsPartAndJoiningGivesTheTextBack)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
 
     // A statement and a space before the function go to onInit.
     const juce::String text = "var x = 1; function onNoteOn()\n{\n\tx = 2;\n}\n";
@@ -76,8 +77,9 @@ TEST (ScriptSources, SplitGivesEachCallbackItsPartAndJoiningGivesTheTextBack)
 
 TEST (ScriptSources, AFailedSplitChangesNoCallback)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc, { { "onInit", "" }, { "onNoteOn", "" }, { "onControl", "number value" } });
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller(),
+                             { { "onInit", "" }, { "onNoteOn", "" }, { "onControl", "number value" } });
     module.setText (0, "var old = 0;");
     module.setText (1, "function onNoteOn(){ old = 1; }");
     module.setText (2, "function onControl(number, value){ old = 2; }");
@@ -99,8 +101,8 @@ TEST (ScriptSources, AFailedSplitChangesNoCallback)
 
 TEST (ScriptSources, ExternalAndCompressedScriptsLoadFromTheEmbeddedCollection)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
 
     const juce::String joined = "var y = 5;function onNoteOn()\n{\n\ty = 6;\n}\n";
     const auto compressed = JavascriptProcessor::compressScript (joined);
@@ -149,8 +151,8 @@ TEST (ScriptSources, IncludesExpandBetweenMarkersAndTheSameFileOnlyOnce)
         juce::File folder;
     };
 
-    HeadlessMainController mc;
-    IncludingModule module (&mc);
+    HeadlessModuleHost mc;
+    IncludingModule module (mc.controller());
     module.folder = folder;
     module.setText (0, "include(\"lib.js\");\ninclude(\"lib.js\");\nvar main = 0;");
     module.snippets[0]->updateActiveState();

@@ -3,8 +3,9 @@
 // controls whose restore can be made to throw.
 #pragma once
 
-#include "engine/EngineTestSupport.h"
-
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
+#include "engine/KillStateHandler.h"
 #include "processors/core/Processor.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
@@ -17,7 +18,7 @@ public:
     using Callbacks = std::vector<std::pair<juce::String, juce::String>>;
 
     explicit ScriptTestModule (MainController* mc, Callbacks callbacks = { { "onInit", "" }, { "onNoteOn", "" } })
-        : Processor (mc, "ScriptTest", 1), JavascriptProcessor (mc)
+        : Processor (hostOf (mc), "ScriptTest", 1), JavascriptProcessor (mc)
     {
         for (auto& [name, parameters] : callbacks)
             snippets.add (new SnippetDocument (juce::Identifier (name), parameters));
@@ -49,7 +50,7 @@ public:
 
     void postCompileCallback() override
     {
-        auto& ksh = getMainController()->getKillStateHandler();
+        auto& ksh = getModuleHost()->getKillStateHandler();
         compiledOnThread = ksh.getCurrentThread();
         stateWhileCompiling = ksh.getState();
         ++postCompileCalls;

@@ -1,8 +1,6 @@
 // The buffer viewer on a buffer of a compiled script: the graph it plots, its picture against
 // the reference, and the entry found again after the script is compiled anew.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ReferenceImages.h"
 #include "support/ScriptedInterface.h"
@@ -52,8 +50,8 @@ juce::String decayingSineScript (int size, double period)
 
 TEST (BufferViewerOnAScript, ABufferOfACompiledScriptIsPlottedAndMatchesItsReference)
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     compileScript (module, decayingSineScript (512, 128.0));
 
     ScriptEntriesHolder holder (module);

@@ -4,7 +4,7 @@
 
 #include "support/TestPaths.h"
 #include "modules/synths/WavetableSynth.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/WaterfallComponent.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -80,7 +80,7 @@ struct RecordingLookAndFeel : public juce::LookAndFeel_V3, public WaterfallCompo
 
 struct Waterfalls : public ::testing::Test
 {
-    test::BareMainController mc;
+    test::BareModuleHost mc;
 };
 
 TEST (WaterfallSourceTables, EachDisplayTableShowsItsSourceTablesAndBlend)
@@ -317,8 +317,8 @@ TEST_F (Waterfalls, DrawsTheTablesInDepthWithThePlayedOneOnTop)
 
 TEST (WaterfallPanel, FollowsTheSynthsTablePositionAndLimitsItsSettings)
 {
-    test::RootChainController mc;
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    test::RootChainHost mc;
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
 
     auto sound = makeSound (8, 64);
@@ -326,7 +326,8 @@ TEST (WaterfallPanel, FollowsTheSynthsTablePositionAndLimitsItsSettings)
     synth->addSound (sound.get());
 
     auto tile = std::make_unique<FloatingTile> (
-        &mc, nullptr, juce::JSON::parse (R"({"Type": "WavetableWaterfall", "ProcessorId": "Wavetable", "Index": 0})"));
+        mc.controller(), nullptr,
+        juce::JSON::parse (R"({"Type": "WavetableWaterfall", "ProcessorId": "Wavetable", "Index": 0})"));
     tile->setSize (300, 200);
 
     auto* panel = dynamic_cast<WaterfallComponent::Panel*> (tile->getCurrentFloatingPanel());

@@ -4,7 +4,7 @@
 
 #include "support/TestPaths.h"
 #include "modules/synths/WavetableSynth.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/WaveformComponent.h"
@@ -70,8 +70,8 @@ std::vector<float> innerYs (const juce::Path& p)
 
 struct WaveformDisplays : public ::testing::Test
 {
-    test::BareMainController mc;
-    ShapeSource source{ &mc };
+    test::BareModuleHost mc;
+    ShapeSource source{ mc.host() };
 };
 
 TEST_F (WaveformDisplays, TablesBecomePathsAcrossTheWidth)
@@ -160,7 +160,7 @@ TEST_F (WaveformDisplays, ADisplayOfAModuleWithoutTablesStaysEmpty)
 
     protected:
         void applyAttribute (int, float) override {}
-    } plain (&mc);
+    } plain (mc.host());
 
     WaveformComponent display (&plain, 0);
     display.setBounds (0, 0, 50, 20);
@@ -208,7 +208,7 @@ TEST_F (WaveformDisplays, TheUpdaterDeliversEachTableToTheDisplaysOfItsIndex)
 
 TEST_F (WaveformDisplays, ADisplayOutlivingItsModuleForgetsIt)
 {
-    auto owned = std::make_unique<ShapeSource> (&mc);
+    auto owned = std::make_unique<ShapeSource> (mc.host());
     owned->tables[0] = { 1.0f };
     WaveformComponent display (owned.get(), 0);
     ASSERT_EQ (display.getBroadcaster(), owned.get());
@@ -312,12 +312,13 @@ TEST (WaveformIcons, TheBasicShapesAreNamedAsTheyAreAskedFor)
 
 TEST (WaveformPanel, ShowsTheFirstTableOfTheChosenWavetableSynthInThePanelColours)
 {
-    test::RootChainController mc;
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    test::RootChainHost mc;
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
 
     auto tile = std::make_unique<FloatingTile> (
-        &mc, nullptr, juce::JSON::parse (R"({"Type": "Waveform", "ProcessorId": "Wavetable", "Index": -1})"));
+        mc.controller(), nullptr,
+        juce::JSON::parse (R"({"Type": "Waveform", "ProcessorId": "Wavetable", "Index": -1})"));
     tile->setSize (300, 200);
 
     auto* panel = dynamic_cast<WaveformComponent::Panel*> (tile->getCurrentFloatingPanel());

@@ -1,6 +1,6 @@
 // The main controller's provider of style-sheet fonts, imports and images.
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/css/ControlledDataProvider.h"
 #include "ui/css/Parser.h"
 
@@ -11,8 +11,8 @@ namespace vezu
 
 TEST (ControlledDataProvider, FontsComeFromTheControllerAndImportsDoNothing)
 {
-    test::BareMainController mc;
-    ControlledDataProvider provider (mc);
+    test::BareModuleHost mc;
+    ControlledDataProvider provider (*mc.controller());
 
     EXPECT_EQ (provider.loadFont ("Default", "ignored.ttf").getTypefaceName(), mc.getGlobalFont().getTypefaceName());
     EXPECT_TRUE (provider.importStyleSheet ("base.css").isEmpty());

@@ -2,8 +2,6 @@
 // the refresh target's flash and the radio group's buttons, in pictures and in sizes.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "support/ReferenceImages.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -26,8 +24,8 @@ const juce::File broadcasterComponentViewsReferenceFolder = juce::File (VEZU_TES
 
 struct BroadcasterComponentViews : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
 
     BroadcasterComponentViews()
     {

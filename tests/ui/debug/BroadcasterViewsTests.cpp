@@ -3,8 +3,6 @@
 // and in sizes.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 
@@ -73,8 +71,8 @@ public:
 
 struct BroadcasterViews : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
 
     void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
@@ -152,7 +150,7 @@ TEST_F (BroadcasterViews, SizesAndLayouts)
         int height, width;
     };
 
-    auto* updater = mc.getGlobalUIUpdater();
+    auto* updater = mc.host()->getGlobalUIUpdater();
     const auto mono = SimpleVarBody::getMonospaceFont();
     const auto textWidth = [&] (const juce::String& s) { return (int) std::ceil (mono.getStringWidthFloat (s)); };
     const std::vector<ViewCase> views = {
@@ -416,7 +414,7 @@ TEST_F (BroadcasterViews, PropertyItemsReadLiveValuesUntilTheComponentGoes)
     EXPECT_EQ (item->getViewer (0)->getFlashLevel(), 0.95f);
 
     // Once the module and its components are gone, the viewers read void and nothing is painted.
-    auto other = std::make_unique<JavascriptMidiProcessor> (&mc, "Other");
+    auto other = std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Other");
     compileScript (*other, "const var g = Content.addKnob(\"G\", 0, 0);");
     auto* gone = MapItemWithScriptComponentConnection::componentOf (other->getScriptEngine()->evaluate ("g"));
     ASSERT_NE (gone, nullptr);
@@ -434,7 +432,7 @@ TEST_F (BroadcasterViews, PropertyItemsReadLiveValuesUntilTheComponentGoes)
 
 TEST_F (BroadcasterViews, LiveBodiesShowBooleansAndColoursAsCircles)
 {
-    auto* updater = mc.getGlobalUIUpdater();
+    auto* updater = mc.host()->getGlobalUIUpdater();
     juce::var colour ((juce::int64) 0xffff3366), enabled (false);
 
     LiveUpdateVarBody c (updater, "textColour", [&] { return colour; });
@@ -470,7 +468,7 @@ TEST_F (BroadcasterViews, LiveBodiesShowBooleansAndColoursAsCircles)
 TEST_F (BroadcasterViews, AnArrayDisplayFollowsItsElements)
 {
     juce::var array (juce::Array<juce::var>{ 1, 2, 3 });
-    PrimitiveArrayDisplay d (mc.getGlobalUIUpdater(), array);
+    PrimitiveArrayDisplay d (mc.host()->getGlobalUIUpdater(), array);
     EXPECT_EQ (d.getPreferredHeight(), 58);
     EXPECT_EQ (d.getElements().size(), 3);
 
@@ -536,7 +534,8 @@ TEST_F (BroadcasterViews, GotoItemsShowTheEntryNameAndTheCallSite)
     int calls = 0;
     bool active = false;
     CallItem call (
-        mc.getGlobalUIUpdater(), &module, "sendMessage@onInit:12", [&] { return active; }, [&] { return calls; });
+        mc.host()->getGlobalUIUpdater(), &module, "sendMessage@onInit:12", [&] { return active; },
+        [&] { return calls; });
     EXPECT_EQ (call.getPreferredHeight(), 24);
     EXPECT_EQ (call.getPreferredWidth(), textWidth ("sendMessage@onInit:12") + 50);
     call.setSize (call.getPreferredWidth(), call.getPreferredHeight());

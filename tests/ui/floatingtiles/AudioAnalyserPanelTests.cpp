@@ -2,7 +2,7 @@
 
 #include "modules/effects/AnalyserEffect.h"
 #include "processors/effects/EffectProcessorChain.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/complexdata/AnalyserDisplays.h"
 #include "ui/complexdata/ModPlotter.h"
 #include "ui/floatingtiles/AudioAnalyserPanel.h"
@@ -19,7 +19,7 @@ struct AudioAnalyserPanelTest : public ::testing::Test
 {
     AudioAnalyserPanelTest()
     {
-        analyser = new AnalyserEffect (&mc, "Analyser1");
+        analyser = new AnalyserEffect (mc.host(), "Analyser1");
         mc.root().getEffectChain()->getHandler()->add (analyser, nullptr);
     }
 
@@ -27,7 +27,7 @@ struct AudioAnalyserPanelTest : public ::testing::Test
     {
         auto json = juce::String (R"({"Type": "AudioAnalyser", "ProcessorId": ")") + id + R"(", "Index": )" +
                     juce::String (index) + "}";
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         t->setSize (300, 200);
         return t;
     }
@@ -39,7 +39,7 @@ struct AudioAnalyserPanelTest : public ::testing::Test
         return *p;
     }
 
-    test::RootChainController mc;
+    test::RootChainHost mc;
     AnalyserEffect* analyser = nullptr;
 };
 

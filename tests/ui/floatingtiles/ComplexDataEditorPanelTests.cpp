@@ -6,7 +6,7 @@
 #include "processors/modulators/Modulator.h"
 #include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
@@ -65,9 +65,9 @@ struct ComplexDataEditorPanelComplexDataPanels : public ::testing::Test
 {
     ComplexDataEditorPanelComplexDataPanels()
     {
-        tables = new TableEffect (&mc, "Tables");
+        tables = new TableEffect (mc.host(), "Tables");
         mc.root().getEffectChain()->getHandler()->add (tables, nullptr);
-        ramp = new Ramp (&mc, "Ramp");
+        ramp = new Ramp (mc.host(), "Ramp");
         mc.root().getGainChain()->getHandler()->add (ramp, nullptr);
     }
 
@@ -80,7 +80,7 @@ struct ComplexDataEditorPanelComplexDataPanels : public ::testing::Test
             json << ", \"ProcessorId\": \"" << module << "\", \"Index\": " << index;
         json << "}";
 
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         t->setSize (300, 200);
         return t;
     }
@@ -92,7 +92,7 @@ struct ComplexDataEditorPanelComplexDataPanels : public ::testing::Test
         return *p;
     }
 
-    test::RootChainController mc;
+    test::RootChainHost mc;
     TableEffect* tables = nullptr;
     Ramp* ramp = nullptr;
 };
@@ -165,7 +165,7 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels,
     panel.connectWithUndo (tables, 0);
     auto* unconnected = panel.getContent<Plotter>();
     ASSERT_NE (unconnected, nullptr);
-    const Plotter fresh (mc.getGlobalUIUpdater());
+    const Plotter fresh (mc.host()->getGlobalUIUpdater());
     EXPECT_EQ (unconnected->findColour (Plotter::pathColour), fresh.findColour (Plotter::pathColour));
 }
 
@@ -209,7 +209,7 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, PanelsInATreeWithoutTheirModule
 
 TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsItsGraphInThePanelColours)
 {
-    auto* flex = new FlexAhdsrEnvelope (&mc, "Flex", 1, Modulation::GainMode);
+    auto* flex = new FlexAhdsrEnvelope (mc.host(), "Flex", 1, Modulation::GainMode);
     mc.root().getGainChain()->getHandler()->add (flex, nullptr);
 
     auto tile = tileFor ("FlexAHDSRGraph", "Flex", 0);

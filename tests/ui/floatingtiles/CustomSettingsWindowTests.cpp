@@ -1,11 +1,12 @@
 // The end user's settings column and its "CustomSettings" panel, under a main controller with
 // global settings.
 #include "engine/files/FrontendHandler.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/AudioRoadTestModules.h"
 #include "engine/debug/DebugLogger.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 #include "ui/look/BlackTextButtonLookAndFeel.h"
@@ -28,7 +29,7 @@ struct Settings : ::testing::Test
 
     std::unique_ptr<FloatingTile> makeTile (const juce::String& json)
     {
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         t->setBounds (0, 0, 330, 300);
         return t;
     }
@@ -67,7 +68,7 @@ struct Settings : ::testing::Test
 
     juce::ScopedJuceInitialiser_GUI gui;
     OwnSettingsFolder settingsFolder;
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     GlobalSettingManager settings;
 };
 
@@ -124,7 +125,7 @@ TEST_F (Settings, ChoosersShowAndSelectTheStoredValues)
     settings.setVoiceAmountMultiplier (3);
     settings.setDiskMode (1);
 
-    W w (&mc, true);
+    W w (mc.controller(), true);
     w.setScaleFactorList ({ 0.333, 1.1, 1.999 });
     auto& zoom = *w.getChooser (W::ScaleFactor);
     EXPECT_EQ (itemsOf (zoom).joinIntoString (" "), "33%=1 110%=2 199%=3");
@@ -144,7 +145,7 @@ TEST_F (Settings, ChoosersShowAndSelectTheStoredValues)
 
 TEST_F (Settings, RowsStackFortyPixelsApart)
 {
-    W w (&mc, true);
+    W w (mc.controller(), true);
 
     for (int r = 0; r < W::numRows; ++r)
         w.setRowShown (r, true);
@@ -174,14 +175,14 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
     GlobalSettingManager::setSettingsDirectoryForTesting (home.settingsFolder());
 
     {
-        test::RootChainController mc;
+        test::RootChainHost mc;
         GlobalSettingManager settings;
         mc.setGlobalSettings (&settings);
-        auto* amp = new test::AttributeEffect (&mc, "Amp");
+        auto* amp = new test::AttributeEffect (mc.host(), "Amp");
         mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
 
         {
-            W w (&mc, true);
+            W w (mc.controller(), true);
             EXPECT_EQ (w.getScriptLookAndFeel(), nullptr);
 
             for (int row = 0; row < W::numRows; ++row)
@@ -199,7 +200,7 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
             w.getChooser (W::VoiceAmountMultiplier)->setSelectedId (4, juce::sendNotificationSync);
             EXPECT_EQ (mc.root().getEffectiveVoiceLimit(), 64);
 
-            auto& midi = *mc.getMidiAutomationHandler();
+            auto& midi = *mc.host()->getMidiAutomationHandler();
             midi.setPendingLearnTarget (amp, 3, { 0.0, 10.0 });
             midi.learnPendingTarget ({ MidiControllerKey::anyChannel, (int16_t) 21 });
             ASSERT_EQ (midi.getNumActiveConnections(), 1);
@@ -244,10 +245,10 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
         {
         };
 
-        mc.setCurrentScriptLookAndFeel (new ScriptLook());
+        mc.host()->getScriptCompileBroadcaster().setCurrentScriptLookAndFeel (new ScriptLook());
 
         {
-            FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "CustomSettings"})"));
+            FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "CustomSettings"})"));
             auto* p = dynamic_cast<CustomSettingsWindowPanel*> (tile.getCurrentFloatingPanel());
             ASSERT_NE (p, nullptr);
             auto& panel = *p;
@@ -263,7 +264,7 @@ TEST (SettingsActions, RowsActOnTheEngineAndControlsTakeTheScriptLook)
                 nullptr);
         }
 
-        mc.setCurrentScriptLookAndFeel (nullptr);
+        mc.host()->getScriptCompileBroadcaster().setCurrentScriptLookAndFeel (nullptr);
         mc.setGlobalSettings (nullptr);
     }
 

@@ -4,7 +4,7 @@
 #include "support/TestPaths.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/ScopedTemporaryHome.h"
 #include "ui/floatingtiles/ExpansionEditBar.h"
@@ -54,7 +54,8 @@ struct Expansions : ::testing::Test
 
     std::unique_ptr<FloatingTile> makeBarTile (int width = 300)
     {
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (R"({"Type": "ExpansionEditBar"})"));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr,
+                                                 juce::JSON::parse (R"({"Type": "ExpansionEditBar"})"));
         t->setSize (width, 28);
         return t;
     }
@@ -72,8 +73,8 @@ struct Expansions : ::testing::Test
     }
 
     test::ScopedTemporaryHome home;
-    test::BareMainController mc;
-    ExpansionHandler& handler = *mc.getExpansionHandler();
+    test::BareModuleHost mc;
+    ExpansionHandler& handler = *mc.host()->getExpansionHandler();
     juce::File root;
 };
 
@@ -179,7 +180,7 @@ TEST (ExpansionPathFactory, NamesAreCleanedToTheirKeys)
 TEST_F (Expansions, TheEditPopupShowsThePropertiesAsRowsAndTheContentAsATable)
 {
     {
-        ExpansionEditPopup empty (&mc);
+        ExpansionEditPopup empty (mc.controller());
         empty.initialise();
         EXPECT_EQ (empty.getHeight(), 0) << "no current expansion, nothing to show";
         EXPECT_TRUE (empty.getMarkdownText().isEmpty());
@@ -196,7 +197,7 @@ TEST_F (Expansions, TheEditPopupShowsThePropertiesAsRowsAndTheContentAsATable)
     pack.getChildFile ("Images/.hidden.png").replaceWithText ("x");
     pack.getChildFile ("AdditionalSourceCode/a.h").replaceWithText ("x");
 
-    ExpansionEditPopup popup (&mc);
+    ExpansionEditPopup popup (mc.controller());
     popup.initialise();
     EXPECT_EQ (popup.getName(), "Edit Pack");
     EXPECT_EQ (popup.getWidth(), 350);
@@ -234,7 +235,7 @@ TEST_F (Expansions, TheEditPopupShowsThePropertiesAsRowsAndTheContentAsATable)
     EXPECT_EQ (row->getName(), firstId.toString());
     row->setText ("Renamed");
     EXPECT_EQ (e->getPropertyTree().getProperty (firstId).toString(), "Renamed");
-    EXPECT_TRUE (mc.getControlUndoManager()->canUndo());
+    EXPECT_TRUE (mc.host()->getControlUndoManager()->canUndo());
 }
 
 TEST_F (Expansions, TheHandlerReportListsTheExpansionsTheCurrentOneAndTheErrors)
@@ -255,7 +256,8 @@ TEST_F (Expansions, TheHandlerReportListsTheExpansionsTheCurrentOneAndTheErrors)
     EXPECT_FALSE (report.contains ("Initialisation error")) << report;
 
     handler.setCurrentExpansion ("Beta");
-    handler.setCreationFunction ([this] (const juce::File& f) { return std::make_unique<FailingExpansion> (&mc, f); });
+    handler.setCreationFunction ([this] (const juce::File& f)
+                                 { return std::make_unique<FailingExpansion> (mc.controller(), f); });
     makePack ("Gamma");
     handler.createAvailableExpansions();
 
@@ -266,7 +268,7 @@ TEST_F (Expansions, TheHandlerReportListsTheExpansionsTheCurrentOneAndTheErrors)
                                   "| Gamma | The info file is broken |\n"))
         << report;
 
-    ExpansionHandlerPopup popup (&mc);
+    ExpansionHandlerPopup popup (mc.controller());
     popup.initialise();
     EXPECT_EQ (popup.getWidth(), 500);
     EXPECT_EQ (popup.getTopHeight(), 50);
@@ -303,7 +305,7 @@ TEST_F (Expansions, APopupOpensInTheRootTileAndClosesAtTheNextExpansionChange)
 
     // A popup gone before its close call runs is left alone.
     {
-        ExpansionHandlerPopup popup (&mc);
+        ExpansionHandlerPopup popup (mc.controller());
         popup.expansionPackLoaded (nullptr);
     }
     settle();
@@ -320,11 +322,11 @@ TEST_F (Expansions, TheBarAndBothPopupsMatchTheirReferenceImages)
     auto tile = makeBarTile (320);
     test::expectMatchesReference (render (*tile), expansionEditBarReferenceFolder, "expansion-edit-bar", 0.01, 24, 1);
 
-    ExpansionEditPopup edit (&mc);
+    ExpansionEditPopup edit (mc.controller());
     edit.initialise();
     test::expectMatchesReference (render (edit), expansionEditBarReferenceFolder, "expansion-edit-popup", 0.01, 24, 1);
 
-    ExpansionHandlerPopup report (&mc);
+    ExpansionHandlerPopup report (mc.controller());
     report.initialise();
     test::expectMatchesReference (render (report), expansionEditBarReferenceFolder, "expansion-handler-popup", 0.01, 24,
                                   1);

@@ -5,7 +5,7 @@
 #include "modules/effects/CurveEq.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessorChain.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -78,7 +78,7 @@ struct FilterGraphPanelTest : public ::testing::Test
     {
         eq1 = add ("Parametriq EQ1");
         eq2 = add ("Second EQ");
-        ultra = new FilterDataEffect (&mc, "UltraEqs");
+        ultra = new FilterDataEffect (mc.host(), "UltraEqs");
         mc.root().getEffectChain()->getHandler()->add (ultra, nullptr);
         ultra->setCurve (0, juce::IIRCoefficients::makeLowShelf (44100.0, 150.0, 0.7, 2.0f));
         ultra->setCurve (1, juce::IIRCoefficients::makePeakFilter (44100.0, 800.0, 1.5, 0.4f));
@@ -88,7 +88,7 @@ struct FilterGraphPanelTest : public ::testing::Test
 
     CurveEq* add (const juce::String& id)
     {
-        auto* eq = new CurveEq (&mc, id);
+        auto* eq = new CurveEq (mc.host(), id);
         eq->prepareToPlay (44100.0, 512);
         mc.root().getEffectChain()->getHandler()->add (eq, nullptr);
         eq->addFilterBand (120.0, juce::Decibels::decibelsToGain (6.0));
@@ -98,7 +98,7 @@ struct FilterGraphPanelTest : public ::testing::Test
 
     std::unique_ptr<FloatingTile> tileFor (const juce::String& json)
     {
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         t->setSize (300, 150);
         return t;
     }
@@ -123,7 +123,7 @@ struct FilterGraphPanelTest : public ::testing::Test
                     << "band " << i;
     }
 
-    test::RootChainController mc;
+    test::RootChainHost mc;
     CurveEq* eq1 = nullptr;
     CurveEq* eq2 = nullptr;
     FilterDataEffect* ultra = nullptr;
@@ -193,7 +193,7 @@ TEST_F (FilterGraphPanelTest, ConnectionsAreUndoableAndADeletedModuleDropsTheCon
 {
     auto tile = tileFor (eq1Layout);
     auto& panel = panelOf (*tile);
-    auto* um = mc.getControlUndoManager();
+    auto* um = mc.host()->getControlUndoManager();
 
     um->beginNewTransaction();
     panel.connectWithUndo (eq2, -1);

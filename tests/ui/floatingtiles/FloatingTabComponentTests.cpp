@@ -2,7 +2,7 @@
 // selection, and its menu operations (sorting by connected index, closing the other tabs,
 // closing all, moving to the front and replacing a tab from JSON text).
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
@@ -36,7 +36,8 @@ struct Tabs
             content.add (R"({"Type": "Spacer", "Title": "T)" + juce::String (i) + "\"}");
 
         root = std::make_unique<FloatingTile> (
-            &mc, nullptr, juce::JSON::parse (R"({"Type": "Tabs", "Content": [)" + content.joinIntoString (",") + "]}"));
+            mc.controller(), nullptr,
+            juce::JSON::parse (R"({"Type": "Tabs", "Content": [)" + content.joinIntoString (",") + "]}"));
         root->setSize (400, 300);
     }
 
@@ -68,7 +69,7 @@ struct Tabs
         return titles.joinIntoString (" ");
     }
 
-    test::RootChainController mc;
+    test::RootChainHost mc;
     std::unique_ptr<FloatingTile> root;
 };
 

@@ -2,6 +2,7 @@
 // drives them, the cells name the macro and the attribute, and delete removes a connection.
 
 #include "processors/synth/AudioRoadTestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
@@ -18,7 +19,7 @@ struct FrontendMacroPanelTest : public ::testing::Test
 {
     FrontendMacroPanelTest()
     {
-        amp = new AttributeEffect (&mc, "Amp");
+        amp = new AttributeEffect (mc.host(), "Amp");
         mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
         mc.root().setUsingFrontendMacros (true);
         tile.setSize (400, 200);
@@ -38,9 +39,9 @@ struct FrontendMacroPanelTest : public ::testing::Test
                                           amp->getIdentifierForParameterIndex (attribute).toString(), {}, range);
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     AttributeEffect* amp = nullptr;
-    FloatingTile tile{ &mc, nullptr, juce::JSON::parse (R"({"Type": "FrontendMacroPanel"})") };
+    FloatingTile tile{ mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "FrontendMacroPanel"})") };
     FrontendMacroPanel* panel = nullptr;
 };
 

@@ -3,7 +3,7 @@
 // the panel's states drawn against references.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -37,14 +37,14 @@ struct MPEPanelTest : public ::testing::Test
 
     MPEModulator* addModulator (const juce::String& id, int mode)
     {
-        auto* m = new MPEModulator (&mc, id, mc.root().getVoiceAmount(), mode);
+        auto* m = new MPEModulator (mc.host(), id, mc.root().getVoiceAmount(), mode);
         mc.root().getGainChain()->getHandler()->add (m, nullptr);
         return m;
     }
 
     MPEPanel* makePanel (const juce::String& json = R"({"Type": "MPEPanel"})", int w = 760, int h = 400)
     {
-        tile = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        tile = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         tile->setSize (w, h);
         auto* p = dynamic_cast<MPEPanel*> (tile->getCurrentFloatingPanel());
 
@@ -85,8 +85,8 @@ struct MPEPanelTest : public ::testing::Test
         return img;
     }
 
-    RootChainController mc;
-    MidiControllerAutomationHandler::MPEData& data{ mc.getMidiAutomationHandler()->getMPEData() };
+    RootChainHost mc;
+    MidiControllerAutomationHandler::MPEData& data{ mc.host()->getMidiAutomationHandler()->getMPEData() };
     MPEModulator* gain = nullptr;
     MPEModulator* pan = nullptr;
     std::unique_ptr<FloatingTile> tile;

@@ -10,7 +10,7 @@
 
 #include "ui/markdown/MarkdownProviders.h"
 
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -64,7 +64,7 @@ struct MarkdownEditorWindow
         holder->root.createDirectory();
         mc.setProjectDocHolderFactory ([h = holder] (MainController*) { return h; });
 
-        root = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (R"({"Type": "VerticalTile",
+        root = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "VerticalTile",
             "Content": [{"Type": "MarkdownPanel", "CustomContent": "---\nkeywords: Guide\n---\n# Guide\n\nText.",
                          "ShowToc": false},
                         {"Type": "Markdown Editor"}]})"));
@@ -80,7 +80,7 @@ struct MarkdownEditorWindow
 
     EditorFolder docs;
     std::shared_ptr<EditorDocHolder> holder = std::make_shared<EditorDocHolder>();
-    test::RootChainController mc;
+    test::RootChainHost mc;
     std::unique_ptr<FloatingTile> root;
 };
 
@@ -155,8 +155,8 @@ TEST (MarkdownEditorPopups, PictureFilesAreCopiedIntoTheImageFolderAndNamesThatL
 
 TEST (MarkdownEditorPopups, WithoutABrowserTheCreatorsInsertTheirEmptyForms)
 {
-    test::RootChainController mc;
-    FloatingTile tile (&mc, nullptr);
+    test::RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr);
     MarkdownEditorPanel panel (&tile);
 
     EditorPopups::ImageCreator image (&panel);

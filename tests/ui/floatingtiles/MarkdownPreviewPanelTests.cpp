@@ -4,7 +4,8 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 
-#include "support/ControllerFixtures.h"
+#include "control/InterfaceServices.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -33,10 +34,10 @@ TEST (MarkdownPreviewPanel, CustomContentIsShownWithoutARebuild)
     auto holder = std::make_shared<PanelDocHolder>();
     PanelRebuildCounter counter;
     holder->addDatabaseListener (&counter);
-    test::RootChainController mc;
+    test::RootChainHost mc;
     mc.setProjectDocHolderFactory ([holder] (MainController*) { return holder; });
 
-    FloatingTile tile (&mc, nullptr);
+    FloatingTile tile (mc.controller(), nullptr);
     MarkdownPreviewPanel panel (&tile);
     panel.setSize (600, 400);
     panel.fromDynamicObject (juce::JSON::parse (R"({"CustomContent": "# Hello\n\nA fixed text.", "ShowToc": false})"));
@@ -47,7 +48,7 @@ TEST (MarkdownPreviewPanel, CustomContentIsShownWithoutARebuild)
 
     EXPECT_EQ (preview->renderer.getCurrentText(), "# Hello\n\nA fixed text.");
     EXPECT_EQ (counter.rebuilds, 0);
-    EXPECT_EQ (mc.getCurrentMarkdownPreview(), preview);
+    EXPECT_EQ (currentMarkdownPreviewOf (*mc.controller()), preview);
     EXPECT_EQ (preview->viewOptions, MarkdownPreview::ShowEditButtons | MarkdownPreview::ShowTopbar |
                                          MarkdownPreview::ShowSearchField | MarkdownPreview::ShowNavigation);
 
@@ -59,9 +60,9 @@ TEST (MarkdownPreviewPanel, CustomContentIsShownWithoutARebuild)
     {
         MarkdownPreviewPanel second (&tile);
         second.fromDynamicObject (juce::JSON::parse (R"({"CustomContent": "Second"})"));
-        EXPECT_EQ (mc.getCurrentMarkdownPreview(), second.getPreview());
+        EXPECT_EQ (currentMarkdownPreviewOf (*mc.controller()), second.getPreview());
     }
-    EXPECT_EQ (mc.getCurrentMarkdownPreview(), nullptr);
+    EXPECT_EQ (currentMarkdownPreviewOf (*mc.controller()), nullptr);
 }
 
 TEST (MarkdownPreviewPanel, SwitchesGiveTheOptionsAndKeysReadBack)

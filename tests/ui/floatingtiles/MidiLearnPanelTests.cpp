@@ -2,6 +2,7 @@
 // lower limit below the upper one, and delete removes an assignment.
 
 #include "processors/synth/AudioRoadTestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
@@ -18,7 +19,7 @@ struct MidiLearnPanelTest : public ::testing::Test
 {
     MidiLearnPanelTest()
     {
-        amp = new AttributeEffect (&mc, "Amp");
+        amp = new AttributeEffect (mc.host(), "Amp");
         mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
         tile.setSize (400, 200);
         panel = dynamic_cast<MidiLearnPanel*> (tile.getCurrentFloatingPanel());
@@ -32,14 +33,14 @@ struct MidiLearnPanelTest : public ::testing::Test
 
     void learn (int attribute, int cc, juce::NormalisableRange<double> range = { 0.0, 10.0 })
     {
-        auto& h = *mc.getMidiAutomationHandler();
+        auto& h = *mc.host()->getMidiAutomationHandler();
         h.setPendingLearnTarget (amp, attribute, range);
         h.learnPendingTarget ({ MidiControllerKey::anyChannel, (int16_t) cc });
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     AttributeEffect* amp = nullptr;
-    FloatingTile tile{ &mc, nullptr, juce::JSON::parse (R"({"Type": "MidiLearnPanel"})") };
+    FloatingTile tile{ mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "MidiLearnPanel"})") };
     MidiLearnPanel* panel = nullptr;
 };
 
@@ -64,7 +65,7 @@ TEST_F (MidiLearnPanelTest, RowsFollowTheAssignmentsWithControllerAndParameter)
     panel->getTable().selectRow (0);
     panel->deleteKeyPressed (0);
     EXPECT_TRUE (waitForRows (0));
-    EXPECT_EQ (mc.getMidiAutomationHandler()->getNumActiveConnections(), 0);
+    EXPECT_EQ (mc.host()->getMidiAutomationHandler()->getNumActiveConnections(), 0);
 }
 
 TEST_F (MidiLearnPanelTest, TheMinimumEditorStopsAtTheMaximumAndTheToggleInverts)

@@ -4,7 +4,7 @@
 // controller lanes; the transport icons.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 
 #include "modules/midi/MidiPlayer.h"
@@ -56,7 +56,7 @@ struct MidiOverlayTest : public ::testing::Test
 {
     MidiOverlayTest()
     {
-        player = new MidiPlayer (&mc, "Player");
+        player = new MidiPlayer (mc.host(), "Player");
         mc.root().getMidiProcessorChain()->getHandler()->add (player, nullptr);
         player->prepareToPlay (44100.0, 512);
     }
@@ -96,7 +96,7 @@ struct MidiOverlayTest : public ::testing::Test
     {
         auto json = juce::String (R"({"Type": "MidiOverlayPanel", "ProcessorId": "Player", "Index": )") +
                     juce::String (index) + "}";
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         t->setSize (300, 200);
         return t;
     }
@@ -108,7 +108,7 @@ struct MidiOverlayTest : public ::testing::Test
         return *p;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     MidiPlayer* player = nullptr;
 };
 
@@ -121,7 +121,7 @@ TEST_F (MidiOverlayTest, ThePanelOffersTheFourOverlaysAndThePlayersOfTheTree)
     panel.listSelectableIndexes (names);
     EXPECT_EQ (names, juce::StringArray ({ "Drag 'n Drop", "Midi Viewer", "Looper", "CC Viewer" }));
 
-    auto* second = new MidiPlayer (&mc, "Second");
+    auto* second = new MidiPlayer (mc.host(), "Second");
     mc.root().getMidiProcessorChain()->getHandler()->add (second, nullptr);
     panel.listSelectableModules (modules);
     EXPECT_EQ (modules, juce::StringArray ({ "Player", "Second" }));
@@ -152,7 +152,7 @@ TEST_F (MidiOverlayTest, ThePanelOffersTheFourOverlaysAndThePlayersOfTheTree)
 
     // Not a player: no content.
     std::unique_ptr<FloatingTile> other (new FloatingTile (
-        &mc, nullptr,
+        mc.controller(), nullptr,
         juce::JSON::parse (R"({"Type": "MidiOverlayPanel", "ProcessorId": "Master Chain", "Index": 1})")));
     EXPECT_EQ (panelOf (*other).getContent(), nullptr);
 }

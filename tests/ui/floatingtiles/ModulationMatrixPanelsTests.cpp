@@ -12,7 +12,7 @@ struct MatrixPanelFixture : public MatrixEditorFixture
 {
     std::unique_ptr<FloatingTile> tileFor (const juce::String& json)
     {
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         t->setSize (700, 300);
         return t;
     }
@@ -114,7 +114,7 @@ TEST_F (MatrixPanelFixture, TheControlPanelShowsAControllerOnTheContainersData)
 
 TEST_F (MatrixPanelFixture, AMatrixModulatorTargetShowsItsDisplayBuffersAndFiltersItsPanels)
 {
-    auto* mm = new MatrixModulator (&mc, "mm", 8, Modulation::GainMode);
+    auto* mm = new MatrixModulator (mc.host(), "mm", 8, Modulation::GainMode);
     mm->setCustomId ("Cutoff");
     mc.root().getGainChain()->getHandler()->add (mm, nullptr);
     connect ("Gain", 1, 0.5);

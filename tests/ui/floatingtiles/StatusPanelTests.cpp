@@ -3,7 +3,8 @@
 // meter and the voice, CPU and tempo strip.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "control/InterfaceServices.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 
 #include "engine/keyboard/CustomKeyboardState.h"
@@ -139,9 +140,10 @@ TEST (MatrixPeakMeterPanel, DecayFactorsFollowTheModulesBlockRate)
     EXPECT_EQ (MatrixPeakMeter::computeDecayFactor (300.0f, 0.0), 1.0f);
     EXPECT_EQ (MatrixPeakMeter::computeDecayFactor (1.0e-30f, 86.0), 0.0f) << "no subnormal factor";
 
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 512);
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "MatrixPeakMeter", "ProcessorId": "Master Chain",
+    FloatingTile tile (mc.controller(), nullptr,
+                       juce::JSON::parse (R"({"Type": "MatrixPeakMeter", "ProcessorId": "Master Chain",
                                               "DownDecayTime": 300})"));
     auto* panel = dynamic_cast<MatrixPeakMeter*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
@@ -164,7 +166,7 @@ TEST (MatrixPeakMeterPanel, DecayFactorsFollowTheModulesBlockRate)
 
 TEST (MatrixPeakMeterPanel, ChannelListsAndHeldMaxima)
 {
-    RootChainController mc;
+    RootChainHost mc;
     auto& matrix = mc.root().getMatrix();
 
     const struct
@@ -181,7 +183,7 @@ TEST (MatrixPeakMeterPanel, ChannelListsAndHeldMaxima)
     for (const auto& c : cases)
     {
         FloatingTile tile (
-            &mc, nullptr,
+            mc.controller(), nullptr,
             juce::JSON::parse (juce::String (R"({"Type": "MatrixPeakMeter", "ProcessorId": "Master Chain",
                                                                "UseSourceChannels": true, "ChannelIndexes": )") +
                                c.indexes + "}"));
@@ -224,8 +226,8 @@ TEST (MatrixPeakMeterPanel, ChannelListsAndHeldMaxima)
 
 TEST (MatrixPeakMeterPanel, AModuleThatIsNotRoutableGivesNoContent)
 {
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr,
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr,
                        juce::JSON::parse (R"({"Type": "MatrixPeakMeter", "ProcessorId": "NoSuchModule"})"));
     auto* panel = dynamic_cast<MatrixPeakMeter*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
@@ -238,8 +240,8 @@ TEST (StatusPanels, ThePerformanceLabelReadsCpuMemoryAndVoices)
     EXPECT_EQ (PerformanceLabelPanel::formatText (99.99f, 3.0 * 1024 * 1024 + 100000, 17),
                "CPU: 99%, RAM: 3.1MB , Voices: 17");
 
-    RootChainController mc;
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "PerformanceLabel"})"));
+    RootChainHost mc;
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "PerformanceLabel"})"));
     auto* panel = dynamic_cast<PerformanceLabelPanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
     panel->timerCallback();
@@ -249,9 +251,9 @@ TEST (StatusPanels, ThePerformanceLabelReadsCpuMemoryAndVoices)
 
 TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)
 {
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 64);
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "ActivityLed"})"));
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "ActivityLed"})"));
     tile.setSize (80, 20);
     auto* led = dynamic_cast<ActivityLedPanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (led, nullptr);
@@ -280,7 +282,7 @@ TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)
     juce::MemoryOutputStream out;
     star.writePathToStream (out);
     const auto encoded = out.getMemoryBlock().toBase64Encoding();
-    FloatingTile pathTile (&mc, nullptr,
+    FloatingTile pathTile (mc.controller(), nullptr,
                            juce::JSON::parse (R"({"Type": "ActivityLed", "ShowMidiLabel": false, "UseMidiPath": true,
                                                  "Base64MidiPath": ")" +
                                               encoded + "\"}"));
@@ -292,7 +294,8 @@ TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)
     pathLed->setOn (true);
 
     FloatingTile broken (
-        &mc, nullptr, juce::JSON::parse (R"({"Type": "ActivityLed", "UseMidiPath": true, "Base64MidiPath": "%%%"})"));
+        mc.controller(), nullptr,
+        juce::JSON::parse (R"({"Type": "ActivityLed", "UseMidiPath": true, "Base64MidiPath": "%%%"})"));
     broken.setSize (20, 20);
     EXPECT_TRUE (dynamic_cast<ActivityLedPanel*> (broken.getCurrentFloatingPanel())->getLedPath().isEmpty());
 
@@ -307,7 +310,7 @@ TEST (StatusPanels, TheActivityLedTakesTheMidiInputFlagAndMatchesItsReference)
 
 TEST (StatusPanels, TheModulePeakMeterShowsTheOutputLevels)
 {
-    RootChainController mc;
+    RootChainHost mc;
     ProcessorPeakMeter meter (&mc.root());
     meter.setSize (20, 60);
     EXPECT_EQ (meter.getMeter().getType(), VuMeter::StereoVertical);
@@ -324,8 +327,8 @@ TEST (StatusPanels, TheModulePeakMeterShowsTheOutputLevels)
 
 TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
 {
-    RootChainController mc;
-    VoiceCpuBpmComponent strip (&mc);
+    RootChainHost mc;
+    VoiceCpuBpmComponent strip (mc.controller());
     strip.setSize (110, 28);
     strip.setOpaque (true);
 
@@ -343,7 +346,7 @@ TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
 
     strip.timerCallback();
     const auto lit = statusPanelRender (strip);
-    EXPECT_FALSE (mc.takeMidiInputFlag()) << "the strip took the flag";
+    EXPECT_FALSE (takeMidiInputFlagOf (*mc.controller())) << "the strip took the flag";
 
     strip.setPendingMessage ("Loading samples");
     const auto message = statusPanelRender (strip);

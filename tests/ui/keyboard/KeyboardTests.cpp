@@ -3,7 +3,7 @@
 // buttons, and the "Keyboard" panel built from its description.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 
@@ -31,7 +31,7 @@ juce::Point<float> centreOfKey (CustomKeyboard& k, int note)
     return k.getRectangleForKey (note).getCentre();
 }
 
-std::vector<juce::MidiMessage> queued (MainController& mc)
+std::vector<juce::MidiMessage> queued (ModuleHostFixture& mc)
 {
     std::vector<juce::MidiMessage> messages;
 
@@ -45,7 +45,7 @@ std::vector<juce::MidiMessage> queued (MainController& mc)
 
 TEST (KeyboardState, StartsWithoutColoursAndHandsItsNotesToTheEngine)
 {
-    BareMainController mc;
+    BareModuleHost mc;
     auto& state = mc.getKeyboardState();
 
     EXPECT_EQ (state.getLowestKey(), 40);
@@ -96,8 +96,8 @@ struct KeyboardFixture : public ::testing::Test
         keyboard.setRange (48, 72);
     }
 
-    BareMainController mc;
-    CustomKeyboard keyboard{ &mc };
+    BareModuleHost mc;
+    CustomKeyboard keyboard{ mc.controller() };
 };
 
 TEST_F (KeyboardFixture, RangeChannelAndOctaveButtonsStayWithinTheKeys)
@@ -214,14 +214,14 @@ struct KeyboardPanelFixture : public ::testing::Test
 {
     MidiKeyboardPanel* makePanel (const juce::String& json, int width = 1000, int height = 120)
     {
-        tile = std::make_unique<FloatingTile> (&mc, nullptr, juce::JSON::parse (json));
+        tile = std::make_unique<FloatingTile> (mc.controller(), nullptr, juce::JSON::parse (json));
         tile->setSize (width, height);
         return dynamic_cast<MidiKeyboardPanel*> (tile->getCurrentFloatingPanel());
     }
 
     static void waitForMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
 
-    RootChainController mc;
+    RootChainHost mc;
     std::unique_ptr<FloatingTile> tile;
 };
 
@@ -305,7 +305,7 @@ TEST_F (KeyboardPanelFixture, TheMpeKeyboardFollowsTheMpeMode)
     EXPECT_FALSE (panel->getKeyboard()->isMpeKeyboard()) << "MPE is off";
     EXPECT_EQ (panel->getMpeChannelRange(), juce::Range<int> (5, 5));
 
-    auto& mpe = mc.getMidiAutomationHandler()->getMPEData();
+    auto& mpe = mc.host()->getMidiAutomationHandler()->getMPEData();
     mpe.setMpeMode (true);
     waitForMessages();
     ASSERT_TRUE (panel->getKeyboard()->isMpeKeyboard());

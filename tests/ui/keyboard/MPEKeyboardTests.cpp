@@ -3,7 +3,7 @@
 // touch list when full, its drawing, and the "Keyboard" panel that sets it up.
 
 #include "support/TestPaths.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 
@@ -26,7 +26,7 @@ const juce::File mpeKeyboardReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).ge
 constexpr int width = 480;
 constexpr int height = 100;
 
-std::vector<juce::MidiMessage> sentMessages (MainController& mc)
+std::vector<juce::MidiMessage> sentMessages (ModuleHostFixture& mc)
 {
     std::vector<juce::MidiMessage> messages;
 
@@ -55,7 +55,7 @@ juce::String mpeKeyboardDescribe (const juce::MidiMessage& m)
 }
 
 /** What the keyboard sent since the first `from` messages, one text per message. */
-juce::StringArray sentSince (MainController& mc, size_t from)
+juce::StringArray sentSince (ModuleHostFixture& mc, size_t from)
 {
     juce::StringArray result;
     const auto all = sentMessages (mc);
@@ -99,8 +99,8 @@ struct MPEKeyboardFixture : public ::testing::Test
         keyboard.mouseUp (mouseEventAt (keyboard, to, from, true));
     }
 
-    RootChainController mc;
-    MPEKeyboard keyboard{ &mc };
+    RootChainHost mc;
+    MPEKeyboard keyboard{ mc.controller() };
 };
 
 } // namespace
@@ -182,7 +182,7 @@ TEST_F (MPEKeyboardFixture, ContactsCycleThroughTheChannelRange)
     }
 
     // An unconfigured keyboard starts on channel 1, then cycles 2 ... 16.
-    MPEKeyboard fresh (&mc);
+    MPEKeyboard fresh (mc.controller());
     EXPECT_EQ (fresh.getNextChannel(), 1);
 }
 
@@ -352,8 +352,8 @@ TEST_F (MPEKeyboardFixture, DrawsKeysAndContacts)
 
 TEST (MPEKeyboardPanel, ThePanelConfiguresTheKeyboardWhileMpeIsOn)
 {
-    RootChainController mc;
-    mc.getMidiAutomationHandler()->getMPEData().setMpeMode (true);
+    RootChainHost mc;
+    mc.host()->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
     const struct
     {
@@ -366,7 +366,7 @@ TEST (MPEKeyboardPanel, ThePanelConfiguresTheKeyboardWhileMpeIsOn)
 
     for (const auto& c : cases)
     {
-        FloatingTile tile (&mc, nullptr, juce::JSON::parse (c.json));
+        FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (c.json));
         tile.setSize (width, height);
         auto* panel = dynamic_cast<MidiKeyboardPanel*> (tile.getCurrentFloatingPanel());
         ASSERT_NE (panel, nullptr);

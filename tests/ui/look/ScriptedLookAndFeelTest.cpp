@@ -2,9 +2,6 @@
 // nothing (or nothing callable) is registered, a failing function, and the local and combined
 // look-and-feels once their script object is gone.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
@@ -35,8 +32,8 @@ juce::String recorder (const char* lafVar, std::initializer_list<const char*> na
 
 struct ScriptedLaf : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
 
     void compile (const juce::String& onInit) { compileScript (module, "var seen = {};\n" + onInit); }
 
@@ -84,7 +81,7 @@ TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawRotarySlider", "drawLinearSlider", "drawToggleButton", "drawComboBox" }));
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::TextBoxBelow);
     knob.setName ("Gain");
@@ -176,7 +173,7 @@ TEST_F (ScriptedLaf, SliderButtonAndComboFunctionsReceiveTheWidgetsState)
 
 TEST_F (ScriptedLaf, TheMidiDropZoneFunctionReceivesItsStateAndText)
 {
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     MidiFileDragAndDropper dropper;
     dropper.setBounds (0, 0, 120, 40);
     dropper.setLookAndFeel (&laf);
@@ -205,7 +202,7 @@ TEST_F (ScriptedLaf, ADialogButtonFunctionDrawsTheWholeButtonTextIncluded)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawDialogButton" }));
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     juce::TextButton ok ("OK");
     ok.setBounds (0, 0, 60, 24);
     ok.setLookAndFeel (&laf);
@@ -226,7 +223,7 @@ TEST_F (ScriptedLaf, ARegistryEntryThatIsNoFunctionDrawsByDefault)
              "laf.registerFunction(\"drawRotarySlider\", 5);\n"
              "laf.registerFunction(\"drawToggleButton\", \"text\");\n");
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     ASSERT_NE (laf.get(), nullptr);
     EXPECT_FALSE (laf.hasRegisteredFunction ("drawRotarySlider"));
     EXPECT_FALSE (laf.hasRegisteredFunction ("drawToggleButton"));
@@ -255,7 +252,7 @@ TEST_F (ScriptedLaf, AFailingFunctionShowsItsLastDrawingOnceThenEveryWidgetDraws
              "});\n" +
              recorder ("laf", { "drawToggleButton" }));
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     knob.setBounds (0, 0, 40, 40);
     knob.setLookAndFeel (&laf);
@@ -284,7 +281,7 @@ TEST_F (ScriptedLaf, EachWidgetAndFunctionKeepsItsOwnGraphics)
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawRotarySlider", "drawLinearSlider" }));
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     juce::Slider a (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
         b (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
 
@@ -313,7 +310,7 @@ TEST_F (ScriptedLaf, NumberTagsPopupSizesAndDisplaysGoThroughTheirFunctions)
              "return sizes[obj.text]; });\n" +
              recorder ("laf", { "drawNumberTag", "drawFilterPath", "drawPopupMenuItem" }));
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     struct SizeCase
     {
@@ -383,12 +380,12 @@ TEST_F (ScriptedLaf, LocalAndCombinedLookAndFeelsFallBackOnceTheirObjectIsGone)
              "combined.setInlineStyleSheet(\".scriptslider { background: red; }\");\n" +
              recorder ("single", { "drawRotarySlider" }) + recorder ("combined", { "drawRotarySlider" }));
 
-    auto localLaf = createLocalScriptLookAndFeel (&mc, eval ("single"));
-    auto combinedLaf = createLocalScriptLookAndFeel (&mc, eval ("combined"));
+    auto localLaf = createLocalScriptLookAndFeel (mc.controller(), eval ("single"));
+    auto combinedLaf = createLocalScriptLookAndFeel (mc.controller(), eval ("combined"));
     EXPECT_NE (dynamic_cast<ScriptLaf::LocalLaf*> (localLaf.get()), nullptr);
     EXPECT_EQ (dynamic_cast<ScriptLaf::CombinedLaf*> (localLaf.get()), nullptr);
     EXPECT_NE (dynamic_cast<ScriptLaf::CombinedLaf*> (combinedLaf.get()), nullptr);
-    EXPECT_EQ (createLocalScriptLookAndFeel (&mc, 3), nullptr);
+    EXPECT_EQ (createLocalScriptLookAndFeel (mc.controller(), 3), nullptr);
 
     juce::Slider knob (juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox);
     knob.setBounds (0, 0, 40, 40);
@@ -420,7 +417,7 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
              "  return obj; });\n" +
              recorder ("laf", { "drawModulationDragBackground", "drawModulationDragger" }));
 
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     juce::Component parent;
     parent.setBounds (0, 0, 300, 200);
     juce::Slider slider;
@@ -461,7 +458,7 @@ TEST_F (ScriptedLaf, SliderPopupsTakeTheirLayoutAndDrawingFromTheScript)
 } // namespace
 TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
 {
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     const auto builtIn = laf.MessageWithIcon::LookAndFeelMethods::createIcon (1);
     ASSERT_TRUE (builtIn.isValid());
 
@@ -499,7 +496,7 @@ TEST_F (ScriptedLaf, AlertMessagesTakeTheScriptsStyleAndIcon)
 TEST_F (ScriptedLaf, ATableEditorDrawsOnlyItsScriptedPartsAndTheDefaultsOfTheRest)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawTablePath" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     TableEditor te;
     te.setName ("");
     te.setBounds (0, 0, 100, 50);
@@ -552,7 +549,7 @@ TEST_F (ScriptedLaf, SliderPackAndTableRowFunctionsReceiveTheirStateAndTheDefaul
 {
     // Before any script: the row look of the script table itself, a stripe on even rows and a
     // darker one on selected rows.
-    ScriptLaf::Laf unscripted (&mc);
+    ScriptLaf::Laf unscripted (mc.controller());
     ScriptTableListModel::LookAndFeelData d;
     d.bgColour = juce::Colour (0xFF202020);
 
@@ -583,7 +580,7 @@ TEST_F (ScriptedLaf, SliderPackAndTableRowFunctionsReceiveTheirStateAndTheDefaul
 
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawSliderPackBackground", "drawTableRowBackground" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     SliderPack pack;
     pack.setName ("SP");
     pack.setBounds (0, 0, 160, 60);
@@ -616,7 +613,7 @@ TEST_F (ScriptedLaf, SliderPackAndTableRowFunctionsReceiveTheirStateAndTheDefaul
 TEST_F (ScriptedLaf, AScrollbarFunctionGetsTheThumbAsItsHandle)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" + recorder ("laf", { "drawScrollbar" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     struct Case
     {
@@ -685,7 +682,7 @@ TEST_F (ScriptedLaf, ThumbnailRenderOptionsAreReadBackKeyByKeyAndNonFiniteFactor
                           "laf.registerFunction(\"getThumbnailRenderOptions\", function(obj) { seen.options = obj; "
                           "return ") +
             c.returned + "; });");
-        ScriptLaf::Laf laf (&mc);
+        ScriptLaf::Laf laf (mc.controller());
 
         auto expected = current;
         c.change (expected);
@@ -702,7 +699,7 @@ TEST_F (ScriptedLaf, KeyboardAndEnvelopeFunctionsReceiveTheirState)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawWhiteNote", "drawAhdsrPath" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     CustomKeyboardState state;
     state.setColourForSingleKey (60, juce::Colour (0xFF00FF00));
@@ -741,7 +738,7 @@ TEST_F (ScriptedLaf, ARecompiledScriptDrawsOnlyWithWhatItRegistersNow)
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n"
              "const var again = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawTablePath" }) + recorder ("again", { "drawTablePoint" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     TableEditor te;
     te.setBounds (0, 0, 100, 50);
     juce::Path p;
@@ -780,7 +777,7 @@ TEST_F (ScriptedLaf, TagsDialogsAndCellsNameNoWidgetYetEachCallShowsItsOwnDrawin
              "laf.registerFunction(\"drawPresetBrowserTag\", function(g, obj) { seen.tag = obj; "
              "g.fillAll(obj.text == \"A\" ? 0xFFFF0000 : 0xFF00FF00); });\n" +
              recorder ("laf", { "drawPresetBrowserDialog", "drawTableCell" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     juce::Component a, b;
     a.setBounds (0, 0, 40, 20);
@@ -826,7 +823,7 @@ TEST_F (ScriptedLaf, WavetableAndMeterFunctionsReceiveTheirDisplaysState)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawWavetableBackground", "drawMatrixPeakMeter" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     // Outside a module-connected panel: no module id.
     WaterfallComponent waterfall (nullptr, nullptr);
@@ -860,7 +857,7 @@ TEST_F (ScriptedLaf, FlexibleEnvelopeFunctionsReceiveTheGraphsColoursAndPaths)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawFlexAhdsrFullPath", "drawFlexAhdsrSegment" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
     FlexAhdsrGraph graph;
     graph.setBounds (0, 0, 15, 40);
 
@@ -889,7 +886,7 @@ TEST_F (ScriptedLaf, HeaderFunctionsGetTheColumnIdAndTheTablesLookData)
 {
     compile ("const var laf = Engine.createGlobalScriptLookAndFeel();\n" +
              recorder ("laf", { "drawTableHeaderColumn", "drawTableHeaderBackground" }));
-    ScriptLaf::Laf laf (&mc);
+    ScriptLaf::Laf laf (mc.controller());
 
     // Outside a script table the look data are the defaults: colours 0, sorted by nothing, ascending.
     juce::TableHeaderComponent header;

@@ -1,9 +1,6 @@
 // Script markdown objects over the interface layer's renderer: the script methods, the shared
 // draw action, and the scripted image provider's path entries.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
@@ -45,8 +42,8 @@ struct ScriptMarkdown : ::testing::Test
         return p->getDrawActionHandler()->getPublishedActions();
     }
 
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
 };
 } // namespace
 

@@ -14,7 +14,7 @@ TEST_F (MatrixEditorFixture, TheControllerButtonsEditTheTargetsConnections)
     connect ("Cutoff", 0, 0.5);
     connect ("Pitch", 2, 0.5);
 
-    MatrixContent::Controller controller (&mc, nullptr);
+    MatrixContent::Controller controller (mc.controller(), nullptr);
     ASSERT_EQ (controller.getNumDraggers(), 3);
 
     struct Case
@@ -57,7 +57,7 @@ TEST_F (MatrixEditorFixture, TheControllerButtonsEditTheTargetsConnections)
 
 TEST_F (MatrixEditorFixture, DraggersAreNamedAfterTheirModulatorsAndMarkTheSelectedSource)
 {
-    MatrixContent::Controller controller (&mc, nullptr);
+    MatrixContent::Controller controller (mc.controller(), nullptr);
     controller.setBounds (0, 0, 600, 60);
     ASSERT_EQ (controller.getNumDraggers(), 3);
 
@@ -78,7 +78,7 @@ TEST_F (MatrixEditorFixture, DraggersAreNamedAfterTheirModulatorsAndMarkTheSelec
 
 TEST_F (MatrixEditorFixture, PressingADraggerSelectsItsSourceOnlyWhileSourcesAreSelectable)
 {
-    MatrixContent::Controller controller (&mc, nullptr);
+    MatrixContent::Controller controller (mc.controller(), nullptr);
     controller.setBounds (0, 0, 600, 60);
     auto* random = controller.getDragger (2);
     auto* env = controller.getDragger (1);

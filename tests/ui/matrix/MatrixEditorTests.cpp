@@ -19,7 +19,7 @@ TEST_F (MatrixEditorFixture, TheTableMatrixShowsARowPerConnectionAndFollowsTheDa
     connect ("Gain", 2, -0.25, 2);
     auto unassigned = connect ("Cutoff", -1, 0.0);
 
-    MatrixContent m (&mc, {});
+    MatrixContent m (mc.controller(), {});
     m.setSize (900, 300);
     ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 3; }));
     pumpUntil ([] { return false; }, 30);
@@ -63,7 +63,7 @@ TEST_F (MatrixEditorFixture, EditsInATableRowGoIntoTheDataThroughTheUndoManager)
     auto c = connect ("Cutoff", 0, 0.5);
     connect ("Gain", 1, 0.25);
 
-    MatrixContent m (&mc, "Cutoff");
+    MatrixContent m (mc.controller(), "Cutoff");
     ASSERT_TRUE (pumpUntil ([&m] { return m.getNumRows() == 1; }));
     auto& row = *m.getRow (0);
     pumpUntil ([&row] { return row.getSourceBox().getText() == "LFO 1"; });
@@ -118,7 +118,7 @@ TEST_F (MatrixEditorFixture, TheSearchFiltersRowsByTargetOrSourceInEitherCase)
     connect ("Gain", 1, 0.5);
     connect ("Pitch", 2, 0.5);
 
-    MatrixContent m (&mc, {});
+    MatrixContent m (mc.controller(), {});
     m.setSize (900, 300);
     ASSERT_TRUE (
         pumpUntil ([&m] { return m.getNumRows() == 3 && m.getRow (2)->getSourceBox().getText() == "Random"; }));
@@ -154,7 +154,7 @@ TEST_F (MatrixEditorFixture, SliderMatrixGesturesCreateChangeAndRemoveConnection
 {
     connect ("Gain", 1, 0.3);
 
-    SliderMatrix m (&mc, "Cutoff");
+    SliderMatrix m (mc.controller(), "Cutoff");
     m.setSize (600, 200);
     ASSERT_EQ (m.getNumRows(), 1);
     auto& row = *m.getRow (0);
@@ -206,7 +206,7 @@ TEST_F (MatrixEditorFixture, TheSliderMatrixModeMenuAndOutsideChangesReachTheSli
 {
     auto c = connect ("Cutoff", 1, 0.4);
 
-    SliderMatrix m (&mc, "Cutoff");
+    SliderMatrix m (mc.controller(), "Cutoff");
     auto& row = *m.getRow (0);
     auto* env = row.getSlider (1);
     ASSERT_TRUE (pumpUntil ([env] { return env->getManualState() == 0; }));
@@ -234,7 +234,7 @@ TEST_F (MatrixEditorFixture, TheSliderMatrixModeMenuAndOutsideChangesReachTheSli
 
 TEST_F (MatrixEditorFixture, ASliderMatrixRowHiddenByASearchShowsAgainWhenASourceMatches)
 {
-    SliderMatrix m (&mc, "Cutoff");
+    SliderMatrix m (mc.controller(), "Cutoff");
     m.setSize (600, 200);
     auto& row = *m.getRow (0);
 
@@ -261,7 +261,7 @@ struct ScriptTargetFixture : public MatrixEditorFixture
 {
     ScriptTargetFixture()
     {
-        script = new JavascriptMidiProcessor (&mc, "Interface");
+        script = new JavascriptMidiProcessor (mc.controller(), "Interface");
         script->setFrontInterface (true);
         mc.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
 
@@ -280,7 +280,7 @@ TEST_F (ScriptTargetFixture, RowsShowIntensitiesInTheUnitsOfTheirScriptSliderTar
 {
     connect ("pan", 0, 0.5, 2);
 
-    MatrixContent table (&mc, {});
+    MatrixContent table (mc.controller(), {});
     ASSERT_TRUE (pumpUntil ([&table] { return table.getNumRows() == 1; }));
     auto& row = *table.getRow (0);
     ASSERT_TRUE (pumpUntil ([&row] { return row.getTargetBox().getText() == "pan"; }));
@@ -291,7 +291,7 @@ TEST_F (ScriptTargetFixture, RowsShowIntensitiesInTheUnitsOfTheirScriptSliderTar
     EXPECT_EQ (row.getIntensitySlider().getTextFromValue (0.0), "Inactive");
 
     // The slider matrix has a row per target of the interface.
-    SliderMatrix sliders (&mc, {});
+    SliderMatrix sliders (mc.controller(), {});
     ASSERT_EQ (sliders.getNumRows(), 2);
     EXPECT_EQ (sliders.getRow (0)->getTargetId(), "Cutoff");
     auto& pan = *sliders.getRow (1);
@@ -302,7 +302,7 @@ TEST_F (ScriptTargetFixture, RowsShowIntensitiesInTheUnitsOfTheirScriptSliderTar
 
 TEST_F (ScriptTargetFixture, SliderMatrixRowsHiddenByASearchShowAgainWhenASourceMatches)
 {
-    SliderMatrix m (&mc, {});
+    SliderMatrix m (mc.controller(), {});
     m.setSize (600, 200);
     ASSERT_EQ (m.getNumRows(), 2);
 
@@ -332,22 +332,22 @@ TEST_F (ScriptTargetFixture, SliderMatrixRowsHiddenByASearchShowAgainWhenASource
 
 TEST (MatrixEditorsWithoutContainer, ShowNoRowsAndTheEmptyState)
 {
-    RootChainController mc;
+    RootChainHost mc;
 
-    SliderMatrix sliders (&mc, {});
+    SliderMatrix sliders (mc.controller(), {});
     sliders.setSize (400, 200);
     EXPECT_EQ (sliders.getNumRows(), 0);
     EXPECT_EQ (simple_css::getManualPseudoState (&sliders), (int) simple_css::Empty);
 
-    SliderMatrix filtered (&mc, "Cutoff");
+    SliderMatrix filtered (mc.controller(), "Cutoff");
     EXPECT_EQ (filtered.getNumRows(), 0);
 
-    MatrixContent table (&mc, {});
+    MatrixContent table (mc.controller(), {});
     table.setSize (400, 200);
     pumpUntil ([] { return false; }, 20);
     EXPECT_EQ (table.getNumRows(), 0);
 
-    MatrixContent::Controller controller (&mc, nullptr);
+    MatrixContent::Controller controller (mc.controller(), nullptr);
     EXPECT_EQ (controller.getNumDraggers(), 0);
     EXPECT_FALSE (controller.getAddButton().isEnabled());
     controller.getClearButton().triggerClick(); // no data: nothing happens
@@ -431,7 +431,7 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
     connect ("Gain", 2, -0.25, 2);
 
     {
-        MatrixContent m (&mc, {});
+        MatrixContent m (mc.controller(), {});
         m.setSize (1000, 240);
         ASSERT_TRUE (
             pumpUntil ([&m] { return m.getNumRows() == 2 && m.getRow (1)->getModeBox().getText() == "Bipolar"; }));
@@ -440,14 +440,14 @@ TEST_F (MatrixEditorFixture, EachEditorIsDrawnAsInItsReferenceImage)
     }
 
     {
-        SliderMatrix m (&mc, "Cutoff");
+        SliderMatrix m (mc.controller(), "Cutoff");
         m.setSize (500, 120);
         m.resized();
         expectMatchesReference (matrixEditorRender (m), referenceFolder, "slider-matrix", 0.01, 24, 1);
     }
 
     {
-        MatrixContent::Controller controller (&mc, nullptr);
+        MatrixContent::Controller controller (mc.controller(), nullptr);
         controller.setData (matrix, {}, &um());
         controller.setSize (500, 80);
         controller.setActiveDragger (1);

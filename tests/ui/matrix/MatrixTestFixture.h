@@ -4,13 +4,12 @@
 
 #include "support/TestPaths.h"
 #include "../../processors/modulators/TestModulators.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "modules/modulators/MatrixModulator.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -30,12 +29,12 @@ struct MatrixEditorFixture : public ::testing::Test
 {
     MatrixEditorFixture()
     {
-        container = new GlobalModulatorContainer (&mc, "gmc", 8);
+        container = new GlobalModulatorContainer (mc.host(), "gmc", 8);
         mc.root().getHandler()->add (container, nullptr);
 
         for (auto id : { "LFO 1", "Env", "Random" })
             container->getGainChain()->getHandler()->add (
-                new TestTimeVariantModulator (&mc, id, Modulation::GainMode, 1.0f), nullptr);
+                new TestTimeVariantModulator (mc.host(), id, Modulation::GainMode, 1.0f), nullptr);
 
         matrix = container->getMatrixData();
         um().clearUndoHistory();
@@ -46,7 +45,7 @@ struct MatrixEditorFixture : public ::testing::Test
         pumpUntil ([] { return false; }, 20);
     }
 
-    juce::UndoManager& um() { return *mc.getControlUndoManager(); }
+    juce::UndoManager& um() { return *mc.host()->getControlUndoManager(); }
 
     juce::ValueTree connect (const juce::String& target, int source, double intensity, int mode = 0)
     {
@@ -73,7 +72,7 @@ struct MatrixEditorFixture : public ::testing::Test
         return s.joinIntoString (" ");
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     juce::ValueTree matrix;
 };

@@ -90,7 +90,7 @@ TEST_F (PoolTables, ThePanelListsTheCurrentExpansionsPoolAndGoesBackToTheProject
 
     const auto pack = makeCurrentExpansion ("Strings");
     test::writeMidiFile (pack.getChildFile ("MidiFiles").getChildFile ("a.mid"), test::makeMidiFile (3));
-    auto& expansions = *mc.getExpansionHandler();
+    auto& expansions = *mc.host()->getExpansionHandler();
     auto* expansionPool = expansions.getCurrentExpansion()->getPoolCollection()->getMidiFilePool();
     ASSERT_EQ (table.getPool(), expansionPool);
     expansionPool->loadAllFromSubDirectory();
@@ -129,7 +129,7 @@ TEST_F (PoolTables, TheMenuOffersItsFourItemsAndLoadingAllReadsThePoolsFolder)
     folder.getChildFile ("broken.mid").replaceWithText ("MThd garbage");
 
     auto* pool = table.getPool();
-    ASSERT_EQ (pool, mc.getExpansionHandler()->getCurrentExpansion()->getPoolCollection()->getMidiFilePool());
+    ASSERT_EQ (pool, mc.host()->getExpansionHandler()->getCurrentExpansion()->getPoolCollection()->getMidiFilePool());
     table.performMenuAction (ExternalFileTableBase<MidiRef>::LoadAllId, 0);
     settle();
     ASSERT_EQ (table.getNumRows(), 2) << "the damaged file stays an entry without tracks";

@@ -2,9 +2,8 @@
 // notes, without notes and damaged) and a main controller whose project pools read them.
 #pragma once
 
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 #include "engine/files/FrontendHandler.h"
-#include "support/ControllerFixtures.h"
 #include "support/ScopedTemporaryHome.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/pools/ExternalFileTable.h"
@@ -116,7 +115,7 @@ struct PoolTables : ::testing::Test
     template <typename T> std::unique_ptr<FloatingTile> makeTile (int w = 300, int h = 160)
     {
         auto json = juce::JSON::parse ("{\"Type\": \"" + getPoolPanelId<T>().toString() + "\"}");
-        auto t = std::make_unique<FloatingTile> (&mc, nullptr, json);
+        auto t = std::make_unique<FloatingTile> (mc.controller(), nullptr, json);
         t->setSize (w, h);
         return t;
     }
@@ -131,7 +130,7 @@ struct PoolTables : ::testing::Test
     /** A current file-based expansion of the name; its pools read its folders. */
     juce::File makeCurrentExpansion (const juce::String& name)
     {
-        auto& expansions = *mc.getExpansionHandler();
+        auto& expansions = *mc.host()->getExpansionHandler();
         expansions.setExpansionType ("FilesOnly");
         auto pack = expansions.getExpansionFolder().getChildFile (name);
         pack.createDirectory();
@@ -152,7 +151,7 @@ struct PoolTables : ::testing::Test
     }
 
     ScopedTemporaryHome home;
-    BareMainController mc;
+    BareModuleHost mc;
     FrontendHandler& handler;
     const juce::File files = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("pool-files");
 };

@@ -274,7 +274,7 @@ TEST_F (PresetEditing, TagsFilterTheListAndEditModeWritesThePresetsTags)
 
 TEST_F (PresetEditing, ThePanelWritesAllItsOptionsAndAppliesThemOnLoadAndResize)
 {
-    FloatingTile tile (&mc, nullptr, juce::JSON::parse (R"({"Type": "PresetBrowser"})"));
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "PresetBrowser"})"));
     auto* panel = dynamic_cast<PresetBrowserPanel*> (tile.getCurrentFloatingPanel());
     ASSERT_NE (panel, nullptr);
     ASSERT_NE (panel->getPresetBrowser(), nullptr);

@@ -2,7 +2,6 @@
 // may replace, and a browser drawn by a script look-and-feel against a reference image.
 
 #include "support/TestPaths.h"
-#include "engine/EngineTestSupport.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/drawing/PathObject.h"
@@ -74,7 +73,7 @@ struct ScriptedBrowser : ::testing::Test
         mc.getUserPresetHandler().setUserPresetFolder (root);
 
         compileScript (module, browserLook);
-        laf = std::make_unique<ScriptLaf::Laf> (&mc);
+        laf = std::make_unique<ScriptLaf::Laf> (mc.controller());
     }
 
     ~ScriptedBrowser() override
@@ -86,8 +85,8 @@ struct ScriptedBrowser : ::testing::Test
 
     juce::var seen (const char* name) { return module.getScriptEngine()->evaluate (juce::String ("seen.") + name); }
 
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptLaf::Laf> laf;
     juce::File root;
     juce::Component host;
@@ -140,7 +139,7 @@ TEST_F (ScriptedBrowser, ABrowserDrawnByTheScriptMatchesItsReference)
     writePreset (root.getChildFile ("Amps/Lead/Scream.preset"));
     root.getChildFile ("Empty Bank").createDirectory();
 
-    browser = std::make_unique<PresetBrowser> (&mc);
+    browser = std::make_unique<PresetBrowser> (mc.controller());
     browser->setLookAndFeel (laf.get());
     PresetBrowser::Options o;
     o.numColumns = 3;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "engine/userpresets/UserPresetHandler.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +44,7 @@ protected:
 
     PresetBrowser& makeBrowser (int numColumns = 3)
     {
-        browser = std::make_unique<PresetBrowser> (&mc);
+        browser = std::make_unique<PresetBrowser> (mc.controller());
         PresetBrowser::Options o;
         o.numColumns = numColumns;
         browser->setOptions (o);
@@ -75,7 +75,7 @@ protected:
         return s;
     }
 
-    BareMainController mc;
+    BareModuleHost mc;
     juce::File root;
     std::unique_ptr<PresetBrowser> browser;
     juce::StringArray errors;

@@ -347,7 +347,7 @@ TEST_F (PresetBrowserTest, LayoutPlacesEveryPartBySizeAndOptions)
 
     for (const auto& c : cases)
     {
-        PresetBrowser pb (&mc, c.width, 500);
+        PresetBrowser pb (mc.controller(), c.width, 500);
         PresetBrowser::Options o;
         c.change (o);
         pb.getCloseButton().setVisible (c.closeButton);
@@ -408,7 +408,7 @@ TEST_F (PresetBrowserTest, TheColumnStripAndListAreaFollowTheirOptions)
 
     for (const auto& c : cases)
     {
-        PresetBrowserColumn col (&mc, &pb, 2, root, &pb);
+        PresetBrowserColumn col (mc.controller(), &pb, 2, root, &pb);
         col.setNewRootDirectory (root.getChildFile ("BankA/Cat1"));
         col.editButtonOffset = c.editButtonOffset;
         col.setListAreaOffset (c.listAreaOffset);

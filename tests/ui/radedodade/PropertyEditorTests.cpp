@@ -3,7 +3,6 @@
 // its network.
 
 #include "radedodade/core/DspNetwork.h"
-#include "engine/MainController.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/radedodade/TestNodes.h"
@@ -231,7 +230,6 @@ TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
 } // namespace
 } // namespace radedodade
 
-#include "engine/EngineTestSupport.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
@@ -243,8 +241,8 @@ namespace
 TEST (PropertyEditor, TheCallbackListNamesTheScriptsOneParameterInlineFunctions)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    vezu::test::HeadlessMainController mc;
-    vezu::JavascriptMidiProcessor module (&mc, "Interface");
+    vezu::test::HeadlessModuleHost mc;
+    vezu::JavascriptMidiProcessor module (mc.controller(), "Interface");
     vezu::test::compileScript (module, "inline function onValue(v) {}\n"
                                        "inline function twoArgs(a, b) {}\n"
                                        "inline function noArgs() {}\n"

@@ -2,8 +2,6 @@
 // drag threshold, the context menu (its items, its modifier and the reported choice) and the
 // events dropped while a compilation holds the scripting pool.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
@@ -45,8 +43,8 @@ struct Listener : WeakCallbackHolder::CallableObject
 
 struct MouseListeners : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     Listener listener;
     juce::Component widget, child;
 

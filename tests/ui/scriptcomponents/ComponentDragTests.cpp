@@ -2,8 +2,6 @@
 // target under the mouse (the topmost shown component), the "isValid" checks, the drag callback
 // at the end, and starts that cannot work.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -71,8 +69,8 @@ const noCallback = { "paintRoutine": dragData.paintRoutine };
 
 struct ComponentDrags : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<DragInterface> ui;
 
     void SetUp() override

@@ -2,8 +2,6 @@
 // delivered on the message thread, gestures on the widgets running the interface's control
 // path, the widgets each wrapper type sets up from its properties, screenshots and key callbacks.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
@@ -31,8 +29,8 @@ using namespace ScriptCreatedComponentWrappers;
 
 struct Interface : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
 
     void compile (const juce::String& onInit)

@@ -4,8 +4,6 @@
 // the "label" rule, and without a rule the widgets keep the base look.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 
@@ -53,8 +51,8 @@ const juce::String styledInterface =
 
 struct ScriptStyleSheet : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
 
     void compile (const juce::String& onInit)

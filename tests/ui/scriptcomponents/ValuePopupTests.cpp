@@ -2,8 +2,6 @@
 // slider's popup function, placed by "showValuePopup" and gone after the drag.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 
@@ -28,8 +26,8 @@ const juce::File valuePopupReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).get
 
 struct ValuePopups : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
 
     void compile (const juce::String& onInit)

@@ -4,8 +4,6 @@
 // side against a kept reference image.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -32,8 +30,8 @@ const juce::File viewportWrapperReferenceFolder = juce::File (VEZU_TEST_DATA_DIR
 
 struct ViewportWrappers : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     std::unique_ptr<ScriptContentComponent> ui;
 
     void compile (const juce::String& onInit)
@@ -50,7 +48,7 @@ struct ViewportWrappers : ::testing::Test
 
     void run (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (code);
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
     }

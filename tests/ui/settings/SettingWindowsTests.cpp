@@ -4,7 +4,7 @@
 #include "support/TestPaths.h"
 #include "engine/AutoSaver.h"
 #include "engine/settings/GlobalSettingManager.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/ScopedTemporaryHome.h"
@@ -89,9 +89,9 @@ struct SettingsWindow : public ::testing::Test
     void build()
     {
         settings = std::make_unique<GlobalSettingManager>();
-        mc = std::make_unique<test::RootChainController>();
+        mc = std::make_unique<test::RootChainHost>();
         mc->setGlobalSettings (settings.get());
-        settings->initialiseSettingsData (mc.get());
+        settings->initialiseSettingsData (mc->controller());
     }
 
     void tearDown()
@@ -153,7 +153,7 @@ struct SettingsWindow : public ::testing::Test
 
     test::ScopedTemporaryHome home;
     std::unique_ptr<GlobalSettingManager> settings;
-    std::unique_ptr<test::RootChainController> mc;
+    std::unique_ptr<test::RootChainHost> mc;
     ModalBase base;
     juce::Component::SafePointer<SettingWindows> window;
 };
@@ -404,7 +404,7 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
 
 TEST_F (SettingsWindow, UnderTheFrontendLookAndFeelTheWindowStillMatches)
 {
-    ScriptingObjects::ScriptedLookAndFeel::Laf laf (mc.get());
+    ScriptingObjects::ScriptedLookAndFeel::Laf laf (mc->controller());
     juce::LookAndFeel::setDefaultLookAndFeel (&laf);
     {
         auto& w = open();
@@ -418,7 +418,7 @@ TEST_F (SettingsWindow, UnderTheFrontendLookAndFeelTheWindowStillMatches)
 
 TEST_F (SettingsWindow, TheProjectDocumentationLiesInTheSettingsFolder)
 {
-    const ProjectDocDatabaseHolder holder (mc.get());
+    const ProjectDocDatabaseHolder holder (mc->controller());
     EXPECT_EQ (holder.getDocumentationFolder(), home.settingsFolder().getChildFile ("Documentation"));
     EXPECT_EQ (holder.getDatabaseRootDirectory(), holder.getDocumentationFolder());
     EXPECT_TRUE (holder.usesCompressedDatabase());

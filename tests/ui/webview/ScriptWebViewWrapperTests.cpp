@@ -1,8 +1,6 @@
 // A script web view on the interface: its wrapper shows a web view of the component's data, and
 // compiling the script again closes the old views before the new interface opens its own.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
 #include "support/MessageLoop.h"
 
 #include "scripting/content/ScriptWebView.h"
@@ -19,8 +17,8 @@ namespace vezu::test
 
 TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     const juce::String script = "const wv = Content.addWebView(\"WV\", 10, 10);\n"
                                 "wv.set(\"width\", 300); wv.set(\"height\", 200);\n";
     compileScript (module, script);
@@ -33,7 +31,7 @@ TEST (ScriptWebViewWrapper, ShowsAViewOfTheComponentsDataAndRecompilingClosesIt)
     auto* view = wrapper->getWebView();
     ASSERT_NE (view, nullptr);
 
-    auto& data = mc.getOrCreateWebViewData ("WV");
+    auto& data = mc.host()->getOrCreateWebViewData ("WV");
     EXPECT_EQ (view->getData(), &data);
     EXPECT_TRUE (data.hasWebViews());
     EXPECT_EQ (view->getBounds(), juce::Rectangle<int> (10, 10, 300, 200));

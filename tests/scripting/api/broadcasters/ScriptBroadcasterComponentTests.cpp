@@ -3,8 +3,7 @@
 // the replay, the hooks the mouse and context-menu sources put on components and take away,
 // and the component targets' failures, modes and flags.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
 
 #include "control/LockHelpers.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterComponentItems.h"
@@ -67,8 +66,8 @@ struct TextReport
 
 struct ComponentBroadcasters : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     juce::StringArray log;
 
     void compile (const juce::String& onInit) { compileScript (module, onInit); }
@@ -92,7 +91,7 @@ struct ComponentBroadcasters : ::testing::Test
 
     ScriptBroadcasterComponentRecorder* record (ScriptBroadcaster& b, const juce::String& failure = {})
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         auto r = std::make_unique<ScriptBroadcasterComponentRecorder> (log, failure);
         auto* raw = r.get();
         b.addTarget (std::move (r));
@@ -138,7 +137,7 @@ TEST_F (ComponentBroadcasters, AValueSourceSendsEachComponentOnceAndPassesOverDe
     loose->setValue (0.75);
 
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         ScriptingObjects::BroadcasterComponents::attachToComponentValue (
             b, juce::Array<juce::var>{ "K1", juce::var (loose.get()), "K2" }, "values");
     }
@@ -241,7 +240,7 @@ TEST_F (ComponentBroadcasters, MouseSourcesHookTheComponentsAndLetGoWhenRemoved)
 
     for (int i = 0; i < 2; ++i)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         entry.listener->call (module.getScriptEngine(), juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
     }
 
@@ -286,7 +285,7 @@ TEST_F (ComponentBroadcasters, AContextMenuAsksTheStateFunctionAndSendsTheChosen
     record (b);
 
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         juce::var args[] = { juce::var (knob), 1 };
         entry.listener->call (module.getScriptEngine(), juce::var::NativeFunctionArgs ({}, args, 2), nullptr);
     }

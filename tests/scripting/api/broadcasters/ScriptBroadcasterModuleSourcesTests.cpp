@@ -4,8 +4,10 @@
 // the values are made on.
 
 #include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/files/FrontendHandler.h"
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
 #include "modules/effects/CurveEq.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
@@ -21,7 +23,6 @@
 #include "scripting/api/broadcasters/ScriptBroadcasterModuleSources.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
 
 #include <thread>
@@ -39,12 +40,12 @@ struct BroadcasterModuleSources : ::testing::Test
     {
         registerEffectModuleTypes();
         auto* effects = mc.root().getEffectChain()->getHandler();
-        effects->add (new GainEffect (&mc, "Input"), nullptr);
-        effects->add (new GainEffect (&mc, "Output"), nullptr);
-        effects->add (shape = new ShapeFX (&mc, "Shape"), nullptr);
-        effects->add (eq = new CurveEq (&mc, "Eq"), nullptr);
+        effects->add (new GainEffect (mc.host(), "Input"), nullptr);
+        effects->add (new GainEffect (mc.host(), "Output"), nullptr);
+        effects->add (shape = new ShapeFX (mc.host(), "Shape"), nullptr);
+        effects->add (eq = new CurveEq (mc.host(), "Eq"), nullptr);
         mc.root().getGainChain()->getHandler()->add (
-            envelope = new SimpleEnvelope (&mc, "Env", 8, Modulation::GainMode), nullptr);
+            envelope = new SimpleEnvelope (mc.host(), "Env", 8, Modulation::GainMode), nullptr);
         script.setOwnerSynth (&mc.root());
     }
 
@@ -67,7 +68,7 @@ struct BroadcasterModuleSources : ::testing::Test
     /** The log so far, emptied. */
     juce::String takeLog()
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto text = script.getScriptEngine()->evaluate ("log.join(\" | \")").toString();
         script.getScriptEngine()->evaluate ("log.clear()");
         return text;
@@ -110,8 +111,8 @@ struct BroadcasterModuleSources : ::testing::Test
         return lines;
     }
 
-    RootChainController mc;
-    JavascriptMidiProcessor script{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor script{ mc.controller(), "Script" };
     ShapeFX* shape = nullptr;
     CurveEq* eq = nullptr;
     SimpleEnvelope* envelope = nullptr;
@@ -366,7 +367,7 @@ TEST_F (BroadcasterModuleSources, ForwardingTransformsOnlyIntoArraysAndDeliversD
     ASSERT_NE (b1, nullptr);
 
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         std::thread worker ([b1] { b1->dispatchMessage (juce::var (juce::Array<juce::var>{ 3, 4 }), true); });
         worker.join();
         EXPECT_EQ (takeLog(), "array:30,40 | number:3,4");
@@ -526,7 +527,7 @@ TEST_F (BroadcasterModuleSources, EngineStateSourcesSendTheSpecsAndTheNonRealtim
 
     {
         // Delivered on the switching thread, during the switch.
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         mc.sendNonRealtimeState (true);
     }
 
@@ -566,14 +567,14 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceParsesItsEventsAndSendsTheWant
     juce::TemporaryFile mapFile (".xml");
     ASSERT_TRUE (mapFile.getFile().replaceWithText ("<samplemap ID=\"one\"/>"));
     const auto mapPath = mapFile.getFile().getFullPathName();
-    ModulatorSampler firstSampler (&mc, "Sampler1", 1), secondSampler (&mc, "Sampler2", 1);
+    ModulatorSampler firstSampler (mc.host(), "Sampler1", 1), secondSampler (mc.host(), "Sampler2", 1);
     firstSampler.loadSampleMap (PoolEntryReference (mc.getFrontendHandler(), mapPath, FileHandlerBase::SampleMaps));
     auto& first = *firstSampler.getSampleMap();
     auto& second = *secondSampler.getSampleMap();
     drain();
 
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         b->addSource (std::make_unique<SML> (
             b, juce::Array<SampleMap*>{ &first, &second },
             SML::parseEventList (juce::Array<juce::var>{ "SampleMapChanged", "SamplesAddedOrRemoved", 7 }), "maps"));
@@ -610,7 +611,7 @@ TEST_F (BroadcasterModuleSources, ASampleMapSourceParsesItsEventsAndSendsTheWant
 
 TEST_F (BroadcasterModuleSources, ASamplerOfTheModuleTreeCanBeAttachedTo)
 {
-    auto* sampler = new ModulatorSampler (&mc, "Sampler1", 2);
+    auto* sampler = new ModulatorSampler (mc.host(), "Sampler1", 2);
     mc.root().getHandler()->add (sampler, nullptr);
 
     compile ("const var bc = Engine.createBroadcaster({\"id\": \"bc\", \"args\": [\"eventType\", \"samplerId\", "

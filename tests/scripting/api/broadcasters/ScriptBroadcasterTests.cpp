@@ -3,7 +3,10 @@
 // bypass, reset, the delayed sends and calls, and the interpreter's bypass statement.
 
 #include "../../processor/ScriptTestModule.h"
-#include "engine/MainController.h"
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 #include "scripting/api/broadcasters/ScriptBroadcasterTargets.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "support/AllocationCounter.h"
@@ -196,8 +199,8 @@ struct BroadcasterFixture
         runMessageLoopUntil ([&] { return pool.getNumPendingJobs() == 0 && !pool.isBusy(); });
     }
 
-    HeadlessMainController mc;
-    ScriptTestModule module{ &mc };
+    HeadlessModuleHost mc;
+    ScriptTestModule module{ mc.controller() };
     CallLog log;
 };
 

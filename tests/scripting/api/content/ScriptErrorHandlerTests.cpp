@@ -2,9 +2,9 @@
 // the most urgent state goes to the script callback with its text, and the states a script
 // gives are bounded.
 
-#include "engine/EngineTestSupport.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
+#include "engine/CodeHandler.h"
+#include "engine/OverlayMessageBroadcaster.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -31,7 +31,7 @@ struct ErrorHandlerTest : ::testing::Test
     /** Posts the state as the engine does and lets the message thread deliver it. */
     void post (int state, const juce::String& text)
     {
-        mc.postOverlayMessage (state, text);
+        mc.host()->getOverlayMessageBroadcaster().postOverlayMessage (state, text);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
 
@@ -43,8 +43,8 @@ struct ErrorHandlerTest : ::testing::Test
         return text;
     }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
     juce::StringArray console;
 };
 
@@ -54,12 +54,13 @@ const juce::String samplesNotFound = "The sample directory could not be located.
 
 TEST_F (ErrorHandlerTest, TheMostUrgentStateReachesTheCallbackWithItsText)
 {
-    mc.setUseDefaultOverlay (true);
+    mc.host()->getOverlayMessageBroadcaster().setUseDefaultOverlay (true);
     compile ("const var eh = Engine.createErrorHandler();\n"
              "var heard = [];\n"
              "eh.setErrorCallback(function(state, message) { heard.push([state, message]); });\n");
 
-    EXPECT_FALSE (mc.isUsingDefaultOverlay()) << "the script shows the states itself";
+    EXPECT_FALSE (mc.host()->getOverlayMessageBroadcaster().isUsingDefaultOverlay())
+        << "the script shows the states itself";
     EXPECT_EQ ((int) eval ("eh.getCurrentErrorLevel()"), -1);
     EXPECT_EQ (eval ("eh.getErrorMessage()").toString(), "");
     EXPECT_EQ ((int) eval ("eh.SamplesNotFound"), 10);
@@ -126,7 +127,7 @@ TEST_F (ErrorHandlerTest, StatesWithoutACallbackAreCollectedAndACriticalErrorIsT
     eval ("eh.simulateErrorEvent(10)");
     juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     EXPECT_EQ ((int) eval ("eh.getNumActiveErrors()"), 4);
-    EXPECT_EQ (mc.getCurrentOverlayState(), 8);
+    EXPECT_EQ (mc.host()->getOverlayMessageBroadcaster().getCurrentOverlayState(), 8);
 }
 
 // A state number is an index: a script could make the object keep 2^31 texts or bits.

@@ -1,9 +1,8 @@
 // The script handlers of MIDI learn and of the macro connections: objects in, objects out and
 // the console reports, in one table each, the update callbacks, and the MIDI learn options.
 
-#include "engine/EngineTestSupport.h"
-#include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
+#include "engine/CodeHandler.h"
 
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -17,8 +16,8 @@ namespace
 {
 struct AutomationHandlers : ::testing::Test
 {
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
     juce::StringArray console;
 
     AutomationHandlers()
@@ -106,7 +105,7 @@ TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
     compile ("const var ah = Engine.createMidiAutomationHandler();\n"
              "var heard = []; function onUpdate(list) { heard.push(list); }");
 
-    auto* handler = mc.getMidiAutomationHandler();
+    auto* handler = mc.host()->getMidiAutomationHandler();
     ASSERT_NE (handler, nullptr);
 
     struct Case

@@ -1,10 +1,8 @@
 // The script look-and-feel object: the global one is made once, what the registry accepts, the
 // style-sheet name and variables, and the fixed list of function names.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "scripting/api/content/ScriptingLookAndFeel.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "scripting/interpreter/FunctionNodes.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -22,8 +20,8 @@ using ScriptLaf = ScriptingObjects::ScriptedLookAndFeel;
 
 struct LookAndFeelObject : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Interface" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Interface" };
 
     void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
@@ -39,7 +37,7 @@ TEST_F (LookAndFeelObject, TheGlobalObjectIsMadeOnceAndLocalOnesAreNotGlobal)
 
     ASSERT_NE (object ("a"), nullptr);
     EXPECT_EQ (object ("a"), object ("b"));
-    EXPECT_EQ (mc.getCurrentScriptLookAndFeel(), object ("a"));
+    EXPECT_EQ (mc.host()->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel(), object ("a"));
     ASSERT_NE (object ("l"), nullptr);
     EXPECT_NE (object ("l"), object ("a"));
     EXPECT_EQ (object ("a")->getObjectTypeName().toString(), "ScriptLookAndFeel");

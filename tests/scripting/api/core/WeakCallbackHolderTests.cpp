@@ -2,7 +2,8 @@
 // synchronous and queued calls, captured values, this-objects and debug entries.
 
 #include "../../processor/ScriptTestModule.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
@@ -62,8 +63,8 @@ struct HolderFixture
 
     WeakCallbackHolder& holder (int i) { return *api->holders[(size_t) i]; }
 
-    HeadlessMainController mc;
-    ScriptTestModule module{ &mc };
+    HeadlessModuleHost mc;
+    ScriptTestModule module{ mc.controller() };
     juce::ReferenceCountedObjectPtr<HolderApi> api{ new HolderApi (&module) };
 };
 } // namespace

@@ -1,8 +1,6 @@
 // Fixed-layout objects as native code sees them: the memory layout of a prototype, the JSON
 // text, the range reader's view, and the stack viewer.
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
 #include "scripting/api/data/FixObject.h"
 #include "scripting/api/data/FixObjectStackViewer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -15,8 +13,9 @@ namespace
 {
 struct FixObjects : ::testing::Test
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
 
     FixObjects()
     {

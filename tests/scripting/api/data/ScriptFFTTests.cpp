@@ -2,9 +2,6 @@
 // transform's level, its spectrogram drawn by a panel, dumped into files and list slots, and its
 // debug view.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
-
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/data/ScriptFFTDebugComponent.h"
@@ -24,8 +21,8 @@ using FFT = ScriptingObjects::ScriptFFT;
 
 struct FFTObject : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& onInit)
     {

@@ -4,7 +4,8 @@
 #include "../../processor/ScriptTestModule.h"
 #include "scripting/api/engine/AudioRenderer.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
-#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <mutex>
 
@@ -79,8 +80,8 @@ struct RendererFixture
         return juce::var (holder);
     }
 
-    RootChainController mc;
-    ScriptTestModule module{ &mc };
+    RootChainHost mc;
+    ScriptTestModule module{ mc.controller() };
     juce::ReferenceCountedObjectPtr<RecorderApi> api{ new RecorderApi() };
 };
 } // namespace

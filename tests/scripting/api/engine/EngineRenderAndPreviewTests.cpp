@@ -1,10 +1,10 @@
 // Engine.playBuffer through the main controller's preview player, rendered block by block as a
 // host would, and Engine.renderAudio's replacement of a running render.
 
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 #include "scripting/processor/ScriptTestModule.h"
 #include "scripting/support/ScriptCallRecorder.h"
-#include "support/ControllerFixtures.h"
 
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/AudioRenderer.h"
@@ -58,8 +58,8 @@ protected:
         return buffer;
     }
 
-    RootChainController mc;
-    ScriptTestModule module{ &mc };
+    RootChainHost mc;
+    ScriptTestModule module{ mc.controller() };
     juce::ReferenceCountedObjectPtr<Recorder> recorder{ new Recorder() };
 };
 } // namespace
@@ -67,12 +67,12 @@ protected:
 TEST_F (EngineRenderAndPreview, OneBufferPlaysOnBothSidesReportsItsProgressAndThenItsEnd)
 {
     execute ("Engine.playBuffer(filled(44100, 0.5), onPosition, 0);");
-    ASSERT_EQ (mc.getPreviewPosition(), 0);
+    ASSERT_EQ (mc.host()->getPreviewPosition(), 0);
 
     const auto first = renderBlock();
     EXPECT_FLOAT_EQ (first.getSample (0, 0), 0.5f);
     EXPECT_FLOAT_EQ (first.getSample (1, 511), 0.5f);
-    EXPECT_EQ (mc.getPreviewPosition(), 512) << "a rate of 0 plays at the engine's rate";
+    EXPECT_EQ (mc.host()->getPreviewPosition(), 512) << "a rate of 0 plays at the engine's rate";
 
     ASSERT_TRUE (runMessageLoopUntil (
         [&]
@@ -96,7 +96,7 @@ TEST_F (EngineRenderAndPreview, OneBufferPlaysOnBothSidesReportsItsProgressAndTh
     }
 
     EXPECT_EQ ((double) calls.back().b, 1.0);
-    EXPECT_EQ (mc.getPreviewPosition(), -1);
+    EXPECT_EQ (mc.host()->getPreviewPosition(), -1);
 
     const auto after = renderBlock();
     EXPECT_EQ (after.getMagnitude (0, 512), 0.0f) << "nothing plays once the buffer ended";
@@ -109,7 +109,7 @@ TEST_F (EngineRenderAndPreview, BuffersBeyondTheSecondAreNotReadAndARateBelowThe
     const auto block = renderBlock();
     EXPECT_FLOAT_EQ (block.getSample (0, 100), 0.25f);
     EXPECT_FLOAT_EQ (block.getSample (1, 100), 0.5f);
-    EXPECT_EQ (mc.getPreviewPosition(), 256);
+    EXPECT_EQ (mc.host()->getPreviewPosition(), 256);
 }
 
 TEST_F (EngineRenderAndPreview, AValueWithoutABufferPlaysNothingAndKeepsTheRunningPreview)
@@ -122,7 +122,7 @@ TEST_F (EngineRenderAndPreview, AValueWithoutABufferPlaysNothingAndKeepsTheRunni
     {
         SCOPED_TRACE (code);
         execute (code);
-        EXPECT_GT (mc.getPreviewPosition(), 0);
+        EXPECT_GT (mc.host()->getPreviewPosition(), 0);
         EXPECT_FALSE (mc.isPreviewFading());
     }
 
@@ -155,8 +155,8 @@ TEST_F (EngineRenderAndPreview, ASecondBufferStopsTheFirstWhoseJobEndsWithoutAFi
 TEST (EngineRender, ThreeHundredMessagesFillAListOf256AndOneOf44)
 {
     // No block size yet: the render is set up but not started, so its lists stay to be read.
-    RootChainController mc;
-    ScriptTestModule module{ &mc };
+    RootChainHost mc;
+    ScriptTestModule module{ mc.controller() };
     module.rebuildEngine();
     juce::Array<juce::var> messages;
 

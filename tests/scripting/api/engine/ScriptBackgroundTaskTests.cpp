@@ -4,8 +4,8 @@
 // the finish callback, its properties and progress, and the call with the voices killed.
 
 #include "support/TestPaths.h"
-#include "engine/MainController.h"
-#include "engine/EngineTestSupport.h"
+#include "engine/SampleManager.h"
+#include "support/MessageLoop.h"
 
 #include "scripting/api/engine/ScriptBackgroundTask.h"
 #include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
@@ -20,8 +20,9 @@ using Task = ScriptingObjects::ScriptBackgroundTask;
 
 struct BackgroundTask : ::testing::Test
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
 
     BackgroundTask() { compile(); }
 
@@ -56,7 +57,7 @@ struct BackgroundTask : ::testing::Test
     // For reads while the scripting thread may be running the finish callback.
     juce::var evalUnderScriptLock (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return eval (code);
     }
 
@@ -175,7 +176,7 @@ TEST_F (BackgroundTask, AStopWaitsForTheRunInsteadOfTerminatingTheThread)
     for (const auto* body : { "while (!t.shouldAbort()) { n++; }", "while (true) { n++; }" })
     {
         {
-            LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+            LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
             run ("finishes = [];");
         }
         run (juce::String ("T.callOnBackgroundThread(function(t) { ") + body + " });");

@@ -3,6 +3,7 @@
 // folder, and the settings it clamps.
 
 #include "scripting/processor/ScriptTestModule.h"
+#include "engine/EngineTestSupport.h"
 #include "engine/MainController.h"
 
 #include "engine/keyboard/CustomKeyboardState.h"

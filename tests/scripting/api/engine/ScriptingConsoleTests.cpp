@@ -2,7 +2,9 @@
 // scripting thread pauses the callback until the pool wakes it, then the callback goes on.
 
 #include "scripting/processor/ScriptTestModule.h"
-#include "engine/MainController.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "scripting/api/content/ScriptUserInteraction.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
@@ -106,8 +108,8 @@ protected:
 
     bool reached (int mark) const { return marks != nullptr && marks->flags[(size_t) mark].load(); }
 
-    HeadlessMainController mc;
-    ScriptTestModule module{ &mc };
+    HeadlessModuleHost mc;
+    ScriptTestModule module{ mc.controller() };
     juce::ReferenceCountedObjectPtr<Marks> marks;
 };
 

@@ -1,9 +1,8 @@
 // The Settings object against a device manager with one small test device, the channel pair
 // names, and the Date object's text in another time zone.
 
-#include "engine/EngineTestSupport.h"
+#include "support/ModuleHostFixtures.h"
 #include "scripting/processor/ScriptTestModule.h"
-#include "support/ControllerFixtures.h"
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/VezuSettings.h"
@@ -116,10 +115,10 @@ protected:
         return juce::JSON::toString (module.getScriptEngine()->evaluate (code), true);
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     AudioProcessorDriver driver;
     juce::AudioDeviceManager devices;
-    ScriptTestModule module{ &mc };
+    ScriptTestModule module{ mc.controller() };
 };
 } // namespace
 

@@ -4,8 +4,7 @@
 // Server object's thread with a script callback. The server-thread steps are called by the test
 // where it drives the download itself.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
 #include "support/LocalHttpListener.h"
 
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -240,8 +239,9 @@ namespace
 {
 struct ServerDownload : Download
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
 
     ServerDownload()
     {
@@ -261,7 +261,7 @@ struct ServerDownload : Download
 
     juce::var eval (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
 
         try
         {

@@ -2,8 +2,8 @@
 // samples that are no numbers, failed writes that must keep the previous file, MIDI files with
 // and without a time signature, and archives made here (one tries to write outside its target).
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "engine/KillStateHandler.h"
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/midi/VezuMidiSequence.h"
@@ -377,8 +377,9 @@ bool waitForCondition (const std::function<bool()>& f)
 
 struct ZipExtraction : FileContent
 {
-    HeadlessMainController mc;
-    std::unique_ptr<JavascriptMidiProcessor> module = std::make_unique<JavascriptMidiProcessor> (&mc, "Script");
+    HeadlessModuleHost mc;
+    std::unique_ptr<JavascriptMidiProcessor> module =
+        std::make_unique<JavascriptMidiProcessor> (mc.controller(), "Script");
 
     ZipExtraction() { compileScript (*module, "var log = [];\nfunction record(p) { log.push(p); }\n"); }
 
@@ -403,7 +404,7 @@ struct ZipExtraction : FileContent
                           targetExpression + ", " + (overwrite ? "true" : "false") + ", record);";
         const auto r = [&]
         {
-            LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+            LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
             return module->getScriptEngine()->execute (code);
         }();
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -507,7 +508,7 @@ TEST_F (ZipExtraction, WhileTheAudioRunsTheSampleLoadingThreadExtracts)
 
     writeZip ("two.zip", { { "a.txt", "A" }, { "sub/b.txt", "B" } });
     path ("target").createDirectory();
-    mc.consoleLines.clear();
+    mc.consoleLines().clear();
 
     const auto calls = extract ("two.zip", "\"" + path ("target").getFullPathName() + "\"", true);
 
@@ -574,7 +575,7 @@ TEST_F (ZipExtraction, ArchivesBeyondTheLimitsOrTheirHeadersWriteNothing)
     const auto settingsFolder = path ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (settingsFolder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initialiseSettingsData (&mc);
+    settings->initialiseSettingsData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     const auto setLimit = [&settings] (const juce::Identifier& id, int value)
@@ -769,7 +770,7 @@ TEST_F (ScriptFileReports, MisusedTargetsAreReportedAndTheCallGoesOn)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.code);
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
         EXPECT_EQ ((bool) eval (c.code), c.result);
         const auto lines = mc.drainConsole();
         ASSERT_FALSE (lines.isEmpty());

@@ -1,8 +1,9 @@
 // The script's Server object against a listener on 127.0.0.1: the URLs its calls request, the
 // callbacks' answers, the activity callback, resending, recompilation and the download checks.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/MessageLoop.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "support/ModuleHostFixtures.h"
 #include "scripting/processor/ScriptTestModule.h"
 #include "scripting/support/ScriptCallRecorder.h"
 #include "support/LocalHttpListener.h"
@@ -66,8 +67,8 @@ protected:
                                     a.status = r.target.contains ("missing") ? 404 : 200;
                                     return a;
                                 } };
-    HeadlessMainController mc;
-    ScriptTestModule module{ &mc };
+    HeadlessModuleHost mc;
+    ScriptTestModule module{ mc.controller() };
     juce::ReferenceCountedObjectPtr<ScriptingServerRecorder> recorder{ new ScriptingServerRecorder() };
 };
 } // namespace
@@ -200,7 +201,7 @@ TEST_F (ScriptServer, DownloadsCheckTheirTargetAndTakeTheirParametersFromTheQuer
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.code);
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
         EXPECT_TRUE (eval (c.code).isVoid());
         const auto lines = mc.drainConsole();
         ASSERT_FALSE (lines.isEmpty());

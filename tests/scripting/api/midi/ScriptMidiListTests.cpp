@@ -2,8 +2,7 @@
 // base-64 form (round trip, the fresh list's text, short and broken texts), subscripts from a
 // script and the debugger's entries.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "scripting/api/midi/ScriptMidiList.h"
 #include "scripting/completion/DebugInformationBase.h"
@@ -181,8 +180,8 @@ TEST (MidiList, Base64TextsRestoreWhatTheyReach)
 
 TEST (MidiList, ScriptsUseSubscriptsAndTheDebuggerSeesEverySlot)
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module (&mc, "Script");
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module (mc.controller(), "Script");
     ASSERT_TRUE (module.splitScriptIntoCallbacks ("const var l = Engine.createMidiList();\nl[3] = 9;\nl[200] = 4;\n"
                                                   "var a = l[3];\nvar b = l[200];\nfunction onNoteOn() {}\n"
                                                   "function onNoteOff() {}\nfunction onController() {}\n"
@@ -190,7 +189,7 @@ TEST (MidiList, ScriptsUseSubscriptsAndTheDebuggerSeesEverySlot)
     module.compileScript();
     ASSERT_TRUE (module.getLastResult().wasOk()) << module.getLastResult().getErrorMessage();
 
-    LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+    LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
     auto* engine = module.getScriptEngine();
     EXPECT_EQ ((int) engine->evaluate ("a"), 9);
     EXPECT_EQ ((int) engine->evaluate ("b"), -1);

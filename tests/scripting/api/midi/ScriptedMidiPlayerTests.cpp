@@ -3,13 +3,11 @@
 // one undo step; the playback, sequence and record callbacks.
 
 #include "engine/CodeHandler.h"
-#include "engine/EngineTestSupport.h"
 #include "modules/midi/MidiPlayer.h"
 #include "processors/midi/MidiProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScriptedInterface.h"
 
@@ -29,8 +27,8 @@ struct ScriptedMidiPlayerTest : ::testing::Test
     ScriptedMidiPlayerTest()
     {
         folder.createDirectory();
-        player = new MidiPlayer (&mc, "Player");
-        empty = new MidiPlayer (&mc, "Empty");
+        player = new MidiPlayer (mc.host(), "Player");
+        empty = new MidiPlayer (mc.host(), "Empty");
         mc.root().getMidiProcessorChain()->getHandler()->add (player, nullptr);
         mc.root().getMidiProcessorChain()->getHandler()->add (empty, nullptr);
         player->prepareToPlay (44100.0, 512);
@@ -85,8 +83,8 @@ struct ScriptedMidiPlayerTest : ::testing::Test
         return f;
     }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
     MidiPlayer* player = nullptr;
     MidiPlayer* empty = nullptr;
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)

@@ -2,12 +2,12 @@
 // event or its result, artificial note ids shared with the Synth object, and nothing read or
 // written once a callback has returned or while callbacks run deferred.
 
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 #include "runtime/events/EventIdHandler.h"
 #include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/api/modules/ScriptingModuleIds.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 
 namespace vezu::test
 {
@@ -44,8 +44,8 @@ struct MessageFixture : ::testing::Test
 
     juce::var result() { return eval ("result"); }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 
@@ -131,13 +131,13 @@ TEST_F (MessageFixture, ArtificialNoteIdsAreSharedAndAnIgnoredNoteOffGivesItsNot
     auto off = run (VezuEvent (Type::NoteOff, 60, 0, 1), "[Message.makeArtificial(), Message.ignoreEvent(true)]");
     EXPECT_EQ ((int) result()[0], noteOnId);
     EXPECT_TRUE (off.isIgnored());
-    EXPECT_TRUE (mc.getEventIdHandler().isArtificialEventActive ((juce::uint16) noteOnId));
+    EXPECT_TRUE (mc.host()->getEventIdHandler().isArtificialEventActive ((juce::uint16) noteOnId));
 
     // Taken out for good by a note-off that is not ignored; a note without one gives 0 and is ignored.
     off = run (VezuEvent (Type::NoteOff, 60, 0, 1), "Message.makeArtificial()");
     EXPECT_EQ ((int) result(), noteOnId);
     EXPECT_FALSE (off.isIgnored());
-    EXPECT_FALSE (mc.getEventIdHandler().isArtificialEventActive ((juce::uint16) noteOnId));
+    EXPECT_FALSE (mc.host()->getEventIdHandler().isArtificialEventActive ((juce::uint16) noteOnId));
 
     off = run (VezuEvent (Type::NoteOff, 62, 0, 1), "Message.makeArtificial()");
     EXPECT_EQ ((int) result(), 0);

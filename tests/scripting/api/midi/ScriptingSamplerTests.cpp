@@ -11,7 +11,6 @@
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/api/midi/ScriptingSamplerSound.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
 #include "support/AudioFiles.h"
 
@@ -134,9 +133,9 @@ struct SamplerObject : ::testing::Test
     }
 
     ScriptingSamplerPoolInstaller installer;
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
-    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (&mc, "Sampler", 4);
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
+    std::unique_ptr<ModulatorSampler> sampler = std::make_unique<ModulatorSampler> (mc.host(), "Sampler", 4);
     juce::ReferenceCountedObjectPtr<Sampler> withSampler, withoutSampler;
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getChildFile ("sampler-object-" + juce::String::toHexString (juce::Random().nextInt64()));
@@ -647,19 +646,19 @@ TEST_F (SamplerObject, ADeletedSamplerLeavesEveryCallNeutral)
 TEST (SamplerScriptObject, ScriptProcessorsAndModuleReferencesFindSamplers)
 {
     ScriptingSamplerPoolInstaller installer;
-    RootChainController mc;
-    auto* sampler = new ModulatorSampler (&mc, "Keys", 4);
+    RootChainHost mc;
+    auto* sampler = new ModulatorSampler (mc.host(), "Keys", 4);
     mc.root().getHandler()->add (sampler, nullptr);
 
     // A script in the sampler: "Sampler" is its owner.
-    auto* inside = new JavascriptMidiProcessor (&mc, "Inside");
+    auto* inside = new JavascriptMidiProcessor (mc.controller(), "Inside");
     sampler->getMidiProcessorChain()->getHandler()->add (inside, nullptr);
     compileScript (*inside, "const var n = Sampler.getNumMicPositions();");
     EXPECT_EQ ((int) inside->getScriptEngine()->evaluate ("n"), 1);
     EXPECT_EQ ((int) inside->getScriptEngine()->evaluate ("Sampler.getNumAttributes()"), sampler->getNumAttributes());
 
     // A script in the root chain: its "Sampler" is bound to none; the Synth object finds the sampler.
-    auto* outside = new JavascriptMidiProcessor (&mc, "Outside");
+    auto* outside = new JavascriptMidiProcessor (mc.controller(), "Outside");
     mc.root().getMidiProcessorChain()->getHandler()->add (outside, nullptr);
     compileScript (
         *outside,

@@ -3,7 +3,8 @@
 // times, attached notes and the timer of the owner synth or the message thread.
 
 #include "engine/CodeHandler.h"
-#include "engine/EngineTestSupport.h"
+#include "engine/KillStateHandler.h"
+#include "support/ModuleHostFixtures.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "modules/effects/GainEffect.h"
@@ -13,7 +14,6 @@
 #include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "runtime/updaters/UpdateDispatcher.h"
-#include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 
@@ -30,9 +30,9 @@ using Type = VezuEvent::Type;
 
 struct AsAudioThread
 {
-    explicit AsAudioThread (MainController& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
+    explicit AsAudioThread (ModuleHostFixture& m) : mc (m) { mc.getKillStateHandler().registerAudioThread(); }
     ~AsAudioThread() { mc.getKillStateHandler().unregisterAudioThread(); }
-    MainController& mc;
+    ModuleHostFixture& mc;
 };
 
 struct SynthFixture : ::testing::Test
@@ -81,8 +81,8 @@ struct SynthFixture : ::testing::Test
 
     ScriptingApi::Synth& synth() { return *module.getSynthObject(); }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 
@@ -275,7 +275,7 @@ TEST_F (SynthFixture, KeyStateAndLegato)
 TEST_F (SynthFixture, ModuleReferencesAreFoundInOnInitOnlyAndListedInTreeOrder)
 {
     for (const auto* id : { "Input", "Gain 2", "Output" })
-        mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, id), nullptr);
+        mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), id), nullptr);
 
     juce::StringArray reports;
     mc.getConsoleHandler().setMessageHandler (
@@ -542,7 +542,7 @@ TEST_F (SynthFixture, AddingToTheFrontRestartsTheInterfaceUpdates)
     };
 
     compile ("");
-    auto* dispatcher = mc.getUpdateDispatcher();
+    auto* dispatcher = mc.host()->getUpdateDispatcher();
     ASSERT_NE (dispatcher, nullptr);
     dispatcher->suspend (true);
 
@@ -634,8 +634,8 @@ TEST_F (SynthFixture, WavetableListsAndControllersNeedAWavetableSynthesiser)
         juce::ValueTree ("wavetableData").writeToStream (out);
     }
 
-    mc.root().getHandler()->add (new WavetableSynth (&mc, "Wavetable", 2), nullptr);
-    mc.root().getHandler()->add (new WavetableSynth (&mc, "Second", 2), nullptr);
+    mc.root().getHandler()->add (new WavetableSynth (mc.host(), "Wavetable", 2), nullptr);
+    mc.root().getHandler()->add (new WavetableSynth (mc.host(), "Second", 2), nullptr);
     compile ("");
     reports.clear();
 
@@ -656,7 +656,7 @@ namespace vezu::test
 TEST_F (SynthFixture, TheWavetableControllerSetsOptionsLoadsAudioAndExportsTables)
 {
     const ScopedTemporaryHome home;
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");");
 
@@ -755,7 +755,7 @@ namespace vezu::test
 TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTheBank)
 {
     const ScopedTemporaryHome home;
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
              "var errors = [];\n"
@@ -765,13 +765,13 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
 
     auto run = [this] (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (code, true);
         EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
     };
     auto value = [this] (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return eval (code);
     };
     auto loadAndWait = [&] (const juce::String& code, int timeoutMs = 20000)
@@ -835,7 +835,7 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
 TEST_F (SynthFixture, AWavetableControllerLoadsAProjectFileByItsPoolReference)
 {
     const ScopedTemporaryHome home;
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");");
 
@@ -860,7 +860,7 @@ TEST_F (SynthFixture, AWavetableControllerLoadsAProjectFileByItsPoolReference)
 
     const int before = synth->getNumBankLoads();
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = module.getScriptEngine()->execute (
             "wc.loadData(FileSystem.fromAbsolutePath(\"" + wav.getFullPathName() + "\"), 0, 0);", true);
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
@@ -879,7 +879,7 @@ TEST_F (SynthFixture, AWavetableControllerLoadsAProjectFileByItsPoolReference)
 TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
 {
     const ScopedTemporaryHome home;
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
              "wc.setErrorHandler(function(message) {});");
@@ -913,7 +913,7 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
     for (auto* c : calls)
     {
         const auto code = juce::String (c).replace ("$", path);
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         juce::var result;
         const auto r = module.getScriptEngine()->execute ("var r = " + code + ";", true);
         EXPECT_TRUE (r.wasOk()) << code << ": " << r.getErrorMessage();
@@ -921,7 +921,7 @@ TEST_F (SynthFixture, AWavetableControllerWhoseSynthWentDoesNothing)
     }
 
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         EXPECT_TRUE (eval ("wc.getResynthesisOptions()").isVoid());
         EXPECT_EQ (eval ("wc.exists()").toString(), "0");
     }
@@ -941,7 +941,7 @@ namespace vezu::test
 
 TEST_F (SynthFixture, ASynthFindsTheErrorHandlerOfAGoneControllerGone)
 {
-    auto* synth = new WavetableSynth (&mc, "Wavetable", 2);
+    auto* synth = new WavetableSynth (mc.host(), "Wavetable", 2);
     mc.root().getHandler()->add (synth, nullptr);
     compile ("const var wc = Synth.getWavetableController(\"Wavetable\");\n"
              "wc.setErrorHandler(function(message) {});\n"

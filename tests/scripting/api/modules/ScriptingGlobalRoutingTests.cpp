@@ -2,8 +2,7 @@
 // value and data callbacks, event data, and interface components that send to a cable.
 
 #include "control/LockHelpers.h"
-#include "engine/EngineTestSupport.h"
-#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
 
 #include "../../../processors/modulators/TestModulators.h"
 #include "processors/synth/GlobalModulatorContainer.h"
@@ -26,8 +25,8 @@ using radedodade::routing::GlobalRoutingManager;
 
 struct ScriptCables : ::testing::Test
 {
-    HeadlessMainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
@@ -37,7 +36,7 @@ struct ScriptCables : ::testing::Test
 
     juce::Result execute (const juce::String& code)
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return module.getScriptEngine()->execute (code);
     }
 
@@ -49,7 +48,7 @@ struct ScriptCables : ::testing::Test
 
     GlobalRoutingManager::Cable::Ptr cable (const juce::String& id)
     {
-        return GlobalRoutingManager::getOrCreate (&mc)->getCable (id);
+        return GlobalRoutingManager::getOrCreate (mc.controller())->getCable (id);
     }
 };
 
@@ -247,7 +246,7 @@ TEST_F (ScriptCables, OSCCallbacksHearMessagesThatMatchTheirAddress)
              "rm.addOSCCallback(\"/wild/*\", onA);");
 
     EXPECT_TRUE ((bool) eval ("rm.connectToOSC({\"Domain\": \"/d\", \"SourcePort\": " + juce::String (port) + "}, 0)"));
-    EXPECT_TRUE (GlobalRoutingManager::getOrCreate (&mc)->getScriptOSCAddresses().contains ("/d/a"));
+    EXPECT_TRUE (GlobalRoutingManager::getOrCreate (mc.controller())->getScriptOSCAddresses().contains ("/d/a"));
 
     auto send = [port] (juce::OSCMessage m)
     {
@@ -320,8 +319,8 @@ namespace
 {
 struct ScriptCablesInATree : ::testing::Test
 {
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& onInit) { compileScript (module, onInit); }
 
@@ -331,7 +330,10 @@ struct ScriptCablesInATree : ::testing::Test
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    void send (double v) { GlobalRoutingManager::getOrCreate (&mc)->getCable ("m")->sendValue (nullptr, v); }
+    void send (double v)
+    {
+        GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m")->sendValue (nullptr, v);
+    }
 };
 } // namespace
 
@@ -357,10 +359,10 @@ TEST_F (ScriptCablesInATree, CablesDriveMacrosAndModuleParametersWithoutScriptCo
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
 
     // Index -1 takes every connection of its kind off the cable; a false target flag changes nothing.
-    const auto targets = GlobalRoutingManager::getOrCreate (&mc)->getCable ("m")->getNumTargets();
+    const auto targets = GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m")->getNumTargets();
     run ("c.connectToMacroControl(-1, true, false); c.connectToModuleParameter(\"\", -1, {});"
          "c.connectToMacroControl(3, false, false);");
-    EXPECT_EQ (GlobalRoutingManager::getOrCreate (&mc)->getCable ("m")->getNumTargets(), targets - 2);
+    EXPECT_EQ (GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m")->getNumTargets(), targets - 2);
     send (1.0);
     EXPECT_NEAR (mc.root().getAttribute (gain), 0.75f, 1e-6f);
     EXPECT_FLOAT_EQ (macro->getCurrentValue(), 127.0f * 0.25f);
@@ -425,9 +427,9 @@ TEST_F (ScriptCablesInATree, MacroTargetsFilterRepetitionsOnlyWhenAsked)
 
 TEST_F (ScriptCablesInATree, AGlobalModulatorSendsIntoACableAScriptConnectedItTo)
 {
-    auto* container = new GlobalModulatorContainer (&mc, "gmc", 4);
+    auto* container = new GlobalModulatorContainer (mc.host(), "gmc", 4);
     mc.root().getHandler()->add (container, nullptr);
-    auto* lfo = new TestTimeVariantModulator (&mc, "lfo", Modulation::GainMode, 0.5f);
+    auto* lfo = new TestTimeVariantModulator (mc.host(), "lfo", Modulation::GainMode, 0.5f);
     container->getGainChain()->getHandler()->add (lfo, nullptr);
     container->prepareToPlay (1000.0, 16);
 
@@ -448,7 +450,7 @@ TEST_F (ScriptCablesInATree, AGlobalModulatorSendsIntoACableAScriptConnectedItTo
     run ("c.connectToGlobalModulator(\"lfo\", true);");
     EXPECT_EQ (container->getNumCableConnections(), 1);
     render();
-    auto cable = GlobalRoutingManager::getOrCreate (&mc)->getCable ("m");
+    auto cable = GlobalRoutingManager::getOrCreate (mc.controller())->getCable ("m");
     EXPECT_NEAR (cable->getLastValue(), 0.5, 1e-4);
 
     run ("c.connectToGlobalModulator(\"lfo\", false);");
