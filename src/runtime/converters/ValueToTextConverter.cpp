@@ -119,6 +119,11 @@ private:
             if (numBytes > 0 && data[pos] == 7) // array
                 return false;
 
+            // Nor empty binary values: with a name given twice, the framework's reader would
+            // compare two of them through null pointers.
+            if (numBytes == 1 && data[pos] == 8)
+                return false;
+
             pos += (size_t) numBytes;
         }
 

@@ -278,7 +278,19 @@ TEST (ValueToTextConverter, UnreadableStoredTextsGiveAnInactiveConverter)
     hugeArray.writeCompressedInt (0x7FFFFFFF);
     hugeArray.writeCompressedInt (0);
 
-    for (auto* raw : { &hugeChildren, &hugeProps, &hugeArray })
+    // A name given twice, each time with an empty binary value.
+    juce::MemoryOutputStream twiceEmpty;
+    twiceEmpty.writeString ("ValueConverter");
+    twiceEmpty.writeCompressedInt (2);
+    for (int i = 0; i < 2; ++i)
+    {
+        twiceEmpty.writeString ("items");
+        twiceEmpty.writeCompressedInt (1);
+        twiceEmpty.writeByte (8);
+    }
+    twiceEmpty.writeCompressedInt (0);
+
+    for (auto* raw : { &hugeChildren, &hugeProps, &hugeArray, &twiceEmpty })
         EXPECT_FALSE (ValueToTextConverter::fromString (compressedTree (raw->getMemoryBlock())).active);
 
     juce::Random rng (42);

@@ -288,7 +288,11 @@ struct BoundedReader
             if (!readString (name) || name.isEmpty() || !readVar (value, depth))
                 return false;
 
-            tree.setProperty (name, value, nullptr);
+            // A name given twice keeps its last value. Replacing compares the old value with the
+            // new, and the framework compares two empty binary values with a null pointer.
+            const juce::Identifier id (name);
+            tree.removeProperty (id, nullptr);
+            tree.setProperty (id, value, nullptr);
         }
 
         int numChildren = 0;

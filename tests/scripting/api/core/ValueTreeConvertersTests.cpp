@@ -157,6 +157,23 @@ TEST (ValueTreeConverters, StreamsThatClaimMoreThanTheyHoldAreRefused)
     juce::MemoryBlock zeros (VTC::maxUnpackedBytes + 1024, true);
     EXPECT_FALSE (VTC::convertBase64ToValueTree (pack (zeros)).isValid());
 
+    // A name given twice keeps its last value, also when both are empty binary values.
+    juce::MemoryOutputStream twice;
+    twice.writeString ("T");
+    twice.writeCompressedInt (3);
+    for (const int bytes : { 0, 0, 2 })
+    {
+        twice.writeString ("bin");
+        twice.writeCompressedInt (bytes + 1);
+        twice.writeByte (8);
+        twice.write ("xy", (size_t) bytes);
+    }
+    twice.writeCompressedInt (0);
+    const auto once = VTC::convertBase64ToValueTree (pack (twice.getMemoryBlock()));
+    ASSERT_TRUE (once.isValid());
+    EXPECT_EQ (1, once.getNumProperties());
+    EXPECT_EQ (juce::MemoryBlock ("xy", 2), *once["bin"].getBinaryData());
+
     // A well-formed stream reads.
     juce::ValueTree good ("T");
     good.setProperty ("bin", juce::var (juce::MemoryBlock ("ab", 2)), nullptr);
