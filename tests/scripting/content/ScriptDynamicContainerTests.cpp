@@ -238,7 +238,8 @@ struct ContainerFixture : ::testing::Test
     }
 
     /** Runs the message loop for the deferred tree changes and refresh messages. */
-    void settle() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    // Refresh messages go out on the shared updater's ticks, however long the loop takes to get there.
+    void settle() { EXPECT_TRUE (pumpSharedTicks()); }
 
     juce::String values() { return scriptDynamicContainerDescribe (container().getData()->getTree (true)); }
 };
