@@ -15,12 +15,6 @@ void addExtraChains (EffectProcessor& fx)
     fx.addModulationChain ("Extra1", Modulation::CombinedMode);
     fx.addModulationChain ("Extra2", Modulation::CombinedMode);
 }
-
-/** Whether the audio thread may use the node: it holds the read lock, or is the writer. */
-bool canRead (const SimpleReadWriteLock::ScopedTryReadLock& sl, const SimpleReadWriteLock& lock) noexcept
-{
-    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
-}
 } // namespace
 
 //==============================================================================
@@ -96,7 +90,7 @@ void HardcodedMasterFX::voicesKilled()
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    if (canRead (sl, lock) && node != nullptr)
+    if (mayUseNode (sl) && node != nullptr)
         node->reset();
 }
 
@@ -108,13 +102,13 @@ void HardcodedMasterFX::clearAudioState() noexcept
 bool HardcodedMasterFX::hasTail() const
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-    return canRead (sl, lock) && node != nullptr && node->hasTail;
+    return mayUseNode (sl) && node != nullptr && node->hasTail;
 }
 
 bool HardcodedMasterFX::isSuspendedOnSilence() const
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-    return canRead (sl, lock) && (node == nullptr || node->suspendOnSilence);
+    return mayUseNode (sl) && (node == nullptr || node->suspendOnSilence);
 }
 
 bool HardcodedMasterFX::isFadingOut() const
@@ -161,7 +155,7 @@ void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // Being exchanged: the block passes unchanged.
-    if (!canRead (sl, lock))
+    if (!mayUseNode (sl))
         return;
 
     auto* mc = getModuleHost();
@@ -307,13 +301,13 @@ void HardcodedPolyphonicFX::connectionChanged()
 bool HardcodedPolyphonicFX::hasTail() const
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-    return canRead (sl, lock) && node != nullptr && node->hasTail;
+    return mayUseNode (sl) && node != nullptr && node->hasTail;
 }
 
 bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
 {
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-    return canRead (sl, lock) && (node == nullptr || node->suspendOnSilence);
+    return mayUseNode (sl) && (node == nullptr || node->suspendOnSilence);
 }
 
 void HardcodedPolyphonicFX::receiveEvent (const VezuEvent& e)
@@ -324,7 +318,7 @@ void HardcodedPolyphonicFX::receiveEvent (const VezuEvent& e)
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // Read under the lock: an exchange never hands an event to a network being deleted.
-    if (!canRead (sl, lock) || node == nullptr)
+    if (!mayUseNode (sl) || node == nullptr)
         return;
 
     auto copy = e;
@@ -336,7 +330,7 @@ void HardcodedPolyphonicFX::startVoice (int voiceIndex, const VezuEvent& e)
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
     VoiceEffectProcessor::startVoice (voiceIndex, e);
 
-    if (canRead (sl, lock) && node != nullptr)
+    if (mayUseNode (sl) && node != nullptr)
     {
         auto noteOn = e;
         voiceStack.startVoice (*node, polyHandler, voiceIndex, noteOn);
@@ -361,7 +355,7 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
 
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    if (!canRead (sl, lock))
+    if (!mayUseNode (sl))
         return;
 
     auto* state = getVoiceState (voiceIndex);

@@ -9,12 +9,6 @@ namespace vezu
 namespace
 {
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
-
-/** Whether the audio thread may use the node: it holds the read lock, or is the writer. */
-bool hardcodedModulatorsCanRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
-{
-    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
-}
 } // namespace
 
 //==============================================================================
@@ -46,7 +40,7 @@ void HardcodedTimeVariantModulator::handleVezuEvent (const VezuEvent& e)
 {
     ReadLock sl (lock);
 
-    if (!hardcodedModulatorsCanRead (sl, lock) || node == nullptr)
+    if (!mayUseNode (sl) || node == nullptr)
         return;
 
     auto copy = e;
@@ -57,7 +51,7 @@ void HardcodedTimeVariantModulator::calculateBlock (int startSample, int numSamp
 {
     ReadLock sl (lock);
 
-    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
+    if (!mayUseNode (sl) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
         return;
 
     // The network makes the signal: it starts from silence.
@@ -141,7 +135,7 @@ void HardcodedEnvelopeModulator::handleVezuEvent (const VezuEvent& e)
     ReadLock sl (lock);
 
     // Read under the lock: an exchange never hands an event to a network being deleted.
-    if (!hardcodedModulatorsCanRead (sl, lock) || node == nullptr)
+    if (!mayUseNode (sl) || node == nullptr)
         return;
 
     auto copy = e;
@@ -152,7 +146,7 @@ float HardcodedEnvelopeModulator::startVoice (int voiceIndex)
 {
     ReadLock sl (lock);
 
-    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode())
+    if (!mayUseNode (sl) || !canRenderNode())
         return 0.0f;
 
     auto start = lastEvent;
@@ -172,7 +166,7 @@ void HardcodedEnvelopeModulator::calculateBlock (int startSample, int numSamples
 {
     ReadLock sl (lock);
 
-    if (!hardcodedModulatorsCanRead (sl, lock) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
+    if (!mayUseNode (sl) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
         return;
 
     radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, getCurrentVoice());

@@ -212,12 +212,19 @@ protected:
     /** Every module's destructor calls this first. */
     void releaseNetworkResources();
 
+    /** Audio thread: whether the node may be used under this try of the read lock: the lock is
+        held, or this thread is its writer, or it is off. */
+    bool mayUseNode (const SimpleReadWriteLock::ScopedTryReadLock& sl) const noexcept
+    {
+        return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
+    }
+
     /** Audio thread: whether a network is loaded, read under a try of the read lock (false while
         a writer exchanges it). */
     bool hasNodeForAudio() const noexcept
     {
         SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-        return (sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled()) && node != nullptr;
+        return mayUseNode (sl) && node != nullptr;
     }
 
     /** Whether the render paths may run the node: loaded, prepared without error, channels match. */

@@ -10,12 +10,6 @@ namespace vezu
 namespace
 {
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
-
-/** Whether the audio thread may use the node: it holds the read lock, or is the writer. */
-bool hardcodedSynthesiserCanRead (const ReadLock& sl, const SimpleReadWriteLock& lock) noexcept
-{
-    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
-}
 } // namespace
 
 HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
@@ -161,7 +155,7 @@ void HardcodedSynthesiser::receiveEvent (const VezuEvent& e)
     ReadLock sl (HardcodedSwappableEffect::lock);
 
     // Read under the lock: an exchange never hands an event to a network being deleted.
-    if (!hardcodedSynthesiserCanRead (sl, HardcodedSwappableEffect::lock) || node == nullptr)
+    if (!mayUseNode (sl) || node == nullptr)
         return;
 
     auto copy = e;
@@ -232,7 +226,7 @@ void HardcodedSynthesiser::Voice::calculateBlock (int startSample, int numSample
         ReadLock sl (synth.HardcodedSwappableEffect::lock);
 
         // Being exchanged, or nothing to run: the voice buffer stays as the base left it.
-        if (!hardcodedSynthesiserCanRead (sl, synth.HardcodedSwappableEffect::lock) || !synth.canRenderNode())
+        if (!synth.mayUseNode (sl) || !synth.canRenderNode())
             return;
 
         auto& node = *synth.node;

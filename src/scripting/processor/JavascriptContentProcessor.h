@@ -36,6 +36,14 @@ protected:
         that only build an interface and a network see. */
     void registerNetworkModuleApi (Processor& module);
 
+    /** Audio thread: whether the network may be used under this try of the network lock: the
+        lock is held, or this thread is its writer (a rebuild that renders), or it is off. */
+    bool mayUseNetwork (const SimpleReadWriteLock::ScopedTryReadLock& sl) noexcept
+    {
+        auto& lock = getNetworkLock();
+        return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
+    }
+
     /** Adds "Content" and the script state to the module's tree; the restore reads them back. */
     void saveContentAndScript (juce::ValueTree& moduleState) const;
     void restoreScriptAndContent (const juce::ValueTree& moduleState);

@@ -212,7 +212,7 @@ void JavascriptMasterEffect::clearAudioState() noexcept
     auto& lock = getNetworkLock();
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+    if (!mayUseNetwork (sl))
         return;
 
     if (auto* n = getActiveNetworkForAudio())
@@ -227,7 +227,7 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
 
     // Being rebuilt (a switch of its oversampling, another network): the input is no output,
     // the last rendered block fades out instead.
-    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+    if (!mayUseNetwork (sl))
     {
         networkMissFader.blockMissed (block);
         return;

@@ -16,11 +16,6 @@ namespace
 {
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 
-bool mayUseNetwork (const ReadLock& sl, SimpleReadWriteLock& lock) noexcept
-{
-    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
-}
-
 /** The network's root parameter count while there is a network, else the controls'. */
 int countParameters (const JavascriptProcessor& script, ProcessorWithScriptingContent& content)
 {
@@ -334,7 +329,7 @@ void JavascriptTimeVariantModulator::handleVezuEvent (const VezuEvent& e)
         auto& lock = getNetworkLock();
         ReadLock sl (lock);
 
-        if (auto* n = getActiveNetworkForAudio(); n != nullptr && mayUseNetwork (sl, lock))
+        if (auto* n = getActiveNetworkForAudio(); n != nullptr && mayUseNetwork (sl))
         {
             auto copy = e;
             n->handleVezuEvent (copy);
@@ -360,7 +355,7 @@ void JavascriptTimeVariantModulator::calculateBlock (int startSample, int numSam
         if (auto* n = getActiveNetworkForAudio())
         {
             // Being rebuilt: the values stay as they were.
-            if (mayUseNetwork (sl, lock) && n->isInitialised())
+            if (mayUseNetwork (sl) && n->isInitialised())
             {
                 internalBuffer.setNotClear();
                 juce::FloatVectorOperations::clear (values + startSample, numSamples);
@@ -513,7 +508,7 @@ void JavascriptEnvelopeModulator::handleVezuEvent (const VezuEvent& e)
     auto& lock = getNetworkLock();
     ReadLock sl (lock);
 
-    if (auto* n = getActiveNetworkForAudio(); n != nullptr && mayUseNetwork (sl, lock))
+    if (auto* n = getActiveNetworkForAudio(); n != nullptr && mayUseNetwork (sl))
     {
         auto copy = e;
         voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
@@ -604,7 +599,7 @@ void JavascriptEnvelopeModulator::calculateBlock (int startSample, int numSample
         ReadLock sl (lock);
         auto* n = getActiveNetworkForAudio();
 
-        if (n != nullptr && mayUseNetwork (sl, lock) && n->isInitialised())
+        if (n != nullptr && mayUseNetwork (sl) && n->isInitialised())
         {
             internalBuffer.setNotClear();
             juce::FloatVectorOperations::clear (values + startSample, numSamples);

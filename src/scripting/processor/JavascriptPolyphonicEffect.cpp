@@ -148,7 +148,7 @@ void JavascriptPolyphonicEffect::receiveEvent (const VezuEvent& e)
     auto& lock = getNetworkLock();
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
-    if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
+    if (!mayUseNetwork (sl))
         return;
 
     auto copy = e;
@@ -198,7 +198,7 @@ void JavascriptPolyphonicEffect::renderVoice (int voiceIndex, juce::AudioSampleB
     SimpleReadWriteLock::ScopedTryReadLock sl (lock);
 
     // Being rebuilt: the voice passes unchanged for this block.
-    if ((!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled()) || !n->isInitialised())
+    if (!mayUseNetwork (sl) || !n->isInitialised())
         return;
 
     b.setNotClear();

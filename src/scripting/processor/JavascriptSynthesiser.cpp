@@ -14,13 +14,6 @@ namespace vezu
 namespace
 {
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
-
-/** Whether the audio thread may use the network now: the read lock is held, or this thread is
-    its writer (a rebuild that renders), or the lock is off. */
-bool javascriptSynthesiserMayUseNetwork (const ReadLock& sl, SimpleReadWriteLock& lock) noexcept
-{
-    return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
-}
 } // namespace
 
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
@@ -189,7 +182,7 @@ void JavascriptSynthesiser::receiveEvent (const VezuEvent& e)
     auto& lock = getNetworkLock();
     ReadLock sl (lock);
 
-    if (!javascriptSynthesiserMayUseNetwork (sl, lock))
+    if (!mayUseNetwork (sl))
         return;
 
     auto copy = e;
@@ -264,7 +257,7 @@ void JavascriptSynthesiser::Voice::calculateBlock (int startSample, int numSampl
         ReadLock sl (lock);
 
         // Being rebuilt: this block of the voice stays silent.
-        if (javascriptSynthesiserMayUseNetwork (sl, lock) && n->isInitialised())
+        if (synth.mayUseNetwork (sl) && n->isInitialised())
         {
             for (auto* c : synth.extraChains)
                 c->calculateVoiceValues (index, startSample, numSamples);
