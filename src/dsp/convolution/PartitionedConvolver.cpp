@@ -54,10 +54,10 @@ double stageCost (int block, int partitions) noexcept
     return transforms + 0.45 * bins * partitions;
 }
 
-// The direct head: one vector multiply-add per tap and four output samples.
+// The direct head: one vector multiply-add per tap and output vector, eight vectors at a time.
 double directCost (int taps) noexcept
 {
-    return 0.5 + 0.08 * taps;
+    return 0.5 + 0.065 * taps;
 }
 
 constexpr int smallestBlock = 16;
