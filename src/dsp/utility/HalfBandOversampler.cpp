@@ -1,5 +1,6 @@
 // Oversampling by 1, 2, 4, 8 or 16 through cascaded half-band stages.
 #include "dsp/utility/HalfBandOversampler.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 #include <xsimd/xsimd.hpp>
 
@@ -7,6 +8,14 @@
 
 namespace vezu
 {
+
+#if defined(__x86_64__) || defined(_M_X64)
+namespace halfband::fused
+{
+bool down (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
+           const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples) noexcept;
+} // namespace halfband::fused
+#endif
 
 namespace
 {
@@ -237,6 +246,8 @@ struct HalfBandOversampler::IirStage
             {
                 const float e = k < delayed ? c[direct + k] : 0.0f;
                 alpha.push_back (HalfBandOversamplerVec{ c[k], e, c[k], e });
+                const auto d = (float) (1.0 - (double) c[k] * c[k]), f = (float) (1.0 - (double) e * e);
+                complement.push_back (HalfBandOversamplerVec{ d, f, d, f });
             }
 
             // The designs the stages use have up to three allpasses per branch.
@@ -262,7 +273,7 @@ struct HalfBandOversampler::IirStage
         }
 
         int direct = 0, delayed = 0;
-        std::vector<HalfBandOversamplerVec> alpha;
+        std::vector<HalfBandOversamplerVec> alpha, complement; // a, 1 - a^2
         UpLoop up = nullptr;
         DownLoop down = nullptr;
     };
@@ -351,7 +362,15 @@ struct HalfBandOversampler::IirStage
             float delayA = delayDown[(size_t) (p * 2)];
             float delayB = pairComplete ? delayDown[(size_t) (p * 2 + 1)] : 0.0f;
 
-            down.down (state, down.alpha.data(), down.direct, a, b, dstA, dstB, delayA, delayB, numSamples);
+            // After the shaping: the down-sampler may round apart from the framework's.
+#if defined(__x86_64__) || defined(_M_X64)
+            if (!processor::hasAvx2Fma() ||
+                !halfband::fused::down (down.direct, down.direct > down.delayed, reinterpret_cast<float*> (state),
+                                        reinterpret_cast<const float*> (down.alpha.data()),
+                                        reinterpret_cast<const float*> (down.complement.data()), a, b, dstA, dstB,
+                                        delayA, delayB, numSamples))
+#endif
+                down.down (state, down.alpha.data(), down.direct, a, b, dstA, dstB, delayA, delayB, numSamples);
 
             delayDown[(size_t) (p * 2)] = delayA;
             if (pairComplete)

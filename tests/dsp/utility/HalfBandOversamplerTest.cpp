@@ -1,9 +1,11 @@
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "dsp/utility/HalfBandOversampler.h"
+#include "runtime/math/ProcessorFeatures.h"
 
 namespace vezu
 {
@@ -43,8 +45,13 @@ void shape (float* const* channels, int numChannels, int numSamples)
             channels[c][i] = std::tanh (3.0f * channels[c][i]);
 }
 
+struct Differences
+{
+    float up = 0.0f, roundTrip = 0.0f;
+};
+
 // Up, shape, down through both oversamplers, in blocks of varying length.
-float largestDifference (int numChannels, int numStages, HalfBandOversampler::FilterType type)
+Differences largestDifferences (int numChannels, int numStages, HalfBandOversampler::FilterType type)
 {
     constexpr int maxBlock = 64;
     HalfBandOversampler ours (numChannels, numStages, type, maxBlock);
@@ -56,7 +63,7 @@ float largestDifference (int numChannels, int numStages, HalfBandOversampler::Fi
     theirs.initProcessing (maxBlock);
 
     Channels a (numChannels, maxBlock), b (numChannels, maxBlock);
-    float worst = 0.0f;
+    Differences worst;
 
     for (int block = 0; block < 60; ++block)
     {
@@ -66,20 +73,25 @@ float largestDifference (int numChannels, int numStages, HalfBandOversampler::Fi
         b.fill (block);
 
         auto* up = ours.processSamplesUp (a.pointers.data(), nc, n);
-        shape (up, nc, n * ours.getFactor());
-        ours.processSamplesDown (a.pointers.data(), nc, n);
-
         juce::dsp::AudioBlock<float> audio (b.pointers.data(), (size_t) nc, (size_t) n);
         auto theirUp = theirs.processSamplesUp (audio);
         std::vector<float*> upChannels;
         for (int c = 0; c < nc; ++c)
             upChannels.push_back (theirUp.getChannelPointer ((size_t) c));
+
+        for (int c = 0; c < nc; ++c)
+            for (int i = 0; i < n * ours.getFactor(); ++i)
+                worst.up = juce::jmax (worst.up, std::abs (up[c][i] - upChannels[(size_t) c][i]));
+
+        shape (up, nc, n * ours.getFactor());
+        ours.processSamplesDown (a.pointers.data(), nc, n);
         shape (upChannels.data(), nc, (int) theirUp.getNumSamples());
         theirs.processSamplesDown (audio);
 
         for (int c = 0; c < numChannels; ++c)
             for (int i = 0; i < n; ++i)
-                worst = juce::jmax (worst, std::abs (a.data[(size_t) c][(size_t) i] - b.data[(size_t) c][(size_t) i]));
+                worst.roundTrip = juce::jmax (
+                    worst.roundTrip, std::abs (a.data[(size_t) c][(size_t) i] - b.data[(size_t) c][(size_t) i]));
 
         if (block == 40)
         {
@@ -91,13 +103,28 @@ float largestDifference (int numChannels, int numStages, HalfBandOversampler::Fi
     return worst;
 }
 
+// Where the processor has fused multiply-add, the polyphase down-sampler rounds apart from the
+// framework's (after the shaping, where no gain makes much of it): a few steps of the last bit.
 TEST (HalfBandOversampler, GivesTheFrameworkOversamplersSamplesForEveryFactorAndChannelCount)
 {
     for (auto type : { HalfBandOversampler::FilterType::polyphaseIir, HalfBandOversampler::FilterType::firEquiripple })
+    {
+        const bool roundsApart = type == HalfBandOversampler::FilterType::polyphaseIir && processor::hasAvx2Fma();
+
         for (int channels : { 1, 2, 3, 4 })
             for (int stages : { 0, 1, 2, 3, 4 })
-                EXPECT_EQ (largestDifference (channels, stages, type), 0.0f)
-                    << "type " << (int) type << ", " << channels << " channels, factor " << (1 << stages);
+            {
+                const auto d = largestDifferences (channels, stages, type);
+                const auto where = "type " + std::to_string ((int) type) + ", " + std::to_string (channels) +
+                                   " channels, factor " + std::to_string (1 << stages);
+                EXPECT_EQ (d.up, 0.0f) << where;
+
+                if (roundsApart)
+                    EXPECT_LE (d.roundTrip, 5.0e-7f) << where;
+                else
+                    EXPECT_EQ (d.roundTrip, 0.0f) << where;
+            }
+    }
 }
 
 // The framework's later stages run every channel, on whatever their buffers held; here a channel
