@@ -88,7 +88,7 @@ void HardcodedMasterFX::setSoftBypass (bool shouldBeSoftBypassed, bool useFade)
 
 void HardcodedMasterFX::voicesKilled()
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
 
     if (mayUseNode (sl) && node != nullptr)
         node->reset();
@@ -101,13 +101,13 @@ void HardcodedMasterFX::clearAudioState() noexcept
 
 bool HardcodedMasterFX::hasTail() const
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
     return mayUseNode (sl) && node != nullptr && node->hasTail;
 }
 
 bool HardcodedMasterFX::isSuspendedOnSilence() const
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
     return mayUseNode (sl) && (node == nullptr || node->suspendOnSilence);
 }
 
@@ -152,7 +152,7 @@ void HardcodedMasterFX::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)
 
 void HardcodedMasterFX::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples)
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
 
     // Being exchanged: the block passes unchanged.
     if (!mayUseNode (sl))
@@ -300,13 +300,13 @@ void HardcodedPolyphonicFX::connectionChanged()
 
 bool HardcodedPolyphonicFX::hasTail() const
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
     return mayUseNode (sl) && node != nullptr && node->hasTail;
 }
 
 bool HardcodedPolyphonicFX::isSuspendedOnSilence() const
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
     return mayUseNode (sl) && (node == nullptr || node->suspendOnSilence);
 }
 
@@ -315,7 +315,7 @@ void HardcodedPolyphonicFX::receiveEvent (const VezuEvent& e)
     if (e.isNoteOn())
         return;
 
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
 
     // Read under the lock: an exchange never hands an event to a network being deleted.
     if (!mayUseNode (sl) || node == nullptr)
@@ -327,7 +327,7 @@ void HardcodedPolyphonicFX::receiveEvent (const VezuEvent& e)
 
 void HardcodedPolyphonicFX::startVoice (int voiceIndex, const VezuEvent& e)
 {
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
     VoiceEffectProcessor::startVoice (voiceIndex, e);
 
     if (mayUseNode (sl) && node != nullptr)
@@ -353,7 +353,7 @@ void HardcodedPolyphonicFX::renderVoice (int voiceIndex, juce::AudioSampleBuffer
     for (int i = 0; i < getNumModulationChains(); ++i)
         getBufferedChain (i)->calculateVoiceValues (voiceIndex, startSample, numSamples);
 
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+    ReadLock sl (lock);
 
     if (!mayUseNode (sl))
         return;

@@ -8,7 +8,29 @@ namespace vezu
 
 namespace
 {
-using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
+/** The modulators' network makes their signal: the one channel starts from silence. */
+void renderFromSilence (HardcodedSwappableEffect& fx, float* values, int numSamples)
+{
+    juce::FloatVectorOperations::clear (values, numSamples);
+
+    float* channels[1] = { values };
+    radedodade::ProcessDataDyn d{ channels, nullptr, numSamples, 0, 1 };
+    fx.processOpaqueNode (d);
+}
+
+/** The base module's state with the network's added. */
+template <typename Base, typename Module> juce::ValueTree exportWithNetwork (const Module& m)
+{
+    auto v = m.Base::exportAsValueTree();
+    m.writeHardcodedData (v);
+    return v;
+}
+
+template <typename Base, typename Module> void restoreWithNetwork (Module& m, const juce::ValueTree& v)
+{
+    m.Base::restoreFromValueTree (v);
+    m.restoreHardcodedData (v);
+}
 } // namespace
 
 //==============================================================================
@@ -54,27 +76,18 @@ void HardcodedTimeVariantModulator::calculateBlock (int startSample, int numSamp
     if (!mayUseNode (sl) || !canRenderNode() || internalBuffer.getNumChannels() == 0)
         return;
 
-    // The network makes the signal: it starts from silence.
     internalBuffer.setNotClear();
-    auto* values = internalBuffer.getWritePointer (0, startSample);
-    juce::FloatVectorOperations::clear (values, numSamples);
-
-    float* channels[1] = { values };
-    radedodade::ProcessDataDyn d{ channels, nullptr, numSamples, 0, 1 };
-    processOpaqueNode (d);
+    renderFromSilence (*this, internalBuffer.getWritePointer (0, startSample), numSamples);
 }
 
 juce::ValueTree HardcodedTimeVariantModulator::exportAsValueTree() const
 {
-    auto v = TimeVariantModulator::exportAsValueTree();
-    writeHardcodedData (v);
-    return v;
+    return exportWithNetwork<TimeVariantModulator> (*this);
 }
 
 void HardcodedTimeVariantModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
-    TimeVariantModulator::restoreFromValueTree (v);
-    restoreHardcodedData (v);
+    restoreWithNetwork<TimeVariantModulator> (*this, v);
 }
 
 //==============================================================================
@@ -172,12 +185,7 @@ void HardcodedEnvelopeModulator::calculateBlock (int startSample, int numSamples
     radedodade::PolyHandler::ScopedVoiceSetter svs (polyHandler, getCurrentVoice());
 
     internalBuffer.setNotClear();
-    auto* values = internalBuffer.getWritePointer (0, startSample);
-    juce::FloatVectorOperations::clear (values, numSamples);
-
-    float* channels[1] = { values };
-    radedodade::ProcessDataDyn d{ channels, nullptr, numSamples, 0, 1 };
-    processOpaqueNode (d);
+    renderFromSilence (*this, internalBuffer.getWritePointer (0, startSample), numSamples);
 }
 
 void HardcodedEnvelopeModulator::reset (int voiceIndex)
@@ -200,15 +208,12 @@ void HardcodedEnvelopeModulator::onVoiceReset (bool allVoices, int voiceIndex)
 
 juce::ValueTree HardcodedEnvelopeModulator::exportAsValueTree() const
 {
-    auto v = EnvelopeModulator::exportAsValueTree();
-    writeHardcodedData (v);
-    return v;
+    return exportWithNetwork<EnvelopeModulator> (*this);
 }
 
 void HardcodedEnvelopeModulator::restoreFromValueTree (const juce::ValueTree& v)
 {
-    EnvelopeModulator::restoreFromValueTree (v);
-    restoreHardcodedData (v);
+    restoreWithNetwork<EnvelopeModulator> (*this, v);
 }
 
 //==============================================================================

@@ -212,9 +212,12 @@ protected:
     /** Every module's destructor calls this first. */
     void releaseNetworkResources();
 
+    /** The audio thread only ever tries the read lock: it never waits for a writer. */
+    using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
+
     /** Audio thread: whether the node may be used under this try of the read lock: the lock is
         held, or this thread is its writer, or it is off. */
-    bool mayUseNode (const SimpleReadWriteLock::ScopedTryReadLock& sl) const noexcept
+    bool mayUseNode (const ReadLock& sl) const noexcept
     {
         return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
     }
@@ -223,7 +226,7 @@ protected:
         a writer exchanges it). */
     bool hasNodeForAudio() const noexcept
     {
-        SimpleReadWriteLock::ScopedTryReadLock sl (lock);
+        ReadLock sl (lock);
         return mayUseNode (sl) && node != nullptr;
     }
 

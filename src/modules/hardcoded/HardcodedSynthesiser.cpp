@@ -7,11 +7,6 @@
 namespace vezu
 {
 
-namespace
-{
-using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
-} // namespace
-
 HardcodedSynthesiser::HardcodedSynthesiser (MainController* mc, const juce::String& id, int numVoices)
     : NetworkSynth (hostOf (mc), id, numVoices), HardcodedSwappableEffect (mc, true)
 {

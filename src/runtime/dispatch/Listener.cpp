@@ -6,6 +6,24 @@
 namespace vezu::dispatch
 {
 
+namespace
+{
+// Both kinds of registration go through here; the slot counts only for SingleSlot.
+void addRegistration (Listener& l, Source& s, uint8_t senderIndex, EventType kind, uint8_t slot, DispatchType t)
+{
+    if (auto* sender = s.getSlotSender (senderIndex))
+    {
+        ListenerQueue::Registration r;
+        r.source = &s;
+        r.kind = kind;
+        r.senderIndex = senderIndex;
+        r.slotIndex = slot;
+        r.dispatchType = t;
+        sender->getQueue (t).addListener (l, r);
+    }
+}
+} // namespace
+
 Listener::Listener (RootObject& r, ListenerOwner* o) : Queueable (r), owner (o) {}
 
 Listener::~Listener()
@@ -15,15 +33,7 @@ Listener::~Listener()
 
 void Listener::addToSourceQueue (Source& s, uint8_t senderIndex, DispatchType t)
 {
-    if (auto* sender = s.getSlotSender (senderIndex))
-    {
-        ListenerQueue::Registration r;
-        r.source = &s;
-        r.kind = EventType::SenderQueue;
-        r.senderIndex = senderIndex;
-        r.dispatchType = t;
-        sender->getQueue (t).addListener (*this, r);
-    }
+    addRegistration (*this, s, senderIndex, EventType::SenderQueue, 0, t);
 }
 
 void Listener::addToSingleSlot (Source& s, uint8_t senderIndex, uint8_t slot, DispatchType t)
@@ -32,16 +42,7 @@ void Listener::addToSingleSlot (Source& s, uint8_t senderIndex, uint8_t slot, Di
     if (slot >= SlotChangeSender::maxSlots)
         throw std::out_of_range ("out of bounds");
 
-    if (auto* sender = s.getSlotSender (senderIndex))
-    {
-        ListenerQueue::Registration r;
-        r.source = &s;
-        r.kind = EventType::SingleSlot;
-        r.senderIndex = senderIndex;
-        r.slotIndex = slot;
-        r.dispatchType = t;
-        sender->getQueue (t).addListener (*this, r);
-    }
+    addRegistration (*this, s, senderIndex, EventType::SingleSlot, slot, t);
 }
 
 void Listener::handleEvent (ListenerQueue::EventData& e, const ListenerQueue& from)

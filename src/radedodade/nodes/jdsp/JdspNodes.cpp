@@ -24,6 +24,16 @@ bool canPrepare (const PrepareSpecs& s)
     return s.sampleRate > 0.0 && s.numChannels > 0 && s.blockSize > 0;
 }
 
+/** Prepares one framework processor when the specs allow it: the channels it then runs, or 0. */
+template <typename DspProcessor> int prepareForChannels (DspProcessor& p, const PrepareSpecs& s)
+{
+    if (!canPrepare (s))
+        return 0;
+
+    p.prepare (toProcessSpec (s));
+    return s.numChannels;
+}
+
 float finiteOr (double v, float fallback)
 {
     return std::isfinite (v) ? (float) v : fallback;
@@ -434,14 +444,7 @@ void jchorus::takeSettings() noexcept
 
 void jchorus::prepare (PrepareSpecs specs)
 {
-    numChannels = 0;
-
-    if (canPrepare (specs))
-    {
-        chorus.prepare (toProcessSpec (specs));
-        numChannels = specs.numChannels;
-    }
-
+    numChannels = prepareForChannels (chorus, specs);
     seenVersion = 0;
     takeSettings();
 }
@@ -548,14 +551,7 @@ void jcompressor::takeSettings() noexcept
 
 void jcompressor::prepare (PrepareSpecs specs)
 {
-    numChannels = 0;
-
-    if (canPrepare (specs))
-    {
-        envelope.prepare (toProcessSpec (specs));
-        numChannels = specs.numChannels;
-    }
-
+    numChannels = prepareForChannels (envelope, specs);
     seenVersion = 0;
     takeSettings();
     prepareRingBuffer (specs);
