@@ -131,41 +131,33 @@ void StateVariableEqSubType::processSamples (juce::AudioBuffer<float>& buffer, i
         return;
     }
 
-    const double m0 = glides[0].getCurrent(), m1 = glides[1].getCurrent(), m2 = glides[2].getCurrent();
-    const double a1 = glides[3].getCurrent(), a2 = glides[4].getCurrent(), a3 = glides[5].getCurrent();
+    const auto k = current();
+    const bool fused = processor::hasAvx2Fma();
     int c = 0;
 
-    // Channels in pairs, the states in registers, with processSample's arithmetic in its order.
     for (; c + 1 < n; c += 2)
     {
         float* left = channels[c] + startSample;
         float* right = channels[c + 1] + startSample;
-        double l1 = state1[(size_t) c], l2 = state2[(size_t) c];
-        double r1 = state1[(size_t) c + 1], r2 = state2[(size_t) c + 1];
+        auto& l1 = state1[(size_t) c];
+        auto& l2 = state2[(size_t) c];
+        auto& r1 = state1[(size_t) c + 1];
+        auto& r2 = state2[(size_t) c + 1];
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const double xl = left[i], xr = right[i];
-            const double dl = xl - l2, dr = xr - r2;
-            const double bl = a1 * l1 + a2 * dl, br = a1 * r1 + a2 * dr;
-            const double ll = l2 + a2 * l1 + a3 * dl, lr = r2 + a2 * r1 + a3 * dr;
-            l1 = 2.0 * bl - l1;
-            r1 = 2.0 * br - r1;
-            l2 = 2.0 * ll - l2;
-            r2 = 2.0 * lr - r2;
-            left[i] = static_cast<float> (m0 * xl + m1 * bl + m2 * ll);
-            right[i] = static_cast<float> (m0 * xr + m1 * br + m2 * lr);
-        }
-
-        state1[(size_t) c] = l1;
-        state2[(size_t) c] = l2;
-        state1[(size_t) c + 1] = r1;
-        state2[(size_t) c + 1] = r2;
+        if (fused)
+            svfeq::avx2::runPair (k, l1, l2, r1, r2, left, right, numSamples);
+        else
+            svfeq::runPair<false> (k, l1, l2, r1, r2, left, right, numSamples);
     }
 
     for (; c < n; ++c)
-        for (int i = startSample; i < startSample + numSamples; ++i)
-            channels[c][i] = processSample (static_cast<size_t> (c), channels[c][i]);
+    {
+        float* data = channels[c] + startSample;
+        if (fused)
+            svfeq::avx2::runOne (k, state1[(size_t) c], state2[(size_t) c], data, numSamples);
+        else
+            svfeq::runOne<false> (k, state1[(size_t) c], state2[(size_t) c], data, numSamples);
+    }
 }
 
 void StateVariableEqSubType::processFrame (float* data, int numChannelsInFrame) noexcept

@@ -3,6 +3,8 @@
 #pragma once
 
 #include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/StateVariableEqKernels.h"
+#include "runtime/math/ProcessorFeatures.h"
 #include "runtime/realtime/OnePoleSmoother.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -17,7 +19,8 @@ namespace vezu
     linear factor the frame passes. Coefficient changes never step: the coefficients in use glide
     to the new ones with a time constant of 2.26 ms (1 % of the way per sample at 44.1 kHz), so
     a new equaliser fades in from silence over about 10 ms. Any other mode keeps the mix of the
-    previous one. No lock: the owner serialises access. */
+    previous one. Where the processor has AVX2 and FMA, blocks and frames alike run the fused
+    recursion (StateVariableEqKernels.h). No lock: the owner serialises access. */
 class StateVariableEqSubType
 {
 public:
@@ -32,7 +35,7 @@ public:
     };
 
     /** m0, m1, m2, a1, a2, a3. */
-    using Coefficients = std::array<double, 6>;
+    using Coefficients = svfeq::Coefficients;
 
     static constexpr int maxChannels = 16;
 
@@ -59,20 +62,20 @@ private:
             g.next();
     }
 
+    Coefficients current() const noexcept
+    {
+        Coefficients k;
+        for (size_t i = 0; i < k.size(); ++i)
+            k[i] = glides[i].getCurrent();
+        return k;
+    }
+
     float processSample (size_t ch, float input) noexcept
     {
-        const double x = input;
-        const double m0 = glides[0].getCurrent(), m1 = glides[1].getCurrent(), m2 = glides[2].getCurrent();
-        const double a1 = glides[3].getCurrent(), a2 = glides[4].getCurrent(), a3 = glides[5].getCurrent();
-        double& s1 = state1[ch];
-        double& s2 = state2[ch];
-
-        const double d = x - s2;
-        const double b = a1 * s1 + a2 * d;
-        const double l = s2 + a2 * s1 + a3 * d;
-        s1 = 2.0 * b - s1;
-        s2 = 2.0 * l - s2;
-        return static_cast<float> (m0 * x + m1 * b + m2 * l);
+        const auto k = current();
+        const double y = processor::hasAvx2Fma() ? svfeq::avx2::step (k, state1[ch], state2[ch], input)
+                                                 : svfeq::step<false> (k, state1[ch], state2[ch], input);
+        return static_cast<float> (y);
     }
 
     int mode = lowPass;

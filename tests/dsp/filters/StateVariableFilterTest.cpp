@@ -163,6 +163,51 @@ TEST (StateVariableEq, ANewEqualiserFadesInFromSilence)
     EXPECT_LT (ones.getSample (0, 100), ones.getSample (0, 600));
 }
 
+// Blocks, gliding or settled, in channel pairs or alone, give every channel the bits that one
+// frame at a time gives it.
+TEST (StateVariableEq, BlocksGiveTheBitsOfFrames)
+{
+    constexpr int numChannels = 3, length = 12288;
+    StateVariableEqSubType blocks, frames;
+    for (auto* eq : { &blocks, &frames })
+    {
+        eq->setMode (StateVariableEqSubType::peak);
+        eq->reset (numChannels);
+        eq->setCoefficients (48000.0, 900.0, 0.7, 2.5);
+    }
+
+    juce::Random random (11);
+    juce::AudioBuffer<float> buffer (numChannels, length);
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < length; ++i)
+            buffer.setSample (c, i, random.nextFloat() - 0.5f);
+    juce::AudioBuffer<float> expected (buffer);
+
+    // The first blocks glide in from silence, the ones after 4096 to a new gain; each glide
+    // settles within about 4000 samples.
+    for (int start = 0; start < length; start += 64)
+    {
+        if (start == 4096)
+            for (auto* eq : { &blocks, &frames })
+                eq->setCoefficients (48000.0, 900.0, 0.7, 0.4);
+
+        blocks.processSamples (buffer, start, 64);
+        for (int i = start; i < start + 64; ++i)
+        {
+            float frame[numChannels];
+            for (int c = 0; c < numChannels; ++c)
+                frame[c] = expected.getSample (c, i);
+            frames.processFrame (frame, numChannels);
+            for (int c = 0; c < numChannels; ++c)
+                expected.setSample (c, i, frame[c]);
+        }
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        for (int i = 0; i < length; ++i)
+            ASSERT_EQ (buffer.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
 // Analog prototypes of the equaliser, normalised to the cutoff (shelves to the shifted one).
 Complex eqPrototype (int mode, Complex s, double q, double a)
 {
