@@ -53,6 +53,10 @@ AutoSaver& ModuleHostFixture::getAutoSaver() noexcept
 {
     return owned->getAutoSaver();
 }
+NeuralNetwork::Holder& ModuleHostFixture::getNeuralNetworks() noexcept
+{
+    return owned->getNeuralNetworks();
+}
 void ModuleHostFixture::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
     owned->prepareToPlay (sampleRate, samplesPerBlock);
@@ -76,6 +80,10 @@ juce::MidiBuffer ModuleHostFixture::getKeyboardMidiInput() const
 bool ModuleHostFixture::isPreviewFading() const noexcept
 {
     return owned->isPreviewFading();
+}
+int ModuleHostFixture::getMaximumBlockSize() const noexcept
+{
+    return owned->getMaximumBlockSize();
 }
 void ModuleHostFixture::setExternalScriptData (const juce::ValueTree& tree)
 {

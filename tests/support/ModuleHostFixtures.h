@@ -5,6 +5,7 @@
 
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
+#include "neural/NeuralNetwork.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -58,12 +59,14 @@ public:
     void setGlobalSettings (GlobalSettingManager* s) noexcept;
     ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept;
     AutoSaver& getAutoSaver() noexcept;
+    NeuralNetwork::Holder& getNeuralNetworks() noexcept;
 
     // What the host and the product's loader do to the controller.
     void sendNonRealtimeState (bool isNonRealtime);
     void resetMainController (int mode = 0);
     juce::MidiBuffer getKeyboardMidiInput() const;
     bool isPreviewFading() const noexcept;
+    int getMaximumBlockSize() const noexcept;
     void setExternalScriptData (const juce::ValueTree& tree);
     void setPresetCollection (const juce::ValueTree& tree);
     void loadCustomFonts (const juce::ValueTree& tree);

@@ -1,8 +1,10 @@
 // The interface content: its size, unique ids, lookups, creation only during onInit, values
 // kept over a recompilation and the macro coupling of a preset restore.
 
-#include "engine/EngineTestSupport.h"
-#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "support/SimulatedAudioThread.h"
 #include "support/ScriptedInterface.h"
 
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -18,7 +20,7 @@ namespace
 template <class Controller> struct ContentFixture
 {
     Controller mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 
     void compile (const juce::String& onInit)
     {
@@ -36,7 +38,7 @@ template <class Controller> struct ContentFixture
     ScriptingApi::Content& content() { return *module.getScriptingContent(); }
 };
 
-struct ScriptingContentContent : ::testing::Test, ContentFixture<HeadlessMainController>
+struct ScriptingContentContent : ::testing::Test, ContentFixture<HeadlessModuleHost>
 {
 };
 } // namespace
@@ -120,7 +122,7 @@ TEST_F (ScriptingContentContent, MisusedCallsReportTheirTextAndAPanelDragAlwaysS
            Case{ "uph.resetToDefaultUserPreset()",
                  "You need to set a default user preset in order to user this method" } })
     {
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
         run (juce::String (c.call) + ";");
         EXPECT_TRUE (mc.drainConsole().contains ("1:" + juce::String (c.message))) << c.call;
     }
@@ -204,7 +206,7 @@ TEST_F (ScriptingContentContent, ARecompileKeepsSavedValuesAndRunsEachCallbackOn
 TEST_F (ScriptingContentContent, AHostRestoreWinsOverACallbackStillQueuedForAnEarlierValue)
 {
     compile ("var a = Content.addKnob(\"A\", 0, 0); a.set(\"max\", 1);");
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (4);
     ASSERT_TRUE (mc.getKillStateHandler().isAudioRunning());
 
@@ -218,7 +220,7 @@ TEST_F (ScriptingContentContent, AHostRestoreWinsOverACallbackStillQueuedForAnEa
     {
         // The scripting thread waits for the lock: the host's value stays queued while the
         // restore runs its callbacks at once.
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         module.setAttribute (0, 0.75f, juce::sendNotificationSync);
         module.restoreAllControlsFromPreset (preset);
     }
@@ -237,7 +239,7 @@ TEST_F (ScriptingContentContent, AHostRestoreWinsOverACallbackStillQueuedForAnEa
     EXPECT_DOUBLE_EQ ((double) eval ("seen.A"), 0.25);
 }
 
-struct ContentWithMacros : ::testing::Test, ContentFixture<RootChainController>
+struct ContentWithMacros : ::testing::Test, ContentFixture<RootChainHost>
 {
 };
 

@@ -1,6 +1,9 @@
 #include "ScriptTestModule.h"
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "engine/KillStateHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
+#include "support/SimulatedAudioThread.h"
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/VezuSettings.h"
@@ -69,8 +72,8 @@ struct BlockRecorder
 
 TEST (JavascriptProcessor, CompilesAtOnceBeforeTheFirstBlock)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     module.setText (0, "var x = 1;");
     Results results;
 
@@ -88,10 +91,10 @@ TEST (JavascriptProcessor, CompilesAtOnceBeforeTheFirstBlock)
 
 TEST (JavascriptProcessor, CompilesOnTheScriptingThreadWithTheAudioFadedOutAndBack)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     module.setText (0, "var x = 2;");
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (1);
 
     Results results;
@@ -137,7 +140,7 @@ TEST (JavascriptProcessor, CompilesOnTheScriptingThreadWithTheAudioFadedOutAndBa
 
 TEST (JavascriptProcessor, AFailingCallbackGivesItsIndexAndSuccessTheCallbackCount)
 {
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
 
     struct Case
     {
@@ -156,7 +159,7 @@ TEST (JavascriptProcessor, AFailingCallbackGivesItsIndexAndSuccessTheCallbackCou
 
     for (auto& c : cases)
     {
-        ScriptTestModule module (&mc);
+        ScriptTestModule module (mc.controller());
         module.setText (0, c.onInit);
 
         if (c.onNoteOn.isNotEmpty())
@@ -174,11 +177,11 @@ TEST (JavascriptProcessor, AFailingCallbackGivesItsIndexAndSuccessTheCallbackCou
 
 TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
 {
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
     const auto folder = juce::File::createTempFile ("settings");
     GlobalSettingManager::setSettingsDirectoryForTesting (folder);
     auto settings = std::make_unique<GlobalSettingManager>();
-    settings->initialiseSettingsData (&mc);
+    settings->initialiseSettingsData (mc.controller());
     mc.setGlobalSettings (settings.get());
 
     for (auto [setting, expected] : { std::pair (1.0, 2.0), std::pair (10.0, 10.0) })
@@ -187,7 +190,7 @@ TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
         group.getOrCreateChildWithName (VezuSettings::Ids::CompileTimeout, nullptr)
             .setProperty (VezuSettings::Ids::value, setting, nullptr);
 
-        ScriptTestModule module (&mc);
+        ScriptTestModule module (mc.controller());
         module.compileScript();
         EXPECT_DOUBLE_EQ (module.getScriptEngine()->getMaximumExecutionTime(), expected) << setting;
     }
@@ -200,13 +203,13 @@ TEST (JavascriptProcessor, CompileTimeoutSettingGivesTheEngineLimitWithItsFloor)
 
 TEST (JavascriptProcessor, ARequestOnTheScriptingThreadWhileVoicesKeepRunningReportsAFailure)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     module.setText (0, "var x = 3;");
     module.compileScript();
 
     // One block starts the engine; no further block comes, so the voices never stop.
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (1);
 
     Results results;
@@ -232,8 +235,8 @@ TEST (JavascriptProcessor, ARequestOnTheScriptingThreadWhileVoicesKeepRunningRep
 
 TEST (JavascriptProcessor, AControlThatThrowsWhileValuesAreRestoredIsReportedAndTheOthersAreRestored)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     module.controls = { "", "bad value", "" };
 
     module.compileScript();
@@ -254,7 +257,7 @@ TEST (JavascriptProcessor, AControlThatThrowsWhileValuesAreRestoredIsReportedAnd
 
 TEST (JavascriptProcessor, JobsForADeletedProcessorAndAfterTheStopFailWithTheirTexts)
 {
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
     auto& pool = mc.getJavascriptThreadPool();
     bool ran = false;
     auto job = [&] (JavascriptProcessor*)
@@ -263,12 +266,12 @@ TEST (JavascriptProcessor, JobsForADeletedProcessorAndAfterTheStopFailWithTheirT
         return juce::Result::ok();
     };
 
-    auto module = std::make_unique<ScriptTestModule> (&mc);
+    auto module = std::make_unique<ScriptTestModule> (mc.controller());
     JavascriptThreadPool::Task orphan (JavascriptThreadPool::Task::HighPriorityCallback, module.get(), job);
     module = nullptr;
     EXPECT_EQ (pool.runNow (orphan).getErrorMessage(), "Processor deleted");
 
-    ScriptTestModule alive (&mc);
+    ScriptTestModule alive (mc.controller());
 
     pool.stopAndCancelAll();
     JavascriptThreadPool::Task late (JavascriptThreadPool::Task::HighPriorityCallback, &alive, job);
@@ -278,8 +281,8 @@ TEST (JavascriptProcessor, JobsForADeletedProcessorAndAfterTheStopFailWithTheirT
 
 TEST (JavascriptProcessor, LockStatementsTakeTheMainControllersLocksOnceTheEngineIsLinked)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     juce::Array<bool> heldInside;
 
     // Whether another thread finds the audio lock taken while the script calls this.
@@ -292,7 +295,7 @@ TEST (JavascriptProcessor, LockStatementsTakeTheMainControllersLocksOnceTheEngin
                                                                runOnOtherThread (
                                                                    [&]
                                                                    {
-                                                                       auto& lock = mc.getAudioLockWithTrace();
+                                                                       auto& lock = mc.host()->getAudioLockWithTrace();
                                                                        taken = !lock.tryEnter();
 
                                                                        if (!taken)
@@ -312,11 +315,11 @@ TEST (JavascriptProcessor, LockStatementsTakeTheMainControllersLocksOnceTheEngin
 
 TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsADeletedOne)
 {
-    HeadlessMainController mc;
-    auto own = std::make_unique<ScriptTestModule> (&mc);
-    ScriptTestModule other (&mc);
+    HeadlessModuleHost mc;
+    auto own = std::make_unique<ScriptTestModule> (mc.controller());
+    ScriptTestModule other (mc.controller());
 
-    completion::TokenProvider provider (*own, &mc);
+    completion::TokenProvider provider (*own, mc.controller());
     mcl::TokenCollection collection;
     collection.addTokenProvider (&provider);
 
@@ -345,12 +348,12 @@ TEST (JavascriptProcessor, CompletionRebuildsWhenItsOwnModuleCompilesAndForgetsA
 
 TEST (JavascriptProcessor, OwnsItsNetworksAsTheirHolder)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     radedodade::DspNetwork::Holder& holder = module;
 
     EXPECT_EQ (holder.getHolderScriptProcessor(), &module);
-    EXPECT_EQ (holder.getHolderMainController(), &mc);
+    EXPECT_EQ (holder.getHolderMainController(), mc.controller());
     EXPECT_EQ (holder.getNumNetworks(), 0);
 }
 
@@ -362,8 +365,8 @@ TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
         JUCE_DECLARE_WEAK_REFERENCEABLE (Errors)
     } errors;
 
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     module.errorBroadcaster.addListener (
         &errors, [] (Errors& e, juce::String m) { e.texts.add (m); }, false);
 
@@ -380,8 +383,8 @@ TEST (JavascriptProcessor, AFailingJobsTextReachesItsProcessorsErrorBroadcaster)
 
 TEST (JavascriptProcessor, ItsEngineFeedsTheToolsAndEveryEngineOfTheInstanceSharesOnePreprocessor)
 {
-    HeadlessMainController mc;
-    ScriptTestModule module (&mc);
+    HeadlessModuleHost mc;
+    ScriptTestModule module (mc.controller());
     ApiProviderBase::Holder& holder = module;
 
     module.setText (0, "var shown = 12;");
@@ -406,28 +409,28 @@ TEST (JavascriptProcessor, ItsEngineFeedsTheToolsAndEveryEngineOfTheInstanceShar
 
     auto* first = module.getScriptEngine()->getPreprocessor();
     ASSERT_NE (first, nullptr);
-    EXPECT_EQ (mc.fillScriptPreprocessorSlot ({}).get(), first);
+    EXPECT_EQ (mc.host()->fillScriptPreprocessorSlot ({}).get(), first);
 
     module.compileScript (results.function());
     EXPECT_EQ (module.getScriptEngine()->getPreprocessor(), first) << "a new engine, the same preprocessor";
 
-    ScriptTestModule other (&mc);
+    ScriptTestModule other (mc.controller());
     other.compileScript (results.function());
     EXPECT_EQ (other.getScriptEngine()->getPreprocessor(), first);
 
     // A slot that holds something else leaves engines without a preprocessor.
-    HeadlessMainController foreign;
+    HeadlessModuleHost foreign;
     struct Stranger : public juce::ReferenceCountedObject
     {
     };
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> stranger (new Stranger());
-    foreign.fillScriptPreprocessorSlot ([&] { return stranger.get(); });
+    foreign.host()->fillScriptPreprocessorSlot ([&] { return stranger.get(); });
     VezuJavascriptEngine engine;
     EXPECT_EQ (engine.getPreprocessor(), nullptr);
-    engine.setOwner (nullptr, &foreign);
+    engine.setOwner (nullptr, foreign.controller());
     EXPECT_EQ (engine.getPreprocessor(), nullptr);
-    EXPECT_EQ (foreign.fillScriptPreprocessorSlot ({}).get(), stranger.get());
+    EXPECT_EQ (foreign.host()->fillScriptPreprocessorSlot ({}).get(), stranger.get());
     EXPECT_TRUE (engine.execute ("var y = 1;").wasOk());
 }
 

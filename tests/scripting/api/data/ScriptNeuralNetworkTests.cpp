@@ -1,8 +1,7 @@
 // The NeuralNetwork object in a script effect: a NAM model loaded through it and run by a
 // math.neural node of the effect's network renders through the module as the model itself does.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "support/ModuleHostFixtures.h"
 
 #include "neural/NAMModel.h"
 #include "scripting/api/data/ScriptNeuralNetwork.h"
@@ -32,8 +31,8 @@ juce::var scriptNeuralNetworkDocument()
 
 TEST (ScriptNeuralNetwork, ANAMModelLoadedByAScriptRendersThroughAScriptEffectsNetwork)
 {
-    HeadlessMainController mc;
-    JavascriptMasterEffect fx{ &mc, "FX" };
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "FX" };
 
     ASSERT_TRUE (fx.splitScriptIntoCallbacks (
         "const var w = [];\n"

@@ -3,8 +3,13 @@
 // folder, and the settings it clamps.
 
 #include "scripting/processor/ScriptTestModule.h"
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "engine/KillStateHandler.h"
+#include "engine/OverlayMessageBroadcaster.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
+#include "support/SimulatedAudioThread.h"
 
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/settings/ScriptedEngineSettings.h"
@@ -46,7 +51,7 @@ struct AnsweringDesktop final : public ScriptUserInteraction::Desktop
 /** Tells a script which thread runs it: Probe.thread() gives the kill-state thread kind. */
 struct ThreadProbe final : public ApiClass
 {
-    explicit ThreadProbe (MainController& m) : ApiClass (0), mc (m)
+    explicit ThreadProbe (ModuleHostFixture& m) : ApiClass (0), mc (m)
     {
         addFunction0 (
             "thread", [] (ApiClass* o)
@@ -54,7 +59,7 @@ struct ThreadProbe final : public ApiClass
     }
 
     juce::Identifier getObjectTypeName() const override { return "Probe"; }
-    MainController& mc;
+    ModuleHostFixture& mc;
 };
 
 class ScriptingApiEngineTest : public ::testing::Test
@@ -83,7 +88,7 @@ protected:
     juce::var run (const juce::String& code)
     {
         // Callbacks on the scripting thread write the globals read here, under the script lock.
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         return module.getScriptEngine()->evaluate (code);
     }
 
@@ -93,8 +98,8 @@ protected:
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    HeadlessMainController mc;
-    ScriptTestModule module{ &mc };
+    HeadlessModuleHost mc;
+    ScriptTestModule module{ mc.controller() };
     AnsweringDesktop* desktop = nullptr;
     juce::TemporaryFile presetFolder{ "presets" };
 };
@@ -162,7 +167,7 @@ TEST_F (ScriptingApiEngineTest, AnAnswerForARecompiledScriptIsDropped)
     runMessageLoopUntil ([this] { return !desktop->questions.isEmpty(); });
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (mc.getJavascriptThreadPool().getNumPendingJobs(), 0);
-    EXPECT_FALSE (mc.getGlobalVariableObject()->hasProperty ("late"));
+    EXPECT_FALSE (mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject()->hasProperty ("late"));
 }
 
 TEST_F (ScriptingApiEngineTest, WindowsWaitUntilTheHostsStateRestoreIsOver)
@@ -280,11 +285,12 @@ TEST_F (ScriptingApiEngineTest, SettingsAreClampedAndOverlayMessagesStayCritical
     execute ("Engine.setKeyColour(60, 0xFF112233); Engine.setKeyColour(128, 5); Engine.setKeyColour(-1, 5);");
     EXPECT_EQ (mc.getKeyboardState().getColourForSingleKey (60).getARGB(), 0xFF112233u);
     EXPECT_FALSE (mc.getKeyboardState().isColourDefinedForKey (61));
-    auto& settings = mc.getScriptedEngineSettings();
+    auto& settings = mc.host()->getScriptedEngineSettings();
 
     execute ("Engine.showErrorMessage('broken', true); Engine.showMessage('later');");
-    EXPECT_EQ (mc.getCurrentOverlayState(), (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
-    EXPECT_EQ (mc.getOverlayTextMessage(), "broken");
+    EXPECT_EQ (mc.host()->getOverlayMessageBroadcaster().getCurrentOverlayState(),
+               (int) OverlayMessageBroadcaster::CriticalCustomErrorMessage);
+    EXPECT_EQ (mc.host()->getOverlayMessageBroadcaster().getOverlayTextMessage(), "broken");
 
     execute ("Engine.allNotesOff();");
     EXPECT_TRUE (settings.consumeAllNotesOffRequest());
@@ -323,7 +329,7 @@ TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
     {
         SCOPED_TRACE (c.call);
         mc.drainConsole();
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
         const auto result = run (c.call);
         EXPECT_EQ (result.isUndefined() || result.isVoid() ? juce::String ("undefined")
                                                            : juce::JSON::toString (result, true),
@@ -416,7 +422,7 @@ TEST_F (ScriptingApiEngineTest, JsonFileNamesThatClimbOutOfThePresetFolderAreRef
     for (const auto* name : { "../outside.json", "sub/../../outside.json" })
     {
         SCOPED_TRACE (name);
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
         execute (juce::String ("Engine.dumpAsJSON([1], '") + name + "');");
         EXPECT_FALSE (outside.exists());
         EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
@@ -437,7 +443,7 @@ TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
     const auto deep = juce::String::repeatedString ("[", 100000);
     presetFolder.getFile().getChildFile ("deep.json").replaceWithText (deep);
 
-    mc.consoleLines.clear();
+    mc.consoleLines().clear();
     EXPECT_TRUE (run ("Engine.loadFromJSON('deep.json')").isVoid());
     EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
         "deep.json: line 1, column 257: the JSON nests deeper than 256 levels"));
@@ -445,7 +451,7 @@ TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
     // The same text compressed, as a stored value would be.
     juce::MemoryBlock packed;
     ASSERT_TRUE (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().compress (deep, packed).wasOk());
-    mc.consoleLines.clear();
+    mc.consoleLines().clear();
     EXPECT_TRUE (run ("Engine.uncompressJSON('" + packed.toBase64Encoding() + "')").isVoid());
     EXPECT_TRUE (mc.drainConsole().joinIntoString ("\n").contains (
         "Engine.uncompressJSON: line 1, column 257: the JSON nests deeper than 256 levels"));
@@ -453,11 +459,11 @@ TEST_F (ScriptingApiEngineTest, JsonNestedTooDeeplyIsRefusedWithAReport)
 
 TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailuresAreReported)
 {
-    auto& um = *mc.getControlUndoManager();
+    auto& um = *mc.host()->getControlUndoManager();
     um.clearUndoHistory();
 
     // While audio runs, jobs from the message thread go to the scripting thread.
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (1);
 
     // Runs the code as a scripting-thread job and waits for it.
@@ -534,7 +540,7 @@ TEST_F (ScriptingApiEngineTest, ScriptUndoActionsRunOnTheScriptingThreadAndFailu
     onScriptingThread ("Engine.performUndoAction({}, function(isUndo) { Globals.undone = isUndo; });");
     module.rebuildEngine();
     um.undo();
-    const auto undone = mc.getGlobalVariableObject()->getProperty ("undone");
+    const auto undone = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject()->getProperty ("undone");
     EXPECT_TRUE (undone.isBool() && !(bool) undone); // done, never undone
     EXPECT_FALSE (um.canUndo());
 }

@@ -2,14 +2,13 @@
 // object's data files and lists, and installation from packages with a stand-in archive.
 
 #include "engine/CodeHandler.h"
-#include "engine/EngineTestSupport.h"
+#include "support/SimulatedAudioThread.h"
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "scripting/api/files/ScriptExpansion.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 #include "support/ScriptedInterface.h"
@@ -44,7 +43,7 @@ struct ScriptExpansions : ::testing::Test
         mc.getConsoleHandler().setMessageHandler ([] (int, EngineModule*, const juce::String&) {});
     }
 
-    ExpansionHandler& handler() { return *mc.getExpansionHandler(); }
+    ExpansionHandler& handler() { return *mc.host()->getExpansionHandler(); }
 
     juce::File makePack (const juce::String& folder, const juce::String& name)
     {
@@ -67,8 +66,8 @@ struct ScriptExpansions : ::testing::Test
     }
 
     ScopedTemporaryHome home;
-    RootChainController mc;
-    JavascriptMidiProcessor script{ &mc, "Interface" };
+    RootChainHost mc;
+    JavascriptMidiProcessor script{ mc.controller(), "Interface" };
 };
 } // namespace
 
@@ -218,7 +217,7 @@ TEST_F (ScriptExpansions, DataFilesStayInsideTheExpansion)
     data.getChildFile ("deep.json").replaceWithText (juce::String::repeatedString ("[", 100000));
     data.getChildFile ("broken.json").replaceWithText ("{ not json");
     {
-        LockHelper sl (&mc, LockHelpers::Type::ScriptLock);
+        LockHelper sl (mc.controller(), LockHelpers::Type::ScriptLock);
         const auto r = script.getScriptEngine()->execute ("var deep = e.loadDataFile('deep.json');");
         EXPECT_TRUE (r.getErrorMessage().contains ("loadDataFile: ")) << r.getErrorMessage();
         EXPECT_TRUE (
@@ -312,7 +311,7 @@ TEST_F (ScriptExpansions, APackageInstallsWithItsProgressAndUnsafeNamesInstallNo
                               package.getFullPathName() + "')) == undefined"));
 
     // While audio runs, the installation waits for the loading thread; the timer ticks meanwhile.
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (2);
     audio.startFreeRunning();
     EXPECT_EQ (

@@ -3,7 +3,10 @@
 // removal of chains' children and of the whole tree while audio may render, the notices of
 // flush, and a builder that outlives its script module.
 
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+#include "engine/CodeHandler.h"
+#include "engine/KillStateHandler.h"
+#include "support/SimulatedAudioThread.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
@@ -17,7 +20,6 @@
 #include "scripting/api/modules/ScriptBuilder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "scripting/processor/ScriptModuleTypes.h"
-#include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +46,7 @@ struct RebuildRecorder : public ScriptingApi::Content::RebuildListener
 /** Records, for every module a chain lets go, whether the audio was held then. */
 struct RemovalRecorder : public Chain::Handler::Listener
 {
-    explicit RemovalRecorder (MainController& m) : mc (m) {}
+    explicit RemovalRecorder (ModuleHostFixture& m) : mc (m) {}
 
     void processorChanged (Chain::Handler::EventType t, Processor*) override
     {
@@ -57,7 +59,7 @@ struct RemovalRecorder : public Chain::Handler::Listener
             ++whileAudioRan;
     }
 
-    MainController& mc;
+    ModuleHostFixture& mc;
     std::atomic<int> removals{ 0 }, whileAudioRan{ 0 };
 };
 
@@ -67,17 +69,17 @@ struct BuilderTest : ::testing::Test
     {
         registerEffectModuleTypes();
         registerScriptModuleTypes();
-        script = new JavascriptMidiProcessor (&mc, "Interface");
+        script = new JavascriptMidiProcessor (mc.controller(), "Interface");
         mc.root().getMidiProcessorChain()->getHandler()->add (script, nullptr);
-        fx().getHandler()->add (new GainEffect (&mc, "Input"), nullptr);
+        fx().getHandler()->add (new GainEffect (mc.host(), "Input"), nullptr);
         mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
                                                   { console.add (text); });
-        mc.getProcessorChangeHandler().addProcessorChangeListener (&changes);
+        mc.host()->getProcessorChangeHandler().addProcessorChangeListener (&changes);
     }
 
     ~BuilderTest() override
     {
-        mc.getProcessorChangeHandler().removeProcessorChangeListener (&changes);
+        mc.host()->getProcessorChangeHandler().removeProcessorChangeListener (&changes);
         mc.getConsoleHandler().setMessageHandler ({});
     }
 
@@ -111,7 +113,7 @@ struct BuilderTest : ::testing::Test
         return *dynamic_cast<ScriptingObjects::ScriptBuilder*> (eval ("b").getObject());
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     JavascriptMidiProcessor* script = nullptr;
     juce::StringArray console;
     ChangeRecorder changes;
@@ -180,7 +182,8 @@ TEST_F (BuilderTest, CallsGiveTheirResultsAndReports)
             expectedReports.add (c.report);
     }
 
-    mc.root().getMidiProcessorChain()->getHandler()->add (new JavascriptMidiProcessor (&mc, "Other"), nullptr);
+    mc.root().getMidiProcessorChain()->getHandler()->add (new JavascriptMidiProcessor (mc.controller(), "Other"),
+                                                          nullptr);
     compile (onInit);
     EXPECT_EQ (reports(), expectedReports.joinIntoString ("|"));
 
@@ -274,7 +277,8 @@ TEST_F (BuilderTest, ClearKeepsOnlyTheBuildersScriptModuleAndFlushTellsOnce)
              "b.create('SynthChain', 'Child', 0, b.ChainIndexes.Direct);\n"
              "b.create('ScriptProcessor', 'Other', 0, b.ChainIndexes.Midi);\n"
              "const var knob = Content.addKnob('Knob', 0, 0);\n");
-    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (&mc, "Env", 256, Modulation::GainMode), nullptr);
+    mc.root().getGainChain()->getHandler()->add (new SimpleEnvelope (mc.host(), "Env", 256, Modulation::GainMode),
+                                                 nullptr);
     ASSERT_EQ (ids (*mc.root().getMidiProcessorChain()), "Interface Other");
 
     RebuildRecorder rebuilds;
@@ -327,7 +331,7 @@ TEST_F (BuilderTest, ClearWhileAudioRendersHoldsTheAudioAndTheScriptGoesOnWithou
     RemovalRecorder removals (mc);
     fx().getHandler()->addListener (&removals);
 
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (2);
     audio.startFreeRunning();
 

@@ -2,7 +2,8 @@
 // to a missing one, attribute indexes the effect does not have, the filter-mode constants, and
 // module state as text (a restore never lands inside a block the audio thread renders).
 
-#include "engine/EngineTestSupport.h"
+#include "support/MessageLoop.h"
+#include "support/SimulatedAudioThread.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -12,7 +13,6 @@
 #include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
-#include "support/ControllerFixtures.h"
 #include "support/ScriptedInterface.h"
 
 #include <atomic>
@@ -27,8 +27,9 @@ struct EffectReferences : ::testing::Test
     EffectReferences()
     {
         registerEffectModuleTypes();
-        mc.root().getEffectChain()->getHandler()->add (new GainEffect (&mc, "Input"), nullptr);
-        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (&mc, "UltraEqs"), nullptr);
+        mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), "Input"), nullptr);
+        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (mc.controller(), "UltraEqs"),
+                                                       nullptr);
         module.setOwnerSynth (&mc.root());
         module.prepareToPlay (48000.0, 512);
 
@@ -42,8 +43,8 @@ struct EffectReferences : ::testing::Test
 
     juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
 
-    RootChainController mc;
-    JavascriptMidiProcessor module{ &mc, "Script" };
+    RootChainHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 
@@ -142,7 +143,7 @@ TEST_F (EffectReferences, StateTextRestoresTheModuleWhichKeepsItsId)
     EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.25f);
 
     // Another module's state applies its settings under this module's id.
-    GainEffect other (&mc, "Other");
+    GainEffect other (mc.host(), "Other");
     other.setAttribute (GainEffect::Balance, 0.75f, juce::dontSendNotification);
     eval ("fx.restoreState(\"" + ProcessorHelpers::getBase64State (other) + "\")");
     EXPECT_EQ (gain->getAttribute (GainEffect::Balance), 0.75f);
@@ -180,7 +181,7 @@ TEST_F (EffectReferences, ScriptControlsRestoreFromTheirText)
 // the reference was made; other modules, and script modules without components, give none.
 TEST_F (EffectReferences, ScriptParametersNameAScriptModulesComponentsByIndex)
 {
-    JavascriptMidiProcessor other{ &mc, "Other" };
+    JavascriptMidiProcessor other{ mc.controller(), "Other" };
     other.setOwnerSynth (&mc.root());
     other.prepareToPlay (48000.0, 512);
     compileScript (other, "Content.addKnob(\"A\", 0, 0);\nContent.addButton(\"B\", 0, 50);\n"
@@ -216,7 +217,7 @@ TEST_F (EffectReferences, ARestoreNeverChangesTheEffectInsideABlock)
     std::thread audio (
         [&]
         {
-            const juce::ScopedLock sl (mc.getAudioLockWithTrace());
+            const juce::ScopedLock sl (mc.host()->getAudioLockWithTrace());
             atBlockStart = gain->getAttribute (GainEffect::Balance);
             blockStarted.signal();
 
@@ -273,7 +274,7 @@ TEST_F (EffectReferences, ACustomEffectOrderKeepsTheRangeEndsAndBypassesWhatItLe
     auto* chain = mc.root().getEffectChain();
 
     for (const auto* id : { "E2", "E3", "E4" })
-        chain->getHandler()->add (new GainEffect (&mc, id), nullptr);
+        chain->getHandler()->add (new GainEffect (mc.host(), id), nullptr);
 
     auto renderedIds = [chain]
     {
@@ -373,11 +374,11 @@ TEST_F (EffectReferences, AddingAModuleFindsTheExistingIdOrMakesTheTypeTheChainA
 // Its chain goes before the job runs: the job must not touch it, and the module goes too.
 TEST_F (EffectReferences, AQueuedInsertionLeavesAChainDeletedMeanwhileAlone)
 {
-    SimulatedAudioThread audio (mc);
+    SimulatedAudioThread audio (*mc.host());
     audio.render (1);
     audio.startFreeRunning();
 
-    auto child = std::make_unique<ModulatorSynthChain> (&mc, "Child", 8);
+    auto child = std::make_unique<ModulatorSynthChain> (mc.host(), "Child", 8);
     juce::WaitableEvent blocking, release;
     mc.getSampleManager().addDeferredFunction (&mc.root(),
                                                [&] (Processor*)
