@@ -12,6 +12,8 @@ namespace vezu
 #if defined(__x86_64__) || defined(_M_X64)
 namespace halfband::fused
 {
+bool up (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
+         const float* b, float* outA, float* outB, int numSamples) noexcept;
 bool down (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
            const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples) noexcept;
 } // namespace halfband::fused
@@ -341,7 +343,14 @@ struct HalfBandOversampler::IirStage
             HalfBandOversamplerVec* state = upState.data() + p * up.direct;
             const KeptLanes kept (state, up.direct, keptLanes, !pairComplete && p * 2 + 1 < numChannels);
 
-            up.up (state, up.alpha.data(), up.direct, a, b, outA, outB, numSamples);
+#if defined(__x86_64__) || defined(_M_X64)
+            if (!processor::hasAvx2Fma() ||
+                !halfband::fused::up (up.direct, up.direct > up.delayed, reinterpret_cast<float*> (state),
+                                      reinterpret_cast<const float*> (up.alpha.data()),
+                                      reinterpret_cast<const float*> (up.complement.data()), a, b, outA, outB,
+                                      numSamples))
+#endif
+                up.up (state, up.alpha.data(), up.direct, a, b, outA, outB, numSamples);
         }
 
         for (auto& s : upState)
@@ -362,7 +371,6 @@ struct HalfBandOversampler::IirStage
             float delayA = delayDown[(size_t) (p * 2)];
             float delayB = pairComplete ? delayDown[(size_t) (p * 2 + 1)] : 0.0f;
 
-            // After the shaping: the down-sampler may round apart from the framework's.
 #if defined(__x86_64__) || defined(_M_X64)
             if (!processor::hasAvx2Fma() ||
                 !halfband::fused::down (down.direct, down.direct > down.delayed, reinterpret_cast<float*> (state),

@@ -2,11 +2,13 @@
 // oversampling containers and the hand-written DSP beside them run it.
 //
 // The polyphase IIR stages have the design of juce::dsp::Oversampling (the same allpass
-// coefficients, the same order of operations, the same snapping of tiny states to zero), so the
-// output is that oversampler's, but a pair of channels runs in one four-lane vector: both
-// polyphase branches of both channels advance together, one vector step per low-rate sample,
-// with no branch inside the sample loop. The FIR stages are the framework's own (they already
-// skip the zero taps and fold the symmetric ones).
+// coefficients, the same snapping of tiny states to zero), but a pair of channels runs in one
+// four-lane vector: both polyphase branches of both channels advance together, one vector step
+// per low-rate sample, with no branch inside the sample loop. Without fused multiply-add the
+// order of operations is the framework's too, and so are the samples; with it each allpass
+// state is updated in one fused step, and the samples round apart from the framework's by a few
+// steps of the last bit. The FIR stages are the framework's own (they already skip the zero
+// taps and fold the symmetric ones).
 #pragma once
 
 #include <juce_dsp/juce_dsp.h>

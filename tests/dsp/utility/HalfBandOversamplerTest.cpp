@@ -103,8 +103,8 @@ Differences largestDifferences (int numChannels, int numStages, HalfBandOversamp
     return worst;
 }
 
-// Where the processor has fused multiply-add, the polyphase down-sampler rounds apart from the
-// framework's (after the shaping, where no gain makes much of it): a few steps of the last bit.
+// Where the processor has fused multiply-add, the polyphase stages round apart from the
+// framework's by a few steps of the last bit, up and down (more with more stages).
 TEST (HalfBandOversampler, GivesTheFrameworkOversamplersSamplesForEveryFactorAndChannelCount)
 {
     for (auto type : { HalfBandOversampler::FilterType::polyphaseIir, HalfBandOversampler::FilterType::firEquiripple })
@@ -117,12 +117,16 @@ TEST (HalfBandOversampler, GivesTheFrameworkOversamplersSamplesForEveryFactorAnd
                 const auto d = largestDifferences (channels, stages, type);
                 const auto where = "type " + std::to_string ((int) type) + ", " + std::to_string (channels) +
                                    " channels, factor " + std::to_string (1 << stages);
-                EXPECT_EQ (d.up, 0.0f) << where;
-
                 if (roundsApart)
+                {
+                    EXPECT_LE (d.up, 1.0e-6f) << where;
                     EXPECT_LE (d.roundTrip, 5.0e-7f) << where;
+                }
                 else
+                {
+                    EXPECT_EQ (d.up, 0.0f) << where;
                     EXPECT_EQ (d.roundTrip, 0.0f) << where;
+                }
             }
     }
 }
