@@ -1,6 +1,7 @@
 // Chain handlers: listener lists and the asynchronous clear.
 
 #include "TestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -28,12 +29,12 @@ struct CountedFactory : public EffectProcessorChainFactoryType
 
 struct ChainTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (ChainTest, ListenersAreNotifiedOncePerEventAndDeadOnesAreSkipped)
 {
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
     auto* handler = chain.getHandler();
 
     RecordingListener twice, post;
@@ -46,7 +47,7 @@ TEST_F (ChainTest, ListenersAreNotifiedOncePerEventAndDeadOnesAreSkipped)
         handler->addListener (&gone);
     }
 
-    auto* m = new TestModule (&mc, "SimpleGain", "Gain");
+    auto* m = new TestModule (mc.host(), "SimpleGain", "Gain");
     handler->add (m, nullptr);
     handler->notifyPostEventListeners (Chain::Handler::ProcessorStateChanged, m);
 
@@ -66,7 +67,7 @@ TEST_F (ChainTest, TheChainOwnsItsFactoryAndDeletesOnlyWhatItReplaces)
     int deletions = 0;
 
     {
-        TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+        TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
         EXPECT_NE (chain.getFactoryType(), nullptr);
 
         auto* first = new CountedFactory (&chain, deletions);
@@ -88,9 +89,9 @@ TEST_F (ChainTest, TheChainOwnsItsFactoryAndDeletesOnlyWhatItReplaces)
 
 TEST_F (ChainTest, AsyncClearEmptiesAtOnceAndDeletesOnTheMessageThread)
 {
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
-    chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "A"), nullptr);
-    chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "B"), nullptr);
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
+    chain.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "A"), nullptr);
+    chain.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "B"), nullptr);
     chain.setAudioActiveRecursive (true);
     EXPECT_TRUE (chain.getHandler()->getProcessor (1)->isAudioActive());
 
@@ -125,8 +126,8 @@ TEST_F (ChainTest, AsyncClearEmptiesAtOnceAndDeletesOnTheMessageThread)
 
 TEST_F (ChainTest, AsyncClearDeletesAtOnceWhileShuttingDown)
 {
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
-    chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "A"), nullptr);
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
+    chain.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "A"), nullptr);
     juce::WeakReference<Processor> a = chain.getHandler()->getProcessor (0);
 
     mc.setIsBeingShutDown();

@@ -2,6 +2,8 @@
 // the catalogue, and what a restore does with entries it cannot create.
 
 #include "TestModules.h"
+#include "engine/CodeHandler.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -29,7 +31,7 @@ struct ModuleStateTreeTest : public ::testing::Test
 
     static juce::String toXml (const juce::ValueTree& v) { return v.toXmlString(); }
 
-    BareMainController mc;
+    BareModuleHost mc;
     ProcessorCreators::ScopedRegistration gain, eq;
 };
 
@@ -56,7 +58,7 @@ const char* smallTree = R"(<?xml version="1.0" encoding="UTF-8"?>
 
 TEST_F (ModuleStateTreeTest, NewModuleExportsTheBaseLayoutInOrder)
 {
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
     auto v = chain.exportAsValueTree();
 
     ASSERT_TRUE (v.hasType ("Processor"));
@@ -90,7 +92,7 @@ TEST_F (ModuleStateTreeTest, TreeBuiltFromXmlExportsBackByteForByte)
     const auto input = parse (smallTree);
     ASSERT_TRUE (input.isValid());
 
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
     ASSERT_TRUE (ModuleStateTree::restore (chain, input).wasOk());
 
     ASSERT_EQ (chain.getHandler()->getNumProcessors(), 3);
@@ -102,7 +104,7 @@ TEST_F (ModuleStateTreeTest, TreeBuiltFromXmlExportsBackByteForByte)
 
 TEST_F (ModuleStateTreeTest, RestoreRebuildsChildrenInOrderWithTheirStates)
 {
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
     ASSERT_TRUE (ModuleStateTree::restore (chain, parse (smallTree)).wasOk());
 
     struct Expected
@@ -140,7 +142,7 @@ TEST_F (ModuleStateTreeTest, EditorStatesAreExportedButNotReadBack)
     input.getChild (1).getChild (0).getChild (0).setProperty ("Folded", "1", nullptr);
     input.getChild (1).getChild (0).getChild (0).setProperty ("Visible", "0", nullptr);
 
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
     ModuleStateTree::restore (chain, input);
 
     auto* first = chain.getHandler()->getProcessor (0);
@@ -200,7 +202,7 @@ TEST_F (ModuleStateTreeTest, UnknownTypeIsReportedWhileItsSiblingsAreRestored)
         list.removeChild (1, nullptr);
         list.addChild (changed, 1, nullptr);
 
-        TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+        TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
         chain.setBypassed (true);
 
         const auto result = ModuleStateTree::restore (chain, input);
@@ -245,7 +247,7 @@ TEST_F (ModuleStateTreeTest, UnknownTypesDeepInTheTreeReachTheCallerAndTheConsol
   </ChildProcessors>
 </Processor>)");
 
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
     const auto result = ModuleStateTree::restore (chain, input);
 
     ASSERT_TRUE (result.failed());
@@ -263,7 +265,7 @@ TEST_F (ModuleStateTreeTest, UnknownTypesDeepInTheTreeReachTheCallerAndTheConsol
     EXPECT_TRUE (console[0].contains ("Chorus"));
 
     // A plain virtual restore reports to the console too, without a result.
-    TestChain other (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain other (mc.host(), ChainTypeRecords::effectChain, "FX");
     other.restoreFromValueTree (input);
     mc.getConsoleHandler().drainMessages();
     EXPECT_EQ (console.size(), 2);
@@ -271,8 +273,8 @@ TEST_F (ModuleStateTreeTest, UnknownTypesDeepInTheTreeReachTheCallerAndTheConsol
 
 TEST_F (ModuleStateTreeTest, RestoreReplacesTheChainsPreviousChildren)
 {
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
-    chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "Old"), nullptr);
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
+    chain.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Old"), nullptr);
 
     juce::WeakReference<Processor> old = chain.getHandler()->getProcessor (0);
 
@@ -305,7 +307,7 @@ TEST_F (ModuleStateTreeTest, InternalChainsKeepTheirSlotAndAreRestoredById)
   </ChildProcessors>
 </Processor>)");
 
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "Synth", 2);
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "Synth", 2);
     auto* internal0 = chain.getChildProcessor (0);
 
     EXPECT_TRUE (ModuleStateTree::restore (chain, input).wasOk());
@@ -340,10 +342,10 @@ TEST_F (ModuleStateTreeTest, CompressedTextRoundTripsAndHandlesInvalidTrees)
 
 TEST_F (ModuleStateTreeTest, BaseNameCountWalksTheTreeUpToTheModule)
 {
-    TestChain root (&mc, ChainTypeRecords::effectChain, "FX");
+    TestChain root (mc.host(), ChainTypeRecords::effectChain, "FX");
 
     for (auto* id : { "Gain", "Gain1", "Gain2", "Delay3", "Gain-1" })
-        root.getHandler()->add (new TestModule (&mc, "SimpleGain", id), nullptr);
+        root.getHandler()->add (new TestModule (mc.host(), "SimpleGain", id), nullptr);
 
     struct Case
     {
@@ -406,14 +408,14 @@ struct FrontScript : public TestModule, public FrontInterfaceSource
 
 TEST_F (ModuleStateTreeTest, InterfaceDataHoldsTheFrontScriptsOfTheMidiChainInOrder)
 {
-    TestChain root (&mc, ChainTypeRecords::synthChain, "Master Chain");
-    auto* midi = new TestChain (&mc, ChainTypeRecords::midiProcessorChain, "Midi Processor");
+    TestChain root (mc.host(), ChainTypeRecords::synthChain, "Master Chain");
+    auto* midi = new TestChain (mc.host(), ChainTypeRecords::midiProcessorChain, "Midi Processor");
     root.getHandler()->add (midi, nullptr);
 
-    midi->getHandler()->add (new FrontScript (&mc, "Interface", true), nullptr);
-    midi->getHandler()->add (new FrontScript (&mc, "Helper", false), nullptr);
-    midi->getHandler()->add (new TestModule (&mc, "Transposer", "Transposer"), nullptr);
-    midi->getHandler()->add (new FrontScript (&mc, "Second", true), nullptr);
+    midi->getHandler()->add (new FrontScript (mc.host(), "Interface", true), nullptr);
+    midi->getHandler()->add (new FrontScript (mc.host(), "Helper", false), nullptr);
+    midi->getHandler()->add (new TestModule (mc.host(), "Transposer", "Transposer"), nullptr);
+    midi->getHandler()->add (new FrontScript (mc.host(), "Second", true), nullptr);
 
     juce::ValueTree state ("ControlData");
     ModuleStateTree::exportInterfaceData (root, state);
@@ -426,7 +428,7 @@ TEST_F (ModuleStateTreeTest, InterfaceDataHoldsTheFrontScriptsOfTheMidiChainInOr
     EXPECT_EQ ((int) data.getChild (0)["Knob"], 3);
 
     // Without a MIDI chain the tree is still there, empty.
-    TestChain bare (&mc, ChainTypeRecords::synthChain, "Bare");
+    TestChain bare (mc.host(), ChainTypeRecords::synthChain, "Bare");
     juce::ValueTree other ("ControlData");
     ModuleStateTree::exportInterfaceData (bare, other);
     EXPECT_EQ (other.getChildWithName ("InterfaceData").getNumChildren(), 0);
@@ -477,8 +479,8 @@ TEST_F (ModuleStateTreeTest, MalformedTreesRestoreWhatTheyCanWithoutCrashing)
         const auto input = parse (c.xml);
         ASSERT_TRUE (input.isValid());
 
-        TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
-        chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "Old"), nullptr);
+        TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
+        chain.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Old"), nullptr);
 
         const auto result = ModuleStateTree::restore (chain, input);
 
@@ -492,8 +494,8 @@ TEST_F (ModuleStateTreeTest, MalformedTreesRestoreWhatTheyCanWithoutCrashing)
     }
 
     // An invalid tree restores to an empty chain.
-    TestChain chain (&mc, ChainTypeRecords::effectChain, "FX");
-    chain.getHandler()->add (new TestModule (&mc, "SimpleGain", "Old"), nullptr);
+    TestChain chain (mc.host(), ChainTypeRecords::effectChain, "FX");
+    chain.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Old"), nullptr);
     EXPECT_TRUE (ModuleStateTree::restore (chain, {}).wasOk());
     EXPECT_EQ (chain.getHandler()->getNumProcessors(), 0);
 }

@@ -4,6 +4,7 @@
 #include "TestModules.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -52,12 +53,12 @@ dispatch::RootObject& rootOf (Processor& p)
 
 struct ProcessorNotificationTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (ProcessorNotificationTest, AttributeChangesReachTheirSenderAndSlot)
 {
-    WideModule m (&mc, 40);
+    WideModule m (mc.host(), 40);
 
     AttributeRecorder low (rootOf (m)), high (rootOf (m));
     low.registerAt (&m, { 1 }, dispatch::sendNotificationSync);
@@ -98,7 +99,7 @@ TEST_F (ProcessorNotificationTest, AttributeChangesReachTheirSenderAndSlot)
 
 TEST_F (ProcessorNotificationTest, SuppressedNotificationsStillApplyTheValue)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
     AttributeRecorder r (rootOf (m));
     r.registerAt (&m, { 0 }, dispatch::sendNotificationSync);
 
@@ -114,7 +115,7 @@ TEST_F (ProcessorNotificationTest, SuppressedNotificationsStillApplyTheValue)
 
 TEST_F (ProcessorNotificationTest, AsynchronousAttributeChangesArriveOnTheMessageThread)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
     AttributeRecorder r (rootOf (m));
     r.registerAt (&m, { 0, 1 }, dispatch::sendNotificationAsync);
 
@@ -130,7 +131,7 @@ TEST_F (ProcessorNotificationTest, AsynchronousAttributeChangesArriveOnTheMessag
 
 TEST_F (ProcessorNotificationTest, BypassChangesAreSentOnceAndEvenWithoutNotification)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
     BypassRecorder sync (rootOf (m)), async (rootOf (m));
     m.addBypassListener (&sync, dispatch::sendNotificationSync);
     m.addBypassListener (&async, dispatch::sendNotificationAsync);
@@ -150,7 +151,7 @@ TEST_F (ProcessorNotificationTest, BypassChangesAreSentOnceAndEvenWithoutNotific
 
 TEST_F (ProcessorNotificationTest, OtherChangesReachListenersOfTheirSlot)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
     OtherRecorder any (&m, 0), second (&m, 2);
 
     m.sendOtherChangeMessage (3);
@@ -167,7 +168,7 @@ TEST_F (ProcessorNotificationTest, OtherChangesReachListenersOfTheirSlot)
 
 TEST_F (ProcessorNotificationTest, AudioThreadCallsDoNotAllocate)
 {
-    WideModule m (&mc, 40);
+    WideModule m (mc.host(), 40);
     AttributeRecorder r (rootOf (m));
     r.registerAt (&m, { 0, 39 }, dispatch::sendNotificationAsync);
     BypassRecorder b (rootOf (m));
@@ -189,7 +190,7 @@ TEST_F (ProcessorNotificationTest, AudioThreadCallsDoNotAllocate)
 
 TEST_F (ProcessorNotificationTest, ListenersOutlivingTheirModuleAreSafe)
 {
-    auto m = std::make_unique<TestModule> (&mc, "SimpleGain", "Gain");
+    auto m = std::make_unique<TestModule> (mc.host(), "SimpleGain", "Gain");
     BypassRecorder b (rootOf (*m));
     AttributeRecorder a (rootOf (*m));
     m->addBypassListener (&b, dispatch::sendNotificationSync);

@@ -2,9 +2,11 @@
 // delete listeners and the deferred child-list update.
 
 #include "TestModules.h"
+#include "engine/LockFreeDispatcher.h"
 
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/core/ProcessorIterator.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <thread>
@@ -16,12 +18,12 @@ namespace
 
 struct ProcessorTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (ProcessorTest, NewModuleStartsUnpreparedAndVisible)
 {
-    TestModule m (&mc, "SimpleGain", "Gain", 4);
+    TestModule m (mc.host(), "SimpleGain", "Gain", 4);
 
     EXPECT_FALSE (m.isBypassed());
     EXPECT_EQ (m.getSampleRate(), -1.0);
@@ -55,7 +57,7 @@ TEST_F (ProcessorTest, IdTextIsKeptButOnlyValidIdsBecomeIdentifiers)
         { "Gain.1", false }, { "Gain/2", false },       { "Gäin", false },
     };
 
-    TestModule m (&mc, "SimpleGain", "Start");
+    TestModule m (mc.host(), "SimpleGain", "Start");
 
     for (const auto& c : cases)
     {
@@ -72,13 +74,13 @@ TEST_F (ProcessorTest, IdTextIsKeptButOnlyValidIdsBecomeIdentifiers)
         }
     }
 
-    TestModule spaced (&mc, "SimpleGain", "Two Words");
+    TestModule spaced (mc.host(), "SimpleGain", "Two Words");
     EXPECT_FALSE (spaced.getIDAsIdentifier().isValid());
 }
 
 TEST_F (ProcessorTest, ParameterLookupsStayInsideTheList)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
 
     EXPECT_EQ (m.getNumParameters(), 2);
     EXPECT_EQ (m.getNumAttributes(), 2);
@@ -107,7 +109,7 @@ TEST_F (ProcessorTest, AttributeSlotsGrowToTheParameterCountAndNeverShrink)
         }
     };
 
-    FourNames m (&mc);
+    FourNames m (mc.host());
     auto slotsOf = [&m] (int attribute)
     {
         auto* sender = m.getDispatcher().getAttributeSender ((juce::uint16) attribute);
@@ -130,7 +132,7 @@ TEST_F (ProcessorTest, AttributeSlotsGrowToTheParameterCountAndNeverShrink)
 
 TEST_F (ProcessorTest, BypassChangeClearsTheDisplayValues)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
     m.setDisplayValues ({ 0.1f, 0.2f, 0.3f, 0.4f });
 
     m.setBypassed (false);
@@ -145,10 +147,10 @@ TEST_F (ProcessorTest, BypassChangeClearsTheDisplayValues)
 
 TEST_F (ProcessorTest, TreeLinksAndFlagsReachTheWholeSubtree)
 {
-    TestChain root (&mc, ChainTypeRecords::effectChain, "Root", 1);
-    auto* inner = new TestChain (&mc, ChainTypeRecords::effectChain, "Inner");
+    TestChain root (mc.host(), ChainTypeRecords::effectChain, "Root", 1);
+    auto* inner = new TestChain (mc.host(), ChainTypeRecords::effectChain, "Inner");
     root.getHandler()->add (inner, nullptr);
-    inner->getHandler()->add (new TestModule (&mc, "SimpleGain", "Leaf"), nullptr);
+    inner->getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Leaf"), nullptr);
 
     auto* leaf = inner->getChildProcessor (0);
     Processor* innerModule = inner;
@@ -173,8 +175,8 @@ TEST_F (ProcessorTest, TreeLinksAndFlagsReachTheWholeSubtree)
 
 TEST_F (ProcessorTest, ConstrainerGoesToInternalModulatorChainsOnly)
 {
-    TestChain synth (&mc, ChainTypeRecords::effectChain, "Synth", 2);
-    synth.getHandler()->add (new TestChain (&mc, ChainTypeRecords::effectChain, "Own"), nullptr);
+    TestChain synth (mc.host(), ChainTypeRecords::effectChain, "Synth", 2);
+    synth.getHandler()->add (new TestChain (mc.host(), ChainTypeRecords::effectChain, "Own"), nullptr);
 
     SynthGroupFXConstrainer c;
     synth.setConstrainerForInternalChains (&c);
@@ -210,7 +212,7 @@ struct RecordingDeleteListener : public Processor::DeleteListener
 
 TEST_F (ProcessorTest, DeleteListenersAreStoredOnceAndToldLastFirst)
 {
-    TestModule m (&mc, "SimpleGain", "Gain");
+    TestModule m (mc.host(), "SimpleGain", "Gain");
     juce::StringArray log;
 
     RecordingDeleteListener a, b;
@@ -238,8 +240,8 @@ TEST_F (ProcessorTest, DeleteListenersAreStoredOnceAndToldLastFirst)
 
 TEST_F (ProcessorTest, DeferredUpdatesOfAModuleAndItsChildPostOneJob)
 {
-    TestChain root (&mc, ChainTypeRecords::effectChain, "Root");
-    root.getHandler()->add (new TestModule (&mc, "SimpleGain", "Leaf"), nullptr);
+    TestChain root (mc.host(), ChainTypeRecords::effectChain, "Root");
+    root.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Leaf"), nullptr);
     auto* leaf = root.getChildProcessor (0);
 
     RecordingDeleteListener onRoot, onLeaf;
@@ -254,7 +256,7 @@ TEST_F (ProcessorTest, DeferredUpdatesOfAModuleAndItsChildPostOneJob)
             leaf->postDeferredUpdate();
         });
     poster.join();
-    EXPECT_EQ (mc.getLockFreeDispatcher().getNumQueuedJobs(), 1u);
+    EXPECT_EQ (mc.host()->getLockFreeDispatcher().getNumQueuedJobs(), 1u);
 
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     EXPECT_EQ (onRoot.updates, 1);
@@ -268,11 +270,11 @@ TEST_F (ProcessorTest, DeferredUpdatesOfAModuleAndItsChildPostOneJob)
 
 TEST_F (ProcessorTest, TreeSearchesVisitRootFirstThenChildrenInOrder)
 {
-    TestChain root (&mc, ChainTypeRecords::effectChain, "Root", 1);
-    auto* inner = new TestChain (&mc, ChainTypeRecords::effectChain, "Inner");
+    TestChain root (mc.host(), ChainTypeRecords::effectChain, "Root", 1);
+    auto* inner = new TestChain (mc.host(), ChainTypeRecords::effectChain, "Inner");
     root.getHandler()->add (inner, nullptr);
-    inner->getHandler()->add (new TestModule (&mc, "SimpleGain", "Twin"), nullptr);
-    root.getHandler()->add (new TestModule (&mc, "SimpleGain", "Twin"), nullptr);
+    inner->getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Twin"), nullptr);
+    root.getHandler()->add (new TestModule (mc.host(), "SimpleGain", "Twin"), nullptr);
 
     juce::StringArray order;
     ProcessorIterator<Processor> all (&root);

@@ -2,10 +2,7 @@
 // holds its children in an owned array, with optional fixed internal chains.
 #pragma once
 
-#include "support/ControllerFixtures.h"
-#include "engine/CodeHandler.h"
-#include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
+#include "control/LockHelpers.h"
 #include "processors/chains/Chain.h"
 #include "processors/chains/ChainTypeRecords.h"
 #include "processors/core/Processor.h"

@@ -73,9 +73,17 @@ void ModuleHostFixture::resetMainController (int mode)
 {
     owned->resetMainController (mode);
 }
+void ModuleHostFixture::setIsBeingShutDown() noexcept
+{
+    owned->setIsBeingShutDown();
+}
 juce::MidiBuffer ModuleHostFixture::getKeyboardMidiInput() const
 {
     return owned->getKeyboardMidiInput();
+}
+bool ModuleHostFixture::hasChanged() const noexcept
+{
+    return owned->hasChanged();
 }
 bool ModuleHostFixture::isPreviewFading() const noexcept
 {

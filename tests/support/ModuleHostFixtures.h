@@ -64,7 +64,10 @@ public:
     // What the host and the product's loader do to the controller.
     void sendNonRealtimeState (bool isNonRealtime);
     void resetMainController (int mode = 0);
+    /** Marks the controller as shutting down, as the plug-in does before it tears down. */
+    void setIsBeingShutDown() noexcept;
     juce::MidiBuffer getKeyboardMidiInput() const;
+    bool hasChanged() const noexcept;
     bool isPreviewFading() const noexcept;
     int getMaximumBlockSize() const noexcept;
     void setExternalScriptData (const juce::ValueTree& tree);

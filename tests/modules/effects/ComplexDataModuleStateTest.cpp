@@ -8,6 +8,7 @@
 #include "modules/effects/EffectModuleTypes.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -75,13 +76,13 @@ struct ComplexDataModuleStateTest : public ::testing::Test
 
     std::unique_ptr<ConvolutionEffect> convolution()
     {
-        auto fx = std::make_unique<ConvolutionEffect> (&mc, "Cab");
+        auto fx = std::make_unique<ConvolutionEffect> (mc.host(), "Cab");
         fx->setImpulseResponseLoader (knownFile);
         fx->prepareToPlay (44100.0, 64);
         return fx;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
 };
 
 TEST_F (ComplexDataModuleStateTest, AudioFileModulesRoundTripTheirFileAndRanges)
@@ -155,7 +156,7 @@ TEST_F (ComplexDataModuleStateTest, ScriptEffectsRestoreAndSaveTheirDataCounts)
     const auto state = juce::ValueTree::fromXml (
         R"(<Processor Type="ScriptFX" ID="UltraEqs" Bypassed="0" NumFilters="3" NumDisplayBuffers="1"/>)");
 
-    ScriptEffectStandIn fx (&mc, "UltraEqs");
+    ScriptEffectStandIn fx (mc.host(), "UltraEqs");
     fx.restoreFromValueTree (state);
     EXPECT_EQ (fx.getNumDataObjects (diza::ExternalData::DataType::FilterCoefficients), 3);
     EXPECT_EQ (fx.getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer), 1);

@@ -11,6 +11,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
 #include "support/AudioFiles.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,7 @@ struct ConvolutionEffectTest : public ::testing::Test
     std::unique_ptr<ConvolutionEffect> create (const juce::String& id)
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = id;
         std::unique_ptr<Processor> p (ProcessorCreators::create ("Convolution", args));
         auto* fx = dynamic_cast<ConvolutionEffect*> (p.get());
@@ -131,7 +132,7 @@ struct ConvolutionEffectTest : public ::testing::Test
         return b;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     FakePool pool;
 };
 

@@ -7,6 +7,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +82,7 @@ struct CurveEqTest : public ::testing::Test
     std::unique_ptr<CurveEq> create (const juce::String& id = "EQ")
     {
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = id;
         std::unique_ptr<Processor> p (ProcessorCreators::create ("CurveEq", args));
         auto* eq = dynamic_cast<CurveEq*> (p.get());
@@ -117,7 +118,7 @@ struct CurveEqTest : public ::testing::Test
         return b;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
 };
 
 TEST_F (CurveEqTest, TheCatalogueCreatesTheEqualiser)

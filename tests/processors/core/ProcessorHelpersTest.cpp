@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@ namespace
 class TableEffect final : public LinearMasterEffect, public LookupTableProcessor
 {
 public:
-    TableEffect (MainController* mc, const juce::String& id) : LinearMasterEffect (mc, id), LookupTableProcessor (mc, 1)
+    TableEffect (ModuleHost* mc, const juce::String& id) : LinearMasterEffect (mc, id), LookupTableProcessor (mc, 1)
     {
         parameterNames.add ("Gain");
         parameterNames.add ("Mix");
@@ -43,13 +44,13 @@ struct ProcessorHelpersTest : public ::testing::Test
 {
     ProcessorHelpersTest()
     {
-        root().getEffectChain()->getHandler()->add (plain = new LinearMasterEffect (&mc, "Plain"), nullptr);
-        root().getEffectChain()->getHandler()->add (table = new TableEffect (&mc, "Table"), nullptr);
+        root().getEffectChain()->getHandler()->add (plain = new LinearMasterEffect (mc.host(), "Plain"), nullptr);
+        root().getEffectChain()->getHandler()->add (table = new TableEffect (mc.host(), "Table"), nullptr);
     }
 
     ModulatorSynthChain& root() { return mc.root(); }
 
-    RootChainController mc;
+    RootChainHost mc;
     LinearMasterEffect* plain = nullptr;
     TableEffect* table = nullptr;
 };
@@ -95,9 +96,9 @@ TEST_F (ProcessorHelpersTest, ListsLeaveOutTheAskingModuleAndInternalChains)
     EXPECT_TRUE (all.contains (table));
     EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (&root()), nullptr);
 
-    auto* first = new GlobalModulatorContainer (&mc, "First", 8);
+    auto* first = new GlobalModulatorContainer (mc.host(), "First", 8);
     root().getHandler()->add (first, nullptr);
-    root().getHandler()->add (new GlobalModulatorContainer (&mc, "Second", 8), nullptr);
+    root().getHandler()->add (new GlobalModulatorContainer (mc.host(), "Second", 8), nullptr);
     EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (&root()), first);
     EXPECT_EQ (ProcessorHelpers::getFirstGlobalModulatorContainer (plain), nullptr);
     EXPECT_EQ (ProcessorHelpers::getListOfAllProcessors (nullptr).size(), 0);
@@ -105,7 +106,7 @@ TEST_F (ProcessorHelpersTest, ListsLeaveOutTheAskingModuleAndInternalChains)
 
 TEST_F (ProcessorHelpersTest, StateTextRestoresIntoAModuleThatKeepsItsId)
 {
-    TableEffect other (&mc, "Other");
+    TableEffect other (mc.host(), "Other");
     other.marker = 42;
     const auto text = ProcessorHelpers::getBase64State (other);
 
@@ -130,8 +131,8 @@ TEST_F (ProcessorHelpersTest, UniqueNamesCountTheModulesOfTheSameBaseNameInTreeO
 {
     LinearMasterEffect* gain1 = nullptr;
     LinearMasterEffect* gain3 = nullptr;
-    root().getEffectChain()->getHandler()->add (gain1 = new LinearMasterEffect (&mc, "Gain1"), nullptr);
-    root().getEffectChain()->getHandler()->add (gain3 = new LinearMasterEffect (&mc, "Gain3"), nullptr);
+    root().getEffectChain()->getHandler()->add (gain1 = new LinearMasterEffect (mc.host(), "Gain1"), nullptr);
+    root().getEffectChain()->getHandler()->add (gain3 = new LinearMasterEffect (mc.host(), "Gain3"), nullptr);
 
     const struct
     {

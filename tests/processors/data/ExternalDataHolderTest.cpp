@@ -4,6 +4,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 
 #include "../TestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ std::vector<int> countsOf (const diza::ExternalDataHolder& h)
 
 struct ExternalDataHolderTest : public ::testing::Test
 {
-    BareMainController mc;
+    BareModuleHost mc;
 };
 
 TEST_F (ExternalDataHolderTest, CountIdentifiersAndCreationPerKind)
@@ -48,9 +49,9 @@ TEST_F (ExternalDataHolderTest, CountIdentifiersAndCreationPerKind)
 
 TEST_F (ExternalDataHolderTest, StaticHoldersReportTheirFixedCounts)
 {
-    ProcessorWithStaticExternalData both (&mc, 1, 0);
-    LookupTableProcessor tables (&mc, 1);
-    SliderPackProcessor packs (&mc, 2);
+    ProcessorWithStaticExternalData both (mc.host(), 1, 0);
+    LookupTableProcessor tables (mc.host(), 1);
+    SliderPackProcessor packs (mc.host(), 2);
 
     EXPECT_EQ (countsOf (both), std::vector<int> ({ 1, 0, 0, 0, 1 }));
     EXPECT_EQ (countsOf (tables), std::vector<int> ({ 1, 0, 0, 0, 0 }));
@@ -65,13 +66,13 @@ TEST_F (ExternalDataHolderTest, StaticHoldersReportTheirFixedCounts)
     EXPECT_EQ (packs.getTable (0), nullptr);
 
     // Objects come with the instance's updater and control undo manager.
-    EXPECT_EQ (tables.getTable (0)->getUpdater().getGlobalUIUpdater(), mc.getGlobalUIUpdater());
-    EXPECT_EQ (tables.getTable (0)->getUndoManager (true), mc.getControlUndoManager());
+    EXPECT_EQ (tables.getTable (0)->getUpdater().getGlobalUIUpdater(), mc.host()->getGlobalUIUpdater());
+    EXPECT_EQ (tables.getTable (0)->getUndoManager (true), mc.host()->getControlUndoManager());
 }
 
 TEST_F (ExternalDataHolderTest, DynamicHoldersCreateOnDemandWithEmptySlotsBefore)
 {
-    ProcessorWithDynamicExternalData h (&mc);
+    ProcessorWithDynamicExternalData h (mc.host());
 
     auto* t = h.getTable (3);
     ASSERT_NE (t, nullptr);
@@ -88,9 +89,9 @@ TEST_F (ExternalDataHolderTest, DynamicHoldersCreateOnDemandWithEmptySlotsBefore
 
 TEST_F (ExternalDataHolderTest, LinksShareTheObjectAndRecordOneKeyOnBothSides)
 {
-    ProcessorWithDynamicExternalData source (&mc), dynamicTarget (&mc);
-    LookupTableProcessor single (&mc, 1);
-    ProcessorWithStaticExternalData fixed (&mc, 1, 0);
+    ProcessorWithDynamicExternalData source (mc.host()), dynamicTarget (mc.host());
+    LookupTableProcessor single (mc.host(), 1);
+    ProcessorWithStaticExternalData fixed (mc.host(), 1, 0);
 
     auto* shared = source.getTable (0);
     source.getTable (1);
@@ -122,7 +123,7 @@ TEST_F (ExternalDataHolderTest, LinksShareTheObjectAndRecordOneKeyOnBothSides)
 
 TEST_F (ExternalDataHolderTest, CountsRoundTripThroughTheState)
 {
-    ProcessorWithDynamicExternalData saved (&mc), restored (&mc);
+    ProcessorWithDynamicExternalData saved (mc.host()), restored (mc.host());
     saved.getFilterData (2);
     saved.getDisplayBuffer (0);
 
@@ -136,14 +137,14 @@ TEST_F (ExternalDataHolderTest, CountsRoundTripThroughTheState)
     EXPECT_EQ (countsOf (restored), std::vector<int> ({ 0, 0, 0, 3, 1 }));
 
     // A hostile count is bounded instead of creating millions of objects.
-    ProcessorWithDynamicExternalData hostile (&mc);
+    ProcessorWithDynamicExternalData hostile (mc.host());
     hostile.restoreComplexDataCounts (juce::ValueTree ("Processor").setProperty ("NumTables", 100000000, nullptr));
     EXPECT_LE (hostile.getNumDataObjects (DataType::Table), 1024);
 }
 
 TEST_F (ExternalDataHolderTest, SettingObjectsStoresOnlyTheKindsClass)
 {
-    ProcessorWithDynamicExternalData h (&mc);
+    ProcessorWithDynamicExternalData h (mc.host());
     Table::Ptr t (new SampleLookupTable());
 
     h.setComplexDataObject (DataType::Table, 2, t.get());
@@ -162,15 +163,15 @@ TEST_F (ExternalDataHolderTest, LookupTablesShowTheOneRegisteredUnitElsePercent)
 {
     struct TableModule final : public TestModule, public LookupTableProcessor
     {
-        TableModule (MainController* mc, const juce::String& id)
+        TableModule (ModuleHost* mc, const juce::String& id)
             : TestModule (mc, "TableModule", id), LookupTableProcessor (mc, 1)
         {
         }
     };
 
-    TableModule owner (&mc, "owner");
-    auto a = std::make_unique<TestModule> (&mc, "Test", "a");
-    TestModule b (&mc, "Test", "b");
+    TableModule owner (mc.host(), "owner");
+    auto a = std::make_unique<TestModule> (mc.host(), "Test", "a");
+    TestModule b (mc.host(), "Test", "b");
     auto* table = owner.getTable (0);
 
     EXPECT_EQ (table->getYValueText (0.5f), "50%");

@@ -1,6 +1,7 @@
 // The effect chain and the master-effect frame: order, soft bypass, silence suspension, tails.
 
 #include "../synth/AudioRoadTestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@ struct EffectChainTest : public ::testing::Test
     LinearMasterEffect* addEffect (const juce::String& id, float gain = 1.0f, float offset = 0.0f,
                                    Processor* sibling = nullptr)
     {
-        auto* fx = new LinearMasterEffect (&mc, id, gain, offset);
+        auto* fx = new LinearMasterEffect (mc.host(), id, gain, offset);
         chain().getHandler()->add (fx, sibling);
         return fx;
     }
@@ -38,7 +39,7 @@ struct EffectChainTest : public ::testing::Test
         return buffer.getSample (0, 511);
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 2, 512 };
 };
@@ -399,9 +400,9 @@ TEST_F (PositionalOrderTest, MasterEffectsRenderTheHeadTheNamedPositionsAndTheTa
 
 TEST_F (PositionalOrderTest, AStoredOrderPicksTheListAndTheRangeFromItsProperties)
 {
-    auto* v0 = new DigitVoiceEffect (&mc, "V0", 1.0f);
-    auto* v1 = new DigitVoiceEffect (&mc, "V1", 2.0f);
-    auto* v2 = new DigitVoiceEffect (&mc, "V2", 3.0f);
+    auto* v0 = new DigitVoiceEffect (mc.host(), "V0", 1.0f);
+    auto* v1 = new DigitVoiceEffect (mc.host(), "V1", 2.0f);
+    auto* v2 = new DigitVoiceEffect (mc.host(), "V2", 3.0f);
 
     for (auto* v : std::initializer_list<DigitVoiceEffect*>{ v0, v1, v2 })
         chain().getHandler()->add (v, nullptr);
@@ -479,7 +480,7 @@ TEST_F (EffectChainTest, ChangesThatAreRefusedTheirLocksAreNotMadeUnlessTheInsta
     onLockedWorker (
         [&]
         {
-            chain().getHandler()->add (new LinearMasterEffect (&mc, "C", 3.0f, 0.0f), nullptr);
+            chain().getHandler()->add (new LinearMasterEffect (mc.host(), "C", 3.0f, 0.0f), nullptr);
             chain().getHandler()->moveProcessor (b, -1);
             chain().getHandler()->remove (a, true);
             chain().getHandler()->clear();

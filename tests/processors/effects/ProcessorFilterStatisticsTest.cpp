@@ -3,6 +3,7 @@
 
 #include "processors/TestModules.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,8 @@ using S = ProcessorFilterStatistics;
 
 TEST (ProcessorFilterStatistics, DescriptionsLayOutTheBandsAttributes)
 {
-    test::BareMainController mc;
-    DescribedModule m (&mc);
+    test::BareModuleHost mc;
+    DescribedModule m (mc.host());
 
     struct Case
     {

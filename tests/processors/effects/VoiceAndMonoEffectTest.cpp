@@ -1,6 +1,7 @@
 // Voice and monophonic effects: chunked processing, silence tracking and suspension.
 
 #include "../synth/AudioRoadTestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -55,13 +56,13 @@ struct VoiceAndMonoEffectTest : public ::testing::Test
 {
     VoiceAndMonoEffectTest() { root.prepareToPlay (44100.0, 512); }
 
-    RootChainController mc;
+    RootChainHost mc;
     ModulatorSynthChain& root{ mc.root() };
 };
 
 TEST_F (VoiceAndMonoEffectTest, MonophonicEffectsRunInChunksOfSixtyFourAndStorePeaks)
 {
-    auto* mono = new ChunkRecordingMonoEffect (&mc);
+    auto* mono = new ChunkRecordingMonoEffect (mc.host());
     root.getEffectChain()->getHandler()->add (mono, nullptr);
 
     juce::AudioSampleBuffer b (2, 512);
@@ -78,7 +79,7 @@ TEST_F (VoiceAndMonoEffectTest, MonophonicEffectsRunInChunksOfSixtyFourAndStoreP
     EXPECT_FLOAT_EQ (b.getSample (0, 9), 1.0f);
 
     // Voice, mono and master effects are counted in that order.
-    auto* poly = new SilenceTrackingVoiceEffect (&mc, 4);
+    auto* poly = new SilenceTrackingVoiceEffect (mc.host(), 4);
     root.getEffectChain()->getHandler()->add (poly, nullptr);
     EXPECT_EQ (root.getEffectChain()->getHandler()->getProcessor (0), poly);
     EXPECT_EQ (root.getEffectChain()->getHandler()->getProcessor (1), mono);
@@ -88,7 +89,7 @@ TEST_F (VoiceAndMonoEffectTest, MonophonicEffectsRunInChunksOfSixtyFourAndStoreP
     root.getEffectChain()->renderVoiceRange (b, 0, 130);
     EXPECT_EQ (poly->numCalls, 3);
 
-    auto* other = new SilenceTrackingVoiceEffect (&mc, 4);
+    auto* other = new SilenceTrackingVoiceEffect (mc.host(), 4);
     root.getEffectChain()->setForceMonoMode (false);
     root.getEffectChain()->getHandler()->add (other, nullptr);
     root.getEffectChain()->renderVoiceRange (b, 0, 130);
@@ -97,7 +98,7 @@ TEST_F (VoiceAndMonoEffectTest, MonophonicEffectsRunInChunksOfSixtyFourAndStoreP
 
 TEST_F (VoiceAndMonoEffectTest, AVoiceIsSuspendedAfterTheSilenceLimit)
 {
-    auto* poly = new SilenceTrackingVoiceEffect (&mc, 4);
+    auto* poly = new SilenceTrackingVoiceEffect (mc.host(), 4);
     root.getEffectChain()->getHandler()->add (poly, nullptr);
 
     juce::AudioSampleBuffer b (2, 512);

@@ -8,6 +8,7 @@
 #include "runtime/events/VezuEvent.h"
 #include "support/MessageLoop.h"
 #include "support/MidiLearnTrees.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -31,12 +32,12 @@ struct MidiLearnTest : public ::testing::Test
 {
     MidiLearnTest()
     {
-        amp = new AttributeEffect (&mc, "Amp");
+        amp = new AttributeEffect (mc.host(), "Amp");
         mc.root().getEffectChain()->getHandler()->add (amp, nullptr);
     }
 
-    RootChainController mc;
-    Handler& handler{ *mc.getMidiAutomationHandler() };
+    RootChainHost mc;
+    Handler& handler{ *mc.host()->getMidiAutomationHandler() };
     AttributeEffect* amp = nullptr;
 };
 
@@ -168,7 +169,7 @@ TEST_F (MidiLearnTest, ControllerValuesReachTheAttributeThroughTheRange)
 
 TEST_F (MidiLearnTest, PerChannelModeAppliesTheChannelRowThenTheAnyChannelRow)
 {
-    auto* other = new AttributeEffect (&mc, "Other");
+    auto* other = new AttributeEffect (mc.host(), "Other");
     mc.root().getEffectChain()->getHandler()->add (other, nullptr);
 
     handler.restoreFromValueTree (
@@ -329,7 +330,7 @@ juce::StringArray bytesOf (const juce::MidiBuffer& b)
 
 TEST_F (MidiLearnTest, RestoringMpeDataResetsTheModulatorsAndCentresTheKeyboard)
 {
-    auto* mpe = new MPEModulator (&mc, "MPEGainMod", mc.root().getVoiceAmount(), Modulation::GainMode);
+    auto* mpe = new MPEModulator (mc.host(), "MPEGainMod", mc.root().getVoiceAmount(), Modulation::GainMode);
     mc.root().getGainChain()->getHandler()->add (mpe, nullptr);
     mpe->setAttribute (MPEModulator::GestureCC, MPEModulator::Stroke, juce::dontSendNotification);
     mpe->setAttribute (MPEModulator::SmoothingTime, 50.0f, juce::dontSendNotification);

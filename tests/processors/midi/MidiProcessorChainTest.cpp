@@ -1,6 +1,7 @@
 // The MIDI processor chain: processing order, future events, cancelled note-ons, attached notes.
 
 #include "../synth/AudioRoadTestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 #include <atomic>
@@ -24,13 +25,13 @@ struct MidiChainTest : public ::testing::Test
 
     template <typename T, typename... Args> T* addBefore (Processor* sibling, Args&&... args)
     {
-        auto* p = new T (&mc, std::forward<Args> (args)...);
+        auto* p = new T (mc.host(), std::forward<Args> (args)...);
         p->setOwnerSynth (&root);
         chain().getHandler()->add (p, sibling);
         return p;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     ModulatorSynthChain& root{ mc.root() };
     VezuEventList buffer;
 };
@@ -188,7 +189,7 @@ TEST_F (MidiChainTest, TheAttachedNoteTableCanBeSwitchedWhileBlocksRun)
 
             while (running.load())
             {
-                const juce::ScopedLock sl (mc.getAudioLockWithTrace());
+                const juce::ScopedLock sl (mc.host()->getAudioLockWithTrace());
                 chain().attachNote (1, 2);
                 events.clear();
                 events.addEvent (makeNote (false, 60, 0, 1));

@@ -2,12 +2,14 @@
 // owner-side holder, what knobs and networks read of it, and the effects' chain plumbing.
 
 #include "TestModulators.h"
+#include "engine/CodeHandler.h"
 #include "processors/modulators/ExtraModulatorRuntimeTargetSource.h"
 #include "processors/modulators/ModulationQueries.h"
 #include "processors/TestModules.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,8 +31,8 @@ struct ChainRecorder : public Chain::Handler::Listener
 
 struct ModulatorChainTest : public ::testing::Test
 {
-    BareMainController mc;
-    TestModule owner{ &mc, "SimpleGain", "Owner", 4 };
+    BareModuleHost mc;
+    TestModule owner{ mc.host(), "SimpleGain", "Owner", 4 };
 
     std::unique_ptr<ModulatorChain::BufferedChain> makeChain (int mode, int blockSize = 8)
     {
@@ -42,7 +44,7 @@ struct ModulatorChainTest : public ::testing::Test
 
     template <class T, typename... Args> T* add (ModulatorChain& chain, Args&&... args)
     {
-        auto* m = new T (&mc, "m" + juce::String (counter++), std::forward<Args> (args)...);
+        auto* m = new T (mc.host(), "m" + juce::String (counter++), std::forward<Args> (args)...);
         chain.getHandler()->add (m, nullptr);
         return m;
     }
@@ -76,7 +78,7 @@ TEST_F (ModulatorChainTest, ConstructionFollowsTheMode)
 
     for (const auto& c : cases)
     {
-        ModulatorChain chain (&mc, "Chain", 4, c.mode, &owner);
+        ModulatorChain chain (mc.host(), "Chain", 4, c.mode, &owner);
         EXPECT_EQ (c.voiceStartValue, chain.getVoiceStartValueOfChain (3)) << c.mode;
         EXPECT_EQ (c.colour, chain.getColour()) << c.mode;
         EXPECT_EQ (&owner, chain.getOwnerProcessor());
@@ -87,14 +89,14 @@ TEST_F (ModulatorChainTest, ConstructionFollowsTheMode)
 
 TEST_F (ModulatorChainTest, MembersEnterTheActiveListsInChainOrder)
 {
-    ModulatorChain chain (&mc, "Chain", 4, Modulation::GainMode, &owner);
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
     ChainRecorder first, second;
     chain.getHandler()->addListener (&first);
     chain.getHandler()->addPostEventListener (&second);
 
     auto* env = add<TestEnvelope> (chain, 4, Modulation::GainMode, 1.0f);
     auto* tv = add<TestTimeVariantModulator> (chain, Modulation::GainMode, 1.0f);
-    auto* early = new TestVoiceStartModulator (&mc, "early", 4, Modulation::GainMode);
+    auto* early = new TestVoiceStartModulator (mc.host(), "early", 4, Modulation::GainMode);
     chain.getHandler()->add (early, env);
 
     auto& h = chain.getModulatorHandler();
@@ -136,7 +138,7 @@ TEST_F (ModulatorChainTest, MembersEnterTheActiveListsInChainOrder)
 
 TEST_F (ModulatorChainTest, MembersBeyondTheLimitStayButAreNotEvaluated)
 {
-    ModulatorChain chain (&mc, "Chain", 4, Modulation::GainMode, &owner);
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
     juce::StringArray console;
     mc.getConsoleHandler().setMessageHandler ([&console] (int, EngineModule*, const juce::String& text)
                                               { console.add (text); });
@@ -166,7 +168,7 @@ TEST_F (ModulatorChainTest, MembersBeyondTheLimitStayButAreNotEvaluated)
 
 TEST_F (ModulatorChainTest, ModeChangesReachTheMembersExceptTheCombinedMode)
 {
-    ModulatorChain chain (&mc, "Chain", 4, Modulation::GainMode, &owner);
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
     auto* m = add<TestVoiceStartModulator> (chain, 4, Modulation::GainMode);
 
     chain.setMode (Modulation::CombinedMode, juce::dontSendNotification);
@@ -352,7 +354,7 @@ TEST_F (ModulatorChainTest, PanChainsShowTheirValueAroundTheMiddle)
 
 TEST_F (ModulatorChainTest, VoicesPlayWhileEveryPolyphonicEnvelopePlays)
 {
-    ModulatorChain chain (&mc, "Chain", 4, Modulation::GainMode, &owner);
+    ModulatorChain chain (mc.host(), "Chain", 4, Modulation::GainMode, &owner);
     add<TestTimeVariantModulator> (chain, Modulation::GainMode, 1.0f);
     chain.startVoice (2);
     chain.allNotesOff();
@@ -460,7 +462,7 @@ TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
 {
     const juce::NormalisableRange<double> unit (0.0, 1.0);
 
-    ModulatorChain gain (&mc, "Gain", 4, Modulation::GainMode, &owner);
+    ModulatorChain gain (mc.host(), "Gain", 4, Modulation::GainMode, &owner);
     EXPECT_FALSE (gain.getModulationRangeForValue (0.8, unit).active);
     add<TestVoiceStartModulator> (gain, 4, Modulation::GainMode)->setIntensity (0.5f);
     auto g = gain.getModulationRangeForValue (0.8, unit);
@@ -468,7 +470,7 @@ TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
     EXPECT_DOUBLE_EQ (0.4, g.modMin);
     EXPECT_DOUBLE_EQ (0.8, g.modMax);
 
-    ModulatorChain offset (&mc, "Offset", 4, Modulation::OffsetMode, &owner);
+    ModulatorChain offset (mc.host(), "Offset", 4, Modulation::OffsetMode, &owner);
     auto* m = add<TestVoiceStartModulator> (offset, 4, Modulation::OffsetMode);
     m->setBipolar (true);
     m->setIntensity (0.2f);
@@ -487,13 +489,13 @@ TEST_F (ModulatorChainTest, KnobsShowTheModulationRange)
 
 TEST (ModulatorChainRuntimeTarget, HashesNameTheModulatedQuantity)
 {
-    RootChainController mc (4);
-    auto* synth = mc.getMainSynthChain();
+    RootChainHost mc (4);
+    auto* synth = mc.host()->getMainSynthChain();
     EXPECT_EQ (90002, synth->getGainChain()->getRuntimeTargetSource().getRuntimeHash());
     EXPECT_EQ (90001, synth->getPitchChain()->getRuntimeTargetSource().getRuntimeHash());
 
-    TestModule owner (&mc, "SimpleGain", "Owner");
-    ModulatorChain loose (&mc, "Loose", 1, Modulation::GainMode, &owner);
+    TestModule owner (mc.host(), "SimpleGain", "Owner");
+    ModulatorChain loose (mc.host(), "Loose", 1, Modulation::GainMode, &owner);
     EXPECT_EQ (-1, loose.getRuntimeTargetSource().getRuntimeHash()) << "not among its owner's children";
 
     auto& source = loose.getRuntimeTargetSource();
@@ -510,9 +512,9 @@ TEST (ModulatorChainRuntimeTarget, HashesNameTheModulatedQuantity)
 
 TEST (ModulatorChainQueries, SoundGeneratorGainAndPitch)
 {
-    RootChainController mc (4);
-    auto* synth = mc.getMainSynthChain();
-    auto* gainMember = new TestVoiceStartModulator (&mc, "g", 4, Modulation::GainMode);
+    RootChainHost mc (4);
+    auto* synth = mc.host()->getMainSynthChain();
+    auto* gainMember = new TestVoiceStartModulator (mc.host(), "g", 4, Modulation::GainMode);
     synth->getGainChain()->getHandler()->add (gainMember, nullptr);
     synth->getGainChain()->setDisplayValue (0.5f);
 
@@ -527,7 +529,7 @@ TEST (ModulatorChainQueries, SoundGeneratorGainAndPitch)
     EXPECT_FALSE (gain.getDisplayValue (synth, -20.0, decibels).active);
     EXPECT_FALSE (gain.onDrag (synth, true, 0.0)) << "a bypassed chain takes no drag";
 
-    auto* pitchMember = new TestVoiceStartModulator (&mc, "p", 4, Modulation::PitchMode);
+    auto* pitchMember = new TestVoiceStartModulator (mc.host(), "p", 4, Modulation::PitchMode);
     synth->getPitchChain()->getHandler()->add (pitchMember, nullptr);
     pitchMember->setIntensity (6.0f); // half an octave of a 24-semitone range each way
 
@@ -598,7 +600,7 @@ protected:
 
 TEST_F (ModulatorChainTest, EffectsOwnTheirChains)
 {
-    TestEffect fx (&mc);
+    TestEffect fx (mc.host());
     ASSERT_EQ (2, fx.getNumChildProcessors());
     EXPECT_EQ (Modulation::PanMode, fx.getModulationChain (1)->getMode());
     EXPECT_EQ (&fx, fx.getModulationChain (0)->getOwnerProcessor());
@@ -620,7 +622,7 @@ TEST_F (ModulatorChainTest, EffectsOwnTheirChains)
     fx.prepareToPlay (-1.0, 64);
     EXPECT_EQ (500, fx.getSilenceLimit()) << "an unprepared rate leaves it";
 
-    auto* tv = new TestTimeVariantModulator (&mc, "tv", Modulation::GainMode, 0.25f);
+    auto* tv = new TestTimeVariantModulator (mc.host(), "tv", Modulation::GainMode, 0.25f);
     fx.getModulationChain (0)->getHandler()->add (tv, nullptr);
     fx.prepareToPlay (44100.0, 32);
 

@@ -1,10 +1,8 @@
-// Small modules for the audio-road tests: a main controller whose root is a real "Master
-// Chain", a master effect with a fixed linear law, and MIDI processors that record, delay or
-// inject events. Nothing here allocates while rendering.
+// Small modules for the audio-road tests, run under the shared RootChainHost whose root is a real
+// "Master Chain": a master effect with a fixed linear law, and MIDI processors that record, delay
+// or inject events. Nothing here allocates while rendering.
 #pragma once
 
-#include "support/ControllerFixtures.h"
-#include "engine/MainController.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"

@@ -1,6 +1,7 @@
 #include "AudioRoadTestModules.h"
 
 #include "control/CompilableScript.h"
+#include "support/ControllerFixtures.h"
 
 #include <gtest/gtest.h>
 

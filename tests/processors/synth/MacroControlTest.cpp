@@ -3,6 +3,7 @@
 // from an audio-thread stand-in while connections change.
 
 #include "AudioRoadTestModules.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -94,8 +95,8 @@ struct MacroControlTest : public ::testing::Test
 {
     MacroControlTest()
     {
-        root.getEffectChain()->getHandler()->add (fx = new MacroControlAttributeEffect (&mc, "Amp"), nullptr);
-        root.getEffectChain()->getHandler()->add (other = new MacroControlAttributeEffect (&mc, "Cab"), nullptr);
+        root.getEffectChain()->getHandler()->add (fx = new MacroControlAttributeEffect (mc.host(), "Amp"), nullptr);
+        root.getEffectChain()->getHandler()->add (other = new MacroControlAttributeEffect (mc.host(), "Cab"), nullptr);
         root.addMacroConnectionListener (&listener);
     }
 
@@ -113,7 +114,7 @@ struct MacroControlTest : public ::testing::Test
                                      {}, { lo, hi });
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     ModulatorSynthChain& root{ mc.root() };
     MacroControlAttributeEffect* fx = nullptr;
     MacroControlAttributeEffect* other = nullptr;
@@ -221,7 +222,7 @@ TEST_F (MacroControlTest, ADeletedModuleLeavesEveryMacroAndTheListenersHearOfIt)
 
     juce::WeakReference<Processor> gone (other);
     root.getEffectChain()->getHandler()->remove (other, false);
-    mc.deferModuleOperation (other, ModuleHost::DeleteModule);
+    mc.host()->deferModuleOperation (other, ModuleHost::DeleteModule);
     macroControlPumpUntil ([&] { return gone == nullptr; });
 
     ASSERT_EQ (gone.get(), nullptr);

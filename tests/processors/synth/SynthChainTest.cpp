@@ -6,6 +6,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/state/ModuleStateTree.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,14 @@ struct SynthChainTest : public ::testing::Test
 
     LinearMasterEffect* addEffect (const juce::String& id, float gain, float offset)
     {
-        auto* fx = new LinearMasterEffect (&mc, id, gain, offset);
+        auto* fx = new LinearMasterEffect (mc.host(), id, gain, offset);
         root.getEffectChain()->getHandler()->add (fx, nullptr);
         return fx;
     }
 
     template <typename T, typename... Args> T* addMidi (Args&&... args)
     {
-        auto* p = new T (&mc, std::forward<Args> (args)...);
+        auto* p = new T (mc.host(), std::forward<Args> (args)...);
         p->setOwnerSynth (&root);
         root.getMidiProcessorChain()->getHandler()->add (p, nullptr);
         return p;
@@ -39,7 +40,7 @@ struct SynthChainTest : public ::testing::Test
             juce::FloatVectorOperations::fill (buffer.getWritePointer (c), v, buffer.getNumSamples());
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     ModulatorSynthChain& root{ mc.root() };
     juce::AudioSampleBuffer buffer{ 2, 512 };
     VezuEventList events;
@@ -160,7 +161,7 @@ TEST (SynthChainClock, SongPositionEventsMarkTheGridPoints)
 {
     // The clock reads the transport from the main controller; with the grid off only start
     // and stop are sent.
-    RootChainController mc;
+    RootChainHost mc;
     auto& root = mc.root();
     root.prepareToPlay (48000.0, 512);
 
@@ -265,7 +266,7 @@ TEST_F (SynthChainTest, TheRootStateTreeCarriesRoutingMacrosAutomationAndMpe)
 {
     addEffect ("Gain", 1.0f, 0.0f);
     root.getMatrix().setNumSourceChannels (4);
-    mc.getMidiAutomationHandler()->getMPEData().setMpeMode (true);
+    mc.host()->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
 
     const auto v = root.exportAsValueTree();
 
@@ -304,7 +305,7 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
         [] (const ProcessorCreationArgs& a) -> Processor*
         { return new LinearMasterEffect (a.mainController, a.id, 2.0f, 0.0f); });
 
-    auto* fx = new LinearMasterEffect (&mc, "Saved", 2.0f, 0.0f);
+    auto* fx = new LinearMasterEffect (mc.host(), "Saved", 2.0f, 0.0f);
     root.getEffectChain()->getHandler()->add (fx, nullptr);
 
     auto v = root.exportAsValueTree();
@@ -317,7 +318,7 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     v.setProperty ("VoiceLimit", 32, nullptr);
     v.removeChild (v.getChildWithName ("MPEData"), nullptr);
 
-    mc.getMidiAutomationHandler()->getMPEData().setMpeMode (true);
+    mc.host()->getMidiAutomationHandler()->getMPEData().setMpeMode (true);
     root.getEffectChain()->getHandler()->clear();
 
     const auto result = ModuleStateTree::restore (root, v);
@@ -327,7 +328,7 @@ TEST_F (SynthChainTest, RestoringTheRootTreeRebuildsTheEffectsAndResetsMissingMp
     EXPECT_EQ (root.getEffectChain()->getMasterEffects()[0]->getId(), "Saved");
     EXPECT_EQ (root.getPackageName(), "Orvallis");
     EXPECT_EQ (root.getVoiceLimit(), 32);
-    EXPECT_FALSE (mc.getMidiAutomationHandler()->getMPEData().isMpeEnabled());
+    EXPECT_FALSE (mc.host()->getMidiAutomationHandler()->getMPEData().isMpeEnabled());
 
     fill (1.0f);
     root.prepareToPlay (44100.0, 512);
@@ -375,12 +376,12 @@ TEST_F (SynthChainTest, MissingAttributesRestoreAsZero)
 TEST_F (SynthChainTest, ASynthWithoutVoicesRendersItsEffectChainIntoItsParent)
 {
     // A child synth's master effects render its internal buffer, which it adds to its outputs.
-    auto* child = new ModulatorSynthChain (&mc, "Child", 4);
+    auto* child = new ModulatorSynthChain (mc.host(), "Child", 4);
     root.getHandler()->add (child, nullptr);
     EXPECT_EQ (root.getNumChildProcessors(), 5);
     EXPECT_EQ (child->getLargestBlockSize(), 512);
 
-    auto* fx = new LinearMasterEffect (&mc, "Offset", 1.0f, 0.5f);
+    auto* fx = new LinearMasterEffect (mc.host(), "Offset", 1.0f, 0.5f);
     child->getEffectChain()->getHandler()->add (fx, nullptr);
     child->setGain (0.5f);
 

@@ -7,6 +7,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MidiLearnPanel.h"
 #include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 

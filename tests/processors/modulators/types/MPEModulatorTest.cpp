@@ -6,6 +6,7 @@
 #include "processors/TestModules.h"
 #include "processors/modulators/types/MPEModulator.h"
 #include "support/AllocationCounter.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -57,8 +58,8 @@ struct MPEModulatorTest : public ::testing::Test
         return mpe.startVoice (voice);
     }
 
-    BareMainController mc;
-    MPEModulator mpe{ &mc, "mpe", 8, Modulation::GainMode };
+    BareModuleHost mc;
+    MPEModulator mpe{ mc.host(), "mpe", 8, Modulation::GainMode };
 };
 
 TEST_F (MPEModulatorTest, EachGestureMovesOnlyTheVoicesOnItsChannel)
@@ -228,7 +229,7 @@ TEST_F (MPEModulatorTest, AReleasedVoiceStopsOnceItsOutputReachesZero)
 
 TEST_F (MPEModulatorTest, TheActiveListHoldsAtMost255Voices)
 {
-    MPEModulator many (&mc, "many", 300, Modulation::GainMode);
+    MPEModulator many (mc.host(), "many", 300, Modulation::GainMode);
     prepare (many);
 
     for (int i = 0; i < 300; ++i)
@@ -263,7 +264,7 @@ TEST_F (MPEModulatorTest, SmoothingReachesEveryStateAndAnEqualTimeChangesNothing
 
 TEST (MPEModulatorModes, DefaultsAndUnitsFollowTheModulationMode)
 {
-    BareMainController mc;
+    BareModuleHost mc;
 
     const struct
     {
@@ -282,7 +283,7 @@ TEST (MPEModulatorModes, DefaultsAndUnitsFollowTheModulationMode)
 
     for (const auto& c : cases)
     {
-        MPEModulator m (&mc, "m", 4, c.mode);
+        MPEModulator m (mc.host(), "m", 4, c.mode);
         EXPECT_EQ (m.getGesture(), c.gesture) << c.mode;
         EXPECT_FLOAT_EQ (m.getDefaultValue (MPEModulator::GestureCC), (float) c.gesture);
         EXPECT_FLOAT_EQ (m.getDefaultValue (MPEModulator::DefaultValue), c.defaultValue) << c.mode;
@@ -313,7 +314,7 @@ TEST_F (MPEModulatorTest, TheStateRoundTripsAndMissingPropertiesReadAsZero)
     const auto stored = mpe.exportAsValueTree();
     EXPECT_EQ (stored["Type"].toString(), "MPEModulator");
 
-    MPEModulator copy (&mc, "mpe", 8, Modulation::GainMode);
+    MPEModulator copy (mc.host(), "mpe", 8, Modulation::GainMode);
     copy.restoreFromValueTree (stored);
 
     for (int i = 0; i < MPEModulator::numTotalParameters; ++i)
@@ -389,9 +390,9 @@ TEST_F (MPEModulatorTest, TheAudioPathDoesNotAllocate)
 
 TEST (MPEModulatorConnection, TheMpeDataBypassesItUnlessTheModeIsOnAndItIsConnected)
 {
-    BareMainController mc;
-    auto& data = mc.getMidiAutomationHandler()->getMPEData();
-    auto mpe = std::make_unique<MPEModulator> (&mc, "mpe", 4, Modulation::GainMode);
+    BareModuleHost mc;
+    auto& data = mc.host()->getMidiAutomationHandler()->getMPEData();
+    auto mpe = std::make_unique<MPEModulator> (mc.host(), "mpe", 4, Modulation::GainMode);
 
     EXPECT_TRUE (mpe->isBypassed());
 
@@ -412,7 +413,7 @@ TEST (MPEModulatorConnection, TheMpeDataBypassesItUnlessTheModeIsOnAndItIsConnec
     mpe->restoreFromValueTree (stored);
     EXPECT_FALSE (mpe->isBypassed());
 
-    MPEModulator unconnected (&mc, "other", 4, Modulation::GainMode);
+    MPEModulator unconnected (mc.host(), "other", 4, Modulation::GainMode);
     stored.setProperty ("Bypassed", false, nullptr);
     unconnected.restoreFromValueTree (stored);
     EXPECT_TRUE (unconnected.isBypassed());

@@ -4,6 +4,7 @@
 #include "../TestModulators.h"
 #include "processors/TestModules.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -40,8 +41,8 @@ struct SimpleEnvelopeTest : public ::testing::Test
         env.setAttribute (EnvelopeModulator::Retrigger, retrigger ? 1.0f : 0.0f, juce::dontSendNotification);
     }
 
-    BareMainController mc;
-    SimpleEnvelope env{ &mc, "env", 4, Modulation::GainMode };
+    BareModuleHost mc;
+    SimpleEnvelope env{ mc.host(), "env", 4, Modulation::GainMode };
 };
 
 TEST_F (SimpleEnvelopeTest, AttackOfZeroStartsAtOneAndSustainsInBothModes)
@@ -162,7 +163,7 @@ TEST_F (SimpleEnvelopeTest, MonophonicLegatoAndRetrigger)
 
 TEST_F (SimpleEnvelopeTest, TheAttackChainScalesTheAttackOfOneVoice)
 {
-    auto* m = new TestVoiceStartModulator (&mc, "scale", 4, Modulation::GainMode, 0.5f);
+    auto* m = new TestVoiceStartModulator (mc.host(), "scale", 4, Modulation::GainMode, 0.5f);
     env.getAttackChain()->getHandler()->add (m, nullptr);
     env.prepareToPlay (1000.0, 16);
     env.setAttribute (SimpleEnvelope::Attack, 4.0f, juce::dontSendNotification);
@@ -208,7 +209,7 @@ TEST_F (SimpleEnvelopeTest, StateRoundTripsAndMissingTimesReadAsZero)
     EXPECT_EQ ((double) tree.getProperty ("Attack"), 12.0);
     EXPECT_EQ ((double) tree.getProperty ("LinearMode"), 0.0);
 
-    SimpleEnvelope copy (&mc, "env", 4, Modulation::GainMode);
+    SimpleEnvelope copy (mc.host(), "env", 4, Modulation::GainMode);
     copy.restoreFromValueTree (tree);
     EXPECT_TRUE (copy.exportAsValueTree().isEquivalentTo (tree));
 
