@@ -6,11 +6,11 @@
 #pragma once
 
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/events/VezuEvent.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <array>
 #include <atomic>
@@ -42,7 +42,7 @@ public:
     /** Called for each chunk with the audio and the chunk's running number; audio thread. */
     using Process = std::function<void (juce::AudioSampleBuffer&, int chunkIndex)>;
 
-    explicit ChunkProbe (MainController& mc) : MasterEffectProcessor (&mc, "ChunkProbe"), controller (mc)
+    explicit ChunkProbe (ModuleHost& mc) : MasterEffectProcessor (&mc, "ChunkProbe"), controller (mc)
     {
         parameterNames.add ("Level");
         getDispatcher().setNumAttributes (1);
@@ -51,7 +51,7 @@ public:
 
     /** Adds a probe as the only effect of the root chain, so what it renders is all the chain
         does. Message thread, before the audio starts. */
-    static ChunkProbe& installAsOnlyEffect (MainController& mc, Process process = {})
+    static ChunkProbe& installAsOnlyEffect (ModuleHost& mc, Process process = {})
     {
         auto* root = mc.getMainSynthChain();
         auto* probe = new ChunkProbe (mc);
@@ -79,7 +79,7 @@ public:
         auto& c = chunks[index];
         c = Chunk{};
         c.numSamples = numSamples;
-        c.offset = controller.getChunkOffset();
+        c.offset = chunkOffsetOf (controller);
         c.onExportThread = controller.getKillStateHandler().isCurrentlyExporting();
         c.level = level.load();
 
@@ -130,7 +130,7 @@ protected:
     void applyAttribute (int, float v) override { level.store (v); }
 
 private:
-    MainController& controller;
+    ModuleHost& controller;
     std::atomic<float> level{ 0.0f };
     std::vector<Chunk> chunks = std::vector<Chunk> (capacity);
     std::atomic<size_t> numRecorded{ 0 };

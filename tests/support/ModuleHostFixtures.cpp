@@ -2,6 +2,7 @@
 
 #include "engine/EngineTestSupport.h"
 #include "support/ControllerFixtures.h"
+#include "support/StandInProcessor.h"
 
 namespace vezu::test
 {
@@ -127,6 +128,26 @@ void ModuleHostFixture::setMessageWindowFunction (std::function<void (const juce
 {
     owned->setMessageWindowFunction (std::move (f));
 }
+void ModuleHostFixture::setOkCancelFunction (std::function<bool (const juce::String&, const juce::String&, int)> f)
+{
+    owned->setOkCancelFunction (std::move (f));
+}
+void ModuleHostFixture::reloadAllScripts()
+{
+    owned->reloadAllScripts();
+}
+void ModuleHostFixture::updateCallstackSetting()
+{
+    owned->updateCallstackSetting();
+}
+void ModuleHostFixture::removeRuntimeTargetSource (RuntimeTargetSource* s)
+{
+    owned->removeRuntimeTargetSource (s);
+}
+void ModuleHostFixture::restoreWebViewResources (const juce::ValueTree& webViewResources)
+{
+    owned->restoreWebViewResources (webViewResources);
+}
 
 BareModuleHost::BareModuleHost() : ModuleHostFixture (std::make_unique<BareMainController>()) {}
 
@@ -145,6 +166,26 @@ juce::StringArray HeadlessModuleHost::drainConsole()
 juce::StringArray& HeadlessModuleHost::consoleLines() noexcept
 {
     return headless().consoleLines;
+}
+
+namespace
+{
+struct HeadlessProcessorController : public HeadlessMainController, public StandInProcessor
+{
+    HeadlessProcessorController() : StandInProcessor ("processor") {}
+};
+} // namespace
+
+HeadlessProcessorHost::HeadlessProcessorHost() : ModuleHostFixture (std::make_unique<HeadlessProcessorController>()) {}
+
+juce::AudioProcessor& HeadlessProcessorHost::processor() noexcept
+{
+    return static_cast<HeadlessProcessorController&> (*controller());
+}
+
+int chunkOffsetOf (const ModuleHost& host) noexcept
+{
+    return controllerOf (&host)->getChunkOffset();
 }
 
 } // namespace vezu::test

@@ -28,7 +28,13 @@ class CustomKeyboardState;
 class ProcessorChangeNotifier;
 class AutoSaver;
 class MarkdownDatabaseHolder;
+class RuntimeTargetSource;
 } // namespace vezu
+
+namespace juce
+{
+class AudioProcessor;
+} // namespace juce
 
 namespace vezu::test
 {
@@ -87,6 +93,17 @@ public:
     /** How the controller's message windows open (they go to the console without one). */
     void setMessageWindowFunction (std::function<void (const juce::String&, const juce::String&, int)> f);
 
+    /** How the controller asks to confirm (it says yes without one). */
+    void setOkCancelFunction (std::function<bool (const juce::String&, const juce::String&, int)> f);
+
+    // The script modules as the controller reaches all of them at once.
+    void reloadAllScripts();
+    void updateCallstackSetting();
+    void removeRuntimeTargetSource (RuntimeTargetSource* s);
+
+    /** Restores the web views' resources, as a loaded state does. */
+    void restoreWebViewResources (const juce::ValueTree& webViewResources);
+
 protected:
     explicit ModuleHostFixture (std::unique_ptr<MainController> mc);
 
@@ -125,5 +142,18 @@ public:
 private:
     HeadlessMainController& headless() noexcept;
 };
+
+/** A headless controller that is also the plug-in's audio processor (one that does nothing), as
+    the frontend's is. */
+class HeadlessProcessorHost : public ModuleHostFixture
+{
+public:
+    HeadlessProcessorHost();
+
+    juce::AudioProcessor& processor() noexcept;
+};
+
+/** Audio thread: the offset in the host block of the chunk the controller behind the host renders. */
+int chunkOffsetOf (const ModuleHost& host) noexcept;
 
 } // namespace vezu::test

@@ -2,7 +2,7 @@
 // from the message thread, whichever thread the value came from.
 
 #include "engine/automation/VezuPluginParameterBase.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/JuceAssertions.h"
 #include "support/MessageLoop.h"
 
@@ -52,7 +52,7 @@ struct PluginParameterBaseTest : public ::testing::Test
 {
     void runMessageLoop() { juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }
 
-    test::BareMainController mc;
+    test::BareModuleHost mc;
 };
 
 TEST_F (PluginParameterBaseTest, EachChangeReachesTheHostOnceAndNonNormalValuesCountAsZero)
@@ -78,7 +78,7 @@ TEST_F (PluginParameterBaseTest, EachChangeReachesTheHostOnceAndNonNormalValuesC
 
     for (const auto& c : cases)
     {
-        TestHostParameter p (&mc, 0);
+        TestHostParameter p (mc.controller(), 0);
 
         for (auto v : c.values)
             p.handleValueChange (v);
@@ -106,7 +106,7 @@ TEST_F (PluginParameterBaseTest, ValuesBeyondTheRangeAreItsNearerEndWithoutAnAss
 
     for (const auto& c : cases)
     {
-        TestHostParameter p (&mc, 0);
+        TestHostParameter p (mc.controller(), 0);
         p.range = { c.start, c.end };
         p.setSendToHost (false);
 
@@ -117,7 +117,7 @@ TEST_F (PluginParameterBaseTest, ValuesBeyondTheRangeAreItsNearerEndWithoutAnAss
 
 TEST_F (PluginParameterBaseTest, WithoutSendingToTheHostTheLastValueStillFollows)
 {
-    TestHostParameter p (&mc, 0);
+    TestHostParameter p (mc.controller(), 0);
     p.setSendToHost (false);
     p.handleValueChange (2.0f);
     p.handleValueChange (4.0f);
@@ -129,7 +129,7 @@ TEST_F (PluginParameterBaseTest, WithoutSendingToTheHostTheLastValueStillFollows
 
 TEST_F (PluginParameterBaseTest, ValuesFromOtherThreadsReachTheHostOnlyFromTheMessageThread)
 {
-    TestHostParameter p (&mc, 0);
+    TestHostParameter p (mc.controller(), 0);
 
     std::thread audio (
         [&p]
@@ -156,11 +156,11 @@ TEST_F (PluginParameterBaseTest, ValuesFromOtherThreadsReachTheHostOnlyFromTheMe
 
 TEST_F (PluginParameterBaseTest, TheValueListenerForwardsTheSourcesValue)
 {
-    dispatch::library::CustomAutomationSourceManager automation (mc.getRootDispatcher());
+    dispatch::library::CustomAutomationSourceManager automation (mc.host()->getRootDispatcher());
     dispatch::SourceOwner owner;
     dispatch::SingleValueSource<float> slot (automation, &owner, dispatch::HashedCharPtr ("Volume"));
 
-    TestHostParameter p (&mc, 0);
+    TestHostParameter p (mc.controller(), 0);
     p.getValueListener().registerAt (slot, dispatch::sendNotificationSync);
     slot.setValue (7.5f, dispatch::sendNotificationSync);
 
@@ -170,7 +170,7 @@ TEST_F (PluginParameterBaseTest, TheValueListenerForwardsTheSourcesValue)
 
 TEST_F (PluginParameterBaseTest, ParametersCompareByIndexAndDisconnectRaisesTheFlag)
 {
-    TestHostParameter a (&mc, 1), b (&mc, 2), c (&mc, 1);
+    TestHostParameter a (mc.controller(), 1), b (mc.controller(), 2), c (mc.controller(), 1);
     EXPECT_EQ (VezuPluginParameterBase::compareIndex (&a, &b), -1);
     EXPECT_EQ (VezuPluginParameterBase::compareIndex (&b, &a), 1);
     EXPECT_EQ (VezuPluginParameterBase::compareIndex (&a, &c), 0);

@@ -4,7 +4,7 @@
 #include "engine/debug/DebugLogger.h"
 #include "processors/state/ModuleStateTree.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -105,8 +105,8 @@ TEST (DebugLogger, EachStartOpensTheNextFreeFileAndStopKeepsPendingEntries)
 
 TEST (DebugLogger, EveryRecordReadsAsItsMarkdown)
 {
-    RootChainController mc;
-    auto* chain = mc.getMainSynthChain();
+    RootChainHost mc;
+    auto* chain = mc.host()->getMainSynthChain();
 
     auto stampOf =
         [] (DebugLogger::Message& m, int ci, double time, int location, Processor* p, const juce::Identifier& text)
@@ -211,11 +211,11 @@ TEST (DebugLogger, EveryRecordReadsAsItsMarkdown)
 TEST (DebugLogger, AFlushWritesEveryKindInItsOrderAfterTheHeaderAndTheSystemText)
 {
     ScopedTemporaryHome home;
-    RootChainController mc;
+    RootChainHost mc;
     auto& logger = mc.getDebugLogger();
-    auto* chain = mc.getMainSynthChain();
-    FrontInterfaceStandIn front (&mc, "Interface", 1);
-    FrontInterfaceStandIn back (&mc, "Other", 1);
+    auto* chain = mc.host()->getMainSynthChain();
+    FrontInterfaceStandIn front (mc.host(), "Interface", 1);
+    FrontInterfaceStandIn back (mc.host(), "Other", 1);
     back.front = false;
 
     logger.startLogging();
@@ -411,9 +411,9 @@ TEST (DebugLogger, AudioSettingsAreLoggedFromMinusOneAndOnEveryChange)
 TEST (DebugLogger, AControlChangedThreeTimesWithinAFlushIsWrittenOnceWithItsLastValue)
 {
     ScopedTemporaryHome home;
-    RootChainController mc;
+    RootChainHost mc;
     auto& logger = mc.getDebugLogger();
-    FrontInterfaceStandIn front (&mc, "Interface", 1);
+    FrontInterfaceStandIn front (mc.host(), "Interface", 1);
 
     logger.logParameterChange (&front, "Drive", 1); // off: ignored
     logger.startLogging();
@@ -433,7 +433,7 @@ TEST (DebugLogger, AControlChangedThreeTimesWithinAFlushIsWrittenOnceWithItsLast
 TEST (DebugLogger, AScopeWarnsWhenItTakesMoreThanItsShareOfTheBlockTimesTheLevelsFactor)
 {
     ScopedTemporaryHome home;
-    RootChainController mc;
+    RootChainHost mc;
     auto& logger = mc.getDebugLogger();
     auto& chain = mc.root();
     chain.prepareToPlay (44100.0, 512); // 11.61 ms; a master-effect scope may use 0.3 of it
@@ -492,7 +492,7 @@ TEST (DebugLogger, AScopeWarnsWhenItTakesMoreThanItsShareOfTheBlockTimesTheLevel
 TEST (DebugLogger, AudioThreadEntriesNeitherLockNorAllocateAndAFullRoomDrops)
 {
     ScopedTemporaryHome home;
-    RootChainController mc;
+    RootChainHost mc;
     auto& logger = mc.getDebugLogger();
     auto& chain = mc.root();
     chain.prepareToPlay (44100.0, 512);
@@ -549,7 +549,7 @@ TEST (DebugLogger, AudioThreadEntriesNeitherLockNorAllocateAndAFullRoomDrops)
 TEST (DebugLogger, BlocksRenderedOnTheMessageThreadWhileLoggingAllocateNothing)
 {
     ScopedTemporaryHome home;
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 512);
     auto& logger = mc.getDebugLogger();
     logger.startLogging();
@@ -581,7 +581,7 @@ TEST (DebugLogger, BlocksRenderedOnTheMessageThreadWhileLoggingAllocateNothing)
 TEST (DebugLogger, TwoInstancesShareThePerLocationSumsSafely)
 {
     ScopedTemporaryHome home;
-    RootChainController first, second;
+    RootChainHost first, second;
     auto& statistics = AudioDebugLog::getStatistics();
     const auto countBefore = statistics.counts[DebugLogger::ConvolutionRendering].load();
 
@@ -592,7 +592,7 @@ TEST (DebugLogger, TwoInstancesShareThePerLocationSumsSafely)
     }
 
     constexpr int numScopes = 2000;
-    auto measure = [&] (RootChainController& mc)
+    auto measure = [&] (RootChainHost& mc)
     {
         for (int i = 0; i < numScopes; ++i)
             mc.getDebugLogger().reportScope (DebugLogger::ConvolutionRendering, mc.root(), 1.0);

@@ -2,7 +2,6 @@
 // reference through the project; with file-based expansions the packs are found by name.
 
 #include "../files/FilesTestSupport.h"
-#include "engine/MainController.h"
 
 namespace
 {
@@ -31,8 +30,8 @@ juce::File makePack (const juce::File& expansions, const juce::String& folderNam
 TEST (ExpansionHandler, DisabledListsNothingAndResolvesThroughTheProject)
 {
     ScopedTemporaryHome home;
-    HeadlessMainController mc;
-    auto& handler = *mc.getExpansionHandler();
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
     handler.setExpansionType ("Disabled");
 
     EXPECT_EQ (handler.getExpansionTypeName(), "Disabled");
@@ -61,8 +60,8 @@ TEST (ExpansionHandler, DisabledListsNothingAndResolvesThroughTheProject)
 TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
 {
     ScopedTemporaryHome home;
-    HeadlessMainController mc;
-    auto& handler = *mc.getExpansionHandler();
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
     handler.setExpansionType ("FilesOnly");
     EXPECT_EQ (handler.getExpansionTypeName(), "FilesOnly");
 
@@ -139,25 +138,25 @@ TEST (ExpansionHandler, TheExpansionsFolderFollowsOnlyACleanRedirect)
     folder.createDirectory();
 
     {
-        HeadlessMainController mc;
+        HeadlessModuleHost mc;
         FileHandlerBase::getLinkFile (folder).replaceWithText ("../../elsewhere");
-        EXPECT_EQ (mc.getExpansionHandler()->getExpansionFolder(), folder);
+        EXPECT_EQ (mc.host()->getExpansionHandler()->getExpansionFolder(), folder);
     }
 
     {
-        HeadlessMainController mc;
+        HeadlessModuleHost mc;
         const auto target = home.home.getChildFile ("Packs");
         target.createDirectory();
         FileHandlerBase::getLinkFile (folder).replaceWithText (target.getFullPathName());
-        EXPECT_EQ (mc.getExpansionHandler()->getExpansionFolder(), target);
+        EXPECT_EQ (mc.host()->getExpansionHandler()->getExpansionFolder(), target);
     }
 }
 
 TEST (ExpansionHandler, APacksSampleFolderMayStandForThePluginsSampleLocation)
 {
     ScopedTemporaryHome home;
-    HeadlessMainController mc;
-    auto& handler = *mc.getExpansionHandler();
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
     handler.setExpansionType ("FilesOnly");
 
     const auto samples = home.home.getChildFile ("Library/Samples");

@@ -2,9 +2,7 @@
 // served through the main controller's pools, the sample check and the embedded networks.
 
 #include "FilesTestSupport.h"
-#include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
-#include "support/StandInProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -17,7 +15,7 @@ using namespace vezu::test;
 struct FrontendFixture : public ::testing::Test
 {
     ScopedTemporaryHome home;
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
     FrontendHandler& handler = *mc.getFrontendHandler();
 };
 
@@ -231,16 +229,10 @@ TEST_F (FrontendFixture, FindsEmbeddedAndCompiledNetworks)
 namespace
 {
 
-// A controller that is also the plug-in's audio processor, as the frontend's is.
-struct ProcessorController : public HeadlessMainController, public StandInProcessor
-{
-    ProcessorController() : StandInProcessor ("processor") {}
-};
-
 TEST (FrontendHandlerAvailability, TheFoundFlagSuspendsOrResumesTheAudioAndReachesTheSettings)
 {
     ScopedTemporaryHome home;
-    ProcessorController mc;
+    HeadlessProcessorHost mc;
     GlobalSettingManager settings;
     mc.setGlobalSettings (&settings);
     auto& handler = *mc.getFrontendHandler();
@@ -250,12 +242,12 @@ TEST (FrontendHandlerAvailability, TheFoundFlagSuspendsOrResumesTheAudioAndReach
         SCOPED_TRACE (found);
         handler.setAllSamplesFound (found);
         handler.applySampleAvailability();
-        EXPECT_EQ (mc.isSuspended(), !found);
+        EXPECT_EQ (mc.processor().isSuspended(), !found);
         EXPECT_EQ (settings.allSamplesFound(), found);
     }
 
     // Without a processor or settings behind the controller only the flag itself counts.
-    HeadlessMainController bare;
+    HeadlessModuleHost bare;
     bare.getFrontendHandler()->setAllSamplesFound (false);
     bare.getFrontendHandler()->applySampleAvailability();
     EXPECT_FALSE (bare.getFrontendHandler()->areAllSamplesFound());

@@ -1,9 +1,8 @@
 // The Lottie manager: the main controller's one, made on first request, and the handle calls.
 
 #include "engine/lottie/RLottieManager.h"
-#include "engine/MainController.h"
 
-#include "engine/EngineTestSupport.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -38,14 +37,14 @@ std::vector<uint32_t> renderFrame (RLottieManager::Handle h, int frame)
 
 TEST (RLottieManager, TheMainControllersManagerIsMadeOnceOnFirstRequestAndReady)
 {
-    test::HeadlessMainController mc;
+    test::HeadlessModuleHost mc;
     RLottieManager* fromThreads[2] = {};
-    std::thread a ([&] { fromThreads[0] = mc.getRLottieManager(); });
-    std::thread b ([&] { fromThreads[1] = mc.getRLottieManager(); });
+    std::thread a ([&] { fromThreads[0] = mc.host()->getRLottieManager(); });
+    std::thread b ([&] { fromThreads[1] = mc.host()->getRLottieManager(); });
     a.join();
     b.join();
 
-    auto* m = mc.getRLottieManager();
+    auto* m = mc.host()->getRLottieManager();
     ASSERT_NE (m, nullptr);
     EXPECT_EQ (fromThreads[0], m);
     EXPECT_EQ (fromThreads[1], m);

@@ -5,7 +5,7 @@
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugRenderer.h"
 #include "support/ChunkProbe.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace
 class LiveAudio
 {
 public:
-    explicit LiveAudio (MainController& mc) : thread ([this, &mc] { run (mc); }) {}
+    explicit LiveAudio (ModuleHostFixture& mc) : thread ([this, &mc] { run (mc); }) {}
 
     ~LiveAudio()
     {
@@ -31,7 +31,7 @@ public:
     int getNumBlocks() const { return numBlocks.load(); }
 
 private:
-    void run (MainController& mc)
+    void run (ModuleHostFixture& mc)
     {
         juce::AudioSampleBuffer buffer (2, 512);
         juce::MidiBuffer midi;
@@ -54,7 +54,7 @@ private:
     probe as the root chain's only effect. The samples of a chunk are its running number. */
 struct AudioRendererBaseChunkLog
 {
-    explicit AudioRendererBaseChunkLog (MainController& mc)
+    explicit AudioRendererBaseChunkLog (ModuleHost& mc)
         : probe (ChunkProbe::installAsOnlyEffect (mc,
                                                   [] (juce::AudioSampleBuffer& b, int index)
                                                   {
@@ -125,18 +125,18 @@ TEST (AudioRendererBase, ThePreRollIsAboutEightyMillisecondsOfTwelveToOneHundred
 
 TEST (AudioRendererBase, RendersWholeBlocksAfterThePreRollAndTrimsToTheLastEvent)
 {
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 512);
-    AudioRendererBaseChunkLog log (mc);
+    AudioRendererBaseChunkLog log (*mc.host());
 
     {
-        DebugRenderer idle (&mc);
+        DebugRenderer idle (mc.controller());
         idle.prepareAndStart(); // no events: no thread
         EXPECT_FALSE (idle.isThreadRunning());
         EXPECT_EQ (idle.getRenderLength(), 0);
     }
 
-    DebugRenderer renderer (&mc);
+    DebugRenderer renderer (mc.controller());
     renderer.addEvent (noteOnAt (60, 100));
     renderer.addEvent (noteOnAt (62, 600));
     renderer.addEvent (noteOnAt (64, 1000));
@@ -173,11 +173,11 @@ TEST (AudioRendererBase, RendersWholeBlocksAfterThePreRollAndTrimsToTheLastEvent
 
 TEST (AudioRendererBase, AnEventAtTheEndFallsIntoTheLastBlock)
 {
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 512);
-    AudioRendererBaseChunkLog log (mc);
+    AudioRendererBaseChunkLog log (*mc.host());
 
-    DebugRenderer renderer (&mc);
+    DebugRenderer renderer (mc.controller());
     renderer.addEvent (noteOnAt (60, 1024));
     Rendered out;
     renderInto (renderer, out);
@@ -195,9 +195,9 @@ TEST (AudioRendererBase, AnEventAtTheEndFallsIntoTheLastBlock)
 // host's blocks stay silent, and the host plays again afterwards.
 TEST (AudioRendererBase, TheLiveAudioIsSuspendedForTheRenderAndPlaysAgainAfterIt)
 {
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 512);
-    AudioRendererBaseChunkLog log (mc);
+    AudioRendererBaseChunkLog log (*mc.host());
     auto& ksh = mc.getKillStateHandler();
 
     {
@@ -206,7 +206,7 @@ TEST (AudioRendererBase, TheLiveAudioIsSuspendedForTheRenderAndPlaysAgainAfterIt
         while (host.getNumBlocks() < 5)
             juce::Thread::sleep (2);
 
-        DebugRenderer renderer (&mc);
+        DebugRenderer renderer (mc.controller());
         renderer.addEvent (noteOnAt (60, 44100));
         Rendered out;
         renderInto (renderer, out);
@@ -242,11 +242,11 @@ TEST (AudioRendererBase, TheLiveAudioIsSuspendedForTheRenderAndPlaysAgainAfterIt
 
 TEST (AudioRendererBase, ADeletedRendererStopsWithoutAFinalUpdateAndReleasesEverything)
 {
-    RootChainController mc;
+    RootChainHost mc;
     mc.prepareToPlay (44100.0, 512);
     auto& ksh = mc.getKillStateHandler();
     std::atomic<int> numChunks{ 0 };
-    ChunkProbe::installAsOnlyEffect (mc,
+    ChunkProbe::installAsOnlyEffect (*mc.host(),
                                      [&] (juce::AudioSampleBuffer&, int)
                                      {
                                          if (ksh.isCurrentlyExporting())
@@ -264,7 +264,7 @@ TEST (AudioRendererBase, ADeletedRendererStopsWithoutAFinalUpdateAndReleasesEver
             juce::Thread::sleep (2);
 
         {
-            DebugRenderer renderer (&mc);
+            DebugRenderer renderer (mc.controller());
             renderer.addEvent (noteOnAt (60, 44100 * 60));
             renderInto (renderer, out);
 
@@ -287,7 +287,7 @@ TEST (AudioRendererBase, ADeletedRendererStopsWithoutAFinalUpdateAndReleasesEver
         EXPECT_EQ (ksh.getState(), KillStateTypes::Running) << "the host plays again";
     }
 
-    auto& audioLock = mc.getAudioLockWithTrace();
+    auto& audioLock = mc.host()->getAudioLockWithTrace();
     EXPECT_TRUE (audioLock.tryEnter());
     audioLock.exit();
 }

@@ -1,6 +1,6 @@
 #include "engine/AutoSaver.h"
 #include "engine/settings/GlobalSettingManager.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -25,9 +25,9 @@ struct SettingsData : public ::testing::Test
     void build()
     {
         settings = std::make_unique<GlobalSettingManager>();
-        mc = std::make_unique<test::RootChainController>();
+        mc = std::make_unique<test::RootChainHost>();
         mc->setGlobalSettings (settings.get());
-        settings->initialiseSettingsData (mc.get());
+        settings->initialiseSettingsData (mc->controller());
     }
 
     void tearDown()
@@ -44,7 +44,7 @@ struct SettingsData : public ::testing::Test
 
     test::ScopedTemporaryHome home;
     std::unique_ptr<GlobalSettingManager> settings;
-    std::unique_ptr<test::RootChainController> mc;
+    std::unique_ptr<test::RootChainHost> mc;
 };
 
 juce::StringArray keyNames (const juce::ValueTree& g)

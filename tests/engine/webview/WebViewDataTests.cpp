@@ -1,9 +1,8 @@
 // The web view's resources, page scripts and callbacks, and the registry of the main controller.
 
 #include "engine/webview/WebViewData.h"
-#include "engine/MainController.h"
 
-#include "engine/EngineTestSupport.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -433,23 +432,23 @@ TEST (WebViewData, CallbacksGiveTheirResultInThePagesForm)
 
 TEST (WebViewData, TheMainControllerKeepsOneDataObjectPerId)
 {
-    test::HeadlessMainController mc;
-    auto& first = mc.getOrCreateWebViewData ("view");
-    EXPECT_EQ (&mc.getOrCreateWebViewData ("view"), &first);
-    EXPECT_NE (&mc.getOrCreateWebViewData ("other"), &first);
+    test::HeadlessModuleHost mc;
+    auto& first = mc.host()->getOrCreateWebViewData ("view");
+    EXPECT_EQ (&mc.host()->getOrCreateWebViewData ("view"), &first);
+    EXPECT_NE (&mc.host()->getOrCreateWebViewData ("other"), &first);
 
     const juce::ValueTree resources (
         "WebViewResources", {},
         { juce::ValueTree ("WebViewResources", { { "ID", "view" }, { "IndexFile", "/a.html" } },
                            { juce::ValueTree ("File", { { "path", "/a.html" }, { "mime-type", "text/html" } }) }) });
     mc.restoreWebViewResources (resources);
-    auto& restored = mc.getOrCreateWebViewData ("view");
+    auto& restored = mc.host()->getOrCreateWebViewData ("view");
     EXPECT_EQ (restored.getServerMode(), WebViewData::embedded);
     EXPECT_EQ (restored.fetch ("/").mimeType, "text/html");
-    EXPECT_EQ (mc.getOrCreateWebViewData ("other").getServerMode(), WebViewData::none);
+    EXPECT_EQ (mc.host()->getOrCreateWebViewData ("other").getServerMode(), WebViewData::none);
 
-    test::HeadlessMainController second;
-    EXPECT_EQ (second.getOrCreateWebViewData ("view").getServerMode(), WebViewData::none);
+    test::HeadlessModuleHost second;
+    EXPECT_EQ (second.host()->getOrCreateWebViewData ("view").getServerMode(), WebViewData::none);
 }
 
 } // namespace

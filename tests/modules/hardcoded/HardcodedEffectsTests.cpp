@@ -6,7 +6,7 @@
 #include "radedodade/core/NetworkError.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 
 #include <gtest/gtest.h>
@@ -196,13 +196,13 @@ class HardcodedEffectsTest : public ::testing::Test
 protected:
     std::unique_ptr<HardcodedMasterFX> makeMaster (const juce::String& id = "fx")
     {
-        auto fx = std::make_unique<HardcodedMasterFX> (&mc, id);
+        auto fx = std::make_unique<HardcodedMasterFX> (mc.controller(), id);
         fx->prepareToPlay (44100.0, 512);
         return fx;
     }
 
     ScopedTestLibrary library;
-    test::BareMainController mc;
+    test::BareModuleHost mc;
 };
 
 TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
@@ -266,7 +266,7 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     EXPECT_EQ (other->getModuleList().joinIntoString (","), "gain,gain4,modgain,failing,sampled,script_fx1");
 
     // A polyphonic module swaps with no master effect.
-    HardcodedPolyphonicFX poly (&mc, "poly", 4);
+    HardcodedPolyphonicFX poly (mc.controller(), "poly", 4);
     EXPECT_FALSE (fx->swap (&poly));
 }
 
@@ -355,7 +355,7 @@ TEST_F (HardcodedEffectsTest, TheSpacedTypeCreatesTheModuleAndExportWritesIt)
         EXPECT_EQ (factory.getProcessorTypeIndex (c.type) != -1, c.known);
 
         ProcessorCreationArgs args;
-        args.mainController = &mc;
+        args.mainController = mc.host();
         args.id = "made";
         std::unique_ptr<Processor> p (ProcessorCreators::create (c.type, args));
         ASSERT_EQ (dynamic_cast<HardcodedMasterFX*> (p.get()) != nullptr, c.known);
@@ -596,7 +596,7 @@ TEST_F (HardcodedEffectsTest, FourRoutedChannelsGoThroughAFourChannelNetworkWith
 
 TEST_F (HardcodedEffectsTest, PolyphonicVoicesRenderSeparatelyAndTheStackHolds255)
 {
-    HardcodedPolyphonicFX fx (&mc, "poly", 256);
+    HardcodedPolyphonicFX fx (mc.controller(), "poly", 256);
     fx.prepareToPlay (44100.0, 256);
     ASSERT_TRUE (fx.setEffect ("gain", false));
     EXPECT_TRUE (fx.doesChannelCountMatch());
@@ -641,11 +641,11 @@ TEST_F (HardcodedEffectsTest, PolyphonicVoicesRenderSeparatelyAndTheStackHolds25
 TEST (HardcodedMasterChain, ACompiledGainInTheMasterChainHalvesTheSignalBeforeAndAfterARoundTrip)
 {
     ScopedTestLibrary library;
-    test::RootChainController mc (16);
+    test::RootChainHost mc (16);
     auto& root = mc.root();
     root.prepareToPlay (44100.0, 512);
 
-    auto* fx = new HardcodedMasterFX (&mc, "Compiled");
+    auto* fx = new HardcodedMasterFX (mc.controller(), "Compiled");
     root.getEffectChain()->getHandler()->add (fx, nullptr);
     root.prepareToPlay (44100.0, 512);
     ASSERT_TRUE (fx->setEffect ("gain", false));
@@ -734,7 +734,7 @@ TEST_F (HardcodedEffectsTest, PrepareLooksUpTheGlobalRoutingDataAndAudioFileSlot
     };
 
     juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> routing (new Routing());
-    mc.setGlobalRoutingObject (routing.get());
+    mc.host()->setGlobalRoutingObject (routing.get());
     fx->prepareToPlay (44100.0, 512);
     EXPECT_EQ (fx->getGlobalRoutingData(), routing.get());
 
@@ -749,12 +749,12 @@ TEST_F (HardcodedEffectsTest, PrepareLooksUpTheGlobalRoutingDataAndAudioFileSlot
     EXPECT_TRUE (providers.contains ("SampleMap"));
     EXPECT_TRUE (providers.contains ("SFZ"));
 
-    mc.setGlobalRoutingObject (nullptr);
+    mc.host()->setGlobalRoutingObject (nullptr);
 }
 
 TEST_F (HardcodedEffectsTest, APolyphonicBlockHandedStraightToTheNetworkSkipsASuspendedVoice)
 {
-    HardcodedPolyphonicFX fx (&mc, "poly", 4);
+    HardcodedPolyphonicFX fx (mc.controller(), "poly", 4);
     fx.prepareToPlay (44100.0, 64);
     ASSERT_TRUE (fx.setEffect ("gain", false));
 

@@ -5,7 +5,7 @@
 #include "processors/factory/FactoryTypes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynthChain.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -191,8 +191,8 @@ protected:
     }
 
     ScopedLibrary library;
-    test::BareMainController mc;
-    HardcodedSynthesiser synth{ &mc, "synth", 8 };
+    test::BareModuleHost mc;
+    HardcodedSynthesiser synth{ mc.controller(), "synth", 8 };
 };
 
 TEST_F (HardcodedSynthTest, TheNetworkRendersTheVoicesItStartedAndEndsThem)
@@ -272,7 +272,7 @@ TEST_F (HardcodedSynthTest, VoiceBuffersFollowTheRoutedChannelsAndTheStateRoundT
     EXPECT_TRUE (juce::XmlDocument::parse (state.toXmlString()) != nullptr);
 
     // The parent chain gives the restored synth its four destination channels.
-    HardcodedSynthesiser restored (&mc, "restored", 8);
+    HardcodedSynthesiser restored (mc.controller(), "restored", 8);
     restored.getMatrix().setNumDestinationChannels (4);
     restored.prepareToPlay (44100.0, blockSize);
     restored.restoreFromValueTree (state);
@@ -292,8 +292,8 @@ TEST_F (HardcodedSynthTest, VoiceBuffersFollowTheRoutedChannelsAndTheStateRoundT
 TEST (HardcodedSynthThreads, RoutingChangesResizeTheVoiceBuffersOnlyWhileTheAudioIsHeld)
 {
     ScopedLibrary library;
-    test::RootChainController mc (16);
-    auto* synth = new HardcodedSynthesiser (&mc, "Compiled", 8);
+    test::RootChainHost mc (16);
+    auto* synth = new HardcodedSynthesiser (mc.controller(), "Compiled", 8);
     synth->setGain (1.0f);
     mc.root().getHandler()->add (synth, nullptr);
     mc.prepareToPlay (44100.0, blockSize);
@@ -320,7 +320,7 @@ TEST (HardcodedSynthThreads, RoutingChangesResizeTheVoiceBuffersOnlyWhileTheAudi
 
     for (int i = 0; i < 40; ++i)
     {
-        mc.addToKeyboardMidiInput (juce::MidiMessage::noteOn (1, 60 + i % 12, 1.0f), 0);
+        mc.host()->addToKeyboardMidiInput (juce::MidiMessage::noteOn (1, 60 + i % 12, 1.0f), 0);
 
         const bool four = i % 2 == 0;
         m.setNumSourceChannels (four ? 4 : 2);
@@ -337,7 +337,7 @@ TEST (HardcodedSynthThreads, RoutingChangesResizeTheVoiceBuffersOnlyWhileTheAudi
         while (blocks.load() < target)
             std::this_thread::yield();
 
-        mc.addToKeyboardMidiInput (juce::MidiMessage::noteOff (1, 60 + i % 12), 0);
+        mc.host()->addToKeyboardMidiInput (juce::MidiMessage::noteOff (1, 60 + i % 12), 0);
     }
 
     done = true;
@@ -380,14 +380,14 @@ TEST (HardcodedModulators, TheNetworkMakesTheValuesStartsAndEndsTheVoices)
     };
 
     ScopedLibrary library;
-    test::BareMainController mc;
+    test::BareModuleHost mc;
 
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.network);
 
-        HardcodedEnvelopeModulator env (&mc, "env", 8, Modulation::GainMode);
-        HardcodedTimeVariantModulator lfo (&mc, "lfo", Modulation::GainMode);
+        HardcodedEnvelopeModulator env (mc.controller(), "env", 8, Modulation::GainMode);
+        HardcodedTimeVariantModulator lfo (mc.controller(), "lfo", Modulation::GainMode);
         env.prepareToPlay (44100.0, 64);
         lfo.prepareToPlay (44100.0, 64);
         env.setEffect (c.network, false);
@@ -424,8 +424,8 @@ TEST (HardcodedModulators, TheNetworkMakesTheValuesStartsAndEndsTheVoices)
 TEST (HardcodedModulators, TheEnvelopesNetworkParametersFollowItsTwoOwnAttributes)
 {
     ScopedLibrary library;
-    test::BareMainController mc;
-    HardcodedEnvelopeModulator env (&mc, "env", 8, Modulation::GainMode);
+    test::BareModuleHost mc;
+    HardcodedEnvelopeModulator env (mc.controller(), "env", 8, Modulation::GainMode);
     ASSERT_TRUE (env.setEffect ("mod1", false));
 
     EXPECT_EQ (env.getNumParameters(), 3);
@@ -448,7 +448,7 @@ TEST (HardcodedModulators, TheEnvelopesNetworkParametersFollowItsTwoOwnAttribute
     const auto state = env.exportAsValueTree();
     EXPECT_NEAR ((double) state["Value"], 0.4, 1e-6);
 
-    HardcodedEnvelopeModulator restored (&mc, "restored", 8, Modulation::GainMode);
+    HardcodedEnvelopeModulator restored (mc.controller(), "restored", 8, Modulation::GainMode);
     restored.restoreFromValueTree (state);
     EXPECT_EQ (restored.getCurrentEffectId(), "mod1");
     EXPECT_FLOAT_EQ (restored.getAttribute (2), 0.4f);
@@ -458,10 +458,10 @@ TEST (HardcodedModulators, TheEnvelopesNetworkParametersFollowItsTwoOwnAttribute
 TEST (HardcodedModuleTypes, TheSpacedTypeIdsCreateTheModulatorsAndExportWritesThem)
 {
     ScopedLibrary library;
-    test::BareMainController mc;
+    test::BareModuleHost mc;
     registerHardcodedModuleTypes();
 
-    ModulatorSynthChain owner (&mc, "owner", 4);
+    ModulatorSynthChain owner (mc.host(), "owner", 4);
     ModulatorChainFactoryType factory (4, Modulation::GainMode, &owner);
 
     // Only the spaced type ids name the modules; the unspaced display names are no types.

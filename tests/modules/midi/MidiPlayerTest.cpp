@@ -13,7 +13,7 @@
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/threading/AudioThreadMark.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MidiLearnTrees.h"
 
@@ -49,7 +49,7 @@ struct MidiPlayerTest : public ::testing::Test
     MidiPlayerTest()
     {
         folder.createDirectory();
-        player = new MidiPlayer (&mc, "Player");
+        player = new MidiPlayer (mc.host(), "Player");
         chain().getHandler()->add (player, nullptr);
         player->prepareToPlay (44100.0, midiPlayerBlockSize);
     }
@@ -116,7 +116,7 @@ struct MidiPlayerTest : public ::testing::Test
         return played;
     }
 
-    RootChainController mc{ 16 };
+    RootChainHost mc{ 16 };
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                             .getNonexistentChildFile ("MidiPlayerTest", "", false);
     MidiPlayer* player = nullptr;
@@ -163,10 +163,10 @@ TEST_F (MidiPlayerTest, SpeedAndTheGlobalPlaybackRatioScaleTheTicksOfABlock)
     EXPECT_NEAR (player->getTicksSincePlaybackStart(), 2.0 * 512.0 * 960.0 / 22050.0, 1.0e-9);
 
     // Half the global ratio: the block covers what speed 1 does.
-    mc.setGlobalPlaybackRatio (0.5);
+    mc.host()->setGlobalPlaybackRatio (0.5);
     runBlocks (1);
     EXPECT_NEAR (player->getTicksSincePlaybackStart(), 3.0 * 512.0 * 960.0 / 22050.0, 1.0e-9);
-    mc.setGlobalPlaybackRatio (1.0);
+    mc.host()->setGlobalPlaybackRatio (1.0);
 }
 
 TEST_F (MidiPlayerTest, TransportStates)
@@ -359,7 +359,7 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
     ASSERT_EQ (files.getNumChildren(), 2);
     EXPECT_EQ (files.getChild (1)["FileName"].toString(), "");
 
-    MidiPlayer restored (&mc, "Restored");
+    MidiPlayer restored (mc.host(), "Restored");
     restored.restoreFromValueTree (v);
     EXPECT_EQ (restored.getNumSequences(), 2);
     EXPECT_EQ (restored.getAttribute (MidiPlayer::CurrentSequence), 1.0f);
@@ -386,7 +386,7 @@ TEST_F (MidiPlayerTest, StoredStateAndDamagedMidiFiles)
     // Damaged stored data: that sequence is left out.
     auto broken = v.createCopy();
     broken.getChildWithName ("MidiFiles").getChild (0).setProperty ("Data", "12.garbage", nullptr);
-    MidiPlayer fromBroken (&mc, "Broken");
+    MidiPlayer fromBroken (mc.host(), "Broken");
     fromBroken.restoreFromValueTree (broken);
     EXPECT_EQ (fromBroken.getNumSequences(), 1);
 }
@@ -511,15 +511,15 @@ TEST_F (MidiPlayerTest, RecordProcessorsChangeWhileTheAudioThreadRecords)
 TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
 {
     registerAudioRoadModuleTypes();
-    BareMainController bare;
-    SineSynth synth (&bare, "Sine", 4);
+    BareModuleHost bare;
+    SineSynth synth (bare.host(), "Sine", 4);
     synth.setGain (1.0f);
     synth.addDefaultGainEnvelope();
 
     if (auto* env = synth.getGainChain()->getChildProcessor (0))
         env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
 
-    auto* synthPlayer = new MidiPlayer (&bare, "SynthPlayer");
+    auto* synthPlayer = new MidiPlayer (bare.host(), "SynthPlayer");
     synth.getMidiProcessorChain()->getHandler()->add (synthPlayer, nullptr);
     synth.prepareToPlay (44100.0, midiPlayerBlockSize);
     bare.getKillStateHandler().tick();
@@ -550,7 +550,7 @@ TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
 TEST_F (MidiPlayerTest, ControllersOfTheSequenceGoToMidiLearnWhenRouted)
 {
     // Controller 7 of the file drives the player's own speed (range 0..1).
-    mc.getMidiAutomationHandler()->restoreFromValueTree (
+    mc.host()->getMidiAutomationHandler()->restoreFromValueTree (
         midiLearnTree ({ midiLearnEntry ("Player", "PlaybackSpeed") }));
 
     ASSERT_TRUE (player->loadMidiFile (writeFile ("song.mid").getFullPathName()));

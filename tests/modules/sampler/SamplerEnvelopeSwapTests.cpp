@@ -2,7 +2,7 @@
 // on an audio thread: the voice keeps playing through every swap.
 #include "support/SamplerRig.h"
 
-#include "engine/EngineTestSupport.h"
+#include "support/SimulatedAudioThread.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 
 #include <atomic>
@@ -36,7 +36,7 @@ TEST (SamplerEnvelopeTables, ComeAndGoWhileAVoiceOfTheirSoundRendersOnTheAudioTh
     std::atomic<int> blocks{ 0 }, audible{ 0 }, notFinite{ 0 };
     bool noteStarted = false; // audio thread only
 
-    SimulatedAudioThread audio (*rig.mc.controller(), blockSize,
+    SimulatedAudioThread audio (*rig.mc.host(), blockSize,
                                 [&] (juce::AudioSampleBuffer& b)
                                 {
                                     VezuEventList events;

@@ -2,7 +2,7 @@
 // WAV file with its loop and reference, and work that waits for the sampler's queued loading.
 #include "support/SamplerRig.h"
 
-#include "engine/EngineTestSupport.h"
+#include "support/SimulatedAudioThread.h"
 #include "engine/files/FrontendHandler.h"
 
 #include <atomic>
@@ -142,7 +142,7 @@ TEST (SamplerCallWhenLoaded, RunsAtOnceOrAfterTheLoadingWorkQueuedForTheSampler)
         }));
     EXPECT_EQ (ranAtOnce, 1);
 
-    SimulatedAudioThread audio (*rig.mc.controller());
+    SimulatedAudioThread audio (*rig.mc.host());
     audio.render (1);
     audio.startFreeRunning();
 

@@ -13,7 +13,7 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "processors/synth/ModulatorSynthGroup.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/SignalMeasures.h"
 
 #include <gtest/gtest.h>
@@ -137,7 +137,7 @@ struct SynthGroupGroupRig
 
     template <typename T, typename... Args> T* addChild (Args&&... args)
     {
-        auto* s = new T (&mc, std::forward<Args> (args)...);
+        auto* s = new T (mc.host(), std::forward<Args> (args)...);
         group.getHandler()->add (s, nullptr);
         return s;
     }
@@ -183,8 +183,8 @@ struct SynthGroupGroupRig
         return copy;
     }
 
-    BareMainController mc;
-    ModulatorSynthGroup group{ &mc, "group", groupVoices };
+    BareModuleHost mc;
+    ModulatorSynthGroup group{ mc.host(), "group", groupVoices };
     juce::StringArray console;
 };
 
@@ -285,8 +285,8 @@ TEST (SynthGroupVoice, UnisonoFactorsForEveryCopy)
 
 TEST (SynthGroup, VoiceLimitAndChainBypassFollowTheUnisonAmount)
 {
-    BareMainController mc;
-    ModulatorSynthGroup g (&mc, "g", 256);
+    BareModuleHost mc;
+    ModulatorSynthGroup g (mc.host(), "g", 256);
 
     EXPECT_TRUE (g.getDetuneChain()->isBypassed());
     EXPECT_TRUE (g.getSpreadChain()->isBypassed());
@@ -361,7 +361,7 @@ TEST (SynthGroup, ANinthChildIsReportedAndDeletedWhileTheGroupStaysUnchanged)
     SynthGroupCountingListener listener;
     r.group.getHandler()->addListener (&listener);
 
-    juce::WeakReference<Processor> ninth = new SineSynth (&r.mc, "ninth", groupVoices);
+    juce::WeakReference<Processor> ninth = new SineSynth (r.mc.host(), "ninth", groupVoices);
     r.group.getHandler()->add (ninth.get(), nullptr);
 
     EXPECT_EQ (ninth.get(), nullptr);
@@ -395,10 +395,10 @@ TEST (SynthGroup, AJoiningChildLosesItsNonPolyphonicEffectsAndTheUserHearsOfIt)
     r.mc.setMessageWindowFunction ([&] (const juce::String& title, const juce::String& text, int)
                                    { windows.add (title + "|" + text); });
 
-    auto* s = new SineSynth (&r.mc, "a", groupVoices);
+    auto* s = new SineSynth (r.mc.host(), "a", groupVoices);
     auto* fx = s->getEffectChain()->getHandler();
-    fx->add (new EmptyFX (&r.mc, "master"), nullptr);
-    fx->add (new StereoEffect (&r.mc, "poly", groupVoices), nullptr);
+    fx->add (new EmptyFX (r.mc.host(), "master"), nullptr);
+    fx->add (new StereoEffect (r.mc.host(), "poly", groupVoices), nullptr);
     r.group.getHandler()->add (s, nullptr);
 
     ASSERT_EQ (fx->getNumProcessors(), 1);
@@ -410,8 +410,8 @@ TEST (SynthGroup, AJoiningChildLosesItsNonPolyphonicEffectsAndTheUserHearsOfIt)
     EXPECT_FALSE (s->getEffectChain()->getFactoryType()->allowType ("SimpleGain"));
 
     // Only polyphonic effects: nothing to remove, nothing said.
-    auto* b = new SineSynth (&r.mc, "b", groupVoices);
-    b->getEffectChain()->getHandler()->add (new StereoEffect (&r.mc, "poly", groupVoices), nullptr);
+    auto* b = new SineSynth (r.mc.host(), "b", groupVoices);
+    b->getEffectChain()->getHandler()->add (new StereoEffect (r.mc.host(), "poly", groupVoices), nullptr);
     r.group.getHandler()->add (b, nullptr);
     EXPECT_EQ (b->getEffectChain()->getHandler()->getNumProcessors(), 1);
     EXPECT_EQ (windows.size(), 1);
@@ -419,8 +419,8 @@ TEST (SynthGroup, AJoiningChildLosesItsNonPolyphonicEffectsAndTheUserHearsOfIt)
     // A sampler with an effect is taken as it is, without the voice-amount question.
     int questions = 0;
     r.mc.setOkCancelFunction ([&] (const juce::String&, const juce::String&, int) { return ++questions > 99; });
-    auto* sampler = new SamplerStandIn (&r.mc, "sampler", 8);
-    sampler->getEffectChain()->getHandler()->add (new StereoEffect (&r.mc, "poly", groupVoices), nullptr);
+    auto* sampler = new SamplerStandIn (r.mc.host(), "sampler", 8);
+    sampler->getEffectChain()->getHandler()->add (new StereoEffect (r.mc.host(), "poly", groupVoices), nullptr);
     r.group.getHandler()->add (sampler, nullptr);
     EXPECT_EQ (questions, 0);
     EXPECT_EQ (r.group.getNumChildSynths(), 3);
@@ -440,7 +440,7 @@ TEST (SynthGroup, ASamplerWithAnotherVoiceAmountIsAskedAboutOnlyOnTheMessageThre
         });
 
     // Cancelled: not added, deleted, and said so.
-    juce::WeakReference<Processor> declined = new SamplerStandIn (&r.mc, "declined", 8);
+    juce::WeakReference<Processor> declined = new SamplerStandIn (r.mc.host(), "declined", 8);
     r.group.getHandler()->add (declined.get(), nullptr);
     EXPECT_EQ (questions, 1);
     EXPECT_EQ (declined.get(), nullptr);
@@ -449,14 +449,14 @@ TEST (SynthGroup, ASamplerWithAnotherVoiceAmountIsAskedAboutOnlyOnTheMessageThre
 
     // OK: resized and added.
     answer = true;
-    auto* accepted = new SamplerStandIn (&r.mc, "accepted", 8);
+    auto* accepted = new SamplerStandIn (r.mc.host(), "accepted", 8);
     r.group.getHandler()->add (accepted, nullptr);
     EXPECT_EQ (questions, 2);
     EXPECT_EQ (accepted->voiceAmount, groupVoices);
     EXPECT_EQ (r.group.getNumChildSynths(), 1);
 
     // Off the message thread (a restore) nobody is asked: resized, kept, and said so.
-    auto* restored = new SamplerStandIn (&r.mc, "restored", 8);
+    auto* restored = new SamplerStandIn (r.mc.host(), "restored", 8);
     std::thread loader ([&] { r.group.getHandler()->add (restored, nullptr); });
     loader.join();
     EXPECT_EQ (questions, 2);
@@ -465,7 +465,7 @@ TEST (SynthGroup, ASamplerWithAnotherVoiceAmountIsAskedAboutOnlyOnTheMessageThre
     EXPECT_EQ (r.drainConsole().size(), 1);
 
     // The same voice count needs no question.
-    r.group.getHandler()->add (new SamplerStandIn (&r.mc, "same", groupVoices), nullptr);
+    r.group.getHandler()->add (new SamplerStandIn (r.mc.host(), "same", groupVoices), nullptr);
     EXPECT_EQ (questions, 2);
     EXPECT_EQ (r.group.getNumChildSynths(), 3);
 }
@@ -519,7 +519,7 @@ TEST (SynthGroup, StateRoundTripsTheSevenStoredAttributesAndTheChildren)
     EXPECT_FALSE (tree.hasProperty ("ForceMono"));
     EXPECT_EQ ((double) tree.getProperty ("UnisonoDetune"), 0.25);
 
-    ModulatorSynthGroup copy (&r.mc, "group", groupVoices);
+    ModulatorSynthGroup copy (r.mc.host(), "group", groupVoices);
     copy.prepareToPlay (synthGroupRate, synthGroupBlockSize);
     copy.restoreFromValueTree (tree);
 
@@ -540,7 +540,7 @@ TEST (SynthGroup, StateRoundTripsTheSevenStoredAttributesAndTheChildren)
     EXPECT_EQ (copy.getVoiceLimit(), 85);
 
     // Missing properties read as 0: a fresh group's kill of second voices and spread go.
-    ModulatorSynthGroup bare (&r.mc, "bare", groupVoices);
+    ModulatorSynthGroup bare (r.mc.host(), "bare", groupVoices);
     EXPECT_EQ (bare.getAttribute (ModulatorSynthGroup::KillSecondVoices), 1.0f);
     juce::ValueTree minimal ("Processor");
     minimal.setProperty ("Type", "SynthGroup", nullptr);

@@ -13,7 +13,7 @@
 #include "processors/factory/FactoryTypes.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/AllocationCounter.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/ScopedTemporaryHome.h"
 #include "support/SignalMeasures.h"
@@ -473,7 +473,7 @@ struct WavetableSynthRig
     explicit WavetableSynthRig (int numVoices = 4)
     {
         registerAudioRoadModuleTypes();
-        synth = std::make_unique<WavetableSynth> (&mc, "wavetable", numVoices);
+        synth = std::make_unique<WavetableSynth> (mc.host(), "wavetable", numVoices);
         synth->setGain (1.0f);
         synth->addDefaultGainEnvelope();
 
@@ -521,7 +521,7 @@ struct WavetableSynthRig
     }
 
     ScopedTemporaryHome home;
-    BareMainController mc;
+    BareModuleHost mc;
     std::unique_ptr<WavetableSynth> synth;
     int nextId = 0;
 };
@@ -534,8 +534,8 @@ double wavetableSynthFrequencyOf (const juce::AudioSampleBuffer& b)
 TEST (WavetableSynth, TheSoundGeneratorFactoryCreatesIt)
 {
     registerSynthModuleTypes();
-    BareMainController mc;
-    WavetableSynth owner (&mc, "owner", 1);
+    BareModuleHost mc;
+    WavetableSynth owner (mc.host(), "owner", 1);
     ModulatorSynthChainFactoryType factory (6, &owner);
     const auto index = factory.getProcessorTypeIndex (WavetableSynth::getClassType());
     ASSERT_GE (index, 0);
@@ -697,7 +697,7 @@ TEST (WavetableSynth, TheCurrentExpansionsMonolithComesFirst)
 {
     WavetableSynthRig r;
     auto& s = *r.synth;
-    auto& handler = *r.mc.getExpansionHandler();
+    auto& handler = *r.mc.host()->getExpansionHandler();
     handler.setExpansionType ("FilesOnly");
 
     const auto pack = handler.getExpansionFolder().getChildFile ("Pack");
@@ -974,7 +974,7 @@ TEST (WavetableSynth, StateRoundTrip)
     EXPECT_EQ ((double) state["LoadedBankIndex"], 2.0);
     EXPECT_FALSE (state.hasProperty ("FileName"));
 
-    WavetableSynth copy (&r.mc, "copy", 2);
+    WavetableSynth copy (r.mc.host(), "copy", 2);
     copy.restoreFromValueTree (state);
 
     for (int i = WavetableSynth::HqMode; i < WavetableSynth::numWavetableSynthParameters; ++i)
@@ -987,7 +987,7 @@ TEST (WavetableSynth, StateRoundTrip)
     ASSERT_NE (v, nullptr);
 
     // A state without the synth's properties gets none of its own.
-    WavetableSynth bare (&r.mc, "bare", 2);
+    WavetableSynth bare (r.mc.host(), "bare", 2);
     bare.restoreFromValueTree (juce::ValueTree ("Processor"));
     EXPECT_EQ (bare.getAttribute (WavetableSynth::TableIndexValue), 1.0f);
     EXPECT_EQ (bare.getNumSounds(), 0);

@@ -1,7 +1,8 @@
 #include "AudioRoadTestModules.h"
 
 #include "control/CompilableScript.h"
-#include "support/ControllerFixtures.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@ namespace
 class StandInScriptEffect : public LinearMasterEffect, public CompilableScript, public RuntimeTargetHolder
 {
 public:
-    StandInScriptEffect (MainController* mc, const juce::String& id, juce::StringArray& l)
+    StandInScriptEffect (ModuleHost* mc, const juce::String& id, juce::StringArray& l)
         : LinearMasterEffect (mc, id), log (l)
     {
     }
@@ -38,7 +39,7 @@ public:
 class TargetHolderEffect : public LinearMasterEffect, public RuntimeTargetHolder
 {
 public:
-    TargetHolderEffect (MainController* mc, const juce::String& id, juce::StringArray& l)
+    TargetHolderEffect (ModuleHost* mc, const juce::String& id, juce::StringArray& l)
         : LinearMasterEffect (mc, id), log (l)
     {
     }
@@ -53,12 +54,12 @@ struct CompileAllScripts : public ::testing::Test
 {
     template <class T> T* add (const juce::String& id)
     {
-        auto* fx = new T (&mc, id, log);
+        auto* fx = new T (mc.host(), id, log);
         mc.root().getEffectChain()->getHandler()->add (fx, nullptr);
         return fx;
     }
 
-    RootChainController mc;
+    RootChainHost mc;
     juce::StringArray log;
 };
 
@@ -79,11 +80,11 @@ TEST_F (CompileAllScripts, CompilesEveryScriptThenReconnectsEveryTargetHolder)
 TEST_F (CompileAllScripts, DoesNothingWhileSwitchedOffAndStillReconnectsWithoutScripts)
 {
     add<StandInScriptEffect> ("A");
-    mc.setEnableCompileAllScripts (false);
+    mc.host()->getScriptCompileBroadcaster().setEnableCompileAllScripts (false);
     mc.root().compileAllScripts();
     EXPECT_TRUE (log.isEmpty());
 
-    mc.setEnableCompileAllScripts (true);
+    mc.host()->getScriptCompileBroadcaster().setEnableCompileAllScripts (true);
     mc.root().getEffectChain()->getHandler()->clear();
     add<TargetHolderEffect> ("T");
     mc.root().compileAllScripts();
@@ -96,7 +97,7 @@ TEST_F (CompileAllScripts, ReloadAllScriptsReloadsExternalOnesAndClearsGlobals)
     add<StandInScriptEffect> ("B");
     a->external = true;
 
-    auto* globals = mc.getGlobalVariableObject();
+    auto* globals = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject();
     globals->setProperty ("x", 12);
 
     mc.reloadAllScripts();
@@ -120,8 +121,8 @@ TEST_F (CompileAllScripts, ModulesOfferTheMainControllersRuntimeTargetsByDefault
     };
 
     Source source;
-    mc.addRuntimeTargetSource (&source);
-    mc.addRuntimeTargetSource (&source);
+    mc.host()->addRuntimeTargetSource (&source);
+    mc.host()->addRuntimeTargetSource (&source);
 
     juce::StringArray offers;
     mc.root().connectRuntimeTargets (
