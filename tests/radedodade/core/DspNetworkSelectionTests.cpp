@@ -4,10 +4,9 @@
 
 #include "radedodade/core/DspNetworkFaustManager.h"
 #include "radedodade/core/DspNetworkSelection.h"
-#include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "processors/core/Processor.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -193,7 +192,7 @@ TEST_F (NetworkSelection, TheCompileHookStaysIdleUntilABackendUsesIt)
 /** A module that holds networks, as script modules do. */
 struct HoldingModule : public vezu::Processor, public TestHolder
 {
-    explicit HoldingModule (vezu::MainController* mc) : Processor (mc, "Holder", 1) {}
+    explicit HoldingModule (vezu::ModuleHost* mc) : Processor (mc, "Holder", 1) {}
 
     juce::Identifier getType() const override { return "Holder"; }
     juce::String getDescription() const override { return "holder"; }
@@ -210,8 +209,8 @@ protected:
 TEST (FaustManager, TheCompileJobNamesTheFileInThePreloadMessage)
 {
     ScopedTestFactories factories;
-    vezu::test::BareMainController mc;
-    HoldingModule module (&mc);
+    vezu::test::BareModuleHost mc;
+    HoldingModule module (mc.host());
     auto& manager = module.getOrCreate ("net")->getFaustManager();
     EXPECT_EQ (manager.getProcessor(), &module);
 

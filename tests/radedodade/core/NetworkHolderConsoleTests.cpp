@@ -1,10 +1,9 @@
 // A holder inside a module with a main controller: embedded network references resolved
 // through the project's file handler, and what cannot be built or found on the console.
 
-#include "support/ControllerFixtures.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
 #include "engine/files/FrontendHandler.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +15,7 @@ namespace
 
 struct ModuleHolder : public vezu::ControlledObject, public TestHolder
 {
-    explicit ModuleHolder (vezu::MainController* mc) : ControlledObject (mc) {}
+    explicit ModuleHolder (vezu::ModuleHost* mc) : ControlledObject (mc) {}
 };
 
 struct NetworkHolderConsoleTest : public ::testing::Test
@@ -34,7 +33,7 @@ struct NetworkHolderConsoleTest : public ::testing::Test
     }
 
     ScopedTestFactories factories;
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
     juce::StringArray console;
 };
 
@@ -56,7 +55,7 @@ TEST_F (NetworkHolderConsoleTest, ReferencesResolveThroughTheFrontendAndMissingO
 
     state.appendChild (list, nullptr);
 
-    ModuleHolder holder (&mc);
+    ModuleHolder holder (mc.host());
     holder.restoreNetworks (state);
 
     ASSERT_EQ (holder.getIdList().joinIntoString (","), "embedded");
@@ -67,7 +66,7 @@ TEST_F (NetworkHolderConsoleTest, ReferencesResolveThroughTheFrontendAndMissingO
 
 TEST_F (NetworkHolderConsoleTest, NodesNoFactoryKnowsAreReportedOnTheConsole)
 {
-    ModuleHolder holder (&mc);
+    ModuleHolder holder (mc.host());
     auto* n = holder.getOrCreate ("net");
     n->buildNodeFromTree (false, makeNode ("outer", "container.chain"), true);
 
