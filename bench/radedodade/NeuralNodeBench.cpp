@@ -8,8 +8,7 @@
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
-#include "engine/MainController.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <benchmark/benchmark.h>
@@ -73,17 +72,17 @@ BENCHMARK (BM_NAMDirectOneSecond)->Unit (benchmark::kMillisecond);
 
 struct NeuralBenchHolder final : public radedodade::DspNetwork::Holder
 {
-    explicit NeuralBenchHolder (vezu::MainController& c) : mc (c) {}
-    vezu::MainController* getHolderMainController() override { return &mc; }
-    vezu::MainController& mc;
+    explicit NeuralBenchHolder (vezu::MainController* c) : mc (c) {}
+    vezu::MainController* getHolderMainController() override { return mc; }
+    vezu::MainController* mc;
 };
 
 void BM_NeuralNodeOneSecond (benchmark::State& state)
 {
     using namespace radedodade;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    NeuralBenchHolder holder (mc);
+    vezu::test::BareModuleHost mc;
+    NeuralBenchHolder holder (mc.controller());
 
     const auto doc = neuralNodeDocument();
     if (mc.getNeuralNetworks().getOrCreate ("amp")->loadNAMModel (doc).failed())

@@ -2,7 +2,6 @@
 // connection that takes and drops it, the private copy it runs per channel (and voice), a NAM
 // model rendered through a network, and a copy replaced while another thread renders.
 
-#include "engine/MainController.h"
 #include "neural/DynamicModel.h"
 #include "neural/NAMModel.h"
 #include "radedodade/core/DspNetwork.h"
@@ -11,7 +10,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/math/Neural.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -30,10 +29,10 @@ using vezu::NeuralNetwork;
 
 struct Holder final : public DspNetwork::Holder
 {
-    Holder (vezu::MainController& c, bool poly) : mc (c), polyphonic (poly) {}
-    vezu::MainController* getHolderMainController() override { return &mc; }
+    Holder (vezu::MainController* c, bool poly) : mc (c), polyphonic (poly) {}
+    vezu::MainController* getHolderMainController() override { return mc; }
     bool isPolyphonic() const override { return polyphonic; }
-    vezu::MainController& mc;
+    vezu::MainController* mc;
     bool polyphonic;
 };
 
@@ -87,8 +86,8 @@ juce::var namDocument()
 struct NeuralNodes : public ::testing::Test
 {
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
-    Holder mono{ mc, false }, poly{ mc, true };
+    vezu::test::BareModuleHost mc;
+    Holder mono{ mc.controller(), false }, poly{ mc.controller(), true };
 
     static juce::ValueTree nodeTree (const juce::String& modelId)
     {
@@ -193,7 +192,7 @@ TEST_F (NeuralNodes, ConnectionsFollowTheModelPropertyAndIgnoreOtherNetworks)
     EXPECT_EQ (obj.getPrivateCopy()->getInstance (0), copied) << "another type is no network";
 
     // The main controller's offers (as after a recompilation) keep the connection.
-    mc.connectRuntimeTargets (
+    mc.host()->connectRuntimeTargets (
         [&] (bool add, const vezu::RuntimeTargetConnection& r) { obj.connectToRuntimeTarget (add, r); }, true);
     EXPECT_EQ (obj.getConnectedNetwork(), fresh.get());
 
