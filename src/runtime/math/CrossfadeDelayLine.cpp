@@ -7,6 +7,11 @@
 
 namespace vezu
 {
+namespace
+{
+// The steady state copies at most this many samples at a time through the stack.
+constexpr int runLength = 64;
+} // namespace
 
 CrossfadeDelayLine::CrossfadeDelayLine (int capacity)
 {
@@ -82,13 +87,35 @@ void CrossfadeDelayLine::processBlock (float* samples, int numSamples) noexcept
     for (; i < numSamples && fadeCounter >= 0; ++i)
         samples[i] = next (samples[i]);
 
-    // The steady state: no fade test per sample.
-    for (; i < numSamples; ++i)
+    // The steady state: no fade test per sample, and runs that wrap neither position copied
+    // whole. A read is of what the line held before the run, so a run that reads behind where
+    // it writes is no longer than the distance between them; at a delay of 0 the read is the
+    // sample just written.
+    const int delayed = (writeIndex - readIndex) & mask;
+    const int size = mask + 1;
+    float* line = buffer.data();
+
+    while (i < numSamples)
     {
-        buffer[static_cast<std::size_t> (writeIndex)] = samples[i];
-        samples[i] = buffer[static_cast<std::size_t> (readIndex)];
-        writeIndex = (writeIndex + 1) & mask;
-        readIndex = (readIndex + 1) & mask;
+        int n = std::min ({ numSamples - i, size - writeIndex, size - readIndex, runLength });
+        if (readIndex < writeIndex)
+            n = std::min (n, writeIndex - readIndex);
+
+        if (delayed != 0)
+        {
+            float run[runLength];
+            std::copy (line + readIndex, line + readIndex + n, run);
+            std::copy (samples + i, samples + i + n, line + writeIndex);
+            std::copy (run, run + n, samples + i);
+        }
+        else
+        {
+            std::copy (samples + i, samples + i + n, line + writeIndex);
+        }
+
+        i += n;
+        writeIndex = (writeIndex + n) & mask;
+        readIndex = (readIndex + n) & mask;
     }
 }
 

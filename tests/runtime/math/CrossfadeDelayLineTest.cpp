@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -149,6 +150,32 @@ TEST (CrossfadeDelayLine, SampleAndBlockProcessingAgree)
 
     for (size_t i = 0; i < input.size(); ++i)
         EXPECT_EQ (bySample.processSample (input[i]), blockOut[i]) << i;
+}
+
+// The steady state copies runs: delays shorter and longer than a block, none, the longest, and
+// blocks that wrap the line's end many times over.
+TEST (CrossfadeDelayLine, BlocksOfAnyLengthGiveTheSamplesOfASampleAtATimeAtEveryDelay)
+{
+    for (int delay : { 0, 1, 5, 37, 64, 65, 200, 255 })
+        for (int block : { 1, 7, 64, 100, 300 })
+        {
+            CrossfadeDelayLine byBlock (256), bySample (256);
+            for (auto* line : { &byBlock, &bySample })
+            {
+                line->setFadeLength (0);
+                line->setDelayTimeSamples (delay);
+            }
+
+            auto signal = crossfadeDelayLineRamp (1500, -700.0f);
+            auto expected = signal;
+            for (auto& x : expected)
+                x = bySample.processSample (x);
+
+            for (size_t done = 0; done < signal.size(); done += (size_t) block)
+                byBlock.processBlock (signal.data() + done, (int) std::min ((size_t) block, signal.size() - done));
+
+            EXPECT_EQ (signal, expected) << "delay " << delay << ", blocks of " << block;
+        }
 }
 
 /** One scenario for every line size: requests that reach the line at given samples, an impulse
