@@ -77,7 +77,40 @@ void BM_JucePeakFilter (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * 512);
 }
 
+// Two settled bands in series on 64-sample stereo blocks: arg 0 one pass per band, arg 1 both
+// bands in one pass (as the equaliser runs a pair of bands).
+void BM_OurTwoPeakBands (benchmark::State& state)
+{
+    vezu::StaticBiquadSubType bands[2];
+    for (int b = 0; b < 2; ++b)
+    {
+        bands[b].setMode (vezu::StaticBiquadSubType::peak);
+        bands[b].reset (2);
+        bands[b].setCoefficients (48000.0, b == 0 ? 82.0 : 1868.0, 1.2, 2.0);
+    }
+
+    const auto input = makeNoise (64);
+    juce::AudioBuffer<float> work (2, 64);
+
+    for (auto _ : state)
+    {
+        work.makeCopyOf (input, true);
+        if (state.range (0) != 0)
+        {
+            vezu::StaticBiquadSubType::processCascade (bands[0], bands[1], work, 0, 64);
+        }
+        else
+        {
+            bands[0].processSamples (work, 0, 64);
+            bands[1].processSamples (work, 0, 64);
+        }
+        benchmark::DoNotOptimize (work.getReadPointer (1)[63]);
+    }
+    state.SetItemsProcessed (state.iterations() * 64);
+}
+
 BENCHMARK (BM_OurPeakBand)->Arg (0)->Arg (1);
+BENCHMARK (BM_OurTwoPeakBands)->Arg (0)->Arg (1);
 BENCHMARK (BM_JucePeakFilter)->Arg (0)->Arg (1);
 
 } // namespace

@@ -179,6 +179,12 @@ template <class SubType> void MultiChannelFilter<SubType>::updateCoefficients (c
 
 template <class SubType> void MultiChannelFilter<SubType>::process (FilterBlock& block)
 {
+    beginBlock (block);
+    filter.processSamples (block.buffer, block.startSample, block.numSamples);
+}
+
+template <class SubType> void MultiChannelFilter<SubType>::beginBlock (FilterBlock& block)
+{
     updateCoefficients (block);
 
     // Channels past the 16 the filter keeps pass unchanged; they must not make every block
@@ -191,7 +197,6 @@ template <class SubType> void MultiChannelFilter<SubType>::process (FilterBlock&
     }
 
     processingStarted = true;
-    filter.processSamples (block.buffer, block.startSample, block.numSamples);
 }
 
 template <class SubType> void MultiChannelFilter<SubType>::processFrame (float* data, int numChannelsInFrame)

@@ -75,6 +75,10 @@ public:
         the 16 the filter keeps pass unchanged. */
     void process (FilterBlock& block);
 
+    /** Audio thread: process() up to the filtering, which the caller then runs on getSubType()
+        over the block's range (to filter with several bands in one pass). */
+    void beginBlock (FilterBlock& block);
+
     /** Audio thread: one sample per channel; coefficients are updated every 64 frames. */
     void processFrame (float* data, int numChannelsInFrame);
 

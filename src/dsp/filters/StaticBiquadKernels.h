@@ -62,12 +62,35 @@ inline void runPair (const Coefficients& k, State& left, State& right, float* l,
     right = sr;
 }
 
+/** Two biquads in series on two channels in one loop: the second takes the first's output as
+    the float a pass would store, so every channel gets the bits of runPair() with k1 and then
+    with k2. The four recursions overlap instead of running one pass after the other. */
+template <bool fused>
+inline void runPairCascade (const Coefficients& k1, State& left1, State& right1, const Coefficients& k2, State& left2,
+                            State& right2, float* l, float* r, int numSamples) noexcept
+{
+    State sl1 = left1, sr1 = right1, sl2 = left2, sr2 = right2;
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float ml = static_cast<float> (step<fused> (k1, sl1, l[i]));
+        const float mr = static_cast<float> (step<fused> (k1, sr1, r[i]));
+        l[i] = static_cast<float> (step<fused> (k2, sl2, ml));
+        r[i] = static_cast<float> (step<fused> (k2, sr2, mr));
+    }
+    left1 = sl1;
+    right1 = sr1;
+    left2 = sl2;
+    right2 = sr2;
+}
+
 // Built with AVX2 and FMA in a file of its own; called only where the processor has both.
 namespace avx2
 {
 double step (const Coefficients& k, State& s, double x) noexcept;
 void runOne (const Coefficients& k, State& s, float* data, int numSamples) noexcept;
 void runPair (const Coefficients& k, State& left, State& right, float* l, float* r, int numSamples) noexcept;
+void runPairCascade (const Coefficients& k1, State& left1, State& right1, const Coefficients& k2, State& left2,
+                     State& right2, float* l, float* r, int numSamples) noexcept;
 } // namespace avx2
 
 } // namespace vezu::biquad

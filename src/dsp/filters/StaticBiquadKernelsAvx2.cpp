@@ -21,5 +21,11 @@ void runPair (const Coefficients& k, State& left, State& right, float* l, float*
     biquad::runPair<true> (k, left, right, l, r, numSamples);
 }
 
+void runPairCascade (const Coefficients& k1, State& left1, State& right1, const Coefficients& k2, State& left2,
+                     State& right2, float* l, float* r, int numSamples) noexcept
+{
+    biquad::runPairCascade<true> (k1, left1, right1, k2, left2, right2, l, r, numSamples);
+}
+
 } // namespace vezu::biquad::avx2
 #endif

@@ -98,20 +98,79 @@ bool StaticBiquadSubType::skipsWhileSilent (int n) const noexcept
            std::all_of (states.begin(), states.begin() + n, [] (const State& s) { return s.s1 == 0.0 && s.s2 == 0.0; });
 }
 
+namespace
+{
+
+// A state that decayed this far is silence: keeps the loop off denormals.
+void flushTiny (biquad::State& state) noexcept
+{
+    constexpr double tiny = 1.0e-30;
+    if (std::abs (state.s1) < tiny)
+        state.s1 = 0.0;
+    if (std::abs (state.s2) < tiny)
+        state.s2 = 0.0;
+}
+
+} // namespace
+
+void StaticBiquadSubType::processCascade (StaticBiquadSubType& first, StaticBiquadSubType& second,
+                                          juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int n = std::min (buffer.getNumChannels(), maxChannels);
+
+    // Whether a filter runs depends on its own states only, so both are known before either runs.
+    if (n < 2 || !first.active || !second.active || first.skipsWhileSilent (n) || second.skipsWhileSilent (n))
+    {
+        first.processSamples (buffer, startSample, numSamples);
+        second.processSamples (buffer, startSample, numSamples);
+        return;
+    }
+
+    const bool fused = processor::hasAvx2Fma();
+    const auto& k1 = first.k;
+    const auto& k2 = second.k;
+    int c = 0;
+
+    for (; c + 1 < n; c += 2)
+    {
+        auto& left1 = first.states[static_cast<size_t> (c)];
+        auto& right1 = first.states[static_cast<size_t> (c + 1)];
+        auto& left2 = second.states[static_cast<size_t> (c)];
+        auto& right2 = second.states[static_cast<size_t> (c + 1)];
+        auto* l = buffer.getWritePointer (c, startSample);
+        auto* r = buffer.getWritePointer (c + 1, startSample);
+
+        if (fused)
+            biquad::avx2::runPairCascade (k1, left1, right1, k2, left2, right2, l, r, numSamples);
+        else
+            biquad::runPairCascade<false> (k1, left1, right1, k2, left2, right2, l, r, numSamples);
+
+        for (auto* state : { &left1, &right1, &left2, &right2 })
+            flushTiny (*state);
+    }
+
+    if (c < n)
+    {
+        auto* data = buffer.getWritePointer (c, startSample);
+
+        for (auto* f : { &first, &second })
+        {
+            auto& state = f->states[static_cast<size_t> (c)];
+
+            if (fused)
+                biquad::avx2::runOne (f->k, state, data, numSamples);
+            else
+                biquad::runOne<false> (f->k, state, data, numSamples);
+
+            flushTiny (state);
+        }
+    }
+}
+
 void StaticBiquadSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (!active)
         return;
-
-    // A state that decayed this far is silence: keeps the loop off denormals.
-    constexpr double tiny = 1.0e-30;
-    const auto flushTiny = [] (State& state)
-    {
-        if (std::abs (state.s1) < tiny)
-            state.s1 = 0.0;
-        if (std::abs (state.s2) < tiny)
-            state.s2 = 0.0;
-    };
 
     const int n = std::min (buffer.getNumChannels(), maxChannels);
 

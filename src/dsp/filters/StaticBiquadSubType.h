@@ -50,6 +50,11 @@ public:
     void reset (int newNumChannels);
     void setCoefficients (double sampleRate, double frequency, double q, double gain);
     void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    /** first.processSamples() and then second.processSamples() on the same samples, with the
+        same bits, in one pass over the channel pairs where both filter. */
+    static void processCascade (StaticBiquadSubType& first, StaticBiquadSubType& second,
+                                juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     const juce::IIRCoefficients& getCoefficients() const noexcept { return coefficients; }

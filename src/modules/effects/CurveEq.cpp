@@ -245,6 +245,9 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
                                      {
                                          FilterBlock piece (b, startSample + done, n);
 
+                                         // Enabled bands two at a time in one pass; an odd last one alone.
+                                         Filter* waiting = nullptr;
+
                                          for (auto& band : bands)
                                          {
                                              if (!band->enabled.load (std::memory_order_relaxed))
@@ -261,8 +264,21 @@ void CurveEq::applyEffect (juce::AudioSampleBuffer& b, int startSample, int numS
                                              else if (typeChanged)
                                                  f.reset();
 
-                                             f.process (piece);
+                                             f.beginBlock (piece);
+
+                                             if (waiting == nullptr)
+                                             {
+                                                 waiting = &f;
+                                                 continue;
+                                             }
+
+                                             StaticBiquadSubType::processCascade (waiting->getSubType(), f.getSubType(),
+                                                                                  b, piece.startSample, n);
+                                             waiting = nullptr;
                                          }
+
+                                         if (waiting != nullptr)
+                                             waiting->getSubType().processSamples (b, piece.startSample, n);
                                      });
 
         if (!ownWrite)

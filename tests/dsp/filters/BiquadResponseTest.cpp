@@ -252,5 +252,48 @@ TEST (BiquadModes, AFlatBandPassesItsInputToTheBitAndAnEarlierStateStillRingsOut
     }
 }
 
+// Two bands in one pass give the bits of one band's pass after the other's, on channel pairs and
+// an odd last channel, while either band is still uncomputed, flat with nothing left to ring out,
+// ringing out, or filtering.
+TEST (BiquadModes, TwoBandsInOnePassGiveTheBitsOfTwoPasses)
+{
+    constexpr int numChannels = 3, block = 64;
+    StaticBiquadSubType cascade[2], passes[2];
+    for (auto* f : { &cascade[0], &cascade[1], &passes[0], &passes[1] })
+    {
+        f->setMode (StaticBiquadSubType::peak);
+        f->reset (numChannels);
+    }
+
+    juce::Random random (5);
+    juce::AudioBuffer<float> buffer (numChannels, block);
+
+    // Gains per block for the first and second band; 0 leaves a band uncomputed.
+    const double gains[][2] = { { 0.0, 2.0 }, { 2.0, 0.0 }, { 1.0, 1.0 },  { 3.0, 1.0 },
+                                { 1.0, 0.5 }, { 1.0, 1.0 }, { 0.25, 4.0 }, { 2.0, 1.0 } };
+
+    for (const auto& g : gains)
+    {
+        for (int band = 0; band < 2; ++band)
+            if (g[band] > 0.0)
+                for (auto* f : { &cascade[band], &passes[band] })
+                    f->setCoefficients (48000.0, band == 0 ? 150.0 : 2500.0, 0.9, g[band]);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < block; ++i)
+                buffer.setSample (ch, i, random.nextFloat() * 2.0f - 1.0f);
+
+        juce::AudioBuffer<float> expected (buffer);
+        StaticBiquadSubType::processCascade (cascade[0], cascade[1], buffer, 0, block);
+        passes[0].processSamples (expected, 0, block);
+        passes[1].processSamples (expected, 0, block);
+
+        for (int ch = 0; ch < numChannels; ++ch)
+            for (int i = 0; i < block; ++i)
+                ASSERT_EQ (buffer.getSample (ch, i), expected.getSample (ch, i))
+                    << "gains " << g[0] << ", " << g[1] << ", channel " << ch << ", sample " << i;
+    }
+}
+
 } // namespace
 } // namespace vezu
