@@ -180,6 +180,9 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     juce::Identifier cachedKey;
 
 private:
+    /** getReference where the object is no name holding an array or the index no pure number. */
+    const juce::var& getOtherReference (const Scope& scope, juce::var& temp);
+
     /** The element of an array, buffer or object value (evaluates the index). */
     juce::var getElement (const Scope& scope, const juce::var& value);
 };

@@ -74,10 +74,14 @@ const StoredValueCase storedValueCases[] = {
     { "var p = ['a']; var o = {k: 'c'}; var r = ['abc'.indexOf(p[5]), 'abc'.indexOf(p[0.5]), 'abc'.indexOf(p[-1]),"
       " 'abc'.indexOf(o['k']), 'abc'.indexOf(ID(p)[0])].join(',');",
       "string 0,0,0,2,0" },
-    // Arguments moved into a call's scope, and locals a call declares.
+    // Arguments moved into a call's scope (array elements read in and out of range, keys),
+    // and locals a call declares.
     { "function f(a, s) { a.push(1); var t = s + '!'; return t + a.length; } var arr = [];"
       " var r = f(arr, ID('x')) + f(ID(arr), 'y') + arr.length;",
       "string x!1y!22" },
+    { "function f(v) { return v; } var p = [4, 'b', [2]]; var o = {k: 3}; var i = 2;"
+      " var r = [f(ID(p)[0]), f(ID(p)[1.5]), f(ID(p)[i])[0], f(ID(p)[5]), f(ID(p)[-1]), f(ID(o)['k']), f(ID(i)[0])];",
+      "array [int64 4, string b, int64 2, void, void, int64 3, undefined]" },
     { "var o = {k: 1}; function g(p) { p.k = p.k + 1; return p; } var q = g(ID(o)); var r = o.k * 10 + q.k;",
       "int64 22" },
     { "var obj = {n: 0, add: function(v, w) { this.n = this.n + v.length + w; return this.n; }}; var l = [1, 2];"

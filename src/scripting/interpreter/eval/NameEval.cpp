@@ -208,10 +208,49 @@ bool RootObject::ConstReference::isConstant() const
 }
 
 //==============================================================================
+namespace
+{
+const juce::var outOfRangeElement;
+
+// The element a[i] reads when a is a name holding an array and i a pure operand with a number
+// (as getReference reads it first): where it is stored, or &outOfRangeElement when i is out of
+// range. Null when the general path reads it (which may read the pure operands again).
+const juce::var* namedArrayElement (const RootObject::Scope& scope, RootObject::Expression& object,
+                                    RootObject::Expression& index)
+{
+    if (object.leaf != RootObject::Expression::Leaf::name || !isPureOperand (index))
+        return nullptr;
+
+    auto& name = static_cast<RootObject::UnqualifiedName&> (object);
+    auto* stored = name.findWhereLastFound (scope);
+
+    if (stored == nullptr)
+        stored = name.findStorage (scope);
+
+    auto* array = stored != nullptr ? asArray (*stored) : nullptr;
+
+    if (array == nullptr)
+        return nullptr;
+
+    LazyVar indexValue;
+    const auto position = readOperand (index, scope, indexValue);
+
+    if (!position.isNumber())
+        return nullptr;
+
+    const auto i = position.toInt();
+    return juce::isPositiveAndBelow (i, array->size()) ? &array->getReference (i) : &outOfRangeElement;
+}
+} // namespace
+
 juce::var RootObject::ArraySubscript::getResult (const Scope& scope)
 {
+    // The common element read copies the element alone, without a spare var.
+    if (auto* element = namedArrayElement (scope, *object, *index))
+        return *element;
+
     juce::var temp;
-    return getReference (scope, temp);
+    return getOtherReference (scope, temp);
 }
 
 const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, juce::var& temp)
@@ -244,6 +283,11 @@ const juce::var& RootObject::ArraySubscript::getReference (const Scope& scope, j
         }
     }
 
+    return getOtherReference (scope, temp);
+}
+
+const juce::var& RootObject::ArraySubscript::getOtherReference (const Scope& scope, juce::var& temp)
+{
     // An array element is read in place when the index cannot change what holds the array.
     if (index->isPure())
     {
