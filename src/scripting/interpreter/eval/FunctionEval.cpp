@@ -114,14 +114,7 @@ public:
         const auto& bytes = VarBytes::get();
 
         for (auto& p : properties)
-        {
-            auto& v = const_cast<juce::var&> (p.value);
-
-            if (NestedValues::isSoleContainer (v))
-                NestedValues::release (v);
-            else if (!bytes.releaseObject (v) && !bytes.clearPlain (v))
-                v = noValue;
-        }
+            releaseValue (const_cast<juce::var&> (p.value), bytes);
 
         if (pool.size() >= maxPooled)
             return;
@@ -143,6 +136,29 @@ public:
 
 private:
     static constexpr size_t maxPooled = 256;
+
+    // Makes a value of the call void. The kind is told once: an object ("this", for one) is
+    // let go by its count, a number or other plain value is overwritten; a plain object or
+    // an array only the call holds is let go level by level.
+    forcedinline static void releaseValue (juce::var& v, const VarBytes& bytes)
+    {
+        bool isObject = false;
+
+        if (auto* o = bytes.heldObjectOf (v, isObject); isObject)
+        {
+            if (o != nullptr && o->getReferenceCount() == 1 && typeid (*o) == typeid (juce::DynamicObject))
+                NestedValues::release (v);
+            else
+                bytes.releaseObject (v);
+        }
+        else if (!bytes.clearPlain (v))
+        {
+            if (NestedValues::isSoleContainer (v))
+                NestedValues::release (v);
+            else
+                v = noValue;
+        }
+    }
 
     static std::vector<ScopeObject::Ptr>& getPool()
     {
