@@ -161,11 +161,16 @@ private:
         UnqualifiedName* stepName = nullptr;
         Expression* stepAmount = nullptr;
         int step = 0;
+        bool stepIsCounter = false; // the step and the condition name the same variable
     };
 
     ResultCode performForIn (const Scope& scope, juce::var* returnedValue);
-    bool testCondition (const Scope& scope);
-    void performIterator (const Scope& scope);
+
+    /** stepped: the counter's number as the step just stored it, or none (read it). */
+    bool testCondition (const Scope& scope, const ScriptNumber& stepped);
+
+    /** The counter's new number when the step took the counting form, else none. */
+    ScriptNumber performIterator (const Scope& scope);
 
     CountingForm counting;
 };

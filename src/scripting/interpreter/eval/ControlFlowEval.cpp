@@ -253,19 +253,26 @@ void RootObject::LoopStatement::findCountingForm()
             }
         }
     }
+
+    counting.stepIsCounter = counting.counter != nullptr && counting.stepName != nullptr &&
+                             counting.counter->name == counting.stepName->name;
 }
 
 // The operator's own reading, i < n (or <=, >, >=), of two numbers the names and literal hold where they are
 // stored; anything else (no integer or float, a name nothing holds, a changed
 // tree) takes the general path, which may read the operands again (reading them changes nothing).
-bool RootObject::LoopStatement::testCondition (const Scope& scope)
+// Right after a counting step on the same name nothing ran that could change the counter: the
+// number the step stored is taken as it is, without looking the name up again.
+forcedinline bool RootObject::LoopStatement::testCondition (const Scope& scope, const ScriptNumber& stepped)
 {
     if (counting.less != nullptr && counting.condition == condition.get() &&
         counting.less->lhs.get() == counting.counter && counting.less->rhs.get() == counting.limit)
     {
-        if (auto* stored = storageOf (*counting.counter, scope))
+        const bool known = stepped.isNumber() && counting.stepIsCounter;
+
+        if (auto* stored = known ? nullptr : storageOf (*counting.counter, scope); known || stored != nullptr)
         {
-            const auto a = ScriptNumber::fromVar (*stored);
+            const auto a = known ? stepped : ScriptNumber::fromVar (*stored);
             ScriptNumber b;
             auto* limit = counting.limit;
 
@@ -295,7 +302,7 @@ bool RootObject::LoopStatement::testCondition (const Scope& scope)
 }
 
 // i++ as the operator and the assignment would make it: the wrapping integer sum stored in place.
-void RootObject::LoopStatement::performIterator (const Scope& scope)
+forcedinline ScriptNumber RootObject::LoopStatement::performIterator (const Scope& scope)
 {
     if (counting.stepOperator != nullptr && counting.iterator == iterator.get() &&
         counting.stepOperator->lhs.get() == counting.stepName &&
@@ -307,12 +314,13 @@ void RootObject::LoopStatement::performIterator (const Scope& scope)
             {
                 const auto sum = (juce::int64) ((juce::uint64) n.i + (juce::uint64) (juce::int64) counting.step);
                 storeNumber (*stored, ScriptNumber (sum));
-                return;
+                return sum;
             }
         }
     }
 
     iterator->perform (scope, nullptr);
+    return {};
 }
 
 ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* returnedValue)
@@ -328,11 +336,13 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
     if (block != nullptr && !block->scopedStatements.isEmpty())
         block = nullptr;
 
+    ScriptNumber stepped;
+
     for (int pass = 0;; ++pass)
     {
         checkDeadline (scope, location, pass);
 
-        if (!isDoLoop && !testCondition (scope))
+        if (!isDoLoop && !testCondition (scope, stepped))
             break;
 
         const auto r =
@@ -344,10 +354,10 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
         if (r == breakWasHit)
             break;
 
-        performIterator (scope);
+        stepped = performIterator (scope);
 
         // A pass that ended with continue tests the condition like any other.
-        if (isDoLoop && !testCondition (scope))
+        if (isDoLoop && !testCondition (scope, stepped))
             break;
     }
 
