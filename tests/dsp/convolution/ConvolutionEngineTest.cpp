@@ -553,7 +553,9 @@ TEST (ConvolutionEngine, RequestsBeforePrepareAreIgnoredAndAsyncRequestsRunOnThe
     engine.triggerReload (juce::sendNotificationAsync);
     engine.triggerReload (juce::sendNotificationAsync);
     EXPECT_EQ (engine.getImpulseLength(), 100);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    // The reload runs on a tick of the shared updater, which a busy machine may deliver late.
+    for (int i = 0; i < 200 && engine.getImpulseLength() != 300; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (engine.getImpulseLength(), 300);
 }
 
