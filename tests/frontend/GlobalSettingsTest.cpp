@@ -1,9 +1,7 @@
 // The user's global settings: what "GeneralSettings.xml" sets, with which defaults, and the
 // scale-factor notifications.
 
-#include "SettingsFolder.h"
-
-#include <gtest/gtest.h>
+#include "FrontendTestSupport.h"
 
 namespace
 {

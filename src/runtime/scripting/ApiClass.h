@@ -28,6 +28,9 @@ public:
     using Call5 = juce::var (*) (ApiClass*, const juce::var&, const juce::var&, const juce::var&, const juce::var&,
                                  const juce::var&);
 
+    /** The object a registered call receives, as the class that registered the call. */
+    template <class Derived> static Derived& as (ApiClass* c) { return *static_cast<Derived*> (c); }
+
     /** numConstants is the number of constants the class declares; more are not kept. */
     explicit ApiClass (int numConstants);
     ~ApiClass() override;

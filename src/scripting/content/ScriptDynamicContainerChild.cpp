@@ -27,11 +27,6 @@ bool scriptDynamicContainerChildIsCallable (const juce::var& v)
     return dynamic_cast<WeakCallbackHolder::CallableObject*> (v.getObject()) != nullptr;
 }
 
-Child& asScriptDynamicContainerChild (ApiClass* c)
-{
-    return *static_cast<Child*> (c);
-}
-
 juce::var none()
 {
     return juce::var::undefined();
@@ -84,116 +79,115 @@ void Child::addScriptMethods()
     addFunction2 ("set",
                   [] (ApiClass* c, const juce::var& name, const juce::var& v)
                   {
-                      asScriptDynamicContainerChild (c).set (name.toString(), v);
+                      ApiClass::as<Child> (c).set (name.toString(), v);
                       return none();
                   });
-    addFunction1 ("get", [] (ApiClass* c, const juce::var& name)
-                  { return asScriptDynamicContainerChild (c).get (name.toString()); });
+    addFunction1 ("get",
+                  [] (ApiClass* c, const juce::var& name) { return ApiClass::as<Child> (c).get (name.toString()); });
     addFunction1 ("setBounds",
                   [] (ApiClass* c, const juce::var& area)
                   {
-                      asScriptDynamicContainerChild (c).setBounds (area);
+                      ApiClass::as<Child> (c).setBounds (area);
                       return none();
                   });
-    addFunction1 ("getLocalBounds", [] (ApiClass* c, const juce::var& r)
-                  { return asScriptDynamicContainerChild (c).getLocalBounds ((int) r); });
-    addFunction0 ("isValid", [] (ApiClass* c) { return juce::var (asScriptDynamicContainerChild (c).isValid()); });
-    addFunction0 ("getParent", [] (ApiClass* c) { return asScriptDynamicContainerChild (c).getParent(); });
+    addFunction1 ("getLocalBounds",
+                  [] (ApiClass* c, const juce::var& r) { return ApiClass::as<Child> (c).getLocalBounds ((int) r); });
+    addFunction0 ("isValid", [] (ApiClass* c) { return juce::var (ApiClass::as<Child> (c).isValid()); });
+    addFunction0 ("getParent", [] (ApiClass* c) { return ApiClass::as<Child> (c).getParent(); });
     addFunction1 ("getComponent", [] (ApiClass* c, const juce::var& id)
-                  { return asScriptDynamicContainerChild (c).getComponent (id.toString()); });
+                  { return ApiClass::as<Child> (c).getComponent (id.toString()); });
     addFunction1 ("getAllComponents", [] (ApiClass* c, const juce::var& pattern)
-                  { return asScriptDynamicContainerChild (c).getAllComponents (pattern.toString()); });
-    addFunction1 ("addChildComponent", [] (ApiClass* c, const juce::var& d)
-                  { return asScriptDynamicContainerChild (c).addChildComponent (d); });
+                  { return ApiClass::as<Child> (c).getAllComponents (pattern.toString()); });
+    addFunction1 ("addChildComponent",
+                  [] (ApiClass* c, const juce::var& d) { return ApiClass::as<Child> (c).addChildComponent (d); });
     addFunction0 ("removeFromParent",
                   [] (ApiClass* c)
                   {
-                      asScriptDynamicContainerChild (c).removeFromParent();
+                      ApiClass::as<Child> (c).removeFromParent();
                       return none();
                   });
     addFunction0 ("removeAllChildren",
                   [] (ApiClass* c)
                   {
-                      asScriptDynamicContainerChild (c).removeAllChildren();
+                      ApiClass::as<Child> (c).removeAllChildren();
                       return none();
                   });
     addFunction1 ("setValue",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      asScriptDynamicContainerChild (c).setValue (v);
+                      ApiClass::as<Child> (c).setValue (v);
                       return none();
                   });
     addFunction1 ("setValueWithUndo",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      asScriptDynamicContainerChild (c).setValueWithUndo (v);
+                      ApiClass::as<Child> (c).setValueWithUndo (v);
                       return none();
                   });
     addFunction0 ("changed",
                   [] (ApiClass* c)
                   {
-                      asScriptDynamicContainerChild (c).changed();
+                      ApiClass::as<Child> (c).changed();
                       return none();
                   });
-    addFunction0 ("getValue", [] (ApiClass* c) { return asScriptDynamicContainerChild (c).getValue(); });
+    addFunction0 ("getValue", [] (ApiClass* c) { return ApiClass::as<Child> (c).getValue(); });
     addFunction1 ("setControlCallback",
                   [] (ApiClass* c, const juce::var& f)
                   {
-                      asScriptDynamicContainerChild (c).setControlCallback (f);
+                      ApiClass::as<Child> (c).setControlCallback (f);
                       return none();
                   });
 
     addFunction1 ("sendRepaintMessage",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      asScriptDynamicContainerChild (c).sendRefreshMessage (RefreshType::repaint, (bool) recursive);
+                      ApiClass::as<Child> (c).sendRefreshMessage (RefreshType::repaint, (bool) recursive);
                       return none();
                   });
     addFunction1 ("updateValueFromProcessorConnection",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      asScriptDynamicContainerChild (c).sendRefreshMessage (
-                          RefreshType::updateValueFromProcessorConnection, (bool) recursive);
+                      ApiClass::as<Child> (c).sendRefreshMessage (RefreshType::updateValueFromProcessorConnection,
+                                                                  (bool) recursive);
                       return none();
                   });
     addFunction1 ("loseFocus",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      asScriptDynamicContainerChild (c).sendRefreshMessage (RefreshType::loseFocus, (bool) recursive);
+                      ApiClass::as<Child> (c).sendRefreshMessage (RefreshType::loseFocus, (bool) recursive);
                       return none();
                   });
     addFunction1 ("resetValueToDefault",
                   [] (ApiClass* c, const juce::var& recursive)
                   {
-                      asScriptDynamicContainerChild (c).sendRefreshMessage (RefreshType::resetValueToDefault,
-                                                                            (bool) recursive);
+                      ApiClass::as<Child> (c).sendRefreshMessage (RefreshType::resetValueToDefault, (bool) recursive);
                       return none();
                   });
 
     addFunction1 ("setPaintRoutine",
                   [] (ApiClass* c, const juce::var& f)
                   {
-                      asScriptDynamicContainerChild (c).setPaintRoutine (f);
+                      ApiClass::as<Child> (c).setPaintRoutine (f);
                       return none();
                   });
     addFunction1 ("setChildCallback",
                   [] (ApiClass* c, const juce::var& f)
                   {
-                      asScriptDynamicContainerChild (c).setChildCallback (f);
+                      ApiClass::as<Child> (c).setChildCallback (f);
                       return none();
                   });
     addFunction1 ("isEqual", [] (ApiClass* c, const juce::var& other)
-                  { return juce::var (asScriptDynamicContainerChild (c).isEqual (other)); });
+                  { return juce::var (ApiClass::as<Child> (c).isEqual (other)); });
     addFunction0 ("getNumChildComponents",
-                  [] (ApiClass* c) { return juce::var (asScriptDynamicContainerChild (c).getNumChildComponents()); });
+                  [] (ApiClass* c) { return juce::var (ApiClass::as<Child> (c).getNumChildComponents()); });
     addFunction1 ("getChildComponentIndex", [] (ApiClass* c, const juce::var& x)
-                  { return juce::var (asScriptDynamicContainerChild (c).getChildComponentIndex (x)); });
+                  { return juce::var (ApiClass::as<Child> (c).getChildComponentIndex (x)); });
     addFunction1 ("toBase64", [] (ApiClass* c, const juce::var& values)
-                  { return juce::var (asScriptDynamicContainerChild (c).toBase64 ((bool) values)); });
+                  { return juce::var (ApiClass::as<Child> (c).toBase64 ((bool) values)); });
     addFunction1 ("fromBase64",
                   [] (ApiClass* c, const juce::var& text)
                   {
-                      auto& r = asScriptDynamicContainerChild (c);
+                      auto& r = ApiClass::as<Child> (c);
 
                       if (const auto result = r.fromBase64 (text.toString()); result.failed())
                           r.reportError (result.getErrorMessage());
@@ -203,7 +197,7 @@ void Child::addScriptMethods()
     addFunction1 ("addStateToUserPreset",
                   [] (ApiClass* c, const juce::var& shouldAdd)
                   {
-                      asScriptDynamicContainerChild (c).addStateToUserPreset ((bool) shouldAdd);
+                      ApiClass::as<Child> (c).addStateToUserPreset ((bool) shouldAdd);
                       return none();
                   });
 }

@@ -52,10 +52,10 @@ struct Rig
     {
         devices.addAudioDeviceType (
             std::make_unique<StandInDeviceType> (juce::StringArray{ "Main Out", "Second Out" }, std::move (offer)));
-        host = makeDriverHost();
+        host = std::make_unique<DriverHost>();
         host->attachAudioDevices (&devices, &player);
         host->setMidiInputs (&midi);
-        host->moduleHost().getDebugLogger().startLogging();
+        host->getDebugLogger().startLogging();
     }
 
     ~Rig()
@@ -69,7 +69,7 @@ struct Rig
     /** The text of every message the debug log holds, in order. */
     juce::StringArray logLines()
     {
-        auto& logger = host->moduleHost().getDebugLogger();
+        auto& logger = host->getDebugLogger();
         logger.flush();
         juce::StringArray lines;
         const std::regex message (R"(^(.*)\(CI: `[0-9]+`\)  $)");
@@ -198,24 +198,23 @@ TEST (AudioProcessorDriver, WithoutDevicesEveryOperationDoesNothing)
     }
 
     {
-        const auto host = makeDriverHost();
-        auto& logger = host->moduleHost().getDebugLogger();
-        logger.startLogging();
-        run (*host);
-        logger.flush();
-        EXPECT_FALSE (logger.getLogFile().loadFileAsString().contains ("Initialisation"));
+        DriverHost host;
+        host.getDebugLogger().startLogging();
+        run (host);
+        host.getDebugLogger().flush();
+        EXPECT_FALSE (host.getDebugLogger().getLogFile().loadFileAsString().contains ("Initialisation"));
     }
 
     // Only a device manager: the operations that need the player still do nothing.
     {
         juce::AudioDeviceManager devices;
         devices.addAudioDeviceType (std::make_unique<StandInDeviceType>());
-        const auto host = makeDriverHost();
-        host->attachAudioDevices (&devices, nullptr);
-        host->initialiseAudioDriver (nullptr);
+        DriverHost host;
+        host.attachAudioDevices (&devices, nullptr);
+        host.initialiseAudioDriver (nullptr);
         EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
-        EXPECT_EQ (host->getCurrentSampleRate(), 0.0);
-        host->attachAudioDevices (nullptr, nullptr);
+        EXPECT_EQ (host.getCurrentSampleRate(), 0.0);
+        host.attachAudioDevices (nullptr, nullptr);
     }
 
     EXPECT_FALSE (AudioProcessorDriver::getDeviceSettingsFile().exists()) << "the plug-in writes no device file";

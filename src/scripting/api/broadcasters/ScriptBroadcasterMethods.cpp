@@ -11,11 +11,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptBroadcaster& asScriptBroadcasterMethods (ApiClass* o)
-{
-    return *static_cast<ScriptBroadcaster*> (o);
-}
-
 const juce::var none = juce::var::undefined();
 } // namespace
 
@@ -25,84 +20,86 @@ void ScriptBroadcaster::registerMethods()
     addFunction1 ("sendSyncMessage",
                   [] (ApiClass* o, const juce::var& args)
                   {
-                      asScriptBroadcasterMethods (o).dispatchMessage (args, true);
+                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, true);
                       return none;
                   });
     addFunction1 ("sendAsyncMessage",
                   [] (ApiClass* o, const juce::var& args)
                   {
-                      asScriptBroadcasterMethods (o).dispatchMessage (args, false);
+                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, false);
                       return none;
                   });
     addFunction2 ("sendMessage",
                   [] (ApiClass* o, const juce::var& args, const juce::var& isSync)
                   {
-                      asScriptBroadcasterMethods (o).dispatchMessage (args, (bool) isSync);
+                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, (bool) isSync);
                       return none;
                   });
     addFunction2 ("sendMessageWithDelay",
                   [] (ApiClass* o, const juce::var& args, const juce::var& delay)
                   {
-                      asScriptBroadcasterMethods (o).sendMessageWithDelay (args, (int) delay);
+                      ApiClass::as<ScriptBroadcaster> (o).sendMessageWithDelay (args, (int) delay);
                       return none;
                   });
     addFunction1 ("resendLastMessage",
                   [] (ApiClass* o, const juce::var& isSync)
                   {
-                      asScriptBroadcasterMethods (o).resendLastMessage (isSync);
+                      ApiClass::as<ScriptBroadcaster> (o).resendLastMessage (isSync);
                       return none;
                   });
     addFunction0 ("reset",
                   [] (ApiClass* o)
                   {
-                      asScriptBroadcasterMethods (o).reset();
+                      ApiClass::as<ScriptBroadcaster> (o).reset();
                       return none;
                   });
     addFunction3 ("callWithDelay",
                   [] (ApiClass* o, const juce::var& delay, const juce::var& argArray, const juce::var& f)
                   {
-                      asScriptBroadcasterMethods (o).callWithDelay ((int) delay, argArray, f);
+                      ApiClass::as<ScriptBroadcaster> (o).callWithDelay ((int) delay, argArray, f);
                       return none;
                   });
 
     // Listeners.
     addFunction3 ("addListener",
                   [] (ApiClass* o, const juce::var& object, const juce::var& metadata, const juce::var& f)
-                  { return juce::var (asScriptBroadcasterMethods (o).addListener (object, metadata, f)); });
-    addFunction4 (
-        "addDelayedListener",
-        [] (ApiClass* o, const juce::var& delay, const juce::var& object, const juce::var& metadata, const juce::var& f)
-        { return juce::var (asScriptBroadcasterMethods (o).addDelayedListener ((int) delay, object, metadata, f)); });
+                  { return juce::var (ApiClass::as<ScriptBroadcaster> (o).addListener (object, metadata, f)); });
+    addFunction4 ("addDelayedListener",
+                  [] (ApiClass* o, const juce::var& delay, const juce::var& object, const juce::var& metadata,
+                      const juce::var& f) {
+                      return juce::var (
+                          ApiClass::as<ScriptBroadcaster> (o).addDelayedListener ((int) delay, object, metadata, f));
+                  });
     addFunction3 ("addComponentValueListener",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& metadata, const juce::var& f)
                   {
                       return juce::var (BroadcasterComponents::addComponentValueListener (
-                          asScriptBroadcasterMethods (o), ids, metadata, f));
+                          ApiClass::as<ScriptBroadcaster> (o), ids, metadata, f));
                   });
     addFunction3 ("addComponentRefreshListener",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& mode, const juce::var& metadata)
                   {
                       return juce::var (BroadcasterComponents::addComponentRefreshListener (
-                          asScriptBroadcasterMethods (o), ids, mode.toString(), metadata));
+                          ApiClass::as<ScriptBroadcaster> (o), ids, mode.toString(), metadata));
                   });
     addFunction4 ("addComponentPropertyListener",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& properties, const juce::var& metadata,
                       const juce::var& f)
                   {
                       return juce::var (BroadcasterComponents::addComponentPropertyListener (
-                          asScriptBroadcasterMethods (o), ids, properties, metadata, f));
+                          ApiClass::as<ScriptBroadcaster> (o), ids, properties, metadata, f));
                   });
     addFunction3 ("addModuleParameterSyncer",
                   [] (ApiClass* o, const juce::var& moduleId, const juce::var& parameter, const juce::var& metadata) {
                       return juce::var (
-                          asScriptBroadcasterMethods (o).addModuleParameterSyncer (moduleId, parameter, metadata));
+                          ApiClass::as<ScriptBroadcaster> (o).addModuleParameterSyncer (moduleId, parameter, metadata));
                   });
     addFunction1 ("removeListener", [] (ApiClass* o, const juce::var& metadata)
-                  { return juce::var (asScriptBroadcasterMethods (o).removeTarget (metadata)); });
+                  { return juce::var (ApiClass::as<ScriptBroadcaster> (o).removeTarget (metadata)); });
     addFunction0 ("removeAllListeners",
                   [] (ApiClass* o)
                   {
-                      asScriptBroadcasterMethods (o).removeAllTargets();
+                      ApiClass::as<ScriptBroadcaster> (o).removeAllTargets();
                       return none;
                   });
 
@@ -110,107 +107,110 @@ void ScriptBroadcaster::registerMethods()
     addFunction2 ("attachToComponentValue",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& metadata)
                   {
-                      BroadcasterComponents::attachToComponentValue (asScriptBroadcasterMethods (o), ids, metadata);
+                      BroadcasterComponents::attachToComponentValue (ApiClass::as<ScriptBroadcaster> (o), ids,
+                                                                     metadata);
                       return none;
                   });
     addFunction2 ("attachToComponentVisibility",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& metadata)
                   {
-                      BroadcasterComponents::attachToComponentVisibility (asScriptBroadcasterMethods (o), ids,
+                      BroadcasterComponents::attachToComponentVisibility (ApiClass::as<ScriptBroadcaster> (o), ids,
                                                                           metadata);
                       return none;
                   });
     addFunction3 ("attachToComponentProperties",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& properties, const juce::var& metadata)
                   {
-                      BroadcasterComponents::attachToComponentProperties (asScriptBroadcasterMethods (o), ids,
+                      BroadcasterComponents::attachToComponentProperties (ApiClass::as<ScriptBroadcaster> (o), ids,
                                                                           properties, metadata);
                       return none;
                   });
     addFunction3 ("attachToComponentMouseEvents",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& level, const juce::var& metadata)
                   {
-                      BroadcasterComponents::attachToComponentMouseEvents (asScriptBroadcasterMethods (o), ids, level,
-                                                                           metadata);
+                      BroadcasterComponents::attachToComponentMouseEvents (ApiClass::as<ScriptBroadcaster> (o), ids,
+                                                                           level, metadata);
                       return none;
                   });
     addFunction5 ("attachToContextMenu",
                   [] (ApiClass* o, const juce::var& ids, const juce::var& stateFunction, const juce::var& items,
                       const juce::var& metadata, const juce::var& leftClick)
                   {
-                      BroadcasterComponents::attachToContextMenu (asScriptBroadcasterMethods (o), ids, stateFunction,
-                                                                  items, metadata, (bool) leftClick);
+                      BroadcasterComponents::attachToContextMenu (ApiClass::as<ScriptBroadcaster> (o), ids,
+                                                                  stateFunction, items, metadata, (bool) leftClick);
                       return none;
                   });
     addFunction2 ("attachToRadioGroup",
                   [] (ApiClass* o, const juce::var& group, const juce::var& metadata)
                   {
-                      BroadcasterComponents::attachToRadioGroup (asScriptBroadcasterMethods (o), (int) group, metadata);
+                      BroadcasterComponents::attachToRadioGroup (ApiClass::as<ScriptBroadcaster> (o), (int) group,
+                                                                 metadata);
                       return none;
                   });
     addFunction3 ("attachToModuleParameter",
                   [] (ApiClass* o, const juce::var& moduleIds, const juce::var& parameterIds, const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToModuleParameter (moduleIds, parameterIds, metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToModuleParameter (moduleIds, parameterIds, metadata);
                       return none;
                   });
     addFunction4 ("attachToComplexData",
                   [] (ApiClass* o, const juce::var& typeAndEvent, const juce::var& moduleIds, const juce::var& indexes,
                       const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToComplexData (typeAndEvent, moduleIds, indexes, metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToComplexData (typeAndEvent, moduleIds, indexes,
+                                                                               metadata);
                       return none;
                   });
     addFunction3 ("attachToEqEvents",
                   [] (ApiClass* o, const juce::var& moduleIds, const juce::var& eventTypes, const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToEqEvents (moduleIds, eventTypes, metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToEqEvents (moduleIds, eventTypes, metadata);
                       return none;
                   });
     addFunction2 ("attachToRoutingMatrix",
                   [] (ApiClass* o, const juce::var& moduleIds, const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToRoutingMatrix (moduleIds, metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToRoutingMatrix (moduleIds, metadata);
                       return none;
                   });
     addFunction3 ("attachToSampleMap",
                   [] (ApiClass* o, const juce::var& samplerIds, const juce::var& eventTypes, const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToSampleMap (samplerIds, eventTypes, metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToSampleMap (samplerIds, eventTypes, metadata);
                       return none;
                   });
     addFunction4 ("attachToOtherBroadcaster",
                   [] (ApiClass* o, const juce::var& others, const juce::var& transform, const juce::var& isSync,
                       const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToOtherBroadcaster (others, transform, (bool) isSync,
-                                                                               metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToOtherBroadcaster (others, transform, (bool) isSync,
+                                                                                    metadata);
                       return none;
                   });
     addFunction1 ("attachToProcessingSpecs",
                   [] (ApiClass* o, const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToProcessingSpecs (metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToProcessingSpecs (metadata);
                       return none;
                   });
     addFunction1 ("attachToNonRealtimeChange",
                   [] (ApiClass* o, const juce::var& metadata)
                   {
-                      asScriptBroadcasterMethods (o).attachToNonRealtimeChange (metadata);
+                      ApiClass::as<ScriptBroadcaster> (o).attachToNonRealtimeChange (metadata);
                       return none;
                   });
     addFunction1 ("attachToInterfaceSize",
                   [] (ApiClass* o, const juce::var& metadata)
                   {
-                      BroadcasterComponents::attachToInterfaceSize (asScriptBroadcasterMethods (o), metadata);
+                      BroadcasterComponents::attachToInterfaceSize (ApiClass::as<ScriptBroadcaster> (o), metadata);
                       return none;
                   });
     addFunction1 ("removeSource", [] (ApiClass* o, const juce::var& metadata)
-                  { return juce::var (asScriptBroadcasterMethods (o).removeSource (metadata)); });
+                  { return juce::var (ApiClass::as<ScriptBroadcaster> (o).removeSource (metadata)); });
     addFunction0 ("removeAllSources",
                   [] (ApiClass* o)
                   {
-                      asScriptBroadcasterMethods (o).removeAllSources();
+                      ApiClass::as<ScriptBroadcaster> (o).removeAllSources();
                       return none;
                   });
 
@@ -218,44 +218,45 @@ void ScriptBroadcaster::registerMethods()
     addFunction3 ("setBypassed",
                   [] (ApiClass* o, const juce::var& b, const juce::var& resend, const juce::var& sync)
                   {
-                      asScriptBroadcasterMethods (o).setBypassed ((bool) b, (bool) resend, (bool) sync);
+                      ApiClass::as<ScriptBroadcaster> (o).setBypassed ((bool) b, (bool) resend, (bool) sync);
                       return none;
                   });
-    addFunction0 ("isBypassed", [] (ApiClass* o) { return juce::var (asScriptBroadcasterMethods (o).isBypassed()); });
+    addFunction0 ("isBypassed",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptBroadcaster> (o).isBypassed()); });
     addFunction1 ("setForceSynchronousExecution",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptBroadcasterMethods (o).setForceSynchronousExecution ((bool) b);
+                      ApiClass::as<ScriptBroadcaster> (o).setForceSynchronousExecution ((bool) b);
                       return none;
                   });
     addFunction1 ("setEnableQueue",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptBroadcasterMethods (o).setEnableQueue ((bool) b);
+                      ApiClass::as<ScriptBroadcaster> (o).setEnableQueue ((bool) b);
                       return none;
                   });
     addFunction1 ("setRealtimeMode",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptBroadcasterMethods (o).setRealtimeMode ((bool) b);
+                      ApiClass::as<ScriptBroadcaster> (o).setRealtimeMode ((bool) b);
                       return none;
                   });
     addFunction1 ("setSendMessageForUndefinedArgs",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptBroadcasterMethods (o).setSendMessageForUndefinedArgs ((bool) b);
+                      ApiClass::as<ScriptBroadcaster> (o).setSendMessageForUndefinedArgs ((bool) b);
                       return none;
                   });
     addFunction1 ("setReplaceThisReference",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptBroadcasterMethods (o).setReplaceThisReference ((bool) b);
+                      ApiClass::as<ScriptBroadcaster> (o).setReplaceThisReference ((bool) b);
                       return none;
                   });
     addFunction0 ("refreshContextMenuState",
                   [] (ApiClass* o)
                   {
-                      BroadcasterComponents::refreshContextMenuState (asScriptBroadcasterMethods (o));
+                      BroadcasterComponents::refreshContextMenuState (ApiClass::as<ScriptBroadcaster> (o));
                       return none;
                   });
 }

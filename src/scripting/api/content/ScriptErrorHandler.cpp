@@ -10,11 +10,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptErrorHandler& asScriptErrorHandler (ApiClass* o)
-{
-    return *static_cast<ScriptErrorHandler*> (o);
-}
-
 bool carriesItsOwnText (int state)
 {
     return state == OverlayMessageBroadcaster::CriticalCustomErrorMessage ||
@@ -39,37 +34,37 @@ ScriptErrorHandler::ScriptErrorHandler (JavascriptProcessor* p)
     addFunction1 ("setErrorCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptErrorHandler (o).setErrorCallback (f);
+                      ApiClass::as<ScriptErrorHandler> (o).setErrorCallback (f);
                       return juce::var::undefined();
                   });
     addFunction2 ("setCustomMessageToShow",
                   [] (ApiClass* o, const juce::var& state, const juce::var& message)
                   {
-                      asScriptErrorHandler (o).setCustomMessageToShow ((int) state, message.toString());
+                      ApiClass::as<ScriptErrorHandler> (o).setCustomMessageToShow ((int) state, message.toString());
                       return juce::var::undefined();
                   });
     addFunction1 ("clearErrorLevel",
                   [] (ApiClass* o, const juce::var& state)
                   {
-                      asScriptErrorHandler (o).clearErrorLevel ((int) state);
+                      ApiClass::as<ScriptErrorHandler> (o).clearErrorLevel ((int) state);
                       return juce::var::undefined();
                   });
     addFunction0 ("clearAllErrors",
                   [] (ApiClass* o)
                   {
-                      asScriptErrorHandler (o).clearAllErrors();
+                      ApiClass::as<ScriptErrorHandler> (o).clearAllErrors();
                       return juce::var::undefined();
                   });
     addFunction0 ("getErrorMessage",
-                  [] (ApiClass* o) { return juce::var (asScriptErrorHandler (o).getErrorMessage()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptErrorHandler> (o).getErrorMessage()); });
     addFunction0 ("getNumActiveErrors",
-                  [] (ApiClass* o) { return juce::var (asScriptErrorHandler (o).getNumActiveErrors()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptErrorHandler> (o).getNumActiveErrors()); });
     addFunction0 ("getCurrentErrorLevel",
-                  [] (ApiClass* o) { return juce::var (asScriptErrorHandler (o).getCurrentErrorLevel()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptErrorHandler> (o).getCurrentErrorLevel()); });
     addFunction1 ("simulateErrorEvent",
                   [] (ApiClass* o, const juce::var& state)
                   {
-                      asScriptErrorHandler (o).simulateErrorEvent ((int) state);
+                      ApiClass::as<ScriptErrorHandler> (o).simulateErrorEvent ((int) state);
                       return juce::var::undefined();
                   });
 

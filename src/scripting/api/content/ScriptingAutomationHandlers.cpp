@@ -18,11 +18,6 @@ MainController* scriptingAutomationHandlersMainControllerOf (JavascriptProcessor
     return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
-template <typename T> T& asScriptingAutomationHandlers (ApiClass* o)
-{
-    return *static_cast<T*> (o);
-}
-
 /** A callback holder for f (one argument, kept alive, this object as "this"), or null when f is
     no function. */
 std::unique_ptr<WeakCallbackHolder> makeCallback (JavascriptProcessor* p, ConstScriptingObject* owner,
@@ -69,41 +64,41 @@ ScriptedMidiAutomationHandler::ScriptedMidiAutomationHandler (JavascriptProcesso
         handler->addChangeListener (this);
 
     addFunction0 ("getAutomationDataObject",
-                  [] (ApiClass* o) { return asScriptingAutomationHandlers<H> (o).getAutomationDataObject(); });
+                  [] (ApiClass* o) { return ApiClass::as<H> (o).getAutomationDataObject(); });
     addFunction1 ("setAutomationDataFromObject",
                   [] (ApiClass* o, const juce::var& d)
                   {
-                      asScriptingAutomationHandlers<H> (o).setAutomationDataFromObject (d);
+                      ApiClass::as<H> (o).setAutomationDataFromObject (d);
                       return juce::var::undefined();
                   });
     addFunction1 ("setControllerNumbersInPopup",
                   [] (ApiClass* o, const juce::var& n)
                   {
-                      asScriptingAutomationHandlers<H> (o).setControllerNumbersInPopup (n);
+                      ApiClass::as<H> (o).setControllerNumbersInPopup (n);
                       return juce::var::undefined();
                   });
     addFunction2 ("setControllerNumberNames",
                   [] (ApiClass* o, const juce::var& label, const juce::var& names)
                   {
-                      asScriptingAutomationHandlers<H> (o).setControllerNumberNames (label, names);
+                      ApiClass::as<H> (o).setControllerNumberNames (label, names);
                       return juce::var::undefined();
                   });
     addFunction1 ("setExclusiveMode",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptingAutomationHandlers<H> (o).setExclusiveMode ((bool) b);
+                      ApiClass::as<H> (o).setExclusiveMode ((bool) b);
                       return juce::var::undefined();
                   });
     addFunction1 ("setConsumeAutomatedControllers",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptingAutomationHandlers<H> (o).setConsumeAutomatedControllers ((bool) b);
+                      ApiClass::as<H> (o).setConsumeAutomatedControllers ((bool) b);
                       return juce::var::undefined();
                   });
     addFunction1 ("setUpdateCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptingAutomationHandlers<H> (o).setUpdateCallback (f);
+                      ApiClass::as<H> (o).setUpdateCallback (f);
                       return juce::var::undefined();
                   });
 }
@@ -253,24 +248,23 @@ ScriptedMacroHandler::ScriptedMacroHandler (JavascriptProcessor* p)
     if (auto* m = macros.get())
         m->addMacroConnectionListener (this);
 
-    addFunction0 ("getMacroDataObject",
-                  [] (ApiClass* o) { return asScriptingAutomationHandlers<H> (o).getMacroDataObject(); });
+    addFunction0 ("getMacroDataObject", [] (ApiClass* o) { return ApiClass::as<H> (o).getMacroDataObject(); });
     addFunction1 ("setMacroDataFromObject",
                   [] (ApiClass* o, const juce::var& d)
                   {
-                      asScriptingAutomationHandlers<H> (o).setMacroDataFromObject (d);
+                      ApiClass::as<H> (o).setMacroDataFromObject (d);
                       return juce::var::undefined();
                   });
     addFunction1 ("setUpdateCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptingAutomationHandlers<H> (o).setUpdateCallback (f);
+                      ApiClass::as<H> (o).setUpdateCallback (f);
                       return juce::var::undefined();
                   });
     addFunction1 ("setExclusiveMode",
                   [] (ApiClass* o, const juce::var& b)
                   {
-                      asScriptingAutomationHandlers<H> (o).setExclusiveMode ((bool) b);
+                      ApiClass::as<H> (o).setExclusiveMode ((bool) b);
                       return juce::var::undefined();
                   });
 }

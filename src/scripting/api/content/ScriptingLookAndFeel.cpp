@@ -19,11 +19,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptedLookAndFeel& asScriptingLookAndFeel (ApiClass* o)
-{
-    return *static_cast<ScriptedLookAndFeel*> (o);
-}
-
 ModuleHost* scriptingLookAndFeelHostOf (JavascriptProcessor* p)
 {
     return p != nullptr ? hostOf (p->getScriptMainController()) : nullptr;
@@ -53,45 +48,46 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (JavascriptProcessor* p, bool isGlobal)
     addFunction2 ("registerFunction",
                   [] (ApiClass* o, const juce::var& name, const juce::var& f)
                   {
-                      asScriptingLookAndFeel (o).registerFunction (name, f);
+                      ApiClass::as<ScriptedLookAndFeel> (o).registerFunction (name, f);
                       return undefinedResult();
                   });
     addFunction2 ("setGlobalFont",
                   [] (ApiClass* o, const juce::var& name, const juce::var& size)
                   {
-                      asScriptingLookAndFeel (o).setGlobalFont (name.toString(), (float) (double) size);
+                      ApiClass::as<ScriptedLookAndFeel> (o).setGlobalFont (name.toString(), (float) (double) size);
                       return undefinedResult();
                   });
     addFunction2 ("loadImage",
                   [] (ApiClass* o, const juce::var& file, const juce::var& name)
                   {
-                      asScriptingLookAndFeel (o).loadImage (file.toString(), name.toString());
+                      ApiClass::as<ScriptedLookAndFeel> (o).loadImage (file.toString(), name.toString());
                       return undefinedResult();
                   });
     addFunction0 ("unloadAllImages",
                   [] (ApiClass* o)
                   {
-                      asScriptingLookAndFeel (o).unloadAllImages();
+                      ApiClass::as<ScriptedLookAndFeel> (o).unloadAllImages();
                       return undefinedResult();
                   });
     addFunction1 ("isImageLoaded", [] (ApiClass* o, const juce::var& name)
-                  { return juce::var (asScriptingLookAndFeel (o).isImageLoaded (name.toString())); });
+                  { return juce::var (ApiClass::as<ScriptedLookAndFeel> (o).isImageLoaded (name.toString())); });
     addFunction1 ("setInlineStyleSheet",
                   [] (ApiClass* o, const juce::var& code)
                   {
-                      asScriptingLookAndFeel (o).setInlineStyleSheet (code.toString());
+                      ApiClass::as<ScriptedLookAndFeel> (o).setInlineStyleSheet (code.toString());
                       return undefinedResult();
                   });
     addFunction1 ("setStyleSheet",
                   [] (ApiClass* o, const juce::var& file)
                   {
-                      asScriptingLookAndFeel (o).setStyleSheet (file.toString());
+                      ApiClass::as<ScriptedLookAndFeel> (o).setStyleSheet (file.toString());
                       return undefinedResult();
                   });
     addFunction3 ("setStyleSheetProperty",
                   [] (ApiClass* o, const juce::var& id, const juce::var& value, const juce::var& type)
                   {
-                      asScriptingLookAndFeel (o).setStyleSheetProperty (id.toString(), value, type.toString());
+                      ApiClass::as<ScriptedLookAndFeel> (o).setStyleSheetProperty (id.toString(), value,
+                                                                                   type.toString());
                       return undefinedResult();
                   });
 

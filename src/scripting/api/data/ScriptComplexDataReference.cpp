@@ -14,14 +14,9 @@ namespace
 {
 using Base = ScriptComplexDataReferenceBase;
 
-Base& asScriptComplexDataReference (ApiClass* o)
-{
-    return *static_cast<Base*> (o);
-}
-
 template <class T> T* dataOf (ApiClass* o)
 {
-    return dynamic_cast<T*> (asScriptComplexDataReference (o).getDataObject());
+    return dynamic_cast<T*> (ApiClass::as<Base> (o).getDataObject());
 }
 } // namespace
 
@@ -167,14 +162,14 @@ void Base::linkTo (const juce::var& otherValue)
 
 void Base::addCommonFunctions()
 {
-    addFunction0 ("getCurrentlyDisplayedIndex", [] (ApiClass* o)
-                  { return juce::var (asScriptComplexDataReference (o).getCurrentlyDisplayedIndex()); });
+    addFunction0 ("getCurrentlyDisplayedIndex",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<Base> (o).getCurrentlyDisplayedIndex()); });
     addFunction1 ("setDisplayCallback", [] (ApiClass* o, const juce::var& f)
-                  { return asScriptComplexDataReference (o).setDisplayCallback (f), juce::var::undefined(); });
+                  { return ApiClass::as<Base> (o).setDisplayCallback (f), juce::var::undefined(); });
     addFunction1 ("setContentCallback", [] (ApiClass* o, const juce::var& f)
-                  { return asScriptComplexDataReference (o).setContentCallback (f), juce::var::undefined(); });
+                  { return ApiClass::as<Base> (o).setContentCallback (f), juce::var::undefined(); });
     addFunction1 ("linkTo", [] (ApiClass* o, const juce::var& other)
-                  { return asScriptComplexDataReference (o).linkTo (other), juce::var::undefined(); });
+                  { return ApiClass::as<Base> (o).linkTo (other), juce::var::undefined(); });
 }
 
 // Table --------------------------------------------------------------------------------------------

@@ -11,11 +11,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptFFT& asScriptFFT (ApiClass* o)
-{
-    return *static_cast<ScriptFFT*> (o);
-}
-
 juce::var scriptFFTNone()
 {
     return juce::var::undefined();
@@ -39,66 +34,71 @@ ScriptFFT::ScriptFFT (JavascriptProcessor* p)
     addFunction2 ("prepare",
                   [] (ApiClass* o, const juce::var& size, const juce::var& channels)
                   {
-                      asScriptFFT (o).prepare ((int) size, (int) channels);
+                      ApiClass::as<ScriptFFT> (o).prepare ((int) size, (int) channels);
                       return scriptFFTNone();
                   });
     addFunction1 ("setWindowType",
                   [] (ApiClass* o, const juce::var& t)
                   {
-                      asScriptFFT (o).setWindowType ((int) t);
+                      ApiClass::as<ScriptFFT> (o).setWindowType ((int) t);
                       return scriptFFTNone();
                   });
     addFunction1 ("setOverlap",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptFFT (o).setOverlap ((double) v);
+                      ApiClass::as<ScriptFFT> (o).setOverlap ((double) v);
                       return scriptFFTNone();
                   });
     addFunction2 ("setMagnitudeFunction",
                   [] (ApiClass* o, const juce::var& f, const juce::var& db)
                   {
-                      asScriptFFT (o).setMagnitudeFunction (f, (bool) db);
+                      ApiClass::as<ScriptFFT> (o).setMagnitudeFunction (f, (bool) db);
                       return scriptFFTNone();
                   });
     addFunction1 ("setPhaseFunction",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptFFT (o).setPhaseFunction (f);
+                      ApiClass::as<ScriptFFT> (o).setPhaseFunction (f);
                       return scriptFFTNone();
                   });
     addFunction1 ("setEnableInverseFFT",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptFFT (o).setEnableInverseFFT ((bool) v);
+                      ApiClass::as<ScriptFFT> (o).setEnableInverseFFT ((bool) v);
                       return scriptFFTNone();
                   });
     addFunction1 ("setEnableSpectrum2D",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptFFT (o).setEnableSpectrum2D ((bool) v);
+                      ApiClass::as<ScriptFFT> (o).setEnableSpectrum2D ((bool) v);
                       return scriptFFTNone();
                   });
     addFunction1 ("setUseFallbackEngine",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptFFT (o).setUseFallbackEngine ((bool) v);
+                      ApiClass::as<ScriptFFT> (o).setUseFallbackEngine ((bool) v);
                       return scriptFFTNone();
                   });
     addFunction1 ("setSpectrum2DParameters",
                   [] (ApiClass* o, const juce::var& data)
                   {
-                      asScriptFFT (o).setSpectrum2DParameters (data);
+                      ApiClass::as<ScriptFFT> (o).setSpectrum2DParameters (data);
                       return scriptFFTNone();
                   });
-    addFunction0 ("getSpectrum2DParameters", [] (ApiClass* o) { return asScriptFFT (o).getSpectrum2DParameters(); });
-    addFunction1 ("process", [] (ApiClass* o, const juce::var& data) { return asScriptFFT (o).process (data); });
-    addFunction4 ("dumpSpectrum", [] (ApiClass* o, const juce::var& target, const juce::var& output,
-                                      const juce::var& freq, const juce::var& time)
-                  { return juce::var (asScriptFFT (o).dumpSpectrum (target, (bool) output, (int) freq, (int) time)); });
+    addFunction0 ("getSpectrum2DParameters",
+                  [] (ApiClass* o) { return ApiClass::as<ScriptFFT> (o).getSpectrum2DParameters(); });
+    addFunction1 ("process",
+                  [] (ApiClass* o, const juce::var& data) { return ApiClass::as<ScriptFFT> (o).process (data); });
+    addFunction4 (
+        "dumpSpectrum",
+        [] (ApiClass* o, const juce::var& target, const juce::var& output, const juce::var& freq, const juce::var& time)
+        {
+            return juce::var (ApiClass::as<ScriptFFT> (o).dumpSpectrum (target, (bool) output, (int) freq, (int) time));
+        });
     addFunction1 ("setUseSpectrumList",
                   [] (ApiClass* o, const juce::var& n)
                   {
-                      asScriptFFT (o).setUseSpectrumList ((int) n);
+                      ApiClass::as<ScriptFFT> (o).setUseSpectrumList ((int) n);
                       return scriptFFTNone();
                   });
 }

@@ -13,15 +13,10 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptNeuralNetwork& asNeuralNetwork (ApiClass* o)
-{
-    return *static_cast<ScriptNeuralNetwork*> (o);
-}
-
 template <void (ScriptNeuralNetwork::*Method) (const juce::var&)>
 juce::var callWithOne (ApiClass* o, const juce::var& a)
 {
-    (asNeuralNetwork (o).*Method) (a);
+    (ApiClass::as<ScriptNeuralNetwork> (o).*Method) (a);
     return juce::var::undefined();
 }
 } // namespace
@@ -32,31 +27,32 @@ ScriptNeuralNetwork::ScriptNeuralNetwork (JavascriptProcessor* p, MainController
     if (mc != nullptr && networkId.isNotEmpty())
         network = mc->getNeuralNetworks().getOrCreate (networkId);
 
-    addFunction1 ("process", [] (ApiClass* o, const juce::var& input) { return asNeuralNetwork (o).process (input); });
+    addFunction1 ("process", [] (ApiClass* o, const juce::var& input)
+                  { return ApiClass::as<ScriptNeuralNetwork> (o).process (input); });
     addFunction0 ("clearModel",
                   [] (ApiClass* o)
                   {
-                      asNeuralNetwork (o).clearModel();
+                      ApiClass::as<ScriptNeuralNetwork> (o).clearModel();
                       return juce::var::undefined();
                   });
     addFunction1 ("build", callWithOne<&ScriptNeuralNetwork::build>);
     addFunction0 ("reset",
                   [] (ApiClass* o)
                   {
-                      asNeuralNetwork (o).reset();
+                      ApiClass::as<ScriptNeuralNetwork> (o).reset();
                       return juce::var::undefined();
                   });
     addFunction1 ("loadWeights", callWithOne<&ScriptNeuralNetwork::loadWeights>);
-    addFunction1 ("createModelJSONFromTextFile",
-                  [] (ApiClass* o, const juce::var& f) { return asNeuralNetwork (o).createModelJSONFromTextFile (f); });
+    addFunction1 ("createModelJSONFromTextFile", [] (ApiClass* o, const juce::var& f)
+                  { return ApiClass::as<ScriptNeuralNetwork> (o).createModelJSONFromTextFile (f); });
     addFunction1 ("loadTensorFlowModel", callWithOne<&ScriptNeuralNetwork::loadTensorFlowModel>);
     addFunction1 ("loadPytorchModel", callWithOne<&ScriptNeuralNetwork::loadPytorchModel>);
     addFunction1 ("loadNAMModel", callWithOne<&ScriptNeuralNetwork::loadNAMModel>);
-    addFunction0 ("getModelJSON", [] (ApiClass* o) { return asNeuralNetwork (o).getModelJSON(); });
+    addFunction0 ("getModelJSON", [] (ApiClass* o) { return ApiClass::as<ScriptNeuralNetwork> (o).getModelJSON(); });
     addFunction2 ("loadOnnxModel", [] (ApiClass* o, const juce::var& data, const juce::var& n)
-                  { return juce::var (asNeuralNetwork (o).loadOnnxModel (data, (int) n)); });
+                  { return juce::var (ApiClass::as<ScriptNeuralNetwork> (o).loadOnnxModel (data, (int) n)); });
     addFunction3 ("processFFTSpectrum", [] (ApiClass* o, const juce::var& fft, const juce::var& w, const juce::var& h)
-                  { return asNeuralNetwork (o).processFFTSpectrum (fft, (int) w, (int) h); });
+                  { return ApiClass::as<ScriptNeuralNetwork> (o).processFFTSpectrum (fft, (int) w, (int) h); });
 }
 
 ScriptNeuralNetwork::~ScriptNeuralNetwork() = default;

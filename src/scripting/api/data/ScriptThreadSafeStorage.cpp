@@ -3,37 +3,29 @@
 namespace vezu::ScriptingObjects
 {
 
-namespace
-{
-ScriptThreadSafeStorage& asScriptThreadSafeStorage (ApiClass* o)
-{
-    return *static_cast<ScriptThreadSafeStorage*> (o);
-}
-} // namespace
-
 ScriptThreadSafeStorage::ScriptThreadSafeStorage (JavascriptProcessor* p) : ConstScriptingObject (p, 0)
 {
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      asScriptThreadSafeStorage (o).clear();
+                      ApiClass::as<ScriptThreadSafeStorage> (o).clear();
                       return juce::var::undefined();
                   });
     addFunction1 ("store",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptThreadSafeStorage (o).store (v);
+                      ApiClass::as<ScriptThreadSafeStorage> (o).store (v);
                       return juce::var::undefined();
                   });
     addFunction1 ("storeWithCopy",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptThreadSafeStorage (o).storeWithCopy (v);
+                      ApiClass::as<ScriptThreadSafeStorage> (o).storeWithCopy (v);
                       return juce::var::undefined();
                   });
-    addFunction0 ("load", [] (ApiClass* o) { return asScriptThreadSafeStorage (o).load(); });
+    addFunction0 ("load", [] (ApiClass* o) { return ApiClass::as<ScriptThreadSafeStorage> (o).load(); });
     addFunction1 ("tryLoad", [] (ApiClass* o, const juce::var& failValue)
-                  { return asScriptThreadSafeStorage (o).tryLoad (failValue); });
+                  { return ApiClass::as<ScriptThreadSafeStorage> (o).tryLoad (failValue); });
 }
 
 ScriptThreadSafeStorage::~ScriptThreadSafeStorage()

@@ -9,11 +9,6 @@ namespace
 {
 using V = const juce::var&;
 
-ScriptUnorderedStack& asScriptUnorderedStack (ApiClass* o)
-{
-    return *static_cast<ScriptUnorderedStack*> (o);
-}
-
 ScriptingMessageHolder* holderOf (V v)
 {
     return dynamic_cast<ScriptingMessageHolder*> (v.getObject());
@@ -62,27 +57,31 @@ ScriptUnorderedStack::ScriptUnorderedStack (JavascriptProcessor* p)
     fullView->referToData (numbers.begin(), numSlots);
     updateElementView();
 
-    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (asScriptUnorderedStack (o).isEmpty()); });
-    addFunction0 ("size", [] (ApiClass* o) { return juce::var (asScriptUnorderedStack (o).size()); });
-    addFunction1 ("asBuffer",
-                  [] (ApiClass* o, V allSlots) { return asScriptUnorderedStack (o).asBuffer ((bool) allSlots); });
-    addFunction1 ("insert", [] (ApiClass* o, V v) { return juce::var (asScriptUnorderedStack (o).insert (v)); });
-    addFunction1 ("remove", [] (ApiClass* o, V v) { return juce::var (asScriptUnorderedStack (o).remove (v)); });
-    addFunction1 ("removeElement",
-                  [] (ApiClass* o, V i) { return juce::var (asScriptUnorderedStack (o).removeElement ((int) i)); });
-    addFunction1 ("contains", [] (ApiClass* o, V v) { return juce::var (asScriptUnorderedStack (o).contains (v)); });
-    addFunction0 ("clear", [] (ApiClass* o) { return juce::var (asScriptUnorderedStack (o).clear()); });
+    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).isEmpty()); });
+    addFunction0 ("size", [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).size()); });
+    addFunction1 ("asBuffer", [] (ApiClass* o, V allSlots)
+                  { return ApiClass::as<ScriptUnorderedStack> (o).asBuffer ((bool) allSlots); });
+    addFunction1 ("insert",
+                  [] (ApiClass* o, V v) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).insert (v)); });
+    addFunction1 ("remove",
+                  [] (ApiClass* o, V v) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).remove (v)); });
+    addFunction1 ("removeElement", [] (ApiClass* o, V i)
+                  { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).removeElement ((int) i)); });
+    addFunction1 ("contains",
+                  [] (ApiClass* o, V v) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).contains (v)); });
+    addFunction0 ("clear", [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).clear()); });
     addFunction2 ("setIsEventStack",
                   [] (ApiClass* o, V isEventStack, V comparison)
                   {
-                      asScriptUnorderedStack (o).setIsEventStack ((bool) isEventStack, comparison);
+                      ApiClass::as<ScriptUnorderedStack> (o).setIsEventStack ((bool) isEventStack, comparison);
                       return juce::var::undefined();
                   });
     addFunction2 ("storeEvent", [] (ApiClass* o, V i, V h)
-                  { return juce::var (asScriptUnorderedStack (o).storeEvent ((int) i, h)); });
-    addFunction1 ("removeIfEqual",
-                  [] (ApiClass* o, V h) { return juce::var (asScriptUnorderedStack (o).removeIfEqual (h)); });
-    addFunction1 ("copyTo", [] (ApiClass* o, V t) { return juce::var (asScriptUnorderedStack (o).copyTo (t)); });
+                  { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).storeEvent ((int) i, h)); });
+    addFunction1 ("removeIfEqual", [] (ApiClass* o, V h)
+                  { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).removeIfEqual (h)); });
+    addFunction1 ("copyTo",
+                  [] (ApiClass* o, V t) { return juce::var (ApiClass::as<ScriptUnorderedStack> (o).copyTo (t)); });
 }
 
 ScriptUnorderedStack::~ScriptUnorderedStack()

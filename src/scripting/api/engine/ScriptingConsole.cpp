@@ -18,11 +18,6 @@ namespace
 {
 using Console = ScriptingConsole;
 
-Console& asScriptingConsole (ApiClass* c)
-{
-    return *static_cast<Console*> (c);
-}
-
 bool isNumber (const juce::var& v)
 {
     return v.isInt() || v.isInt64() || v.isDouble() || v.isBool();
@@ -50,7 +45,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("print",
                   [] (ApiClass* c, const juce::var& value) -> juce::var
                   {
-                      if (auto& out = asScriptingConsole (c).output)
+                      if (auto& out = ApiClass::as<Console> (c).output)
                           out (toPrintedText (value));
 
                       return juce::var::undefined();
@@ -63,7 +58,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("stop",
                   [] (ApiClass* c, const juce::var& condition)
                   {
-                      asScriptingConsole (c).stop ((bool) condition);
+                      ApiClass::as<Console> (c).stop ((bool) condition);
                       return juce::var::undefined();
                   });
 
@@ -73,28 +68,28 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("assertTrue",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      asScriptingConsole (c).report (checkTrue ((bool) v));
+                      ApiClass::as<Console> (c).report (checkTrue ((bool) v));
                       return juce::var::undefined();
                   });
 
     addFunction2 ("assertEqual",
                   [] (ApiClass* c, const juce::var& a, const juce::var& b)
                   {
-                      asScriptingConsole (c).report (checkEqual (a, b));
+                      ApiClass::as<Console> (c).report (checkEqual (a, b));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertIsDefined",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      asScriptingConsole (c).report (checkIsDefined (v));
+                      ApiClass::as<Console> (c).report (checkIsDefined (v));
                       return juce::var::undefined();
                   });
 
     addFunction1 ("assertIsObjectOrArray",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      asScriptingConsole (c).report (checkIsObjectOrArray (v));
+                      ApiClass::as<Console> (c).report (checkIsObjectOrArray (v));
                       return juce::var::undefined();
                   });
 
@@ -102,7 +97,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
                   [] (ApiClass* c, const juce::var& v)
                   {
                       for (const auto& failure : checkLegalNumber (v))
-                          asScriptingConsole (c).report (failure);
+                          ApiClass::as<Console> (c).report (failure);
 
                       return juce::var::undefined();
                   });
@@ -112,7 +107,7 @@ ScriptingConsole::ScriptingConsole (Output o, JavascriptProcessor* p)
     addFunction1 ("assertNoString",
                   [] (ApiClass* c, const juce::var& v)
                   {
-                      asScriptingConsole (c).report (checkNoString (v));
+                      ApiClass::as<Console> (c).report (checkNoString (v));
                       return juce::var::undefined();
                   });
 
@@ -127,13 +122,13 @@ ScriptingConsole::~ScriptingConsole()
 
 ScriptingConsole* ScriptingConsole::createForModule (JavascriptProcessor& processor, Processor& module)
 {
-    juce::WeakReference<Processor> asScriptingConsole (&module);
+    juce::WeakReference<Processor> safeModule (&module);
     auto* mc = processor.getScriptMainController();
 
     return new ScriptingConsole (
-        [mc, asScriptingConsole] (const juce::String& text)
+        [mc, safeModule] (const juce::String& text)
         {
-            if (auto* p = asScriptingConsole.get())
+            if (auto* p = safeModule.get())
                 hostOf (mc)->writeToConsole (text, CodeHandler::Normal, p);
         },
         &processor);

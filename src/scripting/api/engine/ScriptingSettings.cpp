@@ -24,14 +24,9 @@ namespace
 {
 using V = const juce::var&;
 
-Settings& asScriptingSettings (ApiClass* o)
-{
-    return *static_cast<Settings*> (o);
-}
-
 AudioProcessorDriver* driverOf (ApiClass* o)
 {
-    return asScriptingSettings (o).getDriver();
+    return ApiClass::as<Settings> (o).getDriver();
 }
 
 juce::var toStringArray (const juce::StringArray& names)
@@ -132,7 +127,7 @@ void Settings::registerMethods()
                       {
                           d->setDiskMode ((int) mode);
 
-                          if (auto* mc = asScriptingSettings (o).getMainController())
+                          if (auto* mc = ApiClass::as<Settings> (o).getMainController())
                               hostOf (mc)->getSampleManager().setDiskMode (d->getDiskMode());
                       }
 
@@ -146,7 +141,7 @@ void Settings::registerMethods()
                   {
                       juce::StringArray names;
 
-                      if (auto* m = asScriptingSettings (o).getDeviceManager())
+                      if (auto* m = ApiClass::as<Settings> (o).getDeviceManager())
                           for (auto* type : m->getAvailableDeviceTypes())
                               names.add (type->getTypeName());
 
@@ -155,7 +150,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentAudioDeviceType",
                   [] (ApiClass* o)
                   {
-                      auto* d = asScriptingSettings (o).getCurrentDevice();
+                      auto* d = ApiClass::as<Settings> (o).getCurrentDevice();
                       return juce::var (d != nullptr ? d->getTypeName() : juce::String());
                   });
     addFunction1 ("setAudioDeviceType",
@@ -171,7 +166,7 @@ void Settings::registerMethods()
                   {
                       juce::StringArray names;
 
-                      if (auto* m = asScriptingSettings (o).getDeviceManager())
+                      if (auto* m = ApiClass::as<Settings> (o).getDeviceManager())
                           if (auto* type = m->getCurrentDeviceTypeObject())
                               names = type->getDeviceNames (false);
 
@@ -180,7 +175,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentAudioDevice",
                   [] (ApiClass* o)
                   {
-                      auto* d = asScriptingSettings (o).getCurrentDevice();
+                      auto* d = ApiClass::as<Settings> (o).getCurrentDevice();
                       return juce::var (d != nullptr ? d->getName() : juce::String());
                   });
     addFunction1 ("setAudioDevice",
@@ -191,13 +186,15 @@ void Settings::registerMethods()
 
                       return juce::var();
                   });
-    addFunction0 (
-        "getAvailableOutputChannels", [] (ApiClass* o)
-        { return toStringArray (AudioDeviceOptions::getChannelPairs (asScriptingSettings (o).getCurrentDevice())); });
+    addFunction0 ("getAvailableOutputChannels",
+                  [] (ApiClass* o) {
+                      return toStringArray (
+                          AudioDeviceOptions::getChannelPairs (ApiClass::as<Settings> (o).getCurrentDevice()));
+                  });
     addFunction0 ("getCurrentOutputChannel",
                   [] (ApiClass* o)
                   {
-                      if (auto* d = asScriptingSettings (o).getCurrentDevice())
+                      if (auto* d = ApiClass::as<Settings> (o).getCurrentDevice())
                           return juce::var (
                               getOutputPairForHighestChannel (d->getActiveOutputChannels().getHighestBit()));
 
@@ -217,7 +214,7 @@ void Settings::registerMethods()
                       juce::Array<juce::var> list;
 
                       for (const auto size :
-                           AudioDeviceOptions::getBufferSizes (asScriptingSettings (o).getCurrentDevice()))
+                           AudioDeviceOptions::getBufferSizes (ApiClass::as<Settings> (o).getCurrentDevice()))
                           list.add (size);
 
                       return juce::var (list);
@@ -225,7 +222,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentBufferSize",
                   [] (ApiClass* o)
                   {
-                      auto* m = asScriptingSettings (o).getDeviceManager();
+                      auto* m = ApiClass::as<Settings> (o).getDeviceManager();
                       return juce::var (m != nullptr ? m->getAudioDeviceSetup().bufferSize : 0);
                   });
     addFunction1 ("setBufferSize",
@@ -242,7 +239,7 @@ void Settings::registerMethods()
                       juce::Array<juce::var> list;
 
                       for (const auto rate :
-                           AudioDeviceOptions::getSampleRates (asScriptingSettings (o).getCurrentDevice()))
+                           AudioDeviceOptions::getSampleRates (ApiClass::as<Settings> (o).getCurrentDevice()))
                           list.add (juce::String (rate, 0));
 
                       return juce::var (list);
@@ -250,7 +247,7 @@ void Settings::registerMethods()
     addFunction0 ("getCurrentSampleRate",
                   [] (ApiClass* o)
                   {
-                      auto* d = asScriptingSettings (o).getCurrentDevice();
+                      auto* d = ApiClass::as<Settings> (o).getCurrentDevice();
                       return juce::var (d != nullptr ? d->getCurrentSampleRate() : -1.0);
                   });
     addFunction1 ("setSampleRate",
@@ -281,7 +278,7 @@ void Settings::registerMethods()
     addFunction0 ("clearMidiLearn",
                   [] (ApiClass* o)
                   {
-                      auto* mc = asScriptingSettings (o).getMainController();
+                      auto* mc = ApiClass::as<Settings> (o).getMainController();
 
                       if (mc == nullptr || hostOf (mc)->getMidiAutomationHandler() == nullptr)
                           return juce::var();
@@ -315,7 +312,7 @@ void Settings::registerMethods()
     addFunction1 ("isMidiInputEnabled",
                   [] (ApiClass* o, V name)
                   {
-                      auto* m = asScriptingSettings (o).getDeviceManager();
+                      auto* m = ApiClass::as<Settings> (o).getDeviceManager();
 
                       if (m == nullptr || name.toString().isEmpty())
                           return juce::var (false);
@@ -329,7 +326,7 @@ void Settings::registerMethods()
     addFunction2 ("toggleMidiChannel",
                   [] (ApiClass* o, V index, V enable)
                   {
-                      auto* mc = asScriptingSettings (o).getMainController();
+                      auto* mc = ApiClass::as<Settings> (o).getMainController();
                       auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
                       const auto flag = channelFlagIndex (index);
 
@@ -346,7 +343,7 @@ void Settings::registerMethods()
     addFunction1 ("isMidiChannelEnabled",
                   [] (ApiClass* o, V index)
                   {
-                      auto* mc = asScriptingSettings (o).getMainController();
+                      auto* mc = ApiClass::as<Settings> (o).getMainController();
                       auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
                       const auto flag = channelFlagIndex (index);
 
@@ -388,7 +385,7 @@ void Settings::registerMethods()
     addFunction1 ("setEnableDebugMode",
                   [] (ApiClass* o, V enable)
                   {
-                      if (auto* mc = asScriptingSettings (o).getMainController())
+                      if (auto* mc = ApiClass::as<Settings> (o).getMainController())
                       {
                           if ((bool) enable)
                               hostOf (mc)->getDebugLogger().startLogging();
@@ -402,7 +399,7 @@ void Settings::registerMethods()
                   [] (ApiClass* o, V folder)
                   {
                       auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (folder.getObject());
-                      auto* mc = asScriptingSettings (o).getMainController();
+                      auto* mc = ApiClass::as<Settings> (o).getMainController();
 
                       if (file == nullptr || mc == nullptr || hostOf (mc)->getFrontendHandler() == nullptr)
                           return juce::var();
@@ -412,7 +409,7 @@ void Settings::registerMethods()
                           const auto r = hostOf (mc)->getFrontendHandler()->setSampleLocation (file->getFile());
 
                           if (r.failed())
-                              asScriptingSettings (o).report (r.getErrorMessage());
+                              ApiClass::as<Settings> (o).report (r.getErrorMessage());
                       }
 
                       return juce::var();
@@ -420,20 +417,20 @@ void Settings::registerMethods()
     addFunction0 ("startPerfettoTracing",
                   [] (ApiClass* o)
                   {
-                      asScriptingSettings (o).report (tracingMessage);
+                      ApiClass::as<Settings> (o).report (tracingMessage);
                       return juce::var();
                   });
     addFunction1 ("stopPerfettoTracing",
                   [] (ApiClass* o, V)
                   {
-                      asScriptingSettings (o).report (tracingMessage);
+                      ApiClass::as<Settings> (o).report (tracingMessage);
                       return juce::var();
                   });
     addFunction0 ("crashAndBurn",
                   [] (ApiClass* o)
                   {
                       // A script must never be able to end the host.
-                      asScriptingSettings (o).report ("Settings.crashAndBurn() does nothing in this build");
+                      ApiClass::as<Settings> (o).report ("Settings.crashAndBurn() does nothing in this build");
                       return juce::var();
                   });
 }

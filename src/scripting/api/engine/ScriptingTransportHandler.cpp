@@ -20,11 +20,6 @@ namespace
 using V = const juce::var&;
 using InlineFunction = VezuJavascriptEngine::RootObject::InlineFunction::Object;
 
-TransportHandler& asScriptingTransportHandler (ApiClass* o)
-{
-    return *static_cast<TransportHandler*> (o);
-}
-
 ModuleHost* hostOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
@@ -46,7 +41,7 @@ constexpr int numGridTempoFactors = 19;
 
 template <TransportHandler::Event e> juce::var setOn (ApiClass* o, V sync, V f)
 {
-    asScriptingTransportHandler (o).setOnEvent (e, sync, f);
+    ApiClass::as<TransportHandler> (o).setOnEvent (e, sync, f);
     return juce::var::undefined();
 }
 } // namespace
@@ -435,30 +430,34 @@ void TransportHandler::registerMethods()
     addFunction2 ("setOnTransportChange", &setOn<TransportHandler::Transport>);
 
     addFunction1 ("setOnBypass", [] (ApiClass* o, V f)
-                  { return asScriptingTransportHandler (o).setOnBypass (f), juce::var::undefined(); });
+                  { return ApiClass::as<TransportHandler> (o).setOnBypass (f), juce::var::undefined(); });
     addFunction1 ("setSyncMode",
                   [] (ApiClass* o, V mode)
                   {
-                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
                           mc->getMasterClock().setSyncMode ((MasterClock::SyncModes) (int) mode);
 
                       return juce::var::undefined();
                   });
-    addFunction1 (
-        "startInternalClock", [] (ApiClass* o, V timestamp)
-        { return asScriptingTransportHandler (o).setInternalClock ((int) timestamp, true), juce::var::undefined(); });
-    addFunction1 (
-        "stopInternalClock", [] (ApiClass* o, V timestamp)
-        { return asScriptingTransportHandler (o).setInternalClock ((int) timestamp, false), juce::var::undefined(); });
+    addFunction1 ("startInternalClock",
+                  [] (ApiClass* o, V timestamp) {
+                      return ApiClass::as<TransportHandler> (o).setInternalClock ((int) timestamp, true),
+                             juce::var::undefined();
+                  });
+    addFunction1 ("stopInternalClock",
+                  [] (ApiClass* o, V timestamp) {
+                      return ApiClass::as<TransportHandler> (o).setInternalClock ((int) timestamp, false),
+                             juce::var::undefined();
+                  });
     addFunction2 ("setEnableGrid",
                   [] (ApiClass* o, V enabled, V factor) {
-                      return asScriptingTransportHandler (o).setEnableGrid ((bool) enabled, (int) factor),
+                      return ApiClass::as<TransportHandler> (o).setEnableGrid ((bool) enabled, (int) factor),
                              juce::var::undefined();
                   });
     addFunction0 ("sendGridSyncOnNextCallback",
                   [] (ApiClass* o)
                   {
-                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
                           mc->getMasterClock().setNextGridIsFirst();
 
                       return juce::var::undefined();
@@ -466,7 +465,7 @@ void TransportHandler::registerMethods()
     addFunction1 ("stopInternalClockOnExternalStop",
                   [] (ApiClass* o, V shouldStop)
                   {
-                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
                           mc->getMasterClock().setStopInternalClockOnExternalStop ((bool) shouldStop);
 
                       return juce::var::undefined();
@@ -474,7 +473,7 @@ void TransportHandler::registerMethods()
     addFunction1 ("setLinkBpmToSyncMode",
                   [] (ApiClass* o, V shouldLink)
                   {
-                      if (auto* mc = asScriptingTransportHandler (o).getMainController())
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
                           mc->getMasterClock().setLinkBpmToSyncMode ((bool) shouldLink);
 
                       return juce::var::undefined();
@@ -482,7 +481,7 @@ void TransportHandler::registerMethods()
     addFunction0 ("isNonRealtime",
                   [] (ApiClass* o)
                   {
-                      auto* mc = asScriptingTransportHandler (o).getMainController();
+                      auto* mc = ApiClass::as<TransportHandler> (o).getMainController();
                       return juce::var (mc != nullptr && mc->isNonRealtime());
                   });
 }

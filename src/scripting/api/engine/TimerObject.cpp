@@ -14,10 +14,6 @@ ModuleHost* timerObjectHostOf (JavascriptProcessor* p)
     return p != nullptr ? hostOf (p->getScriptMainController()) : nullptr;
 }
 
-TimerObject& asTimerObject (ApiClass* o)
-{
-    return *static_cast<TimerObject*> (o);
-}
 } // namespace
 
 TimerObject::TimerObject (JavascriptProcessor* p)
@@ -27,30 +23,31 @@ TimerObject::TimerObject (JavascriptProcessor* p)
     addFunction1 ("startTimer",
                   [] (ApiClass* o, const juce::var& ms)
                   {
-                      asTimerObject (o).startTimer ((int) ms);
+                      ApiClass::as<TimerObject> (o).startTimer ((int) ms);
                       return juce::var::undefined();
                   });
     addFunction0 ("stopTimer",
                   [] (ApiClass* o)
                   {
-                      asTimerObject (o).stopTimer();
+                      ApiClass::as<TimerObject> (o).stopTimer();
                       return juce::var::undefined();
                   });
-    addFunction0 ("isTimerRunning", [] (ApiClass* o) { return juce::var (asTimerObject (o).isTimerRunning()); });
+    addFunction0 ("isTimerRunning",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<TimerObject> (o).isTimerRunning()); });
     addFunction1 ("setTimerCallback",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asTimerObject (o).setTimerCallback (f);
+                      ApiClass::as<TimerObject> (o).setTimerCallback (f);
                       return juce::var::undefined();
                   });
     addFunction0 ("resetCounter",
                   [] (ApiClass* o)
                   {
-                      asTimerObject (o).resetCounter();
+                      ApiClass::as<TimerObject> (o).resetCounter();
                       return juce::var::undefined();
                   });
-    addFunction0 ("getMilliSecondsSinceCounterReset",
-                  [] (ApiClass* o) { return juce::var (asTimerObject (o).getMilliSecondsSinceCounterReset()); });
+    addFunction0 ("getMilliSecondsSinceCounterReset", [] (ApiClass* o)
+                  { return juce::var (ApiClass::as<TimerObject> (o).getMilliSecondsSinceCounterReset()); });
 }
 
 TimerObject::~TimerObject()

@@ -12,11 +12,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptDownloadObject& asScriptDownloadObject (ApiClass* o)
-{
-    return *static_cast<ScriptDownloadObject*> (o);
-}
-
 MainController* scriptDownloadObjectMainControllerOf (JavascriptProcessor* p)
 {
     return p != nullptr ? p->getScriptMainController() : nullptr;
@@ -77,25 +72,29 @@ ScriptDownloadObject::ScriptDownloadObject (JavascriptProcessor* p, GlobalServer
 
     addConstant ("data", data);
 
-    addFunction0 ("resume", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).resume()); });
-    addFunction0 ("stop", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).stop()); });
-    addFunction0 ("abort", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).abort()); });
-    addFunction0 ("isRunning", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).isRunning()); });
-    addFunction0 ("getProgress", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getProgress()); });
-    addFunction0 ("getFullURL", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getFullURL()); });
-    addFunction0 ("getStatusText", [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getStatusText()); });
+    addFunction0 ("resume", [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).resume()); });
+    addFunction0 ("stop", [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).stop()); });
+    addFunction0 ("abort", [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).abort()); });
+    addFunction0 ("isRunning",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).isRunning()); });
+    addFunction0 ("getProgress",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).getProgress()); });
+    addFunction0 ("getFullURL",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).getFullURL()); });
+    addFunction0 ("getStatusText",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).getStatusText()); });
     addFunction0 ("getDownloadedTarget",
                   [] (ApiClass* o)
                   {
-                      return juce::var (new ScriptFile (asScriptDownloadObject (o).getScriptProcessor(),
-                                                        asScriptDownloadObject (o).getTargetFile()));
+                      return juce::var (new ScriptFile (ApiClass::as<ScriptDownloadObject> (o).getScriptProcessor(),
+                                                        ApiClass::as<ScriptDownloadObject> (o).getTargetFile()));
                   });
     addFunction0 ("getDownloadSpeed",
-                  [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getDownloadSpeed()); });
-    addFunction0 ("getNumBytesDownloaded",
-                  [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getNumBytesDownloaded()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).getDownloadSpeed()); });
+    addFunction0 ("getNumBytesDownloaded", [] (ApiClass* o)
+                  { return juce::var (ApiClass::as<ScriptDownloadObject> (o).getNumBytesDownloaded()); });
     addFunction0 ("getDownloadSize",
-                  [] (ApiClass* o) { return juce::var (asScriptDownloadObject (o).getDownloadSize()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptDownloadObject> (o).getDownloadSize()); });
 }
 
 ScriptDownloadObject::~ScriptDownloadObject()

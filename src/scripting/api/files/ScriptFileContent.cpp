@@ -73,14 +73,9 @@ namespace
 {
 using V = const juce::var&;
 
-ScriptFile& asScriptFileContent (ApiClass* o)
-{
-    return *static_cast<ScriptFile*> (o);
-}
-
 const juce::File& fileOf (ApiClass* o)
 {
-    return asScriptFileContent (o).getFile();
+    return ApiClass::as<ScriptFile> (o).getFile();
 }
 
 juce::AudioFormatManager& formats()
@@ -98,7 +93,7 @@ juce::var loadAsAudioFile (ApiClass* o)
 {
     juce::AudioSampleBuffer buffer;
     double speed = 0.0;
-    auto* p = asScriptFileContent (o).getScriptProcessor();
+    auto* p = ApiClass::as<ScriptFile> (o).getScriptProcessor();
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
     zevu::loadAudioFile (buffer, fileOf (o), speed,
                          mc != nullptr ? hostOf (mc)->readMaxUnpackedBytesSetting()
@@ -301,7 +296,7 @@ juce::var loadAsMidiFile (ApiClass* o, V trackIndex)
 
     for (const auto& e : sequence->getEventList (44100.0, 120.0))
     {
-        auto* holder = new ScriptingMessageHolder (asScriptFileContent (o).getScriptProcessor());
+        auto* holder = new ScriptingMessageHolder (ApiClass::as<ScriptFile> (o).getScriptProcessor());
         holder->setMessage (e);
         events.add (juce::var (holder));
     }
@@ -577,7 +572,7 @@ struct ZipExtraction
 
 juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
 {
-    auto* p = asScriptFileContent (o).getScriptProcessor();
+    auto* p = ApiClass::as<ScriptFile> (o).getScriptProcessor();
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
 
     if (mc == nullptr)
@@ -590,11 +585,11 @@ juce::var extractZipFile (ApiClass* o, V targetDirectory, V overwriteFiles, V f)
     else if (auto* t = ScriptFile::fromVar (targetDirectory))
         target = t->getFile();
 
-    WeakCallbackHolder holder (p, &asScriptFileContent (o), f, 1);
+    WeakCallbackHolder holder (p, &ApiClass::as<ScriptFile> (o), f, 1);
     holder.incRefCount();
 
     auto job = std::make_shared<ZipExtraction> (std::move (holder));
-    job->fileObject = juce::var (&asScriptFileContent (o));
+    job->fileObject = juce::var (&ApiClass::as<ScriptFile> (o));
     job->archive = fileOf (o);
     job->target = target;
     job->overwrite = (bool) overwriteFiles;

@@ -14,11 +14,6 @@ namespace
 {
 using V = const juce::var&;
 
-Server& asScriptingServer (ApiClass* o)
-{
-    return *static_cast<Server*> (o);
-}
-
 GlobalServer* serverOf (JavascriptProcessor* p)
 {
     auto* mc = p != nullptr ? p->getScriptMainController() : nullptr;
@@ -234,7 +229,7 @@ void Server::registerMethods()
     addFunction1 ("setBaseURL",
                   [] (ApiClass* o, V url)
                   {
-                      if (auto* s = asScriptingServer (o).getGlobalServer())
+                      if (auto* s = ApiClass::as<Server> (o).getGlobalServer())
                           s->setBaseURL (url.toString());
 
                       return juce::var::undefined();
@@ -242,43 +237,43 @@ void Server::registerMethods()
     addFunction3 ("callWithPOST",
                   [] (ApiClass* o, V sub, V parameters, V f)
                   {
-                      asScriptingServer (o).call (sub.toString(), parameters, f, true);
+                      ApiClass::as<Server> (o).call (sub.toString(), parameters, f, true);
                       return juce::var::undefined();
                   });
     addFunction3 ("callWithGET",
                   [] (ApiClass* o, V sub, V parameters, V f)
                   {
-                      asScriptingServer (o).call (sub.toString(), parameters, f, false);
+                      ApiClass::as<Server> (o).call (sub.toString(), parameters, f, false);
                       return juce::var::undefined();
                   });
     addFunction1 ("setHttpHeader",
                   [] (ApiClass* o, V header)
                   {
-                      if (auto* s = asScriptingServer (o).getGlobalServer())
+                      if (auto* s = ApiClass::as<Server> (o).getGlobalServer())
                           s->setHttpHeader (header.toString());
 
                       return juce::var::undefined();
                   });
     addFunction4 ("downloadFile", [] (ApiClass* o, V sub, V parameters, V target, V f)
-                  { return asScriptingServer (o).downloadFile (sub.toString(), parameters, target, f); });
+                  { return ApiClass::as<Server> (o).downloadFile (sub.toString(), parameters, target, f); });
     addFunction0 ("getPendingDownloads",
                   [] (ApiClass* o)
                   {
-                      auto* s = asScriptingServer (o).getGlobalServer();
+                      auto* s = ApiClass::as<Server> (o).getGlobalServer();
                       return s != nullptr ? s->getPendingDownloads() : juce::var (juce::Array<juce::var>());
                   });
     addFunction0 ("getPendingCalls",
                   [] (ApiClass* o)
                   {
-                      auto* s = asScriptingServer (o).getGlobalServer();
+                      auto* s = ApiClass::as<Server> (o).getGlobalServer();
                       return s != nullptr ? s->getPendingCalls() : juce::var (juce::Array<juce::var>());
                   });
-    addFunction0 ("isOnline", [] (ApiClass* o) { return juce::var (asScriptingServer (o).isOnline()); });
-    addFunction0 ("resendLastCall", [] (ApiClass* o) { return juce::var (asScriptingServer (o).resendLastCall()); });
+    addFunction0 ("isOnline", [] (ApiClass* o) { return juce::var (ApiClass::as<Server> (o).isOnline()); });
+    addFunction0 ("resendLastCall", [] (ApiClass* o) { return juce::var (ApiClass::as<Server> (o).resendLastCall()); });
     addFunction1 ("setNumAllowedDownloads",
                   [] (ApiClass* o, V n)
                   {
-                      if (auto* s = asScriptingServer (o).getGlobalServer())
+                      if (auto* s = ApiClass::as<Server> (o).getGlobalServer())
                           s->setNumAllowedDownloads ((int) n);
 
                       return juce::var::undefined();
@@ -286,13 +281,13 @@ void Server::registerMethods()
     addFunction1 ("setServerCallback",
                   [] (ApiClass* o, V f)
                   {
-                      asScriptingServer (o).setServerCallback (f);
+                      ApiClass::as<Server> (o).setServerCallback (f);
                       return juce::var::undefined();
                   });
     addFunction0 ("cleanFinishedDownloads",
                   [] (ApiClass* o)
                   {
-                      if (auto* s = asScriptingServer (o).getGlobalServer())
+                      if (auto* s = ApiClass::as<Server> (o).getGlobalServer())
                           s->cleanFinishedDownloads();
 
                       return juce::var::undefined();
@@ -301,7 +296,7 @@ void Server::registerMethods()
     addFunction1 ("setTimeoutMessageString",
                   [] (ApiClass* o, V message)
                   {
-                      if (auto* s = asScriptingServer (o).getGlobalServer())
+                      if (auto* s = ApiClass::as<Server> (o).getGlobalServer())
                           s->setTimeoutMessageString (message.toString());
 
                       return juce::var::undefined();
@@ -309,7 +304,7 @@ void Server::registerMethods()
     addFunction1 ("setEnforceTrailingSlash",
                   [] (ApiClass* o, V shouldAdd)
                   {
-                      if (auto* s = asScriptingServer (o).getGlobalServer())
+                      if (auto* s = ApiClass::as<Server> (o).getGlobalServer())
                           s->setEnforceTrailingSlash ((bool) shouldAdd);
 
                       return juce::var::undefined();

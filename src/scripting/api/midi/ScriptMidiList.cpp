@@ -11,11 +11,6 @@ namespace
 {
 using V = const juce::var&;
 
-MidiList& asScriptMidiList (ApiClass* o)
-{
-    return *static_cast<MidiList*> (o);
-}
-
 constexpr int numBytes = MidiList::numSlots * 4;
 
 // Little-endian two's complement, whatever the machine's order.
@@ -36,40 +31,44 @@ MidiList::MidiList (JavascriptProcessor* p) : ConstScriptingObject (p, 0)
     addFunction1 ("fill",
                   [] (ApiClass* o, V v)
                   {
-                      asScriptMidiList (o).fill ((int) v);
+                      ApiClass::as<MidiList> (o).fill ((int) v);
                       return juce::var::undefined();
                   });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      asScriptMidiList (o).fill (-1);
+                      ApiClass::as<MidiList> (o).fill (-1);
                       return juce::var::undefined();
                   });
-    addFunction1 ("getValue", [] (ApiClass* o, V i) { return juce::var (asScriptMidiList (o).getValue ((int) i)); });
+    addFunction1 ("getValue",
+                  [] (ApiClass* o, V i) { return juce::var (ApiClass::as<MidiList> (o).getValue ((int) i)); });
     addFunction1 ("getValueAmount",
-                  [] (ApiClass* o, V v) { return juce::var (asScriptMidiList (o).getValueAmount ((int) v)); });
-    addFunction1 ("getIndex", [] (ApiClass* o, V v) { return juce::var (asScriptMidiList (o).getIndex ((int) v)); });
-    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (asScriptMidiList (o).isEmpty()); });
+                  [] (ApiClass* o, V v) { return juce::var (ApiClass::as<MidiList> (o).getValueAmount ((int) v)); });
+    addFunction1 ("getIndex",
+                  [] (ApiClass* o, V v) { return juce::var (ApiClass::as<MidiList> (o).getIndex ((int) v)); });
+    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (ApiClass::as<MidiList> (o).isEmpty()); });
     addFunction3 ("setRange",
                   [] (ApiClass* o, V start, V count, V v)
                   {
-                      asScriptMidiList (o).setRange ((int) start, (int) count, (int) v);
+                      ApiClass::as<MidiList> (o).setRange ((int) start, (int) count, (int) v);
                       return juce::var::undefined();
                   });
-    addFunction0 ("getNumSetValues", [] (ApiClass* o) { return juce::var (asScriptMidiList (o).getNumSetValues()); });
+    addFunction0 ("getNumSetValues",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<MidiList> (o).getNumSetValues()); });
     addFunction2 ("setValue",
                   [] (ApiClass* o, V i, V v)
                   {
-                      asScriptMidiList (o).setValue ((int) i, (int) v);
+                      ApiClass::as<MidiList> (o).setValue ((int) i, (int) v);
                       return juce::var::undefined();
                   });
     addFunction1 ("restoreFromBase64String",
                   [] (ApiClass* o, V text)
                   {
-                      asScriptMidiList (o).restoreFromBase64String (text.toString());
+                      ApiClass::as<MidiList> (o).restoreFromBase64String (text.toString());
                       return juce::var::undefined();
                   });
-    addFunction0 ("getBase64String", [] (ApiClass* o) { return juce::var (asScriptMidiList (o).getBase64String()); });
+    addFunction0 ("getBase64String",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<MidiList> (o).getBase64String()); });
 
     fill (-1);
 }

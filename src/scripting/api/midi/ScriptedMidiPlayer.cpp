@@ -28,11 +28,6 @@ namespace
 using V = const juce::var&;
 using Self = ScriptedMidiPlayer;
 
-Self& asScriptedMidiPlayer (ApiClass* o)
-{
-    return *static_cast<Self*> (o);
-}
-
 juce::var nothing()
 {
     return juce::var::undefined();
@@ -161,167 +156,166 @@ ScriptedMidiPlayer::ScriptedMidiPlayer (JavascriptProcessor* p, Processor* modul
       hadPlayer (dynamic_cast<MidiPlayer*> (module) != nullptr)
 {
     addFunction0 ("getPlaybackPosition",
-                  [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getPlaybackPosition()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<Self> (o).getPlaybackPosition()); });
     addFunction1 ("setPlaybackPosition",
                   [] (ApiClass* o, V pos)
                   {
-                      asScriptedMidiPlayer (o).setPlaybackPosition ((double) pos);
+                      ApiClass::as<Self> (o).setPlaybackPosition ((double) pos);
                       return nothing();
                   });
     addFunction1 ("getNoteRectangleList",
-                  [] (ApiClass* o, V area) { return asScriptedMidiPlayer (o).getNoteRectangleList (area); });
+                  [] (ApiClass* o, V area) { return ApiClass::as<Self> (o).getNoteRectangleList (area); });
     addFunction1 ("connectToPanel",
                   [] (ApiClass* o, V panel)
                   {
-                      asScriptedMidiPlayer (o).connectToPanel (panel);
+                      ApiClass::as<Self> (o).connectToPanel (panel);
                       return nothing();
                   });
     addFunction1 ("setRepaintOnPositionChange",
                   [] (ApiClass* o, V b)
                   {
-                      asScriptedMidiPlayer (o).setRepaintOnPositionChange ((bool) b);
+                      ApiClass::as<Self> (o).setRepaintOnPositionChange ((bool) b);
                       return nothing();
                   });
-    addFunction0 ("getEventList", [] (ApiClass* o) { return asScriptedMidiPlayer (o).getEventListFromSequence (-1); });
+    addFunction0 ("getEventList", [] (ApiClass* o) { return ApiClass::as<Self> (o).getEventListFromSequence (-1); });
     addFunction1 ("getEventListFromSequence",
-                  [] (ApiClass* o, V n) { return asScriptedMidiPlayer (o).getEventListFromSequence ((int) n); });
+                  [] (ApiClass* o, V n) { return ApiClass::as<Self> (o).getEventListFromSequence ((int) n); });
     addFunction1 ("flushMessageList",
                   [] (ApiClass* o, V list)
                   {
-                      auto* player = asScriptedMidiPlayer (o).getPlayer();
+                      auto* player = ApiClass::as<Self> (o).getPlayer();
                       const int n = player != nullptr ? (int) player->getAttribute (MidiPlayer::CurrentSequence) : -1;
-                      asScriptedMidiPlayer (o).flushMessageListToSequence (list, n);
+                      ApiClass::as<Self> (o).flushMessageListToSequence (list, n);
                       return nothing();
                   });
     addFunction2 ("flushMessageListToSequence",
                   [] (ApiClass* o, V list, V n)
                   {
-                      asScriptedMidiPlayer (o).flushMessageListToSequence (list, (int) n);
+                      ApiClass::as<Self> (o).flushMessageListToSequence (list, (int) n);
                       return nothing();
                   });
     addFunction0 ("reset",
                   [] (ApiClass* o)
                   {
-                      asScriptedMidiPlayer (o).reset();
+                      ApiClass::as<Self> (o).reset();
                       return nothing();
                   });
     addFunction0 ("undo",
                   [] (ApiClass* o)
                   {
-                      asScriptedMidiPlayer (o).undo();
+                      ApiClass::as<Self> (o).undo();
                       return nothing();
                   });
     addFunction0 ("redo",
                   [] (ApiClass* o)
                   {
-                      asScriptedMidiPlayer (o).redo();
+                      ApiClass::as<Self> (o).redo();
                       return nothing();
                   });
-    addFunction1 ("play", [] (ApiClass* o, V t) { return juce::var (asScriptedMidiPlayer (o).play ((int) t)); });
+    addFunction1 ("play", [] (ApiClass* o, V t) { return juce::var (ApiClass::as<Self> (o).play ((int) t)); });
     addFunction2 ("convertEventListToNoteRectangles", [] (ApiClass* o, V list, V area)
-                  { return asScriptedMidiPlayer (o).convertEventListToNoteRectangles (list, area); });
-    addFunction1 ("stop", [] (ApiClass* o, V t) { return juce::var (asScriptedMidiPlayer (o).stop ((int) t)); });
-    addFunction1 ("record", [] (ApiClass* o, V t) { return juce::var (asScriptedMidiPlayer (o).record ((int) t)); });
+                  { return ApiClass::as<Self> (o).convertEventListToNoteRectangles (list, area); });
+    addFunction1 ("stop", [] (ApiClass* o, V t) { return juce::var (ApiClass::as<Self> (o).stop ((int) t)); });
+    addFunction1 ("record", [] (ApiClass* o, V t) { return juce::var (ApiClass::as<Self> (o).record ((int) t)); });
     addFunction3 ("setFile", [] (ApiClass* o, V f, V clear, V select)
-                  { return juce::var (asScriptedMidiPlayer (o).setFile (f, (bool) clear, (bool) select)); });
+                  { return juce::var (ApiClass::as<Self> (o).setFile (f, (bool) clear, (bool) select)); });
     addFunction2 ("saveAsMidiFile", [] (ApiClass* o, V f, V track)
-                  { return juce::var (asScriptedMidiPlayer (o).saveAsMidiFile (f, (int) track)); });
-    addFunction0 ("getMidiFileList", [] (ApiClass* o) { return asScriptedMidiPlayer (o).getMidiFileList(); });
+                  { return juce::var (ApiClass::as<Self> (o).saveAsMidiFile (f, (int) track)); });
+    addFunction0 ("getMidiFileList", [] (ApiClass* o) { return ApiClass::as<Self> (o).getMidiFileList(); });
     addFunction1 ("setTrack",
                   [] (ApiClass* o, V n)
                   {
-                      asScriptedMidiPlayer (o).setTrack ((int) n);
+                      ApiClass::as<Self> (o).setTrack ((int) n);
                       return nothing();
                   });
     addFunction1 ("setSequence",
                   [] (ApiClass* o, V n)
                   {
-                      asScriptedMidiPlayer (o).setSequence ((int) n);
+                      ApiClass::as<Self> (o).setSequence ((int) n);
                       return nothing();
                   });
-    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).isEmpty()); });
+    addFunction0 ("isEmpty", [] (ApiClass* o) { return juce::var (ApiClass::as<Self> (o).isEmpty()); });
     addFunction3 ("create",
                   [] (ApiClass* o, V nom, V denom, V bars)
                   {
-                      asScriptedMidiPlayer (o).create ((double) nom, (double) denom, (double) bars);
+                      ApiClass::as<Self> (o).create ((double) nom, (double) denom, (double) bars);
                       return nothing();
                   });
-    addFunction0 ("getNumTracks", [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getNumTracks()); });
-    addFunction0 ("getNumSequences",
-                  [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getNumSequences()); });
-    addFunction0 ("getPlayState", [] (ApiClass* o) { return juce::var (asScriptedMidiPlayer (o).getPlayState()); });
+    addFunction0 ("getNumTracks", [] (ApiClass* o) { return juce::var (ApiClass::as<Self> (o).getNumTracks()); });
+    addFunction0 ("getNumSequences", [] (ApiClass* o) { return juce::var (ApiClass::as<Self> (o).getNumSequences()); });
+    addFunction0 ("getPlayState", [] (ApiClass* o) { return juce::var (ApiClass::as<Self> (o).getPlayState()); });
     addFunction0 ("getTimeSignature",
-                  [] (ApiClass* o) { return asScriptedMidiPlayer (o).getTimeSignatureFromSequence (-1); });
+                  [] (ApiClass* o) { return ApiClass::as<Self> (o).getTimeSignatureFromSequence (-1); });
     addFunction1 ("setTimeSignature", [] (ApiClass* o, V sig)
-                  { return juce::var (asScriptedMidiPlayer (o).setTimeSignatureToSequence (-1, sig)); });
+                  { return juce::var (ApiClass::as<Self> (o).setTimeSignatureToSequence (-1, sig)); });
     addFunction1 ("getTimeSignatureFromSequence",
-                  [] (ApiClass* o, V n) { return asScriptedMidiPlayer (o).getTimeSignatureFromSequence ((int) n); });
+                  [] (ApiClass* o, V n) { return ApiClass::as<Self> (o).getTimeSignatureFromSequence ((int) n); });
     addFunction2 ("setTimeSignatureToSequence", [] (ApiClass* o, V n, V sig)
-                  { return juce::var (asScriptedMidiPlayer (o).setTimeSignatureToSequence ((int) n, sig)); });
+                  { return juce::var (ApiClass::as<Self> (o).setTimeSignatureToSequence ((int) n, sig)); });
     addFunction1 ("setSyncToMasterClock",
                   [] (ApiClass* o, V b)
                   {
-                      asScriptedMidiPlayer (o).setSyncToMasterClock ((bool) b);
+                      ApiClass::as<Self> (o).setSyncToMasterClock ((bool) b);
                       return nothing();
                   });
     addFunction1 ("setUseTimestampInTicks",
                   [] (ApiClass* o, V b)
                   {
-                      asScriptedMidiPlayer (o).setUseTimestampInTicks ((bool) b);
+                      ApiClass::as<Self> (o).setUseTimestampInTicks ((bool) b);
                       return nothing();
                   });
     addFunction0 ("getTicksPerQuarter", [] (ApiClass*) { return juce::var (VezuMidiSequence::ticksPerQuarter); });
     addFunction0 ("getLastPlayedNotePosition",
-                  [] (ApiClass* o) { return asScriptedMidiPlayer (o).getLastPlayedNotePosition(); });
+                  [] (ApiClass* o) { return ApiClass::as<Self> (o).getLastPlayedNotePosition(); });
     addFunction1 ("setAutomationHandlerConsumesControllerEvents",
                   [] (ApiClass* o, V b)
                   {
-                      asScriptedMidiPlayer (o).setAutomationHandlerConsumesControllerEvents ((bool) b);
+                      ApiClass::as<Self> (o).setAutomationHandlerConsumesControllerEvents ((bool) b);
                       return nothing();
                   });
     addFunction1 ("setSequenceCallback",
                   [] (ApiClass* o, V f)
                   {
-                      asScriptedMidiPlayer (o).setSequenceCallback (f);
+                      ApiClass::as<Self> (o).setSequenceCallback (f);
                       return nothing();
                   });
-    addFunction0 ("asMidiProcessor", [] (ApiClass* o) { return asScriptedMidiPlayer (o).asMidiProcessor(); });
+    addFunction0 ("asMidiProcessor", [] (ApiClass* o) { return ApiClass::as<Self> (o).asMidiProcessor(); });
     addFunction1 ("setGlobalPlaybackRatio",
                   [] (ApiClass* o, V r)
                   {
-                      asScriptedMidiPlayer (o).setGlobalPlaybackRatio ((double) r);
+                      ApiClass::as<Self> (o).setGlobalPlaybackRatio ((double) r);
                       return nothing();
                   });
     addFunction2 ("setPlaybackCallback",
                   [] (ApiClass* o, V f, V sync)
                   {
-                      asScriptedMidiPlayer (o).setPlaybackCallback (f, sync);
+                      ApiClass::as<Self> (o).setPlaybackCallback (f, sync);
                       return nothing();
                   });
     addFunction1 ("setRecordEventCallback",
                   [] (ApiClass* o, V f)
                   {
-                      asScriptedMidiPlayer (o).setRecordEventCallback (f);
+                      ApiClass::as<Self> (o).setRecordEventCallback (f);
                       return nothing();
                   });
     addFunction1 ("setUseGlobalUndoManager",
                   [] (ApiClass* o, V b)
                   {
-                      asScriptedMidiPlayer (o).setUseGlobalUndoManager ((bool) b);
+                      ApiClass::as<Self> (o).setUseGlobalUndoManager ((bool) b);
                       return nothing();
                   });
     addFunction1 ("connectToMetronome",
                   [] (ApiClass* o, V id)
                   {
-                      asScriptedMidiPlayer (o).connectToMetronome (id);
+                      ApiClass::as<Self> (o).connectToMetronome (id);
                       return nothing();
                   });
     addFunction1 ("isSequenceEmpty",
-                  [] (ApiClass* o, V n) { return juce::var (asScriptedMidiPlayer (o).isSequenceEmpty ((int) n)); });
+                  [] (ApiClass* o, V n) { return juce::var (ApiClass::as<Self> (o).isSequenceEmpty ((int) n)); });
     addFunction0 ("clearAllSequences",
                   [] (ApiClass* o)
                   {
-                      asScriptedMidiPlayer (o).clearAllSequences();
+                      ApiClass::as<Self> (o).clearAllSequences();
                       return nothing();
                   });
 }

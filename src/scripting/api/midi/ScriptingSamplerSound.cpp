@@ -12,11 +12,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptingSamplerSound& asScriptingSamplerSound (ApiClass* o)
-{
-    return *static_cast<ScriptingSamplerSound*> (o);
-}
-
 constexpr int numConstantSlots = 27;
 } // namespace
 
@@ -43,29 +38,32 @@ ScriptingSamplerSound::ScriptingSamplerSound (JavascriptProcessor* p, ModulatorS
     addFunction1 ("setFromJSON",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      asScriptingSamplerSound (o).setFromJSON (v);
+                      ApiClass::as<ScriptingSamplerSound> (o).setFromJSON (v);
                       return juce::var::undefined();
                   });
-    addFunction1 ("get", [] (ApiClass* o, const juce::var& i) { return asScriptingSamplerSound (o).get ((int) i); });
+    addFunction1 ("get", [] (ApiClass* o, const juce::var& i)
+                  { return ApiClass::as<ScriptingSamplerSound> (o).get ((int) i); });
     addFunction2 ("set",
                   [] (ApiClass* o, const juce::var& i, const juce::var& v)
                   {
-                      asScriptingSamplerSound (o).set ((int) i, v);
+                      ApiClass::as<ScriptingSamplerSound> (o).set ((int) i, v);
                       return juce::var::undefined();
                   });
-    addFunction1 ("getRange",
-                  [] (ApiClass* o, const juce::var& i) { return asScriptingSamplerSound (o).getRange ((int) i); });
+    addFunction1 ("getRange", [] (ApiClass* o, const juce::var& i)
+                  { return ApiClass::as<ScriptingSamplerSound> (o).getRange ((int) i); });
     addFunction0 ("deleteSample", [] (ApiClass*) { return juce::var::undefined(); });
-    addFunction0 ("duplicateSample", [] (ApiClass* o) { return asScriptingSamplerSound (o).duplicateSample(); });
+    addFunction0 ("duplicateSample",
+                  [] (ApiClass* o) { return ApiClass::as<ScriptingSamplerSound> (o).duplicateSample(); });
     addFunction0 ("loadIntoBufferArray",
-                  [] (ApiClass* o) { return asScriptingSamplerSound (o).loadIntoBufferArray(); });
+                  [] (ApiClass* o) { return ApiClass::as<ScriptingSamplerSound> (o).loadIntoBufferArray(); });
     addFunction1 ("replaceAudioFile", [] (ApiClass* o, const juce::var& data)
-                  { return juce::var (asScriptingSamplerSound (o).replaceAudioFile (data)); });
+                  { return juce::var (ApiClass::as<ScriptingSamplerSound> (o).replaceAudioFile (data)); });
     addFunction1 ("refersToSameSample", [] (ApiClass* o, const juce::var& other)
-                  { return juce::var (asScriptingSamplerSound (o).refersToSameSample (other)); });
-    addFunction0 ("getSampleRate", [] (ApiClass* o) { return asScriptingSamplerSound (o).getSampleRate(); });
+                  { return juce::var (ApiClass::as<ScriptingSamplerSound> (o).refersToSameSample (other)); });
+    addFunction0 ("getSampleRate",
+                  [] (ApiClass* o) { return ApiClass::as<ScriptingSamplerSound> (o).getSampleRate(); });
     addFunction0 ("getCustomProperties",
-                  [] (ApiClass* o) { return asScriptingSamplerSound (o).getCustomProperties(); });
+                  [] (ApiClass* o) { return ApiClass::as<ScriptingSamplerSound> (o).getCustomProperties(); });
 }
 
 ScriptingSamplerSound::~ScriptingSamplerSound()

@@ -26,11 +26,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptBuilder& asScriptBuilder (ApiClass* o)
-{
-    return *static_cast<ScriptBuilder*> (o);
-}
-
 const juce::StringArray& getInterfaceTypes()
 {
     static const juce::StringArray types{ "MidiProcessor",        "Modulator",           "ChildSynth",     "Effect",
@@ -92,39 +87,42 @@ ScriptBuilder::ScriptBuilder (JavascriptProcessor* p)
     addFunction4 (
         "create",
         [] (ApiClass* o, const juce::var& type, const juce::var& id, const juce::var& parent, const juce::var& chain)
-        { return juce::var (asScriptBuilder (o).create (type.toString(), id.toString(), (int) parent, (int) chain)); });
+        {
+            return juce::var (
+                ApiClass::as<ScriptBuilder> (o).create (type.toString(), id.toString(), (int) parent, (int) chain));
+        });
     addFunction2 ("get", [] (ApiClass* o, const juce::var& index, const juce::var& type)
-                  { return asScriptBuilder (o).get ((int) index, type.toString()); });
+                  { return ApiClass::as<ScriptBuilder> (o).get ((int) index, type.toString()); });
     addFunction1 ("getExisting", [] (ApiClass* o, const juce::var& id)
-                  { return juce::var (asScriptBuilder (o).getExisting (id.toString())); });
+                  { return juce::var (ApiClass::as<ScriptBuilder> (o).getExisting (id.toString())); });
     addFunction2 ("setAttributes",
                   [] (ApiClass* o, const juce::var& index, const juce::var& attributes)
                   {
-                      asScriptBuilder (o).setAttributes ((int) index, attributes);
+                      ApiClass::as<ScriptBuilder> (o).setAttributes ((int) index, attributes);
                       return juce::var::undefined();
                   });
     addFunction2 ("clearChildren",
                   [] (ApiClass* o, const juce::var& index, const juce::var& chain)
                   {
-                      asScriptBuilder (o).clearChildren ((int) index, (int) chain);
+                      ApiClass::as<ScriptBuilder> (o).clearChildren ((int) index, (int) chain);
                       return juce::var::undefined();
                   });
     addFunction2 ("connectToScript",
                   [] (ApiClass* o, const juce::var& index, const juce::var& path)
                   {
-                      asScriptBuilder (o).connectToScript ((int) index, path.toString());
+                      ApiClass::as<ScriptBuilder> (o).connectToScript ((int) index, path.toString());
                       return juce::var::undefined();
                   });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      asScriptBuilder (o).clear();
+                      ApiClass::as<ScriptBuilder> (o).clear();
                       return juce::var::undefined();
                   });
     addFunction0 ("flush",
                   [] (ApiClass* o)
                   {
-                      asScriptBuilder (o).flush();
+                      ApiClass::as<ScriptBuilder> (o).flush();
                       return juce::var::undefined();
                   });
 }

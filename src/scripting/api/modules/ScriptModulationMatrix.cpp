@@ -94,11 +94,6 @@ namespace
 using Matrix = ScriptModulationMatrix;
 using Content = ScriptingApi::Content;
 
-Matrix& asScriptModulationMatrix (ApiClass* o)
-{
-    return *static_cast<Matrix*> (o);
-}
-
 /** A holder for f (kept alive, listed under the object for the debugger), or null when f is no
     function. */
 std::unique_ptr<WeakCallbackHolder> makeHolder (JavascriptProcessor* p, Matrix* owner, const juce::var& f,
@@ -171,65 +166,61 @@ Matrix::ScriptModulationMatrix (JavascriptProcessor* p, const juce::var& contain
 
     using V = const juce::var&;
 
-    addFunction3 ("connect",
-                  [] (ApiClass* o, V s, V t, V add) {
-                      return juce::var (asScriptModulationMatrix (o).connect (s.toString(), t.toString(), (bool) add));
-                  });
+    addFunction3 ("connect", [] (ApiClass* o, V s, V t, V add)
+                  { return juce::var (ApiClass::as<Matrix> (o).connect (s.toString(), t.toString(), (bool) add)); });
     addFunction2 ("canConnect", [] (ApiClass* o, V s, V t)
-                  { return juce::var (asScriptModulationMatrix (o).canConnect (s.toString(), t.toString())); });
+                  { return juce::var (ApiClass::as<Matrix> (o).canConnect (s.toString(), t.toString())); });
     addFunction1 ("clearAllConnections",
                   [] (ApiClass* o, V t)
                   {
-                      asScriptModulationMatrix (o).clearAllConnections (t.toString());
+                      ApiClass::as<Matrix> (o).clearAllConnections (t.toString());
                       return juce::var::undefined();
                   });
-    addFunction0 ("getSourceList",
-                  [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).getSourceList()); });
-    addFunction0 ("getTargetList",
-                  [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).getTargetList()); });
+    addFunction0 ("getSourceList", [] (ApiClass* o) { return juce::var (ApiClass::as<Matrix> (o).getSourceList()); });
+    addFunction0 ("getTargetList", [] (ApiClass* o) { return juce::var (ApiClass::as<Matrix> (o).getTargetList()); });
     addFunction1 ("getTargetId",
-                  [] (ApiClass* o, V c) { return juce::var (asScriptModulationMatrix (o).getTargetId (c)); });
+                  [] (ApiClass* o, V c) { return juce::var (ApiClass::as<Matrix> (o).getTargetId (c)); });
     addFunction1 ("getComponent",
-                  [] (ApiClass* o, V t) { return asScriptModulationMatrix (o).getComponent (t.toString()); });
-    addFunction0 ("toBase64", [] (ApiClass* o) { return juce::var (asScriptModulationMatrix (o).toBase64()); });
+                  [] (ApiClass* o, V t) { return ApiClass::as<Matrix> (o).getComponent (t.toString()); });
+    addFunction0 ("toBase64", [] (ApiClass* o) { return juce::var (ApiClass::as<Matrix> (o).toBase64()); });
     addFunction1 ("fromBase64",
                   [] (ApiClass* o, V text)
                   {
-                      asScriptModulationMatrix (o).fromBase64 (text.toString());
+                      ApiClass::as<Matrix> (o).fromBase64 (text.toString());
                       return juce::var::undefined();
                   });
     addFunction1 ("setConnectionCallback",
                   [] (ApiClass* o, V f)
                   {
-                      asScriptModulationMatrix (o).setConnectionCallback (f);
+                      ApiClass::as<Matrix> (o).setConnectionCallback (f);
                       return juce::var::undefined();
                   });
     addFunction2 ("setEditCallback",
                   [] (ApiClass* o, V items, V f)
                   {
-                      asScriptModulationMatrix (o).setEditCallback (items, f);
+                      ApiClass::as<Matrix> (o).setEditCallback (items, f);
                       return juce::var::undefined();
                   });
     addFunction1 ("setCurrentlySelectedSource",
                   [] (ApiClass* o, V s)
                   {
-                      asScriptModulationMatrix (o).setCurrentlySelectedSource (s.toString());
+                      ApiClass::as<Matrix> (o).setCurrentlySelectedSource (s.toString());
                       return juce::var::undefined();
                   });
     addFunction1 ("setSourceSelectionCallback",
                   [] (ApiClass* o, V f)
                   {
-                      asScriptModulationMatrix (o).setSourceSelectionCallback (f);
+                      ApiClass::as<Matrix> (o).setSourceSelectionCallback (f);
                       return juce::var::undefined();
                   });
     addFunction1 ("setMatrixModulationProperties",
                   [] (ApiClass* o, V p)
                   {
-                      asScriptModulationMatrix (o).setMatrixModulationProperties (p);
+                      ApiClass::as<Matrix> (o).setMatrixModulationProperties (p);
                       return juce::var::undefined();
                   });
     addFunction0 ("getMatrixModulationProperties",
-                  [] (ApiClass* o) { return asScriptModulationMatrix (o).getMatrixModulationProperties(); });
+                  [] (ApiClass* o) { return ApiClass::as<Matrix> (o).getMatrixModulationProperties(); });
 }
 
 Matrix::~ScriptModulationMatrix()

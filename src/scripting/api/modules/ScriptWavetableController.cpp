@@ -25,11 +25,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ScriptWavetableController& asScriptWavetableController (ApiClass* o)
-{
-    return *static_cast<ScriptWavetableController*> (o);
-}
-
 /** Writes through a sibling file and moves it over the target, so a failed write keeps the old
     file. */
 bool writeReplacing (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
@@ -63,53 +58,53 @@ ScriptWavetableController::ScriptWavetableController (JavascriptProcessor* p, Pr
     : ModuleReference (p, module, OwnMethodsOnly{})
 {
     addFunction0 ("getResynthesisOptions",
-                  [] (ApiClass* o) { return asScriptWavetableController (o).getResynthesisOptions(); });
+                  [] (ApiClass* o) { return ApiClass::as<ScriptWavetableController> (o).getResynthesisOptions(); });
     addFunction1 ("setResynthesisOptions",
                   [] (ApiClass* o, const juce::var& d)
                   {
-                      asScriptWavetableController (o).setResynthesisOptions (d);
+                      ApiClass::as<ScriptWavetableController> (o).setResynthesisOptions (d);
                       return juce::var::undefined();
                   });
     addFunction0 ("resynthesise",
                   [] (ApiClass* o)
                   {
-                      asScriptWavetableController (o).resynthesise();
+                      ApiClass::as<ScriptWavetableController> (o).resynthesise();
                       return juce::var::undefined();
                   });
     addFunction1 ("saveAsHwt",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptWavetableController (o).saveAsHwt (f);
+                      ApiClass::as<ScriptWavetableController> (o).saveAsHwt (f);
                       return juce::var::undefined();
                   });
     addFunction1 ("saveAsAudioFile",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptWavetableController (o).saveAsAudioFile (f);
+                      ApiClass::as<ScriptWavetableController> (o).saveAsAudioFile (f);
                       return juce::var::undefined();
                   });
     addFunction2 ("setEnableResynthesisCache",
                   [] (ApiClass* o, const juce::var& folder, const juce::var& clear)
                   {
-                      asScriptWavetableController (o).setEnableResynthesisCache (folder, (bool) clear);
+                      ApiClass::as<ScriptWavetableController> (o).setEnableResynthesisCache (folder, (bool) clear);
                       return juce::var::undefined();
                   });
     addFunction1 ("setErrorHandler",
                   [] (ApiClass* o, const juce::var& f)
                   {
-                      asScriptWavetableController (o).setErrorHandler (f);
+                      ApiClass::as<ScriptWavetableController> (o).setErrorHandler (f);
                       return juce::var::undefined();
                   });
     addFunction3 ("loadData",
                   [] (ApiClass* o, const juce::var& data, const juce::var& rate, const juce::var& loop)
                   {
-                      asScriptWavetableController (o).loadData (data, rate, loop);
+                      ApiClass::as<ScriptWavetableController> (o).loadData (data, rate, loop);
                       return juce::var::undefined();
                   });
     addFunction1 ("setPostFXProcessors",
                   [] (ApiClass* o, const juce::var& list)
                   {
-                      asScriptWavetableController (o).setPostFXProcessors (list);
+                      ApiClass::as<ScriptWavetableController> (o).setPostFXProcessors (list);
                       return juce::var::undefined();
                   });
 }

@@ -37,14 +37,9 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-ModuleReference& asScriptingModuleReferences (ApiClass* o)
-{
-    return *static_cast<ModuleReference*> (o);
-}
-
 Processor* moduleOf (ApiClass* o)
 {
-    return asScriptingModuleReferences (o).getModule();
+    return ApiClass::as<ModuleReference> (o).getModule();
 }
 
 // An index the module has no attribute for writes nothing: modules index their storage with it.
@@ -226,7 +221,7 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
         addAttributeConstants();
     }
 
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (asScriptingModuleReferences (o).objectExists()); });
+    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
     addFunction0 ("getId",
                   [] (ApiClass* o)
                   {
@@ -288,11 +283,11 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
                       return juce::var (m != nullptr && m->isBypassed());
                   });
     addFunction0 ("exportState",
-                  [] (ApiClass* o) { return juce::var (asScriptingModuleReferences (o).exportState()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).exportState()); });
     addFunction1 ("restoreState",
                   [] (ApiClass* o, const juce::var& text)
                   {
-                      asScriptingModuleReferences (o).restoreState (text.toString());
+                      ApiClass::as<ModuleReference> (o).restoreState (text.toString());
                       return juce::var::undefined();
                   });
 }
@@ -303,7 +298,7 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMetho
     if (m != nullptr)
         setName (m->getId());
 
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (asScriptingModuleReferences (o).objectExists()); });
+    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
 }
 
 void ModuleReference::addAttributeConstants()
@@ -426,7 +421,7 @@ juce::var addGlobalModulator (ApiClass* o, const juce::var& index, const juce::v
     if (sourceRef == nullptr || chain == nullptr)
         return juce::var();
 
-    auto* jp = asScriptingModuleReferences (o).getScriptProcessor();
+    auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
     auto* added = ModuleTreeHelper (m, jp).addAndConnectToGlobalModulator (chain, sourceRef->getModule(), id.toString(),
                                                                            isStatic);
     return juce::var (new ScriptingModulator (jp, added));
@@ -445,7 +440,7 @@ void ModuleReference::addModulatorChainFunctions()
 
                       auto* child = dynamic_cast<Modulator*> (childAt (m, index));
                       return juce::var (
-                          new ScriptingModulator (asScriptingModuleReferences (o).getScriptProcessor(), child));
+                          new ScriptingModulator (ApiClass::as<ModuleReference> (o).getScriptProcessor(), child));
                   });
     addFunction3 ("addModulator",
                   [] (ApiClass* o, const juce::var& index, const juce::var& type, const juce::var& id)
@@ -456,7 +451,7 @@ void ModuleReference::addModulatorChainFunctions()
                       if (chain == nullptr)
                           return juce::var();
 
-                      auto* jp = asScriptingModuleReferences (o).getScriptProcessor();
+                      auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
                       auto* added = ModuleTreeHelper (m, jp).addModule (chain, type.toString(), id.toString(), -1);
                       return juce::var (new ScriptingModulator (jp, dynamic_cast<Modulator*> (added)));
                   });
@@ -574,12 +569,12 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
     addFunction1 ("setIntensity",
                   [] (ApiClass* o, const juce::var& v)
                   {
-                      static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).setIntensity ((double) v);
+                      static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o)).setIntensity ((double) v);
                       return juce::var::undefined();
                   });
     addFunction0 (
         "getIntensity", [] (ApiClass* o)
-        { return juce::var (static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).getIntensity()); });
+        { return juce::var (static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o)).getIntensity()); });
     addFunction1 ("setIsBipolar",
                   [] (ApiClass* o, const juce::var& b)
                   {
@@ -605,7 +600,7 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
     addFunction0 ("asTableProcessor",
                   [] (ApiClass* o)
                   {
-                      auto* jp = asScriptingModuleReferences (o).getScriptProcessor();
+                      auto* jp = ApiClass::as<ModuleReference> (o).getScriptProcessor();
                       auto* m = moduleOf (o);
 
                       if (m == nullptr)
@@ -620,18 +615,18 @@ ScriptingModulator::ScriptingModulator (JavascriptProcessor* p, Processor* m)
                   [] (ApiClass* o, const juce::var& containerId, const juce::var& modulatorId)
                   {
                       return juce::var (
-                          static_cast<ScriptingModulator&> (asScriptingModuleReferences (o))
+                          static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o))
                               .connectToGlobalModulator (containerId.toString() + ":" + modulatorId.toString()));
                   });
     addFunction0 ("getGlobalModulatorId",
                   [] (ApiClass* o) {
                       return juce::var (
-                          static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).getGlobalModulatorId());
+                          static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o)).getGlobalModulatorId());
                   });
     addFunction1 ("setMatrixProperties",
                   [] (ApiClass* o, const juce::var& data)
                   {
-                      static_cast<ScriptingModulator&> (asScriptingModuleReferences (o)).setMatrixProperties (data);
+                      static_cast<ScriptingModulator&> (ApiClass::as<ModuleReference> (o)).setMatrixProperties (data);
                       return juce::var::undefined();
                   });
 }
@@ -728,7 +723,7 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
     addFunction1 ("getChildSynthByIndex",
                   [] (ApiClass* o, const juce::var& index)
                   {
-                      auto& r = static_cast<ScriptingSynth&> (asScriptingModuleReferences (o));
+                      auto& r = static_cast<ScriptingSynth&> (ApiClass::as<ModuleReference> (o));
                       Processor* child = nullptr;
                       auto* jp = r.getScriptProcessor();
 
@@ -751,14 +746,14 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
                           return juce::var();
 
                       return juce::var (
-                          new ScriptingApi::Sampler (asScriptingModuleReferences (o).getScriptProcessor(), m));
+                          new ScriptingApi::Sampler (ApiClass::as<ModuleReference> (o).getScriptProcessor(), m));
                   });
     addFunction0 ("getRoutingMatrix",
                   [] (ApiClass* o)
                   {
                       auto* m = moduleOf (o);
                       return juce::var (
-                          new ScriptRoutingMatrix (asScriptingModuleReferences (o).getScriptProcessor(), m));
+                          new ScriptRoutingMatrix (ApiClass::as<ModuleReference> (o).getScriptProcessor(), m));
                   });
     addFunction2 ("setModulationInitialValue",
                   [] (ApiClass* o, const juce::var& chainIndex, const juce::var& value)
@@ -773,7 +768,7 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
         "setEffectChainOrder",
         [] (ApiClass* o, const juce::var&, const juce::var& slotRange, const juce::var& order)
         {
-            static_cast<ScriptingSynth&> (asScriptingModuleReferences (o)).setEffectChainOrder (slotRange, order);
+            static_cast<ScriptingSynth&> (ApiClass::as<ModuleReference> (o)).setEffectChainOrder (slotRange, order);
             return juce::var::undefined();
         });
 }

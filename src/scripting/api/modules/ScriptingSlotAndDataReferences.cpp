@@ -26,11 +26,6 @@ namespace vezu::ScriptingObjects
 
 namespace
 {
-template <class Reference> Reference& as (ApiClass* o)
-{
-    return *static_cast<Reference*> (o);
-}
-
 HotswappableProcessor* hotswappableOf (Processor* m)
 {
     return dynamic_cast<HotswappableProcessor*> (m);
@@ -64,22 +59,23 @@ ScriptingSlotFX::ScriptingSlotFX (JavascriptProcessor* p, Processor* m)
     addScriptParametersConstant();
     addAttributeConstants();
 
-    addFunction1 ("setEffect",
-                  [] (ApiClass* o, const juce::var& name) { return as<ScriptingSlotFX> (o).setEffect (name); });
-    addFunction0 ("getCurrentEffect", [] (ApiClass* o) { return as<ScriptingSlotFX> (o).getCurrentEffect(); });
+    addFunction1 ("setEffect", [] (ApiClass* o, const juce::var& name)
+                  { return ApiClass::as<ScriptingSlotFX> (o).setEffect (name); });
+    addFunction0 ("getCurrentEffect",
+                  [] (ApiClass* o) { return ApiClass::as<ScriptingSlotFX> (o).getCurrentEffect(); });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      as<ScriptingSlotFX> (o).clear();
+                      ApiClass::as<ScriptingSlotFX> (o).clear();
                       return juce::var::undefined();
                   });
     addFunction1 ("swap", [] (ApiClass* o, const juce::var& other)
-                  { return juce::var (as<ScriptingSlotFX> (o).swap (other)); });
-    addFunction0 ("getModuleList", [] (ApiClass* o) { return as<ScriptingSlotFX> (o).getModuleList(); });
+                  { return juce::var (ApiClass::as<ScriptingSlotFX> (o).swap (other)); });
+    addFunction0 ("getModuleList", [] (ApiClass* o) { return ApiClass::as<ScriptingSlotFX> (o).getModuleList(); });
     addFunction0 ("getParameterProperties",
-                  [] (ApiClass* o) { return as<ScriptingSlotFX> (o).getParameterProperties(); });
+                  [] (ApiClass* o) { return ApiClass::as<ScriptingSlotFX> (o).getParameterProperties(); });
     addFunction0 ("getCurrentEffectId",
-                  [] (ApiClass* o) { return juce::var (as<ScriptingSlotFX> (o).getCurrentEffectId()); });
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ScriptingSlotFX> (o).getCurrentEffectId()); });
 }
 
 juce::var ScriptingSlotFX::setEffect (const juce::var& effectName)
@@ -289,35 +285,37 @@ ScriptRoutingMatrix::ScriptRoutingMatrix (JavascriptProcessor* p, Processor* m)
     addConstant ("NumOutputs", r != nullptr ? r->getMatrix().getNumDestinationChannels() : -1);
 
     addFunction2 ("addConnection", [] (ApiClass* o, const juce::var& s, const juce::var& d)
-                  { return juce::var (as<ScriptRoutingMatrix> (o).addConnection ((int) s, (int) d)); });
+                  { return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).addConnection ((int) s, (int) d)); });
     addFunction2 ("removeConnection", [] (ApiClass* o, const juce::var& s, const juce::var& d)
-                  { return juce::var (as<ScriptRoutingMatrix> (o).removeConnection ((int) s, (int) d)); });
+                  { return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).removeConnection ((int) s, (int) d)); });
     addFunction2 ("addSendConnection", [] (ApiClass* o, const juce::var& s, const juce::var& d)
-                  { return juce::var (as<ScriptRoutingMatrix> (o).addSendConnection ((int) s, (int) d)); });
-    addFunction2 ("removeSendConnection", [] (ApiClass* o, const juce::var& s, const juce::var& d)
-                  { return juce::var (as<ScriptRoutingMatrix> (o).removeSendConnection ((int) s, (int) d)); });
+                  { return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).addSendConnection ((int) s, (int) d)); });
+    addFunction2 ("removeSendConnection",
+                  [] (ApiClass* o, const juce::var& s, const juce::var& d) {
+                      return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).removeSendConnection ((int) s, (int) d));
+                  });
     addFunction0 ("clear",
                   [] (ApiClass* o)
                   {
-                      as<ScriptRoutingMatrix> (o).clear();
+                      ApiClass::as<ScriptRoutingMatrix> (o).clear();
                       return juce::var::undefined();
                   });
     addFunction1 ("getSourceGainValue", [] (ApiClass* o, const juce::var& c)
-                  { return juce::var (as<ScriptRoutingMatrix> (o).getSourceGainValue ((int) c)); });
+                  { return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).getSourceGainValue ((int) c)); });
     addFunction1 ("setNumChannels",
                   [] (ApiClass* o, const juce::var& n)
                   {
-                      as<ScriptRoutingMatrix> (o).setNumChannels (n);
+                      ApiClass::as<ScriptRoutingMatrix> (o).setNumChannels (n);
                       return juce::var::undefined();
                   });
-    addFunction0 ("getNumSourceChannels",
-                  [] (ApiClass* o) { return juce::var (as<ScriptRoutingMatrix> (o).getNumSourceChannels()); });
-    addFunction0 ("getNumDestinationChannels",
-                  [] (ApiClass* o) { return juce::var (as<ScriptRoutingMatrix> (o).getNumDestinationChannels()); });
+    addFunction0 ("getNumSourceChannels", [] (ApiClass* o)
+                  { return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).getNumSourceChannels()); });
+    addFunction0 ("getNumDestinationChannels", [] (ApiClass* o)
+                  { return juce::var (ApiClass::as<ScriptRoutingMatrix> (o).getNumDestinationChannels()); });
     addFunction1 ("getSourceChannelsForDestination", [] (ApiClass* o, const juce::var& d)
-                  { return as<ScriptRoutingMatrix> (o).getSourceChannelsForDestination (d); });
+                  { return ApiClass::as<ScriptRoutingMatrix> (o).getSourceChannelsForDestination (d); });
     addFunction1 ("getDestinationChannelForSource", [] (ApiClass* o, const juce::var& s)
-                  { return as<ScriptRoutingMatrix> (o).getDestinationChannelForSource (s); });
+                  { return ApiClass::as<ScriptRoutingMatrix> (o).getDestinationChannelForSource (s); });
 }
 
 RoutableProcessor* ScriptRoutingMatrix::getRoutable() const
@@ -459,33 +457,34 @@ ScriptingTableProcessor::ScriptingTableProcessor (JavascriptProcessor* p, Proces
     addFunction3 ("addTablePoint",
                   [] (ApiClass* o, const juce::var& t, const juce::var& x, const juce::var& y)
                   {
-                      as<ScriptingTableProcessor> (o).addTablePoint ((int) t, (float) (double) x, (float) (double) y);
+                      ApiClass::as<ScriptingTableProcessor> (o).addTablePoint ((int) t, (float) (double) x,
+                                                                               (float) (double) y);
                       return juce::var::undefined();
                   });
     addFunction1 ("reset",
                   [] (ApiClass* o, const juce::var& t)
                   {
-                      as<ScriptingTableProcessor> (o).reset ((int) t);
+                      ApiClass::as<ScriptingTableProcessor> (o).reset ((int) t);
                       return juce::var::undefined();
                   });
     addFunction5 ("setTablePoint",
                   [] (ApiClass* o, const juce::var& t, const juce::var& i, const juce::var& x, const juce::var& y,
                       const juce::var& c)
                   {
-                      as<ScriptingTableProcessor> (o).setTablePoint ((int) t, (int) i, (float) (double) x,
-                                                                     (float) (double) y, (float) (double) c);
+                      ApiClass::as<ScriptingTableProcessor> (o).setTablePoint ((int) t, (int) i, (float) (double) x,
+                                                                               (float) (double) y, (float) (double) c);
                       return juce::var::undefined();
                   });
     addFunction1 ("exportAsBase64", [] (ApiClass* o, const juce::var& t)
-                  { return juce::var (as<ScriptingTableProcessor> (o).exportAsBase64 ((int) t)); });
+                  { return juce::var (ApiClass::as<ScriptingTableProcessor> (o).exportAsBase64 ((int) t)); });
     addFunction2 ("restoreFromBase64",
                   [] (ApiClass* o, const juce::var& t, const juce::var& text)
                   {
-                      as<ScriptingTableProcessor> (o).restoreFromBase64 ((int) t, text.toString());
+                      ApiClass::as<ScriptingTableProcessor> (o).restoreFromBase64 ((int) t, text.toString());
                       return juce::var::undefined();
                   });
-    addFunction1 ("getTable",
-                  [] (ApiClass* o, const juce::var& t) { return as<ScriptingTableProcessor> (o).getTable ((int) t); });
+    addFunction1 ("getTable", [] (ApiClass* o, const juce::var& t)
+                  { return ApiClass::as<ScriptingTableProcessor> (o).getTable ((int) t); });
 }
 
 juce::var ScriptingTableProcessor::getTable (int tableIndex)
@@ -610,7 +609,7 @@ ScriptSliderPackProcessor::ScriptSliderPackProcessor (JavascriptProcessor* p, Pr
     setName ({});
 
     addFunction1 ("getSliderPack", [] (ApiClass* o, const juce::var& i)
-                  { return as<ScriptSliderPackProcessor> (o).getSliderPack ((int) i); });
+                  { return ApiClass::as<ScriptSliderPackProcessor> (o).getSliderPack ((int) i); });
 }
 
 juce::var ScriptSliderPackProcessor::getSliderPack (int sliderPackIndex)
