@@ -22,7 +22,7 @@ class VarBytes
 public:
     enum class Type : juce::uint8
     {
-        other,
+        none, // holds no number
         voidValue,
         undefinedValue,
         boolean,
@@ -37,30 +37,7 @@ public:
     bool isValid() const noexcept { return valid; }
 
     /** Tested in the order the operators meet the types most. */
-    Type typeOf (const juce::var& v) const noexcept
-    {
-        const auto word = typeWord (v);
-
-        if (word == words[(int) Type::int64 - 1])
-            return Type::int64;
-
-        if (word == words[(int) Type::floating - 1])
-            return Type::floating;
-
-        if (word == words[(int) Type::int32 - 1])
-            return Type::int32;
-
-        if (word == words[(int) Type::boolean - 1])
-            return Type::boolean;
-
-        if (word == words[(int) Type::voidValue - 1])
-            return Type::voidValue;
-
-        if (word == words[(int) Type::undefinedValue - 1])
-            return Type::undefinedValue;
-
-        return Type::other;
-    }
+    Type typeOf (const juce::var& v) const noexcept;
 
     juce::int64 int64Of (const juce::var& v) const noexcept { return read<juce::int64> (v); }
     int int32Of (const juce::var& v) const noexcept { return read<int> (v); }
@@ -155,7 +132,7 @@ public:
 
     bool copyPlainIntoVoid (juce::var& target, const juce::var& source) const noexcept
     {
-        if (!valid || typeOf (source) == Type::other)
+        if (!valid || typeOf (source) == Type::none)
             return false;
 
         std::memcpy (static_cast<void*> (&target), static_cast<const void*> (&source), sizeof (juce::var));
@@ -164,13 +141,13 @@ public:
 
     /** True for a var whose clean-up does nothing (a number, bool, void or undefined): its
         destructor, a call through the framework's type table, may be left out. */
-    bool holdsNothingToRelease (const juce::var& v) const noexcept { return valid && typeOf (v) != Type::other; }
+    bool holdsNothingToRelease (const juce::var& v) const noexcept { return valid && typeOf (v) != Type::none; }
 
     /** Makes a var that holds nothing to release (a number, bool, void or undefined) void
         without the framework's calls; false, with nothing changed, for any other kind. */
     bool clearPlain (juce::var& v) const noexcept
     {
-        if (!valid || typeOf (v) == Type::other)
+        if (!valid || typeOf (v) == Type::none)
             return false;
 
         std::memcpy (static_cast<void*> (&v), &words[(int) Type::voidValue - 1], sizeof (std::uintptr_t));
@@ -391,6 +368,20 @@ private:
     bool valid = false;
 };
 
+inline VarBytes::Type VarBytes::typeOf (const juce::var& v) const noexcept
+{
+    const auto word = typeWord (v);
+
+    // Every operand read comes here: kept as six compares, not a loop over a table.
+#pragma GCC unroll 6
+    for (const auto t :
+         { Type::int64, Type::floating, Type::int32, Type::boolean, Type::voidValue, Type::undefinedValue })
+        if (word == words[(int) t - 1])
+            return t;
+
+    return Type::none;
+}
+
 inline VarBytes VarBytes::instance;
 inline const bool VarBytes::learnt = (VarBytes::instance.learn(), true);
 
@@ -399,16 +390,7 @@ inline const bool VarBytes::learnt = (VarBytes::instance.learn(), true);
     constructors take what juce::var's do, so `return x;` picks the var type var (x) would. */
 struct ScriptNumber
 {
-    enum class Kind : juce::uint8
-    {
-        none,
-        voidValue,
-        undefinedValue,
-        boolean,
-        int32,
-        int64,
-        floating
-    };
+    using Kind = VarBytes::Type;
 
     ScriptNumber() noexcept = default;
     ScriptNumber (int x) noexcept : i (x), kind (Kind::int32) {}
@@ -438,7 +420,7 @@ struct ScriptNumber
                 return voidNumber();
             case VarBytes::Type::undefinedValue:
                 return undefinedNumber();
-            case VarBytes::Type::other:
+            case VarBytes::Type::none:
                 break;
             }
 
@@ -536,7 +518,7 @@ forcedinline void storeNumber (juce::var& target, const ScriptNumber& n)
 
         // A var holding another number, void or undefined (a call's fresh result) takes the
         // type too, as its bytes.
-        if (type != VarBytes::Type::other)
+        if (type != VarBytes::Type::none)
         {
             if (n.kind == ScriptNumber::Kind::int64)
                 return bytes.makeInt64 (target, n.i);
@@ -557,8 +539,8 @@ forcedinline void storeNumber (juce::var& target, const ScriptNumber& n)
     type table. */
 inline void assignPlain (juce::var& target, const juce::var& source)
 {
-    if (const auto& bytes = VarBytes::get(); bytes.isValid() && bytes.typeOf (source) != VarBytes::Type::other &&
-                                             bytes.typeOf (target) != VarBytes::Type::other)
+    if (const auto& bytes = VarBytes::get(); bytes.isValid() && bytes.typeOf (source) != VarBytes::Type::none &&
+                                             bytes.typeOf (target) != VarBytes::Type::none)
     {
         std::memcpy (static_cast<void*> (&target), static_cast<const void*> (&source), sizeof (juce::var));
         return;
