@@ -285,12 +285,19 @@ void NodeComponent::handleNodeMenuCommand (int command)
     viewport->showInOverlay (editor.release(), viewport->getLocalArea (this, getLocalBounds()));
 }
 
-void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)
+DspNetworkGraph* NodeComponent::Header::scrollGraphForDrag (const juce::MouseEvent& e, bool isMouseUp) const
 {
     auto* graph = parent.findGraph();
 
     if (graph != nullptr)
-        graph->checkDragScroll (e, false);
+        DspNetworkGraph::checkDragScroll (e, isMouseUp);
+
+    return graph;
+}
+
+void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)
+{
+    auto* graph = scrollGraphForDrag (e, false);
 
     if (e.mods.isRightButtonDown())
         return;
@@ -324,10 +331,7 @@ void NodeComponent::Header::mouseDrag (const juce::MouseEvent& e)
 
 void NodeComponent::Header::mouseUp (const juce::MouseEvent& e)
 {
-    auto* graph = parent.findGraph();
-
-    if (graph != nullptr)
-        graph->checkDragScroll (e, true);
+    auto* graph = scrollGraphForDrag (e, true);
 
     if (e.mods.isRightButtonDown())
         return;

@@ -68,6 +68,9 @@ public:
         void updatePowerButtonForBypassSource();
         void commitRename();
 
+        /** The graph; a drag near the viewport's edge scrolls it first (mouse up stops that). */
+        DspNetworkGraph* scrollGraphForDrag (const juce::MouseEvent& e, bool isMouseUp) const;
+
         NodeComponent& parent;
         std::unique_ptr<juce::TextEditor> renameEditor;
         juce::Colour nodeColour;
