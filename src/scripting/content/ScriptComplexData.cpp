@@ -248,13 +248,13 @@ using Pack = Content::ScriptSliderPack;
 Pack::ScriptSliderPack (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ComplexDataScriptComponent (c, "ScriptSliderPack", n, properties, DataType::SliderPack)
 {
-    const std::pair<const char*, juce::var> ids[] = { { "sliderAmount", 16 },        { "stepSize", 0.01 },
-                                                      { "flashActive", true },       { "showValueOverlay", true },
-                                                      { "SliderPackIndex", 0 },      { "mouseUpCallback", false },
-                                                      { "stepSequencerMode", false } };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "sliderAmount", 16 },
+                      { "stepSize", 0.01 },
+                      { "flashActive", true },
+                      { "showValueOverlay", true },
+                      { "SliderPackIndex", 0 },
+                      { "mouseUpCallback", false },
+                      { "stepSequencerMode", false } });
 
     setDefaultValue (width, 200);
     setDefaultValue (height, 100);
@@ -619,16 +619,13 @@ using Waveform = Content::ScriptAudioWaveform;
 Waveform::ScriptAudioWaveform (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ComplexDataScriptComponent (c, "ScriptAudioWaveform", n, properties, DataType::AudioFile)
 {
-    const std::pair<const char*, juce::var> ids[] = { { "itemColour3", (int) 0x22ffffff },
-                                                      { "opaque", true },
-                                                      { "showLines", false },
-                                                      { "showFileName", true },
-                                                      { "sampleIndex", 0 },
-                                                      { "enableRange", true },
-                                                      { "loadWithLeftClick", false } };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "itemColour3", (int) 0x22ffffff },
+                      { "opaque", true },
+                      { "showLines", false },
+                      { "showFileName", true },
+                      { "sampleIndex", 0 },
+                      { "enableRange", true },
+                      { "loadWithLeftClick", false } });
 
     setDefaultValue (width, 200);
     setDefaultValue (height, 100);

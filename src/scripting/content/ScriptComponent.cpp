@@ -393,6 +393,12 @@ void Component::addPropertyId (const juce::Identifier& id, const juce::var& defa
         defaults.set (id, defaultValue);
 }
 
+void Component::addPropertyIds (std::initializer_list<std::pair<const char*, juce::var>> idsWithDefaults)
+{
+    for (const auto& [id, v] : idsWithDefaults)
+        addPropertyId (id, v);
+}
+
 void Component::setDefaultValue (int index, const juce::var& v)
 {
     if (const auto id = getIdFor (index); id.isValid())

@@ -15,12 +15,6 @@ using namespace ScriptControlHelpers;
 
 namespace
 {
-void addIds (Content::ScriptComponent& c, std::initializer_list<std::pair<const char*, juce::var>> ids)
-{
-    for (const auto& [id, v] : ids)
-        c.addPropertyId (id, v);
-}
-
 juce::StringArray styleNamesOfArial()
 {
     return juce::Font ("Arial", 13.0f, juce::Font::plain).getAvailableStyles();
@@ -44,15 +38,15 @@ juce::StringArray getFontNameOptions (const Content& content)
 Content::ScriptButton::ScriptButton (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptButton", n, properties)
 {
-    addIds (*this, { { "filmstripImage", "" },
-                     { "numStrips", "2" },
-                     { "isVertical", true },
-                     { "scaleFactor", 1.0 },
-                     { "radioGroup", 0 },
-                     { "isMomentary", 0 },
-                     { "enableMidiLearn", true },
-                     { "setValueOnClick", false },
-                     { "mouseCursor", "ParentCursor" } });
+    addPropertyIds ({ { "filmstripImage", "" },
+                      { "numStrips", "2" },
+                      { "isVertical", true },
+                      { "scaleFactor", 1.0 },
+                      { "radioGroup", 0 },
+                      { "isMomentary", 0 },
+                      { "enableMidiLearn", true },
+                      { "setValueOnClick", false },
+                      { "mouseCursor", "ParentCursor" } });
 
     collectDeactivatedProperties();
     setDefaultValue (width, 128);
@@ -156,13 +150,13 @@ void Content::ScriptButton::setScriptObjectPropertyWithChangeMessage (const juce
 Content::ScriptLabel::ScriptLabel (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptLabel", n, properties)
 {
-    addIds (*this, { { "fontName", "Arial" },
-                     { "fontSize", 13.0 },
-                     { "fontStyle", "plain" },
-                     { "alignment", "centred" },
-                     { "editable", true },
-                     { "multiline", false },
-                     { "updateEachKey", false } });
+    addPropertyIds ({ { "fontName", "Arial" },
+                      { "fontSize", 13.0 },
+                      { "fontStyle", "plain" },
+                      { "alignment", "centred" },
+                      { "editable", true },
+                      { "multiline", false },
+                      { "updateEachKey", false } });
 
     setDefaultValue (width, 128);
     setDefaultValue (height, 28);
@@ -277,13 +271,13 @@ void Content::ScriptLabel::setValue (const juce::var& newValue)
 Content::ScriptComboBox::ScriptComboBox (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptComboBox", n, properties)
 {
-    addIds (*this, { { "items", "" },
-                     { "fontName", "Default" },
-                     { "fontSize", 13.0 },
-                     { "fontStyle", "plain" },
-                     { "enableMidiLearn", false },
-                     { "popupAlignment", "bottom" },
-                     { "useCustomPopup", false } });
+    addPropertyIds ({ { "items", "" },
+                      { "fontName", "Default" },
+                      { "fontSize", 13.0 },
+                      { "fontStyle", "plain" },
+                      { "enableMidiLearn", false },
+                      { "popupAlignment", "bottom" },
+                      { "useCustomPopup", false } });
 
     priorityIds.add (getIdFor (items));
     setDefaultValue (width, 128);

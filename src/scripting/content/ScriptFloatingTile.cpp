@@ -14,12 +14,12 @@ using Tile = Content::ScriptFloatingTile;
 Tile::ScriptFloatingTile (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptFloatingTile", n, properties)
 {
-    const std::pair<const char*, juce::var> ids[] = { { "itemColour3", 0 },       { "updateAfterInit", true },
-                                                      { "ContentType", "Empty" }, { "Font", "Default" },
-                                                      { "FontSize", 14.0 },       { "Data", "{\n}" } };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "itemColour3", 0 },
+                      { "updateAfterInit", true },
+                      { "ContentType", "Empty" },
+                      { "Font", "Default" },
+                      { "FontSize", 14.0 },
+                      { "Data", "{\n}" } });
 
     setDefaultValue (width, 200);
     setDefaultValue (height, 100);

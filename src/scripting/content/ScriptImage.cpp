@@ -12,13 +12,14 @@ using Image = Content::ScriptImage;
 Image::ScriptImage (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptImage", n, properties)
 {
-    const std::pair<const char*, juce::var> ids[] = { { "alpha", 1.0 },          { "fileName", "" },
-                                                      { "offset", 0 },           { "scale", 1.0 },
-                                                      { "blendMode", "Normal" }, { "allowCallbacks", false },
-                                                      { "popupMenuItems", "" },  { "popupOnRightClick", true } };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "alpha", 1.0 },
+                      { "fileName", "" },
+                      { "offset", 0 },
+                      { "scale", 1.0 },
+                      { "blendMode", "Normal" },
+                      { "allowCallbacks", false },
+                      { "popupMenuItems", "" },
+                      { "popupOnRightClick", true } });
 
     setDefaultValue (width, 50);
     setDefaultValue (height, 50);

@@ -86,13 +86,14 @@ juce::var MultipageDialog::ValueCallback::operator() (const juce::var::NativeFun
 MultipageDialog::ScriptMultipageDialog (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptMultipageDialog", n, properties)
 {
-    const std::pair<const char*, juce::var> ids[] = {
-        { "Font", "Default" },   { "FontSize", 16.0 },    { "EnableConsoleOutput", false }, { "DialogWidth", 500 },
-        { "DialogHeight", 400 }, { "UseViewport", true }, { "StyleSheet", "Dark" },         { "ConfirmClose", false }
-    };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "Font", "Default" },
+                      { "FontSize", 16.0 },
+                      { "EnableConsoleOutput", false },
+                      { "DialogWidth", 500 },
+                      { "DialogHeight", 400 },
+                      { "UseViewport", true },
+                      { "StyleSheet", "Dark" },
+                      { "ConfirmClose", false } });
 
     setDefaultValue (width, 600);
     setDefaultValue (height, 500);

@@ -82,26 +82,23 @@ Slider::ModeRange Slider::getRangeForMode (int index, double value)
 Slider::ScriptSlider (Content& c, const juce::Identifier& n, juce::ValueTree properties)
     : ScriptComponent (c, "ScriptSlider", n, properties)
 {
-    const std::pair<const char*, juce::var> ids[] = { { "mode", "Linear" },
-                                                      { "style", "Knob" },
-                                                      { "stepSize", 0.01 },
-                                                      { "middlePosition", -1.0 },
-                                                      { "suffix", "" },
-                                                      { "filmstripImage", defaultSkin },
-                                                      { "numStrips", 0 },
-                                                      { "isVertical", true },
-                                                      { "scaleFactor", 1.0 },
-                                                      { "mouseSensitivity", 1.0 },
-                                                      { "dragDirection", "Diagonal" },
-                                                      { "showValuePopup", "No" },
-                                                      { "showTextBox", true },
-                                                      { "scrollWheel", true },
-                                                      { "enableMidiLearn", true },
-                                                      { "sendValueOnDrag", true },
-                                                      { "matrixTargetId", "" } };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "mode", "Linear" },
+                      { "style", "Knob" },
+                      { "stepSize", 0.01 },
+                      { "middlePosition", -1.0 },
+                      { "suffix", "" },
+                      { "filmstripImage", defaultSkin },
+                      { "numStrips", 0 },
+                      { "isVertical", true },
+                      { "scaleFactor", 1.0 },
+                      { "mouseSensitivity", 1.0 },
+                      { "dragDirection", "Diagonal" },
+                      { "showValuePopup", "No" },
+                      { "showTextBox", true },
+                      { "scrollWheel", true },
+                      { "enableMidiLearn", true },
+                      { "sendValueOnDrag", true },
+                      { "matrixTargetId", "" } });
 
     priorityIds.add (getIdFor (mode));
 

@@ -64,13 +64,10 @@ WebView::ScriptWebView (Content& c, const juce::Identifier& n, juce::ValueTree p
                 m->writeToConsole (message, CodeHandler::Error, m->getMainSynthChainModule());
         });
 
-    const std::pair<const char*, bool> ids[] = { { "enableCache", false },
-                                                 { "enablePersistence", true },
-                                                 { "scaleFactorToZoom", true },
-                                                 { "enableDebugMode", false } };
-
-    for (const auto& [id, v] : ids)
-        addPropertyId (id, v);
+    addPropertyIds ({ { "enableCache", false },
+                      { "enablePersistence", true },
+                      { "scaleFactorToZoom", true },
+                      { "enableDebugMode", false } });
 
     setDefaultValue (width, 200);
     setDefaultValue (height, 100);

@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -148,6 +149,7 @@ public:
 
         /** Appends an id with its default (the subclass part of a component). */
         void addPropertyId (const juce::Identifier& id, const juce::var& defaultValue);
+        void addPropertyIds (std::initializer_list<std::pair<const char*, juce::var>> idsWithDefaults);
         void setDefaultValue (int index, const juce::var& v);
         bool isDeactivated (const juce::Identifier& id) const { return deactivatedIds.contains (id); }
 
