@@ -1,5 +1,6 @@
 #include "scripting/processor/JavascriptContentProcessor.h"
 
+#include "radedodade/core/NetworkBlock.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/engine/ScriptingConsole.h"
@@ -33,6 +34,17 @@ void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
     engine->registerApiClass (new ScriptingApi::Threads (this));
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+}
+
+void JavascriptContentProcessor::sendToNetworkVoices (radedodade::VoiceDataStack& voices, const VezuEvent& e) noexcept
+{
+    SimpleReadWriteLock::ScopedTryReadLock sl (getNetworkLock());
+
+    if (auto* n = getActiveNetworkForAudio(); n != nullptr && mayUseNetwork (sl))
+    {
+        auto copy = e;
+        voices.handleVezuEvent (*n, *n->getPolyHandler(), copy);
+    }
 }
 
 void JavascriptContentProcessor::saveContentAndScript (juce::ValueTree& moduleState) const

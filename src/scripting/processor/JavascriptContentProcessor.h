@@ -6,6 +6,11 @@
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
+namespace radedodade
+{
+struct VoiceDataStack;
+}
+
 namespace vezu
 {
 
@@ -43,6 +48,10 @@ protected:
         auto& lock = getNetworkLock();
         return sl.holdsLock() || lock.writeAccessIsLockedByCurrentThread() || !lock.isEnabled();
     }
+
+    /** Audio thread: the event reaches the voices of the active network, through the stack that
+        knows which note-on started each; nothing while the network may not be used. */
+    void sendToNetworkVoices (radedodade::VoiceDataStack& voices, const VezuEvent& e) noexcept;
 
     /** Adds "Content" and the script state to the module's tree; the restore reads them back. */
     void saveContentAndScript (juce::ValueTree& moduleState) const;

@@ -505,14 +505,7 @@ void JavascriptEnvelopeModulator::handleVezuEvent (const VezuEvent& e)
         return;
     }
 
-    auto& lock = getNetworkLock();
-    ReadLock sl (lock);
-
-    if (auto* n = getActiveNetworkForAudio(); n != nullptr && mayUseNetwork (sl))
-    {
-        auto copy = e;
-        voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
-    }
+    sendToNetworkVoices (voiceStack, e);
 }
 
 float JavascriptEnvelopeModulator::startVoice (int voiceIndex)

@@ -137,22 +137,9 @@ bool JavascriptPolyphonicEffect::isSuspendedOnSilence() const
 
 void JavascriptPolyphonicEffect::receiveEvent (const VezuEvent& e)
 {
-    if (e.isNoteOn())
-        return;
-
-    auto* n = getActiveNetworkForAudio();
-
-    if (n == nullptr)
-        return;
-
-    auto& lock = getNetworkLock();
-    SimpleReadWriteLock::ScopedTryReadLock sl (lock);
-
-    if (!mayUseNetwork (sl))
-        return;
-
-    auto copy = e;
-    voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
+    // A note-on reaches the network when its voice starts.
+    if (!e.isNoteOn())
+        sendToNetworkVoices (voiceStack, e);
 }
 
 void JavascriptPolyphonicEffect::startVoice (int voiceIndex, const VezuEvent& e)

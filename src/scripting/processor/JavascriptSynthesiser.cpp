@@ -171,22 +171,9 @@ void JavascriptSynthesiser::receiveEvent (const VezuEvent& e)
     for (auto* c : extraChains)
         c->handleVezuEvent (e);
 
-    if (e.isNoteOn())
-        return;
-
-    auto* n = getActiveNetworkForAudio();
-
-    if (n == nullptr)
-        return;
-
-    auto& lock = getNetworkLock();
-    ReadLock sl (lock);
-
-    if (!mayUseNetwork (sl))
-        return;
-
-    auto copy = e;
-    voiceStack.handleVezuEvent (*n, *n->getPolyHandler(), copy);
+    // A note-on reaches the network when its voice starts.
+    if (!e.isNoteOn())
+        sendToNetworkVoices (voiceStack, e);
 }
 
 void JavascriptSynthesiser::connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect)
