@@ -79,28 +79,4 @@ public:
     juce::StringArray consoleLines;
 };
 
-/** Runs a function on the main controller's sample-loading thread and waits for it. */
-inline void runOnSampleLoadingThread (MainController& mc, const std::function<void()>& f)
-{
-    struct LambdaJob : public SampleThreadPool::Job
-    {
-        LambdaJob (std::function<void()> fn) : Job ("test job"), function (std::move (fn)) {}
-        JobStatus runJob() override
-        {
-            function();
-            done.signal();
-            return jobHasFinished;
-        }
-        std::function<void()> function;
-        juce::WaitableEvent done;
-    };
-
-    LambdaJob job (f);
-    mc.getSampleManager().getGlobalSampleThreadPool().addJob (&job);
-    job.done.wait();
-
-    while (job.isRunning())
-        juce::Thread::yield();
-}
-
 } // namespace vezu::test

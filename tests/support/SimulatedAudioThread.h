@@ -1,8 +1,10 @@
-// An audio thread driven block by block through a module host's kill state and audio lock.
+// An audio thread driven block by block through a module host's kill state and audio lock, and
+// jobs run on its sample-loading thread.
 #pragma once
 
 #include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
+#include "engine/SampleManager.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -158,5 +160,29 @@ private:
     std::vector<Block> finished;
     std::atomic<juce::Thread::ThreadID> threadId{ nullptr };
 };
+
+/** Runs a function on the controller's sample-loading thread and waits for it. */
+inline void runOnSampleLoadingThread (ModuleHost& mc, const std::function<void()>& f)
+{
+    struct LambdaJob : public SampleThreadPool::Job
+    {
+        LambdaJob (std::function<void()> fn) : Job ("test job"), function (std::move (fn)) {}
+        JobStatus runJob() override
+        {
+            function();
+            done.signal();
+            return jobHasFinished;
+        }
+        std::function<void()> function;
+        juce::WaitableEvent done;
+    };
+
+    LambdaJob job (f);
+    mc.getSampleManager().getGlobalSampleThreadPool().addJob (&job);
+    job.done.wait();
+
+    while (job.isRunning())
+        juce::Thread::yield();
+}
 
 } // namespace vezu::test

@@ -1,8 +1,10 @@
 // The user preset handler of a headless main controller: stepping through the folder, saving
 // beside existing notes and tags, restoring registered state managers, refusing bad files.
 
-#include "engine/EngineTestSupport.h"
-#include "engine/MainController.h"
+#include "engine/SampleManager.h"
+#include "support/MessageLoop.h"
+#include "support/ModuleHostFixtures.h"
+#include "support/SimulatedAudioThread.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
@@ -82,7 +84,7 @@ protected:
             .upToFirstOccurrenceOf (".", false, false);
     }
 
-    HeadlessMainController mc;
+    HeadlessModuleHost mc;
     UserPresetHandler& handler = mc.getUserPresetHandler();
     juce::TemporaryFile folder{ "presets" };
 };
@@ -307,7 +309,7 @@ TEST_F (UserPresetHandlerTest, ListenersRewriteLoadsAndHearOfThemOnTheMessageThr
 
     // A load applied on the sample-loading thread is told once.
     listener.rewriteTo.reset();
-    runOnSampleLoadingThread (mc,
+    runOnSampleLoadingThread (*mc.host(),
                               [&] {
                                   handler.loadUserPresetFromValueTree (
                                       juce::ValueTree::fromXml ("<Preset><Recorder value=\"3\"/></Preset>"), {});
@@ -328,7 +330,7 @@ TEST_F (UserPresetHandlerTest, UndoBringsBackTheStateAndFileALoadReplaced)
 
     const auto a = write ("A", "<Preset><Recorder value=\"1\"/></Preset>");
     const auto b = write ("B", "<Preset><Recorder value=\"2\"/></Preset>");
-    auto& undo = *mc.getControlUndoManager();
+    auto& undo = *mc.host()->getControlUndoManager();
     undo.clearUndoHistory();
 
     ASSERT_TRUE (handler.loadUserPreset (a).wasOk());
@@ -410,7 +412,7 @@ TEST_F (UserPresetHandlerTest, CustomDataThatIsRefusedReachesNoListenerAndSaysWh
         auto custom = preset.getChildWithName ("CustomJSON");
         ASSERT_TRUE (custom.isValid());
         custom.setProperty ("JSON", text, nullptr);
-        mc.consoleLines.clear();
+        mc.consoleLines().clear();
 
         handler.loadUserPresetFromValueTree (preset, {});
 
