@@ -957,8 +957,10 @@ TEST (ScriptBroadcaster, ResendBypassAndResetFollowTheirSendModes)
             EXPECT_EQ (f.log.count.load(), m.synchronous ? 1 : 0);
         }
 
-        // An asynchronous resend arrives once the scripting thread gets the lock; draining here
-        // keeps it out of the next case's count.
+        // An asynchronous resend arrives once the scripting thread gets the lock (the pool may
+        // have taken the job without being busy yet); draining here keeps it out of the next
+        // case's count.
+        runMessageLoopUntil ([&] { return f.log.count.load() > 0; });
         f.drainScriptingThread();
         EXPECT_EQ (f.log.count.load(), 1);
     }
