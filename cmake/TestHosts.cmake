@@ -6,7 +6,8 @@ function(vezu_add_test_hosts)
     if(TARGET vezu_test_hosts)
         return()
     endif()
-    add_library(vezu_test_hosts STATIC "${CMAKE_SOURCE_DIR}/tests/support/ModuleHostFixtures.cpp")
+    add_library(vezu_test_hosts STATIC "${CMAKE_SOURCE_DIR}/tests/support/ModuleHostFixtures.cpp"
+        "${CMAKE_SOURCE_DIR}/tests/support/PlayHeadHost.cpp" "${CMAKE_SOURCE_DIR}/tests/support/StandInAudioDevices.cpp")
     target_link_libraries(vezu_test_hosts PUBLIC vezu_engine PRIVATE vezu_warnings)
     # The fixtures' shared header includes GoogleTest's; a benchmark-only build finds it on the
     # system include path.

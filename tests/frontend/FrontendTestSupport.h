@@ -9,30 +9,12 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MidiLearnTrees.h"
 #include "support/ScriptedInterface.h"
+#include "SettingsFolder.h"
 
 #include <gtest/gtest.h>
 
 namespace vezu::test
 {
-
-/** Points the settings folder at a fresh temporary folder for the lifetime of a test. */
-struct ScopedSettingsFolder
-{
-    ScopedSettingsFolder()
-    {
-        folder.createDirectory();
-        GlobalSettingManager::setSettingsDirectoryForTesting (folder);
-    }
-
-    ~ScopedSettingsFolder()
-    {
-        GlobalSettingManager::setSettingsDirectoryForTesting ({});
-        folder.deleteRecursively();
-    }
-
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvallis-settings", "", false);
-};
 
 inline juce::StringArray drainConsole (FrontendProcessor& p)
 {

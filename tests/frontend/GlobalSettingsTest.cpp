@@ -1,7 +1,9 @@
 // The user's global settings: what "GeneralSettings.xml" sets, with which defaults, and the
 // scale-factor notifications.
 
-#include "FrontendTestSupport.h"
+#include "SettingsFolder.h"
+
+#include <gtest/gtest.h>
 
 namespace
 {

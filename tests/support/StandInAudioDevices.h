@@ -3,13 +3,14 @@
 // processor that drives such devices itself.
 #pragma once
 
+#include "control/ModuleHost.h"
 #include "engine/settings/GlobalSettingManager.h"
-#include "support/ControllerFixtures.h"
 #include "support/StandInProcessor.h"
 
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <memory>
 #include <utility>
 
 namespace vezu::test
@@ -132,17 +133,25 @@ private:
     DeviceOffer offer;
 };
 
-/** A processor that drives devices itself, as a stand-alone shell's processor would. */
-class DriverHost final : public StandInProcessor, public AudioProcessorDriver, public BareMainController
+/** A processor that drives devices itself, as a stand-alone shell's processor would. It is a
+    main controller too (one without a module tree, made by makeDriverHost()): the driver logs
+    through it and reads the MIDI inputs' state only then. */
+class DriverHost : public StandInProcessor, public AudioProcessorDriver
 {
 public:
-    DriverHost() : StandInProcessor ("Driver Host") {}
-
     void prepareToPlay (double, int) override { ++preparations; }
     void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override { b.clear(); }
     bool acceptsMidi() const override { return true; }
 
+    /** The main controller it is, seen through its module host. */
+    virtual ModuleHost& moduleHost() noexcept = 0;
+
     int preparations = 0;
+
+protected:
+    DriverHost() : StandInProcessor ("Driver Host") {}
 };
+
+std::unique_ptr<DriverHost> makeDriverHost();
 
 } // namespace vezu::test

@@ -52,10 +52,10 @@ struct Rig
     {
         devices.addAudioDeviceType (
             std::make_unique<StandInDeviceType> (juce::StringArray{ "Main Out", "Second Out" }, std::move (offer)));
-        host = std::make_unique<DriverHost>();
+        host = makeDriverHost();
         host->attachAudioDevices (&devices, &player);
         host->setMidiInputs (&midi);
-        host->getDebugLogger().startLogging();
+        host->moduleHost().getDebugLogger().startLogging();
     }
 
     ~Rig()
@@ -69,7 +69,7 @@ struct Rig
     /** The text of every message the debug log holds, in order. */
     juce::StringArray logLines()
     {
-        auto& logger = host->getDebugLogger();
+        auto& logger = host->moduleHost().getDebugLogger();
         logger.flush();
         juce::StringArray lines;
         const std::regex message (R"(^(.*)\(CI: `[0-9]+`\)  $)");
@@ -198,23 +198,24 @@ TEST (AudioProcessorDriver, WithoutDevicesEveryOperationDoesNothing)
     }
 
     {
-        DriverHost host;
-        host.getDebugLogger().startLogging();
-        run (host);
-        host.getDebugLogger().flush();
-        EXPECT_FALSE (host.getDebugLogger().getLogFile().loadFileAsString().contains ("Initialisation"));
+        const auto host = makeDriverHost();
+        auto& logger = host->moduleHost().getDebugLogger();
+        logger.startLogging();
+        run (*host);
+        logger.flush();
+        EXPECT_FALSE (logger.getLogFile().loadFileAsString().contains ("Initialisation"));
     }
 
     // Only a device manager: the operations that need the player still do nothing.
     {
         juce::AudioDeviceManager devices;
         devices.addAudioDeviceType (std::make_unique<StandInDeviceType>());
-        DriverHost host;
-        host.attachAudioDevices (&devices, nullptr);
-        host.initialiseAudioDriver (nullptr);
+        const auto host = makeDriverHost();
+        host->attachAudioDevices (&devices, nullptr);
+        host->initialiseAudioDriver (nullptr);
         EXPECT_EQ (devices.getCurrentAudioDevice(), nullptr);
-        EXPECT_EQ (host.getCurrentSampleRate(), 0.0);
-        host.attachAudioDevices (nullptr, nullptr);
+        EXPECT_EQ (host->getCurrentSampleRate(), 0.0);
+        host->attachAudioDevices (nullptr, nullptr);
     }
 
     EXPECT_FALSE (AudioProcessorDriver::getDeviceSettingsFile().exists()) << "the plug-in writes no device file";

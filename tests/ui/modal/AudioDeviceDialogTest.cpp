@@ -26,7 +26,7 @@ TEST (AudioDeviceDialog, ApplyStoresTheChosenSetupAndOpensTheDevicesWithIt)
     juce::AudioDeviceManager devices;
     devices.addAudioDeviceType (std::make_unique<StandInDeviceType>());
     juce::AudioProcessorPlayer player;
-    auto host = std::make_unique<DriverHost>();
+    auto host = makeDriverHost();
     host->attachAudioDevices (&devices, &player);
     host->initialiseAudioDriver (nullptr);
 

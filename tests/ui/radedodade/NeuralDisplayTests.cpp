@@ -1,14 +1,13 @@
 // The display of the math.neural node: built as the node's inline component with the main
 // controller's pooled updater, it follows the network "Model" names and the model loaded in it.
 
-#include "engine/MainController.h"
 #include "neural/DynamicModel.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
-#include "support/ControllerFixtures.h"
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/displays/NeuralComp.h"
@@ -35,13 +34,13 @@ TEST (NeuralDisplay, IsTheNodesExtraComponentAndShowsTheConnectedModel)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
     neural_base::display::registerFactory();
 
     for (bool polyphonic : { false, true })
     {
         SCOPED_TRACE (polyphonic ? "poly" : "mono");
-        auto holder = std::make_unique<Holder> (mc, polyphonic);
+        auto holder = std::make_unique<Holder> (*mc.controller(), polyphonic);
         auto* network = holder->getOrCreate ("net");
 
         auto node = testing::makeNodeTree ("nn", "math.neural");
@@ -63,7 +62,7 @@ TEST (NeuralDisplay, IsTheNodesExtraComponentAndShowsTheConnectedModel)
         std::unique_ptr<juce::Component> c (wrapper->createExtraComponent());
         auto* d = dynamic_cast<neural_base::display*> (c.get());
         ASSERT_NE (d, nullptr);
-        EXPECT_EQ (d->getUpdater(), mc.getGlobalUIUpdater());
+        EXPECT_EQ (d->getUpdater(), mc.host()->getGlobalUIUpdater());
         EXPECT_EQ (wrapper->getExtraComponentBounds(), juce::Rectangle<int> (0, 0, 256, 42));
 
         auto amp = mc.getNeuralNetworks().getOrCreate ("amp");
@@ -99,12 +98,12 @@ TEST (NeuralDisplay, ItsModelSelectorListsTheControllersNetworksAndWritesModel)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     NodePropertyRegistry::Holder registry;
-    vezu::test::BareMainController mc;
+    vezu::test::BareModuleHost mc;
     neural_base::display::registerFactory();
     mc.getNeuralNetworks().getOrCreate ("amp");
     mc.getNeuralNetworks().getOrCreate ("cab");
 
-    Holder holder (mc, false);
+    Holder holder (*mc.controller(), false);
     auto* network = holder.getOrCreate ("net");
     network->getRootNode()
         ->getValueTree()

@@ -2,11 +2,14 @@
 // block as a host renders: registration rules, synchronous and coalesced deferred callbacks,
 // the clock controls and the bypass callback.
 
-#include "engine/EngineTestSupport.h"
 #include "scripting/processor/ScriptTestModule.h"
-#include "support/ControllerFixtures.h"
+#include "support/MessageLoop.h"
+#include "support/PlayHeadHost.h"
 
+#include "engine/CodeHandler.h"
 #include "engine/PluginBypassHandler.h"
+#include "engine/scripting/JavascriptThreadPool.h"
+#include "runtime/clock/MasterClock.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/engine/ScriptingTransportHandler.h"
 
@@ -91,34 +94,17 @@ struct TestPlayHead final : juce::AudioPlayHead
     bool playing = false;
 };
 
-struct ClockController final : RootChainController
-{
-    ClockController()
-    {
-        getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
-                                               { consoleLines.add (text); });
-    }
-
-    // The base drains the console as it goes: by then the lines below are gone.
-    ~ClockController() override { getConsoleHandler().setMessageHandler ({}); }
-
-    juce::AudioPlayHead* getHostPlayHead() override { return &head; }
-
-    juce::StringArray drainConsole()
-    {
-        getConsoleHandler().drainMessages();
-        return consoleLines;
-    }
-
-    TestPlayHead head;
-    juce::StringArray consoleLines;
-};
-
 class ScriptTransport : public ::testing::Test
 {
 protected:
     static constexpr int blockSize = 512;
     static constexpr double sampleRate = 44100.0;
+
+    ScriptTransport()
+    {
+        mc.getConsoleHandler().setMessageHandler ([this] (int, EngineModule*, const juce::String& text)
+                                                  { consoleLines.add (text); });
+    }
 
     void SetUp() override
     {
@@ -160,8 +146,14 @@ protected:
         juce::MidiBuffer midi;
         mc.renderHostBlock (buffer, midi);
 
-        if (mc.head.playing)
-            mc.head.ppq += blockSize / sampleRate * mc.head.bpm / 60.0;
+        if (head.playing)
+            head.ppq += blockSize / sampleRate * head.bpm / 60.0;
+    }
+
+    juce::StringArray drainConsole()
+    {
+        mc.getConsoleHandler().drainMessages();
+        return consoleLines;
     }
 
     void idle (int ms)
@@ -169,8 +161,12 @@ protected:
         runMessageLoopUntil ([] { return false; }, ms);
     }
 
-    ClockController mc;
-    ScriptTestModule module{ &mc };
+    // The controller reads its transport from the head; both outlive it (the controller drains
+    // the console as it goes).
+    TestPlayHead head;
+    juce::StringArray consoleLines;
+    PlayHeadHost mc{ head };
+    ScriptTestModule module{ mc.controller() };
     juce::ReferenceCountedObjectPtr<ScriptingTransportHandlerRecorder> recorder{
         new ScriptingTransportHandlerRecorder()
     };
@@ -220,7 +216,7 @@ TEST_F (ScriptTransport, SynchronousCallbacksMustBeInlineFunctionsOfTheEventsPar
 
     // The failed registrations left the tempo slot as it was.
     EXPECT_TRUE (handler().hasCallback (TransportHandler::Tempo, true));
-    mc.head.bpm = 90.0;
+    head.bpm = 90.0;
     renderBlock();
     EXPECT_EQ (recorder->take ("one"), "one(90.0)");
 }
@@ -255,10 +251,10 @@ TEST_F (ScriptTransport, ClockEventsReachSynchronousCallbacksInTheBlockAndDeferr
     recorder->take();
 
     // Two tempo changes before the updater ticks: both synchronously, the latest deferred.
-    mc.head.bpm = 100.0;
+    head.bpm = 100.0;
     renderBlock();
     EXPECT_EQ (recorder->take ("sync"), "syncTempo(100.0)");
-    mc.head.bpm = 110.0;
+    head.bpm = 110.0;
     renderBlock();
     EXPECT_EQ (recorder->take ("sync"), "syncTempo(110.0)");
 
@@ -266,9 +262,9 @@ TEST_F (ScriptTransport, ClockEventsReachSynchronousCallbacksInTheBlockAndDeferr
     idle (150);
     EXPECT_EQ (recorder->take ("async"), "asyncTempo(110.0)");
 
-    mc.head.playing = true;
-    mc.head.numerator = 3;
-    mc.head.ppq = 0.99;
+    head.playing = true;
+    head.numerator = 3;
+    head.ppq = 0.99;
     renderBlock();
     EXPECT_EQ (recorder->take ("sync"), "syncPlay(1) syncSig(3,4)");
 
@@ -279,7 +275,7 @@ TEST_F (ScriptTransport, ClockEventsReachSynchronousCallbacksInTheBlockAndDeferr
     // Without a function for beats the handler stops listening to beats and grid ticks.
     execute ("th.setOnBeatChange(SyncNotification, undefined);");
 
-    while (mc.head.ppq < 2.5)
+    while (head.ppq < 2.5)
         renderBlock();
 
     EXPECT_EQ (recorder->take ("syncBeat"), "");
@@ -298,7 +294,7 @@ TEST_F (ScriptTransport, DeferredCallbacksFollowAClockOnAnotherThreadWhileTheScr
         {
             for (int i = 0; !stop.load(); ++i)
             {
-                mc.head.bpm = 100.0 + (i % 2);
+                head.bpm = 100.0 + (i % 2);
                 renderBlock();
                 std::this_thread::sleep_for (std::chrono::milliseconds (2));
             }
@@ -336,7 +332,7 @@ TEST_F (ScriptTransport, AFunctionLivesInOneSlotOfAnEventOnly)
 
 TEST_F (ScriptTransport, TheGridTakesTempoFactorsOfTheTableOnly)
 {
-    auto& clock = mc.getMasterClock();
+    auto& clock = mc.host()->getMasterClock();
 
     struct Case
     {
@@ -355,10 +351,10 @@ TEST_F (ScriptTransport, TheGridTakesTempoFactorsOfTheTableOnly)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.code);
-        mc.drainConsole();
-        const auto before = mc.consoleLines.size();
+        drainConsole();
+        const auto before = consoleLines.size();
         execute (c.code);
-        const auto lines = mc.drainConsole();
+        const auto lines = drainConsole();
         const auto reported =
             lines.size() > before && lines[lines.size() - 1].endsWith ("Illegal tempo value. Use 1-18");
         EXPECT_EQ (reported, c.reported);
@@ -380,12 +376,12 @@ TEST_F (ScriptTransport, TheInternalClockRunsOnlyInASyncModeThatHasOne)
     recorder->take();
     renderBlock();
     EXPECT_EQ (recorder->take(), "") << "the clock is inactive";
-    EXPECT_FALSE (mc.getMasterClock().isPlaying());
+    EXPECT_FALSE (mc.host()->getMasterClock().isPlaying());
 
     execute ("th.setSyncMode(th.InternalOnly); th.startInternalClock(0);");
     renderBlock();
     EXPECT_EQ (recorder->take(), "play(1) grid(0,1)");
-    EXPECT_TRUE (mc.getMasterClock().isPlaying());
+    EXPECT_TRUE (mc.host()->getMasterClock().isPlaying());
 
     execute ("th.stopInternalClock(0);");
     renderBlock();
@@ -401,7 +397,7 @@ TEST_F (ScriptTransport, RegisteringABypassCallbackAgainReplacesItAndListensOnce
              "th.setOnBypass(second);");
     EXPECT_EQ (recorder->take(), "first(0) second(0)") << "each hears the state as it joins";
 
-    auto& broadcaster = mc.getPluginBypassHandler().bypassBroadcaster;
+    auto& broadcaster = mc.host()->getPluginBypassHandler().bypassBroadcaster;
     EXPECT_EQ (broadcaster.getNumListeners(), 1);
 
     broadcaster.sendMessage (juce::sendNotificationSync, true);
@@ -417,8 +413,8 @@ TEST_F (ScriptTransport, AGoneHandlerHearsNothingAndLeavesNoListener)
     recorder->take();
 
     module.rebuildEngine();
-    EXPECT_EQ (mc.getPluginBypassHandler().bypassBroadcaster.getNumListeners(), 0);
-    mc.head.bpm = 133.0;
+    EXPECT_EQ (mc.host()->getPluginBypassHandler().bypassBroadcaster.getNumListeners(), 0);
+    head.bpm = 133.0;
     renderBlock();
     idle (100);
     EXPECT_EQ (recorder->take(), "");
