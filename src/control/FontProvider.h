@@ -7,7 +7,8 @@
 namespace juce
 {
 class Font;
-}
+class Typeface;
+} // namespace juce
 
 namespace vezu
 {
@@ -29,6 +30,9 @@ public:
 
     /** Appends each custom font's name the list does not hold yet. */
     virtual void fillCustomFontNames (juce::StringArray& names) const = 0;
+
+    /** The custom font of that name; null when there is none. */
+    virtual juce::ReferenceCountedObjectPtr<juce::Typeface> findCustomTypeface (const juce::String& name) const = 0;
 };
 
 } // namespace vezu

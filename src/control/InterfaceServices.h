@@ -13,6 +13,7 @@ namespace vezu
 
 class MainController;
 class CustomKeyboardState;
+class MarkdownDatabaseHolder;
 
 /** The look-and-feel of the instance's widgets; null while none is set. Message thread. */
 juce::LookAndFeel* mainLookAndFeelOf (const MainController& mc) noexcept;
@@ -28,5 +29,14 @@ bool takeMidiInputFlagOf (MainController& mc) noexcept;
 
 /** The documentation browser shown last (held weakly); null when it is gone. Message thread. */
 juce::Component* currentMarkdownPreviewOf (const MainController& mc);
+
+/** Remembers the documentation browser shown last (held weakly). Message thread. */
+void setCurrentMarkdownPreviewOf (MainController& mc, juce::Component* preview);
+
+/** The project's documentation, made on first use; null without a maker. Message thread. */
+MarkdownDatabaseHolder* projectDocHolderOf (MainController& mc);
+
+/** Re-applies every sound generator's voice limit with the current multiplier setting. */
+void updateVoiceLimitsOf (MainController& mc);
 
 } // namespace vezu

@@ -1,12 +1,22 @@
 #include "control/ModuleHost.h"
 #include "control/ControlledObject.h"
 
+#include <juce_events/juce_events.h>
+
 namespace vezu
 {
 
 ModuleHost::~ModuleHost()
 {
     masterReference.clear();
+}
+
+bool ModuleHost::isMessageThread()
+{
+    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
+        return mm->isThisTheMessageThread();
+
+    return false;
 }
 
 void ModuleHost::notifyShutdown()

@@ -42,6 +42,7 @@ class SampleManager;
 class CodeHandler;
 class PluginBypassHandler;
 class ProcessorChangeHandler;
+class ProcessorChangeNotifier;
 class JavascriptThreadPool;
 class FrontendHandler;
 class ExpansionHandler;
@@ -159,12 +160,19 @@ public:
 
     // Locks -------------------------------------------------------------------------------------
 
+    /** The critical section behind a lock kind, without checks. */
+    virtual juce::CriticalSection& getLockForKind (LockHelpers::Type t) = 0;
+
     /** Checks the lock order and thread rules, then returns the lock; throws
         LockHelpers::BadLockException. */
     virtual juce::CriticalSection& getCheckedLock (LockHelpers::Type t) = 0;
 
     /** Whether the calling thread itself holds the lock kind. Any thread (audio-safe). */
     virtual bool isLockHeldByCurrentThread (LockHelpers::Type t) const noexcept = 0;
+
+    /** The same, except that the message lock counts as held on the message thread and under
+        the message manager's lock. */
+    virtual bool isLockHeldByThisThread (LockHelpers::Type t) const = 0;
 
     /** The audio lock, entered and left by the caller (re-entrant for the audio thread). */
     virtual juce::CriticalSection& getAudioLockWithTrace() = 0;
@@ -173,6 +181,10 @@ public:
     virtual void setLockState (LockHelpers::Type t, bool isLocked) noexcept = 0;
 
     // State (any thread, audio-safe) ------------------------------------------------------------
+
+    /** Whether the calling thread is the message thread (false while there is no message
+        manager). */
+    static bool isMessageThread();
 
     virtual KillStateTypes::State getKillState() const noexcept = 0;
     virtual KillStateTypes::TargetThread getCurrentThread() const noexcept = 0;
@@ -263,6 +275,7 @@ public:
     virtual EventIdHandler& getEventIdHandler() noexcept = 0;
     virtual PluginBypassHandler& getPluginBypassHandler() noexcept = 0;
     virtual ProcessorChangeHandler& getProcessorChangeHandler() noexcept = 0;
+    virtual ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept = 0;
     virtual JavascriptThreadPool& getJavascriptThreadPool() noexcept = 0;
     virtual const JavascriptThreadPool& getJavascriptThreadPool() const noexcept = 0;
     virtual DebugLogger& getDebugLogger() noexcept = 0;
@@ -311,10 +324,15 @@ public:
     virtual const juce::ValueTree& getPresetCollection() const noexcept = 0;
     virtual juce::String getStateVersion() const = 0;
 
+    /** A global setting: the settings data's value, or the built-in default while there is no
+        settings data; "Yes" and "No" read as booleans. */
+    virtual juce::var getSettingValue (const juce::Identifier& id) const = 0;
+
     virtual bool readCallstackSetting() const = 0;
     virtual double readCompileTimeoutSetting() const = 0;
     virtual juce::int64 readMaxUnpackedBytesSetting() const = 0;
     virtual int readMaxUnpackedFilesSetting() const = 0;
+    virtual float readCodeFontSizeSetting() const = 0;
 
     virtual void addRuntimeTargetSource (RuntimeTargetSource* s) = 0;
     virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const = 0;

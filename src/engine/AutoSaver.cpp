@@ -1,6 +1,6 @@
 #include "engine/AutoSaver.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/settings/VezuSettings.h"
 
 namespace vezu
@@ -8,12 +8,12 @@ namespace vezu
 
 bool AutoSaver::isAutoSaveEnabled() const
 {
-    return (bool) mainController->getSettingValue (VezuSettings::Ids::EnableAutosave);
+    return (bool) hostOf (mainController)->getSettingValue (VezuSettings::Ids::EnableAutosave);
 }
 
 int AutoSaver::getIntervalInMinutes() const
 {
-    const auto v = mainController->getSettingValue (VezuSettings::Ids::AutosaveInterval);
+    const auto v = hostOf (mainController)->getSettingValue (VezuSettings::Ids::AutosaveInterval);
     const auto minutes = v.isString() ? v.toString().getIntValue() : (int) v;
     return juce::isPositiveAndNotGreaterThan (minutes, 30) && minutes >= 1 ? minutes : 5;
 }

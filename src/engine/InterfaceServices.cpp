@@ -30,4 +30,19 @@ juce::Component* currentMarkdownPreviewOf (const MainController& mc)
     return mc.getCurrentMarkdownPreview();
 }
 
+void setCurrentMarkdownPreviewOf (MainController& mc, juce::Component* preview)
+{
+    mc.setCurrentMarkdownPreview (preview);
+}
+
+MarkdownDatabaseHolder* projectDocHolderOf (MainController& mc)
+{
+    return mc.getProjectDocHolder();
+}
+
+void updateVoiceLimitsOf (MainController& mc)
+{
+    mc.updateVoiceLimits();
+}
+
 } // namespace vezu

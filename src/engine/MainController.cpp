@@ -321,14 +321,6 @@ juce::CriticalSection& MainController::getCheckedLock (LockHelpers::Type t)
     return getLockForKind (t);
 }
 
-bool MainController::isMessageThread()
-{
-    if (auto* mm = juce::MessageManager::getInstanceWithoutCreating())
-        return mm->isThisTheMessageThread();
-
-    return false;
-}
-
 bool MainController::isLockHeldByThisThread (LockHelpers::Type t) const
 {
     if (t == LockHelpers::Type::MessageLock)

@@ -126,7 +126,7 @@ public:
     // Locks -----------------------------------------------------------------------------------
 
     /** The critical section behind a lock kind, without checks. */
-    juce::CriticalSection& getLockForKind (LockHelpers::Type t);
+    juce::CriticalSection& getLockForKind (LockHelpers::Type t) final;
 
     /** Checks the lock order and thread rules, then returns the lock; throws
         LockHelpers::BadLockException. */
@@ -148,8 +148,8 @@ public:
 
     // Thread predicates used by the lock guard and the dispatcher --------------------------------
 
-    static bool isMessageThread();
-    bool isLockHeldByThisThread (LockHelpers::Type t) const;
+    using ModuleHost::isMessageThread;
+    bool isLockHeldByThisThread (LockHelpers::Type t) const final;
 
     // Handlers --------------------------------------------------------------------------------
 
@@ -164,7 +164,7 @@ public:
     EventIdHandler& getEventIdHandler() noexcept final { return eventIdHandler; }
     PluginBypassHandler& getPluginBypassHandler() noexcept final { return *bypassHandler; }
     ProcessorChangeHandler& getProcessorChangeHandler() noexcept final { return *processorChangeHandler; }
-    ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept { return *processorChangeNotifier; }
+    ProcessorChangeNotifier& getProcessorChangeNotifier() noexcept final { return *processorChangeNotifier; }
     JavascriptThreadPool& getJavascriptThreadPool() noexcept final { return *javascriptThreadPool; }
     ModuleStateManager& getModuleStateManager() noexcept { return *moduleStateManager; }
     const JavascriptThreadPool& getJavascriptThreadPool() const noexcept final { return *javascriptThreadPool; }
@@ -420,7 +420,7 @@ public:
 
     /** A global setting: the settings data's value, or the built-in default while there is no
         settings data; "Yes" and "No" read as booleans. */
-    juce::var getSettingValue (const juce::Identifier& id) const;
+    juce::var getSettingValue (const juce::Identifier& id) const final;
 
     bool readCallstackSetting() const override;
 
@@ -433,7 +433,7 @@ public:
     int readMaxUnpackedFilesSetting() const override;
 
     /** "CodeFontSize", at least 14. */
-    float readCodeFontSizeSetting() const;
+    float readCodeFontSizeSetting() const final;
 
     /** The documentation tree embedded in the project; an invalid tree is not taken. */
     void setEmbeddedMarkdownDocs (const juce::ValueTree& tree)
@@ -548,7 +548,7 @@ public:
     static float getStringWidthFromWidthTable (const CustomFontWidthTable& table, const juce::String& text,
                                                float height, float kerning);
 
-    juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const;
+    juce::Typeface::Ptr findCustomTypeface (const juce::String& name) const override;
 
     /** Appends each custom font's name the list does not hold yet. */
     void fillCustomFontNames (juce::StringArray& names) const override;

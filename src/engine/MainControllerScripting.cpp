@@ -7,6 +7,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/lottie/RLottieManager.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/state/ModuleStateTree.h"
@@ -229,6 +230,16 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
 juce::ReferenceCountedObjectPtr<ONNXLoader> MainController::makeOnnxModelLoader() const
 {
     return new ONNXLoader (FrontendHandler::getAppDataDirectory());
+}
+
+NeuralNetwork::Holder& neuralNetworksOf (MainController& mc) noexcept
+{
+    return mc.getNeuralNetworks();
+}
+
+juce::ReferenceCountedObjectPtr<ONNXLoader> makeOnnxModelLoaderOf (const MainController& mc)
+{
+    return mc.makeOnnxModelLoader();
 }
 
 void MainController::collectMatrixTargetIds (juce::StringArray& ids)

@@ -1,6 +1,6 @@
 #include "engine/settings/GlobalSettingManager.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/debug/DebugLogger.h"
 #include "runtime/text/XmlFiles.h"
 
@@ -128,8 +128,8 @@ juce::Result AudioProcessorDriver::writeDeviceSettingsFile()
     if (result.failed())
     {
         // While the instance goes, the main controller is gone already: then nobody hears it.
-        if (auto* mc = dynamic_cast<MainController*> (this))
-            mc->getDebugLogger().logMessage ("Error writing the device settings: " + result.getErrorMessage());
+        if (auto* host = dynamic_cast<ModuleHost*> (this))
+            host->getDebugLogger().logMessage ("Error writing the device settings: " + result.getErrorMessage());
     }
 
     return result;
@@ -140,12 +140,12 @@ void AudioProcessorDriver::initialiseAudioDriver (const juce::XmlElement* device
     if (deviceManager == nullptr || player == nullptr)
         return;
 
-    auto* mc = dynamic_cast<MainController*> (this);
+    auto* host = dynamic_cast<ModuleHost*> (this);
 
-    auto log = [mc] (const juce::String& text)
+    auto log = [host] (const juce::String& text)
     {
-        if (mc != nullptr)
-            mc->getDebugLogger().logMessage (text);
+        if (host != nullptr)
+            host->getDebugLogger().logMessage (text);
     };
 
     auto initialiseWithDefaults = [&]
@@ -201,7 +201,7 @@ juce::BigInteger AudioProcessorDriver::getMidiInputState() const
 {
     juce::BigInteger state;
 
-    if (deviceManager == nullptr || dynamic_cast<const MainController*> (this) == nullptr)
+    if (deviceManager == nullptr || dynamic_cast<const ModuleHost*> (this) == nullptr)
         return state;
 
     const auto names = getMidiInputs().getDeviceNames();

@@ -1,7 +1,8 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/text/XmlFiles.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/files/FrontendHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -96,10 +97,10 @@ void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
 
     if (mainController != nullptr)
     {
-        mainController->getSampleManager().setDiskMode (diskMode);
-        mainController->updateVoiceLimits();
+        hostOf (mainController)->getSampleManager().setDiskMode (diskMode);
+        updateVoiceLimitsOf (*mainController);
 
-        if (auto* chain = mainController->getMainSynthChain())
+        if (auto* chain = hostOf (mainController)->getMainSynthChain())
             chain->restoreChannelsFromBits (midiChannelSetting);
     }
 
@@ -109,7 +110,7 @@ void GlobalSettingManager::readGlobalSettingsFile (bool checkSamples)
 
 void GlobalSettingManager::settleSamplesFound (bool knownToBeFound)
 {
-    auto* handler = mainController != nullptr ? mainController->getFrontendHandler() : nullptr;
+    auto* handler = mainController != nullptr ? hostOf (mainController)->getFrontendHandler() : nullptr;
 
     if (knownToBeFound)
     {
@@ -148,10 +149,10 @@ void GlobalSettingManager::takeShutdownState()
     if (mainController == nullptr)
         return;
 
-    if (auto* handler = mainController->getFrontendHandler())
+    if (auto* handler = hostOf (mainController)->getFrontendHandler())
         samplesFound = handler->areAllSamplesFound();
 
-    if (auto* chain = mainController->getMainSynthChain())
+    if (auto* chain = hostOf (mainController)->getMainSynthChain())
         midiChannelSetting = chain->exportChannelsToBits();
 }
 

@@ -1,7 +1,7 @@
 #include "scripting/completion/TokenProvider.h"
 #include "scripting/api/core/ApiHelpers.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/scripting/ApiClass.h"
 
 namespace vezu::completion
@@ -110,10 +110,10 @@ TokenProvider::DebugInformationToken::DebugInformationToken (DebugInformationBas
 
 //==============================================================================
 TokenProvider::TokenProvider (Source& s, MainController* mc)
-    : scriptLock (s.getScriptLock()), source (&s), mainController (mc)
+    : scriptLock (s.getScriptLock()), source (&s), host (hostOf (mc))
 {
-    if (mc != nullptr)
-        mc->addScriptCompileListener (this);
+    if (auto* h = host.get())
+        h->getScriptCompileBroadcaster().addScriptCompileListener (this);
 
     s.getAbortBroadcaster().addListener (
         this, [] (TokenProvider& p, bool) { p.abortCallback(); }, false);
@@ -121,8 +121,8 @@ TokenProvider::TokenProvider (Source& s, MainController* mc)
 
 TokenProvider::~TokenProvider()
 {
-    if (auto* mc = mainController.get())
-        mc->removeScriptCompileListener (this);
+    if (auto* h = host.get())
+        h->getScriptCompileBroadcaster().removeScriptCompileListener (this);
 
     const juce::ScopedLock sl (scriptLock);
 

@@ -15,7 +15,8 @@
 namespace vezu
 {
 class MainController;
-}
+class ModuleHost;
+} // namespace vezu
 
 namespace vezu::completion
 {
@@ -147,7 +148,7 @@ private:
     // takes too: the weak reference alone could turn stale between the check and the use.
     juce::CriticalSection& scriptLock;
     juce::WeakReference<Source> source;
-    juce::WeakReference<MainController> mainController;
+    juce::WeakReference<ModuleHost> host;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TokenProvider)
 };

@@ -2,7 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/content/ScriptControlHelpers.h"
@@ -17,16 +17,16 @@ using WebView = Content::ScriptWebView;
 
 namespace
 {
-MainController* mainControllerOf (const Content& c)
+ModuleHost* moduleHostOf (const Content& c)
 {
     auto* host = c.getScriptProcessor();
-    return host != nullptr ? host->getMainControllerOfContent() : nullptr;
+    return host != nullptr ? hostOf (host->getMainControllerOfContent()) : nullptr;
 }
 
 WebViewData::Ptr dataFor (const Content& c, const juce::Identifier& name)
 {
-    if (auto* mc = mainControllerOf (c))
-        return &mc->getOrCreateWebViewData (name.toString());
+    if (auto* host = moduleHostOf (c))
+        return &host->getOrCreateWebViewData (name.toString());
 
     return new WebViewData ({});
 }
@@ -39,11 +39,11 @@ bool isScriptFunction (const juce::var& f)
 
 juce::var WebView::ZidiDoredoCallback::operator() (const juce::var& arguments)
 {
-    if (callback == nullptr || mainController == nullptr)
+    if (callback == nullptr || host == nullptr)
         return {};
 
     // The page calls on the message thread; the engine is the one the scripting thread runs.
-    LockHelper sl (mainController.get(), LockHelpers::Type::ScriptLock);
+    LockHelper sl (host.get(), LockHelpers::Type::ScriptLock);
 
     juce::var result;
 
@@ -58,7 +58,7 @@ WebView::ScriptWebView (Content& c, const juce::Identifier& n, juce::ValueTree p
 {
     // A failed resource lookup and the server's errors reach the console.
     data->setLogFunction (
-        [mc = juce::WeakReference<MainController> (mainControllerOf (c))] (const juce::String& message)
+        [mc = juce::WeakReference<ModuleHost> (moduleHostOf (c))] (const juce::String& message)
         {
             if (auto* m = mc.get())
                 m->writeToConsole (message, CodeHandler::Error, m->getMainSynthChainModule());
@@ -163,7 +163,7 @@ void WebView::bindCallback (const juce::String& name, const juce::var& function)
     holder->incRefCount();
     holder->setThisObject (this);
 
-    data->addCallback (name, ZidiDoredoCallback{ std::move (holder), mainControllerOf (getContent()) });
+    data->addCallback (name, ZidiDoredoCallback{ std::move (holder), moduleHostOf (getContent()) });
 }
 
 void WebView::callFunction (const juce::String& functionName, const juce::var& argument)

@@ -12,6 +12,11 @@
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptingContent.h"
 
+namespace vezu
+{
+class ModuleHost;
+}
+
 namespace vezu::ScriptingApi
 {
 
@@ -35,7 +40,7 @@ public:
         juce::var operator() (const juce::var& arguments);
 
         std::shared_ptr<WeakCallbackHolder> callback;
-        juce::WeakReference<MainController> mainController;
+        juce::WeakReference<ModuleHost> host;
     };
 
     ScriptWebView (Content& content, const juce::Identifier& name, juce::ValueTree properties);

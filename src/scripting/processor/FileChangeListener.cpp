@@ -1,5 +1,6 @@
 #include "scripting/processor/FileChangeListener.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -16,7 +17,7 @@ FileChangeListener::~FileChangeListener()
 
 ExternalScriptFile::Ptr FileChangeListener::watchFile (const juce::File& f)
 {
-    auto record = fileListenerMainController->getExternalScriptFile (f, true);
+    auto record = hostOf (fileListenerMainController)->getScriptCompileBroadcaster().getExternalScriptFile (f, true);
 
     if (record == nullptr)
         return nullptr;

@@ -1,9 +1,10 @@
 #include "scripting/processor/JavascriptProcessor.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/library/DspFactoryRegistry.h"
 #include "modules/sampler/XYZProviders.h"
@@ -62,8 +63,8 @@ void JavascriptProcessor::setLastResult (const juce::Result& r)
 using KSH = KillStateHandler;
 
 JavascriptProcessor::JavascriptProcessor (MainController* mc)
-    : FileChangeListener (mc), ProcessorWithDynamicExternalData (mc), scriptMainController (mc),
-      callstackEnabled (mc->readCallstackSetting())
+    : FileChangeListener (mc), ProcessorWithDynamicExternalData (hostOf (mc)), scriptMainController (mc),
+      callstackEnabled (hostOf (mc)->readCallstackSetting())
 {
     juce::ValueTree properties ("ContentProperties");
     properties.setProperty ("DeviceType", "Desktop", nullptr);
@@ -122,7 +123,7 @@ double JavascriptProcessor::getBlockLengthMs() const
 
 int JavascriptProcessor::getCodeFontSize() const
 {
-    return juce::jmax (14, (int) scriptMainController->readCodeFontSizeSetting());
+    return juce::jmax (14, (int) hostOf (scriptMainController)->readCodeFontSizeSetting());
 }
 
 // The compile road ------------------------------------------------------------------------------
@@ -135,7 +136,7 @@ void JavascriptProcessor::compileScript (const ResultFunction& f)
     callableObjectBroadcaster.sendMessage (juce::sendNotificationAsync, true);
 
     const auto resultFunction = f;
-    mc->getJavascriptThreadPool().disableSleeping();
+    hostOf (mc)->getJavascriptThreadPool().disableSleeping();
 
     juce::WeakReference<ScriptJobTarget> self (this);
 
@@ -155,14 +156,14 @@ void JavascriptProcessor::compileScript (const ResultFunction& f)
     jassert (module != nullptr); // a script processor is a module of the tree
 
     KSH::CallOutcome outcome = KSH::CallOutcome::Ran;
-    mc->getKillStateHandler().killVoicesAndCall (module, job, KSH::ScriptingThread, &outcome);
+    hostOf (mc)->getKillStateHandler().killVoicesAndCall (module, job, KSH::ScriptingThread, &outcome);
 
     if (outcome == KSH::CallOutcome::TimedOut)
     {
         // The scripting thread asked while the voices kept running: nothing compiled, but the
         // caller hears of it.
         const auto message = juce::String ("Compilation refused: the audio did not stop");
-        mc->writeToConsole (message, CodeHandler::Error, module);
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error, module);
         postResult (SnippetResult (juce::Result::fail (message), -1), resultFunction);
     }
 }
@@ -172,21 +173,22 @@ void JavascriptProcessor::postResult (const SnippetResult& r, const ResultFuncti
     juce::WeakReference<ScriptJobTarget> self (this);
     const bool compiled = r.callbackIndex >= 0;
 
-    scriptMainController->getLockFreeDispatcher().dispatchJob (
-        getScriptModule(),
-        [self, r, f, compiled] (Dispatchable*)
-        {
-            if (auto* target = self.get())
-            {
-                if (compiled)
-                    target->getJavascriptProcessor()->applyCompileResult (r);
+    hostOf (scriptMainController)
+        ->getLockFreeDispatcher()
+        .dispatchJob (getScriptModule(),
+                      [self, r, f, compiled] (Dispatchable*)
+                      {
+                          if (auto* target = self.get())
+                          {
+                              if (compiled)
+                                  target->getJavascriptProcessor()->applyCompileResult (r);
 
-                if (f)
-                    f (r);
-            }
+                              if (f)
+                                  f (r);
+                          }
 
-            return Dispatchable::Status::OK;
-        });
+                          return Dispatchable::Status::OK;
+                      });
 }
 
 JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
@@ -195,7 +197,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
 
     // Held already by a job of the scripting thread; taken here when the compilation runs at once.
     LockHelper scriptLock (mc, LockHelpers::Type::ScriptLock);
-    const dispatch::ScopedGlobalSuspender suspender (mc->getRootDispatcher(), "compile script");
+    const dispatch::ScopedGlobalSuspender suspender (hostOf (mc)->getRootDispatcher(), "compile script");
 
     ++numCompilations;
     lastCompileThread.store (juce::Thread::getCurrentThreadId());
@@ -267,7 +269,7 @@ JavascriptProcessor::SnippetResult JavascriptProcessor::compileInternal()
         catch (const juce::String& message)
         {
             lastRestoreErrors.add (message);
-            mc->writeToConsole (message, CodeHandler::Error, getScriptModule());
+            hostOf (mc)->writeToConsole (message, CodeHandler::Error, getScriptModule());
         }
     }
 
@@ -311,7 +313,7 @@ void JavascriptProcessor::rebuildEngine()
     engine->onAbort = [this] (bool) { abortBroadcaster.sendMessage (juce::sendNotificationSync, true); };
     engine->addBreakpointListener (this);
     engine->setCallStackEnabled (callstackEnabled);
-    engine->setMaximumExecutionTime (mc->readCompileTimeoutSetting());
+    engine->setMaximumExecutionTime (hostOf (mc)->readCompileTimeoutSetting());
 
     registerApiClasses();
 
@@ -319,7 +321,7 @@ void JavascriptProcessor::rebuildEngine()
     engine->registerNativeObject ("Libraries",
                                   juce::var (new DspFactory::LibraryLoader (dynamic_cast<Processor*> (this))));
 
-    if (auto* globals = mc->getGlobalVariableObject())
+    if (auto* globals = hostOf (mc)->getScriptCompileBroadcaster().getGlobalVariableObject())
     {
         engine->registerNativeObject ("Globals", globals);
         engine->registerGlobalStorage (globals);
@@ -338,7 +340,7 @@ void JavascriptProcessor::applyCompileResult (const SnippetResult& r)
 {
     auto* mc = scriptMainController;
 
-    if (auto* edits = mc->getScriptComponentEditBroadcaster())
+    if (auto* edits = hostOf (mc)->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster())
         edits->clearSelection (true);
 
     clearWatchedFiles();
@@ -372,7 +374,7 @@ void JavascriptProcessor::applyCompileResult (const SnippetResult& r)
         }
     }
 
-    mc->notifyScriptCompiled (this);
+    hostOf (mc)->getScriptCompileBroadcaster().notifyScriptCompiled (this);
     notifyComponentsRebuilt();
 }
 
@@ -396,8 +398,9 @@ void JavascriptProcessor::onBreakpointHit (int index)
 
 void JavascriptProcessor::releaseScriptResources()
 {
-    if (MainController::isMessageThread())
-        if (auto* edits = scriptMainController->getScriptComponentEditBroadcaster())
+    if (ModuleHost::isMessageThread())
+        if (auto* edits =
+                hostOf (scriptMainController)->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster())
             edits->clearSelection (true);
 
     markDetachedFromScriptJobs();
@@ -429,7 +432,7 @@ void JavascriptProcessor::closeScriptWindows()
 
 juce::CriticalSection& JavascriptProcessor::getScriptLock()
 {
-    return scriptMainController->getJavascriptThreadPool().getScriptLock();
+    return hostOf (scriptMainController)->getJavascriptThreadPool().getScriptLock();
 }
 
 juce::Array<juce::File> JavascriptProcessor::getWatchedScriptFiles() const

@@ -3,7 +3,7 @@
 
 #include "engine/CodeHandler.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,13 +32,13 @@ bool JavascriptProcessor::splitScriptIntoCallbacks (const juce::String& joinedTe
         {
             const auto reason = "The callback " + header + " is not defined.";
 
-            if (alertOnFailure && MainController::isMessageThread())
+            if (alertOnFailure && ModuleHost::isMessageThread())
                 showInvalidScriptAlert (
                     "Invalid script", "The script you are trying to load is not a valid VEZU script file.\n" + reason);
             else if (!alertOnFailure)
-                scriptMainController->writeToConsole (
-                    "The stored script is not valid, the callbacks stay as they were: " + reason, CodeHandler::Error,
-                    getScriptModule());
+                hostOf (scriptMainController)
+                    ->writeToConsole ("The stored script is not valid, the callbacks stay as they were: " + reason,
+                                      CodeHandler::Error, getScriptModule());
 
             return false;
         }
@@ -92,7 +92,7 @@ void JavascriptProcessor::loadExternalScript (const juce::String& reference, boo
         return;
 
     connectedFileReference = reference;
-    const auto text = scriptMainController->getEmbeddedScriptContent (reference);
+    const auto text = hostOf (scriptMainController)->getEmbeddedScriptContent (reference);
 
     if (reference.endsWith (".cjs"))
         splitScriptIntoCallbacks (decompressScript (text), alertOnFailure);
@@ -151,7 +151,7 @@ juce::File JavascriptProcessor::getScriptsFolder() const
 
 juce::File JavascriptProcessor::getGlobalScriptFolder() const
 {
-    const auto path = scriptMainController->getSettingValue ("GlobalScriptPath").toString();
+    const auto path = hostOf (scriptMainController)->getSettingValue ("GlobalScriptPath").toString();
     return juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File();
 }
 

@@ -1,10 +1,12 @@
 #include "ui/floatingtiles/CustomSettingsWindow.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/files/FrontendHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/converters/DeviceSimulator.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -37,7 +39,7 @@ juce::Font globalBoldFont()
 // Made only while the interface script has set a global look-and-feel.
 std::unique_ptr<juce::LookAndFeel> createScriptLookAndFeel (MainController* mc)
 {
-    if (mc == nullptr || mc->getCurrentScriptLookAndFeel() == nullptr)
+    if (mc == nullptr || hostOf (mc)->getScriptCompileBroadcaster().getCurrentScriptLookAndFeel() == nullptr)
         return nullptr;
 
     return std::make_unique<ScriptingObjects::ScriptedLookAndFeel::Laf> (mc);
@@ -173,7 +175,7 @@ void CustomSettingsWindow::rebuildChoosers (bool, bool)
 {
     rebuildScaleFactorChooser();
 
-    auto* settings = mainController != nullptr ? mainController->getGlobalSettings() : nullptr;
+    auto* settings = mainController != nullptr ? hostOf (mainController)->getGlobalSettings() : nullptr;
     const auto dn = juce::dontSendNotification;
 
     auto& disk = *choosers[StreamingMode];
@@ -211,7 +213,7 @@ void CustomSettingsWindow::rebuildScaleFactorChooser()
     for (int i = 0; i < scaleFactorList.size(); ++i)
         c.addItem (juce::String ((int) ((double) scaleFactorList[i] * 100.0)) + "%", i + 1);
 
-    auto* settings = mainController != nullptr ? mainController->getGlobalSettings() : nullptr;
+    auto* settings = mainController != nullptr ? hostOf (mainController)->getGlobalSettings() : nullptr;
 
     if (settings == nullptr)
         return;
@@ -232,7 +234,7 @@ void CustomSettingsWindow::rebuildScaleFactorChooser()
 
 void CustomSettingsWindow::comboBoxChanged (juce::ComboBox* c)
 {
-    auto* settings = mainController != nullptr ? mainController->getGlobalSettings() : nullptr;
+    auto* settings = mainController != nullptr ? hostOf (mainController)->getGlobalSettings() : nullptr;
 
     if (settings == nullptr)
         return;
@@ -254,12 +256,12 @@ void CustomSettingsWindow::comboBoxChanged (juce::ComboBox* c)
     {
         const auto mode = c->getSelectedItemIndex();
         settings->setDiskMode (mode);
-        mainController->getSampleManager().setDiskMode (mode);
+        hostOf (mainController)->getSampleManager().setDiskMode (mode);
     }
     else if (c == choosers[VoiceAmountMultiplier].get())
     {
         settings->setVoiceAmountMultiplier (c->getSelectedId());
-        mainController->updateVoiceLimits();
+        updateVoiceLimitsOf (*mainController);
     }
     else if (c == choosers[GlobalBPM].get())
     {
@@ -294,7 +296,7 @@ void CustomSettingsWindow::buttonClicked (juce::Button* b)
 
                 if (const auto r = safe->relocateSampleFolder (folder); r.failed())
                     AlertHelpers::showMessageWindow ("Sample Folder not changed", r.getErrorMessage(), 0);
-                else if (safe->mainController->getFrontendHandler()->areAllSamplesFound())
+                else if (hostOf (safe->mainController)->getFrontendHandler()->areAllSamplesFound())
                     AlertHelpers::showMessageWindow (
                         "Sample Folder relocated", "You need to close and reopen the plugin to complete this step", 0);
             });
@@ -310,7 +312,7 @@ void CustomSettingsWindow::toggleDebugLogging()
     if (mainController == nullptr)
         return;
 
-    auto& logger = mainController->getDebugLogger();
+    auto& logger = hostOf (mainController)->getDebugLogger();
 
     if (logger.isLogging())
         logger.stopLogging();
@@ -320,16 +322,16 @@ void CustomSettingsWindow::toggleDebugLogging()
 
 void CustomSettingsWindow::clearMidiAssignments()
 {
-    if (auto* handler = mainController != nullptr ? mainController->getMidiAutomationHandler() : nullptr)
+    if (auto* handler = mainController != nullptr ? hostOf (mainController)->getMidiAutomationHandler() : nullptr)
     {
-        const juce::ScopedLock sl (mainController->getAudioLockWithTrace());
+        const juce::ScopedLock sl (hostOf (mainController)->getAudioLockWithTrace());
         handler->clear();
     }
 }
 
 juce::Result CustomSettingsWindow::relocateSampleFolder (const juce::File& folder)
 {
-    auto* handler = mainController != nullptr ? mainController->getFrontendHandler() : nullptr;
+    auto* handler = mainController != nullptr ? hostOf (mainController)->getFrontendHandler() : nullptr;
 
     if (handler == nullptr)
         return juce::Result::fail ("No project to move the samples of");
@@ -347,7 +349,7 @@ juce::Result CustomSettingsWindow::relocateSampleFolder (const juce::File& folde
 
 juce::File CustomSettingsWindow::getSampleFolder() const
 {
-    auto* handler = mainController != nullptr ? mainController->getFrontendHandler() : nullptr;
+    auto* handler = mainController != nullptr ? hostOf (mainController)->getFrontendHandler() : nullptr;
     return handler != nullptr ? handler->getSampleLocation() : juce::File();
 }
 

@@ -1,6 +1,8 @@
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
 
-#include "engine/MainController.h"
+#include "control/FontProvider.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "ui/floatingtiles/ComponentWithBackendConnection.h"
 #include "ui/floatingtiles/FloatingTile.h"
@@ -23,7 +25,8 @@ namespace
 VezuSettings::Data* getMarkdownSettings (juce::Component& c)
 {
     auto* tile = c.findParentComponentOfClass<FloatingTile>();
-    auto* manager = tile != nullptr ? dynamic_cast<GlobalSettingManager*> (tile->getMainController()) : nullptr;
+    auto* manager =
+        tile != nullptr ? dynamic_cast<GlobalSettingManager*> (hostOf (tile->getMainController())) : nullptr;
     return manager != nullptr ? manager->getSettingsData() : nullptr;
 }
 
@@ -315,8 +318,8 @@ void MarkdownPreviewPanel::fromDynamicObject (const juce::var& object)
     {
         style.useSpecialBoldFont = true;
 
-        if (auto* mc = getMainController())
-            style.boldFont = mc->getFontFromString (boldFontName, style.fontSize);
+        if (auto* host = getModuleHost())
+            style.boldFont = host->getFontProvider().getFontFromString (boldFontName, style.fontSize);
     }
 
     const auto& colours = getColourHolder();
@@ -354,7 +357,7 @@ void MarkdownPreviewPanel::initPreview()
         return;
 
     auto* mc = getMainController();
-    auto* holder = mc != nullptr ? mc->getProjectDocHolder() : nullptr;
+    auto* holder = mc != nullptr ? projectDocHolderOf (*mc) : nullptr;
 
     if (holder == nullptr)
         return;
@@ -371,7 +374,7 @@ void MarkdownPreviewPanel::initPreview()
     preview->internalComponent.styleData = style;
     preview->renderer.setStyleData (style);
 
-    mc->setCurrentMarkdownPreview (preview.get());
+    setCurrentMarkdownPreviewOf (*mc, preview.get());
 
     if (customContent.isNotEmpty())
         preview->setNewText (customContent, true);

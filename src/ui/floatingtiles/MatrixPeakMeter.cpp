@@ -1,6 +1,6 @@
 #include "ui/floatingtiles/MatrixPeakMeter.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -127,13 +127,13 @@ juce::Component* MatrixPeakMeter::buildContent (int)
 
 void MatrixPeakMeter::listSelectableModules (juce::StringArray& ids)
 {
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
     auto* root = getRootModule();
 
-    if (mc == nullptr || root == nullptr)
+    if (host == nullptr || root == nullptr)
         return;
 
-    const juce::ScopedLock sl (mc->getLockForKind (LockHelpers::Type::IteratorLock));
+    const juce::ScopedLock sl (host->getLockForKind (LockHelpers::Type::IteratorLock));
 
     for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
         if (dynamic_cast<RoutableProcessor*> (p.get()) != nullptr)
@@ -143,7 +143,8 @@ void MatrixPeakMeter::listSelectableModules (juce::StringArray& ids)
 // The meter ------------------------------------------------------------------------------------
 
 MatrixPeakMeter::InternalComp::InternalComp (MainController* mc, RoutableProcessor::MatrixData* m)
-    : ControlledObject (mc), SimpleTimer (mc != nullptr ? mc->getGlobalUIUpdater() : nullptr, mc != nullptr), matrix (m)
+    : ControlledObject (mc), SimpleTimer (mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr, mc != nullptr),
+      matrix (m)
 {
 }
 

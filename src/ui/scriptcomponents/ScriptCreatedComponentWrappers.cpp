@@ -3,7 +3,8 @@
 
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 
-#include "engine/MainController.h"
+#include "control/FontProvider.h"
+#include "control/ModuleHost.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "pools/files/FileHandlerBase.h"
@@ -92,7 +93,7 @@ juce::Font getFont (MainController* mc, const juce::String& name, const juce::St
         return juce::Font (EmbeddedTypefaces::getMonoRegular()).withHeight (size);
 
     if (mc != nullptr)
-        if (auto tf = mc->findCustomTypeface (name))
+        if (auto tf = hostOf (mc)->getFontProvider().findCustomTypeface (name))
             return juce::Font (tf).withHeight (size);
 
     // A face the machine lacks ("Arial" on most Linux systems) would come out as whatever the
@@ -111,7 +112,7 @@ juce::Image loadImage (MainController* mc, const juce::String& reference)
     if (mc == nullptr || reference.isEmpty() || reference == "Use default skin" || reference == "Load new File")
         return {};
 
-    auto* eh = mc->getExpansionHandler();
+    auto* eh = hostOf (mc)->getExpansionHandler();
 
     if (eh == nullptr)
         return {};

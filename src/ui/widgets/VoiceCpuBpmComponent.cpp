@@ -1,7 +1,8 @@
 #include "ui/widgets/VoiceCpuBpmComponent.h"
 
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "processors/core/ProcessorIterator.h"
@@ -34,7 +35,7 @@ juce::Path midiShape()
 } // namespace
 
 VoiceCpuBpmComponent::VoiceCpuBpmComponent (MainController* mc)
-    : ControlledObject (mc), PreloadListener (mc != nullptr ? &mc->getSampleManager() : nullptr)
+    : ControlledObject (mc), PreloadListener (mc != nullptr ? &hostOf (mc)->getSampleManager() : nullptr)
 {
     panicButton = std::make_unique<juce::ShapeButton> ("Panic", lightOff, juce::Colours::white, lightOn);
     panicButton->setShape (panicShape(), false, true, false);
@@ -64,8 +65,8 @@ VoiceCpuBpmComponent::VoiceCpuBpmComponent (MainController* mc)
 
     if (mc != nullptr)
     {
-        mc->getDebugLogger().addListener (this);
-        controllers.add (mc);
+        hostOf (mc)->getDebugLogger().addListener (this);
+        controllers.add (hostOf (mc));
     }
 
     startTimer (300);
@@ -75,8 +76,8 @@ VoiceCpuBpmComponent::~VoiceCpuBpmComponent()
 {
     stopTimer();
 
-    if (auto* mc = getMainController())
-        mc->getDebugLogger().removeListener (this);
+    if (auto* host = getModuleHost())
+        host->getDebugLogger().removeListener (this);
 
     panicButton = nullptr;
     midiButton = nullptr;
@@ -89,7 +90,7 @@ VoiceCpuBpmComponent::~VoiceCpuBpmComponent()
 void VoiceCpuBpmComponent::addMainController (MainController* mc)
 {
     if (mc != nullptr)
-        controllers.addIfNotAlreadyThere (mc);
+        controllers.addIfNotAlreadyThere (hostOf (mc));
 }
 
 void VoiceCpuBpmComponent::setPendingMessage (const juce::String& text)
@@ -121,12 +122,12 @@ void VoiceCpuBpmComponent::timerCallback()
 
     for (auto& ref : controllers)
     {
-        auto* mc = ref.get();
+        auto* host = ref.get();
 
-        if (auto* chain = mc->getMainSynthChain())
+        if (auto* chain = host->getMainSynthChain())
             voices += chain->getNumActiveVoices();
 
-        cpu += mc->getCpuUsage() / 100.0f;
+        cpu += cpuUsageOf (*controllerOf (host)) / 100.0f;
     }
 
     cpuSum = cpu;
@@ -137,7 +138,7 @@ void VoiceCpuBpmComponent::timerCallback()
     const auto bpm = first != nullptr ? first->getBpm() : 0.0;
     bpmLabel->setText (juce::String (bpm > 0.0 ? bpm : 120.0, 0), juce::dontSendNotification);
 
-    const auto lit = first != nullptr && first->takeMidiInputFlag();
+    const auto lit = first != nullptr && takeMidiInputFlagOf (*controllerOf (first));
     const auto c = lit ? lightOn : lightOff;
     midiButton->setColours (c, c, c);
     midiButton->repaint();
@@ -151,21 +152,21 @@ void VoiceCpuBpmComponent::buttonClicked (juce::Button* b)
 
     for (auto& ref : controllers)
     {
-        auto* mc = ref.get();
+        auto* host = ref.get();
 
-        if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+        if (host == nullptr || host->getMainSynthChain() == nullptr)
             continue;
 
-        mc->getKillStateHandler().killVoicesAndCall (
-            mc->getMainSynthChain(),
-            [mc] (Processor* root)
+        host->getKillStateHandler().killVoicesAndCall (
+            host->getMainSynthChain(),
+            [host] (Processor* root)
             {
                 ProcessorIterator<ModulatorSynth> it (root);
 
                 while (auto* s = it.getNextProcessor())
                     s->killAllVoices();
 
-                mc->getScriptedEngineSettings().requestAllNotesOff();
+                host->getScriptedEngineSettings().requestAllNotesOff();
                 return SafeFunctionCall::OK;
             },
             KillStateTypes::SampleLoadingThread);
@@ -188,8 +189,8 @@ void VoiceCpuBpmComponent::recordStateChanged (int newState)
 void VoiceCpuBpmComponent::mouseDown (const juce::MouseEvent&)
 {
     if (pendingMessage != nullptr)
-        if (auto* mc = getMainController())
-            mc->getJavascriptThreadPool().wakeUpSleeper();
+        if (auto* host = getModuleHost())
+            host->getJavascriptThreadPool().wakeUpSleeper();
 }
 
 void VoiceCpuBpmComponent::paint (juce::Graphics& g)

@@ -14,6 +14,7 @@ namespace vezu
 {
 
 class MainController;
+class ModuleHost;
 
 /** Message thread only. */
 class VoiceCpuBpmComponent : public juce::Component,
@@ -54,7 +55,7 @@ public:
 private:
     juce::Colour getStripColour();
 
-    juce::Array<juce::WeakReference<MainController>> controllers;
+    juce::Array<juce::WeakReference<ModuleHost>> controllers;
     bool preloading = false;
     std::unique_ptr<juce::String> pendingMessage;
     bool logging = false;

@@ -1,6 +1,6 @@
 #include "radedodade/nodes/math/Neural.h"
 
-#include "engine/MainController.h"
+#include "neural/NeuralNetworksOf.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/NodePropertyRegistry.h"
@@ -58,7 +58,7 @@ template <int NV> void neural<NV>::selectModel (const juce::String& networkId)
     if (mc == nullptr)
         return;
 
-    auto n = mc->getNeuralNetworks().getOrCreate (networkId);
+    auto n = neuralNetworksOf (*mc).getOrCreate (networkId);
     targetIndex = (juce::int64) n->getSourceHash();
 
     vezu::RuntimeTargetConnection c;

@@ -1,5 +1,5 @@
 #include "scripting/api/content/ScriptUserInteraction.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 
@@ -50,8 +50,7 @@ std::unique_ptr<ScriptUserInteraction::Desktop>& getDesktopSlot()
 
 constexpr int restoreRetryMs = 100;
 
-void runWhenNotRestoring (juce::WeakReference<MainController> mc,
-                          std::function<void (ScriptUserInteraction::Desktop&)> f)
+void runWhenNotRestoring (juce::WeakReference<ModuleHost> mc, std::function<void (ScriptUserInteraction::Desktop&)> f)
 {
     auto* controller = mc.get();
 
@@ -105,7 +104,7 @@ void ScriptUserInteraction::setDesktop (std::unique_ptr<Desktop> newDesktop)
 
 void ScriptUserInteraction::postToMessageThread (MainController* mc, std::function<void (Desktop&)> f)
 {
-    juce::WeakReference<MainController> safe (mc);
+    juce::WeakReference<ModuleHost> safe (hostOf (mc));
     juce::MessageManager::callAsync ([safe, f] { runWhenNotRestoring (safe, f); });
 }
 
@@ -122,7 +121,7 @@ bool ScriptUserInteraction::openWebsiteLater (MainController* mc, const juce::St
         return false;
 
     const juce::URL url (urlText.trim());
-    juce::WeakReference<MainController> safe (mc);
+    juce::WeakReference<ModuleHost> safe (hostOf (mc));
 
     juce::MessageManager::callAsync (
         [safe, url]

@@ -1,7 +1,7 @@
 #include "scripting/api/data/ScriptNeuralNetwork.h"
 
-#include "engine/MainController.h"
 #include "neural/DynamicModel.h"
+#include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/files/ScriptFile.h"
@@ -25,7 +25,7 @@ ScriptNeuralNetwork::ScriptNeuralNetwork (JavascriptProcessor* p, MainController
     : ConstScriptingObject (p, 0), mainController (mc)
 {
     if (mc != nullptr && networkId.isNotEmpty())
-        network = mc->getNeuralNetworks().getOrCreate (networkId);
+        network = neuralNetworksOf (*mc).getOrCreate (networkId);
 
     addFunction1 ("process", [] (ApiClass* o, const juce::var& input)
                   { return ApiClass::as<ScriptNeuralNetwork> (o).process (input); });
@@ -224,7 +224,7 @@ bool ScriptNeuralNetwork::loadOnnxModel (const juce::var& modelData, int numOutp
     try
     {
         if (onnx == nullptr)
-            onnx = mainController->makeOnnxModelLoader();
+            onnx = makeOnnxModelLoaderOf (*mainController);
 
         onnxOutputs.assign ((size_t) juce::jlimit (0, maxOnnxOutputs, numOutputValues), 0.0f);
 

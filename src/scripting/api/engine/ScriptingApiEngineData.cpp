@@ -6,7 +6,7 @@
 #include "scripting/api/engine/ScriptUndoableAction.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -29,7 +29,7 @@ namespace vezu::ScriptingApi
 
 namespace
 {
-void stepUndoHistory (MainController* m, bool redo)
+void stepUndoHistory (ModuleHost* m, bool redo)
 {
     auto* um = m->getControlUndoManager();
     const auto description = redo ? um->getRedoDescription() : um->getUndoDescription();
@@ -42,7 +42,7 @@ void stepUndoHistory (MainController* m, bool redo)
         return;
     }
 
-    juce::WeakReference<MainController> safe (m);
+    juce::WeakReference<ModuleHost> safe (m);
 
     juce::MessageManager::callAsync (
         [safe, redo]
@@ -58,7 +58,7 @@ void stepUndoHistory (MainController* m, bool redo)
 
 juce::var EngineMethods::undo (ApiClass* o)
 {
-    if (auto* m = mc (o))
+    if (auto* m = host (o))
         stepUndoHistory (m, false);
 
     return juce::var::undefined();
@@ -66,7 +66,7 @@ juce::var EngineMethods::undo (ApiClass* o)
 
 juce::var EngineMethods::redo (ApiClass* o)
 {
-    if (auto* m = mc (o))
+    if (auto* m = host (o))
         stepUndoHistory (m, true);
 
     return juce::var::undefined();
@@ -74,7 +74,7 @@ juce::var EngineMethods::redo (ApiClass* o)
 
 juce::var EngineMethods::clearUndoHistory (ApiClass* o)
 {
-    auto* m = mc (o);
+    auto* m = host (o);
 
     if (m == nullptr)
         return juce::var::undefined();
@@ -90,7 +90,7 @@ juce::var EngineMethods::clearUndoHistory (ApiClass* o)
 
 juce::var EngineMethods::performUndoAction (ApiClass* o, const juce::var& thisObject, const juce::var& function)
 {
-    auto* m = mc (o);
+    auto* m = host (o);
     auto* p = self (o).getScriptProcessor();
 
     if (m == nullptr || p == nullptr)
@@ -118,7 +118,7 @@ juce::File resolveJsonFile (ApiClass* o, const juce::var& fileName, bool& report
     if (juce::File::isAbsolutePath (path))
         return juce::File (path);
 
-    auto* m = EngineMethods::mc (o);
+    auto* m = EngineMethods::host (o);
 
     if (m == nullptr)
         return {};
@@ -363,7 +363,7 @@ juce::var EngineMethods::getSystemStats (ApiClass*)
 
 juce::var EngineMethods::isControllerUsedByAutomation (ApiClass* o, const juce::var& controller)
 {
-    auto* m = mc (o);
+    auto* m = host (o);
 
     if (m == nullptr || m->getMidiAutomationHandler() == nullptr)
         return -1;
@@ -384,7 +384,7 @@ juce::var EngineMethods::getComplexDataReference (ApiClass* o, const juce::var& 
                                                   const juce::var& index)
 {
     auto& e = self (o);
-    auto* m = mc (o);
+    auto* m = host (o);
     Processor* root = m != nullptr ? m->getMainSynthChain() : nullptr;
 
     if (auto* rootModule = m != nullptr && root == nullptr ? m->getMainSynthChainModule() : nullptr)

@@ -2,6 +2,7 @@
 // Internal to the Engine's implementation files.
 #pragma once
 
+#include "control/ModuleHostOf.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 
 namespace vezu::ScriptingApi
@@ -11,6 +12,7 @@ struct EngineMethods
 {
     static Engine& self (ApiClass* o) { return *static_cast<Engine*> (o); }
     static MainController* mc (ApiClass* o) { return self (o).getMainController(); }
+    static ModuleHost* host (ApiClass* o) { return hostOf (mc (o)); }
 
     static juce::var getProjectInfo (ApiClass* o);
     static juce::var allNotesOff (ApiClass* o);

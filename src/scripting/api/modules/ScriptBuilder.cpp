@@ -3,7 +3,6 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "processors/chains/Chain.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -55,7 +54,7 @@ template <class Kind> bool isA (Processor* p)
 } // namespace
 
 ScriptBuilder::ScriptBuilder (JavascriptProcessor* p)
-    : ConstScriptingObject (p, 6), mc (p != nullptr ? p->getScriptMainController() : nullptr), scriptModule (p)
+    : ConstScriptingObject (p, 6), mc (p != nullptr ? hostOf (p->getScriptMainController()) : nullptr), scriptModule (p)
 {
     auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
     modules.add (root);
@@ -395,7 +394,7 @@ void ScriptBuilder::flush()
                                              [] (Dispatchable* d)
                                              {
                                                  auto* module = dynamic_cast<Processor*> (d);
-                                                 auto* host = module != nullptr ? module->getMainController() : nullptr;
+                                                 auto* host = module != nullptr ? module->getModuleHost() : nullptr;
 
                                                  if (host == nullptr)
                                                      return Dispatchable::Status::OK;

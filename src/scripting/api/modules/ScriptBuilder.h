@@ -13,7 +13,7 @@
 namespace vezu
 {
 class Chain;
-class MainController;
+class ModuleHost;
 class Processor;
 } // namespace vezu
 
@@ -82,7 +82,7 @@ private:
     bool isBuildingInterface() const;
     void report (const juce::String& message) const;
 
-    MainController* mc = nullptr;
+    ModuleHost* mc = nullptr;
     juce::WeakReference<JavascriptProcessor> scriptModule;
     juce::Array<juce::WeakReference<Processor>> modules;
     bool flushed = true;

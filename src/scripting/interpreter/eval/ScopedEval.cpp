@@ -1,7 +1,7 @@
 // Set-up and clean-up of the scoped block statements that do something in this layer.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
@@ -114,7 +114,7 @@ RootObject::Statement::ResultCode RootObject::ScopedLocker::perform (const Scope
 
     const auto kind = (LockHelpers::Type) lockType;
 
-    if (mainController->isLockHeldByThisThread (kind))
+    if (hostOf (mainController)->isLockHeldByThisThread (kind))
         return ok;
 
     if (kind == LockHelpers::Type::MessageLock)
@@ -139,7 +139,7 @@ RootObject::Statement::ResultCode RootObject::ScopedLocker::perform (const Scope
     {
         try
         {
-            mainController->getCheckedLock (kind).enter();
+            hostOf (mainController)->getCheckedLock (kind).enter();
         }
         catch (const LockHelpers::BadLockException&)
         {
@@ -165,10 +165,10 @@ void RootObject::ScopedLocker::cleanUp (const Scope&)
         return;
     }
 
-    mainController->getLockForKind (kind).exit();
+    hostOf (mainController)->getLockForKind (kind).exit();
 
     if (kind == LockHelpers::Type::ScriptLock)
-        mainController->getJavascriptThreadPool().notify();
+        hostOf (mainController)->getJavascriptThreadPool().notify();
 }
 
 RootObject::Statement::ResultCode RootObject::ScopedSuspender::perform (const Scope& scope, juce::var*)
@@ -176,7 +176,7 @@ RootObject::Statement::ResultCode RootObject::ScopedSuspender::perform (const Sc
     mainController = scope.root != nullptr ? scope.root->ownerMainController : nullptr;
 
     if (mainController != nullptr)
-        mainController->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Suspended);
+        hostOf (mainController)->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Suspended);
 
     return ok;
 }
@@ -184,7 +184,7 @@ RootObject::Statement::ResultCode RootObject::ScopedSuspender::perform (const Sc
 void RootObject::ScopedSuspender::cleanUp (const Scope&)
 {
     if (mainController != nullptr)
-        mainController->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Running);
+        hostOf (mainController)->getRootDispatcher().setState (dispatch::DispatchPath(), dispatch::Running);
 }
 
 //==============================================================================
@@ -199,8 +199,9 @@ template <int checkOnEntry> void ScopedAssert<checkOnEntry>::check (const RootOb
     lastFailure = "Expected: " + e.toString() + ", actual: " + a.toString();
 
     if (scope.root != nullptr && scope.root->ownerMainController != nullptr)
-        scope.root->ownerMainController->getConsoleHandler().writeToConsole (
-            RootObject::Error::fromLocation (location, lastFailure).toString(), CodeHandler::Error);
+        hostOf (scope.root->ownerMainController)
+            ->getConsoleHandler()
+            .writeToConsole (RootObject::Error::fromLocation (location, lastFailure).toString(), CodeHandler::Error);
 }
 
 template struct ScopedAssert<1>;

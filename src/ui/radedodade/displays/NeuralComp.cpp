@@ -1,6 +1,6 @@
 #include "ui/radedodade/displays/NeuralComp.h"
 
-#include "engine/MainController.h"
+#include "neural/NeuralNetworksOf.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 
@@ -13,7 +13,7 @@ NeuralComp::NeuralComp (NodeBase* node, vezu::PooledUIUpdater* updater) : Radedo
     auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
     auto* mc = holder != nullptr ? holder->getHolderMainController() : nullptr;
 
-    selector.initModes (mc != nullptr ? mc->getNeuralNetworks().getIdList() : juce::StringArray(), node);
+    selector.initModes (mc != nullptr ? neuralNetworksOf (*mc).getIdList() : juce::StringArray(), node);
     addAndMakeVisible (selector);
     setSize (128, 32);
 }
