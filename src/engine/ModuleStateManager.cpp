@@ -202,8 +202,8 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
     }
 
     // A preset may restore a global modulator before the container it names.
-    auto* mc = getMainController();
-    auto* rootModule = mc != nullptr ? hostOf (mc)->getMainSynthChainModule() : nullptr;
+    auto* host = getModuleHost();
+    auto* rootModule = host != nullptr ? host->getMainSynthChainModule() : nullptr;
 
     if (auto* root = rootModule != nullptr ? rootModule->getProcessor() : nullptr)
         GlobalModulator::connectPendingModulators (*root);

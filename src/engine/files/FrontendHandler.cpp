@@ -234,13 +234,13 @@ juce::String FrontendHandler::getFirstMissingSample()
 void FrontendHandler::applySampleAvailability()
 {
     const auto found = areAllSamplesFound();
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
 
-    if (auto* settings = hostOf (mc)->getGlobalSettings())
+    if (auto* settings = host->getGlobalSettings())
         settings->setAllSamplesFound (found);
 
     // Only the plug-in's controller is an audio processor; the switch takes its callback lock.
-    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (hostOf (mc)))
+    if (auto* processor = dynamic_cast<juce::AudioProcessor*> (host))
         processor->suspendProcessing (!found);
 }
 

@@ -136,7 +136,7 @@ void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
         return;
 
     Task task (type, target, f);
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
     auto& ksh = getKillState();
 
     switch (ksh.getCurrentThread())
@@ -158,7 +158,7 @@ void Pool::addJob (Task::Type type, ScriptJobTarget* target, const Function& f)
             const auto r = runNow (task);
 
             if (r.failed())
-                hostOf (mc)->writeToConsole (r.getErrorMessage(), CodeHandler::Error, task.getConsoleSource());
+                host->writeToConsole (r.getErrorMessage(), CodeHandler::Error, task.getConsoleSource());
         }
         break;
 

@@ -64,8 +64,7 @@ public:
         else if (const auto text = v["JSON"].toString(); text.isNotEmpty())
         {
             if (const auto r = JSONReader::parse (text, data); r.failed())
-                hostOf (handler.getMainController())
-                    ->writeToConsole ("The preset's custom data is refused: " + r.message, 1);
+                handler.getModuleHost()->writeToConsole ("The preset's custom data is refused: " + r.message, 1);
         }
 
         if (!data.isObject() && !data.isArray())
@@ -131,8 +130,8 @@ UserPresetHandler::DefaultPresetManager::DefaultPresetManager (MainController* m
 
 void UserPresetHandler::DefaultPresetManager::init (const juce::ValueTree& preset)
 {
-    auto* mc = getMainController();
-    auto* fh = hostOf (mc)->getFrontendHandler();
+    auto* host = getModuleHost();
+    auto* fh = host->getFrontendHandler();
 
     if (fh == nullptr || fh->getDefaultUserPreset().isEmpty())
         return;
@@ -142,7 +141,7 @@ void UserPresetHandler::DefaultPresetManager::init (const juce::ValueTree& prese
 
     if (defaultPreset.isValid())
     {
-        auto& h = hostOf (mc)->getUserPresetHandler();
+        auto& h = host->getUserPresetHandler();
         h.loadPresetTree (defaultPreset, h.getCurrentlyLoadedFile(), {}, false);
     }
 }
@@ -366,12 +365,11 @@ void UserPresetHandler::loadPresetTree (const juce::ValueTree& preset, const juc
         }
         catch (const std::exception& e)
         {
-            hostOf (h->getMainController())
-                ->writeToConsole (juce::String ("Loading the user preset failed: ") + e.what(), 1);
+            h->getModuleHost()->writeToConsole (juce::String ("Loading the user preset failed: ") + e.what(), 1);
         }
         catch (...)
         {
-            hostOf (h->getMainController())->writeToConsole ("Loading the user preset failed", 1);
+            h->getModuleHost()->writeToConsole ("Loading the user preset failed", 1);
         }
 
         return SafeFunctionCall::cancelled;
@@ -416,7 +414,7 @@ void UserPresetHandler::applyPreset()
 
             // The old sound faded out while the load held the audio: the new one fades in from
             // its own values instead of gliding there from the old ones.
-            hostOf (handler.getMainController())->getKillStateHandler().requestFreshStart();
+            handler.getModuleHost()->getKillStateHandler().requestFreshStart();
             handler.sendPresetChangeMessage();
             samples.refreshPendingPreloads();
             handler.loadingThread.store (previousThread);
@@ -712,7 +710,7 @@ void UserPresetHandler::sendPresetChangeMessage()
                                           if (auto* listener = l.get())
                                               listener->presetChanged (f);
 
-                                      hostOf (h->getMainController())->getLockFreeDispatcher().sendPresetLoadMessage();
+                                      h->getModuleHost()->getLockFreeDispatcher().sendPresetLoadMessage();
                                       return Status::OK;
                                   });
 }

@@ -51,16 +51,16 @@ DelayEffect::DelayEffect (ModuleHost* mc, const juce::String& id) : MasterEffect
         tempo.store (mc->getBpm());
 
     // Told of the current tempo at once, which sets the synced times.
-    if (auto* controller = getMainController())
-        hostOf (controller)->addTempoListener (this);
+    if (auto* host = getModuleHost())
+        host->addTempoListener (this);
     else
         updateDelayTimes();
 }
 
 DelayEffect::~DelayEffect()
 {
-    if (auto* controller = getMainController())
-        hostOf (controller)->removeTempoListener (this);
+    if (auto* host = getModuleHost())
+        host->removeTempoListener (this);
 }
 
 double DelayEffect::getTempo() const noexcept

@@ -69,8 +69,8 @@ void DspInstance::setProcessor (Processor* p)
 DebugLogger* DspInstance::getLogger() const
 {
     if (auto* p = processor.get())
-        if (auto* mc = p->getMainController())
-            return &hostOf (mc)->getDebugLogger();
+        if (auto* host = p->getModuleHost())
+            return &host->getDebugLogger();
 
     return nullptr;
 }

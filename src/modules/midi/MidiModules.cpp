@@ -67,8 +67,8 @@ ChokeGroupProcessor::~ChokeGroupProcessor()
 
 EventIdHandler* ChokeGroupProcessor::getEventIdHandler() noexcept
 {
-    auto* controller = getMainController();
-    return controller != nullptr ? &hostOf (controller)->getEventIdHandler() : nullptr;
+    auto* host = getModuleHost();
+    return host != nullptr ? &host->getEventIdHandler() : nullptr;
 }
 
 float ChokeGroupProcessor::getAttribute (int index) const

@@ -269,16 +269,16 @@ MidiPlayer::MidiPlayer (ModuleHost* mc, const juce::String& id) : MidiProcessor 
 
     updateNumAttributes();
 
-    if (auto* controller = getMainController())
-        hostOf (controller)->addTempoListener (this);
+    if (auto* host = getModuleHost())
+        host->addTempoListener (this);
 }
 
 MidiPlayer::~MidiPlayer()
 {
-    if (auto* controller = getMainController())
+    if (auto* host = getModuleHost())
     {
-        hostOf (controller)->removeTempoListener (this);
-        hostOf (controller)->removePulseListener (this);
+        host->removeTempoListener (this);
+        host->removePulseListener (this);
     }
 
     overdubUpdater = nullptr;
@@ -714,8 +714,8 @@ double MidiPlayer::getCurrentLoopEnd() const
 
 double MidiPlayer::getEffectivePlaybackSpeed() const noexcept
 {
-    const auto* controller = getMainController();
-    return (controller != nullptr ? hostOf (controller)->getGlobalPlaybackRatio() : 1.0) * playbackSpeed.load();
+    const auto* host = getModuleHost();
+    return (host != nullptr ? host->getGlobalPlaybackRatio() : 1.0) * playbackSpeed.load();
 }
 
 void MidiPlayer::setPositionInTicks (double ticks)
@@ -894,12 +894,12 @@ void MidiPlayer::setSyncToMasterClock (bool shouldSync)
     {
         syncToMasterClock = shouldSync;
 
-        if (auto* controller = getMainController())
+        if (auto* host = getModuleHost())
         {
             if (shouldSync)
-                hostOf (controller)->addPulseListener (this);
+                host->addPulseListener (this);
             else
-                hostOf (controller)->removePulseListener (this);
+                host->removePulseListener (this);
         }
     }
 
@@ -941,9 +941,8 @@ void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGri
     if (gridIndex != 0)
     {
         // The grid's note value in quarters, from its length in samples (a quarter without a grid).
-        auto* controller = getMainController();
-        const auto samplesPerGrid =
-            controller != nullptr ? hostOf (controller)->getMasterClock().getSamplesPerGrid() : 0;
+        auto* host = getModuleHost();
+        const auto samplesPerGrid = host != nullptr ? host->getMasterClock().getSamplesPerGrid() : 0;
         const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
         const auto quarters = samplesPerGrid > 0 && samplesPerQuarter > 0.0 ? samplesPerGrid / samplesPerQuarter : 1.0;
         ticksSincePlaybackStart = quarters * gridIndex * tpq * playbackSpeed.load();
@@ -1048,10 +1047,8 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
 
     std::array<const void*, 16> seen{};
     size_t numSeen = 0;
-    auto* controller = getMainController();
-    auto* learn = routeControllersToMidiLearn.load() && controller != nullptr
-                      ? hostOf (controller)->getMidiAutomationHandler()
-                      : nullptr;
+    auto* host = getModuleHost();
+    auto* learn = routeControllersToMidiLearn.load() && host != nullptr ? host->getMidiAutomationHandler() : nullptr;
 
     // The events handed out point into the tracks: held through the loop so that no edit frees
     // them meanwhile. A writer in the middle of an exchange means nothing plays this block.
@@ -1091,9 +1088,9 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         {
             buffer.addEvent (v);
         }
-        else if (v.isNoteOn() && !isBypassed() && controller != nullptr)
+        else if (v.isNoteOn() && !isBypassed() && host != nullptr)
         {
-            hostOf (controller)->getEventIdHandler().assignArtificialId (v);
+            host->getEventIdHandler().assignArtificialId (v);
             buffer.addEvent (v);
 
             if (juce::MidiMessage off; s->getNoteOffForCurrentEvent (off))

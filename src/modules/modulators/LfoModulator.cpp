@@ -148,9 +148,9 @@ LfoModulator::LfoModulator (ModuleHost* mc, const juce::String& id, int mode)
     chains[FrequencyChain]->getChain()->getModulatorHandler().setTableValueConverter (timeText);
 
     // Tells the current tempo and transport at once.
-    if (auto* controller = getMainController())
+    if (auto* host = getModuleHost())
     {
-        hostOf (controller)->addTempoListener (this);
+        host->addTempoListener (this);
         tempoListenerAdded = true;
     }
 }
@@ -163,8 +163,8 @@ LfoModulator::~LfoModulator()
         c = nullptr;
 
     if (tempoListenerAdded)
-        if (auto* controller = getMainController())
-            hostOf (controller)->removeTempoListener (this);
+        if (auto* host = getModuleHost())
+            host->removeTempoListener (this);
 
     stepDisplayBuffer = nullptr;
 }

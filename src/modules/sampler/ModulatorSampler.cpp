@@ -1326,7 +1326,7 @@ void ModulatorSampler::requestPreloadSizeRefresh()
     if (getNumSounds() == 0)
         return;
 
-    if (auto* mc = getMainController(); mc != nullptr && hostOf (mc)->getSampleManager().isPreloading())
+    if (auto* host = getModuleHost(); host != nullptr && host->getSampleManager().isPreloading())
     {
         pendingPreloadRefresh.store (true);
         return;
@@ -1544,8 +1544,8 @@ juce::ValueTree ModulatorSampler::exportAsValueTree() const
 
 void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
 {
-    if (auto* mc = getMainController())
-        hostOf (mc)->getSampleManager().setPreloadMessage ("Loading " + getId());
+    if (auto* host = getModuleHost())
+        host->getSampleManager().setPreloadMessage ("Loading " + getId());
 
     preloadSize = (int) v.getProperty ("PreloadSize", preloadSize);
     useStaticMatrix = (bool) v["UseStaticMatrix"];
@@ -1570,8 +1570,8 @@ void ModulatorSampler::restoreFromValueTree (const juce::ValueTree& v)
         loadEmbeddedSampleMap (embedded.createCopy());
     else if (const auto text = v["SampleMapID"].toString(); text.isNotEmpty())
     {
-        auto* mc = getMainController();
-        const PoolEntryReference ref (mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr, text,
+        auto* host = getModuleHost();
+        const PoolEntryReference ref (host != nullptr ? host->getFrontendHandler() : nullptr, text,
                                       FileHandlerBase::SampleMaps);
 
         if (ref.isValid() && (ref.getMode() != PoolEntryReference::AbsolutePath || ref.getFile().existsAsFile()))

@@ -13,8 +13,8 @@ namespace
 {
 SampleThreadPool* loadingPoolOf (ModulatorSampler& s)
 {
-    auto* mc = s.getMainController();
-    return mc != nullptr ? &hostOf (mc)->getSampleManager().getGlobalSampleThreadPool() : nullptr;
+    auto* host = s.getModuleHost();
+    return host != nullptr ? &host->getSampleManager().getGlobalSampleThreadPool() : nullptr;
 }
 } // namespace
 

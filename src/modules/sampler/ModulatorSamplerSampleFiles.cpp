@@ -85,8 +85,8 @@ juce::ValueTree ModulatorSampler::parseSampleFile (const juce::File& file) const
         return {};
 
     auto tree = createSampleTreeFromMetadata (reader->metadataValues);
-    auto* mc = getMainController();
-    const PoolEntryReference ref (mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr, file.getFullPathName(),
+    auto* host = getModuleHost();
+    const PoolEntryReference ref (host != nullptr ? host->getFrontendHandler() : nullptr, file.getFullPathName(),
                                   FileHandlerBase::Samples);
     tree.setProperty (SampleIds::FileName, ref.getReferenceString(), nullptr);
     return tree;
@@ -94,9 +94,9 @@ juce::ValueTree ModulatorSampler::parseSampleFile (const juce::File& file) const
 
 bool ModulatorSampler::callWhenLoaded (const SafeFunctionCall::Function& f)
 {
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
 
-    if (mc != nullptr && hostOf (mc)->getSampleManager().hasPendingFunction (this))
+    if (host != nullptr && host->getSampleManager().hasPendingFunction (this))
         return callOnLoadingThread (f, true);
 
     f (this);

@@ -13,8 +13,8 @@ namespace
 {
 SampleThreadPool* modulatorSamplerVoiceLoadingPoolOf (ModulatorSampler* s)
 {
-    auto* mc = s != nullptr ? s->getMainController() : nullptr;
-    return mc != nullptr ? &hostOf (mc)->getSampleManager().getGlobalSampleThreadPool() : nullptr;
+    auto* host = s != nullptr ? s->getModuleHost() : nullptr;
+    return host != nullptr ? &host->getSampleManager().getGlobalSampleThreadPool() : nullptr;
 }
 } // namespace
 

@@ -136,15 +136,15 @@ juce::Array<SampleMap::Listener*> SampleMap::getListeners() const
 //==============================================================================
 void SampleMap::runOnSampleThread (std::function<void (SampleMap&)> f)
 {
-    auto* mc = sampler.getMainController();
+    auto* host = sampler.getModuleHost();
 
-    if (mc == nullptr)
+    if (host == nullptr)
     {
         f (*this);
         return;
     }
 
-    auto& killState = hostOf (mc)->getKillStateHandler();
+    auto& killState = host->getKillStateHandler();
 
     // A sampler outside the audio path renders nothing: its sounds change without stopping the
     // audio of the others.
@@ -284,12 +284,12 @@ void SampleMap::parseValueTree (const juce::ValueTree& tree)
 
     delayNotifications = true;
     const int numChildren = data.getNumChildren();
-    auto* mc = sampler.getMainController();
+    auto* host = sampler.getModuleHost();
 
     for (int i = 0; i < numChildren; ++i)
     {
-        if (mc != nullptr)
-            hostOf (mc)->getSampleManager().setPreloadProgress (static_cast<double> (i) / juce::jmax (1, numChildren));
+        if (host != nullptr)
+            host->getSampleManager().setPreloadProgress (static_cast<double> (i) / juce::jmax (1, numChildren));
 
         if (!createSoundForChild (data.getChild (i)))
             break;
@@ -483,27 +483,26 @@ void SampleMap::sendSampleAmountChanged()
         return;
     }
 
-    auto* mc = sampler.getMainController();
+    auto* host = sampler.getModuleHost();
 
-    if (mc == nullptr)
+    if (host == nullptr)
         return;
 
     juce::WeakReference<SampleMap> safe (this);
-    hostOf (mc)->getLockFreeDispatcher().dispatchJob (&sampler,
-                                                      [safe] (Dispatchable*)
-                                                      {
-                                                          if (auto* m = safe.get())
-                                                          {
-                                                              if (auto* pool = m->getSoundPool())
-                                                                  pool->sendAsyncChangeMessage();
+    host->getLockFreeDispatcher().dispatchJob (&sampler,
+                                               [safe] (Dispatchable*)
+                                               {
+                                                   if (auto* m = safe.get())
+                                                   {
+                                                       if (auto* pool = m->getSoundPool())
+                                                           pool->sendAsyncChangeMessage();
 
-                                                              m->sampler.sendOtherChangeMessage (
-                                                                  Processor::CustomChange);
-                                                              m->notifier.markAmountChanged();
-                                                          }
+                                                       m->sampler.sendOtherChangeMessage (Processor::CustomChange);
+                                                       m->notifier.markAmountChanged();
+                                                   }
 
-                                                          return Dispatchable::Status::OK;
-                                                      });
+                                                   return Dispatchable::Status::OK;
+                                               });
 }
 
 void SampleMap::crossfadeGammaChanged (const juce::Identifier& id, const juce::var& value)

@@ -52,14 +52,14 @@ bool start (ModulatorSampler* sampler, ModulatorSamplerSound::Ptr sound)
     SafeFunctionCall call (sampler,
                            [sound, &started] (Processor* p)
                            {
-                               auto* mc = p->getMainController();
+                               auto* host = p->getModuleHost();
                                double rate = 0.0;
                                auto buffer = createPreviewBuffer (*sound, rate);
 
-                               if (mc == nullptr || buffer.getNumSamples() == 0)
+                               if (host == nullptr || buffer.getNumSamples() == 0)
                                    return SafeFunctionCall::OK;
 
-                               hostOf (mc)->setBufferToPreview (buffer, rate);
+                               host->setBufferToPreview (buffer, rate);
                                started = true;
                                return SafeFunctionCall::OK;
                            });

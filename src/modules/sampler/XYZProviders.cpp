@@ -79,8 +79,8 @@ XYZSampleMapProvider::FileBasedDataProvider::FileBasedDataProvider (XYZSampleMap
 juce::File XYZSampleMapProvider::FileBasedDataProvider::parseFileReference (const juce::String& reference) const
 {
     auto* p = provider.get();
-    auto* mc = p != nullptr ? p->getMainController() : nullptr;
-    const PoolReferenceResolver* resolver = mc != nullptr ? hostOf (mc)->getFrontendHandler() : nullptr;
+    auto* host = p != nullptr ? p->getModuleHost() : nullptr;
+    const PoolReferenceResolver* resolver = host != nullptr ? host->getFrontendHandler() : nullptr;
 
     return PoolEntryReference (resolver, reference, FileHandlerBase::Samples).getFile();
 }

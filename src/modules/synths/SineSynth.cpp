@@ -27,8 +27,8 @@ int sineSynthTruncated (float v) noexcept
 
 double globalPitchFactorOf (ModulatorSynth& s)
 {
-    auto* mc = s.getMainController();
-    return mc != nullptr ? hostOf (mc)->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+    auto* host = s.getModuleHost();
+    return host != nullptr ? host->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
 }
 } // namespace
 

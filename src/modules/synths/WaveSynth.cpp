@@ -47,8 +47,8 @@ double limitedWidth (float v) noexcept
 
 double waveSynthGlobalPitchFactorOf (ModulatorSynth& s)
 {
-    auto* mc = s.getMainController();
-    return mc != nullptr ? hostOf (mc)->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+    auto* host = s.getModuleHost();
+    return host != nullptr ? host->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
 }
 
 double fraction (double x) noexcept

@@ -26,8 +26,8 @@ int wavetableSynthTruncated (float v) noexcept
 
 double wavetableSynthGlobalPitchFactorOf (ModulatorSynth& s)
 {
-    auto* mc = s.getMainController();
-    return mc != nullptr ? hostOf (mc)->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
+    auto* host = s.getModuleHost();
+    return host != nullptr ? host->getScriptedEngineSettings().getGlobalPitchFactor() : 1.0;
 }
 
 template <typename F> void forEachVoice (WavetableSynth& s, F&& f)

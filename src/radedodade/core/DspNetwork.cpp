@@ -100,9 +100,9 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
     faustManager = std::make_unique<FaustManager> (*this);
     selection = new Selection();
 
-    if (auto* mc = getMainController())
+    if (auto* host = getModuleHost())
     {
-        hostOf (mc)->addTempoListener (&tempoSyncer);
+        host->addTempoListener (&tempoSyncer);
         tempoSyncerRegistered = true;
     }
 
@@ -180,8 +180,8 @@ DspNetwork::~DspNetwork()
     sharedObjects.clear();
 
     if (tempoSyncerRegistered)
-        if (auto* mc = getMainController())
-            hostOf (mc)->removeTempoListener (&tempoSyncer);
+        if (auto* host = getModuleHost())
+            host->removeTempoListener (&tempoSyncer);
 
     masterReference.clear();
     currentHolder = nullptr;
@@ -285,8 +285,8 @@ void DspNetwork::reportBuildError (const juce::String& text)
     // Shown where a script author looks, and kept so the network stays silent; no window opens.
     errorHandler.addNetworkError (Error{ Error::InitialisationError, 0, 0 }, text);
 
-    if (auto* mc = getMainController())
-        hostOf (mc)->writeToConsole (networkId + ": " + text, 1);
+    if (auto* host = getModuleHost())
+        host->writeToConsole (networkId + ": " + text, 1);
 }
 
 //==============================================================================

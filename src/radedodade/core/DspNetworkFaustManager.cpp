@@ -52,9 +52,9 @@ vezu::SafeFunctionCall::Function DspNetwork::FaustManager::createCompileJob (boo
             return vezu::SafeFunctionCall::nullPointerCall;
 
         if (p != nullptr)
-            if (auto* mc = p->getMainController())
-                hostOf (mc)->getSampleManager().setPreloadMessage ("Compile Faust file " +
-                                                                   m->lastCompiledFile.getFileNameWithoutExtension());
+            if (auto* host = p->getModuleHost())
+                host->getSampleManager().setPreloadMessage ("Compile Faust file " +
+                                                            m->lastCompiledFile.getFileNameWithoutExtension());
 
         // Each round reports its own result, not a failure of an earlier one.
         m->lastCompileResult = juce::Result::ok();

@@ -234,8 +234,8 @@ local_cable_base::Manager::Manager (DspNetwork& n)
 {
     undoManager = n.getUndoManager();
 
-    if (auto* mc = n.getMainController())
-        slotBroadcaster.setLockFreeUpdater (hostOf (mc)->getGlobalUIUpdater());
+    if (auto* host = n.getModuleHost())
+        slotBroadcaster.setLockFreeUpdater (host->getGlobalUIUpdater());
 
     growTable (chunkSize);
 }

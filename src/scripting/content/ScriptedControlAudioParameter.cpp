@@ -68,8 +68,7 @@ ScriptedControlAudioParameter::ScriptedControlAudioParameter (ScriptComponent& c
 {
     setup (c);
 
-    attributeWatcher =
-        std::make_unique<AttributeWatcher> (*this, hostOf (sp->getMainController())->getRootDispatcher());
+    attributeWatcher = std::make_unique<AttributeWatcher> (*this, sp->getModuleHost()->getRootDispatcher());
     attributeWatcher->registerAt (sp, { (juce::uint16) componentIndex }, dispatch::DispatchType::sendNotificationSync);
 
     takeCurrentValueSilently();
@@ -293,24 +292,23 @@ void ScriptedControlAudioParameter::timerCallback()
     const auto v = pendingPlainValue.load();
     juce::WeakReference<VezuPluginParameterBase> weak (this);
 
-    hostOf (p->getMainController())
-        ->getJavascriptThreadPool()
-        .addJob (JavascriptThreadPool::Task::HighPriorityCallback, jp,
-                 [weak, n, serial, v] (JavascriptProcessor*)
-                 {
-                     // Under the script lock, as a restore sets its values: a restore since then wins, and
-                     // so does a value the message thread applied since. A newer host value keeps its
-                     // number pending for the next tick.
-                     if (auto* self = dynamic_cast<ScriptedControlAudioParameter*> (weak.get());
-                         self != nullptr && serial == self->getRestoreSerial() &&
-                         (juce::int32) (n - self->appliedHostValueNumber.load()) > 0)
-                     {
-                         self->applyHostValue (v);
-                         self->markHostValuesApplied (n);
-                     }
+    p->getModuleHost()->getJavascriptThreadPool().addJob (
+        JavascriptThreadPool::Task::HighPriorityCallback, jp,
+        [weak, n, serial, v] (JavascriptProcessor*)
+        {
+            // Under the script lock, as a restore sets its values: a restore since then wins, and
+            // so does a value the message thread applied since. A newer host value keeps its
+            // number pending for the next tick.
+            if (auto* self = dynamic_cast<ScriptedControlAudioParameter*> (weak.get());
+                self != nullptr && serial == self->getRestoreSerial() &&
+                (juce::int32) (n - self->appliedHostValueNumber.load()) > 0)
+            {
+                self->applyHostValue (v);
+                self->markHostValuesApplied (n);
+            }
 
-                     return juce::Result::ok();
-                 });
+            return juce::Result::ok();
+        });
 }
 
 float ScriptedControlAudioParameter::getDefaultValue() const
@@ -321,7 +319,7 @@ float ScriptedControlAudioParameter::getDefaultValue() const
         return 0.0f;
 
     // The default preset is where the plug-in starts: its value is the one a host resets to.
-    const auto fromPreset = hostOf (p->getMainController())->getUserPresetHandler().getDefaultValue (getParameterID());
+    const auto fromPreset = p->getModuleHost()->getUserPresetHandler().getDefaultValue (getParameterID());
 
     if (!fromPreset.isVoid() && !fromPreset.isUndefined())
         if (const auto v = (double) fromPreset; std::isfinite (v))

@@ -273,10 +273,10 @@ void JavascriptMasterEffect::processNetwork (float** channels, int numChannels, 
             networkMissFader.blockMissed (block);
     }
 
-    if (auto* mc = getMainController())
+    if (auto* host = getModuleHost())
         for (int c = 0; c < juce::jmin (2, numChannels); ++c)
-            hostOf (mc)->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRenderingPost, c == 0,
-                                                                    channels[c], numSamples);
+            host->getDebugLogger().checkSampleDataForBursts (this, DebugLogger::ScriptFXRenderingPost, c == 0,
+                                                             channels[c], numSamples);
 }
 
 void JavascriptMasterEffect::renderMasterBlock (juce::AudioSampleBuffer& chainBuffer)

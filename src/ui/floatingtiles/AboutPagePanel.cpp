@@ -79,10 +79,10 @@ void AboutPagePanel::rebuildText()
 
     if (useCustomImage)
     {
-        if (auto* mc = getMainController(); mc != nullptr && hostOf (mc)->getExpansionHandler() != nullptr)
+        if (auto* host = getModuleHost(); host != nullptr && host->getExpansionHandler() != nullptr)
         {
             const juce::String reference ("{PROJECT_FOLDER}about.png");
-            auto* expansions = hostOf (mc)->getExpansionHandler();
+            auto* expansions = host->getExpansionHandler();
             auto* handler = expansions->getFileHandler (reference);
             const PoolEntryReference ref (handler != nullptr ? handler->getReferenceResolver() : nullptr, reference,
                                           FileHandlerBase::Images);

@@ -25,8 +25,8 @@ ExpansionPopupBase::ExpansionPopupBase (MainController* mc) : ControlledObject (
 
 ExpansionPopupBase::~ExpansionPopupBase()
 {
-    if (auto* mc = getMainController())
-        if (auto* h = hostOf (mc)->getExpansionHandler())
+    if (auto* host = getModuleHost())
+        if (auto* h = host->getExpansionHandler())
             h->removeListener (this);
 }
 
@@ -149,8 +149,8 @@ juce::String ExpansionEditPopup::createContentTable (const Expansion& e)
 
 void ExpansionEditPopup::initialise()
 {
-    auto* mc = getMainController();
-    auto* e = mc != nullptr ? hostOf (mc)->getExpansionHandler()->getCurrentExpansion() : nullptr;
+    auto* host = getModuleHost();
+    auto* e = host != nullptr ? host->getExpansionHandler()->getCurrentExpansion() : nullptr;
 
     if (e == nullptr)
         return;
@@ -165,8 +165,8 @@ void ExpansionEditPopup::initialise()
     for (int i = 0; i < data.getNumProperties(); ++i)
     {
         const auto id = data.getPropertyName (i);
-        auto* row = new juce::TextPropertyComponent (
-            data.getPropertyAsValue (id, hostOf (mc)->getControlUndoManager(), true), id.toString(), 100, false);
+        auto* row = new juce::TextPropertyComponent (data.getPropertyAsValue (id, host->getControlUndoManager(), true),
+                                                     id.toString(), 100, false);
         row->setLookAndFeel (&plaf);
         height += row->getPreferredHeight();
         rows.add (row);
@@ -269,8 +269,8 @@ juce::String ExpansionHandlerPopup::createReport (const ExpansionHandler& handle
 
 void ExpansionHandlerPopup::initialise()
 {
-    if (auto* mc = getMainController())
-        setMarkdownText (createReport (*hostOf (mc)->getExpansionHandler()), 500, 50);
+    if (auto* host = getModuleHost())
+        setMarkdownText (createReport (*host->getExpansionHandler()), 500, 50);
 }
 
 void ExpansionHandlerPopup::resized()

@@ -242,8 +242,8 @@ ModuleHost* FloatingTileContent::getModuleHost() const
 juce::Font FloatingTileContent::getFont() const
 {
     if (fontName.isNotEmpty())
-        if (auto* mc = getMainController())
-            return hostOf (mc)->getFontProvider().getFontFromString (fontName, fontSize);
+        if (auto* host = getModuleHost())
+            return host->getFontProvider().getFontFromString (fontName, fontSize);
 
     return juce::Font (14.0f);
 }

@@ -11,8 +11,8 @@ FrontendMacroPanel::FrontendMacroPanel (FloatingTile* parent) : TableFloatingTil
 {
     setName ("Macro Edit Table");
 
-    if (auto* mc = getMainController())
-        if (auto* chain = hostOf (mc)->getMainSynthChain())
+    if (auto* host = getModuleHost())
+        if (auto* chain = host->getMainSynthChain())
             macros = static_cast<MacroControlBroadcaster*> (chain);
 
     if (auto* m = macros.get())

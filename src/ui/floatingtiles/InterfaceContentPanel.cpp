@@ -22,10 +22,10 @@ InterfaceContentPanel::InterfaceContentPanel (FloatingTile* parent) : FloatingTi
         addAndMakeVisible (*refreshButton);
     }
 
-    if (auto* mc = getMainController())
+    if (auto* host = getModuleHost())
     {
         const juce::ScopedValueSetter<bool> svs (registering, true);
-        hostOf (mc)->getLockFreeDispatcher().addPresetLoadListener (this);
+        host->getLockFreeDispatcher().addPresetLoadListener (this);
     }
 }
 
@@ -33,8 +33,8 @@ InterfaceContentPanel::~InterfaceContentPanel()
 {
     cancelPendingUpdate();
 
-    if (auto* mc = getMainController())
-        hostOf (mc)->getLockFreeDispatcher().removePresetLoadListener (this);
+    if (auto* host = getModuleHost())
+        host->getLockFreeDispatcher().removePresetLoadListener (this);
 
     content = nullptr;
     masterReference.clear();

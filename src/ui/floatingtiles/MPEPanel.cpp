@@ -124,8 +124,8 @@ void MPEPanel::setCurrentModulator (MPEModulator* m)
     {
         curveEditor.setEditedTable (m->getGestureTable());
 
-        auto* mc = getMainController();
-        plotter = std::make_unique<Plotter> (mc != nullptr ? hostOf (mc)->getGlobalUIUpdater() : nullptr);
+        auto* host = getModuleHost();
+        plotter = std::make_unique<Plotter> (host != nullptr ? host->getGlobalUIUpdater() : nullptr);
         addAndMakeVisible (*plotter);
         plotter->connectTo (*m);
         plotter->setFont (laf.font);
@@ -268,19 +268,19 @@ void MPEPanel::buttonClicked (juce::Button* b)
     if (b != &enableButton || data == nullptr)
         return;
 
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
     const auto on = enableButton.getToggleState();
     auto* d = data;
 
     // Without a module tree there is no audio to hold off.
-    if (mc == nullptr || hostOf (mc)->getMainSynthChain() == nullptr)
+    if (host == nullptr || host->getMainSynthChain() == nullptr)
     {
         d->setMpeMode (on);
         return;
     }
 
-    hostOf (mc)->killVoicesAndCall (
-        hostOf (mc)->getMainSynthChain(),
+    host->killVoicesAndCall (
+        host->getMainSynthChain(),
         [d, on] (Processor*)
         {
             d->setMpeMode (on);
@@ -291,14 +291,14 @@ void MPEPanel::buttonClicked (juce::Button* b)
 
 void MPEPanel::disconnect (MPEModulator* m)
 {
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
 
-    if (m == nullptr || mc == nullptr || data == nullptr)
+    if (m == nullptr || host == nullptr || data == nullptr)
         return;
 
     auto* d = data;
 
-    hostOf (mc)->killVoicesAndCall (
+    host->killVoicesAndCall (
         m,
         [d] (Processor* p)
         {
@@ -311,17 +311,17 @@ void MPEPanel::disconnect (MPEModulator* m)
 
 void MPEPanel::connect (const juce::String& id)
 {
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
     auto* m = data != nullptr ? dynamic_cast<MPEModulator*> (data->findMPEModulator (id)) : nullptr;
 
-    if (m == nullptr || mc == nullptr)
+    if (m == nullptr || host == nullptr)
         return;
 
     auto* d = data;
     juce::Component::SafePointer<MPEPanel> safeThis (this);
     juce::WeakReference<Processor> weakModulator (m);
 
-    hostOf (mc)->killVoicesAndCall (
+    host->killVoicesAndCall (
         m,
         [d, safeThis, weakModulator] (Processor* p)
         {

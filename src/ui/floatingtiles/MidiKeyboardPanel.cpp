@@ -53,8 +53,8 @@ MidiKeyboardPanel::~MidiKeyboardPanel()
 
 MidiControllerAutomationHandler::MPEData* MidiKeyboardPanel::getMpeData() const
 {
-    auto* mc = getMainController();
-    auto* automation = mc != nullptr ? hostOf (mc)->getMidiAutomationHandler() : nullptr;
+    auto* host = getModuleHost();
+    auto* automation = host != nullptr ? host->getMidiAutomationHandler() : nullptr;
     return automation != nullptr ? &automation->getMPEData() : nullptr;
 }
 

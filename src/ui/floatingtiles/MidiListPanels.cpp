@@ -138,9 +138,9 @@ juce::StringArray channelNames()
 
 MidiChannelPanel::MidiChannelPanel (FloatingTile* parent) : MidiListPanelBase (parent, channelNames())
 {
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
 
-    if (auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr)
+    if (auto* chain = host != nullptr ? host->getMainSynthChain() : nullptr)
     {
         const auto bits = chain->exportChannelsToBits();
 
@@ -151,8 +151,8 @@ MidiChannelPanel::MidiChannelPanel (FloatingTile* parent) : MidiListPanelBase (p
 
 void MidiChannelPanel::toggleButtonWasClicked (ToggleButtonList*, int index, bool value)
 {
-    auto* mc = getMainController();
-    auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
+    auto* host = getModuleHost();
+    auto* chain = host != nullptr ? host->getMainSynthChain() : nullptr;
 
     if (chain == nullptr)
         return;

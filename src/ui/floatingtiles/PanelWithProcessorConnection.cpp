@@ -135,8 +135,8 @@ juce::String PanelWithProcessorConnection::getSelectedModuleId() const
 
 Processor* PanelWithProcessorConnection::getRootModule() const
 {
-    auto* mc = getMainController();
-    return mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
+    auto* host = getModuleHost();
+    return host != nullptr ? host->getMainSynthChain() : nullptr;
 }
 
 void PanelWithProcessorConnection::connectWithUndo (Processor* module, int index)
@@ -149,8 +149,8 @@ void PanelWithProcessorConnection::connectWithUndo (Processor* module, int index
     const juce::ScopedValueSetter<bool> svs (connecting, true);
     auto action = std::make_unique<ProcessorConnection> (this, module, index, getExtraUndoValue());
 
-    auto* mc = getMainController();
-    auto* um = mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr;
+    auto* host = getModuleHost();
+    auto* um = host != nullptr ? host->getControlUndoManager() : nullptr;
 
     if (um == nullptr || um->isPerformingUndoRedo())
         action->perform();

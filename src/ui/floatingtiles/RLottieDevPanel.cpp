@@ -8,9 +8,9 @@ namespace vezu
 
 RLottieDevPanel::RLottieDevPanel (FloatingTile* parent) : FloatingTileContent (parent)
 {
-    if (auto* mc = getMainController())
+    if (auto* host = getModuleHost())
     {
-        devComponent = std::make_unique<RLottieDevComponent> (hostOf (mc)->getRLottieManager());
+        devComponent = std::make_unique<RLottieDevComponent> (host->getRLottieManager());
         addAndMakeVisible (*devComponent);
     }
 }

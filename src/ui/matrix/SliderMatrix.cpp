@@ -248,8 +248,8 @@ SliderMatrix::Row::~Row()
 
 juce::UndoManager* SliderMatrix::Row::getUndoManager() const
 {
-    auto* mc = const_cast<Row*> (this)->getMainController();
-    return mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr;
+    auto* host = const_cast<Row*> (this)->getModuleHost();
+    return host != nullptr ? host->getControlUndoManager() : nullptr;
 }
 
 juce::ValueTree SliderMatrix::Row::getConnection (int sourceIndex, bool createIfMissing) const

@@ -382,9 +382,9 @@ void SimpleCCViewer::toggleLane (int itemId)
     else
     {
         auto* player = getConnectedPlayer();
-        auto* mc = player != nullptr ? player->getMainController() : nullptr;
-        auto* editor = laneEditors.add (
-            new TableEditor (mc != nullptr ? hostOf (mc)->getControlUndoManager() : nullptr, &t->curve));
+        auto* host = player != nullptr ? player->getModuleHost() : nullptr;
+        auto* editor =
+            laneEditors.add (new TableEditor (host != nullptr ? host->getControlUndoManager() : nullptr, &t->curve));
         laneTables.add (t);
         addAndMakeVisible (editor);
     }

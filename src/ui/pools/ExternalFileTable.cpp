@@ -113,8 +113,8 @@ ExternalFileTableBase<DataType>::ExternalFileTableBase (FloatingTile* parent)
 {
     addAndMakeVisible (previewButton);
 
-    if (auto* mc = getMainController())
-        if ((expansionHandler = hostOf (mc)->getExpansionHandler()) != nullptr)
+    if (auto* host = getModuleHost())
+        if ((expansionHandler = host->getExpansionHandler()) != nullptr)
             expansionHandler->addListener (this);
 
     addAndMakeVisible (table);
@@ -157,11 +157,11 @@ template <typename DataType> void ExternalFileTableBase<DataType>::bindToPool()
     pool = nullptr;
     PoolCollection* collection = nullptr;
 
-    if (auto* mc = getMainController())
+    if (auto* host = getModuleHost())
     {
         if (auto* e = expansionHandler != nullptr ? expansionHandler->getCurrentExpansion() : nullptr)
             collection = e->getPoolCollection();
-        else if (auto* handler = hostOf (mc)->getFrontendHandler())
+        else if (auto* handler = host->getFrontendHandler())
             collection = handler->getPoolCollection();
     }
 

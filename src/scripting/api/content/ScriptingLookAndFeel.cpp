@@ -92,8 +92,8 @@ ScriptedLookAndFeel::ScriptedLookAndFeel (JavascriptProcessor* p, bool isGlobal)
                   });
 
     if (isGlobal)
-        if (auto* mc = getMainController())
-            hostOf (mc)->getScriptCompileBroadcaster().setCurrentScriptLookAndFeel (this);
+        if (auto* host = getModuleHost())
+            host->getScriptCompileBroadcaster().setCurrentScriptLookAndFeel (this);
 }
 
 ScriptedLookAndFeel::~ScriptedLookAndFeel()
@@ -134,8 +134,8 @@ SimpleReadWriteLock* ScriptedLookAndFeel::getCompileLock() const
     if (controllerGone)
         return nullptr;
 
-    auto* mc = const_cast<ScriptedLookAndFeel*> (this)->getMainController();
-    return mc != nullptr ? &hostOf (mc)->getJavascriptThreadPool().getCompileLock() : nullptr;
+    auto* host = const_cast<ScriptedLookAndFeel*> (this)->getModuleHost();
+    return host != nullptr ? &host->getJavascriptThreadPool().getCompileLock() : nullptr;
 }
 
 // Script methods -----------------------------------------------------------------------------------
@@ -184,9 +184,9 @@ void ScriptedLookAndFeel::beginCompilation (int compilation)
 
 void ScriptedLookAndFeel::setGlobalFont (const juce::String& fontName, float fontSize)
 {
-    const auto* mc = getMainController();
-    const auto f = mc != nullptr ? hostOf (mc)->getFontProvider().getFontFromString (fontName, fontSize)
-                                 : juce::Font (fontName, fontSize, 0);
+    const auto* host = getModuleHost();
+    const auto f = host != nullptr ? host->getFontProvider().getFontFromString (fontName, fontSize)
+                                   : juce::Font (fontName, fontSize, 0);
 
     const juce::ScopedLock sl (registryLock);
     globalFont = f;
@@ -269,9 +269,9 @@ void ScriptedLookAndFeel::setInlineStyleSheet (const juce::String& cssCode)
 
 void ScriptedLookAndFeel::setStyleSheet (const juce::String& fileName)
 {
-    auto* mc = getMainController();
+    auto* host = getModuleHost();
     // The project's script files, as includes read them ("{DEVICE}" resolved there).
-    const auto code = mc != nullptr ? hostOf (mc)->getEmbeddedScriptContent (fileName) : juce::String();
+    const auto code = host != nullptr ? host->getEmbeddedScriptContent (fileName) : juce::String();
 
     {
         const juce::ScopedLock sl (registryLock);
@@ -420,8 +420,8 @@ bool ScriptedLookAndFeel::runPaintFunction (juce::Graphics& g, const juce::Ident
             }
 
             // The only report: no later paint runs a function of this object.
-            if (auto* mc = getMainController(); mc != nullptr && !controllerGone)
-                hostOf (mc)->getConsoleHandler().writeToConsole (message, CodeHandler::Error);
+            if (auto* host = getModuleHost(); host != nullptr && !controllerGone)
+                host->getConsoleHandler().writeToConsole (message, CodeHandler::Error);
         }
     }
 

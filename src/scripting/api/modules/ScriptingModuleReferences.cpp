@@ -150,24 +150,24 @@ bool ModuleTreeHelper::removeModule (Processor* m)
     if (m == nullptr)
         return true;
 
-    auto* mc = m->getMainController();
+    auto* host = m->getModuleHost();
 
-    if (mc == nullptr)
+    if (host == nullptr)
         return true;
 
-    if (hostOf (mc)->getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
+    if (host->getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
         throw juce::String ("Effects can't be removed from the audio thread!");
 
-    hostOf (mc)->getKillStateHandler().callOnLoadingThread (
-        m,
-        [] (Processor* p)
-        {
-            if (p != nullptr)
-                if (auto* parent = dynamic_cast<Chain*> (p->getParentProcessor()))
-                    parent->getHandler()->remove (p, false);
+    host->getKillStateHandler().callOnLoadingThread (m,
+                                                     [] (Processor* p)
+                                                     {
+                                                         if (p != nullptr)
+                                                             if (auto* parent =
+                                                                     dynamic_cast<Chain*> (p->getParentProcessor()))
+                                                                 parent->getHandler()->remove (p, false);
 
-            return SafeFunctionCall::OK;
-        });
+                                                         return SafeFunctionCall::OK;
+                                                     });
     return true;
 }
 
@@ -177,8 +177,8 @@ Processor* ModuleTreeHelper::addAndConnectToGlobalModulator (Chain* chain, Proce
     if (source == nullptr)
         throw juce::String ("Global Modulator does not exist");
 
-    auto* mc = source->getMainController();
-    auto* root = mc != nullptr ? static_cast<Processor*> (hostOf (mc)->getMainSynthChain()) : nullptr;
+    auto* host = source->getModuleHost();
+    auto* root = host != nullptr ? static_cast<Processor*> (host->getMainSynthChain()) : nullptr;
 
     if (dynamic_cast<GlobalModulatorContainer*> (ProcessorHelpers::findParentProcessor (root, source, true)) == nullptr)
         throw juce::String ("The modulator you passed in is not a global modulator. You must specify a modulator in a "
@@ -693,9 +693,9 @@ void ScriptingModulator::setMatrixProperties (const juce::var& data)
     if (m == nullptr || m->getType() != MatrixModulator::getClassType())
         return;
 
-    auto* mc = m->getMainController();
+    auto* host = m->getModuleHost();
     auto* container =
-        mc != nullptr ? ProcessorHelpers::getFirstGlobalModulatorContainer (hostOf (mc)->getMainSynthChain()) : nullptr;
+        host != nullptr ? ProcessorHelpers::getFirstGlobalModulatorContainer (host->getMainSynthChain()) : nullptr;
 
     if (container == nullptr)
         return;
