@@ -2,11 +2,10 @@
 // Processor::setAttribute on the same module attribute, 1000 calls per iteration each: the
 // ratio is what the slot (mapping, snapping, fan-out, value source) adds to every host change.
 #include "engine/automation/CustomAutomationData.h"
+#include "ProductInstance.h"
+#include "control/ModuleHost.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
-#include "frontend/EmbeddedResourceTable.h"
-#include "frontend/FrontendProcessor.h"
-#include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -34,9 +33,9 @@ void BM_HostChangeThroughSlotAgainstDirect (benchmark::State& state)
     vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
 
     {
-        auto processor = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        vezu::bench::ProductInstance instance;
         vezu::Processor* input = nullptr;
-        vezu::ProcessorIterator<vezu::Processor> it (&processor->getRootChain());
+        vezu::ProcessorIterator<vezu::Processor> it (&instance.root());
 
         while (auto* p = it.getNextProcessor())
             if (p->getId() == "Input")
@@ -49,17 +48,17 @@ void BM_HostChangeThroughSlotAgainstDirect (benchmark::State& state)
         }
 
         using Slot = vezu::UserPresetHandler::CustomAutomationData;
-        auto& handler = processor->getUserPresetHandler();
+        auto& handler = instance.host().getUserPresetHandler();
         handler.setUseCustomDataModel (false);
 
         Slot::List slots;
-        slots.add (new Slot (slots, processor.get(), 0,
+        slots.add (new Slot (slots, instance.controller(), 0,
                              juce::JSON::parse (R"({"ID": "BenchInput", "min": -24, "max": 24,
                                  "connections": [{"processorId": "Input", "parameterId": ")" +
                                                 input->getIdentifierForParameterIndex (0).toString() + "\"}]}")));
         handler.setCustomAutomationData (slots);
-        processor->setupParameters();
-        auto* hostParameter = processor->getParameters()[0];
+        instance.processor().setupParameters();
+        auto* hostParameter = instance.processor().getParameters()[0];
 
         double slotSeconds = 0.0, directSeconds = 0.0;
 

@@ -3,11 +3,10 @@
 // block, so both see the same machine load; "ratio_logging" is logging time / plain time. The
 // logging one flushes its entries every 200 ms on the message thread, as in the plug-in, which
 // this loop stands in for, and starts a new file whenever 200 errors filled one ("restarts").
+#include "ProductInstance.h"
+#include "control/ModuleHost.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
-#include "frontend/EmbeddedResourceTable.h"
-#include "frontend/FrontendProcessor.h"
-#include "frontend/FrontendStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -55,16 +54,18 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
     ScopedBenchHome home;
 
     {
-        auto logging = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
-        auto plain = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        vezu::bench::ProductInstance logging;
+        vezu::bench::ProductInstance plain;
+        auto* const loggingProcessor = &logging.processor();
+        auto* const plainProcessor = &plain.processor();
 
-        for (auto* p : { logging.get(), plain.get() })
+        for (auto* p : { loggingProcessor, plainProcessor })
         {
             p->setRateAndBufferSizeDetails (debugLoggerSampleRate, block);
             p->prepareToPlay (debugLoggerSampleRate, block);
         }
 
-        auto& logger = logging->getDebugLogger();
+        auto& logger = logging.host().getDebugLogger();
         logger.startLogging();
 
         juce::AudioBuffer<float> work (2, block);
@@ -76,7 +77,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
 
         for (auto _ : state)
         {
-            for (auto* p : { logging.get(), plain.get() })
+            for (auto* p : { loggingProcessor, plainProcessor })
             {
                 auto ph = phase;
 
@@ -88,7 +89,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
                 const auto start = clock::now();
                 p->processBlock (work, midi);
                 const auto seconds = std::chrono::duration<double> (clock::now() - start).count();
-                (p == logging.get() ? secondsLogging : secondsPlain) += seconds;
+                (p == loggingProcessor ? secondsLogging : secondsPlain) += seconds;
                 benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
             }
 
@@ -119,7 +120,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
 
         logger.stopLogging();
 
-        for (auto* p : { logging.get(), plain.get() })
+        for (auto* p : { loggingProcessor, plainProcessor })
             p->releaseResources();
     }
 }

@@ -4,9 +4,7 @@
 // process (getrusage). Pin the run to idle cores (taskset) and take the median of repeats.
 #include "engine/settings/GlobalSettingManager.h"
 #include "BassSignal.h"
-#include "frontend/EmbeddedResourceTable.h"
-#include "frontend/FrontendProcessor.h"
-#include "frontend/FrontendStartup.h"
+#include "ProductInstance.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -49,7 +47,8 @@ void BM_WholeChain (benchmark::State& state)
     vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
 
     {
-        auto p = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        vezu::bench::ProductInstance instance;
+        auto* p = &instance.processor();
         p->setRateAndBufferSizeDetails (wholeChainSampleRate, block);
         p->prepareToPlay (wholeChainSampleRate, block);
 
@@ -105,10 +104,10 @@ struct ScopedBenchSettings
                             .getNonexistentChildFile ("orvallis-bench", "", false);
 };
 
-std::vector<vezu::MasterEffectProcessor*> getEffects (vezu::FrontendProcessor& p)
+std::vector<vezu::MasterEffectProcessor*> getEffects (vezu::bench::ProductInstance& p)
 {
     std::vector<vezu::MasterEffectProcessor*> effects;
-    auto* fx = p.getRootChain().getEffectChain();
+    auto* fx = p.root().getEffectChain();
 
     for (int i = 0; i < fx->getHandler()->getNumProcessors(); ++i)
         if (auto* m = dynamic_cast<vezu::MasterEffectProcessor*> (fx->getHandler()->getProcessor (i)))
@@ -126,20 +125,22 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
     ScopedBenchSettings settings;
 
     {
-        auto withNetworks = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
-        auto without = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        vezu::bench::ProductInstance withNetworks;
+        vezu::bench::ProductInstance without;
+        auto* const withProcessor = &withNetworks.processor();
+        auto* const withoutProcessor = &without.processor();
 
-        for (auto* p : { withNetworks.get(), without.get() })
+        for (auto* p : { withProcessor, withoutProcessor })
         {
             p->setRateAndBufferSizeDetails (wholeChainSampleRate, block);
             p->prepareToPlay (wholeChainSampleRate, block);
         }
 
-        for (auto* e : getEffects (*without))
+        for (auto* e : getEffects (without))
             if (dynamic_cast<vezu::JavascriptMasterEffect*> (e) != nullptr)
                 e->setBypassed (true);
 
-        const auto effects = getEffects (*withNetworks);
+        const auto effects = getEffects (withNetworks);
         std::vector<double> effectSeconds (effects.size(), 0.0);
 
         const auto signal = makeSignal();
@@ -154,7 +155,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
             if (pos + block > signal.getNumSamples())
                 pos = 0;
 
-            for (auto* p : { withNetworks.get(), without.get() })
+            for (auto* p : { withProcessor, withoutProcessor })
             {
                 for (int ch = 0; ch < 2; ++ch)
                     work.copyFrom (ch, 0, signal, ch, pos, block);
@@ -162,7 +163,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
                 const auto start = clock::now();
                 p->processBlock (work, midi);
                 const auto seconds = std::chrono::duration<double> (clock::now() - start).count();
-                (p == withNetworks.get() ? secondsWith : secondsWithout) += seconds;
+                (p == withProcessor ? secondsWith : secondsWithout) += seconds;
                 benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
             }
 
@@ -194,7 +195,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
             state.counters["share_" + effects[i]->getId().trim().replace (" ", "_").toStdString()] =
                 total > 0.0 ? 100.0 * effectSeconds[i] / total : 0.0;
 
-        for (auto* p : { withNetworks.get(), without.get() })
+        for (auto* p : { withProcessor, withoutProcessor })
             p->releaseResources();
     }
 }

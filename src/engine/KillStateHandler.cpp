@@ -1,5 +1,4 @@
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
 
 #include "runtime/threading/AudioThreadMark.h"
 #include "engine/CodeHandler.h"
@@ -19,9 +18,9 @@ using KSH = KillStateHandler;
 
 KSH::ScopedPendingCall::ScopedPendingCall (MainController* m)
 {
-    if (m != nullptr && m->getKillStateHandler().isEngineActive())
+    if (m != nullptr && hostOf (m)->getKillStateHandler().isEngineActive())
     {
-        ticket = m->getKillStateHandler().beginSuspension();
+        ticket = hostOf (m)->getKillStateHandler().beginSuspension();
         mc = ticket != 0 ? m : nullptr;
     }
 }
@@ -56,7 +55,7 @@ void KSH::ScopedPendingCall::release()
     // Ended even while the engine is inactive (a host state restore, say): a ticket left in the
     // list would hold the audio silent for good once the engine is active again.
     if (mc != nullptr && ticket != 0)
-        mc->getKillStateHandler().endSuspension (ticket);
+        hostOf (mc)->getKillStateHandler().endSuspension (ticket);
 
     mc = nullptr;
     ticket = 0;
@@ -75,7 +74,7 @@ KSH::KillStateHandler (MainController* m) : mc (m)
     for (auto& t : audioThreads)
         t.store (nullptr);
 
-    sampleLoadingThreadId.store (mc->getSampleManager().getGlobalSampleThreadPool().getThreadId());
+    sampleLoadingThreadId.store (hostOf (mc)->getSampleManager().getGlobalSampleThreadPool().getThreadId());
 }
 
 KSH::~KillStateHandler() = default;
@@ -137,8 +136,8 @@ void KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
         {
             // Never counted silently: the thread is refused and classified by the other rules.
             jassertfalse;
-            mc->getConsoleHandler().writeToConsole ("Too many audio threads: a further audio thread was not registered",
-                                                    CodeHandler::Error);
+            hostOf (mc)->getConsoleHandler().writeToConsole (
+                "Too many audio threads: a further audio thread was not registered", CodeHandler::Error);
         }
     }
 
@@ -168,7 +167,7 @@ void KSH::removeAudioThread (juce::Thread::ThreadID id) noexcept
 
 void KSH::registerAudioThread() noexcept
 {
-    if (MainController::isMessageThread())
+    if (ModuleHost::isMessageThread())
         return;
 
     AudioThreadMark::setCurrentThreadIsAudio (true);
@@ -177,7 +176,7 @@ void KSH::registerAudioThread() noexcept
 
 void KSH::unregisterAudioThread() noexcept
 {
-    if (MainController::isMessageThread())
+    if (ModuleHost::isMessageThread())
         return;
 
     AudioThreadMark::setCurrentThreadIsAudio (false);
@@ -281,8 +280,8 @@ juce::uint16 KSH::beginSuspension()
         if (!ticketRefusalReported.exchange (true))
         {
             jassertfalse;
-            mc->getConsoleHandler().writeToConsole ("Too many suspension tickets: a further ticket was refused",
-                                                    CodeHandler::Error);
+            hostOf (mc)->getConsoleHandler().writeToConsole (
+                "Too many suspension tickets: a further ticket was refused", CodeHandler::Error);
         }
 
         return 0;
@@ -441,10 +440,10 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
     switch (target)
     {
     case SampleLoadingThread:
-        mc->getSampleManager().addDeferredFunction (module, f);
+        hostOf (mc)->getSampleManager().addDeferredFunction (module, f);
         return report (CallOutcome::Deferred);
     case ScriptingThread:
-        mc->getJavascriptThreadPool().enqueue (
+        hostOf (mc)->getJavascriptThreadPool().enqueue (
             JavascriptThreadPool::Task (JavascriptThreadPool::Task::Compilation, module, f));
         return report (CallOutcome::Deferred);
     case MessageThread:
@@ -459,7 +458,7 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
 
 bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f)
 {
-    auto& notifier = mc->getProcessorChangeNotifier();
+    auto& notifier = hostOf (mc)->getProcessorChangeNotifier();
 
     if (!f)
     {
@@ -467,7 +466,7 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
         return true;
     }
 
-    if (mc->isBeingShutDown())
+    if (hostOf (mc)->isBeingShutDown())
     {
         f (module != nullptr ? module->getProcessor() : nullptr);
         notifier.sendChange (module, ProcessorChangeNotifier::Removed);
@@ -482,7 +481,7 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
         auto status = f (p);
 
         if (auto* target = static_cast<EngineModule*> (ref.get()))
-            m->getProcessorChangeNotifier().sendChange (target, ProcessorChangeNotifier::Removed);
+            hostOf (m)->getProcessorChangeNotifier().sendChange (target, ProcessorChangeNotifier::Removed);
 
         return status;
     };
@@ -523,7 +522,7 @@ void KSH::tick()
         break;
     case ShutdownRequested:
     {
-        auto* root = mc->getMainSynthChainModule();
+        auto* root = hostOf (mc)->getMainSynthChainModule();
 
         if (root == nullptr || !root->areVoicesActive())
             completeShutdown();
@@ -543,15 +542,15 @@ void KSH::completeShutdown()
     // Called from tick on the audio thread, which never waits: while another thread holds the
     // audio lock the shutdown completes with a later block. Recording the lock as held lets the
     // guards further down pass without locking again.
-    const juce::ScopedTryLock sl (mc->getAudioLockWithTrace());
+    const juce::ScopedTryLock sl (hostOf (mc)->getAudioLockWithTrace());
 
     if (!sl.isLocked())
         return;
 
     setLockState (LockHelpers::Type::AudioLock, true);
-    mc->getJavascriptThreadPool().disableSleeping();
+    hostOf (mc)->getJavascriptThreadPool().disableSleeping();
 
-    if (auto* root = mc->getMainSynthChainModule())
+    if (auto* root = hostOf (mc)->getMainSynthChainModule())
         root->resetAllVoices();
 
     setLockState (LockHelpers::Type::AudioLock, false);
@@ -602,7 +601,7 @@ bool KSH::applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept
 
 bool KSH::test() const noexcept
 {
-    auto* root = mc->getMainSynthChainModule();
+    auto* root = hostOf (mc)->getMainSynthChainModule();
     return root != nullptr && root->isOnAir() && numAudioThreads.load() > 0;
 }
 

@@ -1,5 +1,6 @@
 #include "engine/PluginBypassHandler.h"
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 
 namespace vezu
 {
@@ -7,7 +8,8 @@ namespace vezu
 using BypassHandler = PluginBypassHandler;
 
 BypassHandler::PluginBypassHandler (MainController* mc)
-    : ControlledObject (mc), SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)
+    : ControlledObject (mc),
+      SimpleTimer (hostOf (mc)->getGlobalUIUpdater(), hostOf (mc)->getGlobalUIUpdater() != nullptr)
 {
 }
 
@@ -31,7 +33,7 @@ void BypassHandler::checkBypassState()
         return;
 
     const auto now = juce::Time::getApproximateMillisecondCounter();
-    const auto sampleRate = getMainController()->getOriginalSamplerate();
+    const auto sampleRate = hostSampleRateOf (*getMainController());
 
     if (sampleRate == 0.0)
         return;
@@ -43,7 +45,7 @@ void BypassHandler::checkBypassState()
         return;
     }
 
-    const auto blockSize = getMainController()->getOriginalBufferSize();
+    const auto blockSize = hostBlockSizeOf (*getMainController());
     const auto threshold = (juce::uint32) juce::roundToInt ((double) blockSize / sampleRate * 10000.0);
     const bool stopped = threshold < now - lastBlockTime.load();
 

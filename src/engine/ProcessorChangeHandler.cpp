@@ -1,5 +1,5 @@
 #include "engine/ProcessorChangeHandler.h"
-#include "engine/MainController.h"
+#include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
@@ -30,7 +30,7 @@ void ChangeHandler::sendProcessorChangeMessage (EngineModule* p, int eventType, 
         pendingEventType = eventType;
     }
 
-    if (synchronous && MainController::isMessageThread())
+    if (synchronous && ModuleHost::isMessageThread())
         handleAsyncUpdate();
     else
         triggerAsyncUpdate();
@@ -87,7 +87,7 @@ namespace
 // The module and everything below it leave the macros they drive.
 void removeMacroConnections (MainController* mc, Processor* p)
 {
-    auto* chain = mc->getMainSynthChain();
+    auto* chain = hostOf (mc)->getMainSynthChain();
 
     if (chain == nullptr || p == nullptr)
         return;
@@ -105,7 +105,7 @@ void finishRemoval (MainController* mc, EngineModule* p)
     p->postDeferredUpdateOfParent();
 
     // A deferred call that began before the module was marked for deletion may still run in it.
-    const SampleManager::ScopedModuleDeletion deletion (mc->getSampleManager(), p);
+    const SampleManager::ScopedModuleDeletion deletion (hostOf (mc)->getSampleManager(), p);
     delete p;
 }
 
@@ -140,23 +140,24 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
 
     if (kind == Added)
     {
-        if (mc->isBeingShutDown())
+        if (hostOf (mc)->isBeingShutDown())
         {
             p->postDeferredUpdateOfParent();
             return;
         }
 
-        mc->getLockFreeDispatcher().dispatchJob (p,
-                                                 [] (Dispatchable* d)
-                                                 {
-                                                     static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
-                                                     return Dispatchable::Status::OK;
-                                                 });
+        hostOf (mc)->getLockFreeDispatcher().dispatchJob (
+            p,
+            [] (Dispatchable* d)
+            {
+                static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
+                return Dispatchable::Status::OK;
+            });
 
         return;
     }
 
-    if (mc->isBeingShutDown())
+    if (hostOf (mc)->isBeingShutDown())
     {
         finishRemoval (mc, p);
         return;
@@ -167,22 +168,22 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
     auto* host = mc;
     auto pending = std::make_shared<PendingRemoval> (mc, p);
 
-    mc->getLockFreeDispatcher().dispatchJob (p,
-                                             [host, pending] (Dispatchable*)
-                                             {
-                                                 if (auto* module = pending->take())
-                                                 {
-                                                     removeMacroConnections (host, module->getProcessor());
-                                                     finishRemoval (host, module);
-                                                 }
+    hostOf (mc)->getLockFreeDispatcher().dispatchJob (p,
+                                                      [host, pending] (Dispatchable*)
+                                                      {
+                                                          if (auto* module = pending->take())
+                                                          {
+                                                              removeMacroConnections (host, module->getProcessor());
+                                                              finishRemoval (host, module);
+                                                          }
 
-                                                 return Dispatchable::Status::OK;
-                                             });
+                                                          return Dispatchable::Status::OK;
+                                                      });
 }
 
 void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const SafeFunctionCall::Function& f)
 {
-    auto& ksh = mc->getKillStateHandler();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
 
     if (ksh.getCurrentThread() == KillStateHandler::ScriptingThread)
     {
@@ -201,7 +202,7 @@ void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const Safe
             auto status = f (processor);
 
             if (auto* target = static_cast<EngineModule*> (ref.get()))
-                m->getProcessorChangeNotifier().sendChange (target, Added);
+                hostOf (m)->getProcessorChangeNotifier().sendChange (target, Added);
 
             return status;
         },

@@ -1,6 +1,7 @@
 #include "engine/SampleManager.h"
 #include "engine/CodeHandler.h"
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -44,8 +45,8 @@ SM::PreloadJob::PreloadJob (MainController* m) : SampleThreadPool::Job ("Interna
 
 SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
 {
-    auto& sm = mc->getSampleManager();
-    auto& ksh = mc->getKillStateHandler();
+    auto& sm = hostOf (mc)->getSampleManager();
+    auto& ksh = hostOf (mc)->getKillStateHandler();
 
     DeferredItem item;
 
@@ -83,7 +84,8 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
             // Never run while voices still render. The item keeps its place and its ticket and
             // is tried first on the next run; a stop request (shutdown) drops it instead.
             if (!sm.timeoutReported.exchange (true))
-                mc->writeToConsole ("Deferred call postponed: the audio did not stop rendering", CodeHandler::Error);
+                hostOf (mc)->writeToConsole ("Deferred call postponed: the audio did not stop rendering",
+                                             CodeHandler::Error);
 
             if (shouldExit())
             {
@@ -143,7 +145,7 @@ void SM::NonRealtimeUpdater::handleAsyncUpdate()
     const auto requested = manager.nonRealtime.load();
 
     if (applied.exchange (requested) != requested)
-        manager.mc->sendNonRealtimeState (requested);
+        sendNonRealtimeStateOf (*manager.mc, requested);
 }
 
 SM::~SampleManager()
@@ -172,7 +174,7 @@ SM::~SampleManager()
 
 FrontendHandler* SM::getProjectHandler() noexcept
 {
-    return mc->getFrontendHandler();
+    return hostOf (mc)->getFrontendHandler();
 }
 
 void SM::stopLoadingThread()
@@ -194,7 +196,7 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
     {
         removePendingEntry (module);
         jassertfalse;
-        mc->writeToConsole ("The deferred function queue is full: a call was refused", CodeHandler::Error);
+        hostOf (mc)->writeToConsole ("The deferred function queue is full: a call was refused", CodeHandler::Error);
         return false;
     }
 
@@ -211,7 +213,8 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
 
     // A running job may already have finished its drain; queueing it again makes it look once more.
     if ((running || !queued) && !threadPool->addJob (&preloadJob))
-        mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);
+        hostOf (mc)->writeToConsole ("The sample-loading queue is full: the preload job was not queued",
+                                     CodeHandler::Error);
 
     return true;
 }
@@ -233,7 +236,7 @@ SM::ScopedModuleDeletion::ScopedModuleDeletion (SampleManager& sm, const EngineM
 {
     // On the loading thread no other deferred function runs (and one of this module's may be
     // the one deleting it).
-    if (module == nullptr || sm.mc->getKillStateHandler().getCurrentThread() == KSH::SampleLoadingThread)
+    if (module == nullptr || hostOf (sm.mc)->getKillStateHandler().getCurrentThread() == KSH::SampleLoadingThread)
         return;
 
     // One deletion at a time claims the slot; a nested one only waits.
@@ -246,7 +249,8 @@ SM::ScopedModuleDeletion::ScopedModuleDeletion (SampleManager& sm, const EngineM
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
         {
-            sm.mc->writeToConsole ("A module was deleted while a deferred call still ran in it", CodeHandler::Error);
+            hostOf (sm.mc)->writeToConsole ("A module was deleted while a deferred call still ran in it",
+                                            CodeHandler::Error);
             return;
         }
 
@@ -311,7 +315,8 @@ void SM::triggerPreloading()
     clearQueueForPreloadJob();
 
     if (!threadPool->addJob (&preloadJob))
-        mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);
+        hostOf (mc)->writeToConsole ("The sample-loading queue is full: the preload job was not queued",
+                                     CodeHandler::Error);
 }
 
 juce::String SM::getPreloadMessage() const
@@ -330,13 +335,13 @@ namespace
 {
 template <typename F> void forEachPreloadFollower (MainController* mc, F&& f)
 {
-    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
+    if (mc == nullptr || hostOf (mc)->getMainSynthChain() == nullptr)
         return;
 
     juce::Array<juce::WeakReference<Processor>> modules;
 
     {
-        ProcessorIterator<Processor> it (mc->getMainSynthChain());
+        ProcessorIterator<Processor> it (hostOf (mc)->getMainSynthChain());
 
         while (auto* p = it.getNextProcessor())
             if (dynamic_cast<PreloadFollower*> (p) != nullptr)
@@ -362,7 +367,7 @@ void SM::setDiskMode (int mode)
     if (diskMode.load() == useDiskMode)
         return;
 
-    mc->setChanged();
+    hostOf (mc)->markStateChanged();
     diskMode.store (useDiskMode);
     forEachPreloadFollower (mc, [useDiskMode] (PreloadFollower& f) { f.setPreloadFactor (useDiskMode ? 2 : 1); });
 }

@@ -1,8 +1,8 @@
 #include "engine/settings/VezuSettings.h"
 
-#include "engine/AutoSaver.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
-#include "engine/MainController.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -44,7 +44,7 @@ juce::var yesNo (bool b)
 
 AudioProcessorDriver* getDriver (MainController* mc)
 {
-    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (mc->getGlobalSettings()) : nullptr;
+    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (hostOf (mc)->getGlobalSettings()) : nullptr;
 }
 } // namespace
 
@@ -247,7 +247,7 @@ void Data::syncOpenGlFlagIntoTree()
     if (mainController == nullptr)
         return;
 
-    if (auto* gsm = mainController->getGlobalSettings())
+    if (auto* gsm = hostOf (mainController)->getGlobalSettings())
     {
         auto key = root.getChildWithName (otherSettings).getChildWithName (OtherIds::UseOpenGL);
 
@@ -450,12 +450,12 @@ juce::var Data::getDefaultValue (const juce::Identifier& id) const
         return getStaticDefaultValue (id);
 
     if (id == ScriptingIds::EnableDebugMode)
-        return yesNo (mainController->getDebugLogger().isLogging());
+        return yesNo (hostOf (mainController)->getDebugLogger().isLogging());
 
     if (id == MidiIds::MidiChannels)
     {
-        const auto mask =
-            mainController->getGlobalSettings() != nullptr ? mainController->getGlobalSettings()->getChannelData() : 0;
+        const auto* settings = hostOf (mainController)->getGlobalSettings();
+        const auto mask = settings != nullptr ? settings->getChannelData() : 0;
         const int bit = juce::BigInteger (mask).getHighestBit();
         return bit >= 0 ? getMidiChannelNames()[bit] : juce::String();
     }
@@ -631,7 +631,7 @@ juce::String Data::validateValue (const juce::Identifier& id, const juce::var& v
 
 void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
 {
-    auto* mc = mainController;
+    auto* host = hostOf (mainController);
 
     if (id == OtherIds::GlobalVezuScaleFactor)
     {
@@ -644,27 +644,27 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
         return;
     }
 
-    if (mc == nullptr)
+    if (host == nullptr)
         return;
 
     if (id == ScriptingIds::EnableCallstack)
-        mc->updateCallstackSetting();
+        updateCallstackSettingOf (*mainController);
     else if (id == OtherIds::UseOpenGL)
     {
         // One flag: the global settings file and this tree must not disagree.
-        if (auto* gsm = mc->getGlobalSettings())
+        if (auto* gsm = host->getGlobalSettings())
             gsm->setOpenGlEnabled ((bool) convertYesNo (newValue));
 
-        mc->showMessageWindow ("Reopen VEZU window",
-                               "Restart VEZU (or reopen this window) in order to apply the new Graphics setting", 0);
+        host->showMessageWindow ("Reopen VEZU window",
+                                 "Restart VEZU (or reopen this window) in order to apply the new Graphics setting", 0);
     }
     else if (id == OtherIds::EnableAutosave || id == OtherIds::AutosaveInterval)
-        mc->getAutoSaver().updateAutoSaving();
+        updateAutoSavingOf (*mainController);
     else if (id == OtherIds::AudioThreadGuardEnabled)
-        mc->getKillStateHandler().setAudioThreadGuardEnabled ((bool) convertYesNo (newValue));
+        host->getKillStateHandler().setAudioThreadGuardEnabled ((bool) convertYesNo (newValue));
     else if (id == ScriptingIds::EnableDebugMode)
     {
-        auto& logger = mc->getDebugLogger();
+        auto& logger = host->getDebugLogger();
         const bool on = (bool) convertYesNo (newValue);
 
         if (on && !logger.isLogging())
@@ -677,10 +677,10 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
         const int index = getMidiChannelNames().indexOf (newValue.toString());
         const int mask = index >= 0 ? (1 << index) & 0x7fffffff : 0;
 
-        if (auto* chain = mc->getMainSynthChain())
+        if (auto* chain = host->getMainSynthChain())
             chain->restoreChannelsFromBits (mask);
     }
-    else if (auto* driver = getDriver (mc))
+    else if (auto* driver = getDriver (mainController))
     {
         const auto text = newValue.toString();
 
@@ -696,8 +696,9 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
                 driver->setAudioDevice (text);
 
             if (driver->getDeviceManager() != nullptr && driver->getDeviceManager()->getCurrentAudioDevice() == nullptr)
-                mc->showMessageWindow ("Error initialising driver",
-                                       "The audio driver could not be opened. The default settings will be loaded.", 3);
+                host->showMessageWindow ("Error initialising driver",
+                                         "The audio driver could not be opened. The default settings will be loaded.",
+                                         3);
 
             sendAsyncChangeMessage();
         }

@@ -1,6 +1,7 @@
 #include "scripting/api/broadcasters/ScriptBroadcasterModuleSources.h"
 
-#include "engine/MainController.h"
+#include "control/InterfaceServices.h"
+#include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/routing/RoutableProcessor.h"
@@ -324,11 +325,11 @@ using CDL = ScriptBroadcaster::ComplexDataListener;
 
 CDL::Item::Item (ScriptBroadcaster* b, ComplexDataUIBase* d, bool displayMode, const juce::String& id, int i,
                  const juce::String& type)
-    : PooledUIUpdater::SimpleTimer (b->getScriptProcessor() != nullptr &&
-                                            b->getScriptProcessor()->getScriptMainController() != nullptr
-                                        ? b->getScriptProcessor()->getScriptMainController()->getGlobalUIUpdater()
-                                        : nullptr,
-                                    false),
+    : PooledUIUpdater::SimpleTimer (
+          b->getScriptProcessor() != nullptr && b->getScriptProcessor()->getScriptMainController() != nullptr
+              ? hostOf (b->getScriptProcessor()->getScriptMainController())->getGlobalUIUpdater()
+              : nullptr,
+          false),
       broadcaster (b), data (d), display (displayMode), processorId (id), typeName (type), index (i)
 {
     if (auto* p = b->getScriptProcessor())
@@ -379,7 +380,7 @@ void CDL::Item::queueSend()
     const juce::WeakReference<Item> weakThis (this);
     const auto stillAlive = alive;
 
-    mc->getJavascriptThreadPool().addJob (
+    hostOf (mc)->getJavascriptThreadPool().addJob (
         JavascriptThreadPool::Task::HighPriorityCallback, static_cast<ScriptJobTarget*> (p),
         [weakThis, stillAlive] (JavascriptProcessor*) -> juce::Result
         {
@@ -689,13 +690,13 @@ ScriptBroadcaster::ProcessingSpecSource::ProcessingSpecSource (ScriptBroadcaster
     : ListenerBase (metadataValue), broadcaster (b), mc (m)
 {
     // The broadcaster calls at once with the current pair: the first message goes out now.
-    mc->processingSpecBroadcaster.addListener (this, [] (ProcessingSpecSource& s, double sampleRate, int blockSize)
-                                               { s.onSpecs (sampleRate, blockSize); });
+    processingSpecBroadcasterOf (*mc).addListener (this, [] (ProcessingSpecSource& s, double sampleRate, int blockSize)
+                                                   { s.onSpecs (sampleRate, blockSize); });
 }
 
 ScriptBroadcaster::ProcessingSpecSource::~ProcessingSpecSource()
 {
-    mc->processingSpecBroadcaster.removeListener (this);
+    processingSpecBroadcasterOf (*mc).removeListener (this);
     masterReference.clear();
 }
 
@@ -727,28 +728,28 @@ ScriptBroadcaster::NonRealtimeSource::NonRealtimeSource (ScriptBroadcaster* b, M
                                                          const juce::var& metadataValue)
     : ListenerBase (metadataValue), broadcaster (b), mc (m)
 {
-    mc->nonRealtimeBroadcaster.addListener (this,
-                                            [] (NonRealtimeSource& s, bool isNonRealtime)
-                                            {
-                                                if (auto* target = s.broadcaster.get())
-                                                    target->dispatchMessage (isNonRealtime, true);
-                                            });
+    nonRealtimeBroadcasterOf (*mc).addListener (this,
+                                                [] (NonRealtimeSource& s, bool isNonRealtime)
+                                                {
+                                                    if (auto* target = s.broadcaster.get())
+                                                        target->dispatchMessage (isNonRealtime, true);
+                                                });
 }
 
 ScriptBroadcaster::NonRealtimeSource::~NonRealtimeSource()
 {
-    mc->nonRealtimeBroadcaster.removeListener (this);
+    nonRealtimeBroadcasterOf (*mc).removeListener (this);
     masterReference.clear();
 }
 
 juce::Array<juce::var> ScriptBroadcaster::NonRealtimeSource::createChildArray() const
 {
-    return { std::get<0> (mc->nonRealtimeBroadcaster.getLastValue()) };
+    return { std::get<0> (nonRealtimeBroadcasterOf (*mc).getLastValue()) };
 }
 
 juce::Result ScriptBroadcaster::NonRealtimeSource::callItem (TargetBase* target)
 {
-    return target->callSync ({ std::get<0> (mc->nonRealtimeBroadcaster.getLastValue()) });
+    return target->callSync ({ std::get<0> (nonRealtimeBroadcasterOf (*mc).getLastValue()) });
 }
 
 } // namespace vezu::ScriptingObjects
