@@ -47,39 +47,13 @@ namespace vezu
 {
 
 class MainControllerXYZHost;
-class KillStateHandler;
-class LockFreeDispatcher;
-class SampleManager;
-class CodeHandler;
-class PluginBypassHandler;
-class ProcessorChangeHandler;
 
-class Processor;
-class ModulatorSynthChain;
-class EngineModule;
-class JavascriptThreadPool;
-class ProcessorChangeNotifier;
 class ModuleStateManager;
-class PooledUIUpdater;
-class FrontendHandler;
-class ExpansionHandler;
 class CustomKeyboardState;
 
-class GlobalSettingManager;
 class AutoSaver;
-class DebugLogger;
-class MidiControllerAutomationHandler;
-class UserPresetHandler;
-class ScriptedEngineSettings;
-class WebViewData;
 class ONNXLoader;
-class RLottieManager;
 class MarkdownDatabaseHolder;
-
-namespace dispatch::library
-{
-class ProcessorHandler;
-}
 
 class MainController : public GlobalScriptCompileBroadcaster,
                        public ModuleHost,
