@@ -398,25 +398,28 @@ TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)
     selector.fileBroadcaster.addListener (
         &counter, [] (Counter& c, juce::File) { ++*c.count; }, false);
 
-    const auto typeAndReturn = [&] (const juce::String& text)
+    // The notice goes out asynchronously: wait for the count a return should reach, then a
+    // little longer for any extra one.
+    const auto typeAndReturn = [&] (const juce::String& text, int expected)
     {
         selector.getTextEditor().setText (text, false);
         selector.applyTypedPath();
+        test::runMessageLoopUntil ([&] { return notifications >= expected; });
         test::ActionDialog::pump();
     };
 
-    typeAndReturn ("relative/path");
+    typeAndReturn ("relative/path", 0);
     EXPECT_EQ (selector.getCurrentFile(), juce::File ("/tmp/start"));
     EXPECT_EQ (notifications, 0);
 
-    typeAndReturn ("/tmp/other");
+    typeAndReturn ("/tmp/other", 1);
     EXPECT_EQ (d.value ("f").toString(), "/tmp/other");
     EXPECT_EQ (notifications, 1);
 
-    typeAndReturn ("/TMP/OTHER"); // the same file in other letters
+    typeAndReturn ("/TMP/OTHER", 1); // the same file in other letters
     EXPECT_EQ (notifications, 1);
 
-    typeAndReturn ("");
+    typeAndReturn ("", 2);
     EXPECT_EQ (selector.getCurrentFile(), juce::File());
     EXPECT_EQ (notifications, 2);
 }
