@@ -2,10 +2,11 @@
 // Processor::setAttribute on the same module attribute, 1000 calls per iteration each: the
 // ratio is what the slot (mapping, snapping, fan-out, value source) adds to every host change.
 #include "engine/automation/CustomAutomationData.h"
-#include "ProductInstance.h"
-#include "control/ModuleHost.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "frontend/EmbeddedResourceTable.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -33,9 +34,9 @@ void BM_HostChangeThroughSlotAgainstDirect (benchmark::State& state)
     vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
 
     {
-        vezu::bench::ProductInstance instance;
+        auto processor = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
         vezu::Processor* input = nullptr;
-        vezu::ProcessorIterator<vezu::Processor> it (&instance.root());
+        vezu::ProcessorIterator<vezu::Processor> it (&processor->getRootChain());
 
         while (auto* p = it.getNextProcessor())
             if (p->getId() == "Input")
@@ -48,17 +49,17 @@ void BM_HostChangeThroughSlotAgainstDirect (benchmark::State& state)
         }
 
         using Slot = vezu::UserPresetHandler::CustomAutomationData;
-        auto& handler = instance.host().getUserPresetHandler();
+        auto& handler = processor->getUserPresetHandler();
         handler.setUseCustomDataModel (false);
 
         Slot::List slots;
-        slots.add (new Slot (slots, instance.controller(), 0,
+        slots.add (new Slot (slots, processor.get(), 0,
                              juce::JSON::parse (R"({"ID": "BenchInput", "min": -24, "max": 24,
                                  "connections": [{"processorId": "Input", "parameterId": ")" +
                                                 input->getIdentifierForParameterIndex (0).toString() + "\"}]}")));
         handler.setCustomAutomationData (slots);
-        instance.processor().setupParameters();
-        auto* hostParameter = instance.processor().getParameters()[0];
+        processor->setupParameters();
+        auto* hostParameter = processor->getParameters()[0];
 
         double slotSeconds = 0.0, directSeconds = 0.0;
 

@@ -3,10 +3,11 @@
 // block, so both see the same machine load; "ratio_logging" is logging time / plain time. The
 // logging one flushes its entries every 200 ms on the message thread, as in the plug-in, which
 // this loop stands in for, and starts a new file whenever 200 errors filled one ("restarts").
-#include "ProductInstance.h"
-#include "control/ModuleHost.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "frontend/EmbeddedResourceTable.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -54,18 +55,16 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
     ScopedBenchHome home;
 
     {
-        vezu::bench::ProductInstance logging;
-        vezu::bench::ProductInstance plain;
-        auto* const loggingProcessor = &logging.processor();
-        auto* const plainProcessor = &plain.processor();
+        auto logging = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        auto plain = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
 
-        for (auto* p : { loggingProcessor, plainProcessor })
+        for (auto* p : { logging.get(), plain.get() })
         {
             p->setRateAndBufferSizeDetails (debugLoggerSampleRate, block);
             p->prepareToPlay (debugLoggerSampleRate, block);
         }
 
-        auto& logger = logging.host().getDebugLogger();
+        auto& logger = logging->getDebugLogger();
         logger.startLogging();
 
         juce::AudioBuffer<float> work (2, block);
@@ -77,7 +76,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
 
         for (auto _ : state)
         {
-            for (auto* p : { loggingProcessor, plainProcessor })
+            for (auto* p : { logging.get(), plain.get() })
             {
                 auto ph = phase;
 
@@ -89,7 +88,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
                 const auto start = clock::now();
                 p->processBlock (work, midi);
                 const auto seconds = std::chrono::duration<double> (clock::now() - start).count();
-                (p == loggingProcessor ? secondsLogging : secondsPlain) += seconds;
+                (p == logging.get() ? secondsLogging : secondsPlain) += seconds;
                 benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
             }
 
@@ -120,7 +119,7 @@ void BM_DebugLoggingAgainstOff (benchmark::State& state)
 
         logger.stopLogging();
 
-        for (auto* p : { loggingProcessor, plainProcessor })
+        for (auto* p : { logging.get(), plain.get() })
             p->releaseResources();
     }
 }

@@ -1,10 +1,11 @@
 // The cost of the engine's oversampling: the product's chain through the plug-in processor at
 // 48 kHz, rendered at the host rate (factor 1) and at twice it (a minimum processing rate of
 // 96 kHz, factor 2). The ratio of the two times is the price of the factor.
-#include "ProductInstance.h"
-#include "control/ModuleHost.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/ScriptedEngineSettings.h"
+#include "frontend/EmbeddedResourceTable.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendStartup.h"
 
 #include <benchmark/benchmark.h>
 
@@ -25,9 +26,8 @@ void BM_ChainBlockAtFactor (benchmark::State& state)
     vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
 
     {
-        vezu::bench::ProductInstance instance;
-        auto* p = &instance.processor();
-        instance.host().getScriptedEngineSettings().setMinimumSampleRate ((double) state.range (0), hostRate);
+        auto p = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        p->getScriptedEngineSettings().setMinimumSampleRate ((double) state.range (0), hostRate);
         p->setRateAndBufferSizeDetails (hostRate, oversamplingBlockSize);
         p->prepareToPlay (hostRate, oversamplingBlockSize);
 
@@ -48,7 +48,7 @@ void BM_ChainBlockAtFactor (benchmark::State& state)
             benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
         }
 
-        state.counters["factor"] = instance.getOversamplingFactor();
+        state.counters["factor"] = p->getOversamplingFactor();
         p->releaseResources();
     }
 

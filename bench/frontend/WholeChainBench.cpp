@@ -4,7 +4,9 @@
 // process (getrusage). Pin the run to idle cores (taskset) and take the median of repeats.
 #include "engine/settings/GlobalSettingManager.h"
 #include "BassSignal.h"
-#include "ProductInstance.h"
+#include "frontend/EmbeddedResourceTable.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendStartup.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -47,8 +49,7 @@ void BM_WholeChain (benchmark::State& state)
     vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
 
     {
-        vezu::bench::ProductInstance instance;
-        auto* p = &instance.processor();
+        auto p = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
         p->setRateAndBufferSizeDetails (wholeChainSampleRate, block);
         p->prepareToPlay (wholeChainSampleRate, block);
 
@@ -104,10 +105,10 @@ struct ScopedBenchSettings
                             .getNonexistentChildFile ("orvallis-bench", "", false);
 };
 
-std::vector<vezu::MasterEffectProcessor*> getEffects (vezu::bench::ProductInstance& p)
+std::vector<vezu::MasterEffectProcessor*> getEffects (vezu::FrontendProcessor& p)
 {
     std::vector<vezu::MasterEffectProcessor*> effects;
-    auto* fx = p.root().getEffectChain();
+    auto* fx = p.getRootChain().getEffectChain();
 
     for (int i = 0; i < fx->getHandler()->getNumProcessors(); ++i)
         if (auto* m = dynamic_cast<vezu::MasterEffectProcessor*> (fx->getHandler()->getProcessor (i)))
@@ -125,22 +126,20 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
     ScopedBenchSettings settings;
 
     {
-        vezu::bench::ProductInstance withNetworks;
-        vezu::bench::ProductInstance without;
-        auto* const withProcessor = &withNetworks.processor();
-        auto* const withoutProcessor = &without.processor();
+        auto withNetworks = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        auto without = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
 
-        for (auto* p : { withProcessor, withoutProcessor })
+        for (auto* p : { withNetworks.get(), without.get() })
         {
             p->setRateAndBufferSizeDetails (wholeChainSampleRate, block);
             p->prepareToPlay (wholeChainSampleRate, block);
         }
 
-        for (auto* e : getEffects (without))
+        for (auto* e : getEffects (*without))
             if (dynamic_cast<vezu::JavascriptMasterEffect*> (e) != nullptr)
                 e->setBypassed (true);
 
-        const auto effects = getEffects (withNetworks);
+        const auto effects = getEffects (*withNetworks);
         std::vector<double> effectSeconds (effects.size(), 0.0);
 
         const auto signal = makeSignal();
@@ -155,7 +154,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
             if (pos + block > signal.getNumSamples())
                 pos = 0;
 
-            for (auto* p : { withProcessor, withoutProcessor })
+            for (auto* p : { withNetworks.get(), without.get() })
             {
                 for (int ch = 0; ch < 2; ++ch)
                     work.copyFrom (ch, 0, signal, ch, pos, block);
@@ -163,7 +162,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
                 const auto start = clock::now();
                 p->processBlock (work, midi);
                 const auto seconds = std::chrono::duration<double> (clock::now() - start).count();
-                (p == withProcessor ? secondsWith : secondsWithout) += seconds;
+                (p == withNetworks.get() ? secondsWith : secondsWithout) += seconds;
                 benchmark::DoNotOptimize (work.getReadPointer (0)[0]);
             }
 
@@ -195,7 +194,7 @@ void BM_EmbeddedChainNetworks (benchmark::State& state)
             state.counters["share_" + effects[i]->getId().trim().replace (" ", "_").toStdString()] =
                 total > 0.0 ? 100.0 * effectSeconds[i] / total : 0.0;
 
-        for (auto* p : { withProcessor, withoutProcessor })
+        for (auto* p : { withNetworks.get(), without.get() })
             p->releaseResources();
     }
 }

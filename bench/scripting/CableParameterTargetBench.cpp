@@ -1,8 +1,10 @@
 // A global cable value driving the "Input" gain through a script's connectToModuleParameter
 // against Processor::setAttribute on the same attribute, 1000 values per iteration each: the
 // ratio is what the cable (clamping, delivery, the target's range) adds to every value.
-#include "ProductInstance.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "frontend/EmbeddedResourceTable.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
@@ -47,8 +49,8 @@ void BM_CableToModuleParameterAgainstSetAttribute (benchmark::State& state)
 {
     ScopedSettings settings;
     {
-        vezu::bench::ProductInstance instance;
-        auto& root = instance.root();
+        auto processor = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
+        auto& root = processor->getRootChain();
         auto* input = vezu::ProcessorHelpers::findProcessorById (&root, "Input");
         auto* interface = dynamic_cast<vezu::JavascriptMidiProcessor*> (
             vezu::ProcessorHelpers::findProcessorById (&root, "Interface"));
@@ -71,8 +73,7 @@ void BM_CableToModuleParameterAgainstSetAttribute (benchmark::State& state)
             return;
         }
 
-        auto cable =
-            radedodade::routing::GlobalRoutingManager::getOrCreate (instance.controller())->getCable ("BenchCable");
+        auto cable = radedodade::routing::GlobalRoutingManager::getOrCreate (processor.get())->getCable ("BenchCable");
         // The middle of -24 ... 24: the cable reaches the gain, or the figures mean nothing.
         cable->sendValue (nullptr, 0.5);
 

@@ -1,8 +1,10 @@
 // A script's setAttribute on an effect reference against the direct Processor::setAttribute on
 // the same module of the embedded chain, 1000 calls per iteration each: the ratio is the cost
 // the interface script adds to every control change.
-#include "ProductInstance.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "frontend/EmbeddedResourceTable.h"
+#include "frontend/FrontendProcessor.h"
+#include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
@@ -22,9 +24,9 @@ struct Product
     {
         settings.createDirectory();
         vezu::GlobalSettingManager::setSettingsDirectoryForTesting (settings);
-        processor = std::make_unique<vezu::bench::ProductInstance>();
+        processor = vezu::createFrontendProcessor (vezu::EmbeddedResourceTable::getProductTable());
 
-        vezu::ProcessorIterator<vezu::Processor> it (&processor->root());
+        vezu::ProcessorIterator<vezu::Processor> it (&processor->getRootChain());
         while (auto* p = it.getNextProcessor())
         {
             if (p->getId() == "Input")
@@ -43,7 +45,7 @@ struct Product
 
     juce::File settings = juce::File::getSpecialLocation (juce::File::tempDirectory)
                               .getNonexistentChildFile ("orvallis-bench", "", false);
-    std::unique_ptr<vezu::bench::ProductInstance> processor;
+    std::unique_ptr<vezu::FrontendProcessor> processor;
     vezu::Processor* input = nullptr;
     vezu::JavascriptMidiProcessor* interface = nullptr;
 };

@@ -1,9 +1,6 @@
-// What the areas above the module tree use of their instance beside the module host, for files
-// that know the main controller only by its declaration: each function forwards to the main
-// controller.
+// What the interface reads of its instance beside the module host, for files that know the main
+// controller only by its declaration: each function forwards to the main controller.
 #pragma once
-
-#include "runtime/clock/MasterClock.h"
 
 namespace juce
 {
@@ -17,7 +14,6 @@ namespace vezu
 class MainController;
 class CustomKeyboardState;
 class MarkdownDatabaseHolder;
-template <typename... Args> class LambdaBroadcaster;
 
 /** The look-and-feel of the instance's widgets; null while none is set. Message thread. */
 juce::LookAndFeel* mainLookAndFeelOf (const MainController& mc) noexcept;
@@ -42,29 +38,5 @@ MarkdownDatabaseHolder* projectDocHolderOf (MainController& mc);
 
 /** Re-applies every sound generator's voice limit with the current multiplier setting. */
 void updateVoiceLimitsOf (MainController& mc);
-
-/** The sample rate and block size that the host passed to its last prepare (0 before). */
-double hostSampleRateOf (const MainController& mc) noexcept;
-int hostBlockSizeOf (const MainController& mc) noexcept;
-
-/** Tells every module that renders differently offline the new mode, under the audio lock.
-    Never the audio thread. */
-void sendNonRealtimeStateOf (MainController& mc, bool isNonRealtime);
-
-/** Applies the callstack setting to every script module. */
-void updateCallstackSettingOf (MainController& mc);
-
-/** Starts, stops or re-times the autosave after its settings changed. */
-void updateAutoSavingOf (MainController& mc);
-
-/** Audio thread: tells the tempo and pulse listeners what changed against the last block. */
-void sendTransportToListenersOf (MainController& mc, const MasterClock::PositionInfo& info,
-                                 const MasterClock::GridInfo& grid);
-
-/** (processing sample rate, internal block size), sent by every preparation. */
-LambdaBroadcaster<double, int>& processingSpecBroadcasterOf (MainController& mc) noexcept;
-
-/** The applied non-realtime state, sent on the thread that switches it. */
-LambdaBroadcaster<bool>& nonRealtimeBroadcasterOf (MainController& mc) noexcept;
 
 } // namespace vezu

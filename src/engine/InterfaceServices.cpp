@@ -1,6 +1,5 @@
 #include "control/InterfaceServices.h"
 
-#include "engine/AutoSaver.h"
 #include "engine/MainController.h"
 
 namespace vezu
@@ -44,47 +43,6 @@ MarkdownDatabaseHolder* projectDocHolderOf (MainController& mc)
 void updateVoiceLimitsOf (MainController& mc)
 {
     mc.updateVoiceLimits();
-}
-
-double hostSampleRateOf (const MainController& mc) noexcept
-{
-    return mc.getOriginalSamplerate();
-}
-
-int hostBlockSizeOf (const MainController& mc) noexcept
-{
-    return mc.getOriginalBufferSize();
-}
-
-void sendNonRealtimeStateOf (MainController& mc, bool isNonRealtime)
-{
-    mc.sendNonRealtimeState (isNonRealtime);
-}
-
-void updateCallstackSettingOf (MainController& mc)
-{
-    mc.updateCallstackSetting();
-}
-
-void updateAutoSavingOf (MainController& mc)
-{
-    mc.getAutoSaver().updateAutoSaving();
-}
-
-void sendTransportToListenersOf (MainController& mc, const MasterClock::PositionInfo& info,
-                                 const MasterClock::GridInfo& grid)
-{
-    mc.sendTransportToListeners (info, grid);
-}
-
-LambdaBroadcaster<double, int>& processingSpecBroadcasterOf (MainController& mc) noexcept
-{
-    return mc.processingSpecBroadcaster;
-}
-
-LambdaBroadcaster<bool>& nonRealtimeBroadcasterOf (MainController& mc) noexcept
-{
-    return mc.nonRealtimeBroadcaster;
 }
 
 } // namespace vezu

@@ -1,4 +1,5 @@
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 
 #include "runtime/threading/AudioThreadMark.h"
 #include "engine/CodeHandler.h"
@@ -18,9 +19,9 @@ using KSH = KillStateHandler;
 
 KSH::ScopedPendingCall::ScopedPendingCall (MainController* m)
 {
-    if (m != nullptr && hostOf (m)->getKillStateHandler().isEngineActive())
+    if (m != nullptr && m->getKillStateHandler().isEngineActive())
     {
-        ticket = hostOf (m)->getKillStateHandler().beginSuspension();
+        ticket = m->getKillStateHandler().beginSuspension();
         mc = ticket != 0 ? m : nullptr;
     }
 }
@@ -55,7 +56,7 @@ void KSH::ScopedPendingCall::release()
     // Ended even while the engine is inactive (a host state restore, say): a ticket left in the
     // list would hold the audio silent for good once the engine is active again.
     if (mc != nullptr && ticket != 0)
-        hostOf (mc)->getKillStateHandler().endSuspension (ticket);
+        mc->getKillStateHandler().endSuspension (ticket);
 
     mc = nullptr;
     ticket = 0;
@@ -74,7 +75,7 @@ KSH::KillStateHandler (MainController* m) : mc (m)
     for (auto& t : audioThreads)
         t.store (nullptr);
 
-    sampleLoadingThreadId.store (hostOf (mc)->getSampleManager().getGlobalSampleThreadPool().getThreadId());
+    sampleLoadingThreadId.store (mc->getSampleManager().getGlobalSampleThreadPool().getThreadId());
 }
 
 KSH::~KillStateHandler() = default;
@@ -136,8 +137,8 @@ void KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
         {
             // Never counted silently: the thread is refused and classified by the other rules.
             jassertfalse;
-            hostOf (mc)->getConsoleHandler().writeToConsole (
-                "Too many audio threads: a further audio thread was not registered", CodeHandler::Error);
+            mc->getConsoleHandler().writeToConsole ("Too many audio threads: a further audio thread was not registered",
+                                                    CodeHandler::Error);
         }
     }
 
@@ -167,7 +168,7 @@ void KSH::removeAudioThread (juce::Thread::ThreadID id) noexcept
 
 void KSH::registerAudioThread() noexcept
 {
-    if (ModuleHost::isMessageThread())
+    if (MainController::isMessageThread())
         return;
 
     AudioThreadMark::setCurrentThreadIsAudio (true);
@@ -176,7 +177,7 @@ void KSH::registerAudioThread() noexcept
 
 void KSH::unregisterAudioThread() noexcept
 {
-    if (ModuleHost::isMessageThread())
+    if (MainController::isMessageThread())
         return;
 
     AudioThreadMark::setCurrentThreadIsAudio (false);
@@ -280,8 +281,8 @@ juce::uint16 KSH::beginSuspension()
         if (!ticketRefusalReported.exchange (true))
         {
             jassertfalse;
-            hostOf (mc)->getConsoleHandler().writeToConsole (
-                "Too many suspension tickets: a further ticket was refused", CodeHandler::Error);
+            mc->getConsoleHandler().writeToConsole ("Too many suspension tickets: a further ticket was refused",
+                                                    CodeHandler::Error);
         }
 
         return 0;
@@ -440,10 +441,10 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
     switch (target)
     {
     case SampleLoadingThread:
-        hostOf (mc)->getSampleManager().addDeferredFunction (module, f);
+        mc->getSampleManager().addDeferredFunction (module, f);
         return report (CallOutcome::Deferred);
     case ScriptingThread:
-        hostOf (mc)->getJavascriptThreadPool().enqueue (
+        mc->getJavascriptThreadPool().enqueue (
             JavascriptThreadPool::Task (JavascriptThreadPool::Task::Compilation, module, f));
         return report (CallOutcome::Deferred);
     case MessageThread:
@@ -458,7 +459,7 @@ bool KSH::killVoicesAndCall (EngineModule* module, const SafeFunctionCall::Funct
 
 bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Function& f)
 {
-    auto& notifier = hostOf (mc)->getProcessorChangeNotifier();
+    auto& notifier = mc->getProcessorChangeNotifier();
 
     if (!f)
     {
@@ -466,7 +467,7 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
         return true;
     }
 
-    if (hostOf (mc)->isBeingShutDown())
+    if (mc->isBeingShutDown())
     {
         f (module != nullptr ? module->getProcessor() : nullptr);
         notifier.sendChange (module, ProcessorChangeNotifier::Removed);
@@ -481,7 +482,7 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
         auto status = f (p);
 
         if (auto* target = static_cast<EngineModule*> (ref.get()))
-            hostOf (m)->getProcessorChangeNotifier().sendChange (target, ProcessorChangeNotifier::Removed);
+            m->getProcessorChangeNotifier().sendChange (target, ProcessorChangeNotifier::Removed);
 
         return status;
     };
@@ -522,7 +523,7 @@ void KSH::tick()
         break;
     case ShutdownRequested:
     {
-        auto* root = hostOf (mc)->getMainSynthChainModule();
+        auto* root = mc->getMainSynthChainModule();
 
         if (root == nullptr || !root->areVoicesActive())
             completeShutdown();
@@ -542,15 +543,15 @@ void KSH::completeShutdown()
     // Called from tick on the audio thread, which never waits: while another thread holds the
     // audio lock the shutdown completes with a later block. Recording the lock as held lets the
     // guards further down pass without locking again.
-    const juce::ScopedTryLock sl (hostOf (mc)->getAudioLockWithTrace());
+    const juce::ScopedTryLock sl (mc->getAudioLockWithTrace());
 
     if (!sl.isLocked())
         return;
 
     setLockState (LockHelpers::Type::AudioLock, true);
-    hostOf (mc)->getJavascriptThreadPool().disableSleeping();
+    mc->getJavascriptThreadPool().disableSleeping();
 
-    if (auto* root = hostOf (mc)->getMainSynthChainModule())
+    if (auto* root = mc->getMainSynthChainModule())
         root->resetAllVoices();
 
     setLockState (LockHelpers::Type::AudioLock, false);
@@ -601,7 +602,7 @@ bool KSH::applyStateToBuffer (juce::AudioSampleBuffer& buffer) const noexcept
 
 bool KSH::test() const noexcept
 {
-    auto* root = hostOf (mc)->getMainSynthChainModule();
+    auto* root = mc->getMainSynthChainModule();
     return root != nullptr && root->isOnAir() && numAudioThreads.load() > 0;
 }
 

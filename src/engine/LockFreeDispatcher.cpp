@@ -1,5 +1,5 @@
 #include "engine/LockFreeDispatcher.h"
-#include "control/ModuleHost.h"
+#include "engine/MainController.h"
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 
@@ -58,7 +58,7 @@ void Dispatcher::stop()
     stopTimer();
 
     // A tick on the message thread cannot end while that thread waits here for it.
-    if (ModuleHost::isMessageThread())
+    if (MainController::isMessageThread())
         return;
 
     while (ticksRunning.load() > 0)
@@ -77,7 +77,7 @@ void Dispatcher::timerCallback()
 
 bool Dispatcher::isDispatchingAllowed() const noexcept
 {
-    auto& ksh = hostOf (mc)->getKillStateHandler();
+    auto& ksh = mc->getKillStateHandler();
 
     if (!ksh.isEngineActive())
         return true;
@@ -88,7 +88,7 @@ bool Dispatcher::isDispatchingAllowed() const noexcept
 
 bool Dispatcher::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
 {
-    if (isDispatchingAllowed() && ModuleHost::isMessageThread())
+    if (isDispatchingAllowed() && MainController::isMessageThread())
     {
         const auto wasDispatching = dispatching;
         dispatching = true;
@@ -106,7 +106,7 @@ bool Dispatcher::dispatchJob (Dispatchable* d, const Dispatchable::Function& f)
     {
         // A full queue must not swallow jobs unnoticed.
         jassertfalse;
-        hostOf (mc)->writeToConsole ("The dispatcher queue is full: a job was refused", CodeHandler::Error);
+        mc->writeToConsole ("The dispatcher queue is full: a job was refused", CodeHandler::Error);
         return false;
     }
 

@@ -1,6 +1,5 @@
 #include "engine/PluginBypassHandler.h"
-#include "control/InterfaceServices.h"
-#include "control/ModuleHost.h"
+#include "engine/MainController.h"
 
 namespace vezu
 {
@@ -8,8 +7,7 @@ namespace vezu
 using BypassHandler = PluginBypassHandler;
 
 BypassHandler::PluginBypassHandler (MainController* mc)
-    : ControlledObject (mc),
-      SimpleTimer (hostOf (mc)->getGlobalUIUpdater(), hostOf (mc)->getGlobalUIUpdater() != nullptr)
+    : ControlledObject (mc), SimpleTimer (mc->getGlobalUIUpdater(), mc->getGlobalUIUpdater() != nullptr)
 {
 }
 
@@ -33,7 +31,7 @@ void BypassHandler::checkBypassState()
         return;
 
     const auto now = juce::Time::getApproximateMillisecondCounter();
-    const auto sampleRate = hostSampleRateOf (*getMainController());
+    const auto sampleRate = getMainController()->getOriginalSamplerate();
 
     if (sampleRate == 0.0)
         return;
@@ -45,7 +43,7 @@ void BypassHandler::checkBypassState()
         return;
     }
 
-    const auto blockSize = hostBlockSizeOf (*getMainController());
+    const auto blockSize = getMainController()->getOriginalBufferSize();
     const auto threshold = (juce::uint32) juce::roundToInt ((double) blockSize / sampleRate * 10000.0);
     const bool stopped = threshold < now - lastBlockTime.load();
 

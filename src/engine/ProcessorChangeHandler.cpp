@@ -1,5 +1,5 @@
 #include "engine/ProcessorChangeHandler.h"
-#include "control/ModuleHost.h"
+#include "engine/MainController.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
@@ -30,7 +30,7 @@ void ChangeHandler::sendProcessorChangeMessage (EngineModule* p, int eventType, 
         pendingEventType = eventType;
     }
 
-    if (synchronous && ModuleHost::isMessageThread())
+    if (synchronous && MainController::isMessageThread())
         handleAsyncUpdate();
     else
         triggerAsyncUpdate();
@@ -87,7 +87,7 @@ namespace
 // The module and everything below it leave the macros they drive.
 void removeMacroConnections (MainController* mc, Processor* p)
 {
-    auto* chain = hostOf (mc)->getMainSynthChain();
+    auto* chain = mc->getMainSynthChain();
 
     if (chain == nullptr || p == nullptr)
         return;
@@ -105,7 +105,7 @@ void finishRemoval (MainController* mc, EngineModule* p)
     p->postDeferredUpdateOfParent();
 
     // A deferred call that began before the module was marked for deletion may still run in it.
-    const SampleManager::ScopedModuleDeletion deletion (hostOf (mc)->getSampleManager(), p);
+    const SampleManager::ScopedModuleDeletion deletion (mc->getSampleManager(), p);
     delete p;
 }
 
@@ -140,24 +140,23 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
 
     if (kind == Added)
     {
-        if (hostOf (mc)->isBeingShutDown())
+        if (mc->isBeingShutDown())
         {
             p->postDeferredUpdateOfParent();
             return;
         }
 
-        hostOf (mc)->getLockFreeDispatcher().dispatchJob (
-            p,
-            [] (Dispatchable* d)
-            {
-                static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
-                return Dispatchable::Status::OK;
-            });
+        mc->getLockFreeDispatcher().dispatchJob (p,
+                                                 [] (Dispatchable* d)
+                                                 {
+                                                     static_cast<EngineModule*> (d)->postDeferredUpdateOfParent();
+                                                     return Dispatchable::Status::OK;
+                                                 });
 
         return;
     }
 
-    if (hostOf (mc)->isBeingShutDown())
+    if (mc->isBeingShutDown())
     {
         finishRemoval (mc, p);
         return;
@@ -168,22 +167,22 @@ void ProcessorChangeNotifier::sendChange (EngineModule* p, ChangeKind kind)
     auto* host = mc;
     auto pending = std::make_shared<PendingRemoval> (mc, p);
 
-    hostOf (mc)->getLockFreeDispatcher().dispatchJob (p,
-                                                      [host, pending] (Dispatchable*)
-                                                      {
-                                                          if (auto* module = pending->take())
-                                                          {
-                                                              removeMacroConnections (host, module->getProcessor());
-                                                              finishRemoval (host, module);
-                                                          }
+    mc->getLockFreeDispatcher().dispatchJob (p,
+                                             [host, pending] (Dispatchable*)
+                                             {
+                                                 if (auto* module = pending->take())
+                                                 {
+                                                     removeMacroConnections (host, module->getProcessor());
+                                                     finishRemoval (host, module);
+                                                 }
 
-                                                          return Dispatchable::Status::OK;
-                                                      });
+                                                 return Dispatchable::Status::OK;
+                                             });
 }
 
 void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const SafeFunctionCall::Function& f)
 {
-    auto& ksh = hostOf (mc)->getKillStateHandler();
+    auto& ksh = mc->getKillStateHandler();
 
     if (ksh.getCurrentThread() == KillStateHandler::ScriptingThread)
     {
@@ -202,7 +201,7 @@ void ProcessorChangeNotifier::insertOnLoadingThread (EngineModule* p, const Safe
             auto status = f (processor);
 
             if (auto* target = static_cast<EngineModule*> (ref.get()))
-                hostOf (m)->getProcessorChangeNotifier().sendChange (target, Added);
+                m->getProcessorChangeNotifier().sendChange (target, Added);
 
             return status;
         },

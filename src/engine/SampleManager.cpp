@@ -1,7 +1,6 @@
 #include "engine/SampleManager.h"
 #include "engine/CodeHandler.h"
-#include "control/InterfaceServices.h"
-#include "control/ModuleHost.h"
+#include "engine/MainController.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
@@ -45,8 +44,8 @@ SM::PreloadJob::PreloadJob (MainController* m) : SampleThreadPool::Job ("Interna
 
 SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
 {
-    auto& sm = hostOf (mc)->getSampleManager();
-    auto& ksh = hostOf (mc)->getKillStateHandler();
+    auto& sm = mc->getSampleManager();
+    auto& ksh = mc->getKillStateHandler();
 
     DeferredItem item;
 
@@ -84,8 +83,7 @@ SampleThreadPool::Job::JobStatus SM::PreloadJob::runJob()
             // Never run while voices still render. The item keeps its place and its ticket and
             // is tried first on the next run; a stop request (shutdown) drops it instead.
             if (!sm.timeoutReported.exchange (true))
-                hostOf (mc)->writeToConsole ("Deferred call postponed: the audio did not stop rendering",
-                                             CodeHandler::Error);
+                mc->writeToConsole ("Deferred call postponed: the audio did not stop rendering", CodeHandler::Error);
 
             if (shouldExit())
             {
@@ -145,7 +143,7 @@ void SM::NonRealtimeUpdater::handleAsyncUpdate()
     const auto requested = manager.nonRealtime.load();
 
     if (applied.exchange (requested) != requested)
-        sendNonRealtimeStateOf (*manager.mc, requested);
+        manager.mc->sendNonRealtimeState (requested);
 }
 
 SM::~SampleManager()
@@ -174,7 +172,7 @@ SM::~SampleManager()
 
 FrontendHandler* SM::getProjectHandler() noexcept
 {
-    return hostOf (mc)->getFrontendHandler();
+    return mc->getFrontendHandler();
 }
 
 void SM::stopLoadingThread()
@@ -196,7 +194,7 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
     {
         removePendingEntry (module);
         jassertfalse;
-        hostOf (mc)->writeToConsole ("The deferred function queue is full: a call was refused", CodeHandler::Error);
+        mc->writeToConsole ("The deferred function queue is full: a call was refused", CodeHandler::Error);
         return false;
     }
 
@@ -213,8 +211,7 @@ bool SM::addDeferredFunction (EngineModule* module, const SafeFunctionCall::Func
 
     // A running job may already have finished its drain; queueing it again makes it look once more.
     if ((running || !queued) && !threadPool->addJob (&preloadJob))
-        hostOf (mc)->writeToConsole ("The sample-loading queue is full: the preload job was not queued",
-                                     CodeHandler::Error);
+        mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);
 
     return true;
 }
@@ -236,7 +233,7 @@ SM::ScopedModuleDeletion::ScopedModuleDeletion (SampleManager& sm, const EngineM
 {
     // On the loading thread no other deferred function runs (and one of this module's may be
     // the one deleting it).
-    if (module == nullptr || hostOf (sm.mc)->getKillStateHandler().getCurrentThread() == KSH::SampleLoadingThread)
+    if (module == nullptr || sm.mc->getKillStateHandler().getCurrentThread() == KSH::SampleLoadingThread)
         return;
 
     // One deletion at a time claims the slot; a nested one only waits.
@@ -249,8 +246,7 @@ SM::ScopedModuleDeletion::ScopedModuleDeletion (SampleManager& sm, const EngineM
     {
         if (juce::Time::getMillisecondCounter() >= deadline)
         {
-            hostOf (sm.mc)->writeToConsole ("A module was deleted while a deferred call still ran in it",
-                                            CodeHandler::Error);
+            sm.mc->writeToConsole ("A module was deleted while a deferred call still ran in it", CodeHandler::Error);
             return;
         }
 
@@ -315,8 +311,7 @@ void SM::triggerPreloading()
     clearQueueForPreloadJob();
 
     if (!threadPool->addJob (&preloadJob))
-        hostOf (mc)->writeToConsole ("The sample-loading queue is full: the preload job was not queued",
-                                     CodeHandler::Error);
+        mc->writeToConsole ("The sample-loading queue is full: the preload job was not queued", CodeHandler::Error);
 }
 
 juce::String SM::getPreloadMessage() const
@@ -335,13 +330,13 @@ namespace
 {
 template <typename F> void forEachPreloadFollower (MainController* mc, F&& f)
 {
-    if (mc == nullptr || hostOf (mc)->getMainSynthChain() == nullptr)
+    if (mc == nullptr || mc->getMainSynthChain() == nullptr)
         return;
 
     juce::Array<juce::WeakReference<Processor>> modules;
 
     {
-        ProcessorIterator<Processor> it (hostOf (mc)->getMainSynthChain());
+        ProcessorIterator<Processor> it (mc->getMainSynthChain());
 
         while (auto* p = it.getNextProcessor())
             if (dynamic_cast<PreloadFollower*> (p) != nullptr)
@@ -367,7 +362,7 @@ void SM::setDiskMode (int mode)
     if (diskMode.load() == useDiskMode)
         return;
 
-    hostOf (mc)->markStateChanged();
+    mc->setChanged();
     diskMode.store (useDiskMode);
     forEachPreloadFollower (mc, [useDiskMode] (PreloadFollower& f) { f.setPreloadFactor (useDiskMode ? 2 : 1); });
 }

@@ -1,10 +1,10 @@
 // The expansion list, the current expansion and the notifications about both.
 
 #include "engine/expansions/ExpansionHandler.h"
-#include "control/ModuleHost.h"
 #include "pools/ids/SharedIdentifiers.h"
 #include "pools/references/PoolEntryReference.h"
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 #include "engine/SampleManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "engine/expansions/Expansion.h"
@@ -136,7 +136,7 @@ FileHandlerBase* ExpansionHandler::getFileHandler (const juce::String& reference
 
 FileHandlerBase* ExpansionHandler::getProjectFileHandler (MainController* mc)
 {
-    return hostOf (mc)->getFrontendHandler();
+    return mc->getFrontendHandler();
 }
 
 PoolEntryHandle<juce::Image> ExpansionHandler::loadImageFromReference (const PoolEntryReference& reference,
@@ -311,8 +311,8 @@ void ExpansionHandler::removeExpansion (Expansion* e)
     removedExpansions.add (e);
 
     if (currentExpansion.get() == e)
-        setCurrentExpansion (nullptr,
-                             ModuleHost::isMessageThread() ? juce::sendNotificationSync : juce::sendNotificationAsync);
+        setCurrentExpansion (nullptr, MainController::isMessageThread() ? juce::sendNotificationSync
+                                                                        : juce::sendNotificationAsync);
 }
 
 bool ExpansionHandler::setAllowedExpansionTypes (const juce::Array<int>& types)
@@ -552,8 +552,8 @@ bool ExpansionHandler::installFromPackage (const juce::File& package, const juce
         return false;
     }
 
-    auto* host = getModuleHost();
-    auto* root = host != nullptr ? host->getMainSynthChain() : nullptr;
+    auto* mc = getMainController();
+    auto* root = mc != nullptr ? mc->getMainSynthChain() : nullptr;
 
     if (root == nullptr)
         return false;
@@ -566,7 +566,7 @@ bool ExpansionHandler::installFromPackage (const juce::File& package, const juce
     }
 
     juce::WeakReference<ExpansionHandler> weak (this);
-    host->getKillStateHandler().killVoicesAndCall (
+    mc->getKillStateHandler().killVoicesAndCall (
         root,
         [weak, target, package, sampleFolder] (Processor*)
         {
@@ -606,7 +606,7 @@ void ExpansionHandler::runPackageInstallation (const juce::File& target, const j
         x.source = package;
         x.target = sampleFolder;
         x.fullDynamics = installFullDynamics.load();
-        x.partProgress = mc != nullptr ? &hostOf (mc)->getSampleManager().getPreloadProgressValue() : nullptr;
+        x.partProgress = mc != nullptr ? &mc->getSampleManager().getPreloadProgressValue() : nullptr;
         x.totalProgress = &totalProgress;
 
         if (const auto r = archiveExtractor (x); r.failed())

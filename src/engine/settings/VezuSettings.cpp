@@ -1,8 +1,8 @@
 #include "engine/settings/VezuSettings.h"
 
-#include "control/InterfaceServices.h"
-#include "control/ModuleHost.h"
+#include "engine/AutoSaver.h"
 #include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
@@ -44,7 +44,7 @@ juce::var yesNo (bool b)
 
 AudioProcessorDriver* getDriver (MainController* mc)
 {
-    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (hostOf (mc)->getGlobalSettings()) : nullptr;
+    return mc != nullptr ? dynamic_cast<AudioProcessorDriver*> (mc->getGlobalSettings()) : nullptr;
 }
 } // namespace
 
@@ -247,7 +247,7 @@ void Data::syncOpenGlFlagIntoTree()
     if (mainController == nullptr)
         return;
 
-    if (auto* gsm = hostOf (mainController)->getGlobalSettings())
+    if (auto* gsm = mainController->getGlobalSettings())
     {
         auto key = root.getChildWithName (otherSettings).getChildWithName (OtherIds::UseOpenGL);
 
@@ -450,12 +450,12 @@ juce::var Data::getDefaultValue (const juce::Identifier& id) const
         return getStaticDefaultValue (id);
 
     if (id == ScriptingIds::EnableDebugMode)
-        return yesNo (hostOf (mainController)->getDebugLogger().isLogging());
+        return yesNo (mainController->getDebugLogger().isLogging());
 
     if (id == MidiIds::MidiChannels)
     {
-        const auto* settings = hostOf (mainController)->getGlobalSettings();
-        const auto mask = settings != nullptr ? settings->getChannelData() : 0;
+        const auto mask =
+            mainController->getGlobalSettings() != nullptr ? mainController->getGlobalSettings()->getChannelData() : 0;
         const int bit = juce::BigInteger (mask).getHighestBit();
         return bit >= 0 ? getMidiChannelNames()[bit] : juce::String();
     }
@@ -631,7 +631,7 @@ juce::String Data::validateValue (const juce::Identifier& id, const juce::var& v
 
 void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
 {
-    auto* host = hostOf (mainController);
+    auto* mc = mainController;
 
     if (id == OtherIds::GlobalVezuScaleFactor)
     {
@@ -644,27 +644,27 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
         return;
     }
 
-    if (host == nullptr)
+    if (mc == nullptr)
         return;
 
     if (id == ScriptingIds::EnableCallstack)
-        updateCallstackSettingOf (*mainController);
+        mc->updateCallstackSetting();
     else if (id == OtherIds::UseOpenGL)
     {
         // One flag: the global settings file and this tree must not disagree.
-        if (auto* gsm = host->getGlobalSettings())
+        if (auto* gsm = mc->getGlobalSettings())
             gsm->setOpenGlEnabled ((bool) convertYesNo (newValue));
 
-        host->showMessageWindow ("Reopen VEZU window",
-                                 "Restart VEZU (or reopen this window) in order to apply the new Graphics setting", 0);
+        mc->showMessageWindow ("Reopen VEZU window",
+                               "Restart VEZU (or reopen this window) in order to apply the new Graphics setting", 0);
     }
     else if (id == OtherIds::EnableAutosave || id == OtherIds::AutosaveInterval)
-        updateAutoSavingOf (*mainController);
+        mc->getAutoSaver().updateAutoSaving();
     else if (id == OtherIds::AudioThreadGuardEnabled)
-        host->getKillStateHandler().setAudioThreadGuardEnabled ((bool) convertYesNo (newValue));
+        mc->getKillStateHandler().setAudioThreadGuardEnabled ((bool) convertYesNo (newValue));
     else if (id == ScriptingIds::EnableDebugMode)
     {
-        auto& logger = host->getDebugLogger();
+        auto& logger = mc->getDebugLogger();
         const bool on = (bool) convertYesNo (newValue);
 
         if (on && !logger.isLogging())
@@ -677,10 +677,10 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
         const int index = getMidiChannelNames().indexOf (newValue.toString());
         const int mask = index >= 0 ? (1 << index) & 0x7fffffff : 0;
 
-        if (auto* chain = host->getMainSynthChain())
+        if (auto* chain = mc->getMainSynthChain())
             chain->restoreChannelsFromBits (mask);
     }
-    else if (auto* driver = getDriver (mainController))
+    else if (auto* driver = getDriver (mc))
     {
         const auto text = newValue.toString();
 
@@ -696,9 +696,8 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
                 driver->setAudioDevice (text);
 
             if (driver->getDeviceManager() != nullptr && driver->getDeviceManager()->getCurrentAudioDevice() == nullptr)
-                host->showMessageWindow ("Error initialising driver",
-                                         "The audio driver could not be opened. The default settings will be loaded.",
-                                         3);
+                mc->showMessageWindow ("Error initialising driver",
+                                       "The audio driver could not be opened. The default settings will be loaded.", 3);
 
             sendAsyncChangeMessage();
         }

@@ -1,7 +1,6 @@
 #include "scripting/api/broadcasters/ScriptBroadcasterModuleSources.h"
 
-#include "control/InterfaceServices.h"
-#include "control/ModuleHost.h"
+#include "engine/MainController.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/modulators/Modulation.h"
 #include "processors/routing/RoutableProcessor.h"
@@ -325,11 +324,11 @@ using CDL = ScriptBroadcaster::ComplexDataListener;
 
 CDL::Item::Item (ScriptBroadcaster* b, ComplexDataUIBase* d, bool displayMode, const juce::String& id, int i,
                  const juce::String& type)
-    : PooledUIUpdater::SimpleTimer (
-          b->getScriptProcessor() != nullptr && b->getScriptProcessor()->getScriptMainController() != nullptr
-              ? hostOf (b->getScriptProcessor()->getScriptMainController())->getGlobalUIUpdater()
-              : nullptr,
-          false),
+    : PooledUIUpdater::SimpleTimer (b->getScriptProcessor() != nullptr &&
+                                            b->getScriptProcessor()->getScriptMainController() != nullptr
+                                        ? b->getScriptProcessor()->getScriptMainController()->getGlobalUIUpdater()
+                                        : nullptr,
+                                    false),
       broadcaster (b), data (d), display (displayMode), processorId (id), typeName (type), index (i)
 {
     if (auto* p = b->getScriptProcessor())
@@ -380,7 +379,7 @@ void CDL::Item::queueSend()
     const juce::WeakReference<Item> weakThis (this);
     const auto stillAlive = alive;
 
-    hostOf (mc)->getJavascriptThreadPool().addJob (
+    mc->getJavascriptThreadPool().addJob (
         JavascriptThreadPool::Task::HighPriorityCallback, static_cast<ScriptJobTarget*> (p),
         [weakThis, stillAlive] (JavascriptProcessor*) -> juce::Result
         {
@@ -690,13 +689,13 @@ ScriptBroadcaster::ProcessingSpecSource::ProcessingSpecSource (ScriptBroadcaster
     : ListenerBase (metadataValue), broadcaster (b), mc (m)
 {
     // The broadcaster calls at once with the current pair: the first message goes out now.
-    processingSpecBroadcasterOf (*mc).addListener (this, [] (ProcessingSpecSource& s, double sampleRate, int blockSize)
-                                                   { s.onSpecs (sampleRate, blockSize); });
+    mc->processingSpecBroadcaster.addListener (this, [] (ProcessingSpecSource& s, double sampleRate, int blockSize)
+                                               { s.onSpecs (sampleRate, blockSize); });
 }
 
 ScriptBroadcaster::ProcessingSpecSource::~ProcessingSpecSource()
 {
-    processingSpecBroadcasterOf (*mc).removeListener (this);
+    mc->processingSpecBroadcaster.removeListener (this);
     masterReference.clear();
 }
 
@@ -728,28 +727,28 @@ ScriptBroadcaster::NonRealtimeSource::NonRealtimeSource (ScriptBroadcaster* b, M
                                                          const juce::var& metadataValue)
     : ListenerBase (metadataValue), broadcaster (b), mc (m)
 {
-    nonRealtimeBroadcasterOf (*mc).addListener (this,
-                                                [] (NonRealtimeSource& s, bool isNonRealtime)
-                                                {
-                                                    if (auto* target = s.broadcaster.get())
-                                                        target->dispatchMessage (isNonRealtime, true);
-                                                });
+    mc->nonRealtimeBroadcaster.addListener (this,
+                                            [] (NonRealtimeSource& s, bool isNonRealtime)
+                                            {
+                                                if (auto* target = s.broadcaster.get())
+                                                    target->dispatchMessage (isNonRealtime, true);
+                                            });
 }
 
 ScriptBroadcaster::NonRealtimeSource::~NonRealtimeSource()
 {
-    nonRealtimeBroadcasterOf (*mc).removeListener (this);
+    mc->nonRealtimeBroadcaster.removeListener (this);
     masterReference.clear();
 }
 
 juce::Array<juce::var> ScriptBroadcaster::NonRealtimeSource::createChildArray() const
 {
-    return { std::get<0> (nonRealtimeBroadcasterOf (*mc).getLastValue()) };
+    return { std::get<0> (mc->nonRealtimeBroadcaster.getLastValue()) };
 }
 
 juce::Result ScriptBroadcaster::NonRealtimeSource::callItem (TargetBase* target)
 {
-    return target->callSync ({ std::get<0> (nonRealtimeBroadcasterOf (*mc).getLastValue()) });
+    return target->callSync ({ std::get<0> (mc->nonRealtimeBroadcaster.getLastValue()) });
 }
 
 } // namespace vezu::ScriptingObjects

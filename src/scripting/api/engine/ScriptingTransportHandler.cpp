@@ -2,8 +2,7 @@
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
-#include "control/InterfaceServices.h"
-#include "control/ModuleHost.h"
+#include "engine/MainController.h"
 #include "engine/PluginBypassHandler.h"
 #include "runtime/converters/TempoSyncer.h"
 #include "runtime/threading/AudioThreadMark.h"
@@ -23,7 +22,7 @@ using InlineFunction = VezuJavascriptEngine::RootObject::InlineFunction::Object;
 
 ModuleHost* hostOf (JavascriptProcessor* p)
 {
-    return p != nullptr ? hostOf (p->getScriptMainController()) : nullptr;
+    return p != nullptr ? p->getScriptMainController() : nullptr;
 }
 
 struct EventInfo
@@ -68,8 +67,8 @@ TransportHandler::Callback::Callback (TransportHandler& p, const juce::Identifie
     holder.incRefCount();
     holder.setHighPriority (!synchronous);
 
-    if (auto* host = p.getModuleHost())
-        attachToUpdater (host->getGlobalUIUpdater());
+    if (auto* mc = p.getMainController())
+        attachToUpdater (mc->getGlobalUIUpdater());
 
     addPooledChangeListener (&p);
 }
@@ -134,19 +133,19 @@ TransportHandler::TransportHandler (JavascriptProcessor* p) : ConstScriptingObje
 
     registerMethods();
 
-    if (auto* host = getModuleHost())
-        host->addTempoListener (this);
+    if (auto* mc = getMainController())
+        mc->addTempoListener (this);
 }
 
 TransportHandler::~TransportHandler()
 {
-    if (auto* host = getModuleHost())
+    if (auto* mc = getMainController())
     {
         if (listensToBypass)
-            host->getPluginBypassHandler().bypassBroadcaster.removeListener (this);
+            mc->getPluginBypassHandler().bypassBroadcaster.removeListener (this);
 
-        host->removeTempoListener (this);
-        host->removePulseListener (this);
+        mc->removeTempoListener (this);
+        mc->removePulseListener (this);
     }
 
     masterReference.clear();
@@ -172,8 +171,8 @@ juce::Identifier TransportHandler::getObjectTypeName() const
 void TransportHandler::reportScriptError (const juce::String& message) const
 {
     if (auto* p = getScriptProcessor())
-        if (auto* host = hostOf (p))
-            host->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
+        if (auto* mc = p->getScriptMainController())
+            mc->writeToConsole (message, CodeHandler::Error, p->getScriptModule());
 }
 
 void TransportHandler::replaceSlot (std::unique_ptr<Callback>& slot, std::unique_ptr<Callback> newOne)
@@ -184,8 +183,8 @@ void TransportHandler::replaceSlot (std::unique_ptr<Callback>& slot, std::unique
         const juce::ScopedLock sl (slotLock);
         std::optional<LockHelper> audioLock;
 
-        if (auto* host = getModuleHost())
-            audioLock.emplace (host, LockHelpers::Type::AudioLock);
+        if (auto* mc = getMainController())
+            audioLock.emplace (mc, LockHelpers::Type::AudioLock);
 
         std::swap (slot, newOne);
     }
@@ -196,20 +195,20 @@ void TransportHandler::replaceSlot (std::unique_ptr<Callback>& slot, std::unique
 
 void TransportHandler::setOnEvent (Event e, const juce::var& sync, const juce::var& f)
 {
-    auto* host = getModuleHost();
+    auto* mc = getMainController();
 
     if (e == Beat || e == Grid)
     {
         if (f.isUndefined() || f.isVoid())
         {
-            if (host != nullptr)
-                host->removePulseListener (this);
+            if (mc != nullptr)
+                mc->removePulseListener (this);
 
             return;
         }
 
-        if (host != nullptr)
-            host->addPulseListener (this);
+        if (mc != nullptr)
+            mc->addPulseListener (this);
     }
 
     const auto synchronous = ApiHelpers::isSynchronous (sync);
@@ -231,8 +230,8 @@ void TransportHandler::setOnEvent (Event e, const juce::var& sync, const juce::v
     // too, so the function never runs on both threads at once.
     std::optional<LockHelper> audioLock;
 
-    if (synchronous && host != nullptr)
-        audioLock.emplace (host, LockHelpers::Type::AudioLock);
+    if (synchronous && mc != nullptr)
+        audioLock.emplace (mc, LockHelpers::Type::AudioLock);
 
     switch (e)
     {
@@ -261,17 +260,17 @@ void TransportHandler::setOnBypass (const juce::var& f)
 
     callback = nullptr;
 
-    auto* host = getModuleHost();
+    auto* mc = getMainController();
 
-    if (host == nullptr)
+    if (mc == nullptr)
         return;
 
-    auto& broadcaster = host->getPluginBypassHandler().bypassBroadcaster;
+    auto& broadcaster = mc->getPluginBypassHandler().bypassBroadcaster;
 
     // One listener entry, whatever the number of registrations: it calls the current function.
     if (listensToBypass)
     {
-        const juce::var arg (host->getPluginBypassHandler().isBypassed());
+        const juce::var arg (mc->getPluginBypassHandler().isBypassed());
         bypassCallback->call ((bool) arg ? 1.0 : 0.0, 0.0, 0.0, true);
         return;
     }
@@ -306,18 +305,18 @@ void TransportHandler::setEnableGrid (bool shouldBeEnabled, int tempoFactor)
         return;
     }
 
-    if (auto* host = getModuleHost())
-        host->getMasterClock().setClockGrid (shouldBeEnabled, tempoFactor);
+    if (auto* mc = getMainController())
+        mc->getMasterClock().setClockGrid (shouldBeEnabled, tempoFactor);
 }
 
 void TransportHandler::setInternalClock (int timestamp, bool start)
 {
-    auto* host = getModuleHost();
+    auto* mc = getMainController();
 
-    if (host == nullptr)
+    if (mc == nullptr)
         return;
 
-    auto& clock = host->getMasterClock();
+    auto& clock = mc->getMasterClock();
 
     if (!clock.changeState (timestamp, true, start))
         return;
@@ -330,8 +329,8 @@ void TransportHandler::setInternalClock (int timestamp, bool start)
         defaultHead.timeSigNumerator = 4;
         defaultHead.timeSigDenominator = 4;
 
-        const auto grid = clock.updateFromExternalPlayback (host->getInternalBlockSize(), defaultHead);
-        sendTransportToListenersOf (*getMainController(), clock.createInternalPlayHead(), grid);
+        const auto grid = clock.updateFromExternalPlayback (mc->getInternalBlockSize(), defaultHead);
+        mc->sendTransportToListeners (clock.createInternalPlayHead(), grid);
     }
 }
 
@@ -435,8 +434,8 @@ void TransportHandler::registerMethods()
     addFunction1 ("setSyncMode",
                   [] (ApiClass* o, V mode)
                   {
-                      if (auto* host = ApiClass::as<TransportHandler> (o).getModuleHost())
-                          host->getMasterClock().setSyncMode ((MasterClock::SyncModes) (int) mode);
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
+                          mc->getMasterClock().setSyncMode ((MasterClock::SyncModes) (int) mode);
 
                       return juce::var::undefined();
                   });
@@ -458,32 +457,32 @@ void TransportHandler::registerMethods()
     addFunction0 ("sendGridSyncOnNextCallback",
                   [] (ApiClass* o)
                   {
-                      if (auto* host = ApiClass::as<TransportHandler> (o).getModuleHost())
-                          host->getMasterClock().setNextGridIsFirst();
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
+                          mc->getMasterClock().setNextGridIsFirst();
 
                       return juce::var::undefined();
                   });
     addFunction1 ("stopInternalClockOnExternalStop",
                   [] (ApiClass* o, V shouldStop)
                   {
-                      if (auto* host = ApiClass::as<TransportHandler> (o).getModuleHost())
-                          host->getMasterClock().setStopInternalClockOnExternalStop ((bool) shouldStop);
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
+                          mc->getMasterClock().setStopInternalClockOnExternalStop ((bool) shouldStop);
 
                       return juce::var::undefined();
                   });
     addFunction1 ("setLinkBpmToSyncMode",
                   [] (ApiClass* o, V shouldLink)
                   {
-                      if (auto* host = ApiClass::as<TransportHandler> (o).getModuleHost())
-                          host->getMasterClock().setLinkBpmToSyncMode ((bool) shouldLink);
+                      if (auto* mc = ApiClass::as<TransportHandler> (o).getMainController())
+                          mc->getMasterClock().setLinkBpmToSyncMode ((bool) shouldLink);
 
                       return juce::var::undefined();
                   });
     addFunction0 ("isNonRealtime",
                   [] (ApiClass* o)
                   {
-                      auto* host = ApiClass::as<TransportHandler> (o).getModuleHost();
-                      return juce::var (host != nullptr && host->isNonRealtime());
+                      auto* mc = ApiClass::as<TransportHandler> (o).getMainController();
+                      return juce::var (mc != nullptr && mc->isNonRealtime());
                   });
 }
 
