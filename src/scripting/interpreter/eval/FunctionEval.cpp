@@ -578,25 +578,10 @@ const juce::var* arrayElementRead (const RootObject::Scope& scope, RootObject::E
         return nullptr;
 
     auto& subscript = static_cast<RootObject::ArraySubscript&> (e);
+    ScriptNumber position;
+    auto* array = namedArrayAndIndex (scope, *subscript.object, *subscript.index, position);
 
-    if (subscript.object->leaf != RootObject::Expression::Leaf::name || !isPureOperand (*subscript.index))
-        return nullptr;
-
-    auto& name = static_cast<RootObject::UnqualifiedName&> (*subscript.object);
-    auto* stored = name.findWhereLastFound (scope);
-
-    if (stored == nullptr)
-        stored = name.findStorage (scope);
-
-    auto* array = stored != nullptr ? asArray (*stored) : nullptr;
-
-    if (array == nullptr)
-        return nullptr;
-
-    LazyVar other;
-    const auto position = readOperand (*subscript.index, scope, other);
-
-    if (!position.isNumber() || position.isFloating())
+    if (array == nullptr || !position.isNumber() || position.isFloating())
         return nullptr;
 
     const auto i = position.toInt();

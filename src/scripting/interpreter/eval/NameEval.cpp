@@ -218,24 +218,10 @@ const juce::var outOfRangeElement;
 const juce::var* namedArrayElement (const RootObject::Scope& scope, RootObject::Expression& object,
                                     RootObject::Expression& index)
 {
-    if (object.leaf != RootObject::Expression::Leaf::name || !isPureOperand (index))
-        return nullptr;
+    ScriptNumber position;
+    auto* array = namedArrayAndIndex (scope, object, index, position);
 
-    auto& name = static_cast<RootObject::UnqualifiedName&> (object);
-    auto* stored = name.findWhereLastFound (scope);
-
-    if (stored == nullptr)
-        stored = name.findStorage (scope);
-
-    auto* array = stored != nullptr ? asArray (*stored) : nullptr;
-
-    if (array == nullptr)
-        return nullptr;
-
-    LazyVar indexValue;
-    const auto position = readOperand (index, scope, indexValue);
-
-    if (!position.isNumber())
+    if (array == nullptr || !position.isNumber())
         return nullptr;
 
     const auto i = position.toInt();

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 
 namespace vezu
@@ -36,6 +37,36 @@ forcedinline ScriptNumber readOperand (VezuJavascriptEngine::RootObject::Express
 inline bool isPureOperand (const VezuJavascriptEngine::RootObject::Expression& e)
 {
     return e.leaf != VezuJavascriptEngine::RootObject::Expression::Leaf::none || e.isPure();
+}
+
+/** For a[i] where a is a name holding an array and i a pure operand: the array, with i's number
+    in position (which may be no number). Null when the general path reads the subscript (which
+    may read the pure operands again). */
+forcedinline juce::Array<juce::var>* namedArrayAndIndex (const VezuJavascriptEngine::RootObject::Scope& scope,
+                                                         VezuJavascriptEngine::RootObject::Expression& object,
+                                                         VezuJavascriptEngine::RootObject::Expression& index,
+                                                         ScriptNumber& position)
+{
+    using RootObject = VezuJavascriptEngine::RootObject;
+
+    if (object.leaf != RootObject::Expression::Leaf::name || !isPureOperand (index))
+        return nullptr;
+
+    auto& name = static_cast<RootObject::UnqualifiedName&> (object);
+    auto* stored = name.findWhereLastFound (scope);
+
+    if (stored == nullptr)
+        stored = name.findStorage (scope);
+
+    auto* array = stored != nullptr ? asArray (*stored) : nullptr;
+
+    if (array != nullptr)
+    {
+        LazyVar indexValue;
+        position = readOperand (index, scope, indexValue);
+    }
+
+    return array;
 }
 
 } // namespace vezu
