@@ -23,11 +23,31 @@ void multiply (const float* matrix, const float* vector, int rows, int n, float*
 }
 } // namespace
 
+GatedRecurrentLayer::GatedRecurrentLayer (int numInputs, int numUnits, int gateCount)
+    : Layer (numInputs, numUnits), units (numUnits), numGates (gateCount),
+      wx ((size_t) (gateCount * numUnits * numInputs), 0.0f), wh ((size_t) (gateCount * numUnits * numUnits), 0.0f),
+      bias ((size_t) (gateCount * numUnits), 0.0f)
+{
+}
+
+void GatedRecurrentLayer::setInputWeight (int gate, int unit, int input, float value) noexcept
+{
+    wx[(size_t) (input * numGates * units + gate * units + unit)] = value;
+}
+
+void GatedRecurrentLayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
+{
+    wh[(size_t) (from * numGates * units + gate * units + unit)] = value;
+}
+
+void GatedRecurrentLayer::setBias (int gate, int unit, float value) noexcept
+{
+    bias[(size_t) (gate * units + unit)] = value;
+}
+
 GRULayer::GRULayer (int numInputs, int numUnits)
-    : Layer (numInputs, numUnits), units (numUnits), wx ((size_t) (3 * numUnits * numInputs), 0.0f),
-      wh ((size_t) (3 * numUnits * numUnits), 0.0f), bx ((size_t) (3 * numUnits), 0.0f),
-      bh ((size_t) (3 * numUnits), 0.0f), state ((size_t) numUnits, 0.0f), xPart ((size_t) (3 * numUnits), 0.0f),
-      hPart ((size_t) (3 * numUnits), 0.0f)
+    : GatedRecurrentLayer (numInputs, numUnits, 3), bh ((size_t) (3 * numUnits), 0.0f), state ((size_t) numUnits, 0.0f),
+      xPart ((size_t) (3 * numUnits), 0.0f), hPart ((size_t) (3 * numUnits), 0.0f)
 {
 }
 
@@ -43,29 +63,14 @@ void GRULayer::forward (const float* input, float* output) noexcept
 
     for (int j = 0; j < units; ++j)
     {
-        const auto z = sigmoid (xPart[(size_t) j] + bx[(size_t) j] + hPart[(size_t) j] + bh[(size_t) j]);
+        const auto z = sigmoid (xPart[(size_t) j] + bias[(size_t) j] + hPart[(size_t) j] + bh[(size_t) j]);
         const auto rj = (size_t) (units + j), nj = (size_t) (2 * units + j);
-        const auto r = sigmoid (xPart[rj] + bx[rj] + hPart[rj] + bh[rj]);
-        const auto n = std::tanh (xPart[nj] + bx[nj] + r * (hPart[nj] + bh[nj]));
+        const auto r = sigmoid (xPart[rj] + bias[rj] + hPart[rj] + bh[rj]);
+        const auto n = std::tanh (xPart[nj] + bias[nj] + r * (hPart[nj] + bh[nj]));
         state[(size_t) j] = (1.0f - z) * n + z * state[(size_t) j];
     }
 
     std::copy (state.begin(), state.end(), output);
-}
-
-void GRULayer::setInputWeight (int gate, int unit, int input, float value) noexcept
-{
-    wx[(size_t) (input * 3 * units + gate * units + unit)] = value;
-}
-
-void GRULayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
-{
-    wh[(size_t) (from * 3 * units + gate * units + unit)] = value;
-}
-
-void GRULayer::setInputBias (int gate, int unit, float value) noexcept
-{
-    bx[(size_t) (gate * units + unit)] = value;
 }
 
 void GRULayer::setRecurrentBias (int gate, int unit, float value) noexcept
@@ -74,9 +79,8 @@ void GRULayer::setRecurrentBias (int gate, int unit, float value) noexcept
 }
 
 LSTMLayer::LSTMLayer (int numInputs, int numUnits)
-    : Layer (numInputs, numUnits), units (numUnits), wx ((size_t) (4 * numUnits * numInputs), 0.0f),
-      wh ((size_t) (4 * numUnits * numUnits), 0.0f), bias ((size_t) (4 * numUnits), 0.0f),
-      hidden ((size_t) numUnits, 0.0f), cell ((size_t) numUnits, 0.0f), gates ((size_t) (4 * numUnits), 0.0f)
+    : GatedRecurrentLayer (numInputs, numUnits, 4), hidden ((size_t) numUnits, 0.0f), cell ((size_t) numUnits, 0.0f),
+      gates ((size_t) (4 * numUnits), 0.0f)
 {
 }
 
@@ -107,21 +111,6 @@ void LSTMLayer::forward (const float* input, float* output) noexcept
     }
 
     std::copy (hidden.begin(), hidden.end(), output);
-}
-
-void LSTMLayer::setInputWeight (int gate, int unit, int input, float value) noexcept
-{
-    wx[(size_t) (input * 4 * units + gate * units + unit)] = value;
-}
-
-void LSTMLayer::setRecurrentWeight (int gate, int unit, int from, float value) noexcept
-{
-    wh[(size_t) (from * 4 * units + gate * units + unit)] = value;
-}
-
-void LSTMLayer::setBias (int gate, int unit, float value) noexcept
-{
-    bias[(size_t) (gate * units + unit)] = value;
 }
 
 } // namespace vezu::nn

@@ -238,6 +238,27 @@ std::unique_ptr<Layer> readConv2D (const LayerReader& r)
     return c;
 }
 
+// The kernel, the recurrent kernel and the input bias of a recurrent layer: Keras' columns hold
+// all units of gate 0, then all of gate 1, ...
+void readGatedWeights (GatedRecurrentLayer& l, const LayerReader& r, const json& w, const json& u,
+                       const json& inputBias)
+{
+    const auto units = l.getOutputSize();
+
+    for (int gate = 0; gate < l.getNumGates(); ++gate)
+    {
+        for (int j = 0; j < units; ++j)
+        {
+            const auto col = (size_t) (gate * units + j);
+            for (int i = 0; i < r.in; ++i)
+                l.setInputWeight (gate, j, i, w[(size_t) i][col].get<float>());
+            for (int h = 0; h < units; ++h)
+                l.setRecurrentWeight (gate, j, h, u[(size_t) h][col].get<float>());
+            l.setBias (gate, j, inputBias[col].get<float>());
+        }
+    }
+}
+
 std::unique_ptr<Layer> readGRU (const LayerReader& r)
 {
     const auto units = r.outputSize();
@@ -247,19 +268,11 @@ std::unique_ptr<Layer> readGRU (const LayerReader& r)
     const auto& b = r.tensor (2, { 2, 3 * units }, "bias");
 
     auto g = std::make_unique<GRULayer> (r.in, units);
-    for (int gate = 0; gate < 3; ++gate)
-    {
-        for (int j = 0; j < units; ++j)
-        {
-            const auto col = (size_t) (gate * units + j);
-            for (int i = 0; i < r.in; ++i)
-                g->setInputWeight (gate, j, i, w[(size_t) i][col].get<float>());
-            for (int h = 0; h < units; ++h)
-                g->setRecurrentWeight (gate, j, h, u[(size_t) h][col].get<float>());
-            g->setInputBias (gate, j, b[0][col].get<float>());
-            g->setRecurrentBias (gate, j, b[1][col].get<float>());
-        }
-    }
+    readGatedWeights (*g, r, w, u, b[0]);
+
+    for (int col = 0; col < 3 * units; ++col)
+        g->setRecurrentBias (col / units, col % units, b[1][(size_t) col].get<float>());
+
     return g;
 }
 
@@ -272,18 +285,7 @@ std::unique_ptr<Layer> readLSTM (const LayerReader& r)
     const auto& b = r.tensor (2, { 4 * units }, "bias");
 
     auto l = std::make_unique<LSTMLayer> (r.in, units);
-    for (int gate = 0; gate < 4; ++gate)
-    {
-        for (int j = 0; j < units; ++j)
-        {
-            const auto col = (size_t) (gate * units + j);
-            for (int i = 0; i < r.in; ++i)
-                l->setInputWeight (gate, j, i, w[(size_t) i][col].get<float>());
-            for (int h = 0; h < units; ++h)
-                l->setRecurrentWeight (gate, j, h, u[(size_t) h][col].get<float>());
-            l->setBias (gate, j, b[col].get<float>());
-        }
-    }
+    readGatedWeights (*l, r, w, u, b);
     return l;
 }
 
