@@ -43,11 +43,6 @@ using Vec = xsimd::batch<float, Arch>;
 constexpr int lanes = static_cast<int> (Vec::size);
 static_assert (lanes == 4, "the transposes assume four lanes");
 
-inline Vec load (const float* p) noexcept
-{
-    return Vec::load_unaligned (p);
-}
-
 inline void store (float* p, Vec v) noexcept
 {
     v.store_unaligned (p);
@@ -88,15 +83,7 @@ void radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n,
             store (y + 3 * lanes, xsimd::zip_hi (t1, t3));
         };
 
-        for (int p = 0; p < m; p += lanes)
-        {
-            const Butterfly4<Vec> b (load (xr + p), load (xi + p), load (xr + p + m), load (xi + p + m),
-                                     load (xr + p + 2 * m), load (xi + p + 2 * m), load (xr + p + 3 * m),
-                                     load (xi + p + 3 * m), load (w1r + p), load (w1i + p), load (w2r + p),
-                                     load (w2i + p), load (w3r + p), load (w3i + p));
-            transposeStore (yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
-            transposeStore (yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
-        }
+        vectorfft::firstRadix4Vectors<Vec> (xr, xi, yr, yi, m, tw, transposeStore);
         return;
     }
 

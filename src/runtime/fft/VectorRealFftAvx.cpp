@@ -62,12 +62,6 @@ int joinSpectra (const float* re, const float* im, const float* wr, const float*
 bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n, int s, const float* tw) noexcept
 {
     const int m = n / 4, ms = m * s;
-    const float* w1r = tw;
-    const float* w1i = tw + m;
-    const float* w2r = tw + 2 * m;
-    const float* w2i = tw + 3 * m;
-    const float* w3r = tw + 4 * m;
-    const float* w3i = tw + 5 * m;
 
     if (s % lanes == 0)
     {
@@ -83,9 +77,9 @@ bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n,
             const int i0 = 4 * p;
             const Butterfly4<Vec> b (load (xr + i0), load (xi + i0), load (xr + i0 + ms), load (xi + i0 + ms),
                                      load (xr + i0 + 2 * ms), load (xi + i0 + 2 * ms), load (xr + i0 + 3 * ms),
-                                     load (xi + i0 + 3 * ms), twoTwiddles (w1r, p), twoTwiddles (w1i, p),
-                                     twoTwiddles (w2r, p), twoTwiddles (w2i, p), twoTwiddles (w3r, p),
-                                     twoTwiddles (w3i, p));
+                                     load (xi + i0 + 3 * ms), twoTwiddles (tw, p), twoTwiddles (tw + m, p),
+                                     twoTwiddles (tw + 2 * m, p), twoTwiddles (tw + 3 * m, p),
+                                     twoTwiddles (tw + 4 * m, p), twoTwiddles (tw + 5 * m, p));
             storeTwo (yr + 16 * p, b.y0r, b.y1r, b.y2r, b.y3r);
             storeTwo (yi + 16 * p, b.y0i, b.y1i, b.y2i, b.y3i);
         }
@@ -104,15 +98,7 @@ bool radix4Stage (const float* xr, const float* xi, float* yr, float* yi, int n,
                       Vec (_mm256_unpacklo_ps (t1, t3)), Vec (_mm256_unpackhi_ps (t1, t3)));
         };
 
-        for (int p = 0; p < m; p += lanes)
-        {
-            const Butterfly4<Vec> b (load (xr + p), load (xi + p), load (xr + p + m), load (xi + p + m),
-                                     load (xr + p + 2 * m), load (xi + p + 2 * m), load (xr + p + 3 * m),
-                                     load (xi + p + 3 * m), load (w1r + p), load (w1i + p), load (w2r + p),
-                                     load (w2i + p), load (w3r + p), load (w3i + p));
-            transposeStore (yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
-            transposeStore (yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
-        }
+        firstRadix4Vectors<Vec> (xr, xi, yr, yi, m, tw, transposeStore);
         return true;
     }
 

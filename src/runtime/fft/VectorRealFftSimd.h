@@ -67,6 +67,27 @@ inline void stridedRadix4 (const float* xr, const float* xi, float* yr, float* y
     }
 }
 
+// The first Stockham radix-4 stage (s = 1) over whole vectors of butterflies: output k of
+// butterfly p goes to 4p + k, so transposeStore (y, y0, y1, y2, y3) writes the four outputs of
+// a vector of butterflies interleaved from y on. tw as for stridedRadix4.
+template <typename Vec, typename TransposeStore>
+inline void firstRadix4Vectors (const float* xr, const float* xi, float* yr, float* yi, int m, const float* tw,
+                                TransposeStore transposeStore) noexcept
+{
+    constexpr int lanes = static_cast<int> (Vec::size);
+    const auto load = [] (const float* p) noexcept { return Vec::load_unaligned (p); };
+
+    for (int p = 0; p < m; p += lanes)
+    {
+        const Butterfly4<Vec> b (load (xr + p), load (xi + p), load (xr + p + m), load (xi + p + m),
+                                 load (xr + p + 2 * m), load (xi + p + 2 * m), load (xr + p + 3 * m),
+                                 load (xi + p + 3 * m), load (tw + p), load (tw + m + p), load (tw + 2 * m + p),
+                                 load (tw + 3 * m + p), load (tw + 4 * m + p), load (tw + 5 * m + p));
+        transposeStore (yr + 4 * p, b.y0r, b.y1r, b.y2r, b.y3r);
+        transposeStore (yi + 4 * p, b.y0i, b.y1i, b.y2i, b.y3i);
+    }
+}
+
 // The radix-2 last stage (twiddle 1) over whole vectors: the number of elements it did.
 template <typename Vec>
 inline int radix2Vectors (const float* xr, const float* xi, float* yr, float* yi, int s) noexcept
