@@ -580,42 +580,47 @@ void MarkdownDatabaseHolder::addItemGenerator (MarkdownDataBase::ItemGeneratorBa
 
 void MarkdownDatabaseHolder::rebuildDatabase()
 {
-    cachedContentMissing = false;
-
-    if (progressCounter != nullptr)
-        *progressCounter = 0.0;
-
     // Built aside: the browser keeps reading the old tree until the new one is swapped in.
     MarkdownDataBase fresh;
-    fresh.rootDirectory = shouldUseCachedData() ? getCachedDocFolder() : getDatabaseRootDirectory();
-
-    if (shouldAbort())
-        return;
-
-    building = &fresh;
-    registerItemGenerators();
-    building = nullptr;
-
-    if (shouldAbort())
-        return;
-
-    fresh.progressCounter = progressCounter;
-    fresh.buildDataBase (shouldUseCachedData());
-    fresh.progressCounter = nullptr;
-
-    if (shouldAbort())
-        return;
 
     {
-        // A worker waits for the message thread between two of its events; one asked to exit
-        // gives up the swap instead of waiting.
-        const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+        // Two workers (a new source and a new address) may rebuild at once; one builds at a time.
+        // Building never waits for the message thread, so one waiting here always gets its turn.
+        const juce::ScopedLock sl (buildLock);
 
-        if (!mml.lockWasGained())
+        if (progressCounter != nullptr)
+            *progressCounter = 0.0;
+
+        fresh.rootDirectory = shouldUseCachedData() ? getCachedDocFolder() : getDatabaseRootDirectory();
+
+        if (shouldAbort())
             return;
 
-        db.swapContentWith (fresh);
+        building = &fresh;
+        registerItemGenerators();
+        building = nullptr;
+
+        if (shouldAbort())
+            return;
+
+        fresh.progressCounter = progressCounter;
+        fresh.buildDataBase (shouldUseCachedData());
+        fresh.progressCounter = nullptr;
     }
+
+    if (shouldAbort())
+        return;
+
+    // The swap, the users' resolvers and the listeners are all message-thread state: a worker
+    // changes them only under the lock, so two rebuilds never clear the same resolvers at once.
+    // A worker asked to exit gives up instead of waiting.
+    const juce::MessageManagerLock mml (juce::Thread::getCurrentThread());
+
+    if (!mml.lockWasGained())
+        return;
+
+    db.swapContentWith (fresh);
+    cachedContentMissing = false;
 
     if (progressCounter != nullptr)
         *progressCounter = 0.5;

@@ -3,8 +3,9 @@
 // read from the cached "content.dat"; ordered, searched, and exported as JSON. The holder owns
 // one database, rebuilds it and hands its users their link resolvers and image providers.
 //
-// Threads: a rebuild may run on a worker. The new tree is built aside and swapped in under the
-// message manager lock, so readers on the message thread always see a whole tree.
+// Threads: a rebuild may run on a worker. The new tree is built aside, one rebuild at a time, and
+// swapped in under the message manager lock, which also covers handing out the new resolvers and
+// telling the listeners: readers on the message thread always see a whole tree.
 #pragma once
 
 #include "ui/markdown/MarkdownHeader.h"
@@ -197,7 +198,8 @@ public:
     virtual bool databaseDirectoryInitialised() const { return getDatabaseRootDirectory().isDirectory(); }
     virtual bool isCachedDocFolderPresent() const { return getCachedDocFolder().isDirectory(); }
 
-    /** Any thread; see the file comment. Users are told on the rebuilding thread. */
+    /** Any thread; see the file comment. Users are told on the rebuilding thread, under the
+        message manager lock. */
     void rebuildDatabase();
 
     void setForceCachedDataUse (bool shouldUse);
@@ -225,6 +227,7 @@ public:
 private:
     MarkdownDataBase db;
     MarkdownDataBase* building = nullptr;
+    juce::CriticalSection buildLock;
     bool cachedContentMissing = false;
     double* progressCounter = nullptr;
     juce::Array<juce::WeakReference<ServerUpdateListener>> updateListeners;

@@ -461,30 +461,36 @@ TEST (MarkdownDatabaseHolder, UsersAreToldInOrderAndGoneOnesAreSkipped)
     EXPECT_EQ (updates.started, 1);
 }
 
-TEST (MarkdownDatabaseHolder, ARebuildOnAWorkerSwapsTheNewTreeInWhileTheMessageThreadReads)
+TEST (MarkdownDatabaseHolder, RebuildsOnTwoWorkersSwapTheirTreesInOneAtATimeWhileTheMessageThreadReads)
 {
     DocFolder docs;
-    FolderDocHolder holder (docs.root);
+    ProgressDocHolder holder (docs.root);
+    CountingDocProcessor user (holder);
+    holder.addContentProcessor (&user);
     holder.rebuildDatabase();
 
-    std::atomic<bool> done{ false };
+    // A new documentation source and a new address each start a worker: two rebuilds at once.
+    constexpr int rebuildsEach = 5;
+    std::atomic<int> finished{ 0 };
     struct Rebuilder : juce::Thread
     {
-        Rebuilder (MarkdownDatabaseHolder& h, std::atomic<bool>& d) : juce::Thread ("doc rebuild"), holder (h), done (d)
+        Rebuilder (MarkdownDatabaseHolder& h, std::atomic<int>& f)
+            : juce::Thread ("doc rebuild"), holder (h), finished (f)
         {
         }
         void run() override
         {
-            for (int i = 0; i < 5; ++i)
+            for (int i = 0; i < rebuildsEach; ++i)
                 holder.rebuildDatabase();
 
-            done = true;
+            ++finished;
         }
         MarkdownDatabaseHolder& holder;
-        std::atomic<bool>& done;
-    } rebuilder (holder, done);
+        std::atomic<int>& finished;
+    } first (holder, finished), second (holder, finished);
 
-    rebuilder.startThread();
+    first.startThread();
+    second.startThread();
 
     // Every look at the tree between two events sees a whole one.
     EXPECT_TRUE (test::pumpUntil (
@@ -493,10 +499,15 @@ TEST (MarkdownDatabaseHolder, ARebuildOnAWorkerSwapsTheNewTreeInWhileTheMessageT
             const auto& db = holder.getDatabase();
             EXPECT_EQ (db.rootItem.children.size(), 1u);
             EXPECT_NE (findDocTestItem (db.rootItem, "Chapter 10"), nullptr);
-            return done.load();
+            return finished.load() == 2;
         }));
 
-    rebuilder.stopThread (5000);
+    first.stopThread (5000);
+    second.stopThread (5000);
+
+    // Each rebuild handed the user its resolvers afresh: never cleared twice, never doubled.
+    EXPECT_EQ (user.updated, 1 + 2 * rebuildsEach);
+    EXPECT_EQ (user.getLinkResolvers().size(), 1);
 }
 
 } // namespace vezu
