@@ -1,36 +1,17 @@
 #include "control/EventDataStorage.h"
-
-#include <mutex>
+#include "runtime/threading/InstalledFunction.h"
 
 namespace vezu
 {
 
-namespace
-{
-std::mutex providerLock;
-
-EventDataStorage::Provider& getProvider()
-{
-    static EventDataStorage::Provider provider;
-    return provider;
-}
-} // namespace
-
 void EventDataStorage::setProvider (Provider p)
 {
-    std::lock_guard<std::mutex> sl (providerLock);
-    getProvider() = std::move (p);
+    InstalledFunction<EventDataStorage, Provider>::install (std::move (p));
 }
 
 EventDataStorage* EventDataStorage::getOrCreate (ModuleHost* host)
 {
-    Provider p;
-
-    {
-        std::lock_guard<std::mutex> sl (providerLock);
-        p = getProvider();
-    }
-
+    const auto p = InstalledFunction<EventDataStorage, Provider>::get();
     return host != nullptr && p ? p (host) : nullptr;
 }
 

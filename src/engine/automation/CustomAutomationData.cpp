@@ -1,4 +1,5 @@
 #include "engine/automation/CustomAutomationData.h"
+#include "runtime/threading/InstalledFunction.h"
 
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
@@ -16,12 +17,6 @@ using Data = UserPresetHandler::CustomAutomationData;
 
 namespace
 {
-
-Data::CableConnectionFactory& cableFactory()
-{
-    static Data::CableConnectionFactory f;
-    return f;
-}
 
 juce::NotificationType toNotification (dispatch::DispatchType n) noexcept
 {
@@ -88,7 +83,7 @@ struct Data::MetaConnection final : public ConnectionBase
 
 void Data::setCableConnectionFactory (CableConnectionFactory f)
 {
-    cableFactory() = std::move (f);
+    InstalledFunction<Data, CableConnectionFactory>::install (std::move (f));
 }
 
 float Data::sanitise (float v) noexcept
@@ -233,9 +228,10 @@ Data::ConnectionBase::Ptr Data::createConnection (const List& slotsSoFar, const 
         throw juce::String ("Can't find automation ID for meta automation: " + automationId);
     }
 
-    if (const auto cableId = element["cableId"].toString(); cableId.isNotEmpty() && cableFactory())
-        if (auto c = cableFactory() (*this, cableId))
-            return c;
+    if (const auto cableId = element["cableId"].toString(); cableId.isNotEmpty())
+        if (const auto makeCable = InstalledFunction<Data, CableConnectionFactory>::get())
+            if (auto c = makeCable (*this, cableId))
+                return c;
 
     throw juce::String ("unknown target type: " + juce::JSON::toString (element, true, 15));
 }

@@ -2,31 +2,13 @@
 
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/PoolItemMetadata.h"
-
-#include <mutex>
+#include "runtime/threading/InstalledFunction.h"
 
 namespace vezu
 {
-namespace
-{
-
-std::mutex factoryLock;
-PoolCollection::SamplePoolFactory& samplePoolFactory()
-{
-    static PoolCollection::SamplePoolFactory f;
-    return f;
-}
-
-} // namespace
-
 PoolCollection::PoolCollection (FileHandlerBase& owner, bool createTextPool) : handler (owner)
 {
-    SamplePoolFactory makeSamplePool;
-
-    {
-        const std::lock_guard<std::mutex> sl (factoryLock);
-        makeSamplePool = samplePoolFactory();
-    }
+    const auto makeSamplePool = InstalledFunction<PoolCollection, SamplePoolFactory>::get();
 
     pools[FileHandlerBase::AudioFiles] = std::make_unique<AudioSampleBufferPool> (&owner);
     pools[FileHandlerBase::Images] = std::make_unique<ImagePool> (&owner);
@@ -60,8 +42,7 @@ PoolBase* PoolCollection::getPoolBase (int kind) const
 
 void PoolCollection::setSamplePoolFactory (SamplePoolFactory f)
 {
-    const std::lock_guard<std::mutex> sl (factoryLock);
-    samplePoolFactory() = std::move (f);
+    InstalledFunction<PoolCollection, SamplePoolFactory>::install (std::move (f));
 }
 
 } // namespace vezu

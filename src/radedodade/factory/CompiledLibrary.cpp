@@ -1,36 +1,19 @@
 #include "radedodade/factory/CompiledLibrary.h"
+#include "runtime/threading/InstalledFunction.h"
 
 #include "radedodade/core/OpaqueNode.h"
 
 namespace radedodade::dll
 {
 
-namespace
-{
-juce::SpinLock creatorLock;
-
-LibraryCreator& projectLibraryCreator()
-{
-    static LibraryCreator creator;
-    return creator;
-}
-} // namespace
-
 void setProjectLibraryCreator (LibraryCreator creator)
 {
-    const juce::SpinLock::ScopedLockType sl (creatorLock);
-    projectLibraryCreator() = std::move (creator);
+    vezu::InstalledFunction<FactoryBase, LibraryCreator>::install (std::move (creator));
 }
 
 std::unique_ptr<FactoryBase> createProjectLibrary()
 {
-    LibraryCreator creator;
-
-    {
-        const juce::SpinLock::ScopedLockType sl (creatorLock);
-        creator = projectLibraryCreator();
-    }
-
+    const auto creator = vezu::InstalledFunction<FactoryBase, LibraryCreator>::get();
     return creator ? creator() : nullptr;
 }
 

@@ -1,23 +1,15 @@
 #include "runtime/containers/CopyPasteTarget.h"
+#include "runtime/threading/InstalledFunction.h"
 
 namespace vezu
 {
-
-namespace
-{
-CopyPasteTarget::HandlerProvider& handlerProvider()
-{
-    static CopyPasteTarget::HandlerProvider provider;
-    return provider;
-}
-} // namespace
 
 const juce::Colour CopyPasteTarget::outlineColour = juce::Colour (0xFF90FFB1).withAlpha ((juce::uint8) 76);
 
 void CopyPasteTarget::setHandlerProvider (HandlerProvider provider)
 {
     JUCE_ASSERT_MESSAGE_THREAD
-    handlerProvider() = std::move (provider);
+    InstalledFunction<CopyPasteTarget, HandlerProvider>::install (std::move (provider));
 }
 
 void CopyPasteTarget::paintOutlineIfSelected (juce::Graphics& g)
@@ -34,7 +26,7 @@ void CopyPasteTarget::paintOutlineIfSelected (juce::Graphics& g)
 
 void CopyPasteTarget::grabCopyAndPasteFocus()
 {
-    auto& provider = handlerProvider();
+    const auto provider = InstalledFunction<CopyPasteTarget, HandlerProvider>::get();
 
     if (!provider)
         return;

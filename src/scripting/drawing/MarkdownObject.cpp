@@ -1,40 +1,19 @@
 #include "scripting/drawing/MarkdownObject.h"
+#include "runtime/threading/InstalledFunction.h"
 
 #include "scripting/api/core/VarConversions.h"
 
 namespace vezu::DrawActions
 {
 
-namespace
-{
-struct FactorySlot
-{
-    juce::SpinLock lock;
-    MarkdownAction::Factory factory;
-};
-
-FactorySlot& slot()
-{
-    static FactorySlot s;
-    return s;
-}
-} // namespace
-
 void MarkdownAction::setFactory (Factory f)
 {
-    const juce::SpinLock::ScopedLockType sl (slot().lock);
-    slot().factory = std::move (f);
+    InstalledFunction<MarkdownAction, Factory>::install (std::move (f));
 }
 
 MarkdownAction::Ptr MarkdownAction::create (MainController* mc)
 {
-    Factory f;
-
-    {
-        const juce::SpinLock::ScopedLockType sl (slot().lock);
-        f = slot().factory;
-    }
-
+    const auto f = InstalledFunction<MarkdownAction, Factory>::get();
     return f ? f (mc) : nullptr;
 }
 

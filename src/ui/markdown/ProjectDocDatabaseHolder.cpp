@@ -1,4 +1,5 @@
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
+#include "runtime/threading/InstalledFunction.h"
 
 #include "engine/settings/DocumentationSettings.h"
 #include "engine/settings/GlobalSettingManager.h"
@@ -7,15 +8,6 @@
 
 namespace vezu
 {
-
-namespace
-{
-ProjectDocDatabaseHolder::UpdaterFactory& getDocUpdaterFactory()
-{
-    static ProjectDocDatabaseHolder::UpdaterFactory f;
-    return f;
-}
-} // namespace
 
 ProjectDocDatabaseHolder::ProjectDocDatabaseHolder (MainController* mc) : ControlledObject (mc) {}
 
@@ -30,7 +22,7 @@ ProjectDocDatabaseHolder::~ProjectDocDatabaseHolder()
 
 void ProjectDocDatabaseHolder::setUpdaterFactory (UpdaterFactory f)
 {
-    getDocUpdaterFactory() = std::move (f);
+    InstalledFunction<ProjectDocDatabaseHolder, UpdaterFactory>::install (std::move (f));
 }
 
 void ProjectDocDatabaseHolder::startUpdate (bool silentMode, bool editingShown)
@@ -39,7 +31,7 @@ void ProjectDocDatabaseHolder::startUpdate (bool silentMode, bool editingShown)
         if (!updates[i]->isThreadRunning())
             updates.remove (i);
 
-    if (auto& f = getDocUpdaterFactory())
+    if (const auto f = InstalledFunction<ProjectDocDatabaseHolder, UpdaterFactory>::get())
         if (auto t = f (*this, silentMode, editingShown))
             updates.add (t.release());
 }

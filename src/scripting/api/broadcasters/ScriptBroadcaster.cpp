@@ -1,4 +1,5 @@
 #include "scripting/api/broadcasters/ScriptBroadcaster.h"
+#include "runtime/threading/InstalledFunction.h"
 
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
@@ -850,23 +851,14 @@ DebugInformationBase::Ptr ScriptBroadcaster::getChildElement (int index)
         name, 2);
 }
 
-namespace
-{
-ScriptBroadcaster::DisplayFactory& displayFactory()
-{
-    static ScriptBroadcaster::DisplayFactory f;
-    return f;
-}
-} // namespace
-
 void ScriptBroadcaster::setDisplayFactory (DisplayFactory f)
 {
-    displayFactory() = std::move (f);
+    InstalledFunction<ScriptBroadcaster, DisplayFactory>::install (std::move (f));
 }
 
 juce::Component* ScriptBroadcaster::createDebugPopupComponent (juce::Component*)
 {
-    const auto& f = displayFactory();
+    const auto f = InstalledFunction<ScriptBroadcaster, DisplayFactory>::get();
     return f != nullptr ? f (this) : nullptr;
 }
 
