@@ -112,12 +112,7 @@ void minmax::set (int index, double x) noexcept
 
 ParameterRange minmax::getRange() const
 {
-    ParameterRange r;
-    r.range.start = minimum;
-    r.range.end = maximum;
-    r.range.interval = step;
-    r.range.skew = skew;
-    r.inverted = inverted;
+    ParameterRange r (minimum, maximum, step, skew, inverted);
     r.updateIdentity();
     return r;
 }

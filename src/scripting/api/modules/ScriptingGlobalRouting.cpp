@@ -380,12 +380,7 @@ juce::String GlobalCableReference::getProcessorId() const
 
 void GlobalCableReference::storeRange (double min, double max, double interval, double skew)
 {
-    inputRange.range.start = min;
-    inputRange.range.end = max;
-    inputRange.range.interval = interval;
-    inputRange.range.skew = skew;
-    inputRange.range.symmetricSkew = false;
-    inputRange.inverted = false;
+    inputRange = radedodade::ParameterRange (min, max, interval, skew);
     inputRange.updateIdentity();
     publishedRange.store ({ min, max, interval, skew, inputRange.identity });
 }
