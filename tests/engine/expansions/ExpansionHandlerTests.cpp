@@ -2,6 +2,7 @@
 // reference through the project; with file-based expansions the packs are found by name.
 
 #include "../files/FilesTestSupport.h"
+#include "support/MessageLoop.h"
 
 namespace
 {
