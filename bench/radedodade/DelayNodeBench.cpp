@@ -1,6 +1,7 @@
 // Cost of core.fix_delay at 48 kHz in 64-sample stereo blocks, against juce::dsp::DelayLine
 // without interpolation at the same delay. x_juce: how many times faster the node runs than
-// the framework's line, both timed in the same run (wall clock).
+// the framework's line, both timed in the same run (wall clock). The argument is the delay in
+// samples: 4,800 (100 ms) and 24 (0.5 ms, shorter than a block, as the amp's mic distance).
 
 #include <benchmark/benchmark.h>
 #include <juce_dsp/juce_dsp.h>
@@ -14,8 +15,6 @@ namespace
 
 constexpr double delayNodeSampleRate = 48000.0;
 constexpr int delayNodeBlockSize = 64;
-constexpr double delayMs = 100.0;
-constexpr int delaySamples = 4800;
 
 juce::AudioBuffer<float> delayNodeMakeBlock()
 {
@@ -28,7 +27,7 @@ juce::AudioBuffer<float> delayNodeMakeBlock()
 
 struct JuceDelay
 {
-    JuceDelay() : line (delaySamples + 1)
+    explicit JuceDelay (int delaySamples) : line (delaySamples + 1)
     {
         line.prepare ({ delayNodeSampleRate, (juce::uint32) delayNodeBlockSize, 2 });
         line.setDelay ((float) delaySamples);
@@ -50,9 +49,9 @@ struct JuceDelay
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> line;
 };
 
-double delayNodeJuceSecondsPerBlock (benchmark::IterationCount blocks)
+double delayNodeJuceSecondsPerBlock (int delaySamples, benchmark::IterationCount blocks)
 {
-    JuceDelay juce;
+    JuceDelay juce (delaySamples);
     auto block = delayNodeMakeBlock();
     const auto start = std::chrono::steady_clock::now();
     for (benchmark::IterationCount i = 0; i < blocks; ++i)
@@ -66,8 +65,9 @@ double delayNodeJuceSecondsPerBlock (benchmark::IterationCount blocks)
 
 void BM_FixDelayNode (benchmark::State& state)
 {
+    const int delaySamples = static_cast<int> (state.range (0));
     radedodade::core::fix_delay node;
-    node.setDelayTime (delayMs);
+    node.setDelayTime (1000.0 * delaySamples / delayNodeSampleRate);
     radedodade::PrepareSpecs ps;
     ps.sampleRate = delayNodeSampleRate;
     ps.blockSize = delayNodeBlockSize;
@@ -93,13 +93,13 @@ void BM_FixDelayNode (benchmark::State& state)
     state.SetItemsProcessed (state.iterations() * delayNodeBlockSize);
 
     // The baseline right after, so both see the same machine load.
-    state.counters["x_juce"] = delayNodeJuceSecondsPerBlock (state.iterations()) / ours;
+    state.counters["x_juce"] = delayNodeJuceSecondsPerBlock (delaySamples, state.iterations()) / ours;
 }
-BENCHMARK (BM_FixDelayNode);
+BENCHMARK (BM_FixDelayNode)->Arg (4800)->Arg (24);
 
 void BM_JuceDelayLineNoInterpolation (benchmark::State& state)
 {
-    JuceDelay juce;
+    JuceDelay juce (static_cast<int> (state.range (0)));
     auto block = delayNodeMakeBlock();
     for (auto _ : state)
     {
@@ -108,6 +108,6 @@ void BM_JuceDelayLineNoInterpolation (benchmark::State& state)
     }
     state.SetItemsProcessed (state.iterations() * delayNodeBlockSize);
 }
-BENCHMARK (BM_JuceDelayLineNoInterpolation);
+BENCHMARK (BM_JuceDelayLineNoInterpolation)->Arg (4800)->Arg (24);
 
 } // namespace

@@ -95,6 +95,27 @@ void CrossfadeDelayLine::processBlock (float* samples, int numSamples) noexcept
     const int size = mask + 1;
     float* line = buffer.data();
 
+    // When the rest of the block and the delay fit in the line, its writes never reach the
+    // older samples its reads still need: all of it is written, then all of it read, in at
+    // most two copies each however short the delay.
+    if (const int rest = numSamples - i; rest > 0 && rest + delayed <= size)
+    {
+        const int firstWrite = std::min (rest, size - writeIndex);
+        std::copy (samples + i, samples + i + firstWrite, line + writeIndex);
+        std::copy (samples + i + firstWrite, samples + numSamples, line);
+
+        if (delayed != 0)
+        {
+            const int firstRead = std::min (rest, size - readIndex);
+            std::copy (line + readIndex, line + readIndex + firstRead, samples + i);
+            std::copy (line, line + rest - firstRead, samples + i + firstRead);
+        }
+
+        writeIndex = (writeIndex + rest) & mask;
+        readIndex = (readIndex + rest) & mask;
+        return;
+    }
+
     while (i < numSamples)
     {
         int n = std::min ({ numSamples - i, size - writeIndex, size - readIndex, runLength });
