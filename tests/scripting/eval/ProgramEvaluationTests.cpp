@@ -146,6 +146,33 @@ const ProgramCase programCases[] = {
     { "a function that replaces what named it runs to its end",
       "var f = function (n) { f = 0; var a = [n, n + 1]; return a[1]; }; var r = [f(4), f];",
       "array [int64 5, int64 0]" },
+    // A function called from a function's body stays alive while that call runs, however the
+    // name that held it changes meanwhile: by the function itself, by the call's arguments or
+    // by a recursion (also past the first few functions a body calls, and for methods). The
+    // functions are copies: nothing else holds them, where a function literal's tree does.
+    { "functions that replace what named them while a body calls them run to their end",
+      "var p = function (x) { f = 0; return x + 1; }; var f = p.clone();"
+      " function g() { var a = f(1); f = p.clone(); var b = f(2); return [a, b]; } var r = [g(), f];",
+      "array [array [int64 2, int64 3], int64 0]" },
+    { "a function its own call's arguments replace runs to its end",
+      "var p = function (a, b) { return b; }; var h = p.clone(); var k = function () { h = 0; return 7; };"
+      " function g() { var first = h(h = 1, 5); h = p.clone(); return [first, h(k(), 6)]; } var r = [g(), h];",
+      "array [array [int64 5, int64 6], int64 0]" },
+    { "functions that each replace what named them, more of them than a body keeps",
+      "var q1 = function () { f1 = 0; return 1; }; var q2 = function () { f2 = 0; return 2; };"
+      " var q3 = function () { f3 = 0; return 3; }; var q4 = function () { f4 = 0; return 4; };"
+      " var q5 = function () { f5 = 0; return 5; }; var q6 = function () { f6 = 0; return 6; };"
+      " var f1 = q1.clone(); var f2 = q2.clone(); var f3 = q3.clone(); var f4 = q4.clone(); var f5 = q5.clone();"
+      " var f6 = q6.clone(); function g() { return f1() + f2() + f3() + f4() + f5() + f6(); } var r = [g(), f1, f6];",
+      "array [int64 21, int64 0, int64 0]" },
+    { "a recursion that replaces its own name finishes the calls it started",
+      "var p = function (n) { if (n == 2) { d = function (n) { return 100; }; } return n == 0 ? 0 : 1 + d(n - 1); };"
+      " var d = p.clone(); function g() { return d(4); } var r = [g(), d(4)];",
+      "array [int64 103, int64 100]" },
+    { "a method its object replaces while it runs runs to its end",
+      "var p = function (x) { o.m = 0; return x + 1; }; var o = {\"m\": p.clone()};"
+      " function g() { var a = o.m(1); o.m = p.clone(); var b = o.m(2); return [a, b, o.m]; } var r = g();",
+      "array [int64 2, int64 3, int64 0]" },
     { "a number stored over a text, an array and an object takes their place",
       "function f() { var v = 'a'; var out = []; for (var i = 0; i < 3; i++) { out[i] = v; v = i * 2; }"
       " v = [1]; v = 2.5; var o = {k: 1}; o = 3; v++; return [out, v, o]; } var r = f();",
@@ -359,6 +386,10 @@ const ErrorCase errorCases[] = {
       "error: Line 1, column 17: Maximum call depth exceeded: 1000 nested calls" },
     { "runaway inline recursion", "inline function g(n) { return g(n + 1); }\ng(0);",
       "error: Line 1, column 31: Maximum call depth exceeded: 1000 nested calls" },
+    { "an error leaving a body that holds the functions it called",
+      "var p = function () { f = 0; return 1; };\nvar f = p.clone();\n"
+      "function g() { f(); return nothing(); }\nvar r = g();",
+      "error: Line 3, column 35: function not found" },
     { "deep recursion below the limit", "function d(n) { return n == 0 ? 0 : 1 + d(n - 1); } var r = d(900);",
       "int64 900" },
     { "api method used as a value with a wrong count", "var h = Math.abs;\nvar r = h(1, 2);",

@@ -269,12 +269,73 @@ forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const
         checkDeadlineNow (callerScope, body);
 }
 
+/** The script function whose body runs innermost on this thread, and the first few functions
+    that body called, which the frame holds until it ends. A body that calls one function again
+    and again (a loop's callback, a recursion) then takes no count per call: taking and giving
+    back a count are two atomic operations, the most costly steps of a short call. The running
+    function is held by its caller, and nothing the frame holds is let go before it ends, so
+    whatever it knows stays alive while it runs, whatever the arguments of a call do. */
+class CallFrame
+{
+public:
+    explicit CallFrame (const RootObject::FunctionObject& f) noexcept : running (&f), previous (current)
+    {
+        current = this;
+    }
+
+    ~CallFrame()
+    {
+        current = previous;
+
+        for (int i = 0; i < numHeld; ++i)
+            held[i]->decReferenceCount();
+    }
+
+    /** True when f stays alive while the innermost frame runs, so that a call of f from there
+        needs no count of its own: f is running or held there, or the frame takes it into its
+        holds. False when no frame runs or its holds are full. */
+    static bool keepsAlive (RootObject::FunctionObject& f) noexcept
+    {
+        auto* frame = current;
+
+        if (frame == nullptr)
+            return false;
+
+        if (&f == frame->running)
+            return true;
+
+        for (int i = 0; i < frame->numHeld; ++i)
+            if (frame->held[i] == &f)
+                return true;
+
+        if (frame->numHeld == maxHeld)
+            return false;
+
+        f.incReferenceCount();
+        frame->held[frame->numHeld++] = &f;
+        return true;
+    }
+
+private:
+    static constexpr int maxHeld = 4;
+
+    const RootObject::FunctionObject* const running;
+    CallFrame* const previous;
+    RootObject::FunctionObject* held[maxHeld];
+    int numHeld = 0;
+
+    static inline thread_local CallFrame* current = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (CallFrame)
+};
+
 /** Runs a function's body in a scope of its own below the caller's. */
 template <typename ScopeObjectArg>
-forcedinline juce::var performBody (const RootObject::Scope& callerScope, RootObject::Statement& body,
-                                    ScopeObjectArg&& scopeObject)
+forcedinline juce::var performBody (const RootObject::Scope& callerScope, const RootObject::FunctionObject& function,
+                                    RootObject::Statement& body, ScopeObjectArg&& scopeObject)
 {
     const ScriptCallDepth depth (body.location);
+    const CallFrame frame (function);
     juce::var result;
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject);
     RootObject::BlockStatement::perform (body, functionScope, &result);
@@ -288,7 +349,7 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
     checkCallDeadline (callerScope, body.get());
 
     PooledScopeObject scopeObject (*this, args, nullptr, movableArguments);
-    auto result = performBody (callerScope, *body, scopeObject.get());
+    auto result = performBody (callerScope, *this, *body, scopeObject.get());
     scopeObject.finished();
     return result;
 }
@@ -300,7 +361,7 @@ juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juc
 
     PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noValue, arguments, numArguments),
                                    &callerScopeObject, arguments);
-    auto result = performBody (callerScope, *body, scopeObject.get());
+    auto result = performBody (callerScope, *this, *body, scopeObject.get());
     scopeObject.finished();
     return result;
 }
@@ -310,7 +371,7 @@ juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& caller
                                                              juce::DynamicObject& scopeObject)
 {
     bindParameters (*this, scopeObject, args);
-    return performBody (callerScope, *body, &scopeObject);
+    return performBody (callerScope, *this, *body, &scopeObject);
 }
 
 void RootObject::FunctionObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
@@ -796,7 +857,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 
                 if (f != nullptr && typeid (*f) == typeid (FunctionObject) && argumentsArePure())
                 {
-                    const FunctionObject::Ptr function (static_cast<FunctionObject*> (f));
+                    auto* function = static_cast<FunctionObject*> (f);
+                    const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
                     return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs), evaluated.get());
@@ -915,11 +977,13 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     auto* target = VarBytes::get().objectOf (named);
 
     // Script functions first: a cast that fails compares long type names. The function is
-    // held by its count alone while it runs (the call may replace what named it): a var copy
-    // costs four calls through the type table.
+    // held while it runs (the call may replace what named it), from before its arguments run:
+    // by the running frame where it can be, else by its count alone (a var copy costs four
+    // calls through the type table).
     if (target != nullptr && scope.scope != nullptr && typeid (*target) == typeid (FunctionObject))
     {
-        const FunctionObject::Ptr function (static_cast<FunctionObject*> (target));
+        auto* function = static_cast<FunctionObject*> (target);
+        const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
         EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
         return function->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
