@@ -347,6 +347,10 @@ public:
         False when the lock was held by a writer: the caller fades (the block is its input). */
     bool process (ProcessDataDyn& data) noexcept;
 
+    /** As process(), for a caller that holds a read lock of getNetworkLock() already (or is its
+        writer's thread, or the lock is disabled): the lock is not taken a second time. */
+    bool processHeld (ProcessDataDyn& data) noexcept;
+
     /** Resets the root node under the write lock. */
     void reset();
 

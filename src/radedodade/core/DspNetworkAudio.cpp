@@ -113,6 +113,14 @@ bool DspNetwork::process (ProcessDataDyn& d) noexcept
     if (!sl.holdsLock() && !lock.writeAccessIsLockedByCurrentThread() && lock.isEnabled())
         return false;
 
+    return processHeld (d);
+}
+
+bool DspNetwork::processHeld (ProcessDataDyn& d) noexcept
+{
+    if (!isInitialised() || root == nullptr)
+        return true;
+
     if (errorHandler.getNumErrors() == 0)
         root->process (d);
 

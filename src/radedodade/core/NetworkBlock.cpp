@@ -56,7 +56,7 @@ bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
         applyModulation (modulation, startSample);
 
         ProcessDataDyn d{ channelPointers.data(), events, numSamples, numEvents, numChannels };
-        return network.process (d);
+        return lockHeld ? network.processHeld (d) : network.process (d);
     }
 
     bool processed = true;
@@ -72,7 +72,7 @@ bool NetworkBlock::process (const vezu::ModulatorChain::ExtraModulatorRuntimeTar
             applyModulation (modulation, startSample + offset);
 
             ProcessDataDyn data{ chunkChannels.data(), pieceEvents, n, numPieceEvents, numChannels };
-            processed = network.process (data) && processed;
+            processed = (lockHeld ? network.processHeld (data) : network.process (data)) && processed;
         });
 
     return processed;

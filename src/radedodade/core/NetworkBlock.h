@@ -144,6 +144,9 @@ struct NetworkBlock
     const modulation::ParameterProperties& table;
     int startSample = 0;
 
+    /** Set when the caller holds the network's read lock: each chunk then skips taking it again. */
+    bool lockHeld = false;
+
 private:
     void applyModulation (const vezu::ModulatorChain::ExtraModulatorRuntimeTargetSource* modulation,
                           int samplePosition) noexcept;

@@ -13,6 +13,7 @@ bool ScriptNetworkModulation::processWithModulation (radedodade::DspNetwork& net
                                                      VezuEvent* events, int numEvents) noexcept
 {
     radedodade::NetworkBlock block (network, events, numEvents, channels, numChannels, startSample, numSamples);
+    block.lockHeld = true;
     return block.process (this);
 }
 

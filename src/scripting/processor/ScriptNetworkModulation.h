@@ -18,9 +18,9 @@ class Processor;
 class ScriptNetworkModulation : public ModulatorChain::ExtraModulatorRuntimeTargetSource
 {
 public:
-    /** Audio thread, with the network's read lock taken (or its writer's thread): the block
-        through the network's root, each chunk with the chains' values at its first sample. False
-        when a writer held the lock for some chunk. */
+    /** Audio thread, with the network's read lock taken (or its writer's thread, or the lock
+        disabled), which the chunks do not take again: the block through the network's root, each
+        chunk with the chains' values at its first sample. */
     bool processWithModulation (radedodade::DspNetwork& network, float* const* channels, int numChannels,
                                 int startSample, int numSamples, VezuEvent* events = nullptr,
                                 int numEvents = 0) noexcept;
