@@ -700,10 +700,13 @@ TEST (ScriptBroadcaster, AJobQueuedForADeletedBroadcasterFailsAsDangling)
         f.addRecorder (*b, "t");
         const juce::ScopedLock scriptLock (f.mc.getJavascriptThreadPool().getScriptLock());
         runOnOtherThread ([&] { b->dispatchMessage (1, false); });
+
+        // Gone before the lock is released: the scripting thread must not get to the job first.
+        b = nullptr;
     }
 
     f.drainScriptingThread();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return failure.text.isNotEmpty(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return failure.text.isNotEmpty(); }));
     EXPECT_TRUE (f.log.get().isEmpty());
     EXPECT_EQ (failure.text, "dangling listener");
 }
