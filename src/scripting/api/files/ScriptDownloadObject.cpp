@@ -269,6 +269,13 @@ void ScriptDownloadObject::progress (juce::URL::DownloadTask* t, juce::int64 dow
 
 void ScriptDownloadObject::reportProgress (juce::int64 downloaded, juce::int64 total)
 {
+    // One report at a time, and none that counts back: a late report of fewer bytes would undo
+    // the count and the speed of a newer one.
+    const std::lock_guard<std::mutex> lg (progressLock);
+
+    if (downloaded < bytesDownloaded.load())
+        return;
+
     bytesDownloaded.store (downloaded);
     transferSize.store (total);
     const auto now = juce::Time::getMillisecondCounter();

@@ -74,7 +74,8 @@ public:
     void flushTemporaryFile();
 
     /** The task's progress report of the current transfer (its thread): counters, speed,
-        "data", and a callback at most every 100 ms. */
+        "data", and a callback at most every 100 ms. A report of fewer bytes than the last one
+        changes nothing. */
     void reportProgress (juce::int64 downloaded, juce::int64 total);
 
     bool isStartRequested() const noexcept { return startRequested.load(); }
@@ -131,6 +132,7 @@ private:
     std::atomic<juce::int64> bytesInLastSecond{ 0 }, bytesInCurrentSecond{ 0 }, lastByteCount{ 0 },
         bytesDownloaded{ 0 }, transferSize{ 0 }, bytesBeforeResume{ 0 }, askedRangeBytes{ 0 };
     std::atomic<juce::uint32> lastCallbackTime{ 0 }, lastSpeedTime{ 0 };
+    std::mutex progressLock;
 
     std::mutex fileLock;
     juce::File resumeFile;
