@@ -203,18 +203,38 @@ TEST (MarkdownEditorPopups, TheLinkCreatorProposesTheShownPageAndInsertsAtTheCar
     EXPECT_EQ (creator->linkName.toString(), "two");
     w.root->setVisible (true);
     w.root->addToDesktop (0);
+
+    // Other tests share the display and, without a window manager, take the focus from this
+    // window whenever they open one of theirs: it is taken back while waiting. A component gets
+    // it back only if it had it before, so this shows nothing the popup did not do.
+    const auto windowFocused = [&w]
+    {
+        auto* peer = w.root->getPeer();
+
+        if (peer != nullptr && !peer->isFocused())
+            peer->grabFocus();
+
+        return peer != nullptr && peer->isFocused();
+    };
+
+    ASSERT_TRUE (test::pumpUntil (windowFocused));
     panel.showPopup (std::unique_ptr<juce::Component> (creator), &panel.linkButton);
     ASSERT_NE (w.root->getCurrentPopup(), nullptr);
 
     // The popup passes its focus on to the creator, so that keys reach it.
-    EXPECT_TRUE (test::pumpUntil ([creator] { return creator->hasKeyboardFocus (false); }, 2000));
+    ASSERT_TRUE (test::pumpUntil (
+        [&]
+        {
+            windowFocused();
+            return creator->hasKeyboardFocus (false);
+        }));
 
     // Shift-Return is the editor's, not the popup's.
     EXPECT_FALSE (
         creator->keyPressed (juce::KeyPress (juce::KeyPress::returnKey, juce::ModifierKeys::shiftModifier, 0)));
 
     EXPECT_TRUE (creator->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }, 5000));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }));
     EXPECT_EQ (panel.getDocument().getAllContent(), "one [two](/guide/intro)");
 }
 
@@ -233,7 +253,7 @@ TEST (MarkdownEditorPopups, F5InsertsATableAtEveryCaretInOneUndoStepEach)
     creator->columnNames = "X";
     creator->numRows = "1";
     EXPECT_TRUE (creator->keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
-    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }, 5000));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }));
 
     const juce::String table = "| X |\n| --- |\n| cell |\n";
     EXPECT_EQ (panel.getDocument().getAllContent(), "a" + table + "\nb" + table);
@@ -258,7 +278,7 @@ TEST (MarkdownEditorPanel, FilesLoadAndSaveAndTheBrowserShowsTheDocument)
     // F5 renders the document in the browser after the refresh pause.
     panel.initMarkdownPreview();
     EXPECT_TRUE (panel.keyPressed (juce::KeyPress (juce::KeyPress::F5Key)));
-    EXPECT_TRUE (test::pumpUntil ([&w] { return w.preview().renderer.getCurrentText().contains ("Second."); }, 5000));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.preview().renderer.getCurrentText().contains ("Second."); }));
 }
 
 TEST (MarkdownEditorPanel, TheBrowserOpensThePagesSourceOrItsExactTextInTheEditor)
@@ -304,7 +324,7 @@ TEST (MarkdownEditorPopups, TheImageCreatorInsertsAChosenIconAndIsPictured)
 
     creator->iconFactory = "Markdown Editor";
     auto& content = creator->getIconSelector()->getContent();
-    ASSERT_TRUE (test::pumpUntil ([&content] { return content.iconSelector.getNumItems() == 3; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&content] { return content.iconSelector.getNumItems() == 3; }));
 
     content.iconSelector.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_FALSE (content.currentPath.isEmpty());
@@ -320,7 +340,7 @@ TEST (MarkdownEditorPopups, TheImageCreatorInsertsAChosenIconAndIsPictured)
                                   "markdown-editor-image-creator");
 
     EXPECT_TRUE (creator->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }, 5000));
+    EXPECT_TRUE (test::pumpUntil ([&w] { return w.root->getCurrentPopup() == nullptr; }));
     EXPECT_EQ (panel.getDocument().getAllContent(),
                "# Guide\n\nThe editor renders into the browser.\n\n![create-table](/images/icon_create-table:64px)");
 }
@@ -342,11 +362,11 @@ TEST (MarkdownEditorPanel, TypingRendersIntoTheBrowserAndBothScrollTogether)
         text << "## Section " << i << "\n\nA paragraph of section " << i << ".\n\n";
 
     panel.loadText (text);
-    ASSERT_TRUE (test::pumpUntil ([&] { return preview.renderer.getCurrentText() == text; }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return preview.renderer.getCurrentText() == text; }));
 
     // Typing renders the page again after the pause.
     panel.getDocument().insertText (0, "# Typed\n\n");
-    ASSERT_TRUE (test::pumpUntil ([&] { return preview.renderer.getCurrentText().startsWith ("# Typed"); }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return preview.renderer.getCurrentText().startsWith ("# Typed"); }));
 
     // Scrolling the editor moves the browser to the rendered element of its first line (the
     // scroll bars tell their listeners on the next message-thread turn).
@@ -356,12 +376,12 @@ TEST (MarkdownEditorPanel, TypingRendersIntoTheBrowserAndBothScrollTogether)
     ASSERT_GT (line, 0);
     const auto y = juce::roundToInt (preview.renderer.getYForLineNumber (line));
     ASSERT_GT (y, 0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return preview.viewport.getViewPositionY() == y; }, 2000))
+    EXPECT_TRUE (test::pumpUntil ([&] { return preview.viewport.getViewPositionY() == y; }))
         << preview.viewport.getViewPositionY() << " for " << y;
 
     // And scrolling the browser moves the editor to the source line at its top.
     preview.viewport.setViewPosition (0, 0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return editor->getFirstLineOnScreen() == 0; }, 2000))
+    EXPECT_TRUE (test::pumpUntil ([&] { return editor->getFirstLineOnScreen() == 0; }))
         << editor->getFirstLineOnScreen();
 }
 
