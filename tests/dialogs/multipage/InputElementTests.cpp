@@ -6,6 +6,7 @@
 #include "dialogs/multipage/ActionDialog.h"
 #include "ui/css/ComponentSelectors.h"
 
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 
@@ -398,14 +399,14 @@ TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)
     selector.fileBroadcaster.addListener (
         &counter, [] (Counter& c, juce::File) { ++*c.count; }, false);
 
-    // The notice goes out asynchronously: wait for the count a return should reach, then a
-    // little longer for any extra one.
+    // The notice goes out at a tick of the shared updater: wait for the count a return should
+    // reach, then for two more ticks, by which any extra notice would have come.
     const auto typeAndReturn = [&] (const juce::String& text, int expected)
     {
         selector.getTextEditor().setText (text, false);
         selector.applyTypedPath();
-        test::runMessageLoopUntil ([&] { return notifications >= expected; });
-        test::ActionDialog::pump();
+        EXPECT_TRUE (test::pumpUntil ([&] { return notifications >= expected; })) << text;
+        EXPECT_TRUE (test::pumpSharedTicks()) << text;
     };
 
     typeAndReturn ("relative/path", 0);
