@@ -228,14 +228,25 @@ constexpr float restoredTolerance = VEZU_BUILT_WITH_SANITIZER ? 1.0e-4f : 1.0e-5
     rendering the test signal after the same second of it, by which time what the source heard
     before has died away. The responses load in the background (a preset without cabinet and
     room has no tail, both cabinet responses are of one length): wait for the same tail and give
-    them time; on a busy machine, try again with more. */
+    them time; on a busy machine, try again with more. Past the third try it goes on only while
+    the difference is still beyond the tolerance, for a minute at most: a sanitizer build on a
+    machine at a load of 60 and more may need that long to load the responses. */
 float restoredDifference (juce::AudioPluginInstance& source, const juce::MemoryBlock& state)
 {
     const auto oneSecond = (int) hostParametersSampleRate / hostParametersBlockSize;
     const auto parameters = ownParameters (source);
+    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
     auto difference = 1.0f;
 
-    for (int attempt = 0; attempt < 3 && difference > 1.0e-6f; ++attempt)
+    const auto tryAgain = [&] (int attempt)
+    {
+        if (difference <= 1.0e-6f)
+            return false;
+
+        return attempt < 3 || (difference > restoredTolerance && juce::Time::getMillisecondCounter() < deadline);
+    };
+
+    for (int attempt = 0; tryAgain (attempt); ++attempt)
     {
         auto fresh = loadPlugin();
         EXPECT_NE (fresh, nullptr);
@@ -248,7 +259,7 @@ float restoredDifference (juce::AudioPluginInstance& source, const juce::MemoryB
 
         // Slow under the sanitizers on a busy machine.
         EXPECT_TRUE (waitFor ([&] { return source.getTailLengthSeconds() == fresh->getTailLengthSeconds(); }, 30000));
-        juce::Thread::sleep (300 + 1000 * attempt);
+        juce::Thread::sleep (300 + 1000 * juce::jmin (attempt, 3));
 
         std::vector<float> heard[2];
 
