@@ -144,11 +144,6 @@ void simple_visualiser::paint (juce::Graphics& g)
 namespace fx
 {
 
-bitcrush_editor::bitcrush_editor (vezu::PooledUIUpdater* u) : simple_visualiser (u)
-{
-    setSize (100, 60);
-}
-
 void bitcrush_editor::rebuildPath (juce::Path& p)
 {
     float v[curveSize];
@@ -164,11 +159,6 @@ void bitcrush_editor::rebuildPath (juce::Path& p)
         x = normalOrZero (x);
 
     addValueCurve (p, v, curveSize);
-}
-
-sampleandhold_editor::sampleandhold_editor (vezu::PooledUIUpdater* u) : simple_visualiser (u)
-{
-    setSize (100, 60);
 }
 
 void sampleandhold_editor::rebuildPath (juce::Path& p)
@@ -199,11 +189,6 @@ void sampleandhold_editor::rebuildPath (juce::Path& p)
     addValueCurve (p, v, curveSize);
 }
 
-phase_delay_editor::phase_delay_editor (vezu::PooledUIUpdater* u) : simple_visualiser (u)
-{
-    setSize (100, 60);
-}
-
 void phase_delay_editor::rebuildPath (juce::Path& p)
 {
     float v[curveSize];
@@ -222,11 +207,6 @@ void phase_delay_editor::rebuildPath (juce::Path& p)
 
     for (int k = 1; k < curveSize; ++k)
         p.lineTo ((float) k, 1.0f - v[(o + k + 50) % curveSize]);
-}
-
-reverb_editor::reverb_editor (vezu::PooledUIUpdater* u) : simple_visualiser (u)
-{
-    setSize (100, 60);
 }
 
 void reverb_editor::rebuildPath (juce::Path& p)
@@ -287,8 +267,6 @@ void map_editor::rebuildPath (juce::Path& p)
 //==============================================================================
 namespace dynamics
 {
-
-updown_editor::viz::viz (vezu::PooledUIUpdater* u) : simple_visualiser (u) {}
 
 void updown_editor::viz::rebuildPath (juce::Path& p)
 {

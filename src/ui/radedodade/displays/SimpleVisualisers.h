@@ -22,6 +22,7 @@ public:
     /** The colour of a node box without a node colour (and outside any node box). */
     static constexpr juce::uint32 defaultColour = 0xFFAAAAAA;
 
+    /** 100 x 60 pixels until a display sets a size of its own. */
     explicit simple_visualiser (vezu::PooledUIUpdater* updater);
 
     /** Fills the main path; may fill the dashed and grid paths directly. */
@@ -61,25 +62,25 @@ namespace fx
 
 struct bitcrush_editor : public simple_visualiser
 {
-    explicit bitcrush_editor (vezu::PooledUIUpdater* u);
+    using simple_visualiser::simple_visualiser;
     void rebuildPath (juce::Path& p) override;
 };
 
 struct sampleandhold_editor : public simple_visualiser
 {
-    explicit sampleandhold_editor (vezu::PooledUIUpdater* u);
+    using simple_visualiser::simple_visualiser;
     void rebuildPath (juce::Path& p) override;
 };
 
 struct phase_delay_editor : public simple_visualiser
 {
-    explicit phase_delay_editor (vezu::PooledUIUpdater* u);
+    using simple_visualiser::simple_visualiser;
     void rebuildPath (juce::Path& p) override;
 };
 
 struct reverb_editor : public simple_visualiser
 {
-    explicit reverb_editor (vezu::PooledUIUpdater* u);
+    using simple_visualiser::simple_visualiser;
     void rebuildPath (juce::Path& p) override;
 };
 
@@ -108,7 +109,7 @@ public:
 
     struct viz : public simple_visualiser
     {
-        explicit viz (vezu::PooledUIUpdater* u);
+        using simple_visualiser::simple_visualiser;
         void rebuildPath (juce::Path& p) override;
     };
 
