@@ -37,7 +37,7 @@ void TableShaperBase::processBlock (float* left, float* right, int numSamples) n
             right[i] = shape (t, right[i]);
 }
 
-float TableShaper::getSingleValue (float x) const noexcept
+float TableShaperBase::getSingleValue (float x) const noexcept
 {
     const float* t = values();
     return t != nullptr ? shape (t, x) : x;
@@ -51,23 +51,11 @@ float TableShaper::shape (const float* t, float x) const noexcept
     return ShapeFunctions::sign (x) * interpolate (t, p, false);
 }
 
-float PolytableShaper::getSingleValue (float x) const noexcept
-{
-    const float* t = values();
-    return t != nullptr ? shape (t, x) : x;
-}
-
 float PolytableShaper::shape (const float* t, float x) const noexcept
 {
     const float a = std::abs (x) * (float) size;
     const float p = a > 0.0f ? (a < (float) (size - 1) ? a : (float) (size - 1)) : 0.0f;
     return ShapeFunctions::sign (x) * interpolate (t, p, false);
-}
-
-float PolytableAsymetricalShaper::getSingleValue (float x) const noexcept
-{
-    const float* t = values();
-    return t != nullptr ? shape (t, x) : x;
 }
 
 float PolytableAsymetricalShaper::shape (const float* t, float x) const noexcept

@@ -165,6 +165,9 @@ public:
 
     void processBlock (float* left, float* right, int numSamples) noexcept override;
 
+    /** The shape of x; x itself while there is no table. */
+    float getSingleValue (float x) const noexcept final;
+
 protected:
     static constexpr int size = SampleLookupTable::lookupSize;
 
@@ -190,7 +193,6 @@ class TableShaper final : public TableShaperBase
 {
 public:
     using TableShaperBase::TableShaperBase;
-    float getSingleValue (float x) const noexcept override;
 
 private:
     float shape (const float* t, float x) const noexcept override;
@@ -202,7 +204,6 @@ class PolytableShaper final : public TableShaperBase
 {
 public:
     using TableShaperBase::TableShaperBase;
-    float getSingleValue (float x) const noexcept override;
 
 private:
     float shape (const float* t, float x) const noexcept override;
@@ -213,7 +214,6 @@ class PolytableAsymetricalShaper final : public TableShaperBase
 {
 public:
     using TableShaperBase::TableShaperBase;
-    float getSingleValue (float x) const noexcept override;
 
 private:
     float shape (const float* t, float x) const noexcept override;

@@ -444,18 +444,35 @@ template <int NV, typename P> void ahdsr<NV, P>::processFrameData (float* data, 
     afterProcessing (s, wasActive, 1);
 }
 
-template <int NV, typename P> void ahdsr<NV, P>::setAttack (double ms)
+template <int NV, typename P>
+template <typename R>
+float ahdsr<NV, P>::storeSetting (int index, double value, R (vezu::AhdsrEnvelopeSettings::*store) (float) noexcept)
 {
-    const float v = vezu::envelope_math::sanitise ((float) ms);
-    setDisplayValue (Attack, v);
-    vezu::AhdsrEnvelopeSettings::setAttack (v);
+    const float v = vezu::envelope_math::sanitise ((float) value);
+    setDisplayValue (index, v);
+    (this->*store) (v);
+    return v;
+}
+
+template <int NV, typename P>
+template <typename R>
+void ahdsr<NV, P>::setStageTime (int index, double ms, R (vezu::AhdsrEnvelopeSettings::*store) (float) noexcept,
+                                 float state_base::*time, void (state_base::*recalculate)() noexcept)
+{
+    const float v = storeSetting (index, ms, store);
 
     states.forEachAddressed (
-        [v] (state_base& s)
+        [v, time, recalculate] (state_base& s)
         {
-            s.attackTime = v;
-            s.recalculateAttack();
+            s.*time = v;
+            (s.*recalculate)();
         });
+}
+
+template <int NV, typename P> void ahdsr<NV, P>::setAttack (double ms)
+{
+    setStageTime (Attack, ms, &vezu::AhdsrEnvelopeSettings::setAttack, &state_base::attackTime,
+                  &state_base::recalculateAttack);
 }
 
 template <int NV, typename P> void ahdsr<NV, P>::setAttackLevel (double gain)
@@ -474,23 +491,13 @@ template <int NV, typename P> void ahdsr<NV, P>::setAttackLevel (double gain)
 
 template <int NV, typename P> void ahdsr<NV, P>::setHold (double ms)
 {
-    const float v = vezu::envelope_math::sanitise ((float) ms);
-    setDisplayValue (Hold, v);
-    vezu::AhdsrEnvelopeSettings::setHold (v);
+    storeSetting (Hold, ms, &vezu::AhdsrEnvelopeSettings::setHold);
 }
 
 template <int NV, typename P> void ahdsr<NV, P>::setDecay (double ms)
 {
-    const float v = vezu::envelope_math::sanitise ((float) ms);
-    setDisplayValue (Decay, v);
-    vezu::AhdsrEnvelopeSettings::setDecay (v);
-
-    states.forEachAddressed (
-        [v] (state_base& s)
-        {
-            s.decayTime = v;
-            s.recalculateDecay();
-        });
+    setStageTime (Decay, ms, &vezu::AhdsrEnvelopeSettings::setDecay, &state_base::decayTime,
+                  &state_base::recalculateDecay);
 }
 
 template <int NV, typename P> void ahdsr<NV, P>::setSustain (double gain)
@@ -510,24 +517,13 @@ template <int NV, typename P> void ahdsr<NV, P>::setSustain (double gain)
 
 template <int NV, typename P> void ahdsr<NV, P>::setRelease (double ms)
 {
-    const float v = vezu::envelope_math::sanitise ((float) ms);
-    setDisplayValue (Release, v);
-    vezu::AhdsrEnvelopeSettings::setRelease (v);
-
-    states.forEachAddressed (
-        [v] (state_base& s)
-        {
-            s.releaseTime = v;
-            s.recalculateRelease();
-        });
+    setStageTime (Release, ms, &vezu::AhdsrEnvelopeSettings::setRelease, &state_base::releaseTime,
+                  &state_base::recalculateRelease);
 }
 
 template <int NV, typename P> void ahdsr<NV, P>::setAttackCurve (double c)
 {
-    const float v = vezu::envelope_math::sanitise ((float) c);
-    setDisplayValue (AttackCurve, v);
-    vezu::AhdsrEnvelopeSettings::setAttackCurve (v);
-
+    storeSetting (AttackCurve, c, &vezu::AhdsrEnvelopeSettings::setAttackCurve);
     states.forEachAddressed ([] (state_base& s) { s.recalculateAttack(); });
 }
 
@@ -633,32 +629,28 @@ template <int NV, typename P> void simple_ar<NV, P>::processFrameData (float* da
     postProcess (wasActive, s.active, s.output);
 }
 
-template <int NV, typename P> void simple_ar<NV, P>::setAttack (double ms)
+template <int NV, typename P> void simple_ar<NV, P>::setTime (int index, float State::*time, double ms)
 {
     const float v = finiteOrZero (ms);
-    setDisplayValue (0, v);
+    setDisplayValue (index, v);
 
     states.forEachAddressed (
-        [v] (State& s)
+        [v, time] (State& s)
         {
-            s.attack = v;
+            s.*time = v;
             s.recalculateCoefficients();
             s.recalculateDeltas();
         });
 }
 
+template <int NV, typename P> void simple_ar<NV, P>::setAttack (double ms)
+{
+    setTime (0, &State::attack, ms);
+}
+
 template <int NV, typename P> void simple_ar<NV, P>::setRelease (double ms)
 {
-    const float v = finiteOrZero (ms);
-    setDisplayValue (1, v);
-
-    states.forEachAddressed (
-        [v] (State& s)
-        {
-            s.release = v;
-            s.recalculateCoefficients();
-            s.recalculateDeltas();
-        });
+    setTime (1, &State::release, ms);
 }
 
 template <int NV, typename P> void simple_ar<NV, P>::setAttackCurve (double c)

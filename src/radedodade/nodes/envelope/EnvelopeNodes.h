@@ -338,6 +338,16 @@ public:
     state_base& getVoice (int index) noexcept { return states[index]; }
 
 private:
+    /** The sanitised value, shown and stored in the shared settings; the caller updates the
+        voices. */
+    template <typename R>
+    float storeSetting (int index, double value, R (vezu::AhdsrEnvelopeSettings::*store) (float) noexcept);
+
+    /** storeSetting, then the addressed voices take the time and recalculate that stage. */
+    template <typename R>
+    void setStageTime (int index, double ms, R (vezu::AhdsrEnvelopeSettings::*store) (float) noexcept,
+                       float state_base::*time, void (state_base::*recalculate)() noexcept);
+
     void setGateOf (state_base& s, bool on) noexcept;
     void processFrameData (float* data, int numChannels) noexcept;
     void afterProcessing (state_base& s, bool wasActive, int numSamples) noexcept;
@@ -383,6 +393,9 @@ public:
     State& getCurrentVoice() noexcept { return states.get(); }
 
 private:
+    /** The attack or release (display value 0 or 1) of the addressed voices. */
+    void setTime (int index, float State::*time, double ms);
+
     void processFrameData (float* data, int numChannels) noexcept;
 
     PerVoiceData<State, NV> states;
