@@ -86,8 +86,7 @@ ConvolutionEffectBase::ConvolutionEffectBase()
     fadeBuffer.setSize (2, 0);
     inputCopy.setSize (2, 0);
 
-    convolverL = createConvolver();
-    convolverR = createConvolver();
+    convolvers = { createConvolver(), createConvolver() };
 }
 
 ConvolutionEffectBase::~ConvolutionEffectBase()
@@ -96,12 +95,9 @@ ConvolutionEffectBase::~ConvolutionEffectBase()
 
     // No audio runs any more. The convolvers go before their thread: backgroundThread is the
     // first member, so it is destroyed last.
-    convolverL = nullptr;
-    convolverR = nullptr;
-    fadingL = nullptr;
-    fadingR = nullptr;
-    pendingL = nullptr;
-    pendingR = nullptr;
+    convolvers.clear();
+    fading.clear();
+    pending.clear();
 }
 
 void ConvolutionEffectBase::stopReloads()
@@ -204,7 +200,7 @@ void ConvolutionEffectBase::applyThreadAttachment() noexcept
 {
     // Fading convolvers keep theirs until they are gone.
     auto* target = attachedThread.load (std::memory_order_relaxed);
-    for (auto* c : { convolverL.get(), convolverR.get() })
+    for (auto* c : { convolvers.left.get(), convolvers.right.get() })
         if (c != nullptr && c->getBackgroundThread() != target)
             c->setBackgroundThread (target);
 }
@@ -268,10 +264,10 @@ void ConvolutionEffectBase::resetConvolution() noexcept
     }
 
     releaseFading();
-    if (convolverL != nullptr)
-        convolverL->clearState();
-    if (convolverR != nullptr)
-        convolverR->clearState();
+    if (convolvers.left != nullptr)
+        convolvers.left->clearState();
+    if (convolvers.right != nullptr)
+        convolvers.right->clearState();
     inStep = sameResponses;
 }
 
@@ -309,8 +305,7 @@ void ConvolutionEffectBase::reloadImpulseResponse()
     double dataRate = 0.0;
     getImpulseResponse (data, dataRate);
 
-    MultithreadedConvolver::Ptr newL = createConvolver();
-    MultithreadedConvolver::Ptr newR = createConvolver();
+    ConvolverPair fresh{ createConvolver(), createConvolver() };
     int n = 0;
     bool same = false;
 
@@ -330,13 +325,13 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         const auto implementation = implementationForType (fftType.load());
 
         // Built and warmed up unattached: only the audio thread may queue tail steps.
-        newL->attachBackgroundThread (nullptr);
-        newR->attachBackgroundThread (nullptr);
-        newL->init (impulse::maxPartition, shaped.getReadPointer (0), n, implementation);
-        newR->init (impulse::maxPartition, shaped.getReadPointer (1), n, implementation);
+        fresh.left->attachBackgroundThread (nullptr);
+        fresh.right->attachBackgroundThread (nullptr);
+        fresh.left->init (impulse::maxPartition, shaped.getReadPointer (0), n, implementation);
+        fresh.right->init (impulse::maxPartition, shaped.getReadPointer (1), n, implementation);
 
         const int warmUp = std::min (n, 2048);
-        for (auto* c : { newL.get(), newR.get() })
+        for (auto* c : { fresh.left.get(), fresh.right.get() })
         {
             shaped.clear();
             c->process (shaped.getReadPointer (0), shaped.getWritePointer (1), warmUp);
@@ -344,17 +339,15 @@ void ConvolutionEffectBase::reloadImpulseResponse()
         }
 
         auto* thread = getThreadToAttach();
-        newL->attachBackgroundThread (thread);
-        newR->attachBackgroundThread (thread);
+        fresh.left->attachBackgroundThread (thread);
+        fresh.right->attachBackgroundThread (thread);
     }
 
-    MultithreadedConvolver::Ptr neverHeardL, neverHeardR;
+    ConvolverPair neverHeard;
     {
         const juce::SpinLock::ScopedLockType sl (mailboxLock);
-        neverHeardL = std::move (pendingL);
-        neverHeardR = std::move (pendingR);
-        pendingL = std::move (newL);
-        pendingR = std::move (newR);
+        neverHeard = std::move (pending);
+        pending = std::move (fresh);
         pendingSameResponses = same;
         pendingAvailable = true;
     }
@@ -367,31 +360,26 @@ void ConvolutionEffectBase::reloadImpulseResponse()
 void ConvolutionEffectBase::releaseFading() noexcept
 {
     // Audio thread: the worker drops them. A full list keeps them until the next block.
-    if (fadingL == nullptr && fadingR == nullptr)
+    if (fading.isEmpty())
         return;
 
-    if (backgroundThread.addToReleaseList (fadingL, fadingR))
-    {
-        fadingL = nullptr;
-        fadingR = nullptr;
-    }
+    if (backgroundThread.addToReleaseList (fading.left, fading.right))
+        fading.clear();
 }
 
 void ConvolutionEffectBase::installPending() noexcept
 {
     // A running fade ends first; a busy mailbox is tried again at the next block.
-    if (!pendingAvailable.load() || fadingL != nullptr || fadingR != nullptr)
+    if (!pendingAvailable.load() || !fading.isEmpty())
         return;
 
     const juce::SpinLock::ScopedTryLockType sl (mailboxLock);
-    if (!sl.isLocked() || pendingL == nullptr)
+    if (!sl.isLocked() || pending.left == nullptr)
         return;
 
     // Moves only: no reference reaches zero here.
-    fadingL = std::move (convolverL);
-    fadingR = std::move (convolverR);
-    convolverL = std::move (pendingL);
-    convolverR = std::move (pendingR);
+    fading = std::move (convolvers);
+    convolvers = std::move (pending);
     fadingInStep = inStep;
     sameResponses = pendingSameResponses;
     inStep = sameResponses; // cleared after the warm-up
@@ -415,9 +403,11 @@ void ConvolutionEffectBase::applySwitchRequest() noexcept
     rampCounter = 0;
 }
 
-void ConvolutionEffectBase::runPair (MultithreadedConvolver& left, MultithreadedConvolver* right, bool& pairInStep,
-                                     float* const* in, int numChannels, float* const* out, int numSamples) noexcept
+void ConvolutionEffectBase::runPair (const ConvolverPair& pair, bool& pairInStep, float* const* in, int numChannels,
+                                     float* const* out, int numSamples) noexcept
 {
+    auto& left = *pair.left;
+    auto* right = pair.right.get();
     const auto bytes = static_cast<size_t> (numSamples) * sizeof (float);
     const bool both = numChannels > 1 && right != nullptr;
 
@@ -442,7 +432,7 @@ void ConvolutionEffectBase::runPair (MultithreadedConvolver& left, Multithreaded
 void ConvolutionEffectBase::runConvolvers (float* const* in, int numChannels, int numSamples) noexcept
 {
     float* out[2] = { wetBuffer.getWritePointer (0), wetBuffer.getWritePointer (1) };
-    runPair (*convolverL, convolverR.get(), inStep, in, numChannels, out, numSamples);
+    runPair (convolvers, inStep, in, numChannels, out, numSamples);
 }
 
 void ConvolutionEffectBase::processCrossfade (float* const* in, int numChannels, int numSamples) noexcept
@@ -461,7 +451,7 @@ void ConvolutionEffectBase::processCrossfade (float* const* in, int numChannels,
     runConvolvers (copies, numChannels, numSamples);
 
     float* faded[2] = { fadeBuffer.getWritePointer (0), fadeBuffer.getWritePointer (1) };
-    runPair (*fadingL, fadingR.get(), fadingInStep, in, numChannels, faded, numSamples);
+    runPair (fading, fadingInStep, in, numChannels, faded, numSamples);
 
     for (int k = 0; k < numSamples; ++k)
     {
@@ -516,20 +506,20 @@ void ConvolutionEffectBase::processChunk (float* const* channels, int numChannel
             wetBuffer.clear();
             if (numChannels > 1)
             {
-                convolverR->clearState();
+                convolvers.right->clearState();
                 inStep = sameResponses;
             }
             else if (inStep)
             {
                 // The right one keeps the state it has until now.
-                convolverR->copyStateFrom (*convolverL);
+                convolvers.right->copyStateFrom (*convolvers.left);
                 inStep = false;
             }
-            convolverL->clearState();
+            convolvers.left->clearState();
             runConvolvers (copies, numChannels, numSamples);
             resetPending = false;
         }
-        else if (fadingL == nullptr)
+        else if (fading.left == nullptr)
         {
             runConvolvers (channels, numChannels, numSamples);
         }

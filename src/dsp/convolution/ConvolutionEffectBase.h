@@ -149,6 +149,20 @@ private:
         void reset() noexcept { smoother.setCurrentAndTarget (target.load()); }
     };
 
+    // The two sides are built, installed and dropped together.
+    struct ConvolverPair
+    {
+        MultithreadedConvolver::Ptr left, right;
+
+        bool isEmpty() const noexcept { return left == nullptr && right == nullptr; }
+
+        void clear() noexcept
+        {
+            left = nullptr;
+            right = nullptr;
+        }
+    };
+
     void handleAsyncUpdate() override;
     void prepareState (double newSampleRate, int newBlockSize);
     void applySwitchRequest() noexcept;
@@ -158,8 +172,8 @@ private:
     MultithreadedConvolver::BackgroundThread* getThreadToAttach() noexcept;
     void releaseFading() noexcept;
     void runConvolvers (float* const* in, int numChannels, int numSamples) noexcept;
-    static void runPair (MultithreadedConvolver& left, MultithreadedConvolver* right, bool& inStep, float* const* in,
-                         int numChannels, float* const* out, int numSamples) noexcept;
+    static void runPair (const ConvolverPair& pair, bool& inStep, float* const* in, int numChannels, float* const* out,
+                         int numSamples) noexcept;
     void processCrossfade (float* const* in, int numChannels, int numSamples) noexcept;
     void processChunk (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -202,8 +216,7 @@ private:
     std::atomic<float> predelayMs{ 0.0f };
 
     // Owned by the audio thread once audio runs.
-    MultithreadedConvolver::Ptr convolverL, convolverR;
-    MultithreadedConvolver::Ptr fadingL, fadingR;
+    ConvolverPair convolvers, fading;
 
     // A pair with the same response on both sides that has seen the same input on both since
     // it was cleared runs the left one only: the right one's state is then the left one's, and
@@ -214,7 +227,7 @@ private:
 
     // The mailbox: written by the reload, emptied by the audio thread.
     juce::SpinLock mailboxLock;
-    MultithreadedConvolver::Ptr pendingL, pendingR;
+    ConvolverPair pending;
     bool pendingSameResponses = false;
     std::atomic<bool> pendingAvailable{ false };
 
