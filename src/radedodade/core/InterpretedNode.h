@@ -175,6 +175,10 @@ public:
 
     virtual void postInit() { InterpretedNodeCore::postInit (getOpaqueNode()); }
 
+    /** Runs before the object is built (createInterpretedNode); a wrapper that needs to know the
+        node type declares its own. */
+    template <typename NodeType> void prepareForType (NodeType*) {}
+
     OpaqueNode& getOpaqueNode() noexcept { return obj.getOpaqueNode(); }
     const OpaqueNode& getOpaqueNode() const noexcept { return obj.getOpaqueNode(); }
 
@@ -219,8 +223,6 @@ public:
     {
         return createInterpretedNode<InterpretedNode, T> (n, d);
     }
-
-    template <typename T> void prepareForType (T*) {}
 
     void process (ProcessDataDyn& data) override
     {
@@ -281,8 +283,6 @@ public:
     {
         return createInterpretedNode<InterpretedModNode, T> (n, d);
     }
-
-    template <typename T> void prepareForType (T*) {}
 
     void process (ProcessDataDyn& data) override
     {
