@@ -22,6 +22,28 @@ JavascriptProcessor::SnippetResult JavascriptContentProcessor::compileInternal()
     return r;
 }
 
+ScriptParameterHandler& JavascriptContentProcessor::getChosenParameterHandler() const
+{
+    auto* self = const_cast<JavascriptContentProcessor*> (this);
+    return *self->getCurrentParameterHandler (&self->getContentParameterHandler());
+}
+
+int JavascriptContentProcessor::getNumForwardedParameters() const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getNumParameters();
+
+    return const_cast<JavascriptContentProcessor*> (this)->getContentParameterHandler().getNumParameters();
+}
+
+int JavascriptContentProcessor::getForwardedParameterIndex (const juce::Identifier& id) const
+{
+    if (auto* n = getActiveNetwork())
+        return n->getParameterHandler().getParameterIndexForId (id);
+
+    return getControlIndex (id);
+}
+
 void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
 {
     auto* engine = getScriptEngine();

@@ -27,6 +27,16 @@ public:
     int getNumRestorableControls() const override { return keepsControlValues ? getNumRestorableContentControls() : 0; }
     void restoreControl (int index) override { restoreContentControl (index); }
 
+    // The parameters a script module shows past its own attributes -----------------------------
+
+    /** The active network's parameters when it forwards the controls to them, else the controls;
+        what attribute values are read from and written to. */
+    ScriptParameterHandler& getChosenParameterHandler() const;
+
+    /** The active network's parameters, else the controls: what the attributes are named after. */
+    int getNumForwardedParameters() const;
+    int getForwardedParameterIndex (const juce::Identifier& id) const;
+
 protected:
     /** Whether a recompilation gives the controls back the values they had. */
     enum class ControlValues

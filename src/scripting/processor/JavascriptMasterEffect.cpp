@@ -13,7 +13,7 @@ namespace vezu
 {
 
 JavascriptMasterEffect::JavascriptMasterEffect (MainController* mc, const juce::String& id)
-    : JavascriptContentProcessor (mc, ControlValues::kept), MasterEffectProcessor (hostOf (mc), id)
+    : JavascriptContentProcessor (mc, ControlValues::kept), ScriptModuleAttributes (hostOf (mc), id)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("prepareToPlay", "sampleRate blockSize"));
@@ -63,51 +63,14 @@ JavascriptMasterEffect::~JavascriptMasterEffect()
 
 // Attributes -------------------------------------------------------------------------------------
 
-ScriptParameterHandler* JavascriptMasterEffect::getChosenHandler() const
-{
-    auto* self = const_cast<JavascriptMasterEffect*> (this);
-    return self->getCurrentParameterHandler (&self->getContentParameterHandler());
-}
-
 std::optional<juce::Range<double>> JavascriptMasterEffect::getAttributeRange (int index) const
 {
-    return getChosenHandler()->getParameterRange (index);
-}
-
-float JavascriptMasterEffect::getAttribute (int index) const
-{
-    auto* h = getChosenHandler();
-    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameter (index) : 0.0f;
-}
-
-juce::Identifier JavascriptMasterEffect::getIdentifierForParameterIndex (int index) const
-{
-    auto* h = getChosenHandler();
-    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameterId (index) : juce::Identifier();
-}
-
-int JavascriptMasterEffect::getParameterIndexForIdentifier (const juce::Identifier& id) const
-{
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getParameterIndexForId (id);
-
-    return getControlIndex (id);
-}
-
-int JavascriptMasterEffect::getNumParameters() const
-{
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getNumParameters();
-
-    return const_cast<JavascriptMasterEffect*> (this)->getContentParameterHandler().getNumParameters();
+    return getChosenParameterRange (index);
 }
 
 void JavascriptMasterEffect::applyAttribute (int index, float value)
 {
-    auto* h = getChosenHandler();
-
-    if (juce::isPositiveAndBelow (index, h->getNumParameters()))
-        h->setParameter (index, value);
+    ScriptModuleAttributes::applyAttribute (index, value);
 
     // A filter display that follows this module redraws.
     if (hasFilterStatistics())

@@ -14,6 +14,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
+#include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 #include <array>
@@ -23,7 +24,7 @@ namespace vezu
 {
 
 class JavascriptMasterEffect final : public JavascriptContentProcessor,
-                                     public MasterEffectProcessor,
+                                     public ScriptModuleAttributes<JavascriptMasterEffect, MasterEffectProcessor>,
                                      public ProcessorWithCustomFilterStatistics,
                                      public FrontInterfaceSource,
                                      public AttributeRangeSource
@@ -67,13 +68,6 @@ public:
     /** The main controller's sources, the parent synth's pitch chain's, then the network's
         modulation host. */
     void connectRuntimeTargets (const RuntimeTargetCallback& callback, bool connect) override;
-
-    // Attributes: the forwarding network's parameters, else the interface controls ------------
-
-    float getAttribute (int index) const override;
-    juce::Identifier getIdentifierForParameterIndex (int index) const override;
-    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
-    int getNumParameters() const override;
 
     // Processing -------------------------------------------------------------------------------
 
@@ -120,7 +114,6 @@ protected:
     void applyAttribute (int index, float value) override;
 
 private:
-    ScriptParameterHandler* getChosenHandler() const;
     void runProcessBlockCallback (juce::AudioSampleBuffer& b, int startSample, int numSamples);
     void processNetwork (float** channels, int numChannels, int numSamples);
 

@@ -16,24 +16,6 @@ namespace
 {
 using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 
-/** The network's root parameter count while there is a network, else the controls'. */
-int countParameters (const JavascriptProcessor& script, ProcessorWithScriptingContent& content)
-{
-    if (auto* n = script.getActiveNetwork())
-        return n->getParameterHandler().getNumParameters();
-
-    return content.getContentParameterHandler().getNumParameters();
-}
-
-int findParameter (const JavascriptProcessor& script, const ProcessorWithScriptingContent& content,
-                   const juce::Identifier& id)
-{
-    if (auto* n = script.getActiveNetwork())
-        return n->getParameterHandler().getParameterIndexForId (id);
-
-    return content.getControlIndex (id);
-}
-
 /** Runs the root of a network on one channel of values, under its lock's try rule. */
 bool processMono (radedodade::DspNetwork& n, float* values, int numSamples) noexcept
 {
@@ -117,11 +99,6 @@ ScriptModulatorParts::ScopedMessage::~ScopedMessage()
 {
     if (message != nullptr)
         message->setMessage (previousWritable, previousReadable);
-}
-
-ScriptParameterHandler& ScriptModulatorParts::getChosenHandler() const
-{
-    return *script.getCurrentParameterHandler (&content.getContentParameterHandler());
 }
 
 // Voice start ------------------------------------------------------------------------------------
@@ -235,7 +212,7 @@ void JavascriptVoiceStartModulator::restoreFromValueTree (const juce::ValueTree&
 // Time variant -----------------------------------------------------------------------------------
 
 JavascriptTimeVariantModulator::JavascriptTimeVariantModulator (MainController* mc, const juce::String& id, int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), TimeVariantModulator (hostOf (mc), id, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), ScriptModuleAttributes (hostOf (mc), id, mode),
       ScriptModulatorParts (*this, *this, *this, *this), valueBuffer (new VariantBuffer (0)),
       valueBufferVar (valueBuffer.get())
 {
@@ -263,34 +240,6 @@ JavascriptTimeVariantModulator::~JavascriptTimeVariantModulator()
     valueBufferVar = juce::var();
     valueBuffer = nullptr;
     clearAllNetworks();
-}
-
-float JavascriptTimeVariantModulator::getAttribute (int index) const
-{
-    auto& h = getChosenHandler();
-    return juce::isPositiveAndBelow (index, h.getNumParameters()) ? h.getParameter (index) : 0.0f;
-}
-
-void JavascriptTimeVariantModulator::applyAttribute (int index, float value)
-{
-    if (auto& h = getChosenHandler(); juce::isPositiveAndBelow (index, h.getNumParameters()))
-        h.setParameter (index, value);
-}
-
-juce::Identifier JavascriptTimeVariantModulator::getIdentifierForParameterIndex (int index) const
-{
-    auto& h = getChosenHandler();
-    return juce::isPositiveAndBelow (index, h.getNumParameters()) ? h.getParameterId (index) : juce::Identifier();
-}
-
-int JavascriptTimeVariantModulator::getParameterIndexForIdentifier (const juce::Identifier& id) const
-{
-    return findParameter (*this, *this, id);
-}
-
-int JavascriptTimeVariantModulator::getNumParameters() const
-{
-    return countParameters (*this, const_cast<JavascriptTimeVariantModulator&> (*this));
 }
 
 void JavascriptTimeVariantModulator::prepareToPlay (double sampleRate, int blockSize)
@@ -399,7 +348,7 @@ void JavascriptTimeVariantModulator::restoreFromValueTree (const juce::ValueTree
 
 JavascriptEnvelopeModulator::JavascriptEnvelopeModulator (MainController* mc, const juce::String& id, int numVoices,
                                                           int mode)
-    : JavascriptContentProcessor (mc, ControlValues::reset), EnvelopeModulator (hostOf (mc), id, numVoices, mode),
+    : JavascriptContentProcessor (mc, ControlValues::reset), ScriptModuleAttributes (hostOf (mc), id, numVoices, mode),
       ScriptModulatorParts (*this, *this, *this, *this)
 {
     createContent();
@@ -431,56 +380,6 @@ JavascriptEnvelopeModulator::ScriptEnvelopeState* JavascriptEnvelopeModulator::g
     return juce::isPositiveAndBelow (voiceIndex, stateList.size())
                ? static_cast<ScriptEnvelopeState*> (stateList.getUnchecked (voiceIndex))
                : nullptr;
-}
-
-float JavascriptEnvelopeModulator::getAttribute (int index) const
-{
-    if (index < numEnvelopeParameters)
-        return index == Monophonic ? (isMonophonicOrSingleVoice() ? 1.0f : 0.0f)
-                                   : EnvelopeModulator::getAttribute (index);
-
-    auto& h = getChosenHandler();
-    const auto i = index - numEnvelopeParameters;
-    return juce::isPositiveAndBelow (i, h.getNumParameters()) ? h.getParameter (i) : 0.0f;
-}
-
-void JavascriptEnvelopeModulator::applyAttribute (int index, float value)
-{
-    if (applyEnvelopeAttribute (index, value))
-        return;
-
-    if (auto& h = getChosenHandler(); juce::isPositiveAndBelow (index - numEnvelopeParameters, h.getNumParameters()))
-        h.setParameter (index - numEnvelopeParameters, value);
-}
-
-juce::Identifier JavascriptEnvelopeModulator::getIdentifierForParameterIndex (int index) const
-{
-    if (index < numEnvelopeParameters)
-        return EnvelopeModulator::getIdentifierForParameterIndex (index);
-
-    auto& h = getChosenHandler();
-    const auto i = index - numEnvelopeParameters;
-    return juce::isPositiveAndBelow (i, h.getNumParameters()) ? h.getParameterId (i) : juce::Identifier();
-}
-
-int JavascriptEnvelopeModulator::getParameterIndexForIdentifier (const juce::Identifier& id) const
-{
-    if (const auto own = EnvelopeModulator::getParameterIndexForIdentifier (id);
-        juce::isPositiveAndBelow (own, (int) numEnvelopeParameters))
-        return own;
-
-    const auto i = findParameter (*this, *this, id);
-    return i >= 0 ? i + numEnvelopeParameters : -1;
-}
-
-int JavascriptEnvelopeModulator::getNumParameters() const
-{
-    return countParameters (*this, const_cast<JavascriptEnvelopeModulator&> (*this));
-}
-
-int JavascriptEnvelopeModulator::getNumAttributes() const
-{
-    return numEnvelopeParameters + getChosenHandler().getNumParameters();
 }
 
 void JavascriptEnvelopeModulator::prepareToPlay (double sampleRate, int blockSize)

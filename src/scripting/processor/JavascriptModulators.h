@@ -15,6 +15,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/midi/ScriptingMessage.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
+#include "scripting/processor/ScriptModuleAttributes.h"
 
 namespace vezu
 {
@@ -48,8 +49,6 @@ public:
         VezuEvent* previousWritable = nullptr;
         const VezuEvent* previousReadable = nullptr;
     };
-
-    ScriptParameterHandler& getChosenHandler() const;
 
 protected:
     JavascriptProcessor& script;
@@ -112,9 +111,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (JavascriptVoiceStartModulator)
 };
 
-class JavascriptTimeVariantModulator final : public JavascriptContentProcessor,
-                                             public TimeVariantModulator,
-                                             public ScriptModulatorParts
+class JavascriptTimeVariantModulator final
+    : public JavascriptContentProcessor,
+      public ScriptModuleAttributes<JavascriptTimeVariantModulator, TimeVariantModulator>,
+      public ScriptModulatorParts
 {
 public:
     enum Callback
@@ -137,11 +137,6 @@ public:
     juce::String getName() const override { return "Script Time Variant Modulator"; }
     juce::String getDescription() const override { return "Creates a scriptable monophonic modulation signal."; }
 
-    float getAttribute (int index) const override;
-    juce::Identifier getIdentifierForParameterIndex (int index) const override;
-    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
-    int getNumParameters() const override;
-
     void prepareToPlay (double sampleRate, int blockSize) override;
     void handleVezuEvent (const VezuEvent& e) override;
 
@@ -156,9 +151,6 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-protected:
-    void applyAttribute (int index, float value) override;
-
 private:
     VariantBuffer::Ptr valueBuffer;
     juce::var valueBufferVar;
@@ -168,7 +160,8 @@ private:
 };
 
 class JavascriptEnvelopeModulator final : public JavascriptContentProcessor,
-                                          public EnvelopeModulator,
+                                          public ScriptModuleAttributes<JavascriptEnvelopeModulator, EnvelopeModulator,
+                                                                        EnvelopeModulator::numEnvelopeParameters>,
                                           public ScriptModulatorParts,
                                           public diza::Types::VoiceResetter
 {
@@ -196,13 +189,6 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script Envelope Modulator"; }
     juce::String getDescription() const override { return "Creates a scriptable polyphonic modulation signal."; }
-
-    /** "Monophonic" and "Retrigger", then the network's parameters or the controls. */
-    float getAttribute (int index) const override;
-    juce::Identifier getIdentifierForParameterIndex (int index) const override;
-    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
-    int getNumParameters() const override;
-    int getNumAttributes() const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 
@@ -238,9 +224,6 @@ public:
 
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
-
-protected:
-    void applyAttribute (int index, float value) override;
 
 private:
     ScriptEnvelopeState* getState (int voiceIndex) const noexcept;

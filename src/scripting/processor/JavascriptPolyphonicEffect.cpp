@@ -21,7 +21,7 @@ ModulatorSynth* getParentSynth (const Processor* p)
 } // namespace
 
 JavascriptPolyphonicEffect::JavascriptPolyphonicEffect (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), VoiceEffectProcessor (hostOf (mc), id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), ScriptModuleAttributes (hostOf (mc), id, numVoices)
 {
     snippets.add (new SnippetDocument ("onInit"));
     snippets.add (new SnippetDocument ("onControl", "number value"));
@@ -46,49 +46,9 @@ JavascriptPolyphonicEffect::~JavascriptPolyphonicEffect()
 
 // Attributes -------------------------------------------------------------------------------------
 
-ScriptParameterHandler* JavascriptPolyphonicEffect::getChosenHandler() const
-{
-    auto* self = const_cast<JavascriptPolyphonicEffect*> (this);
-    return self->getCurrentParameterHandler (&self->getContentParameterHandler());
-}
-
 std::optional<juce::Range<double>> JavascriptPolyphonicEffect::getAttributeRange (int index) const
 {
-    return getChosenHandler()->getParameterRange (index);
-}
-
-float JavascriptPolyphonicEffect::getAttribute (int index) const
-{
-    auto* h = getChosenHandler();
-    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameter (index) : 0.0f;
-}
-
-void JavascriptPolyphonicEffect::applyAttribute (int index, float value)
-{
-    if (auto* h = getChosenHandler(); juce::isPositiveAndBelow (index, h->getNumParameters()))
-        h->setParameter (index, value);
-}
-
-juce::Identifier JavascriptPolyphonicEffect::getIdentifierForParameterIndex (int index) const
-{
-    auto* h = getChosenHandler();
-    return juce::isPositiveAndBelow (index, h->getNumParameters()) ? h->getParameterId (index) : juce::Identifier();
-}
-
-int JavascriptPolyphonicEffect::getParameterIndexForIdentifier (const juce::Identifier& id) const
-{
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getParameterIndexForId (id);
-
-    return getControlIndex (id);
-}
-
-int JavascriptPolyphonicEffect::getNumParameters() const
-{
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getNumParameters();
-
-    return const_cast<JavascriptPolyphonicEffect*> (this)->getContentParameterHandler().getNumParameters();
+    return getChosenParameterRange (index);
 }
 
 // Preparation ------------------------------------------------------------------------------------

@@ -12,15 +12,17 @@
 #include "radedodade/core/NetworkBlock.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
+#include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 namespace vezu
 {
 
-class JavascriptPolyphonicEffect final : public JavascriptContentProcessor,
-                                         public VoiceEffectProcessor,
-                                         public diza::Types::VoiceResetter,
-                                         public AttributeRangeSource
+class JavascriptPolyphonicEffect final
+    : public JavascriptContentProcessor,
+      public ScriptModuleAttributes<JavascriptPolyphonicEffect, VoiceEffectProcessor>,
+      public diza::Types::VoiceResetter,
+      public AttributeRangeSource
 {
 public:
     enum Callback
@@ -41,13 +43,6 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Polyphonic Script FX"; }
     juce::String getDescription() const override { return "A polyphonic scriptable audio effect."; }
-
-    // Attributes: the forwarding network's parameters, else the interface controls ------------
-
-    float getAttribute (int index) const override;
-    juce::Identifier getIdentifierForParameterIndex (int index) const override;
-    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
-    int getNumParameters() const override;
 
     // Processing --------------------------------------------------------------------------------
 
@@ -96,12 +91,7 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-protected:
-    void applyAttribute (int index, float value) override;
-
 private:
-    ScriptParameterHandler* getChosenHandler() const;
-
     radedodade::VoiceDataStack voiceStack;
     ScriptNetworkModulation modulationHost;
 

@@ -17,7 +17,7 @@ using ReadLock = SimpleReadWriteLock::ScopedTryReadLock;
 } // namespace
 
 JavascriptSynthesiser::JavascriptSynthesiser (MainController* mc, const juce::String& id, int numVoices)
-    : JavascriptContentProcessor (mc, ControlValues::kept), NetworkSynth (hostOf (mc), id, numVoices)
+    : JavascriptContentProcessor (mc, ControlValues::kept), ScriptModuleAttributes (hostOf (mc), id, numVoices)
 {
     createContent();
 
@@ -48,78 +48,12 @@ JavascriptSynthesiser::~JavascriptSynthesiser()
 
 // Attributes -------------------------------------------------------------------------------------
 
-ScriptParameterHandler* JavascriptSynthesiser::getChosenHandler() const
-{
-    auto* self = const_cast<JavascriptSynthesiser*> (this);
-    return self->getCurrentParameterHandler (&self->getContentParameterHandler());
-}
-
 std::optional<juce::Range<double>> JavascriptSynthesiser::getAttributeRange (int index) const
 {
     if (index < numModulatorSynthParameters)
         return ModulatorSynth::getAttributeRange (index);
 
-    return getChosenHandler()->getParameterRange (index - numModulatorSynthParameters);
-}
-
-float JavascriptSynthesiser::getAttribute (int index) const
-{
-    if (index < numModulatorSynthParameters)
-        return ModulatorSynth::getAttribute (index);
-
-    auto* h = getChosenHandler();
-    const auto i = index - numModulatorSynthParameters;
-    return juce::isPositiveAndBelow (i, h->getNumParameters()) ? h->getParameter (i) : 0.0f;
-}
-
-void JavascriptSynthesiser::applyAttribute (int index, float value)
-{
-    if (index < numModulatorSynthParameters)
-    {
-        ModulatorSynth::applyAttribute (index, value);
-        return;
-    }
-
-    auto* h = getChosenHandler();
-    const auto i = index - numModulatorSynthParameters;
-
-    if (juce::isPositiveAndBelow (i, h->getNumParameters()))
-        h->setParameter (i, value);
-}
-
-juce::Identifier JavascriptSynthesiser::getIdentifierForParameterIndex (int index) const
-{
-    if (index < numModulatorSynthParameters)
-        return ModulatorSynth::getIdentifierForParameterIndex (index);
-
-    auto* h = getChosenHandler();
-    const auto i = index - numModulatorSynthParameters;
-    return juce::isPositiveAndBelow (i, h->getNumParameters()) ? h->getParameterId (i) : juce::Identifier();
-}
-
-int JavascriptSynthesiser::getParameterIndexForIdentifier (const juce::Identifier& id) const
-{
-    if (const auto own = ModulatorSynth::getParameterIndexForIdentifier (id);
-        juce::isPositiveAndBelow (own, (int) numModulatorSynthParameters))
-        return own;
-
-    // The attribute index, past the synth's own four.
-    const auto i = getActiveNetwork() != nullptr ? getActiveNetwork()->getParameterHandler().getParameterIndexForId (id)
-                                                 : getControlIndex (id);
-    return i >= 0 ? i + numModulatorSynthParameters : -1;
-}
-
-int JavascriptSynthesiser::getNumParameters() const
-{
-    if (auto* n = getActiveNetwork())
-        return n->getParameterHandler().getNumParameters();
-
-    return const_cast<JavascriptSynthesiser*> (this)->getContentParameterHandler().getNumParameters();
-}
-
-int JavascriptSynthesiser::getNumAttributes() const
-{
-    return numModulatorSynthParameters + getChosenHandler()->getNumParameters();
+    return getChosenParameterRange (index);
 }
 
 // Preparation ------------------------------------------------------------------------------------

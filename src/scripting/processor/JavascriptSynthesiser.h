@@ -11,12 +11,15 @@
 
 #include "modules/synths/NetworkSynth.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
+#include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
 
 namespace vezu
 {
 
-class JavascriptSynthesiser final : public JavascriptContentProcessor, public NetworkSynth
+class JavascriptSynthesiser final
+    : public JavascriptContentProcessor,
+      public ScriptModuleAttributes<JavascriptSynthesiser, NetworkSynth, ModulatorSynth::numModulatorSynthParameters>
 {
 public:
     enum Callback
@@ -40,14 +43,6 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Radedodade Synthesiser"; }
     juce::String getDescription() const override { return "A polyphonic scriptable synthesiser."; }
-
-    // Attributes: the synth's four, then the forwarding network's parameters or the controls ----
-
-    float getAttribute (int index) const override;
-    juce::Identifier getIdentifierForParameterIndex (int index) const override;
-    int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
-    int getNumParameters() const override;
-    int getNumAttributes() const override;
 
     // Processing --------------------------------------------------------------------------------
 
@@ -83,13 +78,10 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
 protected:
-    void applyAttribute (int index, float value) override;
     bool hasNetworkForAudio() const noexcept override { return getActiveNetworkForAudio() != nullptr; }
 
 private:
     friend class Voice;
-
-    ScriptParameterHandler* getChosenHandler() const;
 
     ScriptNetworkModulation modulationHost;
 
