@@ -10,8 +10,10 @@ namespace vezu
 {
 
 EffectProcessorChain::EffectProcessorChain (Processor* parent, const juce::String& id, int numVoices)
-    : Processor (parent->getModuleHost(), id, numVoices),
-      Chain (*this, handler, std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent)),
+    : ChainModule (
+          handler,
+          [parent, numVoices] { return std::make_unique<EffectProcessorChainFactoryType> (numVoices, parent); },
+          parent->getModuleHost(), id, numVoices),
       parentProcessor (parent)
 {
     setParentProcessor (parent);

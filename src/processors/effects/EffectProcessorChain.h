@@ -7,8 +7,7 @@
 // Everything named render, receive, start, stop or reset runs on the audio thread.
 #pragma once
 
-#include "processors/chains/Chain.h"
-#include "processors/chains/ChainTypeRecords.h"
+#include "processors/chains/ChainModule.h"
 #include "processors/effects/EffectProcessor.h"
 
 #include <memory>
@@ -16,7 +15,7 @@
 namespace vezu
 {
 
-class EffectProcessorChain : public Processor, public Chain
+class EffectProcessorChain : public ChainModule<Processor, ChainTypeRecords::effectChain>
 {
 public:
     /** A fallback for the tail before the chain is prepared. */
@@ -25,19 +24,11 @@ public:
     EffectProcessorChain (Processor* parentSynth, const juce::String& id, int numVoices);
     ~EffectProcessorChain() override;
 
-    juce::Identifier getType() const override { return ChainTypeRecords::effectChain.getType(); }
-    juce::String getName() const override { return ChainTypeRecords::effectChain.getName(); }
-    juce::String getDescription() const override { return ChainTypeRecords::effectChain.getDescription(); }
     juce::Colour getColour() const override { return juce::Colour (0xff3a6666); }
 
     float getAttribute (int) const override { return 1.0f; }
 
-    Processor* getChildProcessor (int index) override { return handler.getProcessor (index); }
-    const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
-    int getNumChildProcessors() const override { return handler.getNumProcessors(); }
-
-    /** Chain's: the chain's own module; the synth that owns the chain is getOwnerProcessor(). */
-    using Chain::getParentProcessor;
+    /** The synth that owns the chain. */
     Processor* getOwnerProcessor() const noexcept { return parentProcessor; }
 
     /** Grows the shared buffer, sets the tail length (120 ms) and prepares every effect. */

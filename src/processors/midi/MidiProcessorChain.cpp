@@ -42,7 +42,8 @@ void sortEvents (VezuEventList& list)
 } // namespace
 
 MidiProcessorChain::MidiProcessorChain (ModuleHost* mc, const juce::String& id, Processor* parent)
-    : MidiProcessor (mc, id), Chain (*this, handler, std::make_unique<MidiProcessorFactoryType> (parent)),
+    : ChainModule (
+          handler, [parent] { return std::make_unique<MidiProcessorFactoryType> (parent); }, mc, id),
       parentProcessor (parent)
 {
     setOwnerSynth (dynamic_cast<ModulatorSynth*> (parent));

@@ -6,8 +6,7 @@
 // removing processors and the fix-note-on-after-note-off switch run on other threads.
 #pragma once
 
-#include "processors/chains/Chain.h"
-#include "processors/chains/ChainTypeRecords.h"
+#include "processors/chains/ChainModule.h"
 #include "processors/midi/MidiProcessor.h"
 
 #include <array>
@@ -17,7 +16,7 @@
 namespace vezu
 {
 
-class MidiProcessorChain : public MidiProcessor, public Chain
+class MidiProcessorChain : public ChainModule<MidiProcessor, ChainTypeRecords::midiProcessorChain>
 {
 public:
     /** 256 entries of 15 attached event ids plus the main note's id (the key, slot 15). */
@@ -33,18 +32,9 @@ public:
     MidiProcessorChain (ModuleHost* mc, const juce::String& id, Processor* parentProcessor);
     ~MidiProcessorChain() override;
 
-    juce::Identifier getType() const override { return ChainTypeRecords::midiProcessorChain.getType(); }
-    juce::String getName() const override { return ChainTypeRecords::midiProcessorChain.getName(); }
-    juce::String getDescription() const override { return ChainTypeRecords::midiProcessorChain.getDescription(); }
-
     float getAttribute (int) const override { return 1.0f; }
 
-    Processor* getChildProcessor (int index) override { return handler.getProcessor (index); }
-    const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
-    int getNumChildProcessors() const override { return handler.getNumProcessors(); }
-
-    /** Chain's: the chain's own module; the synth that owns the chain is getOwnerProcessor(). */
-    using Chain::getParentProcessor;
+    /** The synth that owns the chain. */
     Processor* getOwnerProcessor() const noexcept { return parentProcessor; }
 
     void prepareToPlay (double sampleRate, int blockSize) override;

@@ -34,9 +34,11 @@ float bipolarValue (const Modulation& m, float v) noexcept
 } // namespace
 
 ModulatorChain::ModulatorChain (ModuleHost* mc, const juce::String& id, int numVoices, int m, Processor* parent)
-    : EnvelopeModulator (mc, id, numVoices, m),
-      Chain (*this, handler,
-             std::make_unique<ModulatorChainFactoryType> (numVoices, m == CombinedMode ? GainMode : m, this)),
+    : ChainModule (
+          handler,
+          [this, numVoices, m]
+          { return std::make_unique<ModulatorChainFactoryType> (numVoices, m == CombinedMode ? GainMode : m, this); },
+          mc, id, numVoices, m),
       ownerProcessor (parent)
 {
     voiceStartValues.fill (getBaseValue());

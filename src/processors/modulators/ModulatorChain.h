@@ -6,8 +6,7 @@
 // thread reads only those lists, which change under the iterator and audio locks.
 #pragma once
 
-#include "processors/chains/Chain.h"
-#include "processors/chains/ChainTypeRecords.h"
+#include "processors/chains/ChainModule.h"
 #include "processors/modulators/Modulator.h"
 #include "runtime/containers/UnorderedStack.h"
 #include "runtime/math/ModulationHelpers.h"
@@ -20,7 +19,7 @@
 namespace vezu
 {
 
-class ModulatorChain : public EnvelopeModulator, public Chain
+class ModulatorChain : public ChainModule<EnvelopeModulator, ChainTypeRecords::modulatorChain>
 {
 public:
     class ExtraModulatorRuntimeTargetSource;
@@ -37,19 +36,11 @@ public:
     ModulatorChain (ModuleHost* mc, const juce::String& id, int numVoices, int mode, Processor* parent);
     ~ModulatorChain() override;
 
-    juce::Identifier getType() const override { return ChainTypeRecords::modulatorChain.getType(); }
-    juce::String getName() const override { return ChainTypeRecords::modulatorChain.getName(); }
-    juce::String getDescription() const override { return ChainTypeRecords::modulatorChain.getDescription(); }
     juce::Colour getColour() const override;
 
     float getAttribute (int) const override { return -1.0f; }
 
-    Processor* getChildProcessor (int index) override { return handler.getProcessor (index); }
-    const Processor* getChildProcessor (int index) const override { return handler.getProcessor (index); }
-    int getNumChildProcessors() const override { return handler.getNumProcessors(); }
-
-    /** Chain's: the chain's own module; the module that owns the chain is getOwnerProcessor(). */
-    using Chain::getParentProcessor;
+    /** The module that owns the chain. */
     Processor* getOwnerProcessor() const noexcept { return ownerProcessor.get(); }
 
     // Modulation ----------------------------------------------------------------------------
