@@ -68,57 +68,16 @@ public:
         return expand (input, output);
     }
 
-    // The named forms of the family; each is one of the overloads above.
-    juce::Result expandValueTree (const juce::MemoryBlock& input, juce::ValueTree& output)
-    {
-        return expand (input, output);
-    }
-    juce::Result compressFile (const juce::File& input, juce::MemoryBlock& output) { return compress (input, output); }
-    juce::Result expandToFile (const juce::MemoryBlock& input, const juce::File& output)
-    {
-        return expand (input, output);
-    }
-    juce::Result compressValueTreeToFile (const juce::ValueTree& input, const juce::File& output)
-    {
-        return compress (input, output);
-    }
-    juce::Result compressStringToFile (const juce::String& input, const juce::File& output)
-    {
-        return compress (input, output);
-    }
-    juce::Result expandStringFromFile (const juce::File& input, juce::String& output) { return expand (input, output); }
-    juce::Result compressFileToFile (const juce::File& input, const juce::File& output)
-    {
-        return compress (input, output);
-    }
-    juce::Result expandFileToFile (const juce::File& input, const juce::File& output) { return expand (input, output); }
-    juce::Result compressMemoryBlockToBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output)
-    {
-        return compress (input, output);
-    }
-
     /** Replaces the block by its compressed form; on failure the block stays as it was. */
     juce::Result compressInPlace (juce::MemoryBlock& block)
     {
-        juce::MemoryBlock result;
-        const auto r = compress (block, result);
-
-        if (r.wasOk())
-            block.swapWith (result);
-
-        return r;
+        return replaceOnSuccess (block, [this] (auto& in, auto& out) { return compress (in, out); });
     }
 
     /** Replaces the block by its expanded form; on failure the block stays as it was. */
     juce::Result expandInPlace (juce::MemoryBlock& block)
     {
-        juce::MemoryBlock result;
-        const auto r = expand (block, result);
-
-        if (r.wasOk())
-            block.swapWith (result);
-
-        return r;
+        return replaceOnSuccess (block, [this] (auto& in, auto& out) { return expand (in, out); });
     }
 
     /** Compressed tree bytes carried in a text (its UTF-8 bytes and a closing zero). */
@@ -142,6 +101,17 @@ public:
     bool hasDictionary() const noexcept { return compressionDictionary != nullptr; }
 
 private:
+    template <typename Transform> static juce::Result replaceOnSuccess (juce::MemoryBlock& block, Transform&& transform)
+    {
+        juce::MemoryBlock result;
+        const auto r = transform (static_cast<const juce::MemoryBlock&> (block), result);
+
+        if (r.wasOk())
+            block.swapWith (result);
+
+        return r;
+    }
+
     template <typename Input, typename Output> juce::Result compressInto (const Input& input, Output& output);
 
     template <typename Input, typename Output> juce::Result expandInto (const Input& input, Output& output);
