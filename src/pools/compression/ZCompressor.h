@@ -68,6 +68,35 @@ public:
         return expand (input, output);
     }
 
+    // The named forms of the family; each is one of the overloads above.
+    juce::Result expandValueTree (const juce::MemoryBlock& input, juce::ValueTree& output)
+    {
+        return expand (input, output);
+    }
+    juce::Result compressFile (const juce::File& input, juce::MemoryBlock& output) { return compress (input, output); }
+    juce::Result expandToFile (const juce::MemoryBlock& input, const juce::File& output)
+    {
+        return expand (input, output);
+    }
+    juce::Result compressValueTreeToFile (const juce::ValueTree& input, const juce::File& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result compressStringToFile (const juce::String& input, const juce::File& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result expandStringFromFile (const juce::File& input, juce::String& output) { return expand (input, output); }
+    juce::Result compressFileToFile (const juce::File& input, const juce::File& output)
+    {
+        return compress (input, output);
+    }
+    juce::Result expandFileToFile (const juce::File& input, const juce::File& output) { return expand (input, output); }
+    juce::Result compressMemoryBlockToBlock (const juce::MemoryBlock& input, juce::MemoryBlock& output)
+    {
+        return compress (input, output);
+    }
+
     /** Replaces the block by its compressed form; on failure the block stays as it was. */
     juce::Result compressInPlace (juce::MemoryBlock& block)
     {

@@ -72,7 +72,7 @@ TYPED_TEST (CompressorRoundTrip, ValueTreesTextsBlocksAndFilesComeBackExactly)
         ASSERT_TRUE (compressor.compressValueTree (tree, frame).wasOk());
 
         juce::ValueTree restored;
-        ASSERT_TRUE (compressor.expand (frame, restored).wasOk());
+        ASSERT_TRUE (compressor.expandValueTree (frame, restored).wasOk());
         EXPECT_TRUE (restored.isEquivalentTo (tree));
     }
 
@@ -88,7 +88,7 @@ TYPED_TEST (CompressorRoundTrip, ValueTreesTextsBlocksAndFilesComeBackExactly)
     {
         const auto bytes = randomBytes (random, size);
         juce::MemoryBlock frame, restored;
-        ASSERT_TRUE (compressor.compress (bytes, frame).wasOk()) << size;
+        ASSERT_TRUE (compressor.compressMemoryBlockToBlock (bytes, frame).wasOk()) << size;
         ASSERT_TRUE (compressor.expand (frame, restored).wasOk()) << size;
         EXPECT_EQ (restored, bytes) << size;
     }
@@ -98,13 +98,23 @@ TYPED_TEST (CompressorRoundTrip, ValueTreesTextsBlocksAndFilesComeBackExactly)
     const auto packed = temp.folder.getChildFile ("sub/packed.zst");
     const auto unpacked = temp.folder.getChildFile ("other/unpacked.txt");
     ASSERT_TRUE (source.replaceWithText ("var x = 1;\nvar y = x * 2;\n"));
-    ASSERT_TRUE (compressor.compress (source, packed).wasOk());
-    ASSERT_TRUE (compressor.expand (packed, unpacked).wasOk());
+    ASSERT_TRUE (compressor.compressFileToFile (source, packed).wasOk());
+    ASSERT_TRUE (compressor.expandFileToFile (packed, unpacked).wasOk());
     EXPECT_EQ (unpacked.loadFileAsString(), source.loadFileAsString());
+
+    juce::MemoryBlock fileFrame;
+    ASSERT_TRUE (compressor.compressFile (source, fileFrame).wasOk());
+    ASSERT_TRUE (compressor.expandToFile (fileFrame, unpacked).wasOk());
+    EXPECT_EQ (unpacked.loadFileAsString(), source.loadFileAsString());
+
+    juce::String textFromFile;
+    ASSERT_TRUE (compressor.compressStringToFile (text, packed).wasOk());
+    ASSERT_TRUE (compressor.expandStringFromFile (packed, textFromFile).wasOk());
+    EXPECT_EQ (textFromFile, text);
 
     juce::ValueTree fromFile;
     const auto tree = randomTree (random, 3);
-    ASSERT_TRUE (compressor.compress (tree, packed).wasOk());
+    ASSERT_TRUE (compressor.compressValueTreeToFile (tree, packed).wasOk());
     ASSERT_TRUE (compressor.expandValueTreeFromFile (packed, fromFile).wasOk());
     EXPECT_TRUE (fromFile.isEquivalentTo (tree));
 }
