@@ -330,6 +330,38 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
         return {};
 
     const auto breakChar = separator.isNotEmpty() ? separator[0] : (juce::juce_wchar) 0;
+
+    // An ASCII separator is a byte that no other character's encoding holds: the text is cut
+    // where the byte is, without decoding it.
+    if (breakChar > 0 && breakChar < 0x80)
+    {
+        // A short text gives too few pieces to count them first (the list grows by steps then);
+        // a long one is counted against the limit and the list made once.
+        const std::string_view bytes (s.toRawUTF8());
+        const auto b = (char) breakChar;
+        juce::Array<juce::var> pieces;
+
+        if (bytes.size() > 64)
+        {
+            const auto numBytePieces = 1 + (size_t) std::count (bytes.begin(), bytes.end(), b);
+            checkPieceCount (numBytePieces, "split");
+            pieces.ensureStorageAllocated ((int) numBytePieces);
+        }
+
+        for (size_t from = 0;;)
+        {
+            const auto at = bytes.find (b, from);
+            const auto end = at == std::string_view::npos ? bytes.size() : at;
+            pieces.add (juce::String (juce::CharPointer_UTF8 (bytes.data() + from),
+                                      juce::CharPointer_UTF8 (bytes.data() + end)));
+
+            if (at == std::string_view::npos)
+                return pieces;
+
+            from = at + 1;
+        }
+    }
+
     size_t numPieces = breakChar == 0 ? 0 : 1;
 
     for (auto p = s.getCharPointer(); !p.isEmpty();)

@@ -108,6 +108,46 @@ TEST (StringClass, MethodsGiveTheirResults)
     }
 }
 
+// An ASCII separator cuts the text's bytes; characters of several bytes around it stay whole,
+// and only the separator's first character counts, whatever its length.
+TEST (StringClass, SplitKeepsCharactersOfSeveralBytesWhole)
+{
+    struct Case
+    {
+        const char* text;
+        const char* separator;
+        const char* result;
+    };
+
+    const Case cases[] = {
+        { "\xc3\xa4,\xe2\x82\xac,,x", ",", "[string '\xc3\xa4', string '\xe2\x82\xac', string '', string 'x']" },
+        { ",\xf0\x9f\x8e\xb8,", ",", "[string '', string '\xf0\x9f\x8e\xb8', string '']" },
+        { "a-b", "-+", "[string 'a', string 'b']" },
+        { "a\xc3\xa4"
+          "b\xc3\xa4",
+          "\xc3\xa4", "[string 'a', string 'b', string '']" },
+        { "x\xe2\x82\xac"
+          "y",
+          "\xe2\x82\xac,", "[string 'x', string 'y']" },
+    };
+
+    StringClass strings;
+
+    for (const auto& c : cases)
+        EXPECT_EQ (describe (callMethod (strings, "split", juce::String::fromUTF8 (c.text),
+                                         { juce::String::fromUTF8 (c.separator) })),
+                   juce::String::fromUTF8 (c.result))
+            << c.text;
+
+    // A long text is counted before it is cut.
+    const auto pieces =
+        callMethod (strings, "split", juce::String::repeatedString (juce::String::fromUTF8 ("\xc3\xa4,"), 40), { "," });
+    ASSERT_EQ (pieces.size(), 41);
+    EXPECT_EQ (pieces[0].toString(), juce::String::fromUTF8 ("\xc3\xa4"));
+    EXPECT_EQ (pieces[39].toString(), juce::String::fromUTF8 ("\xc3\xa4"));
+    EXPECT_EQ (pieces[40].toString(), "");
+}
+
 TEST (StringClass, IndexOfCountsCharactersAsTheFrameworkDoes)
 {
     const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
