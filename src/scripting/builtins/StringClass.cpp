@@ -5,6 +5,8 @@
 #include "scripting/interpreter/TextLimit.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <cwctype>
 #include <string_view>
 
@@ -297,12 +299,21 @@ namespace
 {
 bool isAscii (std::string_view bytes) noexcept
 {
-    unsigned char seen = 0;
+    // Eight bytes a step: the texts searched are mostly a few words long.
+    std::uint64_t seen = 0;
+    size_t i = 0;
 
-    for (auto c : bytes)
-        seen |= (unsigned char) c;
+    for (; i + sizeof (seen) <= bytes.size(); i += sizeof (seen))
+    {
+        std::uint64_t word;
+        std::memcpy (&word, bytes.data() + i, sizeof (word));
+        seen |= word;
+    }
 
-    return (seen & 0x80) == 0;
+    for (; i < bytes.size(); ++i)
+        seen |= (unsigned char) bytes[i];
+
+    return (seen & 0x8080808080808080ull) == 0;
 }
 } // namespace
 
