@@ -51,8 +51,7 @@ DocUpdater::~DocUpdater()
 {
     currentDownload.reset();
 
-    if (holder.getProgressCounter() == &progressValue)
-        holder.setProgressCounter (nullptr);
+    holder.clearProgressCounter (&progressValue);
 
     holder.removeContentProcessor (this);
     holder.removeContentProcessor (&crawler);

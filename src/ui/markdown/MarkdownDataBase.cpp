@@ -435,8 +435,8 @@ void MarkdownDataBase::buildDataBase (bool useCache)
 
     for (int i = 0; i < itemGenerators.size(); ++i)
     {
-        if (progressCounter != nullptr)
-            *progressCounter = (double) i / (double) itemGenerators.size();
+        if (reportProgress)
+            reportProgress ((double) i / (double) itemGenerators.size());
 
         if (MarkdownDatabaseHolder::shouldAbort())
             return;
@@ -578,6 +578,44 @@ void MarkdownDatabaseHolder::addItemGenerator (MarkdownDataBase::ItemGeneratorBa
     (building != nullptr ? building : &db)->addItemGenerator (g);
 }
 
+double* MarkdownDatabaseHolder::getProgressCounter() const
+{
+    const juce::ScopedLock sl (progressLock);
+    return progressCounter;
+}
+
+void MarkdownDatabaseHolder::setProgressCounter (double* p)
+{
+    const juce::ScopedLock sl (progressLock);
+    progressCounter = p;
+}
+
+void MarkdownDatabaseHolder::clearProgressCounter (const double* p)
+{
+    const juce::ScopedLock sl (progressLock);
+
+    if (progressCounter == p)
+        progressCounter = nullptr;
+}
+
+// Written through the lock, never through a pointer kept across the build: the updater that
+// owns the value may go while another worker's rebuild runs.
+void MarkdownDatabaseHolder::setProgress (double value)
+{
+    const juce::ScopedLock sl (progressLock);
+
+    if (progressCounter != nullptr)
+        *progressCounter = value;
+}
+
+void MarkdownDatabaseHolder::addProgress (double delta)
+{
+    const juce::ScopedLock sl (progressLock);
+
+    if (progressCounter != nullptr)
+        *progressCounter += delta;
+}
+
 void MarkdownDatabaseHolder::rebuildDatabase()
 {
     // Built aside: the browser keeps reading the old tree until the new one is swapped in.
@@ -588,8 +626,7 @@ void MarkdownDatabaseHolder::rebuildDatabase()
         // Building never waits for the message thread, so one waiting here always gets its turn.
         const juce::ScopedLock sl (buildLock);
 
-        if (progressCounter != nullptr)
-            *progressCounter = 0.0;
+        setProgress (0.0);
 
         fresh.rootDirectory = shouldUseCachedData() ? getCachedDocFolder() : getDatabaseRootDirectory();
 
@@ -603,9 +640,9 @@ void MarkdownDatabaseHolder::rebuildDatabase()
         if (shouldAbort())
             return;
 
-        fresh.progressCounter = progressCounter;
+        fresh.reportProgress = [this] (double v) { setProgress (v); };
         fresh.buildDataBase (shouldUseCachedData());
-        fresh.progressCounter = nullptr;
+        fresh.reportProgress = nullptr;
     }
 
     if (shouldAbort())
@@ -622,8 +659,7 @@ void MarkdownDatabaseHolder::rebuildDatabase()
     db.swapContentWith (fresh);
     cachedContentMissing = false;
 
-    if (progressCounter != nullptr)
-        *progressCounter = 0.5;
+    setProgress (0.5);
 
     const auto numProcessors = contentProcessors.size();
 
@@ -639,8 +675,7 @@ void MarkdownDatabaseHolder::rebuildDatabase()
 
         p->clearResolvers();
 
-        if (progressCounter != nullptr)
-            *progressCounter += 0.5 / (double) juce::jmax (1, numProcessors);
+        addProgress (0.5 / (double) juce::jmax (1, numProcessors));
 
         registerContentProcessor (p);
         p->resolversUpdated();

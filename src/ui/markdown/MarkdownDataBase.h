@@ -143,7 +143,9 @@ public:
     bool createFooter = true;
 
     std::vector<std::pair<MarkdownLink, MarkdownLink>> forwards;
-    double* progressCounter = nullptr;
+
+    /** Told the share of the generators done while the tree is built; may be empty. */
+    std::function<void (double)> reportProgress;
 
 private:
     friend class MarkdownDatabaseHolder;
@@ -217,8 +219,12 @@ public:
     void addItemGenerator (MarkdownDataBase::ItemGeneratorBase* g);
 
     MarkdownDataBase& getDatabase() noexcept { return db; }
-    double* getProgressCounter() const noexcept { return progressCounter; }
-    void setProgressCounter (double* p) noexcept { progressCounter = p; }
+    /** The value rebuilds write their progress into, set and read on any thread. An updater
+        that goes takes its own value off with clearProgressCounter; a rebuild running on
+        another worker at that moment writes nothing into it after that call returns. */
+    double* getProgressCounter() const;
+    void setProgressCounter (double* p);
+    void clearProgressCounter (const double* p);
     bool isCachedContentMissing() const noexcept { return cachedContentMissing; }
 
     /** A worker thread that was asked to exit; never the message thread. */
@@ -229,7 +235,11 @@ private:
     MarkdownDataBase* building = nullptr;
     juce::CriticalSection buildLock;
     bool cachedContentMissing = false;
+    void setProgress (double value);
+    void addProgress (double delta);
+
     double* progressCounter = nullptr;
+    juce::CriticalSection progressLock;
     juce::Array<juce::WeakReference<ServerUpdateListener>> updateListeners;
     juce::Array<juce::WeakReference<DatabaseListener>> contentProcessors;
     bool forceCachedDataUse = true;

@@ -510,4 +510,49 @@ TEST (MarkdownDatabaseHolder, RebuildsOnTwoWorkersSwapTheirTreesInOneAtATimeWhil
     EXPECT_EQ (user.getLinkResolvers().size(), 1);
 }
 
+// An updater owns the value its holder's rebuilds report into and may go while another
+// worker's rebuild runs: past its clear, that rebuild writes nothing into the freed value
+// (ASan sees the write otherwise), and a value set afterwards gets the rest of the progress.
+TEST (MarkdownDatabaseHolder, AProgressValueTakenOffDuringARebuildIsNotWrittenAgain)
+{
+    struct GoneUpdaterHolder : public FolderDocHolder
+    {
+        using FolderDocHolder::FolderDocHolder;
+
+        struct UpdaterGoes : public MarkdownDataBase::ItemGeneratorBase
+        {
+            UpdaterGoes (GoneUpdaterHolder& h) : ItemGeneratorBase (juce::Colours::red), holder (h) {}
+            MarkdownDataBase::Item createRootItem (MarkdownDataBase&) override
+            {
+                holder.clearProgressCounter (holder.updaterValue.get());
+                holder.updaterValue.reset();
+                return {};
+            }
+            GoneUpdaterHolder& holder;
+        };
+
+        void registerItemGenerators() override
+        {
+            addItemGenerator (new UpdaterGoes (*this));
+            FolderDocHolder::registerItemGenerators();
+        }
+
+        std::unique_ptr<double> updaterValue = std::make_unique<double> (-1.0);
+    };
+
+    DocFolder docs;
+    GoneUpdaterHolder holder (docs.root);
+    holder.setProgressCounter (holder.updaterValue.get());
+    holder.rebuildDatabase();
+
+    EXPECT_EQ (holder.updaterValue, nullptr);
+    EXPECT_EQ (holder.getProgressCounter(), nullptr);
+
+    // Another value's compare-and-clear leaves the current one in place.
+    double later = -1.0, other = 0.0;
+    holder.setProgressCounter (&later);
+    holder.clearProgressCounter (&other);
+    EXPECT_EQ (holder.getProgressCounter(), &later);
+}
+
 } // namespace vezu
