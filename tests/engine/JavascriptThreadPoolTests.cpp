@@ -115,7 +115,7 @@ Ran probe (Pool& pool, FakeTarget& target, Type type, const std::function<void (
         });
 
     // The caller may run on the pool thread: nothing here may go before it is done.
-    runMessageLoopUntil ([&] { return where.load() != (int) Ran::Nowhere && callerDone.load(); }, 2000);
+    runMessageLoopUntil ([&] { return where.load() != (int) Ran::Nowhere && callerDone.load(); });
     return (Ran) where.load();
 }
 } // namespace
@@ -500,7 +500,7 @@ TEST (JavascriptThreadPool, BreakpointSleeperRefusesCallbacksServesCompilationsA
         Pool::BreakpointSleeper sleeper (pool, "bp", 3);
     }
 
-    runMessageLoopUntil ([&] { return listener.states.size() >= 3; }, 1000);
+    runMessageLoopUntil ([&] { return listener.states.size() >= 3; });
     EXPECT_EQ (listener.states, juce::Array<bool> ({ true, false, false }));
 
     std::atomic<bool> sleeping{ false }, sleepEnded{ false }, callbackRan{ false }, compileRan{ false };
@@ -548,7 +548,7 @@ TEST (JavascriptThreadPool, BreakpointSleeperRefusesCallbacksServesCompilationsA
     EXPECT_FALSE (sleepEnded.load());
 
     pool.disableSleeping();
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return sleepEnded.load(); }, 1000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return sleepEnded.load(); }));
     thread.stopThread (1000);
 
     EXPECT_FALSE (callbackRan.load());

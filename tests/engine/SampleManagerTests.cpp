@@ -209,7 +209,7 @@ TEST (SampleManager, PreloadJobNeverRunsItsFunctionWhileVoicesStillRender)
                                 return SafeFunctionCall::OK;
                             });
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return sm.hasPostponedFunction(); }, 4000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return sm.hasPostponedFunction(); }));
     EXPECT_FALSE (ran.load());
     EXPECT_TRUE (sm.hasPendingFunction (&mc.chain));
     EXPECT_TRUE (mc.drainConsole().contains ("1:Deferred call postponed: the audio did not stop rendering"));

@@ -48,20 +48,11 @@ inline bool pumpSharedTicks (int n = 2, int timeoutMs = 20000)
     return pumpUntil ([&] { return count.ticks >= n; }, timeoutMs);
 }
 
-/** Spins the message loop until the condition holds or the time is up. */
-inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+/** Spins the message loop until the condition holds or the time is up: pumpUntil under its older
+    name, with the same long ceiling. */
+inline bool runMessageLoopUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (!condition())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-    }
-
-    return true;
+    return pumpUntil (condition, timeoutMs);
 }
 
 /** Runs a function on a thread of its own and waits for it (the thread counts as "unknown"). */

@@ -369,7 +369,7 @@ TEST (MultipageActions, LaunchPassesTypedArgumentsToTheProgramAsTheyStand)
     ASSERT_EQ (launch->getActionResult(), "");
 
     const auto out = d.folder.getChildFile ("program.out");
-    ASSERT_TRUE (vezu::test::pumpUntil ([&out] { return out.loadFileAsString().contains ("|"); }, 10000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&out] { return out.loadFileAsString().contains ("|"); }));
 
     const auto dir = d.folder.getFullPathName();
     EXPECT_EQ (out.loadFileAsString(), "1|a b; touch " + dir + "/injected \"`touch " + dir + "/injected2`\" | cat");

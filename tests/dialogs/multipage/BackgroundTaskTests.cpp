@@ -159,7 +159,7 @@ TEST (MultipageBackgroundTasks, StopEndsTheWaitAndLeavesTheRetryButton)
     ActionDialog d ({ task ("DummyWait", "wait", R"("NumTodo": 1000, "WaitTime": 20)") });
     auto* t = d.find<BackgroundTask> ("wait");
     ASSERT_NE (t, nullptr);
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }, 5000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }));
 
     t->getStopButton().triggerClick();
     ActionDialog::pump (20);
@@ -182,7 +182,7 @@ TEST (MultipageBackgroundTasks, NextWaitsForASubmitTaskAndMovesOnWhenItSucceeds)
     EXPECT_FALSE (d.dialog->getNextButton().isEnabled());
     EXPECT_FALSE (d.dialog->getPrevButton().isEnabled());
 
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }, 10000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.currentPageIndex() == 1; }));
     EXPECT_TRUE (errors (d).isEmpty());
 }
 
@@ -442,7 +442,7 @@ TEST (MultipageBackgroundTasks, StopEndsARunningCommand)
     ActionDialog d ({ task ("CommandLineTask", "cmd", R"("Code": )" + helper.dropLastCharacters (1) + " hang\"") });
     auto* t = d.find<BackgroundTask> ("cmd");
     ASSERT_NE (t, nullptr);
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }, 5000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }));
     juce::Thread::sleep (100);
 
     const auto start = juce::Time::getMillisecondCounter();

@@ -256,7 +256,7 @@ TEST (MultipageDialog, TwoPagesFinishOnceAboutSixHundredMillisecondsAfterTheLast
 
     // "Next" does nothing once finished.
     d.getNextButton().triggerClick();
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return h.finishCalls > 0; }, 3000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return h.finishCalls > 0; }));
     EXPECT_GE (h.finishTime - start, 550.0);
     EXPECT_LT (h.finishTime - start, 3000.0);
 
@@ -314,7 +314,7 @@ TEST (MultipageDialog, CancelWithAndWithoutConfirmation)
         ASSERT_EQ (h.finishArgs.size(), 1);
         EXPECT_FALSE ((bool) h.finishArgs[0]);
         EXPECT_EQ (h.dialog->getPopup(), nullptr);
-        EXPECT_TRUE (vezu::test::pumpUntil ([&] { return h.finishCalls == 1; }, 2000));
+        EXPECT_TRUE (vezu::test::pumpUntil ([&] { return h.finishCalls == 1; }));
     }
 
     DialogHarness h (R"({"LayoutData": {"CloseMessage": "Leave?"}})");
@@ -347,7 +347,7 @@ TEST (MultipageDialog, CancelWithAndWithoutConfirmation)
     d.cancel();
     popup = d.getPopup();
     EXPECT_TRUE (d.keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return h.finishCalls == 1; }, 2000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return h.finishCalls == 1; }));
     ASSERT_EQ (h.finishArgs.size(), 1);
     EXPECT_FALSE ((bool) h.finishArgs[0]);
     EXPECT_FALSE (popup->isVisible());
@@ -413,7 +413,7 @@ TEST (MultipageDialog, ReturnClicksNextOnlyWhileItIsEnabled)
 {
     DialogHarness h (twoPages);
     EXPECT_TRUE (h.dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return h.state->currentPageIndex == 1; }, 2000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return h.state->currentPageIndex == 1; }));
 
     h.dialog->getNextButton().setEnabled (false);
     EXPECT_FALSE (h.dialog->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));

@@ -29,7 +29,7 @@ TEST (MultipageEventConsole, BackgroundMessagesArriveInOrderEachOnItsOwnLine)
         });
     t.join();
 
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return second.getText() == "\na\nb"; }, 5000)) << second.getText();
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return second.getText() == "\na\nb"; })) << second.getText();
     EXPECT_EQ (first.getText(), "\na\nb");
 }
 

@@ -123,7 +123,7 @@ struct JobFixture : testing::Test
 
     bool waitForPass (int passes = 1)
     {
-        return vezu::test::pumpUntil ([&] { return client.finished >= passes; }, 10000);
+        return vezu::test::pumpUntil ([&] { return client.finished >= passes; });
     }
 };
 
@@ -177,7 +177,7 @@ TEST_F (JobFixture, AThrownResultIsLoggedAsAnError)
     state->addJob (job);
     state->addJob (make (2));
     ASSERT_TRUE (waitForPass());
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return log.contains ("ERROR: thrown"); }, 5000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return log.contains ("ERROR: thrown"); }));
 
     EXPECT_EQ (ranSoFar(), std::vector<int>{ 1 });
     EXPECT_EQ (log.indexOf ("job 1"), 0) << "the job's message comes before its error";
@@ -188,7 +188,7 @@ TEST_F (JobFixture, ResetStopsARunningJobWithinTheGraceTime)
     auto job = make (1);
     static_cast<StandInJob&> (*job).blockUntilExit = true;
     state->addJob (job);
-    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return !ranSoFar().empty(); }, 5000));
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return !ranSoFar().empty(); }));
 
     const auto start = juce::Time::getMillisecondCounter();
     state->reset (stateJson ("{}"));

@@ -231,7 +231,7 @@ TEST_F (SlotFXTest, EachExchangeLeavesOneHostedEffectAndDeletesTheOneItReplaced)
         else
         {
             EXPECT_NE (hosted, before) << where;
-            EXPECT_TRUE (pumpUntil ([&] { return beforeRef.get() == nullptr; }, 2000))
+            EXPECT_TRUE (pumpUntil ([&] { return beforeRef.get() == nullptr; }))
                 << where << ": the replaced effect was not deleted";
         }
     }
@@ -414,7 +414,7 @@ TEST (SlotFXThreads, EffectsExchangedWhileAudioRendersAreDeletedOffTheAudioThrea
         done = true;
         audio.join();
 
-        EXPECT_TRUE (pumpUntil ([&] { return recorder.deleted.load() == removed; }, 5000))
+        EXPECT_TRUE (pumpUntil ([&] { return recorder.deleted.load() == removed; }))
             << recorder.deleted.load() << " of " << removed << " deleted";
         EXPECT_EQ (recorder.onAudioThread.load(), 0);
         EXPECT_TRUE (slot->getCurrentEffect()->getId().startsWith ("FX1_"));

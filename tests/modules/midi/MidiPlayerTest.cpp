@@ -264,7 +264,7 @@ TEST_F (MidiPlayerTest, OverdubbedNotesAppearAfterTheNextTimerTick)
     player->processEvent (off);
     runBlocks (1);
 
-    ASSERT_TRUE (pumpUntil ([this] { return player->getCurrentSequence()->getNumEvents() > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([this] { return player->getCurrentSequence()->getNumEvents() > 0; }));
 
     const auto list = player->getCurrentSequence()->getEventList (44100.0, 120.0, VezuMidiSequence::Ticks);
     ASSERT_EQ (list.size(), 2);
@@ -402,7 +402,7 @@ TEST_F (MidiPlayerTest, AnUpdateRefusedByABusyListenerLockComesOnTheNextTick)
 
     player->addSequenceListener (&listener);
     player->addSequence (player->createEmptySequence(), true);
-    ASSERT_TRUE (pumpUntil ([&] { return listener.last.load() == player->getCurrentSequence().get(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return listener.last.load() == player->getCurrentSequence().get(); }));
 
     auto second = player->createEmptySequence();
     std::atomic<bool> held{ false }, sent{ false };
@@ -426,7 +426,7 @@ TEST_F (MidiPlayerTest, AnUpdateRefusedByABusyListenerLockComesOnTheNextTick)
     sent = true;
     writer.join();
 
-    EXPECT_TRUE (pumpUntil ([&] { return listener.last.load() == second.get(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return listener.last.load() == second.get(); }));
     player->removeSequenceListener (&listener);
 }
 
@@ -787,7 +787,7 @@ TEST_F (MidiPlayerTest, TheListIsReplacedAndClearedWhileTheRenderingThreadPlaysI
     EXPECT_EQ (allocations.load(), 0);
     EXPECT_EQ (frees.load(), 0);
     EXPECT_EQ (player->getPlayState(), PS::Play);
-    EXPECT_TRUE (pumpUntil ([&] { return deleted.load() == created.load() - 1; }, 5000))
+    EXPECT_TRUE (pumpUntil ([&] { return deleted.load() == created.load() - 1; }))
         << "every replaced sequence is released, " << deleted.load() << " of " << created.load() - 1;
     EXPECT_EQ (deletedOnAudio.load(), 0);
 }

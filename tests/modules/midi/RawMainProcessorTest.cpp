@@ -74,7 +74,7 @@ TEST (RawMainProcessor, EventsReachTheListenersOnTheMessageThreadInOrderAndOnlyW
     // The first post of a thread registers it with the updater's queue.
     auto warmUp = noteOn (1);
     p.processEvent (warmUp);
-    ASSERT_TRUE (test::pumpUntil ([&] { return recorder.notes.size() == 1; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return recorder.notes.size() == 1; }));
 
     {
         test::ScopedAllocationCounter allocations;
@@ -89,7 +89,7 @@ TEST (RawMainProcessor, EventsReachTheListenersOnTheMessageThreadInOrderAndOnlyW
     }
 
     EXPECT_EQ (p.getNumQueuedEvents(), 3);
-    ASSERT_TRUE (test::pumpUntil ([&] { return recorder.notes.size() == 4; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return recorder.notes.size() == 4; }));
     EXPECT_EQ (recorder.notes, juce::Array<int> ({ 1, 61, 62, 63 }));
     EXPECT_FALSE (recorder.threads.contains (false));
 
@@ -120,7 +120,7 @@ TEST (RawMainProcessor, AFullQueueDropsAndCountsWhatItCannotTake)
     EXPECT_GE (held, MainProcessor::queueCapacity);
     EXPECT_EQ (p.getNumDroppedEvents(), pushed - held);
 
-    ASSERT_TRUE (test::pumpUntil ([&] { return recorder.notes.size() == held; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return recorder.notes.size() == held; }));
     EXPECT_EQ (recorder.notes[0], 0);
     EXPECT_EQ (p.getNumQueuedEvents(), 0);
 }
@@ -153,7 +153,7 @@ TEST (RawMainProcessor, ParametersAreTheAttributesAndTellTheirListeners)
     EXPECT_EQ (syncOwner.heard, juce::Array<float> ({ 0.8f }));
     EXPECT_EQ (heardByGone, 0);
     EXPECT_TRUE (asyncOwner.heard.isEmpty());
-    ASSERT_TRUE (test::pumpUntil ([&] { return asyncOwner.heard.size() == 1; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return asyncOwner.heard.size() == 1; }));
     EXPECT_FLOAT_EQ (asyncOwner.heard[0], 0.8f);
 }
 

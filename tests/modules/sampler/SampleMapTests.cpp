@@ -196,7 +196,7 @@ TEST (SampleMapNotifier, ChangesAreBatchedByThreadAndKind)
         else
             apply();
 
-        EXPECT_TRUE (pumpUntil ([&] { return rec.calls.size() >= c.expectedCalls.size(); }, 3000));
+        EXPECT_TRUE (pumpUntil ([&] { return rec.calls.size() >= c.expectedCalls.size(); }));
         SamplerRig::settle();
         EXPECT_EQ (rec.calls.joinIntoString (" "), c.expectedCalls.joinIntoString (" "));
 
@@ -249,7 +249,7 @@ TEST (SampleMapNotifier, WhatIsDroppedAndWhatWaits)
     ModulatorSamplerSound::Ptr kept = r.sound (0);
     r.sampler->clearSounds();
     map->getNotifier().getCollectorTimer().suspendTimer (false);
-    EXPECT_TRUE (pumpUntil ([&] { return rec.calls.size() == 1; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return rec.calls.size() == 1; }));
     EXPECT_EQ (rec.calls.joinIntoString (" "), "SampleStart=30");
     EXPECT_EQ (kept->getReferenceToSound()->getSampleStart(), 0);
     EXPECT_TRUE (removed.calls.isEmpty());
@@ -279,7 +279,7 @@ TEST (SampleMapNotifier, TheSamplerPausesTheStreamingChangesWithItsInterfaceTime
     manager->suspendStateChanged (false);
     EXPECT_TRUE (timer.isTimerRunning());
     EXPECT_EQ (timer.getTimerInterval(), interval);
-    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getReferenceToSound()->getSampleStart() == 40; }, 3000));
+    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getReferenceToSound()->getSampleStart() == 40; }));
 }
 
 TEST (SampleMap, ClearingLoadingAndEditingTheTree)

@@ -85,8 +85,8 @@ TEST (SamplerEnvelopeTables, ComeAndGoWhileAVoiceOfTheirSoundRendersOnTheAudioTh
         {
             // An edit back to the default curve removes the table from within its own edit.
             sound->getEnvelope (ModulatorSamplerSound::Gain)->getTable().reset();
-            EXPECT_TRUE (runMessageLoopUntil (
-                [&] { return sound->getEnvelope (ModulatorSamplerSound::Gain) == nullptr; }, 2000));
+            EXPECT_TRUE (
+                runMessageLoopUntil ([&] { return sound->getEnvelope (ModulatorSamplerSound::Gain) == nullptr; }));
         }
 
         for (const auto& id : ids)

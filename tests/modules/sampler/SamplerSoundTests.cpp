@@ -246,7 +246,7 @@ TEST (ModulatorSamplerSoundPool, EqualReferencesShareOneStreamedSampleWhileShari
         // Entries outlive their samples until the cleaner's next tick.
         r.sampler->clearSampleMap();
         EXPECT_EQ (pool->getNumLoadedFiles(), share ? 1 : 2);
-        EXPECT_TRUE (pumpUntil ([pool] { return pool->getNumLoadedFiles() == 0; }, 2000));
+        EXPECT_TRUE (pumpUntil ([pool] { return pool->getNumLoadedFiles() == 0; }));
     }
 }
 
@@ -403,12 +403,12 @@ TEST (SampleEnvelopeTable, ValueTextsAndEditsWrittenBackIntoTheProperty)
     ASSERT_NE (e, nullptr);
 
     e->getTable().setTablePoint (1, 0.5f, 0.25f, 0.5f);
-    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getData()[SampleIds::GainTable].toString() != curve; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getData()[SampleIds::GainTable].toString() != curve; }));
     EXPECT_EQ (r.sound (0)->getData()[SampleIds::GainTable].toString(), e->getTable().toBase64String());
 
     // Back to the default curve the text is empty, and the table goes while it is being edited.
     e->getTable().reset();
-    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain) == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return r.sound (0)->getEnvelope (ModulatorSamplerSound::Gain) == nullptr; }));
     SamplerRig::settle();
 }
 

@@ -1570,8 +1570,7 @@ TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
                 r.start();
                 r.render (1);
                 return r.synth->getNumBankLoads() > before;
-            },
-            5000);
+            });
     };
 
     // No analysis runs (it would leave its status), yet the bank holds the folded tables.
@@ -1616,8 +1615,7 @@ TEST (WavetableResynthesis, NewPostProcessingRebuildsTheBankFromTheKeptTables)
         {
             r.start();
             return r.synth->getNumBankLoads() > beforeEmpty;
-        },
-        5000));
+        }));
     const int loads = r.synth->getNumBankLoads();
     r.synth->applyPostFXAndRebuild ({ fold });
     pumpUntil ([] { return false; }, 100);

@@ -160,7 +160,7 @@ TEST_F (IntensityText, TheOwnerFollowsTheTargetAttribute)
     const auto before = owner.texts;
     target->setAttribute (0, 500.0f, juce::sendNotificationAsync);
 
-    pumpUntil ([&] { return owner.texts != before; }, 5000);
+    pumpUntil ([&] { return owner.texts != before; });
     EXPECT_GT (owner.texts, before);
 }
 

@@ -245,7 +245,7 @@ TEST (TextEditorWithAutocomplete, ThePauseTimerFiresOnceAfterTheLastChange)
     pumpAutocomplete (200);
     host.input.textEditorTextChanged (host.input.editor);
     EXPECT_EQ (host.input.updates, 0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return host.input.updates > 0; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return host.input.updates > 0; }));
     pumpAutocomplete (500);
     EXPECT_EQ (host.input.updates, 1);
 

@@ -55,7 +55,7 @@ struct ViewportFixture : ::testing::Test
     /** The events the table callback collected, once there are at least n. */
     juce::var events (int n)
     {
-        EXPECT_TRUE (pumpUntil ([&] { return (int) eval ("events.length") >= n; }, 5000)) << n;
+        EXPECT_TRUE (pumpUntil ([&] { return (int) eval ("events.length") >= n; })) << n;
         return eval ("events");
     }
 };
@@ -403,7 +403,7 @@ TEST_F (ViewportFixture, AScriptSortFunctionNeverRunsBesideAScriptCallback)
             }
         });
 
-    ASSERT_TRUE (pumpUntil ([&] { return ran.load() > 2; }, 10000));
+    ASSERT_TRUE (pumpUntil ([&] { return ran.load() > 2; }));
 
     for (int i = 0; i < 50; ++i)
     {
@@ -415,7 +415,7 @@ TEST_F (ViewportFixture, AScriptSortFunctionNeverRunsBesideAScriptCallback)
     stop.store (true);
     feeder.join();
     auto& pool = mc.getJavascriptThreadPool();
-    EXPECT_TRUE (pumpUntil ([&] { return pool.getNumPendingJobs() == 0 && !pool.isBusy(); }, 10000));
+    EXPECT_TRUE (pumpUntil ([&] { return pool.getNumPendingJobs() == 0 && !pool.isBusy(); }));
     EXPECT_EQ ((int) eval ("overlaps"), 0);
 }
 
@@ -468,7 +468,7 @@ TEST_F (ViewportFixture, MultiColumnClicksAreCoalescedAndSetTheValue)
 
     // Only the last of the burst reaches the script; its cell becomes the value.
     const auto list = events (1);
-    ASSERT_TRUE (pumpUntil ([&] { return viewport().getValue().isArray(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return viewport().getValue().isArray(); }));
     EXPECT_EQ (list.size(), 1);
     EXPECT_EQ (list[0]["Type"].toString(), "Click");
     EXPECT_EQ ((int) list[0]["rowIndex"], 0);

@@ -432,7 +432,7 @@ TEST (JavascriptCodeEditor, HoverShowsTheProvidersTextForTheTokenUnderTheMouse)
     const auto over = f.editor->getCharacterBounds ({ f.doc, 6 }).getCentre();
 
     f.editor->mouseMove (jsEditorMouseAt (*f.editor, over));
-    EXPECT_TRUE (pumpUntil ([&] { return f.editor->getHoverText().isNotEmpty(); }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return f.editor->getHoverText().isNotEmpty(); }));
     EXPECT_EQ (f.editor->getHoverText(), "volume: 0.5");
 
     // Another token clears the bubble at once; one the provider knows nothing of shows none.

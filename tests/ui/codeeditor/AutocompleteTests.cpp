@@ -351,8 +351,8 @@ TEST (AutocompleteEditor, TheEditorOpensThePopupWhileTypingAndClosesItInComments
     // keys before the editor, as its key listener.
     ASSERT_TRUE (rig.editor.getAutocomplete()->keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &rig.editor));
     EXPECT_TRUE (rig.editor.getAutocomplete() == nullptr ||
-                 pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; }, 2000));
-    pumpUntil ([&] { return rig.code.getLine (0).startsWith ("getValue"); }, 2000);
+                 pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; }));
+    pumpUntil ([&] { return rig.code.getLine (0).startsWith ("getValue"); });
     EXPECT_EQ (rig.code.getLine (0).trimEnd(), "getValue");
 
     // After a dot the popup opens although nothing matches yet.
@@ -371,7 +371,7 @@ TEST (AutocompleteEditor, TheEditorOpensThePopupWhileTypingAndClosesItInComments
     ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
     rig.doc.setSelections ({ Selection (P (3, 3)), Selection (P (3, 7)) }, false);
     rig.editor.updateAutocomplete();
-    EXPECT_TRUE (pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; }, 2000)) << "two carets close it";
+    EXPECT_TRUE (pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; })) << "two carets close it";
 
     rig.parent.removeFromDesktop();
 }

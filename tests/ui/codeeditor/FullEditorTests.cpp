@@ -91,13 +91,13 @@ TEST (FullEditorButtons, EachMapButtonClosesTheOtherMapAndTheMapButtonIsStored)
     auto& fe = *rig.editor;
 
     fe.foldMapButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return fe.foldMap.isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return fe.foldMap.isVisible(); }));
     EXPECT_FALSE (fe.mapButton.getToggleState());
     EXPECT_FALSE (fe.codeMap.isVisible());
     EXPECT_EQ (fe.foldMap.getItems().size(), 1);
 
     fe.mapButton.triggerClick();
-    ASSERT_TRUE (pumpUntil ([&] { return fe.codeMap.isVisible(); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return fe.codeMap.isVisible(); }));
     EXPECT_FALSE (fe.foldMapButton.getToggleState());
     EXPECT_FALSE (fe.foldMap.isVisible());
 

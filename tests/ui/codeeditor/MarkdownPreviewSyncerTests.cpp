@@ -74,7 +74,7 @@ TEST (MarkdownPreviewSyncer, TypingRendersThePreviewOnlyAfterAPause)
     pumpUntil ([] { return false; }, 250);
     s.rig.code.insertText (0, "B");
     const auto lastEdit = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (pumpUntil ([&s] { return s.preview->renderer.getCurrentText().startsWith ("BA"); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&s] { return s.preview->renderer.getCurrentText().startsWith ("BA"); }));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastEdit, 490.0);
     EXPECT_EQ (s.preview->renderer.getCurrentText(), s.rig.code.getAllContent());
     EXPECT_FALSE (s.syncer->isTimerRunning());
@@ -107,13 +107,13 @@ TEST (MarkdownPreviewSyncer, EachViewScrollsTheOtherToTheSameSourceLine)
     // Through the scroll bars once enabled, and back to the same place without a loop.
     s.syncer->setEnabled (true);
     s.editor().scrollToLine (62);
-    ASSERT_TRUE (pumpUntil ([&s] { return s.previewY() == s.yOfLine (62); }, 3000));
+    ASSERT_TRUE (pumpUntil ([&s] { return s.previewY() == s.yOfLine (62); }));
     pumpUntil ([] { return false; }, 100);
     EXPECT_EQ (s.editor().getFirstLineOnScreen(), 62);
     EXPECT_EQ (s.previewY(), s.yOfLine (62));
 
     s.preview->viewport.setViewPosition (0, s.yOfLine (132));
-    ASSERT_TRUE (pumpUntil ([&s] { return s.editor().getFirstLineOnScreen() == 132; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&s] { return s.editor().getFirstLineOnScreen() == 132; }));
 
     // Disabled, neither follows the other.
     s.syncer->setEnabled (false);

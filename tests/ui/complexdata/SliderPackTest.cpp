@@ -362,7 +362,7 @@ TEST (SliderPackEditor, WithCallbackOnMouseUpTheDataTakesTheValuesOnceAtTheEnd)
     EXPECT_NEAR (d->getValue (7), 0.8f, 1.0e-6f);
     EXPECT_EQ (um.getNumActionsInCurrentTransaction(), 1);
 
-    ASSERT_TRUE (test::pumpUntil ([&counter] { return !counter.indexes.empty(); }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&counter] { return !counter.indexes.empty(); }));
     EXPECT_EQ (counter.indexes, std::vector<int>{ -1 });
     d->removeListener (&counter);
 }
@@ -383,19 +383,19 @@ TEST (SliderPackEditor, FollowsTheDataItsCountAndItsHighlight)
     // A new count rebuilds on the timer, not at once.
     d->setNumSliders (6);
     EXPECT_EQ (pack.getNumSliders(), 4);
-    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getNumSliders() == 6; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getNumSliders() == 6; }));
     EXPECT_EQ (pack.getSlider (5)->getValue(), 1.0); // the data's default
 
     // The highlighted index flashes its slider and fades.
     pack.displayedIndexChanged (d.get(), 3);
-    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getFlashIntensity (3) > 0.0f; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getFlashIntensity (3) > 0.0f; }));
     EXPECT_LE (pack.getFlashIntensity (3), 0.4f);
-    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getFlashIntensity (3) <= 0.0f; }, 3000));
+    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getFlashIntensity (3) <= 0.0f; }));
 
     // Another pack: the sliders follow it on the next tick.
     auto other = makeData ({ 0.3f, 0.4f });
     pack.setComplexDataUIBase (other.get());
-    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getNumSliders() == 2; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&pack] { return pack.getNumSliders() == 2; }));
     EXPECT_NEAR (pack.getSlider (1)->getValue(), 0.4, 1.0e-6);
     d->setValue (0, 0.9f, juce::sendNotificationSync);
     EXPECT_NEAR (pack.getSlider (0)->getValue(), 0.3, 1.0e-6);

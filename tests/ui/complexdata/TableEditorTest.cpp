@@ -465,7 +465,7 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
 
     table->setPoints (toArray (threePoints));
     EXPECT_EQ (editor->getNumDragPoints(), 2); // the rebuild waits for the message thread
-    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getNumDragPoints() == 3; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getNumDragPoints() == 3; }));
 
     // While a point is held, a change from elsewhere leaves the handles alone.
     Mouse m (*editor);
@@ -482,7 +482,7 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
 
     // An empty point list is edited as the default line; one point gives a start and an end.
     table->setPoints ({});
-    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getNumDragPoints() == 2; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getNumDragPoints() == 2; }));
     expectPoints (handlePoints (*editor), defaultLine, "empty list");
 
     table->setPoints (toArray ({ { 0.5f, 0.5f, 0.5f } }));
@@ -500,7 +500,7 @@ TEST_F (Editing, OtherWritersRebuildTheHandlesButNotThePointUnderTheMouse)
     make (defaultLine);
     table->setGlobalUIUpdater (&uiUpdater);
     table->getInterpolatedValue (0.25, juce::sendNotificationAsync);
-    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getRuler().getValue() == 0.25f; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return editor->getRuler().getValue() == 0.25f; }));
     EXPECT_FLOAT_EQ (editor->getLastIndex(), 0.25f);
 
     // A table that goes away leaves an editor that draws its note.

@@ -185,7 +185,7 @@ TEST (CssAnimator, ItemsAdvanceWaitForTheirDelayAndEnd)
     EXPECT_FALSE (orphan->update (10.0));
 
     // The timer drops what has ended.
-    ASSERT_TRUE (pumpUntil ([&root] { return root.animator.items.isEmpty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&root] { return root.animator.items.isEmpty(); }));
 }
 
 TEST (CssAnimator, TheTimerRunsItemsToTheirEnd)
@@ -197,7 +197,7 @@ TEST (CssAnimator, TheTimerRunsItemsToTheirEnd)
     juce::ignoreUnused (item);
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
-    ASSERT_TRUE (pumpUntil ([&root] { return root.animator.items.isEmpty(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&root] { return root.animator.items.isEmpty(); }));
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - start, 90.0) << "the first tick only starts the clock";
 }
 

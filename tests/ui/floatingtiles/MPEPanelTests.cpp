@@ -61,7 +61,7 @@ struct MPEPanelTest : public ::testing::Test
     /** Lets the MPE data's notifications and the panel's notifier run. */
     void settle (MPEPanel& p)
     {
-        pumpUntil ([&] { return !p.getNotifier().isPending(); }, 2000);
+        pumpUntil ([&] { return !p.getNotifier().isPending(); });
         juce::MessageManager::getInstance()->runDispatchLoopUntil (120);
         p.getNotifier().timerCallback();
     }
@@ -136,7 +136,7 @@ TEST_F (MPEPanelTest, RowsAreAddedAndRemoved)
 
     // Menu item 2 connects the second unconnected one, which the panel then selects.
     add->addModulator (2);
-    ASSERT_TRUE (pumpUntil ([&] { return p->getCurrentModulator() == pan; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return p->getCurrentModulator() == pan; }));
     EXPECT_TRUE (data.isConnected (pan));
     EXPECT_FALSE (pan->isBypassed());
     EXPECT_EQ (p->getList().getSelectedRow(), 0);
@@ -152,7 +152,7 @@ TEST_F (MPEPanelTest, RowsAreAddedAndRemoved)
 
     // The last one: no add row is left.
     lastRowAt (*p, 1)->addModulator (1);
-    ASSERT_TRUE (pumpUntil ([&] { return p->getCurrentModulator() == gain; }, 3000));
+    ASSERT_TRUE (pumpUntil ([&] { return p->getCurrentModulator() == gain; }));
     EXPECT_EQ (p->getList().getModel()->getNumRows(), 2);
     EXPECT_EQ (p->getList().getSelectedRow(), 1);
     ASSERT_NE (rowAt (*p, 1), nullptr);

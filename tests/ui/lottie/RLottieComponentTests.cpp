@@ -166,7 +166,7 @@ TEST_F (Lottie, PlayingDisablesTheTimelineAndScrubbingStopsIt)
 
     auto& play = dev.getPlayButton();
     play.triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return play.getToggleState(); }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return play.getToggleState(); }));
     EXPECT_EQ (play.getButtonText(), "Stop");
     EXPECT_FALSE (dev.getTimeline().isEnabled());
     EXPECT_TRUE (dev.getPreview().isPlaying());

@@ -305,7 +305,7 @@ TEST (MarkdownCodeBlock, MoreThanTwentyLinesStartCollapsedUntilExpanded)
 
         // Expanding lays the renderer's document out again with the whole block.
         c->getExpandButton()->triggerClick();
-        ASSERT_TRUE (test::pumpUntil ([&] { return c->isExpanded(); }, 2000));
+        ASSERT_TRUE (test::pumpUntil ([&] { return c->isExpanded(); }));
         EXPECT_FALSE (c->isCollapsed());
         EXPECT_FLOAT_EQ (r.getHeightForWidth (500.0f), height + (float) (numLines * lineHeight));
     }
@@ -578,7 +578,7 @@ TEST (MarkdownContentFooter, ItIsFourRowUnitsHighAndNamesTheNextPage)
 
     // "Next" goes to the following page; back returns to this one.
     next.triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return r.getCurrentText().contains ("The cab page."); }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return r.getCurrentText().contains ("The cab page."); }));
     ASSERT_TRUE (r.navigate (true));
     EXPECT_TRUE (r.getCurrentText().contains ("The amp page."));
 }

@@ -138,19 +138,19 @@ TEST (MarkdownHelpButton, ClickingTwiceOpensAndClosesTheCallOutBox)
 
     b.setHelpText ("The **gain** of the first stage.");
     b.triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() != nullptr; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() != nullptr; }));
     auto* box = dynamic_cast<juce::CallOutBox*> (b.getCurrentPopup());
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getParentComponent(), &window);
     EXPECT_TRUE (box->isAlwaysOnTop());
 
     b.triggerClick();
-    EXPECT_TRUE (test::pumpUntil ([&] { return window.getNumChildComponents() == 2; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return window.getNumChildComponents() == 2; }));
     EXPECT_EQ (b.getCurrentPopup(), nullptr);
 
     // A click into the help closes it too.
     b.triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() != nullptr; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() != nullptr; }));
     MarkdownHelpButton::MarkdownHelp* content = nullptr;
 
     for (auto* child : b.getCurrentPopup()->getChildren())
@@ -159,7 +159,7 @@ TEST (MarkdownHelpButton, ClickingTwiceOpensAndClosesTheCallOutBox)
 
     ASSERT_NE (content, nullptr);
     content->mouseDown (test::mouseEventAt (*content, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
-    EXPECT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() == nullptr; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return b.getCurrentPopup() == nullptr; }));
 }
 
 } // namespace vezu

@@ -174,7 +174,7 @@ TEST (MarkdownPreview, TocButtonGivesTheTreeWidthToTheDocument)
     EXPECT_EQ (f.preview->viewport.getX(), 332);
 
     f.preview->topbar.tocButton.triggerClick();
-    test::pumpUntil ([&] { return !f.preview->toc.isVisible(); }, 2000);
+    test::pumpUntil ([&] { return !f.preview->toc.isVisible(); });
     EXPECT_EQ (f.preview->viewport.getX(), 32);
     EXPECT_EQ (f.preview->internalComponent.getWidth(), 800);
 }
@@ -193,14 +193,14 @@ TEST (MarkdownPreview, InPageCounterStepsAndWraps)
     for (auto expected : { "1/3", "2/3", "3/3", "1/3" })
     {
         popup->getNextButton().triggerClick();
-        test::pumpUntil ([&] { return popup->getPageSearchText().endsWith (expected); }, 2000);
+        test::pumpUntil ([&] { return popup->getPageSearchText().endsWith (expected); });
         EXPECT_EQ (popup->getPageSearchText(), juce::String ("Search in current page:") + expected);
         EXPECT_EQ (popup->getHeight(), 32);
         EXPECT_FALSE (f.preview->internalComponent.searchHighlight.isEmpty());
     }
 
     popup->getPrevButton().triggerClick();
-    test::pumpUntil ([&] { return popup->getPageSearchText().endsWith ("3/3"); }, 2000);
+    test::pumpUntil ([&] { return popup->getPageSearchText().endsWith ("3/3"); });
     EXPECT_EQ (popup->getPageSearchText(), "Search in current page:3/3");
 
     f.preview->closeSearchPopup();
@@ -323,7 +323,7 @@ TEST (MarkdownPreview, WheelZoomStopsAtHalfAndThreeTimes)
 
     // The night switch brings the base font size back.
     f.preview->topbar.nightButton.triggerClick();
-    test::pumpUntil ([&] { return ic.styleData.fontSize == 18.0f; }, 2000);
+    test::pumpUntil ([&] { return ic.styleData.fontSize == 18.0f; });
     EXPECT_FLOAT_EQ (ic.styleData.fontSize, 18.0f);
 }
 

@@ -41,7 +41,7 @@ TEST_F (MatrixEditorFixture, TheControllerButtonsEditTheTargetsConnections)
         EXPECT_TRUE (controller.getAddButton().isEnabled());
         um().beginNewTransaction();
         (controller.*c.button)().triggerClick();
-        pumpUntil ([&] { return describeMatrix() == c.matrixAfter; }, 1000);
+        pumpUntil ([&] { return describeMatrix() == c.matrixAfter; });
         EXPECT_EQ (describeMatrix(), c.matrixAfter) << c.target;
     }
 

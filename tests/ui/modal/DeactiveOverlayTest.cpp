@@ -280,7 +280,7 @@ TEST (DeactiveOverlay, TheFolderQuestionBeforeAnInstallAsksWithoutAModalLoop)
     EXPECT_EQ (window.getModalComponent(), nullptr);
 
     question->exitModalState (0);
-    ASSERT_TRUE (test::pumpUntil ([&] { return window.getModalComponent() != nullptr; }, 2000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return window.getModalComponent() != nullptr; }));
     EXPECT_NE (dynamic_cast<SampleDataImporter*> (window.getModalComponent()), nullptr);
 
     // The installer then asks for the archive, without a modal loop either.
@@ -290,15 +290,14 @@ TEST (DeactiveOverlay, TheFolderQuestionBeforeAnInstallAsksWithoutAModalLoop)
         {
             asked = juce::Component::getCurrentlyModalComponent();
             return asked != nullptr;
-        },
-        2000));
+        }));
     EXPECT_EQ (asked->getName(), "Choose the Sample Archive");
     window.clearModalComponent();
 
     // Answered, the message window goes once its answer has run.
     juce::Component::SafePointer<juce::Component> safeAsked (asked);
     asked->exitModalState (0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return safeAsked == nullptr; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return safeAsked == nullptr; }));
     EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
 }
 

@@ -54,7 +54,7 @@ struct Shown
 
     bool closed()
     {
-        return test::pumpUntil ([&] { return dialog == nullptr; }, 5000);
+        return test::pumpUntil ([&] { return dialog == nullptr; });
     }
 
     Window window;
@@ -108,7 +108,7 @@ TEST (DialogWindowWithBackgroundThread, OkStartsTheTaskOnlyWhenTheCheckAllowsAnd
 
     d.mayStart = true;
     d.getButton ("OK")->triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return d.finished == 1; }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return d.finished == 1; }));
     EXPECT_EQ (d.runs, 1);
     EXPECT_FALSE (d.isMessageThread);
     EXPECT_EQ (callbacks, 1);
@@ -164,7 +164,7 @@ TEST (DialogWindowWithBackgroundThread, AWorkerStoppedByCancelNoLongerTouchesThe
     };
 
     d.getButton ("OK")->triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }));
     EXPECT_EQ (d.statusText(), "Before");
 
     d.stopThread();
@@ -194,7 +194,7 @@ TEST (DialogWindowWithBackgroundThread, AWorkerThatOutlivesTheTimeoutIsWaitedFor
     };
 
     d.getButton ("OK")->triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }));
     d.getButton ("Cancel")->triggerClick();
     ASSERT_TRUE (s.closed());
 
@@ -219,9 +219,9 @@ TEST (DialogWindowWithBackgroundThread, ASignalledWorkerOnlyDeletesItselfAndTheD
     };
 
     d.getButton ("OK")->triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }));
     d.signalThreadShouldExit();
-    ASSERT_TRUE (test::pumpUntil ([&] { return d.getCurrentThread() == nullptr; }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return d.getCurrentThread() == nullptr; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
 
     EXPECT_EQ (d.finished, 0);

@@ -64,7 +64,7 @@ struct Queue : public ::testing::Test
 
     bool runs (int index)
     {
-        return test::pumpUntil ([&] { return records[index].started.load(); }, 5000);
+        return test::pumpUntil ([&] { return records[index].started.load(); });
     }
 
     JobRecord records[3];
@@ -92,7 +92,7 @@ TEST_F (Queue, RunsTheJobsInTurnCountsThemAndCancelsTheRestFromTheWindow)
     EXPECT_EQ (window->getBounds().getCentre(), overlay.getLocalBounds().getCentre());
     EXPECT_EQ (overlay.getProgressBar()->getBounds(),
                juce::Rectangle<int> (window->getX(), window->getBottom() + 20, window->getWidth(), 24));
-    EXPECT_TRUE (test::pumpUntil ([&] { return first->getWindowMessage() == "Working on Job 1"; }, 5000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return first->getWindowMessage() == "Working on Job 1"; }));
 
     // The window grows with its message: it stays centred and the bar stays under it.
     test::pumpUntil ([] { return false; }, 100);
@@ -121,7 +121,7 @@ TEST_F (Queue, RunsTheJobsInTurnCountsThemAndCancelsTheRestFromTheWindow)
 
     ASSERT_NE (cancel, nullptr);
     cancel->triggerClick();
-    ASSERT_TRUE (test::pumpUntil ([&] { return holder.getNumJobs() == 0; }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return holder.getNumJobs() == 0; }));
 
     EXPECT_TRUE (records[1].finished);
     EXPECT_TRUE (records[1].sawExit);
@@ -149,7 +149,7 @@ TEST_F (Queue, TheLastJobsEndHidesTheWindowAndResetsTheCounters)
         records[i].release.signal();
     }
 
-    ASSERT_TRUE (test::pumpUntil ([&] { return holder.getNumJobs() == 0; }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return holder.getNumJobs() == 0; }));
     EXPECT_EQ (listener.completed, 2);
     EXPECT_EQ (listener.allCompleted, 1);
     EXPECT_FALSE (overlay.isVisible());
@@ -173,7 +173,7 @@ TEST_F (Queue, AnOverlayRegisteredWhileAJobRunsShowsItsWindowShortlyAfterAndCoun
     EXPECT_TRUE (holder.isWindowDelayPending());
     EXPECT_FALSE (reopened.isVisible());
 
-    ASSERT_TRUE (test::pumpUntil ([&] { return reopened.getDialog() == window; }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return reopened.getDialog() == window; }));
     EXPECT_FALSE (holder.isWindowDelayPending());
     EXPECT_TRUE (reopened.isVisible());
     EXPECT_EQ (window->getParentComponent(), &reopened);
@@ -182,7 +182,7 @@ TEST_F (Queue, AnOverlayRegisteredWhileAJobRunsShowsItsWindowShortlyAfterAndCoun
 
     // Shown again, the same window is not counted again.
     holder.showCurrentJobWindowAfter (1);
-    ASSERT_TRUE (test::pumpUntil ([&] { return !holder.isWindowDelayPending(); }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return !holder.isWindowDelayPending(); }));
     EXPECT_EQ (reopened.getNumStartedJobs(), 1);
 
     // Cancelling drops a pending show.
@@ -206,11 +206,11 @@ TEST (ProgressWindowJobs, AHolderWithoutAnOverlayStillRunsItsJobsAndAQueueDiesWi
         EXPECT_EQ (holder.getNumJobs(), 1);
 
         done.release.signal();
-        ASSERT_TRUE (test::pumpUntil ([&] { return holder.getNumJobs() == 0; }, 5000));
+        ASSERT_TRUE (test::pumpUntil ([&] { return holder.getNumJobs() == 0; }));
         EXPECT_TRUE (done.finished);
 
         holder.addJob (std::make_unique<GatedJob> ("Left running", waiting));
-        ASSERT_TRUE (test::pumpUntil ([&] { return waiting.started.load(); }, 5000));
+        ASSERT_TRUE (test::pumpUntil ([&] { return waiting.started.load(); }));
     }
 
     // The holder's end asked the running job to stop and waited for it.

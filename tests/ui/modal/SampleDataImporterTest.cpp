@@ -41,8 +41,7 @@ Message takeMessageWindow()
         {
             modal = juce::Component::getCurrentlyModalComponent();
             return modal != nullptr;
-        },
-        2000));
+        }));
 
     if (modal == nullptr)
         return m;
@@ -59,7 +58,7 @@ Message takeMessageWindow()
     // Answered, the window goes once its answer has run.
     juce::Component::SafePointer<juce::Component> safe (modal);
     modal->exitModalState (0);
-    EXPECT_TRUE (test::pumpUntil ([&] { return safe == nullptr; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return safe == nullptr; }));
     return m;
 }
 
@@ -73,8 +72,7 @@ juce::String answerFileChooser (const juce::File& choice)
         {
             box = dynamic_cast<juce::FileChooserDialogBox*> (juce::Component::getCurrentlyModalComponent());
             return box != nullptr;
-        },
-        2000));
+        }));
 
     if (box == nullptr)
         return {};
@@ -105,7 +103,7 @@ juce::String answerFileChooser (const juce::File& choice)
     box->exitModalState (choice != juce::File() ? 1 : 0);
 
     // The box goes just before the chooser's answer runs, in the same message.
-    EXPECT_TRUE (test::pumpUntil ([&] { return safe == nullptr; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return safe == nullptr; }));
     return title;
 }
 
@@ -207,7 +205,7 @@ struct ImporterTest : ::testing::Test
     Message runThroughOk (juce::Component::SafePointer<SampleDataImporter> d)
     {
         d->getButton ("OK")->triggerClick();
-        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }, 10000));
+        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }));
         return takeMessageWindow();
     }
 };
@@ -333,7 +331,7 @@ TEST_F (ImporterTest, OnceShownItAsksForTheArchiveAndThenTheFolder)
         takeMessageWindow();
         window.clearModalComponent();
         EXPECT_EQ (d, nullptr);
-        test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; }, 2000);
+        test::pumpUntil ([] { return juce::Component::getCurrentlyModalComponent() == nullptr; });
         EXPECT_EQ (juce::Component::getCurrentlyModalComponent(), nullptr);
     }
 }
@@ -452,7 +450,7 @@ TEST_F (ImporterTest, AFailureLeavesLocationFlagAndArchiveAsTheyWere)
         ASSERT_TRUE (d->checkConditionsBeforeStartingThread());
         d->reportError ("File write error for readme.txt");
         d->runSynchronous();
-        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }, 2000));
+        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }));
 
         const auto m = takeMessageWindow();
         EXPECT_EQ (m.title, "Error during sample installation");
@@ -467,7 +465,7 @@ TEST_F (ImporterTest, AFailureLeavesLocationFlagAndArchiveAsTheyWere)
         ASSERT_TRUE (d->checkConditionsBeforeStartingThread());
         ASSERT_TRUE (target.deleteRecursively());
         d->runSynchronous();
-        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }, 2000));
+        EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }));
 
         const auto m = takeMessageWindow();
         EXPECT_EQ (m.title, "Error during sample installation");
@@ -483,7 +481,7 @@ TEST_F (ImporterTest, CancelStopsARunningExtractionAndClosesTheDialog)
     auto d = open();
     d->getButton ("OK")->triggerClick();
     d->getButton ("Cancel")->triggerClick();
-    EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return d == nullptr; }));
 
     // Stopped, it tells nothing: no message window follows.
     test::pumpUntil ([] { return false; }, 200);

@@ -224,7 +224,7 @@ TEST_F (ComplexDataWrappers, PropertiesReachTheirWidgets)
     for (const auto& c : cases)
     {
         run (c.statement);
-        EXPECT_TRUE (pumpUntil (c.holds, 2000)) << c.statement;
+        EXPECT_TRUE (pumpUntil (c.holds)) << c.statement;
     }
 }
 
@@ -252,7 +252,7 @@ TEST_F (ComplexDataWrappers, TheTablePopupShowsTheScriptsTextOrTheEditorsOwn)
     EXPECT_EQ (tw->getTextForValuePopup(), "1.0 / 0.5");
     ASSERT_NE (tw->getValuePopup(), nullptr);
     editor->mouseUp (mouseEventAt (*editor, target, start, true));
-    EXPECT_TRUE (pumpUntil ([&] { return tw->getValuePopup() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return tw->getValuePopup() == nullptr; }));
 
     // A function that throws, and a script busy on another thread, give the editor's text.
     EXPECT_EQ (tw->getTextForTablePopup (0.25f, 0.75f), "0.25 / 0.75");
@@ -291,7 +291,7 @@ TEST_F (ComplexDataWrappers, TheTablePopupShowsTheScriptsTextOrTheEditorsOwn)
         EXPECT_EQ (tw->getTextForValuePopup(), c.text);
         ASSERT_NE (tw->getValuePopup(), nullptr);
         EXPECT_EQ (tw->getValuePopupPosition ({ 10, 5, 100, 100 }), juce::Point<int> (50, 35));
-        EXPECT_TRUE (pumpUntil ([&] { return tw->getValuePopup() == nullptr; }, 2000)) << c.text;
+        EXPECT_TRUE (pumpUntil ([&] { return tw->getValuePopup() == nullptr; })) << c.text;
     }
 
     // The popup stays while a point is dragged; a gesture's end or a curve change starts the

@@ -62,7 +62,7 @@ struct StyledDynamicComponents : ::testing::Test
 
         data = new dyncomp::Data (mc.controller(), juce::JSON::parse (json), host.getLocalBounds());
         wrapper.setData (data);
-        ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == numChildren; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == numChildren; }));
         pumpUntil ([] { return false; }, 50);
     }
 
@@ -122,19 +122,19 @@ TEST_F (StyledDynamicComponents, TheNodesPropertiesReachTheSheetAsVariables)
     // Colours and the other variables follow the node.
     node ("l").setProperty ("textColour", (juce::int64) 0xFF0000FF, nullptr);
     node ("l").setProperty ("width", 150, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "width") == "150"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "width") == "150"; }));
     EXPECT_EQ (valueOf (*l, "color"), "#FF0000FF");
     EXPECT_EQ (l->getWrappedWidget().findColour (dyncomp::Base::textColourId), juce::Colour (0xFF0000FF));
 
     // A new class makes a new sheet for the widget; it has the variables too.
     node ("l").setProperty ("class", ".wide", nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "height") == "Label"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "height") == "Label"; }));
     EXPECT_EQ (valueOf (*l, "color"), "#FF0000FF");
     EXPECT_EQ (valueOf (*l, "width"), "150");
 
     // The script's inline style adds to the rules and keeps the variables.
     node ("l").setProperty ("elementStyle", "margin-left: var(--x);", nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "margin-left") == "10"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return valueOf (*l, "margin-left") == "10"; }));
     EXPECT_EQ (valueOf (*l, "content"), "Hello");
 }
 
@@ -147,13 +147,12 @@ TEST_F (StyledDynamicComponents, OutsideAStyleSheetRootColoursOnlyReachTheWidget
                               juce::JSON::parse (R"([{ "id": "l", "type": "ScriptLabel", "text": "x" }])"),
                               plain.getLocalBounds());
     wrapper.setData (data);
-    ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return root()->getNumDynamicChildren() == 1; }));
 
     auto* l = child<dyncomp::Label> (0);
     node ("l").setProperty ("textColour", (juce::int64) 0xFF123456, nullptr);
     ASSERT_TRUE (pumpUntil (
-        [&] { return l->getWrappedWidget().findColour (dyncomp::Base::textColourId) == juce::Colour (0xFF123456); },
-        5000));
+        [&] { return l->getWrappedWidget().findColour (dyncomp::Base::textColourId) == juce::Colour (0xFF123456); }));
     EXPECT_EQ (l->getStyleSheet(), nullptr);
     EXPECT_EQ (root()->getStyleSheet(), nullptr);
 
@@ -216,7 +215,7 @@ TEST_F (StyledDynamicComponents, ATextBoxIsAsHighAsItsTextWithTheSheetsMarginAnd
         }
 
         auto& display = t->getWrappedWidget();
-        ASSERT_TRUE (pumpUntil ([&] { return display.getTextHeight() > 0.0f && t->getWidth() == 220; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return display.getTextHeight() > 0.0f && t->getWidth() == 220; }));
         pumpUntil ([] { return false; }, 50);
 
         ASSERT_NE (t->getDisplaySheet(), nullptr);
@@ -242,11 +241,10 @@ TEST_F (StyledDynamicComponents, ATextBoxWhoseHeightFollowsItsTextSettles)
 
     auto* fb = child<dyncomp::FlexBox> (0);
     ASSERT_NE (fb, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 1; }));
     auto* t = dynamic_cast<dyncomp::TextBox*> (fb->getDynamicChild (0));
     ASSERT_NE (t, nullptr);
-    ASSERT_TRUE (
-        pumpUntil ([&] { return t->getWrappedWidget().getTextHeight() > 0.0f && !fb->isRelayoutPending(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return t->getWrappedWidget().getTextHeight() > 0.0f && !fb->isRelayoutPending(); }));
 
     int heightWrites = 0, relayouts = 0;
     valuetree::PropertyListener writes;
@@ -294,7 +292,7 @@ TEST_F (StyledDynamicComponents, APanelDrawsItsTextWithItsSheetUnderAStyleSheetL
 
     auto* p = child<dyncomp::Panel> (0);
     auto* q = child<dyncomp::Panel> (1);
-    ASSERT_TRUE (pumpUntil ([&] { return p->getWidth() == 140 && q->getWidth() == 140; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return p->getWidth() == 140 && q->getWidth() == 140; }));
 
     // Without a style-sheet look-and-feel the text is not drawn.
     EXPECT_EQ (redPixels (*p), 0);
@@ -319,8 +317,8 @@ TEST_F (StyledDynamicComponents, AFlexBoxLaysItsChildrenOutByTheSheetsOnceForABa
 
     auto* fb = child<dyncomp::FlexBox> (0);
     ASSERT_NE (fb, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 3; }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return fb->getDynamicChild (2)->getRight() == 300; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 3; }));
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getDynamicChild (2)->getRight() == 300; }));
 
     auto* a = fb->getDynamicChild (0);
     auto* b = fb->getDynamicChild (1);
@@ -335,13 +333,13 @@ TEST_F (StyledDynamicComponents, AFlexBoxLaysItsChildrenOutByTheSheetsOnceForABa
     // Hiding one child and resizing another are laid out together, after the batch.
     node ("b").setProperty ("visible", false, nullptr);
     node ("c").setProperty ("width", 80, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return !b->isVisible(); }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return !fb->isRelayoutPending() && c->getWidth() == 80; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return !b->isVisible(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return !fb->isRelayoutPending() && c->getWidth() == 80; }));
     EXPECT_EQ (c->getX(), 60);
     EXPECT_EQ (a->getX(), 0);
 
     node ("b").setProperty ("visible", true, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return b->isVisible() && c->getRight() == 300; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return b->isVisible() && c->getRight() == 300; }));
 }
 
 TEST_F (StyledDynamicComponents, AFloatingTileIsBuiltFromItsDescriptionAndAnythingElseRemovesIt)
@@ -397,7 +395,7 @@ TEST_F (StyledDynamicComponents, ADragContainerDrawsItsSheetMarkedEmptyWhileItHa
     c.setProperty ("id", "c", nullptr);
     c.setProperty ("height", 20, nullptr);
     node ("row").appendChild (c, nullptr);
-    ASSERT_TRUE (pumpUntil ([dc] { return dc->getNumDraggers() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([dc] { return dc->getNumDraggers() == 1; }));
     EXPECT_EQ (bottom(), juce::Colour (0xFF0000FF));
 }
 
@@ -433,8 +431,8 @@ TEST_F (StyledDynamicComponents, APanelAFlexBoxATileAndATextBoxLookAsTheirRefere
     auto* fb = child<dyncomp::FlexBox> (1);
     auto* t = child<dyncomp::TextBox> (3);
     ASSERT_TRUE (fb != nullptr && t != nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 2 && !fb->isRelayoutPending(); }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() > 20; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return fb->getNumDynamicChildren() == 2 && !fb->isRelayoutPending(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() > 20; }));
     pumpUntil ([] { return false; }, 100);
 
     const auto image = host.createComponentSnapshot (host.getLocalBounds(), true, 1.0f);

@@ -75,8 +75,8 @@ struct DynamicComponents : ::testing::Test
         ui = std::make_unique<ScriptContentComponent> (&module);
         ui->setSize (400, 100);
 
-        ASSERT_TRUE (pumpUntil (
-            [this, numChildren] { return root() != nullptr && root()->getNumDynamicChildren() == numChildren; }, 5000));
+        ASSERT_TRUE (pumpUntil ([this, numChildren]
+                                { return root() != nullptr && root()->getNumDynamicChildren() == numChildren; }));
         data().valueCallback = [this] (const juce::Identifier& id, const juce::var& v) { callbacks.add ({ id, v }); };
     }
 
@@ -122,7 +122,7 @@ TEST_F (DynamicComponents, TheDataShowsAsOneRootWithEachWidgetAtItsPlace)
     ASSERT_TRUE (b != nullptr && c != nullptr && l != nullptr && s != nullptr);
 
     EXPECT_EQ (root()->getBounds(), juce::Rectangle<int> (0, 0, 400, 100));
-    ASSERT_TRUE (pumpUntil ([&] { return s->getBounds() == juce::Rectangle<int> (10, 50, 180, 30); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return s->getBounds() == juce::Rectangle<int> (10, 50, 180, 30); }));
     EXPECT_EQ (b->getBounds(), juce::Rectangle<int> (10, 10, 100, 28));
     EXPECT_EQ (b->getWrappedWidget().getBounds(), juce::Rectangle<int> (0, 0, 100, 28));
     EXPECT_EQ (b->getWrappedWidget().getButtonText(), "Press");
@@ -190,15 +190,15 @@ TEST_F (DynamicComponents, NodePropertiesReachTheWidgets)
     for (const auto& cs : cases)
     {
         node (cs.id).setProperty (cs.property, cs.value, nullptr);
-        EXPECT_TRUE (pumpUntil (cs.shows, 5000)) << cs.id << "." << cs.property << " = " << cs.value.toString();
+        EXPECT_TRUE (pumpUntil (cs.shows)) << cs.id << "." << cs.property << " = " << cs.value.toString();
     }
 
     // Classes are only ever added; a token without the dot is no class, blanks add nothing.
     auto classesOf = [&] { return juce::JSON::toString (b.getProperties()["class"], true); };
     node ("b").setProperty ("class", ".a .b", nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return classesOf() == "[\"a\", \"b\"]"; }, 5000)) << classesOf();
+    EXPECT_TRUE (pumpUntil ([&] { return classesOf() == "[\"a\", \"b\"]"; })) << classesOf();
     node ("b").setProperty ("class", ".c plain", nullptr);
-    EXPECT_TRUE (pumpUntil ([&] { return classesOf() == "[\"c\", \"a\", \"b\"]"; }, 5000)) << classesOf();
+    EXPECT_TRUE (pumpUntil ([&] { return classesOf() == "[\"c\", \"a\", \"b\"]"; })) << classesOf();
     node ("b").setProperty ("class", "  ", nullptr);
     pumpUntil ([] { return false; }, 100);
     EXPECT_EQ (classesOf(), "[\"c\", \"a\", \"b\"]");
@@ -211,7 +211,7 @@ TEST_F (DynamicComponents, ItemsWithAnEmptyLineKeepTheSelectedId)
     c.setSelectedId (2, juce::dontSendNotification);
 
     node ("c").setProperty ("items", "First\n\nThird", nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return c.getNumItems() == 2; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return c.getNumItems() == 2; }));
     EXPECT_EQ (c.getItemText (0), "First");
     EXPECT_EQ (c.getItemId (0), 1);
     EXPECT_EQ (c.getItemText (1), "Third");
@@ -233,10 +233,10 @@ TEST_F (DynamicComponents, ValuesTravelFromTheDataIntoTheWidgets)
     values().setProperty ("l", "from data", nullptr);
     values().setProperty ("s", -40.0, nullptr);
 
-    EXPECT_TRUE (pumpUntil ([&] { return b.getToggleState(); }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return c.getSelectedId() == 3; }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return l.getText() == "from data"; }, 5000));
-    EXPECT_TRUE (pumpUntil ([&] { return s->getSliderWidget()->getValue() == -40.0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return b.getToggleState(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return c.getSelectedId() == 3; }));
+    EXPECT_TRUE (pumpUntil ([&] { return l.getText() == "from data"; }));
+    EXPECT_TRUE (pumpUntil ([&] { return s->getSliderWidget()->getValue() == -40.0; }));
 
     // Shown, never reported back.
     EXPECT_TRUE (callbacks.isEmpty());
@@ -244,7 +244,7 @@ TEST_F (DynamicComponents, ValuesTravelFromTheDataIntoTheWidgets)
     // A reset request shows the default value without writing the values tree.
     data().refreshBroadcaster.sendMessage (juce::sendNotificationAsync, node ("s"),
                                            dyncomp::Data::RefreshType::resetValueToDefault, false);
-    EXPECT_TRUE (pumpUntil ([&] { return s->getSliderWidget()->getValue() == -12.0; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return s->getSliderWidget()->getValue() == -12.0; }));
     EXPECT_EQ ((double) values()["s"], -40.0);
 }
 
@@ -255,8 +255,7 @@ TEST_F (DynamicComponents, ClicksWriteTheButtonsValueAndClearTheRestOfItsRadioGr
                  { "id": "r3", "type": "ScriptButton", "radioGroupId": 1 },
                  { "id": "solo", "type": "ScriptButton" }])");
 
-    ASSERT_TRUE (
-        pumpUntil ([&] { return child<dyncomp::Button> (2)->getWrappedWidget().getRadioGroupId() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return child<dyncomp::Button> (2)->getWrappedWidget().getRadioGroupId() == 1; }));
 
     click (child<dyncomp::Button> (0)->getWrappedWidget());
     ASSERT_EQ (callbacks.size(), 3);
@@ -312,7 +311,7 @@ TEST_F (DynamicComponents, EditedTextIsWrittenOnceWhenEditingEnds)
 
         // The end of editing reaches the label as its change message.
         auto& l = child<dyncomp::Label> (0)->getWrappedWidget();
-        ASSERT_TRUE (pumpUntil ([&] { return l.isEditableOnSingleClick(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return l.isEditableOnSingleClick(); }));
         l.setText ("typed", juce::sendNotificationSync);
 
         // Once, and nothing more after a pause: one value callback, one undo step.
@@ -333,7 +332,7 @@ TEST_F (DynamicComponents, TypingReportsTheTextAfterAPauseAndKeepsItAgainstIncom
     ui->setVisible (true);
 
     auto& l = child<dyncomp::Label> (0)->getWrappedWidget();
-    ASSERT_TRUE (pumpUntil ([&] { return l.isEditableOnSingleClick() && l.isShowing(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return l.isEditableOnSingleClick() && l.isShowing(); }));
     click (l);
     juce::Component::SafePointer<juce::TextEditor> editor (l.getCurrentTextEditor());
     ASSERT_NE (editor.getComponent(), nullptr);
@@ -345,7 +344,7 @@ TEST_F (DynamicComponents, TypingReportsTheTextAfterAPauseAndKeepsItAgainstIncom
         editor->keyPressed (juce::KeyPress (ch, {}, ch));
 
     values().setProperty ("l", "elsewhere", nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return editor == nullptr || callbacks.size() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return editor == nullptr || callbacks.size() == 1; }));
 
     if (editor == nullptr)
         GTEST_SKIP() << "another window took the keyboard focus";
@@ -355,7 +354,7 @@ TEST_F (DynamicComponents, TypingReportsTheTextAfterAPauseAndKeepsItAgainstIncom
 
     // Editing ends on the text the pause wrote: nothing more is written.
     editor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-    ASSERT_TRUE (pumpUntil ([&] { return l.getCurrentTextEditor() == nullptr; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return l.getCurrentTextEditor() == nullptr; }));
     pumpUntil ([] { return false; }, 800);
     EXPECT_EQ (callbacks.size(), 1);
     EXPECT_EQ (values()["l"].toString(), "abc");
@@ -375,7 +374,7 @@ TEST_F (DynamicComponents, ADraggedSliderWritesADoubleThatCannotBeUndone)
 {
     compile (fourWidgets);
     auto* widget = child<dyncomp::Slider> (3)->getSliderWidget();
-    ASSERT_TRUE (pumpUntil ([&] { return widget->getWidth() == 180; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return widget->getWidth() == 180; }));
 
     auto* um = mc.host()->getControlUndoManager();
     um->clearUndoHistory();
@@ -417,27 +416,27 @@ TEST_F (DynamicComponents, ASliderNamingAModuleDrivesItsParameterBothWays)
     pumpUntil ([] { return false; }, 100);
     EXPECT_EQ (s->getSliderWidget(), connected);
 
-    ASSERT_TRUE (pumpUntil ([&] { return connected->getWidth() == 200; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return connected->getWidth() == 200; }));
     const juce::Point<float> from (20.0f, 15.0f), to (120.0f, 15.0f);
     connected->mouseDown (mouseEventAt (*connected, from, from, false));
     connected->mouseDrag (mouseEventAt (*connected, to, from, true));
     connected->mouseUp (mouseEventAt (*connected, to, from, true));
 
-    ASSERT_TRUE (pumpUntil (
-        [&] { return std::abs (input->getAttribute (gain) - (float) connected->getValue()) < 1.0e-3f; }, 5000));
+    ASSERT_TRUE (
+        pumpUntil ([&] { return std::abs (input->getAttribute (gain) - (float) connected->getValue()) < 1.0e-3f; }));
     EXPECT_NE (connected->getValue(), 0.0);
     EXPECT_DOUBLE_EQ ((double) values()["g"], connected->getValue());
 
     // A value written into the data moves the slider and the parameter, and is not written back.
     callbacks.clear();
     values().setProperty ("g", -30.0, nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return std::abs (input->getAttribute (gain) + 30.0f) < 1.0e-3f; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (input->getAttribute (gain) + 30.0f) < 1.0e-3f; }));
     EXPECT_DOUBLE_EQ (connected->getValue(), -30.0);
     EXPECT_TRUE (callbacks.isEmpty());
 
     // Another connection replaces the widget, keeping the value and leaving no listener behind.
     node ("g").setProperty ("processorId", "Nowhere", nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return s->getSliderWidget() != connected; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return s->getSliderWidget() != connected; }));
     EXPECT_DOUBLE_EQ (s->getSliderWidget()->getValue(), -30.0);
 }
 
@@ -453,7 +452,7 @@ TEST_F (DynamicComponents, NewDataReplacesTheWholeRootAndNoDataRemovesIt)
         ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     }
 
-    ASSERT_TRUE (pumpUntil ([&] { return root() != nullptr && root()->getNumDynamicChildren() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return root() != nullptr && root()->getNumDynamicChildren() == 1; }));
     EXPECT_EQ (firstButton.getComponent(), nullptr);
     EXPECT_EQ (wrapperComponent()->getNumChildComponents(), 1);
     EXPECT_NE (dynamic_cast<dyncomp::Label*> (root()->getDynamicChild (0)), nullptr);
@@ -473,8 +472,7 @@ TEST_F (DynamicComponents, TheContainerLooksAsItsReference)
         [&] {
             return child<dyncomp::ComboBox> (1)->getWrappedWidget().getSelectedId() == 2 &&
                    s->getBounds().getWidth() == 180;
-        },
-        5000));
+        }));
     pumpUntil ([] { return false; }, 100);
 
     auto* wc = wrapperComponent();
@@ -528,13 +526,13 @@ TEST_F (DynamicComponents, ATextBoxShowsItsMarkdownAndTakesItsHeight)
     ASSERT_NE (t, nullptr);
     auto& display = t->getWrappedWidget();
 
-    ASSERT_TRUE (pumpUntil ([&] { return display.renderer.getCurrentText().startsWith ("### Notes"); }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] > 20.0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return display.renderer.getCurrentText().startsWith ("### Notes"); }));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] > 20.0; }));
     // The interface is a style-sheet root: the box's sheet (its default inline style) makes the
     // height the text's, rounded to whole pixels.
     const auto height = (double) node ("t")["height"];
     EXPECT_NEAR (height, std::round (display.getTextHeight()), 0.001);
-    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() == (int) height; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() == (int) height; }));
     EXPECT_EQ (t->getBounds().getPosition(), juce::Point<int> (10, 10));
     EXPECT_EQ (display.getBounds(), t->getLocalBounds());
     EXPECT_TRUE (display.resizeToFit);
@@ -545,7 +543,7 @@ TEST_F (DynamicComponents, ATextBoxShowsItsMarkdownAndTakesItsHeight)
 
     // A shorter text shrinks it again.
     node ("t").setProperty ("text", "One line", nullptr);
-    ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] < height; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) node ("t")["height"] < height; }));
     EXPECT_EQ (display.renderer.getCurrentText(), "One line");
     EXPECT_NEAR ((double) node ("t")["height"], std::round (display.getTextHeight()), 0.001);
     t->updateValue ("ignored");
@@ -570,11 +568,11 @@ TEST_F (DynamicComponents, ATextArrivingBeforeTheBoxHasASizeShowsAtItsFirstResiz
         compile (json, 1);
         node ("t").setProperty ("text", c.text, nullptr);
         auto* t = child<dyncomp::TextBox> (0);
-        ASSERT_TRUE (pumpUntil ([&] { return t->isTextPending(); }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return t->isTextPending(); }));
         EXPECT_TRUE (t->getWrappedWidget().renderer.getCurrentText().isEmpty());
 
         node ("t").setProperty ("width", 200, nullptr);
-        ASSERT_TRUE (pumpUntil ([&] { return t->getWidth() == 200; }, 5000));
+        ASSERT_TRUE (pumpUntil ([&] { return t->getWidth() == 200; }));
         pumpUntil ([] { return false; }, 50);
         EXPECT_EQ (t->getWrappedWidget().renderer.getCurrentText(), c.text);
 
@@ -599,7 +597,7 @@ TEST_F (DynamicComponents, ATextBoxLooksAsItsReference)
                    "text": "The **text box** shows `markdown` and grows with its text, which wraps at its width." }])",
              1);
     auto* t = child<dyncomp::TextBox> (0);
-    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() > 20; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return t->getHeight() > 20; }));
     pumpUntil ([] { return false; }, 100);
 
     auto* wc = wrapperComponent();
@@ -625,9 +623,9 @@ TEST_F (DynamicComponents, APanelReplaysItsPaintRoutineAndOtherwisePaintsAsAPlai
     EXPECT_EQ (drawn->getPanel().getProperties()["id"].toString(), "#drawn");
 
     // A panel's children go into the border panel.
-    ASSERT_TRUE (pumpUntil ([&] { return plain->getNumDynamicChildren() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return plain->getNumDynamicChildren() == 1; }));
     EXPECT_EQ (plain->getDynamicChild (0)->getParentComponent(), &plain->getPanel());
-    ASSERT_TRUE (pumpUntil ([&] { return drawn->getBounds() == juce::Rectangle<int> (10, 10, 100, 60); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return drawn->getBounds() == juce::Rectangle<int> (10, 10, 100, 60); }));
     pumpUntil ([] { return false; }, 100);
 
     const auto image = drawn->createComponentSnapshot (drawn->getLocalBounds(), true, 1.0f);

@@ -60,8 +60,7 @@ struct DragContainerOnScreen : ::testing::Test
         root->setVisible (true);
 
         ASSERT_TRUE (pumpUntil ([this, numChildren]
-                                { return container() != nullptr && container()->getNumDraggers() == numChildren; },
-                                5000));
+                                { return container() != nullptr && container()->getNumDraggers() == numChildren; }));
         settle();
     }
 
@@ -249,8 +248,7 @@ TEST_F (DragContainerOnScreen, WithAnAnimationSpeedTheOthersSlideIntoTheirSlots)
     mouse (root->getLocalPoint (&child (2), child (2).getLocalBounds().getCentre()), false);
     EXPECT_TRUE (animator.isAnimating (&child (2)));
 
-    ASSERT_TRUE (
-        pumpUntil ([&] { return !animator.isAnimating (&child (2)) && !animator.isAnimating (&child (1)); }, 2000));
+    ASSERT_TRUE (pumpUntil ([&] { return !animator.isAnimating (&child (2)) && !animator.isAnimating (&child (1)); }));
     EXPECT_EQ (child (2).getBounds(), juce::Rectangle<int> (3, 103, 194, 100));
     EXPECT_EQ (child (1).getBounds(), juce::Rectangle<int> (3, 203, 194, 100));
 }

@@ -204,7 +204,7 @@ TEST_F (SamplerWaveformWrapper, FollowsTheLastStartedVoiceOrTheChosenSound)
     EXPECT_TRUE (shows (0));
 
     // The voice plays the shown sound: the ruler follows where it reads.
-    EXPECT_TRUE (pumpUntil ([&] { return display->getPlaybackPosition() > 0.0; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return display->getPlaybackPosition() > 0.0; }));
 
     // A chosen sound ignores the playback; choosing it again does not load it again.
     run ("W.set(\"sampleIndex\", 2);");
@@ -301,7 +301,7 @@ TEST_F (SamplerWaveformWrapper, ARemovedSoundIsLetGo)
     run ("W.set(\"sampleIndex\", 0);");
     ASSERT_TRUE (shows (0));
     sampler->clearSampleMap();
-    EXPECT_TRUE (pumpUntil ([&] { return display->getCurrentSound() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return display->getCurrentSound() == nullptr; }));
 }
 
 } // namespace vezu::test

@@ -150,25 +150,24 @@ TEST_F (ScriptStyleSheet, AClassChangeRestylesAndAColourChangeReachesTheSheet)
     ASSERT_NO_FATAL_FAILURE (compile (styledInterface));
 
     component ("B")->setStyleSheetClass (".big");
-    ASSERT_TRUE (pumpUntil ([&] { return pixelIn ("B", 10, 14) == juce::Colour (0xFFA03030); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return pixelIn ("B", 10, 14) == juce::Colour (0xFFA03030); }));
     EXPECT_TRUE (widget ("B")->getProperties()["class"].getArray()->contains ("big"));
 
     // Back again: the widget's sheet follows the class both ways.
     component ("B")->setStyleSheetClass ("");
-    ASSERT_TRUE (pumpUntil ([&] { return pixelIn ("B", 10, 14) == juce::Colour (0xFF3060A0); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return pixelIn ("B", 10, 14) == juce::Colour (0xFF3060A0); }));
 
     auto* knob = component ("K");
     knob->setScriptObjectProperty (juce::Identifier ("bgColour"), (juce::int64) 0xFF0000C0);
     const auto centre = [&] { return pixelIn ("K", 64, 6); };
-    ASSERT_TRUE (pumpUntil ([&] { return centre() == juce::Colour (0xFF0000C0); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return centre() == juce::Colour (0xFF0000C0); }));
     EXPECT_EQ (cssOf ("K")->getVariables()["bgColour"].toString(), "#FF0000C0");
 
     // A variable of the component's own style-sheet properties too; after a class change it stays.
     knob->setStyleSheetProperty ("accent", (juce::int64) 0xFF00FFFF, "color");
-    ASSERT_TRUE (pumpUntil ([&] { return cssOf ("K")->getVariables()["accent"].toString() == "#FF00FFFF"; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return cssOf ("K")->getVariables()["accent"].toString() == "#FF00FFFF"; }));
     knob->setStyleSheetClass (".other");
-    ASSERT_TRUE (
-        pumpUntil ([&] { return widget ("K")->getProperties()["class"].getArray()->contains ("other"); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return widget ("K")->getProperties()["class"].getArray()->contains ("other"); }));
     EXPECT_EQ (centre(), juce::Colour (0xFF0000C0));
 }
 

@@ -66,7 +66,7 @@ struct ViewportWrappers : ::testing::Test
     /** The events the table callback collected, once there are at least n. */
     juce::var events (int n)
     {
-        EXPECT_TRUE (pumpUntil ([&] { return (int) eval ("events.length") >= n; }, 5000)) << n;
+        EXPECT_TRUE (pumpUntil ([&] { return (int) eval ("events.length") >= n; })) << n;
         return eval ("events");
     }
 
@@ -120,13 +120,13 @@ TEST_F (ViewportWrappers, AListOfItemsSetsTheValueAndRunsTheControlCallback)
     ASSERT_NE (repainter->getParentComponent(), nullptr);
     click (*repainter->getParentComponent(), { 20, 10 });
     EXPECT_EQ ((int) viewport().getValue(), 1);
-    ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("controls.length") == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) eval ("controls.length") == 1; }));
     EXPECT_EQ ((int) eval ("controls[0]"), 1);
     EXPECT_EQ (list->getSelectedRow(), 1);
 
     // A value from the script selects its row; an array leaves the selection alone.
     run ("V.setValue(2);");
-    ASSERT_TRUE (pumpUntil ([&] { return list->getSelectedRow() == 2; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return list->getSelectedRow() == 2; }));
     w->updateValue (juce::var (juce::Array<juce::var>{ 0, 1 }));
     EXPECT_EQ (list->getSelectedRow(), 2);
 
@@ -134,11 +134,11 @@ TEST_F (ViewportWrappers, AListOfItemsSetsTheValueAndRunsTheControlCallback)
     w->updateComponent (Viewport::items, "One\nTwo\nThree");
     EXPECT_EQ (list->getSelectedRow(), 2);
     run ("V.set(\"items\", \"A\\nB\");");
-    ASSERT_TRUE (pumpUntil ([&] { return list->getModel()->getNumRows() == 2; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return list->getModel()->getNumRows() == 2; }));
     EXPECT_EQ (list->getSelectedRow(), -1);
 
     run ("V.set(\"fontSize\", 20);");
-    ASSERT_TRUE (pumpUntil ([&] { return list->getRowHeight() == 35; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return list->getRowHeight() == 35; }));
 
     // Without a style sheet nothing tracks the hover.
     EXPECT_EQ (w->getListModel()->getHoverRow(), -1);
@@ -156,7 +156,7 @@ TEST_F (ViewportWrappers, ScrollingWritesThePositionAndTheScriptScrolls)
     ASSERT_NE (v, nullptr);
 
     v->setViewPositionProportionately (0.0, 1.0);
-    ASSERT_TRUE (pumpUntil ([&] { return (double) viewport().getPropertyValue ("viewPositionY") == 1.0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return (double) viewport().getPropertyValue ("viewPositionY") == 1.0; }));
     EXPECT_DOUBLE_EQ (std::get<1> (viewport().positionBroadcaster.getLastValue()), 1.0);
 
     // A new interface scrolls back to where the user left the list.
@@ -170,7 +170,7 @@ TEST_F (ViewportWrappers, ScrollingWritesThePositionAndTheScriptScrolls)
 
     // The script's position scrolls (and writes no control callback).
     run ("V.set(\"viewPositionY\", 0.5);");
-    ASSERT_TRUE (pumpUntil ([&] { return v->getViewPositionY() > 0 && v->getViewPositionY() < 12 * 28 - 100; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return v->getViewPositionY() > 0 && v->getViewPositionY() < 12 * 28 - 100; }));
     EXPECT_EQ ((int) eval ("controls.length"), 0);
 
     // A plain viewport scrolls over a large empty area; list properties do nothing to it.
@@ -204,7 +204,7 @@ TEST_F (ViewportWrappers, AMultiColumnClickSetsTheCellAsValueAndTellsTheScript)
     EXPECT_EQ (list[0]["Type"].toString(), "Click");
     EXPECT_EQ ((int) list[0]["rowIndex"], 0);
     EXPECT_EQ (list[0]["columnID"].toString(), "go");
-    ASSERT_TRUE (pumpUntil ([&] { return viewport().getValue().isArray(); }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return viewport().getValue().isArray(); }));
     EXPECT_EQ (viewport().getValue(), juce::var (juce::Array<juce::var>{ 1, 0 }));
 
     // Hover follows the cell in multi-column mode.
@@ -326,8 +326,8 @@ TEST_F (ViewportWrappers, TheThreeModesMatchTheirReference)
     // Sorted by size, descending: the header shows the triangle.
     t->getTable()->getHeader().setSortColumnId (2, false);
     auto model = viewport ("T").getTableModel();
-    ASSERT_TRUE (pumpUntil ([&] { return model->getLookAndFeelData().sortColumnId == 2; }, 5000));
-    ASSERT_TRUE (pumpUntil ([&] { return wrapper ("L")->getListBox()->getSelectedRow() == 1; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return model->getLookAndFeelData().sortColumnId == 2; }));
+    ASSERT_TRUE (pumpUntil ([&] { return wrapper ("L")->getListBox()->getSelectedRow() == 1; }));
 
     const auto image = ui->createComponentSnapshot ({ 0, 0, 590, 160 }, true, 1.0f);
     expectMatchesReference (image, viewportWrapperReferenceFolder, "viewport-modes", 0.02, 24, 1);

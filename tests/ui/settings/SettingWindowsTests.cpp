@@ -140,7 +140,7 @@ struct SettingsWindow : public ::testing::Test
         if (window != nullptr)
             base.clearModalComponent();
 
-        test::pumpUntil ([this] { return window == nullptr; }, 500);
+        test::pumpUntil ([this] { return window == nullptr; });
     }
 
     VezuSettings::Data& data() { return *settings->getSettingsData(); }
@@ -190,11 +190,11 @@ TEST_F (SettingsWindow, OpenedWithoutAListItShowsAllAndDevelopmentAndTheTwelveOt
     auto* tick = findAll<juce::ToggleButton> (*findRow (w, "Enable Autosave"))[0];
     EXPECT_TRUE (tick->getToggleState());
     tick->triggerClick();
-    test::pumpUntil ([&] { return key ("EnableAutosave")["value"].toString() == "No"; }, 500);
+    test::pumpUntil ([&] { return key ("EnableAutosave")["value"].toString() == "No"; });
     EXPECT_EQ (key ("EnableAutosave")["value"].toString(), "No");
 
     w.getTab ("Development")->triggerClick();
-    test::pumpUntil ([&] { return w.getCurrentList()[0] == juce::Identifier ("CompilerSettings"); }, 500);
+    test::pumpUntil ([&] { return w.getCurrentList()[0] == juce::Identifier ("CompilerSettings"); });
     EXPECT_EQ (w.getCurrentList(),
                (juce::Array<juce::Identifier>{ "CompilerSettings", "ScriptingSettings", "OtherSettings" }));
     EXPECT_EQ (w.getPropertyPanel().getSectionNames(), juce::StringArray ("Other Settings"));
@@ -324,7 +324,7 @@ TEST (ToggleButtonListRow, BitsOfTheMaskSwitchTheButtons)
     EXPECT_EQ (list.getButton (2)->getY(), 56);
     list.setValue (5, true);
     list.getButton (1)->triggerClick();
-    test::pumpUntil ([&] { return !recorder.clicks.isEmpty(); }, 500);
+    test::pumpUntil ([&] { return !recorder.clicks.isEmpty(); });
     ASSERT_EQ (recorder.clicks.size(), 1);
     EXPECT_EQ (recorder.clicks[0], std::make_pair (1, true));
 
@@ -378,7 +378,7 @@ TEST (FileNameRow, TakesOnlyEmptyTextOrAnExistingAbsolutePath)
 
         row.getEditor().setText ("", juce::dontSendNotification);
         row.getEditor().keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
-        test::pumpUntil ([&] { return v.toString().isEmpty(); }, 500);
+        test::pumpUntil ([&] { return v.toString().isEmpty(); });
         EXPECT_EQ (v.toString(), "");
     }
 }

@@ -243,7 +243,7 @@ TEST_F (HoverPopupFixture, TheMenuSwitchesModesAndRemovalsKeepThePopupsBounds)
     // The last remaining one closes the popup.
     p.performMenuItem (0, 1);
     p.performMenuItem (0, 1);
-    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }));
 }
 
 TEST_F (HoverPopupFixture, LeavingSliderAndPopupClosesItAfterAPause)
@@ -262,7 +262,7 @@ TEST_F (HoverPopupFixture, LeavingSliderAndPopupClosesItAfterAPause)
 
     juce::Thread::sleep (320);
     p.timerCallback();
-    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }));
 }
 
 TEST_F (HoverPopupFixture, ChoosingAnotherSourceInTheContainerClosesThePopup)
@@ -277,7 +277,7 @@ TEST_F (HoverPopupFixture, ChoosingAnotherSourceInTheContainerClosesThePopup)
 
     broadcaster.sendMessage (juce::sendNotificationSync, 2);
     EXPECT_FALSE (p.isKeptOpen());
-    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }, 2000));
+    EXPECT_TRUE (pumpUntil ([this] { return slider.getHoverPopup() == nullptr; }));
     pumpUntil ([] { return false; }, 50); // the posted deletion
     EXPECT_EQ (broadcaster.getNumListeners(), before) << "the popup left the container's listeners";
 
@@ -342,7 +342,7 @@ TEST_F (HoverPopupFixture, AScriptSliderShowsAndTakesTypedAmountsInItsOwnUnits)
         EXPECT_FALSE (p->isKeptOpen());
         EXPECT_NEAR (p->getIntensity (t.item), t.expected, 1.0e-6);
         EXPECT_NEAR (p->getShownValue (t.item), t.expected, 1.0e-6);
-        EXPECT_TRUE (pumpUntil ([p] { return p->getTextEditor() == nullptr; }, 2000)) << "the editor goes";
+        EXPECT_TRUE (pumpUntil ([p] { return p->getTextEditor() == nullptr; })) << "the editor goes";
     }
 
     ASSERT_TRUE (um.canUndo());
@@ -495,7 +495,7 @@ TEST_F (HoverPopupFixture, PopupListenersGoWithTheirPopup)
     EXPECT_EQ (ticking.getNumListeners(), 2);
     ticking.sendMessage (juce::sendNotificationAsync, 5);
     EXPECT_EQ (popupHeard, 0) << "the pooled timer delivers";
-    EXPECT_TRUE (pumpUntil ([&] { return popupHeard == 5 && others == 5; }, 2000));
+    EXPECT_TRUE (pumpUntil ([&] { return popupHeard == 5 && others == 5; }));
 
     slider.deleteHoverPopup();
     pumpUntil ([] { return false; }, 50);

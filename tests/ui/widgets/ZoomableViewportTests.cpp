@@ -239,7 +239,7 @@ TEST_F (ViewportFixture, EdgeScrollingWaitsUntilTheDragHasBeenInside)
     // ... until the pointer was inside once.
     dragAt (middle, false);
     dragAt (rightEdge, false);
-    EXPECT_TRUE (test::pumpUntil ([&] { return h.getCurrentRangeStart() > start + 0.01; }, 2000));
+    EXPECT_TRUE (test::pumpUntil ([&] { return h.getCurrentRangeStart() > start + 0.01; }));
 
     // After mouse up the next drag has to arm it again.
     dragAt (rightEdge, true);
@@ -327,7 +327,7 @@ TEST_F (ViewportFixture, ThePopupTakesTheFocusAndClosingItGivesItBackToTheConten
 {
     viewport->addToDesktop (juce::ComponentPeer::windowIsTemporary);
     viewport->setVisible (true);
-    ASSERT_TRUE (test::pumpUntil ([&] { return viewport->isShowing(); }, 5000));
+    ASSERT_TRUE (test::pumpUntil ([&] { return viewport->isShowing(); }));
     content().grabKeyboardFocus();
 
     if (!test::pumpUntil ([&] { return content().hasKeyboardFocus (false); }, 2000))

@@ -93,7 +93,7 @@ TEST_F (AutomationHandlers, MacroConnectionsInAndOut)
     EXPECT_EQ (json ("heard"), "[2]");
     eval ("mh.setUpdateCallback(5)");
     eval ("mh.setMacroDataFromObject([])");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") > 1; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") > 1; }));
     EXPECT_EQ ((int) eval ("heard[heard.length - 1]"), 0);
 
     eval ("mh.setExclusiveMode(true)");
@@ -153,7 +153,7 @@ TEST_F (AutomationHandlers, MidiLearnAssignmentsInAndOutAndItsOptions)
     eval ("ah.setUpdateCallback(5)");
     eval ("ah.setAutomationDataFromObject([])");
     ASSERT_TRUE (runMessageLoopUntil (
-        [&] { return (int) eval ("heard.length") > 1 && (int) eval ("heard[heard.length - 1].length") == 0; }, 5000));
+        [&] { return (int) eval ("heard.length") > 1 && (int) eval ("heard[heard.length - 1].length") == 0; }));
 
     eval ("ah.setControllerNumbersInPopup([-1, 3])");
     EXPECT_TRUE (handler->isControllerAllowed (3));

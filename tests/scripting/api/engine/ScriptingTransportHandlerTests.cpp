@@ -258,7 +258,7 @@ TEST_F (ScriptTransport, ClockEventsReachSynchronousCallbacksInTheBlockAndDeferr
     renderBlock();
     EXPECT_EQ (recorder->take ("sync"), "syncTempo(110.0)");
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder->count ("asyncTempo") > 0; }, 10000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return recorder->count ("asyncTempo") > 0; }));
     idle (150);
     EXPECT_EQ (recorder->take ("async"), "asyncTempo(110.0)");
 

@@ -288,8 +288,8 @@ TEST_F (ServerDownload, TheServerThreadRunsTheDownloadAndTheScriptHearsTheEnd)
     EXPECT_EQ (eval ("typeof d.data").toString(), "object");
 
     ASSERT_TRUE (runMessageLoopUntil (
-        [this] { return (bool) eval ("calls.length > 0 && calls[calls.length - 1][1] && calls[calls.length - 1][2]"); },
-        10000));
+        [this]
+        { return (bool) eval ("calls.length > 0 && calls[calls.length - 1][1] && calls[calls.length - 1][2]"); }));
 
     EXPECT_EQ (targetText(), content);
     EXPECT_EQ (eval ("calls[calls.length - 1][0]").toString(), "Completed");

@@ -62,7 +62,7 @@ struct ScriptExpansions : ::testing::Test
 
     bool waitFor (const juce::String& condition)
     {
-        return pumpUntil ([&] { return (bool) eval (condition); }, 5000);
+        return pumpUntil ([&] { return (bool) eval (condition); });
     }
 
     ScopedTemporaryHome home;

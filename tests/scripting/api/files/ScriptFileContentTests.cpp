@@ -410,7 +410,7 @@ struct ZipExtraction : FileContent
         EXPECT_TRUE (r.wasOk()) << r.getErrorMessage();
 
         EXPECT_TRUE (runMessageLoopUntil (
-            [this] { return (int) eval ("log.length > 0 ? log[log.length - 1].Status : -1") == 2; }, 10000));
+            [this] { return (int) eval ("log.length > 0 ? log[log.length - 1].Status : -1") == 2; }));
 
         juce::StringArray calls;
 
@@ -731,7 +731,7 @@ TEST (PartUpdater, CallsOnTheMessageThreadUntilReleased)
             ++calls;
         });
 
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return calls.load() >= 2; }, 3000));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return calls.load() >= 2; }));
 
     // Released from another thread, as the extraction does: no call starts afterwards.
     std::thread ([&] { PartUpdater::release (std::move (updater)); }).join();

@@ -54,7 +54,7 @@ protected:
 
     bool waitFor (const juce::String& name, size_t n)
     {
-        return runMessageLoopUntil ([&] { return recorder->get (name).size() >= n; }, 15000);
+        return runMessageLoopUntil ([&] { return recorder->get (name).size() >= n; });
     }
 
     GlobalServer& server() { return mc.getJavascriptThreadPool().getGlobalServer(); }

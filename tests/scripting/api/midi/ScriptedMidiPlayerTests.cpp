@@ -230,9 +230,9 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackSequenceAndRecordCallbacks)
     EXPECT_EQ (json ("heard"), "[1]");
 
     // The sequence callback runs once after it is set, and again after a change.
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("sequences") >= 1; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("sequences") >= 1; }));
     eval ("pv.clearAllSequences()");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("sequences") >= 2; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("sequences") >= 2; }));
 
     // Recording through the callback: the note is changed, the controller kept out.
     auto s = player->createEmptySequence();
@@ -259,7 +259,7 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackSequenceAndRecordCallbacks)
     eval ("heard = [];");
     eval ("pv.setPlaybackCallback(function(t, s) { heard.push(s); }, false);");
     run ("pv.play(0); pv.stop(0);");
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") >= 1; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") >= 1; }));
     runMessageLoopUntil ([] { return false; }, 100);
     EXPECT_EQ (json ("heard"), "[0]");
 
@@ -277,9 +277,9 @@ TEST_F (ScriptedMidiPlayerTest, PlaybackSequenceAndRecordCallbacks)
             done = true;
         });
 
-    runMessageLoopUntil ([&] { return done.load(); }, 5000);
+    runMessageLoopUntil ([&] { return done.load(); });
     audio.join();
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return json ("heard[heard.length - 1]") == "0"; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return json ("heard[heard.length - 1]") == "0"; }));
 
     eval ("heard = [0];");
     eval ("pv.setPlaybackCallback(0, false);");

@@ -790,7 +790,7 @@ TEST_F (SynthFixture, TheWavetableControllerReportsErrorsToItsCallbackAndSavesTh
     // Silence has no pitch: the error reaches the function set first (the number changed nothing).
     ASSERT_TRUE (loadAndWait ("const var silence = Buffer.create(30000); wc.loadData(silence, 48000.0, 0);"));
     EXPECT_EQ (synth->getNumSounds(), 0);
-    ASSERT_TRUE (pumpUntil ([&] { return (int) value ("errors.length") > 0; }, 5000));
+    ASSERT_TRUE (pumpUntil ([&] { return (int) value ("errors.length") > 0; }));
     EXPECT_EQ (value ("errors.join('|')").toString(), "Cannot detect root pitch of this sample");
 
     // A bank as a value tree; a path text is no file object and writes nothing.

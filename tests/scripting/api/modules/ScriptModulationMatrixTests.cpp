@@ -96,7 +96,7 @@ struct ScriptModulationMatrixTest : ::testing::Test
     /** Runs queued scripting jobs until the expression is true. */
     bool waitFor (const juce::String& condition)
     {
-        return pumpUntil ([&] { return (bool) eval (condition); }, 5000);
+        return pumpUntil ([&] { return (bool) eval (condition); });
     }
 
     juce::ValueTree matrix() const { return container->getMatrixData(); }
@@ -221,7 +221,7 @@ TEST_F (ScriptModulationMatrixTest, AnEditWhileAudioRunsWaitsForTheScriptingThre
     ASSERT_NE (ticket, 0);
 
     EXPECT_TRUE ((bool) eval ("mm.connect('A', 'T', true)"));
-    EXPECT_TRUE (pumpUntil ([&] { return matrix().getNumChildren() == 1; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return matrix().getNumChildren() == 1; }));
     EXPECT_FALSE ((bool) eval ("mm.canConnect('A', 'T')"));
     ksh.endSuspension (ticket);
 }
@@ -448,7 +448,7 @@ TEST_F (ScriptModulationMatrixTest, SlidersDriveEveryMatrixModulatorOfTheirTarge
 
     // The slider's attribute of the script reaches both.
     script->setAttribute (0, 0.75f, juce::sendNotificationSync);
-    EXPECT_TRUE (pumpUntil ([&] { return first->value.load() == 0.75f && second->value.load() == 0.75f; }, 5000));
+    EXPECT_TRUE (pumpUntil ([&] { return first->value.load() == 0.75f && second->value.load() == 0.75f; }));
 }
 
 } // namespace vezu::test

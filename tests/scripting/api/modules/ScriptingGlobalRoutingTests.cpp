@@ -219,12 +219,12 @@ TEST_F (ScriptCables, OSCMessagesFromTheScriptComeBackToItsCablesAndErrorsToItsF
     EXPECT_TRUE (
         (bool) eval ("rm.connectToOSC({\"SourcePort\": " + port + ", \"TargetPort\": " + port + "}, onError)"));
     EXPECT_TRUE ((bool) eval ("rm.sendOSCMessage(\"/xy\", [0.25, 0.5])"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return cable ("/xy[1]")->getLastValue() == 0.5; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return cable ("/xy[1]")->getLastValue() == 0.5; }));
     EXPECT_EQ (cable ("/xy[0]")->getLastValue(), 0.25);
     EXPECT_DOUBLE_EQ ((double) eval ("a.getValue()"), 0.25);
 
     EXPECT_TRUE ((bool) eval ("rm.sendOSCMessage(\"/xy[0]\", 1.2)"));
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("errors.length") >= 1; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("errors.length") >= 1; }));
     EXPECT_EQ (eval ("errors[0]").toString(), "OSC value outside the 0...1 range");
     EXPECT_EQ (cable ("/xy[0]")->getLastValue(), 0.25);
 
@@ -266,7 +266,7 @@ TEST_F (ScriptCables, OSCCallbacksHearMessagesThatMatchTheirAddress)
     two.addString ("s");
     ASSERT_TRUE (send (two));
 
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") >= 2; }, 5000));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("heard.length") >= 2; }));
     runMessageLoopUntil ([] { return false; }, 100);
     EXPECT_EQ ((int) eval ("heard.length"), 2);
     EXPECT_EQ (eval ("heard[0][0]").toString(), "/a");

@@ -309,8 +309,7 @@ TEST_F (EnvelopeDisplays, TheArCurveMarksTheValueOnTheAttackWhileTheGateIsOpenEl
             const auto& b = rb->getReadBuffer();
             return b.getNumChannels() > 0 && b.getNumSamples() > 200 && b.getSample (0, 100) > 0.4f &&
                    b.getSample (0, 100) < 0.5f;
-        },
-        5000));
+        }));
 
     juce::AudioSampleBuffer curve;
     {
@@ -446,8 +445,7 @@ TEST_F (EnvelopeDisplays, TheGraphShowsTheThreeEnvelopesAsItsReferenceImage)
         {
             auto* ar = dynamic_cast<env_display*> (displays[3]);
             return ar != nullptr && countSubPaths (ar->getCurve().getMainPath()) == 2;
-        },
-        2000);
+        });
 
     // Only the display on the host's buffer is framed and numbered.
     auto* own = dynamic_cast<ahdsr_display*> (displays[0]);
