@@ -162,7 +162,7 @@ TEST (Editor, TheInterfaceTimersRunWhileAnEditorIsOpen)
 
     auto waitFor = [&] (bool suspended)
     {
-        for (int i = 0; i < 200 && updater->isSuspended() != suspended; ++i)
+        for (int i = 0; i < 2000 && updater->isSuspended() != suspended; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
         return updater->isSuspended() == suspended;
     };

@@ -3,6 +3,8 @@
 
 #include "SettingsFolder.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -120,7 +122,7 @@ TEST (GlobalSettings, ScaleFactorListenersHearChangesOnlyAndNeverAfterTheyAreGon
         settings.setGlobalScaleFactor (0.75, juce::sendNotificationAsync);
     }
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (test::pumpUntil ([&] { return listener.values.size() >= 2; }));
     EXPECT_EQ (listener.values, juce::Array<float> ({ 0.5f, 0.75f }));
 }
 

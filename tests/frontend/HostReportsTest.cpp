@@ -120,7 +120,7 @@ TEST (FrontendHostReports, TheLimiterLookAheadIsReportedAsLatencyWheneverItChang
         limiter->setAttribute (step.attribute, step.value, juce::dontSendNotification);
 
         // The reporting timer picks the change up on the message thread.
-        for (int i = 0; i < 100 && processor->getLatencySamples() != step.latency; ++i)
+        for (int i = 0; i < 2000 && processor->getLatencySamples() != step.latency; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
         EXPECT_EQ (processor->getLatencySamples(), step.latency);

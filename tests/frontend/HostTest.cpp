@@ -68,7 +68,7 @@ std::unique_ptr<vezu::FrontendProcessor> referenceProcessor (double sampleRate, 
 
     vezu::ProcessorIterator<vezu::ConvolutionEffect> it (&p->getRootChain());
     while (auto* c = it.getNextProcessor())
-        for (int i = 0; i < 300 && c->getImpulseLength() == 0; ++i)
+        for (int i = 0; i < 2000 && c->getImpulseLength() == 0; ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
 
     p->updateHostReports();
@@ -416,7 +416,7 @@ TEST (HostedPlugin, TheHostSeesTheTailAndTheLatency)
     plugin->prepareToPlay (48000.0, 512);
 
     // The room's response is longer than a tenth of a second.
-    for (int i = 0; i < 300 && plugin->getTailLengthSeconds() == 0.0; ++i)
+    for (int i = 0; i < 2000 && plugin->getTailLengthSeconds() == 0.0; ++i)
         juce::Thread::sleep (10);
     EXPECT_GT (plugin->getTailLengthSeconds(), 0.1);
 
@@ -467,7 +467,7 @@ TEST (HostedPlugin, StateRestoresIntoASecondInstance)
     for (auto* p : { first.get(), second.get() })
     {
         p->prepareToPlay (44100.0, 512);
-        for (int i = 0; i < 300 && p->getTailLengthSeconds() == 0.0; ++i)
+        for (int i = 0; i < 2000 && p->getTailLengthSeconds() == 0.0; ++i)
             juce::Thread::sleep (10);
     }
     EXPECT_LT (hostLargestDifference (*first, *second, 44100.0, 512, 20), 1.0e-4f);

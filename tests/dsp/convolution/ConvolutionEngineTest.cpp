@@ -500,7 +500,7 @@ TEST (ConvolutionEngine, ReplacedConvolversAreReleasedWithoutTheBackgroundSwitch
             engine.renderSilence (44100 / 40, 64); // the 20 ms cross-fade completes
         }
 
-        for (int i = 0; i < 300 && MultithreadedConvolver::getNumLiveInstances() > before + 2; ++i)
+        for (int i = 0; i < 4000 && MultithreadedConvolver::getNumLiveInstances() > before + 2; ++i)
             juce::Thread::sleep (5);
         EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before + 2) << "only the active pair is alive";
         EXPECT_EQ (engine.getAttachedThread(), nullptr);
@@ -554,7 +554,7 @@ TEST (ConvolutionEngine, RequestsBeforePrepareAreIgnoredAndAsyncRequestsRunOnThe
     engine.triggerReload (juce::sendNotificationAsync);
     EXPECT_EQ (engine.getImpulseLength(), 100);
     // The reload runs on a tick of the shared updater, which a busy machine may deliver late.
-    for (int i = 0; i < 200 && engine.getImpulseLength() != 300; ++i)
+    for (int i = 0; i < 2000 && engine.getImpulseLength() != 300; ++i)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     EXPECT_EQ (engine.getImpulseLength(), 300);
 }

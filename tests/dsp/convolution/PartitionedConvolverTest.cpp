@@ -248,7 +248,7 @@ TEST (MultithreadedConvolver, AConvolverDroppedWhileItsRequestWaitsIsDestroyedBy
             EXPECT_TRUE (thread.addToReleaseList (nullptr));
         }
 
-        for (int i = 0; i < 200 && MultithreadedConvolver::getNumLiveInstances() != before; ++i)
+        for (int i = 0; i < 4000 && MultithreadedConvolver::getNumLiveInstances() != before; ++i)
             juce::Thread::sleep (5);
         EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before);
     }

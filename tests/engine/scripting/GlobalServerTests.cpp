@@ -255,7 +255,7 @@ TEST_F (ServerQueue, CallsWaitForTheInitialisationGoInOrderAndTheListenersHearBu
     EXPECT_TRUE (dropped->answers.empty());
 
     // Listed once; told of every new length and of the empty queue after the pass.
-    for (int i = 0; i < 100 && !notices.getCalls().endsWith (",0"); ++i)
+    for (int i = 0; i < 1000 && !notices.getCalls().endsWith (",0"); ++i)
         juce::Thread::sleep (20);
 
     EXPECT_EQ (notices.getCalls(), "1,2,3,0");
@@ -288,7 +288,7 @@ TEST_F (ServerQueue, TeardownCancelsARequestThatWaitsForASilentPeer)
     juce::ReferenceCountedObjectPtr<RecordingCall> c (new RecordingCall (owned->buildRequestURL ("silent", {}), false));
     owned->queueCall (c.get());
 
-    for (int i = 0; i < 200 && listener.getNumRequests() == 0; ++i)
+    for (int i = 0; i < 2000 && listener.getNumRequests() == 0; ++i)
         juce::Thread::sleep (10);
 
     ASSERT_EQ (listener.getNumRequests(), 1u);

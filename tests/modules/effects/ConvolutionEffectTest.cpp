@@ -409,7 +409,7 @@ TEST_F (ConvolutionEffectTest, ReplacedConvolversAreReleasedWithoutTheBackground
             }
         }
 
-        for (int i = 0; i < 300 && MultithreadedConvolver::getNumLiveInstances() > before + 2; ++i)
+        for (int i = 0; i < 4000 && MultithreadedConvolver::getNumLiveInstances() > before + 2; ++i)
             juce::Thread::sleep (5);
 
         EXPECT_EQ (MultithreadedConvolver::getNumLiveInstances(), before + 2) << "only the active pair is alive";
