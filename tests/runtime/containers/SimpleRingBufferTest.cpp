@@ -148,7 +148,11 @@ TEST (SimpleRingBuffer, AReadCopyIsNeverTornByAWriteOnAnotherThread)
     juce::AudioSampleBuffer copy (1, length);
     int mixed = 0, copied = 0;
 
-    for (int i = 0; i < 2000; ++i)
+    // The writer holds the lock nearly all the time, so a busy machine can let a run of reads all
+    // find it taken: they go on until one got through (or the ceiling).
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    for (int i = 0; (i < 2000 || copied == 0) && juce::Time::getMillisecondCounter() < end; ++i)
     {
         // A read that finds the data lock busy copies nothing and leaves the zeros.
         copy.clear();
