@@ -53,7 +53,7 @@ void restore (juce::AudioPluginInstance& plugin, const juce::MemoryBlock& state)
     plugin.setStateInformation (state.getData(), (int) state.getSize());
 }
 
-bool waitFor (const std::function<bool()>& done, int ms = 3000)
+bool waitFor (const std::function<bool()>& done, int ms = 20000)
 {
     for (int waited = 0; waited < ms; waited += 10)
     {

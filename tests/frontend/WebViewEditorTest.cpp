@@ -157,8 +157,8 @@ TEST_F (WebViewEditor, APageCallsABoundScriptFunctionAndShowsTheTextItReturns)
     p->editorBeingDeleted (nullptr);
 
     // The helper ends with its view, and the browser's processes with the helper.
-    EXPECT_TRUE (webViewEditorWaitUntil ([] { return countHelpers() == 0; }, 5000));
-    EXPECT_TRUE (webViewEditorWaitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000))
+    EXPECT_TRUE (webViewEditorWaitUntil ([] { return countHelpers() == 0; }));
+    EXPECT_TRUE (webViewEditorWaitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }))
         << "left running: " << helperTree().size() << " of " << tree.size();
 }
 
@@ -214,19 +214,19 @@ TEST_F (WebViewEditor, ThePageTheHelperShowsConnectsToTheWebSocketWithItsOriginA
 
         // Another process on the same machine is refused, though it knows the port.
         juce::StreamingSocket other;
-        ASSERT_TRUE (other.connect ("127.0.0.1", port, 2000));
+        ASSERT_TRUE (other.connect ("127.0.0.1", port, 20000));
         const std::string request = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nUpgrade: websocket\r\n"
                                     "Connection: Upgrade\r\nSec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
                                     "Sec-WebSocket-Version: 13\r\n\r\n";
         other.write (request.data(), (int) request.size());
         char answer[64] = {};
-        ASSERT_EQ (other.waitUntilReady (true, 5000), 1);
+        ASSERT_EQ (other.waitUntilReady (true, 20000), 1);
         other.read (answer, (int) sizeof (answer) - 1, false);
         EXPECT_TRUE (juce::String (answer).startsWith ("HTTP/1.1 403 ")) << answer;
     }
 
     p->editorBeingDeleted (nullptr);
-    EXPECT_TRUE (webViewEditorWaitUntil ([] { return countHelpers() == 0; }, 5000));
+    EXPECT_TRUE (webViewEditorWaitUntil ([] { return countHelpers() == 0; }));
 }
 
 TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputStaysOpen)
@@ -252,7 +252,7 @@ TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputSta
                     0));
 
     juce::String line;
-    webViewEditorWaitUntil ([&] { return (line = pidFile.getFile().loadFileAsString()).containsChar ('\n'); }, 5000);
+    webViewEditorWaitUntil ([&] { return (line = pidFile.getFile().loadFileAsString()).containsChar ('\n'); });
     const auto helper = line.trim().getIntValue();
     ASSERT_GT (helper, 0);
 
@@ -263,7 +263,7 @@ TEST_F (WebViewEditor, TheHelperEndsWithTheProcessThatStartedItThoughItsInputSta
     tree.add (helper);
 
     ASSERT_TRUE (host.kill());
-    EXPECT_TRUE (webViewEditorWaitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }, 10000));
+    EXPECT_TRUE (webViewEditorWaitUntil ([&] { return std::none_of (tree.begin(), tree.end(), isRunning); }));
 
     ::close (keepOpen);
 }

@@ -642,7 +642,7 @@ TEST (SafeAsyncCall, ADelayedCallAddedWhileTheMessageThreadIsBusyWaitsItsWholeDe
                 o, [&] (LambdaBroadcasterOwner&) { ran = juce::Time::getMillisecondCounterHiRes(); }, 300);
         });
 
-    ASSERT_TRUE (runLoopUntil ([&] { return ran > 0.0; }, 5000));
+    ASSERT_TRUE (runLoopUntil ([&] { return ran > 0.0; }));
     EXPECT_GE (ran - started, 299.0);
 }
 

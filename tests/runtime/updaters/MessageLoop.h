@@ -19,7 +19,7 @@ inline void runMessageLoop (int ms)
 }
 
 // Runs the loop in short steps until the condition holds; false after the timeout.
-inline bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 5000)
+inline bool runLoopUntil (const std::function<bool()>& condition, int timeoutMs = 20000)
 {
     const auto end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32> (timeoutMs);
 

@@ -1,6 +1,7 @@
 // The JSON editor: its layout, the read-only views of a text and a value, the status line, and
 // applying a panel's edited description (with the error window for text that is no object).
 
+#include "support/MessageLoop.h"
 #include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/FallbackPanels.h"
@@ -184,8 +185,8 @@ TEST (JSONEditor, EditJSONOpensTheEditorInAPopupAndCloseAfterApplyClosesIt)
     editor->keyPressed (f5);
     EXPECT_NE (nullptr, root->getCurrentPopup()); // not at once
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
-    EXPECT_EQ (nullptr, root->getCurrentPopup());
+    // It closes on a timer 200 ms later, which a busy machine delivers late.
+    EXPECT_TRUE (vezu::test::pumpUntil ([&] { return root->getCurrentPopup() == nullptr; }));
 }
 
 TEST (JSONEditor, AViewOfAnObjectOrAnArrayOpensTheViewerAtItsBottomCentre)

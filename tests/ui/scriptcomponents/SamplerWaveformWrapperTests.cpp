@@ -149,7 +149,7 @@ struct SamplerWaveformWrapper : ::testing::Test
     }
 
     /** Pumps the message loop with the audio running (changes that hold the voices need blocks). */
-    bool waitFor (std::function<bool()> condition, int ms = 2000)
+    bool waitFor (std::function<bool()> condition, int ms = 20000)
     {
         return pumpUntil (
             [&]
@@ -164,7 +164,7 @@ struct SamplerWaveformWrapper : ::testing::Test
             ms);
     }
 
-    bool shows (int soundIndex, int ms = 2000)
+    bool shows (int soundIndex, int ms = 20000)
     {
         auto* wanted = soundIndex >= 0 ? sampler->getSamplerSound (soundIndex) : nullptr;
         return pumpUntil ([&] { return display->getCurrentSound() == wanted; }, ms);

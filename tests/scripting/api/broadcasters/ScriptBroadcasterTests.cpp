@@ -1020,6 +1020,7 @@ TEST (ScriptBroadcaster, DelayedSendsAndCallsKeepOnlyTheLastRequest)
                             "bc.callWithDelay(20, [1], function(a) { calls.push(\"first\" + a); });\n"
                             "bc.callWithDelay(20, [2], function(a) { calls.push(\"second\" + a); });\n")
                      .wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) f.eval ("calls.length") > 0; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
     EXPECT_EQ (f.eval ("calls.join(\",\")").toString(), "second2");
 
@@ -1044,6 +1045,7 @@ TEST (ScriptBroadcaster, ADelayedListenerCallsOnceWithTheLastValuesEvenWhenSentF
                             "bc.addDelayedListener(40, 0, \"later\", function(v) { calls.push(v); });\n"
                             "bc.sendSyncMessage(1); bc.sendSyncMessage(2); bc.sendSyncMessage(3);")
                      .wasOk());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return (int) f.eval ("calls.length") > 0; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (150);
     EXPECT_EQ (f.eval ("calls.join(\",\")").toString(), "3");
 
