@@ -4,6 +4,7 @@
 #include "dialogs/multipage/FileActions.h"
 #include "runtime/threading/PipedProcess.h"
 #include "runtime/updaters/SafeLambda.h"
+#include "scripting/api/files/ZipUnpacker.h"
 #include "ui/css/ComponentSelectors.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -970,6 +971,11 @@ UnzipTask::UnzipTask (Dialog& dialog, int width, const juce::var& description)
                 job.getProgress() = (double) i / (double) numEntries;
 
                 const auto* entry = zip->getEntry (i);
+
+                if (!ZipUnpacker::isTextName (entry->filename))
+                    return juce::Result::fail ("Archive entry " + juce::String (i + 1) +
+                                               " has a name that is not UTF-8 text");
+
                 auto name = entry->filename.replaceCharacter ('\\', '/');
 
                 if (skipFirstFolder)

@@ -311,8 +311,21 @@ juce::String ZipUnpacker::describeRefusals() const
     return sentences.joinIntoString ("; ");
 }
 
+bool ZipUnpacker::isTextName (const juce::String& name)
+{
+    // juce::ZipFile keeps a name's bytes as they are. One that is not whole UTF-8 makes juce::File
+    // misread its separators (a lead byte before a slash keeps a trailing slash that
+    // getParentDirectory never takes off, so isAChildOf recurses until the stack runs out), and
+    // juce::String's own byte count stops early on it: the bytes are counted up to the end.
+    const auto* bytes = name.toRawUTF8();
+    return juce::CharPointer_UTF8::isValidString (bytes, (int) std::strlen (bytes));
+}
+
 bool ZipUnpacker::isSafeEntryPath (const juce::String& name)
 {
+    if (!isTextName (name))
+        return false;
+
     const auto path = withForwardSlashes (name);
 
     if (path.startsWithChar ('/') || path.startsWithChar ('~') || juce::File::isAbsolutePath (path) ||

@@ -68,7 +68,10 @@ public:
     /** Bytes written to disk so far (any thread). */
     juce::int64 getBytesWritten() const noexcept { return bytesWritten.load(); }
 
-    /** An entry path that stays below any folder: relative, without ".." steps. */
+    /** True when an entry name is whole UTF-8 text; juce::File misreads the separators of any other. */
+    static bool isTextName (const juce::String& name);
+
+    /** An entry path that stays below any folder: text, relative, without ".." steps. */
     static bool isSafeEntryPath (const juce::String& name);
 
     /** Longer paths are refused: the file system takes none of them. */

@@ -9,6 +9,7 @@
 #include "processors/midi/VezuMidiSequence.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/files/ScriptFile.h"
+#include "scripting/api/files/ZipUnpacker.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -672,6 +673,41 @@ TEST_F (ZipExtraction, AFailedEntryEndsTheExtractionWithItsReason)
     EXPECT_TRUE (calls[2].startsWith ("1 0.00 blocked/a.txt|Failed to create target folder")) << calls[2];
     EXPECT_TRUE (calls[3].startsWith ("2 1.00 |Failed to create target folder")) << calls[3];
     EXPECT_FALSE (path ("target/b.txt").exists());
+}
+
+// Entry names as juce::ZipFile gives them, bytes kept as they are. A name that is not whole
+// UTF-8 can reach an entry past the archive's own name check (a damaged directory that
+// juce::ZipFile reads apart from it): juce::File misreads such a name's separators, so it never
+// becomes a file.
+TEST (ZipEntryPaths, OnlyRelativeTextNamesWithoutClimbingStepsAreSafe)
+{
+    const auto rawName = [] (std::string_view bytes) {
+        return juce::String (juce::CharPointer_UTF8 (bytes.data()),
+                             juce::CharPointer_UTF8 (bytes.data() + bytes.size()));
+    };
+
+    const struct
+    {
+        std::string_view name;
+        bool safe;
+    } cases[] = {
+        { "a.txt", true },
+        { "folder/sub/b.txt", true },
+        { "folder\\b.txt", true },
+        { "f\xc3\xa4/\xe2\x82\xac.txt", true },
+        { "../x", false },
+        { "a/../../x", false },
+        { "/etc/x", false },
+        { "~/x", false },
+        { "C:x", false },
+        { "1\xcf/b.txt", false },
+        { "\xc3(b", false },
+        { "bb\xe2", false },
+        { "\xc0u]1,t..xt/b", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ZipUnpacker::isSafeEntryPath (rawName (c.name)), c.safe) << c.name;
 }
 
 TEST_F (ZipExtraction, AnArchiveNamingAnEntryWithBytesThatAreNotTextIsRefusedWhole)
