@@ -1,7 +1,7 @@
 // The four-stage ladder low-pass filter type.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -14,27 +14,25 @@ namespace vezu
     one mode, "LP24", drawn as a two-stage low-pass. cutoff = 2 pi f / sr limited to 0..0.8,
     which keeps the loop stable up to the highest resonance (4, at Q 8 and above); the output is
     doubled. No lock: the owner serialises access. */
-class LadderSubType
+class LadderSubType : public FilterSubType<LadderSubType>
 {
 public:
-    static constexpr int maxChannels = 16;
     static constexpr int bankKind = 1;
 
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
-                                                              double gain);
+    static constexpr const char* staticId = "ladder";
+    static constexpr const char* modeNames[] = { "LP24" };
+    static constexpr FilterDisplayKind displayKinds[] = { FilterDisplayKind::lowPassTwoStages };
 
     void setMode (int) noexcept {}
     void reset (int numChannelsToClear) noexcept;
     void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     float getCutoff() const noexcept { return cutoff; }
     float getResonance() const noexcept { return resonance; }
 
 private:
+    friend class FilterSubType<LadderSubType>; // its loops run processSample()
+
     float processSample (size_t channel, float x) noexcept
     {
         auto& s = stages[channel];

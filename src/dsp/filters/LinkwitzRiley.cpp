@@ -7,28 +7,6 @@
 namespace vezu
 {
 
-const juce::Identifier& LinkwitzRiley::getStaticId()
-{
-    static const juce::Identifier id ("linkwitzriley");
-    return id;
-}
-
-const juce::StringArray& LinkwitzRiley::getModeNames()
-{
-    static const juce::StringArray names{ "LP", "HP", "AP" };
-    return names;
-}
-
-FilterDisplayCoefficients LinkwitzRiley::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
-                                                                  double q, double gain)
-{
-    static constexpr FilterDisplayKind kinds[numModes] = { FilterDisplayKind::butterworthLowPass,
-                                                           FilterDisplayKind::highPass, FilterDisplayKind::allPass };
-
-    const auto kind = mode >= 0 && mode < numModes ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
-}
-
 LinkwitzRiley::Coefficients LinkwitzRiley::makeCoefficients (double sampleRate, double frequency) noexcept
 {
     // Past half the rate tan () turns negative and the poles leave the unit circle.
@@ -66,42 +44,6 @@ void LinkwitzRiley::setCoefficients (double sampleRate, double frequency, double
 {
     if (sampleRate > 0.0)
         coefficients = makeCoefficients (sampleRate, frequency);
-}
-
-float LinkwitzRiley::processSample (size_t channel, float input) noexcept
-{
-    const auto x = static_cast<double> (input);
-    const double high = highPassHistory[channel].process (coefficients.highPass, coefficients, x);
-    const double low = lowPassHistory[channel].process (coefficients.lowPass, coefficients, x);
-
-    switch (mode)
-    {
-    case lowPass:
-        return static_cast<float> (low);
-    case highPass:
-        return static_cast<float> (high);
-    case allPass:
-        return static_cast<float> (low + high);
-    default:
-        return 0.0f;
-    }
-}
-
-void LinkwitzRiley::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
-{
-    // Sample by sample across the channels, so that the channels' recurrences run side by side.
-    const int n = std::min (buffer.getNumChannels(), maxChannels);
-    float* const* channels = buffer.getArrayOfWritePointers();
-    for (int i = startSample; i < startSample + numSamples; ++i)
-        for (int c = 0; c < n; ++c)
-            channels[c][i] = processSample (static_cast<size_t> (c), channels[c][i]);
-}
-
-void LinkwitzRiley::processFrame (float* data, int numChannelsInFrame) noexcept
-{
-    const int n = std::min (numChannelsInFrame, maxChannels);
-    for (int c = 0; c < n; ++c)
-        data[c] = processSample (static_cast<size_t> (c), data[c]);
 }
 
 } // namespace vezu

@@ -1,7 +1,7 @@
 // The fourth-order Linkwitz-Riley crossover filter type: its low, high and all-pass outputs.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -18,7 +18,7 @@ namespace vezu
 
     No lock: the framework computes the coefficients on the thread that processes, between
     blocks or frames, so they never change within a sample. */
-class LinkwitzRiley
+class LinkwitzRiley : public FilterSubType<LinkwitzRiley>
 {
 public:
     enum Mode
@@ -29,12 +29,10 @@ public:
         numModes
     };
 
-    static constexpr int maxChannels = 16;
-
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
-                                                              double gain);
+    static constexpr const char* staticId = "linkwitzriley";
+    static constexpr const char* modeNames[] = { "LP", "HP", "AP" };
+    static constexpr FilterDisplayKind displayKinds[] = { FilterDisplayKind::butterworthLowPass,
+                                                          FilterDisplayKind::highPass, FilterDisplayKind::allPass };
 
     struct Coefficients
     {
@@ -48,12 +46,12 @@ public:
     void setMode (int newMode) noexcept { mode = newMode; }
     void reset (int numChannelsToClear) noexcept;
     void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     const Coefficients& getCoefficients() const noexcept { return coefficients; }
 
 private:
+    friend class FilterSubType<LinkwitzRiley>; // its loops run processSample()
+
     /** The last four inputs and outputs of one section of one channel. */
     struct History
     {
@@ -75,5 +73,25 @@ private:
     std::array<History, maxChannels> highPassHistory{}, lowPassHistory{};
     int mode = lowPass;
 };
+
+// Inline, so that the frame loop the callers instantiate takes it in.
+inline float LinkwitzRiley::processSample (size_t channel, float input) noexcept
+{
+    const auto x = static_cast<double> (input);
+    const double high = highPassHistory[channel].process (coefficients.highPass, coefficients, x);
+    const double low = lowPassHistory[channel].process (coefficients.lowPass, coefficients, x);
+
+    switch (mode)
+    {
+    case lowPass:
+        return static_cast<float> (low);
+    case highPass:
+        return static_cast<float> (high);
+    case allPass:
+        return static_cast<float> (low + high);
+    default:
+        return 0.0f;
+    }
+}
 
 } // namespace vezu

@@ -6,28 +6,6 @@
 namespace vezu
 {
 
-const juce::Identifier& MoogFilterSubType::getStaticId()
-{
-    static const juce::Identifier id ("moog");
-    return id;
-}
-
-const juce::StringArray& MoogFilterSubType::getModeNames()
-{
-    static const juce::StringArray names{ "One Pole", "Two Poles", "Four Poles" };
-    return names;
-}
-
-FilterDisplayCoefficients MoogFilterSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
-                                                                      double q, double gain)
-{
-    static constexpr FilterDisplayKind kinds[] = { FilterDisplayKind::butterworthLowPass, FilterDisplayKind::lowPass,
-                                                   FilterDisplayKind::lowPassTwoStages };
-
-    const auto kind = mode >= 0 && mode < 3 ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
-}
-
 void MoogFilterSubType::reset (int numChannelsToClear) noexcept
 {
     const auto n = static_cast<size_t> (std::clamp (numChannelsToClear, 0, maxChannels));
@@ -60,13 +38,6 @@ void MoogFilterSubType::processSamples (juce::AudioBuffer<float>& buffer, int st
         for (int i = 0; i < numSamples; ++i)
             d[i] = processSample (static_cast<size_t> (c), d[i]);
     }
-}
-
-void MoogFilterSubType::processFrame (float* data, int numChannelsInFrame) noexcept
-{
-    const int n = std::min (numChannelsInFrame, maxChannels);
-    for (int c = 0; c < n; ++c)
-        data[c] = processSample (static_cast<size_t> (c), data[c]);
 }
 
 } // namespace vezu

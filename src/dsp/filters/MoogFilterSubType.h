@@ -1,7 +1,7 @@
 // The four-pole Moog-style low-pass filter type.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,16 +15,16 @@ namespace vezu
     change the display: the audio is always the four-pole filter. The cutoff is limited to
     0.46 of the sample rate, below which the stages stay stable (at 44.1 kHz and above the
     frequency range ends first). No lock: the owner serialises access. */
-class MoogFilterSubType
+class MoogFilterSubType : public FilterSubType<MoogFilterSubType>
 {
 public:
-    static constexpr int maxChannels = 16;
     static constexpr int bankKind = 0;
 
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
-                                                              double gain);
+    static constexpr const char* staticId = "moog";
+    static constexpr const char* modeNames[] = { "One Pole", "Two Poles", "Four Poles" };
+    static constexpr FilterDisplayKind displayKinds[] = { FilterDisplayKind::butterworthLowPass,
+                                                          FilterDisplayKind::lowPass,
+                                                          FilterDisplayKind::lowPassTwoStages };
 
     /** Coefficients for 44100 Hz, 20000 Hz and Q 1 until the owner computes its own. */
     MoogFilterSubType() noexcept { setCoefficients (44100.0, 20000.0, 1.0, 1.0); }
@@ -33,7 +33,6 @@ public:
     void reset (int numChannelsToClear) noexcept;
     void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
     void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     double getNormalisedCutoff() const noexcept { return normalisedCutoff; }
     double getOneMinusF() const noexcept { return oneMinusF; }
@@ -41,6 +40,8 @@ public:
     double getResonance() const noexcept { return resonance; }
 
 private:
+    friend class FilterSubType<MoogFilterSubType>; // its frame loop runs processSample()
+
     float processSample (size_t c, float input) noexcept
     {
         const double t = (static_cast<double> (input) - out4[c] * feedback) * 0.35013 * f4;

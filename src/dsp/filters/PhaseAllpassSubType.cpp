@@ -6,25 +6,6 @@
 namespace vezu
 {
 
-const juce::Identifier& PhaseAllpassSubType::getStaticId()
-{
-    static const juce::Identifier id ("allpass");
-    return id;
-}
-
-const juce::StringArray& PhaseAllpassSubType::getModeNames()
-{
-    static const juce::StringArray names{ "All Pass" };
-    return names;
-}
-
-FilterDisplayCoefficients PhaseAllpassSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
-                                                                        double q, double gain)
-{
-    const auto kind = mode == 0 ? FilterDisplayKind::allPass : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
-}
-
 void PhaseAllpassSubType::reset (int newNumChannels) noexcept
 {
     numChannels = std::clamp (newNumChannels, 0, maxChannels);

@@ -1,7 +1,7 @@
 // The phaser voice filter type: six first-order all-pass stages with feedback, plus the dry signal.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -15,18 +15,16 @@ namespace vezu
     and above: at 1 or more the loop would grow without bound). One mode, "All Pass", drawn as
     an all-pass. A reset only records the channel count: the stages keep their state. Block
     processing covers the first numChannels channels. No lock: the owner serialises access. */
-class PhaseAllpassSubType
+class PhaseAllpassSubType : public FilterSubType<PhaseAllpassSubType>
 {
 public:
-    static constexpr int maxChannels = 16;
     static constexpr int bankKind = 6;
     static constexpr int numStages = 6;
     static constexpr double maxFeedback = 0.99;
 
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
-                                                              double gain);
+    static constexpr const char* staticId = "allpass";
+    static constexpr const char* modeNames[] = { "All Pass" };
+    static constexpr FilterDisplayKind displayKinds[] = { FilterDisplayKind::allPass };
 
     void setMode (int) noexcept {}
     void reset (int newNumChannels) noexcept;

@@ -7,25 +7,6 @@
 namespace vezu
 {
 
-const juce::Identifier& RingmodFilterSubType::getStaticId()
-{
-    static const juce::Identifier id ("ring_mod");
-    return id;
-}
-
-const juce::StringArray& RingmodFilterSubType::getModeNames()
-{
-    static const juce::StringArray names{ "RingMod" };
-    return names;
-}
-
-FilterDisplayCoefficients RingmodFilterSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
-                                                                         double q, double gain)
-{
-    const auto kind = mode == 0 ? FilterDisplayKind::allPass : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
-}
-
 void RingmodFilterSubType::setCoefficients (double sampleRate, double frequency, double q, double) noexcept
 {
     phaseIncrement = (frequency / sampleRate + frequency / sampleRate) * 3.141592653589793;

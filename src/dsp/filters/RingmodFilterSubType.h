@@ -1,7 +1,7 @@
 // The ring-modulator filter type: the signal times a sine at the filter frequency.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,16 +12,14 @@ namespace vezu
     index; mix follows Q from 0 (Q 0.3) to 1 (Q 9.9). One mode, "RingMod", drawn as an all-pass.
     Until the first coefficient computation the full mix of a zero phase silences the signal;
     a reset restarts the phase. No lock: the owner serialises access. */
-class RingmodFilterSubType
+class RingmodFilterSubType : public FilterSubType<RingmodFilterSubType>
 {
 public:
-    static constexpr int maxChannels = 16;
     static constexpr int bankKind = 7;
 
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
-                                                              double gain);
+    static constexpr const char* staticId = "ring_mod";
+    static constexpr const char* modeNames[] = { "RingMod" };
+    static constexpr FilterDisplayKind displayKinds[] = { FilterDisplayKind::allPass };
 
     void setMode (int) noexcept {}
     void reset (int) noexcept { phase = 0.0; }

@@ -18,18 +18,6 @@ double onePoleMagnitude (double w, const float* c)
 
 } // namespace
 
-const juce::Identifier& SimpleOnePoleSubType::getStaticId()
-{
-    static const juce::Identifier id ("one_pole");
-    return id;
-}
-
-const juce::StringArray& SimpleOnePoleSubType::getModeNames()
-{
-    static const juce::StringArray names{ "LP", "HP" };
-    return names;
-}
-
 FilterDisplayCoefficients SimpleOnePoleSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
                                                                          double, double)
 {
@@ -120,13 +108,6 @@ void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int
 
     const auto run = mode == 0 ? runOnePole<0> : (mode == 1 ? runOnePole<1> : runOnePole<2>);
     run (channels.data(), n, numSamples, inputCoefficient, feedbackCoefficient, lastOutput.data());
-}
-
-void SimpleOnePoleSubType::processFrame (float* data, int numChannelsInFrame) noexcept
-{
-    const int n = std::min (numChannelsInFrame, maxChannels);
-    for (int c = 0; c < n; ++c)
-        data[c] = processSample (c, data[c]);
 }
 
 } // namespace vezu

@@ -1,7 +1,7 @@
 // One-pole low-pass and high-pass filter type.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -12,14 +12,13 @@ namespace vezu
 
 /** Modes 0 "LP" and 1 "HP" (the input minus the low-pass); other modes pass audio unchanged.
     c = exp(-2 pi f / sr), y = (1 - c) x + c y[-1]. No lock: the owner serialises access. */
-class SimpleOnePoleSubType
+class SimpleOnePoleSubType : public FilterSubType<SimpleOnePoleSubType>
 {
 public:
-    static constexpr int maxChannels = 16;
     static constexpr int bankKind = 5;
 
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
+    static constexpr const char* staticId = "one_pole";
+    static constexpr const char* modeNames[] = { "LP", "HP" };
     static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
                                                               double gain);
 
@@ -27,15 +26,16 @@ public:
     void reset (int numChannelsToClear) noexcept;
     void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
     void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
-    void processFrame (float* data, int numChannelsInFrame) noexcept;
 
     float getInputCoefficient() const noexcept { return inputCoefficient; }
     float getFeedbackCoefficient() const noexcept { return feedbackCoefficient; }
 
 private:
-    float processSample (int channel, float x) noexcept
+    friend class FilterSubType<SimpleOnePoleSubType>; // its frame loop runs processSample()
+
+    float processSample (size_t channel, float x) noexcept
     {
-        auto& y = lastOutput[static_cast<size_t> (channel)];
+        auto& y = lastOutput[channel];
         y = inputCoefficient * x - feedbackCoefficient * y;
         if (mode == 0)
             return y;

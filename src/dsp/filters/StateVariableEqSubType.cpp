@@ -8,29 +8,6 @@
 namespace vezu
 {
 
-const juce::Identifier& StateVariableEqSubType::getStaticId()
-{
-    static const juce::Identifier id ("svf_eq");
-    return id;
-}
-
-const juce::StringArray& StateVariableEqSubType::getModeNames()
-{
-    static const juce::StringArray names{ "LowPass", "HighPass", "LowShelf", "HighShelf", "Peak" };
-    return names;
-}
-
-FilterDisplayCoefficients StateVariableEqSubType::makeDisplayCoefficients (int mode, double sampleRate,
-                                                                           double frequency, double q, double gain)
-{
-    static constexpr FilterDisplayKind kinds[numModes] = { FilterDisplayKind::lowPass, FilterDisplayKind::highPass,
-                                                           FilterDisplayKind::lowShelf, FilterDisplayKind::highShelf,
-                                                           FilterDisplayKind::peak };
-
-    const auto kind = mode >= 0 && mode < numModes ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
-}
-
 void StateVariableEqSubType::reset (int numChannelsToClear) noexcept
 {
     const auto n = static_cast<size_t> (std::clamp (numChannelsToClear, 0, maxChannels));

@@ -2,7 +2,7 @@
 // coefficients.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 #include "dsp/filters/StateVariableEqKernels.h"
 #include "runtime/math/ProcessorFeatures.h"
 #include "runtime/realtime/OnePoleSmoother.h"
@@ -21,7 +21,7 @@ namespace vezu
     a new equaliser fades in from silence over about 10 ms. Any other mode keeps the mix of the
     previous one. Where the processor has AVX2 and FMA, blocks and frames alike run the fused
     recursion (StateVariableEqKernels.h). No lock: the owner serialises access. */
-class StateVariableEqSubType
+class StateVariableEqSubType : public FilterSubType<StateVariableEqSubType>
 {
 public:
     enum Mode
@@ -37,12 +37,11 @@ public:
     /** m0, m1, m2, a1, a2, a3. */
     using Coefficients = svfeq::Coefficients;
 
-    static constexpr int maxChannels = 16;
-
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
-    static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
-                                                              double gain);
+    static constexpr const char* staticId = "svf_eq";
+    static constexpr const char* modeNames[] = { "LowPass", "HighPass", "LowShelf", "HighShelf", "Peak" };
+    static constexpr FilterDisplayKind displayKinds[] = { FilterDisplayKind::lowPass, FilterDisplayKind::highPass,
+                                                          FilterDisplayKind::lowShelf, FilterDisplayKind::highShelf,
+                                                          FilterDisplayKind::peak };
 
     void setMode (int newMode) noexcept { mode = newMode; }
 

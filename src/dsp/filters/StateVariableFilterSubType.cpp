@@ -7,30 +7,6 @@
 namespace vezu
 {
 
-const juce::Identifier& StateVariableFilterSubType::getStaticId()
-{
-    static const juce::Identifier id ("svf");
-    return id;
-}
-
-const juce::StringArray& StateVariableFilterSubType::getModeNames()
-{
-    static const juce::StringArray names{ "LP", "HP", "BP", "Notch", "Allpass" };
-    return names;
-}
-
-FilterDisplayCoefficients StateVariableFilterSubType::makeDisplayCoefficients (int mode, double sampleRate,
-                                                                               double frequency, double q, double gain)
-{
-    // The notch is drawn as a band-pass.
-    static constexpr FilterDisplayKind kinds[numModes] = { FilterDisplayKind::lowPass, FilterDisplayKind::highPass,
-                                                           FilterDisplayKind::bandPass, FilterDisplayKind::bandPass,
-                                                           FilterDisplayKind::allPass };
-
-    const auto kind = mode >= 0 && mode < numModes ? kinds[mode] : FilterDisplayKind::butterworthLowPass;
-    return vezu::makeDisplayCoefficients (kind, sampleRate, frequency, q, gain);
-}
-
 void StateVariableFilterSubType::reset (int numChannelsToClear) noexcept
 {
     const auto n = static_cast<size_t> (std::clamp (numChannelsToClear, 0, maxChannels));
@@ -64,43 +40,6 @@ void StateVariableFilterSubType::setCoefficients (double sampleRate, double freq
     lowFromBand = 2.0f * r;
 }
 
-float StateVariableFilterSubType::processSample (size_t ch, float x) noexcept
-{
-    if (mode >= lowPass && mode <= notch)
-    {
-        const float v = x + lastInput[ch] - 2.0f * lowState[ch];
-        const float oldBand = bandState[ch];
-        const float b = oldBand + v * bandInput - oldBand * bandDecay;
-        const float l = lowState[ch] + v * lowInput + oldBand * lowFromBand;
-        lastInput[ch] = x;
-        bandState[ch] = b;
-        lowState[ch] = l;
-
-        switch (mode)
-        {
-        case lowPass:
-            return l;
-        case highPass:
-            return x - damping * b - l;
-        case bandPass:
-            return b;
-        default:
-            return x - damping * b;
-        }
-    }
-
-    if (mode == allPass)
-    {
-        const float v = (x - bandState[ch] * apSum - lowState[ch]) * apNorm * apG;
-        const float b = v + bandState[ch];
-        bandState[ch] = b + v;
-        lowState[ch] += 2.0f * apG * b;
-        return x - 4.0f * apR * b;
-    }
-
-    return x;
-}
-
 void StateVariableFilterSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample,
                                                  int numSamples) noexcept
 {
@@ -111,13 +50,6 @@ void StateVariableFilterSubType::processSamples (juce::AudioBuffer<float>& buffe
         for (int i = 0; i < numSamples; ++i)
             d[i] = processSample (static_cast<size_t> (c), d[i]);
     }
-}
-
-void StateVariableFilterSubType::processFrame (float* data, int numChannelsInFrame) noexcept
-{
-    const int n = std::min (numChannelsInFrame, maxChannels);
-    for (int c = 0; c < n; ++c)
-        data[c] = processSample (static_cast<size_t> (c), data[c]);
 }
 
 } // namespace vezu

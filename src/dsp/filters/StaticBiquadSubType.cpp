@@ -8,18 +8,6 @@
 namespace vezu
 {
 
-const juce::Identifier& StaticBiquadSubType::getStaticId()
-{
-    static const juce::Identifier id ("biquad");
-    return id;
-}
-
-const juce::StringArray& StaticBiquadSubType::getModeNames()
-{
-    static const juce::StringArray names{ "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low" };
-    return names;
-}
-
 FilterDisplayCoefficients StaticBiquadSubType::makeDisplayCoefficients (int mode, double sampleRate, double frequency,
                                                                         double q, double gain)
 {

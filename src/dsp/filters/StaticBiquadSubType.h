@@ -1,7 +1,7 @@
 // The biquad filter types of the parametric equaliser bands.
 #pragma once
 
-#include "dsp/filters/FilterBlock.h"
+#include "dsp/filters/FilterSubType.h"
 #include "dsp/filters/StaticBiquadKernels.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -20,7 +20,7 @@ namespace vezu
     channels pass unchanged.
 
     Threads: the owner's audio thread (or its prepare) only, as MultiChannelFilter keeps it. */
-class StaticBiquadSubType
+class StaticBiquadSubType : public FilterSubType<StaticBiquadSubType>
 {
 public:
     enum Mode
@@ -34,11 +34,12 @@ public:
         numModes
     };
 
-    static constexpr int maxChannels = 16;
     static constexpr int bankKind = 4;
 
-    static const juce::Identifier& getStaticId();
-    static const juce::StringArray& getModeNames();
+    static constexpr const char* staticId = "biquad";
+    static constexpr const char* modeNames[] = {
+        "LowPass", "High Pass", "Low Shelf", "High Shelf", "Peak", "Reso Low"
+    };
     static FilterDisplayCoefficients makeDisplayCoefficients (int mode, double sampleRate, double frequency, double q,
                                                               double gain);
 
