@@ -1,6 +1,7 @@
 // The callback record: its run, its per-run values and what evaluation and breakpoints see.
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/NestedValues.h"
 
 namespace vezu
@@ -141,11 +142,9 @@ DebugInformationBase::Ptr RootObject::Callback::getChildElement (int index)
 //==============================================================================
 void VezuJavascriptEngine::Breakpoint::copyLocalsToRoot (RootObject& rootObject)
 {
-    static const juce::Identifier thisId ("this");
-
     if (localScope != nullptr)
         for (const auto& p : localScope->getProperties())
-            if (p.name != thisId)
+            if (p.name != InterpreterIds::thisObject)
                 rootObject.setProperty (p.name, p.value);
 
     localScope = nullptr;

@@ -1,5 +1,6 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
+#include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/interpreter/SpecialData.h"
@@ -208,7 +209,6 @@ DebugInformationBase::Ptr RootObject::FunctionObject::getChildElement (int index
     if (scope == nullptr || !juce::isPositiveAndBelow (index, scope->getProperties().size()))
         return nullptr;
 
-    static const juce::Identifier thisId ("this");
     const juce::WeakReference<DebugableObjectBase> weakThis (this);
 
     return new LambdaValueInformation (
@@ -217,7 +217,7 @@ DebugInformationBase::Ptr RootObject::FunctionObject::getChildElement (int index
             if (auto* f = dynamic_cast<FunctionObject*> (weakThis.get()))
                 if (auto s = f->readLastScope())
                     if (juce::isPositiveAndBelow (index, s->getProperties().size()) &&
-                        s->getProperties().getName (index) != thisId)
+                        s->getProperties().getName (index) != InterpreterIds::thisObject)
                         return s->getProperties().getValueAt (index);
 
             return {};

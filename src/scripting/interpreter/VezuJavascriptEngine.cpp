@@ -5,6 +5,7 @@
 #include "scripting/builtins/BuiltinClasses.h"
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
+#include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/ScriptParser.h"
 
@@ -15,12 +16,6 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-const juce::Identifier& onInitId()
-{
-    static const juce::Identifier id ("onInit");
-    return id;
-}
-
 // The evaluator provides these calls; until it does, such values are not called.
 template <typename F, typename = void> struct HasInvoke : std::false_type
 {
@@ -436,7 +431,7 @@ juce::var VezuJavascriptEngine::runGuarded (const juce::Identifier& callbackName
 juce::Result VezuJavascriptEngine::execute (const juce::String& code, bool allowConstDeclarations,
                                             const juce::Identifier& callbackId)
 {
-    const auto name = callbackId.isNull() ? onInitId() : callbackId;
+    const auto name = callbackId.isNull() ? InterpreterIds::onInit : callbackId;
     auto result = juce::Result::ok();
     lastErrorText = {};
 

@@ -1,6 +1,7 @@
 // The root object: global functions and constants, per-thread call state, the execution
 // deadline, running code in the global scope and the error texts.
 
+#include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/DeclarationPrepass.h"
 #include "scripting/builtins/ObjectClass.h"
 #include "scripting/api/core/VarConversions.h"
@@ -278,14 +279,13 @@ void RootObject::expireDeadline() noexcept
 //==============================================================================
 juce::String RootObject::getErrorMessage (Error error, const juce::Identifier& callbackName)
 {
-    static const juce::Identifier onInit ("onInit");
     auto* callback = specialData->getCallback (callbackName);
 
     if (!enableCallStack)
     {
         juce::String prefix;
 
-        if (callback != nullptr && error.externalLocation.isEmpty() && callbackName != onInit)
+        if (callback != nullptr && error.externalLocation.isEmpty() && callbackName != InterpreterIds::onInit)
         {
             error.externalLocation = callback->getDebugName();
             prefix = error.externalLocation + " - ";

@@ -5,6 +5,7 @@
 #include "scripting/builtins/ObjectClass.h"
 #include "scripting/builtins/StringClass.h"
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 #include "scripting/interpreter/eval/EvaluatedArguments.h"
@@ -23,16 +24,9 @@ using RootObject = VezuJavascriptEngine::RootObject;
 namespace
 {
 // Made while the program starts, so that reading them costs no guard of a function's static:
-// every call compares its scope's first name with "this", clears its values and (for a text or
-// array method) asks for its class's name.
-const juce::Identifier thisName ("this");
+// every call clears its values and (for a text or array method) asks for its class's name.
 const juce::var noValue;
 const juce::Identifier classNames[] = { "String", "Array", "Object" };
-
-forcedinline const juce::Identifier& thisId()
-{
-    return thisName;
-}
 
 const juce::Identifier& prototypeId()
 {
@@ -90,7 +84,8 @@ public:
         if (!storeInPlace (args, plainThis, movableArguments))
         {
             removeAll();
-            object->setProperty (thisId(), plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
+            object->setProperty (InterpreterIds::thisObject,
+                                 plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
             bindParameters (function, *object, args);
         }
     }
@@ -103,7 +98,7 @@ public:
         if (object->getReferenceCount() != 1)
         {
             if (completed)
-                object->removeProperty (thisId());
+                object->removeProperty (InterpreterIds::thisObject);
 
             return;
         }
@@ -182,7 +177,7 @@ private:
         // The names are compared once per function the object is laid out for in turn.
         if (object->getLayout() != function.layoutId)
         {
-            if (p[0].name != thisId())
+            if (p[0].name != InterpreterIds::thisObject)
                 return false;
 
             for (int i = 0; i < numParameters; ++i)

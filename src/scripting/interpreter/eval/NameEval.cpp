@@ -2,6 +2,7 @@
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
 #include "scripting/interpreter/eval/ReadOperand.h"
+#include "scripting/interpreter/InterpreterIds.h"
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/NumberText.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -18,12 +19,6 @@ using RootObject = VezuJavascriptEngine::RootObject;
 
 namespace
 {
-const juce::Identifier& nameEvalThisId()
-{
-    static const juce::Identifier id ("this");
-    return id;
-}
-
 juce::var* searchScopes (const RootObject::Scope& scope, const juce::Identifier& name, RootObject::NameHints& hints,
                          const std::atomic<int>* scopeCount)
 {
@@ -131,7 +126,7 @@ const juce::var& RootObject::UnqualifiedName::getReference (const Scope& scope, 
     if (auto* v = findName (scope))
         return *v;
 
-    if (name == nameEvalThisId())
+    if (name == InterpreterIds::thisObject)
         temp = scope.root != nullptr ? scope.root->getCurrentThisObject() : juce::var();
     else
         temp = juce::var::undefined();
