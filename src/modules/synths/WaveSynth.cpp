@@ -100,11 +100,6 @@ WaveSynth::~WaveSynth()
         LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
         clearVoices();
     }
-
-    mixChain = nullptr;
-    osc2PitchChain = nullptr;
-    mixHolder = nullptr;
-    osc2PitchHolder = nullptr;
 }
 
 // Attributes -----------------------------------------------------------------------------------

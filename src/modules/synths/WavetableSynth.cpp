@@ -94,11 +94,6 @@ WavetableSynth::~WavetableSynth()
         LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
         clearVoices();
     }
-
-    tableIndexChain = nullptr;
-    tableIndexBipolarChain = nullptr;
-    tableIndexHolder = nullptr;
-    tableIndexBipolarHolder = nullptr;
 }
 
 // Attributes -----------------------------------------------------------------------------------

@@ -37,14 +37,6 @@ HardcodedScriptProcessor::~HardcodedScriptProcessor()
 {
     if (content != nullptr)
         content->releaseScriptObjects();
-
-    content = nullptr;
-    samplerObject = nullptr;
-    engineObject = nullptr;
-    consoleObject = nullptr;
-    synthObject = nullptr;
-    messageObject = nullptr;
-    masterReference.clear();
 }
 
 void HardcodedScriptProcessor::initialise()

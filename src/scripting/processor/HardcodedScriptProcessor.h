@@ -91,6 +91,8 @@ protected:
     VezuEvent* getEvent() const noexcept { return currentEvent; }
 
     ScriptingApi::Content* content = nullptr;
+
+    // Made in this order and released in reverse: the synth object points to the message object.
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
     juce::ReferenceCountedObjectPtr<ScriptingConsole> consoleObject;

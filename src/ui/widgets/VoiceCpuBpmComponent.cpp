@@ -78,13 +78,6 @@ VoiceCpuBpmComponent::~VoiceCpuBpmComponent()
 
     if (auto* host = getModuleHost())
         host->getDebugLogger().removeListener (this);
-
-    panicButton = nullptr;
-    midiButton = nullptr;
-    voiceLabel = nullptr;
-    cpuSlider = nullptr;
-    bpmLabel = nullptr;
-    controllers.clear();
 }
 
 void VoiceCpuBpmComponent::addMainController (MainController* mc)
