@@ -74,7 +74,7 @@ private:
     int mode = lowPass;
 };
 
-// Inline, so that the frame loop the callers instantiate takes it in.
+// Inline, so that the loops the callers instantiate take it in.
 inline float LinkwitzRiley::processSample (size_t channel, float input) noexcept
 {
     const auto x = static_cast<double> (input);

@@ -29,15 +29,4 @@ void MoogFilterSubType::setCoefficients (double sampleRate, double frequency, do
     feedback = resonance * (1.0 - 0.15 * f * f);
 }
 
-void MoogFilterSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
-{
-    const int n = std::min (buffer.getNumChannels(), maxChannels);
-    for (int c = 0; c < n; ++c)
-    {
-        float* d = buffer.getWritePointer (c, startSample);
-        for (int i = 0; i < numSamples; ++i)
-            d[i] = processSample (static_cast<size_t> (c), d[i]);
-    }
-}
-
 } // namespace vezu

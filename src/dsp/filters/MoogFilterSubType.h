@@ -32,7 +32,6 @@ public:
     void setMode (int) noexcept {}
     void reset (int numChannelsToClear) noexcept;
     void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     double getNormalisedCutoff() const noexcept { return normalisedCutoff; }
     double getOneMinusF() const noexcept { return oneMinusF; }
@@ -40,7 +39,7 @@ public:
     double getResonance() const noexcept { return resonance; }
 
 private:
-    friend class FilterSubType<MoogFilterSubType>; // its frame loop runs processSample()
+    friend class FilterSubType<MoogFilterSubType>; // its loops run processSample()
 
     float processSample (size_t c, float input) noexcept
     {

@@ -40,16 +40,4 @@ void StateVariableFilterSubType::setCoefficients (double sampleRate, double freq
     lowFromBand = 2.0f * r;
 }
 
-void StateVariableFilterSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample,
-                                                 int numSamples) noexcept
-{
-    const int n = std::min (buffer.getNumChannels(), maxChannels);
-    for (int c = 0; c < n; ++c)
-    {
-        float* d = buffer.getWritePointer (c, startSample);
-        for (int i = 0; i < numSamples; ++i)
-            d[i] = processSample (static_cast<size_t> (c), d[i]);
-    }
-}
-
 } // namespace vezu

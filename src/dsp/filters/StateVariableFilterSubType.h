@@ -40,12 +40,11 @@ public:
     void setMode (int newMode) noexcept { mode = newMode; }
     void reset (int numChannelsToClear) noexcept;
     void setCoefficients (double sampleRate, double frequency, double q, double gain) noexcept;
-    void processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept;
 
     float getDamping() const noexcept { return damping; }
 
 private:
-    friend class FilterSubType<StateVariableFilterSubType>; // its frame loop runs processSample()
+    friend class FilterSubType<StateVariableFilterSubType>; // its loops run processSample()
 
     float processSample (size_t ch, float x) noexcept;
 
@@ -56,7 +55,7 @@ private:
     float apSum = 0.0f, apNorm = 0.0f, apG = 0.0f, apR = 0.0f;
 };
 
-// Inline, so that the frame loop the callers instantiate takes it in.
+// Inline, so that the loops the callers instantiate take it in.
 inline float StateVariableFilterSubType::processSample (size_t ch, float x) noexcept
 {
     if (mode >= lowPass && mode <= notch)
