@@ -111,10 +111,6 @@ MarkdownEditorPanel::MarkdownEditorPanel (FloatingTile* parent)
 MarkdownEditorPanel::~MarkdownEditorPanel()
 {
     stopTimer();
-    chooser = nullptr;
-    syncer = nullptr;
-    preview = nullptr;
-    editor = nullptr;
 }
 
 juce::Identifier MarkdownEditorPanel::getPanelId()

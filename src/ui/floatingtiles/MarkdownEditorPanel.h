@@ -86,6 +86,8 @@ private:
 
     juce::CodeDocument codeDocument;
     mcl::TextDocument document{ codeDocument };
+
+    // They go in the reverse of this order: the syncer before the editor it follows.
     std::unique_ptr<mcl::FullEditor> editor;
     juce::Component::SafePointer<MarkdownPreview> preview;
     std::unique_ptr<mcl::MarkdownPreviewSyncer> syncer; // renders the typed text, scrolls both alike
