@@ -8,6 +8,7 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -102,8 +103,12 @@ TEST (NodeDataEditors, TheProductsNetworksShowTheirDataSlotsInTheGraph)
         radedodade::DspNetworkGraph graph (network);
         ASSERT_GT (graph.getWidth(), 0);
 
-        // The filters publish their curves to the editors through the message loop.
+        // The filters publish their curves to the editors through the message loop, on the
+        // updater's ticks: on a busy machine they can come late.
+        const juce::File references (VEZU_TEST_DATA_DIR);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        test::runMessageLoopUntil (
+            [&] { return test::matchesReference (renderGraph (graph), references, c.reference, 0.02, 24, 1); });
 
         juce::Array<slot_editor*> editors;
         collectSlotEditors (graph, editors);
@@ -111,6 +116,6 @@ TEST (NodeDataEditors, TheProductsNetworksShowTheirDataSlotsInTheGraph)
 
         EXPECT_EQ (texts, c.expected);
 
-        test::expectMatchesReference (renderGraph (graph), juce::File (VEZU_TEST_DATA_DIR), c.reference, 0.02, 24, 1);
+        test::expectMatchesReference (renderGraph (graph), references, c.reference, 0.02, 24, 1);
     }
 }

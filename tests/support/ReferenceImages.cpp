@@ -53,6 +53,11 @@ double compare (const juce::Image& a, const juce::Image& b, int tolerance, int n
 
     return (double) bad / (double) juce::jmax (1, a.getWidth() * a.getHeight());
 }
+
+bool updatingReferences()
+{
+    return juce::SystemStats::getEnvironmentVariable ("VEZU_UPDATE_REFERENCES", {}) == "1";
+}
 } // namespace
 
 bool writePng (const juce::Image& img, const juce::File& f)
@@ -85,7 +90,7 @@ void expectMatchesReference (const juce::Image& image, const juce::File& folder,
 {
     const auto reference = folder.getChildFile (name + ".png");
 
-    if (juce::SystemStats::getEnvironmentVariable ("VEZU_UPDATE_REFERENCES", {}) == "1")
+    if (updatingReferences())
     {
         folder.createDirectory();
         writePng (image.convertedToFormat (juce::Image::RGB), reference);
@@ -94,6 +99,22 @@ void expectMatchesReference (const juce::Image& image, const juce::File& folder,
 
     ASSERT_TRUE (reference.existsAsFile()) << reference.getFullPathName();
     expectMatchesImage (image, juce::ImageFileFormat::loadFrom (reference), name, maxShare, tolerance, neighbourhood);
+}
+
+bool matchesReference (const juce::Image& image, const juce::File& folder, const juce::String& name, double maxShare,
+                       int tolerance, int neighbourhood)
+{
+    if (updatingReferences())
+        return true;
+
+    const auto expected = juce::ImageFileFormat::loadFrom (folder.getChildFile (name + ".png"));
+
+    if (!expected.isValid())
+        return false;
+
+    juce::Image difference;
+    return compare (image.convertedToFormat (juce::Image::RGB), expected.convertedToFormat (juce::Image::RGB),
+                    tolerance, neighbourhood, difference) <= maxShare;
 }
 
 void expectMatchesImage (const juce::Image& image, const juce::Image& expectedImage, const juce::String& name,

@@ -32,6 +32,11 @@ bool writePng (const juce::Image& img, const juce::File& f);
 void expectMatchesReference (const juce::Image& actual, const juce::File& folder, const juce::String& name,
                              double maxShare = 0.002, int tolerance = 24, int neighbourhood = 0);
 
+/** The same comparison without a failure: true when it would pass, and always while the
+    references are being written anew. For waiting until something drawn has settled. */
+bool matchesReference (const juce::Image& actual, const juce::File& folder, const juce::String& name,
+                       double maxShare = 0.002, int tolerance = 24, int neighbourhood = 0);
+
 /** The same comparison against an image at hand; name labels the failure and its files. */
 void expectMatchesImage (const juce::Image& actual, const juce::Image& expected, const juce::String& name,
                          double maxShare = 0.002, int tolerance = 24, int neighbourhood = 0);
