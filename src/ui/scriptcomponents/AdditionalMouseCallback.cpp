@@ -85,24 +85,6 @@ juce::StringArray Callback::createMenuItems (const Entry& entry, juce::Array<int
 }
 
 //==============================================================================
-void Callback::mouseMove (const juce::MouseEvent& e)
-{
-    if (entry.callbackLevel > MouseCallbackComponent::Drag)
-        sendMouseEvent (e, 0, 0);
-}
-
-void Callback::mouseEnter (const juce::MouseEvent& e)
-{
-    if (entry.callbackLevel > MouseCallbackComponent::ClicksOnly)
-        sendMouseEvent (e, 0, 1);
-}
-
-void Callback::mouseExit (const juce::MouseEvent& e)
-{
-    if (entry.callbackLevel > MouseCallbackComponent::ClicksOnly)
-        sendMouseEvent (e, 0, 2);
-}
-
 void Callback::mouseDown (const juce::MouseEvent& e)
 {
     if (entry.callbackLevel == contextMenuLevel && e.mods.getRawFlags() == entry.menuModifiers)
@@ -126,48 +108,34 @@ void Callback::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (entry.callbackLevel > contextMenuLevel)
-        sendMouseEvent (e, 2, 0);
+    sendFrom (ClicksOnly, e, Action::Clicked);
 }
 
 void Callback::mouseDrag (const juce::MouseEvent& e)
 {
-    if (entry.callbackLevel > MouseCallbackComponent::ClicksAndEnter &&
-        juce::roundToInt (e.getDistanceFromDragStart()) >= minDragDistance)
-        sendMouseEvent (e, 1, 0);
-}
-
-void Callback::mouseUp (const juce::MouseEvent& e)
-{
-    if (entry.callbackLevel > contextMenuLevel)
-        sendMouseEvent (e, 4, 0);
-}
-
-void Callback::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (entry.callbackLevel > contextMenuLevel)
-        sendMouseEvent (e, 3, 0);
+    if (juce::roundToInt (e.getDistanceFromDragStart()) >= minDragDistance)
+        ScriptMouseEvents::mouseDrag (e);
 }
 
 //==============================================================================
-void Callback::sendMouseEvent (const juce::MouseEvent& e, int kind, int value)
+void Callback::sendMessage (const juce::MouseEvent& e, Action action, EnterState state)
 {
     if (entry.delayMs == 0)
     {
-        deliverMouseEvent (e, kind, value, -1);
+        deliverMouseEvent (e, action, state, -1);
         return;
     }
 
     juce::WeakReference<AdditionalMouseCallback> safeThis (this);
     juce::Timer::callAfterDelay (entry.delayMs,
-                                 [safeThis, copy = e, kind, value]
+                                 [safeThis, copy = e, action, state]
                                  {
                                      if (auto* c = safeThis.get())
-                                         c->deliverMouseEvent (copy, kind, value, -1);
+                                         c->deliverMouseEvent (copy, action, state, -1);
                                  });
 }
 
-void Callback::deliverMouseEvent (const juce::MouseEvent& e, int kind, int value, int menuResult)
+void Callback::deliverMouseEvent (const juce::MouseEvent& e, Action action, EnterState state, int menuResult)
 {
     auto* sc = scriptComponent.get();
     auto* w = widget.getComponent();
@@ -202,10 +170,8 @@ void Callback::deliverMouseEvent (const juce::MouseEvent& e, int kind, int value
         args[1] = menuResult;
     else
     {
-        auto& object = eventObjects[(size_t) juce::jlimit (0, (int) eventObjects.size() - 1, kind)];
-        MouseCallbackComponent::fillEventObject (object, e.getEventRelativeTo (w), entry.callbackLevel,
-                                                 (MouseCallbackComponent::Action) kind,
-                                                 (MouseCallbackComponent::EnterState) value);
+        auto& object = eventObjects[(size_t) juce::jlimit (0, (int) eventObjects.size() - 1, (int) action)];
+        MouseCallbackComponent::fillEventObject (object, e.getEventRelativeTo (w), entry.callbackLevel, action, state);
         args[1] = object;
     }
 
@@ -242,7 +208,7 @@ void Callback::showContextMenu (const juce::MouseEvent& e)
     const auto result = getMenuRunner() (menu, w, alignsMenuToBounds());
 
     if (safeThis != nullptr && result != 0)
-        deliverMouseEvent (e, 2, 0, result - 1);
+        deliverMouseEvent (e, Action::Clicked, EnterState::Nothing, result - 1);
 }
 
 } // namespace vezu

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/scriptcomponents/ScriptCreatedComponentWrapper.h"
+#include "ui/scriptcomponents/ScriptMouseEvents.h"
 
 #include <array>
 #include <functional>
@@ -14,7 +15,7 @@
 namespace vezu
 {
 
-class ScriptCreatedComponentWrapper::AdditionalMouseCallback : public juce::MouseListener
+class ScriptCreatedComponentWrapper::AdditionalMouseCallback : public ScriptMouseEvents<juce::MouseListener>
 {
 public:
     using Entry = ScriptComponent::MouseListenerData;
@@ -33,17 +34,14 @@ public:
     /** The minimum distance from the mouse-down point that counts as a drag. */
     static constexpr int minDragDistance = 4;
 
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
+    int getCallbackLevel() const override { return entry.callbackLevel; }
+
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
-    void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
 
 private:
-    void sendMouseEvent (const juce::MouseEvent& e, int kind, int value);
-    void deliverMouseEvent (const juce::MouseEvent& e, int kind, int value, int menuResult);
+    void sendMessage (const juce::MouseEvent& e, Action action, EnterState state) override;
+    void deliverMouseEvent (const juce::MouseEvent& e, Action action, EnterState state, int menuResult);
     void showContextMenu (const juce::MouseEvent& e);
     bool alignsMenuToBounds() const;
 

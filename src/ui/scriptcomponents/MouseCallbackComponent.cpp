@@ -208,24 +208,6 @@ void MouseCallbackComponent::sendToListeners (const juce::var& event)
     callEachLockedListener (listenerLock, listeners, [&event] (Listener& l) { l.mouseCallback (event); });
 }
 
-void MouseCallbackComponent::mouseMove (const juce::MouseEvent& e)
-{
-    if (callbackLevel >= AllCallbacks)
-        sendMessage (e, Action::Moved, EnterState::Nothing);
-}
-
-void MouseCallbackComponent::mouseEnter (const juce::MouseEvent& e)
-{
-    if (callbackLevel >= ClicksAndEnter)
-        sendMessage (e, Action::Moved, EnterState::Entered);
-}
-
-void MouseCallbackComponent::mouseExit (const juce::MouseEvent& e)
-{
-    if (callbackLevel >= ClicksAndEnter)
-        sendMessage (e, Action::Moved, EnterState::Exited);
-}
-
 void MouseCallbackComponent::mouseDown (const juce::MouseEvent& e)
 {
     touchAndHoldFired = false;
@@ -252,8 +234,7 @@ void MouseCallbackComponent::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    if (callbackLevel >= ClicksOnly)
-        sendMessage (e, Action::Clicked);
+    sendFrom (ClicksOnly, e, Action::Clicked);
 
     if (popupData.isObject() && findParentComponentOfClass<FloatingTilePopup>() == nullptr)
         toggleFloatingTilePopup();
@@ -293,8 +274,7 @@ void MouseCallbackComponent::mouseDrag (const juce::MouseEvent& e)
     if (draggingEnabled)
         dragger.dragComponent (this, e, &constrainer);
 
-    if (callbackLevel >= Drag)
-        sendMessage (e, Action::Dragged);
+    ScriptMouseEvents::mouseDrag (e);
 }
 
 void MouseCallbackComponent::mouseUp (const juce::MouseEvent& e)
@@ -307,14 +287,7 @@ void MouseCallbackComponent::mouseUp (const juce::MouseEvent& e)
     if (isTouchEnabled() && isTouchDevice() && touchAndHoldFired)
         return;
 
-    if (callbackLevel >= ClicksOnly)
-        sendMessage (e, Action::MouseUp);
-}
-
-void MouseCallbackComponent::mouseDoubleClick (const juce::MouseEvent& e)
-{
-    if (callbackLevel >= ClicksOnly)
-        sendMessage (e, Action::DoubleClicked);
+    ScriptMouseEvents::mouseUp (e);
 }
 
 int MouseCallbackComponent::runPopupMenu (juce::PopupMenu& menu, const juce::MouseEvent&)

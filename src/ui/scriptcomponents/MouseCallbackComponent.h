@@ -7,6 +7,7 @@
 #pragma once
 
 #include "ui/modal/TouchAndHoldComponent.h"
+#include "ui/scriptcomponents/ScriptMouseEvents.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,41 +19,11 @@ namespace vezu
 class FloatingTilePopup;
 class MainController;
 
-class MouseCallbackComponent : public juce::Component, public TouchAndHoldComponent, public juce::FileDragAndDropTarget
+class MouseCallbackComponent : public ScriptMouseEvents<juce::Component>,
+                               public TouchAndHoldComponent,
+                               public juce::FileDragAndDropTarget
 {
 public:
-    enum CallbackLevel
-    {
-        NoCallbacks = 0,
-        PopupMenuOnly,
-        ClicksOnly,
-        ClicksAndEnter,
-        Drag,
-        AllCallbacks
-    };
-
-    enum class Action
-    {
-        Moved = 0,
-        Dragged,
-        Clicked,
-        DoubleClicked,
-        MouseUp,
-        Entered,
-        FileMove,
-        FileEnter,
-        FileExit,
-        FileDrop,
-        Nothing
-    };
-
-    enum class EnterState
-    {
-        Nothing = 0,
-        Entered,
-        Exited
-    };
-
     class Listener
     {
     public:
@@ -101,7 +72,7 @@ public:
 
     /** An unknown name gives NoCallbacks. */
     void setCallbackLevel (const juce::String& levelName);
-    int getCallbackLevel() const noexcept { return callbackLevel; }
+    int getCallbackLevel() const noexcept override { return callbackLevel; }
 
     /** Empty strings switch drops off; wildcards split at ';' and ',' (quoted text stays one). */
     void setFileDropLevel (const juce::String& levelName, const juce::String& wildcards);
@@ -137,20 +108,16 @@ public:
     static void fillEventObject (juce::var& object, const juce::MouseEvent& e, int level, Action action,
                                  EnterState state);
 
-    void sendMessage (const juce::MouseEvent& e, Action action, EnterState state = EnterState::Nothing);
+    void sendMessage (const juce::MouseEvent& e, Action action, EnterState state = EnterState::Nothing) override;
     void sendToListeners (const juce::var& event);
     void sendFileMessage (Action action, const juce::StringArray& files, juce::Point<int> position);
 
     /** The object the last message of the kind was sent in. */
     const juce::var& getEventObject (Action a) const { return eventObjects[(size_t) a]; }
 
-    void mouseMove (const juce::MouseEvent& e) override;
-    void mouseEnter (const juce::MouseEvent& e) override;
-    void mouseExit (const juce::MouseEvent& e) override;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void mouseDoubleClick (const juce::MouseEvent& e) override;
 
     bool isInterestedInFileDrag (const juce::StringArray& files) override;
     void fileDragEnter (const juce::StringArray& files, int x, int y) override;
