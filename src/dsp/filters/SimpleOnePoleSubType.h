@@ -29,6 +29,10 @@ public:
 
     float getInputCoefficient() const noexcept { return inputCoefficient; }
     float getFeedbackCoefficient() const noexcept { return feedbackCoefficient; }
+    int getMode() const noexcept { return mode; }
+
+    /** One state per channel, for a caller that runs the recursion inside a loop of its own. */
+    float* getStates() noexcept { return lastOutput.data(); }
 
 private:
     friend class FilterSubType<SimpleOnePoleSubType>; // its frame loop runs processSample()

@@ -13,7 +13,8 @@ namespace vezu
 namespace halfband::fused
 {
 bool up (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
-         const float* b, float* outA, float* outB, int numSamples) noexcept;
+         const float* b, float* outA, float* outB, int numSamples, float onePoleA, float onePoleB, int onePoleMode,
+         float* onePoleStates) noexcept;
 bool down (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
            const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples) noexcept;
 } // namespace halfband::fused
@@ -231,6 +232,21 @@ template <int Direct> void pickLoops (bool odd, UpLoop& u, DownLoop& d) noexcept
     d = odd ? downLoop<Direct, true> : downLoop<Direct, false>;
 }
 
+// SimpleOnePoleSubType's recursion on one channel, for the outputs the fused loop did not filter.
+void runOnePoleAfterUp (float* d, int numSamples, const HalfBandOversampler::OnePole& f, float& state) noexcept
+{
+    float y = state;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const float x = d[i];
+        y = f.a * x - f.b * y;
+        d[i] = f.mode == 0 ? y : (f.mode == 1 ? x - y : x);
+    }
+
+    state = y;
+}
+
 } // namespace
 
 struct HalfBandOversampler::IirStage
@@ -331,7 +347,7 @@ struct HalfBandOversampler::IirStage
         const bool active;
     };
 
-    void processUp (const float* const* in, int nc, int numSamples) noexcept
+    void processUp (const float* const* in, int nc, int numSamples, const OnePole* then) noexcept
     {
         for (int p = 0; p * 2 < nc; ++p)
         {
@@ -342,15 +358,29 @@ struct HalfBandOversampler::IirStage
             float* outB = pairComplete ? outputs[(size_t) (p * 2 + 1)] : scratch.data();
             HalfBandOversamplerVec* state = upState.data() + p * up.direct;
             const KeptLanes kept (state, up.direct, keptLanes, !pairComplete && p * 2 + 1 < numChannels);
+            bool filtered = false;
 
 #if defined(__x86_64__) || defined(_M_X64)
-            if (!processor::hasAvx2Fma() ||
-                !halfband::fused::up (up.direct, up.direct > up.delayed, reinterpret_cast<float*> (state),
-                                      reinterpret_cast<const float*> (up.alpha.data()),
-                                      reinterpret_cast<const float*> (up.complement.data()), a, b, outA, outB,
-                                      numSamples))
+            if (processor::hasAvx2Fma() &&
+                halfband::fused::up (up.direct, up.direct > up.delayed, reinterpret_cast<float*> (state),
+                                     reinterpret_cast<const float*> (up.alpha.data()),
+                                     reinterpret_cast<const float*> (up.complement.data()), a, b, outA, outB,
+                                     numSamples, then != nullptr ? then->a : 1.0f, then != nullptr ? then->b : 0.0f,
+                                     then != nullptr ? then->mode : 0,
+                                     then != nullptr && pairComplete ? then->states + p * 2 : nullptr))
+                filtered = pairComplete;
+            else
 #endif
                 up.up (state, up.alpha.data(), up.direct, a, b, outA, outB, numSamples);
+
+            if (then != nullptr && !filtered)
+            {
+                const int n = numSamples * 2;
+                runOnePoleAfterUp (outA, n, *then, then->states[p * 2]);
+
+                if (pairComplete)
+                    runOnePoleAfterUp (outB, n, *then, then->states[p * 2 + 1]);
+            }
         }
 
         for (auto& s : upState)
@@ -430,6 +460,18 @@ void HalfBandOversampler::reset() noexcept
 
 float* const* HalfBandOversampler::processSamplesUp (float* const* channels, int nc, int numSamples) noexcept
 {
+    return runUp (channels, nc, numSamples, nullptr);
+}
+
+float* const* HalfBandOversampler::processSamplesUp (float* const* channels, int nc, int numSamples,
+                                                     const OnePole& then) noexcept
+{
+    jassert (canFilterUp());
+    return runUp (channels, nc, numSamples, &then);
+}
+
+float* const* HalfBandOversampler::runUp (float* const* channels, int nc, int numSamples, const OnePole* then) noexcept
+{
     nc = juce::jlimit (0, numChannels, nc);
     numSamples = juce::jlimit (0, maxBlockSize, numSamples);
 
@@ -447,7 +489,7 @@ float* const* HalfBandOversampler::processSamplesUp (float* const* channels, int
 
     for (auto& s : stages)
     {
-        s->processUp (in, nc, numSamples);
+        s->processUp (in, nc, numSamples, s == stages.back() ? then : nullptr);
         in = s->outputs.data();
         numSamples *= 2;
     }

@@ -46,12 +46,30 @@ public:
         buffers (the given channels at factor 1) and stays valid until the next call. */
     float* const* processSamplesUp (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    /** A one-pole filter with SimpleOnePoleSubType's arithmetic (y = a x - b y per channel; mode
+        0 gives y, 1 gives x - y, others x), one state per channel. */
+    struct OnePole
+    {
+        float a = 1.0f, b = 0.0f;
+        int mode = 0;
+        float* states = nullptr;
+    };
+
+    /** As above, then the one-pole over the raised-rate output, run inside the up-sampler's
+        output loop where it can (the same samples as filtering the result afterwards, one walk
+        over the block less). Not for the FIR design (false from canFilterUp). */
+    float* const* processSamplesUp (float* const* channels, int numChannels, int numSamples,
+                                    const OnePole& then) noexcept;
+    bool canFilterUp() const noexcept { return fir == nullptr && numStages > 0; }
+
     /** Audio thread: brings what processSamplesUp returned, processed in place, back into the
         channels at the original rate. Same channels and length as the call before. */
     void processSamplesDown (float* const* channels, int numChannels, int numSamples) noexcept;
 
 private:
     struct IirStage;
+
+    float* const* runUp (float* const* channels, int numChannels, int numSamples, const OnePole* then) noexcept;
 
     const int numChannels, numStages, maxBlockSize;
     const FilterType type;

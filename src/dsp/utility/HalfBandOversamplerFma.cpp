@@ -57,17 +57,49 @@ template <int Direct> struct Registers
     __m128 state[Direct], alpha[Direct], beta[Direct];
 };
 
-template <int Direct, bool Odd>
+// A one-pole filter after the up-sampling, Mode as SimpleOnePoleSubType's (-1: none). Its
+// recursion runs beside the allpasses' instead of in a walk of its own; multiply, multiply and
+// subtract, never fused, so the samples are the plain filter's.
+template <int Mode> inline __m128 onePoleOutput (__m128 x, __m128 y) noexcept
+{
+    return Mode == 0 ? y : (Mode == 1 ? _mm_sub_ps (x, y) : x);
+}
+
+template <int Direct, bool Odd, int Mode>
 void upLoop (float* states, const float* coefficients, const float* complements, const float* a, const float* b,
-             float* outA, float* outB, int numSamples) noexcept
+             float* outA, float* outB, int numSamples, float poleA, float poleB, float* poleStates) noexcept
 {
     Registers<Direct> r (states, coefficients, complements);
+    const __m128 pa = _mm_set1_ps (poleA), pb = _mm_set1_ps (poleB);
+    // { channel a, channel b, a, b }
+    __m128 pole = Mode >= 0 ? _mm_set_ps (poleStates[1], poleStates[0], poleStates[1], poleStates[0]) : __m128{};
 
     for (int i = 0; i < numSamples; ++i)
     {
-        const __m128 y = runAllpasses<Direct, Odd> (_mm_set_ps (b[i], b[i], a[i], a[i]), r.state, r.alpha, r.beta);
+        __m128 y = runAllpasses<Direct, Odd> (_mm_set_ps (b[i], b[i], a[i], a[i]), r.state, r.alpha, r.beta);
+
+        if constexpr (Mode >= 0)
+        {
+            // y is { a0, a1, b0, b1 }: both channels' first output, then both channels' second.
+            const __m128 x0 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (2, 0, 2, 0));
+            const __m128 x1 = _mm_shuffle_ps (y, y, _MM_SHUFFLE (3, 1, 3, 1));
+            pole = _mm_sub_ps (_mm_mul_ps (pa, x0), _mm_mul_ps (pb, pole));
+            const __m128 o0 = onePoleOutput<Mode> (x0, pole);
+            pole = _mm_sub_ps (_mm_mul_ps (pa, x1), _mm_mul_ps (pb, pole));
+            const __m128 o1 = onePoleOutput<Mode> (x1, pole);
+            y = _mm_unpacklo_ps (o0, o1);
+        }
+
         _mm_storel_pi (reinterpret_cast<__m64*> (outA + 2 * i), y);
         _mm_storeh_pi (reinterpret_cast<__m64*> (outB + 2 * i), y);
+    }
+
+    if constexpr (Mode >= 0)
+    {
+        alignas (16) float l[4];
+        _mm_store_ps (l, pole);
+        poleStates[0] = l[0];
+        poleStates[1] = l[1];
     }
 }
 
@@ -125,14 +157,24 @@ template <typename Run> bool dispatch (int direct, bool odd, Run&& run) noexcept
 
 } // namespace
 
+// Without onePoleStates only the up-sampling runs.
 bool up (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
-         const float* b, float* outA, float* outB, int numSamples) noexcept
+         const float* b, float* outA, float* outB, int numSamples, float onePoleA, float onePoleB, int onePoleMode,
+         float* onePoleStates) noexcept
 {
+    const int mode = onePoleStates == nullptr ? -1 : (onePoleMode == 0 || onePoleMode == 1 ? onePoleMode : 2);
+
     return dispatch (direct, odd,
                      [&] (auto d, auto o)
                      {
-                         upLoop<decltype (d)::value, decltype (o)::value> (states, coefficients, complements, a, b,
-                                                                           outA, outB, numSamples);
+                         constexpr int n = decltype (d)::value;
+                         constexpr bool isOdd = decltype (o)::value;
+                         const auto loop = mode < 0    ? upLoop<n, isOdd, -1>
+                                           : mode == 0 ? upLoop<n, isOdd, 0>
+                                           : mode == 1 ? upLoop<n, isOdd, 1>
+                                                       : upLoop<n, isOdd, 2>;
+                         loop (states, coefficients, complements, a, b, outA, outB, numSamples, onePoleA, onePoleB,
+                               onePoleStates);
                          return true;
                      });
 }

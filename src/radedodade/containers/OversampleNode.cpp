@@ -2,6 +2,8 @@
 
 #include "radedodade/containers/BlockChunks.h"
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/filters/FilterNodes.h"
 
 namespace radedodade
 {
@@ -140,6 +142,8 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     NodeBase::prepare (specs);
 
+    onePoleHead = nullptr;
+    onePoleFilter = nullptr;
     preparedBypassed = isBypassed();
     factorInUse = requestedFactor.load (std::memory_order_acquire);
     filterTypeInUse = requestedFilterType.load (std::memory_order_acquire);
@@ -166,6 +170,82 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
     // Either the network's write lock is held or nothing processes yet.
     std::swap (oversampler, os);
+    findOnePoleHead();
+}
+
+void OversampleBase::findOnePoleHead()
+{
+    // The network is monophonic here (prepare refuses polyphony), so the node is one_pole<1>.
+    auto& list = getChildNodes();
+
+    if (list.isEmpty())
+        return;
+
+    if (auto* in = dynamic_cast<InterpretedNode*> (list.getObjectPointerUnchecked (0));
+        in != nullptr && in->getPath().toString() == "filters::one_pole" &&
+        in->getOpaqueNode().getObjectPtr() != nullptr)
+    {
+        onePoleHead = in;
+        onePoleFilter = in->getOpaqueNode().getObjectPtr();
+    }
+}
+
+void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os)
+{
+    using OnePoleNode = filters::one_pole<1>;
+    constexpr int onePoleChannels = vezu::SimpleOnePoleSubType::maxChannels;
+
+    const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
+    auto& list = getChildNodes();
+    auto* head = list.isEmpty() ? nullptr : list.getObjectPointerUnchecked (0);
+    auto* filter = static_cast<OnePoleNode*> (onePoleFilter);
+    float* const* up = nullptr;
+    int first = 0;
+
+    // The same conditions under which the chain and the node would run the filter on the block.
+    if (head != nullptr && head == onePoleHead && !head->isBypassed() &&
+        !static_cast<InterpretedNode*> (head)->obj.bypassed.load (std::memory_order_relaxed) &&
+        filter->node.isEnabled() && os.canFilterUp() && numChannels <= onePoleChannels)
+    {
+        juce::AudioBuffer<float> view (piece.channels, numChannels, piece.numSamples * os.getFactor());
+        vezu::FilterBlock block (view, 0, view.getNumSamples());
+        auto& f = filter->node.getCurrentFilter();
+        f.beginBlock (block);
+
+        auto& sub = f.getSubType();
+        Oversampler::OnePole pole;
+        pole.a = sub.getInputCoefficient();
+        pole.b = sub.getFeedbackCoefficient();
+        pole.mode = sub.getMode();
+        pole.states = sub.getStates();
+        up = os.processSamplesUp (piece.channels, numChannels, piece.numSamples, pole);
+        first = 1;
+    }
+    else
+    {
+        up = os.processSamplesUp (piece.channels, numChannels, piece.numSamples);
+    }
+
+    float* channels[maxChannels] = {};
+
+    for (int c = 0; c < numChannels; ++c)
+        channels[c] = up[c];
+
+    ProcessDataDyn ud = piece;
+    ud.channels = channels;
+    ud.numChannels = numChannels;
+    ud.numSamples = piece.numSamples * os.getFactor();
+
+    // DynamicSerialProcessor::process from the first child not yet run.
+    for (int i = first; i < list.size(); ++i)
+    {
+        auto* c = list.getObjectPointerUnchecked (i);
+
+        if (!(c->isBypassed() && skipsWhileBypassed (i)))
+            c->process (ud);
+    }
+
+    os.processSamplesDown (piece.channels, numChannels, piece.numSamples);
 }
 
 void OversampleBase::process (ProcessDataDyn& d)
@@ -181,25 +261,7 @@ void OversampleBase::process (ProcessDataDyn& d)
     if (os == nullptr)
         return;
 
-    forEachBlockPiece (d, preparedBlockSize,
-                       [&] (ProcessDataDyn& piece)
-                       {
-                           const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
-                           auto* up = os->processSamplesUp (piece.channels, numChannels, piece.numSamples);
-
-                           float* channels[maxChannels] = {};
-
-                           for (int c = 0; c < numChannels; ++c)
-                               channels[c] = up[c];
-
-                           ProcessDataDyn ud = piece;
-                           ud.channels = channels;
-                           ud.numChannels = numChannels;
-                           ud.numSamples = piece.numSamples * os->getFactor();
-                           obj.process (ud);
-
-                           os->processSamplesDown (piece.channels, numChannels, piece.numSamples);
-                       });
+    forEachBlockPiece (d, preparedBlockSize, [&] (ProcessDataDyn& piece) { processRaised (piece, *os); });
 }
 
 void OversampleBase::handleVezuEvent (vezu::VezuEvent& e)

@@ -64,6 +64,13 @@ private:
     void requestChange();
     void rebuild();
     static std::unique_ptr<Oversampler> createOversampler (const PrepareSpecs& specs, int factor, int filterType);
+    void findOnePoleHead();
+    void processRaised (ProcessDataDyn& piece, Oversampler& os);
+
+    // A first child that is a one-pole filter node runs inside the up-sampler's output loop.
+    // Set in prepare; used only while it is still the first child.
+    NodeBase* onePoleHead = nullptr;
+    void* onePoleFilter = nullptr;
 
     const int fixedFactor;
     std::atomic<int> requestedFactor, requestedFilterType{ (int) Oversampler::FilterType::polyphaseIir };

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "dsp/filters/SimpleOnePoleSubType.h"
 #include "dsp/utility/HalfBandOversampler.h"
 #include "runtime/math/ProcessorFeatures.h"
 
@@ -176,6 +177,56 @@ TEST (HalfBandOversampler, AtFactorOneTheChannelsAreProcessedInPlace)
     EXPECT_EQ (os.processSamplesUp (a.pointers.data(), 2, 32), a.pointers.data());
     os.processSamplesDown (a.pointers.data(), 2, 32);
     EXPECT_EQ (a.data, original);
+}
+
+// The one-pole run inside the up-sampler gives the samples and states of the filter run on its
+// output afterwards, for each mode, factor and channel count (odd ones end in an unpaired channel).
+TEST (HalfBandOversampler, AOnePoleInTheUpSamplerGivesTheSamplesOfTheFilterAfterIt)
+{
+    constexpr int maxBlock = 48;
+
+    for (int mode : { 0, 1, 2 })
+        for (int stages : { 1, 2, 3 })
+            for (int nc : { 1, 2, 3, 4 })
+            {
+                HalfBandOversampler fused (nc, stages, HalfBandOversampler::FilterType::polyphaseIir, maxBlock);
+                HalfBandOversampler plain (nc, stages, HalfBandOversampler::FilterType::polyphaseIir, maxBlock);
+                SimpleOnePoleSubType filter;
+                filter.setMode (mode);
+                filter.setCoefficients (48000.0 * (1 << stages), 40.0 + 2000.0 * mode, 1.0, 0.0);
+                std::vector<float> states ((size_t) nc, 0.0f);
+                Channels a (nc, maxBlock), b (nc, maxBlock);
+                float worst = 0.0f;
+
+                ASSERT_TRUE (fused.canFilterUp());
+
+                for (int block = 0; block < 10; ++block)
+                {
+                    const int n = maxBlock - 7 * (block % 3);
+                    a.fill (block);
+                    b.fill (block);
+
+                    HalfBandOversampler::OnePole pole;
+                    pole.a = filter.getInputCoefficient();
+                    pole.b = filter.getFeedbackCoefficient();
+                    pole.mode = mode;
+                    pole.states = states.data();
+                    auto* fu = fused.processSamplesUp (a.pointers.data(), nc, n, pole);
+
+                    auto* pu = plain.processSamplesUp (b.pointers.data(), nc, n);
+                    juce::AudioBuffer<float> view (pu, nc, n * plain.getFactor());
+                    filter.processSamples (view, 0, view.getNumSamples());
+
+                    for (int c = 0; c < nc; ++c)
+                        for (int i = 0; i < n * plain.getFactor(); ++i)
+                            worst = juce::jmax (worst, std::abs (fu[c][i] - pu[c][i]));
+                }
+
+                for (int c = 0; c < nc; ++c)
+                    worst = juce::jmax (worst, std::abs (states[(size_t) c] - filter.getStates()[c]));
+
+                EXPECT_EQ (worst, 0.0f) << "mode " << mode << ", " << (1 << stages) << "x, " << nc << " channels";
+            }
 }
 
 } // namespace
