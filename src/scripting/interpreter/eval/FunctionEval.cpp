@@ -786,12 +786,19 @@ juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::Fu
 
 ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& other)
 {
-    auto result = getResult (scope);
+    // The result is made in place and a number is not destroyed: its clean-up is a call
+    // through the framework's type table that does nothing.
+    alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+    auto& result = *new (storage) juce::var (getResult (scope));
     const auto n = ScriptNumber::fromVar (result);
+
+    if (n.isNumber() && VarBytes::get().holdsNothingToRelease (result))
+        return n;
 
     if (!n.isNumber())
         other.set (std::move (result));
 
+    result.~var();
     return n;
 }
 

@@ -654,7 +654,8 @@ juce::var RootObject::ConditionalOp::getResult (const Scope& scope)
 
 ScriptNumber RootObject::ConditionalOp::getNumber (const Scope& scope, LazyVar& other)
 {
-    return (condition->getCondition (scope) ? trueBranch : falseBranch)->getNumber (scope, other);
+    // A branch that is a name or a literal is read without its virtual call.
+    return readOperand (*(condition->getCondition (scope) ? trueBranch : falseBranch), scope, other);
 }
 
 bool RootObject::ConditionalOp::getCondition (const Scope& scope)
