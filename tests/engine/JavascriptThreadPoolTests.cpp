@@ -297,15 +297,17 @@ TEST (JavascriptThreadPool, OneFailingCallbackIsReportedToItsProcessorAndTheOthe
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     std::atomic<int> runs{ 0 };
+    std::atomic<bool> held{ false };
 
     // Hold the pool thread inside a job so that everything below is queued behind it.
     addFromOtherThread (pool, Type::LowPriorityCallback, &a,
                         [&] (JavascriptProcessor*)
                         {
-                            release.wait (2000);
+                            held = true;
+                            release.wait (20000);
                             return juce::Result::ok();
                         });
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return held.load(); }));
 
     runOnOtherThread (
         [&]
@@ -335,15 +337,16 @@ TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndComp
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     juce::StringArray order;
-    std::atomic<bool> done{ false };
+    std::atomic<bool> done{ false }, held{ false };
 
     addFromOtherThread (pool, Type::Compilation, &target,
                         [&] (JavascriptProcessor*)
                         {
-                            release.wait (2000);
+                            held = true;
+                            release.wait (20000);
                             return juce::Result::ok();
                         });
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return held.load(); }));
 
     runOnOtherThread (
         [&]
@@ -376,15 +379,17 @@ TEST (JavascriptThreadPool, AudioThreadPushesUseFixedRoomAndAreRefusedAndCounted
     juce::WaitableEvent release; // outlives the pool, whose thread may still be leaving wait()
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
+    std::atomic<bool> held{ false };
 
     // Keep the pool busy so that nothing is drained while the room fills.
     addFromOtherThread (pool, Type::HighPriorityCallback, &target,
                         [&] (JavascriptProcessor*)
                         {
-                            release.wait (5000);
+                            held = true;
+                            release.wait (20000);
                             return juce::Result::ok();
                         });
-    juce::Thread::sleep (20);
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return held.load(); }));
 
     const Pool::Function job = [] (JavascriptProcessor*) { return juce::Result::ok(); };
     int allocations = -1;
