@@ -119,8 +119,11 @@ TEST (TimerObjectDebugValue, DurationSinceResetIsReadWhenShownAndZeroOnceTheTime
     ASSERT_NE (value, nullptr);
     juce::Thread::sleep (30);
     EXPECT_GE ((int) value->getValue(), 20);
+    // No more than the time the reset and the read took, however long a busy machine made it.
+    const auto resetAt = juce::Time::getMillisecondCounter();
     timer->resetCounter();
-    EXPECT_LT ((int) value->getValue(), 20);
+    const auto sinceReset = (int) value->getValue();
+    EXPECT_LE (sinceReset, (int) (juce::Time::getMillisecondCounter() - resetAt));
 
     timer = nullptr;
     EXPECT_TRUE (value->getValue().isInt());
