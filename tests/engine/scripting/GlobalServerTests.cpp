@@ -4,6 +4,7 @@
 
 #include "engine/scripting/GlobalServer.h"
 #include "support/LocalHttpListener.h"
+#include "support/SleepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -288,9 +289,7 @@ TEST_F (ServerQueue, TeardownCancelsARequestThatWaitsForASilentPeer)
     juce::ReferenceCountedObjectPtr<RecordingCall> c (new RecordingCall (owned->buildRequestURL ("silent", {}), false));
     owned->queueCall (c.get());
 
-    for (int i = 0; i < 2000 && listener.getNumRequests() == 0; ++i)
-        juce::Thread::sleep (10);
-
+    sleepUntil ([&] { return listener.getNumRequests() != 0; });
     ASSERT_EQ (listener.getNumRequests(), 1u);
 
     // The request's own time-out is ten seconds; the teardown does not wait for it.
@@ -350,11 +349,7 @@ struct FakeDownload final : GlobalServer::Download
 
 bool waitFor (const std::function<bool()>& f)
 {
-    for (int i = 0; i < 300; ++i, juce::Thread::sleep (10))
-        if (f())
-            return true;
-
-    return false;
+    return sleepUntil (f);
 }
 } // namespace
 

@@ -8,6 +8,7 @@
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/SleepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -500,8 +501,7 @@ TEST_F (CurveEqTest, ABlockWhileAWriterHoldsTheBandsSkipsThemAndCountsIt)
             done = true;
         });
 
-    for (int i = 0; i < 2000 && !done; ++i)
-        juce::Thread::sleep (1);
+    sleepUntil ([&] { return done.load(); });
 
     const bool returnedWhileTheWriterHeld = done;
     releaseWriter.signal();

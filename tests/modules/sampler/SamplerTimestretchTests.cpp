@@ -2,6 +2,7 @@
 // the module state, the tempo-synced ratio of a started sample, the length of a stretched note,
 // and the crossfade tables' state.
 #include "support/SamplerRig.h"
+#include "support/SleepUntil.h"
 
 #include "engine/KillStateHandler.h"
 #include "modules/sampler/ModulatorSamplerVoice.h"
@@ -292,8 +293,7 @@ TEST (SamplerTimestretch, ResettingOrDeletingTheSamplerWaitsForAPreRollOnTheLoad
 
         rig.renderBlock ({ SamplerRig::noteOn (1) }, 256);
 
-        for (int i = 0; i < 5000 && !inPreRoll; ++i)
-            juce::Thread::sleep (1);
+        sleepUntil ([&] { return inPreRoll.load(); });
 
         ASSERT_TRUE (inPreRoll.load()) << "the pre-roll runs on the loading thread; voices " << s.getNumActiveVoices();
         resetBegun = true;
@@ -305,8 +305,7 @@ TEST (SamplerTimestretch, ResettingOrDeletingTheSamplerWaitsForAPreRollOnTheLoad
 
         resetDone = true;
 
-        for (int i = 0; i < 5000 && !preRollDone; ++i)
-            juce::Thread::sleep (1);
+        sleepUntil ([&] { return preRollDone.load(); });
 
         EXPECT_TRUE (preRollDone.load());
         EXPECT_FALSE (overlapped.load()) << (deleteSampler ? "deletion" : "reset");

@@ -3,6 +3,7 @@
 // outputs, script messages, and a receiver that listens on the source address only.
 
 #include "radedodade/routing/OSCBridge.h"
+#include "support/SleepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -29,15 +30,7 @@ int freeLocalPort()
 /** Waits (bounded) for the condition the receiver thread brings about. */
 bool eventually (const std::function<bool()>& condition)
 {
-    for (int i = 0; i < 400; ++i)
-    {
-        if (condition())
-            return true;
-
-        juce::Thread::sleep (5);
-    }
-
-    return condition();
+    return vezu::test::sleepUntil (condition);
 }
 
 struct Errors final : Manager::OSCErrorHandler

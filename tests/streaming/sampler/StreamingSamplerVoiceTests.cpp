@@ -3,6 +3,7 @@
 #include "streaming/codec/VezuLosslessAudioFormat.h"
 #include "support/AudioFiles.h"
 #include "support/MonolithMaps.h"
+#include "support/SleepUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -98,9 +99,7 @@ TEST_F (VoiceFixture, PlaysFarBeyondThePreloadExactlyAsTheFileAcrossEveryBufferS
     EXPECT_FALSE (voice.isActive());
 
     // The unmapper lowers the count on the loading thread.
-    for (int i = 0; i < 2000 && sound->getVoiceCount() != 0; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
+    vezu::test::sleepUntil ([&] { return sound->getVoiceCount() == 0; });
     EXPECT_EQ (sound->getVoiceCount(), 0);
 }
 
@@ -444,14 +443,8 @@ TEST_F (VoiceFixture, LoaderBuffersHandlesAndQueueing)
     const juce::TemporaryFile temp (".wav");
     writeWav (temp.getFile(), 1, 20000);
 
-    // The unmapper runs on the loading thread: wait for what it does, up to two seconds.
-    auto eventually = [] (auto condition)
-    {
-        for (int i = 0; i < 2000 && !condition(); ++i)
-            std::this_thread::sleep_for (std::chrono::milliseconds (1));
-
-        return condition();
-    };
+    // The unmapper runs on the loading thread: wait for what it does.
+    auto eventually = [] (auto condition) { return vezu::test::sleepUntil (condition); };
 
     // An entirely preloaded sample never queues the loader.
     {

@@ -13,6 +13,7 @@
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
+#include "support/SleepUntil.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -369,11 +370,7 @@ namespace
 {
 bool waitForCondition (const std::function<bool()>& f)
 {
-    for (int i = 0; i < 500; ++i, juce::Thread::sleep (10))
-        if (f())
-            return true;
-
-    return false;
+    return sleepUntil (f);
 }
 
 struct ZipExtraction : FileContent
