@@ -6,6 +6,7 @@
 // Threads: message thread.
 #pragma once
 
+#include "runtime/text/NumberText.h"
 #include "ui/css/CurrentComponentInfo.h"
 #include "ui/css/StyleSheet.h"
 
@@ -61,7 +62,7 @@ T getTransitionValue (const StyleSheet& sheet, const juce::String& propertyName,
     if (v.startValue.containsChar ('~'))
     {
         const auto pieces = juce::StringArray::fromTokens (v.startValue, "~", "");
-        start = interpolate (fromText (pieces[0]), fromText (pieces[1]), (float) pieces[2].getDoubleValue());
+        start = interpolate (fromText (pieces[0]), fromText (pieces[1]), (float) readDoubleValue (pieces[2]));
 
         if (sheet.animator != nullptr)
         {

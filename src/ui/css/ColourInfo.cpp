@@ -1,6 +1,7 @@
 #include "ui/css/ColourInfo.h"
 
 #include "runtime/gui/NamedColours.h"
+#include "runtime/text/NumberText.h"
 
 #include <cmath>
 
@@ -45,7 +46,7 @@ juce::Colour parseFunctionColour (const juce::String& text)
     // Limited before rounding: a huge alpha rounded to an int wraps to any value.
     if (parts.size() >= 4)
     {
-        const auto a255 = parts[3].getDoubleValue() * 255.0;
+        const auto a255 = readDoubleValue (parts[3]) * 255.0;
         alpha = std::isnan (a255) ? 0 : juce::roundToInt (juce::jlimit (0.0, 255.0, a255));
     }
 

@@ -1,5 +1,7 @@
 #include "ui/css/ExpressionParser.h"
 
+#include "runtime/text/NumberText.h"
+
 #include <cmath>
 #include <cwctype>
 #include <limits>
@@ -42,7 +44,7 @@ float ExpressionParser::evaluateLiteral (const juce::String& text, const Context
     if (text == "auto")
         return rangeChecked (full);
 
-    const auto n = text.getDoubleValue();
+    const auto n = readDoubleValue (text);
 
     if (text.endsWith ("vh"))
         return rangeChecked (n * 0.01 * static_cast<double> (context.fullArea.getHeight()));

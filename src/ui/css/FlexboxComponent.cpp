@@ -1,5 +1,6 @@
 #include "ui/css/FlexboxComponent.h"
 
+#include "runtime/text/NumberText.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/ExpressionParser.h"
@@ -16,10 +17,10 @@ namespace
 int parseLength (const juce::String& v, int full)
 {
     if (v.endsWithChar ('%'))
-        return juce::roundToInt (v.dropLastCharacters (1).getDoubleValue() * 0.01 * full);
+        return juce::roundToInt (readDoubleValue (v.dropLastCharacters (1)) * 0.01 * full);
 
     if (v.isNotEmpty() && (juce::CharacterFunctions::isDigit (v[0]) || v[0] == '.'))
-        return juce::roundToInt (v.getDoubleValue());
+        return juce::roundToInt (readDoubleValue (v));
 
     return -1;
 }
@@ -848,7 +849,7 @@ int FlexboxComponent::layout (int width, int height, bool apply)
         if (!line->items.isEmpty())
             line->width += gap;
 
-        if (getInlineStyleValue (c, "flex-grow").getDoubleValue() > 0.0)
+        if (readDoubleValue (getInlineStyleValue (c, "flex-grow")) > 0.0)
             line->growing.add (line->items.size());
 
         line->items.add (c);

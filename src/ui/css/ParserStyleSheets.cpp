@@ -3,6 +3,7 @@
 
 #include "ui/css/Parser.h"
 
+#include "runtime/text/NumberText.h"
 #include "ui/css/ColourInfo.h"
 #include "ui/css/ShadowParser.h"
 
@@ -40,7 +41,7 @@ double getSeconds (const juce::String& v)
     if (v.endsWith ("ms"))
         return v.getIntValue() / 1000.0;
 
-    return v.getDoubleValue();
+    return readDoubleValue (v);
 }
 
 bool containsSizeUnit (const juce::String& v)

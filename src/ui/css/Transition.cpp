@@ -1,5 +1,7 @@
 #include "ui/css/Transition.h"
 
+#include "runtime/text/NumberText.h"
+
 #include <cmath>
 
 namespace vezu::simple_css
@@ -114,7 +116,7 @@ std::function<double (double)> createCubicBezier (const juce::String& text)
 
     for (int i = 0; i < 4; ++i)
     {
-        v[i] = (float) pieces[i].getDoubleValue();
+        v[i] = (float) readDoubleValue (pieces[i]);
 
         if (!std::isnormal (v[i]))
             v[i] = 0.0f;
