@@ -229,7 +229,7 @@ struct VezuJavascriptEngine::RootObject::AnonymousFunctionWithCapture : public E
     juce::Array<juce::var> capturedValues;
 };
 
-struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
+struct VezuJavascriptEngine::RootObject::FunctionCall final : public Expression
 {
     FunctionCall (const CodeLocation& l, Expression::Ptr f) noexcept : Expression (l), object (std::move (f)) {}
 
@@ -247,6 +247,10 @@ struct VezuJavascriptEngine::RootObject::FunctionCall : public Expression
 
     /** The result read as a number without the spare var of the general path. */
     ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
+
+    /** As a statement the result is dropped; one that holds nothing to release is not
+        destroyed. */
+    ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
     /** Script functions receive at most this many arguments. */
     static constexpr int maxFunctionArguments = 16;

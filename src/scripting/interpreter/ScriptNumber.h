@@ -143,6 +143,13 @@ public:
         destructor, a call through the framework's type table, may be left out. */
     bool holdsNothingToRelease (const juce::var& v) const noexcept { return valid && typeOf (v) != Type::none; }
 
+    /** Two compares where typeOf takes six for these two. */
+    bool isVoidOrUndefined (const juce::var& v) const noexcept
+    {
+        const auto word = typeWord (v);
+        return valid && (word == words[(int) Type::voidValue - 1] || word == words[(int) Type::undefinedValue - 1]);
+    }
+
     /** Makes a var that holds nothing to release (a number, bool, void or undefined) void
         without the framework's calls; false, with nothing changed, for any other kind. */
     bool clearPlain (juce::var& v) const noexcept

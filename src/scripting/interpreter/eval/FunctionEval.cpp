@@ -802,6 +802,18 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
     return n;
 }
 
+RootObject::Statement::ResultCode RootObject::FunctionCall::perform (const Scope& scope, juce::var*)
+{
+    alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+    auto& result = *new (storage) juce::var (getResult (scope));
+
+    // A call's result as a statement is mostly undefined or void: told by two compares.
+    if (const auto& bytes = VarBytes::get(); !bytes.isVoidOrUndefined (result) && !bytes.holdsNothingToRelease (result))
+        result.~var();
+
+    return ok;
+}
+
 bool RootObject::FunctionCall::argumentsArePure() const
 {
     // Asked on every method call: the answer is kept while the tree keeps its shape.
