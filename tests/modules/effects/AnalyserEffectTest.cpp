@@ -20,7 +20,13 @@ constexpr int blockSize = 256;
 
 struct AnalyserEffectTest : public ::testing::Test
 {
-    AnalyserEffectTest() { fx.prepareToPlay (44100.0, blockSize); }
+    // The displays' property types are registered once per process, by the plug-in and by other
+    // tests: registered here too, so that these cases do not depend on what ran before them.
+    AnalyserEffectTest()
+    {
+        radedodade::analyse::Helpers::registerPropertyObjectTypes();
+        fx.prepareToPlay (44100.0, blockSize);
+    }
 
     RootChainHost mc{ 16 };
     AnalyserEffect fx{ mc.host(), "Analyser1" };
@@ -110,11 +116,12 @@ TEST_F (AnalyserEffectTest, TheStateKeepsBothAttributesAndAMissingSizeAsksForNon
     EXPECT_EQ (other.getAttribute (AnalyserEffect::PreviewType), 3.0f);
     EXPECT_EQ (other.getRingBuffer()->getPropertyTypeId(), 3002);
 
-    // A length of 0 is what the buffer's validation makes of it (the base allows 512 and more).
+    // A length of 0 is what the buffer's validation makes of it (the oscilloscope allows 128 and
+    // more).
     auto withoutSize = v.createCopy();
     withoutSize.removeProperty ("BufferSize", nullptr);
     other.restoreFromValueTree (withoutSize);
-    EXPECT_EQ (other.getAttribute (AnalyserEffect::BufferSize), 512.0f);
+    EXPECT_EQ (other.getAttribute (AnalyserEffect::BufferSize), 128.0f);
 }
 
 constexpr int displayBlockSize = 64;
