@@ -4,6 +4,7 @@
 #include "support/TestPaths.h"
 #include "FrontendTestSupport.h"
 #include "support/ScopedTemporaryHome.h"
+#include "support/SleepUntil.h"
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
 
@@ -78,13 +79,7 @@ std::unique_ptr<vezu::FrontendProcessor> referenceProcessor (double sampleRate, 
 /** Waits until the hosted plug-in reports the tail (its responses loaded) the reference reports. */
 bool waitForTail (juce::AudioPluginInstance& plugin, double tail)
 {
-    for (int i = 0; i < 300; ++i)
-    {
-        if (std::abs (plugin.getTailLengthSeconds() - tail) < 1.0e-3)
-            return true;
-        juce::Thread::sleep (10);
-    }
-    return false;
+    return vezu::test::sleepUntil ([&] { return std::abs (plugin.getTailLengthSeconds() - tail) < 1.0e-3; });
 }
 
 /** Renders the same sine with a note through both, block by block; the largest difference. */
