@@ -96,7 +96,78 @@ void runOnePole (float* const* channels, int numChannels, int numSamples, float 
     }
 }
 
+struct OnePoleRun
+{
+    float a, b;
+    float* states;
+};
+
+template <int ModeA, int ModeB>
+void runOnePoleCascade (float* const* channels, int numChannels, int numSamples, OnePoleRun f, OnePoleRun g) noexcept
+{
+    const float fa = f.a, fb = f.b, ga = g.a, gb = g.b;
+    int c = 0;
+
+    for (; c + 1 < numChannels; c += 2)
+    {
+        float* l = channels[c];
+        float* r = channels[c + 1];
+        float yl = f.states[c], yr = f.states[c + 1], zl = g.states[c], zr = g.states[c + 1];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float xl = l[i], xr = r[i];
+            yl = fa * xl - fb * yl;
+            yr = fa * xr - fb * yr;
+            const float ul = onePoleOutput<ModeA> (xl, yl), ur = onePoleOutput<ModeA> (xr, yr);
+            zl = ga * ul - gb * zl;
+            zr = ga * ur - gb * zr;
+            l[i] = onePoleOutput<ModeB> (ul, zl);
+            r[i] = onePoleOutput<ModeB> (ur, zr);
+        }
+
+        f.states[c] = yl;
+        f.states[c + 1] = yr;
+        g.states[c] = zl;
+        g.states[c + 1] = zr;
+    }
+
+    if (c < numChannels)
+    {
+        float* d = channels[c];
+        float y = f.states[c], z = g.states[c];
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = d[i];
+            y = fa * x - fb * y;
+            const float u = onePoleOutput<ModeA> (x, y);
+            z = ga * u - gb * z;
+            d[i] = onePoleOutput<ModeB> (u, z);
+        }
+
+        f.states[c] = y;
+        g.states[c] = z;
+    }
+}
+
+template <int ModeA> auto pickCascade (int modeB) noexcept
+{
+    return modeB == 0 ? runOnePoleCascade<ModeA, 0>
+                      : (modeB == 1 ? runOnePoleCascade<ModeA, 1> : runOnePoleCascade<ModeA, 2>);
+}
+
 } // namespace
+
+void SimpleOnePoleSubType::processCascade (SimpleOnePoleSubType& first, SimpleOnePoleSubType& second,
+                                           float* const* channels, int numChannels, int numSamples) noexcept
+{
+    const int n = std::min (numChannels, maxChannels);
+    const auto run = first.mode == 0 ? pickCascade<0> (second.mode)
+                                     : (first.mode == 1 ? pickCascade<1> (second.mode) : pickCascade<2> (second.mode));
+    run (channels, n, numSamples, { first.inputCoefficient, first.feedbackCoefficient, first.lastOutput.data() },
+         { second.inputCoefficient, second.feedbackCoefficient, second.lastOutput.data() });
+}
 
 void SimpleOnePoleSubType::processSamples (juce::AudioBuffer<float>& buffer, int startSample, int numSamples) noexcept
 {

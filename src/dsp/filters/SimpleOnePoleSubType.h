@@ -34,6 +34,11 @@ public:
     /** One state per channel, for a caller that runs the recursion inside a loop of its own. */
     float* getStates() noexcept { return lastOutput.data(); }
 
+    /** processSamples of first, then of second, on the same channels in one walk: the two
+        recursions overlap, and each gives the samples and states it gives alone. */
+    static void processCascade (SimpleOnePoleSubType& first, SimpleOnePoleSubType& second, float* const* channels,
+                                int numChannels, int numSamples) noexcept;
+
 private:
     friend class FilterSubType<SimpleOnePoleSubType>; // its frame loop runs processSample()
 

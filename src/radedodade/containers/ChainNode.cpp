@@ -2,6 +2,8 @@
 
 #include "radedodade/containers/BlockChunks.h"
 #include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/filters/FilterNodes.h"
 
 namespace radedodade
 {
@@ -12,10 +14,100 @@ ChainNode::ChainNode (DspNetwork* network, juce::ValueTree d) : SerialNode (netw
     initListeners();
 }
 
+void ChainNode::prepare (PrepareSpecs specs)
+{
+    numPairs = 0;
+    SerialNode::prepare (specs);
+
+    // A polyphonic network's filter nodes hold other objects (one_pole<256>).
+    if (auto* network = getRootNetwork(); network == nullptr || network->isPolyphonic())
+        return;
+
+    const auto onePoleAt = [this] (int i) -> InterpretedNode*
+    {
+        auto* in = dynamic_cast<InterpretedNode*> (getChildNodes().getObjectPointerUnchecked (i));
+        return in != nullptr && in->getOpaqueNode().getObjectPtr() != nullptr &&
+                       in->getPath().toString() == "filters::one_pole"
+                   ? in
+                   : nullptr;
+    };
+
+    for (int i = 0; i + 1 < getChildNodes().size() && numPairs < maxPairs; ++i)
+        if (auto* a = onePoleAt (i), *b = onePoleAt (i + 1); a != nullptr && b != nullptr)
+            pairs[numPairs++] = { i++, a, b };
+}
+
 void ChainNode::process (ProcessDataDyn& d)
 {
-    if (!isBypassed())
+    if (isBypassed())
+        return;
+
+    if (numPairs == 0)
+    {
         obj.process (d);
+        return;
+    }
+
+    // DynamicSerialProcessor::process, with the pairs that are still in place run together.
+    auto& list = getChildNodes();
+
+    for (int i = 0, p = 0; i < list.size(); ++i)
+    {
+        while (p < numPairs && pairs[p].index < i)
+            ++p;
+
+        if (p < numPairs && pairs[p].index == i && processCascade (p, d))
+        {
+            ++i;
+            continue;
+        }
+
+        auto* c = list.getObjectPointerUnchecked (i);
+
+        if (!(c->isBypassed() && skipsWhileBypassed (i)))
+            c->process (d);
+    }
+}
+
+bool ChainNode::processCascade (int p, ProcessDataDyn& d)
+{
+    using OnePoleNode = filters::one_pole<1>;
+    auto& list = getChildNodes();
+    const auto& pair = pairs[p];
+
+    if (pair.index + 1 >= list.size() || list.getObjectPointerUnchecked (pair.index) != pair.first ||
+        list.getObjectPointerUnchecked (pair.index + 1) != pair.second)
+        return false;
+
+    OnePoleNode* filters[2] = {};
+    InterpretedNode* nodes[2] = { pair.first, pair.second };
+
+    // Only while both would filter the block: otherwise each runs (or not) as usual.
+    for (int k = 0; k < 2; ++k)
+    {
+        if (nodes[k]->isBypassed() || nodes[k]->obj.bypassed.load (std::memory_order_relaxed))
+            return false;
+
+        filters[k] = static_cast<OnePoleNode*> (nodes[k]->getOpaqueNode().getObjectPtr());
+
+        if (!filters[k]->node.isEnabled())
+            return false;
+    }
+
+    // FilterNodeBase::process for each, up to the filtering.
+    const int numChannels = juce::jlimit (0, vezu::SimpleOnePoleSubType::maxChannels, d.numChannels);
+    juce::AudioBuffer<float> view (d.channels, numChannels, d.numSamples);
+
+    for (auto* f : filters)
+    {
+        vezu::FilterBlock block (view, 0, d.numSamples);
+        f->node.getCurrentFilter().beginBlock (block);
+    }
+
+    vezu::SimpleOnePoleSubType::processCascade (filters[0]->node.getCurrentFilter().getSubType(),
+                                                filters[1]->node.getCurrentFilter().getSubType(), d.channels,
+                                                numChannels, d.numSamples);
+    return true;
 }
 
 void ChainNode::processFrame (FrameDataDyn& f)

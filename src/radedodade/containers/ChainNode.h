@@ -10,6 +10,8 @@
 namespace radedodade
 {
 
+class InterpretedNode;
+
 class ChainNode : public SerialNode
 {
 public:
@@ -17,6 +19,8 @@ public:
 
     juce::String getNodeDescription() const override { return "A container for serial processing of nodes"; }
 
+    /** SerialNode::prepare, then finds the pairs of one-pole filter nodes it runs in one walk. */
+    void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
     void processFrame (FrameDataDyn& data) override;
     void processMonoFrame (MonoFrame& data) override;
@@ -27,7 +31,20 @@ public:
     void reset() override;
 
 private:
+    bool processCascade (int index, ProcessDataDyn& d);
+
     DynamicSerialProcessor obj;
+
+    // Two one-pole filter nodes one after the other (a high-pass into a low-pass, say) filter
+    // the block in one walk. Set in prepare; each pair is used only while it is still in place.
+    struct OnePolePair
+    {
+        int index = 0;
+        InterpretedNode *first = nullptr, *second = nullptr;
+    };
+    static constexpr int maxPairs = 4;
+    OnePolePair pairs[maxPairs];
+    int numPairs = 0;
 };
 
 class ModulationChainNode : public SerialNode

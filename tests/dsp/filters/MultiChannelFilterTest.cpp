@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -373,6 +374,56 @@ TEST (OnePole, ZeroSampleRateKeepsThePreviousCoefficientsAndTheDisplayCurveCross
         const double expected = mode == 0 ? 1.0 / std::sqrt (2.0) : 1.0 - 1.0 / std::sqrt (2.0);
         EXPECT_NEAR (record.magnitudeFunction (w, record.coefficients.coefficients), expected, 1e-6);
     }
+}
+
+// Two one-poles in one walk give the samples and states of running them one after the other,
+// for every pair of modes and for paired and unpaired channels.
+TEST (OnePole, ACascadeGivesTheSamplesOfBothFiltersInTurn)
+{
+    constexpr int numSamples = 67;
+
+    for (int modeA : { 0, 1, 2 })
+        for (int modeB : { 0, 1, 2 })
+            for (int nc : { 1, 2, 3 })
+            {
+                SimpleOnePoleSubType a1, b1, a2, b2;
+                a1.setMode (modeA);
+                a2.setMode (modeA);
+                b1.setMode (modeB);
+                b2.setMode (modeB);
+                a1.setCoefficients (48000.0, 20.0, 1.0, 0.0);
+                a2.setCoefficients (48000.0, 20.0, 1.0, 0.0);
+                b1.setCoefficients (48000.0, 8000.0, 1.0, 0.0);
+                b2.setCoefficients (48000.0, 8000.0, 1.0, 0.0);
+                juce::AudioBuffer<float> together (nc, numSamples), apart (nc, numSamples);
+                float worst = 0.0f;
+
+                for (int block = 0; block < 4; ++block)
+                {
+                    for (int c = 0; c < nc; ++c)
+                        for (int i = 0; i < numSamples; ++i)
+                        {
+                            const float x =
+                                std::sin (0.05f * (float) (block * numSamples + i) * (float) (c + 1)) + 0.3f;
+                            together.setSample (c, i, x);
+                            apart.setSample (c, i, x);
+                        }
+
+                    SimpleOnePoleSubType::processCascade (a1, b1, together.getArrayOfWritePointers(), nc, numSamples);
+                    a2.processSamples (apart, 0, numSamples);
+                    b2.processSamples (apart, 0, numSamples);
+
+                    for (int c = 0; c < nc; ++c)
+                        for (int i = 0; i < numSamples; ++i)
+                            worst = std::max (worst, std::abs (together.getSample (c, i) - apart.getSample (c, i)));
+                }
+
+                for (int c = 0; c < nc; ++c)
+                    worst = std::max ({ worst, std::abs (a1.getStates()[c] - a2.getStates()[c]),
+                                        std::abs (b1.getStates()[c] - b2.getStates()[c]) });
+
+                EXPECT_EQ (worst, 0.0f) << "modes " << modeA << " and " << modeB << ", " << nc << " channels";
+            }
 }
 
 } // namespace
