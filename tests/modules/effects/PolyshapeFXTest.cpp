@@ -9,6 +9,7 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/modulators/TestModulators.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -345,8 +346,7 @@ TEST_F (PolyshapeFXTest, TheDisplayCurveNormalisesTheAtanAndAsinhModes)
     // The 50 ms timer flags the curve for the displays.
     auto fx = make ({});
     fx->takeWaveformUpdate();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
-    EXPECT_TRUE (fx->takeWaveformUpdate());
+    EXPECT_TRUE (pumpUntil ([&] { return fx->takeWaveformUpdate(); }));
 }
 
 TEST_F (PolyshapeFXTest, MissingOrBrokenPropertiesRestoreAsDefaultsAndTheBiasStays)

@@ -8,6 +8,7 @@
 #include "modules/effects/ShapeFX.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -426,9 +427,7 @@ TEST_F (ShapeFXTest, TheDisplayCurveFollowsTheTable)
     points.add ({ 0.5f, 0.9f, 0.5f });
     points.add ({ 1.0f, 1.0f, 0.5f });
     table->setPoints (points);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (80);
-
-    EXPECT_TRUE (fx->takeWaveformUpdate());
+    EXPECT_TRUE (pumpUntil ([&] { return fx->takeWaveformUpdate(); }));
 
     const float* data = nullptr;
     int n = 0;
