@@ -465,6 +465,7 @@ int numDisplaysBuilt = 0;
 
 TEST_F (InterpretedNodeTest, ExtraDisplayIsMeasuredOnce)
 {
+    numDisplaysBuilt = 0; // counts this run's builds only, also when the test repeats
     struct WithDisplay : public CountingNode
     {
         static juce::Component* createExtraComponent (void*, vezu::PooledUIUpdater*)
