@@ -1,5 +1,7 @@
 #include "ui/complexdata/VezuAudioThumbnail.h"
 
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -268,8 +270,7 @@ TEST (VezuAudioThumbnail, ShortContentOnTheCallingThreadLongOnTheGenerator)
     t2.setChannelBuffersWithRate (44100.0, sine (44100, 1.0f), {});
     EXPECT_TRUE (t2.getShape (true).isEmpty());
 
-    for (int i = 0; i < 200 && t2.getShape (true).isEmpty(); ++i)
-        vezuAudioThumbnailPump (10);
+    test::pumpUntil ([&] { return !t2.getShape (true).isEmpty(); });
 
     EXPECT_FALSE (t2.getShape (true).isEmpty());
     EXPECT_DOUBLE_EQ (t2.getLengthInSeconds(), 1.0);
@@ -375,8 +376,7 @@ TEST (VezuAudioThumbnail, DeletionWaitsForTheRunningPass)
     t->setSize (400, 100);
     t->loadFromReader (new SlowReader (done, deleted));
 
-    for (int i = 0; i < 200 && !SlowReader::started; ++i)
-        vezuAudioThumbnailPump (5);
+    test::pumpUntil ([] { return SlowReader::started.load(); });
 
     ASSERT_TRUE (SlowReader::started);
     t.reset();
@@ -402,16 +402,14 @@ TEST (VezuAudioThumbnail, ReaderContentIsPublished)
         false);
     t.loadFromReader (new SlowReader (done, deleted));
 
-    for (int i = 0; i < 300 && right.isVoid(); ++i)
-        vezuAudioThumbnailPump (10);
+    test::pumpUntil ([&] { return !right.isVoid(); });
 
     ASSERT_NE (VariantBuffer::fromVar (left), nullptr);
     ASSERT_NE (VariantBuffer::fromVar (right), nullptr);
     EXPECT_EQ (VariantBuffer::fromVar (right)->size(), 88200);
     EXPECT_DOUBLE_EQ (t.getLengthInSeconds(), 2.0);
 
-    for (int i = 0; i < 100 && t.getShape (false).isEmpty(); ++i)
-        vezuAudioThumbnailPump (10);
+    test::pumpUntil ([&] { return !t.getShape (false).isEmpty(); });
 
     EXPECT_FALSE (t.getShape (false).isEmpty());
 }
