@@ -7,11 +7,11 @@
 #include "scripting/content/ScriptWebView.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
+#include "support/SleepUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <functional>
 #include <thread>
 
@@ -198,8 +198,7 @@ TEST_F (WebViewScript, TheScriptChangesThePageWhileTheBrowserAsksForIt)
             }
         });
 
-    for (int i = 0; i < 5000 && answers.load() < 8; ++i)
-        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    sleepUntil ([&] { return answers.load() >= 8; });
 
     run ("for (i = 0; i < 300; i++) { wv.setHtmlContent(\"<p>\" + i + \"</p>\"); wv.setIndexFile(index);"
          " wv.set(\"enableCache\", i % 2 == 0); }");
