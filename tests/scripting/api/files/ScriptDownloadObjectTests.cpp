@@ -328,6 +328,9 @@ TEST_F (ServerDownload, ProgressCallsComeAtMostEveryHundredMilliseconds)
 
     // Calls are more than 100 ms apart: with 30 ms between reports, at most every fourth one.
     const auto elapsedMs = (int) (juce::Time::getMillisecondCounter() - startMs);
+
+    // The calls run on the scripting thread: wait for the first, then give late ones a while.
+    runMessageLoopUntil ([this] { return (int) eval ("reports") >= 1; });
     runMessageLoopUntil ([] { return false; }, 300);
     const auto calls = (int) eval ("reports");
     EXPECT_GE (calls, 1);
