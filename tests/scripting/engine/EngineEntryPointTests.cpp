@@ -287,20 +287,21 @@ TEST_F (EngineFixture, EachThreadRunsAgainstItsOwnDeadline)
                                 const R::ExecutionLimit run (root, 100.0);
                                 ready.signal();
 
-                                while (ask.wait (5000) && !quit)
+                                // Asked until told to quit: the run must last the whole test.
+                                while (ask.wait (-1) && !quit)
                                 {
                                     timedOut = root.hasTimedOut();
                                     answered.signal();
                                 }
                             })
         {
-            ready.wait (5000);
+            EXPECT_TRUE (ready.wait (20000));
         }
 
         bool check()
         {
             ask.signal();
-            answered.wait (5000);
+            EXPECT_TRUE (answered.wait (20000)) << "the other thread did not answer";
             return timedOut;
         }
 
