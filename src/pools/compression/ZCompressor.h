@@ -100,13 +100,13 @@ public:
     /** Replaces the block by its compressed form; on failure the block stays as it was. */
     juce::Result compressInPlace (juce::MemoryBlock& block)
     {
-        return replaceOnSuccess (block, [this] (auto& in, auto& out) { return compress (in, out); });
+        return replaceOnSuccess (block, [&] (auto& in, auto& out) { return compress (in, out); });
     }
 
     /** Replaces the block by its expanded form; on failure the block stays as it was. */
     juce::Result expandInPlace (juce::MemoryBlock& block)
     {
-        return replaceOnSuccess (block, [this] (auto& in, auto& out) { return expand (in, out); });
+        return replaceOnSuccess (block, [&] (auto& in, auto& out) { return expand (in, out); });
     }
 
     /** Compressed tree bytes carried in a text (its UTF-8 bytes and a closing zero). */
