@@ -2,6 +2,7 @@
 
 #include "pools/compression/ZCompressor.h"
 #include "runtime/converters/TempoSyncer.h"
+#include "runtime/text/TextReaders.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -26,7 +27,7 @@ juce::ValueTree decodeNetworkData (const juce::String& text)
 {
     juce::MemoryBlock frame;
 
-    if (!frame.fromBase64Encoding (text) || frame.isEmpty())
+    if (!vezu::readBase64Block (text, frame) || frame.isEmpty())
         return {};
 
     const auto size = ZSTD_getFrameContentSize (frame.getData(), frame.getSize());

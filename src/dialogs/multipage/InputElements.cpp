@@ -2,6 +2,7 @@
 
 #include "dialogs/multipage/Actions.h"
 #include "dialogs/multipage/Dialog.h"
+#include "runtime/text/TextReaders.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
@@ -471,7 +472,7 @@ juce::Path Button::IconFactory::createPath (const juce::String&) const
 
     juce::MemoryBlock mb;
 
-    if (text.isNotEmpty() && mb.fromBase64Encoding (text) && mb.getSize() > 0)
+    if (text.isNotEmpty() && readBase64Block (text, mb) && mb.getSize() > 0)
     {
         const auto p = PathFactory::loadPath (mb.getData(), mb.getSize());
 

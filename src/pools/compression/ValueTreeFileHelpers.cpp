@@ -1,6 +1,7 @@
 #include "pools/compression/ValueTreeFileHelpers.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/text/TextReaders.h"
 
 namespace vezu
 {
@@ -92,7 +93,7 @@ juce::ValueTree ValueTreeFileHelpers::fromBase64Text (const juce::String& text)
 {
     juce::MemoryBlock mb;
 
-    if (text.isEmpty() || !mb.fromBase64Encoding (text))
+    if (text.isEmpty() || !readBase64Block (text, mb))
         return {};
 
     return readCompressed (mb.getData(), mb.getSize());

@@ -2,6 +2,7 @@
 
 #include "pools/compression/ZCompressor.h"
 #include "runtime/midi/MidiFileReading.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 
@@ -864,7 +865,7 @@ void VezuMidiSequence::restoreFromValueTree (const juce::ValueTree& v)
 
     juce::MemoryBlock packed;
 
-    if (!packed.fromBase64Encoding (v.getProperty (dataProperty).toString()))
+    if (!readBase64Block (v.getProperty (dataProperty).toString(), packed))
     {
         lastRestoreError = "damaged MIDI data: not a stored block";
         return;

@@ -1,5 +1,7 @@
 #include "runtime/containers/ComplexDataTypes.h"
 
+#include "runtime/text/TextReaders.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -26,22 +28,6 @@ const juce::Array<Point>& defaultPoints()
 {
     static const juce::Array<Point> line{ Point{ 0.0f, 0.0f, 0.5f }, Point{ 1.0f, 1.0f, 0.5f } };
     return line;
-}
-
-// JUCE's decoder sizes its block from the count before the "." without looking at what
-// follows: a count the characters cannot fill (or a negative one) is refused before that.
-bool decodeBase64Block (const juce::String& text, juce::MemoryBlock& mb)
-{
-    const auto dot = text.indexOfChar ('.');
-    const auto count = text.substring (0, dot);
-
-    if (dot <= 0 || dot > 9 || !count.containsOnly ("0123456789"))
-        return false;
-
-    if (count.getLargeIntValue() * 8 > (juce::int64) (text.length() - dot - 1) * 6)
-        return false;
-
-    return mb.fromBase64Encoding (text);
 }
 
 // Little-endian float triples, whatever the machine.
@@ -156,7 +142,7 @@ bool Table::restorePoints (const juce::String& text)
     juce::MemoryBlock mb;
     juce::Array<Point> newPoints;
 
-    if (!decodeBase64Block (text, mb) || !readPoints (mb, newPoints))
+    if (!readBase64Block (text, mb) || !readPoints (mb, newPoints))
         return false;
 
     if (mb.isEmpty())
@@ -404,7 +390,7 @@ juce::var Table::pointsVarFromBase64 (const juce::String& b64)
 {
     juce::MemoryBlock mb;
 
-    if (!decodeBase64Block (b64, mb) || mb.isEmpty())
+    if (!readBase64Block (b64, mb) || mb.isEmpty())
         return {};
 
     juce::Array<juce::var> list;
@@ -807,7 +793,7 @@ void SliderPackData::fromBase64 (const juce::String& b64)
 {
     juce::MemoryBlock mb;
 
-    if (b64.isEmpty() || !decodeBase64Block (b64, mb) || mb.getSize() < sizeof (float))
+    if (b64.isEmpty() || !readBase64Block (b64, mb) || mb.getSize() < sizeof (float))
         return;
 
     const auto values = floatsOf (mb);
@@ -838,7 +824,7 @@ juce::var SliderPackData::base64ToVarArray (const juce::String& b64)
     juce::Array<juce::var> result;
     juce::MemoryBlock mb;
 
-    if (decodeBase64Block (b64, mb))
+    if (readBase64Block (b64, mb))
         for (auto v : floatsOf (mb))
             result.add (v);
 

@@ -1,6 +1,8 @@
 // The fifteen script methods every buffer carries and the "Buffer" factory.
 
 #include "runtime/containers/VariantBuffer.h"
+
+#include "runtime/text/TextReaders.h"
 #include "runtime/fft/SpectralAnalysisBuffer.h"
 #include "runtime/math/MedianFilter.h"
 #include "runtime/math/PitchDetection.h"
@@ -196,7 +198,7 @@ juce::var fromBase64 (VariantBuffer& b, const juce::String& text)
 
     juce::MemoryBlock mb;
 
-    if (!mb.fromBase64Encoding (encoded))
+    if (!readBase64Block (encoded, mb))
         return false;
 
     if (mb.getSize() > (size_t) maxBytes)

@@ -5,6 +5,7 @@
 #include <zstd.h>
 
 #include "runtime/converters/TempoSyncer.h"
+#include "runtime/text/TextReaders.h"
 
 namespace vezu
 {
@@ -242,7 +243,7 @@ ValueToTextConverter ValueToTextConverter::fromString (const juce::String& store
 
     juce::MemoryBlock compressed;
 
-    if (!compressed.fromBase64Encoding (stored) || compressed.getSize() == 0)
+    if (!readBase64Block (stored, compressed) || compressed.getSize() == 0)
         return c;
 
     const auto tree = expand (compressed);

@@ -1,5 +1,7 @@
 #include "scripting/builtins/StringEncryption.h"
 
+#include "runtime/text/TextReaders.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 namespace vezu::builtins::StringEncryption
@@ -56,24 +58,6 @@ void writeLE (juce::uint8* p, juce::uint32 v) noexcept
     p[1] = (juce::uint8) (v >> 8);
     p[2] = (juce::uint8) (v >> 16);
     p[3] = (juce::uint8) (v >> 24);
-}
-
-/** MemoryBlock::fromBase64Encoding trusts the byte count in front of the ".": a count that
-    the characters after it cannot fill is refused before it sizes the block. */
-bool decodeBase64 (const juce::String& encoded, juce::MemoryBlock& out)
-{
-    const auto dot = encoded.indexOfChar ('.');
-    const auto count = encoded.substring (0, dot);
-
-    if (dot <= 0 || dot > 9 || !count.containsOnly ("0123456789"))
-        return false;
-
-    const auto numChars = (juce::int64) (encoded.length() - dot - 1);
-
-    if (count.getLargeIntValue() * 8 > numChars * 6)
-        return false;
-
-    return out.fromBase64Encoding (encoded);
 }
 
 bool equalInConstantTime (const juce::uint8* a, const juce::uint8* b, size_t n) noexcept
@@ -146,7 +130,7 @@ juce::Result decrypt (const juce::String& encoded, const juce::String& key, juce
 
     juce::MemoryBlock in;
 
-    if (!decodeBase64 (encoded, in))
+    if (!readBase64Block (encoded, in))
         return juce::Result::fail ("decrypt: the text is not an encrypted text");
 
     const auto size = in.getSize();

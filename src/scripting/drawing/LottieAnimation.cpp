@@ -1,6 +1,7 @@
 #include "scripting/drawing/LottieAnimation.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/text/TextReaders.h"
 
 #include <zstd.h>
 
@@ -22,7 +23,7 @@ juce::String LottieAnimation::decompressIfNeeded (const juce::String& data, juce
 
     juce::MemoryBlock compressed;
 
-    if (data.isEmpty() || !compressed.fromBase64Encoding (data) || compressed.isEmpty())
+    if (data.isEmpty() || !readBase64Block (data, compressed) || compressed.isEmpty())
         return data;
 
     // The frame header says how much it expands to: refuse more than an animation can need

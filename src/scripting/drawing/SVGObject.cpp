@@ -1,6 +1,7 @@
 #include "scripting/drawing/SVGObject.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/text/TextReaders.h"
 #include "runtime/updaters/SafeLambda.h"
 #include "runtime/gui/ImageDecoding.h"
 #include "runtime/text/XmlFiles.h"
@@ -14,7 +15,7 @@ SVGObject::SVGObject (JavascriptProcessor* p, const juce::String& encodedText) :
     juce::String text;
 
     // A bad encoding or frame leaves the text empty: the object then never draws.
-    if (compressed.fromBase64Encoding (encodedText) && compressed.getSize() > 0)
+    if (readBase64Block (encodedText, compressed) && compressed.getSize() > 0)
         zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expandToString (compressed, text);
 
     if (text.isEmpty())

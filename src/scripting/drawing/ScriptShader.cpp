@@ -2,6 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "pools/compression/ZCompressor.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
@@ -101,7 +102,7 @@ ScriptShader::ScriptShader (JavascriptProcessor* p) : ConstScriptingObject (p, 1
                   {
                       juce::MemoryBlock mb;
 
-                      if (mb.fromBase64Encoding (text.toString()) && mb.getSize() > 0)
+                      if (readBase64Block (text.toString(), mb) && mb.getSize() > 0)
                       {
                           juce::String code;
                           zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expandToString (mb, code);

@@ -2,6 +2,7 @@
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include "engine/CodeHandler.h"
+#include "runtime/text/TextReaders.h"
 
 #include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
@@ -129,7 +130,7 @@ juce::String JavascriptProcessor::decompressScript (const juce::String& content)
 {
     juce::MemoryBlock mb;
 
-    if (content.isEmpty() || !mb.fromBase64Encoding (content))
+    if (content.isEmpty() || !readBase64Block (content, mb))
         return {};
 
     juce::MemoryInputStream input (mb, false);

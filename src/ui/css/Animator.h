@@ -6,7 +6,7 @@
 // Threads: message thread.
 #pragma once
 
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 #include "ui/css/CurrentComponentInfo.h"
 #include "ui/css/StyleSheet.h"
 

@@ -1,7 +1,7 @@
 #include "ui/css/ColourInfo.h"
 
 #include "runtime/gui/NamedColours.h"
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 

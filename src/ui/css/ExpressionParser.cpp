@@ -1,6 +1,6 @@
 #include "ui/css/ExpressionParser.h"
 
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 #include <cwctype>

@@ -1,6 +1,6 @@
 #include "ui/css/FlexboxComponent.h"
 
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 #include "ui/css/ComponentMatching.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/ExpressionParser.h"

@@ -3,7 +3,7 @@
 
 #include "ui/css/Parser.h"
 
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 #include "ui/css/ColourInfo.h"
 #include "ui/css/ShadowParser.h"
 

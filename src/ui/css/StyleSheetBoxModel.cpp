@@ -2,6 +2,8 @@
 // paddings, boxes and pseudo-element areas, borders and outlines, fonts, text and alignment.
 
 #include "ui/css/Animator.h"
+
+#include "runtime/text/TextReaders.h"
 #include "ui/css/ExpressionParser.h"
 #include "ui/css/StyleSheet.h"
 
@@ -414,7 +416,7 @@ juce::Path StyleSheet::getBorderPath (juce::Rectangle<float> area, int64_t state
     {
         juce::MemoryBlock mb;
 
-        if (mb.fromBase64Encoding (image) && mb.getSize() > 0)
+        if (readBase64Block (image, mb) && mb.getSize() > 0)
             p.loadPathFromData (mb.getData(), mb.getSize());
 
         if (!p.isEmpty())

@@ -1,6 +1,6 @@
 #include "ui/css/Transition.h"
 
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 

@@ -4,6 +4,7 @@
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/text/TextReaders.h"
 
 namespace vezu
 {
@@ -54,7 +55,7 @@ void ActivityLedPanel::fromDynamicObject (const juce::var& object)
     ledPath.clear();
 
     // Text that is no base64 leaves the path empty; bytes that are no path, a partial one.
-    if (data.fromBase64Encoding (base64MidiPath) && data.getSize() > 0)
+    if (readBase64Block (base64MidiPath, data) && data.getSize() > 0)
         ledPath.loadPathFromData (data.getData(), data.getSize());
 
     resized();

@@ -7,6 +7,7 @@
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "modules/modulators/MatrixModulator.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/content/ScriptSliderMatrix.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/css/ComponentSelectors.h"
@@ -62,7 +63,7 @@ juce::Path fromPathData (const juce::String& data)
     juce::MemoryBlock mb;
     juce::Path p;
 
-    if (mb.fromBase64Encoding (data))
+    if (readBase64Block (data, mb))
         p.loadPathFromData (mb.getData(), mb.getSize());
 
     return p;

@@ -5,6 +5,7 @@
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/text/TextReaders.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/css/Parser.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
@@ -100,7 +101,7 @@ void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)
     juce::MemoryBlock mb;
     juce::Path icon;
 
-    if (mb.fromBase64Encoding (dragPathData))
+    if (readBase64Block (dragPathData, mb))
         icon.loadPathFromData (mb.getData(), mb.getSize());
 
     icon.scaleToFit (iconArea.getX(), iconArea.getY(), iconArea.getWidth(), iconArea.getHeight(), true);

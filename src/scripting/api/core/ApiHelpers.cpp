@@ -1,5 +1,6 @@
 #include "scripting/api/core/ApiHelpers.h"
 
+#include "runtime/text/TextReaders.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/PathObject.h"
 
@@ -93,7 +94,7 @@ void loadPathFromData (juce::Path& path, const juce::var& data)
     if (data.isString())
     {
         juce::MemoryBlock mb;
-        mb.fromBase64Encoding (data.toString());
+        readBase64Block (data.toString(), mb);
         path.clear();
         path.loadPathFromData (mb.getData(), mb.getSize());
     }

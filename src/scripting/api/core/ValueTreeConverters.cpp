@@ -2,6 +2,7 @@
 #include "scripting/api/core/VarConversions.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 #include <zstd.h>
@@ -365,7 +366,7 @@ bool decodeBoundedBase64 (const juce::String& text, juce::MemoryBlock& mb, size_
     if (claimed > maxBytes || claimed > available)
         return false;
 
-    return mb.fromBase64Encoding (text);
+    return readBase64Block (text, mb);
 }
 
 juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Identifier& treeType)

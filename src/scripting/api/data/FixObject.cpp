@@ -2,6 +2,7 @@
 
 #include "radedodade/core/ValueToCodeString.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/builtins/BoundedMergeSort.h"
 #include "scripting/completion/DebugInformationBase.h"
 
@@ -742,7 +743,7 @@ bool Array::fromBase64 (const juce::String& b64)
 {
     juce::MemoryBlock mb;
 
-    if (!mb.fromBase64Encoding (b64) || mb.getSize() != totalSize)
+    if (!readBase64Block (b64, mb) || mb.getSize() != totalSize)
         return false;
 
     if (totalSize > 0)

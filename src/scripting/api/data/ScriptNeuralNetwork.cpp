@@ -3,6 +3,7 @@
 #include "neural/DynamicModel.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/files/ScriptFile.h"
 
@@ -230,7 +231,7 @@ bool ScriptNeuralNetwork::loadOnnxModel (const juce::var& modelData, int numOutp
 
         juce::MemoryBlock bytes;
 
-        if (!bytes.fromBase64Encoding (modelData.toString()))
+        if (!readBase64Block (modelData.toString(), bytes))
             return false;
 
         return onnx->loadModel (bytes).wasOk();

@@ -11,6 +11,7 @@
 #include "modules/sampler/TimestretchOptions.h"
 #include "pools/compression/ZCompressor.h"
 #include "pools/pools/PoolCollection.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/midi/ScriptMidiList.h"
 #include "scripting/api/midi/ScriptingSamplerSound.h"
@@ -125,7 +126,7 @@ juce::ValueTree expandSampleMap (const juce::String& text)
     juce::MemoryBlock packed;
     juce::ValueTree tree;
 
-    if (text.isEmpty() || !packed.fromBase64Encoding (text) ||
+    if (text.isEmpty() || !readBase64Block (text, packed) ||
         zstd::ZCompressor<zstd::NoDictionaryProvider<void>>().expand (packed, tree).failed())
         return {};
 

@@ -11,6 +11,7 @@
 #include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "radedodade/core/ParameterRange.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -427,7 +428,7 @@ void Matrix::fromBase64 (const juce::String& text)
 
     juce::MemoryBlock compressed;
 
-    if (!compressed.fromBase64Encoding (text) || compressed.isEmpty())
+    if (!readBase64Block (text, compressed) || compressed.isEmpty())
         return;
 
     // The reader checks the stream before it builds anything, within a size limit: preset and

@@ -1,4 +1,4 @@
-// Numbers read from untrusted text.
+// JUCE's text forms read from untrusted text: JUCE's own readers trust what they are given.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -12,5 +12,11 @@ namespace vezu
     five-digit one of its sign: the result is the infinity or zero that JUCE means to give. All
     other text reads exactly as getDoubleValue reads it. */
 double readDoubleValue (const juce::String& text);
+
+/** juce::MemoryBlock::fromBase64Encoding ("<byte count>.<characters>") without its trust in the
+    count: JUCE sizes the block from it before it reads a character, so a count the characters
+    cannot fill, a negative one or one of more than nine digits is refused (false, out left as
+    it was) instead of allocating whatever it says. */
+bool readBase64Block (const juce::String& text, juce::MemoryBlock& out);
 
 } // namespace vezu

@@ -1,4 +1,4 @@
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 
 namespace vezu
 {
@@ -43,6 +43,21 @@ double readDoubleValue (const juce::String& text)
     return (juce::String (text.getCharPointer(), firstSignificant) +
             juce::String::repeatedString ("9", maxExponentDigits) + juce::String (t))
         .getDoubleValue();
+}
+
+bool readBase64Block (const juce::String& text, juce::MemoryBlock& out)
+{
+    const auto dot = text.indexOfChar ('.');
+    const auto count = text.substring (0, dot);
+
+    if (dot <= 0 || dot > 9 || !count.containsOnly ("0123456789"))
+        return false;
+
+    // Six bits a character.
+    if (count.getLargeIntValue() * 8 > (juce::int64) (text.length() - dot - 1) * 6)
+        return false;
+
+    return out.fromBase64Encoding (text);
 }
 
 } // namespace vezu

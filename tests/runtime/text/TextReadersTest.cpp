@@ -1,11 +1,11 @@
-#include "runtime/text/NumberText.h"
+#include "runtime/text/TextReaders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-TEST (NumberText, ReadsAsJuceReadsAndLongExponentsAsOutOfRange)
+TEST (TextReaders, ReadsAsJuceReadsAndLongExponentsAsOutOfRange)
 {
     const auto inf = std::numeric_limits<double>::infinity();
 
@@ -42,5 +42,28 @@ TEST (NumberText, ReadsAsJuceReadsAndLongExponentsAsOutOfRange)
             EXPECT_EQ (actual, c.expected);
         else
             EXPECT_DOUBLE_EQ (actual, c.expected);
+    }
+}
+
+TEST (TextReaders, Base64BlocksWhoseCountTheCharactersCannotFillAreRefused)
+{
+    juce::MemoryBlock original ("gain drive tone", 15);
+    const auto encoded = original.toBase64Encoding();
+
+    juce::MemoryBlock read;
+    ASSERT_TRUE (vezu::readBase64Block (encoded, read));
+    EXPECT_EQ (read, original);
+
+    juce::MemoryBlock empty;
+    EXPECT_TRUE (vezu::readBase64Block ("0.", empty));
+    EXPECT_EQ (empty.getSize(), 0u);
+
+    // A negative count sized JUCE's block to nearly 2^64 bytes, a large one to what it said.
+    for (const char* bad : { "-1.AAAA", "99999.AAAA", "1234567890.AAAA", "+4.AAAAAA", ".AAAA", "no dot", "" })
+    {
+        SCOPED_TRACE (bad);
+        juce::MemoryBlock kept ("kept", 4);
+        EXPECT_FALSE (vezu::readBase64Block (bad, kept));
+        EXPECT_EQ (kept, juce::MemoryBlock ("kept", 4));
     }
 }
