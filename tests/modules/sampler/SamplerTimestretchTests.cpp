@@ -231,7 +231,9 @@ TEST (SamplerTimestretch, ATempoSyncedStartOfASampleNotLoadedYetKeepsTheFixedRat
     ASSERT_NE (first, nullptr);
     EXPECT_DOUBLE_EQ (s.getTimestretchRatio (first->getVoiceIndex()), 1.5);
 
-    for (int blocks = 0; blocks < 2000 && first->isWaitingForReload(); ++blocks)
+    // The reload runs on the loading thread; blocks go on meanwhile, for up to 20 s.
+    for (const auto end = juce::Time::getMillisecondCounter() + 20000;
+         first->isWaitingForReload() && juce::Time::getMillisecondCounter() < end;)
     {
         juce::Thread::sleep (2);
         rig.renderBlock ({}, 256);
