@@ -355,15 +355,8 @@ juce::var objectProperties (const juce::ValueTree& tree)
 //==============================================================================
 bool decodeBoundedBase64 (const juce::String& text, juce::MemoryBlock& mb, size_t maxBytes)
 {
-    const auto dot = text.indexOfChar ('.');
-
-    if (dot <= 0 || dot > 10 || !text.substring (0, dot).containsOnly ("0123456789"))
-        return false;
-
-    const auto claimed = (juce::uint64) text.substring (0, dot).getLargeIntValue();
-    const auto available = (juce::uint64) (text.length() - dot - 1) * 6 / 8 + 1;
-
-    if (claimed > maxBytes || claimed > available)
+    // The checked reader refuses a count its characters cannot hold; this one also caps it.
+    if (text.upToFirstOccurrenceOf (".", false, false).getLargeIntValue() > (juce::int64) maxBytes)
         return false;
 
     return readBase64Block (text, mb);
