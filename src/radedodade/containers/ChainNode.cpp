@@ -1,9 +1,9 @@
 #include "radedodade/containers/ChainNode.h"
 
 #include "radedodade/containers/BlockChunks.h"
+#include "radedodade/containers/OnePoleChildren.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
-#include "radedodade/nodes/filters/FilterNodes.h"
 
 namespace radedodade
 {
@@ -19,18 +19,8 @@ void ChainNode::prepare (PrepareSpecs specs)
     numPairs = 0;
     SerialNode::prepare (specs);
 
-    // A polyphonic network's filter nodes hold other objects (one_pole<256>).
-    if (auto* network = getRootNetwork(); network == nullptr || network->isPolyphonic())
-        return;
-
-    const auto onePoleAt = [this] (int i) -> InterpretedNode*
-    {
-        auto* in = dynamic_cast<InterpretedNode*> (getChildNodes().getObjectPointerUnchecked (i));
-        return in != nullptr && in->getOpaqueNode().getObjectPtr() != nullptr &&
-                       in->getPath().toString() == "filters::one_pole"
-                   ? in
-                   : nullptr;
-    };
+    const auto onePoleAt = [this] (int i)
+    { return one_pole_children::find (getChildNodes().getObjectPointerUnchecked (i)); };
 
     for (int i = 0; i + 1 < getChildNodes().size() && numPairs < maxPairs; ++i)
         if (auto* a = onePoleAt (i), *b = onePoleAt (i + 1); a != nullptr && b != nullptr)
@@ -49,29 +39,20 @@ void ChainNode::process (ProcessDataDyn& d)
     }
 
     // DynamicSerialProcessor::process, with the pairs that are still in place run together.
-    auto& list = getChildNodes();
-
-    for (int i = 0, p = 0; i < list.size(); ++i)
+    for (int i = 0, p = 0; i < getChildNodes().size(); ++i)
     {
         while (p < numPairs && pairs[p].index < i)
             ++p;
 
         if (p < numPairs && pairs[p].index == i && processCascade (p, d))
-        {
             ++i;
-            continue;
-        }
-
-        auto* c = list.getObjectPointerUnchecked (i);
-
-        if (!(c->isBypassed() && skipsWhileBypassed (i)))
-            c->process (d);
+        else
+            obj.processChild (i, d);
     }
 }
 
 bool ChainNode::processCascade (int p, ProcessDataDyn& d)
 {
-    using OnePoleNode = filters::one_pole<1>;
     auto& list = getChildNodes();
     const auto& pair = pairs[p];
 
@@ -79,20 +60,12 @@ bool ChainNode::processCascade (int p, ProcessDataDyn& d)
         list.getObjectPointerUnchecked (pair.index + 1) != pair.second)
         return false;
 
-    OnePoleNode* filters[2] = {};
-    InterpretedNode* nodes[2] = { pair.first, pair.second };
-
     // Only while both would filter the block: otherwise each runs (or not) as usual.
-    for (int k = 0; k < 2; ++k)
-    {
-        if (nodes[k]->isBypassed() || nodes[k]->obj.bypassed.load (std::memory_order_relaxed))
-            return false;
+    one_pole_children::Filter* filters[2] = { one_pole_children::active (*pair.first),
+                                              one_pole_children::active (*pair.second) };
 
-        filters[k] = static_cast<OnePoleNode*> (nodes[k]->getOpaqueNode().getObjectPtr());
-
-        if (!filters[k]->node.isEnabled())
-            return false;
-    }
+    if (filters[0] == nullptr || filters[1] == nullptr)
+        return false;
 
     // FilterNodeBase::process for each, up to the filtering.
     const int numChannels = juce::jlimit (0, vezu::SimpleOnePoleSubType::maxChannels, d.numChannels);

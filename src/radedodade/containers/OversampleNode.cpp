@@ -1,9 +1,9 @@
 #include "radedodade/containers/OversampleNode.h"
 
 #include "radedodade/containers/BlockChunks.h"
+#include "radedodade/containers/OnePoleChildren.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
-#include "radedodade/nodes/filters/FilterNodes.h"
 
 namespace radedodade
 {
@@ -143,7 +143,6 @@ void OversampleBase::prepare (PrepareSpecs specs)
     NodeBase::prepare (specs);
 
     onePoleHead = nullptr;
-    onePoleFilter = nullptr;
     preparedBypassed = isBypassed();
     factorInUse = requestedFactor.load (std::memory_order_acquire);
     filterTypeInUse = requestedFilterType.load (std::memory_order_acquire);
@@ -175,37 +174,24 @@ void OversampleBase::prepare (PrepareSpecs specs)
 
 void OversampleBase::findOnePoleHead()
 {
-    // The network is monophonic here (prepare refuses polyphony), so the node is one_pole<1>.
-    auto& list = getChildNodes();
-
-    if (list.isEmpty())
-        return;
-
-    if (auto* in = dynamic_cast<InterpretedNode*> (list.getObjectPointerUnchecked (0));
-        in != nullptr && in->getPath().toString() == "filters::one_pole" &&
-        in->getOpaqueNode().getObjectPtr() != nullptr)
-    {
-        onePoleHead = in;
-        onePoleFilter = in->getOpaqueNode().getObjectPtr();
-    }
+    if (!getChildNodes().isEmpty())
+        onePoleHead = one_pole_children::find (getChildNodes().getObjectPointerUnchecked (0));
 }
 
 void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os)
 {
-    using OnePoleNode = filters::one_pole<1>;
     constexpr int onePoleChannels = vezu::SimpleOnePoleSubType::maxChannels;
 
     const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
     auto& list = getChildNodes();
-    auto* head = list.isEmpty() ? nullptr : list.getObjectPointerUnchecked (0);
-    auto* filter = static_cast<OnePoleNode*> (onePoleFilter);
+    const bool headInPlace =
+        onePoleHead != nullptr && !list.isEmpty() && list.getObjectPointerUnchecked (0) == onePoleHead;
+    auto* filter = headInPlace ? one_pole_children::active (*onePoleHead) : nullptr;
     float* const* up = nullptr;
     int first = 0;
 
     // The same conditions under which the chain and the node would run the filter on the block.
-    if (head != nullptr && head == onePoleHead && !head->isBypassed() &&
-        !static_cast<InterpretedNode*> (head)->obj.bypassed.load (std::memory_order_relaxed) &&
-        filter->node.isEnabled() && os.canFilterUp() && numChannels <= onePoleChannels)
+    if (filter != nullptr && os.canFilterUp() && numChannels <= onePoleChannels)
     {
         juce::AudioBuffer<float> view (piece.channels, numChannels, piece.numSamples * os.getFactor());
         vezu::FilterBlock block (view, 0, view.getNumSamples());
@@ -236,14 +222,7 @@ void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os)
     ud.numChannels = numChannels;
     ud.numSamples = piece.numSamples * os.getFactor();
 
-    // DynamicSerialProcessor::process from the first child not yet run.
-    for (int i = first; i < list.size(); ++i)
-    {
-        auto* c = list.getObjectPointerUnchecked (i);
-
-        if (!(c->isBypassed() && skipsWhileBypassed (i)))
-            c->process (ud);
-    }
+    obj.process (ud, first);
 
     os.processSamplesDown (piece.channels, numChannels, piece.numSamples);
 }

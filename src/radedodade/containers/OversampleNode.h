@@ -23,6 +23,8 @@
 namespace radedodade
 {
 
+class InterpretedNode;
+
 class OversampleBase : public SerialNode
 {
 public:
@@ -69,8 +71,7 @@ private:
 
     // A first child that is a one-pole filter node runs inside the up-sampler's output loop.
     // Set in prepare; used only while it is still the first child.
-    NodeBase* onePoleHead = nullptr;
-    void* onePoleFilter = nullptr;
+    InterpretedNode* onePoleHead = nullptr;
 
     const int fixedFactor;
     std::atomic<int> requestedFactor, requestedFilterType{ (int) Oversampler::FilterType::polyphaseIir };

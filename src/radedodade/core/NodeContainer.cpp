@@ -447,17 +447,18 @@ int NodeContainer::getIndexForKey (const juce::var& key) const
 }
 
 //==============================================================================
-void SerialNode::DynamicSerialProcessor::process (ProcessDataDyn& d) const
+void SerialNode::DynamicSerialProcessor::process (ProcessDataDyn& d, int first) const
 {
-    auto& list = parent->getChildNodes();
+    for (int i = first; i < parent->getChildNodes().size(); ++i)
+        processChild (i, d);
+}
 
-    for (int i = 0; i < list.size(); ++i)
-    {
-        auto* c = list.getObjectPointerUnchecked (i);
+void SerialNode::DynamicSerialProcessor::processChild (int i, ProcessDataDyn& d) const
+{
+    auto* c = parent->getChildNodes().getObjectPointerUnchecked (i);
 
-        if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
-            c->process (d);
-    }
+    if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
+        c->process (d);
 }
 
 void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const

@@ -166,7 +166,9 @@ public:
     {
         void initialise (NodeContainer* c) noexcept { parent = c; }
 
-        void process (ProcessDataDyn& d) const;
+        /** The children from first on, each unless it is bypassed and skipped while bypassed. */
+        void process (ProcessDataDyn& d, int first = 0) const;
+        void processChild (int i, ProcessDataDyn& d) const;
         void processFrame (FrameDataDyn& f) const;
 
         /** Every child, whatever its bypass flag (the frame entries a split uses). */
