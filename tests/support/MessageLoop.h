@@ -7,6 +7,7 @@
 #include <juce_events/juce_events.h>
 
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace vezu::test
@@ -26,6 +27,16 @@ inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 20000)
     }
 
     return true;
+}
+
+/** Runs the loop until a message posted now has run: posted messages run in the order they were
+    posted, so by then every call, command message and async update posted before it has run too
+    (timer callbacks are not among them). */
+inline bool pumpPosted (int timeoutMs = 20000)
+{
+    auto ran = std::make_shared<bool> (false);
+    juce::MessageManager::callAsync ([ran] { *ran = true; });
+    return pumpUntil ([ran] { return *ran; }, timeoutMs);
 }
 
 /** Runs the loop until the process's shared pooled updater has completed n more ticks: by then

@@ -358,14 +358,6 @@ TEST (MarkdownRenderer, ActionButtonClicksOutliveTheirElement)
         bool done = false;
     };
 
-    // Messages run in order: once this one ran, the button's deferred call has run too.
-    const auto flush = [&]
-    {
-        auto ran = std::make_shared<bool> (false);
-        juce::MessageManager::callAsync ([ran] { *ran = true; });
-        return test::pumpUntil ([ran] { return *ran; });
-    };
-
     for (const bool deleteParser : { false, true })
     {
         auto r = std::make_unique<Recorder>();
@@ -386,7 +378,7 @@ TEST (MarkdownRenderer, ActionButtonClicksOutliveTheirElement)
         else
             r->setNewText ("A new page");
 
-        ASSERT_TRUE (flush());
+        ASSERT_TRUE (test::pumpPosted()) << "the button's deferred call has run";
 
         if (followed != nullptr)
         {

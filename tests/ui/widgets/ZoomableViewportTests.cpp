@@ -37,7 +37,7 @@ struct ViewportFixture : public ::testing::Test
     {
         viewport = std::make_unique<ZoomableViewport> (sizedComponent (contentW, contentH, "content"));
         viewport->setSize (400, 300);
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_TRUE (test::pumpPosted());
     }
 
     juce::Component& content() { return *viewport->getContentComponent(); }
@@ -191,8 +191,8 @@ TEST_F (ViewportFixture, TheWheelPansAndDraggingPansOnlyWhenAllowed)
     EXPECT_NEAR (h.getCurrentRangeStart(), h0 - 0.05, 1e-9);
     EXPECT_NEAR (v.getCurrentRangeStart(), v0 - 0.1, 1e-9);
     const auto movedBefore = drawnContent();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the bars notify later
-    EXPECT_NE (drawnContent(), movedBefore);
+    // The bars notify later.
+    EXPECT_TRUE (test::pumpUntil ([&] { return drawnContent() != movedBefore; }));
 
     viewport->setWheelScrollEnabled (false);
     viewport->mouseWheelMove (wheelEvent (*viewport, {}), wheel (1.0f, 1.0f));
