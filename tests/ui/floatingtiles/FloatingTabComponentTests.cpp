@@ -2,6 +2,7 @@
 // selection, and its menu operations (sorting by connected index, closing the other tabs,
 // closing all, moving to the front and replacing a tab from JSON text).
 
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FallbackPanels.h"
@@ -242,7 +243,7 @@ TEST (FloatingTabComponent, CloseButtonsAndTheAddButton)
     EXPECT_EQ (tabs.getCloseButton (1), nullptr);
 
     tabs.getCloseButton (2)->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return tabs.getNumTabs() == 2; });
     EXPECT_EQ (tabs.getNumTabs(), 2);
 
     // The add button sits 4 pixels after the last tab, the bar beside the tile's fold button;
@@ -253,20 +254,20 @@ TEST (FloatingTabComponent, CloseButtonsAndTheAddButton)
     EXPECT_EQ (tabs.getAddButton().getBounds(),
                juce::Rectangle<int> (foldOffset + bar.getTabButton (1)->getRight() + 4, 2, 16, 16));
     tabs.getAddButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return tabs.getNumTabs() == 3; });
     EXPECT_EQ (tabs.getNumTabs(), 3);
     EXPECT_EQ (tabs.getCurrentTabIndex(), 2);
 
     int calls = 0;
     tabs.setAddButtonCallback ([&calls] { ++calls; });
     tabs.getAddButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return calls == 1; });
     EXPECT_EQ (calls, 1);
     EXPECT_EQ (tabs.getNumTabs(), 3);
 
     tabs.setAddButtonCallback ({});
     tabs.getAddButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return tabs.getNumTabs() == 4; });
     EXPECT_EQ (tabs.getNumTabs(), 4);
 
     // A fixed container offers neither.
