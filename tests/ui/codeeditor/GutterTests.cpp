@@ -2,6 +2,7 @@
 // into the script (and that a condition or log text that is not one expression injects nothing),
 // their markers, the listeners, and the gutter's width.
 #include "CodeEditorTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "ui/codeeditor/TextEditor.h"
 
@@ -229,7 +230,7 @@ TEST (CodeEditorGutter, AConditionOrLogTextThatIsNotOneExpressionInjectsNothingA
     // The toggles edit the breakpoint itself.
     popup->useCondition.setToggleState (false, juce::sendNotificationSync);
     EXPECT_FALSE ((bool) b.useCondition.getValue());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return !popup->conditionEditor.isEnabled(); });
     EXPECT_FALSE (popup->conditionEditor.isEnabled());
 }
 
@@ -256,7 +257,7 @@ TEST (CodeEditorGutter, EditingABreakpointTellsTheListenersAndMenuItemsAct)
     ASSERT_NE (b, nullptr);
     const auto before = f.listener.calls;
     b->breakWhenHit = false;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return f.listener.calls > before; });
     EXPECT_EQ (f.listener.calls, before + 1) << "value changes arrive later, on the message thread";
 
     auto menu = f.gutter().createBreakpointMenu (1);
@@ -311,8 +312,17 @@ TEST (CodeEditorGutter, ABreakpointThatOutlivesItsGutterNoLongerCallsIt)
         kept = editor.getGutter().breakpointAt (1);
     }
 
+    // A listener of the same value is told in the same delivery as the gutter would be.
+    struct Told final : juce::Value::Listener
+    {
+        void valueChanged (juce::Value&) override { told = true; }
+        bool told = false;
+    } told;
+
+    kept->condition.addListener (&told);
     kept->condition = "x > 1";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (pumpUntil ([&] { return told.told; }));
+    kept->condition.removeListener (&told);
     EXPECT_EQ (kept->line(), 1);
 }
 
