@@ -8,6 +8,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -82,7 +83,10 @@ struct CneFixture
     }
 
     /** The mode boxes show a stored mode through the message loop. */
-    static void pump() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
+    static bool waitForMode (const juce::ComboBox& box, const juce::String& mode)
+    {
+        return vezu::test::pumpUntil ([&] { return box.getText() == mode; });
+    }
 
     juce::Image snapshot()
     {
@@ -348,7 +352,7 @@ TEST (ControlNodeEditors, TheSmootherLampShowsTheTicksInWhichTheValueMoved)
     EXPECT_EQ (lampPixel().withAlpha (1.0f), juce::Colours::black);
 
     e.timerCallback();
-    f.pump();
+    f.waitForMode (e.getModeSelector(), "Linear Ramp");
     EXPECT_EQ (e.getModeSelector().getText(), "Linear Ramp");
     EXPECT_EQ (e.getModeSelector().getNumItems(), 3);
 
@@ -380,7 +384,7 @@ TEST (ControlNodeEditors, TheFaderDrawsAShapeForEachOfItsFirstEightOutputs)
     auto& e = f.get<faders::dynamic::editor>();
     auto& graph = e.getGraph();
     EXPECT_EQ (graph.getBounds(), juce::Rectangle<int> (0, 34, 256, 70));
-    f.pump();
+    f.waitForMode (e.getModeSelector(), "Linear");
     EXPECT_EQ (e.getModeSelector().getText(), "Linear");
     EXPECT_EQ (e.getModeSelector().getNumItems(), 9);
 
@@ -458,7 +462,7 @@ TEST (ControlNodeEditors, TheMidiMeterShowsEachNewValueInTheNodesColour)
     CneFixture f ("control.midi");
     auto& e = f.get<midi_logic::dynamic::editor>();
     EXPECT_EQ (e.getMeter().getColour (vezu::VuMeter::ledColour), juce::Colour (0xff808080));
-    f.pump();
+    f.waitForMode (e.getModeSelector(), "Gate");
     EXPECT_EQ (e.getModeSelector().getText(), "Gate");
     EXPECT_EQ (e.getModeSelector().getNumItems(), 5);
     EXPECT_EQ (e.getMeter().getBounds(), juce::Rectangle<int> (0, 0, 256, 8));
@@ -496,7 +500,7 @@ TEST (ControlNodeEditors, TheCloneCableGraphDrawsADotPerClone)
     EXPECT_EQ (e.dragger.getBounds(), juce::Rectangle<int> (0, 198, 150, 28));
 
     e.timerCallback();
-    f.pump();
+    f.waitForMode (e.getModeSelector(), "Spread");
     EXPECT_EQ (e.getModeSelector().getText(), "Spread");
     EXPECT_EQ (e.getModeSelector().getNumItems(), 9);
 
@@ -613,7 +617,11 @@ TEST (ControlNodeEditors, ThePreampsSmoothersLightTheirLampsWhileDriveMovesAndGr
 
     // The stored modes, once the first tick has bound the boxes.
     p.tick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vezu::test::pumpUntil (
+        [&] {
+            return drive->getModeSelector().getText() == "Linear Ramp" &&
+                   level->getModeSelector().getText() == "Linear Ramp";
+        });
     EXPECT_EQ (drive->getModeSelector().getText(), "Linear Ramp");
     EXPECT_EQ (level->getModeSelector().getText(), "Linear Ramp");
 
