@@ -439,11 +439,13 @@ TEST (MultipageBackgroundTasks, ACommandThatFailsFailsWithItsOutputAndNoShellRea
 TEST (MultipageBackgroundTasks, StopEndsARunningCommand)
 {
     const auto helper = quoted (juce::String (vezu::test::paths::taskHelper()));
-    ActionDialog d ({ task ("CommandLineTask", "cmd", R"("Code": )" + helper.dropLastCharacters (1) + " hang\"") });
+    ActionDialog d (
+        { task ("CommandLineTask", "cmd", R"("Code": )" + helper.dropLastCharacters (1) + " hang $dir/started\"") });
     auto* t = d.find<BackgroundTask> ("cmd");
     ASSERT_NE (t, nullptr);
     ASSERT_TRUE (vezu::test::pumpUntil ([&] { return t->getStopButton().isVisible(); }));
-    juce::Thread::sleep (100);
+    // The helper runs: the stop now ends the program, not a job that has yet to start it.
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return d.folder.getChildFile ("started").existsAsFile(); }));
 
     const auto start = juce::Time::getMillisecondCounter();
     t->getStopButton().triggerClick();

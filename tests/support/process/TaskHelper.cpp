@@ -1,7 +1,8 @@
 // A small program the background task's tests run as their external process:
 //   lines         writes "a", CR, LF, "b" (no final line end) and exits with 0
 //   exit N        writes "ending" and a line feed and exits with N
-//   hang          writes "waiting" and a line feed, then sleeps (at most 60 s)
+//   hang [FILE]   creates FILE when given (a sign that it runs), writes "waiting" and a line
+//                 feed, then sleeps (at most 60 s)
 //   flood N       writes N numbered lines as fast as it can, then exits with 0
 #include <chrono>
 #include <cstdio>
@@ -30,6 +31,12 @@ int main (int argc, char** argv)
 
     if (std::strcmp (mode, "hang") == 0)
     {
+        if (argc > 2)
+        {
+            if (auto* marker = std::fopen (argv[2], "w"))
+                std::fclose (marker);
+        }
+
         std::puts ("waiting");
         std::fflush (stdout);
         std::this_thread::sleep_for (std::chrono::seconds (60));
