@@ -19,7 +19,8 @@ namespace
 
 using Manager = GlobalRoutingManager;
 
-/** A port nobody uses right now on the loopback address. */
+/** A port nobody used a moment ago on the loopback address, for data that must name its port
+    before anything binds it; the rest let the socket pick one and read it back. */
 int freeLocalPort()
 {
     juce::DatagramSocket s (false);
@@ -59,10 +60,11 @@ struct Errors final : Manager::OSCErrorHandler
 /** A plain OSC socket on its own port that records what arrives. */
 struct Listener final : juce::OSCReceiver, juce::OSCReceiver::Listener<juce::OSCReceiver::RealtimeCallback>
 {
-    Listener() : port (freeLocalPort())
+    Listener()
     {
         addListener (this);
-        socket.bindToPort (port, "127.0.0.1");
+        socket.bindToPort (0, "127.0.0.1");
+        port = socket.getBoundPort();
         connectToSocket (socket);
     }
 
@@ -98,7 +100,7 @@ struct Listener final : juce::OSCReceiver, juce::OSCReceiver::Listener<juce::OSC
         return eventually ([&] { return get().contains (t); });
     }
 
-    int port;
+    int port = -1;
     juce::DatagramSocket socket{ false };
     std::mutex lock;
     juce::StringArray received;
@@ -157,14 +159,22 @@ struct OSCLoopback : public ::testing::Test
 {
     Manager::Ptr m = new Manager();
     Errors errors;
-    int port = freeLocalPort();
+    // The port the data names; 0 lets the receiver's socket pick a free one.
+    int sourcePort = 0;
+    // The port the receiver is bound to, once connected.
+    int port = -1;
 
     void SetUp() override { m->setOSCErrorHandler (&errors); }
     void TearDown() override { m->setOSCErrorHandler (nullptr); }
 
     bool connect (const juce::String& extra = {})
     {
-        return m->connectToOSC (dataFor ("{\"SourcePort\": " + juce::String (port) + extra + "}"));
+        const auto ok = m->connectToOSC (dataFor ("{\"SourcePort\": " + juce::String (sourcePort) + extra + "}"));
+
+        if (auto* r = dynamic_cast<VezuOSCReceiver*> (m->getOSCReceiver().get()))
+            port = r->getBoundPort();
+
+        return ok;
     }
 
     bool send (const juce::OSCMessage& msg) { return sendTo (port, msg); }
@@ -296,7 +306,9 @@ TEST_F (OSCLoopback, OneLocalPortForSourceAndTarget)
 {
     auto x0 = m->getCable ("/xy[0]");
     auto x1 = m->getCable ("/xy[1]");
-    ASSERT_TRUE (connect (", \"TargetPort\": " + juce::String (port)));
+    sourcePort = freeLocalPort();
+    ASSERT_TRUE (connect (", \"TargetPort\": " + juce::String (sourcePort)));
+    ASSERT_EQ (port, sourcePort);
 
     EXPECT_TRUE (m->sendOSCMessageToOutput ("/xy", parse ("[0.25, 0.5]")));
     EXPECT_TRUE (eventually ([&] { return x0->getLastValue() == 0.25 && x1->getLastValue() == 0.5; }));
@@ -308,11 +320,12 @@ TEST_F (OSCLoopback, OneLocalPortForSourceAndTarget)
 
 TEST_F (OSCLoopback, AReceiverListensOnItsSourceAddressOnlyAndABusyPortFails)
 {
+    sourcePort = freeLocalPort();
     ASSERT_TRUE (connect());
     auto* r = dynamic_cast<VezuOSCReceiver*> (m->getOSCReceiver().get());
     ASSERT_NE (r, nullptr);
-    EXPECT_TRUE (r->isConnectedTo ("/vezu_osc_receiver", port));
-    EXPECT_EQ (r->getBoundPort(), port);
+    EXPECT_TRUE (r->isConnectedTo ("/vezu_osc_receiver", sourcePort));
+    EXPECT_EQ (r->getBoundPort(), sourcePort);
 
     // Bound to 127.0.0.1: what goes to another local address does not arrive.
     auto gain = m->getCable ("/gain");

@@ -7,6 +7,7 @@
 #include "../../../processors/modulators/TestModulators.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "radedodade/routing/GlobalRoutingManager.h"
+#include "radedodade/routing/OSCBridge.h"
 #include "scripting/api/modules/ScriptingGlobalRouting.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
@@ -234,19 +235,20 @@ TEST_F (ScriptCables, OSCMessagesFromTheScriptComeBackToItsCablesAndErrorsToItsF
 
 TEST_F (ScriptCables, OSCCallbacksHearMessagesThatMatchTheirAddress)
 {
-    juce::DatagramSocket probe (false);
-    probe.bindToPort (0, "127.0.0.1");
-    const int port = probe.getBoundPort();
-    probe.shutdown();
-
     compile ("const var rm = Engine.getGlobalRoutingManager();\n"
              "var heard = [];\n"
              "function onA(address, value) { heard.push([address, value]); }\n"
              "rm.addOSCCallback(\"/a\", onA);\n"
              "rm.addOSCCallback(\"/wild/*\", onA);");
 
-    EXPECT_TRUE ((bool) eval ("rm.connectToOSC({\"Domain\": \"/d\", \"SourcePort\": " + juce::String (port) + "}, 0)"));
-    EXPECT_TRUE (GlobalRoutingManager::getOrCreate (mc.controller())->getScriptOSCAddresses().contains ("/d/a"));
+    // Port 0: the receiver's socket picks a free one, read back here.
+    EXPECT_TRUE ((bool) eval ("rm.connectToOSC({\"Domain\": \"/d\", \"SourcePort\": 0}, 0)"));
+    const auto manager = GlobalRoutingManager::getOrCreate (mc.controller());
+    EXPECT_TRUE (manager->getScriptOSCAddresses().contains ("/d/a"));
+    auto* receiver = dynamic_cast<radedodade::routing::VezuOSCReceiver*> (manager->getOSCReceiver().get());
+    ASSERT_NE (receiver, nullptr);
+    const int port = receiver->getBoundPort();
+    ASSERT_GT (port, 0);
 
     auto send = [port] (juce::OSCMessage m)
     {
