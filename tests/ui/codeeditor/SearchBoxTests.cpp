@@ -1,6 +1,7 @@
 // The search box over a document: plain, case-insensitive, whole-word and regular-expression
 // matches, the match label, stepping through the matches and selecting them all.
 #include "CodeEditorTestSupport.h"
+#include "support/MessageLoop.h"
 #include "ui/codeeditor/TextEditor.h"
 
 namespace vezu::test
@@ -38,13 +39,13 @@ TEST (CodeEditorSearchBox, TypingSearchesAndTheLabelCountsOverlappingMatches)
 
     // The field reports typing a moment later, on the message thread.
     box.searchField.setText ("aa", true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return box.getMatchLabelText() == "2 matches" && listener.calls >= 1; });
     EXPECT_EQ (describeMatches (g.doc), "0:0-2 0:1-3");
     EXPECT_EQ (box.getMatchLabelText(), "2 matches");
     EXPECT_EQ (listener.calls, 1) << "told once, though added twice";
 
     box.searchField.setText ("", true);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return g.doc.getSearchResults().size() == 0; });
     EXPECT_EQ (g.doc.getSearchResults().size(), 0);
 }
 
@@ -88,7 +89,7 @@ TEST (CodeEditorSearchBox, NextAndPreviousWrapAroundAndSelectAllTakesEveryMatch)
     for (const auto& e : expected)
     {
         box.nextButton.triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        pumpUntil ([&] { return g.doc.getSelections() == e; });
         EXPECT_EQ (g.doc.getSelections(), e) << "after the last match comes the first";
     }
 
@@ -134,13 +135,13 @@ TEST (CodeEditorSearchBox, TheEditorOpensItAndEscapeFromTheBoxClosesItLater)
     // Return steps to the next match, a moment later.
     g.doc.setSelections ({ Selection (P (0, 0)) }, false);
     EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::returnKey), &box.searchField));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return g.doc.getSelections() == juce::Array<Selection> ({ Selection (P (0, 11), P (0, 16)) }); });
     EXPECT_EQ (g.doc.getSelections(), juce::Array<Selection> ({ Selection (P (0, 11), P (0, 16)) }));
     EXPECT_FALSE (box.keyPressed (juce::KeyPress ('a'), &box.searchField)) << "typing goes to the field";
 
     EXPECT_TRUE (box.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey), &box.searchField));
     EXPECT_NE (editor.getSearchBox(), nullptr) << "not while the key is handled";
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpUntil ([&] { return editor.getSearchBox() == nullptr; });
     EXPECT_EQ (editor.getSearchBox(), nullptr);
     EXPECT_EQ (g.doc.getSearchResults().size(), 0) << "the matches go with the box";
 }
