@@ -1,5 +1,6 @@
 // The popup's geometry and where it sits next to its target.
 
+#include "support/MessageLoop.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/floatingtiles/FloatingTile.h"
 
@@ -97,7 +98,7 @@ TEST (FloatingTilePopup, ADetachedPopupStaysWhereItIsWhenItsTargetMoves)
 
     ASSERT_NE (move, nullptr);
     move->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return popup->isDetached(); });
     ASSERT_TRUE (popup->isDetached());
 
     // A component inside the popup that asks for one gets its answer from this popup.

@@ -109,7 +109,7 @@ TEST (JSONEditor, TextVariantIsReadOnlyAndF5OnlyActsWithSomethingToApply)
 
     EXPECT_TRUE (e.keyPressed (f5));
     e.getApplyButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return calls.size() >= 2; });
     EXPECT_EQ (juce::StringArray ({ "second 10", "second 10" }), calls);
 }
 
@@ -159,7 +159,8 @@ TEST (JSONEditor, ApplyingAPanelsDescriptionRetitlesItsTileAndBadTextChangesNoth
     titles.clear();
     e.getDocument().replaceAllContent (original.replace ("\"Old\"", "\"New\""));
     e.getApplyButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return panel.getBestTitle() == "New"; });
+    vezu::test::pumpPosted(); // what the apply posted on the way
     EXPECT_TRUE (titles.isEmpty());
     EXPECT_EQ (juce::String ("New"), panel.getBestTitle());
 }

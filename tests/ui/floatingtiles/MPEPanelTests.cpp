@@ -109,7 +109,7 @@ TEST_F (MPEPanelTest, WithMpeOffOnlyTheButtonShows)
 
     // The button switches the mode; the panel follows the MPE data.
     p->getEnableButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return data.isMpeEnabled(); });
     EXPECT_TRUE (data.isMpeEnabled());
     settle (*p);
     EXPECT_TRUE (p->getEnableButton().getToggleState());
@@ -174,7 +174,7 @@ TEST_F (MPEPanelTest, RowsAreAddedAndRemoved)
     auto* row = rowAt (*p, 0);
     ASSERT_NE (row, nullptr);
     row->deleteButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return data.getNumConnectedModulators() == 0; });
     settle (*p);
     EXPECT_EQ (data.getNumConnectedModulators(), 0);
     EXPECT_EQ (p->getList().getModel()->getNumRows(), 1);

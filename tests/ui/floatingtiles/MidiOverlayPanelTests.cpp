@@ -3,6 +3,7 @@
 // drop zone's drag tests; the looper's buttons; the note viewer's playhead dragging; the
 // controller lanes; the transport icons.
 
+#include "support/MessageLoop.h"
 #include "support/TestPaths.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
@@ -247,7 +248,7 @@ TEST_F (MidiOverlayTest, TheLooperAddsClearsAndUndoes)
 
     looper.getButton ("Add").triggerClick();
     looper.getButton ("Add").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return player->getNumSequences() >= 2; });
 
     ASSERT_EQ (player->getNumSequences(), 2);
     EXPECT_EQ (player->getSequenceWithIndex (1)->getId().toString(), "Loop 1");
@@ -268,11 +269,11 @@ TEST_F (MidiOverlayTest, TheLooperAddsClearsAndUndoes)
 
     um.beginNewTransaction();
     looper.getButton ("Clear").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return player->getCurrentSequence()->getNumEvents() == 0; });
     EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 0);
 
     looper.getButton ("Undo").triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return player->getCurrentSequence()->getNumEvents() == 2; });
     EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 2);
 }
 

@@ -1,6 +1,7 @@
 // The resizable viewport's sizes: the initial height from the content and the window, the
 // maximised size inside a top-level window, and the layout of the grip and the toggle.
 
+#include "support/MessageLoop.h"
 #include "ui/floatingtiles/ResizableViewport.h"
 
 #include <gtest/gtest.h>
@@ -77,7 +78,7 @@ TEST (ResizableViewport, MaximiseFillsTheWindowAndTheToggleRestoresTheHeight)
     const auto before = v.getHeight();
 
     v.getMaximiseButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return v.getMaximiseButton().getToggleState() && v.getHeight() == 600; });
 
     ASSERT_TRUE (v.getMaximiseButton().getToggleState());
     EXPECT_EQ (juce::Rectangle<int> (10, 20, 800, 600), v.getBounds());
@@ -88,7 +89,7 @@ TEST (ResizableViewport, MaximiseFillsTheWindowAndTheToggleRestoresTheHeight)
     EXPECT_EQ (juce::Rectangle<int> (10, 20, 336, 236), v.getBounds());
 
     v.getMaximiseButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return !v.getMaximiseButton().getToggleState() && v.getHeight() == before; });
 
     EXPECT_FALSE (v.getMaximiseButton().getToggleState());
     EXPECT_EQ (before, v.getHeight());

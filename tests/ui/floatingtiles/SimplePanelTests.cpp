@@ -3,6 +3,7 @@
 // the tooltip strip and the MIDI source and channel lists.
 
 #include "support/TestPaths.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 
@@ -121,7 +122,7 @@ TEST (VisibilityToggleBarPanel, IconsShowAndHideTheTilesOfItsContainer)
     auto* icon = bar->getIcon (0);
     EXPECT_EQ (icon->getButton().getTooltip(), "Hide First");
     icon->getButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return !icon->getTile()->getLayoutData().isVisible(); });
     EXPECT_FALSE (icon->getTile()->getLayoutData().isVisible());
     EXPECT_FALSE (icon->isTileShown());
     EXPECT_EQ (icon->getButton().getTooltip(), "Show First");
@@ -215,7 +216,7 @@ TEST (MidiListPanelsTest, TheSourceListSwitchesDevicesByTheirShownNames)
     ASSERT_EQ (panel->getList().getNumButtons(), 2);
 
     panel->getList().getButton (1)->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    pumpUntil ([&] { return !switched.isEmpty(); });
     EXPECT_EQ (switched.joinIntoString ("|"), "Keys A on");
 }
 

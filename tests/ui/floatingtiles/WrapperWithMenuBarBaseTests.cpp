@@ -1,6 +1,7 @@
 // The toolbar wrapper: item layout, bookmarks, rebuilding on a new content.
 
 #include "support/TestPaths.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "ui/floatingtiles/WrapperWithMenuBarBase.h"
 
@@ -120,7 +121,7 @@ TEST (WrapperWithMenuBarBase, BookmarksListTheTreeAndApplyTheirValue)
     juce::ValueTree b ("Bookmark");
     b.setProperty ("ID", "four", nullptr);
     w.bookmarks.appendChild (b, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    test::pumpUntil ([&] { return box->getNumItems() == 5; });
     EXPECT_EQ (box->getNumItems(), 5);
     EXPECT_EQ (box->getText(), "three");
 }
@@ -175,7 +176,7 @@ TEST (WrapperWithMenuBarBase, Picture)
 
     Wrapper w;
     w.setSize (320, 180);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the viewport's first centring
+    test::pumpPosted(); // the viewport's first centring
     auto img = vezu::test::renderComponent (w);
     test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("floatingtiles"),
                                   "menu-bar-wrapper", 0.002, 24, 1);
