@@ -6,6 +6,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/core/WrapperNode.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -258,9 +259,14 @@ TEST (LocalCableEditor, ShowsTheNewButtonUntilTheCableHasAnId)
     EXPECT_EQ (e->getNewButton().getBounds(), juce::Rectangle<int> (4, 4, 20, 20));
 
     // A cancelled prompt names nothing.
-    e->namePrompt = [] (const juce::String&, const juce::String&) { return juce::String(); };
+    bool prompted = false;
+    e->namePrompt = [&prompted] (const juce::String&, const juce::String&)
+    {
+        prompted = true;
+        return juce::String();
+    };
     e->getNewButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return prompted; });
     EXPECT_TRUE (cable->getNodeProperty (PropertyIds::LocalId).toString().isEmpty());
     EXPECT_TRUE (e->getNewButton().isVisible());
 
@@ -271,7 +277,7 @@ TEST (LocalCableEditor, ShowsTheNewButtonUntilTheCableHasAnId)
         return juce::String ("myCable");
     };
     e->getNewButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return cable->getNodeProperty (PropertyIds::LocalId).toString() == "myCable"; });
 
     EXPECT_EQ (asked, "localVariableId | Please enter the name of the local variable");
     EXPECT_EQ (cable->getNodeProperty (PropertyIds::LocalId).toString(), "myCable");
@@ -287,7 +293,7 @@ TEST (LocalCableEditor, ShowsTheNewButtonUntilTheCableHasAnId)
     DspNetworkGraph graph (f.network.get());
     graph.addAndMakeVisible (*box);
     e->getShowButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return f.network->getSelection().getNumSelected() == 2; });
 
     EXPECT_EQ (f.network->getSelection().getNumSelected(), 2);
     EXPECT_TRUE (f.network->isSelected (cable));

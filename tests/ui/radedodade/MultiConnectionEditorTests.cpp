@@ -3,6 +3,7 @@
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/MultiConnectionEditor.h"
 
@@ -89,19 +90,19 @@ TEST (MultiConnectionEditor, RowLayoutAndAColumnThatFollowsItsConnections)
     ASSERT_TRUE (connections.isValid());
     connections.appendChild (outputConnection ("gain3", "Gain"), nullptr);
     connections.appendChild (outputConnection ("gain3", "Smoothing"), nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vezu::test::pumpUntil ([&] { return column.getNumRows() == 2; });
     ASSERT_EQ (column.getNumRows(), 2);
     EXPECT_EQ (column.getBounds(), juce::Rectangle<int> (0, 0, 400, 48));
     EXPECT_EQ (column.getRow (1)->getY(), 24);
 
     network->getUndoManager()->beginNewTransaction();
     column.getRow (0)->getDeleteButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return column.getNumRows() == 1; });
     ASSERT_EQ (column.getNumRows(), 1);
     EXPECT_EQ (connections.getChild (0)[PropertyIds::ParameterId].toString(), "Smoothing");
 
     network->getUndoManager()->undo();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vezu::test::pumpUntil ([&] { return column.getNumRows() == 2; });
     EXPECT_EQ (column.getNumRows(), 2);
 }
 

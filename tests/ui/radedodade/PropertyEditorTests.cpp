@@ -5,6 +5,7 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/PropertyEditor.h"
@@ -83,7 +84,12 @@ TEST (PropertyEditor, PlainRowsFirstThenNodePropertiesAndHiddenIdsLeftOut)
     ASSERT_NE (button, nullptr);
     EXPECT_TRUE (button->getToggleState());
     button->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vezu::test::pumpUntil (
+        [&] {
+            return !(bool) n->getValueTree()
+                        .getChildWithName (PropertyIds::Properties)
+                        .getChild (1)[PropertyIds::Value];
+        });
     EXPECT_FALSE ((bool) n->getValueTree().getChildWithName (PropertyIds::Properties).getChild (1)[PropertyIds::Value]);
 
     auto& callback = dynamic_cast<NodePropertyComponent*> (panel.getRow (numRows - 1))->getComp();
@@ -172,7 +178,7 @@ TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
     ASSERT_NE (gain3, nullptr);
 
     // The network hands selection changes on once its first message has run.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpPosted();
     auto content = std::make_unique<NodePropertyContent> (f.network.get());
     content->setSize (420, 300);
     const auto width = 420 - content->getViewport().getScrollBarThickness();
@@ -182,7 +188,7 @@ TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
     auto& selection = f.network->getSelection();
     selection.addToSelection (juce::WeakReference<NodeBase> (f.gain()));
     selection.addToSelection (juce::WeakReference<NodeBase> (gain3));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return content->getNumEditors() == 2; });
 
     ASSERT_EQ (content->getNumEditors(), 2);
     auto* first = content->getEditor (0);
@@ -206,7 +212,7 @@ TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
     // A new selection replaces the editors; an empty one leaves none.
     selection.deselectAll();
     selection.addToSelection (juce::WeakReference<NodeBase> (gain3));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return content->getNumEditors() == 1; });
     ASSERT_EQ (content->getNumEditors(), 1);
     EXPECT_EQ (content->getEditor (0)->getY(), 0);
 
@@ -217,7 +223,7 @@ TEST (PropertyEditor, TheContentOfTheSelectionStacksOneEditorPerSelectedNode)
     EXPECT_EQ (opened.getEditor (0)->getWidth(), width);
 
     selection.deselectAll();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return content->getNumEditors() == 0 && opened.getNumEditors() == 0; });
     EXPECT_EQ (content->getNumEditors(), 0);
     EXPECT_EQ (content->getContent().getHeight(), 0);
     EXPECT_EQ (opened.getNumEditors(), 0);

@@ -395,7 +395,13 @@ TEST_F (EnvelopeDisplays, TheGateHandleDroppedOnAKnobConnectsTheGateOutput)
     const juce::DragAndDropTarget::SourceDetails details (description, &gate, {});
     EXPECT_TRUE (gainKnob->isInterestedInDragSource (details));
     gainKnob->itemDropped (details);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vezu::test::pumpUntil (
+        [&]
+        {
+            const auto targets =
+                network->getNodeWithId ("env")->getValueTree().getChildWithName (PropertyIds::SwitchTargets);
+            return targets.getChild (1).getChildWithName (PropertyIds::Connections).getNumChildren() > 0;
+        });
 
     const auto outputs = network->getNodeWithId ("env")->getValueTree().getChildWithName (PropertyIds::SwitchTargets);
     ASSERT_EQ (outputs.getNumChildren(), 2);
@@ -428,9 +434,9 @@ TEST_F (EnvelopeDisplays, TheGraphShowsTheThreeEnvelopesAsItsReferenceImage)
     DspNetworkGraph graph (network);
     ASSERT_GT (graph.getWidth(), 0);
 
-    // The boxes are rebuilt on the message loop, and the buffers reach their graphs through the
-    // pooled updater.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    // The boxes are rebuilt through a posted update, and the buffers reach their graphs through
+    // the pooled updater (waited for below).
+    vezu::test::pumpPosted();
 
     juce::Array<envelope_display_base*> displays;
     collectEnvelopeDisplays (graph, displays);
@@ -441,10 +447,12 @@ TEST_F (EnvelopeDisplays, TheGraphShowsTheThreeEnvelopesAsItsReferenceImage)
             ar->getObject()->getOutputs().call (0, 0.5);
 
     vezu::test::pumpUntil (
-        [&displays]
+        [&]
         {
             auto* ar = dynamic_cast<env_display*> (displays[3]);
-            return ar != nullptr && countSubPaths (ar->getCurve().getMainPath()) == 2;
+            auto* onShared = dynamic_cast<ahdsr_display*> (displays[1]);
+            return ar != nullptr && countSubPaths (ar->getCurve().getMainPath()) == 2 && onShared != nullptr &&
+                   onShared->getGraph().getCurrentData() == host.buffers[0].get();
         });
 
     // Only the display on the host's buffer is framed and numbered.
