@@ -1,6 +1,7 @@
 // The mode combo box of node editors: a choice writes the property, undo and other writers
 // reach the box without writing back; it draws with the dark network-editor look.
 
+#include "support/MessageLoop.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -10,11 +11,6 @@ namespace radedodade::testing
 {
 namespace
 {
-
-void pumpMessages()
-{
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-}
 
 TEST (ComboBoxWithModePropertyTest, AChoiceWritesTheBlockSizeAndUndoShowsTheOldOneAgain)
 {
@@ -27,7 +23,7 @@ TEST (ComboBoxWithModePropertyTest, AChoiceWritesTheBlockSizeAndUndoShowsTheOldO
     ComboBoxWithModeProperty box ("64", "BlockSize");
     box.initModes ({ "8", "16", "32", "64", "128", "256" }, node);
     box.initModes ({ "other" }, node);
-    pumpMessages();
+    vezu::test::pumpUntil ([&] { return box.getSelectedId() == 4; });
     EXPECT_EQ (box.getNumItems(), 6);
     EXPECT_EQ (box.getSelectedId(), 4);
 
@@ -39,13 +35,13 @@ TEST (ComboBoxWithModePropertyTest, AChoiceWritesTheBlockSizeAndUndoShowsTheOldO
 
     um->beginNewTransaction();
     um->undo();
-    pumpMessages();
+    vezu::test::pumpUntil ([&] { return box.getText() == "64"; });
     EXPECT_EQ (box.getText(), "64");
     EXPECT_EQ (property[PropertyIds::Value].toString(), "64");
 
     // A text outside the list is shown with no item selected and not written back.
     property.setProperty (PropertyIds::Value, "100", nullptr);
-    pumpMessages();
+    vezu::test::pumpUntil ([&] { return box.getText() == "100"; });
     EXPECT_EQ (box.getText(), "100");
     EXPECT_EQ (box.getSelectedId(), 0);
     EXPECT_EQ (property[PropertyIds::Value].toString(), "100");

@@ -2,6 +2,7 @@
 // node commonly has, with and without an inline display.
 
 #include "radedodade/core/DefaultNodeBounds.h"
+#include "support/MessageLoop.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -194,7 +195,7 @@ TEST (ParameterSlider, FollowsAndWritesTheParameterValueAndRange)
 
     tree.setProperty (PropertyIds::MaxValue, 20.0, nullptr);
     tree.setProperty (PropertyIds::Value, 15.0, nullptr);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+    vezu::test::pumpUntil ([&] { return knob.getMaximum() == 20.0 && knob.getValue() == 15.0; });
     EXPECT_DOUBLE_EQ (knob.getMaximum(), 20.0);
     EXPECT_DOUBLE_EQ (knob.getValue(), 15.0);
 

@@ -2,6 +2,7 @@
 // connected knob in the hue of its output, and the bypass cable of a node switched by an output,
 // against a reference picture under data/radedodade.
 
+#include "support/MessageLoop.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
@@ -103,7 +104,13 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
 
     DspNetworkGraph graph (network.get());
     CableGraphOnDesktop shown (graph);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil (
+        [&]
+        {
+            juce::Array<parameter::ui::dynamic_list_editor::DragComponent*> found;
+            GraphLookup::collectShowing (found, &graph);
+            return found.size() >= 2;
+        });
 
     juce::Array<parameter::ui::dynamic_list_editor::DragComponent*> handles;
     GraphLookup::collectShowing (handles, &graph);

@@ -3,6 +3,7 @@
 // connection popups (never an empty one), and a picture against the reference under
 // data/radedodade.
 
+#include "support/MessageLoop.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/NodePropertyRegistry.h"
@@ -82,7 +83,7 @@ TEST_F (MultiOutputEditor, AddAndDeleteKeepTheCountWithinZeroToEight)
     EXPECT_EQ (editor->getNumHandles(), 0);
 
     editor->addButton.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return list.getNumOutputs() == 1; });
     editor->updateHandles();
     EXPECT_EQ (list.getNumOutputs(), 1);
     EXPECT_EQ (editor->getNumHandles(), 1);

@@ -1,6 +1,7 @@
 // The inline editor of the voice nodes: its text for the host's voice count, the panic button's
 // place, and what a click on it asks of the host.
 
+#include "support/MessageLoop.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/WrapperNode.h"
@@ -49,7 +50,7 @@ TEST (VoiceManagerEditor, ShowsTheActiveVoicesAndPanicsThroughTheResetter)
         // Without a resetter: the hint, and the button does nothing.
         EXPECT_EQ (e->getText(), "    Add a RadedodadeVoiceKillerEnvelope.");
         e->getPanicButton().triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        vezu::test::pumpPosted();
 
         Resetter r;
         network.getPolyHandler()->voiceResetter = &r;
@@ -63,7 +64,7 @@ TEST (VoiceManagerEditor, ShowsTheActiveVoicesAndPanicsThroughTheResetter)
         }
 
         e->getPanicButton().triggerClick();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        vezu::test::pumpUntil ([&] { return !r.calls.empty(); });
         EXPECT_EQ (r.calls, (std::vector<std::pair<bool, int>>{ { true, -1 } }));
         EXPECT_EQ (e->getPanicButton().getTooltip(), "Send a reset message for all active voices");
 

@@ -309,7 +309,7 @@ TEST_F (DataSlotEditorTest, ASwitchOnAnotherThreadRebuildsOnTheMessageThreadOnly
     // A rebuild that arrives after the editor went does nothing.
     editor.sourceHasChanged (nullptr, host.tables[0].get());
     e = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (vezu::test::pumpPosted());
 }
 
 TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupAreStoredInTheSlotTree)
