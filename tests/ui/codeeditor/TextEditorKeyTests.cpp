@@ -2,6 +2,7 @@
 // a sequence of key presses, and the text, carets and clipboard that result. In the texts "¦" is
 // a caret, "«" the fixed end of a selection and "»" the end that moves.
 #include "CodeEditorTestSupport.h"
+#include "support/MessageLoop.h"
 #include "ui/codeeditor/TextEditor.h"
 
 namespace vezu::test
@@ -328,7 +329,7 @@ TEST (CodeEditorKeyHandling, TheBusyFlagOfATokenRebuildIsSetFromAnotherThread)
 
     // The posted repaint finds the editor gone and does nothing.
     editor = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (pumpPosted());
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST_F (CssImageFiles, ANewUrlReplacesARunningLoad)
     auto loading = std::make_unique<CSSImage>();
     loading->setImage (c);
     loading.reset();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (test::pumpPosted()) << "a posted hand-over has run";
 }
 
 TEST (CssImagePaint, DrawsByTheSheetOfItsRootOrNotAtAll)

@@ -2,6 +2,7 @@
 
 #include "ui/look/ChainBarPathFactory.h"
 #include "ui/look/VezuShapeButton.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
@@ -41,7 +42,7 @@ TEST (VezuShapeButton, ToggleModeSwapsShapeAndColours)
 
     b.enableToggleMode();
     b.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    test::pumpUntil ([&] { return b.getToggleState(); });
     b.setState (juce::Button::buttonNormal); // the click flashes the down state
 
     ASSERT_TRUE (b.getToggleState());

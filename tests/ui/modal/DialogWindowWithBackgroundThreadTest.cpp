@@ -102,7 +102,7 @@ TEST (DialogWindowWithBackgroundThread, OkStartsTheTaskOnlyWhenTheCheckAllowsAnd
 
     d.mayStart = false;
     d.getButton ("OK")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (test::pumpPosted()) << "the click has been handled";
     EXPECT_EQ (d.getCurrentThread(), nullptr);
     EXPECT_EQ (d.runs, 0);
 
@@ -116,7 +116,7 @@ TEST (DialogWindowWithBackgroundThread, OkStartsTheTaskOnlyWhenTheCheckAllowsAnd
 
     // The finished worker's object is still there: a second "OK" does nothing.
     d.getButton ("OK")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (test::pumpPosted()) << "the click has been handled";
     EXPECT_EQ (d.runs, 1);
     EXPECT_NE (s.dialog, nullptr);
 }
@@ -222,7 +222,7 @@ TEST (DialogWindowWithBackgroundThread, ASignalledWorkerOnlyDeletesItselfAndTheD
     ASSERT_TRUE (test::pumpUntil ([&] { return started.load(); }));
     d.signalThreadShouldExit();
     ASSERT_TRUE (test::pumpUntil ([&] { return d.getCurrentThread() == nullptr; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (test::pumpPosted()) << "what the worker posted has run";
 
     EXPECT_EQ (d.finished, 0);
     EXPECT_NE (s.dialog, nullptr);

@@ -1,5 +1,6 @@
 // One quasi-modal component at a time above the window's content, with an optional backdrop.
 
+#include "support/MessageLoop.h"
 #include "ui/modal/ModalBaseWindow.h"
 #include "ui/modal/QuasiModalComponent.h"
 
@@ -26,9 +27,10 @@ struct Dialog : public juce::Component, public QuasiModalComponent
     }
 };
 
-void runMessages()
+/** Until the component has gone, up to 20 s. */
+bool runMessagesUntilGone (const juce::Component::SafePointer<juce::Component>& c)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    return test::pumpUntil ([&] { return c.getComponent() == nullptr; });
 }
 
 juce::Component* backdropOf (ModalBaseWindowWindow& w)
@@ -90,7 +92,11 @@ TEST (ModalBaseWindow, BackdropClicksCloseOnlyWithTheFlag)
 
         pressOn (*backdropOf (w));
         EXPECT_NE (nullptr, safe.getComponent()) << "closing waits for the message loop";
-        runMessages();
+
+        if (closes)
+            runMessagesUntilGone (safe);
+        else
+            EXPECT_TRUE (test::pumpPosted()) << "anything the press posted has run";
 
         EXPECT_EQ (closes, safe.getComponent() == nullptr) << closes;
         EXPECT_EQ (closes, backdropOf (w) == nullptr) << closes;
@@ -105,13 +111,13 @@ TEST (QuasiModalComponent, ComponentsWithoutAWindowAreDeletedAndDestroyCloses)
     juce::Component orphanParent;
     juce::Component::SafePointer<juce::Component> orphan (new Dialog (false, false));
     dynamic_cast<Dialog*> (orphan.getComponent())->showInModalParent (&orphanParent);
-    runMessages();
+    runMessagesUntilGone (orphan);
     EXPECT_EQ (nullptr, orphan.getComponent());
 
     // Never shown quasi-modally: destroy deletes it.
     juce::Component::SafePointer<juce::Component> loose (new Dialog (false, false));
     dynamic_cast<Dialog*> (loose.getComponent())->destroy();
-    runMessages();
+    runMessagesUntilGone (loose);
     EXPECT_EQ (nullptr, loose.getComponent());
 
     // Shown in a window: destroy clears the window, backdrop included.
@@ -119,7 +125,7 @@ TEST (QuasiModalComponent, ComponentsWithoutAWindowAreDeletedAndDestroyCloses)
     auto* d = new Dialog (true, false);
     d->showInModalParent (&w);
     d->destroy();
-    runMessages();
+    test::pumpUntil ([&] { return w.getModalComponent() == nullptr && backdropOf (w) == nullptr; });
     EXPECT_EQ (nullptr, w.getModalComponent());
     EXPECT_EQ (nullptr, backdropOf (w));
 }

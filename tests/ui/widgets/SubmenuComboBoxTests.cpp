@@ -2,6 +2,7 @@
 // headers, separators, deactivated entries and column breaks, and the ticks of the submenus
 // that hold the selection.
 
+#include "support/MessageLoop.h"
 #include "ui/widgets/SubmenuComboBox.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST (SubmenuComboBox, ATickUpdateQueuedForADeletedBoxDoesNothing)
     box = nullptr;
 
     // Runs the queued update after its box has gone.
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_TRUE (pumpPosted());
     SUCCEED();
 }
 
