@@ -3,15 +3,22 @@
 #pragma once
 
 #include "engine/CodeHandler.h"
+#include "modules/effects/ConvolutionEffect.h"
 #include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/core/ProcessorIterator.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/MessageLoop.h"
 #include "support/MidiLearnTrees.h"
 #include "support/ScriptedInterface.h"
+#include "support/SleepUntil.h"
 #include "SettingsFolder.h"
 
 #include <gtest/gtest.h>
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
 
 namespace vezu::test
 {
@@ -29,6 +36,28 @@ inline juce::StringArray drainConsole (FrontendProcessor& p)
 inline std::unique_ptr<FrontendProcessor> createProductProcessor()
 {
     return createFrontendProcessor (EmbeddedResourceTable::getProductTable());
+}
+
+/** The same chain built in this process, with its impulse responses loaded: the response a
+    hosted plug-in must give. */
+inline std::unique_ptr<FrontendProcessor> referenceProcessor (double sampleRate, int blockSize)
+{
+    auto p = createProductProcessor();
+    p->prepareToPlay (sampleRate, blockSize);
+
+    ProcessorIterator<ConvolutionEffect> it (&p->getRootChain());
+    while (auto* c = it.getNextProcessor())
+        pumpUntil ([c] { return c->getImpulseLength() > 0; });
+
+    p->updateHostReports();
+    return p;
+}
+
+/** Waits until a hosted plug-in reports the tail (its responses loaded) the reference reports:
+    the responses load in the background, and the sound changes when they arrive. */
+inline bool waitForTail (juce::AudioPluginInstance& plugin, double tail)
+{
+    return sleepUntil ([&] { return std::abs (plugin.getTailLengthSeconds() - tail) < 1.0e-3; });
 }
 
 /** The product's interface script processor ("Interface"), or nullptr. */

@@ -6,6 +6,7 @@
 
 #include "support/TestPaths.h"
 #include "EditorTestSupport.h"
+#include "FrontendTestSupport.h"
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"
 #include "orvallis-render/Renderer.h"
@@ -112,8 +113,11 @@ TEST_F (HostEditor, ShowsTheInterfaceAtItsSizeAsTheRenderToolDoes)
 
 TEST_F (HostEditor, OpeningAndClosingTheEditorTwentyTimesKeepsTheAudioRunning)
 {
-    // Prepared, or the wrapper passes the input through untouched.
+    // Prepared, or the wrapper passes the input through untouched; measured once the responses
+    // have loaded, which they do in the background (a busy machine measured before them).
     plugin->prepareToPlay (44100.0, 512);
+    ASSERT_TRUE (
+        vezu::test::waitForTail (*plugin, vezu::test::referenceProcessor (44100.0, 512)->getTailLengthSeconds()));
     const auto before = rmsOf (*plugin, 40);
     ASSERT_GT (before, 0.0);
 

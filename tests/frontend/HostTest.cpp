@@ -60,28 +60,6 @@ juce::MemoryBlock hostStateOf (juce::AudioPluginInstance& plugin)
     return block;
 }
 
-/** The same chain built in this process, with its impulse responses loaded: the response the
-    hosted plug-in must give. */
-std::unique_ptr<vezu::FrontendProcessor> referenceProcessor (double sampleRate, int blockSize)
-{
-    auto p = vezu::test::createProductProcessor();
-    p->prepareToPlay (sampleRate, blockSize);
-
-    vezu::ProcessorIterator<vezu::ConvolutionEffect> it (&p->getRootChain());
-    while (auto* c = it.getNextProcessor())
-        for (int i = 0; i < 2000 && c->getImpulseLength() == 0; ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-
-    p->updateHostReports();
-    return p;
-}
-
-/** Waits until the hosted plug-in reports the tail (its responses loaded) the reference reports. */
-bool waitForTail (juce::AudioPluginInstance& plugin, double tail)
-{
-    return vezu::test::sleepUntil ([&] { return std::abs (plugin.getTailLengthSeconds() - tail) < 1.0e-3; });
-}
-
 /** Renders the same sine with a note through both, block by block; the largest difference. */
 float hostLargestDifference (juce::AudioProcessor& a, juce::AudioProcessor& b, double sampleRate, int blockSize,
                              int numBlocks)
@@ -328,13 +306,13 @@ TEST (HostedPlugin, RendersTheResponseOfTheChainBuiltInProcess)
     {
         SCOPED_TRACE (juce::String (sampleRate) + " Hz, " + juce::String (blockSize) + " samples");
 
-        auto reference = referenceProcessor (sampleRate, blockSize);
+        auto reference = vezu::test::referenceProcessor (sampleRate, blockSize);
         ASSERT_GT (reference->getTailLengthSeconds(), 0.05);
 
         auto plugin = hostLoadPlugin (sampleRate, blockSize);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (sampleRate, blockSize);
-        ASSERT_TRUE (waitForTail (*plugin, reference->getTailLengthSeconds()));
+        ASSERT_TRUE (vezu::test::waitForTail (*plugin, reference->getTailLengthSeconds()));
 
         // The chain changes the signal (a pass-through would be far off) and the host hears
         // exactly what the chain renders.
@@ -342,7 +320,7 @@ TEST (HostedPlugin, RendersTheResponseOfTheChainBuiltInProcess)
         fillSine (dry, sampleRate, 0);
         juce::AudioBuffer<float> wet (dry);
         juce::MidiBuffer midi;
-        auto probe = referenceProcessor (sampleRate, blockSize);
+        auto probe = vezu::test::referenceProcessor (sampleRate, blockSize);
         for (int i = 0; i < 4; ++i)
         {
             fillSine (wet, sampleRate, i * blockSize);
