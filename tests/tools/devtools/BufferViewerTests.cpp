@@ -261,7 +261,7 @@ TEST (BufferViewer, ARebuildAnnouncedByACompilingThreadIsHandledOnTheMessageThre
     std::thread late ([&] { holder.notifyComponentsRebuilt(); });
     late.join();
     viewer = nullptr;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (pumpPosted());
     EXPECT_EQ (holder.getNumRegisteredComponents(), 0);
 }
 

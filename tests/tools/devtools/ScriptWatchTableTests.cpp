@@ -3,6 +3,7 @@
 // the menus, the mouse, and a compile that holds the debug lock while the table refreshes.
 
 #include "DevToolsTestSupport.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "tools/devtools/ScriptWatchTable.h"
@@ -600,13 +601,13 @@ TEST (ScriptWatchTable, ACompilingThreadsNotificationsReachTheRowsOnTheMessageTh
     compile.join();
     EXPECT_EQ (f.table->getRootRows().size(), 4);
 
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpUntil ([&] { return f.table->getRootRows().size() == 1; });
     EXPECT_EQ (f.table->getRootRows().size(), 1);
 
     std::thread clear ([&] { f.holder.notifyComponentsCleared(); });
     clear.join();
     EXPECT_EQ (f.table->getRootRows().size(), 1);
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    pumpUntil ([&] { return f.table->getRootRows().isEmpty(); });
     EXPECT_TRUE (f.table->getRootRows().isEmpty());
 }
 

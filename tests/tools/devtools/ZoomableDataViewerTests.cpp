@@ -2,6 +2,7 @@
 // selection zoom, the keys, the value texts, graphs and their ranges, the hover read-out, deep
 // zooms, the menu, the rectangle list viewer, and the ruler and a graph against references.
 
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -467,7 +468,7 @@ TEST_F (ZoomViewer, TheMenuTogglesOneGraphAndSetsTheDomains)
     // A right click opens the menu; dismissed, it changes nothing.
     viewer.mouseDown (mouseEventAt (viewer, { 50.0f, 50.0f }, { 50.0f, 50.0f }, false, true));
     EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_TRUE (pumpPosted()) << "the dismissed menu's answer has arrived";
     EXPECT_FALSE (viewer.getEntry (1)->enabled);
     EXPECT_EQ (viewer.getXDomain(), 0);
 
