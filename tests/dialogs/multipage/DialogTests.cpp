@@ -338,7 +338,7 @@ TEST (MultipageDialog, CancelWithAndWithoutConfirmation)
     d.cancel();
     popup = d.getPopup();
     popup->getCancelButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return !popup->isVisible(); });
     EXPECT_FALSE (popup->isVisible());
     EXPECT_TRUE (h.finishArgs.isEmpty());
     EXPECT_EQ (h.finishCalls, 0);
@@ -372,7 +372,7 @@ TEST (MultipageDialog, ModalPopupPressesAndStateObjects)
     EXPECT_EQ ((int) h.state->globalState["real"], 1) << "the global state is back";
 
     popup->getOkButton().triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return probe->checks >= 1 && !popup->isVisible(); });
     EXPECT_EQ (probe->checks, 1);
     EXPECT_EQ (probe->checkedState.getDynamicObject(), h.state->globalState.getDynamicObject());
     EXPECT_FALSE (popup->isVisible());
@@ -581,7 +581,7 @@ TEST (MultipageContainers, AFoldedListShowsOnlyItsTitleBarUntilClicked)
     const auto foldedHeight = list->getHeight();
     const auto pageHeight = h.dialog->getCurrentPage()->getHeight();
     bar->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    vezu::test::pumpUntil ([&] { return h.findById ("x")->isVisible() && h.findById ("y")->isVisible(); });
 
     EXPECT_TRUE (h.findById ("x")->isVisible());
     EXPECT_TRUE (h.findById ("y")->isVisible());
@@ -833,17 +833,17 @@ TEST (MultipageElement, HelpButtonsToggleOnePopupAtATime)
     EXPECT_TRUE (hasClass (a->getHelpButton(), ".help-button"));
 
     a->getHelpButton()->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return a->getModalHelp() != nullptr; });
     ASSERT_NE (a->getModalHelp(), nullptr);
     EXPECT_EQ (a->getModalHelp()->getParentComponent(), h.dialog.get());
 
     b->getHelpButton()->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return a->getModalHelp() == nullptr && b->getModalHelp() != nullptr; });
     EXPECT_EQ (a->getModalHelp(), nullptr);
     ASSERT_NE (b->getModalHelp(), nullptr);
 
     b->getHelpButton()->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    vezu::test::pumpUntil ([&] { return b->getModalHelp() == nullptr; });
     EXPECT_EQ (b->getModalHelp(), nullptr);
 
     // The popup is the element's width plus 20, at least 400.
