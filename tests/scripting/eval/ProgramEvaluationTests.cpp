@@ -335,6 +335,29 @@ const ProgramCase programCases[] = {
       "var t = \"abc\"; var own = {\"indexOf\": String.toUpperCase}; var r = [0, 0];"
       " for (var i = 0; i < 2; i++) { r[i] = t.indexOf(\"c\"); String = own; }",
       "array [int 2, string ABC]" },
+    // A plain call's "this" is its caller's scope; a pooled call object keeps that count
+    // between the calls of one caller.
+    { "repeated plain calls read their caller's scope through this",
+      "function inner() { return this.x; } function outer() { var x = 5; var a = inner(); var b = inner();"
+      " return [a, b]; } var r = outer();",
+      "array [int64 5, int64 5]" },
+    { "a caller's scope kept by its callees outlives the caller",
+      "var kept = []; function keep() { kept.push(this); } function outer() { var n = 3; keep(); keep(); }"
+      " outer(); outer(); var r = [kept[0].n, kept[3].n, kept[0] == kept[1], kept[1] == kept[2], kept.length];",
+      "array [int64 3, int64 3, bool true, bool false, int 4]" },
+    { "a method call between plain calls has its own this",
+      "function one() { return 1; } var o = {\"m\": function() { return this.k; }, \"k\": 7};"
+      " function outer() { var a = one(); var b = o.m(); var c = one(); return [a, b, c]; } var r = outer();",
+      "array [int64 1, int64 7, int64 1]" },
+    { "assigning to this in a repeated plain call",
+      "function f() { this = 5; return this; } function g() { return [f(), f(), typeof this]; } var r = g();",
+      "array [int64 5, int64 5, string object]" },
+    { "a recursion deeper than the pool of call objects",
+      "function d(n) { return n == 0 ? 0 : 1 + d(n - 1); } var r = [d(300), d(300)];", "array [int64 300, int64 300]" },
+    { "each level of a recursion reads its own caller's scope",
+      "function thisN() { return this.n; } function c(n) { return n == 0 ? thisN() : [thisN(), c(n - 1), thisN()]; }"
+      " var r = c(2);",
+      "array [int64 2, array [int64 1, int64 0, int64 1], int64 2]" },
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, ProgramValues, ::testing::ValuesIn (programCases));
@@ -423,6 +446,19 @@ TEST (FunctionScopes, AKeptScopeLosesItsThisWhenItsCallEndsButNotWhenAnErrorLeav
     EXPECT_TRUE (f.run ("failing();").startsWith ("error: "));
     EXPECT_EQ (f.run ("var r = [kept[0].n, typeof kept[0][\"this\"], kept[1].n, typeof kept[1][\"this\"]];"),
                "array [int64 1, string void, int64 2, string object]");
+    f.run ("kept = [];"); // the failed call's scope holds the root that holds it
+}
+
+TEST (FunctionScopes, AnErrorLeavingACallerAfterItsCalleesLeavesNothingHeld)
+{
+    EvalFixture f;
+    f.run ("var kept = []; function one() { return 1; } function keep() { kept.push(this); }"
+           " function failing(k) { var n = 2; one(); one(); if (k) { keep(); } missing(); }"
+           " function fine() { var n = 3; one(); keep(); one(); return n; }");
+    EXPECT_TRUE (f.run ("failing(false);").startsWith ("error: "));
+    EXPECT_TRUE (f.run ("failing(true);").startsWith ("error: "));
+    EXPECT_EQ (f.run ("var r = [fine(), fine(), kept.length, kept[0].n, kept[1].n, kept[2].n, one()];"),
+               "array [int64 3, int64 3, int 3, int64 2, int64 3, int64 3, int64 1]");
     f.run ("kept = [];"); // the failed call's scope holds the root that holds it
 }
 
