@@ -17,6 +17,10 @@ bool up (int direct, bool odd, float* states, const float* coefficients, const f
          float* onePoleStates) noexcept;
 bool down (int direct, bool odd, float* states, const float* coefficients, const float* complements, const float* a,
            const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples) noexcept;
+bool downFiltered (int direct, bool odd, float* states, const float* coefficients, const float* complements,
+                   const float* a, const float* b, float* dstA, float* dstB, float& delayA, float& delayB,
+                   int numSamples, const float* firstPole, const float* secondPole, float* firstStates,
+                   float* secondStates) noexcept;
 } // namespace halfband::fused
 #endif
 
@@ -247,6 +251,14 @@ void runOnePoleAfterUp (float* d, int numSamples, const HalfBandOversampler::One
     state = y;
 }
 
+// The two one-poles after the down-sampling, one after the other on one channel.
+void runOnePolesAfterDown (float* d, int numSamples, const HalfBandOversampler::OnePole& f,
+                           const HalfBandOversampler::OnePole& g, int channel) noexcept
+{
+    runOnePoleAfterUp (d, numSamples, f, f.states[channel]);
+    runOnePoleAfterUp (d, numSamples, g, g.states[channel]);
+}
+
 } // namespace
 
 struct HalfBandOversampler::IirStage
@@ -387,7 +399,8 @@ struct HalfBandOversampler::IirStage
             s = snapToZero (s);
     }
 
-    void processDown (float* const* out, int nc, int numSamples) noexcept
+    // first and second (or neither) filter the output after it is complete.
+    void processDown (float* const* out, int nc, int numSamples, const OnePole* first, const OnePole* second) noexcept
     {
         for (int p = 0; p * 2 < nc; ++p)
         {
@@ -400,15 +413,44 @@ struct HalfBandOversampler::IirStage
             const KeptLanes kept (state, down.direct, keptLanes, !pairComplete && p * 2 + 1 < numChannels);
             float delayA = delayDown[(size_t) (p * 2)];
             float delayB = pairComplete ? delayDown[(size_t) (p * 2 + 1)] : 0.0f;
+            const bool filterHere = first != nullptr && pairComplete;
+            bool filtered = false, ran = false;
 
 #if defined(__x86_64__) || defined(_M_X64)
-            if (!processor::hasAvx2Fma() ||
-                !halfband::fused::down (down.direct, down.direct > down.delayed, reinterpret_cast<float*> (state),
-                                        reinterpret_cast<const float*> (down.alpha.data()),
-                                        reinterpret_cast<const float*> (down.complement.data()), a, b, dstA, dstB,
-                                        delayA, delayB, numSamples))
+            if (processor::hasAvx2Fma())
+            {
+                const auto* alpha = reinterpret_cast<const float*> (down.alpha.data());
+                const auto* complement = reinterpret_cast<const float*> (down.complement.data());
+                auto* s = reinterpret_cast<float*> (state);
+                const bool odd = down.direct > down.delayed;
+
+                if (filterHere)
+                {
+                    // { a, b, mode } of each filter
+                    const float f[3] = { first->a, first->b, (float) first->mode };
+                    const float g[3] = { second->a, second->b, (float) second->mode };
+                    filtered = halfband::fused::downFiltered (down.direct, odd, s, alpha, complement, a, b, dstA, dstB,
+                                                              delayA, delayB, numSamples, f, g, first->states + p * 2,
+                                                              second->states + p * 2);
+                    ran = filtered;
+                }
+                else
+                {
+                    ran = halfband::fused::down (down.direct, odd, s, alpha, complement, a, b, dstA, dstB, delayA,
+                                                 delayB, numSamples);
+                }
+            }
 #endif
+            if (!ran)
                 down.down (state, down.alpha.data(), down.direct, a, b, dstA, dstB, delayA, delayB, numSamples);
+
+            if (first != nullptr && !filtered)
+            {
+                runOnePolesAfterDown (dstA, numSamples, *first, *second, p * 2);
+
+                if (pairComplete)
+                    runOnePolesAfterDown (dstB, numSamples, *first, *second, p * 2 + 1);
+            }
 
             delayDown[(size_t) (p * 2)] = delayA;
             if (pairComplete)
@@ -499,6 +541,19 @@ float* const* HalfBandOversampler::runUp (float* const* channels, int nc, int nu
 
 void HalfBandOversampler::processSamplesDown (float* const* channels, int nc, int numSamples) noexcept
 {
+    runDown (channels, nc, numSamples, nullptr, nullptr);
+}
+
+void HalfBandOversampler::processSamplesDown (float* const* channels, int nc, int numSamples, const OnePole& first,
+                                              const OnePole& second) noexcept
+{
+    jassert (canFilterUp());
+    runDown (channels, nc, numSamples, &first, &second);
+}
+
+void HalfBandOversampler::runDown (float* const* channels, int nc, int numSamples, const OnePole* first,
+                                   const OnePole* second) noexcept
+{
     nc = juce::jlimit (0, numChannels, nc);
     numSamples = juce::jlimit (0, maxBlockSize, numSamples);
 
@@ -506,13 +561,16 @@ void HalfBandOversampler::processSamplesDown (float* const* channels, int nc, in
     {
         juce::dsp::AudioBlock<float> block (channels, (size_t) nc, (size_t) numSamples);
         fir->processSamplesDown (block);
-        return;
     }
+
+    if (first != nullptr && stages.empty())
+        for (int c = 0; c < nc; ++c)
+            runOnePolesAfterDown (channels[c], numSamples, *first, *second, c);
 
     for (auto s = (int) stages.size() - 1; s >= 0; --s)
     {
         float* const* out = s > 0 ? stages[(size_t) s - 1]->outputs.data() : channels;
-        stages[(size_t) s]->processDown (out, nc, numSamples << s);
+        stages[(size_t) s]->processDown (out, nc, numSamples << s, s == 0 ? first : nullptr, s == 0 ? second : nullptr);
     }
 }
 

@@ -66,10 +66,18 @@ public:
         channels at the original rate. Same channels and length as the call before. */
     void processSamplesDown (float* const* channels, int numChannels, int numSamples) noexcept;
 
+    /** As above, then first and second one after the other over the result at the original
+        rate, run inside the down-sampler's output loop where it can (the same samples as
+        filtering afterwards). Only where canFilterUp() is true. */
+    void processSamplesDown (float* const* channels, int numChannels, int numSamples, const OnePole& first,
+                             const OnePole& second) noexcept;
+
 private:
     struct IirStage;
 
     float* const* runUp (float* const* channels, int numChannels, int numSamples, const OnePole* then) noexcept;
+    void runDown (float* const* channels, int numChannels, int numSamples, const OnePole* first,
+                  const OnePole* second) noexcept;
 
     const int numChannels, numStages, maxBlockSize;
     const FilterType type;

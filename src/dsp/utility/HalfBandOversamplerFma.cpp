@@ -129,6 +129,54 @@ void downLoop (float* states, const float* coefficients, const float* complement
     delayB = l[3];
 }
 
+// As downLoop, then two one-pole filters ({ a, b, mode } each, modes as SimpleOnePoleSubType's)
+// one after the other on the output, their recursions beside the allpasses'. Lanes 0 and 2 carry
+// the channels; 1 and 3 run the same arithmetic on values no one reads.
+template <int Direct, bool Odd>
+void downLoopFiltered (float* states, const float* coefficients, const float* complements, const float* a,
+                       const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples,
+                       const float* f, const float* g, float* fStates, float* gStates) noexcept
+{
+    Registers<Direct> r (states, coefficients, complements);
+    __m128 previous = _mm_set_ps (delayB, 0.0f, delayA, 0.0f);
+    const __m128 half = _mm_set1_ps (0.5f);
+    const __m128 fa = _mm_set1_ps (f[0]), fb = _mm_set1_ps (f[1]), ga = _mm_set1_ps (g[0]), gb = _mm_set1_ps (g[1]);
+    const auto lowPass = [] (float mode) { return _mm_castsi128_ps (_mm_set1_epi32 (mode == 0.0f ? -1 : 0)); };
+    const auto highPass = [] (float mode) { return _mm_castsi128_ps (_mm_set1_epi32 (mode == 1.0f ? -1 : 0)); };
+    const __m128 fLow = lowPass (f[2]), fHigh = highPass (f[2]), gLow = lowPass (g[2]), gHigh = highPass (g[2]);
+    __m128 y = _mm_set_ps (0.0f, fStates[1], 0.0f, fStates[0]);
+    __m128 z = _mm_set_ps (0.0f, gStates[1], 0.0f, gStates[0]);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128 in = _mm_loadh_pi (_mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (a + 2 * i)),
+                                        reinterpret_cast<const __m64*> (b + 2 * i));
+        const __m128 v = runAllpasses<Direct, Odd> (in, r.state, r.alpha, r.beta);
+        const __m128 o =
+            _mm_mul_ps (_mm_add_ps (_mm_shuffle_ps (previous, previous, _MM_SHUFFLE (3, 3, 1, 1)), v), half);
+        previous = v;
+
+        y = _mm_sub_ps (_mm_mul_ps (fa, o), _mm_mul_ps (fb, y));
+        const __m128 u = _mm_blendv_ps (_mm_blendv_ps (o, _mm_sub_ps (o, y), fHigh), y, fLow);
+        z = _mm_sub_ps (_mm_mul_ps (ga, u), _mm_mul_ps (gb, z));
+        const __m128 w = _mm_blendv_ps (_mm_blendv_ps (u, _mm_sub_ps (u, z), gHigh), z, gLow);
+
+        dstA[i] = _mm_cvtss_f32 (w);
+        dstB[i] = _mm_cvtss_f32 (_mm_movehl_ps (w, w));
+    }
+
+    alignas (16) float l[4];
+    _mm_store_ps (l, previous);
+    delayA = l[1];
+    delayB = l[3];
+    _mm_store_ps (l, y);
+    fStates[0] = l[0];
+    fStates[1] = l[2];
+    _mm_store_ps (l, z);
+    gStates[0] = l[0];
+    gStates[1] = l[2];
+}
+
 // Calls run (Direct, Odd) for the designs' one to four direct allpasses; false for others.
 template <typename Run> bool dispatch (int direct, bool odd, Run&& run) noexcept
 {
@@ -187,6 +235,22 @@ bool down (int direct, bool odd, float* states, const float* coefficients, const
                      {
                          downLoop<decltype (d)::value, decltype (o)::value> (states, coefficients, complements, a, b,
                                                                              dstA, dstB, delayA, delayB, numSamples);
+                         return true;
+                     });
+}
+
+// A function of its own: sharing one with the plain loop cost the plain loop's speed.
+bool downFiltered (int direct, bool odd, float* states, const float* coefficients, const float* complements,
+                   const float* a, const float* b, float* dstA, float* dstB, float& delayA, float& delayB,
+                   int numSamples, const float* firstPole, const float* secondPole, float* firstStates,
+                   float* secondStates) noexcept
+{
+    return dispatch (direct, odd,
+                     [&] (auto d, auto o)
+                     {
+                         downLoopFiltered<decltype (d)::value, decltype (o)::value> (
+                             states, coefficients, complements, a, b, dstA, dstB, delayA, delayB, numSamples, firstPole,
+                             secondPole, firstStates, secondStates);
                          return true;
                      });
 }

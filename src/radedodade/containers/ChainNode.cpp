@@ -2,6 +2,7 @@
 
 #include "radedodade/containers/BlockChunks.h"
 #include "radedodade/containers/OnePoleChildren.h"
+#include "radedodade/containers/OversampleNode.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/InterpretedNode.h"
 
@@ -24,7 +25,11 @@ void ChainNode::prepare (PrepareSpecs specs)
 
     for (int i = 0; i + 1 < getChildNodes().size() && numPairs < maxPairs; ++i)
         if (auto* a = onePoleAt (i), *b = onePoleAt (i + 1); a != nullptr && b != nullptr)
-            pairs[numPairs++] = { i++, a, b };
+        {
+            auto* before =
+                i > 0 ? dynamic_cast<OversampleBase*> (getChildNodes().getObjectPointerUnchecked (i - 1)) : nullptr;
+            pairs[numPairs++] = { i++, a, b, before };
+        }
 }
 
 void ChainNode::process (ProcessDataDyn& d)
@@ -46,12 +51,16 @@ void ChainNode::process (ProcessDataDyn& d)
 
         if (p < numPairs && pairs[p].index == i && processCascade (p, d))
             ++i;
+        else if (p < numPairs && pairs[p].index == i + 1 && processAfterOversampler (p, d))
+            i += 2;
         else
             obj.processChild (i, d);
     }
 }
 
-bool ChainNode::processCascade (int p, ProcessDataDyn& d)
+// The pair's filters while both are in place and would filter the block: otherwise each runs (or
+// not) as usual.
+bool ChainNode::activePair (int p, one_pole_children::Filter* (&filters)[2]) const
 {
     auto& list = getChildNodes();
     const auto& pair = pairs[p];
@@ -60,11 +69,27 @@ bool ChainNode::processCascade (int p, ProcessDataDyn& d)
         list.getObjectPointerUnchecked (pair.index + 1) != pair.second)
         return false;
 
-    // Only while both would filter the block: otherwise each runs (or not) as usual.
-    one_pole_children::Filter* filters[2] = { one_pole_children::active (*pair.first),
-                                              one_pole_children::active (*pair.second) };
+    filters[0] = one_pole_children::active (*pair.first);
+    filters[1] = one_pole_children::active (*pair.second);
+    return filters[0] != nullptr && filters[1] != nullptr;
+}
 
-    if (filters[0] == nullptr || filters[1] == nullptr)
+bool ChainNode::processAfterOversampler (int p, ProcessDataDyn& d)
+{
+    const auto& pair = pairs[p];
+    one_pole_children::Filter* filters[2] = {};
+
+    // processThen declines (bypassed, no oversampler, ...) before it touches the block.
+    return pair.oversampler != nullptr && activePair (p, filters) &&
+           getChildNodes().getObjectPointerUnchecked (pair.index - 1) == pair.oversampler &&
+           pair.oversampler->processThen (d, *filters[0], *filters[1]);
+}
+
+bool ChainNode::processCascade (int p, ProcessDataDyn& d)
+{
+    one_pole_children::Filter* filters[2] = {};
+
+    if (!activePair (p, filters))
         return false;
 
     // FilterNodeBase::process for each, up to the filtering.

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "radedodade/containers/OnePoleChildren.h"
 #include "radedodade/core/NodeContainer.h"
 
 #include <vector>
@@ -11,6 +12,7 @@ namespace radedodade
 {
 
 class InterpretedNode;
+class OversampleBase;
 
 class ChainNode : public SerialNode
 {
@@ -19,7 +21,8 @@ public:
 
     juce::String getNodeDescription() const override { return "A container for serial processing of nodes"; }
 
-    /** SerialNode::prepare, then finds the pairs of one-pole filter nodes it runs in one walk. */
+    /** SerialNode::prepare, then finds the pairs of one-pole filter nodes it runs in one walk (and
+        those an oversampling container before them runs). */
     void prepare (PrepareSpecs specs) override;
     void process (ProcessDataDyn& data) override;
     void processFrame (FrameDataDyn& data) override;
@@ -31,16 +34,20 @@ public:
     void reset() override;
 
 private:
+    bool activePair (int index, one_pole_children::Filter* (&filters)[2]) const;
     bool processCascade (int index, ProcessDataDyn& d);
+    bool processAfterOversampler (int index, ProcessDataDyn& d);
 
     DynamicSerialProcessor obj;
 
     // Two one-pole filter nodes one after the other (a high-pass into a low-pass, say) filter
     // the block in one walk. Set in prepare; each pair is used only while it is still in place.
+    // A pair right after an oversampling container runs inside its down-sampler's output loop.
     struct OnePolePair
     {
         int index = 0;
         InterpretedNode *first = nullptr, *second = nullptr;
+        OversampleBase* oversampler = nullptr;
     };
     static constexpr int maxPairs = 4;
     OnePolePair pairs[maxPairs];

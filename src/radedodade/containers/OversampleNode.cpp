@@ -178,7 +178,32 @@ void OversampleBase::findOnePoleHead()
         onePoleHead = one_pole_children::find (getChildNodes().getObjectPointerUnchecked (0));
 }
 
-void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os)
+namespace
+{
+
+// FilterNodeBase::process up to the filtering, then the sub-type's recursion as the
+// oversampler runs it.
+vezu::HalfBandOversampler::OnePole beginOnePole (one_pole_children::Filter& filter, float* const* channels,
+                                                 int numChannels, int numSamples)
+{
+    juce::AudioBuffer<float> view (channels, numChannels, numSamples);
+    vezu::FilterBlock block (view, 0, numSamples);
+    auto& f = filter.node.getCurrentFilter();
+    f.beginBlock (block);
+
+    auto& sub = f.getSubType();
+    vezu::HalfBandOversampler::OnePole pole;
+    pole.a = sub.getInputCoefficient();
+    pole.b = sub.getFeedbackCoefficient();
+    pole.mode = sub.getMode();
+    pole.states = sub.getStates();
+    return pole;
+}
+
+} // namespace
+
+void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os, one_pole_children::Filter* thenFirst,
+                                    one_pole_children::Filter* thenSecond)
 {
     constexpr int onePoleChannels = vezu::SimpleOnePoleSubType::maxChannels;
 
@@ -193,17 +218,7 @@ void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os)
     // The same conditions under which the chain and the node would run the filter on the block.
     if (filter != nullptr && os.canFilterUp() && numChannels <= onePoleChannels)
     {
-        juce::AudioBuffer<float> view (piece.channels, numChannels, piece.numSamples * os.getFactor());
-        vezu::FilterBlock block (view, 0, view.getNumSamples());
-        auto& f = filter->node.getCurrentFilter();
-        f.beginBlock (block);
-
-        auto& sub = f.getSubType();
-        Oversampler::OnePole pole;
-        pole.a = sub.getInputCoefficient();
-        pole.b = sub.getFeedbackCoefficient();
-        pole.mode = sub.getMode();
-        pole.states = sub.getStates();
+        const auto pole = beginOnePole (*filter, piece.channels, numChannels, piece.numSamples * os.getFactor());
         up = os.processSamplesUp (piece.channels, numChannels, piece.numSamples, pole);
         first = 1;
     }
@@ -224,7 +239,32 @@ void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os)
 
     obj.process (ud, first);
 
-    os.processSamplesDown (piece.channels, numChannels, piece.numSamples);
+    if (thenFirst != nullptr && thenSecond != nullptr)
+    {
+        // After the children, as the chain would begin them.
+        const auto f = beginOnePole (*thenFirst, piece.channels, numChannels, piece.numSamples);
+        const auto g = beginOnePole (*thenSecond, piece.channels, numChannels, piece.numSamples);
+        os.processSamplesDown (piece.channels, numChannels, piece.numSamples, f, g);
+    }
+    else
+    {
+        os.processSamplesDown (piece.channels, numChannels, piece.numSamples);
+    }
+}
+
+bool OversampleBase::processThen (ProcessDataDyn& d, one_pole_children::Filter& first,
+                                  one_pole_children::Filter& second)
+{
+    auto* os = oversampler.get();
+
+    // The chain filters min (channels, 16) channels of the whole block; processRaised min
+    // (channels, prepared) channels of each piece.
+    if (isBypassed() || preparedBypassed || os == nullptr || !os->canFilterUp() || d.numSamples > preparedBlockSize ||
+        d.numChannels > preparedChannels || d.numChannels > vezu::SimpleOnePoleSubType::maxChannels)
+        return false;
+
+    processRaised (d, *os, &first, &second);
+    return true;
 }
 
 void OversampleBase::process (ProcessDataDyn& d)

@@ -13,6 +13,7 @@
 #pragma once
 
 #include "radedodade/containers/DeferredRebuild.h"
+#include "radedodade/containers/OnePoleChildren.h"
 #include "radedodade/core/NodeContainer.h"
 
 #include "dsp/utility/HalfBandOversampler.h"
@@ -47,6 +48,12 @@ public:
     void handleVezuEvent (vezu::VezuEvent& e) override;
     void reset() override;
 
+    /** Audio thread: process(), then first and second (filters that would filter the block next,
+        in its chain) over the result, inside the down-sampler's output loop; the same samples as
+        running the three one after the other. False, with nothing done, where it cannot: bypassed,
+        no oversampler, FIR filters, a block longer than prepared or more channels than prepared. */
+    bool processThen (ProcessDataDyn& data, one_pole_children::Filter& first, one_pole_children::Filter& second);
+
     /** Prepares again at the normal or the raised rate. Message or scripting thread. */
     void setBypassed (bool shouldBeBypassed) override;
 
@@ -67,7 +74,8 @@ private:
     void rebuild();
     static std::unique_ptr<Oversampler> createOversampler (const PrepareSpecs& specs, int factor, int filterType);
     void findOnePoleHead();
-    void processRaised (ProcessDataDyn& piece, Oversampler& os);
+    void processRaised (ProcessDataDyn& piece, Oversampler& os, one_pole_children::Filter* thenFirst = nullptr,
+                        one_pole_children::Filter* thenSecond = nullptr);
 
     // A first child that is a one-pole filter node runs inside the up-sampler's output loop.
     // Set in prepare; used only while it is still the first child.

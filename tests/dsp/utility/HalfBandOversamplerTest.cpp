@@ -229,5 +229,67 @@ TEST (HalfBandOversampler, AOnePoleInTheUpSamplerGivesTheSamplesOfTheFilterAfter
             }
 }
 
+// Two one-poles run inside the down-sampler's output loop give the samples and states of the
+// filters run one after the other on its output, for each pair of modes, factor and channel count
+// (odd ones end in an unpaired channel).
+TEST (HalfBandOversampler, TwoOnePolesInTheDownSamplerGiveTheSamplesOfTheFiltersAfterIt)
+{
+    constexpr int maxBlock = 48;
+
+    for (int modes = 0; modes < 9; ++modes)
+        for (int stages : { 1, 2 })
+            for (int nc : { 1, 2, 3 })
+            {
+                HalfBandOversampler fused (nc, stages, HalfBandOversampler::FilterType::polyphaseIir, maxBlock);
+                HalfBandOversampler plain (nc, stages, HalfBandOversampler::FilterType::polyphaseIir, maxBlock);
+                SimpleOnePoleSubType filters[2];
+                std::vector<float> states[2] = { std::vector<float> ((size_t) nc, 0.0f),
+                                                 std::vector<float> ((size_t) nc, 0.0f) };
+                HalfBandOversampler::OnePole poles[2];
+
+                for (int k = 0; k < 2; ++k)
+                {
+                    const int mode = k == 0 ? modes / 3 : modes % 3;
+                    filters[k].setMode (mode);
+                    filters[k].setCoefficients (48000.0, 20.0 + 7000.0 * k, 1.0, 0.0);
+                    poles[k].a = filters[k].getInputCoefficient();
+                    poles[k].b = filters[k].getFeedbackCoefficient();
+                    poles[k].mode = mode;
+                    poles[k].states = states[k].data();
+                }
+
+                Channels a (nc, maxBlock), b (nc, maxBlock);
+                float worst = 0.0f;
+
+                for (int block = 0; block < 10; ++block)
+                {
+                    const int n = maxBlock - 7 * (block % 3);
+                    a.fill (block);
+                    b.fill (block);
+
+                    fused.processSamplesUp (a.pointers.data(), nc, n);
+                    fused.processSamplesDown (a.pointers.data(), nc, n, poles[0], poles[1]);
+
+                    plain.processSamplesUp (b.pointers.data(), nc, n);
+                    plain.processSamplesDown (b.pointers.data(), nc, n);
+                    juce::AudioBuffer<float> view (b.pointers.data(), nc, n);
+                    filters[0].processSamples (view, 0, n);
+                    filters[1].processSamples (view, 0, n);
+
+                    for (int c = 0; c < nc; ++c)
+                        for (int i = 0; i < n; ++i)
+                            worst = juce::jmax (
+                                worst, std::abs (a.data[(size_t) c][(size_t) i] - b.data[(size_t) c][(size_t) i]));
+                }
+
+                for (int k = 0; k < 2; ++k)
+                    for (int c = 0; c < nc; ++c)
+                        worst = juce::jmax (worst, std::abs (states[k][(size_t) c] - filters[k].getStates()[c]));
+
+                EXPECT_EQ (worst, 0.0f) << "modes " << modes / 3 << " and " << modes % 3 << ", " << (1 << stages)
+                                        << "x, " << nc << " channels";
+            }
+}
+
 } // namespace
 } // namespace vezu
