@@ -4,11 +4,79 @@
 
 #include <cmath>
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#define VEZU_GAIN_SSE2 1
+#endif
+
 namespace vezu
 {
 
 namespace
 {
+
+/** The steady gain, the width and the balance of a pair in one pass instead of three: each
+    sample goes through the same operations in the same order, so the results are the same to
+    the bit. */
+template <bool applyWidth, bool applyBalance>
+void steadyPair (float* __restrict left, float* __restrict right, int numSamples, float leftGain, float rightGain,
+                 float sideGain, float leftBalance, float rightBalance) noexcept
+{
+    int i = 0;
+
+#if VEZU_GAIN_SSE2
+    const __m128 lg = _mm_set1_ps (leftGain), rg = _mm_set1_ps (rightGain), half = _mm_set1_ps (0.5f),
+                 s = _mm_set1_ps (sideGain);
+    const __m128 lb = _mm_set1_ps (leftBalance), rb = _mm_set1_ps (rightBalance);
+
+    for (; i + 4 <= numSamples; i += 4)
+    {
+        __m128 l = _mm_mul_ps (_mm_loadu_ps (left + i), lg);
+        __m128 r = _mm_mul_ps (_mm_loadu_ps (right + i), rg);
+
+        if constexpr (applyWidth)
+        {
+            const __m128 mid = _mm_mul_ps (_mm_add_ps (l, r), half);
+            const __m128 side = _mm_mul_ps (_mm_sub_ps (r, l), s);
+            l = _mm_sub_ps (mid, side);
+            r = _mm_add_ps (mid, side);
+        }
+
+        if constexpr (applyBalance)
+        {
+            l = _mm_mul_ps (l, lb);
+            r = _mm_mul_ps (r, rb);
+        }
+
+        _mm_storeu_ps (left + i, l);
+        _mm_storeu_ps (right + i, r);
+    }
+#endif
+
+    for (; i < numSamples; ++i)
+    {
+        float l = left[i] * leftGain;
+        float r = right[i] * rightGain;
+
+        if constexpr (applyWidth)
+        {
+            const float mid = (l + r) * 0.5f;
+            const float side = (r - l) * sideGain;
+            l = mid - side;
+            r = mid + side;
+        }
+
+        if constexpr (applyBalance)
+        {
+            l *= leftBalance;
+            r *= rightBalance;
+        }
+
+        left[i] = l;
+        right[i] = r;
+    }
+}
 
 float peakOf (const float* samples, int numSamples) noexcept
 {
@@ -132,34 +200,51 @@ void GainCore::process (juce::AudioBuffer<float>& view, int startSample, int num
             rightDelay.processBlock (right, numSamples);
     }
 
-    leftGain.applyGain (left, numSamples);
-    if (right != nullptr)
-        rightGain.applyGain (right, numSamples);
-    else
-        rightGain.skip (numSamples); // stays in step for when the view is a pair again
-
     const float width = widthFactor.load (std::memory_order_relaxed);
-    if (right != nullptr && width != 1.0f)
-    {
-        const float w = modulation.width != 1.0f ? (width - 1.0f) * modulation.width + 1.0f : width;
-        const float sideGain = w * 0.5f;
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            const float mid = (left[i] + right[i]) * 0.5f;
-            const float side = (right[i] - left[i]) * sideGain;
-            left[i] = mid - side;
-            right[i] = mid + side;
-        }
-    }
+    const bool widened = right != nullptr && width != 1.0f;
+    const float w = modulation.width != 1.0f ? (width - 1.0f) * modulation.width + 1.0f : width;
+    const float sideGain = w * 0.5f;
 
     const float balance = balanceSmoother.smooth (getBalance()) * modulation.balance;
     const auto [leftBalance, rightBalance] = balanceGains (balance);
-    if (leftBalance != rightBalance)
+    const bool balanced = leftBalance != rightBalance;
+
+    if (right != nullptr && !leftGain.isSmoothing() && !rightGain.isSmoothing())
     {
-        juce::FloatVectorOperations::multiply (left, leftBalance, numSamples);
+        const float lg = leftGain.getTargetValue(), rg = rightGain.getTargetValue();
+
+        if (widened)
+            balanced ? steadyPair<true, true> (left, right, numSamples, lg, rg, sideGain, leftBalance, rightBalance)
+                     : steadyPair<true, false> (left, right, numSamples, lg, rg, sideGain, leftBalance, rightBalance);
+        else
+            balanced ? steadyPair<false, true> (left, right, numSamples, lg, rg, sideGain, leftBalance, rightBalance)
+                     : steadyPair<false, false> (left, right, numSamples, lg, rg, sideGain, leftBalance, rightBalance);
+    }
+    else
+    {
+        leftGain.applyGain (left, numSamples);
         if (right != nullptr)
-            juce::FloatVectorOperations::multiply (right, rightBalance, numSamples);
+            rightGain.applyGain (right, numSamples);
+        else
+            rightGain.skip (numSamples); // stays in step for when the view is a pair again
+
+        if (widened)
+        {
+            for (int i = 0; i < numSamples; ++i)
+            {
+                const float mid = (left[i] + right[i]) * 0.5f;
+                const float side = (right[i] - left[i]) * sideGain;
+                left[i] = mid - side;
+                right[i] = mid + side;
+            }
+        }
+
+        if (balanced)
+        {
+            juce::FloatVectorOperations::multiply (left, leftBalance, numSamples);
+            if (right != nullptr)
+                juce::FloatVectorOperations::multiply (right, rightBalance, numSamples);
+        }
     }
 
     // Two passes over the block: only for a caller that shows them.
