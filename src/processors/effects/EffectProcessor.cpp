@@ -377,9 +377,10 @@ void MasterEffectProcessor::renderWholeBuffer (juce::AudioSampleBuffer&, int sta
     calculateModulationValues (startSample, numSamples);
 }
 
-void MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero)
+float MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero)
 {
     auto d = getDisplayValues();
+    float largest = 0.0f;
 
     if (zero || view.hasBeenCleared() || numSamples <= 0)
     {
@@ -394,9 +395,11 @@ void MasterEffectProcessor::storePeaks (const juce::AudioSampleBuffer& view, int
         d.outL = peaks.first;
         if (hasRight)
             d.outR = peaks.second;
+        largest = std::max (peaks.first, peaks.second);
     }
 
     setDisplayValues (d);
+    return largest;
 }
 
 void MasterEffectProcessor::meterMatrix (const juce::AudioSampleBuffer& chainBuffer)
@@ -533,7 +536,10 @@ void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int num
     suspended = false;
     applyEffect (view, 0, numSamples);
 
-    const bool silentOutput = isSilent (view, 0, numSamples);
+    // A peak above the threshold is loud by every test of isSilent; only a quieter block (or one
+    // whose NaN the peaks passed over) needs its own pass.
+    const float peak = storePeaks (view, numSamples, view.getNumChannels() > 1, false);
+    const bool silentOutput = !(peak > silenceThreshold) && isSilent (view, 0, numSamples);
 
     if (suspendable)
     {
@@ -545,8 +551,6 @@ void MasterEffectProcessor::renderActive (juce::AudioSampleBuffer& view, int num
         outputSounding = hasTail() && !silentOutput;
         silentBlockCounter = 0;
     }
-
-    storePeaks (view, numSamples, view.getNumChannels() > 1, false);
 }
 
 juce::ValueTree MasterEffectProcessor::exportAsValueTree() const

@@ -193,7 +193,8 @@ private:
     void renderFading (juce::AudioSampleBuffer& view, int numSamples);
     void finishBypassFade() noexcept;
     void renderActive (juce::AudioSampleBuffer& view, int numSamples);
-    void storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero);
+    /** Returns the larger of the peaks it measured (0 when it measured none). */
+    float storePeaks (const juce::AudioSampleBuffer& view, int numSamples, bool hasRight, bool zero);
     void meterMatrix (const juce::AudioSampleBuffer& chainBuffer);
 
     mutable juce::SpinLock bypassLock;
