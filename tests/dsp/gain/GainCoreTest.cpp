@@ -236,6 +236,50 @@ TEST (GainCore, FullWidthIgnoresWidthModulation)
         ASSERT_EQ (f.left (i), Fixture::leftAt (f.start() + i));
 }
 
+TEST (GainCore, GainWidthAndBalanceTogetherOnBlocksOfAnyLength)
+{
+    struct Case
+    {
+        float decibels;
+        float widthPercent;
+        float balance;
+        int numSamples;
+    };
+
+    // Lengths below, at and past a multiple of four: the vector pass and its scalar tail.
+    for (const Case c :
+         { Case{ -6.0f, 150.0f, 40.0f, 1 }, Case{ -6.0f, 150.0f, 40.0f, 7 }, Case{ 3.0f, 50.0f, -30.0f, 61 },
+           Case{ 0.0f, 0.0f, 100.0f, 64 }, Case{ -12.0f, 200.0f, 0.0f, 13 }, Case{ 6.0f, 100.0f, -70.0f, 10 } })
+    {
+        GainCore core;
+        core.setGainDecibels (c.decibels);
+        core.setWidthPercent (c.widthPercent);
+        core.setBalance (c.balance);
+        core.prepare (gainCoreRate, gainCoreBlockSize);
+
+        juce::AudioBuffer<float> block (2, c.numSamples);
+        for (int i = 0; i < c.numSamples; ++i)
+        {
+            block.setSample (0, i, Fixture::leftAt (i));
+            block.setSample (1, i, Fixture::rightAt (i));
+        }
+        core.process (block, 0, c.numSamples, {});
+
+        const float g = juce::Decibels::decibelsToGain (c.decibels, -100.0f);
+        const float sideGain = c.widthPercent * 0.01f * 0.5f;
+        const double e = std::exp (-2.0 * M_PI * gainCoreBlockSize / gainCoreRate);
+        const auto [leftGain, rightGain] = GainCore::balanceGains (static_cast<float> ((1.0 - e) * c.balance));
+
+        for (int i = 0; i < c.numSamples; ++i)
+        {
+            const float l = Fixture::leftAt (i) * g, r = Fixture::rightAt (i) * g;
+            const float mid = (l + r) * 0.5f, side = (r - l) * sideGain;
+            ASSERT_NEAR (block.getSample (0, i), (mid - side) * leftGain, 1e-5) << c.numSamples << " at " << i;
+            ASSERT_NEAR (block.getSample (1, i), (mid + side) * rightGain, 1e-5) << c.numSamples << " at " << i;
+        }
+    }
+}
+
 TEST (GainCore, TheBalanceLawKeepsPowerConstant)
 {
     struct Case
