@@ -52,12 +52,16 @@ bool SimpleReadWriteLock::tryEnterRead() noexcept
     if (!enabled || isWriterThread())
         return false;
 
-    if (!tryTakeSpinFlag())
-        return false;
+    // Counted in first, then the flag looked at: a writer takes the flag first, then looks at
+    // the count (both in the one order of sequentially consistent operations), so one of the
+    // two sees the other. Readers then never take the flag from each other.
+    numReaders.fetch_add (1, std::memory_order_seq_cst);
 
-    numReaders.fetch_add (1, std::memory_order_acq_rel);
-    spinFlag.store (0, std::memory_order_release);
-    return true;
+    if (spinFlag.load (std::memory_order_seq_cst) == 0)
+        return true;
+
+    numReaders.fetch_sub (1, std::memory_order_release);
+    return false;
 }
 
 void SimpleReadWriteLock::enterWrite() noexcept
@@ -69,17 +73,17 @@ void SimpleReadWriteLock::enterWrite() noexcept
 
     // New readers are kept out now; wait for the ones that slipped in before.
     for (int i = 0; i < 5; ++i)
-        if (numReaders.load (std::memory_order_acquire) == 0)
+        if (numReaders.load (std::memory_order_seq_cst) == 0)
             return;
 
     for (int i = 0; i < 10; ++i)
     {
-        if (numReaders.load (std::memory_order_acquire) == 0)
+        if (numReaders.load (std::memory_order_seq_cst) == 0)
             return;
         pause (1);
     }
 
-    while (numReaders.load (std::memory_order_acquire) != 0)
+    while (numReaders.load (std::memory_order_seq_cst) != 0)
         pause (10);
 }
 

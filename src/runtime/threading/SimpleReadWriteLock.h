@@ -23,7 +23,8 @@ public:
     /** Any thread. False (nothing taken) when disabled or on the writer's thread. */
     bool enterRead() noexcept;
 
-    /** Any thread, the audio thread included: one attempt, never waits on the spin flag. */
+    /** Any thread, the audio thread included: one attempt, never waits; fails only while a
+        writer holds or is taking the lock, or a blocking reader is counting itself in. */
     bool tryEnterRead() noexcept;
 
     void exitRead() noexcept { numReaders.fetch_sub (1, std::memory_order_release); }
@@ -45,7 +46,9 @@ public:
     bool writeAccessIsLocked() const noexcept { return writer.load (std::memory_order_acquire) != nullptr; }
     bool writeAccessIsLockedByCurrentThread() const noexcept
     {
-        return writer.load (std::memory_order_acquire) == juce::Thread::getCurrentThreadId();
+        // Most calls find no writer: the thread id is asked for only when there is one.
+        const auto w = writer.load (std::memory_order_acquire);
+        return w != nullptr && w == juce::Thread::getCurrentThreadId();
     }
 
     class ScopedReadLock
@@ -96,7 +99,7 @@ public:
 
 private:
     static void pause (int times) noexcept;
-    bool tryTakeSpinFlag() noexcept { return spinFlag.exchange (1, std::memory_order_acquire) == 0; }
+    bool tryTakeSpinFlag() noexcept { return spinFlag.exchange (1, std::memory_order_seq_cst) == 0; }
     bool isWriterThread() const noexcept { return writeAccessIsLockedByCurrentThread(); }
 
     std::atomic<int> spinFlag{ 0 };
