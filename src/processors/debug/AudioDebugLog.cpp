@@ -117,10 +117,12 @@ AudioDebugLog::ScopedPerformanceCheck::ScopedPerformanceCheck (int l, Processor*
             startMs = juce::Time::getMillisecondCounterHiRes();
         }
 
-    // A new scope of the warned location may warn again.
+    // A new scope of the warned location may warn again. Looked at before the exchange, which
+    // is a locked instruction even when it fails, and nearly every scope finds no warning.
     auto& warned = getStatistics().warnedLocation;
-    auto expected = location;
-    warned.compare_exchange_strong (expected, 0, std::memory_order_relaxed);
+
+    if (auto expected = location; warned.load (std::memory_order_relaxed) == expected)
+        warned.compare_exchange_strong (expected, 0, std::memory_order_relaxed);
 }
 
 AudioDebugLog::ScopedPerformanceCheck::~ScopedPerformanceCheck()
