@@ -3,6 +3,7 @@
 // buttons, and the "Keyboard" panel built from its description.
 
 #include "support/TestPaths.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
@@ -219,8 +220,6 @@ struct KeyboardPanelFixture : public ::testing::Test
         return dynamic_cast<MidiKeyboardPanel*> (tile->getCurrentFloatingPanel());
     }
 
-    static void waitForMessages() { juce::MessageManager::getInstance()->runDispatchLoopUntil (30); }
-
     RootChainHost mc;
     std::unique_ptr<FloatingTile> tile;
 };
@@ -307,12 +306,12 @@ TEST_F (KeyboardPanelFixture, TheMpeKeyboardFollowsTheMpeMode)
 
     auto& mpe = mc.host()->getMidiAutomationHandler()->getMPEData();
     mpe.setMpeMode (true);
-    waitForMessages();
+    pumpUntil ([&] { return panel->getKeyboard()->isMpeKeyboard(); });
     ASSERT_TRUE (panel->getKeyboard()->isMpeKeyboard());
     EXPECT_EQ (panel->getKeyboardComponent()->getBounds(), panel->getLocalBounds());
 
     mpe.setMpeMode (false);
-    waitForMessages();
+    pumpUntil ([&] { return !panel->getKeyboard()->isMpeKeyboard(); });
     EXPECT_FALSE (panel->getKeyboard()->isMpeKeyboard());
 }
 
