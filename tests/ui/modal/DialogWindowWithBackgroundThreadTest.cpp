@@ -133,7 +133,7 @@ TEST (DialogWindowWithBackgroundThread, ClosesWhenFinishedOrRunsOnTheMessageThre
     auto* d = s.dialog.getComponent();
     d->runsSynchronous = true;
     d->getButton ("OK")->triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    test::pumpUntil ([&] { return s.dialog == nullptr || d->finished == 1; });
 
     if (s.dialog != nullptr)
     {

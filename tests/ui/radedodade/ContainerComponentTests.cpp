@@ -7,6 +7,7 @@
 #include "radedodade/containers/CloneNode.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -201,7 +202,12 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
     // The parameter area moves the first child down by its 106 pixels, and back.
     auto chainTree = network->getNodeWithId ("chain")->getValueTree();
     chainTree.setProperty (PropertyIds::ShowParameters, true, nullptr);
-    runContainerLoop (100);
+    vezu::test::pumpUntil (
+        [&]
+        {
+            auto* c = findContainer (&graph, "chain");
+            return c != nullptr && c->getParameterComponent().isVisible();
+        });
     chain = findContainer (&graph, "chain");
     ASSERT_NE (chain, nullptr);
     EXPECT_TRUE (chain->getParameterComponent().isVisible());
@@ -210,7 +216,12 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
     EXPECT_EQ (chain->getWorkspaceButton().getBounds(), juce::Rectangle<int> (10, 140, 16, 16));
 
     chainTree.setProperty (PropertyIds::ShowParameters, false, nullptr);
-    runContainerLoop (100);
+    vezu::test::pumpUntil (
+        [&]
+        {
+            auto* c = findContainer (&graph, "chain");
+            return c != nullptr && !c->getChildComponents().isEmpty() && c->getChildComponents()[0]->getY() == 58;
+        });
     chain = findContainer (&graph, "chain");
     EXPECT_EQ (chain->getChildComponents()[0]->getY(), 58);
     EXPECT_EQ (chain->getWorkspaceButton().getBounds(), juce::Rectangle<int> (10, 34, 16, 16));
@@ -218,7 +229,13 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
     // F3 shows the container as the graph's root, where it has no workspace button.
     EXPECT_TRUE (chain->getWorkspaceButton().isVisible());
     EXPECT_TRUE (chain->keyPressed (juce::KeyPress (juce::KeyPress::F3Key)));
-    runContainerLoop (500);
+    vezu::test::pumpUntil (
+        [&]
+        {
+            auto* c = findContainer (&graph, "chain");
+            return graph.getCurrentRootNode() == network->getNodeWithId ("chain") && c != nullptr &&
+                   !c->getWorkspaceButton().isVisible();
+        });
     EXPECT_EQ (graph.getCurrentRootNode(), network->getNodeWithId ("chain"));
     chain = findContainer (&graph, "chain");
     ASSERT_NE (chain, nullptr);
@@ -228,7 +245,12 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
 
     // A folded container shows no children.
     chainTree.setProperty (PropertyIds::Folded, true, nullptr);
-    runContainerLoop (100);
+    vezu::test::pumpUntil (
+        [&]
+        {
+            auto* c = findContainer (&graph, "chain");
+            return c != nullptr && c->getChildComponents().isEmpty();
+        });
     chain = findContainer (&graph, "chain");
     EXPECT_TRUE (chain->getChildComponents().isEmpty());
     EXPECT_EQ (chain->getHeight(), 24);
@@ -238,7 +260,8 @@ TEST (ContainerComponent, ChildrenAndRulersFollowTheLayout)
     ASSERT_NE (serial, nullptr);
     chainTree.setProperty (PropertyIds::Folded, false, nullptr);
     network->getNodeWithId ("chain")->setNodeProperty (PropertyIds::IsVertical, false);
-    runContainerLoop (100);
+    vezu::test::pumpUntil (
+        [&] { return dynamic_cast<ParallelNodeComponent*> (findContainer (&graph, "chain")) != nullptr; });
     EXPECT_NE (dynamic_cast<ParallelNodeComponent*> (findContainer (&graph, "chain")), nullptr);
 }
 

@@ -4,6 +4,7 @@
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
@@ -83,7 +84,7 @@ TEST (DspNetworkGraph, EnteringAContainerIsAnUndoStepOfItsOwn)
 
     // Undo finishes through the animated path; without a viewport it finishes at once.
     graph.getRootUndoButtons().undoButton.triggerClick();
-    runLoop (50);
+    vezu::test::pumpUntil ([&] { return graph.isShowingRootNode(); });
     EXPECT_TRUE (graph.isShowingRootNode());
     EXPECT_TRUE (graph.getBreadcrumbs().isEmpty());
     EXPECT_FALSE (graph.getRootUndoButtons().isVisible());
@@ -134,7 +135,8 @@ TEST (DspNetworkGraph, TheShownRootHasNoPowerOrCloseButton)
 
     // The power button writes the bypass; F2 opens the rename editor.
     gainBox->getHeader().powerButton.triggerClick();
-    runLoop (20);
+    vezu::test::pumpUntil ([&]
+                           { return (bool) network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Bypassed]; });
     EXPECT_TRUE ((bool) network->getNodeWithId ("gain2")->getValueTree()[PropertyIds::Bypassed]);
     EXPECT_TRUE (gainBox->keyPressed (juce::KeyPress (juce::KeyPress::F2Key)));
     EXPECT_NE (gainBox->getHeader().getRenameEditor(), nullptr);

@@ -8,6 +8,7 @@
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/KeyboardPopup.h"
 #include "ui/radedodade/NodeComponent.h"
@@ -303,7 +304,8 @@ TEST (KeyboardPopup, DeletingAnUnusedNodeRemovesItsRow)
     ASSERT_EQ (row->getEntry().name, "spare");
 
     row->getDeleteButton().triggerClick();
-    runPopupLoop (30);
+    vezu::test::pumpUntil (
+        [&] { return f.network->getNodeWithId ("spare") == nullptr && !f.rowNames().contains ("spare"); });
 
     EXPECT_EQ (f.network->getNodeWithId ("spare"), nullptr);
     EXPECT_FALSE (f.rowNames().contains ("spare"));

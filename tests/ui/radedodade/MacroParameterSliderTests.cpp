@@ -9,6 +9,7 @@
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/MouseEvents.h"
+#include "support/MessageLoop.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
@@ -149,7 +150,7 @@ TEST (MacroParameterSlider, TheToolbarSwitchesEditModeWhichARebuiltKnobKeeps)
     EXPECT_TRUE (knob->getKnob().isEnabled());
 
     toolbar->dragButton.triggerClick();
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return knob->isEditEnabled(); });
     EXPECT_TRUE (knob->isEditEnabled());
     EXPECT_TRUE (knob->getDeleteButton().isVisible());
     EXPECT_FALSE (knob->getKnob().isEnabled());
@@ -165,7 +166,7 @@ TEST (MacroParameterSlider, TheToolbarSwitchesEditModeWhichARebuiltKnobKeeps)
     EXPECT_TRUE (rebuilt->isEditEnabled());
 
     toolbar->dragButton.triggerClick();
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return !rebuilt->isEditEnabled(); });
     EXPECT_FALSE (rebuilt->isEditEnabled());
     EXPECT_FALSE (rebuilt->getDeleteButton().isVisible());
     EXPECT_TRUE (rebuilt->getKnob().isEnabled());
@@ -194,19 +195,19 @@ TEST (MacroParameterSlider, TheWarningFollowsTargetRangesAndCopiesTheFirst)
 
     // One target of two differing is enough; a tree no connection names changes nothing.
     f.setRange ("gain3", "Gain", -24.0, 6.0);
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return s.getWarningButton().isVisible(); });
     EXPECT_TRUE (s.getWarningButton().isVisible());
     s.checkTargetRange (f.parameterTreeOf ("gain2", "Smoothing"));
     EXPECT_TRUE (s.getWarningButton().isVisible());
 
     f.setRange ("gain3", "Gain", 0.0, 1.0);
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return !s.getWarningButton().isVisible(); });
     EXPECT_FALSE (s.getWarningButton().isVisible());
 
     // The copy asks first and takes the first target's range and converter.
     f.setRange ("gain2", "Gain", -100.0, 0.0);
     f.parameterTreeOf ("gain2", "Gain").setProperty (PropertyIds::TextToValueConverter, "Decibel", nullptr);
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return s.getWarningButton().isVisible(); });
     EXPECT_TRUE (s.getWarningButton().isVisible());
 
     const auto saved = MacroParameterSlider::askToCopyRange;
@@ -222,7 +223,7 @@ TEST (MacroParameterSlider, TheWarningFollowsTargetRangesAndCopiesTheFirst)
 
     const auto own = f.root()->getParameterFromIndex (0)->getTreeData();
     s.getWarningButton().triggerClick();
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return askedTitle.isNotEmpty(); });
     EXPECT_EQ (askedTitle, "Range mismatch");
     EXPECT_TRUE (askedText.startsWith ("Do you want to copy the range of the first target to this parameter?  \n> "
                                        "Parameter Range: `"));
@@ -232,7 +233,7 @@ TEST (MacroParameterSlider, TheWarningFollowsTargetRangesAndCopiesTheFirst)
 
     answer = true;
     s.getWarningButton().triggerClick();
-    runMacroLoop (30);
+    vezu::test::pumpUntil ([&] { return (double) own[PropertyIds::MinValue] == -100.0; });
     EXPECT_EQ ((double) own[PropertyIds::MinValue], -100.0);
     EXPECT_EQ ((double) own[PropertyIds::MaxValue], 0.0);
     EXPECT_EQ (own[PropertyIds::TextToValueConverter].toString(), "Decibel");

@@ -6,6 +6,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
@@ -417,7 +418,7 @@ TEST (ParameterSlider, DefaultValueFlashAndLearnableRootParameters)
     // A driven knob flashes on a jump above 1 % of its range and fades in steps of 0.08.
     auto tree = a.getParameterTree();
     tree.setProperty (PropertyIds::Automated, true, nullptr);
-    runKnobLoop (30);
+    vezu::test::pumpUntil ([&] { return !a.isEnabled(); });
     EXPECT_FALSE (a.isEnabled());
 
     a.timerCallback();
@@ -743,7 +744,7 @@ TEST (ParameterPopup, SizesFollowTheRootParameters)
         ->getValueTree()
         .getChildWithName (PropertyIds::Parameters)
         .appendChild (makeKnobParameter ("P5", 0.0, 1.0, 0.5), nullptr);
-    runKnobLoop (50);
+    vezu::test::pumpUntil ([&] { return popup.getKnobs().size() == 6 && popup.getWidth() == 768; });
     EXPECT_EQ (popup.getKnobs().size(), 6);
     EXPECT_EQ (popup.getWidth(), 768);
 }

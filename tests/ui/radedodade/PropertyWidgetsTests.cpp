@@ -3,6 +3,7 @@
 // toggle row with undo, the slider whose range follows value and limits, and the rows drawn.
 
 #include "radedodade/core/PropertyIds.h"
+#include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "ui/radedodade/PropertyWidgets.h"
@@ -258,7 +259,7 @@ TEST (PropertyWidgets, TheToggleRowWritesOneUndoableChange)
 
     um.beginNewTransaction();
     button.triggerClick();
-    runWidgetLoop (30);
+    vezu::test::pumpUntil ([&] { return !(bool) tree[PropertyIds::HasTail] && button.getButtonText() == "Disabled"; });
     EXPECT_FALSE ((bool) tree[PropertyIds::HasTail]);
     EXPECT_EQ (button.getButtonText(), "Disabled");
 
