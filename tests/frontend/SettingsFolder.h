@@ -24,8 +24,10 @@ struct ScopedSettingsFolder
         folder.deleteRecursively();
     }
 
+    // A name of its own: test programs run side by side on one temporary folder, and a name
+    // that is only free when looked at can be taken by another one before it is made.
     juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getNonexistentChildFile ("orvallis-settings", "", false);
+                            .getChildFile ("orvallis-settings-" + juce::Uuid().toDashedString());
 };
 
 } // namespace vezu::test
