@@ -662,7 +662,7 @@ TEST (ContainerComponent, TheToolbarAsksForANewNameUntilItIsFree)
 
     answers = { "Parameter" };
     toolbar->addButton.triggerClick();
-    runContainerLoop (50);
+    vezu::test::pumpUntil ([&] { return chain->getNumParameters() == 1; });
     ASSERT_EQ (chain->getNumParameters(), 1);
     EXPECT_EQ (chain->getParameterFromIndex (0)->getId(), "Parameter");
 
@@ -670,7 +670,7 @@ TEST (ContainerComponent, TheToolbarAsksForANewNameUntilItIsFree)
     asked.clear();
     answers = { "Parameter", "Parameter", "Other" };
     toolbar->addButton.triggerClick();
-    runContainerLoop (50);
+    vezu::test::pumpUntil ([&] { return chain->getNumParameters() == 2; });
     EXPECT_EQ (chain->getNumParameters(), 2);
     EXPECT_EQ (shownMessages.size(), 2);
     EXPECT_EQ (shownMessages[0], "Already there|The parameter Parameter already exists. You need to be more creative.");
@@ -679,10 +679,11 @@ TEST (ContainerComponent, TheToolbarAsksForANewNameUntilItIsFree)
 
     answers.clear();
     toolbar->addButton.triggerClick();
-    runContainerLoop (50);
+    vezu::test::pumpUntil ([&] { return asked.size() == 4; });
     EXPECT_EQ (chain->getNumParameters(), 2);
 
     // The knobs follow the parameter list.
+    vezu::test::pumpUntil ([&] { return cc->getParameterComponent().getSliders().size() == 2; });
     EXPECT_EQ (cc->getParameterComponent().getSliders().size(), 2);
 
     // Containers with fixed parameters hide the toolbar's buttons.
