@@ -129,10 +129,10 @@ void downLoop (float* states, const float* coefficients, const float* complement
     delayB = l[3];
 }
 
-// As downLoop, then two one-pole filters ({ a, b, mode } each, modes as SimpleOnePoleSubType's)
-// one after the other on the output, their recursions beside the allpasses'. Lanes 0 and 2 carry
-// the channels; 1 and 3 run the same arithmetic on values no one reads.
-template <int Direct, bool Odd>
+// As downLoop, then two one-pole filters ({ a, b } each, modes as SimpleOnePoleSubType's) one
+// after the other on the output, their recursions beside the allpasses'. Lanes 0 and 2 carry the
+// channels; 1 and 3 run the same arithmetic on values no one reads.
+template <int Direct, bool Odd, int ModeF, int ModeG>
 void downLoopFiltered (float* states, const float* coefficients, const float* complements, const float* a,
                        const float* b, float* dstA, float* dstB, float& delayA, float& delayB, int numSamples,
                        const float* f, const float* g, float* fStates, float* gStates) noexcept
@@ -141,9 +141,6 @@ void downLoopFiltered (float* states, const float* coefficients, const float* co
     __m128 previous = _mm_set_ps (delayB, 0.0f, delayA, 0.0f);
     const __m128 half = _mm_set1_ps (0.5f);
     const __m128 fa = _mm_set1_ps (f[0]), fb = _mm_set1_ps (f[1]), ga = _mm_set1_ps (g[0]), gb = _mm_set1_ps (g[1]);
-    const auto lowPass = [] (float mode) { return _mm_castsi128_ps (_mm_set1_epi32 (mode == 0.0f ? -1 : 0)); };
-    const auto highPass = [] (float mode) { return _mm_castsi128_ps (_mm_set1_epi32 (mode == 1.0f ? -1 : 0)); };
-    const __m128 fLow = lowPass (f[2]), fHigh = highPass (f[2]), gLow = lowPass (g[2]), gHigh = highPass (g[2]);
     __m128 y = _mm_set_ps (0.0f, fStates[1], 0.0f, fStates[0]);
     __m128 z = _mm_set_ps (0.0f, gStates[1], 0.0f, gStates[0]);
 
@@ -157,9 +154,9 @@ void downLoopFiltered (float* states, const float* coefficients, const float* co
         previous = v;
 
         y = _mm_sub_ps (_mm_mul_ps (fa, o), _mm_mul_ps (fb, y));
-        const __m128 u = _mm_blendv_ps (_mm_blendv_ps (o, _mm_sub_ps (o, y), fHigh), y, fLow);
+        const __m128 u = onePoleOutput<ModeF> (o, y);
         z = _mm_sub_ps (_mm_mul_ps (ga, u), _mm_mul_ps (gb, z));
-        const __m128 w = _mm_blendv_ps (_mm_blendv_ps (u, _mm_sub_ps (u, z), gHigh), z, gLow);
+        const __m128 w = onePoleOutput<ModeG> (u, z);
 
         dstA[i] = _mm_cvtss_f32 (w);
         dstB[i] = _mm_cvtss_f32 (_mm_movehl_ps (w, w));
@@ -245,12 +242,23 @@ bool downFiltered (int direct, bool odd, float* states, const float* coefficient
                    int numSamples, const float* firstPole, const float* secondPole, float* firstStates,
                    float* secondStates) noexcept
 {
+    // Modes 0 and 1 as they are, any other passes.
+    const auto modeOf = [] (float m) { return m == 0.0f ? 0 : (m == 1.0f ? 1 : 2); };
+    const int modes = modeOf (firstPole[2]) * 3 + modeOf (secondPole[2]);
+
     return dispatch (direct, odd,
                      [&] (auto d, auto o)
                      {
-                         downLoopFiltered<decltype (d)::value, decltype (o)::value> (
-                             states, coefficients, complements, a, b, dstA, dstB, delayA, delayB, numSamples, firstPole,
-                             secondPole, firstStates, secondStates);
+                         constexpr int n = decltype (d)::value;
+                         constexpr bool isOdd = decltype (o)::value;
+                         using Loop = decltype (&downLoopFiltered<n, isOdd, 0, 0>);
+                         constexpr Loop loops[] = { downLoopFiltered<n, isOdd, 0, 0>, downLoopFiltered<n, isOdd, 0, 1>,
+                                                    downLoopFiltered<n, isOdd, 0, 2>, downLoopFiltered<n, isOdd, 1, 0>,
+                                                    downLoopFiltered<n, isOdd, 1, 1>, downLoopFiltered<n, isOdd, 1, 2>,
+                                                    downLoopFiltered<n, isOdd, 2, 0>, downLoopFiltered<n, isOdd, 2, 1>,
+                                                    downLoopFiltered<n, isOdd, 2, 2> };
+                         loops[modes](states, coefficients, complements, a, b, dstA, dstB, delayA, delayB, numSamples,
+                                      firstPole, secondPole, firstStates, secondStates);
                          return true;
                      });
 }
