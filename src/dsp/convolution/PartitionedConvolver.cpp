@@ -47,17 +47,21 @@ void addFloats (float* dest, const float* src, int n) noexcept
 
 // Estimated nanoseconds per sample of a stage with `partitions` partitions of `block`: a
 // transform pair of 2 * block per block, and one complex multiply-add of its bins per partition.
+// Fitted to timings of UniformConvolver and the direct head (portable transform, one core of an
+// AVX-512 server): the transforms cost nearly the same per sample from 128 up, and a partition
+// or a tap far less than a transform, so fewer, larger stages win sooner than a log2 growth
+// suggests.
 double stageCost (int block, int partitions) noexcept
 {
-    const double transforms = 0.3 * std::log2 (2.0 * block) + 2.0 + 64.0 / block;
+    const double transforms = 0.28 * std::log2 (2.0 * block) - 1.3 + 113.0 / block;
     const double bins = static_cast<double> (RealFft::splitStride (2 * block)) / block;
-    return transforms + 0.45 * bins * partitions;
+    return transforms + 0.14 * bins * partitions;
 }
 
 // The direct head: one vector multiply-add per tap and output vector, eight vectors at a time.
 double directCost (int taps) noexcept
 {
-    return 0.5 + 0.065 * taps;
+    return 0.1 + 0.025 * taps;
 }
 
 constexpr int smallestBlock = 16;
