@@ -3,6 +3,8 @@
 #if defined(__AVX2__) && defined(__FMA__)
 #include "dsp/filters/StaticBiquadKernels.h"
 
+#include <immintrin.h>
+
 namespace vezu::biquad::avx2
 {
 
@@ -21,10 +23,62 @@ void runPair (const Coefficients& k, State& left, State& right, float* l, float*
     biquad::runPair<true> (k, left, right, l, r, numSamples);
 }
 
+namespace
+{
+
+struct PairCoefficients
+{
+    __m128d b0, b1, b2, a1, a2;
+
+    explicit PairCoefficients (const Coefficients& k) noexcept
+        : b0 (_mm_set1_pd (k.b0)), b1 (_mm_set1_pd (k.b1)), b2 (_mm_set1_pd (k.b2)), a1 (_mm_set1_pd (k.a1)),
+          a2 (_mm_set1_pd (k.a2))
+    {
+    }
+};
+
+// step<true> on both lanes: the same operations, so the same bits per channel.
+inline __m128d pairStep (const PairCoefficients& k, __m128d& s1, __m128d& s2, __m128d x) noexcept
+{
+    const __m128d y = _mm_add_pd (_mm_mul_pd (k.b0, x), s1);
+    s1 = _mm_fnmadd_pd (k.a1, y, _mm_add_pd (_mm_mul_pd (k.b1, x), s2));
+    s2 = _mm_fnmadd_pd (k.a2, y, _mm_mul_pd (k.b2, x));
+    return y;
+}
+
+} // namespace
+
+// Left and right in the two lanes of one register: the four scalar recursions issued more
+// instructions than the pipes could take, so the loop waited for throughput, not for latency.
 void runPairCascade (const Coefficients& k1, State& left1, State& right1, const Coefficients& k2, State& left2,
                      State& right2, float* l, float* r, int numSamples) noexcept
 {
-    biquad::runPairCascade<true> (k1, left1, right1, k2, left2, right2, l, r, numSamples);
+    const PairCoefficients c1 (k1), c2 (k2);
+    __m128d s11 = _mm_set_pd (right1.s1, left1.s1), s12 = _mm_set_pd (right1.s2, left1.s2);
+    __m128d s21 = _mm_set_pd (right2.s1, left2.s1), s22 = _mm_set_pd (right2.s2, left2.s2);
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const __m128d x = _mm_cvtps_pd (_mm_unpacklo_ps (_mm_load_ss (l + i), _mm_load_ss (r + i)));
+        const __m128d m = _mm_cvtps_pd (_mm_cvtpd_ps (pairStep (c1, s11, s12, x)));
+        const __m128 y = _mm_cvtpd_ps (pairStep (c2, s21, s22, m));
+        _mm_store_ss (l + i, y);
+        _mm_store_ss (r + i, _mm_movehdup_ps (y));
+    }
+
+    double lanes[2];
+    _mm_storeu_pd (lanes, s11);
+    left1.s1 = lanes[0];
+    right1.s1 = lanes[1];
+    _mm_storeu_pd (lanes, s12);
+    left1.s2 = lanes[0];
+    right1.s2 = lanes[1];
+    _mm_storeu_pd (lanes, s21);
+    left2.s1 = lanes[0];
+    right2.s1 = lanes[1];
+    _mm_storeu_pd (lanes, s22);
+    left2.s2 = lanes[0];
+    right2.s2 = lanes[1];
 }
 
 } // namespace vezu::biquad::avx2
