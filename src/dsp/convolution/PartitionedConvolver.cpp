@@ -19,6 +19,10 @@ namespace directhead::avx
 {
 void sums (const float* line, const float* taps, int numTaps, float* result, int numOutputs) noexcept;
 } // namespace directhead::avx
+namespace directhead::avx512
+{
+void sums (const float* line, const float* taps, int numTaps, float* result, int numOutputs) noexcept;
+} // namespace directhead::avx512
 #endif
 
 namespace
@@ -26,7 +30,7 @@ namespace
 
 // Outputs the direct head computes together, in the widest vectors it may use: the buffers
 // are padded by a group.
-constexpr int directGroup = 32;
+constexpr int directGroup = 64;
 
 #if defined(__x86_64__) || defined(_M_X64)
 using DirectHeadArch = xsimd::sse2;
@@ -294,8 +298,11 @@ void PartitionedConvolver::processDirect (const float* input, float* output, int
         const int n = std::min (numSamples, directPiece);
         copyFloats (line + taps - 1, input, n);
 
-        // Whole groups: the outputs past n read older line contents and are not used.
-        if (processor::hasAvx()) // built with AVX in a file of its own
+        // Whole groups: the outputs past n read older line contents and are not used. The wider
+        // sets each in a file of its own; every width gives the same bits.
+        if (processor::hasAvx512())
+            directhead::avx512::sums (line, directTaps.get(), taps, result, n);
+        else if (processor::hasAvx())
             directhead::avx::sums (line, directTaps.get(), taps, result, n);
         else
             directhead::simd::sums<DirectHeadArch> (line, directTaps.get(), taps, result, n);

@@ -21,6 +21,12 @@ bool hasAvx2Fma() noexcept
     static const bool has = __builtin_cpu_supports ("avx2") && __builtin_cpu_supports ("fma");
     return has;
 }
+
+bool hasAvx512() noexcept
+{
+    static const bool has = __builtin_cpu_supports ("avx512f");
+    return has;
+}
 #else
 bool hasSse41() noexcept
 {
@@ -31,6 +37,10 @@ bool hasAvx() noexcept
     return false;
 }
 bool hasAvx2Fma() noexcept
+{
+    return false;
+}
+bool hasAvx512() noexcept
 {
     return false;
 }

@@ -13,4 +13,7 @@ bool hasAvx() noexcept;
 /** AVX2 together with fused multiply-add. */
 bool hasAvx2Fma() noexcept;
 
+/** The AVX-512 foundation. */
+bool hasAvx512() noexcept;
+
 } // namespace vezu::processor
