@@ -46,6 +46,20 @@ inline __m128d pairStep (const PairCoefficients& k, __m128d& s1, __m128d& s2, __
     return y;
 }
 
+// Lane 0 is the left channel's state, lane 1 the right one's.
+inline __m128d loadStates (const State& left, const State& right, double State::*member) noexcept
+{
+    return _mm_set_pd (right.*member, left.*member);
+}
+
+inline void storeStates (__m128d lanes, State& left, State& right, double State::*member) noexcept
+{
+    double values[2];
+    _mm_storeu_pd (values, lanes);
+    left.*member = values[0];
+    right.*member = values[1];
+}
+
 } // namespace
 
 // Left and right in the two lanes of one register: the four scalar recursions issued more
@@ -54,8 +68,8 @@ void runPairCascade (const Coefficients& k1, State& left1, State& right1, const 
                      State& right2, float* l, float* r, int numSamples) noexcept
 {
     const PairCoefficients c1 (k1), c2 (k2);
-    __m128d s11 = _mm_set_pd (right1.s1, left1.s1), s12 = _mm_set_pd (right1.s2, left1.s2);
-    __m128d s21 = _mm_set_pd (right2.s1, left2.s1), s22 = _mm_set_pd (right2.s2, left2.s2);
+    __m128d s11 = loadStates (left1, right1, &State::s1), s12 = loadStates (left1, right1, &State::s2);
+    __m128d s21 = loadStates (left2, right2, &State::s1), s22 = loadStates (left2, right2, &State::s2);
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -66,19 +80,10 @@ void runPairCascade (const Coefficients& k1, State& left1, State& right1, const 
         _mm_store_ss (r + i, _mm_movehdup_ps (y));
     }
 
-    double lanes[2];
-    _mm_storeu_pd (lanes, s11);
-    left1.s1 = lanes[0];
-    right1.s1 = lanes[1];
-    _mm_storeu_pd (lanes, s12);
-    left1.s2 = lanes[0];
-    right1.s2 = lanes[1];
-    _mm_storeu_pd (lanes, s21);
-    left2.s1 = lanes[0];
-    right2.s1 = lanes[1];
-    _mm_storeu_pd (lanes, s22);
-    left2.s2 = lanes[0];
-    right2.s2 = lanes[1];
+    storeStates (s11, left1, right1, &State::s1);
+    storeStates (s12, left1, right1, &State::s2);
+    storeStates (s21, left2, right2, &State::s1);
+    storeStates (s22, left2, right2, &State::s2);
 }
 
 } // namespace vezu::biquad::avx2
