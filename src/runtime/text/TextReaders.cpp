@@ -45,7 +45,7 @@ double readDoubleValue (const juce::String& text)
         .getDoubleValue();
 }
 
-bool readBase64Block (const juce::String& text, juce::MemoryBlock& out)
+bool readBase64Block (const juce::String& text, juce::MemoryBlock& out, size_t maxBytes)
 {
     const auto dot = text.indexOfChar ('.');
     const auto count = text.substring (0, dot);
@@ -53,8 +53,10 @@ bool readBase64Block (const juce::String& text, juce::MemoryBlock& out)
     if (dot <= 0 || dot > 9 || !count.containsOnly ("0123456789"))
         return false;
 
+    const auto bytes = count.getLargeIntValue();
+
     // Six bits a character.
-    if (count.getLargeIntValue() * 8 > (juce::int64) (text.length() - dot - 1) * 6)
+    if ((juce::uint64) bytes > (juce::uint64) maxBytes || bytes * 8 > (juce::int64) (text.length() - dot - 1) * 6)
         return false;
 
     return out.fromBase64Encoding (text);

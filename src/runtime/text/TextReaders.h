@@ -3,6 +3,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
+#include <limits>
+
 namespace vezu
 {
 
@@ -15,8 +18,9 @@ double readDoubleValue (const juce::String& text);
 
 /** juce::MemoryBlock::fromBase64Encoding ("<byte count>.<characters>") without its trust in the
     count: JUCE sizes the block from it before it reads a character, so a count the characters
-    cannot fill, a negative one or one of more than nine digits is refused (false, out left as
-    it was) instead of allocating whatever it says. */
-bool readBase64Block (const juce::String& text, juce::MemoryBlock& out);
+    cannot fill, a negative one, one of more than nine digits or one above maxBytes is refused
+    (false, out left as it was) instead of allocating whatever it says. */
+bool readBase64Block (const juce::String& text, juce::MemoryBlock& out,
+                      size_t maxBytes = std::numeric_limits<size_t>::max());
 
 } // namespace vezu

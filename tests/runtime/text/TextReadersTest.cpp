@@ -59,11 +59,19 @@ TEST (TextReaders, Base64BlocksWhoseCountTheCharactersCannotFillAreRefused)
     EXPECT_EQ (empty.getSize(), 0u);
 
     // A negative count sized JUCE's block to nearly 2^64 bytes, a large one to what it said.
-    for (const char* bad : { "-1.AAAA", "99999.AAAA", "1234567890.AAAA", "+4.AAAAAA", ".AAAA", "no dot", "" })
+    for (const char* bad : { "-1.AAAA", "99999.AAAA", "1234567890.AAAA", "-9223372036854775808.AAAA", "+4.AAAAAA",
+                             ".AAAA", "no dot", "" })
     {
         SCOPED_TRACE (bad);
         juce::MemoryBlock kept ("kept", 4);
         EXPECT_FALSE (vezu::readBase64Block (bad, kept));
         EXPECT_EQ (kept, juce::MemoryBlock ("kept", 4));
     }
+
+    // A cap refuses a count above it before anything is decoded; one at the cap reads.
+    juce::MemoryBlock capped ("kept", 4);
+    EXPECT_FALSE (vezu::readBase64Block (encoded, capped, original.getSize() - 1));
+    EXPECT_EQ (capped, juce::MemoryBlock ("kept", 4));
+    EXPECT_TRUE (vezu::readBase64Block (encoded, capped, original.getSize()));
+    EXPECT_EQ (capped, original);
 }

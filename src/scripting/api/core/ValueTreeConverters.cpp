@@ -352,16 +352,6 @@ juce::var objectProperties (const juce::ValueTree& tree)
 }
 } // namespace
 
-//==============================================================================
-bool decodeBoundedBase64 (const juce::String& text, juce::MemoryBlock& mb, size_t maxBytes)
-{
-    // The checked reader refuses a count its characters cannot hold; this one also caps it.
-    if (text.upToFirstOccurrenceOf (".", false, false).getLargeIntValue() > (juce::int64) maxBytes)
-        return false;
-
-    return readBase64Block (text, mb);
-}
-
 juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Identifier& treeType)
 {
     juce::ValueTree root (treeType);
@@ -404,7 +394,7 @@ juce::ValueTree convertBase64ToValueTree (const juce::String& text)
     juce::MemoryBlock packed, unpacked;
 
     // A zlib stream shrinks a tree stream by at most about 1000 to 1.
-    if (!decodeBoundedBase64 (text.trim(), packed, maxUnpackedBytes) || !inflate (packed, unpacked))
+    if (!readBase64Block (text.trim(), packed, maxUnpackedBytes) || !inflate (packed, unpacked))
         return {};
 
     BoundedReader reader (unpacked);
@@ -423,7 +413,7 @@ juce::ValueTree convertStoredBase64ToValueTree (const juce::String& text)
 
     juce::MemoryBlock packed;
 
-    if (!decodeBoundedBase64 (text.trim(), packed, maxUnpackedBytes))
+    if (!readBase64Block (text.trim(), packed, maxUnpackedBytes))
         return {};
 
     const auto readTree = [] (const juce::MemoryBlock& stream)
@@ -677,7 +667,7 @@ juce::Array<float> decodeFloats (const juce::String& text)
     juce::MemoryBlock mb;
     juce::Array<float> values;
 
-    if (decodeBoundedBase64 (text, mb, maxUnpackedBytes) && mb.getSize() % sizeof (float) == 0)
+    if (readBase64Block (text, mb, maxUnpackedBytes) && mb.getSize() % sizeof (float) == 0)
         values.addArray (static_cast<const float*> (mb.getData()), (int) (mb.getSize() / sizeof (float)));
 
     return values;

@@ -26,10 +26,6 @@ juce::ValueTree convertVarToValueTree (const juce::var& value, const juce::Ident
     become numbers (parseNumericString). */
 juce::var convertValueTreeToDynamicObject (const juce::ValueTree& tree);
 
-/** The memory-block base-64 form ("count.data"), refused before allocating when the byte count it
-    claims is more than its characters hold or than maxBytes. */
-bool decodeBoundedBase64 (const juce::String& text, juce::MemoryBlock& block, size_t maxBytes);
-
 /** The tree stream, zlib-compressed at level 9, in the memory-block base-64 form. */
 juce::String convertValueTreeToBase64 (const juce::ValueTree& tree);
 

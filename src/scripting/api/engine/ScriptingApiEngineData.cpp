@@ -16,6 +16,7 @@
 #include "runtime/ProjectInfo.h"
 #include "runtime/text/JSONReader.h"
 #include "runtime/text/RegexHelpers.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -154,7 +155,7 @@ juce::var Engine::uncompressJSONText (const juce::String& base64, juce::String* 
 {
     juce::MemoryBlock packed;
 
-    if (!ValueTreeConverters::decodeBoundedBase64 (base64.trim(), packed, ValueTreeConverters::maxUnpackedBytes))
+    if (!readBase64Block (base64.trim(), packed, ValueTreeConverters::maxUnpackedBytes))
         return {};
 
     // The frame's claimed size is checked before anything grows to it.
