@@ -20,9 +20,7 @@ namespace
 /** Runs the message loop until everything posted so far has been delivered. */
 void deliverPendingMessages()
 {
-    bool delivered = false;
-    juce::MessageManager::callAsync ([&delivered] { delivered = true; });
-    ASSERT_TRUE (vezu::test::pumpUntil ([&delivered] { return delivered; }));
+    ASSERT_TRUE (vezu::test::pumpPosted());
 }
 
 struct RecordingListener : public DspNetwork::SelectionListener

@@ -57,12 +57,7 @@ struct WebViewScript : ::testing::Test
     WebViewData& data() { return mc.host()->getOrCreateWebViewData ("WV"); }
 
     /** Runs the posted evaluations. */
-    static void flushMessages()
-    {
-        std::atomic<bool> done{ false };
-        juce::MessageManager::callAsync ([&] { done = true; });
-        pumpUntil ([&] { return done.load(); });
-    }
+    static void flushMessages() { pumpPosted(); }
 };
 
 } // namespace

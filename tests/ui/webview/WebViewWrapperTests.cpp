@@ -180,9 +180,7 @@ TEST (WebViewWrapper, AClearedOrDeletedViewMakesNoBrowser)
     std::thread maker ([&] { vezu::WebViewWrapper view (data, RecordingBrowser::factory (log)); });
     maker.join();
 
-    std::atomic<bool> flushed{ false };
-    juce::MessageManager::callAsync ([&] { flushed = true; });
-    pumpUntil ([&] { return flushed.load(); });
+    pumpPosted();
     EXPECT_EQ (log->created, 0);
     EXPECT_FALSE (data->hasWebViews());
 }
