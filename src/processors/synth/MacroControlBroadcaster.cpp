@@ -213,21 +213,34 @@ template <typename F> void MacroControlBroadcaster::MacroControlData::writeConne
 
     // A value set while the list was locked for writing is applied here, by the writer.
     if (valuePending.exchange (false))
-        applyValue (value.load());
+    {
+        SimpleReadWriteLock::ScopedReadLock sl (lock);
+        applyLatestValue();
+    }
 }
 
-void MacroControlBroadcaster::MacroControlData::applyValue (float v)
+void MacroControlBroadcaster::MacroControlData::applyLatestValue()
 {
-    SimpleReadWriteLock::ScopedReadLock sl (lock);
-    const auto a = (double) (v / 127.0f);
+    // Two threads may apply at once (the writer's deferred value and a new one from the audio
+    // thread): whoever finishes after a newer value arrived applies again, so the last write
+    // to the parameters is always the latest value.
+    for (;;)
+    {
+        const auto version = valueVersion.load();
+        const auto a = (double) (value.load() / 127.0f);
 
-    for (auto* c : parameters)
-        c->setParameterValue (a);
+        for (auto* c : parameters)
+            c->setParameterValue (a);
+
+        if (valueVersion.load() == version)
+            return;
+    }
 }
 
 void MacroControlBroadcaster::MacroControlData::setValue (float v) noexcept
 {
     value.store (v);
+    valueVersion.fetch_add (1);
 
     for (;;)
     {
@@ -236,7 +249,8 @@ void MacroControlBroadcaster::MacroControlData::setValue (float v) noexcept
         if (!lock.isEnabled() || lock.writeAccessIsLockedByCurrentThread())
         {
             valuePending.store (false);
-            applyValue (value.load());
+            SimpleReadWriteLock::ScopedReadLock rl (lock);
+            applyLatestValue();
             return;
         }
 
@@ -245,11 +259,7 @@ void MacroControlBroadcaster::MacroControlData::setValue (float v) noexcept
         if (sl.holdsLock())
         {
             valuePending.store (false);
-            const auto a = (double) (value.load() / 127.0f);
-
-            for (auto* c : parameters)
-                c->setParameterValue (a);
-
+            applyLatestValue();
             return;
         }
 

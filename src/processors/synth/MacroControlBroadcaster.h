@@ -172,13 +172,15 @@ public:
 
         /** Runs f under the write lock, then applies a value that setValue could not. */
         template <typename F> void writeConnections (F&& f);
-        void applyValue (float v);
+        /** Call with the lock held for reading. */
+        void applyLatestValue();
 
         const int index;
         MacroControlBroadcaster& broadcaster;
         mutable SimpleReadWriteLock lock;
         juce::String name;
         std::atomic<float> value{ 0.0f };
+        std::atomic<uint32_t> valueVersion{ 0 };
         std::atomic<bool> valuePending{ false };
         std::atomic<int> numWriters{ 0 };
         std::atomic<juce::Thread::ThreadID> notifyingThread{ nullptr };
