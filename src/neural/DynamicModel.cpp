@@ -1,4 +1,5 @@
 #include "neural/DynamicModel.h"
+#include "runtime/text/TextReaders.h"
 
 #include "neural/layers/DenseLayers.h"
 #include "neural/layers/TensorFlowReader.h"
@@ -248,9 +249,9 @@ std::vector<DynamicModel::LayerDescription> DynamicModel::parsePytorchLayerText 
         {
             auto pieces = juce::StringArray::fromTokens (part.trim(), "=", "");
             if (pieces[0].trim() == "in_features")
-                d.inputs = readSize (pieces[1].trim().getDoubleValue());
+                d.inputs = readSize (readDoubleValue (pieces[1].trim()));
             else if (pieces[0].trim() == "out_features")
-                d.outputs = readSize (pieces[1].trim().getDoubleValue());
+                d.outputs = readSize (readDoubleValue (pieces[1].trim()));
         }
 
         if (d.type == sequentialId)

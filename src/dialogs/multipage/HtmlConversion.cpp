@@ -1,4 +1,5 @@
 #include "dialogs/multipage/HtmlConversion.h"
+#include "runtime/text/TextReaders.h"
 
 #include "dialogs/multipage/DialogFormat.h"
 #include "dialogs/multipage/State.h"
@@ -157,7 +158,7 @@ bool htmlTextIsTrue (const juce::String& text)
     if (t.equalsIgnoreCase ("true") || t.equalsIgnoreCase ("yes"))
         return true;
 
-    return t.containsOnly ("-+.0123456789") && t.getDoubleValue() != 0.0;
+    return t.containsOnly ("-+.0123456789") && readDoubleValue (t) != 0.0;
 }
 } // namespace
 

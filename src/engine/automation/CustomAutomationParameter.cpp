@@ -1,4 +1,5 @@
 #include "engine/automation/CustomAutomationParameter.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cmath>
 
@@ -110,7 +111,7 @@ juce::String CustomAutomationParameter::getText (float x, int maximumLength) con
 float CustomAutomationParameter::getValueForText (const juce::String& text) const
 {
     const auto converter = getValueToTextConverter();
-    return normalise ((float) (converter.active ? converter.getValueForText (text) : text.getDoubleValue()));
+    return normalise ((float) (converter.active ? converter.getValueForText (text) : readDoubleValue (text)));
 }
 
 juce::NormalisableRange<double> CustomAutomationParameter::getParameterRange() const

@@ -1,4 +1,5 @@
 #include "engine/settings/VezuSettings.h"
+#include "runtime/text/TextReaders.h"
 
 #include "engine/AutoSaver.h"
 #include "engine/KillStateHandler.h"
@@ -538,7 +539,7 @@ bool Data::isPathKey (const juce::Identifier& id)
 
 bool Data::isNumberInRange (const juce::var& value, juce::Range<double> range)
 {
-    const auto v = value.toString().getDoubleValue();
+    const auto v = readDoubleValue (value.toString());
     return std::isfinite (v) && range.contains (v);
 }
 
@@ -556,7 +557,7 @@ juce::String Data::validateValue (const juce::Identifier& id, const juce::var& v
 
     if (id == OtherIds::AutosaveInterval)
     {
-        const auto v = (float) text.getDoubleValue();
+        const auto v = (float) readDoubleValue (text);
 
         if (!std::isfinite (v) || v < 1.0f || v > 30.0f)
             return "The autosave interval must be between 1 and 30 minutes";
@@ -685,7 +686,7 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
         const auto text = newValue.toString();
 
         if (id == AudioIds::Samplerate)
-            driver->setCurrentSampleRate (text.getDoubleValue());
+            driver->setCurrentSampleRate (readDoubleValue (text));
         else if (id == AudioIds::BufferSize)
             driver->setCurrentBlockSize (text.getIntValue());
         else if ((id == AudioIds::Driver || id == AudioIds::Device) && text.isNotEmpty())

@@ -1,4 +1,5 @@
 #include "modules/effects/EffectAttributeState.h"
+#include "runtime/text/TextReaders.h"
 
 #include "processors/core/Processor.h"
 
@@ -29,7 +30,7 @@ float EffectAttributeState::readNumber (const juce::var& property, float fallbac
         value = (float) property;
     else if (property.isString() && property.toString().trim().containsOnly ("0123456789.-+eE") &&
              property.toString().trim().isNotEmpty())
-        value = (float) property.toString().getDoubleValue();
+        value = (float) readDoubleValue (property.toString());
 
     return std::isfinite (value) ? value : fallback;
 }

@@ -1,4 +1,5 @@
 #include "modules/sampler/SfzImporter.h"
+#include "runtime/text/TextReaders.h"
 
 #include "runtime/text/RegexHelpers.h"
 #include "streaming/monolith/MonolithIds.h"
@@ -338,7 +339,7 @@ juce::var SfzImporter::convertOpcodeValue (Opcode o, const juce::String& text)
         return text == "loop_continuous" ? 1 : 0;
     case Opcode::lorand:
     case Opcode::hirand:
-        return text.getDoubleValue();
+        return readDoubleValue (text);
     case Opcode::lovel:
     case Opcode::hivel:
     case Opcode::offset:

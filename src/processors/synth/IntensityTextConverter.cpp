@@ -1,4 +1,5 @@
 #include "processors/synth/IntensityTextConverter.h"
+#include "runtime/text/TextReaders.h"
 
 namespace vezu::MatrixIds::Helpers
 {
@@ -69,7 +70,7 @@ juce::String IntensityTextConverter::getText (double x) const
 double IntensityTextConverter::getValue (const juce::String& text) const
 {
     if (data.intensityMode == 0)
-        return text.getDoubleValue() * 0.01;
+        return readDoubleValue (text) * 0.01;
 
     if (data.target == nullptr)
         return 0.0;

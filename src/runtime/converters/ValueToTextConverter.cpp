@@ -309,7 +309,7 @@ double ValueToTextConverter::getValueForText (const juce::String& text) const
             return textToValue (text);
     }
 
-    return text.getDoubleValue();
+    return readDoubleValue (text);
 }
 
 juce::String ValueToTextConverter::frequencyToText (double v)
@@ -325,7 +325,7 @@ juce::String ValueToTextConverter::frequencyToText (double v)
 
 double ValueToTextConverter::textToFrequency (const juce::String& t)
 {
-    return t.getDoubleValue() * (t.containsChar ('k') ? 1000.0 : 1.0);
+    return readDoubleValue (t) * (t.containsChar ('k') ? 1000.0 : 1.0);
 }
 
 juce::String ValueToTextConverter::timeToText (double v)
@@ -338,7 +338,7 @@ juce::String ValueToTextConverter::timeToText (double v)
 
 double ValueToTextConverter::textToTime (const juce::String& t)
 {
-    return t.getDoubleValue() * ((t.containsChar ('s') && !t.containsChar ('m')) ? 1000.0 : 1.0);
+    return readDoubleValue (t) * ((t.containsChar ('s') && !t.containsChar ('m')) ? 1000.0 : 1.0);
 }
 
 juce::String ValueToTextConverter::tempoSyncToText (double v)
@@ -364,7 +364,7 @@ double ValueToTextConverter::textToPan (const juce::String& t)
     if (t == "C")
         return 0.0;
 
-    const double v = t.getDoubleValue();
+    const double v = readDoubleValue (t);
     return t.containsChar ('L') ? -v : v;
 }
 
@@ -375,7 +375,7 @@ juce::String ValueToTextConverter::normalizedPercentageToText (double v)
 
 double ValueToTextConverter::textToNormalizedPercentage (const juce::String& t)
 {
-    return t.getDoubleValue() * 0.01;
+    return readDoubleValue (t) * 0.01;
 }
 
 juce::String ValueToTextConverter::decibelToText (double v)
@@ -390,7 +390,7 @@ juce::String ValueToTextConverter::decibelToText (double v)
 double ValueToTextConverter::textToDecibel (const juce::String& t)
 {
     // The shown text "-INF dB" must read back like "-INF", not as minus infinity.
-    return t.trim().startsWith ("-INF") ? -100.0 : t.getDoubleValue();
+    return t.trim().startsWith ("-INF") ? -100.0 : readDoubleValue (t);
 }
 
 juce::String ValueToTextConverter::semitonesToText (double v)
@@ -403,7 +403,7 @@ juce::String ValueToTextConverter::semitonesToText (double v)
 
 double ValueToTextConverter::textToSemitones (const juce::String& t)
 {
-    return t.getDoubleValue();
+    return readDoubleValue (t);
 }
 
 } // namespace vezu

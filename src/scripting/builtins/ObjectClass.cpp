@@ -1,4 +1,5 @@
 #include "scripting/builtins/ObjectClass.h"
+#include "runtime/text/TextReaders.h"
 #include "scripting/builtins/StringClass.h"
 
 namespace vezu::builtins
@@ -61,7 +62,7 @@ juce::var IntegerClass::parseFloat (const juce::var& value)
     if (value.isDouble() || value.isInt() || value.isInt64())
         return (double) value;
 
-    return value.toString().trim().getDoubleValue();
+    return readDoubleValue (value.toString().trim());
 }
 
 } // namespace vezu::builtins

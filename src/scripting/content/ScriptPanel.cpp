@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptPanel.h"
+#include "runtime/text/TextReaders.h"
 
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
@@ -84,7 +85,7 @@ struct Panel::ValueUndoAction final : juce::UndoableAction
             return false;
 
         // Numbers, bools and texts go through the processor as floats (a text that is no number is 0).
-        const auto f = v.isString() ? v.toString().getFloatValue() : (float) (double) v;
+        const auto f = v.isString() ? (float) readDoubleValue (v.toString()) : (float) (double) v;
         host->setControlValue (index, std::isfinite (f) ? f : 0.0f);
         return true;
     }

@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptedControlAudioParameter.h"
+#include "runtime/text/TextReaders.h"
 
 #include "control/ModuleHost.h"
 #include "engine/scripting/JavascriptThreadPool.h"
@@ -448,7 +449,7 @@ float ScriptedControlAudioParameter::getValueForText (const juce::String& text) 
         switch (type)
         {
         case Slider:
-            plain = text.getDoubleValue();
+            plain = readDoubleValue (text);
             break;
         case Button:
             plain = text == "On" ? 1.0 : 0.0;

@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownElements.h"
+#include "runtime/text/TextReaders.h"
 
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
@@ -570,11 +571,11 @@ juce::String MarkdownParser::ImageElement::generateHtml() const
         double value = 0.0;
 
         if (sizeText.contains ("%"))
-            value = sizeText.upToFirstOccurrenceOf ("%", false, false).getDoubleValue() / -100.0;
+            value = readDoubleValue (sizeText.upToFirstOccurrenceOf ("%", false, false)) / -100.0;
         else if (sizeText.contains ("px"))
-            value = sizeText.upToFirstOccurrenceOf ("px", false, false).getDoubleValue();
+            value = readDoubleValue (sizeText.upToFirstOccurrenceOf ("px", false, false));
         else
-            value = sizeText.getDoubleValue();
+            value = readDoubleValue (sizeText);
 
         // A share of the width is stored negative and becomes pixels of the reference width.
         if (value <= 0.0)

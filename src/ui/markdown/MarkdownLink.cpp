@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownLink.h"
+#include "runtime/text/TextReaders.h"
 
 #include "ui/markdown/MarkdownParser.h"
 
@@ -76,12 +77,12 @@ juce::String getPrettyName (const juce::String& s)
 double getSizeFromExtraString (const juce::String& s)
 {
     if (s.contains ("%"))
-        return -s.upToFirstOccurrenceOf ("%", false, false).getDoubleValue() / 100.0;
+        return -readDoubleValue (s.upToFirstOccurrenceOf ("%", false, false)) / 100.0;
 
     if (s.contains ("px"))
-        return s.upToFirstOccurrenceOf ("px", false, false).getDoubleValue();
+        return readDoubleValue (s.upToFirstOccurrenceOf ("px", false, false));
 
-    return s.getDoubleValue();
+    return readDoubleValue (s);
 }
 
 bool isImageLink (const juce::String& s)

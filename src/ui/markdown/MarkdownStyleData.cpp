@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownStyleData.h"
+#include "runtime/text/TextReaders.h"
 
 namespace vezu
 {
@@ -163,7 +164,7 @@ bool MarkdownStyleData::fromDynamicObject (const juce::var& obj, const FontLoade
         useSpecialBoldFont = (bool) *v;
 
     if (auto* v = get ("FontSize"))
-        fontSize = v->isString() ? v->toString().getFloatValue() : (float) (double) *v;
+        fontSize = v->isString() ? (float) readDoubleValue (v->toString()) : (float) (double) *v;
 
     if (fontName != "default" && loadFont)
         font = loadFont (fontName);

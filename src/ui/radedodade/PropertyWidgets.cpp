@@ -1,4 +1,5 @@
 #include "ui/radedodade/PropertyWidgets.h"
+#include "runtime/text/TextReaders.h"
 
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
@@ -354,7 +355,7 @@ double SliderWithLimit::SliderWithLimitSetter::getValueFromText (const juce::Str
     if (converter.active)
         return converter.getValueForText (text);
 
-    const auto x = text.getDoubleValue();
+    const auto x = vezu::readDoubleValue (text);
 
     // A typed number outside the range widens it, with a step fine enough for its decimals.
     auto n = 0;

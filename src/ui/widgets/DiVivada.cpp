@@ -1,4 +1,5 @@
 #include "ui/widgets/DiVivada.h"
+#include "runtime/text/TextReaders.h"
 
 #include "control/ModuleHost.h"
 #include "processors/modulators/ModulationQueries.h"
@@ -204,13 +205,13 @@ double DiVivada::getValueFromText (const juce::String& text)
     switch (mode)
     {
     case Frequency:
-        return text.getDoubleValue() * (text.contains ("kHz") ? 1000.0 : 1.0);
+        return readDoubleValue (text) * (text.contains ("kHz") ? 1000.0 : 1.0);
     case Decibel:
         return ValueToTextConverter::textToDecibel (text);
     case TempoSync:
         return (double) TempoSyncer::getTempoIndex (text);
     case NormalizedPercentage:
-        return text.getDoubleValue() / 100.0;
+        return readDoubleValue (text) / 100.0;
     default:
         return juce::Slider::getValueFromText (text);
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <zstd.h>
+#include <limits>
 
 #include "runtime/converters/ValueToTextConverter.h"
 
@@ -95,6 +96,9 @@ TEST (ValueToTextConverter, ModesParseTexts)
         { "Decibel", "+3.5 dB", 3.5 },
         { "Semitones", "-0.50 st", -0.5 },
         { "Semitones", "+12 st", 12.0 },
+        // Exponents whose digits overflow an int (JUCE's own reader wraps them to 1 and -1).
+        { "Decibel", "1e4294967297 dB", std::numeric_limits<double>::infinity() },
+        { "Frequency", "2e-4294967297 Hz", 0.0 },
     };
 
     for (const auto& c : cases)

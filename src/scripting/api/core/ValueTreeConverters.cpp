@@ -497,7 +497,7 @@ juce::var parseNumericString (const juce::var& value)
     }
 
     if (numberChars > 0 && foreignChars == 1 && foreignDot)
-        return juce::var (text.getDoubleValue());
+        return juce::var (readDoubleValue (text));
 
     return value;
 }
