@@ -14,6 +14,22 @@ namespace vezu
 using Component = ScriptingApi::Content::ScriptComponent;
 using Slider = ScriptingApi::Content::ScriptSlider;
 
+// Following the MPE mode ----------------------------------------------------------------------------
+
+MpeFollowingScriptProcessor::~MpeFollowingScriptProcessor()
+{
+    if (auto* data = getMPEData())
+        data->removeListener (this);
+}
+
+void MpeFollowingScriptProcessor::initialise()
+{
+    HardcodedScriptProcessor::initialise();
+
+    if (auto* data = getMPEData())
+        data->addListener (this);
+}
+
 // Legato with retrigger ---------------------------------------------------------------------------
 
 void LegatoProcessor::onInit()
@@ -99,7 +115,7 @@ void CCSwapper::onController()
 
 ReleaseTriggerScriptProcessor::ReleaseTriggerScriptProcessor (MainController* mc, const juce::String& id,
                                                               ModulatorSynth* ownerSynth)
-    : HardcodedScriptProcessor (mc, id, ownerSynth)
+    : MpeFollowingScriptProcessor (mc, id, ownerSynth)
 {
     outgoing = new ScriptingObjects::ScriptingMessageHolder (nullptr);
     outgoingVar = juce::var (outgoing.get());
@@ -107,20 +123,9 @@ ReleaseTriggerScriptProcessor::ReleaseTriggerScriptProcessor (MainController* mc
 
 ReleaseTriggerScriptProcessor::~ReleaseTriggerScriptProcessor()
 {
-    if (auto* data = getMPEData())
-        data->removeListener (this);
-
     messageHolders.clear();
     outgoingVar = juce::var();
     outgoing = nullptr;
-}
-
-void ReleaseTriggerScriptProcessor::initialise()
-{
-    HardcodedScriptProcessor::initialise();
-
-    if (auto* data = getMPEData())
-        data->addListener (this);
 }
 
 void ReleaseTriggerScriptProcessor::onInit()
@@ -169,7 +174,7 @@ void ReleaseTriggerScriptProcessor::onNoteOff()
     }
 
     auto stored = messageHolders.getUnchecked (index)->getMessageCopy();
-    const auto velocity = mpeMode ? messageObject->getVelocity() : stored.getVelocity();
+    const auto velocity = isMpeMode() ? messageObject->getVelocity() : stored.getVelocity();
     const auto v = (int) ((float) velocity * attenuation);
 
     if (v <= 0 || stored.isEmpty())
@@ -298,26 +303,6 @@ void CCToNoteProcessor::onControl (ScriptComponent* c, const juce::var& value)
 
 // Channel filter -----------------------------------------------------------------------------------
 
-ChannelFilterScriptProcessor::ChannelFilterScriptProcessor (MainController* mc, const juce::String& id,
-                                                            ModulatorSynth* ownerSynth)
-    : HardcodedScriptProcessor (mc, id, ownerSynth)
-{
-}
-
-ChannelFilterScriptProcessor::~ChannelFilterScriptProcessor()
-{
-    if (auto* data = getMPEData())
-        data->removeListener (this);
-}
-
-void ChannelFilterScriptProcessor::initialise()
-{
-    HardcodedScriptProcessor::initialise();
-
-    if (auto* data = getMPEData())
-        data->addListener (this);
-}
-
 void ChannelFilterScriptProcessor::onInit()
 {
     content->setHeight (50);
@@ -344,7 +329,7 @@ void ChannelFilterScriptProcessor::onInit()
 void ChannelFilterScriptProcessor::filter()
 {
     const auto c = messageObject->getChannel();
-    const bool passes = mpeMode ? (c >= 1 && mpeChannels[c - 1]) : c == channel;
+    const bool passes = isMpeMode() ? (c >= 1 && mpeChannels[c - 1]) : c == channel;
 
     if (!passes)
         ignoreEvent();

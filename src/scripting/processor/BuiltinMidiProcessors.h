@@ -9,9 +9,33 @@
 #include "scripting/processor/HardcodedScriptProcessor.h"
 
 #include <array>
+#include <atomic>
 
 namespace vezu
 {
+
+/** A built-in processor that follows the MPE mode: it listens from initialise on (being added
+    reports the current mode) until it is destroyed. The notifying thread writes the mode while
+    the audio thread reads it. */
+class MpeFollowingScriptProcessor : public HardcodedScriptProcessor,
+                                    public MidiControllerAutomationHandler::MPEData::Listener
+{
+public:
+    using HardcodedScriptProcessor::HardcodedScriptProcessor;
+    ~MpeFollowingScriptProcessor() override;
+
+    void initialise() override;
+
+    void mpeModeChanged (bool isEnabled) override { mpeMode.store (isEnabled, std::memory_order_relaxed); }
+    void mpeModulatorAssigned (Processor*, bool) override {}
+    void mpeDataReloaded() override {}
+
+protected:
+    bool isMpeMode() const noexcept { return mpeMode.load (std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> mpeMode{ false };
+};
 
 /** Monophonic: a new key ends the sounding one, and releasing it brings the previous key back
     (one key deep) with the new key's velocity. */
@@ -60,8 +84,7 @@ private:
 
 /** Plays the held note again when its key is released, with a velocity the table can lower
     by the time the key was held. */
-class ReleaseTriggerScriptProcessor final : public HardcodedScriptProcessor,
-                                            public MidiControllerAutomationHandler::MPEData::Listener
+class ReleaseTriggerScriptProcessor final : public MpeFollowingScriptProcessor
 {
 public:
     ReleaseTriggerScriptProcessor (MainController* mc, const juce::String& id, ModulatorSynth* ownerSynth);
@@ -75,14 +98,8 @@ public:
         return "Allows release trigger functionality with a time variant decrease of the velocity. ";
     }
 
-    void initialise() override;
-
     /** The message holders made so far (128, however often onInit ran). */
     int getNumMessageHolders() const noexcept { return messageHolders.size(); }
-
-    void mpeModeChanged (bool isEnabled) override { mpeMode = isEnabled; }
-    void mpeModulatorAssigned (Processor*, bool) override {}
-    void mpeDataReloaded() override {}
 
 protected:
     void onInit() override;
@@ -91,7 +108,6 @@ protected:
     void onControl (ScriptComponent* c, const juce::var& value) override;
 
 private:
-    bool mpeMode = false;
     juce::ReferenceCountedArray<ScriptingObjects::ScriptingMessageHolder> messageHolders;
     juce::ReferenceCountedObjectPtr<ScriptingObjects::ScriptingMessageHolder> outgoing;
     juce::var outgoingVar;
@@ -132,23 +148,15 @@ private:
 };
 
 /** Lets through only the events of one channel, or of the MPE channels in MPE mode. */
-class ChannelFilterScriptProcessor final : public HardcodedScriptProcessor,
-                                           public MidiControllerAutomationHandler::MPEData::Listener
+class ChannelFilterScriptProcessor final : public MpeFollowingScriptProcessor
 {
 public:
-    ChannelFilterScriptProcessor (MainController* mc, const juce::String& id, ModulatorSynth* ownerSynth);
-    ~ChannelFilterScriptProcessor() override;
+    using MpeFollowingScriptProcessor::MpeFollowingScriptProcessor;
 
     static juce::Identifier getClassType() { return "ChannelFilter"; }
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "MIDI Channel Filter"; }
     juce::String getDescription() const override { return "Filters messages that do not fit the given channel."; }
-
-    void initialise() override;
-
-    void mpeModeChanged (bool isEnabled) override { mpeMode = isEnabled; }
-    void mpeModulatorAssigned (Processor*, bool) override {}
-    void mpeDataReloaded() override {}
 
 protected:
     void onInit() override;
@@ -163,7 +171,6 @@ private:
     ScriptingApi::Content::ScriptComponent* channelNumber = nullptr;
     ScriptingApi::Content::ScriptComponent* mpeStart = nullptr;
     ScriptingApi::Content::ScriptComponent* mpeEnd = nullptr;
-    bool mpeMode = false;
     int channel = 1;
     juce::BigInteger mpeChannels;
 };
