@@ -188,6 +188,15 @@ void FloatKernels::mapFrom0To1 (Variant v, float* values, int count, Range range
 
 void FloatKernels::tanh (Variant v, float* values, int count) noexcept
 {
+#if VEZU_FLOAT_KERNELS_X86
+    // Twice the lanes for the same bits: the shapers' tanh is bound by its division's throughput.
+    if (v == Variant::Avx2Fma && processor::hasAvx512())
+    {
+        if (count > 0)
+            floatkernels::avx512::tanh (values, count);
+        return;
+    }
+#endif
     if (count > 0)
         VEZU_CALL_VARIANT (v, tanh, values, count)
 }

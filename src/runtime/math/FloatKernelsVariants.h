@@ -24,4 +24,10 @@ VEZU_DECLARE_FLOAT_KERNEL_VARIANT (avx2fma)
 
 #undef VEZU_DECLARE_FLOAT_KERNEL_VARIANT
 
+// The fused tanh in 16 lanes, which Avx2Fma runs where the processor has AVX-512.
+namespace avx512
+{
+void tanh (float* values, int count) noexcept;
+}
+
 } // namespace vezu::floatkernels

@@ -256,6 +256,33 @@ TEST (FloatKernels, TanhIsWithinAMillionthAndTheSameOnEveryPath)
     EXPECT_TRUE (std::isnan (FloatKernels::tanh (std::numeric_limits<float>::quiet_NaN())));
 }
 
+// Every length from one element to past two of the widest vectors: the tail gives each element
+// the bits the whole vectors give it and writes nothing past the count.
+TEST (FloatKernels, TanhTailsMatchTheOneValueFormAndStayInside)
+{
+    for (auto v : supportedVariants())
+        for (int n = 1; n <= 40; ++n)
+        {
+            std::vector<float> data ((size_t) n + 1);
+            for (int i = 0; i < n; ++i)
+                data[(size_t) i] = (float) (i - 20) * 0.37f;
+            data[(size_t) n] = 123.0f;
+
+            const auto source = data;
+            FloatKernels::tanh (v, data.data(), n);
+
+            for (int i = 0; i < n; ++i)
+            {
+                const float one = v == Variant::Avx2Fma ? vezu::rationaltanh::tanh<true> (source[(size_t) i])
+                                                        : vezu::rationaltanh::tanh (source[(size_t) i]);
+                EXPECT_EQ (0, std::memcmp (&one, &data[(size_t) i], sizeof (float)))
+                    << nameOf (v) << " n=" << n << " i=" << i;
+            }
+
+            EXPECT_EQ (123.0f, data[(size_t) n]) << nameOf (v) << " n=" << n;
+        }
+}
+
 TEST (FloatKernels, ACountOfZeroTouchesNothing)
 {
     float canary = 3.0f;
