@@ -57,134 +57,70 @@ juce::Array<juce::Identifier> getRegisteredGroups()
 }
 } // namespace GroupIds
 
-namespace ProjectIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "Name",
-                  "Version",
-                  "Description",
-                  "BundleIdentifier",
-                  "PluginCode",
-                  "EmbedAudioFiles",
-                  "EmbedImageFiles",
-                  "SupportFullDynamicsZEVU",
-                  "AdditionalDspLibraries",
-                  "OSXStaticLibs",
-                  "WindowsStaticLibFolder",
-                  "ExtraDefinitionsWindows",
-                  "ExtraDefinitionsOSX",
-                  "ExtraDefinitionsIOS",
-                  "ExtraDefinitionsLinux",
-                  "ExtraDefinitionsNetworkDll",
-                  "AppGroupID",
-                  "RedirectSampleFolder",
-                  "AAXCategoryFX",
-                  "VST3Category",
-                  "SupportMonoFX",
-                  "EnableMidiInputFX",
-                  "EnableMidiOut",
-                  "EnableSoundGeneratorsFX",
-                  "VST3Support",
-                  "UseRawFrontend",
-                  "ExpansionType",
-                  "LinkExpansionsToProject",
-                  "ReadOnlyFactoryPresets",
-                  "ForceStereoOutput",
-                  "AdminPermissions",
-                  "EmbedUserPresets",
-                  "OverwriteOldUserPresets",
-                  "EnableGlobalPreprocessor",
-                  "UseGlobalAppDataFolderWindows",
-                  "UseGlobalAppDataFolderMacOS",
-                  "DefaultUserPreset",
-                  "CompileWithPerfetto",
-                  "CompileWithDebugSymbols",
-                  "IncludeLorisInFrontend",
-                  "ProjectType" });
-}
-} // namespace ProjectIds
-
-namespace UserIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "Company", "CompanyCode", "CompanyURL", "CompanyCopyright", "TeamDevelopmentID" });
-}
-} // namespace UserIds
-
-namespace CompilerIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "VezuPath", "VisualStudioVersion", "UseIPP", "LegacyCPUSupport", "RebuildPoolFiles",
-                  "Support32BitMacOS", "CustomNodePath", "FaustPath", "FaustExternalEditor", "EnableLoris",
-                  "DefaultProjectFolder" });
-}
-} // namespace CompilerIds
-
-namespace ScriptingIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "EnableCallstack", "EnableOptimizations", "GlobalScriptPath", "CompileTimeout", "CodeFontSize",
-                  "EnableDebugMode", "SaveConnectedFilesOnCompile", "EnableMousePositioning",
-                  "WarnIfUndefinedParameters" });
-}
-} // namespace ScriptingIds
-
-namespace OtherIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "UseOpenGL", "GlobalSamplePath", "EnableAutosave", "AutosaveInterval", "AudioThreadGuardEnabled",
-                  "ExternalEditorPath", "AutoShowWorkspace", "EnableShaderLineNumbers", "ShowWelcomeScreen",
-                  "GlobalVezuScaleFactor", "MaxUnpackedSize", "MaxUnpackedFiles" });
-}
-} // namespace OtherIds
-
-namespace ExpansionSettingIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "UUID", "Tags", "Description" });
-}
-} // namespace ExpansionSettingIds
-
-namespace DocumentationIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "DocRepository", "RefreshOnStartup" });
-}
-} // namespace DocumentationIds
-
-namespace WorkbenchIds
-{
-juce::Array<juce::Identifier> getKeys()
-{
-    return ids ({ "PlayOnRecompile", "AddFade" });
-}
-} // namespace WorkbenchIds
-
 juce::Array<juce::Identifier> getKeysOfGroup (const juce::Identifier& g)
 {
     if (g == projectSettings)
-        return ProjectIds::getKeys();
+        return ids ({ "Name",
+                      "Version",
+                      "Description",
+                      "BundleIdentifier",
+                      "PluginCode",
+                      "EmbedAudioFiles",
+                      "EmbedImageFiles",
+                      "SupportFullDynamicsZEVU",
+                      "AdditionalDspLibraries",
+                      "OSXStaticLibs",
+                      "WindowsStaticLibFolder",
+                      "ExtraDefinitionsWindows",
+                      "ExtraDefinitionsOSX",
+                      "ExtraDefinitionsIOS",
+                      "ExtraDefinitionsLinux",
+                      "ExtraDefinitionsNetworkDll",
+                      "AppGroupID",
+                      "RedirectSampleFolder",
+                      "AAXCategoryFX",
+                      "VST3Category",
+                      "SupportMonoFX",
+                      "EnableMidiInputFX",
+                      "EnableMidiOut",
+                      "EnableSoundGeneratorsFX",
+                      "VST3Support",
+                      "UseRawFrontend",
+                      "ExpansionType",
+                      "LinkExpansionsToProject",
+                      "ReadOnlyFactoryPresets",
+                      "ForceStereoOutput",
+                      "AdminPermissions",
+                      "EmbedUserPresets",
+                      "OverwriteOldUserPresets",
+                      "EnableGlobalPreprocessor",
+                      "UseGlobalAppDataFolderWindows",
+                      "UseGlobalAppDataFolderMacOS",
+                      "DefaultUserPreset",
+                      "CompileWithPerfetto",
+                      "CompileWithDebugSymbols",
+                      "IncludeLorisInFrontend",
+                      "ProjectType" });
     if (g == juce::Identifier ("UserSettings"))
-        return UserIds::getKeys();
+        return ids ({ "Company", "CompanyCode", "CompanyURL", "CompanyCopyright", "TeamDevelopmentID" });
     if (g == juce::Identifier ("CompilerSettings"))
-        return CompilerIds::getKeys();
+        return ids ({ "VezuPath", "VisualStudioVersion", "UseIPP", "LegacyCPUSupport", "RebuildPoolFiles",
+                      "Support32BitMacOS", "CustomNodePath", "FaustPath", "FaustExternalEditor", "EnableLoris",
+                      "DefaultProjectFolder" });
     if (g == juce::Identifier ("ScriptingSettings"))
-        return ScriptingIds::getKeys();
+        return ids ({ "EnableCallstack", "EnableOptimizations", "GlobalScriptPath", "CompileTimeout", "CodeFontSize",
+                      "EnableDebugMode", "SaveConnectedFilesOnCompile", "EnableMousePositioning",
+                      "WarnIfUndefinedParameters" });
     if (g == otherSettings)
-        return OtherIds::getKeys();
+        return ids ({ "UseOpenGL", "GlobalSamplePath", "EnableAutosave", "AutosaveInterval", "AudioThreadGuardEnabled",
+                      "ExternalEditorPath", "AutoShowWorkspace", "EnableShaderLineNumbers", "ShowWelcomeScreen",
+                      "GlobalVezuScaleFactor", "MaxUnpackedSize", "MaxUnpackedFiles" });
     if (g == juce::Identifier ("ExpansionSettings"))
-        return ExpansionSettingIds::getKeys();
+        return ids ({ "UUID", "Tags", "Description" });
     if (g == juce::Identifier ("DocSettings"))
-        return DocumentationIds::getKeys();
+        return ids ({ "DocRepository", "RefreshOnStartup" });
     if (g == juce::Identifier ("DizaWorkbenchSettings"))
-        return WorkbenchIds::getKeys();
+        return ids ({ "PlayOnRecompile", "AddFade" });
 
     return {};
 }

@@ -36,45 +36,13 @@ using ScriptingIds::CompileTimeout;
 using ScriptingIds::EnableCallstack;
 } // namespace Ids
 
-// The keys each group holds, in the order they go into the group.
 namespace GroupIds
 {
 juce::Array<juce::Identifier> getRegisteredGroups();
 }
-namespace ProjectIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace UserIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace CompilerIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace ScriptingIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace OtherIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace ExpansionSettingIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace DocumentationIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
-namespace WorkbenchIds
-{
-juce::Array<juce::Identifier> getKeys();
-}
 
-/** The key list of a group id; empty for the device groups and unknown ids. */
+/** The keys a group id holds, in the order they go into the group; empty for the device groups
+    and unknown ids. */
 juce::Array<juce::Identifier> getKeysOfGroup (const juce::Identifier& groupId);
 
 /** "All channels", then "Channel 1" ... "Channel 16". */

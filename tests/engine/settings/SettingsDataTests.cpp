@@ -79,8 +79,8 @@ TEST_F (SettingsData, AFreshInstanceHoldsTheOtherKeysWithDefaultsAndEmptyDeviceG
     EXPECT_EQ (other.getChildWithName ("GlobalVezuScaleFactor")["value"].toString(), "100%");
     EXPECT_TRUE (other.getChildWithName ("EnableShaderLineNumbers")["value"].isVoid());
 
-    EXPECT_EQ (VezuSettings::ProjectIds::getKeys().size(), 41);
-    EXPECT_FALSE (VezuSettings::CompilerIds::getKeys().contains (juce::Identifier ("ExportSetup")));
+    EXPECT_EQ (VezuSettings::getKeysOfGroup ("ProjectSettings").size(), 41);
+    EXPECT_FALSE (VezuSettings::getKeysOfGroup ("CompilerSettings").contains (juce::Identifier ("ExportSetup")));
 }
 
 // Per key: the default, the options, one accepted and one refused value with its message.
