@@ -6,6 +6,7 @@
 #include "dsp/filters/MultiChannelFilter.h"
 #include "dsp/filters/SimpleOnePoleSubType.h"
 #include "dsp/shapers/WaveShapers.h"
+#include "modules/effects/ShaperModes.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
 #include "runtime/updaters/WaveformBroadcaster.h"
@@ -33,6 +34,7 @@ namespace vezu
 class PolyshapeFX final : public VoiceEffectProcessor,
                           public ProcessorWithStaticExternalData,
                           public WaveformBroadcaster,
+                          public shaping::ShaperModeNumbers,
                           private juce::Timer
 {
 public:
@@ -52,21 +54,6 @@ public:
     {
         DriveModulation = 0,
         numInternalChains
-    };
-
-    enum ShaperMode
-    {
-        LinearMode = 1,
-        AtanMode = 2,
-        SinMode = 4,
-        AsinhMode = 5,
-        TanCosMode = 9,
-        Chebichev1Mode = 10,
-        Chebichev2Mode = 11,
-        Chebichev3Mode = 12,
-        CurveMode = 32,
-        AsymetricalCurveMode = 33,
-        numModes = 34
     };
 
     static constexpr int maxVoices = 256;

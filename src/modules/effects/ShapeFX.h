@@ -6,6 +6,7 @@
 
 #include "dsp/dynamics/DynamicsLimiter.h"
 #include "dsp/shapers/WaveShapers.h"
+#include "modules/effects/ShaperModes.h"
 #include "runtime/realtime/Smoother.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessor.h"
@@ -35,7 +36,10 @@ namespace vezu
 
     Threads: setAttribute and prepareToPlay from the message or loading thread (an oversampling
     change allocates, so never from the audio thread); applyEffect is the audio thread's. */
-class ShapeFX final : public MasterEffectProcessor, public LookupTableProcessor, public WaveformBroadcaster
+class ShapeFX final : public MasterEffectProcessor,
+                      public LookupTableProcessor,
+                      public WaveformBroadcaster,
+                      public shaping::ShaperModeNumbers
 {
 public:
     using ShaperBase = shaping::ShaperBase;
@@ -60,20 +64,6 @@ public:
         Mix,
         BypassFilters,
         numParameters
-    };
-
-    enum ShaperMode
-    {
-        LinearMode = 1,
-        AtanMode = 2,
-        TanhMode = 3,
-        SinMode = 4,
-        AsinhMode = 5,
-        SaturateMode = 6,
-        SquareMode = 7,
-        SquareRootMode = 8,
-        CurveMode = 32,
-        numModes = 34
     };
 
     static constexpr int displaySize = 512;

@@ -20,20 +20,20 @@ template <typename Function> ShaperBase* makeFunctionShaper()
 }
 
 const ShaperModeEntry shaperModeEntries[] = {
-    { 1, "Linear", &makeFunctionShaper<ShapeFunctions::Linear> },
-    { 2, "Atan", &makeFunctionShaper<ShapeFunctions::Atan> },
-    { 3, "Tanh", &makeFunctionShaper<ShapeFunctions::Tanh> },
-    { 4, "Sin", &makeFunctionShaper<ShapeFunctions::Sin> },
-    { 5, "Asinh", &makeFunctionShaper<ShapeFunctions::Asinh> },
-    { 6, "Saturate", nullptr },
-    { 7, "Square", &makeFunctionShaper<ShapeFunctions::Square> },
-    { 8, "SquareRoot", &makeFunctionShaper<ShapeFunctions::SquareRoot> },
-    { 9, "TanCos", &makeFunctionShaper<ShapeFunctions::TanCos> },
-    { 10, "Chebichev1", &makeFunctionShaper<ShapeFunctions::Chebichev1> },
-    { 11, "Chebichev2", &makeFunctionShaper<ShapeFunctions::Chebichev2> },
-    { 12, "Chebichev3", &makeFunctionShaper<ShapeFunctions::Chebichev3> },
-    { 32, "Curve", nullptr },
-    { 33, "Asymetrical Curve", nullptr },
+    { ShaperModeNumbers::LinearMode, "Linear", &makeFunctionShaper<ShapeFunctions::Linear> },
+    { ShaperModeNumbers::AtanMode, "Atan", &makeFunctionShaper<ShapeFunctions::Atan> },
+    { ShaperModeNumbers::TanhMode, "Tanh", &makeFunctionShaper<ShapeFunctions::Tanh> },
+    { ShaperModeNumbers::SinMode, "Sin", &makeFunctionShaper<ShapeFunctions::Sin> },
+    { ShaperModeNumbers::AsinhMode, "Asinh", &makeFunctionShaper<ShapeFunctions::Asinh> },
+    { ShaperModeNumbers::SaturateMode, "Saturate", nullptr },
+    { ShaperModeNumbers::SquareMode, "Square", &makeFunctionShaper<ShapeFunctions::Square> },
+    { ShaperModeNumbers::SquareRootMode, "SquareRoot", &makeFunctionShaper<ShapeFunctions::SquareRoot> },
+    { ShaperModeNumbers::TanCosMode, "TanCos", &makeFunctionShaper<ShapeFunctions::TanCos> },
+    { ShaperModeNumbers::Chebichev1Mode, "Chebichev1", &makeFunctionShaper<ShapeFunctions::Chebichev1> },
+    { ShaperModeNumbers::Chebichev2Mode, "Chebichev2", &makeFunctionShaper<ShapeFunctions::Chebichev2> },
+    { ShaperModeNumbers::Chebichev3Mode, "Chebichev3", &makeFunctionShaper<ShapeFunctions::Chebichev3> },
+    { ShaperModeNumbers::CurveMode, "Curve", nullptr },
+    { ShaperModeNumbers::AsymetricalCurveMode, "Asymetrical Curve", nullptr },
 };
 
 const ShaperModeEntry* findOfferedMode (int mode, std::initializer_list<int> offeredModes)
