@@ -79,6 +79,21 @@ protected:
     JUCE_DECLARE_WEAK_REFERENCEABLE (envelope_base)
 };
 
+/** The node calls both envelopes answer alike; a frame of either width runs through the
+    envelope's processFrameData (data, numChannels). */
+template <class Envelope, int NV> struct envelope_node
+{
+    static constexpr int NumVoices = NV;
+    bool isProcessingVezuEvent() const noexcept { return true; }
+
+    void initialise (NodeBase* node) { self().initialiseOutputs (node); }
+    void processFrame (MonoFrame& f) noexcept { self().processFrameData (f.data(), 1); }
+    void processFrame (StereoFrame& f) noexcept { self().processFrameData (f.data(), 2); }
+
+private:
+    Envelope& self() noexcept { return static_cast<Envelope&> (*this); }
+};
+
 /** Set by the interface layer: the inline displays of the three envelopes, each given the
     envelope and its display buffer slot (null while unset: the node shows none). */
 struct displays
@@ -295,13 +310,13 @@ protected:
 /** Attack, hold, decay, sustain and release; "Retrigger" makes every note of the mono form
     restart the attack (from the current value). */
 template <int NV, typename ParameterType = parameter::dynamic_list>
-class ahdsr : public pimpl::envelope_base, public pimpl::ahdsr_base
+class ahdsr : public pimpl::envelope_base,
+              public pimpl::ahdsr_base,
+              public pimpl::envelope_node<ahdsr<NV, ParameterType>, NV>
 {
 public:
-    static constexpr int NumVoices = NV;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "The AHDSR envelope from VEZU"; }
-    bool isProcessingVezuEvent() const noexcept { return true; }
 
     ahdsr();
 
@@ -312,14 +327,11 @@ public:
         return pimpl::displays::create (pimpl::displays::ahdsrFactory, &node, slot, updater);
     }
 
-    void initialise (NodeBase* node) { initialiseOutputs (node); }
     void prepare (PrepareSpecs specs);
     void reset() noexcept;
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
 
     void process (ProcessDataDyn& d) noexcept;
-    void processFrame (MonoFrame& f) noexcept { processFrameData (f.data(), 1); }
-    void processFrame (StereoFrame& f) noexcept { processFrameData (f.data(), 2); }
 
     void setAttack (double ms);
     void setAttackLevel (double gain);
@@ -350,6 +362,7 @@ private:
 
     void setGateOf (state_base& s, bool on) noexcept;
     void processFrameData (float* data, int numChannels) noexcept;
+    friend struct pimpl::envelope_node<ahdsr<NV, ParameterType>, NV>;
     void afterProcessing (state_base& s, bool wasActive, int numSamples) noexcept;
 
     PerVoiceData<state_base, NV> states;
@@ -358,13 +371,13 @@ private:
 
 /** Attack and release of a gate, by a one-pole follower, a linear ramp or a power curve. */
 template <int NV, typename ParameterType = parameter::dynamic_list>
-class simple_ar : public pimpl::envelope_base, public pimpl::simple_ar_base
+class simple_ar : public pimpl::envelope_base,
+                  public pimpl::simple_ar_base,
+                  public pimpl::envelope_node<simple_ar<NV, ParameterType>, NV>
 {
 public:
-    static constexpr int NumVoices = NV;
     static juce::Identifier getStaticId();
     static const char* getDescription() { return "A simple attack / release envelope"; }
-    bool isProcessingVezuEvent() const noexcept { return true; }
 
     simple_ar();
 
@@ -374,14 +387,11 @@ public:
         return pimpl::displays::create (pimpl::displays::arFactory, &node, slot, updater);
     }
 
-    void initialise (NodeBase* node) { initialiseOutputs (node); }
     void prepare (PrepareSpecs specs);
     void reset() noexcept;
     void handleVezuEvent (vezu::VezuEvent& e) noexcept;
 
     void process (ProcessDataDyn& d) noexcept;
-    void processFrame (MonoFrame& f) noexcept { processFrameData (f.data(), 1); }
-    void processFrame (StereoFrame& f) noexcept { processFrameData (f.data(), 2); }
 
     void setAttack (double ms);
     void setRelease (double ms);
@@ -397,6 +407,7 @@ private:
     void setTime (int index, float State::*time, double ms);
 
     void processFrameData (float* data, int numChannels) noexcept;
+    friend struct pimpl::envelope_node<simple_ar<NV, ParameterType>, NV>;
 
     PerVoiceData<State, NV> states;
 };
