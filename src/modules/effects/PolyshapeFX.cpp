@@ -28,16 +28,16 @@ int wholeNumber (float v) noexcept
 
 namespace
 {
-const std::initializer_list<int> polyshapeFXModes = { PolyshapeFX::LinearMode,     PolyshapeFX::AtanMode,
-                                                      PolyshapeFX::SinMode,        PolyshapeFX::AsinhMode,
-                                                      PolyshapeFX::TanCosMode,     PolyshapeFX::Chebichev1Mode,
-                                                      PolyshapeFX::Chebichev2Mode, PolyshapeFX::Chebichev3Mode,
-                                                      PolyshapeFX::CurveMode,      PolyshapeFX::AsymetricalCurveMode };
+const std::initializer_list<int> polyshapeFXModes = { shaping::LinearMode,     shaping::AtanMode,
+                                                      shaping::SinMode,        shaping::AsinhMode,
+                                                      shaping::TanCosMode,     shaping::Chebichev1Mode,
+                                                      shaping::Chebichev2Mode, shaping::Chebichev3Mode,
+                                                      shaping::CurveMode,      shaping::AsymetricalCurveMode };
 } // namespace
 
 const juce::StringArray& PolyshapeFX::getModeNames()
 {
-    static const juce::StringArray names = shaping::getModeNames (numModes, polyshapeFXModes);
+    static const juce::StringArray names = shaping::getModeNames (shaping::numModes, polyshapeFXModes);
     return names;
 }
 
@@ -63,13 +63,13 @@ PolyshapeFX::PolyshapeFX (ModuleHost* mc, const juce::String& id, int numVoices)
         v.drive.setCurrentAndTargetValue (0.0f);
     }
 
-    createShapers (shapers, numModes, polyshapeFXModes,
+    createShapers (shapers, shaping::numModes, polyshapeFXModes,
                    [this] (int m) -> ShaperBase*
                    {
-                       if (m == CurveMode)
+                       if (m == shaping::CurveMode)
                            return new PolytableShaper (getCurveTable (0));
 
-                       if (m == AsymetricalCurveMode)
+                       if (m == shaping::AsymetricalCurveMode)
                            return new PolytableAsymetricalShaper (getCurveTable (1));
 
                        return nullptr;
@@ -93,7 +93,7 @@ SampleLookupTable* PolyshapeFX::getCurveTable (int index) const
 
 shaping::ShaperBase* PolyshapeFX::getShaper (int m) const noexcept
 {
-    return juce::isPositiveAndBelow (m, (int) numModes) ? shapers.getUnchecked (m) : nullptr;
+    return juce::isPositiveAndBelow (m, (int) shaping::numModes) ? shapers.getUnchecked (m) : nullptr;
 }
 
 float PolyshapeFX::getAttribute (int index) const
@@ -226,7 +226,7 @@ void PolyshapeFX::processChunk (int voiceIndex, juce::AudioSampleBuffer& b, int 
     {
         float* x = channels[c];
 
-        if (m == SinMode || m == TanCosMode)
+        if (m == shaping::SinMode || m == shaping::TanCosMode)
         {
             for (int i = 0; i < n; ++i)
                 x[i] = x[i] * gains[i] + offset;
@@ -258,7 +258,7 @@ void PolyshapeFX::processChunk (int voiceIndex, juce::AudioSampleBuffer& b, int 
         for (int i = 0; i < n; ++i)
             channels[c][i] /= 1.0f + compensationFactor * gains[i];
 
-    if (offset != 0.0f || m == AsymetricalCurveMode)
+    if (offset != 0.0f || m == shaping::AsymetricalCurveMode)
     {
         auto& filter = *voice.dcFilter;
 
@@ -287,7 +287,8 @@ void PolyshapeFX::getWaveformTable (int, const float*& data, int& numValues, flo
 
     data = displayCurve.data();
     numValues = displaySize;
-    normalisation = m == AtanMode ? 1.0f / std::atan (a) : (m == AsinhMode ? 1.0f / std::asinh (a) : 1.0f);
+    normalisation =
+        m == shaping::AtanMode ? 1.0f / std::atan (a) : (m == shaping::AsinhMode ? 1.0f / std::asinh (a) : 1.0f);
 }
 
 juce::ValueTree PolyshapeFX::exportAsValueTree() const

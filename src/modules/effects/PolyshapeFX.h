@@ -34,7 +34,6 @@ namespace vezu
 class PolyshapeFX final : public VoiceEffectProcessor,
                           public ProcessorWithStaticExternalData,
                           public WaveformBroadcaster,
-                          public shaping::ShaperModeNumbers,
                           private juce::Timer
 {
 public:
@@ -123,7 +122,7 @@ private:
     void processChunk (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) noexcept;
 
     std::atomic<float> driveGain{ 1.0f }; // D
-    std::atomic<int> mode{ LinearMode };
+    std::atomic<int> mode{ shaping::LinearMode };
     std::atomic<bool> oversampling{ false };
     std::atomic<float> bias{ 0.0f };
 

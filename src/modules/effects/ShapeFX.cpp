@@ -64,14 +64,14 @@ struct ShapeFX::TableUpdater final : public ComplexDataUIUpdaterBase::EventListe
 
 namespace
 {
-const std::initializer_list<int> shapeFXModes = { ShapeFX::LinearMode, ShapeFX::AtanMode,       ShapeFX::TanhMode,
-                                                  ShapeFX::SinMode,    ShapeFX::AsinhMode,      ShapeFX::SaturateMode,
-                                                  ShapeFX::SquareMode, ShapeFX::SquareRootMode, ShapeFX::CurveMode };
+const std::initializer_list<int> shapeFXModes = { shaping::LinearMode, shaping::AtanMode,       shaping::TanhMode,
+                                                  shaping::SinMode,    shaping::AsinhMode,      shaping::SaturateMode,
+                                                  shaping::SquareMode, shaping::SquareRootMode, shaping::CurveMode };
 } // namespace
 
 const juce::StringArray& ShapeFX::getModeNames()
 {
-    static const juce::StringArray names = shaping::getModeNames (numModes, shapeFXModes);
+    static const juce::StringArray names = shaping::getModeNames (shaping::numModes, shapeFXModes);
     return names;
 }
 
@@ -87,13 +87,13 @@ ShapeFX::ShapeFX (ModuleHost* mc, const juce::String& id) : MasterEffectProcesso
     limiter.setRelease (100.0);
     limiter.setThreshold (-0.5);
 
-    shaping::createShapers (shapers, numModes, shapeFXModes,
+    shaping::createShapers (shapers, shaping::numModes, shapeFXModes,
                             [this] (int m) -> ShaperBase*
                             {
-                                if (m == SaturateMode)
+                                if (m == shaping::SaturateMode)
                                     return saturator = new InternalSaturator();
 
-                                if (m == CurveMode)
+                                if (m == shaping::CurveMode)
                                     return new TableShaper (getCurveTable());
 
                                 return nullptr;
@@ -128,7 +128,7 @@ SampleLookupTable* ShapeFX::getCurveTable() const noexcept
 
 ShapeFX::ShaperBase* ShapeFX::getShaper (int m) const noexcept
 {
-    return juce::isPositiveAndBelow (m, (int) numModes) ? shapers.getUnchecked (m) : nullptr;
+    return juce::isPositiveAndBelow (m, (int) shaping::numModes) ? shapers.getUnchecked (m) : nullptr;
 }
 
 float ShapeFX::getAttribute (int index) const
@@ -200,7 +200,7 @@ void ShapeFX::updateGain()
     const float g = linearGain.load();
     const int m = mode.load();
 
-    if (m == SaturateMode && saturator != nullptr)
+    if (m == shaping::SaturateMode && saturator != nullptr)
         saturator->setSaturationAmount (
             juce::jmin (shapeFXGainToDecibels (g) * 0.99f / 60.0f, InternalSaturator::maxAmount));
 

@@ -36,10 +36,7 @@ namespace vezu
 
     Threads: setAttribute and prepareToPlay from the message or loading thread (an oversampling
     change allocates, so never from the audio thread); applyEffect is the audio thread's. */
-class ShapeFX final : public MasterEffectProcessor,
-                      public LookupTableProcessor,
-                      public WaveformBroadcaster,
-                      public shaping::ShaperModeNumbers
+class ShapeFX final : public MasterEffectProcessor, public LookupTableProcessor, public WaveformBroadcaster
 {
 public:
     using ShaperBase = shaping::ShaperBase;
@@ -147,7 +144,7 @@ private:
     std::array<std::atomic<float>, numParameters> values;
     std::atomic<float> linearGain{ 1.0f };
     std::atomic<float> compensationGain{ 1.0f };
-    std::atomic<int> mode{ LinearMode };
+    std::atomic<int> mode{ shaping::LinearMode };
     std::atomic<int> oversamplingFactor{ 1 };
     std::atomic<bool> filtersChanged{ true };
 

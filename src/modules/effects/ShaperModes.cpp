@@ -20,20 +20,20 @@ template <typename Function> ShaperBase* makeFunctionShaper()
 }
 
 const ShaperModeEntry shaperModeEntries[] = {
-    { ShaperModeNumbers::LinearMode, "Linear", &makeFunctionShaper<ShapeFunctions::Linear> },
-    { ShaperModeNumbers::AtanMode, "Atan", &makeFunctionShaper<ShapeFunctions::Atan> },
-    { ShaperModeNumbers::TanhMode, "Tanh", &makeFunctionShaper<ShapeFunctions::Tanh> },
-    { ShaperModeNumbers::SinMode, "Sin", &makeFunctionShaper<ShapeFunctions::Sin> },
-    { ShaperModeNumbers::AsinhMode, "Asinh", &makeFunctionShaper<ShapeFunctions::Asinh> },
-    { ShaperModeNumbers::SaturateMode, "Saturate", nullptr },
-    { ShaperModeNumbers::SquareMode, "Square", &makeFunctionShaper<ShapeFunctions::Square> },
-    { ShaperModeNumbers::SquareRootMode, "SquareRoot", &makeFunctionShaper<ShapeFunctions::SquareRoot> },
-    { ShaperModeNumbers::TanCosMode, "TanCos", &makeFunctionShaper<ShapeFunctions::TanCos> },
-    { ShaperModeNumbers::Chebichev1Mode, "Chebichev1", &makeFunctionShaper<ShapeFunctions::Chebichev1> },
-    { ShaperModeNumbers::Chebichev2Mode, "Chebichev2", &makeFunctionShaper<ShapeFunctions::Chebichev2> },
-    { ShaperModeNumbers::Chebichev3Mode, "Chebichev3", &makeFunctionShaper<ShapeFunctions::Chebichev3> },
-    { ShaperModeNumbers::CurveMode, "Curve", nullptr },
-    { ShaperModeNumbers::AsymetricalCurveMode, "Asymetrical Curve", nullptr },
+    { LinearMode, "Linear", &makeFunctionShaper<ShapeFunctions::Linear> },
+    { AtanMode, "Atan", &makeFunctionShaper<ShapeFunctions::Atan> },
+    { TanhMode, "Tanh", &makeFunctionShaper<ShapeFunctions::Tanh> },
+    { SinMode, "Sin", &makeFunctionShaper<ShapeFunctions::Sin> },
+    { AsinhMode, "Asinh", &makeFunctionShaper<ShapeFunctions::Asinh> },
+    { SaturateMode, "Saturate", nullptr },
+    { SquareMode, "Square", &makeFunctionShaper<ShapeFunctions::Square> },
+    { SquareRootMode, "SquareRoot", &makeFunctionShaper<ShapeFunctions::SquareRoot> },
+    { TanCosMode, "TanCos", &makeFunctionShaper<ShapeFunctions::TanCos> },
+    { Chebichev1Mode, "Chebichev1", &makeFunctionShaper<ShapeFunctions::Chebichev1> },
+    { Chebichev2Mode, "Chebichev2", &makeFunctionShaper<ShapeFunctions::Chebichev2> },
+    { Chebichev3Mode, "Chebichev3", &makeFunctionShaper<ShapeFunctions::Chebichev3> },
+    { CurveMode, "Curve", nullptr },
+    { AsymetricalCurveMode, "Asymetrical Curve", nullptr },
 };
 
 const ShaperModeEntry* findOfferedMode (int mode, std::initializer_list<int> offeredModes)

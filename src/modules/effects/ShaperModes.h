@@ -10,27 +10,24 @@
 namespace vezu::shaping
 {
 
-/** The mode numbers, for the effects to inherit as their own names. */
-struct ShaperModeNumbers
+/** The mode numbers, of which each effect offers its own list. */
+enum ShaperMode
 {
-    enum ShaperMode
-    {
-        LinearMode = 1,
-        AtanMode = 2,
-        TanhMode = 3,
-        SinMode = 4,
-        AsinhMode = 5,
-        SaturateMode = 6,
-        SquareMode = 7,
-        SquareRootMode = 8,
-        TanCosMode = 9,
-        Chebichev1Mode = 10,
-        Chebichev2Mode = 11,
-        Chebichev3Mode = 12,
-        CurveMode = 32,
-        AsymetricalCurveMode = 33,
-        numModes = 34
-    };
+    LinearMode = 1,
+    AtanMode = 2,
+    TanhMode = 3,
+    SinMode = 4,
+    AsinhMode = 5,
+    SaturateMode = 6,
+    SquareMode = 7,
+    SquareRootMode = 8,
+    TanCosMode = 9,
+    Chebichev1Mode = 10,
+    Chebichev2Mode = 11,
+    Chebichev3Mode = 12,
+    CurveMode = 32,
+    AsymetricalCurveMode = 33,
+    numModes = 34
 };
 
 /** numModes names, "unused" for the numbers the effect does not offer. */

@@ -6,6 +6,7 @@
 
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/ShapeFX.h"
+#include "modules/effects/ShaperModes.h"
 #include "processors/factory/ProcessorCreators.h"
 #include "support/AllocationCounter.h"
 #include "support/MessageLoop.h"
@@ -149,7 +150,7 @@ TEST_F (ShapeFXTest, SaturateModeTakesItsFactorFromTheGain)
 
     auto fx = make ({ { ShapeFXS::Mode, 6.0f }, { ShapeFXS::Gain, 0.0f } });
     for (const float x : { -0.9f, -0.2f, 0.0f, 0.4f, 1.0f })
-        EXPECT_FLOAT_EQ (fx->getShaper (ShapeFXS::SaturateMode)->getSingleValue (x), x);
+        EXPECT_FLOAT_EQ (fx->getShaper (shaping::SaturateMode)->getSingleValue (x), x);
 }
 
 TEST_F (ShapeFXTest, TheCompensationIsSixtyFourOverTheCurvesSum)
