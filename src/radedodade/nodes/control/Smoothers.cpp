@@ -13,80 +13,8 @@ void base::prepare (PrepareSpecs specs)
 
 //==============================================================================
 
-template <int NV> float linear_ramp<NV>::get() const
+float low_pass_voice::advance (State& s, bool enabled) noexcept
 {
-    const auto& s = state.get();
-    return (float) (enabled ? s.getValue() : s.getTarget());
-}
-
-template <int NV> void linear_ramp<NV>::resetVoices (int voiceIndex)
-{
-    state.forEachAddressed (voiceIndex, [] (State& s) { s.jump(); });
-}
-
-template <int NV> void linear_ramp<NV>::setVoices (double x, int voiceIndex)
-{
-    state.forEachAddressed (voiceIndex, [x] (State& s) { s.setTarget (x); });
-}
-
-template <int NV> float linear_ramp<NV>::advance()
-{
-    auto& s = state.get();
-
-    if (!enabled)
-        return (float) s.getTarget();
-
-    return (float) s.valueThenAdvance();
-}
-
-template <int NV> void linear_ramp<NV>::prepare (PrepareSpecs specs)
-{
-    base::prepare (specs);
-    state.prepare (specs.voiceIndex);
-}
-
-template <int NV> void linear_ramp<NV>::refreshVoices (int voiceIndex)
-{
-    const int steps = sampleRate > 0.0 ? State::stepsForMilliseconds (sampleRate, smoothingTime) : 0;
-    state.forEachAddressed (voiceIndex, [steps] (State& s) { s.setRampLength (steps); });
-}
-
-//==============================================================================
-
-template <int NV> float low_pass<NV>::get() const
-{
-    return state.get().lastValue;
-}
-
-template <int NV> void low_pass<NV>::resetVoices (int voiceIndex)
-{
-    state.forEachAddressed (voiceIndex,
-                            [] (State& s)
-                            {
-                                s.smoothing = false;
-                                s.lastValue = s.target;
-                                s.filter.resetToValue (s.target);
-                            });
-}
-
-template <int NV> void low_pass<NV>::setVoices (double newTarget, int voiceIndex)
-{
-    const auto x = (float) newTarget;
-
-    state.forEachAddressed (voiceIndex,
-                            [x] (State& s)
-                            {
-                                if (x != s.target)
-                                {
-                                    s.target = x;
-                                    s.smoothing = x != s.lastValue;
-                                }
-                            });
-}
-
-template <int NV> float low_pass<NV>::advance()
-{
-    auto& s = state.get();
     float r = s.target;
 
     if (enabled && s.smoothing)
@@ -100,22 +28,28 @@ template <int NV> float low_pass<NV>::advance()
     return r;
 }
 
-template <int NV> void low_pass<NV>::prepare (PrepareSpecs specs)
+void low_pass_voice::reset (State& s) noexcept
 {
-    base::prepare (specs);
-    state.prepare (specs.voiceIndex);
+    s.smoothing = false;
+    s.lastValue = s.target;
+    s.filter.resetToValue (s.target);
 }
 
-template <int NV> void low_pass<NV>::refreshVoices (int voiceIndex)
+void low_pass_voice::setTarget (State& s, double newTarget) noexcept
 {
-    const double rate = sampleRate, time = smoothingTime;
+    const auto x = (float) newTarget;
 
-    state.forEachAddressed (voiceIndex,
-                            [rate, time] (State& s)
-                            {
-                                s.filter.setSampleRate (rate);
-                                s.filter.setSmoothingTime (time);
-                            });
+    if (x != s.target)
+    {
+        s.target = x;
+        s.smoothing = x != s.lastValue;
+    }
+}
+
+void low_pass_voice::setTime (State& s, double rate, double milliseconds) noexcept
+{
+    s.filter.setSampleRate (rate);
+    s.filter.setSmoothingTime (milliseconds);
 }
 
 //==============================================================================
@@ -219,10 +153,6 @@ template <int NV> void dynamic<NV>::refreshVoices (int voiceIndex)
     }
 }
 
-template struct linear_ramp<1>;
-template struct linear_ramp<256>;
-template struct low_pass<1>;
-template struct low_pass<256>;
 template struct dynamic<1>;
 template struct dynamic<256>;
 

@@ -63,25 +63,67 @@ template <int NV> struct no : public base
     float value = 0.0f;
 };
 
-template <int NV> struct linear_ramp : public base
+/** A smoother with a state per voice. Voice holds the State and what a step, a new target, a
+    reset and a new smoothing time do to one voice; the voices are addressed here. */
+template <class Voice, int NV> struct per_voice : public base
 {
-    using State = vezu::LinearRamp<double>;
+    using State = typename Voice::State;
 
-    float get() const override;
+    float get() const override { return Voice::get (state.get(), enabled); }
+    float advance() override { return Voice::advance (state.get(), enabled); }
 
-    /** The value before this step: the first call after set returns the old value. */
-    float advance() override;
+    void prepare (PrepareSpecs specs) override
+    {
+        base::prepare (specs);
+        state.prepare (specs.voiceIndex);
+    }
 
-    void prepare (PrepareSpecs specs) override;
-    void resetVoices (int voiceIndex) override;
-    void setVoices (double newTarget, int voiceIndex) override;
-    void refreshVoices (int voiceIndex) override;
+    void resetVoices (int voiceIndex) override { state.forEachAddressed (voiceIndex, Voice::reset); }
+
+    void setVoices (double newTarget, int voiceIndex) override
+    {
+        state.forEachAddressed (voiceIndex, [newTarget] (State& s) { Voice::setTarget (s, newTarget); });
+    }
+
+    void refreshVoices (int voiceIndex) override
+    {
+        const double rate = sampleRate, time = smoothingTime;
+        state.forEachAddressed (voiceIndex, [rate, time] (State& s) { Voice::setTime (s, rate, time); });
+    }
+
     int getAddressedVoice() const override { return state.getVoiceIndex(); }
 
     PerVoiceData<State, NV> state;
 };
 
-template <int NV> struct low_pass : public base
+/** A voice of the linear ramp: advance returns the value before the step, so the first call
+    after a new target returns the old value. */
+struct ramp_voice
+{
+    using State = vezu::LinearRamp<double>;
+
+    static float get (const State& s, bool enabled) noexcept
+    {
+        return (float) (enabled ? s.getValue() : s.getTarget());
+    }
+
+    static float advance (State& s, bool enabled) noexcept
+    {
+        return (float) (enabled ? s.valueThenAdvance() : s.getTarget());
+    }
+
+    static void reset (State& s) noexcept { s.jump(); }
+    static void setTarget (State& s, double x) noexcept { s.setTarget (x); }
+
+    static void setTime (State& s, double rate, double milliseconds) noexcept
+    {
+        s.setRampLength (rate > 0.0 ? State::stepsForMilliseconds (rate, milliseconds) : 0);
+    }
+};
+
+/** A voice of the one-pole low pass: it stops smoothing once within 0.001 of the target and
+    returns the target from then on. */
+struct low_pass_voice
 {
     struct State
     {
@@ -91,18 +133,19 @@ template <int NV> struct low_pass : public base
         vezu::Smoother filter;
     };
 
-    float get() const override;
+    static float get (const State& s, bool) noexcept { return s.lastValue; }
+    static float advance (State& s, bool enabled) noexcept;
+    static void reset (State& s) noexcept;
+    static void setTarget (State& s, double newTarget) noexcept;
+    static void setTime (State& s, double rate, double milliseconds) noexcept;
+};
 
-    /** Stops smoothing once within 0.001 of the target and returns the target from then on. */
-    float advance() override;
+template <int NV> struct linear_ramp : public per_voice<ramp_voice, NV>
+{
+};
 
-    void prepare (PrepareSpecs specs) override;
-    void resetVoices (int voiceIndex) override;
-    void setVoices (double newTarget, int voiceIndex) override;
-    void refreshVoices (int voiceIndex) override;
-    int getAddressedVoice() const override { return state.getVoiceIndex(); }
-
-    PerVoiceData<State, NV> state;
+template <int NV> struct low_pass : public per_voice<low_pass_voice, NV>
+{
 };
 
 /** The "Mode" names in index order; any other text selects the linear ramp. */
