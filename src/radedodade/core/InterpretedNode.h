@@ -211,18 +211,24 @@ template <typename Wrapper, typename NodeType> NodeBase* createInterpretedNode (
     return node.release();
 }
 
+/** The registered creation routine of a wrapper kind: createNode<T> builds a Wrapper holding T. */
+template <typename Wrapper> struct InterpretedNodeFactory
+{
+    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
+    {
+        return createInterpretedNode<Wrapper, T> (n, d);
+    }
+};
+
 //==============================================================================
-class InterpretedNode : public WrapperNode, public InterpretedNodeBase<bypass::simple<OpaqueNode>>
+/** A node type without modulation output. */
+class InterpretedNode : public WrapperNode,
+                        public InterpretedNodeBase<bypass::simple<OpaqueNode>>,
+                        public InterpretedNodeFactory<InterpretedNode>
 {
 public:
     InterpretedNode (DspNetwork* network, juce::ValueTree data);
     ~InterpretedNode() override;
-
-    /** The registered creation routine of a node type without modulation output. */
-    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
-    {
-        return createInterpretedNode<InterpretedNode, T> (n, d);
-    }
 
     void process (ProcessDataDyn& data) override
     {
@@ -272,17 +278,14 @@ public:
 //==============================================================================
 using ModWrapper = bypass::simple<wrap::mod<parameter::dynamic_base_holder, OpaqueNode>>;
 
-class InterpretedModNode : public ModulationSourceNode, public InterpretedNodeBase<ModWrapper>
+/** A node type with a modulation output. */
+class InterpretedModNode : public ModulationSourceNode,
+                           public InterpretedNodeBase<ModWrapper>,
+                           public InterpretedNodeFactory<InterpretedModNode>
 {
 public:
     InterpretedModNode (DspNetwork* network, juce::ValueTree data);
     ~InterpretedModNode() override;
-
-    /** The registered creation routine of a node type with a modulation output. */
-    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
-    {
-        return createInterpretedNode<InterpretedModNode, T> (n, d);
-    }
 
     void process (ProcessDataDyn& data) override
     {
@@ -361,20 +364,16 @@ private:
 };
 
 //==============================================================================
-class InterpretedCableNode : public ModulationSourceNode, public InterpretedNodeBase<OpaqueNode>
+/** A control node type whose output is T::getParameterHolder(). */
+class InterpretedCableNode : public ModulationSourceNode,
+                             public InterpretedNodeBase<OpaqueNode>,
+                             public InterpretedNodeFactory<InterpretedCableNode>
 {
 public:
     using ParameterHolderFunction = parameter::dynamic_base_holder* (*) (void* object);
 
     InterpretedCableNode (DspNetwork* network, juce::ValueTree data);
     ~InterpretedCableNode() override;
-
-    /** The registered creation routine of a control node type whose output is
-        T::getParameterHolder(). */
-    template <typename T> static NodeBase* createNode (DspNetwork* n, juce::ValueTree d)
-    {
-        return createInterpretedNode<InterpretedCableNode, T> (n, d);
-    }
 
     /** Set before the object is built: the accessor of T's output holder. */
     template <typename T> void prepareForType (T*)
