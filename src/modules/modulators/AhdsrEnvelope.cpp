@@ -237,17 +237,6 @@ void AhdsrEnvelope::prepareToPlay (double sr, int blockSize)
     AhdsrEnvelopeSettings::setSustain (AhdsrEnvelopeSettings::sustain);
 }
 
-AhdsrEnvelope::AhdsrEnvelopeState* AhdsrEnvelope::getStateForVoice (int voiceIndex) const noexcept
-{
-    if (voiceIndex == -1)
-        return static_cast<AhdsrEnvelopeState*> (monophonicState.get());
-
-    if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
-        return nullptr;
-
-    return static_cast<AhdsrEnvelopeState*> (stateList.getUnchecked (voiceIndex));
-}
-
 void AhdsrEnvelope::startChains (AhdsrEnvelopeState& s, int voiceIndex)
 {
     for (int i = 0; i < numInternalChains; ++i)

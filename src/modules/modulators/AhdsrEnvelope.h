@@ -92,7 +92,10 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    AhdsrEnvelopeState* getStateForVoice (int voiceIndex) const noexcept;
+    AhdsrEnvelopeState* getStateForVoice (int voiceIndex) const noexcept
+    {
+        return getStateAs<AhdsrEnvelopeState> (voiceIndex);
+    }
 
     /** The phase the display shows (6 when idle). */
     int getDisplayPhase() const noexcept { return displayPhase; }

@@ -121,17 +121,6 @@ void EventDataEnvelope::prepareToPlay (double sampleRate, int blockSize)
     refreshSmoothing();
 }
 
-EventDataEnvelope::EventDataEnvelopeState* EventDataEnvelope::getStateForVoice (int voiceIndex) const noexcept
-{
-    if (voiceIndex == -1)
-        return static_cast<EventDataEnvelopeState*> (monophonicState.get());
-
-    if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
-        return nullptr;
-
-    return static_cast<EventDataEnvelopeState*> (stateList.getUnchecked (voiceIndex));
-}
-
 float EventDataEnvelope::readValue (const EventDataEnvelopeState& s) const noexcept
 {
     double v = 0.0;

@@ -61,7 +61,10 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    EventDataEnvelopeState* getStateForVoice (int voiceIndex) const noexcept;
+    EventDataEnvelopeState* getStateForVoice (int voiceIndex) const noexcept
+    {
+        return getStateAs<EventDataEnvelopeState> (voiceIndex);
+    }
 
 protected:
     void applyAttribute (int index, float value) override;

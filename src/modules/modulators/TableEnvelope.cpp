@@ -210,17 +210,6 @@ void TableEnvelope::prepareToPlay (double sr, int blockSize)
     applyAttribute (Release, release);
 }
 
-TableEnvelope::TableEnvelopeState* TableEnvelope::getStateForVoice (int voiceIndex) const noexcept
-{
-    if (voiceIndex == -1)
-        return static_cast<TableEnvelopeState*> (monophonicState.get());
-
-    if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
-        return nullptr;
-
-    return static_cast<TableEnvelopeState*> (stateList.getUnchecked (voiceIndex));
-}
-
 float TableEnvelope::tick (int voiceIndex)
 {
     auto* s = getStateForVoice (isMonophonic.load() ? -1 : voiceIndex);

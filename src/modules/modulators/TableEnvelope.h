@@ -97,7 +97,10 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    TableEnvelopeState* getStateForVoice (int voiceIndex) const noexcept;
+    TableEnvelopeState* getStateForVoice (int voiceIndex) const noexcept
+    {
+        return getStateAs<TableEnvelopeState> (voiceIndex);
+    }
 
     SampleLookupTable* getAttackTable() const noexcept { return attackTable; }
     SampleLookupTable* getReleaseTable() const noexcept { return releaseTable; }

@@ -173,6 +173,18 @@ protected:
         voice, or the only voice. */
     bool computesMonophonicBlock (int voiceIndex) const;
 
+    /** The monophonic state for -1, else the voice's; null for a voice past the list. */
+    template <typename State> State* getStateAs (int voiceIndex) const noexcept
+    {
+        if (voiceIndex == -1)
+            return static_cast<State*> (monophonicState.get());
+
+        if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
+            return nullptr;
+
+        return static_cast<State*> (stateList.getUnchecked (voiceIndex));
+    }
+
     juce::OwnedArray<ModulatorState> stateList;
     std::unique_ptr<ModulatorState> monophonicState;
     std::atomic<bool> isMonophonic{ false };

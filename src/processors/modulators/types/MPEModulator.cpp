@@ -396,17 +396,6 @@ void MPEModulator::prepareToPlay (double sampleRate, int blockSize)
 
 // Voices -------------------------------------------------------------------------------------------
 
-MPEModulator::MPEState* MPEModulator::getStateForVoice (int voiceIndex) const noexcept
-{
-    if (isMonophonic.load() || voiceIndex == -1)
-        return static_cast<MPEState*> (monophonicState.get());
-
-    if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
-        return nullptr;
-
-    return static_cast<MPEState*> (stateList.getUnchecked (voiceIndex));
-}
-
 bool MPEModulator::getGestureValue (const VezuEvent& e, float& value) const noexcept
 {
     switch (getGesture())

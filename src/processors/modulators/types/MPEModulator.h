@@ -115,7 +115,10 @@ public:
     ModulatorState* createSubclassedState (int voiceIndex) const override { return new MPEState (voiceIndex); }
 
     /** The shared state in the monophonic mode, else the voice's; null for an unknown voice. */
-    MPEState* getStateForVoice (int voiceIndex) const noexcept;
+    MPEState* getStateForVoice (int voiceIndex) const noexcept
+    {
+        return getStateAs<MPEState> (isMonophonic.load() ? -1 : voiceIndex);
+    }
 
     /** Equal times change nothing; every state (the shared one too) takes the new time. */
     void setSmoothingTime (float ms);

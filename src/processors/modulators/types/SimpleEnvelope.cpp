@@ -154,17 +154,6 @@ void SimpleEnvelope::handleVezuEvent (const VezuEvent& e)
         attackChain->handleVezuEvent (e);
 }
 
-SimpleEnvelope::SimpleEnvelopeState* SimpleEnvelope::getStateForVoice (int voiceIndex) const noexcept
-{
-    if (voiceIndex == -1)
-        return static_cast<SimpleEnvelopeState*> (monophonicState.get());
-
-    if (!juce::isPositiveAndBelow (voiceIndex, stateList.size()))
-        return nullptr;
-
-    return static_cast<SimpleEnvelopeState*> (stateList.getUnchecked (voiceIndex));
-}
-
 float SimpleEnvelope::computeAttack (SimpleEnvelopeState& s, int voiceIndex)
 {
     float multiplier = 1.0f;

@@ -100,7 +100,10 @@ public:
     juce::ValueTree exportAsValueTree() const override;
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
-    SimpleEnvelopeState* getStateForVoice (int voiceIndex) const noexcept;
+    SimpleEnvelopeState* getStateForVoice (int voiceIndex) const noexcept
+    {
+        return getStateAs<SimpleEnvelopeState> (voiceIndex);
+    }
 
 protected:
     void applyAttribute (int index, float value) override;
