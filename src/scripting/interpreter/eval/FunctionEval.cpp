@@ -67,8 +67,8 @@ class PooledScopeObject
 public:
     /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
         given, are args.arguments, which the caller no longer needs: they are moved in. */
-    PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args,
-                       juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
+    forcedinline PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args,
+                                    juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
         : function (f), pool (getPool())
     {
         if (pool.empty())
@@ -90,7 +90,7 @@ public:
         }
     }
 
-    ~PooledScopeObject()
+    forcedinline ~PooledScopeObject()
     {
         // An object a script kept (a returned "this", a captured scope) stays with it, and
         // loses "this" as an unpooled scope object always did (when the call was not left by
