@@ -392,7 +392,7 @@ void BM_ShapeFX (benchmark::State& state)
         state, fx,
         [&]
         {
-            fx.setAttribute (vezu::ShapeFX::Mode, (float) vezu::ShapeFX::TanhMode, juce::dontSendNotification);
+            fx.setAttribute (vezu::ShapeFX::Mode, (float) vezu::shaping::TanhMode, juce::dontSendNotification);
             fx.setAttribute (vezu::ShapeFX::Gain, 12.0f, juce::dontSendNotification);
             fx.setAttribute (vezu::ShapeFX::Oversampling, 4.0f, juce::dontSendNotification);
         },
@@ -566,7 +566,7 @@ void BM_PolyshapeFX (benchmark::State& state)
     constexpr int numVoices = 16;
     vezu::test::RootChainHost mc{ 16 };
     vezu::PolyshapeFX fx (mc.host(), "Polyshape", numVoices);
-    fx.setAttribute (vezu::PolyshapeFX::Mode, (float) vezu::PolyshapeFX::AtanMode, juce::dontSendNotification);
+    fx.setAttribute (vezu::PolyshapeFX::Mode, (float) vezu::shaping::AtanMode, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyshapeFX::Drive, 12.0f, juce::dontSendNotification);
     fx.setAttribute (vezu::PolyshapeFX::Oversampling, 1.0f, juce::dontSendNotification);
     fx.prepareToPlay (effectModulesSampleRate, effectModulesBlockSize);
