@@ -30,12 +30,6 @@ const juce::Identifier complexGroupManagerSlotIndexId ("slotIndex");
 const juce::Identifier complexGroupManagerLoKeyId ("LoKey");
 const juce::Identifier chromaticId ("isChromatic");
 
-bool isWhiteKey (int key) noexcept
-{
-    static constexpr bool white[12] = { true, false, true, false, true, true, false, true, false, true, false, true };
-    return white[key % 12];
-}
-
 } // namespace
 
 // Sound stack ---------------------------------------------------------------------------------
@@ -722,7 +716,7 @@ std::bitset<128> ComplexGroupManager::getLayerKeys (const juce::ValueTree& layer
 
     for (int given = 0; given < n; ++key)
     {
-        if (!chromatic && !isWhiteKey (juce::jmax (0, key)))
+        if (!chromatic && juce::MidiMessage::isMidiNoteBlack (juce::jmax (0, key)))
             continue;
 
         if (juce::isPositiveAndBelow (key, 128))
