@@ -65,43 +65,79 @@ public:
     template <class OnGain> void processBlock (float* left, float* right, int numSamples, OnGain&& onGain) noexcept
     {
         constexpr double log2PerDecibel = 0.16609640474436813; // log2(10) / 20
-        constexpr int chunk = 64;
-        float gains[chunk];
+        constexpr int chunk = 16;
+        float gains[2][chunk];
 
         if (right == left)
             right = nullptr;
 
-        // Local copies stay in registers across the logarithm's call.
+        if (numSamples <= 0)
+            return;
+
+        // Local copies stay in registers across the kernels' calls.
         const GainCurve c = curve;
         AttackReleaseEnvelope env = envelope;
 
-        for (int start = 0; start < numSamples; start += chunk)
+        // The envelope's recursion for the next piece runs in the loop that applies this
+        // piece's gains, so that it overlaps onGain's own recursion instead of following it.
+        auto gainExponent = [&] (int i) noexcept
         {
-            const int n = std::min (chunk, numSamples - start);
-            float* l = left + start;
-            float* r = right != nullptr ? right + start : nullptr;
+            const double key = right != nullptr ? std::max (std::abs ((double) left[i]), std::abs ((double) right[i]))
+                                                : std::abs ((double) left[i]);
+            const double reductionDb = c.reductionDecibelsFor (key, env);
+            // 2^-1000 is 0 in float: the curve's silence at -100 dB and below.
+            return reductionDb > -100.0 ? (float) (reductionDb * log2PerDecibel) : -1000.0f;
+        };
 
-            for (int i = 0; i < n; ++i)
+        auto apply = [&] (int i, float gainOfFrame) noexcept
+        {
+            const double g = gainOfFrame;
+            onGain (g);
+            left[i] = static_cast<float> (left[i] * g);
+            if (right != nullptr)
+                right[i] = static_cast<float> (right[i] * g);
+        };
+
+        int start = 0;
+        int n = std::min (chunk, numSamples);
+
+        for (int i = 0; i < n; ++i)
+            gains[0][i] = gainExponent (i);
+
+        FloatKernels::exp2 (gains[0], n);
+
+        for (int piece = 0;; piece ^= 1)
+        {
+            const float* current = gains[piece];
+            float* next = gains[piece ^ 1];
+            const int nextStart = start + n;
+            const int nextN = std::min (chunk, numSamples - nextStart);
+
+            if (nextN == n)
             {
-                const double key = r != nullptr ? std::max (std::abs ((double) l[i]), std::abs ((double) r[i]))
-                                                : std::abs ((double) l[i]);
-                const double reductionDb = c.reductionDecibelsFor (key, env);
-                // 2^-1000 is 0 in float: the curve's silence at -100 dB and below.
-                gains[i] = reductionDb > -100.0 ? (float) (reductionDb * log2PerDecibel) : -1000.0f;
+                for (int i = 0; i < n; ++i)
+                {
+                    next[i] = gainExponent (nextStart + i);
+                    apply (start + i, current[i]);
+                }
+            }
+            else
+            {
+                for (int i = 0; i < nextN; ++i)
+                    next[i] = gainExponent (nextStart + i);
+
+                for (int i = 0; i < n; ++i)
+                    apply (start + i, current[i]);
             }
 
-            FloatKernels::exp2 (gains, n);
+            gain = current[n - 1];
 
-            for (int i = 0; i < n; ++i)
-            {
-                const double g = gains[i];
-                onGain (g);
-                l[i] = static_cast<float> (l[i] * g);
-                if (r != nullptr)
-                    r[i] = static_cast<float> (r[i] * g);
-            }
+            if (nextN <= 0)
+                break;
 
-            gain = gains[n - 1];
+            FloatKernels::exp2 (next, nextN);
+            start = nextStart;
+            n = nextN;
         }
 
         envelope = env;

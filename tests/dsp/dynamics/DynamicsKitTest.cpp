@@ -184,7 +184,8 @@ TEST (DynamicsCompressor, KeysAroundTheThresholdGetTheCurvesGainExactly)
 }
 
 // A block takes its exponentials together: every gain stays within 3e-7 of the frame's, the
-// envelope runs on across the block's inner chunks, and a reduction past -100 dB still silences.
+// envelope runs on across the block's inner chunks (a block of one chunk, of one frame, of a
+// short last chunk), and a reduction past -100 dB still silences.
 TEST (DynamicsCompressor, ABlockGivesTheFramesGainsWithinThreeTenMillionths)
 {
     struct Case
@@ -195,7 +196,8 @@ TEST (DynamicsCompressor, ABlockGivesTheFramesGainsWithinThreeTenMillionths)
     };
 
     for (const Case c : { Case{ -24.0, 4.0, 2.0, 30.0, 1000, true }, Case{ -6.0, 2.0, 0.0, 0.0, 63, false },
-                          Case{ -150.0, INFINITY, 0.0, 5.0, 200, true }, Case{ -40.0, 1.0, 1.0, 10.0, 130, true } })
+                          Case{ -150.0, INFINITY, 0.0, 5.0, 200, true }, Case{ -40.0, 1.0, 1.0, 10.0, 130, true },
+                          Case{ -24.0, 3.0, 1.0, 20.0, 16, true }, Case{ -24.0, 3.0, 1.0, 20.0, 1, false } })
     {
         DynamicsCompressor byFrame, byBlock;
         for (auto* comp : { &byFrame, &byBlock })
