@@ -338,27 +338,34 @@ forcedinline juce::var performBody (const RootObject::Scope& callerScope, const 
 }
 } // namespace
 
+namespace
+{
+/** invoke, and invokePlain when plainThis is given; inline in the call node, which makes most
+    calls, so that a script call costs one native call frame less. */
+forcedinline juce::var runCall (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
+                                const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
+                                juce::var* movableArguments)
+{
+    checkCallDeadline (callerScope, function.body.get());
+
+    PooledScopeObject scopeObject (function, args, plainThis, movableArguments);
+    auto result = performBody (callerScope, function, *function.body, scopeObject.get());
+    scopeObject.finished();
+    return result;
+}
+} // namespace
+
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
                                               juce::var* movableArguments)
 {
-    checkCallDeadline (callerScope, body.get());
-
-    PooledScopeObject scopeObject (*this, args, nullptr, movableArguments);
-    auto result = performBody (callerScope, *this, *body, scopeObject.get());
-    scopeObject.finished();
-    return result;
+    return runCall (callerScope, *this, args, nullptr, movableArguments);
 }
 
 juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
                                                    juce::var* arguments, int numArguments)
 {
-    checkCallDeadline (callerScope, body.get());
-
-    PooledScopeObject scopeObject (*this, juce::var::NativeFunctionArgs (noValue, arguments, numArguments),
-                                   &callerScopeObject, arguments);
-    auto result = performBody (callerScope, *this, *body, scopeObject.get());
-    scopeObject.finished();
-    return result;
+    return runCall (callerScope, *this, juce::var::NativeFunctionArgs (noValue, arguments, numArguments),
+                    &callerScopeObject, arguments);
 }
 
 juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope,
@@ -875,7 +882,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-                    return function->invoke (scope, Args (thisStored, evaluated.get(), numArgs), evaluated.get());
+                    return runCall (scope, *function, Args (thisStored, evaluated.get(), numArgs), nullptr,
+                                    evaluated.get());
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
@@ -1000,7 +1008,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
         EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-        return function->invokePlain (scope, *scope.scope, evaluated.get(), numArgs);
+        return runCall (scope, *function, Args (noValue, evaluated.get(), numArgs), scope.scope, evaluated.get());
     }
 
     const auto function = named;
