@@ -269,6 +269,7 @@ public:
     enum OtherChange : int
     {
         ColourChange = 0,        ///< name or icon colour
+        MacroChange = 1,         ///< a macro, or the module's macro connections, changed
         StateRestoredChange = 2, ///< the state manager restored the module's stored data
         CustomChange = 4         ///< the module's own content (bands, script, sounds ...) changed
     };

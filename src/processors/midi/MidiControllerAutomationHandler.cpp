@@ -27,9 +27,6 @@ const juce::Identifier converterId ("Converter");
 const juce::Identifier attributeId ("Attribute");
 const juce::Identifier invertedId ("Inverted");
 
-constexpr int pitchBendNumber = 128;
-constexpr int aftertouchNumber = 129;
-
 double finiteOr (const juce::var& v, double fallback)
 {
     const auto d = (double) v;
@@ -384,9 +381,9 @@ bool MidiControllerAutomationHandler::handleControllerMessage (const VezuEvent& 
     int number = -1;
 
     if (e.isPitchBend())
-        number = pitchBendNumber;
+        number = VezuEvent::pitchBendControllerNumber;
     else if (e.isAftertouch())
-        number = aftertouchNumber;
+        number = VezuEvent::aftertouchControllerNumber;
     else if (e.isController())
         number = e.getControllerNumber();
 

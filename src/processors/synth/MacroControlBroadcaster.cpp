@@ -29,14 +29,6 @@ const juce::Identifier stepId ("step");
 const juce::Identifier macroControlBroadcasterInvertedId ("inverted");
 const juce::Identifier readOnlyId ("readonly");
 const juce::Identifier macroControlBroadcasterConverterId ("converter");
-
-// The other-change slot that tells a module and the root chain their macro connections changed.
-constexpr int macroChangeSlot = 1;
-
-juce::String defaultMacroName (int index)
-{
-    return "Macro " + juce::String (index + 1);
-}
 } // namespace
 
 const juce::Identifier MacroControlBroadcaster::macroControlsId ("macro_controls");
@@ -189,6 +181,14 @@ bool MacroControlBroadcaster::MacroControlledParameterData::matchesCustomAutomat
 }
 
 // MacroControlData ---------------------------------------------------------------------------
+
+namespace
+{
+juce::String defaultMacroName (int index)
+{
+    return "Macro " + juce::String (index + 1);
+}
+} // namespace
 
 MacroControlBroadcaster::MacroControlData::MacroControlData (int i, MacroControlBroadcaster& b)
     : index (i), broadcaster (b), name (defaultMacroName (i))
@@ -392,7 +392,7 @@ void MacroControlBroadcaster::MacroControlData::removeParameters (const juce::Ar
 
             if (auto* p = c->getProcessor())
             {
-                p->sendOtherChangeMessage (macroChangeSlot, juce::sendNotificationAsync);
+                p->sendOtherChangeMessage (Processor::MacroChange, juce::sendNotificationAsync);
                 broadcaster.sendMacroConnectionChangeMessage (index, p, c->getParameter(), false, n);
             }
         }
@@ -560,7 +560,7 @@ void MacroControlBroadcaster::addControlledParameter (int macroIndex, const juce
     target->addParameter (p, parameterIndex, parameterName, converter, range, true, false,
                           dispatch::sendNotificationSync);
 
-    p->sendOtherChangeMessage (macroChangeSlot, juce::sendNotificationAsync);
+    p->sendOtherChangeMessage (Processor::MacroChange, juce::sendNotificationAsync);
     sendMacroChangeMessage();
 }
 
@@ -788,7 +788,7 @@ int MacroControlBroadcaster::getCustomAutomationSlotIndex (const juce::String& s
 void MacroControlBroadcaster::sendMacroChangeMessage()
 {
     if (owner != nullptr)
-        owner->sendOtherChangeMessage (macroChangeSlot, juce::sendNotificationAsync);
+        owner->sendOtherChangeMessage (Processor::MacroChange, juce::sendNotificationAsync);
 }
 
 } // namespace vezu

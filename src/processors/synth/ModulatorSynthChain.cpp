@@ -486,7 +486,7 @@ void ModulatorSynthChain::resetRootChain()
         }
     }
 
-    sendOtherChangeMessage (1, juce::sendNotificationAsync);
+    sendOtherChangeMessage (MacroChange, juce::sendNotificationAsync);
 
     for (int i = 0; i < getNumParameters(); ++i)
         setAttribute (i, getDefaultValue (i), juce::dontSendNotification);
