@@ -30,8 +30,6 @@ const juce::Identifier connectionModeId ("Mode");
 const juce::Identifier intensityId ("Intensity");
 const juce::Identifier matrixInvertedId ("Inverted");
 
-constexpr int displayBufferLength = 44110;
-
 /** While it lives, changes from this thread address every voice of the rows, whichever voice
     the audio thread renders. */
 struct AllVoices
@@ -124,7 +122,7 @@ protected:
 MatrixModulator::Item::Item (MatrixModulator& o, const juce::ValueTree& c) : owner (o), connection (c)
 {
     displayBuffer = new SimpleRingBuffer();
-    displayBuffer->setRingBufferSize (1, displayBufferLength);
+    displayBuffer->setRingBufferSize (1, MatrixIds::displayBufferLength);
     evaluator.setExternalData (diza::ExternalData (displayBuffer.get()), 0);
 
     connection.addListener (this);

@@ -26,6 +26,10 @@ enum ModeValue
     Bipolar,
     NoMode = 4
 };
+
+/** The length of a connection's display buffer: odd, so that the plot of a constant value never
+    lines up with the ring's end. */
+constexpr int displayBufferLength = 44110;
 } // namespace MatrixIds
 
 namespace ValueTreeHelpers

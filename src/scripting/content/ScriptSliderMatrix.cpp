@@ -5,6 +5,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/modulators/Modulator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
+#include "processors/synth/ModulationMatrixHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -485,8 +486,7 @@ Slider::MatrixCableConnection::Target::Target (MatrixCableConnection& o, juce::V
     : PooledUIUpdater::SimpleTimer (updaterOf (o.getModuleHost()), false), owner (o), connection (c),
       displayBuffer (new SimpleRingBuffer())
 {
-    // An odd length, so that the plot of a constant value never lines up with the ring's end.
-    displayBuffer->setProperty ("BufferLength", 44110);
+    displayBuffer->setProperty ("BufferLength", MatrixIds::displayBufferLength);
     displayBuffer->setGlobalUIUpdater (updaterOf (o.getModuleHost()));
 
     for (const auto& id : { MatrixIds::Mode, MatrixIds::Inverted, MatrixIds::Intensity, MatrixIds::AuxIntensity,
