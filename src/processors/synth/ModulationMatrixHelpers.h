@@ -27,8 +27,8 @@ enum ModeValue
     NoMode = 4
 };
 
-/** The length of a connection's display buffer: odd, so that the plot of a constant value never
-    lines up with the ring's end. */
+/** The length of a connection's display buffer, the same for the matrix modulator's items and
+    the slider matrix's cable targets. */
 constexpr int displayBufferLength = 44110;
 } // namespace MatrixIds
 
