@@ -1,14 +1,17 @@
 # Fixes to JUCE's plug-in client module, carried in our build: the distribution's module is copied
 # into the build tree, the patches in cmake/juce-patches/ (NNNN-what.patch, a comment above the
 # diff, paths as a/juce_audio_plugin_client/...) are applied to the copy in name order, and the
-# plug-in wrapper targets compile the copy. The system files are never touched. A patch that no
-# longer applies stops the configuration.
+# plug-in wrapper targets compile the copy. The VST3 wrapper's shared header from the processors
+# module (a/juce_audio_processors/format_types/juce_VST3Common.h) is copied beside it, and the
+# wrapper includes that copy. The system files are never touched. A patch that no longer
+# applies stops the configuration.
 
 find_program(VEZU_PATCH_PROGRAM patch REQUIRED)
 
 set(vezu_juce_patch_dir "${CMAKE_CURRENT_LIST_DIR}/juce-patches")
 set(vezu_juce_patched_root "${CMAKE_BINARY_DIR}/juce-patched")
 set(vezu_juce_client_module "juce_audio_plugin_client")
+set(vezu_juce_vst3_common "juce_audio_processors/format_types/juce_VST3Common.h")
 
 file(GLOB vezu_juce_patches CONFIGURE_DEPENDS "${vezu_juce_patch_dir}/*.patch")
 list(SORT vezu_juce_patches)
@@ -36,20 +39,8 @@ if(NOT previous_stamp STREQUAL vezu_juce_patch_stamp)
 
     file(COPY "${JUCE_MODULES_DIR}/${vezu_juce_client_module}" DESTINATION "${vezu_juce_patched_root}"
         NO_SOURCE_PERMISSIONS)
-
-    # The copy's own includes of the module (<juce_audio_plugin_client/...>) are pointed at the
-    # copy, so that no header is reached through both paths: clang's #pragma once goes by file,
-    # not content, and would define it twice.
-    file(GLOB_RECURSE copied_files LIST_DIRECTORIES FALSE "${vezu_juce_patched_root}/*")
-    foreach(copied_file IN LISTS copied_files)
-        file(READ "${copied_file}" content)
-        string(FIND "${content}" "<${vezu_juce_client_module}/" found)
-        if(NOT found EQUAL -1)
-            string(REGEX REPLACE "#include <(${vezu_juce_client_module}/[^>]+)>"
-                "#include \"${vezu_juce_patched_root}/\\1\"" content "${content}")
-            file(WRITE "${copied_file}" "${content}")
-        endif()
-    endforeach()
+    file(COPY "${JUCE_MODULES_DIR}/${vezu_juce_vst3_common}"
+        DESTINATION "${vezu_juce_patched_root}/juce_audio_processors/format_types" NO_SOURCE_PERMISSIONS)
 
     foreach(patch_file IN LISTS vezu_juce_patches)
         execute_process(
@@ -62,6 +53,22 @@ if(NOT previous_stamp STREQUAL vezu_juce_patch_stamp)
             message(FATAL_ERROR "JUCE patch ${patch_file} does not apply to ${JUCE_MODULES_DIR}:\n${patch_output}")
         endif()
         message(STATUS "JUCE patch applied: ${patch_file}")
+    endforeach()
+
+    # Once patched, the copy's own includes of the module (<juce_audio_plugin_client/...>) and of
+    # the shared VST3 header are pointed at the copy, so that no header is reached through both
+    # paths: clang's #pragma once goes by file, not content, and would define it twice.
+    file(GLOB_RECURSE copied_files LIST_DIRECTORIES FALSE "${vezu_juce_patched_root}/*")
+    foreach(copied_file IN LISTS copied_files)
+        file(READ "${copied_file}" content)
+        set(redirected "${content}")
+        string(REGEX REPLACE "#include <(${vezu_juce_client_module}/[^>]+)>"
+            "#include \"${vezu_juce_patched_root}/\\1\"" redirected "${redirected}")
+        string(REPLACE "#include <${vezu_juce_vst3_common}>"
+            "#include \"${vezu_juce_patched_root}/${vezu_juce_vst3_common}\"" redirected "${redirected}")
+        if(NOT redirected STREQUAL content)
+            file(WRITE "${copied_file}" "${redirected}")
+        endif()
     endforeach()
 
     file(WRITE "${vezu_juce_stamp_file}" "${vezu_juce_patch_stamp}")

@@ -2,6 +2,7 @@
 // path every host takes, so every end-to-end behaviour is checked here.
 
 #include "support/TestPaths.h"
+#include "support/AllocationCounter.h"
 #include "FrontendTestSupport.h"
 #include "support/ScopedTemporaryHome.h"
 #include "support/SleepUntil.h"
@@ -234,6 +235,54 @@ TEST (HostedPlugin, MonoInStereoOutCarriesTheInputOnBothChannels)
     EXPECT_GT (peak[1], 1.0e-3f);
     EXPECT_LT (peak[1], 100.0f);
     plugin->releaseResources();
+}
+
+// The host's side of the call allocates nothing either, so every count here is the wrapper's.
+TEST (HostedPlugin, TheWrappersProcessNeitherAllocatesNorFreesAfterTheFirstBlocks)
+{
+    for (const auto mono : { false, true })
+    {
+        SCOPED_TRACE (mono ? "mono" : "stereo");
+        auto plugin = hostLoadPlugin (48000.0, 256);
+        ASSERT_NE (plugin, nullptr);
+
+        const auto set = mono ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (set);
+        layout.outputBuses.add (set);
+        ASSERT_TRUE (plugin->setBusesLayout (layout));
+        plugin->prepareToPlay (48000.0, 256);
+
+        juce::AudioBuffer<float> buffer (set.size(), 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (1024);
+
+        for (int block = 0; block < 16; ++block)
+        {
+            fillSine (buffer, 48000.0, block * 256);
+            plugin->processBlock (buffer, midi);
+        }
+
+        int allocations = 0, frees = 0;
+
+        {
+            vezu::test::ScopedAllocationCounter counter;
+
+            for (int block = 16; block < 64; ++block)
+            {
+                fillSine (buffer, 48000.0, block * 256);
+                plugin->processBlock (buffer, midi);
+            }
+
+            allocations = counter.getCount();
+            frees = counter.getFreeCount();
+        }
+
+        EXPECT_EQ (allocations, 0);
+        EXPECT_EQ (frees, 0);
+        EXPECT_TRUE (allFinite (buffer));
+        plugin->releaseResources();
+    }
 }
 
 TEST (HostedPlugin, TwentyInstancesComeAndGoInOneProcess)
