@@ -186,6 +186,11 @@ juce::var push (const Args& a)
     if (list == nullptr)
         return {};
 
+    // The list doubles: the framework's steps of a half move every element about twice as
+    // often while a loop fills it. Huge lists grow the framework's way.
+    if (const auto needed = list->size() + a.numArguments; needed > 8 && needed < (1 << 24))
+        list->ensureStorageAllocated (juce::nextPowerOfTwo (needed));
+
     for (int i = 0; i < a.numArguments; ++i)
         list->add (a.arguments[i]);
 

@@ -321,17 +321,20 @@ int StringClass::indexOf (const juce::String& s, const juce::String& part) noexc
 {
     // Bytes are characters while the part and the text before the match are ASCII: an ASCII
     // match found bytewise is then the first one. Other texts are decoded as the framework
-    // decodes them.
-    const std::string_view text (s.toRawUTF8()), pattern (part.toRawUTF8());
-    const auto at = text.find (pattern);
+    // decodes them. The search stops at the match, so the text's length is never counted.
+    const auto* text = s.toRawUTF8();
+    const std::string_view pattern (part.toRawUTF8());
 
     if (!isAscii (pattern))
         return s.indexOf (part);
 
-    if (at == std::string_view::npos)
-        return isAscii (text) ? -1 : s.indexOf (part);
+    const auto* at = pattern.size() == 1 ? std::strchr (text, pattern[0]) : std::strstr (text, pattern.data());
 
-    return isAscii (text.substr (0, at)) ? (int) at : s.indexOf (part);
+    if (at == nullptr)
+        return isAscii (std::string_view (text)) ? -1 : s.indexOf (part);
+
+    const std::string_view before (text, (size_t) (at - text));
+    return isAscii (before) ? (int) before.size() : s.indexOf (part);
 }
 
 juce::var StringClass::split (const juce::String& s, const juce::String& separator)

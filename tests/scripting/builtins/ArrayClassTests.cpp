@@ -28,6 +28,11 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
 
     const ArrayCase cases[] = {
         { array ({ 1, 2, 3 }), "push", { 4, 5 }, "int 5", "[int 1, int 2, int 3, int 4, int 5]" },
+        { array ({ 1, 2, 3, 4, 5, 6, 7 }),
+          "push",
+          { 8, 9 },
+          "int 9",
+          "[int 1, int 2, int 3, int 4, int 5, int 6, int 7, int 8, int 9]" },
         { array ({ 1, 2 }), "pushIfNotAlreadyThere", { 2, 3, 3 }, "int 3", "[int 1, int 2, int 3]" },
         { array ({ 1, 2, 1 }), "remove", { 1 }, "void", "[int 2]" },
         { array ({ 1, 2, 3 }), "removeElement", { -1 }, "void", "[int 1, int 2, int 3]" },
