@@ -175,9 +175,12 @@ private:
     CountingForm counting;
 };
 
-struct VezuJavascriptEngine::RootObject::ReturnStatement : public Statement
+struct VezuJavascriptEngine::RootObject::ReturnStatement final : public Statement
 {
-    ReturnStatement (const CodeLocation& l, Expression::Ptr v) noexcept : Statement (l), returnValue (std::move (v)) {}
+    ReturnStatement (const CodeLocation& l, Expression::Ptr v) noexcept : Statement (l), returnValue (std::move (v))
+    {
+        isReturn = true;
+    }
 
     Statement* getChildStatement (int i) override { return i == 0 ? returnValue.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override

@@ -52,6 +52,9 @@ struct VezuJavascriptEngine::RootObject::Statement
         its virtual call (a failing type test would compare type names). */
     bool isBlock = false;
 
+    /** Set by return statements, so that a call can find a body that only returns a value. */
+    bool isReturn = false;
+
     JUCE_DECLARE_NON_COPYABLE (Statement)
 };
 

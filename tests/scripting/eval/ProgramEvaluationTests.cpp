@@ -96,6 +96,14 @@ const ProgramCase programCases[] = {
     { "surplus arguments are dropped", "function f(a) { return a; } var r = f(1, 2, 3);", "int64 1" },
     { "a function without return gives void", "function f() { } var r = f();", "void" },
     { "recursion", "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(10);", "int64 55" },
+    { "calls read as numbers give what their bodies return, numbers or not",
+      "function t() { return \"a\"; } function none() { return; } function yes() { return 2 > 1; }"
+      " function steps(x) { var y = x * 2; return y; } var sq = (x) => x * x; inline function inl(x) { return x + 1; }"
+      " function half(x) { return x / 2; } function big() { return 4000000000 * 2; }"
+      " var r = [1 + t(), 1 + none(), 1 + yes(), 1 + steps(3), 1 + sq(4), 1 + inl(2), 1 + half(3), 1 + big(),"
+      " t() + 1, -sq(3)];",
+      "array [string 1a, int64 1, int64 2, int64 7, int64 17, int64 4, double 2.5, int64 8000000001, string a1,"
+      " int64 -9]" },
     { "method call binds this", "var o = {\"v\": 3, \"get\": function() { return this.v; }}; var r = o.get();",
       "int64 3" },
     { "prototype methods are found",
@@ -444,6 +452,18 @@ TEST (FunctionScopes, AKeptScopeLosesItsThisWhenItsCallEndsButNotWhenAnErrorLeav
            " function normal() { var n = 1; keep(); } function failing() { var n = 2; keep(); missing(); }");
     f.run ("normal();");
     EXPECT_TRUE (f.run ("failing();").startsWith ("error: "));
+    EXPECT_EQ (f.run ("var r = [kept[0].n, typeof kept[0][\"this\"], kept[1].n, typeof kept[1][\"this\"]];"),
+               "array [int64 1, string void, int64 2, string object]");
+    f.run ("kept = [];"); // the failed call's scope holds the root that holds it
+}
+
+TEST (FunctionScopes, ACallReadAsANumberKeepsAndLetsGoItsScopeAsAnyCall)
+{
+    EvalFixture f;
+    f.run ("var kept = []; function keep() { return kept.push(this); } function normal() { var n = 1; return 1 +"
+           " keep(); } function failing() { var n = 2; return keep() + missing(); }");
+    EXPECT_EQ (f.run ("var r = 1 + normal();"), "int64 3");
+    EXPECT_TRUE (f.run ("var r = 1 + failing();").startsWith ("error: "));
     EXPECT_EQ (f.run ("var r = [kept[0].n, typeof kept[0][\"this\"], kept[1].n, typeof kept[1][\"this\"]];"),
                "array [int64 1, string void, int64 2, string object]");
     f.run ("kept = [];"); // the failed call's scope holds the root that holds it

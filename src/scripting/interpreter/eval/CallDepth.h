@@ -15,19 +15,24 @@ public:
         runs scripts (each level costs a few nested evaluation frames). */
     static constexpr int maxDepth = 1000;
 
-    explicit ScriptCallDepth (const VezuJavascriptEngine::RootObject::CodeLocation& location)
+    forcedinline explicit ScriptCallDepth (const VezuJavascriptEngine::RootObject::CodeLocation& location)
     {
         if (++depth > maxDepth)
-        {
-            --depth;
-            throw VezuJavascriptEngine::RootObject::Error::fromLocation (
-                location, "Maximum call depth exceeded: " + juce::String (maxDepth) + " nested calls");
-        }
+            tooDeep (location);
     }
 
-    ~ScriptCallDepth() { --depth; }
+    forcedinline ~ScriptCallDepth() { --depth; }
 
 private:
+    // Out of line, so that the count is all a call's own code holds.
+    [[noreturn, gnu::noinline, gnu::cold]] static void
+    tooDeep (const VezuJavascriptEngine::RootObject::CodeLocation& location)
+    {
+        --depth;
+        throw VezuJavascriptEngine::RootObject::Error::fromLocation (
+            location, "Maximum call depth exceeded: " + juce::String (maxDepth) + " nested calls");
+    }
+
     static inline thread_local int depth = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ScriptCallDepth)

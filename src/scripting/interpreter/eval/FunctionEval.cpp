@@ -163,8 +163,8 @@ private:
 
     // True when the object holds exactly this, the parameters and the captured names in
     // binding order (never the case when names repeat): then the values are stored in place.
-    bool storeInPlace (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
-                       juce::var* movableArguments)
+    forcedinline bool storeInPlace (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
+                                    juce::var* movableArguments)
     {
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
@@ -273,12 +273,12 @@ forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const
 class CallFrame
 {
 public:
-    explicit CallFrame (const RootObject::FunctionObject& f) noexcept : running (&f), previous (current)
+    forcedinline explicit CallFrame (const RootObject::FunctionObject& f) noexcept : running (&f), previous (current)
     {
         current = this;
     }
 
-    ~CallFrame()
+    forcedinline ~CallFrame()
     {
         current = previous;
 
@@ -352,6 +352,52 @@ forcedinline juce::var runCall (const RootObject::Scope& callerScope, RootObject
     auto result = performBody (callerScope, function, *function.body, scopeObject.get());
     scopeObject.finished();
     return result;
+}
+} // namespace
+
+namespace
+{
+/** The value a body returns when all it does is return it ({ return e; } or an arrow
+    function's e), else null. */
+forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement& body) noexcept
+{
+    auto* s = &body;
+
+    if (s->isBlock)
+    {
+        auto& block = static_cast<RootObject::BlockStatement&> (*s);
+
+        if (block.statements.size() != 1 || !block.scopedStatements.isEmpty())
+            return nullptr;
+
+        s = block.statements.getUnchecked (0);
+    }
+
+    return s->isReturn ? static_cast<RootObject::ReturnStatement*> (s)->returnValue.get() : nullptr;
+}
+
+/** runCall for a function whose body only returns the value returned: the value is read as a
+    number in the function's scope, as the return statement would read it, without a result
+    var or the statement's run. */
+forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
+                                            const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
+                                            juce::var* movableArguments, RootObject::Expression& returned,
+                                            LazyVar& other)
+{
+    checkCallDeadline (callerScope, function.body.get());
+
+    PooledScopeObject scopeObject (function, args, plainThis, movableArguments);
+    const ScriptCallDepth depth (function.body->location);
+    const CallFrame frame (function);
+    const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
+    LazyVar value;
+    const auto n = readOperand (returned, functionScope, value);
+
+    if (!n.isNumber())
+        other.set (std::move (value.get()));
+
+    scopeObject.finished();
+    return n;
 }
 } // namespace
 
@@ -753,6 +799,18 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
     throw RootObject::Error::fromLocation (call.location, "function not found");
 }
 
+// A plain call f(...) of what f names, when that is no script function run by the call node.
+juce::var callNamedValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call, const juce::var& named)
+{
+    const auto function = named;
+
+    if (!isScriptFunction (function))
+        if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
+            return functionEvalCallInline (scope, call, *f);
+
+    return invokeFunctionValue (scope, call, function, juce::var (scope.scope), {});
+}
+
 // Calls script and inline functions for the built-in array methods, over the calling scope.
 class ScopeFunctionCaller final : public builtins::InterpreterFunctionCaller
 {
@@ -791,12 +849,15 @@ juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::Fu
 }
 } // namespace
 
-ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& other)
+namespace
 {
-    // The result is made in place and a number is not destroyed: its clean-up is a call
-    // through the framework's type table that does nothing.
+/** A call's result read as a number; one that is no number goes into other. The result is made
+    in place and a number is not destroyed: its clean-up is a call through the framework's type
+    table that does nothing. */
+template <typename MakeResult> forcedinline ScriptNumber numberOfCall (MakeResult&& make, LazyVar& other)
+{
     alignas (juce::var) unsigned char storage[sizeof (juce::var)];
-    auto& result = *new (storage) juce::var (getResult (scope));
+    auto& result = *new (storage) juce::var (make());
     const auto n = ScriptNumber::fromVar (result);
 
     if (n.isNumber() && VarBytes::get().holdsNothingToRelease (result))
@@ -807,6 +868,36 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
 
     result.~var();
     return n;
+}
+} // namespace
+
+ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& other)
+{
+    // A plain call of a script function: the general path below, but a body that only returns
+    // a value (a recursion's usual shape) has the value read as a number in its scope.
+    if (classifiedObject == object.get() && memberObject == nullptr && object->leaf == Leaf::name)
+    {
+        if (auto* stored = static_cast<UnqualifiedName&> (*object).findStorage (scope))
+        {
+            auto* target = VarBytes::get().objectOf (*stored);
+
+            if (target == nullptr || scope.scope == nullptr || typeid (*target) != typeid (FunctionObject))
+                return numberOfCall ([&] { return callNamedValue (scope, *this, *stored); }, other);
+
+            auto* function = static_cast<FunctionObject*> (target);
+            const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
+            const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
+            EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
+            const Args args (noValue, evaluated.get(), numArgs);
+
+            if (auto* returned = onlyReturnedValueOf (*function->body))
+                return runCallForNumber (scope, *function, args, scope.scope, evaluated.get(), *returned, other);
+
+            return numberOfCall ([&] { return runCall (scope, *function, args, scope.scope, evaluated.get()); }, other);
+        }
+    }
+
+    return numberOfCall ([&] { return getResult (scope); }, other);
 }
 
 RootObject::Statement::ResultCode RootObject::FunctionCall::perform (const Scope& scope, juce::var*)
@@ -1011,13 +1102,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         return runCall (scope, *function, Args (noValue, evaluated.get(), numArgs), scope.scope, evaluated.get());
     }
 
-    const auto function = named;
-
-    if (!isScriptFunction (function))
-        if (auto* f = dynamic_cast<InlineFunction::Object*> (function.getObject()))
-            return functionEvalCallInline (scope, *this, *f);
-
-    return invokeFunctionValue (scope, *this, function, juce::var (scope.scope), {});
+    return callNamedValue (scope, *this, named);
 }
 
 } // namespace vezu
