@@ -71,23 +71,18 @@ public:
                                     juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
         : function (f), pool (getPool())
     {
-        if (pool.empty())
+        if (pool.count == 0)
         {
             object = new ScopeObject();
+            object->incReferenceCount();
         }
         else
         {
-            object = std::move (pool.back());
-            pool.pop_back();
+            object = pool.objects[--pool.count];
         }
 
         if (!storeInPlace (args, plainThis, movableArguments))
-        {
-            removeAll();
-            object->setProperty (InterpreterIds::thisObject,
-                                 plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
-            bindParameters (function, *object, args);
-        }
+            bindAnew (args, plainThis);
     }
 
     forcedinline ~PooledScopeObject()
@@ -100,6 +95,7 @@ public:
             if (completed)
                 object->removeProperty (InterpreterIds::thisObject);
 
+            object->decReferenceCount();
             return;
         }
 
@@ -111,8 +107,11 @@ public:
         for (auto& p : properties)
             releaseValue (const_cast<juce::var&> (p.value), bytes);
 
-        if (pool.size() >= maxPooled)
+        if (pool.count >= maxPooled)
+        {
+            object->decReferenceCount();
             return;
+        }
 
         const auto numBound = 1 + function.parameters.size() + numProperties (function.capturedValues);
 
@@ -120,7 +119,7 @@ public:
         while (numProperties (properties) > numBound)
             object->removeLast();
 
-        pool.push_back (std::move (object));
+        pool.objects[pool.count++] = object;
     }
 
     ScopeObject& get() const noexcept { return *object; }
@@ -155,10 +154,46 @@ private:
         }
     }
 
-    static std::vector<ScopeObject::Ptr>& getPool()
+    // The spare objects of a thread, each with the count the pool holds: taking one and giving
+    // it back are an index step, without a pointer object's moves or a vector's growth test.
+    struct Pool
     {
-        static thread_local std::vector<ScopeObject::Ptr> pool;
+        Pool() = default;
+
+        ~Pool()
+        {
+            while (count > 0)
+                objects[--count]->decReferenceCount();
+        }
+
+        ScopeObject* objects[maxPooled];
+        size_t count = 0;
+
+        JUCE_DECLARE_NON_COPYABLE (Pool)
+    };
+
+    static Pool& getPool()
+    {
+        static thread_local Pool pool;
         return pool;
+    }
+
+    // The general binding, for an object laid out otherwise. Nothing else holds the object yet:
+    // when binding fails, it goes with the pool's count.
+    void bindAnew (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis)
+    {
+        try
+        {
+            removeAll();
+            object->setProperty (InterpreterIds::thisObject,
+                                 plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
+            bindParameters (function, *object, args);
+        }
+        catch (...)
+        {
+            object->decReferenceCount();
+            throw;
+        }
     }
 
     // True when the object holds exactly this, the parameters and the captured names in
@@ -237,8 +272,8 @@ private:
     }
 
     const RootObject::FunctionObject& function;
-    std::vector<ScopeObject::Ptr>& pool;
-    ScopeObject::Ptr object;
+    Pool& pool;
+    ScopeObject* object = nullptr; // with a count of its own
     bool completed = false;
 
     JUCE_DECLARE_NON_COPYABLE (PooledScopeObject)
