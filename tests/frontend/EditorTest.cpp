@@ -195,6 +195,10 @@ bool waitUntil (const std::function<bool()>& condition)
 
 TEST (Editor, ADialogShownFromInsideTheInterfaceLivesInTheEditor)
 {
+    // JUCE's alert window lays itself out on the monitor it is on, and finds none without one.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs a display";
+
     ScopedSettingsFolder settings;
     auto p = createProductProcessor();
     FrontendProcessorEditor editor (*p);
