@@ -158,6 +158,18 @@ juce::Path PathFactory::ring (juce::Rectangle<float> outer, juce::Rectangle<floa
     return p;
 }
 
+juce::Path PathFactory::magnifier()
+{
+    auto p = ring ({ 0.0f, 0.0f, 70.0f, 70.0f }, { 12.0f, 12.0f, 46.0f, 46.0f });
+
+    // Drawn downwards from the glass's centre, from within its rim, then turned to the lower right.
+    juce::Path handle;
+    handle.addRoundedRectangle (-7.0f, 30.0f, 14.0f, 50.0f, 5.0f);
+    p.addPath (handle,
+               juce::AffineTransform::rotation (-juce::MathConstants<float>::pi * 0.25f).translated (35.0f, 35.0f));
+    return p;
+}
+
 juce::Path PathFactory::stroked (const juce::Path& lines, float thickness, bool rounded)
 {
     juce::Path p;

@@ -71,6 +71,11 @@ public:
         winds the other way and stays a hole under either winding rule. */
     static juce::Path ring (juce::Rectangle<float> outer, juce::Rectangle<float> inner);
 
+    /** The one search icon, a magnifier: a ring round (35, 35) with a handle to the lower right
+        that starts within its rim, in a box of about 96 x 96, for the non-zero winding rule (a
+        path's default). */
+    static juce::Path magnifier();
+
     /** The outline of the lines drawn at that thickness: mitred and flat-ended, or curved and
         round-ended. */
     static juce::Path stroked (const juce::Path& lines, float thickness, bool rounded = false);

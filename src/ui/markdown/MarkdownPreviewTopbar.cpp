@@ -37,12 +37,7 @@ juce::Path createTopbarIcon (const juce::String& name)
     }
     else if (name == "search")
     {
-        p.addEllipse (10.0f, 10.0f, 56.0f, 56.0f);
-        p.addEllipse (20.0f, 20.0f, 36.0f, 36.0f);
-        p.setUsingNonZeroWinding (false);
-        juce::Path handle;
-        handle.addLineSegment ({ 58.0f, 58.0f, 90.0f, 90.0f }, 12.0f);
-        p.addPath (handle);
+        p = PathFactory::magnifier();
     }
     else if (name == "home")
     {

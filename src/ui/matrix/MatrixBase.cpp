@@ -21,21 +21,6 @@ namespace
 {
 using Converter = MatrixIds::Helpers::IntensityTextConverter;
 
-/** A ring with a handle to the lower right. */
-juce::Path createSearchIcon()
-{
-    juce::Path p;
-    p.addEllipse (0.0f, 0.0f, 70.0f, 70.0f);
-    p.addEllipse (12.0f, 12.0f, 46.0f, 46.0f);
-    p.setUsingNonZeroWinding (false);
-    juce::Path handle;
-    handle.addRoundedRectangle (62.0f, -7.0f, 16.0f, 46.0f, 6.0f);
-    handle.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi * 0.25f, 70.0f, 70.0f)
-                               .translated (0.0f, 0.0f));
-    p.addPath (handle);
-    return p;
-}
-
 /** A circle with a cross cut out. */
 juce::Path createClearIcon()
 {
@@ -142,7 +127,7 @@ void MatrixBase::SearchBar::ClearButton::clicked()
     setVisible (false);
 }
 
-MatrixBase::SearchBar::SearchBar() : juce::Label ("search", {}), searchIcon (toPathData (createSearchIcon()))
+MatrixBase::SearchBar::SearchBar() : juce::Label ("search", {}), searchIcon (toPathData (PathFactory::magnifier()))
 {
     setEditable (true, false, false);
     simple_css::setSelectorsOfComponent (this, { ".search" });

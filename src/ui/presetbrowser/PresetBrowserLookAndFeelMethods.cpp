@@ -70,18 +70,6 @@ juce::Path createStarOff()
     return p;
 }
 
-// A glass: a ring (its inner edge mirrored, so it winds the other way) with a handle to the
-// lower right.
-juce::Path presetBrowserLookAndFeelMethodsCreateSearchIcon()
-{
-    auto p = PathFactory::ring ({ 100.0f, 100.0f, 1200.0f, 1200.0f }, { 250.0f, 250.0f, 900.0f, 900.0f });
-
-    juce::Path handle;
-    handle.addRoundedRectangle (1080.0f, 620.0f, 640.0f, 160.0f, 60.0f);
-    p.addPath (handle, juce::AffineTransform::rotation (juce::MathConstants<float>::pi / 4.0f, 700.0f, 700.0f));
-    return p;
-}
-
 void drawCentredText (juce::Graphics& g, const juce::String& text, juce::Rectangle<int> area,
                       juce::Justification j = juce::Justification::centred)
 {
@@ -100,7 +88,7 @@ PresetBrowserLookAndFeelMethods::~PresetBrowserLookAndFeelMethods() = default;
 juce::Path PresetBrowserLookAndFeelMethods::createPresetBrowserIcons (const juce::String& id)
 {
     if (id == "searchIcon")
-        return presetBrowserLookAndFeelMethodsCreateSearchIcon();
+        return PathFactory::magnifier();
 
     if (id == "favorite_on")
         return createStarOn();

@@ -54,19 +54,6 @@ juce::Path KeyboardPopup::Factory::createPath (const juce::String& id) const
     return p;
 }
 
-juce::Path KeyboardPopup::Factory::createMagnifier()
-{
-    juce::Path p;
-    p.addPieSegment (0.0f, 0.0f, 64.0f, 64.0f, 0.0f, juce::MathConstants<float>::twoPi, 0.72f);
-
-    juce::Path handle;
-    handle.addRoundedRectangle (-7.0f, 0.0f, 14.0f, 46.0f, 5.0f);
-    handle.applyTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::pi * 0.25f)
-                               .translated (32.0f + 22.6f, 32.0f + 22.6f));
-    p.addPath (handle);
-    return p;
-}
-
 //==============================================================================
 void KeyboardPopup::OneLiner::paint (juce::Graphics& g)
 {
@@ -547,7 +534,7 @@ juce::URL KeyboardPopup::getHelpURL() const
 
 void KeyboardPopup::paint (juce::Graphics& g)
 {
-    auto magnifier = Factory::createMagnifier();
+    auto magnifier = vezu::PathFactory::magnifier();
     magnifier.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     magnifier.applyTransform (
         magnifier.getTransformToScaleToFit ({ 6.0f, 6.0f, 20.0f, 20.0f }, true, juce::Justification::centred));

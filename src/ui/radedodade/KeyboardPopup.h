@@ -37,9 +37,6 @@ public:
     {
     public:
         juce::Path createPath (const juce::String& id) const override;
-
-        /** The magnifier beside the search field. */
-        static juce::Path createMagnifier();
     };
 
     class OneLiner : public juce::Component

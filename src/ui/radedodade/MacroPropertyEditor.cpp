@@ -22,20 +22,6 @@ namespace
 constexpr int macroRowGap = 10;
 constexpr int macroContentTop = 84;
 
-juce::Path macroSearchIcon()
-{
-    // A magnifier: ring and handle.
-    juce::Path p;
-    p.addEllipse (0.0f, 0.0f, 70.0f, 70.0f);
-    p.addEllipse (12.0f, 12.0f, 46.0f, 46.0f);
-    p.setUsingNonZeroWinding (false);
-    juce::Path handle;
-    handle.addRectangle (62.0f, 55.0f, 14.0f, 45.0f);
-    handle.applyTransform (juce::AffineTransform::rotation (-0.785f, 69.0f, 77.0f));
-    p.addPath (handle);
-    return p;
-}
-
 juce::Colour firstVisibleColourUpwards (juce::ValueTree t)
 {
     for (; t.isValid(); t = t.getParent())
@@ -204,7 +190,7 @@ void MacroPropertyEditor::Content::paint (juce::Graphics& g)
     g.setFont (juce::Font (15.0f));
     g.drawText ("Connections", juce::Rectangle<int> (16, 5, getWidth() - 16, 30), juce::Justification::centred);
 
-    auto icon = macroSearchIcon();
+    auto icon = vezu::PathFactory::magnifier();
     icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     vezu::PathFactory::scalePathToArea (icon, { 4.0f, 44.0f, 16.0f, 16.0f });
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));

@@ -90,6 +90,18 @@ TEST (PathFactory, ARingKeepsItsHoleUnderEitherWindingRule)
     }
 }
 
+TEST (PathFactory, TheMagnifierIsAGlassWithItsHandleToTheLowerRight)
+{
+    const auto p = PathFactory::magnifier();
+
+    EXPECT_FALSE (p.contains (35.0f, 35.0f)) << "the glass";
+    EXPECT_TRUE (p.contains (35.0f, 5.0f)) << "the rim";
+    EXPECT_TRUE (p.contains (57.0f, 57.0f)) << "rim and handle meet";
+    EXPECT_TRUE (p.contains (80.0f, 80.0f)) << "the handle";
+    EXPECT_FALSE (p.contains (80.0f, 20.0f)) << "beside the handle";
+    EXPECT_FALSE (p.contains (10.0f, 10.0f)) << "outside the rim at the upper left";
+}
+
 TEST (PathFactory, BarsStandOnePitchApartAsRowsOrColumns)
 {
     const auto rows = PathFactory::bars (3, 4.0f, 2.0f, 10.0f, true);
