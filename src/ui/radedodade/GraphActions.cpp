@@ -422,22 +422,20 @@ juce::PopupMenu Actions::createWrapMenu (NodeBase* first)
 
     // Wrapping is not built: every item is shown, none can be chosen.
     juce::PopupMenu m;
-    const std::pair<int, const char*> items[] = { { 8, "Wrap into DSP Network" },
-                                                  { 9, "Wrap into chain" },
-                                                  { 12, "Wrap into frame processing container" },
-                                                  { 11, "Wrap into multichannel container" },
-                                                  { 10, "Wrap into split container" },
-                                                  { 13, "Wrap into fix32 container" },
-                                                  { 16, "Wrap into clone container" },
-                                                  { 14, "Wrap into midichain container" },
-                                                  { 15, "Wrap into nomidi container" },
-                                                  { 17, "Wrap into soft bypass container" },
-                                                  { 18, "Wrap into 4x oversample container" },
-                                                  { 7, "Replace local cable connections" } };
-
-    for (const auto& [code, text] : items)
-        m.addItem (code, text, false, false);
-
+    NodeComponent::addMenuSection (m, {},
+                                   { { 8, "Wrap into DSP Network" },
+                                     { 9, "Wrap into chain" },
+                                     { 12, "Wrap into frame processing container" },
+                                     { 11, "Wrap into multichannel container" },
+                                     { 10, "Wrap into split container" },
+                                     { 13, "Wrap into fix32 container" },
+                                     { 16, "Wrap into clone container" },
+                                     { 14, "Wrap into midichain container" },
+                                     { 15, "Wrap into nomidi container" },
+                                     { 17, "Wrap into soft bypass container" },
+                                     { 18, "Wrap into 4x oversample container" },
+                                     { 7, "Replace local cable connections" } },
+                                   false);
     return m;
 }
 

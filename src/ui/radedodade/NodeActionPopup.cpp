@@ -21,12 +21,6 @@ juce::Path strokedActionIcon (const juce::Path& outline)
     return vezu::PathFactory::stroked (outline, 8.0f, true);
 }
 
-struct NodeActionMenuItem
-{
-    int id;
-    const char* text;
-};
-
 } // namespace
 
 NodeActionPopup::NodeActionPopup (NodeComponent* b, std::unique_ptr<juce::Component> nodeArea,
@@ -114,33 +108,30 @@ juce::Path NodeActionPopup::createPath (const juce::String& name) const
 
 juce::PopupMenu NodeActionPopup::createMenu (const juce::String& buttonName)
 {
-    static const NodeActionMenuItem exportItems[] = { { 1, "Export as custom CPP class" },
-                                                      { 2, "Export as project CPP class" },
-                                                      { 3, "Export as Base64 snippet" },
-                                                      { 4, "Export as template" },
-                                                      { 5, "Create screenshot" } };
-    static const NodeActionMenuItem wrapItems[] = { { 9, "Wrap into chain" },        { 10, "Wrap into split" },
-                                                    { 11, "Wrap into multi" },       { 12, "Wrap into frame" },
-                                                    { 13, "Wrap into fix32" },       { 14, "Wrap into midichain" },
-                                                    { 16, "Wrap into clone" },       { 15, "Wrap into nomidi" },
-                                                    { 17, "Wrap into soft bypass" }, { 18, "Wrap into oversample4" } };
-    static const NodeActionMenuItem surroundItems[] = { { 19, "Surround with feedback" }, { 20, "Surround with M/S" } };
-
     juce::PopupMenu m;
-    auto fill = [&m] (const char* header, const auto& items)
-    {
-        m.addSectionHeader (header);
-
-        for (const auto& item : items)
-            m.addItem (item.id, item.text);
-    };
 
     if (buttonName == "export")
-        fill ("Export Node", exportItems);
+        NodeComponent::addMenuSection (m, "Export Node",
+                                       { { 1, "Export as custom CPP class" },
+                                         { 2, "Export as project CPP class" },
+                                         { 3, "Export as Base64 snippet" },
+                                         { 4, "Export as template" },
+                                         { 5, "Create screenshot" } });
     else if (buttonName == "wrap")
-        fill ("Move into container", wrapItems);
+        NodeComponent::addMenuSection (m, "Move into container",
+                                       { { 9, "Wrap into chain" },
+                                         { 10, "Wrap into split" },
+                                         { 11, "Wrap into multi" },
+                                         { 12, "Wrap into frame" },
+                                         { 13, "Wrap into fix32" },
+                                         { 14, "Wrap into midichain" },
+                                         { 16, "Wrap into clone" },
+                                         { 15, "Wrap into nomidi" },
+                                         { 17, "Wrap into soft bypass" },
+                                         { 18, "Wrap into oversample4" } });
     else if (buttonName == "surround")
-        fill ("Surround with Node pair", surroundItems);
+        NodeComponent::addMenuSection (m, "Surround with Node pair",
+                                       { { 19, "Surround with feedback" }, { 20, "Surround with M/S" } });
 
     return m;
 }

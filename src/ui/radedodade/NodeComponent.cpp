@@ -680,20 +680,22 @@ void NodeComponent::selectionChanged (const juce::Array<juce::WeakReference<Node
     }
 }
 
+void NodeComponent::addMenuSection (juce::PopupMenu& m, const juce::String& header,
+                                    std::initializer_list<MenuItem> items, bool enabled)
+{
+    if (header.isNotEmpty())
+        m.addSectionHeader (header);
+
+    for (const auto& item : items)
+        m.addItem (item.command, item.text, enabled, false);
+}
+
 void NodeComponent::fillNodeMenu (juce::PopupMenu& m)
 {
-    m.addItem (3, "Export as snippet");
-    m.addItem (4, "Export as template");
-    m.addItem (6, "Edit Properties");
-    m.addSectionHeader ("Wrap into container");
-    m.addItem (9, "Chain");
-    m.addItem (10, "Split");
-    m.addItem (11, "Multi");
-    m.addItem (12, "Frame");
-    m.addItem (18, "Oversample(4x)");
-    m.addSectionHeader ("Surround with nodes");
-    m.addItem (19, "send / receive");
-    m.addItem (20, "ms_encode / ms_decode");
+    addMenuSection (m, {}, { { 3, "Export as snippet" }, { 4, "Export as template" }, { 6, "Edit Properties" } });
+    addMenuSection (m, "Wrap into container",
+                    { { 9, "Chain" }, { 10, "Split" }, { 11, "Multi" }, { 12, "Frame" }, { 18, "Oversample(4x)" } });
+    addMenuSection (m, "Surround with nodes", { { 19, "send / receive" }, { 20, "ms_encode / ms_decode" } });
 }
 
 bool NodeComponent::isGraphRoot() const

@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <initializer_list>
+
 namespace radedodade
 {
 
@@ -90,6 +92,18 @@ public:
     bool keyPressed (const juce::KeyPress& k) override;
 
     void selectionChanged (const juce::Array<juce::WeakReference<NodeBase>>& selection) override;
+
+    /** A node-menu entry: the command handleNodeMenuCommand receives, and its text. */
+    struct MenuItem
+    {
+        int command;
+        const char* text;
+    };
+
+    /** The section header (none when empty), then the items; the node menu, the graph's wrap
+        menu and the node action popup are all built from such sections. */
+    static void addMenuSection (juce::PopupMenu& m, const juce::String& header, std::initializer_list<MenuItem> items,
+                                bool enabled = true);
 
     virtual void fillNodeMenu (juce::PopupMenu& m);
     /** Command 6 ("Edit Properties") opens the node's property editor in the viewport; the

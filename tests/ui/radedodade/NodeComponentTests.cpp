@@ -307,5 +307,29 @@ TEST (NodeComponentHeader, OnlySoftBypassContainersTakeDropsOnThePowerButton)
     EXPECT_FALSE (gain.getHeader().parameterButton.isVisible());
 }
 
+TEST (NodeComponent, TheNodeMenuListsItsCommandsThenTwoSections)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    NodeBase::Ptr n = new testing::TestNode (nullptr, testing::makeNodeTree ("n"));
+    NodeComponent box (n.get());
+
+    juce::PopupMenu m;
+    box.fillNodeMenu (m);
+    juce::StringArray items;
+
+    for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+    {
+        const auto& item = it.getItem();
+        items.add (item.isSectionHeader ? "[" + item.text + "]" : juce::String (item.itemID) + " " + item.text);
+        EXPECT_TRUE (item.isEnabled) << item.text;
+        EXPECT_FALSE (item.isTicked) << item.text;
+    }
+
+    EXPECT_EQ (items, juce::StringArray ({ "3 Export as snippet", "4 Export as template", "6 Edit Properties",
+                                           "[Wrap into container]", "9 Chain", "10 Split", "11 Multi", "12 Frame",
+                                           "18 Oversample(4x)", "[Surround with nodes]", "19 send / receive",
+                                           "20 ms_encode / ms_decode" }));
+}
+
 } // namespace
 } // namespace radedodade
