@@ -96,20 +96,11 @@ public:
 
     ModulationDisplayValue getDisplayValue (Processor* module, double v, juce::NormalisableRange<double> range) override
     {
+        if (auto* m = dynamic_cast<MatrixModulator*> (module))
+            return m->getModulationDisplayRange (v, range);
+
         ModulationDisplayValue d;
         d.normalisedValue = range.convertTo0to1 (v);
-
-        if (auto* m = dynamic_cast<MatrixModulator*> (module))
-        {
-            const auto r = m->getModulationDisplayRange (v, range);
-            d.normalisedValue = r.normalisedValue;
-            d.modulationValue = r.modulatedValue;
-            d.addValue = r.addedValue;
-            d.modMin = r.minimum;
-            d.modMax = r.maximum;
-            d.active = r.hasConnections;
-        }
-
         return d;
     }
 
@@ -720,13 +711,12 @@ void MatrixModulator::offsetIntensities (bool begin, float delta)
     }
 }
 
-MatrixModulator::DisplayRange MatrixModulator::getModulationDisplayRange (double v,
-                                                                          juce::NormalisableRange<double> range)
+ModulationDisplayValue MatrixModulator::getModulationDisplayRange (double v, juce::NormalisableRange<double> range)
 {
-    DisplayRange r;
+    ModulationDisplayValue r;
     r.normalisedValue = range.convertTo0to1 (juce::jlimit (range.start, range.end, v));
-    r.modulatedValue = r.minimum = r.maximum = r.normalisedValue;
-    r.hasConnections = !allNodes.empty();
+    r.modulationValue = r.modMin = r.modMax = r.normalisedValue;
+    r.active = !allNodes.empty();
 
     for (auto& item : items)
     {
@@ -738,23 +728,23 @@ MatrixModulator::DisplayRange MatrixModulator::getModulationDisplayRange (double
         if (item->isScale)
         {
             const auto o = (double) item->evaluator.getScaleOrigin();
-            r.modulatedValue = o + (r.modulatedValue - o) * m;
+            r.modulationValue = o + (r.modulationValue - o) * m;
 
             if (o != 0.0)
             {
-                r.minimum = juce::jmin (o, r.normalisedValue);
-                r.maximum = juce::jmax (o, r.normalisedValue, r.minimum);
+                r.modMin = juce::jmin (o, r.normalisedValue);
+                r.modMax = juce::jmax (o, r.normalisedValue, r.modMin);
             }
             else
             {
-                r.minimum = (1.0 - (double) item->intensity) * r.minimum;
-                r.maximum = juce::jmax (r.maximum, r.minimum);
+                r.modMin = (1.0 - (double) item->intensity) * r.modMin;
+                r.modMax = juce::jmax (r.modMax, r.modMin);
             }
         }
         else
         {
-            r.addedValue += m;
-            auto lo = r.minimum, hi = r.maximum;
+            r.addValue += m;
+            auto lo = r.modMin, hi = r.modMax;
 
             if (item->isBipolar)
             {
@@ -764,16 +754,12 @@ MatrixModulator::DisplayRange MatrixModulator::getModulationDisplayRange (double
             else
                 lo += (double) item->intensity;
 
-            r.minimum = juce::jmin (lo, hi);
-            r.maximum = juce::jmax (lo, hi);
+            r.modMin = juce::jmin (lo, hi);
+            r.modMax = juce::jmax (lo, hi);
         }
     }
 
-    r.normalisedValue = juce::jlimit (0.0, 1.0, r.normalisedValue);
-    r.addedValue = juce::jlimit (0.0, 1.0, r.modulatedValue + r.addedValue) - r.modulatedValue;
-    r.minimum = juce::jlimit (0.0, 1.0, r.minimum);
-    r.maximum = juce::jlimit (0.0, 1.0, juce::jmax (r.maximum, r.minimum));
-    r.minimum = juce::jmin (r.minimum, r.maximum);
+    r.sanitise();
     return r;
 }
 

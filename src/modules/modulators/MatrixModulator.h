@@ -40,14 +40,6 @@ public:
         numTotalParameters
     };
 
-    /** What the query of type 2 finds (normalised values of the target's input range). */
-    struct DisplayRange
-    {
-        double normalisedValue = 0.0, modulatedValue = 0.0, addedValue = 0.0;
-        double minimum = 0.0, maximum = 0.0;
-        bool hasConnections = false;
-    };
-
     /** One matrix connection and its evaluator. */
     struct Item : private juce::ValueTree::Listener
     {
@@ -129,7 +121,9 @@ public:
         delta / 3 through the undo manager (Scale rows not below 0). */
     void offsetIntensities (bool begin, float delta);
 
-    DisplayRange getModulationDisplayRange (double value, juce::NormalisableRange<double> range);
+    /** What the query of type 2 finds, in normalised values of the target's input range; active
+        while the modulator has connections. */
+    ModulationDisplayValue getModulationDisplayRange (double value, juce::NormalisableRange<double> range);
 
     /** Takes the record, writes it into the "ValueRange" tree; the pitch mode becomes unipolar
         and the pan mode bipolar, both at full intensity. */

@@ -406,12 +406,12 @@ TEST_F (MatrixModulatorTest, RangesStateAndTheDisplayRange)
     // Past the sources' own intensity ramp, so that each block starts settled.
     settle (*s, 8);
     const auto r = s->getModulationDisplayRange (0.8, { 0.0, 1.0 });
-    EXPECT_TRUE (r.hasConnections);
+    EXPECT_TRUE (r.active);
     EXPECT_NEAR (r.normalisedValue, 0.8, 1.0e-6);
-    EXPECT_NEAR (r.modulatedValue, 0.8 * 0.75, 1.0e-5);
-    EXPECT_LE (r.minimum, r.maximum);
-    EXPECT_GE (r.minimum, 0.0);
-    EXPECT_LE (r.maximum, 1.0);
+    EXPECT_NEAR (r.modulationValue, 0.8 * 0.75, 1.0e-5);
+    EXPECT_LE (r.modMin, r.modMax);
+    EXPECT_GE (r.modMin, 0.0);
+    EXPECT_LE (r.modMax, 1.0);
 
     EXPECT_NE (s->getChainOutputQuery (2), nullptr);
     EXPECT_EQ (s->getChainOutputQuery (0), nullptr);
