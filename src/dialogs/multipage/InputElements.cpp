@@ -481,11 +481,8 @@ juce::Path Button::IconFactory::createPath (const juce::String&) const
     }
 
     // The default: a ring around a dot.
-    juce::Path p;
-    p.addEllipse (0.0f, 0.0f, 24.0f, 24.0f);
-    p.addEllipse (3.0f, 3.0f, 18.0f, 18.0f);
+    auto p = PathFactory::ring ({ 0.0f, 0.0f, 24.0f, 24.0f }, { 3.0f, 3.0f, 18.0f, 18.0f });
     p.addEllipse (8.0f, 8.0f, 8.0f, 8.0f);
-    p.setUsingNonZeroWinding (false);
     return p;
 }
 

@@ -47,9 +47,7 @@ juce::Path createMarkdownEditorIcon (const juce::String& name)
     }
     else if (name == "live-preview")
     {
-        p.addEllipse (5.0f, 25.0f, 90.0f, 50.0f);
-        p.addEllipse (35.0f, 35.0f, 30.0f, 30.0f);
-        p.setUsingNonZeroWinding (false);
+        p = PathFactory::ring ({ 5.0f, 25.0f, 90.0f, 50.0f }, { 35.0f, 35.0f, 30.0f, 30.0f });
     }
     else if (name == "create-link")
     {

@@ -88,9 +88,7 @@ juce::Path ContainerExtraIcons::createPath (const juce::String& id) const
     }
     else if (id == "hide")
     {
-        p.addEllipse (5.0f, 25.0f, 90.0f, 50.0f);
-        p.addEllipse (35.0f, 35.0f, 30.0f, 30.0f);
-        p.setUsingNonZeroWinding (false);
+        p = vezu::PathFactory::ring ({ 5.0f, 25.0f, 90.0f, 50.0f }, { 35.0f, 35.0f, 30.0f, 30.0f });
     }
     else if (id == "duplicate")
     {

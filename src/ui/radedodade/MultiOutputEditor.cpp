@@ -36,21 +36,14 @@ juce::Path multiOutputIcon (const juce::String& name)
     }
 
     if (name == "local")
-    {
-        p.addEllipse (0.0f, 0.0f, 1.0f, 1.0f);
-        p.addEllipse (0.3f, 0.3f, 0.4f, 0.4f);
-        p.setUsingNonZeroWinding (false);
-        return p;
-    }
+        return vezu::PathFactory::ring ({ 0.0f, 0.0f, 1.0f, 1.0f }, { 0.3f, 0.3f, 0.4f, 0.4f });
 
     if (name == "drag")
     {
         // A ring with a cross through it: a plug to pull a cable from.
-        p.addEllipse (0.0f, 0.0f, 1.0f, 1.0f);
-        p.addEllipse (0.12f, 0.12f, 0.76f, 0.76f);
+        p = vezu::PathFactory::ring ({ 0.0f, 0.0f, 1.0f, 1.0f }, { 0.12f, 0.12f, 0.76f, 0.76f });
         p.addRectangle (0.46f, 0.2f, 0.08f, 0.6f);
         p.addRectangle (0.2f, 0.46f, 0.6f, 0.08f);
-        p.setUsingNonZeroWinding (false);
         return p;
     }
 
