@@ -180,6 +180,9 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     juce::Identifier cachedKey;
 
 private:
+    /** getNumber past the common read (see there); out of line, so that read needs no frame. */
+    ScriptNumber getOtherNumber (const Scope& scope, LazyVar& other);
+
     /** getReference where the object is no name holding an array or the index no pure number. */
     const juce::var& getOtherReference (const Scope& scope, juce::var& temp);
 
@@ -206,6 +209,16 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     Expression::Ptr parent;
     const juce::Identifier child;
     const bool isLength; // arrays, buffers and texts answer it themselves
+
+private:
+    /** A plain object's member stored where a name holds the object (found where it was found
+        last), or null; makes no call. */
+    juce::var* plainMemberWithoutSearch (const Scope& scope, const VarBytes& bytes) const noexcept;
+
+    /** getNumber and assignNumber past the common case (see there); out of line, so that case
+        needs no frame. */
+    ScriptNumber getOtherNumber (const Scope& scope, LazyVar& other);
+    void assignOtherNumber (const Scope& scope, const ScriptNumber& n);
 };
 
 /** Which assignments are a = a + b on one name, found once per tree shape. */

@@ -408,31 +408,36 @@ struct ScriptNumber
     static ScriptNumber voidNumber() noexcept { return withKind (Kind::voidValue); }
     static ScriptNumber undefinedNumber() noexcept { return withKind (Kind::undefinedValue); }
 
+    /** fromVar where the layout was learnt: no call of the framework's, so a caller's fast
+        path that reads only through it needs no frame for the calls. */
+    forcedinline static ScriptNumber fromLearntVar (const VarBytes& bytes, const juce::var& v) noexcept
+    {
+        switch (bytes.typeOf (v))
+        {
+        case VarBytes::Type::int64:
+            return bytes.int64Of (v);
+        case VarBytes::Type::floating:
+            return bytes.doubleOf (v);
+        case VarBytes::Type::int32:
+            return bytes.int32Of (v);
+        case VarBytes::Type::boolean:
+            return bytes.boolOf (v);
+        case VarBytes::Type::voidValue:
+            return voidNumber();
+        case VarBytes::Type::undefinedValue:
+            return undefinedNumber();
+        case VarBytes::Type::none:
+            break;
+        }
+
+        return {};
+    }
+
     /** The number a var holds, or kind none when it holds no number. */
     forcedinline static ScriptNumber fromVar (const juce::var& v) noexcept
     {
         if (const auto& bytes = VarBytes::get(); bytes.isValid())
-        {
-            switch (bytes.typeOf (v))
-            {
-            case VarBytes::Type::int64:
-                return bytes.int64Of (v);
-            case VarBytes::Type::floating:
-                return bytes.doubleOf (v);
-            case VarBytes::Type::int32:
-                return bytes.int32Of (v);
-            case VarBytes::Type::boolean:
-                return bytes.boolOf (v);
-            case VarBytes::Type::voidValue:
-                return voidNumber();
-            case VarBytes::Type::undefinedValue:
-                return undefinedNumber();
-            case VarBytes::Type::none:
-                break;
-            }
-
-            return {};
-        }
+            return fromLearntVar (bytes, v);
 
         if (v.isInt64())
             return (juce::int64) v;
@@ -508,6 +513,27 @@ private:
 
 /** target = n.toVar(), but a var that already holds a number of n's type only has its value
     replaced: building, copying and destroying a var each cost calls through the framework. */
+/** storeNumber for a target that holds a number, void or undefined and a number of an int or
+    double kind, made by its bytes without a call; false, with nothing changed, otherwise. */
+forcedinline bool storeNumberWithoutCall (const VarBytes& bytes, juce::var& target, const ScriptNumber& n) noexcept
+{
+    const auto type = bytes.typeOf (target);
+
+    if (type == VarBytes::Type::none)
+        return false;
+
+    if (n.kind == ScriptNumber::Kind::int64)
+        type == VarBytes::Type::int64 ? bytes.setInt64 (target, n.i) : bytes.makeInt64 (target, n.i);
+    else if (n.kind == ScriptNumber::Kind::floating)
+        type == VarBytes::Type::floating ? bytes.setDouble (target, n.d) : bytes.makeDouble (target, n.d);
+    else if (n.kind == ScriptNumber::Kind::int32)
+        type == VarBytes::Type::int32 ? bytes.setInt32 (target, (int) n.i) : bytes.makeInt32 (target, (int) n.i);
+    else
+        return false;
+
+    return true;
+}
+
 forcedinline void storeNumber (juce::var& target, const ScriptNumber& n)
 {
     if (const auto& bytes = VarBytes::get(); bytes.isValid())

@@ -69,6 +69,23 @@ const ProgramCase programCases[] = {
       "var a = [1, 2.5]; var o = {\"x\": 3, \"length\": 4}; var i = 1;"
       " var r = [a[0] + a[i], a[5] + 1, a[0.5] * 4, o.x * 2, o.length + 1, o.missing + 1];",
       "array [double 3.5, int64 1, int64 4, int64 6, int64 5, int64 1]" },
+    // In a function's loop the names are found where they were found last from the second
+    // pass on: elements and members of every kind read and written as numbers there.
+    { "elements of every kind read as operands in a loop",
+      "function f() { var a = [1, 2.5, \"x\", true, [3], undefined]; var j = 1.5; var s = [];"
+      " for (var k = 0; k < 2; k++) { for (var i = 0; i < 7; i++) s.push(a[i] * 2); s.push(a[j] + 1); }"
+      " return s; } var r = f();",
+      "array [int64 2, double 5, void, int64 2, void, int64 0, int64 0, double 3.5, int64 2, double 5, void, int64 2, "
+      "void, int64 0, int64 0, double 3.5]" },
+    { "members of every kind read and written as numbers in a loop",
+      "function f() { var o = {\"n\": 1, \"d\": 2.5, \"s\": \"x\", \"b\": true, \"u\": undefined, \"a\": [1],"
+      " \"length\": 4}; var s = [];"
+      " for (var k = 0; k < 2; k++) { s.push(o.n + 1, o.d * 2, o.s + 1, o.b + 1, o.u + 1, o.a + 1, o.length + 1,"
+      " o.missing + 1); o.n = k + 0.5; o.d = k; o.s = k; o.b = k * 2; o.u = k; o.a = k; o.length = k; }"
+      " s.push(o.n, o.d, o.s, o.b, o.u, o.a, o.length); return s; } var r = f();",
+      "array [int64 2, double 5, string x1, int64 2, int64 1, void, int64 5, int64 1, double 1.5, int64 0, int64 1, "
+      "int64 1, int64 1, int64 1, int64 1, int64 1, double 1.5, int64 1, int64 1, int64 2, int64 1, int64 1, int64 "
+      "1]" },
     { "negative array write changes nothing", "var a = [1, 2]; a[-1] = 9; var r = a;", "array [int64 1, int64 2]" },
     { "length of arrays and strings", "var r = [[1, 2].length, \"hello\".length];", "array [int 2, int 5]" },
     { "a length read as an operand follows the array as it grows, and other values keep theirs",

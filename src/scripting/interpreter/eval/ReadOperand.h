@@ -33,10 +33,46 @@ forcedinline ScriptNumber readOperand (VezuJavascriptEngine::RootObject::Express
     return e.getNumber (scope, other);
 }
 
-/** e.isPure() without the virtual call for the leaves (both are pure). */
+/** The number of a literal, or of a name where it was found last; false when that needs a
+    search, the leaf holds no number or the var layout was not learnt. Makes no call. */
+forcedinline bool leafNumberWithoutSearch (VezuJavascriptEngine::RootObject::Expression& e,
+                                           const VezuJavascriptEngine::RootObject::Scope& scope, const VarBytes& bytes,
+                                           ScriptNumber& n) noexcept
+{
+    using RootObject = VezuJavascriptEngine::RootObject;
+
+    if (e.leaf == RootObject::Expression::Leaf::literal)
+    {
+        n = static_cast<RootObject::LiteralValue&> (e).number;
+        return n.isNumber();
+    }
+
+    auto* v = static_cast<RootObject::UnqualifiedName&> (e).findWhereLastFound (scope);
+
+    if (v == nullptr)
+        return false;
+
+    n = ScriptNumber::fromLearntVar (bytes, *v);
+    return n.isNumber();
+}
+
+/** e.isPure() without the virtual calls for the leaves (both are pure) and for an arithmetic
+    or comparison operator over two leaves (a[k + 1]), which is pure as its operands are. */
 inline bool isPureOperand (const VezuJavascriptEngine::RootObject::Expression& e)
 {
-    return e.leaf != VezuJavascriptEngine::RootObject::Expression::Leaf::none || e.isPure();
+    using RootObject = VezuJavascriptEngine::RootObject;
+    using Leaf = RootObject::Expression::Leaf;
+
+    if (e.leaf != Leaf::none)
+        return true;
+
+    // Only the arithmetic and comparison operators are read as numbers.
+    if (e.readAsNumber)
+        if (const auto& op = static_cast<const RootObject::BinaryOperator&> (e);
+            op.lhs->leaf != Leaf::none && op.rhs->leaf != Leaf::none)
+            return true;
+
+    return e.isPure();
 }
 
 /** For a[i] where a is a name holding an array and i a pure operand: the array, with i's number
