@@ -16,11 +16,12 @@ using ResultCode = RootObject::Statement::ResultCode;
 
 namespace
 {
-// The engine's execution deadline, checked every 32nd loop pass: a clock read per pass
-// would cost more than a short loop body.
-inline void checkDeadline (const RootObject::Scope& scope, const RootObject::CodeLocation& location, int pass)
+// The engine's execution deadline, checked every 128th loop pass (not on the first: a loop
+// entered again and again for a few passes would read the clock each time): a clock read costs
+// more than many short loop bodies.
+inline void checkDeadline (const RootObject::Scope& scope, const RootObject::CodeLocation& location, unsigned int pass)
 {
-    if ((pass & 31) == 0 && scope.root != nullptr && scope.root->hasTimedOut())
+    if (((pass + 1) & 127u) == 0 && scope.root != nullptr && scope.root->hasTimedOut())
         scope.root->checkTimeout (location);
 }
 } // namespace
@@ -338,7 +339,8 @@ ResultCode RootObject::LoopStatement::perform (const Scope& scope, juce::var* re
 
     ScriptNumber stepped;
 
-    for (int pass = 0;; ++pass)
+    // Unsigned: a loop without a deadline may pass more often than an int counts.
+    for (unsigned int pass = 0;; ++pass)
     {
         checkDeadline (scope, location, pass);
 
@@ -393,7 +395,7 @@ ResultCode RootObject::LoopStatement::performForIn (const Scope& scope, juce::va
 
     for (run.index = 0; run.index < numPasses; ++run.index)
     {
-        checkDeadline (scope, location, run.index);
+        checkDeadline (scope, location, (unsigned int) run.index);
 
         const auto r = body->perform (scope, returnedValue);
 

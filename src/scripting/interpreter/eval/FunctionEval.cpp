@@ -283,7 +283,7 @@ private:
 //==============================================================================
 namespace
 {
-// Like loops, calls read the clock on every 32nd pass only (per thread): a clock read costs
+// Like loops, calls read the clock on every 128th pass only (per thread): a clock read costs
 // more than a short function.
 void checkDeadlineNow (const RootObject::Scope& callerScope, const RootObject::Statement* body)
 {
@@ -295,7 +295,7 @@ forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const
 {
     static thread_local unsigned int callsSinceDeadlineCheck = 0;
 
-    if ((++callsSinceDeadlineCheck & 31u) == 0)
+    if ((++callsSinceDeadlineCheck & 127u) == 0)
         checkDeadlineNow (callerScope, body);
 }
 
