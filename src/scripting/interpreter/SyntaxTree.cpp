@@ -71,10 +71,9 @@ ScriptNumber RootObject::Expression::getNumber (const Scope& scope, LazyVar& oth
     return n;
 }
 
-namespace
-{
 // Apart from the number path, which it would slow down by its registers alone.
-[[gnu::noinline]] void assignOther (const RootObject::Scope& scope, RootObject::Expression& target, juce::var& value)
+[[gnu::noinline]] void assignOtherValue (const RootObject::Scope& scope, RootObject::Expression& target,
+                                         juce::var& value)
 {
     // A value over a variable where its name was found last is moved in (it is ours).
     if (target.leaf == RootObject::Expression::Leaf::name)
@@ -83,24 +82,10 @@ namespace
 
     target.assign (scope, value);
 }
-} // namespace
 
 void RootObject::Expression::assignValueOf (const Scope& scope, Expression& target, Expression& value)
 {
-    LazyVar other;
-    const auto n = readOperand (value, scope, other);
-
-    if (!n.isNumber())
-        return assignOther (scope, target, other.get());
-
-    // A number over a variable where its name was found last, holding no object or array
-    // (which the name's own assignment may let go first), is stored without the calls.
-    if (target.leaf == Leaf::name)
-        if (auto* v = static_cast<UnqualifiedName&> (target).findWhereLastFound (scope);
-            v != nullptr && !VarBytes::get().isObjectOrArray (*v))
-            return storeNumber (*v, n);
-
-    target.assignNumber (scope, n);
+    assignValue (scope, target, value);
 }
 
 bool RootObject::Expression::getCondition (const Scope& scope)

@@ -930,7 +930,7 @@ RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& 
         appendTarget.noteNoText();
     }
 
-    assignValueOf (scope, *target, *newValue);
+    assignValue (scope, *target, *newValue);
     return ok;
 }
 
@@ -951,7 +951,7 @@ RootObject::Statement::ResultCode RootObject::SelfAssignment::perform (const Sco
         appendTarget.noteNoText();
     }
 
-    assignValueOf (scope, *target, *newValue);
+    assignValue (scope, *target, *newValue);
     return ok;
 }
 
@@ -967,7 +967,7 @@ RootObject::Statement::ResultCode RootObject::PostAssignment::perform (const Sco
     if (!isPureOperand (*target))
         return Expression::perform (scope, returnedValue);
 
-    assignValueOf (scope, *target, *newValue);
+    assignValue (scope, *target, *newValue);
     return ok;
 }
 

@@ -105,4 +105,32 @@ forcedinline juce::Array<juce::var>* namedArrayAndIndex (const VezuJavascriptEng
     return array;
 }
 
+/** assignValue's path for a value that is no number (defined with Expression::assignValueOf). */
+void assignOtherValue (const VezuJavascriptEngine::RootObject::Scope& scope,
+                       VezuJavascriptEngine::RootObject::Expression& target, juce::var& value);
+
+/** Expression::assignValueOf, inlined into the assignment statements (a call of its own costs
+    a frame per assignment): a number is handed on unboxed. */
+forcedinline void assignValue (const VezuJavascriptEngine::RootObject::Scope& scope,
+                               VezuJavascriptEngine::RootObject::Expression& target,
+                               VezuJavascriptEngine::RootObject::Expression& value)
+{
+    using RootObject = VezuJavascriptEngine::RootObject;
+
+    LazyVar other;
+    const auto n = readOperand (value, scope, other);
+
+    if (!n.isNumber())
+        return assignOtherValue (scope, target, other.get());
+
+    // A number over a variable where its name was found last, holding no object or array
+    // (which the name's own assignment may let go first), is stored without the calls.
+    if (target.leaf == RootObject::Expression::Leaf::name)
+        if (auto* v = static_cast<RootObject::UnqualifiedName&> (target).findWhereLastFound (scope);
+            v != nullptr && !VarBytes::get().isObjectOrArray (*v))
+            return storeNumber (*v, n);
+
+    target.assignNumber (scope, n);
+}
+
 } // namespace vezu
