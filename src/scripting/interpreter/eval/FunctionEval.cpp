@@ -34,8 +34,26 @@ const juce::Identifier& prototypeId()
     return id;
 }
 
-void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& scopeObject,
-                     const juce::var::NativeFunctionArgs& args)
+// What a call binds. The framework's argument record is built by a call of its own (its
+// constructor is out of line): the call node's paths hand over these three instead.
+struct CallArguments
+{
+    CallArguments (const juce::var& t, const juce::var* a, int n) noexcept
+        : thisObject (t), arguments (a), numArguments (n)
+    {
+    }
+
+    CallArguments (const juce::var::NativeFunctionArgs& args) noexcept
+        : CallArguments (args.thisObject, args.arguments, args.numArguments)
+    {
+    }
+
+    const juce::var& thisObject;
+    const juce::var* const arguments;
+    const int numArguments;
+};
+
+void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& scopeObject, const CallArguments& args)
 {
     for (int i = 0; i < f.parameters.size(); ++i)
         scopeObject.setProperty (f.parameters.getReference (i),
@@ -67,7 +85,7 @@ class PooledScopeObject
 public:
     /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
         given, are args.arguments, which the caller no longer needs: they are moved in. */
-    forcedinline PooledScopeObject (const RootObject::FunctionObject& f, const juce::var::NativeFunctionArgs& args,
+    forcedinline PooledScopeObject (const RootObject::FunctionObject& f, const CallArguments& args,
                                     juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
         : function (f), pool (getPool())
     {
@@ -180,7 +198,7 @@ private:
 
     // The general binding, for an object laid out otherwise. Nothing else holds the object yet:
     // when binding fails, it goes with the pool's count.
-    void bindAnew (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis)
+    void bindAnew (const CallArguments& args, juce::DynamicObject* plainThis)
     {
         try
         {
@@ -198,7 +216,7 @@ private:
 
     // True when the object holds exactly this, the parameters and the captured names in
     // binding order (never the case when names repeat): then the values are stored in place.
-    forcedinline bool storeInPlace (const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
+    forcedinline bool storeInPlace (const CallArguments& args, juce::DynamicObject* plainThis,
                                     juce::var* movableArguments)
     {
         auto& properties = object->getProperties();
@@ -378,8 +396,7 @@ namespace
 /** invoke, and invokePlain when plainThis is given; inline in the call node, which makes most
     calls, so that a script call costs one native call frame less. */
 forcedinline juce::var runCall (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
-                                const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
-                                juce::var* movableArguments)
+                                const CallArguments& args, juce::DynamicObject* plainThis, juce::var* movableArguments)
 {
     checkCallDeadline (callerScope, function.body.get());
 
@@ -415,7 +432,7 @@ forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement&
     number in the function's scope, as the return statement would read it, without a result
     var or the statement's run. */
 forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
-                                            const juce::var::NativeFunctionArgs& args, juce::DynamicObject* plainThis,
+                                            const CallArguments& args, juce::DynamicObject* plainThis,
                                             juce::var* movableArguments, RootObject::Expression& returned,
                                             LazyVar& other)
 {
@@ -445,8 +462,8 @@ juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const ju
 juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
                                                    juce::var* arguments, int numArguments)
 {
-    return runCall (callerScope, *this, juce::var::NativeFunctionArgs (noValue, arguments, numArguments),
-                    &callerScopeObject, arguments);
+    return runCall (callerScope, *this, CallArguments (noValue, arguments, numArguments), &callerScopeObject,
+                    arguments);
 }
 
 juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope,
@@ -923,7 +940,7 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
             const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
             const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
             EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-            const Args args (noValue, evaluated.get(), numArgs);
+            const CallArguments args (noValue, evaluated.get(), numArgs);
 
             if (auto* returned = onlyReturnedValueOf (*function->body))
                 return runCallForNumber (scope, *function, args, scope.scope, evaluated.get(), *returned, other);
@@ -1008,7 +1025,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-                    return runCall (scope, *function, Args (thisStored, evaluated.get(), numArgs), nullptr,
+                    return runCall (scope, *function, CallArguments (thisStored, evaluated.get(), numArgs), nullptr,
                                     evaluated.get());
                 }
 
@@ -1134,7 +1151,8 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
         EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-        return runCall (scope, *function, Args (noValue, evaluated.get(), numArgs), scope.scope, evaluated.get());
+        return runCall (scope, *function, CallArguments (noValue, evaluated.get(), numArgs), scope.scope,
+                        evaluated.get());
     }
 
     return callNamedValue (scope, *this, named);
