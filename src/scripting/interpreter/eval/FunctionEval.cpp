@@ -159,9 +159,19 @@ private:
         if (auto* o = bytes.heldObjectOf (v, isObject); isObject)
         {
             if (o != nullptr && o->getReferenceCount() == 1 && typeid (*o) == typeid (juce::DynamicObject))
+            {
                 NestedValues::release (v);
+            }
             else
-                bytes.releaseObject (v);
+            {
+                // The var is known to hold o: its bytes go to a spare that is never read or
+                // destroyed, and the count is let go after the var is void.
+                alignas (juce::var) unsigned char spare[sizeof (juce::var)];
+                bytes.moveIntoVoid (*reinterpret_cast<juce::var*> (spare), v);
+
+                if (o != nullptr)
+                    o->decReferenceCount();
+            }
         }
         else if (!bytes.clearPlain (v))
         {
