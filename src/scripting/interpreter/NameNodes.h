@@ -56,7 +56,7 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
 
     /** The value where the name was found last in the innermost scope, when it is still
         there; null means only that a search is needed. Inline for the operators' operands. */
-    juce::var* findWhereLastFound (const Scope& scope) const noexcept
+    forcedinline juce::var* findWhereLastFound (const Scope& scope) const noexcept
     {
         const auto index = hints.innerIndex.load (std::memory_order_relaxed);
         auto* inner = scope.scope;
@@ -162,6 +162,7 @@ struct VezuJavascriptEngine::RootObject::ArraySubscript : public Expression
     ArraySubscript (const CodeLocation& l, Expression::Ptr o, Expression::Ptr i) noexcept
         : Expression (l), object (std::move (o)), index (std::move (i))
     {
+        access = Access::element;
     }
 
     /** a[i] = x grows an array to at most this many elements (push and insert are not
@@ -195,6 +196,7 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     DotOperator (const CodeLocation& l, Expression::Ptr p, const juce::Identifier& c) noexcept
         : Expression (l), parent (std::move (p)), child (c), isLength (c.toString() == "length")
     {
+        access = Access::member;
     }
 
     juce::String getStatementText() const override { return parent->getStatementText() + "." + child.toString(); }
@@ -210,11 +212,29 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     const juce::Identifier child;
     const bool isLength; // arrays, buffers and texts answer it themselves
 
-private:
     /** A plain object's member stored where a name holds the object (found where it was found
-        last), or null; makes no call. */
-    juce::var* plainMemberWithoutSearch (const Scope& scope, const VarBytes& bytes) const noexcept;
+        last), or null; makes no call. Null for a length, which arrays and texts answer. */
+    forcedinline juce::var* plainMemberWithoutSearch (const Scope& scope, const VarBytes& bytes) const noexcept
+    {
+        if (isLength || parent->leaf != Leaf::name || !bytes.isValid())
+            return nullptr;
 
+        auto* stored = static_cast<UnqualifiedName&> (*parent).findWhereLastFound (scope);
+
+        if (stored == nullptr)
+            return nullptr;
+
+        bool held = false;
+        auto* o = bytes.heldObjectOf (*stored, held);
+
+        // The type's own record compared by address: a differing one takes the general test.
+        if (o == nullptr || &typeid (*o) != &typeid (juce::DynamicObject))
+            return nullptr;
+
+        return findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child);
+    }
+
+private:
     /** getNumber and assignNumber past the common case (see there); out of line, so that case
         needs no frame. */
     ScriptNumber getOtherNumber (const Scope& scope, LazyVar& other);

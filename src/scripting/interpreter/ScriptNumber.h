@@ -37,7 +37,7 @@ public:
     bool isValid() const noexcept { return valid; }
 
     /** Tested in the order the operators meet the types most. */
-    Type typeOf (const juce::var& v) const noexcept;
+    forcedinline Type typeOf (const juce::var& v) const noexcept;
 
     juce::int64 int64Of (const juce::var& v) const noexcept { return read<juce::int64> (v); }
     int int32Of (const juce::var& v) const noexcept { return read<int> (v); }
@@ -67,7 +67,7 @@ public:
     /** The element list of an array var, found from its holder where the framework keeps it
         (its own accessor casts the holder every time); null for anything else. Only valid
         when knowsArrayLists(). */
-    juce::Array<juce::var>* arrayListOf (const juce::var& v) const noexcept
+    forcedinline juce::Array<juce::var>* arrayListOf (const juce::var& v) const noexcept
     {
         if (typeWord (v) != arrayWord)
             return nullptr;
@@ -162,7 +162,7 @@ public:
     }
 
     /** The object of a var holding one, with held set; held is false for anything else. */
-    juce::ReferenceCountedObject* heldObjectOf (const juce::var& v, bool& held) const noexcept
+    forcedinline juce::ReferenceCountedObject* heldObjectOf (const juce::var& v, bool& held) const noexcept
     {
         held = valid && objectWord != 0 && typeWord (v) == objectWord;
         return held ? read<juce::ReferenceCountedObject*> (v) : nullptr;
@@ -375,7 +375,7 @@ private:
     bool valid = false;
 };
 
-inline VarBytes::Type VarBytes::typeOf (const juce::var& v) const noexcept
+forcedinline VarBytes::Type VarBytes::typeOf (const juce::var& v) const noexcept
 {
     const auto word = typeWord (v);
 

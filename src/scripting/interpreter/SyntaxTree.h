@@ -124,6 +124,17 @@ struct VezuJavascriptEngine::RootObject::Expression : public Statement
         getNumber, which is their own evaluation (getResult builds a var around it). */
     bool readAsNumber = false;
 
+    /** Set by subscripts and member reads: conditions read their common number without a
+        call (see numberWithoutCall). */
+    enum class Access : juce::uint8
+    {
+        other,
+        element,
+        member
+    };
+
+    Access access = Access::other;
+
     /** Child-slot helpers for replaceChildStatement. */
     static bool replaceChildExpression (Ptr& slot, Statement::Ptr& newChild, Statement* oldChild);
     static bool replaceChildInList (juce::OwnedArray<Expression>& list, Statement::Ptr& newChild, Statement* oldChild);

@@ -86,6 +86,15 @@ const ProgramCase programCases[] = {
       "array [int64 2, double 5, string x1, int64 2, int64 1, void, int64 5, int64 1, double 1.5, int64 0, int64 1, "
       "int64 1, int64 1, int64 1, int64 1, int64 1, double 1.5, int64 1, int64 1, int64 2, int64 1, int64 1, int64 "
       "1]" },
+    { "conditions over elements and members of every kind in a loop",
+      "function f() { var a = [1, 2.5, \"3\", true, undefined, [2]]; var o = {\"x\": 2, \"s\": \"2.5\", \"d\": 0.5};"
+      " var s = []; for (var k = 0; k < 2; k++) { for (var i = 0; i < 7; i++) { if (a[i] > o.x) s.push(i);"
+      " if (a[i] == o.s) s.push(-i); if (o.d < a[i]) s.push(i * 10); if (a[i] != i) s.push(i + 0.5); } }"
+      " return s; } var r = f();",
+      "array [int64 0, double 0.5, int64 1, int64 -1, int64 10, double 1.5, int64 2, int64 20, double 2.5, int64 30, "
+      "double 3.5, double 4.5, int64 50, double 5.5, double 6.5, int64 0, double 0.5, int64 1, int64 -1, int64 10, "
+      "double 1.5, int64 2, int64 20, double 2.5, int64 30, double 3.5, double 4.5, int64 50, double 5.5, double "
+      "6.5]" },
     { "negative array write changes nothing", "var a = [1, 2]; a[-1] = 9; var r = a;", "array [int64 1, int64 2]" },
     { "length of arrays and strings", "var r = [[1, 2].length, \"hello\".length];", "array [int 2, int 5]" },
     { "a length read as an operand follows the array as it grows, and other values keep theirs",

@@ -431,22 +431,8 @@ ScriptNumber RootObject::ArraySubscript::getNumber (const Scope& scope, LazyVar&
     // The common read, a[i] where both names are where they were found last and the element
     // holds a number, makes no call; anything else reads again on the general path (reading
     // the leaves changes nothing).
-    if (const auto& bytes = VarBytes::get();
-        object->leaf == Leaf::name && index->leaf != Leaf::none && bytes.isValid() && bytes.knowsArrayLists())
-    {
-        if (auto* stored = static_cast<UnqualifiedName&> (*object).findWhereLastFound (scope))
-        {
-            if (auto* array = bytes.arrayListOf (*stored))
-            {
-                if (ScriptNumber position; leafNumberWithoutSearch (*index, scope, bytes, position))
-                {
-                    if (const auto i = position.toInt(); juce::isPositiveAndBelow (i, array->size()))
-                        if (const auto n = ScriptNumber::fromLearntVar (bytes, array->getReference (i)); n.isNumber())
-                            return n;
-                }
-            }
-        }
-    }
+    if (ScriptNumber n; numberWithoutCall (*this, scope, VarBytes::get(), n))
+        return n;
 
     return getOtherNumber (scope, other);
 }
@@ -626,35 +612,13 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
         dotObject->assignDotProperty (child, newValue); // a refused value changes nothing
 }
 
-forcedinline juce::var* RootObject::DotOperator::plainMemberWithoutSearch (const Scope& scope,
-                                                                           const VarBytes& bytes) const noexcept
-{
-    if (parent->leaf != Leaf::name || !bytes.isValid())
-        return nullptr;
-
-    auto* stored = static_cast<UnqualifiedName&> (*parent).findWhereLastFound (scope);
-
-    if (stored == nullptr)
-        return nullptr;
-
-    bool held = false;
-    auto* o = bytes.heldObjectOf (*stored, held);
-
-    // The type's own record compared by address: a differing one takes the general test.
-    if (o == nullptr || &typeid (*o) != &typeid (juce::DynamicObject))
-        return nullptr;
-
-    return findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child);
-}
-
 ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& other)
 {
     // The common read, a number member of a plain object a name holds where it was found last,
     // makes no call; the rest reads again on the general path (reading a name changes nothing).
-    if (const auto& bytes = VarBytes::get(); !isLength)
-        if (auto* v = plainMemberWithoutSearch (scope, bytes))
-            if (const auto n = ScriptNumber::fromLearntVar (bytes, *v); n.isNumber())
-                return n;
+    if (const auto& bytes = VarBytes::get(); auto* v = plainMemberWithoutSearch (scope, bytes))
+        if (const auto n = ScriptNumber::fromLearntVar (bytes, *v); n.isNumber())
+            return n;
 
     return getOtherNumber (scope, other);
 }
@@ -693,10 +657,9 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
 void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumber& n)
 {
     // The common store, a number over a member holding a number, makes no call.
-    if (const auto& bytes = VarBytes::get(); !isLength)
-        if (auto* v = plainMemberWithoutSearch (scope, bytes))
-            if (storeNumberWithoutCall (bytes, *v, n))
-                return;
+    if (const auto& bytes = VarBytes::get(); auto* v = plainMemberWithoutSearch (scope, bytes))
+        if (storeNumberWithoutCall (bytes, *v, n))
+            return;
 
     assignOtherNumber (scope, n);
 }

@@ -289,6 +289,14 @@ template <typename Op> forcedinline ScriptNumber evaluateFast (Op& op, const Roo
 
     return evaluateOperator (op, scope, other);
 }
+
+// A condition's general path, out of line: the path through numberWithoutCall needs no frame.
+template <typename Op> [[gnu::noinline]] bool conditionOf (Op& op, const RootObject::Scope& scope)
+{
+    LazyVar other;
+    const auto n = evaluateFast (op, scope, other);
+    return n.isNumber() ? n.toBool() : (bool) other.get();
+}
 } // namespace
 
 juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const juce::var& b) const
@@ -568,7 +576,8 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #undef VEZU_OBJECTS
 #undef VEZU_STRINGS
 
-// A loop's or branch's condition reads the operator's number without a second virtual call.
+// A loop's or branch's condition reads the operator's number without a second virtual call;
+// two operands read without a call (leaves, a[i], o.x) are compared in a path with no frame.
 #define VEZU_NUMBER(Name)                                                                                              \
     ScriptNumber RootObject::Name::getNumber (const Scope& scope, LazyVar& other)                                      \
     {                                                                                                                  \
@@ -576,9 +585,15 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
     }                                                                                                                  \
     bool RootObject::Name::getCondition (const Scope& scope)                                                           \
     {                                                                                                                  \
-        LazyVar other;                                                                                                 \
-        const auto n = evaluateFast (*this, scope, other);                                                             \
-        return n.isNumber() ? n.toBool() : (bool) other.get();                                                         \
+        const auto& bytes = VarBytes::get();                                                                           \
+        ScriptNumber a, b;                                                                                             \
+                                                                                                                       \
+        if (numberWithoutCall (*lhs, scope, bytes, a) && numberWithoutCall (*rhs, scope, bytes, b))                    \
+            return (a.isFloating() || b.isFloating() ? Name::evaluateDoubles (a.toDouble(), b.toDouble())              \
+                                                     : Name::evaluateIntegers (a.i, b.i))                              \
+                .toBool();                                                                                             \
+                                                                                                                       \
+        return conditionOf (*this, scope);                                                                             \
     }
 
 VEZU_NUMBER (AdditionOp)

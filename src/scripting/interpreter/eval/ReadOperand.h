@@ -56,6 +56,56 @@ forcedinline bool leafNumberWithoutSearch (VezuJavascriptEngine::RootObject::Exp
     return n.isNumber();
 }
 
+/** The number of a literal, a name, a[i] over two names or literals, or o.x of a plain object a
+    name holds, when each name is where it was found last and the value read is a number;
+    false otherwise (the general path then reads it). Makes no call, so a caller's path through
+    it alone needs no frame. */
+forcedinline bool numberWithoutCall (VezuJavascriptEngine::RootObject::Expression& e,
+                                     const VezuJavascriptEngine::RootObject::Scope& scope, const VarBytes& bytes,
+                                     ScriptNumber& n) noexcept
+{
+    using RootObject = VezuJavascriptEngine::RootObject;
+    using Leaf = RootObject::Expression::Leaf;
+    using Access = RootObject::Expression::Access;
+
+    if (e.leaf != Leaf::none)
+        return bytes.isValid() && leafNumberWithoutSearch (e, scope, bytes, n);
+
+    if (e.access == Access::member)
+    {
+        if (auto* v = static_cast<RootObject::DotOperator&> (e).plainMemberWithoutSearch (scope, bytes))
+        {
+            n = ScriptNumber::fromLearntVar (bytes, *v);
+            return n.isNumber();
+        }
+
+        return false;
+    }
+
+    if (e.access != Access::element)
+        return false;
+
+    auto& subscript = static_cast<RootObject::ArraySubscript&> (e);
+
+    if (subscript.object->leaf != Leaf::name || subscript.index->leaf == Leaf::none || !bytes.isValid() ||
+        !bytes.knowsArrayLists())
+        return false;
+
+    auto* stored = static_cast<RootObject::UnqualifiedName&> (*subscript.object).findWhereLastFound (scope);
+    auto* array = stored != nullptr ? bytes.arrayListOf (*stored) : nullptr;
+
+    if (ScriptNumber position; array != nullptr && leafNumberWithoutSearch (*subscript.index, scope, bytes, position))
+    {
+        if (const auto i = position.toInt(); juce::isPositiveAndBelow (i, array->size()))
+        {
+            n = ScriptNumber::fromLearntVar (bytes, array->getReference (i));
+            return n.isNumber();
+        }
+    }
+
+    return false;
+}
+
 /** e.isPure() without the virtual calls for the leaves (both are pure) and for an arithmetic
     or comparison operator over two leaves (a[k + 1]), which is pure as its operands are. */
 inline bool isPureOperand (const VezuJavascriptEngine::RootObject::Expression& e)
