@@ -259,8 +259,17 @@ struct VezuJavascriptEngine::RootObject::FunctionCall final : public Expression
     juce::OwnedArray<Expression> arguments;
 
 private:
-    /** True when evaluating the arguments cannot change any stored value. */
-    bool argumentsArePure() const;
+    /** True when evaluating the arguments cannot change any stored value. Asked on every
+        method call: the answer is kept while the tree keeps its shape. */
+    bool argumentsArePure() const
+    {
+        if (const auto known = pureArguments.load (std::memory_order_relaxed); known >= 0)
+            return known != 0;
+
+        return findArgumentsArePure();
+    }
+
+    bool findArgumentsArePure() const;
 
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null

@@ -974,12 +974,8 @@ RootObject::Statement::ResultCode RootObject::FunctionCall::perform (const Scope
     return ok;
 }
 
-bool RootObject::FunctionCall::argumentsArePure() const
+bool RootObject::FunctionCall::findArgumentsArePure() const
 {
-    // Asked on every method call: the answer is kept while the tree keeps its shape.
-    if (const auto known = pureArguments.load (std::memory_order_relaxed); known >= 0)
-        return known != 0;
-
     bool pure = true;
 
     for (auto* a : arguments)
