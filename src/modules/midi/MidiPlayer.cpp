@@ -2,6 +2,7 @@
 
 #include "control/ModuleHost.h"
 #include "runtime/clock/MasterClock.h"
+#include "runtime/converters/TempoSyncer.h"
 #include "runtime/events/EventIdHandler.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "pools/pools/PoolCollection.h"
@@ -44,14 +45,6 @@ MidiFilePool* getMidiFilePoolFor (FileHandlerBase* handler)
 {
     auto* pools = handler != nullptr ? handler->getPoolCollection() : nullptr;
     return pools != nullptr ? pools->getMidiFilePool() : nullptr;
-}
-
-int clampTimestamp (double t) noexcept
-{
-    if (!(t > 0.0))
-        return 0;
-
-    return t >= (double) VezuEvent::maxTimeStamp ? VezuEvent::maxTimeStamp : (int) t;
 }
 
 // The listener lists change under their lock's write side; the audio thread only tries to read.
@@ -908,7 +901,7 @@ void MidiPlayer::setSyncToMasterClock (bool shouldSync)
 
 void MidiPlayer::tempoChanged (double bpm)
 {
-    const auto spq = 60.0 / (bpm > 0.0 ? bpm : 120.0) * getSampleRate();
+    const auto spq = TempoSyncer::getSamplesPerQuarter (bpm, getSampleRate());
     ticksPerSample = spq > 0.0 ? tpq / spq : 0.0;
 }
 
@@ -943,7 +936,7 @@ void MidiPlayer::gridReached (int gridIndex, int timestampInBlock, bool firstGri
         // The grid's note value in quarters, from its length in samples (a quarter without a grid).
         auto* host = getModuleHost();
         const auto samplesPerGrid = host != nullptr ? host->getMasterClock().getSamplesPerGrid() : 0;
-        const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
+        const auto samplesPerQuarter = TempoSyncer::getSamplesPerQuarter (getHostBpm(), getSampleRate());
         const auto quarters = samplesPerGrid > 0 && samplesPerQuarter > 0.0 ? samplesPerGrid / samplesPerQuarter : 1.0;
         ticksSincePlaybackStart = quarters * gridIndex * tpq * playbackSpeed.load();
     }
@@ -1035,7 +1028,7 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
 
     to = juce::jmax (to, from);
 
-    const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
+    const auto samplesPerQuarter = TempoSyncer::getSamplesPerQuarter (getHostBpm(), getSampleRate());
     const auto loopTicks = (sig.loopEnd - sig.loopStart) * length;
     const int channel = currentTrackIndex.load() + 1;
 
@@ -1069,8 +1062,8 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
         VezuEvent v (e->message);
         v.setChannel (channel);
         v.setArtificial();
-        v.setTimeStamp (
-            clampTimestamp (timeStampForNextCommand + std::floor (samplesPerQuarter * offsetTicks / speed / tpq)));
+        v.setTimeStamp (VezuEvent::clampedTimeStamp (timeStampForNextCommand +
+                                                     std::floor (samplesPerQuarter * offsetTicks / speed / tpq)));
 
         if (v.isController())
         {
@@ -1101,7 +1094,7 @@ void MidiPlayer::processBlockEvents (VezuEventList& buffer, int numSamples)
                 noteOff.setEventId (v.getEventId());
 
                 const auto delay = std::floor (samplesPerQuarter * offsetOf (off.getTimeStamp()) / tpq);
-                noteOff.setTimeStamp (clampTimestamp (delay));
+                noteOff.setTimeStamp (VezuEvent::clampedTimeStamp (delay));
 
                 if (delay < numSamples)
                     buffer.addEvent (noteOff);
@@ -1165,11 +1158,11 @@ void MidiPlayer::recordEvent (const VezuEvent& e)
     VezuMidiSequence::PlaybackInfo info;
     const auto quarters = s->tryGetPlaybackInfo (info) ? info.lengthInQuarters : playbackQuarters.load();
     const auto position = getNormalisedPosition() * quarters * tpq;
-    const auto samplesPerQuarter = 60.0 / getHostBpm() * getSampleRate();
+    const auto samplesPerQuarter = TempoSyncer::getSamplesPerQuarter (getHostBpm(), getSampleRate());
 
     auto copy = e;
     copy.setChannel (currentTrackIndex.load() + 1);
-    copy.setTimeStamp (clampTimestamp ((double) e.getTimeStamp() * tpq / samplesPerQuarter + position));
+    copy.setTimeStamp (VezuEvent::clampedTimeStamp ((double) e.getTimeStamp() * tpq / samplesPerQuarter + position));
 
     {
         SimpleReadWriteLock::ScopedTryReadLock sl (recordListLock);
@@ -1270,7 +1263,7 @@ void MidiPlayer::flushOverdub (double ticks)
                                    (juce::uint8) pair.on.getChannel());
                     off.setTransposeAmount (pair.on.getTransposeAmount());
                     off.setEventId (pair.on.getEventId());
-                    off.setTimeStamp (clampTimestamp (ticks));
+                    off.setTimeStamp (VezuEvent::clampedTimeStamp (ticks));
                     pair.off = off;
                 }
                 else

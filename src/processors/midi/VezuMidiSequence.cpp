@@ -1,6 +1,7 @@
 #include "processors/midi/VezuMidiSequence.h"
 
 #include "pools/compression/ZCompressor.h"
+#include "runtime/converters/TempoSyncer.h"
 #include "runtime/midi/MidiFileReading.h"
 #include "runtime/text/TextReaders.h"
 
@@ -54,19 +55,6 @@ const juce::Identifier loopEndId ("LoopEnd");
 const juce::Identifier tempoId ("Tempo");
 
 constexpr double tpq = (double) VezuMidiSequence::ticksPerQuarter;
-
-double samplesPerQuarter (double bpm, double sampleRate) noexcept
-{
-    return 60.0 / (bpm > 0.0 ? bpm : 120.0) * sampleRate;
-}
-
-int clampTimestamp (double t) noexcept
-{
-    if (!(t > 0.0))
-        return 0;
-
-    return t >= (double) VezuEvent::maxTimeStamp ? VezuEvent::maxTimeStamp : (int) t;
-}
 
 bool isNoteOffMessage (const juce::MidiMessage& m) noexcept
 {
@@ -643,12 +631,12 @@ juce::Array<VezuEvent> VezuMidiSequence::getEventList (double sampleRate, double
         return list;
 
     const auto length = getLengthInTicksUnlocked();
-    const auto spq = samplesPerQuarter (bpm, sampleRate);
+    const auto spq = TempoSyncer::getSamplesPerQuarter (bpm, sampleRate);
 
     auto convert = [&] (double ticks)
     {
         ticks = juce::jmin (ticks, length - 1.0);
-        return clampTimestamp (format == Ticks ? ticks : ticks * spq / tpq);
+        return VezuEvent::clampedTimeStamp (format == Ticks ? ticks : ticks * spq / tpq);
     };
 
     juce::uint16 eventId = 0;
@@ -693,7 +681,7 @@ void VezuMidiSequence::loadFromEventList (const juce::Array<VezuEvent>& events, 
     if (format == OwnFormat)
         format = timestampFormat;
 
-    const auto spq = samplesPerQuarter (bpm, sampleRate);
+    const auto spq = TempoSyncer::getSamplesPerQuarter (bpm, sampleRate);
     const auto length = getLengthInTicks();
 
     // Built outside the lock; the exchange below is all that holds it.

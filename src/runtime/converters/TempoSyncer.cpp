@@ -77,6 +77,11 @@ double TempoSyncer::getTempoInSamples (double bpm, double sampleRate, float mult
     return 60.0 / b * (double) multiplier * sampleRate;
 }
 
+double TempoSyncer::getSamplesPerQuarter (double bpm, double sampleRate) noexcept
+{
+    return 60.0 / (bpm > 0.0 ? bpm : 120.0) * sampleRate;
+}
+
 float TempoSyncer::getTempoInHertz (double bpm, int index) noexcept
 {
     return 1.0f / (60.0f / bpmToUse (bpm) * getTempoFactor (index));

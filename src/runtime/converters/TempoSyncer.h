@@ -32,6 +32,10 @@ struct TempoSyncer
     static double getTempoInSamples (double bpm, double sampleRate, float multiplier) noexcept;
     static float getTempoInHertz (double bpm, int index) noexcept;
 
+    /** The length of a quarter note in samples. Unlike the note values above, any tempo that is
+        not above 0 (NaN included) counts as 120 bpm here: it divides, so it must never be 0. */
+    static double getSamplesPerQuarter (double bpm, double sampleRate) noexcept;
+
     /** The index whose length is closest to the time; the lowest index wins a tie. */
     static int getTempoIndexForTime (double bpm, double milliSeconds) noexcept;
 };

@@ -48,12 +48,7 @@ VezuEvent::VezuEvent (const juce::MidiMessage& message) noexcept
     number = d1;
     value = nibble == 0xD0 ? d1 : d2;
 
-    const double ts = message.getTimeStamp();
-
-    // Clamp in double first: converting an out-of-range double to int is undefined.
-    if (ts > 0.0)
-        timeStampWord =
-            clampTimeStamp (ts >= static_cast<double> (maxTimeStamp) ? maxTimeStamp : static_cast<int64_t> (ts));
+    timeStampWord = static_cast<uint32_t> (clampedTimeStamp (message.getTimeStamp()));
 }
 
 VezuEvent VezuEvent::makeTimerEvent (uint8_t timerIndex, int offset) noexcept
@@ -138,6 +133,14 @@ void VezuEvent::setGain (int decibels) noexcept
 uint32_t VezuEvent::clampTimeStamp (int64_t t) noexcept
 {
     return static_cast<uint32_t> (juce::jlimit<int64_t> (0, maxTimeStamp, t));
+}
+
+int VezuEvent::clampedTimeStamp (double samples) noexcept
+{
+    if (!(samples > 0.0))
+        return 0;
+
+    return samples >= static_cast<double> (maxTimeStamp) ? maxTimeStamp : static_cast<int> (samples);
 }
 
 void VezuEvent::setTimeStamp (int newTimeStamp) noexcept

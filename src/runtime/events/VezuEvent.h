@@ -121,6 +121,10 @@ public:
     void setTimeStamp (int newTimeStamp) noexcept;
     void addToTimeStamp (int delta) noexcept;
 
+    /** A sample position as a timestamp: truncated, clamped to 0 ... maxTimeStamp, NaN gives 0.
+        Clamps in double first, as converting an out-of-range double to int is undefined. */
+    static int clampedTimeStamp (double samples) noexcept;
+
     bool isArtificial() const noexcept { return (timeStampWord & artificialBit) != 0; }
     void setArtificial() noexcept { timeStampWord |= artificialBit; }
     bool isIgnored() const noexcept { return (timeStampWord & ignoredBit) != 0; }

@@ -3,6 +3,8 @@
 #include "runtime/converters/SemanticVersion.h"
 #include "runtime/converters/TempoSyncer.h"
 
+#include <limits>
+
 using vezu::SemanticVersion;
 using vezu::SemanticVersionChecker;
 using vezu::TempoSyncer;
@@ -64,6 +66,24 @@ TEST (TempoSyncer, ConvertsToTimeSamplesAndHertz)
     }
 
     EXPECT_DOUBLE_EQ (36000.0, TempoSyncer::getTempoInSamples (120.0, 48000.0, 1.5f));
+}
+
+TEST (TempoSyncer, AQuarterInSamplesNeverDividesByAMissingTempo)
+{
+    const struct
+    {
+        double bpm;
+        double samples;
+    } cases[] = {
+        { 120.0, 24000.0 },
+        { 90.0, 32000.0 },
+        { 0.0, 24000.0 },
+        { -60.0, 24000.0 },
+        { std::numeric_limits<double>::quiet_NaN(), 24000.0 },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ (c.samples, TempoSyncer::getSamplesPerQuarter (c.bpm, 48000.0)) << c.bpm;
 }
 
 TEST (TempoSyncer, FindsTheClosestNoteValueForATime)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "runtime/events/VezuEvent.h"
@@ -109,12 +110,16 @@ TEST (VezuEvent, MidiTimeStampsAreTruncatedAndClamped)
                   { 0.99, 0 },
                   { 511.7, 511 },
                   { 1.0e12, VezuEvent::maxTimeStamp },
-                  { 1.0e300, VezuEvent::maxTimeStamp } };
+                  { 1.0e300, VezuEvent::maxTimeStamp },
+                  { std::numeric_limits<double>::quiet_NaN(), 0 } };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (c.out,
                    VezuEvent (juce::MidiMessage::noteOn (1, 60, (juce::uint8) 1).withTimeStamp (c.in)).getTimeStamp())
             << c.in;
+        EXPECT_EQ (c.out, VezuEvent::clampedTimeStamp (c.in)) << c.in;
+    }
 }
 
 struct ToMidiCase

@@ -12,16 +12,6 @@
 namespace vezu::ScriptingApi
 {
 
-namespace
-{
-constexpr int maxTimeStamp = (1 << 30) - 1;
-
-int clampTime (juce::int64 t)
-{
-    return (int) juce::jlimit<juce::int64> (0, maxTimeStamp, t);
-}
-} // namespace
-
 Synth::Synth (JavascriptMidiProcessor* processor)
     : ScriptingObject (processor), ApiClass (0), midiProcessor (processor), scriptProcessor (processor)
 {
@@ -216,7 +206,7 @@ int Synth::addNoteOn (int channel, int noteNumber, int velocity, int timeStampSa
     if (onAudioThread)
         t = juce::jmax<juce::int64> (0, t - midiProcessor->getLargestBlockSize());
 
-    e.setTimeStamp (clampTime (t + getCurrentTimestamp()));
+    e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) (t + getCurrentTimestamp())));
     e.setArtificial();
 
     if (startOffset > 0xFFFF)
@@ -296,7 +286,7 @@ void Synth::addNoteOff (int channel, int noteNumber, int timeStampSamples)
         return;
 
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteNumber, 127, (juce::uint8) channel);
-    e.setTimeStamp (clampTime ((juce::int64) juce::jmax (timeStampSamples, 1) + getCurrentTimestamp()));
+    e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) juce::jmax (timeStampSamples, 1) + getCurrentTimestamp()));
     e.setArtificial();
     post (QueuedCall::Kind::noteOffForNote, e);
 }
@@ -329,7 +319,7 @@ void Synth::noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int b
     if (noteOn.isEmpty())
     {
         // A note-on still waiting in the list moves instead.
-        chain->setFutureEventTimestamp (id, clampTime (timestamp));
+        chain->setFutureEventTimestamp (id, VezuEvent::clampedTimeStamp ((double) timestamp));
         return;
     }
 
@@ -338,7 +328,7 @@ void Synth::noteOffForId (juce::uint16 id, int timestamp, int blockToSkip, int b
 
     VezuEvent e (VezuEvent::Type::NoteOff, (juce::uint8) noteOn.getNoteNumber(), 1, (juce::uint8) noteOn.getChannel());
     e.setEventId (id);
-    e.setTimeStamp (clampTime (delay + base));
+    e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) (delay + base)));
 
     if (noteOn.isArtificial())
         e.setArtificial();
@@ -378,7 +368,7 @@ void Synth::addVolumeFade (int eventId, int fadeTimeMilliseconds, int targetVolu
     const auto samples = (juce::int64) ((double) fadeTimeMilliseconds / 1000.0 * midiProcessor->getSampleRate() + 1.0);
     VezuEvent end (VezuEvent::Type::NoteOff, 0, 1, 1);
     end.setEventId ((juce::uint16) eventId);
-    end.setTimeStamp (clampTime (samples + getCurrentTimestamp()));
+    end.setTimeStamp (VezuEvent::clampedTimeStamp ((double) (samples + getCurrentTimestamp())));
     post (QueuedCall::Kind::endAfterFade, end);
 }
 
@@ -452,7 +442,7 @@ void Synth::addController (int channel, int number, int value, int timeStampSamp
     if (timeStampSamples < 0)
         return reportScriptError ("Timestamp must be > 0");
 
-    e.setTimeStamp (clampTime ((juce::int64) timeStampSamples + getCurrentTimestamp()));
+    e.setTimeStamp (VezuEvent::clampedTimeStamp ((double) timeStampSamples + getCurrentTimestamp()));
     e.setArtificial();
     queue (e);
 }
