@@ -90,10 +90,7 @@ WavetableSynth::~WavetableSynth()
     getBuffer().removeListener (this);
 
     // The voices read the chains' buffers and the sounds: stop them before those go.
-    {
-        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-        clearVoices();
-    }
+    clearVoicesUnderAudioLock();
 }
 
 // Attributes -----------------------------------------------------------------------------------

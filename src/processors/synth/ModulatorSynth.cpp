@@ -78,18 +78,22 @@ ModulatorSynth::Documentation::Documentation()
 
 ModulatorSynth::~ModulatorSynth()
 {
-    {
-        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-        clearVoices();
-    }
+    clearVoicesUnderAudioLock();
 
     effectChain = nullptr;
     midiProcessorChain = nullptr;
-    gainChain = nullptr;
-    pitchChain = nullptr;
+
+    // The chain pointers point into the holders: cleared before the holders delete the chains.
+    gainChain = pitchChain = nullptr;
     gainHolder = nullptr;
     pitchHolder = nullptr;
     masterReference.clear();
+}
+
+void ModulatorSynth::clearVoicesUnderAudioLock()
+{
+    LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
+    clearVoices();
 }
 
 // Attributes -----------------------------------------------------------------------------------

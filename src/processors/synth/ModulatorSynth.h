@@ -344,6 +344,10 @@ protected:
     /** Releases one voice and the active voices with its event; returns how many. */
     int releaseVoiceGroup (bool markOnly);
 
+    /** For destructors: deletes the voices under the audio lock while the members they read
+        (chains, buffers, sounds) are still there, so each class calls it before its own go. */
+    void clearVoicesUnderAudioLock();
+
     juce::AudioSampleBuffer internalBuffer{ 2, 0 };
     juce::AudioSampleBuffer scratchBuffers[2]{ { 1, 0 }, { 1, 0 } };
 

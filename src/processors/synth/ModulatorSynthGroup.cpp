@@ -98,10 +98,7 @@ ModulatorSynthGroup::ModulatorSynthGroup (ModuleHost* mc, const juce::String& id
 
 ModulatorSynthGroup::~ModulatorSynthGroup()
 {
-    {
-        LockHelper audioLock (getModuleHost(), LockHelpers::Type::AudioLock, isAudioActive());
-        clearVoices();
-    }
+    clearVoicesUnderAudioLock();
 
     // No FM state to follow for a group that goes.
     handler.destroying = true;
