@@ -1,5 +1,4 @@
 #include "ui/markdown/MarkdownElements.h"
-#include "runtime/text/TextReaders.h"
 
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
@@ -568,14 +567,7 @@ juce::String MarkdownParser::ImageElement::generateHtml() const
 
     if (sizeText.isNotEmpty())
     {
-        double value = 0.0;
-
-        if (sizeText.contains ("%"))
-            value = readDoubleValue (sizeText.upToFirstOccurrenceOf ("%", false, false)) / -100.0;
-        else if (sizeText.contains ("px"))
-            value = readDoubleValue (sizeText.upToFirstOccurrenceOf ("px", false, false));
-        else
-            value = readDoubleValue (sizeText);
+        auto value = MarkdownLinkHelpers::getSizeFromExtraString (sizeText);
 
         // A share of the width is stored negative and becomes pixels of the reference width.
         if (value <= 0.0)

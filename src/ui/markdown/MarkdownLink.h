@@ -19,6 +19,8 @@ juce::String getSanitizedURL (const juce::String& s);
 juce::String getSanitizedLinkName (const juce::String& s);
 juce::File resolveLinkFile (const juce::File& root, const juce::String& path, int mode);
 juce::String getPrettyName (const juce::String& s);
+/** The size after a link's colon: pixels for "64px" or "64", a share of the width stored
+    negative for "50%" (-0.5). */
 double getSizeFromExtraString (const juce::String& s);
 bool isImageLink (const juce::String& s);
 } // namespace MarkdownLinkHelpers

@@ -66,6 +66,17 @@ TEST (MarkdownLink, ParsesEveryKindOfLinkText)
     EXPECT_EQ (anchor.toString (MarkdownLink::AnchorWithoutHashtag), "intro");
 }
 
+TEST (MarkdownLink, SizeTextIsPixelsOrANegativeShare)
+{
+    const std::pair<const char*, double> cases[] = {
+        { "64px", 64.0 },  { "64", 64.0 },     { "0.5", 0.5 }, { "50%", -0.5 }, { "12.5%", -0.125 },
+        { "50%px", -0.5 }, { " 20 px", 20.0 }, { "", 0.0 },    { "wide", 0.0 },
+    };
+
+    for (const auto& [text, size] : cases)
+        EXPECT_DOUBLE_EQ (MarkdownLinkHelpers::getSizeFromExtraString (text), size) << text;
+}
+
 TEST (MarkdownLink, ResolvesDocumentsAndFoldersUnderAnExistingRoot)
 {
     TempRoot t;
