@@ -573,6 +573,11 @@ TEST (ControlFlowDeadline, LoopsAndCallsEndOnceTheEnginesDeadlineHasPassed)
     f.root->expireDeadline();
     EXPECT_TRUE (f.run ("while (true) { }").contains ("Execution timeout"));
     EXPECT_TRUE (f.run ("function f() { return f(); } f();").contains ("Execution timeout"));
+
+    // Loops too short to reach a periodic check, nested: their passes multiply.
+    EXPECT_TRUE (f.run ("for (var a = 0; a < 100; a++) for (var b = 0; b < 100; b++)"
+                        " for (var c = 0; c < 100; c++) for (var d = 0; d < 100; d++) { }")
+                     .contains ("Execution timeout"));
 }
 } // namespace
 } // namespace vezu::test

@@ -16,12 +16,12 @@ using ResultCode = RootObject::Statement::ResultCode;
 
 namespace
 {
-// The engine's execution deadline, checked every 128th loop pass (not on the first: a loop
-// entered again and again for a few passes would read the clock each time): a clock read costs
-// more than many short loop bodies.
+// The engine's execution deadline, checked on a loop's first pass and every 128th after it: a
+// clock read costs more than many short loop bodies. The first pass counts: nested loops too
+// short to reach a 128th pass multiply their passes.
 inline void checkDeadline (const RootObject::Scope& scope, const RootObject::CodeLocation& location, unsigned int pass)
 {
-    if (((pass + 1) & 127u) == 0 && scope.root != nullptr && scope.root->hasTimedOut())
+    if ((pass & 127u) == 0 && scope.root != nullptr && scope.root->hasTimedOut())
         scope.root->checkTimeout (location);
 }
 } // namespace
