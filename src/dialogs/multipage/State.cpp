@@ -233,8 +233,14 @@ void State::run()
         {
             const juce::ScopedLock sl (jobLock);
 
+            // The end is decided under the lock an adder takes: a job added after it starts the
+            // thread again, where one added before the list was cleared would be dropped.
             if (i >= jobs.size())
+            {
+                jobs.clear();
+                loopEnded = true;
                 break;
+            }
 
             job = jobs[i];
             currentJob = job;
@@ -262,19 +268,17 @@ void State::run()
                 finishedJobs.add (job.get());
 
             currentJob = nullptr;
+
+            if (error.isNotEmpty())
+            {
+                navigateOnFinish = false;
+                jobs.clear();
+                loopEnded = true;
+            }
         }
 
         if (error.isNotEmpty())
-        {
-            navigateOnFinish = false;
             break;
-        }
-    }
-
-    {
-        const juce::ScopedLock sl (jobLock);
-        jobs.clear();
-        loopEnded = true;
     }
 
     juce::WeakReference<State> weakThis (this);
