@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <optional>
 #include <string_view>
 
 namespace vezu::builtins
@@ -24,17 +25,15 @@ juce::var stringClassArg (const Args& a, int index)
 
 // The text of a value: a text value is read where it is stored (every method reads its text
 // and most their first argument; a copy counts the storage up and down), anything else is
-// made text as var::toString() makes it.
+// made text as var::toString() makes it. The made text is only constructed when needed: a
+// String's destructor is an out-of-line call, two of them on every text method call.
 class Text
 {
 public:
     explicit Text (const juce::var& v) : text (VarBytes::get().textOf (v))
     {
         if (text == nullptr)
-        {
-            made = v.toString();
-            text = &made;
-        }
+            text = &made.emplace (v.toString());
     }
 
     operator const juce::String&() const noexcept { return *text; }
@@ -43,7 +42,7 @@ public:
 
 private:
     const juce::String* text;
-    juce::String made;
+    std::optional<juce::String> made;
 
     JUCE_DECLARE_NON_COPYABLE (Text)
 };

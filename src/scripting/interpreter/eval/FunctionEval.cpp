@@ -759,11 +759,31 @@ const juce::var* arrayElementRead (const RootObject::Scope& scope, RootObject::E
     return juce::isPositiveAndBelow (i, array->size()) ? &array->getReference (i) : nullptr;
 }
 
-// True when every argument is pure or an element read (see arrayElementRead).
-bool argumentsReadOnly (const RootObject::Scope& scope, const RootObject::FunctionCall& call)
+// The elements a call's arguments read, found once (see arrayElementRead): null for a leaf and
+// for any other argument that reads no element.
+struct ArgumentElements
 {
-    for (auto* a : call.arguments)
-        if (!isPureOperand (*a) && arrayElementRead (scope, *a) == nullptr)
+    const juce::var* at[RootObject::FunctionCall::maxFunctionArguments];
+};
+
+// True when every argument is pure or an element read; fills the elements read.
+bool argumentsReadOnly (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                        ArgumentElements& elements)
+{
+    const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
+
+    for (int i = 0; i < numArgs; ++i)
+    {
+        auto& a = *call.arguments.getUnchecked (i);
+        elements.at[i] = a.leaf == RootObject::Expression::Leaf::none ? arrayElementRead (scope, a) : nullptr;
+
+        if (elements.at[i] == nullptr && !isPureOperand (a))
+            return false;
+    }
+
+    // Arguments past the limit are not evaluated, but they still have to be pure.
+    for (int i = numArgs; i < call.arguments.size(); ++i)
+        if (auto& a = *call.arguments.getUnchecked (i); !isPureOperand (a) && arrayElementRead (scope, a) == nullptr)
             return false;
 
     return true;
@@ -773,10 +793,11 @@ bool argumentsReadOnly (const RootObject::Scope& scope, const RootObject::Functi
 // literals, names and (for a text's method) array elements are handed over as the bytes of the
 // var that stores them, without a copy's count up and down. Nothing can change those vars
 // while the method runs: evaluating the other arguments changes nothing stored, the class
-// methods assign to no variable, and a text's methods change no array.
+// methods assign to no variable, and a text's methods change no array. The elements, when
+// given, are those argumentsReadOnly found (nothing ran since that could move them).
 juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
                              const juce::var::NativeFunction& function, const juce::var& thisValue,
-                             bool elementArguments)
+                             bool elementArguments, const ArgumentElements* elements)
 {
     using Leaf = RootObject::Expression::Leaf;
     constexpr int capacity = RootObject::FunctionCall::maxFunctionArguments;
@@ -816,6 +837,8 @@ juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::F
             if (stored == nullptr)
                 stored = name.findStorage (scope);
         }
+        else if (elements != nullptr)
+            stored = elements->at[i];
         else if (elementArguments)
             stored = arrayElementRead (scope, a);
 
@@ -1056,7 +1079,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
             // A text method changes no array either: its arguments may read array elements.
             // The class's own function is called where the class keeps it: class methods run
             // no script, so nothing can replace it while it runs.
-            if (argumentsArePure() || (isText && argumentsReadOnly (scope, *this)))
+            ArgumentElements elementsRead;
+            const bool pure = argumentsArePure();
+            const ArgumentElements* elements = pure ? nullptr : &elementsRead;
+
+            if (pure || (isText && argumentsReadOnly (scope, *this, elementsRead)))
             {
                 const auto kind = isText ? Scope::BuiltinClass::string : Scope::BuiltinClass::array;
                 const auto* member = knownBuiltinMethod (scope, kind, dot->child, builtinHints);
@@ -1067,10 +1094,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 if (member != nullptr)
                 {
                     if (const auto* stored = VarBytes::get().methodOf (*member))
-                        return callBuiltinMethod (scope, *this, *stored, thisStored, isText);
+                        return callBuiltinMethod (scope, *this, *stored, thisStored, isText, elements);
 
                     if (member->isMethod())
-                        return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored, isText);
+                        return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored, isText,
+                                                  elements);
                 }
             }
         }
