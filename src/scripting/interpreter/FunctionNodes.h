@@ -115,6 +115,11 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
         laid out for it needs no look at those names while their count is the same. */
     const std::uint64_t layoutId = nextLayoutId();
 
+    /** False when the function's text (set by the parser) never names "this": its body can
+        then neither read nor write its call's "this", and a plain call stores the caller's
+        scope object there without a count (see ScopeObject::holdsBorrowedThis). */
+    bool namesThis = true;
+
 private:
     static std::uint64_t nextLayoutId() noexcept
     {

@@ -1,6 +1,7 @@
 #include "scripting/interpreter/ScopeObject.h"
 
 #include "runtime/text/JSONConvertible.h"
+#include "scripting/interpreter/InterpreterIds.h"
 
 #include <array>
 #include <cstdint>
@@ -138,13 +139,51 @@ std::atomic<int>* ScopeNameCounts::find (const juce::Identifier& name) noexcept
 //==============================================================================
 ScopeObject::~ScopeObject()
 {
+    ownThis();
+
     for (const auto& p : getProperties())
         noteRemoved (p.name);
+}
+
+void ScopeObject::ownBorrowedChain() noexcept
+{
+    for (auto* s = this; s != nullptr && s->borrowedThis;)
+    {
+        s->borrowedThis = false;
+        auto* o = s->getProperties().begin()->value.getObject();
+
+        if (o == nullptr)
+            return;
+
+        o->incReferenceCount();
+        s = dynamic_cast<ScopeObject*> (o);
+    }
+}
+
+void ScopeObject::beforeThisLeaves() noexcept
+{
+    ownThis();
+
+    ownThisOfRunningCalls();
+}
+
+void ScopeObject::removeThisOfEndedCall()
+{
+    ownThis();
+
+    if (getProperties().remove (InterpreterIds::thisObject))
+    {
+        layout = 0;
+        noteRemoved (InterpreterIds::thisObject);
+    }
 }
 
 void ScopeObject::setProperty (const juce::Identifier& name, const juce::var& newValue)
 {
     auto& properties = getProperties();
+
+    if (name == InterpreterIds::thisObject)
+        ownThis();
 
     if (auto* v = properties.getVarPointer (name))
     {
@@ -160,6 +199,9 @@ void ScopeObject::setPropertyMoved (const juce::Identifier& name, juce::var&& ne
 {
     auto& properties = getProperties();
 
+    if (name == InterpreterIds::thisObject)
+        ownThis();
+
     if (auto* v = properties.getVarPointer (name))
     {
         *v = std::move (newValue);
@@ -172,6 +214,9 @@ void ScopeObject::setPropertyMoved (const juce::Identifier& name, juce::var&& ne
 
 void ScopeObject::removeProperty (const juce::Identifier& name)
 {
+    if (name == InterpreterIds::thisObject)
+        beforeThisLeaves();
+
     if (getProperties().remove (name))
     {
         layout = 0;
@@ -188,6 +233,8 @@ void ScopeObject::removeLast()
 
     if (properties.end() - properties.begin() <= numLaidOut)
         layout = 0;
+
+    ownThis();
 
     if (auto* used = PropertyStorage::get().usedCountOf (properties))
     {

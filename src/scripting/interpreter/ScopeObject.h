@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <typeinfo>
 
 namespace vezu
 {
@@ -55,8 +56,11 @@ public:
     void setPropertyMoved (const juce::Identifier& name, juce::var&& newValue);
     void removeProperty (const juce::Identifier& name) override;
 
-    /** Removes the last property; keeps the storage. */
+    /** Removes the last property of the scope object of no running call; keeps the storage. */
     void removeLast();
+
+    /** Removes "this" from the scope object of a call that has ended. */
+    void removeThisOfEndedCall();
 
     /** Written as a plain object (it is one to the script). */
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) override;
@@ -70,9 +74,42 @@ public:
         numLaidOut = numNames;
     }
 
+    /** True while the first property, "this", holds its object without a count of its own: a
+        plain call's this-object, the caller's scope object, which outlives the call. The call
+        sets it for a body that never names "this"; the value is then neither written nor
+        removed, and the object is given its count (ownThis) before anything else could reach
+        the value or the scope could outlive the call. */
+    bool holdsBorrowedThis() const noexcept { return borrowedThis; }
+    void setBorrowedThis (bool isBorrowed) noexcept { borrowedThis = isBorrowed; }
+
+    /** Gives a borrowed "this" its count, and so on along the scope objects it leads to (a
+        borrowed one is the caller's, which may hold a borrowed one too). */
+    void ownThis() noexcept
+    {
+        if (borrowedThis)
+            ownBorrowedChain();
+    }
+
+    /** ownThis for o when it is a scope object: before o is handed to code that may name its
+        "this" or reach its values. */
+    static void ownThisOf (juce::DynamicObject* o) noexcept
+    {
+        if (o != nullptr && typeid (*o) == typeid (ScopeObject))
+            static_cast<ScopeObject*> (o)->ownThis();
+    }
+
+    /** Called before "this" leaves a scope object by removeProperty: a lookup of the name may
+        then go on to an outer scope, whose "this" must be owned. Set by the call code, which
+        knows the scope objects of the calls running on the thread. */
+    static void ownThisOfRunningCalls() noexcept;
+
 private:
     std::uint64_t layout = 0;
     int numLaidOut = 0;
+    bool borrowedThis = false;
+
+    void ownBorrowedChain() noexcept;
+    void beforeThisLeaves() noexcept;
 
     static void noteAdded (const juce::Identifier& name) noexcept;
     static void noteRemoved (const juce::Identifier& name) noexcept;

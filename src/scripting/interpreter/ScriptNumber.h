@@ -106,13 +106,14 @@ public:
         calls or a test of what the target holds: the object o stored (counted) as var (o)
         would; source moved in as the bytes that it is, leaving it void; a source that holds
         nothing to count copied. False, with nothing changed, when the layout was not learnt
-        or (for the copy) the source holds something to count. */
-    bool storeObjectIntoVoid (juce::var& v, juce::ReferenceCountedObject* o) const noexcept
+        or (for the copy) the source holds something to count. Stored uncounted, o is borrowed:
+        the var must be made void without its destructor (moveIntoVoid) before o could go. */
+    bool storeObjectIntoVoid (juce::var& v, juce::ReferenceCountedObject* o, bool counted = true) const noexcept
     {
         if (!valid || objectWord == 0)
             return false;
 
-        if (o != nullptr)
+        if (o != nullptr && counted)
             o->incReferenceCount();
 
         std::memcpy (static_cast<void*> (&v), &objectWord, sizeof (objectWord));

@@ -727,6 +727,23 @@ RootObject::FunctionObject::Ptr Parser::createFunctionObject() const
     return f;
 }
 
+namespace
+{
+// Whether "this" stands in the text as a word of its own, in code, a text or a comment alike:
+// a false yes costs only a count.
+bool textNamesThis (const juce::String& text)
+{
+    auto isNamePart = [] (juce::juce_wchar c)
+    { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'; };
+
+    for (int i = text.indexOf ("this"); i >= 0; i = text.indexOf (i + 1, "this"))
+        if ((i == 0 || !isNamePart (text[i - 1])) && !isNamePart (text[i + 4]))
+            return true;
+
+    return false;
+}
+} // namespace
+
 void Parser::parseFunctionDefinition (juce::var& value, juce::Identifier& name)
 {
     const auto sourceStart = location.position;
@@ -740,6 +757,7 @@ void Parser::parseFunctionDefinition (juce::var& value, juce::Identifier& name)
     const auto* text = location.program.toRawUTF8();
     f->functionCode =
         juce::String (juce::CharPointer_UTF8 (text + sourceStart), juce::CharPointer_UTF8 (text + location.position));
+    f->namesThis = textNamesThis (f->functionCode);
 
     f->setFunctionName (name);
     f->commentDoc = docComment;

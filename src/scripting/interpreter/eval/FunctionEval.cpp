@@ -89,6 +89,11 @@ public:
                                     juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
         : function (f), pool (getPool())
     {
+        // A body that names "this" reaches the caller's scope object through it: whatever that
+        // object holds must be counted first. One that never names it leaves the object unseen.
+        if (plainThis != nullptr && f.namesThis)
+            ScopeObject::ownThisOf (plainThis);
+
         if (pool.count == 0)
         {
             object = new ScopeObject();
@@ -110,20 +115,32 @@ public:
         // an error).
         if (object->getReferenceCount() != 1)
         {
+            object->ownThis();
+
             if (completed)
-                object->removeProperty (InterpreterIds::thisObject);
+                object->removeThisOfEndedCall();
 
             object->decReferenceCount();
             return;
         }
 
         // Every value is let go before any name is removed: a deep structure only the call
-        // holds is let go in a loop, not by the recursion of its destructor.
+        // holds is let go in a loop, not by the recursion of its destructor. A borrowed "this"
+        // is made void with no count given back.
         auto& properties = object->getProperties();
         const auto& bytes = VarBytes::get();
 
-        for (auto& p : properties)
-            releaseValue (const_cast<juce::var&> (p.value), bytes);
+        auto* p = properties.begin();
+
+        if (object->holdsBorrowedThis())
+        {
+            object->setBorrowedThis (false);
+            alignas (juce::var) unsigned char spare[sizeof (juce::var)];
+            bytes.moveIntoVoid (*reinterpret_cast<juce::var*> (spare), const_cast<juce::var&> ((p++)->value));
+        }
+
+        for (; p != properties.end(); ++p)
+            releaseValue (const_cast<juce::var&> (p->value), bytes);
 
         if (pool.count >= maxPooled)
         {
@@ -259,12 +276,20 @@ private:
         auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
 
         // Only a pooled object has these names, and the pool holds objects whose values are
-        // all void: "this" and the arguments are stored without the framework's calls.
+        // all void: "this" and the arguments are stored without the framework's calls. The
+        // caller's scope object outlives the call: a body that never names "this" has it
+        // stored without a count (see ScopeObject::holdsBorrowedThis).
         const auto& bytes = VarBytes::get();
         bool thisIsObject = false;
         auto* thisObject = plainThis != nullptr ? plainThis : bytes.heldObjectOf (args.thisObject, thisIsObject);
+        const bool borrow = plainThis != nullptr && !function.namesThis;
 
-        if (!((plainThis != nullptr || thisIsObject) && bytes.storeObjectIntoVoid (value (0), thisObject)))
+        if ((plainThis != nullptr || thisIsObject) && bytes.storeObjectIntoVoid (value (0), thisObject, !borrow))
+        {
+            if (borrow)
+                object->setBorrowedThis (true);
+        }
+        else
         {
             if (plainThis != nullptr)
                 value (0) = juce::var (plainThis);
@@ -336,7 +361,8 @@ forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const
 class CallFrame
 {
 public:
-    forcedinline explicit CallFrame (const RootObject::FunctionObject& f) noexcept : running (&f), previous (current)
+    forcedinline CallFrame (const RootObject::FunctionObject& f, ScopeObject* s) noexcept
+        : running (&f), scopeObject (s), previous (current)
     {
         current = this;
     }
@@ -374,10 +400,19 @@ public:
         return true;
     }
 
+    /** Gives every borrowed "this" of the scopes of the calls running on this thread its count. */
+    static void ownAllThis() noexcept
+    {
+        for (auto* frame = current; frame != nullptr; frame = frame->previous)
+            if (frame->scopeObject != nullptr)
+                frame->scopeObject->ownThis();
+    }
+
 private:
     static constexpr int maxHeld = 4;
 
     const RootObject::FunctionObject* const running;
+    ScopeObject* const scopeObject;
     CallFrame* const previous;
     RootObject::FunctionObject* held[maxHeld];
     int numHeld = 0;
@@ -387,13 +422,31 @@ private:
     JUCE_DECLARE_NON_COPYABLE (CallFrame)
 };
 
+} // namespace
+
+void ScopeObject::ownThisOfRunningCalls() noexcept
+{
+    CallFrame::ownAllThis();
+}
+
+namespace
+{
+forcedinline ScopeObject* callScopeObjectOf (ScopeObject& s) noexcept
+{
+    return &s;
+}
+forcedinline ScopeObject* callScopeObjectOf (juce::DynamicObject*) noexcept
+{
+    return nullptr;
+}
+
 /** Runs a function's body in a scope of its own below the caller's. */
 template <typename ScopeObjectArg>
 forcedinline juce::var performBody (const RootObject::Scope& callerScope, const RootObject::FunctionObject& function,
                                     RootObject::Statement& body, ScopeObjectArg&& scopeObject)
 {
     const ScriptCallDepth depth (body.location);
-    const CallFrame frame (function);
+    const CallFrame frame (function, callScopeObjectOf (scopeObject));
     juce::var result;
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject);
     RootObject::BlockStatement::perform (body, functionScope, &result);
@@ -450,7 +503,7 @@ forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope
 
     PooledScopeObject scopeObject (function, args, plainThis, movableArguments);
     const ScriptCallDepth depth (function.body->location);
-    const CallFrame frame (function);
+    const CallFrame frame (function, &scopeObject.get());
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     LazyVar value;
     const auto n = readOperand (returned, functionScope, value);
@@ -889,6 +942,10 @@ juce::var callNamedValue (const RootObject::Scope& scope, const RootObject::Func
 {
     const auto function = named;
 
+    // What is called may reach the caller's scope object (as "this", or an inline function's
+    // body naming "this" in it): nothing in it stays borrowed.
+    ScopeObject::ownThisOf (scope.scope);
+
     if (!isScriptFunction (function))
         if (auto* f = dynamic_cast<RootObject::InlineFunction::Object*> (function.getObject()))
             return functionEvalCallInline (scope, call, *f);
@@ -922,6 +979,9 @@ private:
 juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
                             const juce::var& array, builtins::ArrayClass::FunctionTakingMethod method)
 {
+    // The function's scope has no "this": a body naming it finds the caller's.
+    ScopeObject::ownThisOf (scope.scope);
+
     juce::Array<juce::var> values;
     values.ensureStorageAllocated (call.arguments.size());
 

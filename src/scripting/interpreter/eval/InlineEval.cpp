@@ -81,6 +81,8 @@ struct CurrentLocalScope
 
 juce::var InlineObject::callWithArguments (const Scope& scope, const juce::var* values, int numValues)
 {
+    // The body runs in the caller's scope, where it may name "this": nothing there stays borrowed.
+    ScopeObject::ownThisOf (scope.scope);
     const ScriptCallDepth depth (body->location);
     auto& state = getThreadState();
 
@@ -156,6 +158,7 @@ namespace
 
 juce::var RootObject::InlineFunction::FunctionCall::getResult (const Scope& scope)
 {
+    ScopeObject::ownThisOf (scope.scope); // as in callWithArguments
     const ScriptCallDepth depth (location);
     auto& state = f->getThreadState();
 
