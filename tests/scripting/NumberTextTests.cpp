@@ -117,4 +117,38 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
     EXPECT_EQ (differences, 0);
 }
 
+TEST (NumberText, JoinedTextIsBothTextsOneAfterTheOther)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const juce::var values[] = { 0.37,
+                                 -999999.5,
+                                 42.0,
+                                 1.0e300,
+                                 1.0e-5,
+                                 nan,
+                                 12,
+                                 (juce::int64) 1 << 40,
+                                 true,
+                                 juce::var(),
+                                 juce::var::undefined(),
+                                 "",
+                                 " dB",
+                                 juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"),
+                                 juce::var (juce::Array<juce::var>{ 1.5, 2 }) };
+
+    for (const auto& a : values)
+        for (const auto& b : values)
+        {
+            const auto joined = joinedText (a, b);
+            ASSERT_TRUE (joined.has_value());
+            EXPECT_EQ (*joined, textOf (a) + textOf (b)) << textOf (a) << " | " << textOf (b);
+        }
+
+    // The join holds its own copy: the text it was made from stays as it was.
+    const juce::var text ("level ");
+    const auto joined = joinedText (text, 3.5);
+    EXPECT_EQ (*joined, "level 3.5");
+    EXPECT_EQ (text.toString(), "level ");
+}
+
 } // namespace vezu

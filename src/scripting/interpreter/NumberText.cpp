@@ -1,6 +1,7 @@
 #include "scripting/interpreter/NumberText.h"
 
 #include "scripting/interpreter/ScriptNumber.h"
+#include "scripting/interpreter/TextLimit.h"
 
 #include <cmath>
 #include <cstdint>
@@ -149,6 +150,64 @@ juce::String frameworkText (const juce::var& v)
 {
     return v.isDouble() && std::isnan ((double) v) ? juce::String ("nan") : v.toString();
 }
+
+constexpr size_t numberBufferSize = 48;
+
+// A double between 1e-5 and 1e6 in magnitude written so that it ends before bufferEnd (which
+// has numberBufferSize bytes before it); returns its start, or null for any other double.
+char* writeNumber (char* bufferEnd, double x) noexcept
+{
+    const auto magnitude = std::abs (x);
+
+    if (!(magnitude > 1.0e-5 && magnitude < 1.0e6)) // NaN too
+        return nullptr;
+
+    return (double) (int) x == x ? writeWhole (bufferEnd, (int) x)
+                                 : writeFixed (bufferEnd, x, decimalPlacesFor (magnitude));
+}
+
+// One side of a joined text: its bytes, wherever they are.
+class TextPart
+{
+public:
+    explicit TextPart (const juce::var& v)
+    {
+        if (const auto& bytes = VarBytes::get(); bytes.isValid())
+        {
+            if (const auto* text = bytes.textOf (v))
+            {
+                start = text->toRawUTF8();
+                size = text->getNumBytesAsUTF8();
+                return;
+            }
+
+            if (bytes.typeOf (v) == VarBytes::Type::floating)
+            {
+                auto* end = buffer + sizeof (buffer);
+
+                if (const auto* written = writeNumber (end, bytes.doubleOf (v)))
+                {
+                    start = written;
+                    size = (size_t) (end - written);
+                    return;
+                }
+            }
+        }
+
+        made = textOf (v);
+        start = made.toRawUTF8();
+        size = made.getNumBytesAsUTF8();
+    }
+
+    const char* start = nullptr;
+    size_t size = 0;
+
+private:
+    char buffer[numberBufferSize];
+    juce::String made;
+
+    JUCE_DECLARE_NON_COPYABLE (TextPart)
+};
 } // namespace
 
 juce::String textOf (const juce::var& v)
@@ -159,18 +218,39 @@ juce::String textOf (const juce::var& v)
         return frameworkText (v);
 
     const auto x = bytes.doubleOf (v);
-    const auto magnitude = std::abs (x);
 
     if (std::isnan (x))
         return "nan";
 
-    if (!(magnitude > 1.0e-5 && magnitude < 1.0e6))
-        return v.toString();
-
-    char buffer[48];
+    char buffer[numberBufferSize];
     auto* end = buffer + sizeof (buffer);
-    auto* start = (double) (int) x == x ? writeWhole (end, (int) x) : writeFixed (end, x, decimalPlacesFor (magnitude));
-    return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+
+    if (const auto* start = writeNumber (end, x))
+        return juce::String (juce::CharPointer_UTF8 (start), juce::CharPointer_UTF8 (end));
+
+    return v.toString();
+}
+
+std::optional<juce::String> joinedText (const juce::var& a, const juce::var& b)
+{
+    const TextPart first (a), second (b);
+    const auto total = first.size + second.size;
+
+    if (!textlimit::fits (total))
+        return std::nullopt;
+
+    juce::String joined;
+
+    if (total > 0)
+    {
+        joined.preallocateBytes (total);
+        joined.appendCharPointer (juce::CharPointer_UTF8 (first.start),
+                                  juce::CharPointer_UTF8 (first.start + first.size));
+        joined.appendCharPointer (juce::CharPointer_UTF8 (second.start),
+                                  juce::CharPointer_UTF8 (second.start + second.size));
+    }
+
+    return joined;
 }
 
 } // namespace vezu

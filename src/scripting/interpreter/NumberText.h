@@ -5,6 +5,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
 namespace vezu
 {
 
@@ -12,5 +14,10 @@ namespace vezu
     the framework writes (fixed notation at its precision for that magnitude, trailing zeros
     trimmed); NaN is "nan"; everything else is the framework's own text. */
 juce::String textOf (const juce::var& v);
+
+/** textOf (a) + textOf (b), made in one allocation (a number's text is written where the join
+    is made, a text read where its var keeps it); nothing when the joined text would pass the
+    script text limit, which the caller reports. */
+std::optional<juce::String> joinedText (const juce::var& a, const juce::var& b);
 
 } // namespace vezu

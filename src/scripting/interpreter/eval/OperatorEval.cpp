@@ -307,6 +307,15 @@ juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const j
     if (isNumericOrEmpty (a) && VariantBuffer::fromVar (b) != nullptr)
         return evaluateArrayOrObject (a, b);
 
+    // A sum of texts (value + " dB") is made in one allocation, not from two made texts.
+    if (typeid (*this) == typeid (AdditionOp))
+    {
+        if (auto joined = joinedText (a, b))
+            return std::move (*joined);
+
+        throw Error::fromLocation (location, textlimit::message());
+    }
+
     return evaluateStrings (textOf (a), textOf (b));
 }
 
