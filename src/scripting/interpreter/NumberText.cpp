@@ -243,11 +243,12 @@ std::optional<juce::String> joinedText (const juce::var& a, const juce::var& b)
 
     if (total > 0)
     {
+        // A new text's storage is its own: both parts are copied into it where they go.
         joined.preallocateBytes (total);
-        joined.appendCharPointer (juce::CharPointer_UTF8 (first.start),
-                                  juce::CharPointer_UTF8 (first.start + first.size));
-        joined.appendCharPointer (juce::CharPointer_UTF8 (second.start),
-                                  juce::CharPointer_UTF8 (second.start + second.size));
+        auto* out = joined.getCharPointer().getAddress();
+        std::memcpy (out, first.start, first.size);
+        std::memcpy (out + first.size, second.start, second.size);
+        out[total] = 0;
     }
 
     return joined;
