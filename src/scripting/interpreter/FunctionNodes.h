@@ -120,6 +120,12 @@ struct VezuJavascriptEngine::RootObject::FunctionObject final : public juce::Dyn
         scope object there without a count (see ScopeObject::holdsBorrowedThis). */
     bool namesThis = true;
 
+    /** True when the text (set by the parser) names "this" only before a member access (this.x,
+        this[i]), or not at all: the body then never replaces its call's "this", so a method
+        call may store there, without a count, a this-object that its caller's scope holds and
+        keeps through the call. */
+    bool keepsThis = false;
+
 private:
     static std::uint64_t nextLayoutId() noexcept
     {

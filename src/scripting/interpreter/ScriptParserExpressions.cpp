@@ -729,18 +729,40 @@ RootObject::FunctionObject::Ptr Parser::createFunctionObject() const
 
 namespace
 {
-// Whether "this" stands in the text as a word of its own, in code, a text or a comment alike:
-// a false yes costs only a count.
-bool textNamesThis (const juce::String& text)
+// How a function's text uses "this" as a word of its own, in code, a text or a comment alike (a
+// false use costs only a count): not at all, only before a member access (this.x, this[i]),
+// or otherwise (read as a value, assigned, declared).
+enum class ThisUse
+{
+    none,
+    membersOnly,
+    other
+};
+
+ThisUse thisUseOf (const juce::String& text)
 {
     auto isNamePart = [] (juce::juce_wchar c)
     { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'; };
 
-    for (int i = text.indexOf ("this"); i >= 0; i = text.indexOf (i + 1, "this"))
-        if ((i == 0 || !isNamePart (text[i - 1])) && !isNamePart (text[i + 4]))
-            return true;
+    auto use = ThisUse::none;
 
-    return false;
+    for (int i = text.indexOf ("this"); i >= 0; i = text.indexOf (i + 1, "this"))
+    {
+        if ((i > 0 && isNamePart (text[i - 1])) || isNamePart (text[i + 4]))
+            continue;
+
+        auto next = i + 4;
+
+        while (juce::CharacterFunctions::isWhitespace (text[next]))
+            ++next;
+
+        if (text[next] != '.' && text[next] != '[')
+            return ThisUse::other;
+
+        use = ThisUse::membersOnly;
+    }
+
+    return use;
 }
 } // namespace
 
@@ -757,7 +779,9 @@ void Parser::parseFunctionDefinition (juce::var& value, juce::Identifier& name)
     const auto* text = location.program.toRawUTF8();
     f->functionCode =
         juce::String (juce::CharPointer_UTF8 (text + sourceStart), juce::CharPointer_UTF8 (text + location.position));
-    f->namesThis = textNamesThis (f->functionCode);
+    const auto thisUse = thisUseOf (f->functionCode);
+    f->namesThis = thisUse != ThisUse::none;
+    f->keepsThis = thisUse != ThisUse::other;
 
     f->setFunctionName (name);
     f->commentDoc = docComment;

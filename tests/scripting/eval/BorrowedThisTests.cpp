@@ -1,9 +1,11 @@
 // A plain call of a function whose text never names "this" stores the caller's scope object as
-// its "this" without a count. Each case reaches or keeps such a value some other way: a callee
-// that reads, replaces or keeps its this-object (one or more calls down), an assignment to
-// "this", an inline function naming "this" in the caller's scope, an array callback, a scope
-// kept past its call, and a call left by an error. Each gives its value, and the root's count
-// is what it was: a borrowed value let go with a count it never took would show there.
+// its "this" without a count, and so does a method call this.m() of a function that names
+// "this" only before a member access, for the object its caller's "this" holds. Each case
+// reaches or keeps such a value some other way: a callee that reads, replaces or keeps its
+// this-object (one or more calls down), an assignment to "this", an inline function naming
+// "this" in the caller's scope, an array callback, a scope kept past its call, and a call left
+// by an error. Each gives its value, and the root's count is what it was: a borrowed value let
+// go with a count it never took would show there.
 
 #include "scripting/eval/EvalTestSupport.h"
 
@@ -86,6 +88,28 @@ const BorrowedThisCase borrowedThisCases[] = {
     { "TheWordInATextCounts",
       "function inner() { return this.q; } function outer() { var q = 'this'; return inner(); } var r = outer();",
       "string this" },
+    // Method calls through the caller's own "this": a callee that names "this" only before a
+    // member borrows the object.
+    { "MethodCalledThroughThis",
+      "var o = {v: 2, get: function() { return this.v; }, loop: function(n) { var s = 0;"
+      " for (var i = 0; i < n; i++) { s = s + this.get(); } return s; }}; var r = o.loop(3);",
+      "int64 6" },
+    { "MethodLetsGoTheNameOfItsObject",
+      "var o = {v: 4, m: function() { o = 0; return this.v; }, run: function() { return this.m(); }}; var r = o.run();",
+      "int64 4" },
+    { "MethodReadsThisAsAValue",
+      "var o = {v: 3, m: function() { var me = this; return me.v; }, run: function() { return this.m(); }};"
+      " var r = o.run();",
+      "int64 3" },
+    { "MethodHandsItsScopeToACalleeThatKeepsIt",
+      "var kept; function grab() { kept = this; } var o = {v: 7, m: function() { grab(); return this.v; },"
+      " run: function() { return this.m(); }}; var r = o.run();",
+      "int64 7" },
+    { "MethodOfACallerWhoseScopeWasKept",
+      "var kept; function grab() { kept = this; } var o = {v: 5, m: function() { kept.this = 0; o = 0; return this.v; "
+      "},"
+      " run: function() { grab(); return this.m(); }}; var r = o.run();",
+      "int64 5" },
     { "CallLeftByAnError",
       "function bad(n) { return n.missing(); } function outer() { return bad(1); } var r = 1; outer();",
       "error: Line 1, column 35: function not found" },

@@ -84,9 +84,12 @@ class PooledScopeObject
 {
 public:
     /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
-        given, are args.arguments, which the caller no longer needs: they are moved in. */
+        given, are args.arguments, which the caller no longer needs: they are moved in.
+        thisOutlivesCall tells that args.thisObject is held where nothing changes it while the
+        call runs (the caller's own "this"). */
     forcedinline PooledScopeObject (const RootObject::FunctionObject& f, const CallArguments& args,
-                                    juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr)
+                                    juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr,
+                                    bool thisOutlivesCall = false)
         : function (f), pool (getPool())
     {
         // A body that names "this" reaches the caller's scope object through it: whatever that
@@ -104,7 +107,7 @@ public:
             object = pool.objects[--pool.count];
         }
 
-        if (!storeInPlace (args, plainThis, movableArguments))
+        if (!storeInPlace (args, plainThis, movableArguments, thisOutlivesCall))
             bindAnew (args, plainThis);
     }
 
@@ -244,7 +247,7 @@ private:
     // True when the object holds exactly this, the parameters and the captured names in
     // binding order (never the case when names repeat): then the values are stored in place.
     forcedinline bool storeInPlace (const CallArguments& args, juce::DynamicObject* plainThis,
-                                    juce::var* movableArguments)
+                                    juce::var* movableArguments, bool thisOutlivesCall)
     {
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
@@ -278,11 +281,12 @@ private:
         // Only a pooled object has these names, and the pool holds objects whose values are
         // all void: "this" and the arguments are stored without the framework's calls. The
         // caller's scope object outlives the call: a body that never names "this" has it
-        // stored without a count (see ScopeObject::holdsBorrowedThis).
+        // stored without a count (see ScopeObject::holdsBorrowedThis), and so has a body that
+        // never replaces "this" an object its caller's "this" holds.
         const auto& bytes = VarBytes::get();
         bool thisIsObject = false;
         auto* thisObject = plainThis != nullptr ? plainThis : bytes.heldObjectOf (args.thisObject, thisIsObject);
-        const bool borrow = plainThis != nullptr && !function.namesThis;
+        const bool borrow = plainThis != nullptr ? !function.namesThis : thisOutlivesCall && function.keepsThis;
 
         if ((plainThis != nullptr || thisIsObject) && bytes.storeObjectIntoVoid (value (0), thisObject, !borrow))
         {
@@ -459,11 +463,12 @@ namespace
 /** invoke, and invokePlain when plainThis is given; inline in the call node, which makes most
     calls, so that a script call costs one native call frame less. */
 forcedinline juce::var runCall (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
-                                const CallArguments& args, juce::DynamicObject* plainThis, juce::var* movableArguments)
+                                const CallArguments& args, juce::DynamicObject* plainThis, juce::var* movableArguments,
+                                bool thisOutlivesCall = false)
 {
     checkCallDeadline (callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (function, args, plainThis, movableArguments);
+    PooledScopeObject scopeObject (function, args, plainThis, movableArguments, thisOutlivesCall);
     auto result = performBody (callerScope, function, *function.body, scopeObject.get());
     scopeObject.finished();
     return result;
@@ -996,6 +1001,22 @@ juce::var callArrayVisitor (const RootObject::Scope& scope, const RootObject::Fu
 
 namespace
 {
+/** True when v is the "this" of the caller's own scope object, which nothing else holds: while a
+    call made from there runs, nothing can replace the value (a look-up of "this" stops at the
+    callee's own; anything given the caller's object would hold a count of it). */
+forcedinline bool isCallersOwnThis (const RootObject::Scope& scope, const juce::var* v) noexcept
+{
+    // A counted scope's object is a call's scope object.
+    auto* o = scope.scope;
+
+    if (v == nullptr || !scope.countedObject || o->getReferenceCount() != 1)
+        return false;
+
+    const auto& properties = o->getProperties();
+    return !properties.isEmpty() && &properties.begin()->value == v &&
+           properties.begin()->name == InterpreterIds::thisObject;
+}
+
 /** A call's result read as a number; one that is no number goes into other. The result is made
     in place and a number is not destroyed: its clean-up is a call through the framework's type
     table that does nothing. */
@@ -1115,7 +1136,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
                     return runCall (scope, *function, CallArguments (thisStored, evaluated.get(), numArgs), nullptr,
-                                    evaluated.get());
+                                    evaluated.get(), isCallersOwnThis (scope, thisFound));
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
