@@ -336,6 +336,12 @@ int StringClass::indexOf (const juce::String& s, const juce::String& part) noexc
     return isAscii (before) ? (int) before.size() : s.indexOf (part);
 }
 
+int StringClass::lengthOf (const juce::String& s) noexcept
+{
+    const std::string_view bytes (s.toRawUTF8());
+    return isAscii (bytes) ? (int) bytes.size() : s.length();
+}
+
 juce::var StringClass::split (const juce::String& s, const juce::String& separator)
 {
     // No piece gives void, not an empty array.

@@ -36,6 +36,10 @@ public:
         scripts search) are searched by their bytes, not decoded character by character. */
     static int indexOf (const juce::String& text, const juce::String& part) noexcept;
 
+    /** text.length: the characters, counted as the framework counts them. An ASCII text (most
+        of what scripts measure) is counted by its bytes, eight at a time, without decoding. */
+    static int lengthOf (const juce::String& text) noexcept;
+
     /** More pieces than this fail the split with a located error: the array alone would take
         gigabytes. */
     static constexpr int maxSplitPieces = 1 << 22;

@@ -1,6 +1,8 @@
 #include "BuiltinTestSupport.h"
 #include "scripting/builtins/StringEncryption.h"
 
+#include <cstring>
+
 namespace vezu::test
 {
 
@@ -175,6 +177,34 @@ TEST (StringClass, IndexOfCountsCharactersAsTheFrameworkDoes)
             EXPECT_EQ (StringClass::indexOf (t, p), t.indexOf (p)) << t << " / " << p;
 
     EXPECT_EQ (StringClass::indexOf (texts[3], utf8 ("\xf0\x9f\x8e\xb8")), 4);
+}
+
+TEST (StringClass, LengthCountsCharactersAsTheFrameworkDoes)
+{
+    // Lengths on both sides of a step of eight bytes, characters of two to four bytes, and bytes
+    // that are no valid UTF-8 (a stray continuation, a lead byte without its continuation).
+    const char* texts[] = { "",
+                            "a",
+                            "gain,dr",
+                            "gain,dri",
+                            "gain,driv",
+                            "gain,drive,tone,level",
+                            "\xc3\xa4",
+                            "abcdefg\xc3\xa4",
+                            "\xe2\x82\xac-x\xf0\x9f\x8e\xb8y\xc3\xa4z",
+                            "ab\x80"
+                            "cd",
+                            "\x80\x80"
+                            "abcdefgh",
+                            "abcdefgh\xc3",
+                            "\xc3"
+                            "abcdefgh" };
+
+    for (const auto* bytes : texts)
+    {
+        const juce::String t (juce::CharPointer_UTF8 (bytes), std::strlen (bytes));
+        EXPECT_EQ (StringClass::lengthOf (t), t.length()) << bytes;
+    }
 }
 
 TEST (StringClass, LongHashesWrapInSixtyFourBits)

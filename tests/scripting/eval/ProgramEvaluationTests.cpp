@@ -464,6 +464,21 @@ const ErrorCase errorCases[] = {
 INSTANTIATE_TEST_SUITE_P (Evaluation, ProgramErrors, ::testing::ValuesIn (errorCases));
 
 //==============================================================================
+TEST (TextAppends, SuffixesOfEveryShortLengthKeepEveryByte)
+{
+    // A literal suffix is copied where the text grows by moves of a fixed size (or a call past
+    // fifteen bytes): each length takes its own moves, and a text grows past its room on the way.
+    const juce::String letters ("abcdefghijklmnopqrstu");
+
+    for (int n = 1; n <= letters.length(); ++n)
+    {
+        const auto suffix = letters.substring (0, n);
+        EvalFixture f;
+        const auto code = "var s = \"<\"; for (var i = 0; i < 40; i++) s = s + \"" + suffix + "\"; var r = s;";
+        EXPECT_EQ (f.run (code), "string <" + juce::String::repeatedString (suffix, 40)) << n;
+    }
+}
+
 TEST (FunctionValues, WriteAsJsonWithTheirSourceText)
 {
     EvalFixture f;

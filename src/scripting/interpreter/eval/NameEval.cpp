@@ -7,9 +7,11 @@
 #include "scripting/interpreter/NumberText.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/scripting/AssignableObject.h"
+#include "scripting/builtins/StringClass.h"
 #include "scripting/interpreter/TextLimit.h"
 
 #include <atomic>
+#include <cstdint>
 #include <cstring>
 
 namespace vezu
@@ -540,7 +542,7 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
 
         if (auto* text = VarBytes::get().textOf (value))
         {
-            const auto length = text->length(); // read where the var keeps it
+            const auto length = builtins::StringClass::lengthOf (*text); // read where the var keeps it
             temp = length;
             return temp;
         }
@@ -723,6 +725,31 @@ RootObject::UnqualifiedName* findAppendTarget (RootObject::Expression* target, R
     return lhsName != nullptr && lhsName->name == name->name ? name : nullptr;
 }
 
+// Copies n bytes: a suffix of a few bytes by two overlapping moves of fixed size, inline (a
+// call of memcpy cost more than the copy).
+forcedinline void copyShort (char* to, const char* from, size_t n) noexcept
+{
+    auto moves = [to, from, n] (auto word)
+    {
+        constexpr auto size = sizeof (word);
+        std::memcpy (&word, from, size);
+        std::memcpy (to, &word, size);
+        std::memcpy (&word, from + n - size, size);
+        std::memcpy (to + n - size, &word, size);
+    };
+
+    if (n >= 16)
+        std::memcpy (to, from, n);
+    else if (n >= 8)
+        moves (std::uint64_t{});
+    else if (n >= 4)
+        moves (std::uint32_t{});
+    else if (n >= 2)
+        moves (std::uint16_t{});
+    else if (n == 1)
+        *to = *from;
+}
+
 // text += suffix with room to grow, without walking the text for its end (the framework's
 // append and strlen both do, which makes building a long text quadratic). The text last grown
 // on this thread is kept with its length: a text that shares its storage is that text, since
@@ -763,7 +790,7 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
     // grows where it is, without the cache's count going down and up around the framework's append.
     if (lastGrown && length + suffixLength + 1 <= last.capacity && text.getReferenceCount() == 2)
     {
-        std::memcpy (start + length, last.suffix.getCharPointer().getAddress(), suffixLength);
+        copyShort (start + length, last.suffix.getCharPointer().getAddress(), suffixLength);
         start[length + suffixLength] = 0;
         last.length = length + suffixLength;
         return true;
