@@ -183,7 +183,19 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
         : BinaryOperatorBase (l, a, b, op)
     {
         readAsNumber = true;
+        noteOperands();
     }
+
+    bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
+    {
+        const bool replaced = BinaryOperatorBase::replaceChildStatement (newChild, oldChild);
+        noteOperands();
+        return replaced;
+    }
+
+    /** True while both operands are leaves, member or element reads (which numberWithoutCall
+        reads): only a hint, as that reader tests each node itself. */
+    bool readsDirectOperands() const noexcept { return directOperands.load (std::memory_order_relaxed); }
 
     juce::var getResult (const Scope& scope) override;
     ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;
@@ -196,6 +208,19 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
 
     virtual juce::var evaluateArrayOrObject (const juce::var&, const juce::var&) const { return {}; }
     virtual juce::var evaluateStrings (const juce::String&, const juce::String&) const { return {}; }
+
+private:
+    static bool isDirect (const Expression* e) noexcept
+    {
+        return e != nullptr && (e->leaf != Leaf::none || e->access != Access::other);
+    }
+
+    void noteOperands() noexcept
+    {
+        directOperands.store (isDirect (lhs.get()) && isDirect (rhs.get()), std::memory_order_relaxed);
+    }
+
+    std::atomic<bool> directOperands{ false };
 };
 
 } // namespace vezu

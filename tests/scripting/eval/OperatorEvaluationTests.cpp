@@ -114,3 +114,49 @@ TEST (OperatorEvaluation, ShortCircuitOperatorsSkipTheRightOperand)
 
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+// Arithmetic over member and element reads inside a function, where the operands are read where
+// they were found on the pass before: a pass whose operand changed kind, object or layout
+// must give what the operator gives for the new operand.
+const ExpressionCase storedOperandCases[] = {
+    { "function f(o, a) { var t = 0; for (var i = 0; i < 3; i++) { t = o.x + a[i]; } return t; } var r = f({x: 1}, [1, "
+      "2, 3]);",
+      "int64 4" },
+    { "function f() { var o = {x: 1}; var s = ''; for (var i = 0; i < 3; i++) { s = s + (o.x + 1) + ','; o.x = 'a'; }"
+      " return s; } var r = f();",
+      "string 2,a1,a1," },
+    { "function f() { var a = [5]; var t = 0; for (var i = 0; i < 2; i++) { t = t + (a[i] + 1); } return t; } var r = "
+      "f();",
+      "int64 7" },
+    { "function f() { var o = {x: 2}; var t = 0; for (var i = 0; i < 2; i++) { t = t + o.x * 10; o = {y: 1, x: 3}; }"
+      " return t; } var r = f();",
+      "int64 50" },
+    { "function f() { var o = {x: 1}; var t = 0; for (var i = 0; i < 2; i++) { t = o.x * 2; o = [4]; } return t; } var "
+      "r = f();",
+      "int64 0" },
+    { "function f() { var o = {x: 1, y: 0}; var t = 0; for (var i = 0; i < 2; i++) { t = o.x % o.y; } return t; } var "
+      "r = f();",
+      "double inf" },
+    { "function f() { var o = {x: 1}; var t = 0; for (var i = 0; i < 2; i++) { t = o.x - a[0]; o.x = 0.5; } return t; }"
+      " var a = [2]; var r = f();",
+      "double -1.5" },
+};
+
+class StoredOperands : public ::testing::TestWithParam<ExpressionCase>
+{
+};
+
+TEST_P (StoredOperands, GiveWhatTheOperatorGivesForTheCurrentOperand)
+{
+    EvalFixture f;
+    const auto& c = GetParam();
+    EXPECT_EQ (f.run (c.expression), c.expected) << c.expression;
+}
+
+INSTANTIATE_TEST_SUITE_P (Evaluation, StoredOperands, ::testing::ValuesIn (storedOperandCases));
+} // namespace
+} // namespace vezu::test

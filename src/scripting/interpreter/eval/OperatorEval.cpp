@@ -290,6 +290,13 @@ template <typename Op> forcedinline ScriptNumber evaluateFast (Op& op, const Roo
     return evaluateOperator (op, scope, other);
 }
 
+// An operator's general path, out of line: the path through numberWithoutCall needs no frame.
+template <typename Op>
+[[gnu::noinline]] ScriptNumber generalNumberOf (Op& op, const RootObject::Scope& scope, LazyVar& other)
+{
+    return evaluateFast (op, scope, other);
+}
+
 // A condition's general path, out of line: the path through numberWithoutCall needs no frame.
 template <typename Op> [[gnu::noinline]] bool conditionOf (Op& op, const RootObject::Scope& scope)
 {
@@ -585,12 +592,19 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #undef VEZU_OBJECTS
 #undef VEZU_STRINGS
 
-// A loop's or branch's condition reads the operator's number without a second virtual call;
-// two operands read without a call (leaves, a[i], o.x) are compared in a path with no frame.
+// An operator's number, and a loop's or branch's condition without a second virtual call: two
+// operands read without a call (leaves, a[i], o.x) are computed in a path with no frame.
 #define VEZU_NUMBER(Name)                                                                                              \
     ScriptNumber RootObject::Name::getNumber (const Scope& scope, LazyVar& other)                                      \
     {                                                                                                                  \
-        return evaluateFast (*this, scope, other);                                                                     \
+        const auto& bytes = VarBytes::get();                                                                           \
+                                                                                                                       \
+        if (ScriptNumber a, b; readsDirectOperands() && numberWithoutCall (*lhs, scope, bytes, a) &&                   \
+                               numberWithoutCall (*rhs, scope, bytes, b))                                              \
+            return a.isFloating() || b.isFloating() ? Name::evaluateDoubles (a.toDouble(), b.toDouble())               \
+                                                    : Name::evaluateIntegers (a.i, b.i);                               \
+                                                                                                                       \
+        return generalNumberOf (*this, scope, other);                                                                  \
     }                                                                                                                  \
     bool RootObject::Name::getCondition (const Scope& scope)                                                           \
     {                                                                                                                  \
