@@ -30,10 +30,10 @@ juce::var stringClassArg (const Args& a, int index)
 class Text
 {
 public:
-    explicit Text (const juce::var& v) : text (VarBytes::get().textOf (v))
+    forcedinline explicit Text (const juce::var& v) : text (VarBytes::get().textOf (v))
     {
         if (text == nullptr)
-            text = &made.emplace (v.toString());
+            makeText (v);
     }
 
     operator const juce::String&() const noexcept { return *text; }
@@ -41,18 +41,21 @@ public:
     const juce::String* operator->() const noexcept { return text; }
 
 private:
+    void makeText (const juce::var& v) { text = &made.emplace (v.toString()); }
+
     const juce::String* text;
     std::optional<juce::String> made;
 
     JUCE_DECLARE_NON_COPYABLE (Text)
 };
 
-Text text (const Args& a)
+// Inline, as the text's constructor: every text method reads its text and most a text argument.
+forcedinline Text text (const Args& a)
 {
     return Text (a.thisObject);
 }
 
-Text textArg (const Args& a, int index)
+forcedinline Text textArg (const Args& a, int index)
 {
     static const juce::var none;
     return Text (juce::isPositiveAndBelow (index, a.numArguments) ? a.arguments[index] : none);
