@@ -301,21 +301,36 @@ namespace
 {
 bool isAscii (std::string_view bytes) noexcept
 {
-    // Eight bytes a step: the texts searched are mostly a few words long.
-    std::uint64_t seen = 0;
-    size_t i = 0;
+    // Eight bytes a step, the last step overlapping the one before: the texts searched and
+    // measured are mostly a few words long, and a byte loop over the rest cost more than the steps.
+    const auto* d = bytes.data();
+    const auto n = bytes.size();
 
-    for (; i + sizeof (seen) <= bytes.size(); i += sizeof (seen))
+    auto word = [d] (auto w, size_t at)
     {
-        std::uint64_t word;
-        std::memcpy (&word, bytes.data() + i, sizeof (word));
-        seen |= word;
+        std::memcpy (&w, d + at, sizeof (w));
+        return w;
+    };
+
+    if (n >= 8)
+    {
+        auto seen = word (std::uint64_t{}, n - 8);
+
+        for (size_t i = 0; i + 8 <= n; i += 8)
+            seen |= word (std::uint64_t{}, i);
+
+        return (seen & 0x8080808080808080ull) == 0;
     }
 
-    for (; i < bytes.size(); ++i)
-        seen |= (unsigned char) bytes[i];
+    if (n >= 4)
+        return ((word (std::uint32_t{}, 0) | word (std::uint32_t{}, n - 4)) & 0x80808080u) == 0;
 
-    return (seen & 0x8080808080808080ull) == 0;
+    unsigned seen = 0;
+
+    for (size_t i = 0; i < n; ++i)
+        seen |= (unsigned char) d[i];
+
+    return (seen & 0x80u) == 0;
 }
 } // namespace
 

@@ -198,7 +198,11 @@ TEST (StringClass, LengthCountsCharactersAsTheFrameworkDoes)
                             "abcdefgh",
                             "abcdefgh\xc3",
                             "\xc3"
-                            "abcdefgh" };
+                            "abcdefgh",
+                            "abcd\xc3\xa4",
+                            "\xc3\xa4"
+                            "abcd",
+                            "abcdefghij\xc3\xa4klmnopq" };
 
     for (const auto* bytes : texts)
     {
