@@ -25,8 +25,9 @@ namespace vezu
 #define VEZU_INTEGERS ScriptNumber evaluateIntegers (juce::int64 a, juce::int64 b) const override;
 #define VEZU_OBJECTS juce::var evaluateArrayOrObject (const juce::var& a, const juce::var& b) const override;
 #define VEZU_STRINGS juce::var evaluateStrings (const juce::String& a, const juce::String& b) const override;
+#define VEZU_TEXTS juce::var evaluateTexts (const juce::var& a, const juce::var& b) const override;
 
-VEZU_SCRIPT_BINARY_OPERATOR (AdditionOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS VEZU_STRINGS)
+VEZU_SCRIPT_BINARY_OPERATOR (AdditionOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS VEZU_TEXTS)
 VEZU_SCRIPT_BINARY_OPERATOR (SubtractionOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS)
 VEZU_SCRIPT_BINARY_OPERATOR (MultiplyOp, VEZU_DOUBLES VEZU_INTEGERS VEZU_OBJECTS)
 VEZU_SCRIPT_BINARY_OPERATOR (DivideOp, VEZU_DOUBLES VEZU_INTEGERS)
@@ -48,6 +49,7 @@ VEZU_SCRIPT_BINARY_OPERATOR (GreaterThanOrEqualOp, VEZU_DOUBLES VEZU_INTEGERS VE
 #undef VEZU_INTEGERS
 #undef VEZU_OBJECTS
 #undef VEZU_STRINGS
+#undef VEZU_TEXTS
 
 // Strict equality and the short-circuit operators evaluate their operands themselves.
 #define VEZU_SCRIPT_OPERAND_OPERATOR(Name)                                                                             \

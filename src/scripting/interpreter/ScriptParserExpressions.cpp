@@ -3,6 +3,8 @@
 
 #include "scripting/interpreter/ScriptParser.h"
 
+#include <string_view>
+
 namespace vezu
 {
 
@@ -741,22 +743,26 @@ enum class ThisUse
 
 ThisUse thisUseOf (const juce::String& text)
 {
-    auto isNamePart = [] (juce::juce_wchar c)
+    // Read as bytes: every character that matters is ASCII, and an index into the String walks
+    // it from its start, so the scan took the text's length times its uses of "this".
+    const std::string_view bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+    const auto at = [&bytes] (size_t i) { return i < bytes.size() ? bytes[i] : '\0'; };
+    const auto isNamePart = [] (char c)
     { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '$'; };
 
     auto use = ThisUse::none;
 
-    for (int i = text.indexOf ("this"); i >= 0; i = text.indexOf (i + 1, "this"))
+    for (auto i = bytes.find ("this"); i != std::string_view::npos; i = bytes.find ("this", i + 1))
     {
-        if ((i > 0 && isNamePart (text[i - 1])) || isNamePart (text[i + 4]))
+        if ((i > 0 && isNamePart (bytes[i - 1])) || isNamePart (at (i + 4)))
             continue;
 
         auto next = i + 4;
 
-        while (juce::CharacterFunctions::isWhitespace (text[next]))
+        while (juce::CharacterFunctions::isWhitespace (at (next)))
             ++next;
 
-        if (text[next] != '.' && text[next] != '[')
+        if (at (next) != '.' && at (next) != '[')
             return ThisUse::other;
 
         use = ThisUse::membersOnly;

@@ -208,6 +208,9 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
 
     virtual juce::var evaluateArrayOrObject (const juce::var&, const juce::var&) const { return {}; }
     virtual juce::var evaluateStrings (const juce::String&, const juce::String&) const { return {}; }
+    /** The step for texts, given the two values: evaluateStrings of their texts, unless the
+        operator reads the values itself. */
+    virtual juce::var evaluateTexts (const juce::var& a, const juce::var& b) const;
 
 private:
     static bool isDirect (const Expression* e) noexcept

@@ -828,21 +828,18 @@ struct ArgumentElements
 bool argumentsReadOnly (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
                         ArgumentElements& elements)
 {
-    const auto numArgs = juce::jmin (call.arguments.size(), (int) RootObject::FunctionCall::maxFunctionArguments);
-
-    for (int i = 0; i < numArgs; ++i)
+    // Arguments past the limit are not evaluated, but they still have to be pure.
+    for (int i = 0; i < call.arguments.size(); ++i)
     {
         auto& a = *call.arguments.getUnchecked (i);
-        elements.at[i] = a.leaf == RootObject::Expression::Leaf::none ? arrayElementRead (scope, a) : nullptr;
+        const auto* element = a.leaf == RootObject::Expression::Leaf::none ? arrayElementRead (scope, a) : nullptr;
 
-        if (elements.at[i] == nullptr && !isPureOperand (a))
+        if (i < RootObject::FunctionCall::maxFunctionArguments)
+            elements.at[i] = element;
+
+        if (element == nullptr && !isPureOperand (a))
             return false;
     }
-
-    // Arguments past the limit are not evaluated, but they still have to be pure.
-    for (int i = numArgs; i < call.arguments.size(); ++i)
-        if (auto& a = *call.arguments.getUnchecked (i); !isPureOperand (a) && arrayElementRead (scope, a) == nullptr)
-            return false;
 
     return true;
 }

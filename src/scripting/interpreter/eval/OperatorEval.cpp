@@ -228,6 +228,14 @@ ScriptNumber RootObject::BinaryOperator::getNumber (const Scope& scope, LazyVar&
 
 namespace
 {
+// The operator's step for two numbers, called directly (it can be inlined): doubles when
+// either is one.
+template <typename Op> forcedinline ScriptNumber numberStep (const Op& op, ScriptNumber a, ScriptNumber b)
+{
+    return a.isFloating() || b.isFloating() ? op.Op::evaluateDoubles (a.toDouble(), b.toDouble())
+                                            : op.Op::evaluateIntegers (a.i, b.i);
+}
+
 // BinaryOperator::getNumber with the operator's steps called directly (they can be inlined).
 template <typename Op>
 forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& scope, LazyVar& other)
@@ -238,12 +246,7 @@ forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& sco
     const auto nb = readOperand (*op.rhs, scope, b);
 
     if (na.isNumber() && nb.isNumber())
-    {
-        if (na.isFloating() || nb.isFloating())
-            return op.Op::evaluateDoubles (na.toDouble(), nb.toDouble());
-
-        return op.Op::evaluateIntegers (na.i, nb.i);
-    }
+        return numberStep (op, na, nb);
 
     if (na.isNumber())
         a.set (na.toVar());
@@ -283,8 +286,7 @@ template <typename Op> forcedinline ScriptNumber evaluateFast (Op& op, const Roo
     if (op.lhs->leaf != Leaf::none && op.rhs->leaf != Leaf::none)
     {
         if (ScriptNumber a, b; leafNumber (*op.lhs, scope, a) && leafNumber (*op.rhs, scope, b))
-            return a.isFloating() || b.isFloating() ? op.Op::evaluateDoubles (a.toDouble(), b.toDouble())
-                                                    : op.Op::evaluateIntegers (a.i, b.i);
+            return numberStep (op, a, b);
     }
 
     return evaluateOperator (op, scope, other);
@@ -314,15 +316,11 @@ juce::var RootObject::BinaryOperator::evaluateOther (const juce::var& a, const j
     if (isNumericOrEmpty (a) && VariantBuffer::fromVar (b) != nullptr)
         return evaluateArrayOrObject (a, b);
 
-    // A sum of texts (value + " dB") is made in one allocation, not from two made texts.
-    if (typeid (*this) == typeid (AdditionOp))
-    {
-        if (auto joined = joinedText (a, b))
-            return std::move (*joined);
+    return evaluateTexts (a, b);
+}
 
-        throw Error::fromLocation (location, textlimit::message());
-    }
-
+juce::var RootObject::BinaryOperator::evaluateTexts (const juce::var& a, const juce::var& b) const
+{
     return evaluateStrings (textOf (a), textOf (b));
 }
 
@@ -348,12 +346,13 @@ VEZU_OBJECTS (AdditionOp)
 {
     return applyBufferArithmetic (a, b, BufferOp::add);
 }
-VEZU_STRINGS (AdditionOp)
+// A sum of texts (value + " dB") is made in one allocation, not from two made texts.
+juce::var RootObject::AdditionOp::evaluateTexts (const juce::var& a, const juce::var& b) const
 {
-    if (!textlimit::fits (a.getNumBytesAsUTF8() + b.getNumBytesAsUTF8()))
-        throw Error::fromLocation (location, textlimit::message());
+    if (auto joined = joinedText (a, b))
+        return std::move (*joined);
 
-    return a + b;
+    throw Error::fromLocation (location, textlimit::message());
 }
 
 VEZU_DOUBLES (SubtractionOp)
@@ -593,7 +592,8 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #undef VEZU_STRINGS
 
 // An operator's number, and a loop's or branch's condition without a second virtual call: two
-// operands read without a call (leaves, a[i], o.x) are computed in a path with no frame.
+// operands read without a call (leaves, a[i], o.x) are computed in a path with no frame. The
+// step is written out: through numberStep these paths took more instructions.
 #define VEZU_NUMBER(Name)                                                                                              \
     ScriptNumber RootObject::Name::getNumber (const Scope& scope, LazyVar& other)                                      \
     {                                                                                                                  \
