@@ -325,6 +325,30 @@ private:
         return true;
     }
 
+    void appendCharacter (juce::juce_wchar code)
+    {
+        char bytes[8] = {};
+        juce::CharPointer_UTF8 writer (bytes);
+        writer.write (code);
+        buffer.append (bytes, (size_t) (writer.getAddress() - bytes));
+    }
+
+    // A raw character is stored as JUCE's writer will decode it. A surrogate is no character and
+    // reads as U+FFFD, as an escaped lone one does: kept, it would be written as an escape that
+    // reads back as another value. The decoder stops at the text's null or at the quote, neither
+    // being a continuation byte.
+    void appendRawCharacter (const char* sequenceStart)
+    {
+        juce::CharPointer_UTF8 reader (sequenceStart);
+        auto code = reader.getAndAdvance();
+        p = juce::jmin (end, static_cast<const char*> (reader.getAddress()));
+
+        if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            code = 0xfffd;
+
+        appendCharacter (code);
+    }
+
     bool readString (char quote, juce::String& result)
     {
         const auto* stringStart = p - 1;
@@ -339,6 +363,12 @@ private:
 
             if (c == quote)
                 break;
+
+            if (static_cast<unsigned char> (c) >= 0x80)
+            {
+                appendRawCharacter (p - 1);
+                continue;
+            }
 
             if (c != '\\')
             {
@@ -382,10 +412,7 @@ private:
                 if (code == 0)
                     return fail (Failure::syntax, "a string holds a null character", escapeStart);
 
-                char bytes[8] = {};
-                juce::CharPointer_UTF8 writer (bytes);
-                writer.write (code);
-                buffer.append (bytes, (size_t) (writer.getAddress() - bytes));
+                appendCharacter (code);
                 break;
             }
 
