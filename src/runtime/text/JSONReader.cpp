@@ -416,9 +416,13 @@ private:
                 break;
             }
 
-            default:
-                buffer += e;
-                break; // quotes, slashes and any other character stand for themselves
+            default: // quotes, slashes and any other character stand for themselves
+                if (static_cast<unsigned char> (e) >= 0x80)
+                    appendRawCharacter (p - 1);
+                else
+                    buffer += e;
+
+                break;
             }
         }
 

@@ -97,10 +97,11 @@ TEST (JSONReader, ReadsJuceJsonAndRefusesDamagedDeepOrLargeTexts)
           false },
         { "a lone half of a pair", R"(["\ud800x"])", juce::String (juce::CharPointer_UTF8 ("['\xef\xbf\xbdx']")),
           Failure::none, false },
-        { "raw characters; a raw surrogate is no character and reads as U+FFFD",
+        { "raw characters, escaped too; a raw surrogate is no character and reads as U+FFFD",
+          juce::String::fromUTF8 ("[\"\xc3\xa9\\\xc3\xa9\\\xed\xa0\x80\xf0\x9f\x98\x80\", "
+                                  "\"\xed\xa0\x80\xed\xb0\x80x\", {\"\xed\xbf\xbf\": 1}]"),
           juce::String::fromUTF8 (
-              "[\"\xc3\xa9\xf0\x9f\x98\x80\", \"\xed\xa0\x80\xed\xb0\x80x\", {\"\xed\xbf\xbf\": 1}]"),
-          juce::String::fromUTF8 ("['\xc3\xa9\xf0\x9f\x98\x80', '\xef\xbf\xbd\xef\xbf\xbdx', {\xef\xbf\xbd: int 1}]"),
+              "['\xc3\xa9\xc3\xa9\xef\xbf\xbd\xf0\x9f\x98\x80', '\xef\xbf\xbd\xef\xbf\xbdx', {\xef\xbf\xbd: int 1}]"),
           Failure::none, false },
         { "brackets inside strings do not nest", "[\"" + repeated ("[{", 1000) + "\"]",
           "['" + repeated ("[{", 1000) + "']" },
