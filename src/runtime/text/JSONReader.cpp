@@ -167,7 +167,13 @@ private:
                                                             juce::String ((juce::uint64) maxPropertyNames) +
                                                             " names' worth of lookups");
 
-                    properties.set (top.key, std::move (value));
+                    // A repeated name takes the new value as it stands: NamedValueSet::set would
+                    // first compare the two, which reads a text as a number (JUCE's reading of a
+                    // long exponent overflows) and walks whole containers.
+                    if (auto* existing = properties.getVarPointer (top.key))
+                        *existing = std::move (value);
+                    else
+                        properties.set (top.key, std::move (value));
                 }
 
                 skipWhitespace();

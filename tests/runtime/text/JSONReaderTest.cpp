@@ -107,6 +107,8 @@ TEST (JSONReader, ReadsJuceJsonAndRefusesDamagedDeepOrLargeTexts)
           "['" + repeated ("[{", 1000) + "']" },
         { "objects keep their first order, the last value wins", R"({"b": 1, "a": {"c": []}, "b": 2})",
           "{b: int 2, a: {c: []}}" },
+        { "a repeated name's new value is not compared with the old",
+          R"({"c": ["4e444444441"], "c": [3.5], "d": {"e": 1}, "d": {"e": 1}})", "{c: [double 3.5], d: {e: int 1}}" },
         { "a comma before the end", R"([1, {"a": 1,},])", "[int 1, {a: int 1}]" },
         { "nesting at the limit", nested (JSONReader::defaultMaxNesting),
           repeated ("[", JSONReader::defaultMaxNesting) + repeated ("]", JSONReader::defaultMaxNesting) },
