@@ -36,10 +36,14 @@ public:
     {
         const auto& bytes = VarBytes::get();
 
-        for (int i = 0; i < numConstructed; ++i)
+        for (int i = numMovedOut; i < numConstructed; ++i)
             if (auto& v = get()[i]; !bytes.holdsNothingToRelease (v))
                 v.~var();
     }
+
+    /** How many values, from the first, a call moved out (each left void): the destructor
+        does not look at them. */
+    int& movedOut() noexcept { return numMovedOut; }
 
     const juce::var* get() const noexcept { return std::launder (reinterpret_cast<const juce::var*> (storage)); }
     juce::var* get() noexcept { return std::launder (reinterpret_cast<juce::var*> (storage)); }
@@ -98,6 +102,7 @@ private:
 
     alignas (juce::var) unsigned char storage[capacity * sizeof (juce::var)];
     int numConstructed = 0;
+    int numMovedOut = 0;
 
     JUCE_DECLARE_NON_COPYABLE (EvaluatedArguments)
 };

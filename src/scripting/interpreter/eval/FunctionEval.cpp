@@ -84,12 +84,13 @@ class PooledScopeObject
 {
 public:
     /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
-        given, are args.arguments, which the caller no longer needs: they are moved in.
-        thisOutlivesCall tells that args.thisObject is held where nothing changes it while the
+        given, are args.arguments, which the caller no longer needs: they are moved in, and
+        numMovedOut, when given, is set to how many of them, from the first, were moved (and
+        left void). thisOutlivesCall tells that args.thisObject is held where nothing changes it while the
         call runs (the caller's own "this"). */
     forcedinline PooledScopeObject (const RootObject::FunctionObject& f, const CallArguments& args,
                                     juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr,
-                                    bool thisOutlivesCall = false)
+                                    int* numMovedOut = nullptr, bool thisOutlivesCall = false)
         : function (f), pool (getPool())
     {
         // A body that names "this" reaches the caller's scope object through it: whatever that
@@ -109,6 +110,8 @@ public:
 
         if (!storeInPlace (args, plainThis, movableArguments, thisOutlivesCall))
             bindAnew (args, plainThis);
+        else if (numMovedOut != nullptr && movableArguments != nullptr)
+            *numMovedOut = juce::jmin (function.parameters.size(), args.numArguments);
     }
 
     forcedinline ~PooledScopeObject()
@@ -464,11 +467,11 @@ namespace
     calls, so that a script call costs one native call frame less. */
 forcedinline juce::var runCall (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
                                 const CallArguments& args, juce::DynamicObject* plainThis, juce::var* movableArguments,
-                                bool thisOutlivesCall = false)
+                                int* numMovedOut, bool thisOutlivesCall = false)
 {
     checkCallDeadline (callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (function, args, plainThis, movableArguments, thisOutlivesCall);
+    PooledScopeObject scopeObject (function, args, plainThis, movableArguments, numMovedOut, thisOutlivesCall);
     auto result = performBody (callerScope, function, *function.body, scopeObject.get());
     scopeObject.finished();
     return result;
@@ -501,12 +504,12 @@ forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement&
     var or the statement's run. */
 forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
                                             const CallArguments& args, juce::DynamicObject* plainThis,
-                                            juce::var* movableArguments, RootObject::Expression& returned,
-                                            LazyVar& other)
+                                            juce::var* movableArguments, int* numMovedOut,
+                                            RootObject::Expression& returned, LazyVar& other)
 {
     checkCallDeadline (callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (function, args, plainThis, movableArguments);
+    PooledScopeObject scopeObject (function, args, plainThis, movableArguments, numMovedOut);
     const ScriptCallDepth depth (function.body->location);
     const CallFrame frame (function, &scopeObject.get());
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
@@ -524,14 +527,14 @@ forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
                                               juce::var* movableArguments)
 {
-    return runCall (callerScope, *this, args, nullptr, movableArguments);
+    return runCall (callerScope, *this, args, nullptr, movableArguments, nullptr);
 }
 
 juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
                                                    juce::var* arguments, int numArguments)
 {
-    return runCall (callerScope, *this, CallArguments (noValue, arguments, numArguments), &callerScopeObject,
-                    arguments);
+    return runCall (callerScope, *this, CallArguments (noValue, arguments, numArguments), &callerScopeObject, arguments,
+                    nullptr);
 }
 
 juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope,
@@ -1054,9 +1057,12 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
             const CallArguments args (noValue, evaluated.get(), numArgs);
 
             if (auto* returned = onlyReturnedValueOf (*function->body))
-                return runCallForNumber (scope, *function, args, scope.scope, evaluated.get(), *returned, other);
+                return runCallForNumber (scope, *function, args, scope.scope, evaluated.get(), &evaluated.movedOut(),
+                                         *returned, other);
 
-            return numberOfCall ([&] { return runCall (scope, *function, args, scope.scope, evaluated.get()); }, other);
+            return numberOfCall (
+                [&] { return runCall (scope, *function, args, scope.scope, evaluated.get(), &evaluated.movedOut()); },
+                other);
         }
     }
 
@@ -1133,7 +1139,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
                     return runCall (scope, *function, CallArguments (thisStored, evaluated.get(), numArgs), nullptr,
-                                    evaluated.get(), isCallersOwnThis (scope, thisFound));
+                                    evaluated.get(), &evaluated.movedOut(), isCallersOwnThis (scope, thisFound));
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
@@ -1264,7 +1270,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
         EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
         return runCall (scope, *function, CallArguments (noValue, evaluated.get(), numArgs), scope.scope,
-                        evaluated.get());
+                        evaluated.get(), &evaluated.movedOut());
     }
 
     return callNamedValue (scope, *this, named);
