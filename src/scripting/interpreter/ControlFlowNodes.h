@@ -140,18 +140,18 @@ struct VezuJavascriptEngine::RootObject::LoopStatement : public Statement
     };
 
     /** Looks for the counting form; the parser calls it once the condition and the iterator
-        are set (a tree changed later takes the general path). */
+        are set, and it is looked for again when a node of the loop's tree is replaced. */
     void findCountingForm();
+
+    void subtreeChanged() override { findCountingForm(); }
 
 private:
     /** The counting form of a loop, i < n (or <=, >, >=) with i++ (or ++i, i--, --i) on one
         name: while i and n hold numbers, the condition and the step are read without the
-        operators' virtual calls and spare vars. Set before any run, only read. */
+        operators' virtual calls and spare vars. Set before any run and whenever the loop's
+        tree changes (which no run sees), only read by the runs. */
     struct CountingForm
     {
-        Expression* condition = nullptr; // what the form was found for
-        Statement* iterator = nullptr;
-
         BinaryOperatorBase* less = nullptr; // the condition when it is i < n (or <=, >, >=)
         CountingComparison comparison = CountingComparison::less;
         UnqualifiedName* counter = nullptr;

@@ -35,6 +35,9 @@ int optimizeChildren (OptimizationPass& pass, OptimizationPass::Statement* paren
         count += optimizeChildren (pass, child);
     }
 
+    if (count > 0)
+        parent->subtreeChanged();
+
     return count;
 }
 

@@ -406,11 +406,17 @@ RootObject::Statement* RootObject::LoopStatement::getChildStatement (int i)
 
 bool RootObject::LoopStatement::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return Statement::replaceChildStatement (body, newChild, oldChild) ||
-           Expression::replaceChildExpression (condition, newChild, oldChild) ||
-           Expression::replaceChildExpression (currentIterator, newChild, oldChild) ||
-           Statement::replaceChildStatement (initialiser, newChild, oldChild) ||
-           Statement::replaceChildStatement (iterator, newChild, oldChild);
+    const bool replaced = Statement::replaceChildStatement (body, newChild, oldChild) ||
+                          Expression::replaceChildExpression (condition, newChild, oldChild) ||
+                          Expression::replaceChildExpression (currentIterator, newChild, oldChild) ||
+                          Statement::replaceChildStatement (initialiser, newChild, oldChild) ||
+                          Statement::replaceChildStatement (iterator, newChild, oldChild);
+
+    // The counting form points into the condition and the step.
+    if (replaced && !isForIn)
+        findCountingForm();
+
+    return replaced;
 }
 
 juce::String RootObject::VarStatement::getStatementText() const

@@ -46,6 +46,10 @@ struct VezuJavascriptEngine::RootObject::Statement
         newChild. Called qualified, as Statement::replaceChildStatement (slot, newChild, old). */
     static bool replaceChildStatement (Ptr& slot, Ptr& newChild, Statement* oldChild);
 
+    /** Called by the optimisation passes on every node below which they replaced a node,
+        innermost first, so that what a node found in its subtree is found again. */
+    virtual void subtreeChanged() {}
+
     CodeLocation location;
 
     /** Set by blocks, so that loops, branches and calls can run a block's statements without

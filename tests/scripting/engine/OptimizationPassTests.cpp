@@ -92,5 +92,38 @@ TEST (OptimizationPasses, PassesWithoutReplacementsOrWithoutANameLeaveNoReport)
     EXPECT_TRUE (plain.getRootObject()->getSpecialData().optimizationReport.isEmpty());
 }
 
+// A loop finds its counting form (counter, limit, step) again when a pass replaces a node of
+// its condition or step: the replaced nodes are gone, and the new ones count.
+TEST (OptimizationPasses, LoopsCountWithTheNodesAPassPutIn)
+{
+    struct Case
+    {
+        const char* body;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { "var n = 0; for (var i = 0; i < 2; i++) { n++; } return n;", 40 },
+        { "var n = 0; for (var i = 0; i <= 2; ++i) { n++; } return n;", 41 },
+        { "var n = 0; for (var i = 42; i > 2; i--) { n++; } return n;", 2 },
+        { "var n = 0; var k = 2; for (var i = 0; i < k; i++) { n++; } return n;", 40 },
+        { "var n = 0; for (var i = 0; i < 80; i = i + 2) { n++; } return n;", 2 },
+        { "var n = 0; var i = 0; do { n++; i++; } while (i < 2); return n;", 40 },
+        { "var n = 0; for (var i = 0; i < 2; i++) { for (var j = 0; j < 2; j++) { n++; } } return n;", 1600 },
+    };
+
+    for (const auto& c : cases)
+    {
+        VezuJavascriptEngine engine;
+        engine.getRootObject()->getSpecialData().optimizationPasses.add (new TwoBecomesForty());
+
+        ASSERT_TRUE (engine.execute (juce::String ("function f() { ") + c.body + " }", true).wasOk()) << c.body;
+
+        // Twice: a run after the first must count the same.
+        EXPECT_EQ ((int) engine.evaluate ("f()"), c.expected) << c.body;
+        EXPECT_EQ ((int) engine.evaluate ("f()"), c.expected) << c.body;
+    }
+}
+
 } // namespace
 } // namespace vezu::test

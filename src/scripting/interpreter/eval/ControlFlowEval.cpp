@@ -203,8 +203,6 @@ int stepOf (RootObject::Expression* newValue, RootObject::Expression* target)
 void RootObject::LoopStatement::findCountingForm()
 {
     counting = {};
-    counting.condition = condition.get();
-    counting.iterator = iterator.get();
 
     using Comparison = CountingComparison;
     auto* less = dynamic_cast<BinaryOperator*> (condition.get());
@@ -260,14 +258,14 @@ void RootObject::LoopStatement::findCountingForm()
 }
 
 // The operator's own reading, i < n (or <=, >, >=), of two numbers the names and literal hold where they are
-// stored; anything else (no integer or float, a name nothing holds, a changed
-// tree) takes the general path, which may read the operands again (reading them changes nothing).
+// stored; anything else (no integer or float, a name nothing holds) takes the general path,
+// which may read the operands again (reading them changes nothing). The form is found again
+// whenever the tree changes, so its nodes are the loop's own.
 // Right after a counting step on the same name nothing ran that could change the counter: the
 // number the step stored is taken as it is, without looking the name up again.
 forcedinline bool RootObject::LoopStatement::testCondition (const Scope& scope, const ScriptNumber& stepped)
 {
-    if (counting.less != nullptr && counting.condition == condition.get() &&
-        counting.less->lhs.get() == counting.counter && counting.less->rhs.get() == counting.limit)
+    if (counting.less != nullptr)
     {
         const bool known = stepped.isNumber() && counting.stepIsCounter;
 
@@ -305,16 +303,22 @@ forcedinline bool RootObject::LoopStatement::testCondition (const Scope& scope, 
 // i++ as the operator and the assignment would make it: the wrapping integer sum stored in place.
 forcedinline ScriptNumber RootObject::LoopStatement::performIterator (const Scope& scope)
 {
-    if (counting.stepOperator != nullptr && counting.iterator == iterator.get() &&
-        counting.stepOperator->lhs.get() == counting.stepName &&
-        counting.stepOperator->rhs.get() == counting.stepAmount)
+    if (counting.stepOperator != nullptr)
     {
         if (auto* stored = storageOf (*counting.stepName, scope))
         {
             if (const auto n = ScriptNumber::fromVar (*stored); isInteger (n))
             {
                 const auto sum = (juce::int64) ((juce::uint64) n.i + (juce::uint64) (juce::int64) counting.step);
-                storeNumber (*stored, ScriptNumber (sum));
+
+                // The var holds an integer (read through its bytes where they are known): it
+                // takes the sum's type as storeNumber would give it.
+                if (const auto& bytes = VarBytes::get(); bytes.isValid())
+                    n.kind == ScriptNumber::Kind::int64 ? bytes.setInt64 (*stored, sum)
+                                                        : bytes.makeInt64 (*stored, sum);
+                else
+                    storeNumber (*stored, ScriptNumber (sum));
+
                 return sum;
             }
         }
