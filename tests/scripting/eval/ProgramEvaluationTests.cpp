@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace vezu::test
 {
 
@@ -521,6 +523,32 @@ TEST (FunctionScopes, AnErrorLeavingACallerAfterItsCalleesLeavesNothingHeld)
     EXPECT_EQ (f.run ("var r = [fine(), fine(), kept.length, kept[0].n, kept[1].n, kept[2].n, one()];"),
                "array [int64 3, int64 3, int 3, int64 2, int64 3, int64 3, int64 1]");
     f.run ("kept = [];"); // the failed call's scope holds the root that holds it
+}
+
+TEST (FunctionScopes, EachThreadCountsItsOwnCallDepthAndLetsGoItsScopesWhenItEnds)
+{
+    // Each thread's calls keep their depth and spare scope objects in a block of their own:
+    // a thread that ends lets go its spare scopes, and a thread left by a runaway recursion
+    // leaves no depth behind for the next one.
+    EvalFixture f;
+    f.run ("function d(n) { return n == 0 ? 0 : 1 + d(n - 1); }"
+           " function s(n) { var k = n; if (n == 0) { return 0; } return s(n - 1) + k; }"
+           " function runaway(n) { return runaway(n + 1); }");
+
+    const char* const programs[] = { "var r = d(900);", "var r = runaway(0);", "var r = s(800);", "var r = d(999);" };
+    const char* const expected[] = { "int64 900",
+                                     "error: Line 1, column 151: Maximum call depth exceeded: 1000 nested calls",
+                                     "int64 320400", "int64 999" };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        juce::String result;
+        std::thread t ([&] { result = f.run (programs[i]); });
+        t.join();
+        EXPECT_EQ (result, expected[i]) << programs[i];
+    }
+
+    EXPECT_EQ (f.run ("var r = d(999);"), "int64 999");
 }
 
 TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)

@@ -12,6 +12,7 @@
 #include "scripting/interpreter/eval/ReadOperand.h"
 
 #include <cstring>
+#include <memory>
 #include <new>
 #include <typeinfo>
 #include <vector>
@@ -75,6 +76,69 @@ template <typename Function> juce::var callNative (const RootObject::CodeLocatio
         throw RootObject::Error::fromLocation (location, message);
     }
 }
+} // namespace
+
+namespace scriptcalls
+{
+/** The spare call scope objects of a thread, each with the count the pool holds: taking one and
+    giving it back are an index step, without a pointer object's moves or a vector's growth
+    test. */
+struct ScopePool
+{
+    static constexpr size_t capacity = 256;
+
+    ScopePool() = default;
+
+    ~ScopePool()
+    {
+        while (count > 0)
+            objects[--count]->decReferenceCount();
+    }
+
+    /** The pool of the thread that thread belongs to, made on its first call. */
+    static ScopePool& of (ScriptCallThread& thread)
+    {
+        if (thread.scopePool == nullptr)
+            make (thread);
+
+        return *thread.scopePool;
+    }
+
+    ScopeObject* objects[capacity];
+    size_t count = 0;
+    size_t limit = capacity; // how many it keeps
+
+private:
+    explicit ScopePool (size_t keeps) noexcept : limit (keeps) {}
+
+    // Kept on the heap, so that the per-thread block stays small; the owner lets it go when
+    // the thread ends. A call made after that (from another per-thread clean-up) gets a pool
+    // that keeps nothing, which no thread writes.
+    [[gnu::noinline, gnu::cold]] static void make (ScriptCallThread& thread)
+    {
+        struct Owner
+        {
+            std::unique_ptr<ScopePool> pool;
+
+            ~Owner()
+            {
+                static ScopePool keepsNothing (0);
+                ScriptCallThread::get().scopePool = &keepsNothing;
+                pool.reset();
+            }
+        };
+
+        static thread_local Owner owner;
+        owner.pool = std::make_unique<ScopePool>();
+        thread.scopePool = owner.pool.get();
+    }
+
+    JUCE_DECLARE_NON_COPYABLE (ScopePool)
+};
+} // namespace scriptcalls
+
+namespace
+{
 // The scope object of one script call, taken from a per-thread pool and handed back when
 // nothing else kept it: a call then allocates neither the object nor its property storage.
 // A pooled object keeps the names of its last call's "this", parameters and captured values
@@ -86,12 +150,13 @@ public:
     /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
         given, are args.arguments, which the caller no longer needs: they are moved in, and
         numMovedOut, when given, is set to how many of them, from the first, were moved (and
-        left void). thisOutlivesCall tells that args.thisObject is held where nothing changes it while the
-        call runs (the caller's own "this"). */
-    forcedinline PooledScopeObject (const RootObject::FunctionObject& f, const CallArguments& args,
-                                    juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr,
-                                    int* numMovedOut = nullptr, bool thisOutlivesCall = false)
-        : function (f), pool (getPool())
+        left void). thisOutlivesCall tells that args.thisObject is held where nothing changes it
+        while the call runs (the caller's own "this"). */
+    forcedinline PooledScopeObject (ScriptCallThread& thread, const RootObject::FunctionObject& f,
+                                    const CallArguments& args, juce::DynamicObject* plainThis = nullptr,
+                                    juce::var* movableArguments = nullptr, int* numMovedOut = nullptr,
+                                    bool thisOutlivesCall = false)
+        : function (f), pool (scriptcalls::ScopePool::of (thread))
     {
         // A body that names "this" reaches the caller's scope object through it: whatever that
         // object holds must be counted first. One that never names it leaves the object unseen.
@@ -148,7 +213,7 @@ public:
         for (; p != properties.end(); ++p)
             releaseValue (const_cast<juce::var&> (p->value), bytes);
 
-        if (pool.count >= maxPooled)
+        if (pool.count >= pool.limit)
         {
             object->decReferenceCount();
             return;
@@ -170,8 +235,6 @@ public:
     void finished() noexcept { completed = true; }
 
 private:
-    static constexpr size_t maxPooled = 256;
-
     // Makes a value of the call void. The kind is told once: an object ("this", for one) is
     // let go by its count, a number or other plain value is overwritten; a plain object or
     // an array only the call holds is let go level by level.
@@ -203,30 +266,6 @@ private:
             else
                 v = noValue;
         }
-    }
-
-    // The spare objects of a thread, each with the count the pool holds: taking one and giving
-    // it back are an index step, without a pointer object's moves or a vector's growth test.
-    struct Pool
-    {
-        Pool() = default;
-
-        ~Pool()
-        {
-            while (count > 0)
-                objects[--count]->decReferenceCount();
-        }
-
-        ScopeObject* objects[maxPooled];
-        size_t count = 0;
-
-        JUCE_DECLARE_NON_COPYABLE (Pool)
-    };
-
-    static Pool& getPool()
-    {
-        static thread_local Pool pool;
-        return pool;
     }
 
     // The general binding, for an object laid out otherwise. Nothing else holds the object yet:
@@ -332,7 +371,7 @@ private:
     }
 
     const RootObject::FunctionObject& function;
-    Pool& pool;
+    scriptcalls::ScopePool& pool;
     ScopeObject* object = nullptr; // with a count of its own
     bool completed = false;
 
@@ -351,14 +390,17 @@ void checkDeadlineNow (const RootObject::Scope& callerScope, const RootObject::S
         callerScope.root->checkTimeout (body->location);
 }
 
-forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const RootObject::Statement* body)
+forcedinline void checkCallDeadline (ScriptCallThread& thread, const RootObject::Scope& callerScope,
+                                     const RootObject::Statement* body)
 {
-    static thread_local unsigned int callsSinceDeadlineCheck = 0;
-
-    if ((++callsSinceDeadlineCheck & 127u) == 0)
+    if ((++thread.callsSinceDeadlineCheck & 127u) == 0)
         checkDeadlineNow (callerScope, body);
 }
 
+} // namespace
+
+namespace scriptcalls
+{
 /** The script function whose body runs innermost on this thread, and the first few functions
     that body called, which the frame holds until it ends. A body that calls one function again
     and again (a loop's callback, a recursion) then takes no count per call: taking and giving
@@ -368,15 +410,19 @@ forcedinline void checkCallDeadline (const RootObject::Scope& callerScope, const
 class CallFrame
 {
 public:
-    forcedinline CallFrame (const RootObject::FunctionObject& f, ScopeObject* s) noexcept
-        : running (&f), scopeObject (s), previous (current)
+    /** Counts the call in the thread's call depth too (a located error past the limit). */
+    forcedinline CallFrame (ScriptCallThread& t, const RootObject::FunctionObject& f, ScopeObject* s,
+                            const RootObject::CodeLocation& location)
+        : running (&f), scopeObject (s), thread (t), previous (t.innermostFrame)
     {
-        current = this;
+        ScriptCallDepth::enter (thread, location);
+        thread.innermostFrame = this;
     }
 
     forcedinline ~CallFrame()
     {
-        current = previous;
+        thread.innermostFrame = previous;
+        ScriptCallDepth::leave (thread);
 
         for (int i = 0; i < numHeld; ++i)
             held[i]->decReferenceCount();
@@ -385,9 +431,9 @@ public:
     /** True when f stays alive while the innermost frame runs, so that a call of f from there
         needs no count of its own: f is running or held there, or the frame takes it into its
         holds. False when no frame runs or its holds are full. */
-    static bool keepsAlive (RootObject::FunctionObject& f) noexcept
+    static bool keepsAlive (ScriptCallThread& thread, RootObject::FunctionObject& f) noexcept
     {
-        auto* frame = current;
+        auto* frame = thread.innermostFrame;
 
         if (frame == nullptr)
             return false;
@@ -410,7 +456,7 @@ public:
     /** Gives every borrowed "this" of the scopes of the calls running on this thread its count. */
     static void ownAllThis() noexcept
     {
-        for (auto* frame = current; frame != nullptr; frame = frame->previous)
+        for (auto* frame = ScriptCallThread::get().innermostFrame; frame != nullptr; frame = frame->previous)
             if (frame->scopeObject != nullptr)
                 frame->scopeObject->ownThis();
     }
@@ -420,15 +466,18 @@ private:
 
     const RootObject::FunctionObject* const running;
     ScopeObject* const scopeObject;
+    ScriptCallThread& thread;
     CallFrame* const previous;
     RootObject::FunctionObject* held[maxHeld];
     int numHeld = 0;
 
-    static inline thread_local CallFrame* current = nullptr;
-
     JUCE_DECLARE_NON_COPYABLE (CallFrame)
 };
+} // namespace scriptcalls
 
+namespace
+{
+using scriptcalls::CallFrame;
 } // namespace
 
 void ScopeObject::ownThisOfRunningCalls() noexcept
@@ -449,11 +498,11 @@ forcedinline ScopeObject* callScopeObjectOf (juce::DynamicObject*) noexcept
 
 /** Runs a function's body in a scope of its own below the caller's. */
 template <typename ScopeObjectArg>
-forcedinline juce::var performBody (const RootObject::Scope& callerScope, const RootObject::FunctionObject& function,
-                                    RootObject::Statement& body, ScopeObjectArg&& scopeObject)
+forcedinline juce::var performBody (ScriptCallThread& thread, const RootObject::Scope& callerScope,
+                                    const RootObject::FunctionObject& function, RootObject::Statement& body,
+                                    ScopeObjectArg&& scopeObject)
 {
-    const ScriptCallDepth depth (body.location);
-    const CallFrame frame (function, callScopeObjectOf (scopeObject));
+    const CallFrame frame (thread, function, callScopeObjectOf (scopeObject), body.location);
     juce::var result;
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject);
     RootObject::BlockStatement::perform (body, functionScope, &result);
@@ -465,14 +514,15 @@ namespace
 {
 /** invoke, and invokePlain when plainThis is given; inline in the call node, which makes most
     calls, so that a script call costs one native call frame less. */
-forcedinline juce::var runCall (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
-                                const CallArguments& args, juce::DynamicObject* plainThis, juce::var* movableArguments,
-                                int* numMovedOut, bool thisOutlivesCall = false)
+forcedinline juce::var runCall (ScriptCallThread& thread, const RootObject::Scope& callerScope,
+                                RootObject::FunctionObject& function, const CallArguments& args,
+                                juce::DynamicObject* plainThis, juce::var* movableArguments, int* numMovedOut,
+                                bool thisOutlivesCall = false)
 {
-    checkCallDeadline (callerScope, function.body.get());
+    checkCallDeadline (thread, callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (function, args, plainThis, movableArguments, numMovedOut, thisOutlivesCall);
-    auto result = performBody (callerScope, function, *function.body, scopeObject.get());
+    PooledScopeObject scopeObject (thread, function, args, plainThis, movableArguments, numMovedOut, thisOutlivesCall);
+    auto result = performBody (thread, callerScope, function, *function.body, scopeObject.get());
     scopeObject.finished();
     return result;
 }
@@ -502,16 +552,15 @@ forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement&
 /** runCall for a function whose body only returns the value returned: the value is read as a
     number in the function's scope, as the return statement would read it, without a result
     var or the statement's run. */
-forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope, RootObject::FunctionObject& function,
-                                            const CallArguments& args, juce::DynamicObject* plainThis,
-                                            juce::var* movableArguments, int* numMovedOut,
-                                            RootObject::Expression& returned, LazyVar& other)
+forcedinline ScriptNumber runCallForNumber (ScriptCallThread& thread, const RootObject::Scope& callerScope,
+                                            RootObject::FunctionObject& function, const CallArguments& args,
+                                            juce::DynamicObject* plainThis, juce::var* movableArguments,
+                                            int* numMovedOut, RootObject::Expression& returned, LazyVar& other)
 {
-    checkCallDeadline (callerScope, function.body.get());
+    checkCallDeadline (thread, callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (function, args, plainThis, movableArguments, numMovedOut);
-    const ScriptCallDepth depth (function.body->location);
-    const CallFrame frame (function, &scopeObject.get());
+    PooledScopeObject scopeObject (thread, function, args, plainThis, movableArguments, numMovedOut);
+    const CallFrame frame (thread, function, &scopeObject.get(), function.body->location);
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     LazyVar value;
     const auto n = readOperand (returned, functionScope, value);
@@ -527,14 +576,14 @@ forcedinline ScriptNumber runCallForNumber (const RootObject::Scope& callerScope
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
                                               juce::var* movableArguments)
 {
-    return runCall (callerScope, *this, args, nullptr, movableArguments, nullptr);
+    return runCall (ScriptCallThread::get(), callerScope, *this, args, nullptr, movableArguments, nullptr);
 }
 
 juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
                                                    juce::var* arguments, int numArguments)
 {
-    return runCall (callerScope, *this, CallArguments (noValue, arguments, numArguments), &callerScopeObject, arguments,
-                    nullptr);
+    return runCall (ScriptCallThread::get(), callerScope, *this, CallArguments (noValue, arguments, numArguments),
+                    &callerScopeObject, arguments, nullptr);
 }
 
 juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope,
@@ -542,7 +591,7 @@ juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& caller
                                                              juce::DynamicObject& scopeObject)
 {
     bindParameters (*this, scopeObject, args);
-    return performBody (callerScope, *this, *body, &scopeObject);
+    return performBody (ScriptCallThread::get(), callerScope, *this, *body, &scopeObject);
 }
 
 void RootObject::FunctionObject::writeAsJSON (juce::OutputStream& out, int, bool, int)
@@ -1051,17 +1100,21 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
                 return numberOfCall ([&] { return callNamedValue (scope, *this, *stored); }, other);
 
             auto* function = static_cast<FunctionObject*> (target);
-            const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
+            auto& thread = ScriptCallThread::get();
+            const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
             const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
             EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
             const CallArguments args (noValue, evaluated.get(), numArgs);
 
             if (auto* returned = onlyReturnedValueOf (*function->body))
-                return runCallForNumber (scope, *function, args, scope.scope, evaluated.get(), &evaluated.movedOut(),
-                                         *returned, other);
+                return runCallForNumber (thread, scope, *function, args, scope.scope, evaluated.get(),
+                                         &evaluated.movedOut(), *returned, other);
 
             return numberOfCall (
-                [&] { return runCall (scope, *function, args, scope.scope, evaluated.get(), &evaluated.movedOut()); },
+                [&] {
+                    return runCall (thread, scope, *function, args, scope.scope, evaluated.get(),
+                                    &evaluated.movedOut());
+                },
                 other);
         }
     }
@@ -1135,11 +1188,13 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 if (f != nullptr && typeid (*f) == typeid (FunctionObject) && argumentsArePure())
                 {
                     auto* function = static_cast<FunctionObject*> (f);
-                    const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
+                    auto& thread = ScriptCallThread::get();
+                    const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-                    return runCall (scope, *function, CallArguments (thisStored, evaluated.get(), numArgs), nullptr,
-                                    evaluated.get(), &evaluated.movedOut(), isCallersOwnThis (scope, thisFound));
+                    return runCall (thread, scope, *function, CallArguments (thisStored, evaluated.get(), numArgs),
+                                    nullptr, evaluated.get(), &evaluated.movedOut(),
+                                    isCallersOwnThis (scope, thisFound));
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
@@ -1266,10 +1321,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     if (target != nullptr && scope.scope != nullptr && typeid (*target) == typeid (FunctionObject))
     {
         auto* function = static_cast<FunctionObject*> (target);
-        const FunctionObject::Ptr hold (CallFrame::keepsAlive (*function) ? nullptr : function);
+        auto& thread = ScriptCallThread::get();
+        const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
         EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-        return runCall (scope, *function, CallArguments (noValue, evaluated.get(), numArgs), scope.scope,
+        return runCall (thread, scope, *function, CallArguments (noValue, evaluated.get(), numArgs), scope.scope,
                         evaluated.get(), &evaluated.movedOut());
     }
 
