@@ -1,14 +1,16 @@
 // The "Math" API class: constants, integer-preserving arithmetic, the random generator and the
-// conversions between value ranges and 0..1. Calls are bound to table slots at parse time.
+// conversions between value ranges and 0..1. Calls are bound to table slots at parse time; the
+// methods over numbers have number forms too.
 
 #pragma once
 
 #include "runtime/scripting/ApiClass.h"
+#include "scripting/builtins/NumberForms.h"
 
 namespace vezu::builtins
 {
 
-class MathClass final : public ApiClass
+class MathClass final : public ApiClass, public NumberForms
 {
 public:
     MathClass();

@@ -2,6 +2,7 @@
 
 #pragma once
 
+#include "scripting/builtins/NumberForms.h"
 #include "scripting/interpreter/SyntaxTree.h"
 #include "scripting/interpreter/SpecialData.h"
 
@@ -185,6 +186,10 @@ struct VezuJavascriptEngine::RootObject::ApiCall : public Expression
     int functionIndex;
     juce::Identifier methodName, methodId; // left empty by the parser
     ApiClass::Ptr apiClass;
+
+    /** The method's number form, which a call whose arguments are numbers calls unboxed (found
+        by the parser; null when the class has none for it). */
+    builtins::NumberForms::Call numberForm = nullptr;
 };
 
 struct VezuJavascriptEngine::RootObject::IsDefinedTest : public Expression

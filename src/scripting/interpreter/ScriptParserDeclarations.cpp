@@ -345,6 +345,9 @@ ExpPtr Parser::parseApiCall (ApiClass* apiClass, const juce::Identifier& memberN
 
     auto call = make<ApiCall> (apiClass, expected, slot);
 
+    if (auto* forms = dynamic_cast<const builtins::NumberForms*> (apiClass))
+        call->numberForm = forms->findNumberForm (expected, slot);
+
     if (!accept (TT::openParen))
     {
         ApiCall::DynamicCall dynamicCall{ location, apiClass, slot, expected };

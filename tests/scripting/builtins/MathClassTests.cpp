@@ -1,4 +1,5 @@
 #include "BuiltinTestSupport.h"
+#include "scripting/eval/EvalTestSupport.h"
 #include "scripting/builtins/ValueRange.h"
 
 namespace vezu::test
@@ -128,6 +129,121 @@ TEST (MathClass, MethodsGiveTheirResultsWithTheirValueKinds)
 
     EXPECT_EQ ((double) callApi (math, "sanitize", { 1e-300 }), 1e-300);
     EXPECT_EQ (std::signbit ((double) callApi (math, "sanitize", { -0.0 })), false) << "-0.0 gives +0.0";
+}
+
+TEST (MathClass, NumberFormsGiveWhatTheVarFormsGive)
+{
+    const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto inf = std::numeric_limits<double>::infinity();
+    const juce::var values[] = { 0,
+                                 -3,
+                                 7,
+                                 std::numeric_limits<int>::min(),
+                                 std::numeric_limits<int>::max(),
+                                 (juce::int64) 50000000000LL,
+                                 (juce::int64) -3,
+                                 2.5,
+                                 -2.5,
+                                 -0.0,
+                                 0.5,
+                                 3.0,
+                                 1e308,
+                                 1e-310,
+                                 nan,
+                                 inf,
+                                 -inf };
+    constexpr int numValues = (int) std::size (values);
+
+    MathClass math;
+    int numForms = 0;
+
+    for (const auto& name : math.argumentOnlyMethods)
+    {
+        int slot = -1, numArguments = -1;
+        ASSERT_TRUE (math.findFunction (name, slot, numArguments));
+        const auto form = math.findNumberForm (numArguments, slot);
+
+        if (form == nullptr)
+            continue;
+
+        ++numForms;
+        int count = 1;
+
+        for (int i = 0; i < numArguments; ++i)
+            count *= numValues;
+
+        for (int k = 0; k < count; ++k)
+        {
+            juce::Array<juce::var> arguments;
+            ScriptNumber numbers[builtins::NumberForms::maxFormArguments];
+
+            for (int i = 0, rest = k; i < numArguments; ++i, rest /= numValues)
+            {
+                arguments.add (values[rest % numValues]);
+                numbers[i] = ScriptNumber::fromVar (arguments.getLast());
+                ASSERT_TRUE (builtins::NumberForms::takesArgument (numbers[i]));
+            }
+
+            const auto expected = ScriptNumber::fromVar (callApi (math, name.toString(), arguments));
+            const auto got = form (numbers);
+            const auto context = name.toString() + " " + describe (juce::var (arguments));
+
+            ASSERT_EQ ((int) got.kind, (int) expected.kind) << context;
+
+            if (got.isFloating())
+            {
+                juce::uint64 a, b;
+                std::memcpy (&a, &got.d, sizeof (a));
+                std::memcpy (&b, &expected.d, sizeof (b));
+                EXPECT_TRUE (a == b || (std::isnan (got.d) && std::isnan (expected.d))) << context;
+            }
+            else
+            {
+                EXPECT_EQ (got.i, expected.i) << context;
+            }
+        }
+    }
+
+    EXPECT_EQ (numForms, 34) << "every method over numbers alone";
+}
+
+TEST (MathClass, CallsWithArgumentsNoNumberFormTakesGiveTheVarFormsResults)
+{
+    // Each call as written (the number form's path, handing over to the var form at the first
+    // argument it does not take) and through the method as a value (the var form alone).
+    const char* const calls[] = { "max(\"3\", 2)",     "max(2, \"3\")", "max(2.5, true)",
+                                  "abs(undefined)",    "abs(h)",        "range(5, \"1\", 3)",
+                                  "range(5, 1, [3])",  "pow(2, n)",     "min(h, 1)",
+                                  "fmod(7.5, \"2\")",  "skew(1, 2, o)", "isnan(\"x\")",
+                                  "abs(sin(0.5) - 1)", "max(4, 1 + 2)" };
+
+    for (const auto* call : calls)
+    {
+        const juce::String text (call);
+        const auto name = text.upToFirstOccurrenceOf ("(", false, false);
+        const auto setUp = juce::String ("var h; var n = null; var o = {}; var s = Math.sin; ");
+        const auto direct = setUp + "var r = Math." + text.replace ("sin(", "Math.sin(") + ";";
+        const auto asValue = setUp + "var f = Math." + name + "; var r = f(" +
+                             text.fromFirstOccurrenceOf ("(", false, false).replace ("sin(", "s(");
+
+        EvalFixture first, second;
+        first.data().addApiClass (new MathClass());
+        second.data().addApiClass (new MathClass());
+        const auto got = first.run (direct);
+        EXPECT_FALSE (got.startsWith ("error")) << direct << ": " << got;
+        EXPECT_EQ (got, second.run (asValue + ";")) << call;
+    }
+}
+
+TEST (MathClass, CallsEvaluateEachArgumentOnceInOrderOnEitherPath)
+{
+    EvalFixture f;
+    f.data().addApiClass (new MathClass());
+    EXPECT_EQ (f.run ("var log = \"\"; function a(v) { log = log + \"a\"; return v; }"
+                      " function b(v) { log = log + \"b\"; return v; }"
+                      " var x = [Math.max(a(1), b(2.5)), Math.max(a(1), b(\"7\")), Math.range(a(1.5), b(true), a(3)),"
+                      " Math.range(a(\"9\"), b(1), a(3))]; var r = [x, log];"),
+               "array [array [double 2.5, double 7, double 1.5, double 3], string abababaaba]");
 }
 
 TEST (MathClass, RandomNumbersStayInTheirRanges)

@@ -5,6 +5,7 @@
 #include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/eval/CallDepth.h"
 #include "scripting/interpreter/eval/EvaluatedArguments.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 
 #include <array>
 #include <vector>
@@ -259,8 +260,88 @@ RootObject::Statement::ResultCode RootObject::RegisterVarStatement::perform (con
     return ok;
 }
 
+namespace
+{
+using NumberForms = builtins::NumberForms;
+
+// The call of the method's var form with the numbers its number form would not take: the
+// arguments before that one as read (a number as the var it came from), that one's value and
+// the rest evaluated as the general path evaluates them.
+[[gnu::noinline]] juce::var callVarFormAfter (RootObject::ApiCall& call, const RootObject::Scope& scope,
+                                              const ScriptNumber* numbers, int numRead, LazyVar& lastRead)
+{
+    juce::var values[RootObject::ApiCall::maxArguments];
+
+    for (int i = 0; i < call.expectedNumArguments; ++i)
+    {
+        if (i < numRead || (i == numRead && numbers[i].isNumber()))
+            values[i] = numbers[i].toVar();
+        else if (i == numRead)
+            values[i] = std::move (lastRead.get());
+        else
+            values[i] = call.argumentList[i]->getResult (scope);
+    }
+
+    try
+    {
+        return call.apiClass->callFunction (call.functionIndex, values, call.expectedNumArguments);
+    }
+    catch (const juce::String& message)
+    {
+        throw RootObject::Error::fromLocation (call.location, message);
+    }
+}
+
+// The call through the method's number form, which the arguments are read for as numbers: no
+// var is made for them or for the result. An argument of a kind the form does not take hands
+// the call to the var form, with the arguments read so far. The result is a number, or kind
+// none with the value in other.
+forcedinline ScriptNumber callNumberForm (RootObject::ApiCall& call, const RootObject::Scope& scope, LazyVar& other)
+{
+    static_assert (RootObject::ApiCall::maxArguments >= NumberForms::maxFormArguments);
+    ScriptNumber numbers[NumberForms::maxFormArguments];
+    const int count = call.expectedNumArguments;
+    jassert (count <= NumberForms::maxFormArguments);
+
+    LazyVar value;
+
+    for (int i = 0; i < count; ++i)
+    {
+        numbers[i] = readOperand (*call.argumentList[i], scope, value);
+
+        if (!NumberForms::takesArgument (numbers[i]))
+        {
+            auto result = callVarFormAfter (call, scope, numbers, i, value);
+            return RootObject::Expression::numberOf (result, other);
+        }
+    }
+
+    return call.numberForm (numbers);
+}
+
+// Apart from the number form's path, which it would slow down by its frame alone.
+[[gnu::noinline]] ScriptNumber numberOfResult (RootObject::ApiCall& call, const RootObject::Scope& scope,
+                                               LazyVar& other)
+{
+    auto result = call.getResult (scope);
+    const auto n = ScriptNumber::fromVar (result);
+
+    if (!n.isNumber())
+        other.set (std::move (result));
+
+    return n;
+}
+} // namespace
+
 juce::var RootObject::ApiCall::getResult (const Scope& scope)
 {
+    if (numberForm != nullptr)
+    {
+        LazyVar other;
+        const auto n = callNumberForm (*this, scope, other);
+        return n.isNumber() ? n.toVar() : std::move (other.get());
+    }
+
     const EvaluatedArguments<maxArguments> values (scope, juce::jlimit (0, (int) maxArguments, expectedNumArguments),
                                                    [this] (int i) -> Expression& { return *argumentList[i]; });
 
@@ -276,13 +357,10 @@ juce::var RootObject::ApiCall::getResult (const Scope& scope)
 
 ScriptNumber RootObject::ApiCall::getNumber (const Scope& scope, LazyVar& other)
 {
-    auto result = getResult (scope);
-    const auto n = ScriptNumber::fromVar (result);
+    if (numberForm != nullptr)
+        return callNumberForm (*this, scope, other);
 
-    if (!n.isNumber())
-        other.set (std::move (result));
-
-    return n;
+    return numberOfResult (*this, scope, other);
 }
 
 juce::var RootObject::IsDefinedTest::getResult (const Scope& scope)
