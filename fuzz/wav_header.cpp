@@ -5,6 +5,7 @@
 // Seeds in fuzz/corpus/wav_header are small WAV files (PCM, float, extensible, damaged).
 
 #include "orvallis-render/Renderer.h"
+#include "runtime/audio/WavChunkCheck.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -15,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (vezu::render::checkWavHeader (header, "input").failed())
         return 0;
 
-    juce::WavAudioFormat wav;
+    vezu::CheckedWavAudioFormat wav;
     std::unique_ptr<juce::AudioFormatReader> reader (
         wav.createReaderFor (new juce::MemoryInputStream (data, size, false), true));
 

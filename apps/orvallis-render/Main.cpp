@@ -3,6 +3,7 @@
 #include "hosting/EditorCapture.h"
 #include "hosting/PluginLoader.h"
 #include "orvallis-render/Renderer.h"
+#include "runtime/audio/WavChunkCheck.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -223,7 +224,7 @@ int main (int argc, char** argv)
     if (options.input != juce::File())
     {
         juce::AudioFormatManager formats;
-        formats.registerBasicFormats();
+        vezu::registerBasicAudioFormats (formats);
         if (std::unique_ptr<juce::AudioFormatReader> reader{ formats.createReaderFor (options.input) })
             if (reader->sampleRate > 0.0)
                 inputSeconds = static_cast<double> (reader->lengthInSamples) / reader->sampleRate;

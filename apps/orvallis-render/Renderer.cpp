@@ -1,4 +1,5 @@
 #include "orvallis-render/Renderer.h"
+#include "runtime/audio/WavChunkCheck.h"
 #include "runtime/text/XmlFiles.h"
 
 #include "hosting/PluginLoader.h"
@@ -48,100 +49,25 @@ juce::AudioBuffer<float> makeTestSignal (double sampleRate, double seconds)
 
 juce::Result checkWavHeader (juce::InputStream& in, const juce::String& name)
 {
-    const auto total = in.getTotalLength();
-    char riff[4] = {}, wave[4] = {};
-
-    if (!in.setPosition (0) || in.read (riff, 4) != 4 || (in.readInt(), in.read (wave, 4) != 4) ||
-        std::memcmp (wave, "WAVE", 4) != 0)
-        return juce::Result::ok();
-
-    const bool isRiff = std::memcmp (riff, "RIFF", 4) == 0;
-    if (!isRiff && std::memcmp (riff, "RF64", 4) != 0)
-        return juce::Result::ok();
-
-    bool formatSeen = false;
-
-    for (int chunks = 0; chunks < 1024 && !in.isExhausted(); ++chunks)
-    {
-        char id[4] = {};
-        if (in.read (id, 4) != 4)
-            break;
-
-        const auto size = (juce::int64) (juce::uint32) in.readInt();
-        const auto start = in.getPosition();
-
-        if (std::memcmp (id, "fmt ", 4) == 0)
+    return checkWavChunks (
+        in, name,
+        [&name] (const WavFormatFields& format)
         {
-            if (size < 16)
-                return juce::Result::fail (name + " has a format chunk of " + juce::String (size) + " bytes");
-
-            in.readShort(); // format tag
-            const auto channels = (int) (juce::uint16) in.readShort();
-            const auto rate = (double) (juce::uint32) in.readInt();
-            in.readInt();   // bytes per second
-            in.readShort(); // block align
-            const auto bits = (int) (juce::uint16) in.readShort();
-
-            if (channels < 1 || channels > limits::maxInputChannels)
-                return juce::Result::fail (name + " claims " + juce::String (channels) + " channels; 1 to " +
+            if (format.channels < 1 || format.channels > limits::maxInputChannels)
+                return juce::Result::fail (name + " claims " + juce::String (format.channels) + " channels; 1 to " +
                                            juce::String (limits::maxInputChannels) + " are supported");
 
-            if (rate < limits::minSampleRate || rate > limits::maxSampleRate)
-                return juce::Result::fail (name + " claims a sample rate of " + juce::String (rate) + " Hz; " +
-                                           juce::String (limits::minSampleRate) + " to " +
+            if (format.sampleRate < limits::minSampleRate || format.sampleRate > limits::maxSampleRate)
+                return juce::Result::fail (name + " claims a sample rate of " + juce::String (format.sampleRate) +
+                                           " Hz; " + juce::String (limits::minSampleRate) + " to " +
                                            juce::String (limits::maxSampleRate) + " Hz are supported");
 
-            if (bits < 8 || bits > 64 || bits % 8 != 0)
-                return juce::Result::fail (name + " claims " + juce::String (bits) + " bits per sample");
+            if (format.bitsPerSample < 8 || format.bitsPerSample > 64 || format.bitsPerSample % 8 != 0)
+                return juce::Result::fail (name + " claims " + juce::String (format.bitsPerSample) +
+                                           " bits per sample");
 
-            formatSeen = true;
-        }
-        else if (std::memcmp (id, "data", 4) == 0)
-        {
-            if (!formatSeen)
-                return juce::Result::fail (name + " has audio data before its format chunk");
-
-            // RF64 keeps the real size in its ds64 chunk; the reader's length is checked later.
-            if (!isRiff)
-                return juce::Result::ok();
-
-            if (size > total - start)
-                return juce::Result::fail (name + " claims " + juce::String (size) + " bytes of audio but holds " +
-                                           juce::String (total - start) + ": the file is truncated or damaged");
-
-            // The reader goes on past the data: so does the check (a later format chunk counts).
-        }
-
-        if (isRiff && size > total - start)
-        {
-            const auto chunkName = juce::String (id, 4).retainCharacters (
-                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ");
-            return juce::Result::fail (name + " has a \"" + chunkName + "\" chunk of " + juce::String (size) +
-                                       " bytes, beyond its end: the file is truncated or damaged");
-        }
-
-        // JUCE's reader loops for ever over a list entry whose length wraps around.
-        if (std::memcmp (id, "LIST", 4) == 0 && size >= 4)
-        {
-            const auto listEnd = start + size;
-            for (auto entry = start + 4; entry + 8 <= listEnd;)
-            {
-                in.setPosition (entry + 4);
-                const auto length = (juce::int64) (juce::uint32) in.readInt();
-                const auto next = entry + 8 + length + (length & 1);
-
-                if (length == 0xffffffff || next > listEnd + 1)
-                    return juce::Result::fail (name + " has a damaged \"LIST\" chunk");
-
-                entry = next;
-            }
-        }
-
-        if (!in.setPosition (start + size + (size & 1)))
-            break;
-    }
-
-    return juce::Result::ok();
+            return juce::Result::ok();
+        });
 }
 
 juce::Result checkInputClaims (const juce::AudioFormatReader& reader, juce::int64 fileSize, const juce::String& name)
@@ -209,7 +135,7 @@ juce::Result readInput (const juce::File& file, juce::AudioBuffer<float>& buffer
             return r;
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    vezu::registerBasicAudioFormats (formats);
     std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
 
     if (reader == nullptr)

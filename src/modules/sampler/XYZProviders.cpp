@@ -8,6 +8,7 @@
 #include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/sampler/SfzImporter.h"
 #include "pools/pools/PoolCollection.h"
+#include "runtime/audio/WavChunkCheck.h"
 #include "streaming/monolith/MonolithFileReference.h"
 #include "streaming/monolith/MonolithIds.h"
 #include "streaming/monolith/ZevuMonolithInfo.h"
@@ -73,7 +74,7 @@ int getInt (const juce::ValueTree& s, const juce::Identifier& id)
 //==============================================================================
 XYZSampleMapProvider::FileBasedDataProvider::FileBasedDataProvider (XYZSampleMapProvider& p) : provider (&p)
 {
-    formatManager.registerBasicFormats();
+    vezu::registerBasicAudioFormats (formatManager);
 }
 
 juce::File XYZSampleMapProvider::FileBasedDataProvider::parseFileReference (const juce::String& reference) const
@@ -377,7 +378,7 @@ void XYZSampleMapProvider::registerCreators()
 //==============================================================================
 XYZSFZProvider::SFZFileLoader::SFZFileLoader (const juce::File& sfz) : sfzFile (sfz)
 {
-    formatManager.registerBasicFormats();
+    vezu::registerBasicAudioFormats (formatManager);
 }
 
 SampleReference::Ptr XYZSFZProvider::SFZFileLoader::loadFile (const juce::String& reference)

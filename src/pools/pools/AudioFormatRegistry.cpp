@@ -1,4 +1,5 @@
 #include "pools/pools/AudioFormatRegistry.h"
+#include "runtime/audio/WavChunkCheck.h"
 
 #include <mutex>
 #include <vector>
@@ -35,7 +36,7 @@ void add (const juce::String& formatName, Factory factory)
 
 void registerFormats (juce::AudioFormatManager& manager)
 {
-    manager.registerBasicFormats();
+    vezu::registerBasicAudioFormats (manager);
 
     auto& r = getRegistry();
     const std::lock_guard<std::mutex> lock (r.mutex);

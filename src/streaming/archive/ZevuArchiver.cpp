@@ -1,6 +1,7 @@
 #include "streaming/archive/ZevuArchiver.h"
 
 #include "runtime/audio/BoundedAudioRead.h"
+#include "runtime/audio/WavChunkCheck.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
 #include "streaming/codec/BlockCoder.h"
@@ -659,7 +660,7 @@ void loadAudioFile (juce::AudioSampleBuffer& destination, const juce::File& file
         throw juce::String ("File " + file.getFileName() + " can not be opened");
 
     juce::AudioFormatManager formats;
-    formats.registerBasicFormats();
+    vezu::registerBasicAudioFormats (formats);
 
     auto source = vezu::BoundedAudioRead::open (formats, std::make_unique<juce::MemoryInputStream> (data, false));
 

@@ -3,6 +3,7 @@
 #include "control/ModuleHost.h"
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
+#include "runtime/audio/WavChunkCheck.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/StackBlur.h"
 
@@ -294,7 +295,7 @@ WaterfallComponent::WaterfallComponent (Processor* p, WavetableSound::Ptr s)
       ControlledObject (p != nullptr ? p->getMainController() : nullptr), synth (p), sound (std::move (s))
 {
     alphaData.peakGain = 7.0f;
-    formatManager.registerBasicFormats();
+    vezu::registerBasicAudioFormats (formatManager);
     setLookAndFeel (&defaultLookAndFeel);
     setOpaque (true);
 

@@ -11,6 +11,7 @@
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "processors/midi/VezuMidiSequence.h"
+#include "runtime/audio/WavChunkCheck.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "scripting/api/midi/ScriptingMessageHolder.h"
@@ -82,7 +83,7 @@ juce::AudioFormatManager& formats()
 {
     // Registered once; readers and writers made from it are independent of each other.
     static juce::AudioFormatManager manager;
-    static const bool registered = (manager.registerBasicFormats(), true);
+    static const bool registered = (vezu::registerBasicAudioFormats (manager), true);
     juce::ignoreUnused (registered);
     return manager;
 }

@@ -1,0 +1,168 @@
+#include "runtime/audio/WavChunkCheck.h"
+
+#include <cstring>
+
+namespace vezu
+{
+
+namespace
+{
+// Strict, a file must hold every chunk it claims, with its format before its data. Otherwise
+// only what would hang JUCE's reader is refused: a list past the end, or a damaged one; the
+// walk ends where the reader's walk ends, at the first chunk that runs past the end.
+juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool strict,
+                         const std::function<juce::Result (const WavFormatFields&)>& checkFormat)
+{
+    const auto total = in.getTotalLength();
+    char riff[4] = {}, wave[4] = {};
+
+    if (!in.setPosition (0) || in.read (riff, 4) != 4 || (in.readInt(), in.read (wave, 4) != 4) ||
+        std::memcmp (wave, "WAVE", 4) != 0)
+        return juce::Result::ok();
+
+    const bool isRiff = std::memcmp (riff, "RIFF", 4) == 0;
+    if (!isRiff && std::memcmp (riff, "RF64", 4) != 0)
+        return juce::Result::ok();
+
+    bool formatSeen = false;
+    juce::int64 wideDataSize = -1; // RF64 keeps the data's real size in its ds64 chunk
+
+    // JUCE's reader walks every chunk, so the walk that guards it does too.
+    for (juce::int64 chunks = 0; (chunks < 1024 || !strict) && !in.isExhausted(); ++chunks)
+    {
+        char id[4] = {};
+        if (in.read (id, 4) != 4)
+            break;
+
+        auto size = (juce::int64) (juce::uint32) in.readInt();
+        const auto start = in.getPosition();
+
+        if (std::memcmp (id, "ds64", 4) == 0 && !isRiff && size >= 16)
+        {
+            in.readInt64(); // the RIFF size
+            wideDataSize = in.readInt64();
+        }
+        else if (std::memcmp (id, "fmt ", 4) == 0)
+        {
+            if (size < 16)
+            {
+                if (strict)
+                    return juce::Result::fail (name + " has a format chunk of " + juce::String (size) + " bytes");
+            }
+            else
+            {
+                WavFormatFields format;
+                in.readShort(); // format tag
+                format.channels = (int) (juce::uint16) in.readShort();
+                format.sampleRate = (double) (juce::uint32) in.readInt();
+                in.readInt();   // bytes per second
+                in.readShort(); // block align
+                format.bitsPerSample = (int) (juce::uint16) in.readShort();
+
+                if (checkFormat != nullptr)
+                    if (auto r = checkFormat (format); r.failed())
+                        return r;
+
+                formatSeen = true;
+            }
+        }
+        else if (std::memcmp (id, "data", 4) == 0)
+        {
+            if (!formatSeen && strict)
+                return juce::Result::fail (name + " has audio data before its format chunk");
+
+            if (!isRiff || !strict)
+            {
+                if (size == 0xffffffff && wideDataSize >= 0)
+                    size = wideDataSize;
+
+                // Data past the end is judged later, by the reader's length against the file.
+                if (size > total - start)
+                    return juce::Result::ok();
+            }
+            else if (size > total - start)
+            {
+                return juce::Result::fail (name + " claims " + juce::String (size) + " bytes of audio but holds " +
+                                           juce::String (total - start) + ": the file is truncated or damaged");
+            }
+
+            // The reader goes on past the data: so does the check (a later format chunk counts).
+        }
+
+        if (size > total - start)
+        {
+            if (!strict && std::memcmp (id, "LIST", 4) != 0)
+                return juce::Result::ok();
+
+            const auto chunkName = juce::String (id, 4).retainCharacters (
+                "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789 ");
+            return juce::Result::fail (name + " has a \"" + chunkName + "\" chunk of " + juce::String (size) +
+                                       " bytes, beyond its end: the file is truncated or damaged");
+        }
+
+        // Within the file, a list entry whose length wraps around loops the reader as well.
+        if (std::memcmp (id, "LIST", 4) == 0 && size >= 4)
+        {
+            const auto listEnd = start + size;
+            for (auto entry = start + 4; entry + 8 <= listEnd;)
+            {
+                in.setPosition (entry + 4);
+                const auto length = (juce::int64) (juce::uint32) in.readInt();
+                const auto next = entry + 8 + length + (length & 1);
+
+                if (length == 0xffffffff || next > listEnd + 1)
+                    return juce::Result::fail (name + " has a damaged \"LIST\" chunk");
+
+                entry = next;
+            }
+        }
+
+        if (!in.setPosition (start + size + (size & 1)))
+            break;
+    }
+
+    return juce::Result::ok();
+}
+} // namespace
+
+juce::Result checkWavChunks (juce::InputStream& in, const juce::String& name,
+                             const std::function<juce::Result (const WavFormatFields&)>& checkFormat)
+{
+    return walkChunks (in, name, true, checkFormat);
+}
+
+juce::AudioFormatReader* CheckedWavAudioFormat::createReaderFor (juce::InputStream* sourceStream,
+                                                                 bool deleteStreamIfOpeningFails)
+{
+    if (sourceStream == nullptr)
+        return nullptr;
+
+    const auto position = sourceStream->getPosition();
+
+    if (walkChunks (*sourceStream, "the file", false, nullptr).failed() || !sourceStream->setPosition (position))
+    {
+        if (deleteStreamIfOpeningFails)
+            delete sourceStream;
+
+        return nullptr;
+    }
+
+    return juce::WavAudioFormat::createReaderFor (sourceStream, deleteStreamIfOpeningFails);
+}
+
+void registerBasicAudioFormats (juce::AudioFormatManager& manager)
+{
+    manager.registerFormat (new CheckedWavAudioFormat(), true);
+    manager.registerFormat (new juce::AiffAudioFormat(), false);
+#if JUCE_USE_FLAC
+    manager.registerFormat (new juce::FlacAudioFormat(), false);
+#endif
+#if JUCE_USE_OGGVORBIS
+    manager.registerFormat (new juce::OggVorbisAudioFormat(), false);
+#endif
+#if JUCE_USE_MP3AUDIOFORMAT
+    manager.registerFormat (new juce::MP3AudioFormat(), false);
+#endif
+}
+
+} // namespace vezu
