@@ -241,30 +241,31 @@ private:
     void assignOtherNumber (const Scope& scope, const ScriptNumber& n);
 };
 
-/** Which assignments are a = a + b on one name, found once per tree shape. */
+/** Which assignments are a = a + b on one name: found when the assignment is made and again
+    when its tree changes (which no run sees), so that the runs only read it. */
 struct VezuJavascriptEngine::RootObject::AppendTargetCache
 {
-    UnqualifiedName* get (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue)
-    {
-        // The answer stands while the tree keeps its shape (a found append is an addition).
-        if (target == checkedTarget && newValue == checkedValue &&
-            (found == nullptr || static_cast<BinaryOperatorBase*> (newValue)->lhs.get() == checkedLhs))
-            return found;
+    UnqualifiedName* get() const noexcept { return found; }
 
-        return check (target, newValue, targetIsOwnedByNewValue);
+    void find (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue) noexcept;
+
+    /** After a try that found no text, the next few runs do not try (it costs a look-up). Any
+        thread may count it down: a lost step only costs a try more or less. */
+    bool shouldTry() noexcept
+    {
+        const auto skip = passesToSkip.load (std::memory_order_relaxed);
+
+        if (skip == 0)
+            return true;
+
+        passesToSkip.store (skip - 1, std::memory_order_relaxed);
+        return skip == 1;
     }
 
-    /** After a try that found no text, the next few runs do not try (it costs a look-up). */
-    bool shouldTry() noexcept { return passesToSkip == 0 || --passesToSkip == 0; }
-    void noteNoText() noexcept { passesToSkip = 15; }
+    void noteNoText() noexcept { passesToSkip.store (15, std::memory_order_relaxed); }
 
 private:
-    UnqualifiedName* check (Expression* target, Expression* newValue, bool targetIsOwnedByNewValue);
-
-    int passesToSkip = 0;
-    Expression* checkedTarget = nullptr;
-    Expression* checkedValue = nullptr;
-    Expression* checkedLhs = nullptr;
+    std::atomic<int> passesToSkip{ 0 };
     UnqualifiedName* found = nullptr;
 };
 
@@ -273,7 +274,10 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     Assignment (const CodeLocation& l, Expression::Ptr dest, Expression::Ptr source) noexcept
         : Expression (l), target (std::move (dest)), newValue (std::move (source))
     {
+        appendTarget.find (target.get(), newValue.get(), false);
     }
+
+    void subtreeChanged() override { appendTarget.find (target.get(), newValue.get(), false); }
 
     juce::String getStatementText() const override { return " = "; }
     Statement* getChildStatement (int i) override;
@@ -295,6 +299,14 @@ struct VezuJavascriptEngine::RootObject::SelfAssignment : public Expression
     SelfAssignment (const CodeLocation& l, Expression* dest, Expression::Ptr source) noexcept
         : Expression (l), target (dest), newValue (std::move (source))
     {
+        appendTarget.find (target, newValue.get(), true);
+    }
+
+    /** The target is the operator's left operand, which a pass may have replaced. */
+    void subtreeChanged() override
+    {
+        target = static_cast<BinaryOperatorBase&> (*newValue).lhs.get();
+        appendTarget.find (target, newValue.get(), true);
     }
 
     Statement* getChildStatement (int i) override { return i == 0 ? newValue.get() : nullptr; }

@@ -161,7 +161,12 @@ RootObject::Statement* RootObject::Assignment::getChildStatement (int i)
 
 bool RootObject::Assignment::replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild)
 {
-    return replaceChildExpression (newValue, newChild, oldChild);
+    const bool replaced = replaceChildExpression (newValue, newChild, oldChild);
+
+    if (replaced)
+        subtreeChanged();
+
+    return replaced;
 }
 
 //==============================================================================

@@ -125,5 +125,54 @@ TEST (OptimizationPasses, LoopsCountWithTheNodesAPassPutIn)
     }
 }
 
+/** Puts the name y in place of every name x that is an operator's operand. */
+struct XBecomesY : OptimizationPass
+{
+    juce::String getPassName() const override { return "Names"; }
+
+    Statement::Ptr getOptimizedStatement (Statement* parent, Statement* child) override
+    {
+        if (dynamic_cast<R::BinaryOperatorBase*> (parent) == nullptr)
+            return nullptr;
+
+        if (auto* name = dynamic_cast<R::UnqualifiedName*> (child); name != nullptr && name->name.toString() == "x")
+            return std::make_unique<R::UnqualifiedName> (child->location, juce::Identifier ("y"), false);
+
+        return nullptr;
+    }
+};
+
+// x += b and x++ keep their target as the operator's left operand, and a = a + b is known as
+// an append only while both are the same name: a pass that replaces the operand changes both.
+TEST (OptimizationPasses, AssignmentsStoreWhereTheirNewOperandsSay)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "var x = 1; var y = 5; x += 1; return [x, y];", "[1, 6]" },
+        { "var x = 1; var y = 5; x++; return [x, y];", "[1, 6]" },
+        { "var x = 1; var y = 5; ++x; return [x, y];", "[1, 6]" },
+        { "var x = \"\"; var y = \"a\"; x += \"b\"; return [x, y];", "[\"\", \"ab\"]" },
+        { "var x = \"\"; var y = \"a\"; x = x + \"b\"; return [x, y];", "[\"ab\", \"a\"]" },
+        { "var x = \"\"; var y = \"a\"; for (var i = 0; i < 3; i++) { x += \"b\"; } return [x, y];",
+          "[\"\", \"abbb\"]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        VezuJavascriptEngine engine;
+        engine.getRootObject()->getSpecialData().optimizationPasses.add (new XBecomesY());
+
+        ASSERT_TRUE (engine.execute (juce::String ("function f() { ") + c.body + " }", true).wasOk()) << c.body;
+
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ (juce::JSON::toString (engine.evaluate ("f()"), true), juce::String (c.expected)) << c.body;
+    }
+}
+
 } // namespace
 } // namespace vezu::test

@@ -885,21 +885,10 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
 }
 } // namespace
 
-RootObject::UnqualifiedName* RootObject::AppendTargetCache::check (Expression* target, Expression* newValue,
-                                                                   bool targetIsOwnedByNewValue)
+void RootObject::AppendTargetCache::find (Expression* target, Expression* newValue,
+                                          bool targetIsOwnedByNewValue) noexcept
 {
-    auto* addition = static_cast<AdditionOp*> (found != nullptr ? newValue : nullptr);
-
-    if (target != checkedTarget || newValue != checkedValue ||
-        (addition != nullptr && addition->lhs.get() != checkedLhs))
-    {
-        checkedTarget = target;
-        checkedValue = newValue;
-        found = findAppendTarget (target, newValue, targetIsOwnedByNewValue);
-        checkedLhs = found != nullptr ? static_cast<AdditionOp*> (newValue)->lhs.get() : nullptr;
-    }
-
-    return found;
+    found = findAppendTarget (target, newValue, targetIsOwnedByNewValue);
 }
 
 juce::var RootObject::Assignment::getResult (const Scope& scope)
@@ -911,8 +900,7 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& scope, juce::var*)
 {
-    if (auto* name = appendTarget.get (target.get(), newValue.get(), false);
-        name != nullptr && appendTarget.shouldTry())
+    if (auto* name = appendTarget.get(); name != nullptr && appendTarget.shouldTry())
     {
         if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
             return ok;
@@ -933,7 +921,7 @@ juce::var RootObject::SelfAssignment::getResult (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::SelfAssignment::perform (const Scope& scope, juce::var*)
 {
-    if (auto* name = appendTarget.get (target, newValue.get(), true); name != nullptr && appendTarget.shouldTry())
+    if (auto* name = appendTarget.get(); name != nullptr && appendTarget.shouldTry())
     {
         if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
             return ok;
