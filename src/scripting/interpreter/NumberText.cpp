@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 namespace vezu
 {
@@ -64,15 +63,37 @@ const PowersOfTen& powersOfTen() noexcept
     return table;
 }
 
+// "00" to "99": the digits are written two a step, with one division for both.
+constexpr char digitPairs[] = "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+                              "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+                              "8081828384858687888990919293949596979899";
+
 // Writes n's decimal digits (at least minDigits, zero-padded) so that they end before end.
 char* writeDigitsBefore (char* end, std::uint64_t n, int minDigits) noexcept
 {
-    do
+    while (n >= 100)
     {
-        *--end = (char) ('0' + (int) (n % 10));
-        n /= 10;
+        const auto pair = (size_t) (n % 100) * 2;
+        n /= 100;
+        end -= 2;
+        std::memcpy (end, digitPairs + pair, 2);
+        minDigits -= 2;
+    }
+
+    if (n >= 10)
+    {
+        end -= 2;
+        std::memcpy (end, digitPairs + (size_t) n * 2, 2);
+        minDigits -= 2;
+    }
+    else
+    {
+        *--end = (char) ('0' + (int) n);
         --minDigits;
-    } while (n != 0 || minDigits > 0);
+    }
+
+    for (; minDigits > 0; --minDigits)
+        *--end = '0';
 
     return end;
 }
@@ -105,19 +126,31 @@ char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
     auto fraction = belowOne ? rounded : rounded % (std::uint64_t) scale;
 
     // Trailing zeros go first, down to one digit after the point (in steps: most fractions a
-    // script prints are short).
+    // script prints are short). Past the steps of eight, each smaller step can be taken at most
+    // once: taking it twice would have been a larger step.
     int numFractionDigits = decimals;
 
-    for (const auto& [step, divisor] : { std::pair (8, 100000000u), std::pair (4, 10000u), std::pair (2, 100u) })
-        while (numFractionDigits > step && fraction % divisor == 0)
-        {
-            fraction /= divisor;
-            numFractionDigits -= step;
-        }
-
-    while (numFractionDigits > 1 && fraction % 10 == 0)
+    while (numFractionDigits > 8 && fraction % 100000000u == 0)
     {
-        fraction /= 10;
+        fraction /= 100000000u;
+        numFractionDigits -= 8;
+    }
+
+    if (numFractionDigits > 4 && fraction % 10000u == 0)
+    {
+        fraction /= 10000u;
+        numFractionDigits -= 4;
+    }
+
+    if (numFractionDigits > 2 && fraction % 100u == 0)
+    {
+        fraction /= 100u;
+        numFractionDigits -= 2;
+    }
+
+    if (numFractionDigits > 1 && fraction % 10u == 0)
+    {
+        fraction /= 10u;
         --numFractionDigits;
     }
 
