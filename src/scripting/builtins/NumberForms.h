@@ -24,7 +24,8 @@ public:
     /** The number form of the method in that table slot; null when it has none. */
     Call findNumberForm (int numArguments, int slot) const noexcept
     {
-        if (!juce::isPositiveAndBelow (numArguments, maxFormArguments + 1) || !juce::isPositiveAndBelow (slot, numFormSlots))
+        if (!juce::isPositiveAndBelow (numArguments, maxFormArguments + 1) ||
+            !juce::isPositiveAndBelow (slot, numFormSlots))
             return nullptr;
 
         return calls[(size_t) numArguments][(size_t) slot];
@@ -44,7 +45,8 @@ protected:
 
     void addNumberForm (int numArguments, int slot, Call f) noexcept
     {
-        if (juce::isPositiveAndBelow (numArguments, maxFormArguments + 1) && juce::isPositiveAndBelow (slot, numFormSlots))
+        if (juce::isPositiveAndBelow (numArguments, maxFormArguments + 1) &&
+            juce::isPositiveAndBelow (slot, numFormSlots))
             calls[(size_t) numArguments][(size_t) slot] = f;
     }
 
