@@ -551,6 +551,35 @@ TEST (FunctionScopes, EachThreadCountsItsOwnCallDepthAndLetsGoItsScopesWhenItEnd
     EXPECT_EQ (f.run ("var r = d(999);"), "int64 999");
 }
 
+TEST (FunctionScopes, AnErrorInALaterArgumentLetsGoTheArgumentsMadeBeforeIt)
+{
+    struct Case
+    {
+        const char* call;
+    };
+
+    // Each call makes a counted copy of o as its first argument, then fails in its second.
+    const Case cases[] = {
+        { "f(o, missing());" },             // a script function
+        { "f(o, 1, missing());" },          // with a surplus argument
+        { "o.m(o, missing());" },           // a script method
+        { "native(o, missing());" },        // a native function
+        { "[1].indexOf(o, missing());" },   // an array's method
+        { "var t = f(o, missing()) + 1;" }, // a call read as a number
+    };
+
+    for (const auto& c : cases)
+    {
+        EvalFixture f;
+        f.run ("var o = {}; function f(a, b) { return 1; } o.m = f; var native = Math.max;");
+        auto* o = f.root->getProperty ("o").getObject();
+        ASSERT_NE (o, nullptr);
+        const auto countBefore = o->getReferenceCount();
+        EXPECT_TRUE (f.run (c.call).startsWith ("error: ")) << c.call;
+        EXPECT_EQ (o->getReferenceCount(), countBefore) << c.call;
+    }
+}
+
 TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
 {
     EvalFixture f;

@@ -17,9 +17,11 @@ public:
     using Expression = VezuJavascriptEngine::RootObject::Expression;
     using Scope = VezuJavascriptEngine::RootObject::Scope;
 
-    /** Evaluates argument (i) for i in 0 ... count - 1, in order (count at most capacity). */
+    /** Evaluates argument (i) for i in 0 ... count - 1, in order (count at most capacity).
+        Delegates to the empty buffer, so that when an argument throws, the destructor lets go
+        of those made before it. */
     template <typename ArgumentAt>
-    forcedinline EvaluatedArguments (const Scope& scope, int count, ArgumentAt&& argument)
+    forcedinline EvaluatedArguments (const Scope& scope, int count, ArgumentAt&& argument) : EvaluatedArguments()
     {
         jassert (count <= capacity);
 
@@ -50,6 +52,8 @@ public:
 
 private:
     using Leaf = Expression::Leaf;
+
+    EvaluatedArguments() noexcept {}
 
     // The value of e made in place. A number, or a name's or literal's value that holds nothing
     // to count or free, is written as its bytes: copying and building vars are calls through
