@@ -188,8 +188,10 @@ juce::var push (const Args& a)
 
     // The list doubles: the framework's steps of a half move every element about twice as
     // often while a loop fills it. Huge lists grow the framework's way.
+    // (The power of two from the highest bit: juce::nextPowerOfTwo's shifts took more than
+    // the rest of a push of a number.)
     if (const auto needed = list->size() + a.numArguments; needed > 8 && needed < (1 << 24))
-        list->ensureStorageAllocated (juce::nextPowerOfTwo (needed));
+        list->ensureStorageAllocated (1 << (32 - __builtin_clz ((unsigned int) needed - 1u)));
 
     for (int i = 0; i < a.numArguments; ++i)
         list->add (a.arguments[i]);

@@ -90,6 +90,49 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
     }
 }
 
+// push reserves room by powers of two past eight elements: lists grown one and several values
+// at a time across those steps keep every value in order.
+TEST (ArrayClass, PushAcrossTheRoomStepsKeepsEveryValue)
+{
+    struct Case
+    {
+        int initialSize;
+        int valuesPerPush;
+        int pushes;
+    };
+
+    const Case cases[] = { { 0, 1, 70 }, { 7, 1, 12 }, { 8, 1, 10 }, { 15, 2, 10 }, { 16, 3, 7 },
+                           { 30, 5, 8 }, { 63, 4, 1 }, { 64, 1, 1 }, { 0, 9, 4 } };
+
+    ArrayClass arrays;
+
+    for (const auto& c : cases)
+    {
+        juce::Array<juce::var> values;
+
+        for (int i = 0; i < c.initialSize; ++i)
+            values.add (i);
+
+        const juce::var list (values);
+        auto next = c.initialSize;
+
+        for (int p = 0; p < c.pushes; ++p)
+        {
+            juce::Array<juce::var> arguments;
+
+            for (int k = 0; k < c.valuesPerPush; ++k)
+                arguments.add (next++);
+
+            EXPECT_EQ ((int) callMethod (arrays, "push", list, arguments), next) << c.initialSize;
+        }
+
+        ASSERT_EQ (list.getArray()->size(), next) << c.initialSize;
+
+        for (int i = 0; i < next; ++i)
+            EXPECT_EQ ((int) list[i], i) << c.initialSize << " at " << i;
+    }
+}
+
 TEST (ArrayClass, MethodsOnAValueThatIsNoArrayChangeNothing)
 {
     const std::pair<const char*, const char*> cases[] = {
