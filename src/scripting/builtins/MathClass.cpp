@@ -34,7 +34,8 @@ bool isInt (const ScriptNumber& n) noexcept
 
 int toInt (V v)
 {
-    return (int) v;
+    // JUCE's conversion of a double is the undefined cast.
+    return v.isDouble() ? ScriptNumber::truncatedToInt ((double) v) : (int) v;
 }
 
 int toInt (const ScriptNumber& n) noexcept

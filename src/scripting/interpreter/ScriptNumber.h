@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <utility>
 
@@ -467,7 +468,15 @@ struct ScriptNumber
     double toDouble() const noexcept { return isFloating() ? d : (double) i; }
 
     /** The index juce::var's int conversion gives the same number. */
-    int toInt() const noexcept { return isFloating() ? (int) d : (int) i; }
+    int toInt() const noexcept { return isFloating() ? truncatedToInt (d) : (int) i; }
+
+    /** A double truncated to int as the processor's conversion does it, the smallest int for
+        what no int holds (NaN, the infinities, beyond the range), where a plain cast of those
+        is undefined. */
+    static int truncatedToInt (double v) noexcept
+    {
+        return v > -2147483649.0 && v < 2147483648.0 ? (int) v : std::numeric_limits<int>::min();
+    }
 
     /** The truth value juce::var gives the same number. */
     bool toBool() const noexcept { return isFloating() ? d != 0.0 : i != 0; }
