@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <new>
 #include <utility>
 
@@ -475,11 +478,18 @@ struct ScriptNumber
         is undefined. */
     static int truncatedToInt (double v) noexcept
     {
+#if defined(__SSE2__)
+        return _mm_cvttsd_si32 (_mm_set_sd (v)); // the one instruction, defined for every input
+#else
         return v > -2147483649.0 && v < 2147483648.0 ? (int) v : std::numeric_limits<int>::min();
+#endif
     }
 
     /** The truth value juce::var gives the same number. */
-    bool toBool() const noexcept { return isFloating() ? d != 0.0 : i != 0; }
+    bool toBool() const noexcept
+    {
+        return isFloating() ? d != 0.0 : i != 0;
+    }
 
     juce::var toVar() const
     {
