@@ -325,33 +325,30 @@ private:
                 p = lowStart; // read on its own
         }
 
-        if (code >= 0xd800 && code <= 0xdfff)
-            code = 0xfffd; // a lone half of a pair is no character
-
         return true;
     }
 
+    // What is no character reads as U+FFFD: a surrogate (a lone half of a pair, escaped or raw),
+    // which kept would be written as an escape that reads back as another value, or what a
+    // damaged raw sequence decodes to.
     void appendCharacter (juce::juce_wchar code)
     {
+        if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
+            code = 0xfffd;
+
         char bytes[8] = {};
         juce::CharPointer_UTF8 writer (bytes);
         writer.write (code);
         buffer.append (bytes, (size_t) (writer.getAddress() - bytes));
     }
 
-    // A raw character is stored as JUCE's writer will decode it. A surrogate is no character and
-    // reads as U+FFFD, as an escaped lone one does: kept, it would be written as an escape that
-    // reads back as another value. The decoder stops at the text's null or at the quote, neither
-    // being a continuation byte.
+    // A raw character is stored as JUCE's writer will decode it. The decoder stops at the
+    // text's null or at the quote, neither being a continuation byte.
     void appendRawCharacter (const char* sequenceStart)
     {
         juce::CharPointer_UTF8 reader (sequenceStart);
-        auto code = reader.getAndAdvance();
+        const auto code = reader.getAndAdvance();
         p = juce::jmin (end, static_cast<const char*> (reader.getAddress()));
-
-        if (code == 0 || (code >= 0xd800 && code <= 0xdfff) || code > 0x10ffff)
-            code = 0xfffd;
-
         appendCharacter (code);
     }
 
