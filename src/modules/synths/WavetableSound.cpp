@@ -1,6 +1,7 @@
 #include "modules/synths/WavetableSound.h"
 
 #include "pools/pools/FlacChunkDecoder.h"
+#include "runtime/text/TextReaders.h"
 
 #include <cstring>
 
@@ -31,7 +32,7 @@ juce::int64 storedBytesOf (const juce::var& v)
 
 int clampedNote (const juce::var& v) noexcept
 {
-    const auto d = (double) v;
+    const auto d = readDoubleOf (v);
     return std::isfinite (d) ? (int) juce::jlimit (-1.0, 128.0, d) : -1;
 }
 } // namespace
@@ -68,10 +69,10 @@ WavetableSound::WavetableSound (const juce::ValueTree& v)
         }
     }
 
-    const auto amountValue = (double) v.getProperty (amountId, 64);
+    const auto amountValue = readDoubleOf (v.getProperty (amountId, 64));
     amount = std::isfinite (amountValue) ? (int) juce::jlimit (-1.0, 1.0e9, amountValue) : 0;
 
-    const auto rate = (double) v.getProperty (sampleRateId, 48000.0);
+    const auto rate = readDoubleOf (v.getProperty (sampleRateId, 48000.0));
     sampleRate = std::isfinite (rate) && rate > 0.0 ? rate : 48000.0;
 
     midiNotes.reset();

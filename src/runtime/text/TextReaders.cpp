@@ -45,6 +45,11 @@ double readDoubleValue (const juce::String& text)
         .getDoubleValue();
 }
 
+double readDoubleOf (const juce::var& v)
+{
+    return v.isString() ? readDoubleValue (v.toString()) : (double) v;
+}
+
 bool readBase64Block (const juce::String& text, juce::MemoryBlock& out, size_t maxBytes)
 {
     const auto dot = text.indexOfChar ('.');

@@ -16,6 +16,10 @@ namespace vezu
     other text reads exactly as getDoubleValue reads it. */
 double readDoubleValue (const juce::String& text);
 
+/** A var's number as (double) v gives it, with a text read by readDoubleValue: a property of a
+    tree from outside may hold any text where a number belongs. */
+double readDoubleOf (const juce::var& v);
+
 /** juce::MemoryBlock::fromBase64Encoding ("<byte count>.<characters>") without its trust in the
     count: JUCE sizes the block from it before it reads a character, so a count the characters
     cannot fill, a negative one, one of more than nine digits or one above maxBytes is refused

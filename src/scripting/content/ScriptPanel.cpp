@@ -85,7 +85,7 @@ struct Panel::ValueUndoAction final : juce::UndoableAction
             return false;
 
         // Numbers, bools and texts go through the processor as floats (a text that is no number is 0).
-        const auto f = v.isString() ? (float) readDoubleValue (v.toString()) : (float) (double) v;
+        const auto f = (float) readDoubleOf (v);
         host->setControlValue (index, std::isfinite (f) ? f : 0.0f);
         return true;
     }

@@ -164,7 +164,7 @@ bool MarkdownStyleData::fromDynamicObject (const juce::var& obj, const FontLoade
         useSpecialBoldFont = (bool) *v;
 
     if (auto* v = get ("FontSize"))
-        fontSize = v->isString() ? (float) readDoubleValue (v->toString()) : (float) (double) *v;
+        fontSize = (float) readDoubleOf (*v);
 
     if (fontName != "default" && loadFont)
         font = loadFont (fontName);

@@ -339,6 +339,41 @@ TEST (WavetableSound, FlacTablesDecodeAsWritten)
     EXPECT_EQ (WavetableSound (makeWavetable (flipped)).reversed, 1.0f);
 }
 
+TEST (WavetableSound, TextsWhereNumbersBelongReadAsTheirNumbers)
+{
+    TreeSpec spec;
+    spec.left = { sineTable (512), sawTable (512) };
+    spec.root = 60;
+
+    struct Case
+    {
+        const char *rootText, *amountText, *rateText;
+        int rootNote, amount;
+        double sampleRate;
+    };
+
+    // A long exponent makes an infinity or zero; what is out of range takes the fallback.
+    const Case cases[] = {
+        { "64", "2", "44100", 64, 2, 44100.0 },
+        { "222222222E2222222222222222222222222", "2", "1e99999999999", -1, 2, 48000.0 },
+        { "7e-99999999999", "2e+99999999999", "-1", 0, 0, 48000.0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.rootText);
+        auto tree = makeWavetable (spec);
+        tree.setProperty ("Root", c.rootText, nullptr);
+        tree.setProperty ("amount", c.amountText, nullptr);
+        tree.setProperty ("sampleRate", c.rateText, nullptr);
+        const WavetableSound s (tree);
+
+        EXPECT_EQ (s.rootNote, c.rootNote);
+        EXPECT_EQ (s.amount, c.amount);
+        EXPECT_EQ (s.sampleRate, c.sampleRate);
+    }
+}
+
 // Monolith ----------------------------------------------------------------------------------------
 
 struct MonolithSpec
