@@ -8,6 +8,8 @@
 namespace vezu
 {
 
+class ScopeObject;
+
 namespace scriptcalls
 {
 class CallFrame;
@@ -24,6 +26,11 @@ struct ScriptCallThread
     unsigned int callsSinceDeadlineCheck = 0;         // calls read the clock every 128th time
     scriptcalls::CallFrame* innermostFrame = nullptr; // the script function running innermost
     scriptcalls::ScopePool* scopePool = nullptr;      // spare call scope objects, made on first use
+
+    /** The top of the spare scope objects (the one the call that ended last let go), kept here
+        while the pool keeps any: the next call takes it with one load, where the pool's top is
+        three dependent loads away, on the path to everything the call stores in it. */
+    ScopeObject* spareScope = nullptr;
 
     static ScriptCallThread& get() noexcept { return current; }
 

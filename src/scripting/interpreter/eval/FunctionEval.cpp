@@ -15,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <typeinfo>
+#include <utility>
 #include <vector>
 
 namespace vezu
@@ -123,7 +124,12 @@ private:
             ~Owner()
             {
                 static ScopePool keepsNothing (0);
-                ScriptCallThread::get().scopePool = &keepsNothing;
+                auto& t = ScriptCallThread::get();
+                t.scopePool = &keepsNothing;
+
+                if (auto* spare = std::exchange (t.spareScope, nullptr))
+                    spare->decReferenceCount();
+
                 pool.reset();
             }
         };
@@ -152,18 +158,22 @@ public:
         numMovedOut, when given, is set to how many of them, from the first, were moved (and
         left void). thisOutlivesCall tells that args.thisObject is held where nothing changes it
         while the call runs (the caller's own "this"). */
-    forcedinline PooledScopeObject (ScriptCallThread& thread, const RootObject::FunctionObject& f,
-                                    const CallArguments& args, juce::DynamicObject* plainThis = nullptr,
-                                    juce::var* movableArguments = nullptr, int* numMovedOut = nullptr,
-                                    bool thisOutlivesCall = false)
-        : function (f), pool (scriptcalls::ScopePool::of (thread))
+    forcedinline PooledScopeObject (ScriptCallThread& t, const RootObject::FunctionObject& f, const CallArguments& args,
+                                    juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr,
+                                    int* numMovedOut = nullptr, bool thisOutlivesCall = false)
+        : function (f), thread (t)
     {
         // A body that names "this" reaches the caller's scope object through it: whatever that
         // object holds must be counted first. One that never names it leaves the object unseen.
         if (plainThis != nullptr && f.namesThis)
             ScopeObject::ownThisOf (plainThis);
 
-        if (pool.count == 0)
+        if (auto* spare = thread.spareScope)
+        {
+            object = spare;
+            thread.spareScope = nullptr;
+        }
+        else if (auto& pool = scriptcalls::ScopePool::of (thread); pool.count == 0)
         {
             object = new ScopeObject();
             object->incReferenceCount();
@@ -213,7 +223,11 @@ public:
         for (; p != properties.end(); ++p)
             releaseValue (const_cast<juce::var&> (p->value), bytes);
 
-        if (pool.count >= pool.limit)
+        // The pool exists: this call took its object from the spare or the pool. The spare is
+        // the pool's top: the one it held goes below the object let go now.
+        auto& pool = *thread.scopePool;
+
+        if (pool.limit == 0 || (thread.spareScope != nullptr && pool.count >= pool.limit))
         {
             object->decReferenceCount();
             return;
@@ -225,7 +239,10 @@ public:
         while (numProperties (properties) > numBound)
             object->removeLast();
 
-        pool.objects[pool.count++] = object;
+        if (auto* below = thread.spareScope)
+            pool.objects[pool.count++] = below;
+
+        thread.spareScope = object;
     }
 
     ScopeObject& get() const noexcept { return *object; }
@@ -371,7 +388,7 @@ private:
     }
 
     const RootObject::FunctionObject& function;
-    scriptcalls::ScopePool& pool;
+    ScriptCallThread& thread;
     ScopeObject* object = nullptr; // with a count of its own
     bool completed = false;
 
