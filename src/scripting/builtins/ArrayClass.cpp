@@ -3,6 +3,8 @@
 #include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/TextLimit.h"
 
+#include <typeinfo>
+
 namespace vezu::builtins
 {
 
@@ -186,12 +188,7 @@ juce::var push (const Args& a)
     if (list == nullptr)
         return {};
 
-    // The list doubles: the framework's steps of a half move every element about twice as
-    // often while a loop fills it. Huge lists grow the framework's way.
-    // (The power of two from the highest bit: juce::nextPowerOfTwo's shifts took more than
-    // the rest of a push of a number.)
-    if (const auto needed = list->size() + a.numArguments; needed > 8 && needed < (1 << 24))
-        list->ensureStorageAllocated (1 << (32 - __builtin_clz ((unsigned int) needed - 1u)));
+    ArrayClass::reserveForPush (*list, a.numArguments);
 
     for (int i = 0; i < a.numArguments; ++i)
         list->add (a.arguments[i]);
@@ -359,6 +356,12 @@ juce::var clear (const Args& a)
 
 } // namespace methods
 
+// push as a type of its own: the evaluator tells the built-in push by its function's type.
+struct PushMethod
+{
+    juce::var operator() (const Args& a) const { return methods::push (a); }
+};
+
 bool isNumeric (const juce::var& v)
 {
     return v.isBool() || v.isInt() || v.isInt64() || v.isDouble() || v.isUndefined();
@@ -371,7 +374,7 @@ ArrayClass::ArrayClass()
     setMethod ("remove", methods::remove);
     setMethod ("removeElement", methods::removeElement);
     setMethod ("join", methods::join);
-    setMethod ("push", methods::push);
+    setMethod ("push", PushMethod{});
     setMethod ("pushIfNotAlreadyThere", methods::pushIfNotAlreadyThere);
     setMethod ("pop", methods::pop);
     setMethod ("shift", methods::shift);
@@ -383,6 +386,11 @@ ArrayClass::ArrayClass()
     setMethod ("reverse", methods::reverse);
     setMethod ("reserve", methods::reserve);
     setMethod ("clear", methods::clear);
+}
+
+bool ArrayClass::isBuiltinPush (const juce::var::NativeFunction& f) noexcept
+{
+    return f.target_type() == typeid (PushMethod);
 }
 
 juce::Identifier ArrayClass::getClassName()

@@ -38,6 +38,20 @@ public:
     using FunctionTakingMethod = juce::var (*) (const Args&, ScriptFunctionCaller&);
     static FunctionTakingMethod getFunctionTakingMethod (const juce::Identifier& name);
 
+    /** True for the function the class registers as "push" (or a copy of it): a call site
+        that finds it there may append the value itself. */
+    static bool isBuiltinPush (const juce::var::NativeFunction& f) noexcept;
+
+    /** Makes room in the list for numAdded more elements as push grows it. The list doubles:
+        the framework's steps of a half move every element about twice as often while a loop
+        fills it. Huge lists grow the framework's way. (The power of two from the highest bit:
+        juce::nextPowerOfTwo's shifts took more than the rest of a push of a number.) */
+    static void reserveForPush (juce::Array<juce::var>& list, int numAdded)
+    {
+        if (const auto needed = list.size() + numAdded; needed > 8 && needed < (1 << 24))
+            list.ensureStorageAllocated (1 << (32 - __builtin_clz ((unsigned int) needed - 1u)));
+    }
+
     /** The default sort order: -1, 0 or 1; throws for an array or object as first operand. */
     static int compareElements (const juce::var& a, const juce::var& b);
 

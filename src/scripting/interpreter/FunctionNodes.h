@@ -282,6 +282,9 @@ private:
 
     bool findArgumentsArePure() const;
 
+    /** Runs a statement a.push (x) that appends x itself (see there); false when it does not. */
+    [[gnu::noinline]] bool pushWithoutCall (const Scope& scope);
+
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null
     /** The built-in array method taking a function that the member names, or null. */

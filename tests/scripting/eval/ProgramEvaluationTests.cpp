@@ -236,6 +236,22 @@ const ProgramCase programCases[] = {
     { "array visitors take inline functions",
       "inline function even(x) { return x % 2 == 0; } var r = [1, 2, 3, 4].filter(even);", "array [int64 2, int64 4]" },
     { "array methods of the class object", "var a = [1]; a.push(2); var r = a;", "array [int64 1, int64 2]" },
+    { "a push appends numbers, texts and objects as they are when read",
+      "var a = [1]; var o = {\"k\": 2}; var s = \"t\"; for (var i = 0; i < 2; i++) { a.push(a.length); a.push(s);"
+      " a.push(o); } o.k = 3; var r = [a.length, a[1], a[2], a[3].k, a[4], a[6] == o];",
+      "array [int 7, int 1, string t, int64 3, int 4, bool true]" },
+    { "a push reaches the array its name holds at each pass",
+      "var a = []; var b = a; var r = []; for (var i = 0; i < 4; i++) { r.push(a.push(i * 2 + 1));"
+      " if (i == 1) a = [7, 8, 9]; } r.push(b.length);",
+      "array [int 1, int 2, int 4, int 5, int 2]" },
+    { "a push statement reaches a replaced class member",
+      "var a = [1, 2]; var seen = 0; for (var i = 0; i < 3; i++) { a.push(i); if (i == 0) Array.push = Array.pop;"
+      " if (i == 1) Array.push = function(x) { seen = seen + x + 10; }; } var r = [a, seen];",
+      "array [array [int64 1, int64 2], int64 12]" },
+    { "a push whose argument replaces the array appends to the array read before it",
+      "var a = [1]; var old = a; function f() { a = [5]; return 2; } for (var i = 0; i < 2; i++) a.push(f());"
+      " var r = [a, old];",
+      "array [array [int64 5], array [int64 1, int64 2]]" },
     { "string methods of the class object", "var r = \"a,b\".split(\",\");", "array [string a, string b]" },
     // Control flow.
     { "if and else", "var r = 0; if (r == 0) r = 1; else r = 2;", "int64 1" },

@@ -29,6 +29,7 @@ namespace
 // every call clears its values and (for a text or array method) asks for its class's name.
 const juce::var noValue;
 const juce::Identifier classNames[] = { "String", "Array", "Object" };
+const juce::Identifier pushName ("push");
 
 const juce::Identifier& prototypeId()
 {
@@ -978,6 +979,20 @@ juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::F
     return callNative (call.location, [&] { return function (args); });
 }
 
+// The built-in push of one value that changes nothing stored (see FunctionCall::perform):
+// appended where the list keeps its elements, a number without a var made for the argument.
+void pushOne (const RootObject::Scope& scope, juce::Array<juce::var>& list, RootObject::Expression& value)
+{
+    LazyVar other;
+    const auto n = readOperand (value, scope, other);
+    builtins::ArrayClass::reserveForPush (list, 1);
+
+    if (n.isNumber())
+        list.add (n.toVar());
+    else
+        list.add (std::move (other.get()));
+}
+
 // Calls a function value that is no API method or inline function: a native function, a
 // script function or a method of the this-object.
 juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
@@ -1139,8 +1154,45 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
     return numberOfCall ([&] { return getResult (scope); }, other);
 }
 
+// a.push (x) as a statement, on an array a name holds, with an argument that changes nothing
+// stored, while the array class's push is the built-in one (found where the call site found
+// it last): x is appended by the call node, without the method's argument record and its call
+// through the function object. The list stays where it is while x is read: reading x changes
+// nothing. Out of line, so that the other calls' statement path keeps its small frame.
+bool RootObject::FunctionCall::pushWithoutCall (const Scope& scope)
+{
+    auto& name = static_cast<UnqualifiedName&> (*memberObject->parent);
+    auto* stored = name.findWhereLastFound (scope);
+
+    if (stored == nullptr && (stored = name.findStorage (scope)) == nullptr)
+        return false;
+
+    auto* list = asArray (*stored);
+
+    if (list == nullptr)
+        return false;
+
+    if (const auto* member = knownBuiltinMethod (scope, Scope::BuiltinClass::array, pushName, builtinHints))
+    {
+        if (const auto* method = VarBytes::get().methodOf (*member);
+            method != nullptr && builtins::ArrayClass::isBuiltinPush (*method))
+        {
+            pushOne (scope, *list, *arguments.getUnchecked (0));
+            return true;
+        }
+    }
+
+    return false;
+}
+
 RootObject::Statement::ResultCode RootObject::FunctionCall::perform (const Scope& scope, juce::var*)
 {
+    // The shape is told inline; only a call of that shape looks further.
+    if (classifiedObject == object.get() && memberObject != nullptr && memberObject->child == pushName &&
+        arguments.size() == 1 && memberObject->parent->leaf == Leaf::name && argumentsArePure())
+        if (pushWithoutCall (scope))
+            return ok;
+
     alignas (juce::var) unsigned char storage[sizeof (juce::var)];
     auto& result = *new (storage) juce::var (getResult (scope));
 
