@@ -40,8 +40,10 @@ double readDoubleValue (const juce::String& text)
     if (digits <= maxExponentDigits)
         return text.getDoubleValue();
 
+    // What follows the exponent is not read; it is left out, as it may be no valid UTF-8,
+    // which JUCE's copy of a text from a character pointer overruns its storage on.
     return (juce::String (text.getCharPointer(), firstSignificant) +
-            juce::String::repeatedString ("9", maxExponentDigits) + juce::String (t))
+            juce::String::repeatedString ("9", maxExponentDigits))
         .getDoubleValue();
 }
 

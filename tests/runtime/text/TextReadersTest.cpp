@@ -43,6 +43,17 @@ TEST (TextReaders, ReadsAsJuceReadsAndLongExponentsAsOutOfRange)
         else
             EXPECT_DOUBLE_EQ (actual, c.expected);
     }
+
+    // Bytes after a long exponent that are no UTF-8, as a tree read from outside may hold: JUCE
+    // decodes E0 before a byte that continues nothing as a zero, so a copy of the text from there
+    // is sized to end at it but copies on to the terminator.
+    const char bytes[] = "1E222222222222\xe0"
+                         "2 and a tail longer than a text's storage is rounded to";
+    EXPECT_EQ (vezu::readDoubleValue (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1)), inf);
+    EXPECT_EQ (vezu::readDoubleOf (juce::var (juce::String::fromUTF8 (bytes, (int) sizeof (bytes) - 1))), inf);
+    EXPECT_EQ (vezu::readDoubleOf (juce::var (-2.5)), -2.5);
+    EXPECT_EQ (vezu::readDoubleOf (juce::var (7)), 7.0);
+    EXPECT_EQ (vezu::readDoubleOf (juce::var()), 0.0);
 }
 
 TEST (TextReaders, Base64BlocksWhoseCountTheCharactersCannotFillAreRefused)
