@@ -86,16 +86,6 @@ juce::String substring (const juce::String& s, int start, int end)
     return s.substring (start, juce::jmin (end, s.length()));
 }
 
-juce::var charCodeAt (const Args& a)
-{
-    const auto t = text (a);
-    const juce::String& s = t;
-    const auto index = intArg (a, 0);
-
-    // The end of the text, and any index outside it, reads as 0.
-    return juce::isPositiveAndBelow (index, s.length()) ? (int) s[index] : 0;
-}
-
 juce::var fromCharCode (const Args& a)
 {
     const auto code = intArg (a, 0);
@@ -150,32 +140,112 @@ juce::var concat (const Args& a)
 
     return s;
 }
+
+// The methods of one argument, as their one-argument forms: the general form reads the text
+// and the first argument from the record and calls the same function.
+juce::var indexOfForm (const juce::String& s, const juce::var& part)
+{
+    return StringClass::indexOf (s, Text (part));
+}
+
+juce::var charAtForm (const juce::String& s, const juce::var& index)
+{
+    const auto i = (int) index;
+    return substring (s, i, i + 1);
+}
+
+// The end of the text, and any index outside it, reads as 0.
+juce::var charCodeAtForm (const juce::String& s, const juce::var& index)
+{
+    const auto i = (int) index;
+    return juce::isPositiveAndBelow (i, s.length()) ? (int) s[i] : 0;
+}
+
+juce::var splitForm (const juce::String& s, const juce::var& separator)
+{
+    return StringClass::split (s, Text (separator));
+}
+
+juce::var lastIndexOfForm (const juce::String& s, const juce::var& part)
+{
+    return s.lastIndexOf (Text (part));
+}
+
+juce::var containsForm (const juce::String& s, const juce::var& part)
+{
+    return s.contains (Text (part));
+}
+
+juce::var fromFirstOccurrenceOfForm (const juce::String& s, const juce::var& part)
+{
+    return s.fromFirstOccurrenceOf (Text (part), false, false);
+}
+
+juce::var fromLastOccurrenceOfForm (const juce::String& s, const juce::var& part)
+{
+    return s.fromLastOccurrenceOf (Text (part), false, false);
+}
+
+juce::var upToFirstOccurrenceOfForm (const juce::String& s, const juce::var& part)
+{
+    return s.upToFirstOccurrenceOf (Text (part), false, false);
+}
+
+juce::var upToLastOccurrenceOfForm (const juce::String& s, const juce::var& part)
+{
+    return s.upToLastOccurrenceOf (Text (part), false, false);
+}
+
+// The function object of the class's own methods: one type for all of them, so that the call
+// node finds a one-argument form by comparing the object's handler, not its type's name.
+struct Method
+{
+    juce::var (*general) (const Args&) = nullptr;
+    StringClass::OneArgumentForm oneArgument = nullptr;
+
+    juce::var operator() (const Args& a) const
+    {
+        if (oneArgument != nullptr)
+        {
+            static const juce::var none;
+            return oneArgument (text (a), a.numArguments > 0 ? a.arguments[0] : none);
+        }
+
+        return general (a);
+    }
+};
+
+Method oneArgumentMethod (StringClass::OneArgumentForm f)
+{
+    return { nullptr, f };
+}
 } // namespace
+
+StringClass::OneArgumentForm StringClass::oneArgumentFormOf (const juce::var::NativeFunction& method) noexcept
+{
+    const auto* m = method.target<Method>();
+    return m != nullptr ? m->oneArgument : nullptr;
+}
 
 StringClass::StringClass (FailureReporter reportFailure)
 {
-    setMethod ("substring",
-               [] (const Args& a) -> juce::var { return substring (text (a), intArg (a, 0), intArg (a, 1)); });
-    setMethod ("indexOf", [] (const Args& a) -> juce::var { return indexOf (text (a), textArg (a, 0)); });
-    setMethod ("charAt",
-               [] (const Args& a) -> juce::var
-               {
-                   const auto i = intArg (a, 0);
-                   return substring (text (a), i, i + 1);
-               });
-    setMethod ("charCodeAt", charCodeAt);
-    setMethod ("fromCharCode", fromCharCode);
-    setMethod ("replace",
-               [] (const Args& a) -> juce::var { return replaceAll (text (a), textArg (a, 0), textArg (a, 1)); });
-    setMethod ("split", [] (const Args& a) { return split (text (a), textArg (a, 0)); });
-    setMethod ("splitCamelCase", [] (const Args& a) { return splitCamelCase (text (a)); });
-    setMethod ("lastIndexOf", [] (const Args& a) -> juce::var { return text (a)->lastIndexOf (textArg (a, 0)); });
-    setMethod ("toLowerCase", [] (const Args& a) -> juce::var { return text (a)->toLowerCase(); });
-    setMethod ("toUpperCase", [] (const Args& a) -> juce::var { return text (a)->toUpperCase(); });
-    setMethod ("capitalize", [] (const Args& a) -> juce::var { return capitalize (text (a)); });
-    setMethod ("parseAsJSON", parseAsJSON);
-    setMethod ("trim", [] (const Args& a) -> juce::var { return text (a)->trim(); });
-    setMethod ("concat", concat);
+    setMethod ("substring", Method{ [] (const Args& a) -> juce::var
+                                    { return substring (text (a), intArg (a, 0), intArg (a, 1)); } });
+    setMethod ("indexOf", oneArgumentMethod (indexOfForm));
+    setMethod ("charAt", oneArgumentMethod (charAtForm));
+    setMethod ("charCodeAt", oneArgumentMethod (charCodeAtForm));
+    setMethod ("fromCharCode", Method{ fromCharCode });
+    setMethod ("replace", Method{ [] (const Args& a) -> juce::var
+                                  { return replaceAll (text (a), textArg (a, 0), textArg (a, 1)); } });
+    setMethod ("split", oneArgumentMethod (splitForm));
+    setMethod ("splitCamelCase", Method{ [] (const Args& a) { return splitCamelCase (text (a)); } });
+    setMethod ("lastIndexOf", oneArgumentMethod (lastIndexOfForm));
+    setMethod ("toLowerCase", Method{ [] (const Args& a) -> juce::var { return text (a)->toLowerCase(); } });
+    setMethod ("toUpperCase", Method{ [] (const Args& a) -> juce::var { return text (a)->toUpperCase(); } });
+    setMethod ("capitalize", Method{ [] (const Args& a) -> juce::var { return capitalize (text (a)); } });
+    setMethod ("parseAsJSON", Method{ parseAsJSON });
+    setMethod ("trim", Method{ [] (const Args& a) -> juce::var { return text (a)->trim(); } });
+    setMethod ("concat", Method{ concat });
 
     // The methods may outlive this object (a script can keep a method value), so they hold
     // their own copy of the reporter.
@@ -203,22 +273,15 @@ StringClass::StringClass (FailureReporter reportFailure)
                    return decoded;
                });
 
-    setMethod ("contains", [] (const Args& a) -> juce::var { return text (a)->contains (textArg (a, 0)); });
-    setMethod ("getTrailingIntValue", [] (const Args& a) -> juce::var { return getTrailingIntValue (text (a)); });
-    setMethod ("getIntValue", [] (const Args& a) -> juce::var { return getLeadingInt64 (text (a)); });
-    setMethod ("hash", [] (const Args& a) -> juce::var { return hash (text (a)); });
-    setMethod ("fromFirstOccurrenceOf",
-               [] (const Args& a) -> juce::var
-               { return text (a)->fromFirstOccurrenceOf (textArg (a, 0), false, false); });
-    setMethod ("fromLastOccurrenceOf",
-               [] (const Args& a) -> juce::var
-               { return text (a)->fromLastOccurrenceOf (textArg (a, 0), false, false); });
-    setMethod ("upToFirstOccurrenceOf",
-               [] (const Args& a) -> juce::var
-               { return text (a)->upToFirstOccurrenceOf (textArg (a, 0), false, false); });
-    setMethod ("upToLastOccurrenceOf",
-               [] (const Args& a) -> juce::var
-               { return text (a)->upToLastOccurrenceOf (textArg (a, 0), false, false); });
+    setMethod ("contains", oneArgumentMethod (containsForm));
+    setMethod ("getTrailingIntValue",
+               Method{ [] (const Args& a) -> juce::var { return getTrailingIntValue (text (a)); } });
+    setMethod ("getIntValue", Method{ [] (const Args& a) -> juce::var { return getLeadingInt64 (text (a)); } });
+    setMethod ("hash", Method{ [] (const Args& a) -> juce::var { return hash (text (a)); } });
+    setMethod ("fromFirstOccurrenceOf", oneArgumentMethod (fromFirstOccurrenceOfForm));
+    setMethod ("fromLastOccurrenceOf", oneArgumentMethod (fromLastOccurrenceOfForm));
+    setMethod ("upToFirstOccurrenceOf", oneArgumentMethod (upToFirstOccurrenceOfForm));
+    setMethod ("upToLastOccurrenceOf", oneArgumentMethod (upToLastOccurrenceOfForm));
 }
 
 juce::Identifier StringClass::getClassName()

@@ -23,6 +23,16 @@ public:
 
     static juce::Identifier getClassName();
 
+    /** A method's form for a call with one argument: the text and the argument are taken where
+        they are stored, without the argument record, the function object's call and the
+        record's text look-up; it gives what the method gives for the same call. */
+    using OneArgumentForm = juce::var (*) (const juce::String& text, const juce::var& argument);
+
+    /** The one-argument form of a method this class made, or null (another function, or a
+        method that takes another count). Cheap for the class's own methods: their function
+        object's type is compared by its handler's address. */
+    static OneArgumentForm oneArgumentFormOf (const juce::var::NativeFunction& method) noexcept;
+
     /** The text's hash: h = h * 101 + code point, wrapping in 64 bits. */
     static juce::int64 hash (const juce::String& text) noexcept;
 

@@ -74,6 +74,27 @@ const StoredValueCase storedValueCases[] = {
     { "var p = ['a']; var o = {k: 'c'}; var r = ['abc'.indexOf(p[5]), 'abc'.indexOf(p[0.5]), 'abc'.indexOf(p[-1]),"
       " 'abc'.indexOf(o['k']), 'abc'.indexOf(ID(p)[0])].join(',');",
       "string 0,0,0,2,0" },
+    // Text methods of one argument, called with the text and the argument where they are:
+    // arguments of every kind, none and two, a method put under another name, a text that the
+    // call's result replaces, an argument whose call has an effect.
+    { "var t = 'a,b,,c'; var r = [t.indexOf(ID(',')), t.lastIndexOf(ID(',')), t.split(ID(',')).length,"
+      " t.charAt(ID(2)), t.charCodeAt(ID(0)), t.contains(ID('b,')), t.contains(ID('x'))].join('|');",
+      "string 1|4|4|b|97|1|0" },
+    { "var t = 'a.b.c'; var r = [t.fromFirstOccurrenceOf(ID('.')), t.fromLastOccurrenceOf(ID('.')),"
+      " t.upToFirstOccurrenceOf(ID('.')), t.upToLastOccurrenceOf(ID('.')), "
+      "t.upToFirstOccurrenceOf(ID('x'))].join('|');",
+      "string b.c|c|a|a.b|a.b.c" },
+    { "var t = 'a1b2'; var r = [t.indexOf(ID(2)), t.charAt(ID(1.9)), t.charAt(ID('3')), t.charCodeAt(ID(-1)),"
+      " t.charCodeAt(ID(9)), t.split(ID(1)).length, t.indexOf(ID([2]))].join('|');",
+      "string 3|1|2|0|0|2|-1" },
+    { "var p = ['\\u00e9', 'b']; var t = 'a\\u00e9b\\u00e9'; var r = [t.indexOf(ID(p[0])), t.lastIndexOf(p[0]),"
+      " t.charAt(p.length), t.split(p[ID(1)])[1].charCodeAt(0), p[0].indexOf(p[0])].join('|');",
+      "string 1|3|b|233|0" },
+    { "var t = 'abc'; var r = [t.indexOf(), t.indexOf(ID('c'), 0), t.charAt(), t.split().length].join('|');",
+      "string 0|2|a|3" },
+    { "String.indexOf = String.lastIndexOf; var r = 'abca'.indexOf(ID('a'));", "int 3" },
+    { "var t = 'abab'; t = t.split(t.charAt(ID(1)))[1]; var r = t + t.length;", "string a1" },
+    { "var n = 0; function c() { n = n + 1; return 'b'; } var r = 'abc'.indexOf(c()) * 10 + n;", "int64 11" },
     // Arguments moved into a call's scope (array elements read in and out of range, keys),
     // and locals a call declares.
     { "function f(a, s) { a.push(1); var t = s + '!'; return t + a.length; } var arr = [];"

@@ -920,11 +920,35 @@ bool argumentsReadOnly (const RootObject::Scope& scope, const RootObject::Functi
 // while the method runs: evaluating the other arguments changes nothing stored, the class
 // methods assign to no variable, and a text's methods change no array. The elements, when
 // given, are those argumentsReadOnly found (nothing ran since that could move them).
+// storedArgument finds where one argument is stored: null when it is to be made.
+forcedinline const juce::var* storedArgument (const RootObject::Scope& scope, RootObject::Expression& a, int i,
+                                              bool elementArguments, const ArgumentElements* elements)
+{
+    using Leaf = RootObject::Expression::Leaf;
+
+    if (a.leaf == Leaf::literal)
+        return &static_cast<RootObject::LiteralValue&> (a).value;
+
+    if (a.leaf == Leaf::name)
+    {
+        auto& name = static_cast<RootObject::UnqualifiedName&> (a);
+
+        if (auto* stored = name.findWhereLastFound (scope))
+            return stored;
+
+        return name.findStorage (scope);
+    }
+
+    if (elements != nullptr)
+        return elements->at[i];
+
+    return elementArguments ? arrayElementRead (scope, a) : nullptr;
+}
+
 juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
                              const juce::var::NativeFunction& function, const juce::var& thisValue,
                              bool elementArguments, const ArgumentElements* elements)
 {
-    using Leaf = RootObject::Expression::Leaf;
     constexpr int capacity = RootObject::FunctionCall::maxFunctionArguments;
     const auto numArgs = juce::jmin (call.arguments.size(), capacity);
 
@@ -950,23 +974,7 @@ juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::F
     {
         const auto i = release.count;
         auto& a = *call.arguments.getUnchecked (i);
-        const juce::var* stored = nullptr;
-
-        if (a.leaf == Leaf::literal)
-            stored = &static_cast<RootObject::LiteralValue&> (a).value;
-        else if (a.leaf == Leaf::name)
-        {
-            auto& name = static_cast<RootObject::UnqualifiedName&> (a);
-            stored = name.findWhereLastFound (scope);
-
-            if (stored == nullptr)
-                stored = name.findStorage (scope);
-        }
-        else if (elements != nullptr)
-            stored = elements->at[i];
-        else if (elementArguments)
-            stored = arrayElementRead (scope, a);
-
+        const auto* stored = storedArgument (scope, a, i, elementArguments, elements);
         owned[i] = stored == nullptr;
 
         if (stored != nullptr)
@@ -991,6 +999,21 @@ void pushOne (const RootObject::Scope& scope, juce::Array<juce::var>& list, Root
         list.add (n.toVar());
     else
         list.add (std::move (other.get()));
+}
+
+// callBuiltinMethod for a text's method of one argument through its one-argument form: no
+// argument record, no call of the function object.
+[[gnu::noinline]] juce::var callTextMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
+                                            builtins::StringClass::OneArgumentForm form, const juce::String& text,
+                                            const ArgumentElements* elements)
+{
+    auto& a = *call.arguments.getUnchecked (0);
+
+    if (const auto* stored = storedArgument (scope, a, 0, true, elements))
+        return callNative (call.location, [&] { return form (text, *stored); });
+
+    const auto argument = a.getResult (scope);
+    return callNative (call.location, [&] { return form (text, argument); });
 }
 
 // Calls a function value that is no API method or inline function: a native function, a
@@ -1302,7 +1325,14 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 if (member != nullptr)
                 {
                     if (const auto* stored = VarBytes::get().methodOf (*member))
+                    {
+                        if (isText && arguments.size() == 1)
+                            if (const auto form = builtins::StringClass::oneArgumentFormOf (*stored))
+                                return callTextMethod (scope, *this, form, *VarBytes::get().textOf (thisStored),
+                                                       elements);
+
                         return callBuiltinMethod (scope, *this, *stored, thisStored, isText, elements);
+                    }
 
                     if (member->isMethod())
                         return callBuiltinMethod (scope, *this, member->getNativeFunction(), thisStored, isText,
