@@ -408,6 +408,37 @@ int StringClass::indexOf (const juce::String& s, const juce::String& part) noexc
     if (!isAscii (pattern))
         return s.indexOf (part);
 
+    // The first bytes are scanned in one pass that also tests them for ASCII: for a short text
+    // the library's search takes longer to start than the scan takes.
+    if (!pattern.empty())
+    {
+        constexpr size_t shortText = 64;
+        const auto first = pattern[0];
+
+        for (size_t i = 0; i < shortText; ++i)
+        {
+            const auto c = text[i];
+
+            if (c == 0)
+                return -1;
+
+            if ((c & 0x80) != 0)
+                return s.indexOf (part);
+
+            if (c == first)
+            {
+                // Stops at the text's end, where the part has a byte that is not 0.
+                size_t k = 1;
+
+                while (k < pattern.size() && text[i + k] == pattern[k])
+                    ++k;
+
+                if (k == pattern.size())
+                    return (int) i;
+            }
+        }
+    }
+
     const auto* at = pattern.size() == 1 ? std::strchr (text, pattern[0]) : std::strstr (text, pattern.data());
 
     if (at == nullptr)

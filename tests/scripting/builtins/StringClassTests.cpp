@@ -154,8 +154,11 @@ TEST (StringClass, IndexOfCountsCharactersAsTheFrameworkDoes)
 {
     const auto utf8 = [] (const char* bytes) { return juce::String (juce::CharPointer_UTF8 (bytes)); };
     const juce::String texts[] = { "gain,drive,tone", "", "aaa",
-                                   utf8 ("\xc3\xa4\xe2\x82\xac-x\xf0\x9f\x8e\xb8y\xc3\xa4z"),
-                                   utf8 ("x-y,z\xc3\xa4-a") };
+                                   utf8 ("\xc3\xa4\xe2\x82\xac-x\xf0\x9f\x8e\xb8y\xc3\xa4z"), utf8 ("x-y,z\xc3\xa4-a"),
+                                   // Past the first 64 bytes, which are scanned by themselves: matches
+                                   // before, across and after byte 64, a character of two bytes after it.
+                                   juce::String::repeatedString ("b", 62) + "tonex,y" + utf8 ("\xc3\xa4z"),
+                                   juce::String::repeatedString ("b", 64) + "-aa" + utf8 ("\xe2\x82\xac") };
     const juce::String parts[] = { "",
                                    "a",
                                    "aa",
