@@ -240,6 +240,10 @@ const ProgramCase programCases[] = {
       "var a = [1]; var o = {\"k\": 2}; var s = \"t\"; for (var i = 0; i < 2; i++) { a.push(a.length); a.push(s);"
       " a.push(o); } o.k = 3; var r = [a.length, a[1], a[2], a[3].k, a[4], a[6] == o];",
       "array [int 7, int 1, string t, int64 3, int 4, bool true]" },
+    { "a push keeps the kind of the number it appends",
+      "var a = []; var d = 0.5; for (var i = 0; i < 2; i++) { a.push(i); a.push(d * 3); a.push(a.length); a.push(true);"
+      " a.push(undefined); } var r = a;",
+      "array [int64 0, double 1.5, int 2, int 1, undefined, int64 1, double 1.5, int 7, int 1, undefined]" },
     { "a push reaches the array its name holds at each pass",
       "var a = []; var b = a; var r = []; for (var i = 0; i < 4; i++) { r.push(a.push(i * 2 + 1));"
       " if (i == 1) a = [7, 8, 9]; } r.push(b.length);",

@@ -995,6 +995,24 @@ void pushOne (const RootObject::Scope& scope, juce::Array<juce::var>& list, Root
     const auto n = readOperand (value, scope, other);
     builtins::ArrayClass::reserveForPush (list, 1);
 
+    // A number is made as its bytes and moved in; what it leaves holds nothing to release.
+    if (const auto& bytes = VarBytes::get(); n.isNumber() && bytes.isValid())
+    {
+        alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+        auto& made = *reinterpret_cast<juce::var*> (storage);
+
+        if (n.kind == ScriptNumber::Kind::int64)
+            bytes.makeInt64 (made, n.i);
+        else if (n.kind == ScriptNumber::Kind::floating)
+            bytes.makeDouble (made, n.d);
+        else if (n.kind == ScriptNumber::Kind::int32)
+            bytes.makeInt32 (made, (int) n.i);
+        else
+            return list.add (n.toVar());
+
+        return list.add (std::move (made));
+    }
+
     if (n.isNumber())
         list.add (n.toVar());
     else
