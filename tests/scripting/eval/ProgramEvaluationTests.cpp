@@ -600,6 +600,49 @@ TEST (FunctionScopes, AnErrorInALaterArgumentLetsGoTheArgumentsMadeBeforeIt)
     }
 }
 
+TEST (FunctionScopes, ArgumentsMadeInTheCalleesScopeAreTheCallersValuesInOrder)
+{
+    // A call's arguments are made where the callee's scope object keeps them, before its call
+    // runs: each is still evaluated in the caller's scope, in order, once.
+    const ProgramCase cases[] = {
+        { "caller's names", "function f(a, b) { return [a, b]; } function h(a, b) { return f(b, a); } var r = h(1, 2);",
+          "array [int64 2, int64 1]" },
+        { "missing", "function f(a, b) { return typeof b; } var r = f(1);", "string undefined" },
+        { "surplus runs", "var n = 0; function f(a) { return a; } var r = [f(1, n = 5), n];",
+          "array [int64 1, int64 5]" },
+        { "order",
+          "var s = \"\"; function t(x) { s += x; return x; } function f(a, b, c) { return s + a + b + c; }"
+          " var r = f(t(\"a\"), t(\"b\"), t(\"c\"));",
+          "string abcabc" },
+        { "nested calls", "function f(a, b) { return a * 10 + b; } var r = f(f(1, 2), f(3, 4));", "int64 154" },
+        { "nested as number", "function f(a, b) { return a * 10 + b; } var r = 1 + f(f(1, 2), f(3, 4));", "int64 155" },
+        { "recursion in an argument", "function d(n) { return n == 0 ? 0 : 1 + d(d(n - 1)); } var r = d(5);",
+          "int64 5" },
+        { "method", "var o = {k: 5, m: function(a, b) { return this.k + a - b; }}; var r = o.m(1, 2);", "int64 4" },
+        { "helper in an argument",
+          "function h(x) { return x + 1; } function g(a, b) { return a + b; }"
+          " var r = 0; for (var i = 0; i < 3; i++) { r = r + g(h(i), h(i)); }",
+          "int64 12" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EvalFixture f;
+        EXPECT_EQ (f.run (c.code), c.expected) << c.name;
+    }
+
+    // A call whose later argument fails leaves no value made before it to the next call.
+    const char* failing[] = { "g({}, missing());", "g({}, 1, missing());", "var t = 1 + g({}, missing());" };
+
+    for (const auto* call : failing)
+    {
+        EvalFixture f;
+        f.run ("function g(a, b) { return typeof a; }");
+        EXPECT_TRUE (f.run (call).startsWith ("error: ")) << call;
+        EXPECT_EQ (f.run ("var r = g();"), "string undefined") << call;
+    }
+}
+
 TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
 {
     EvalFixture f;

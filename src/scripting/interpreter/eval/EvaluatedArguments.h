@@ -50,16 +50,12 @@ public:
     const juce::var* get() const noexcept { return std::launder (reinterpret_cast<const juce::var*> (storage)); }
     juce::var* get() noexcept { return std::launder (reinterpret_cast<juce::var*> (storage)); }
 
-private:
-    using Leaf = Expression::Leaf;
-
-    EvaluatedArguments() noexcept {}
-
-    // The value of e made in place. A number, or a name's or literal's value that holds nothing
-    // to count or free, is written as its bytes: copying and building vars are calls through
-    // the framework's type table.
+    /** The value of e made in place, in storage that holds no var or a void one. A number, or a
+        name's or literal's value that holds nothing to count or free, is written as its bytes:
+        copying and building vars are calls through the framework's type table. */
     forcedinline static void construct (unsigned char* slot, Expression& e, const Scope& scope)
     {
+        using Leaf = Expression::Leaf;
         using RootObject = VezuJavascriptEngine::RootObject;
         const auto& bytes = VarBytes::get();
         auto& raw = *reinterpret_cast<juce::var*> (slot);
@@ -103,6 +99,9 @@ private:
 
         new (slot) juce::var (e.getResult (scope));
     }
+
+private:
+    EvaluatedArguments() noexcept {}
 
     alignas (juce::var) unsigned char storage[capacity * sizeof (juce::var)];
     int numConstructed = 0;

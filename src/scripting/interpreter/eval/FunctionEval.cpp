@@ -154,21 +154,10 @@ namespace
 class PooledScopeObject
 {
 public:
-    /** plainThis, when given, is "this" in place of args.thisObject. movableArguments, when
-        given, are args.arguments, which the caller no longer needs: they are moved in, and
-        numMovedOut, when given, is set to how many of them, from the first, were moved (and
-        left void). thisOutlivesCall tells that args.thisObject is held where nothing changes it
-        while the call runs (the caller's own "this"). */
-    forcedinline PooledScopeObject (ScriptCallThread& t, const RootObject::FunctionObject& f, const CallArguments& args,
-                                    juce::DynamicObject* plainThis = nullptr, juce::var* movableArguments = nullptr,
-                                    int* numMovedOut = nullptr, bool thisOutlivesCall = false)
-        : function (f), thread (t)
+    /** Takes an object; one of the binds below then stores the call's values. Nothing can reach
+        the object before its call runs: when a bind throws, the destructor takes it back. */
+    forcedinline PooledScopeObject (ScriptCallThread& t, const RootObject::FunctionObject& f) : function (f), thread (t)
     {
-        // A body that names "this" reaches the caller's scope object through it: whatever that
-        // object holds must be counted first. One that never names it leaves the object unseen.
-        if (plainThis != nullptr && f.namesThis)
-            ScopeObject::ownThisOf (plainThis);
-
         if (auto* spare = thread.spareScope)
         {
             object = spare;
@@ -183,11 +172,84 @@ public:
         {
             object = pool.objects[--pool.count];
         }
+    }
 
-        if (!storeInPlace (args, plainThis, movableArguments, thisOutlivesCall))
+    /** Binds evaluated values. plainThis, when given, is "this" in place of args.thisObject.
+        movableArguments, when given, are args.arguments, which the caller no longer needs: they
+        are moved in, and numMovedOut, when given, is set to how many of them, from the first,
+        were moved (and left void). thisOutlivesCall tells that args.thisObject is held where
+        nothing changes it while the call runs (the caller's own "this"). */
+    forcedinline void bind (const CallArguments& args, juce::DynamicObject* plainThis = nullptr,
+                            juce::var* movableArguments = nullptr, int* numMovedOut = nullptr,
+                            bool thisOutlivesCall = false)
+    {
+        ownPlainThis (plainThis);
+
+        if (!isLaidOutForFunction())
+        {
             bindAnew (args, plainThis);
-        else if (numMovedOut != nullptr && movableArguments != nullptr)
-            *numMovedOut = juce::jmin (function.parameters.size(), args.numArguments);
+            return;
+        }
+
+        auto* p = object->getProperties().begin();
+        const auto numParameters = function.parameters.size();
+
+        for (int i = 0; i < numParameters; ++i)
+        {
+            auto& v = valueAt (p, 1 + i);
+
+            if (i >= args.numArguments)
+                v = juce::var::undefined();
+            else if (movableArguments == nullptr)
+            {
+                if (!VarBytes::get().copyPlainIntoVoid (v, args.arguments[i]))
+                    v = args.arguments[i];
+            }
+            else if (!VarBytes::get().moveIntoVoid (v, movableArguments[i]))
+                v = std::move (movableArguments[i]);
+        }
+
+        if (numMovedOut != nullptr && movableArguments != nullptr)
+            *numMovedOut = juce::jmin (numParameters, args.numArguments);
+
+        storeThisAndCaptured (args.thisObject, plainThis, thisOutlivesCall);
+    }
+
+    /** Binds a call node's arguments, evaluated in its scope in order: into the object's own
+        values when it is laid out for the function, with no buffer to move them from; else
+        through one. thisValue is "this" unless plainThis is given (see bind); evaluating the
+        arguments must not change it. */
+    forcedinline void bindEvaluating (const RootObject::Scope& callerScope,
+                                      const juce::OwnedArray<RootObject::Expression>& arguments, int numArguments,
+                                      juce::DynamicObject* plainThis, const juce::var& thisValue, bool thisOutlivesCall)
+    {
+        if (!isLaidOutForFunction())
+            return bindFromBuffer (callerScope, arguments, numArguments, plainThis, thisValue, thisOutlivesCall);
+
+        // The pooled values are void: each argument is made where it goes. A throw leaves the
+        // values made so far for the destructor to let go.
+        auto* p = object->getProperties().begin();
+        const auto numParameters = function.parameters.size();
+        const auto numInPlace = juce::jmin (numParameters, numArguments);
+        int i = 0;
+
+        for (; i < numInPlace; ++i)
+            CallArgumentBuffer::construct (reinterpret_cast<unsigned char*> (&valueAt (p, 1 + i)),
+                                           *arguments.getUnchecked (i), callerScope);
+
+        for (; i < numArguments; ++i)
+        {
+            // A surplus argument is evaluated and dropped.
+            const EvaluatedArguments<1> surplus (callerScope, 1,
+                                                 [&arguments, i] (int) -> RootObject::Expression&
+                                                 { return *arguments.getUnchecked (i); });
+        }
+
+        for (i = numInPlace; i < numParameters; ++i)
+            valueAt (p, 1 + i) = juce::var::undefined();
+
+        ownPlainThis (plainThis);
+        storeThisAndCaptured (thisValue, plainThis, thisOutlivesCall);
     }
 
     forcedinline ~PooledScopeObject()
@@ -286,28 +348,46 @@ private:
         }
     }
 
+    using CallArgumentBuffer = EvaluatedArguments<RootObject::FunctionCall::maxFunctionArguments>;
+
+    static juce::var& valueAt (const juce::NamedValueSet::NamedValue* p, int index) noexcept
+    {
+        return const_cast<juce::var&> (p[index].value);
+    }
+
+    // A body that names "this" reaches the caller's scope object through it: whatever that
+    // object holds must be counted first. One that never names it leaves the object unseen.
+    forcedinline void ownPlainThis (juce::DynamicObject* plainThis) const noexcept
+    {
+        if (plainThis != nullptr && function.namesThis)
+            ScopeObject::ownThisOf (plainThis);
+    }
+
+    // bindEvaluating for an object laid out otherwise: out of line, with the buffer's frame.
+    [[gnu::noinline]] void bindFromBuffer (const RootObject::Scope& callerScope,
+                                           const juce::OwnedArray<RootObject::Expression>& arguments, int numArguments,
+                                           juce::DynamicObject* plainThis, const juce::var& thisValue,
+                                           bool thisOutlivesCall)
+    {
+        CallArgumentBuffer evaluated (callerScope, arguments, numArguments);
+        bind (CallArguments (thisValue, evaluated.get(), numArguments), plainThis, evaluated.get(),
+              &evaluated.movedOut(), thisOutlivesCall);
+    }
+
     // The general binding, for an object laid out otherwise. Nothing else holds the object yet:
-    // when binding fails, it goes with the pool's count.
+    // when binding fails, the destructor takes it back.
     void bindAnew (const CallArguments& args, juce::DynamicObject* plainThis)
     {
-        try
-        {
-            removeAll();
-            object->setProperty (InterpreterIds::thisObject,
-                                 plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
-            bindParameters (function, *object, args);
-        }
-        catch (...)
-        {
-            object->decReferenceCount();
-            throw;
-        }
+        removeAll();
+        object->setProperty (InterpreterIds::thisObject,
+                             plainThis != nullptr ? juce::var (plainThis) : args.thisObject);
+        bindParameters (function, *object, args);
     }
 
     // True when the object holds exactly this, the parameters and the captured names in
-    // binding order (never the case when names repeat): then the values are stored in place.
-    forcedinline bool storeInPlace (const CallArguments& args, juce::DynamicObject* plainThis,
-                                    juce::var* movableArguments, bool thisOutlivesCall)
+    // binding order (never the case when names repeat), with void values: then the values are
+    // stored in place.
+    forcedinline bool isLaidOutForFunction()
     {
         auto& properties = object->getProperties();
         const auto numParameters = function.parameters.size();
@@ -315,11 +395,11 @@ private:
         if (numProperties (properties) != 1 + numParameters + numProperties (function.capturedValues))
             return false;
 
-        auto* p = properties.begin();
-
         // The names are compared once per function the object is laid out for in turn.
         if (object->getLayout() != function.layoutId)
         {
+            auto* p = properties.begin();
+
             if (p[0].name != InterpreterIds::thisObject)
                 return false;
 
@@ -336,19 +416,25 @@ private:
             object->setLayout (function.layoutId, numProperties (properties));
         }
 
-        auto value = [p] (int index) -> juce::var& { return const_cast<juce::var&> (p[index].value); };
+        return true;
+    }
 
-        // Only a pooled object has these names, and the pool holds objects whose values are
-        // all void: "this" and the arguments are stored without the framework's calls. The
-        // caller's scope object outlives the call: a body that never names "this" has it
-        // stored without a count (see ScopeObject::holdsBorrowedThis), and so has a body that
-        // never replaces "this" an object its caller's "this" holds.
+    // After the parameters of an object laid out for the function: only a pooled object has
+    // these names, and the pool holds objects whose values are all void, so "this" is stored
+    // without the framework's calls. The caller's scope object outlives the call: a body that
+    // never names "this" has it stored without a count (see ScopeObject::holdsBorrowedThis),
+    // and so has a body that never replaces "this" an object its caller's "this" holds.
+    forcedinline void storeThisAndCaptured (const juce::var& thisValue, juce::DynamicObject* plainThis,
+                                            bool thisOutlivesCall)
+    {
+        auto& properties = object->getProperties();
+        auto* p = properties.begin();
         const auto& bytes = VarBytes::get();
         bool thisIsObject = false;
-        auto* thisObject = plainThis != nullptr ? plainThis : bytes.heldObjectOf (args.thisObject, thisIsObject);
+        auto* thisObject = plainThis != nullptr ? plainThis : bytes.heldObjectOf (thisValue, thisIsObject);
         const bool borrow = plainThis != nullptr ? !function.namesThis : thisOutlivesCall && function.keepsThis;
 
-        if ((plainThis != nullptr || thisIsObject) && bytes.storeObjectIntoVoid (value (0), thisObject, !borrow))
+        if ((plainThis != nullptr || thisIsObject) && bytes.storeObjectIntoVoid (valueAt (p, 0), thisObject, !borrow))
         {
             if (borrow)
                 object->setBorrowedThis (true);
@@ -356,30 +442,27 @@ private:
         else
         {
             if (plainThis != nullptr)
-                value (0) = juce::var (plainThis);
+                valueAt (p, 0) = juce::var (plainThis);
             else
-                value (0) = args.thisObject;
+                valueAt (p, 0) = thisValue;
         }
 
-        for (int i = 0; i < numParameters; ++i)
+        // The captured values may have grown while arguments ran (a native holder storing
+        // them): the names then go by name.
+        const auto numParameters = function.parameters.size();
+
+        if (numProperties (properties) != 1 + numParameters + numProperties (function.capturedValues))
         {
-            if (i >= args.numArguments)
-                value (1 + i) = juce::var::undefined();
-            else if (movableArguments == nullptr)
-            {
-                if (!bytes.copyPlainIntoVoid (value (1 + i), args.arguments[i]))
-                    value (1 + i) = args.arguments[i];
-            }
-            else if (!bytes.moveIntoVoid (value (1 + i), movableArguments[i]))
-                value (1 + i) = std::move (movableArguments[i]);
+            for (const auto& captured : function.capturedValues)
+                object->setProperty (captured.name, captured.value);
+
+            return;
         }
 
         int k = 1 + numParameters;
 
         for (const auto& captured : function.capturedValues)
-            value (k++) = captured.value;
-
-        return true;
+            valueAt (p, k++) = captured.value;
     }
 
     void removeAll()
@@ -530,16 +613,17 @@ forcedinline juce::var performBody (ScriptCallThread& thread, const RootObject::
 
 namespace
 {
-/** invoke, and invokePlain when plainThis is given; inline in the call node, which makes most
-    calls, so that a script call costs one native call frame less. */
+/** A script call whose scope object bind (PooledScopeObject&) fills, before the deadline check;
+    inline in the call node, which makes most calls, so that a script call costs one native call
+    frame less. */
+template <typename Bind>
 forcedinline juce::var runCall (ScriptCallThread& thread, const RootObject::Scope& callerScope,
-                                RootObject::FunctionObject& function, const CallArguments& args,
-                                juce::DynamicObject* plainThis, juce::var* movableArguments, int* numMovedOut,
-                                bool thisOutlivesCall = false)
+                                RootObject::FunctionObject& function, Bind&& bind)
 {
+    PooledScopeObject scopeObject (thread, function);
+    bind (scopeObject);
     checkCallDeadline (thread, callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (thread, function, args, plainThis, movableArguments, numMovedOut, thisOutlivesCall);
     auto result = performBody (thread, callerScope, function, *function.body, scopeObject.get());
     scopeObject.finished();
     return result;
@@ -570,14 +654,15 @@ forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement&
 /** runCall for a function whose body only returns the value returned: the value is read as a
     number in the function's scope, as the return statement would read it, without a result
     var or the statement's run. */
+template <typename Bind>
 forcedinline ScriptNumber runCallForNumber (ScriptCallThread& thread, const RootObject::Scope& callerScope,
-                                            RootObject::FunctionObject& function, const CallArguments& args,
-                                            juce::DynamicObject* plainThis, juce::var* movableArguments,
-                                            int* numMovedOut, RootObject::Expression& returned, LazyVar& other)
+                                            RootObject::FunctionObject& function, Bind&& bind,
+                                            RootObject::Expression& returned, LazyVar& other)
 {
+    PooledScopeObject scopeObject (thread, function);
+    bind (scopeObject);
     checkCallDeadline (thread, callerScope, function.body.get());
 
-    PooledScopeObject scopeObject (thread, function, args, plainThis, movableArguments, numMovedOut);
     const CallFrame frame (thread, function, &scopeObject.get(), function.body->location);
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     LazyVar value;
@@ -594,14 +679,16 @@ forcedinline ScriptNumber runCallForNumber (ScriptCallThread& thread, const Root
 juce::var RootObject::FunctionObject::invoke (const Scope& callerScope, const juce::var::NativeFunctionArgs& args,
                                               juce::var* movableArguments)
 {
-    return runCall (ScriptCallThread::get(), callerScope, *this, args, nullptr, movableArguments, nullptr);
+    return runCall (ScriptCallThread::get(), callerScope, *this,
+                    [&] (PooledScopeObject& s) { s.bind (args, nullptr, movableArguments); });
 }
 
 juce::var RootObject::FunctionObject::invokePlain (const Scope& callerScope, juce::DynamicObject& callerScopeObject,
                                                    juce::var* arguments, int numArguments)
 {
-    return runCall (ScriptCallThread::get(), callerScope, *this, CallArguments (noValue, arguments, numArguments),
-                    &callerScopeObject, arguments, nullptr);
+    return runCall (ScriptCallThread::get(), callerScope, *this,
+                    [&] (PooledScopeObject& s)
+                    { s.bind (CallArguments (noValue, arguments, numArguments), &callerScopeObject, arguments); });
 }
 
 juce::var RootObject::FunctionObject::invokeWithScopeObject (const Scope& callerScope,
@@ -1176,19 +1263,13 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
             auto& thread = ScriptCallThread::get();
             const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
             const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-            EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-            const CallArguments args (noValue, evaluated.get(), numArgs);
+            const auto bind = [&] (PooledScopeObject& s)
+            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false); };
 
             if (auto* returned = onlyReturnedValueOf (*function->body))
-                return runCallForNumber (thread, scope, *function, args, scope.scope, evaluated.get(),
-                                         &evaluated.movedOut(), *returned, other);
+                return runCallForNumber (thread, scope, *function, bind, *returned, other);
 
-            return numberOfCall (
-                [&] {
-                    return runCall (thread, scope, *function, args, scope.scope, evaluated.get(),
-                                    &evaluated.movedOut());
-                },
-                other);
+            return numberOfCall ([&] { return runCall (thread, scope, *function, bind); }, other);
         }
     }
 
@@ -1301,10 +1382,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     auto& thread = ScriptCallThread::get();
                     const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-                    EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-                    return runCall (thread, scope, *function, CallArguments (thisStored, evaluated.get(), numArgs),
-                                    nullptr, evaluated.get(), &evaluated.movedOut(),
-                                    isCallersOwnThis (scope, thisFound));
+                    const bool thisOutlivesCall = isCallersOwnThis (scope, thisFound);
+                    return runCall (
+                        thread, scope, *function,
+                        [&] (PooledScopeObject& s)
+                        { s.bindEvaluating (scope, arguments, numArgs, nullptr, thisStored, thisOutlivesCall); });
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
@@ -1441,9 +1523,9 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         auto& thread = ScriptCallThread::get();
         const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-        EvaluatedArguments<FunctionCall::maxFunctionArguments> evaluated (scope, arguments, numArgs);
-        return runCall (thread, scope, *function, CallArguments (noValue, evaluated.get(), numArgs), scope.scope,
-                        evaluated.get(), &evaluated.movedOut());
+        return runCall (thread, scope, *function,
+                        [&] (PooledScopeObject& s)
+                        { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false); });
     }
 
     return callNamedValue (scope, *this, named);
