@@ -529,10 +529,11 @@ public:
             held[i]->decReferenceCount();
     }
 
-    /** True when f stays alive while the innermost frame runs, so that a call of f from there
-        needs no count of its own: f is running or held there, or the frame takes it into its
-        holds. False when no frame runs or its holds are full. */
-    static bool keepsAlive (ScriptCallThread& thread, RootObject::FunctionObject& f) noexcept
+    /** True when f (a function, or the this-object of a native method) stays alive while the
+        innermost frame runs, so that a call of f from there needs no count of its own: f is
+        running or held there, or the frame takes it into its holds. False when no frame runs or
+        its holds are full. */
+    static bool keepsAlive (ScriptCallThread& thread, juce::DynamicObject& f) noexcept
     {
         auto* frame = thread.innermostFrame;
 
@@ -569,7 +570,7 @@ private:
     ScopeObject* const scopeObject;
     ScriptCallThread& thread;
     CallFrame* const previous;
-    RootObject::FunctionObject* held[maxHeld];
+    juce::DynamicObject* held[maxHeld];
     int numHeld = 0;
 
     JUCE_DECLARE_NON_COPYABLE (CallFrame)
@@ -954,6 +955,19 @@ juce::var callNativeMethod (const RootObject::Scope& scope, const RootObject::Fu
     const EvaluatedArguments<RootObject::FunctionCall::maxFunctionArguments> evaluated (scope, call.arguments, numArgs);
     const Args args (thisValue, evaluated.get(), numArgs);
     return callNative (call.location, [&] { return function (args); });
+}
+
+// callNativeMethod with a this-object the running frame holds: the method is given a var with
+// the bytes of the one that stores it, which is never destroyed (it holds no count). The stored
+// var itself may be replaced or moved while the method runs.
+[[gnu::noinline]] juce::var callNativeMethodOnHeld (const RootObject::Scope& scope,
+                                                    const RootObject::FunctionCall& call,
+                                                    const juce::var::NativeFunction& function,
+                                                    const juce::var& thisStored)
+{
+    alignas (juce::var) unsigned char storage[sizeof (juce::var)];
+    std::memcpy (static_cast<void*> (storage), static_cast<const void*> (&thisStored), sizeof (juce::var));
+    return callNativeMethod (scope, call, function, *std::launder (reinterpret_cast<const juce::var*> (storage)));
 }
 
 // The element a[i] reads, when a is a name holding an array and i a pure operand whose number is
@@ -1390,10 +1404,17 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
-                // the arguments run (they may replace either), without a second look-up.
+                // the arguments run (they may replace either), without a second look-up. A
+                // stored "this" the running frame holds is handed on as its bytes, without the
+                // copy's count up and down.
                 if (const auto* method = VarBytes::get().methodOf (*member))
                 {
                     const juce::var::NativeFunction native (*method);
+
+                    if (!thisIsTemp &&
+                        CallFrame::keepsAlive (ScriptCallThread::get(), *static_cast<juce::DynamicObject*> (o)))
+                        return callNativeMethodOnHeld (scope, *this, native, thisStored);
+
                     const auto thisValue = thisIsTemp ? std::move (thisTemp.get()) : thisStored;
                     return callNativeMethod (scope, *this, native, thisValue);
                 }
