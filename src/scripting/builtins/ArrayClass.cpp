@@ -3,8 +3,6 @@
 #include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/TextLimit.h"
 
-#include <typeinfo>
-
 namespace vezu::builtins
 {
 
@@ -356,12 +354,6 @@ juce::var clear (const Args& a)
 
 } // namespace methods
 
-// push as a type of its own: the evaluator tells the built-in push by its function's type.
-struct PushMethod
-{
-    juce::var operator() (const Args& a) const { return methods::push (a); }
-};
-
 bool isNumeric (const juce::var& v)
 {
     return v.isBool() || v.isInt() || v.isInt64() || v.isDouble() || v.isUndefined();
@@ -388,9 +380,9 @@ ArrayClass::ArrayClass()
     setMethod ("clear", methods::clear);
 }
 
-bool ArrayClass::isBuiltinPush (const juce::var::NativeFunction& f) noexcept
+juce::var ArrayClass::PushMethod::operator() (const Args& a) const
 {
-    return f.target_type() == typeid (PushMethod);
+    return methods::push (a);
 }
 
 juce::Identifier ArrayClass::getClassName()

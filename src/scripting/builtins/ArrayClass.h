@@ -6,6 +6,8 @@
 
 #include "scripting/builtins/ScriptFunctionCaller.h"
 
+#include <typeinfo>
+
 namespace vezu::builtins
 {
 
@@ -38,9 +40,18 @@ public:
     using FunctionTakingMethod = juce::var (*) (const Args&, ScriptFunctionCaller&);
     static FunctionTakingMethod getFunctionTakingMethod (const juce::Identifier& name);
 
+    /** The function the class registers as "push", a type of its own. */
+    struct PushMethod
+    {
+        juce::var operator() (const Args& a) const;
+    };
+
     /** True for the function the class registers as "push" (or a copy of it): a call site
         that finds it there may append the value itself. */
-    static bool isBuiltinPush (const juce::var::NativeFunction& f) noexcept;
+    static bool isBuiltinPush (const juce::var::NativeFunction& f) noexcept
+    {
+        return f.target_type() == typeid (PushMethod);
+    }
 
     /** Makes room in the list for numAdded more elements as push grows it. The list doubles:
         the framework's steps of a half move every element about twice as often while a loop
