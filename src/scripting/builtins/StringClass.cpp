@@ -399,47 +399,50 @@ bool isAscii (std::string_view bytes) noexcept
 
 int StringClass::indexOf (const juce::String& s, const juce::String& part) noexcept
 {
-    // Bytes are characters while the part and the text before the match are ASCII: an ASCII
-    // match found bytewise is then the first one. Other texts are decoded as the framework
-    // decodes them. The search stops at the match, so the text's length is never counted.
+    // Bytes are characters while the text before the match is ASCII: a match found bytewise
+    // is then the first one (a part that is no ASCII matches no ASCII bytes). Other texts are
+    // decoded as the framework decodes them. The search stops at the match, so the text's
+    // length is never counted.
     const auto* text = s.toRawUTF8();
-    const std::string_view pattern (part.toRawUTF8());
+    const auto* pattern = part.toRawUTF8();
 
-    if (!isAscii (pattern))
-        return s.indexOf (part);
+    if (pattern[0] == 0)
+        return 0;
 
     // The first bytes are scanned in one pass that also tests them for ASCII: for a short text
-    // the library's search takes longer to start than the scan takes.
-    if (!pattern.empty())
+    // the library's search takes longer to start than the scan takes, and the part needs no
+    // measure or test of its own.
+    constexpr size_t shortText = 64;
+
+    for (size_t i = 0; i < shortText; ++i)
     {
-        constexpr size_t shortText = 64;
-        const auto first = pattern[0];
+        const auto c = text[i];
 
-        for (size_t i = 0; i < shortText; ++i)
+        if (c == 0)
+            return -1;
+
+        if ((c & 0x80) != 0)
+            return s.indexOf (part);
+
+        if (c == pattern[0])
         {
-            const auto c = text[i];
+            // Stops at the text's end, where the part has a byte that is not 0.
+            size_t k = 1;
 
-            if (c == 0)
-                return -1;
+            while (pattern[k] != 0 && text[i + k] == pattern[k])
+                ++k;
 
-            if ((c & 0x80) != 0)
-                return s.indexOf (part);
-
-            if (c == first)
-            {
-                // Stops at the text's end, where the part has a byte that is not 0.
-                size_t k = 1;
-
-                while (k < pattern.size() && text[i + k] == pattern[k])
-                    ++k;
-
-                if (k == pattern.size())
-                    return (int) i;
-            }
+            if (pattern[k] == 0)
+                return (int) i;
         }
     }
 
-    const auto* at = pattern.size() == 1 ? std::strchr (text, pattern[0]) : std::strstr (text, pattern.data());
+    const std::string_view ascii (pattern);
+
+    if (!isAscii (ascii))
+        return s.indexOf (part);
+
+    const auto* at = ascii.size() == 1 ? std::strchr (text, pattern[0]) : std::strstr (text, pattern);
 
     if (at == nullptr)
         return isAscii (std::string_view (text)) ? -1 : s.indexOf (part);

@@ -173,7 +173,9 @@ TEST (StringClass, IndexOfCountsCharactersAsTheFrameworkDoes)
                                    utf8 ("\xc3\xa4"),
                                    utf8 ("\xc3\xa4z"),
                                    utf8 ("\xe2\x82\xac"),
-                                   utf8 ("\xf0\x9f\x8e\xb8y") };
+                                   utf8 ("\xf0\x9f\x8e\xb8y"),
+                                   utf8 ("z\xc3\xa4"),
+                                   utf8 ("-\xc3\xa4") };
 
     for (const auto& t : texts)
         for (const auto& p : parts)
