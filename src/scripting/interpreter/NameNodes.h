@@ -98,7 +98,7 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
 
     /** The value where the name was found last in an outer call's scope, when no nearer
         scope can hold it; null means only that a search is needed. */
-    juce::var* findWhereLastFoundOuter (const Scope& scope) const noexcept
+    forcedinline juce::var* findWhereLastFoundOuter (const Scope& scope) const noexcept
     {
         const auto hops = hints.outerHops.load (std::memory_order_relaxed);
 
@@ -127,6 +127,16 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
             return const_cast<juce::var*> (&storage[index].value);
 
         return nullptr;
+    }
+
+    /** findWhereLastFound, else findWhereLastFoundOuter: a callback reads the names of the
+        function that made it there. Makes no call. */
+    forcedinline juce::var* findWhereLastFoundNearby (const Scope& scope) const noexcept
+    {
+        if (auto* v = findWhereLastFound (scope))
+            return v;
+
+        return findWhereLastFoundOuter (scope);
     }
 
     juce::Identifier name;
@@ -219,7 +229,7 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
         if (isLength || parent->leaf != Leaf::name || !bytes.isValid())
             return nullptr;
 
-        auto* stored = static_cast<UnqualifiedName&> (*parent).findWhereLastFound (scope);
+        auto* stored = static_cast<UnqualifiedName&> (*parent).findWhereLastFoundNearby (scope);
 
         if (stored == nullptr)
             return nullptr;

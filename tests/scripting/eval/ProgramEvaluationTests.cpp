@@ -643,6 +643,24 @@ TEST (FunctionScopes, ArgumentsMadeInTheCalleesScopeAreTheCallersValuesInOrder)
     }
 }
 
+TEST (NameLookUps, AMemberOfAnOuterCallsObjectFollowsWhichCallHoldsTheName)
+{
+    // cb reads and writes acc.t where a caller's scope holds acc, one or two calls out, or
+    // where a nearer caller holds it as well (whose acc is then the one meant).
+    EvalFixture f;
+    f.run ("function cb() { return acc.t * 1; } function bump() { acc.t = acc.t + 10; return acc.t * 1; }"
+           " function hop(g) { return g(); }"
+           " function viaOne() { var acc = {t: 1}; return cb(); }"
+           " function viaTwo() { var acc = {t: 2}; return hop(cb); }"
+           " function shadowed() { var acc = {t: 3}; return inner(); }"
+           " function inner() { var acc = {t: 4}; return cb(); }"
+           " function replaced() { var acc = {t: 5}; var a = cb(); acc = {t: 6}; return a * 10 + cb(); }"
+           " function bumped() { var acc = {t: 7}; var a = bump(); return [a, hop(bump), acc.t]; }");
+    EXPECT_EQ (f.run ("var r = [viaOne(), viaTwo(), viaOne(), shadowed(), viaTwo(), replaced(), viaOne()];"),
+               "array [int64 1, int64 2, int64 1, int64 4, int64 2, int64 56, int64 1]");
+    EXPECT_EQ (f.run ("var r = bumped();"), "array [int64 17, int64 27, int64 27]");
+}
+
 TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
 {
     EvalFixture f;
