@@ -1397,10 +1397,13 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
                     const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
                     const bool thisOutlivesCall = isCallersOwnThis (scope, thisFound);
+
+                    // Forced inline: left to the compiler, the binding became a call of its own
+                    // here, which cost a method call more than it saved.
                     return runCall (
-                        thread, scope, *function,
-                        [&] (PooledScopeObject& s)
-                        { s.bindEvaluating (scope, arguments, numArgs, nullptr, thisStored, thisOutlivesCall); });
+                        thread, scope, *function, [&](PooledScopeObject & s) __attribute__ ((always_inline)) {
+                            s.bindEvaluating (scope, arguments, numArgs, nullptr, thisStored, thisOutlivesCall);
+                        });
                 }
 
                 // A native method of a plain object: "this" and the function are copied before
