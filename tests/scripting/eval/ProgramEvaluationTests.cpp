@@ -661,6 +661,18 @@ TEST (NameLookUps, AMemberOfAnOuterCallsObjectFollowsWhichCallHoldsTheName)
     EXPECT_EQ (f.run ("var r = bumped();"), "array [int64 17, int64 27, int64 27]");
 }
 
+TEST (NameLookUps, ACalledGlobalFunctionIsTheNearestOneOfItsName)
+{
+    // g() read as a number finds the root's g where it was found last, unless a caller's scope
+    // holds a g of its own (dynamic scoping) or the root's was replaced.
+    EvalFixture f;
+    f.run ("function g() { return 1; } function callsG() { return g() + 0; }"
+           " function shadow() { var g = function() { return 2; }; return callsG(); }"
+           " function replace() { g = function() { return 3; }; return callsG(); }");
+    EXPECT_EQ (f.run ("var r = [callsG(), shadow(), callsG(), replace(), callsG(), shadow()];"),
+               "array [int64 1, int64 2, int64 1, int64 3, int64 3, int64 2]");
+}
+
 TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
 {
     EvalFixture f;

@@ -1260,13 +1260,26 @@ template <typename MakeResult> forcedinline ScriptNumber numberOfCall (MakeResul
 }
 } // namespace
 
+namespace
+{
+/** Where a called name is stored: a global function (a recursion's own name) is tried where it
+    was found last in the root first, without the call of the full look-up. */
+forcedinline juce::var* calleeStorage (const RootObject::UnqualifiedName& name, const RootObject::Scope& scope)
+{
+    if (auto* v = name.findWhereLastFoundInRoot (scope))
+        return v;
+
+    return name.findStorage (scope);
+}
+} // namespace
+
 ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& other)
 {
     // A plain call of a script function: the general path below, but a body that only returns
     // a value (a recursion's usual shape) has the value read as a number in its scope.
     if (classifiedObject == object.get() && memberObject == nullptr && object->leaf == Leaf::name)
     {
-        if (auto* stored = static_cast<UnqualifiedName&> (*object).findStorage (scope))
+        if (auto* stored = calleeStorage (static_cast<UnqualifiedName&> (*object), scope))
         {
             auto* target = VarBytes::get().objectOf (*stored);
 
