@@ -212,16 +212,17 @@ public:
         if (numMovedOut != nullptr && movableArguments != nullptr)
             *numMovedOut = juce::jmin (numParameters, args.numArguments);
 
-        storeThisAndCaptured (args.thisObject, plainThis, thisOutlivesCall);
+        storeThisAndCaptured (args.thisObject, plainThis, thisOutlivesCall, false);
     }
 
     /** Binds a call node's arguments, evaluated in its scope in order: into the object's own
         values when it is laid out for the function, with no buffer to move them from; else
         through one. thisValue is "this" unless plainThis is given (see bind); evaluating the
-        arguments must not change it. */
+        arguments must not change it. argumentsArePure tells that evaluating them runs no code. */
     forcedinline void bindEvaluating (const RootObject::Scope& callerScope,
                                       const juce::OwnedArray<RootObject::Expression>& arguments, int numArguments,
-                                      juce::DynamicObject* plainThis, const juce::var& thisValue, bool thisOutlivesCall)
+                                      juce::DynamicObject* plainThis, const juce::var& thisValue, bool thisOutlivesCall,
+                                      bool argumentsArePure)
     {
         if (!isLaidOutForFunction())
             return bindFromBuffer (callerScope, arguments, numArguments, plainThis, thisValue, thisOutlivesCall);
@@ -249,7 +250,7 @@ public:
             valueAt (p, 1 + i) = juce::var::undefined();
 
         ownPlainThis (plainThis);
-        storeThisAndCaptured (thisValue, plainThis, thisOutlivesCall);
+        storeThisAndCaptured (thisValue, plainThis, thisOutlivesCall, !argumentsArePure);
     }
 
     forcedinline ~PooledScopeObject()
@@ -425,7 +426,7 @@ private:
     // never names "this" has it stored without a count (see ScopeObject::holdsBorrowedThis),
     // and so has a body that never replaces "this" an object its caller's "this" holds.
     forcedinline void storeThisAndCaptured (const juce::var& thisValue, juce::DynamicObject* plainThis,
-                                            bool thisOutlivesCall)
+                                            bool thisOutlivesCall, bool argumentsRan)
     {
         auto& properties = object->getProperties();
         auto* p = properties.begin();
@@ -447,11 +448,11 @@ private:
                 valueAt (p, 0) = thisValue;
         }
 
-        // The captured values may have grown while arguments ran (a native holder storing
+        // The captured values may have grown while arguments ran code (a native holder storing
         // them): the names then go by name.
         const auto numParameters = function.parameters.size();
 
-        if (numProperties (properties) != 1 + numParameters + numProperties (function.capturedValues))
+        if (argumentsRan && numProperties (properties) != 1 + numParameters + numProperties (function.capturedValues))
         {
             for (const auto& captured : function.capturedValues)
                 object->setProperty (captured.name, captured.value);
@@ -1291,7 +1292,7 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
             const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
             const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
             const auto bind = [&] (PooledScopeObject& s)
-            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false); };
+            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); };
 
             if (auto* returned = onlyReturnedValueOf (*function->body))
                 return runCallForNumber (thread, scope, *function, bind, *returned, other);
@@ -1415,7 +1416,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
                     // here, which cost a method call more than it saved.
                     return runCall (
                         thread, scope, *function, [&](PooledScopeObject & s) __attribute__ ((always_inline)) {
-                            s.bindEvaluating (scope, arguments, numArgs, nullptr, thisStored, thisOutlivesCall);
+                            s.bindEvaluating (scope, arguments, numArgs, nullptr, thisStored, thisOutlivesCall, true);
                         });
                 }
 
@@ -1560,9 +1561,10 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         auto& thread = ScriptCallThread::get();
         const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-        return runCall (thread, scope, *function,
-                        [&] (PooledScopeObject& s)
-                        { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false); });
+        return runCall (
+            thread, scope, *function,
+            [&] (PooledScopeObject& s)
+            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); });
     }
 
     return callNamedValue (scope, *this, named);
