@@ -66,6 +66,16 @@ const ExpressionCase operatorCases[] = {
     { "\"10\" < \"9\"", "bool true" },
     { "\"5\" == 5", "bool true" },
     { "\"a\" - 1", "void" },
+    // A text literal is read where the literal keeps it, on either side, with every kind.
+    { "\"a\" + \"b\"", "string ab" },
+    { "\"\" + \"\"", "string " },
+    { "\"a\" + 2.5", "string a2.5" },
+    { "0.25 + \" dB\"", "string 0.25 dB" },
+    { "\"a\" + true", "string a1" },
+    { "\"a\" + undefined", "string aundefined" },
+    { "\"a\" + [1, 2]", "string a[Array]" },
+    { "[1] + \"a\"", "void" },
+    { "\"a\" + (\"b\" + \"c\")", "string abc" },
     // Comparisons and equality.
     { "2 < 3", "bool true" },
     { "3 <= 3", "bool true" },
@@ -129,6 +139,12 @@ const ExpressionCase storedOperandCases[] = {
     { "function f() { var o = {x: 1}; var s = ''; for (var i = 0; i < 3; i++) { s = s + (o.x + 1) + ','; o.x = 'a'; }"
       " return s; } var r = f();",
       "string 2,a1,a1," },
+    { "function f(v) { var s = ''; for (var i = 0; i < 3; i++) {"
+      " var t = v + ' dB'; s = s + t + (',' + i); v = i * 0.5; } return s + ' dB'; } var r = f('x');",
+      "string x dB,00.0 dB,10.5 dB,2 dB" },
+    { "function f(o) { var s = ''; for (var i = 0; i < 3; i++) {"
+      " s = s + ('<' + o); o = i < 1 ? [i] : 'b'; } return s; } var r = f(2);",
+      "string <2<[Array]<b" },
     { "function f() { var a = [5]; var t = 0; for (var i = 0; i < 2; i++) { t = t + (a[i] + 1); } return t; } var r = "
       "f();",
       "int64 7" },

@@ -236,26 +236,65 @@ template <typename Op> forcedinline ScriptNumber numberStep (const Op& op, Scrip
                                             : op.Op::evaluateIntegers (a.i, b.i);
 }
 
+// The value of an operand that is no number: a literal's is read where the literal keeps it
+// (value + " dB" would otherwise copy the text, with its count, on every pass).
+forcedinline const juce::var& otherOperand (RootObject::Expression& e, ScriptNumber n, LazyVar& made)
+{
+    if (n.isNumber())
+        return made.set (n.toVar());
+
+    if (e.leaf == RootObject::Expression::Leaf::literal)
+        return static_cast<RootObject::LiteralValue&> (e).value;
+
+    return made.get();
+}
+
+// The number of an operand; a literal that holds none sets nothing in made (otherOperand reads it).
+forcedinline ScriptNumber operandNumber (RootObject::Expression& e, const RootObject::Scope& scope, LazyVar& made)
+{
+    if (e.leaf == RootObject::Expression::Leaf::literal)
+        return static_cast<RootObject::LiteralValue&> (e).number;
+
+    return readOperand (e, scope, made);
+}
+
 // BinaryOperator::getNumber with the operator's steps called directly (they can be inlined).
 template <typename Op>
 forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& scope, LazyVar& other)
 {
     LazyVar a;
-    const auto na = readOperand (*op.lhs, scope, a);
     LazyVar b;
-    const auto nb = readOperand (*op.rhs, scope, b);
 
-    if (na.isNumber() && nb.isNumber())
-        return numberStep (op, na, nb);
+    // Only a sum joins texts; the other operators keep the code they had (the change moved
+    // their code and cost more time than it saved there).
+    if constexpr (std::is_same_v<Op, RootObject::AdditionOp>)
+    {
+        const auto na = operandNumber (*op.lhs, scope, a);
+        const auto nb = operandNumber (*op.rhs, scope, b);
 
-    if (na.isNumber())
-        a.set (na.toVar());
+        if (na.isNumber() && nb.isNumber())
+            return numberStep (op, na, nb);
 
-    if (nb.isNumber())
-        b.set (nb.toVar());
+        auto& result = other.set (op.evaluateOther (otherOperand (*op.lhs, na, a), otherOperand (*op.rhs, nb, b)));
+        return ScriptNumber::fromVar (result);
+    }
+    else
+    {
+        const auto na = readOperand (*op.lhs, scope, a);
+        const auto nb = readOperand (*op.rhs, scope, b);
 
-    auto& result = other.set (op.evaluateOther (a.get(), b.get()));
-    return ScriptNumber::fromVar (result);
+        if (na.isNumber() && nb.isNumber())
+            return numberStep (op, na, nb);
+
+        if (na.isNumber())
+            a.set (na.toVar());
+
+        if (nb.isNumber())
+            b.set (nb.toVar());
+
+        auto& result = other.set (op.evaluateOther (a.get(), b.get()));
+        return ScriptNumber::fromVar (result);
+    }
 }
 
 // The number a literal or a name holds; false when it holds none or no scope holds the name.
