@@ -148,7 +148,7 @@ private:
 struct VezuJavascriptEngine::RootObject::LiteralValue final : public Expression
 {
     LiteralValue (const CodeLocation& l, const juce::var& v) noexcept
-        : Expression (l), value (v), number (ScriptNumber::fromVar (v))
+        : Expression (l), value (v), number (ScriptNumber::fromVar (v)), isText (v.isString())
     {
         leaf = Leaf::literal;
     }
@@ -167,6 +167,7 @@ struct VezuJavascriptEngine::RootObject::LiteralValue final : public Expression
 
     const juce::var value;
     const ScriptNumber number;
+    const bool isText;
 };
 
 /** A constant of an API class, frozen into the tree at parse time. */

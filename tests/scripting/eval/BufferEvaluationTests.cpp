@@ -84,6 +84,15 @@ TEST (BufferEvaluation, CopyFromAShorterBufferReadsOnlyItsSamples)
     EXPECT_FLOAT_EQ (a.getReadPointer()[8], 0.0f);
 }
 
+TEST (BufferEvaluation, TextLiteralMeetsABufferAsATextANameHoldsDoes)
+{
+    EvalFixture f;
+    f.addBuffer ("a", 4, 0.5f);
+    EXPECT_EQ (f.run ("var t = 'x'; var r = [('x' + a) == (t + a), typeof ('x' + a), typeof (t + a)];"),
+               "array [bool true, string string, string string]");
+    EXPECT_EQ (f.run ("var t = 'x'; var r = [a + 'x', a + t];"), "array [buffer, buffer]");
+}
+
 TEST (BufferEvaluation, TimesOnAClearedBufferWritesNothing)
 {
     EvalFixture f;

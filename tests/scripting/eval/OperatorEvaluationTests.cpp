@@ -76,6 +76,8 @@ const ExpressionCase operatorCases[] = {
     { "\"a\" + [1, 2]", "string a[Array]" },
     { "[1] + \"a\"", "void" },
     { "\"a\" + (\"b\" + \"c\")", "string abc" },
+    { "true + \" dB\"", "string 1 dB" },
+    { "undefined + \"a\"", "string undefineda" },
     // Comparisons and equality.
     { "2 < 3", "bool true" },
     { "3 <= 3", "bool true" },

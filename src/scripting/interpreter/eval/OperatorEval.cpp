@@ -249,6 +249,11 @@ forcedinline const juce::var& otherOperand (RootObject::Expression& e, ScriptNum
     return made.get();
 }
 
+forcedinline bool isTextLiteral (const RootObject::Expression& e) noexcept
+{
+    return e.leaf == RootObject::Expression::Leaf::literal && static_cast<const RootObject::LiteralValue&> (e).isText;
+}
+
 // The number of an operand; a literal that holds none sets nothing in made (otherOperand reads it).
 forcedinline ScriptNumber operandNumber (RootObject::Expression& e, const RootObject::Scope& scope, LazyVar& made)
 {
@@ -275,7 +280,15 @@ forcedinline ScriptNumber evaluateOperator (Op& op, const RootObject::Scope& sco
         if (na.isNumber() && nb.isNumber())
             return numberStep (op, na, nb);
 
-        auto& result = other.set (op.evaluateOther (otherOperand (*op.lhs, na, a), otherOperand (*op.rhs, nb, b)));
+        const auto& va = otherOperand (*op.lhs, na, a);
+        const auto& vb = otherOperand (*op.rhs, nb, b);
+
+        // A text literal on the left, or on the right of a number, is joined as evaluateOther
+        // would come to it, without its kind tests.
+        if (isTextLiteral (*op.lhs) || (na.isNumber() && isTextLiteral (*op.rhs)))
+            return ScriptNumber::fromVar (other.set (op.AdditionOp::evaluateTexts (va, vb)));
+
+        auto& result = other.set (op.evaluateOther (va, vb));
         return ScriptNumber::fromVar (result);
     }
     else
