@@ -284,10 +284,15 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     Assignment (const CodeLocation& l, Expression::Ptr dest, Expression::Ptr source) noexcept
         : Expression (l), target (std::move (dest)), newValue (std::move (source))
     {
-        appendTarget.find (target.get(), newValue.get(), false);
+        subtreeChanged();
     }
 
-    void subtreeChanged() override { appendTarget.find (target.get(), newValue.get(), false); }
+    void subtreeChanged() override
+    {
+        appendTarget.find (target.get(), newValue.get(), false);
+        copiesElement = target->access == Access::element && newValue->access == Access::element;
+        hasOwnForm = appendTarget.get() != nullptr || copiesElement;
+    }
 
     juce::String getStatementText() const override { return " = "; }
     Statement* getChildStatement (int i) override;
@@ -301,6 +306,13 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
 
 private:
     AppendTargetCache appendTarget;
+
+    /** a[i] = b[j]: a hint, kept with the node so that other assignments pay one test for it;
+        the run tests both nodes again. */
+    bool copiesElement = false;
+
+    /** Either of the forms above: the one test the other assignments pay. */
+    bool hasOwnForm = false;
 };
 
 /** a += b: the target is not owned; the operator node in newValue owns it. */

@@ -474,6 +474,12 @@ ScriptNumber RootObject::ArraySubscript::getNumber (const Scope& scope, LazyVar&
 
 void RootObject::ArraySubscript::assignNumber (const Scope& scope, const ScriptNumber& n)
 {
+    // An element of a named array at an integer index, holding nothing to let go, takes the
+    // number as its bytes without a call.
+    if (const auto& bytes = VarBytes::get(); auto* element = elementWithoutCall (*this, scope, bytes))
+        if (storeNumberWithoutCall (bytes, *element, n))
+            return;
+
     // An element that exists takes the number in place. Pure operands may be read again by
     // the general path, which handles everything else.
     if (isPureOperand (*object) && isPureOperand (*index))
@@ -900,12 +906,37 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
 
 RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& scope, juce::var*)
 {
-    if (auto* name = appendTarget.get(); name != nullptr && appendTarget.shouldTry())
+    if (hasOwnForm)
     {
-        if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
-            return ok;
+        if (auto* name = appendTarget.get(); name != nullptr && appendTarget.shouldTry())
+        {
+            if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
+                return ok;
 
-        appendTarget.noteNoText();
+            appendTarget.noteNoText();
+        }
+
+        // a[i] = b[j] between elements of named arrays that hold nothing to count or free
+        // (numbers, bools, void, undefined) copies the bytes, where the value would be read as
+        // a number and stored again. Reading the operands changes nothing, so the order of the
+        // reads is free.
+        if (copiesElement && target->access == Access::element && newValue->access == Access::element)
+        {
+            const auto& bytes = VarBytes::get();
+
+            if (auto* to = elementWithoutCall (static_cast<ArraySubscript&> (*target), scope, bytes))
+            {
+                if (auto* from = elementWithoutCall (static_cast<ArraySubscript&> (*newValue), scope, bytes);
+                    from != nullptr && bytes.typeOf (*from) != VarBytes::Type::none &&
+                    bytes.typeOf (*to) != VarBytes::Type::none)
+                {
+                    if (from != to)
+                        std::memcpy (static_cast<void*> (to), static_cast<const void*> (from), sizeof (juce::var));
+
+                    return ok;
+                }
+            }
+        }
     }
 
     assignValue (scope, *target, *newValue);

@@ -106,6 +106,71 @@ forcedinline bool numberWithoutCall (VezuJavascriptEngine::RootObject::Expressio
     return false;
 }
 
+/** The integer a subscript's index holds, read without a call: a literal or a name where it
+    was found last, or the sum or difference of two of them (a[k + 1]); false unless each is an
+    int32 or int64 number (the general path reads the others) or the sum leaves int64. */
+forcedinline bool integerIndexWithoutCall (VezuJavascriptEngine::RootObject::Expression& e,
+                                           const VezuJavascriptEngine::RootObject::Scope& scope, const VarBytes& bytes,
+                                           juce::int64& index) noexcept
+{
+    using RootObject = VezuJavascriptEngine::RootObject;
+    using Leaf = RootObject::Expression::Leaf;
+    using Kind = ScriptNumber::Kind;
+
+    auto integerLeaf = [&scope, &bytes] (RootObject::Expression& leaf, juce::int64& x)
+    {
+        ScriptNumber n;
+
+        if (!leafNumberWithoutSearch (leaf, scope, bytes, n) || (n.kind != Kind::int32 && n.kind != Kind::int64))
+            return false;
+
+        x = n.i;
+        return true;
+    };
+
+    if (e.leaf != Leaf::none)
+        return integerLeaf (e, index);
+
+    // Only the arithmetic and comparison operators are read as numbers; + and - are made
+    // only as AdditionOp and SubtractionOp.
+    if (!e.readAsNumber)
+        return false;
+
+    auto& op = static_cast<RootObject::BinaryOperatorBase&> (e);
+    const bool plus = op.operation == TokenTypes::plus;
+
+    if ((!plus && op.operation != TokenTypes::minus) || op.lhs->leaf == Leaf::none || op.rhs->leaf == Leaf::none)
+        return false;
+
+    juce::int64 a = 0, b = 0;
+
+    if (!integerLeaf (*op.lhs, a) || !integerLeaf (*op.rhs, b))
+        return false;
+
+    return !(plus ? __builtin_add_overflow (a, b, &index) : __builtin_sub_overflow (a, b, &index));
+}
+
+/** The element a[i] where a is a name holding an array where it was found last and i an
+    integer index in range (see integerIndexWithoutCall); null otherwise. Makes no call. */
+forcedinline juce::var* elementWithoutCall (VezuJavascriptEngine::RootObject::ArraySubscript& subscript,
+                                            const VezuJavascriptEngine::RootObject::Scope& scope,
+                                            const VarBytes& bytes) noexcept
+{
+    using RootObject = VezuJavascriptEngine::RootObject;
+
+    if (subscript.object->leaf != RootObject::Expression::Leaf::name || !bytes.isValid() || !bytes.knowsArrayLists())
+        return nullptr;
+
+    auto* stored = static_cast<RootObject::UnqualifiedName&> (*subscript.object).findWhereLastFound (scope);
+    auto* array = stored != nullptr ? bytes.arrayListOf (*stored) : nullptr;
+
+    if (juce::int64 i = 0; array != nullptr && integerIndexWithoutCall (*subscript.index, scope, bytes, i) && i >= 0 &&
+                           i < (juce::int64) array->size())
+        return &array->getReference ((int) i);
+
+    return nullptr;
+}
+
 /** e.isPure() without the virtual calls for the leaves (both are pure) and for an arithmetic
     or comparison operator over two leaves (a[k + 1]), which is pure as its operands are. */
 inline bool isPureOperand (const VezuJavascriptEngine::RootObject::Expression& e)
