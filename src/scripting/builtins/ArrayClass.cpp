@@ -1,6 +1,7 @@
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/BoundedMergeSort.h"
 #include "scripting/interpreter/Scope.h"
+#include "scripting/interpreter/ScriptNumber.h"
 #include "scripting/interpreter/TextLimit.h"
 
 namespace vezu::builtins
@@ -148,7 +149,7 @@ juce::var removeElement (const Args& a)
 {
     if (auto* list = thisArray (a))
     {
-        const auto index = (int) arg (a, 0);
+        const auto index = ScriptNumber::intOf (arg (a, 0));
 
         if (juce::isPositiveAndBelow (index, list->size()))
             list->remove (index);
@@ -257,7 +258,7 @@ juce::var insert (const Args& a)
 {
     if (auto* list = thisArray (a))
     {
-        auto index = (int) arg (a, 0);
+        auto index = ScriptNumber::intOf (arg (a, 0));
 
         for (int i = 1; i < a.numArguments; ++i)
         {
@@ -296,8 +297,8 @@ juce::var indexOf (const Args& a)
         return -1;
 
     const auto value = arg (a, 0);
-    const auto start = a.numArguments >= 2 ? juce::jmax (0, (int) a.arguments[1]) : 0;
-    const auto strict = (int) arg (a, 2) != 0;
+    const auto start = a.numArguments >= 2 ? juce::jmax (0, ScriptNumber::intOf (a.arguments[1])) : 0;
+    const auto strict = ScriptNumber::intOf (arg (a, 2)) != 0;
 
     for (int i = start; i < list->size(); ++i)
     {
@@ -338,7 +339,7 @@ juce::var reserve (const Args& a)
     constexpr int largestReservation = 1 << 24;
 
     if (auto* list = thisArray (a))
-        if (const auto count = (int) arg (a, 0); count <= largestReservation)
+        if (const auto count = ScriptNumber::intOf (arg (a, 0)); count <= largestReservation)
             list->ensureStorageAllocated (count);
 
     return {};

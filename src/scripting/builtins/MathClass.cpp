@@ -34,8 +34,7 @@ bool isInt (const ScriptNumber& n) noexcept
 
 int toInt (V v)
 {
-    // JUCE's conversion of a double is the undefined cast.
-    return v.isDouble() ? ScriptNumber::truncatedToInt ((double) v) : (int) v;
+    return ScriptNumber::intOf (v);
 }
 
 int toInt (const ScriptNumber& n) noexcept

@@ -63,7 +63,7 @@ forcedinline Text textArg (const Args& a, int index)
 
 int intArg (const Args& a, int index)
 {
-    return (int) stringClassArg (a, index);
+    return ScriptNumber::intOf (stringClassArg (a, index));
 }
 
 std::vector<juce::juce_wchar> codePoints (const juce::String& s)
@@ -150,14 +150,14 @@ juce::var indexOfForm (const juce::String& s, const juce::var& part)
 
 juce::var charAtForm (const juce::String& s, const juce::var& index)
 {
-    const auto i = (int) index;
+    const auto i = ScriptNumber::intOf (index);
     return substring (s, i, i + 1);
 }
 
 // The end of the text, and any index outside it, reads as 0.
 juce::var charCodeAtForm (const juce::String& s, const juce::var& index)
 {
-    const auto i = (int) index;
+    const auto i = ScriptNumber::intOf (index);
     return juce::isPositiveAndBelow (i, s.length()) ? (int) s[i] : 0;
 }
 

@@ -485,6 +485,13 @@ struct ScriptNumber
 #endif
     }
 
+    /** A value's int as juce::var gives it, with a double truncated as truncatedToInt does:
+        the framework's own conversion of a double is the plain cast. */
+    static int intOf (const juce::var& v) noexcept
+    {
+        return v.isDouble() ? truncatedToInt ((double) v) : (int) v;
+    }
+
     /** The truth value juce::var gives the same number. */
     bool toBool() const noexcept
     {

@@ -65,6 +65,11 @@ TEST (ArrayClass, MethodsGiveTheirResultsAndChangeTheListInPlace)
         { array ({ 1, 2 }), "clear", {}, "void", "[]" },
         { array ({ 1 }), "reserve", { 100 }, "void", "[int 1]" },
         { array ({ 1 }), "reserve", { std::numeric_limits<int>::max() }, "void", "[int 1]" },
+        // An index no int holds reads as the smallest int, as the processor truncates it.
+        { array ({ 1, 2, 3 }), "removeElement", { 1.0e308 }, "void", "[int 1, int 2, int 3]" },
+        { array ({ 1, 2 }), "insert", { 1.0e308, 8, 9 }, "void", "[int 1, int 2, int 8, int 9]" },
+        { array ({ 1, 2 }), "indexOf", { 2, nan }, "int 1", "[int 1, int 2]" },
+        { array ({ 1 }), "reserve", { 1.0e308 }, "void", "[int 1]" },
         { array ({ "b10", "B2", "a1" }),
           "sortNatural",
           {},

@@ -35,6 +35,10 @@ TEST (StringClass, MethodsGiveTheirResults)
         { "A", "charCodeAt", { 0 }, "int 65" },
         { "abc", "charCodeAt", { 3 }, "int 0" },
         { "abc", "charCodeAt", { -2 }, "int 0" },
+        // An index no int holds reads as the smallest int, as the processor truncates it.
+        { "abc", "charAt", { 1.0e308 }, "string ''" },
+        { "abc", "charCodeAt", { std::numeric_limits<double>::quiet_NaN() }, "int 0" },
+        { "abcd", "substring", { -1.0e308, 2 }, "string 'ab'" },
         { juce::String (juce::CharPointer_UTF8 ("\xe2\x82\xac")), "charCodeAt", { 0 }, "int 8364" },
         { "ignored", "fromCharCode", { 66 }, "string 'B'" },
         { "ignored", "fromCharCode", { -1 }, "string ''" },
