@@ -744,8 +744,13 @@ juce::var RootObject::ConditionalOp::getResult (const Scope& scope)
 
 ScriptNumber RootObject::ConditionalOp::getNumber (const Scope& scope, LazyVar& other)
 {
-    // A branch that is a name or a literal is read without its virtual call.
-    return readOperand (*(condition->getCondition (scope) ? trueBranch : falseBranch), scope, other);
+    // A branch that is a name or a literal is read without its virtual call. Each branch is
+    // read on a path of its own: a condition that is hard to predict (a recursion's end) is
+    // then resolved as soon as it is known, not after the chosen branch's kind is loaded.
+    if (condition->getCondition (scope))
+        return readOperand (*trueBranch, scope, other);
+
+    return readOperand (*falseBranch, scope, other);
 }
 
 bool RootObject::ConditionalOp::getCondition (const Scope& scope)
