@@ -469,10 +469,28 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
     // where the byte is, without decoding it.
     if (breakChar > 0 && breakChar < 0x80)
     {
+        // A loop splits the same short text again and again (a list of names): the pieces of
+        // the one split last on this thread are kept with it, and a split of it gives a new
+        // array of the same pieces, without cutting or allocating them. The kept text holds its
+        // storage, which is neither freed nor written while it is shared: a text at the same
+        // address is that text.
+        struct LastSplit
+        {
+            juce::String text;
+            char separator = 0;
+            juce::Array<juce::var> pieces;
+        };
+
+        static thread_local LastSplit last;
+        const auto b = (char) breakChar;
+        const auto* start = s.getCharPointer().getAddress();
+
+        if (start == last.text.getCharPointer().getAddress() && b == last.separator)
+            return juce::Array<juce::var> (last.pieces);
+
         // A short text gives too few pieces to count them first (the list grows by steps then);
         // a long one is counted against the limit and the list made once.
-        const std::string_view bytes (s.toRawUTF8());
-        const auto b = (char) breakChar;
+        const std::string_view bytes (start);
         juce::Array<juce::var> pieces;
 
         if (bytes.size() > 64)
@@ -490,7 +508,17 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
                                       juce::CharPointer_UTF8 (bytes.data() + end)));
 
             if (at == std::string_view::npos)
+            {
+                if (constexpr size_t kept = 256; bytes.size() <= kept)
+                {
+                    last.text = {};
+                    last.pieces = pieces;
+                    last.text = s;
+                    last.separator = b;
+                }
+
                 return pieces;
+            }
 
             from = at + 1;
         }
