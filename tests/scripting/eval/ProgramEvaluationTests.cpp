@@ -673,6 +673,40 @@ TEST (NameLookUps, ACalledGlobalFunctionIsTheNearestOneOfItsName)
                "array [int64 1, int64 2, int64 1, int64 3, int64 3, int64 2]");
 }
 
+TEST (NameLookUps, ARecursionCallsWhatItsNameHoldsWhenCalled)
+{
+    // A call of the function running innermost takes it and what its body returns from the
+    // running frame; a name replaced while the recursion runs, a body that does more than
+    // return, a frame entered by a plain call and two functions calling each other are
+    // still told apart.
+    struct Case
+    {
+        const char* program;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "function f(n) { return n < 1 ? 0 : 1 + f(n - 1); } var r = f(10);", "int64 10" },
+        { "function f(n) { return n < 1 ? 0 : 1 + f(n - 1); } var r = 0 + f(10);", "int64 10" },
+        { "function f(n) { if (n < 1) return 0; return 2 + f(n - 1); } var r = f(5) + 0;", "int64 10" },
+        { "function f(n) { var m = n - 1; return n < 1 ? 0 : 3 + f(m); } var r = f(4) + 0;", "int64 12" },
+        { "function a(n) { return n < 1 ? 0 : 1 + b(n - 1); } function b(n) { return n < 1 ? 0 : 2 + a(n - 1); }"
+          " var r = a(4) + 0;",
+          "int64 6" },
+        { "function swap() { h = function(m) { return 100; }; return 0; }"
+          " function h(n) { return n < 1 ? 0 : (n == 3 ? swap() : 0) + 1 + h(n - 1); }"
+          " var r = [h(5) + 0, h(5) + 0];",
+          "array [int64 103, int64 100]" },
+        { "function f(n) { return n < 1 ? 'end' : f(n - 1); } var r = f(3) + 0;", "string end0" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EvalFixture f;
+        EXPECT_EQ (f.run (c.program), c.expected) << c.program;
+    }
+}
+
 TEST (NameLookUps, AGlobalReadWhereItWasFoundLastFollowsTheRootAsItChanges)
 {
     EvalFixture f;

@@ -512,10 +512,14 @@ namespace scriptcalls
 class CallFrame
 {
 public:
-    /** Counts the call in the thread's call depth too (a located error past the limit). */
+    /** Counts the call in the thread's call depth too (a located error past the limit).
+        returned, when known, is the value f's body only returns, or null when it does more:
+        a call of f from its own body (a recursion) then needs no look at the body. */
     forcedinline CallFrame (ScriptCallThread& t, const RootObject::FunctionObject& f, ScopeObject* s,
-                            const RootObject::CodeLocation& location)
-        : running (&f), scopeObject (s), thread (t), previous (t.innermostFrame)
+                            const RootObject::CodeLocation& location, RootObject::Expression* returned,
+                            bool returnedIsKnown)
+        : running (&f), scopeObject (s), thread (t), previous (t.innermostFrame), onlyReturned (returned),
+          knowsReturned (returnedIsKnown)
     {
         ScriptCallDepth::enter (thread, location);
         thread.innermostFrame = this;
@@ -556,6 +560,30 @@ public:
         return true;
     }
 
+    /** The function the innermost frame runs when target is it, else null: a recursion's
+        callee is then known to be a live script function without a test of its type. */
+    forcedinline static RootObject::FunctionObject* runningAs (const ScriptCallThread& thread,
+                                                               const juce::ReferenceCountedObject* target) noexcept
+    {
+        auto* frame = thread.innermostFrame;
+
+        if (frame == nullptr || target == nullptr ||
+            target != static_cast<const juce::ReferenceCountedObject*> (frame->running))
+            return nullptr;
+
+        // Every frame is made for a function its caller holds as a non-const value.
+        return const_cast<RootObject::FunctionObject*> (frame->running);
+    }
+
+    /** What the innermost frame knows its function's body only returns (see the constructor);
+        known is false when the frame was not told. */
+    forcedinline static RootObject::Expression* returnedOfRunning (const ScriptCallThread& thread, bool& known) noexcept
+    {
+        auto* frame = thread.innermostFrame;
+        known = frame->knowsReturned;
+        return frame->onlyReturned;
+    }
+
     /** Gives every borrowed "this" of the scopes of the calls running on this thread its count. */
     static void ownAllThis() noexcept
     {
@@ -573,6 +601,8 @@ private:
     CallFrame* const previous;
     juce::DynamicObject* held[maxHeld];
     int numHeld = 0;
+    RootObject::Expression* const onlyReturned;
+    const bool knowsReturned;
 
     JUCE_DECLARE_NON_COPYABLE (CallFrame)
 };
@@ -605,7 +635,7 @@ forcedinline juce::var performBody (ScriptCallThread& thread, const RootObject::
                                     const RootObject::FunctionObject& function, RootObject::Statement& body,
                                     ScopeObjectArg&& scopeObject)
 {
-    const CallFrame frame (thread, function, callScopeObjectOf (scopeObject), body.location);
+    const CallFrame frame (thread, function, callScopeObjectOf (scopeObject), body.location, nullptr, false);
     juce::var result;
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject);
     RootObject::BlockStatement::perform (body, functionScope, &result);
@@ -665,7 +695,7 @@ forcedinline ScriptNumber runCallForNumber (ScriptCallThread& thread, const Root
     bind (scopeObject);
     checkCallDeadline (thread, callerScope, function.body.get());
 
-    const CallFrame frame (thread, function, &scopeObject.get(), function.body->location);
+    const CallFrame frame (thread, function, &scopeObject.get(), function.body->location, &returned, true);
     const RootObject::Scope functionScope (&callerScope, callerScope.root, scopeObject.get());
     LazyVar value;
     const auto n = readOperand (returned, functionScope, value);
@@ -1283,16 +1313,33 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
         if (auto* stored = calleeStorage (static_cast<UnqualifiedName&> (*object), scope))
         {
             auto* target = VarBytes::get().objectOf (*stored);
+            auto& thread = ScriptCallThread::get();
+            const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
+            const auto bind = [&] (PooledScopeObject& s)
+            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); };
+
+            // A recursion calls the function its own frame runs: alive while it runs, a script
+            // function, and what its body returns is what the frame knows, so neither the
+            // object's type nor the body is looked at again.
+            if (auto* running = CallFrame::runningAs (thread, target); running != nullptr && scope.scope != nullptr)
+            {
+                bool known = false;
+                auto* returned = CallFrame::returnedOfRunning (thread, known);
+
+                if (!known)
+                    returned = onlyReturnedValueOf (*running->body);
+
+                if (returned != nullptr)
+                    return runCallForNumber (thread, scope, *running, bind, *returned, other);
+
+                return numberOfCall ([&] { return runCall (thread, scope, *running, bind); }, other);
+            }
 
             if (target == nullptr || scope.scope == nullptr || typeid (*target) != typeid (FunctionObject))
                 return numberOfCall ([&] { return callNamedValue (scope, *this, *stored); }, other);
 
             auto* function = static_cast<FunctionObject*> (target);
-            auto& thread = ScriptCallThread::get();
             const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
-            const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-            const auto bind = [&] (PooledScopeObject& s)
-            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); };
 
             if (auto* returned = onlyReturnedValueOf (*function->body))
                 return runCallForNumber (thread, scope, *function, bind, *returned, other);
