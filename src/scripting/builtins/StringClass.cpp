@@ -474,11 +474,43 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
         // array of the same pieces, without cutting or allocating them. The kept text holds its
         // storage, which is neither freed nor written while it is shared: a text at the same
         // address is that text.
+        //
+        // The last two arrays given are kept too: one that nothing else holds any more and
+        // that still holds the pieces, each where it was, is given again, without a new
+        // array or the pieces' counts going up and down (a loop drops the array of the
+        // pass before). Nothing that held it can tell: no one holds it.
         struct LastSplit
         {
             juce::String text;
             char separator = 0;
             juce::Array<juce::var> pieces;
+            juce::var given[2];
+            int nextGiven = 0;
+
+            bool holdsPiecesAlone (const juce::var& array) const noexcept
+            {
+                const auto& bytes = VarBytes::get();
+                const auto* holder = bytes.arrayHolderOf (array);
+
+                if (holder == nullptr || holder->getReferenceCount() != 1)
+                    return false;
+
+                const auto* elements = array.getArray();
+
+                if (elements == nullptr || elements->size() != pieces.size())
+                    return false;
+
+                for (int i = 0; i < pieces.size(); ++i)
+                {
+                    const auto* element = bytes.textOf (elements->getReference (i));
+
+                    if (element == nullptr || element->getCharPointer().getAddress() !=
+                                                  bytes.textOf (pieces.getReference (i))->getCharPointer().getAddress())
+                        return false;
+                }
+
+                return true;
+            }
         };
 
         static thread_local LastSplit last;
@@ -486,7 +518,16 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
         const auto* start = s.getCharPointer().getAddress();
 
         if (start == last.text.getCharPointer().getAddress() && b == last.separator)
-            return juce::Array<juce::var> (last.pieces);
+        {
+            for (const auto& array : last.given)
+                if (last.holdsPiecesAlone (array))
+                    return array;
+
+            auto& slot = last.given[last.nextGiven];
+            last.nextGiven ^= 1;
+            slot = juce::Array<juce::var> (last.pieces);
+            return slot;
+        }
 
         // A short text gives too few pieces to count them first (the list grows by steps then);
         // a long one is counted against the limit and the list made once.
@@ -512,6 +553,7 @@ juce::var StringClass::split (const juce::String& s, const juce::String& separat
                 if (constexpr size_t kept = 256; bytes.size() <= kept)
                 {
                     last.text = {};
+                    last.given[0] = last.given[1] = juce::var();
                     last.pieces = pieces;
                     last.text = s;
                     last.separator = b;

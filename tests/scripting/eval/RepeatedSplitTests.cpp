@@ -28,13 +28,28 @@ TEST_P (RepeatedSplits, GiveThePiecesOfTheTextAsItIsNow)
 
 const RepeatedSplitCase repeatedSplitCases[] = {
     // Each split is an array of its own.
-    { "var t = 'a,b'; var p = t.split(','); p[0] = 'x'; p.push('y'); var r = t.split(',').join('+');",
-      "string a+b" },
+    { "var t = 'a,b'; var p = t.split(','); p[0] = 'x'; p.push('y'); var r = t.split(',').join('+');", "string a+b" },
     { "var t = 'a,b'; var p = t.split(','); var q = t.split(','); q[1] = 'z'; var r = p.join('') + q.join('');",
       "string abaz" },
+    // Arrays dropped after a change, while kept or given again to a loop's next pass.
+    { "var t = 'a,b'; var r = ''; for (var i = 0; i < 5; i++) { var p = t.split(','); r = r + p.join(''); p[0] = 'x'; "
+      "}",
+      "string ababababab" },
+    { "var t = 'a,b'; var r = ''; for (var i = 0; i < 6; i++) { var p = t.split(','); r = r + p.join('');"
+      " if (i % 2 == 0) { p[1] = 'y'; } else { p.push(i); } }",
+      "string abababababab" },
+    { "var t = 'a,b'; var r = ''; for (var i = 0; i < 4; i++) { var p = t.split(','); r = r + p.length + p[0];"
+      " p[0] = i; p.removeElement(1); }",
+      "string 2a2a2a2a" },
+    { "var t = 'a,b'; var keep = []; for (var i = 0; i < 4; i++) { var p = t.split(','); keep.push(p); p[0] = p[0] + "
+      "i; }"
+      " var r = keep[0][0] + keep[1][0] + keep[2][0] + keep[3][0] + t.split(',')[0];",
+      "string a0a1a2a3a" },
+    { "var t = 'a,b'; var x = t.split(','); var y = t.split(','); var z = t.split(','); x[0] = 1; y[1] = 2;"
+      " var r = x.join('') + y.join('') + z.join('');",
+      "string 1ba2ab" },
     // A piece grown through a name that holds it, before and after the text is split again.
-    { "var t = 'ab,c'; var p = t.split(',')[0]; p = p + 'x'; p += 'y'; var r = p + t.split(',')[0];",
-      "string abxyab" },
+    { "var t = 'ab,c'; var p = t.split(',')[0]; p = p + 'x'; p += 'y'; var r = p + t.split(',')[0];", "string abxyab" },
     { "var t = 'ab,c'; var r = ''; for (var i = 0; i < 3; i++) { var p = t.split(',')[0]; p += i; r = r + p; }",
       "string ab0ab1ab2" },
     // The text grown where it is stored, between splits of it.
