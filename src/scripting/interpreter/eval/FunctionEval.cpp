@@ -1591,9 +1591,14 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     }
 
     // A name found where it is stored needs no spare var (building and destroying one are two
-    // calls through the type table).
-    juce::var* stored =
-        object->leaf == Leaf::name ? static_cast<UnqualifiedName&> (*object).findStorage (scope) : nullptr;
+    // calls through the type table). Where it was found last in the innermost scope (a
+    // callback handed in as a parameter) is tried inline, before the full look-up's call.
+    juce::var* stored = nullptr;
+
+    if (object->leaf == Leaf::name)
+        if (auto& name = static_cast<UnqualifiedName&> (*object); (stored = name.findWhereLastFound (scope)) == nullptr)
+            stored = name.findStorage (scope);
+
     LazyVar temp;
     const auto& named = stored != nullptr ? *stored : object->getReference (scope, temp.get());
     auto* target = VarBytes::get().objectOf (named);
