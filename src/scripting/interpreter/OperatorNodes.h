@@ -15,6 +15,7 @@ namespace vezu
         Name (const CodeLocation& l, Expression::Ptr& a, Expression::Ptr& b, TokenType op) noexcept                    \
             : BinaryOperator (l, a, b, op)                                                                             \
         {                                                                                                              \
+            findTreeNumber();                                                                                          \
         }                                                                                                              \
         ScriptNumber getNumber (const Scope& scope, LazyVar& other) override;                                          \
         bool getCondition (const Scope& scope) override;                                                               \

@@ -194,8 +194,19 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     {
         const bool replaced = BinaryOperatorBase::replaceChildStatement (newChild, oldChild);
         noteOperands();
+        findTreeNumber();
         return replaced;
     }
+
+    /** Found again when a pass replaced a node further below. */
+    void subtreeChanged() override { findTreeNumber(); }
+
+    /** The number of an operator whose operands are names, number literals or such operators
+        themselves, made by one function chosen for the operator and its operands' kinds when
+        the tree is made or changes: none when a name holds no number or is not where it was
+        found last (then nothing was changed, and the general path evaluates the tree). */
+    using TreeNumber = ScriptNumber (*) (BinaryOperator&, const Scope&) noexcept;
+    TreeNumber treeNumber = nullptr;
 
     /** True while both operands are leaves, member or element reads (which numberWithoutCall
         reads): only a hint, as that reader tests each node itself. */
@@ -215,6 +226,11 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     /** The step for texts, given the two values: evaluateStrings of their texts, unless the
         operator reads the values itself. */
     virtual juce::var evaluateTexts (const juce::var& a, const juce::var& b) const;
+
+protected:
+    /** Called by each operator's constructor (which knows the operator's own type) and
+        whenever the tree changes. */
+    void findTreeNumber() noexcept;
 
 private:
     static bool isDirect (const Expression* e) noexcept

@@ -174,5 +174,55 @@ TEST (OptimizationPasses, AssignmentsStoreWhereTheirNewOperandsSay)
     }
 }
 
+/** Puts literals in place of the operands x (40) and t (a text) of operators. */
+struct NamesBecomeLiterals : OptimizationPass
+{
+    juce::String getPassName() const override { return "Literals"; }
+
+    Statement::Ptr getOptimizedStatement (Statement* parent, Statement* child) override
+    {
+        if (dynamic_cast<R::BinaryOperatorBase*> (parent) == nullptr)
+            return nullptr;
+
+        if (auto* name = dynamic_cast<R::UnqualifiedName*> (child))
+        {
+            if (name->name.toString() == "x")
+                return std::make_unique<R::LiteralValue> (child->location, 40);
+
+            if (name->name.toString() == "t")
+                return std::make_unique<R::LiteralValue> (child->location, "ab");
+        }
+
+        return nullptr;
+    }
+};
+
+// A tree of operators read without the general path is found again, at every operator above
+// the node a pass replaced: a name that became a number or a text literal is read as one.
+TEST (OptimizationPasses, NestedNumberTreesReadTheOperandsAPassPutIn)
+{
+    struct Case
+    {
+        const char* body;
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "var x = 1; var r = 0; for (var i = 0; i < 3; i++) { r = x * 2 + (i % 2) * 0; } return r;", "80" },
+        { "var t = 1; var r = 0; for (var i = 0; i < 3; i++) { r = (t + 1) + (i * 0); } return r;", "ab10" },
+        { "var x = 1; var r = 0; for (var i = 0; i < 3; i++) { r = (i - x) * (x + 1) + 1; } return r;", "-1557" },
+    };
+
+    for (const auto& c : cases)
+    {
+        VezuJavascriptEngine engine;
+        engine.getRootObject()->getSpecialData().optimizationPasses.add (new NamesBecomeLiterals());
+
+        ASSERT_TRUE (engine.execute (juce::String ("function f() { ") + c.body + " }", true).wasOk()) << c.body;
+        EXPECT_EQ (engine.evaluate ("f()").toString(), c.expected) << c.body;
+        EXPECT_EQ (engine.evaluate ("f()").toString(), c.expected) << c.body;
+    }
+}
+
 } // namespace
 } // namespace vezu::test

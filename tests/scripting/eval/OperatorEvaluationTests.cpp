@@ -178,3 +178,72 @@ TEST_P (StoredOperands, GiveWhatTheOperatorGivesForTheCurrentOperand)
 INSTANTIATE_TEST_SUITE_P (Evaluation, StoredOperands, ::testing::ValuesIn (storedOperandCases));
 } // namespace
 } // namespace vezu::test
+
+namespace vezu::test
+{
+namespace
+{
+struct NestedTreeCase
+{
+    const char* arguments; // a, b, c of f
+    const char* change;    // run before the last pass, changing what a name holds
+    const char* expression;
+    const char* expected; // the first pass, then the last
+};
+
+// A tree of operators over names and number literals is read without the general path once its
+// names were found (the first pass takes the general path): each pass must give what the
+// general path gives, for every kind the names hold, and for a kind that changed between passes.
+class NestedNumberTrees : public ::testing::TestWithParam<NestedTreeCase>
+{
+};
+
+TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGives)
+{
+    EvalFixture f;
+    const auto& c = GetParam();
+    const auto program = juce::String ("function f(a, b, c) { var out = []; for (var k = 0; k < 3; k++) {") +
+                         " if (k == 2) { " + c.change + " } out.push(" + c.expression +
+                         "); } return [out[0], out[2]]; } var r = f(" + c.arguments + ");";
+    EXPECT_EQ (f.run (program), c.expected) << c.expression << " with " << c.arguments << ", " << c.change;
+}
+
+const NestedTreeCase nestedTreeCases[] = {
+    { "10, 3, 0", "", "a + b * 2 - (a % 7)", "array [int64 13, int64 13]" },
+    { "10, 3, 0", "", "(a + b) * (a - b) - c", "array [int64 91, int64 91]" },
+    { "4611686018427387904, 2, 1", "", "a * b + c", "array [int64 -9223372036854775807, int64 -9223372036854775807]" },
+    { "1.5, 1, 0", "", "a * 2 + b", "array [double 4, double 4]" },
+    { "10, 3, 0", "a = 0.5;", "a * 2 + b", "array [int64 23, double 4]" },
+    { "7, 0, 1", "", "a % b + c", "array [double inf, double inf]" },
+    { "-7, 3, 0", "", "a % b * 1", "array [int64 -1, int64 -1]" },
+    { "7, -1, 0", "", "a % b + c", "array [int64 0, int64 0]" },
+    { "7.5, 3, 0", "", "a % b + c", "array [int64 2, int64 2]" },
+    { "-1, 0, 0", "", "(a >>> b) - c", "array [int64 -1, int64 -1]" },
+    { "1, 33, 0", "", "(a << b) + (c << 1)", "array [int64 2, int64 2]" },
+    { "1, 33, 0", "", "a << b + c", "array [int 2, int 2]" },
+    { "1, 2, 0", "", "(a < b) + 1", "array [int64 2, int64 2]" },
+    { "1, 2, 3", "", "a < b == b < c", "array [bool true, bool true]" },
+    { "1.5, 1, 0", "", "(a & b) + 1", "array [int64 1, int64 1]" },
+    { "5, undefined, 0", "", "a + b * 2", "array [int64 5, int64 5]" },
+    { "true, 2, 0", "", "a * b + a", "array [int64 3, int64 3]" },
+    { "\"x\", 3, 0", "", "a + b * 2", "array [string x6, string x6]" },
+    { "1, 3, 0", "a = \"x\";", "a + b * 2", "array [int64 7, string x6]" },
+    { "1, 3, 0", "b = [1];", "a + b * 2", "array [int64 7, int64 1]" },
+    { "1, 3, 0", "b = 2.5;", "a + b * 2 - c / 2", "array [double 7, double 6]" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Evaluation, NestedNumberTrees, ::testing::ValuesIn (nestedTreeCases));
+
+TEST (OperatorEvaluation, NestedTreesReadTheNamesOfTheFunctionThatMadeTheCallback)
+{
+    EvalFixture f;
+    // One tree, read by a callback in calls whose name holds a different kind each time.
+    EXPECT_EQ (f.run ("function forEach(a, g) { for (var i = 0; i < a.length; i++) { g(a[i]); } }"
+                      " function run(s) { var out = []; forEach([1, 2, 3], function(v) { out.push(v * s + 1); });"
+                      " return out; } var r = [run(3), run(0.5), run(\"x\")];"),
+               "array [array [int64 4, int64 7, int64 10], array [double 1.5, double 2, double 2.5],"
+               " array [int64 1, int64 1, int64 1]]");
+}
+
+} // namespace
+} // namespace vezu::test

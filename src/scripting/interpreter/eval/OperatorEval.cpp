@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <typeinfo>
 
 namespace vezu
 {
@@ -348,12 +349,20 @@ template <typename Op> forcedinline ScriptNumber evaluateFast (Op& op, const Roo
 template <typename Op>
 [[gnu::noinline]] ScriptNumber generalNumberOf (Op& op, const RootObject::Scope& scope, LazyVar& other)
 {
+    if (op.treeNumber != nullptr && !op.readsDirectOperands() && VarBytes::get().isValid())
+        if (const auto n = op.treeNumber (op, scope); n.isNumber())
+            return n;
+
     return evaluateFast (op, scope, other);
 }
 
 // A condition's general path, out of line: the path through numberWithoutCall needs no frame.
 template <typename Op> [[gnu::noinline]] bool conditionOf (Op& op, const RootObject::Scope& scope)
 {
+    if (op.treeNumber != nullptr && !op.readsDirectOperands() && VarBytes::get().isValid())
+        if (const auto n = op.treeNumber (op, scope); n.isNumber())
+            return n.toBool();
+
     LazyVar other;
     const auto n = evaluateFast (op, scope, other);
     return n.isNumber() ? n.toBool() : (bool) other.get();
@@ -642,6 +651,145 @@ VEZU_STRINGS (GreaterThanOrEqualOp)
 #undef VEZU_INTEGERS
 #undef VEZU_OBJECTS
 #undef VEZU_STRINGS
+
+//==============================================================================
+namespace
+{
+enum class TreeOperand
+{
+    name,
+    constant,
+    nested
+};
+
+template <TreeOperand kind>
+forcedinline ScriptNumber treeOperand (RootObject::Expression& e, const RootObject::Scope& scope) noexcept
+{
+    if constexpr (kind == TreeOperand::constant)
+        return static_cast<const RootObject::LiteralValue&> (e).number;
+    else if constexpr (kind == TreeOperand::name)
+    {
+        // Only called where the layout was learnt (the tree's root tests it once). A callback
+        // reads the names of the function that made it where they were found last there.
+        if (auto* v = static_cast<const RootObject::UnqualifiedName&> (e).findWhereLastFoundNearby (scope))
+            return ScriptNumber::fromLearntVar (VarBytes::get(), *v);
+
+        return {};
+    }
+    else
+    {
+        auto& op = static_cast<RootObject::BinaryOperator&> (e);
+        return op.treeNumber (op, scope);
+    }
+}
+
+// The operator's own step over its two operands, as its getNumber takes it.
+template <typename Op, TreeOperand left, TreeOperand right>
+ScriptNumber treeNumberOf (RootObject::BinaryOperator& node, const RootObject::Scope& scope) noexcept
+{
+    const auto a = treeOperand<left> (*node.lhs, scope);
+
+    if (!a.isNumber())
+        return {};
+
+    const auto b = treeOperand<right> (*node.rhs, scope);
+
+    if (!b.isNumber())
+        return {};
+
+    return numberStep (static_cast<const Op&> (node), a, b);
+}
+
+bool treeOperandKind (const RootObject::Expression& e, TreeOperand& kind)
+{
+    using Leaf = RootObject::Expression::Leaf;
+
+    if (e.leaf == Leaf::name)
+        kind = TreeOperand::name;
+    else if (e.leaf == Leaf::literal && static_cast<const RootObject::LiteralValue&> (e).number.isNumber())
+        kind = TreeOperand::constant;
+    else if (e.readAsNumber && static_cast<const RootObject::BinaryOperator&> (e).treeNumber != nullptr)
+        kind = TreeOperand::nested;
+    else
+        return false;
+
+    return true;
+}
+
+template <typename Op, TreeOperand left>
+RootObject::BinaryOperator::TreeNumber treeNumberFor (TreeOperand right) noexcept
+{
+    switch (right)
+    {
+    case TreeOperand::name:
+        return &treeNumberOf<Op, left, TreeOperand::name>;
+    case TreeOperand::constant:
+        return &treeNumberOf<Op, left, TreeOperand::constant>;
+    case TreeOperand::nested:
+        return &treeNumberOf<Op, left, TreeOperand::nested>;
+    }
+
+    return nullptr;
+}
+
+template <typename Op>
+RootObject::BinaryOperator::TreeNumber treeNumberFor (TreeOperand left, TreeOperand right) noexcept
+{
+    switch (left)
+    {
+    case TreeOperand::name:
+        return treeNumberFor<Op, TreeOperand::name> (right);
+    case TreeOperand::constant:
+        return treeNumberFor<Op, TreeOperand::constant> (right);
+    case TreeOperand::nested:
+        return treeNumberFor<Op, TreeOperand::nested> (right);
+    }
+
+    return nullptr;
+}
+
+template <typename Op>
+bool chooseTreeNumber (RootObject::BinaryOperator& node, TreeOperand left, TreeOperand right,
+                       RootObject::BinaryOperator::TreeNumber& chosen) noexcept
+{
+    if (typeid (node) != typeid (Op))
+        return false;
+
+    chosen = treeNumberFor<Op> (left, right);
+    return true;
+}
+} // namespace
+
+void RootObject::BinaryOperator::findTreeNumber() noexcept
+{
+    treeNumber = nullptr;
+    TreeOperand left{}, right{};
+
+    if (!treeOperandKind (*lhs, left) || !treeOperandKind (*rhs, right))
+        return;
+
+    TreeNumber chosen = nullptr;
+
+    chooseTreeNumber<AdditionOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<SubtractionOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<MultiplyOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<DivideOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<ModuloOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<BitwiseAndOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<BitwiseOrOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<BitwiseXorOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<LeftShiftOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<RightShiftOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<RightShiftUnsignedOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<EqualsOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<NotEqualsOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<LessThanOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<LessThanOrEqualOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<GreaterThanOp> (*this, left, right, chosen) ||
+        chooseTreeNumber<GreaterThanOrEqualOp> (*this, left, right, chosen);
+
+    treeNumber = chosen;
+}
 
 // An operator's number, and a loop's or branch's condition without a second virtual call: two
 // operands read without a call (leaves, a[i], o.x) are computed in a path with no frame. The
