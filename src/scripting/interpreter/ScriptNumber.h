@@ -615,7 +615,10 @@ class LazyVar
 {
 public:
     LazyVar() noexcept = default;
-    ~LazyVar()
+
+    // Forced: called out of line, its clean-up kept each operator's spare address in a
+    // register of its own across the operand reads.
+    forcedinline ~LazyVar()
     {
         if (constructed)
             get().~var();
