@@ -188,7 +188,8 @@ struct NestedTreeCase
     const char* arguments; // a, b, c of f
     const char* change;    // run before the last pass, changing what a name holds
     const char* expression;
-    const char* expected; // the first pass, then the last
+    const char* expected;   // the first pass, then the last
+    const char* asArgument; // id(expression) - 0, the first pass, then the last
 };
 
 // A tree of operators over names and number literals is read without the general path once its
@@ -209,28 +210,41 @@ TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGives)
 }
 
 const NestedTreeCase nestedTreeCases[] = {
-    { "10, 3, 0", "", "a + b * 2 - (a % 7)", "array [int64 13, int64 13]" },
-    { "10, 3, 0", "", "(a + b) * (a - b) - c", "array [int64 91, int64 91]" },
-    { "4611686018427387904, 2, 1", "", "a * b + c", "array [int64 -9223372036854775807, int64 -9223372036854775807]" },
-    { "1.5, 1, 0", "", "a * 2 + b", "array [double 4, double 4]" },
-    { "10, 3, 0", "a = 0.5;", "a * 2 + b", "array [int64 23, double 4]" },
-    { "7, 0, 1", "", "a % b + c", "array [double inf, double inf]" },
-    { "-7, 3, 0", "", "a % b * 1", "array [int64 -1, int64 -1]" },
-    { "7, -1, 0", "", "a % b + c", "array [int64 0, int64 0]" },
-    { "7.5, 3, 0", "", "a % b + c", "array [int64 2, int64 2]" },
-    { "-1, 0, 0", "", "(a >>> b) - c", "array [int64 -1, int64 -1]" },
-    { "1, 33, 0", "", "(a << b) + (c << 1)", "array [int64 2, int64 2]" },
-    { "1, 33, 0", "", "a << b + c", "array [int 2, int 2]" },
-    { "1, 2, 0", "", "(a < b) + 1", "array [int64 2, int64 2]" },
-    { "1, 2, 3", "", "a < b == b < c", "array [bool true, bool true]" },
-    { "1.5, 1, 0", "", "(a & b) + 1", "array [int64 1, int64 1]" },
-    { "5, undefined, 0", "", "a + b * 2", "array [int64 5, int64 5]" },
-    { "true, 2, 0", "", "a * b + a", "array [int64 3, int64 3]" },
-    { "\"x\", 3, 0", "", "a + b * 2", "array [string x6, string x6]" },
-    { "1, 3, 0", "a = \"x\";", "a + b * 2", "array [int64 7, string x6]" },
-    { "1, 3, 0", "b = [1];", "a + b * 2", "array [int64 7, int64 1]" },
-    { "1, 3, 0", "b = 2.5;", "a + b * 2 - c / 2", "array [double 7, double 6]" },
+    { "10, 3, 0", "", "a + b * 2 - (a % 7)", "array [int64 13, int64 13]", "array [int64 13, int64 13]" },
+    { "10, 3, 0", "", "(a + b) * (a - b) - c", "array [int64 91, int64 91]", "array [int64 91, int64 91]" },
+    { "4611686018427387904, 2, 1", "", "a * b + c", "array [int64 -9223372036854775807, int64 -9223372036854775807]",
+      "array [int64 -9223372036854775807, int64 -9223372036854775807]" },
+    { "1.5, 1, 0", "", "a * 2 + b", "array [double 4, double 4]", "array [double 4, double 4]" },
+    { "10, 3, 0", "a = 0.5;", "a * 2 + b", "array [int64 23, double 4]", "array [int64 23, double 4]" },
+    { "7, 0, 1", "", "a % b + c", "array [double inf, double inf]", "array [double inf, double inf]" },
+    { "-7, 3, 0", "", "a % b * 1", "array [int64 -1, int64 -1]", "array [int64 -1, int64 -1]" },
+    { "7, -1, 0", "", "a % b + c", "array [int64 0, int64 0]", "array [int64 0, int64 0]" },
+    { "7.5, 3, 0", "", "a % b + c", "array [int64 2, int64 2]", "array [int64 2, int64 2]" },
+    { "-1, 0, 0", "", "(a >>> b) - c", "array [int64 -1, int64 -1]", "array [int64 -1, int64 -1]" },
+    { "1, 33, 0", "", "(a << b) + (c << 1)", "array [int64 2, int64 2]", "array [int64 2, int64 2]" },
+    { "1, 33, 0", "", "a << b + c", "array [int 2, int 2]", "array [int64 2, int64 2]" },
+    { "1, 2, 0", "", "(a < b) + 1", "array [int64 2, int64 2]", "array [int64 2, int64 2]" },
+    { "1, 2, 3", "", "a < b == b < c", "array [bool true, bool true]", "array [int64 1, int64 1]" },
+    { "1.5, 1, 0", "", "(a & b) + 1", "array [int64 1, int64 1]", "array [int64 1, int64 1]" },
+    { "5, undefined, 0", "", "a + b * 2", "array [int64 5, int64 5]", "array [int64 5, int64 5]" },
+    { "true, 2, 0", "", "a * b + a", "array [int64 3, int64 3]", "array [int64 3, int64 3]" },
+    { "\"x\", 3, 0", "", "a + b * 2", "array [string x6, string x6]", "array [void, void]" },
+    { "1, 3, 0", "a = \"x\";", "a + b * 2", "array [int64 7, string x6]", "array [int64 7, void]" },
+    { "1, 3, 0", "b = [1];", "a + b * 2", "array [int64 7, int64 1]", "array [int64 7, int64 1]" },
+    { "1, 3, 0", "b = 2.5;", "a + b * 2 - c / 2", "array [double 7, double 6]", "array [double 7, double 6]" },
 };
+
+TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGivesAsArgumentsOfACallReadAsANumber)
+{
+    // The argument is made where the callee's parameter goes, by the same tree function.
+    EvalFixture f;
+    const auto& c = GetParam();
+    const auto program = juce::String ("function id(x) { return x; }"
+                                       " function f(a, b, c) { var out = []; for (var k = 0; k < 3; k++) {") +
+                         " if (k == 2) { " + c.change + " } out.push(id(" + c.expression +
+                         ") - 0); } return [out[0], out[2]]; } var r = f(" + c.arguments + ");";
+    EXPECT_EQ (f.run (program), c.asArgument) << c.expression << " with " << c.arguments << ", " << c.change;
+}
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, NestedNumberTrees, ::testing::ValuesIn (nestedTreeCases));
 
@@ -243,6 +257,14 @@ TEST (OperatorEvaluation, NestedTreesReadTheNamesOfTheFunctionThatMadeTheCallbac
                       " return out; } var r = [run(3), run(0.5), run(\"x\")];"),
                "array [array [int64 4, int64 7, int64 10], array [double 1.5, double 2, double 2.5],"
                " array [int64 1, int64 1, int64 1]]");
+
+    // A recursion read as a number whose argument is such a tree (x - 1), entered with each kind.
+    EXPECT_EQ (f.run ("function forEach(a, g) { for (var i = 0; i < a.length; i++) { g(a[i]); } }"
+                      " function down(x) { return x < 1 ? x : down(x - 1) + 0; }"
+                      " function run(s) { var out = []; forEach([1, 2, 3], function(v) { out.push(down(v * s + 1)); });"
+                      " return out; } var r = [run(3), run(0.5), run(\"x\")];"),
+               "array [array [int64 0, int64 0, int64 0], array [double 0.5, double 0, double 0.5],"
+               " array [int64 0, int64 0, int64 0]]");
 }
 
 } // namespace

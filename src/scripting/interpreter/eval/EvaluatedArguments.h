@@ -52,7 +52,9 @@ public:
 
     /** The value of e made in place, in storage that holds no var or a void one. A number, or a
         name's or literal's value that holds nothing to count or free, is written as its bytes:
-        copying and building vars are calls through the framework's type table. */
+        copying and building vars are calls through the framework's type table. byTree reads
+        an operator over names and literals (n - 1) by its tree function first. */
+    template <bool byTree = false>
     forcedinline static void construct (unsigned char* slot, Expression& e, const Scope& scope)
     {
         using Leaf = Expression::Leaf;
@@ -77,8 +79,18 @@ public:
         }
         else if (e.readAsNumber && bytes.isValid())
         {
+            // The tree function knows its operands' kinds, where getNumber tests each; one that
+            // gives no number takes the general path (its reads changed nothing).
+            auto& op = static_cast<RootObject::BinaryOperator&> (e);
             LazyVar other;
-            const auto n = e.getNumber (scope, other);
+            ScriptNumber n;
+
+            if constexpr (byTree)
+                if (op.treeNumber != nullptr)
+                    n = op.treeNumber (op, scope);
+
+            if (!n.isNumber())
+                n = e.getNumber (scope, other);
 
             switch (n.kind)
             {

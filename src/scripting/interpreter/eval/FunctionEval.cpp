@@ -218,7 +218,9 @@ public:
     /** Binds a call node's arguments, evaluated in its scope in order: into the object's own
         values when it is laid out for the function, with no buffer to move them from; else
         through one. thisValue is "this" unless plainThis is given (see bind); evaluating the
-        arguments must not change it. argumentsArePure tells that evaluating them runs no code. */
+        arguments must not change it. argumentsArePure tells that evaluating them runs no code.
+        byTree: see CallArgumentBuffer::construct. */
+    template <bool byTree = false>
     forcedinline void bindEvaluating (const RootObject::Scope& callerScope,
                                       const juce::OwnedArray<RootObject::Expression>& arguments, int numArguments,
                                       juce::DynamicObject* plainThis, const juce::var& thisValue, bool thisOutlivesCall,
@@ -235,8 +237,8 @@ public:
         int i = 0;
 
         for (; i < numInPlace; ++i)
-            CallArgumentBuffer::construct (reinterpret_cast<unsigned char*> (&valueAt (p, 1 + i)),
-                                           *arguments.getUnchecked (i), callerScope);
+            CallArgumentBuffer::construct<byTree> (reinterpret_cast<unsigned char*> (&valueAt (p, 1 + i)),
+                                                   *arguments.getUnchecked (i), callerScope);
 
         for (; i < numArguments; ++i)
         {
@@ -1315,8 +1317,9 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
             auto* target = VarBytes::get().objectOf (*stored);
             auto& thread = ScriptCallThread::get();
             const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
+            // Only here: inline in the other call paths, the tree path cost their frames more.
             const auto bind = [&] (PooledScopeObject& s)
-            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); };
+            { s.bindEvaluating<true> (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); };
 
             // A recursion calls the function its own frame runs: alive while it runs, a script
             // function, and what its body returns is what the frame knows, so neither the
