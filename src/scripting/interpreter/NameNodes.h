@@ -223,7 +223,8 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
     const bool isLength; // arrays, buffers and texts answer it themselves
 
     /** A plain object's member stored where a name holds the object (found where it was found
-        last), or null; makes no call. Null for a length, which arrays and texts answer. */
+        last), when the member is where this site found it last, or null; makes no call. Null
+        for a length, which arrays and texts answer. */
     forcedinline juce::var* plainMemberWithoutSearch (const Scope& scope, const VarBytes& bytes) const noexcept
     {
         if (isLength || parent->leaf != Leaf::name || !bytes.isValid())
@@ -241,10 +242,26 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
         if (o == nullptr || &typeid (*o) != &typeid (juce::DynamicObject))
             return nullptr;
 
-        return findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child);
+        return propertyAtHint (static_cast<juce::DynamicObject*> (o)->getProperties(), child, memberHint);
+    }
+
+    /** The member's value in a plain object's set, or null: looked for first where this site
+        found it last (a site mostly meets objects of one layout); the name there is compared,
+        so another layout, or a member removed or moved, only costs the search. */
+    forcedinline juce::var* findMember (juce::NamedValueSet& properties) const noexcept
+    {
+        if (auto* v = propertyAtHint (properties, child, memberHint))
+            return v;
+
+        return searchMember (properties);
     }
 
 private:
+    mutable std::atomic<int> memberHint{ 0 }; // any thread may move it; checked on each use
+
+    /** findMember past the hint; out of line, so that the callers' inline code stays small. */
+    juce::var* searchMember (juce::NamedValueSet& properties) const noexcept;
+
     /** getNumber and assignNumber past the common case (see there); out of line, so that case
         needs no frame. */
     ScriptNumber getOtherNumber (const Scope& scope, LazyVar& other);

@@ -30,18 +30,32 @@ inline juce::var* findProperty (juce::NamedValueSet& properties, const juce::Ide
     return nullptr;
 }
 
+/** The value at the hinted position of a property set when the name is there, else null: the
+    check findPropertyHinted makes first, for paths that make no call. */
+forcedinline juce::var* propertyAtHint (juce::NamedValueSet& properties, const juce::Identifier& name,
+                                        const std::atomic<int>& hint) noexcept
+{
+    const auto* first = properties.begin();
+    const auto h = hint.load (std::memory_order_relaxed);
+
+    // One unsigned comparison: a negative hint is past every set's end.
+    if ((unsigned) h < (unsigned) numProperties (properties) && first[h].name == name)
+        return const_cast<juce::var*> (&first[h].value);
+
+    return nullptr;
+}
+
 /** findProperty, looking first at the position the name was found at last: the root and the
     built-in classes hold many names. Any thread may read and move the hint; a wrong one only
     costs the full search. */
 inline juce::var* findPropertyHinted (juce::NamedValueSet& properties, const juce::Identifier& name,
                                       std::atomic<int>& hint) noexcept
 {
+    if (auto* v = propertyAtHint (properties, name, hint))
+        return v;
+
     const auto* first = properties.begin();
     const auto size = numProperties (properties);
-    const auto h = hint.load (std::memory_order_relaxed);
-
-    if (h >= 0 && h < size && first[h].name == name)
-        return const_cast<juce::var*> (&first[h].value);
 
     for (int i = 0; i < size; ++i)
     {

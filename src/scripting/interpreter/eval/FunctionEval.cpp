@@ -851,19 +851,6 @@ RootObject::Scope::BuiltinMethodHints::~BuiltinMethodHints()
 
 namespace
 {
-// The value at the hinted position of a property set when the name is there, else null.
-forcedinline const juce::var* atHint (const juce::NamedValueSet& properties, const juce::Identifier& name,
-                                      const std::atomic<int>& hint) noexcept
-{
-    const auto h = hint.load (std::memory_order_relaxed);
-    const auto* first = properties.begin();
-
-    if (h >= 0 && h < numProperties (properties) && first[h].name == name)
-        return &first[h].value;
-
-    return nullptr;
-}
-
 // The native method the call site found last, when its class and the method are still where
 // they were (inline: every text and array method call asks); null means only that the full
 // search is needed.
@@ -878,9 +865,9 @@ forcedinline const juce::var* knownBuiltinMethod (const RootObject::Scope& scope
 
     const auto& bytes = VarBytes::get();
 
-    if (auto* classValue = atHint (scope.root->getProperties(), classIdOf (c), hints.rootOfClass);
+    if (auto* classValue = propertyAtHint (scope.root->getProperties(), classIdOf (c), hints.rootOfClass);
         classValue != nullptr && bytes.objectOf (*classValue) == known)
-        if (auto* v = atHint (known->getProperties(), name, hints.inClass);
+        if (auto* v = propertyAtHint (known->getProperties(), name, hints.inClass);
             v != nullptr && bytes.methodOf (*v) != nullptr)
             return v;
 
@@ -1447,14 +1434,16 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         const auto& thisStored = thisFound != nullptr ? *thisFound : dot->parent->getReference (scope, thisTemp.get());
         const bool thisIsTemp = thisTemp.isConstructed() && &thisStored == &thisTemp.get();
 
+        // The types' own records compared by address, without the load of their names: a
+        // differing one takes the general path below, which tests the type in full.
         if (auto* o = VarBytes::get().objectOf (thisStored);
-            o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
+            o != nullptr && &typeid (*o) == &typeid (juce::DynamicObject))
         {
-            if (auto* member = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), dot->child))
+            if (auto* member = dot->findMember (static_cast<juce::DynamicObject*> (o)->getProperties()))
             {
                 auto* f = VarBytes::get().objectOf (*member);
 
-                if (f != nullptr && typeid (*f) == typeid (FunctionObject) && argumentsArePure())
+                if (f != nullptr && &typeid (*f) == &typeid (FunctionObject) && argumentsArePure())
                 {
                     auto* function = static_cast<FunctionObject*> (f);
                     auto& thread = ScriptCallThread::get();
@@ -1537,7 +1526,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         // call would make for the other kinds are skipped.
         if (target != nullptr && typeid (*target) == typeid (juce::DynamicObject))
         {
-            if (auto* member = findProperty (static_cast<juce::DynamicObject*> (target)->getProperties(), dot->child))
+            if (auto* member = dot->findMember (static_cast<juce::DynamicObject*> (target)->getProperties()))
             {
                 // A native method is taken as its function alone: a copy of the var would
                 // allocate a new function object on every call.

@@ -563,7 +563,7 @@ const juce::var& RootObject::DotOperator::getReference (const Scope& scope, juce
 
     if (auto* dynamicObject = asDynamicObject (value))
     {
-        if (auto* v = findProperty (dynamicObject->getProperties(), child))
+        if (auto* v = findMember (dynamicObject->getProperties()))
         {
             if (&value != &temp)
                 return *v;
@@ -612,7 +612,12 @@ void RootObject::DotOperator::assign (const Scope& scope, const juce::var& newVa
         // A plain object's member is set without setProperty's comparison of the old value
         // with the new one (it recurses through nested arrays).
         if (typeid (*dynamicObject) == typeid (juce::DynamicObject))
-            NestedValues::setValue (dynamicObject->getProperties(), child, newValue);
+        {
+            if (auto* v = findMember (dynamicObject->getProperties()))
+                NestedValues::replace (*v, newValue);
+            else
+                NestedValues::setValue (dynamicObject->getProperties(), child, newValue);
+        }
         else
             dynamicObject->setProperty (child, newValue);
     }
@@ -654,7 +659,7 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
             auto* o = VarBytes::get().objectOf (*stored);
 
             if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
-                if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
+                if (auto* v = findMember (static_cast<juce::DynamicObject*> (o)->getProperties()))
                     return numberOf (*v, other);
         }
     }
@@ -690,11 +695,16 @@ void RootObject::DotOperator::assignNumber (const Scope& scope, const ScriptNumb
         auto* o = VarBytes::get().objectOf (*value);
 
         if (o != nullptr && typeid (*o) == typeid (juce::DynamicObject))
-            if (auto* v = findProperty (static_cast<juce::DynamicObject*> (o)->getProperties(), child))
+            if (auto* v = findMember (static_cast<juce::DynamicObject*> (o)->getProperties()))
                 return storeNumber (*v, n);
     }
 
     assign (scope, n.toVar());
+}
+
+[[gnu::noinline]] juce::var* RootObject::DotOperator::searchMember (juce::NamedValueSet& properties) const noexcept
+{
+    return findPropertyHinted (properties, child, memberHint);
 }
 
 bool RootObject::DotOperator::isConstant() const
