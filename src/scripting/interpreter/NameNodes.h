@@ -61,13 +61,14 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
         const auto index = hints.innerIndex.load (std::memory_order_relaxed);
         auto* inner = scope.scope;
 
-        if (index < 0 || inner == nullptr)
+        if (inner == nullptr)
             return nullptr;
 
         const auto& properties = inner->getProperties();
         const auto* storage = properties.begin();
 
-        if (index < numProperties (properties) && storage[index].name == name)
+        // One unsigned comparison: no hint yet (-1) is past every set's end.
+        if ((unsigned) index < (unsigned) numProperties (properties) && storage[index].name == name)
             return const_cast<juce::var*> (&storage[index].value);
 
         return nullptr;
@@ -227,7 +228,9 @@ struct VezuJavascriptEngine::RootObject::DotOperator : public Expression
         for a length, which arrays and texts answer. */
     forcedinline juce::var* plainMemberWithoutSearch (const Scope& scope, const VarBytes& bytes) const noexcept
     {
-        if (isLength || parent->leaf != Leaf::name || !bytes.isValid())
+        // The layout is tested by heldObjectOf alone: a test here as well was made twice (the
+        // name's atomic hint, read between them, keeps the compiler from merging them).
+        if (isLength || parent->leaf != Leaf::name)
             return nullptr;
 
         auto* stored = static_cast<UnqualifiedName&> (*parent).findWhereLastFoundNearby (scope);
