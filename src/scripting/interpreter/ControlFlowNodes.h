@@ -5,6 +5,8 @@
 #include "scripting/interpreter/SyntaxTree.h"
 #include "scripting/interpreter/SpecialData.h"
 
+#include <atomic>
+
 namespace vezu
 {
 
@@ -185,11 +187,29 @@ struct VezuJavascriptEngine::RootObject::ReturnStatement final : public Statemen
     Statement* getChildStatement (int i) override { return i == 0 ? returnValue.get() : nullptr; }
     bool replaceChildStatement (Statement::Ptr& newChild, Statement* oldChild) override
     {
+        pureValue.store (-1, std::memory_order_relaxed);
         return Expression::replaceChildExpression (returnValue, newChild, oldChild);
     }
+    void subtreeChanged() override { pureValue.store (-1, std::memory_order_relaxed); }
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
+    /** True when reading the value changes nothing stored (returnValue->isPure()): asked by
+        a call site on each call of a callback that only returns it, so the answer is kept
+        while the tree keeps its shape. */
+    bool returnsPureValue() const
+    {
+        if (const auto known = pureValue.load (std::memory_order_relaxed); known >= 0)
+            return known != 0;
+
+        const bool pure = returnValue->isPure();
+        pureValue.store (pure ? 1 : 0, std::memory_order_relaxed);
+        return pure;
+    }
+
     Expression::Ptr returnValue;
+
+private:
+    mutable std::atomic<signed char> pureValue{ -1 };
 };
 
 struct VezuJavascriptEngine::RootObject::BreakStatement : public Statement

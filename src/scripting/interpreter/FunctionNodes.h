@@ -264,6 +264,9 @@ struct VezuJavascriptEngine::RootObject::FunctionCall final : public Expression
         destroyed. */
     ResultCode perform (const Scope& scope, juce::var* returnedValue) override;
 
+    /** What the argument tests found is found again when a pass replaced a node below. */
+    void subtreeChanged() override;
+
     /** Script functions receive at most this many arguments. */
     static constexpr int maxFunctionArguments = 16;
 
@@ -283,15 +286,34 @@ private:
 
     bool findArgumentsArePure() const;
 
+    /** True when the one argument is a plain call f (...) of a name whose arguments are each
+        pure or an element a[i] of a name by a pure index: a call that may change nothing
+        stored, which the run tells by what f and a hold. Kept as argumentsArePure() is. */
+    bool argumentIsPlainCall() const
+    {
+        if (const auto known = plainCallArgument.load (std::memory_order_relaxed); known >= 0)
+            return known != 0;
+
+        return findArgumentIsPlainCall();
+    }
+
+    bool findArgumentIsPlainCall() const;
+
     /** Runs a statement a.push (x) that appends x itself (see there); false when it does not. */
     [[gnu::noinline]] bool pushWithoutCall (const Scope& scope);
+
+    /** pushWithoutCall for x = f (...) (see argumentIsPlainCall): appends f's value when f is a
+        script function whose body only returns a pure value and every element its arguments
+        read is an array's; false, before anything ran, when it does not. */
+    [[gnu::noinline]] bool pushCallResult (const Scope& scope);
 
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null
     /** The built-in array method taking a function that the member names, or null. */
     juce::var (*arrayVisitor) (const juce::var::NativeFunctionArgs&, builtins::ScriptFunctionCaller&) = nullptr;
-    Scope::BuiltinMethodHints builtinHints;               // where a text's or array's method was found last
-    mutable std::atomic<signed char> pureArguments{ -1 }; // argumentsArePure(), -1 until asked
+    Scope::BuiltinMethodHints builtinHints;                   // where a text's or array's method was found last
+    mutable std::atomic<signed char> pureArguments{ -1 };     // argumentsArePure(), -1 until asked
+    mutable std::atomic<signed char> plainCallArgument{ -1 }; // argumentIsPlainCall(), -1 until asked
 };
 
 } // namespace vezu

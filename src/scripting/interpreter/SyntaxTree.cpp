@@ -312,8 +312,14 @@ bool RootObject::FunctionCall::replaceChildStatement (Statement::Ptr& newChild, 
 {
     classifiedObject = nullptr;
     memberObject = nullptr;
-    pureArguments.store (-1, std::memory_order_relaxed);
+    subtreeChanged();
     return replaceChildExpression (object, newChild, oldChild) || replaceChildInList (arguments, newChild, oldChild);
+}
+
+void RootObject::FunctionCall::subtreeChanged()
+{
+    pureArguments.store (-1, std::memory_order_relaxed);
+    plainCallArgument.store (-1, std::memory_order_relaxed);
 }
 
 //==============================================================================

@@ -224,5 +224,53 @@ TEST (OptimizationPasses, NestedNumberTreesReadTheOperandsAPassPutIn)
     }
 }
 
+/** Once armed, puts the assignment r = v in place of a name v that is returned or an operand. */
+struct ReturnedNameAssigns : OptimizationPass
+{
+    juce::String getPassName() const override { return "Assigns"; }
+
+    Statement::Ptr getOptimizedStatement (Statement* parent, Statement* child) override
+    {
+        auto* name = dynamic_cast<R::UnqualifiedName*> (child);
+
+        if (!armed || name == nullptr || name->name.toString() != "v" ||
+            (dynamic_cast<R::ReturnStatement*> (parent) == nullptr &&
+             dynamic_cast<R::BinaryOperatorBase*> (parent) == nullptr))
+            return nullptr;
+
+        const auto& l = child->location;
+        return std::make_unique<R::Assignment> (
+            l, std::make_unique<R::UnqualifiedName> (l, juce::Identifier ("r"), false),
+            std::make_unique<R::UnqualifiedName> (l, juce::Identifier ("v"), false));
+    }
+
+    bool armed = false;
+};
+
+// r.push (f (x)) reads the array where r holds it only while f's body returns a value whose
+// reading changes nothing: a body that a pass made replace r, directly or inside the returned
+// operator, has the array held before f runs (or the push would go to the array r let go).
+TEST (OptimizationPasses, PushesOfACallResultSeeTheBodyAPassChanged)
+{
+    for (const char* returned : { "v", "v + 0" })
+    {
+        VezuJavascriptEngine engine;
+        auto* pass = new ReturnedNameAssigns();
+        engine.getRootObject()->getSpecialData().optimizationPasses.add (pass);
+
+        const auto program = juce::String ("var r = []; function f(v) { return ") + returned +
+                             "; } function g() { r.push(f(5)); return r; }";
+        ASSERT_TRUE (engine.execute (program, true).wasOk());
+
+        // Twice: the first call classifies the push.
+        EXPECT_EQ (juce::JSON::toString (engine.evaluate ("g()"), true), "[5]") << returned;
+        EXPECT_EQ (juce::JSON::toString (engine.evaluate ("g()"), true), "[5, 5]") << returned;
+
+        pass->armed = true;
+        ASSERT_TRUE (engine.execute ("r = [];", false).wasOk());
+        EXPECT_EQ (juce::JSON::toString (engine.evaluate ("g()"), true), "5") << returned;
+    }
+}
+
 } // namespace
 } // namespace vezu::test

@@ -1,7 +1,8 @@
 // Text and array methods called on the value where it is stored, and values moved into the
 // variable they are assigned to, give what the general path gives: each program runs as
 // written and with every ID(...) turned into a call of id(...), whose call result makes the
-// arguments impure and the values temporaries, so that the general path runs instead.
+// arguments impure and the values temporaries, so that the general path runs instead (id's
+// body does more than return, so that no call path reads its value in place).
 
 #include "scripting/eval/EvalTestSupport.h"
 
@@ -20,7 +21,7 @@ struct StoredValueCase
 juce::String runWith (const juce::String& program, bool generalPath)
 {
     EvalFixture f;
-    const juce::String prelude ("function id(v) { return v; }\n");
+    const juce::String prelude ("function id(v) { var w = v; return w; }\n");
     return f.run (prelude + program.replace ("ID(", generalPath ? "id(" : "("));
 }
 
@@ -124,6 +125,137 @@ const StoredValueCase storedValueCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, StoredValueCalls, ::testing::ValuesIn (storedValueCases));
+
+// r.push (f (x)) with f a script function: the array is read where r holds it when f's body
+// only returns a value whose reading changes nothing, and is copied before f runs otherwise.
+// Either way the value goes to the array r held when the push began, after whatever f did.
+// Each program runs as written and, unless it ends in an error (whose column would move), with
+// a statement before every body's first return, a body that does more, so that the general
+// path runs instead.
+juce::String runPushing (const juce::String& program, bool generalPath)
+{
+    EvalFixture f;
+    const juce::String prelude (
+        "function map(a, f) { var r = []; for (var i = 0; i < a.length; i++) { r.push(f(a[i])); } return r; }\n");
+    return f.run (prelude + (generalPath ? program.replace ("{ return ", "{ if (true) {} return ") : program));
+}
+
+class PushOfCallResult : public ::testing::TestWithParam<StoredValueCase>
+{
+};
+
+TEST_P (PushOfCallResult, GoesToTheArrayHeldBeforeTheCall)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ (runPushing (c.program, false), c.expected) << c.program;
+
+    if (!juce::String (c.expected).startsWith ("error:"))
+    {
+        EXPECT_EQ (runPushing (c.program, true), c.expected) << c.program << " (general path)";
+    }
+}
+
+const StoredValueCase pushOfCallResultCases[] = {
+    // Callbacks that only return a value: numbers of each kind, texts, arrays, elements in and
+    // out of range, missing arguments, r itself and its elements, captured values, a name
+    // found in an outer scope, "this". Every push runs more than once: a call site takes its
+    // own path from its second run.
+    { "var r = map([1, 2, 3], function(v) { return v * 3 + 1; });", "array [int64 4, int64 7, int64 10]" },
+    { "var r = map([1, 2.5, 2147483647], function(v) { return v * 2; });",
+      "array [int64 2, double 5, int64 4294967294]" },
+    { "var k = 'x'; var r = map([1, 2], function(v) { return k + v; });", "array [string x1, string x2]" },
+    { "var r = map([[1], 'a', true], function(v) { return v; }); r = [r[0][0], r[1], r[2], r.length];",
+      "array [int64 1, string a, int 1, int 3]" },
+    { "var a = [1]; var r = []; function f(v, w) { return w; }"
+      " for (var i = 0; i < 2; i++) { r.push(f(a[5])); r.push(f(a[0], a[i - 1])); }",
+      "array [undefined, void, undefined, int64 1]" },
+    { "var r = [1]; function f() { return 7; } for (var i = 0; i < 2; i++) { r.push(f(1, 2, 3)); r.push(f()); }",
+      "array [int64 1, int64 7, int64 7, int64 7, int64 7]" },
+    { "var r = [2]; function f(v) { return v; } for (var i = 0; i < 3; i++) { r.push(f(r[i * 2])); }",
+      "array [int64 2, int64 2, void, void]" },
+    { "var r = [1]; function f(v) { return r; } for (var i = 0; i < 2; i++) { r.push(f(i)); } r[1].push(5);"
+      " var n = r.length; r.clear(); r = n;",
+      "int 4" },
+    { "var k = 2; var g = function [k](v) { return v * k; }; var r = [];"
+      " for (var i = 0; i < 2; i++) { r.push(g(3)); k = 5; }",
+      "array [int64 6, int64 6]" },
+    { "var r = []; function f(v) { return v * 2; } function g() { for (var i = 0; i < 3; i++) { r.push(f(i)); } }"
+      " g(); g();",
+      "array [int64 0, int64 2, int64 4, int64 0, int64 2, int64 4]" },
+    { "function f(v) { return this; } function g() { var r = [1]; var k = 5;"
+      " for (var i = 0; i < 2; i++) { r.push(f(i)); } var n = r[2].k * 10 + r.length; r.clear(); return n; }"
+      " var r = g();",
+      "int64 53" },
+    // What push gives, with its value used.
+    { "var r = []; function f(v) { return v + 1; } var n = 0;"
+      " for (var i = 0; i < 2; i++) { n = n * 10 + r.push(f(i)); } r = n;",
+      "int64 12" },
+    // Callbacks that replace r, keep the old array elsewhere, or push to r themselves, and a
+    // call site whose callee becomes one that replaces r (what the callee does is asked on
+    // each call).
+    { "var r = [1]; function f(v) { r = [9]; return v; } for (var i = 0; i < 2; i++) { r.push(f(i)); }",
+      "array [int64 9]" },
+    { "var r = [1]; var old = r; function f(v) { return r = [v]; } for (var i = 2; i < 4; i++) { r.push(f(i)); }"
+      " r = old.join(',') + '/' + r.join(',');",
+      "string 1,[Array]/3" },
+    { "function f(v) { this.r = [v]; return v; } function g() { var r = [1]; var keep = r;"
+      " for (var i = 2; i < 4; i++) { r.push(f(i)); } return keep.join(',') + '/' + r.join(','); } var r = g();",
+      "string 1,2/3" },
+    { "var r = map([1, 2, 3], function(v) { r = [0]; return v; });", "array [int64 0]" },
+    { "var r = [1]; function f(v) { r.push(v * 10); return v; } for (var i = 1; i < 3; i++) { r.push(f(i)); }",
+      "array [int64 1, int64 10, int64 1, int64 20, int64 2]" },
+    { "var r = []; function f(v) { return r.push(v); } for (var i = 5; i < 7; i++) { r.push(f(i)); }",
+      "array [int64 5, int 1, int64 6, int 3]" },
+    { "var r = []; var a = [1, 2]; function f(v) { a[0] = a[0] + 5; return v; }"
+      " for (var i = 0; i < 2; i++) { r.push(f(a[0])); }",
+      "array [int64 1, int64 6]" },
+    { "var r = []; var f = function(v) { return v; }; var g = function(v) { r = [v]; return v; };"
+      " for (var i = 0; i < 4; i++) { r.push(f(i)); if (i == 1) { f = g; } }",
+      "array [int64 3]" },
+    // Callees that are a function expression, an arrow function, an inline function, a body
+    // that does more; arguments that are no element of a named array.
+    { "var r = []; var o = {k: 3}; var s = 'ab'; function f(v) { return v; }"
+      " for (var i = 0; i < 2; i++) { r.push(f(o['k'])); r.push(f(s[i])); r.push(f(f(i))); }",
+      "array [int64 3, undefined, int64 0, int64 3, undefined, int64 1]" },
+    { "var r = []; var a = [1, 2]; var b = a; for (var i = 0; i < 2; i++) { b.push((function(v) { return v; })(i)); }"
+      " r = a;",
+      "array [int64 1, int64 2, int64 0, int64 1]" },
+    { "var r = []; var sq = (x) => x * x; inline function inl(x) { return x + 1; }"
+      " for (var i = 2; i < 4; i++) { r.push(sq(i)); r.push(inl(i)); }",
+      "array [int64 4, int64 3, int64 9, int64 4]" },
+    { "var r = []; function f(v) { var w = v + 1; return w; } for (var i = 0; i < 2; i++) { r.push(f(i)); }",
+      "array [int64 1, int64 2]" },
+    { "var r = []; function f(v) { return v + missing; } for (var i = 0; i < 2; i++) { r.push(f(i)); }",
+      "array [int64 0, int64 1]" },
+    // Errors: the callee and the receiver, from the first run and after the site took its own
+    // path.
+    { "var r = []; var f = 5; r.push(f(1));", "error: Line 2, column 32: function not found" },
+    { "var r = []; r.push(nothingDeclared(1));", "error: Line 2, column 35: function not found" },
+    { "var r = {}; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 47: function not found" },
+    { "var r = 'ab'; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 49: function not found" },
+    { "var r; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 42: function not found" },
+    { "var r = []; var f = function(v) { return v; }; for (var i = 0; i < 3; i++) { r.push(f(i)); if (i == 1) { f = 5; "
+      "} }",
+      "error: Line 2, column 86: function not found" },
+    { "var r = []; function f(v) { return v; } for (var i = 0; i < 3; i++) { r.push(f(i)); if (i == 1) { r = {}; } }",
+      "error: Line 2, column 77: function not found" },
+};
+
+INSTANTIATE_TEST_SUITE_P (Evaluation, PushOfCallResult, ::testing::ValuesIn (pushOfCallResultCases));
+
+// A callback past the call depth limit throws before its value is pushed: the array keeps what
+// the calls before it pushed, on either path.
+TEST (PushOfCallResultErrors, ACallPastTheDepthLimitPushesNothing)
+{
+    for (const char* body : { "return v;", "var w = v; return w;" })
+    {
+        EvalFixture f;
+        const auto program =
+            juce::String ("var r = []; function f(v) { ") + body + " } function g(n) { r.push(f(n)); g(n + 1); } g(1);";
+        EXPECT_EQ (f.run (program), "error: Line 1, column 29: Maximum call depth exceeded: 1000 nested calls") << body;
+        EXPECT_EQ (f.run ("r = [r.length, r[0], r[r.length - 1]];"), "array [int 999, int64 1, int64 999]") << body;
+    }
+}
 
 } // namespace
 } // namespace vezu::test

@@ -668,7 +668,7 @@ namespace
 {
 /** The value a body returns when all it does is return it ({ return e; } or an arrow
     function's e), else null. */
-forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement& body) noexcept
+forcedinline RootObject::ReturnStatement* onlyReturnOf (RootObject::Statement& body) noexcept
 {
     auto* s = &body;
 
@@ -682,7 +682,13 @@ forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement&
         s = block.statements.getUnchecked (0);
     }
 
-    return s->isReturn ? static_cast<RootObject::ReturnStatement*> (s)->returnValue.get() : nullptr;
+    return s->isReturn ? static_cast<RootObject::ReturnStatement*> (s) : nullptr;
+}
+
+forcedinline RootObject::Expression* onlyReturnedValueOf (RootObject::Statement& body) noexcept
+{
+    auto* r = onlyReturnOf (body);
+    return r != nullptr ? r->returnValue.get() : nullptr;
 }
 
 /** runCall for a function whose body only returns the value returned: the value is read as a
@@ -1108,12 +1114,13 @@ juce::var callBuiltinMethod (const RootObject::Scope& scope, const RootObject::F
     return callNative (call.location, [&] { return function (args); });
 }
 
-// The built-in push of one value that changes nothing stored (see FunctionCall::perform):
-// appended where the list keeps its elements, a number without a var made for the argument.
-void pushOne (const RootObject::Scope& scope, juce::Array<juce::var>& list, RootObject::Expression& value)
+// The built-in push of one value that changes nothing stored (see FunctionCall::perform), read
+// by read (LazyVar& other) as a number, or into other: appended where the list keeps its
+// elements, a number without a var made for the argument.
+template <typename Read> void pushOne (juce::Array<juce::var>& list, Read&& read)
 {
     LazyVar other;
-    const auto n = readOperand (value, scope, other);
+    const auto n = read (other);
     builtins::ArrayClass::reserveForPush (list, 1);
 
     // A number is made as its bytes and moved in; what it leaves holds nothing to release.
@@ -1341,43 +1348,139 @@ ScriptNumber RootObject::FunctionCall::getNumber (const Scope& scope, LazyVar& o
     return numberOfCall ([&] { return getResult (scope); }, other);
 }
 
+namespace
+{
+/** The list a.push (...) appends to, when a holds an array and the array class's push is the
+    built-in one (found where the call site found it last); else null. */
+forcedinline juce::Array<juce::var>* builtinPushList (const RootObject::Scope& scope, RootObject::UnqualifiedName& name,
+                                                      RootObject::Scope::BuiltinMethodHints& hints)
+{
+    auto* stored = name.findWhereLastFound (scope);
+
+    if (stored == nullptr && (stored = name.findStorage (scope)) == nullptr)
+        return nullptr;
+
+    auto* list = asArray (*stored);
+
+    if (list == nullptr)
+        return nullptr;
+
+    if (const auto* member = knownBuiltinMethod (scope, RootObject::Scope::BuiltinClass::array, pushName, hints))
+        if (const auto* method = VarBytes::get().methodOf (*member);
+            method != nullptr && builtins::ArrayClass::isBuiltinPush (*method))
+            return list;
+
+    return nullptr;
+}
+} // namespace
+
 // a.push (x) as a statement, on an array a name holds, with an argument that changes nothing
-// stored, while the array class's push is the built-in one (found where the call site found
-// it last): x is appended by the call node, without the method's argument record and its call
-// through the function object. The list stays where it is while x is read: reading x changes
-// nothing. Out of line, so that the other calls' statement path keeps its small frame.
+// stored (or a call that pushCallResult finds changes nothing), while the array class's push
+// is the built-in one (found where the call site found it last): x is appended by the call
+// node, without a copy of a, the method's argument record and its call through the function
+// object. The list stays where it is while x is read: reading x changes nothing. Out of line,
+// so that the other calls' statement path keeps its small frame.
 bool RootObject::FunctionCall::pushWithoutCall (const Scope& scope)
 {
-    auto& name = static_cast<UnqualifiedName&> (*memberObject->parent);
+    auto* list = builtinPushList (scope, static_cast<UnqualifiedName&> (*memberObject->parent), builtinHints);
+
+    if (list == nullptr)
+        return false;
+
+    pushOne (*list, [&] (LazyVar& other) { return readOperand (*arguments.getUnchecked (0), scope, other); });
+    return true;
+}
+
+bool RootObject::FunctionCall::findArgumentIsPlainCall() const
+{
+    bool plain = arguments.size() == 1 && typeid (*arguments.getUnchecked (0)) == typeid (FunctionCall);
+
+    if (plain)
+    {
+        const auto& call = static_cast<const FunctionCall&> (*arguments.getUnchecked (0));
+        plain = call.object->leaf == Leaf::name;
+
+        for (auto* a : call.arguments)
+        {
+            if (!plain || isPureOperand (*a))
+                continue;
+
+            const auto* subscript = typeid (*a) == typeid (ArraySubscript) ? static_cast<ArraySubscript*> (a) : nullptr;
+            plain = subscript != nullptr && subscript->object->leaf == Leaf::name && isPureOperand (*subscript->index);
+        }
+    }
+
+    plainCallArgument.store (plain ? 1 : 0, std::memory_order_relaxed);
+    return plain;
+}
+
+// A callback that only returns a pure value, given arguments that read names, literals and
+// array elements, changes nothing stored: the list stays where it is and r keeps holding it
+// while the call runs, so no copy of r holds it meanwhile. Any other callee (one that may
+// replace r or push to it) takes the general path, which holds the array first.
+bool RootObject::FunctionCall::pushCallResult (const Scope& scope)
+{
+    auto* list = builtinPushList (scope, static_cast<UnqualifiedName&> (*memberObject->parent), builtinHints);
+
+    if (list == nullptr)
+        return false;
+
+    auto& call = static_cast<FunctionCall&> (*arguments.getUnchecked (0));
+    auto& name = static_cast<UnqualifiedName&> (*call.object);
     auto* stored = name.findWhereLastFound (scope);
 
     if (stored == nullptr && (stored = name.findStorage (scope)) == nullptr)
         return false;
 
-    auto* list = asArray (*stored);
+    auto* target = VarBytes::get().objectOf (*stored);
 
-    if (list == nullptr)
+    if (target == nullptr || scope.scope == nullptr || typeid (*target) != typeid (FunctionObject))
         return false;
 
-    if (const auto* member = knownBuiltinMethod (scope, Scope::BuiltinClass::array, pushName, builtinHints))
+    auto* function = static_cast<FunctionObject*> (target);
+    auto* returns = onlyReturnOf (*function->body);
+
+    if (returns == nullptr || !returns->returnsPureValue())
+        return false;
+
+    const bool pure = call.argumentsArePure();
+
+    // An element of anything but an array may be read by native code (an assignable object).
+    if (!pure)
     {
-        if (const auto* method = VarBytes::get().methodOf (*member);
-            method != nullptr && builtins::ArrayClass::isBuiltinPush (*method))
+        for (auto* a : call.arguments)
         {
-            pushOne (scope, *list, *arguments.getUnchecked (0));
-            return true;
+            if (a->access != Access::element)
+                continue;
+
+            auto& arrayName = static_cast<UnqualifiedName&> (*static_cast<ArraySubscript&> (*a).object);
+            auto* array = arrayName.findWhereLastFound (scope);
+
+            if (array == nullptr && (array = arrayName.findStorage (scope)) == nullptr)
+                return false;
+
+            if (asArray (*array) == nullptr)
+                return false;
         }
     }
 
-    return false;
+    auto& thread = ScriptCallThread::get();
+    const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
+    const auto numArgs = juce::jmin (call.arguments.size(), (int) maxFunctionArguments);
+    const auto bind = [&] (PooledScopeObject& s)
+    { s.bindEvaluating (scope, call.arguments, numArgs, scope.scope, noValue, false, pure); };
+
+    pushOne (*list, [&] (LazyVar& other)
+             { return runCallForNumber (thread, scope, *function, bind, *returns->returnValue, other); });
+    return true;
 }
 
 RootObject::Statement::ResultCode RootObject::FunctionCall::perform (const Scope& scope, juce::var*)
 {
     // The shape is told inline; only a call of that shape looks further.
     if (classifiedObject == object.get() && memberObject != nullptr && memberObject->child == pushName &&
-        arguments.size() == 1 && memberObject->parent->leaf == Leaf::name && argumentsArePure())
-        if (pushWithoutCall (scope))
+        arguments.size() == 1 && memberObject->parent->leaf == Leaf::name)
+        if (argumentsArePure() ? pushWithoutCall (scope) : argumentIsPlainCall() && pushCallResult (scope))
             return ok;
 
     alignas (juce::var) unsigned char storage[sizeof (juce::var)];
