@@ -208,6 +208,15 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     using TreeNumber = ScriptNumber (*) (BinaryOperator&, const Scope&) noexcept;
     TreeNumber treeNumber = nullptr;
 
+    /** What getNumber and getCondition run when the operands are not read without a call:
+        treeNumber and then the general path where the operator has one and its operands are
+        not both direct, else the general path alone. Chosen with treeNumber, so that an
+        operator without one does not test for it on each read. */
+    using NumberPath = ScriptNumber (*) (BinaryOperator&, const Scope&, LazyVar&);
+    using ConditionPath = bool (*) (BinaryOperator&, const Scope&);
+    NumberPath numberPath = nullptr;
+    ConditionPath conditionPath = nullptr;
+
     /** True while both operands are leaves, member or element reads (which numberWithoutCall
         reads): only a hint, as that reader tests each node itself. */
     bool readsDirectOperands() const noexcept { return directOperands.load (std::memory_order_relaxed); }

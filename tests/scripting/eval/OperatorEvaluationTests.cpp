@@ -201,12 +201,20 @@ class NestedNumberTrees : public ::testing::TestWithParam<NestedTreeCase>
 
 TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGives)
 {
-    EvalFixture f;
     const auto& c = GetParam();
-    const auto program = juce::String ("function f(a, b, c) { var out = []; for (var k = 0; k < 3; k++) {") +
-                         " if (k == 2) { " + c.change + " } out.push(" + c.expression +
-                         "); } return [out[0], out[2]]; } var r = f(" + c.arguments + ");";
-    EXPECT_EQ (f.run (program), c.expected) << c.expression << " with " << c.arguments << ", " << c.change;
+
+    // Read as an argument, as the value of an assignment to a name and to a member, and as a
+    // condition, which must agree with the value's truth.
+    for (const auto* use : { "out.push(#);", "t = #; out.push(t);", "o.x = #; out.push(o.x);",
+                             "t = #; if (#) { if (!t) { t = 'cond'; } } else if (t) { t = 'cond'; } out.push(t);" })
+    {
+        EvalFixture f;
+        const auto program = juce::String ("function f(a, b, c) { var out = []; var t = 0; var o = {x: 0};") +
+                             " for (var k = 0; k < 3; k++) { if (k == 2) { " + c.change + " } " +
+                             juce::String (use).replace ("#", c.expression) +
+                             " } return [out[0], out[2]]; } var r = f(" + c.arguments + ");";
+        EXPECT_EQ (f.run (program), c.expected) << program;
+    }
 }
 
 const NestedTreeCase nestedTreeCases[] = {

@@ -347,25 +347,38 @@ template <typename Op> forcedinline ScriptNumber evaluateFast (Op& op, const Roo
 
 // An operator's general path, out of line: the path through numberWithoutCall needs no frame.
 template <typename Op>
-[[gnu::noinline]] ScriptNumber generalNumberOf (Op& op, const RootObject::Scope& scope, LazyVar& other)
+[[gnu::noinline]] ScriptNumber generalNumberOf (RootObject::BinaryOperator& node, const RootObject::Scope& scope,
+                                                LazyVar& other)
 {
-    if (op.treeNumber != nullptr && !op.readsDirectOperands() && VarBytes::get().isValid())
-        if (const auto n = op.treeNumber (op, scope); n.isNumber())
-            return n;
-
-    return evaluateFast (op, scope, other);
+    return evaluateFast (static_cast<Op&> (node), scope, other);
 }
 
 // A condition's general path, out of line: the path through numberWithoutCall needs no frame.
-template <typename Op> [[gnu::noinline]] bool conditionOf (Op& op, const RootObject::Scope& scope)
+template <typename Op>
+[[gnu::noinline]] bool conditionOf (RootObject::BinaryOperator& node, const RootObject::Scope& scope)
 {
-    if (op.treeNumber != nullptr && !op.readsDirectOperands() && VarBytes::get().isValid())
-        if (const auto n = op.treeNumber (op, scope); n.isNumber())
-            return n.toBool();
-
     LazyVar other;
-    const auto n = evaluateFast (op, scope, other);
+    const auto n = evaluateFast (static_cast<Op&> (node), scope, other);
     return n.isNumber() ? n.toBool() : (bool) other.get();
+}
+
+// The tree function's number, or the general path's when it gives none. A function of its own,
+// so that the tree's read does not pay for the general path's larger frame.
+template <typename Op>
+ScriptNumber treeNumberOrGeneral (RootObject::BinaryOperator& node, const RootObject::Scope& scope, LazyVar& other)
+{
+    if (const auto n = node.treeNumber (node, scope); n.isNumber())
+        return n;
+
+    return generalNumberOf<Op> (node, scope, other);
+}
+
+template <typename Op> bool treeConditionOrGeneral (RootObject::BinaryOperator& node, const RootObject::Scope& scope)
+{
+    if (const auto n = node.treeNumber (node, scope); n.isNumber())
+        return n.toBool();
+
+    return conditionOf<Op> (node, scope);
 }
 } // namespace
 
@@ -669,7 +682,7 @@ forcedinline ScriptNumber treeOperand (RootObject::Expression& e, const RootObje
         return static_cast<const RootObject::LiteralValue&> (e).number;
     else if constexpr (kind == TreeOperand::name)
     {
-        // Only called where the layout was learnt (the tree's root tests it once). A callback
+        // Only called where the layout was learnt (a root's path is chosen only then). A callback
         // reads the names of the function that made it where they were found last there.
         if (auto* v = static_cast<const RootObject::UnqualifiedName&> (e).findWhereLastFoundNearby (scope))
             return ScriptNumber::fromLearntVar (VarBytes::get(), *v);
@@ -748,48 +761,53 @@ RootObject::BinaryOperator::TreeNumber treeNumberFor (TreeOperand left, TreeOper
     return nullptr;
 }
 
-template <typename Op>
-bool chooseTreeNumber (RootObject::BinaryOperator& node, TreeOperand left, TreeOperand right,
-                       RootObject::BinaryOperator::TreeNumber& chosen) noexcept
+// The tree function for the operator's type and its operands' kinds (none without kinds), and
+// the paths its reads take past the direct one.
+template <typename Op> bool choosePaths (RootObject::BinaryOperator& node, const TreeOperand* kinds) noexcept
 {
     if (typeid (node) != typeid (Op))
         return false;
 
-    chosen = treeNumberFor<Op> (left, right);
+    node.treeNumber = kinds != nullptr ? treeNumberFor<Op> (kinds[0], kinds[1]) : nullptr;
+
+    // A direct operator reads its operands without the tree function first (a nested read of it
+    // still uses it); the tree functions read names only where the layout was learnt.
+    const bool fromTree = node.treeNumber != nullptr && !node.readsDirectOperands() && VarBytes::get().isValid();
+    node.numberPath = fromTree ? &treeNumberOrGeneral<Op> : &generalNumberOf<Op>;
+    node.conditionPath = fromTree ? &treeConditionOrGeneral<Op> : &conditionOf<Op>;
     return true;
 }
 } // namespace
 
 void RootObject::BinaryOperator::findTreeNumber() noexcept
 {
-    treeNumber = nullptr;
-    TreeOperand left{}, right{};
+    TreeOperand kinds[2]{};
+    const auto* treeKinds = treeOperandKind (*lhs, kinds[0]) && treeOperandKind (*rhs, kinds[1]) ? kinds : nullptr;
 
-    if (!treeOperandKind (*lhs, left) || !treeOperandKind (*rhs, right))
-        return;
-
-    TreeNumber chosen = nullptr;
-
-    chooseTreeNumber<AdditionOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<SubtractionOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<MultiplyOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<DivideOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<ModuloOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<BitwiseAndOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<BitwiseOrOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<BitwiseXorOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<LeftShiftOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<RightShiftOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<RightShiftUnsignedOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<EqualsOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<NotEqualsOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<LessThanOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<LessThanOrEqualOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<GreaterThanOp> (*this, left, right, chosen) ||
-        chooseTreeNumber<GreaterThanOrEqualOp> (*this, left, right, chosen);
-
-    treeNumber = chosen;
+    // Every operator VEZU_NUMBER defines below: its reads call numberPath and conditionPath.
+    [[maybe_unused]] const bool known =
+        choosePaths<AdditionOp> (*this, treeKinds) || choosePaths<SubtractionOp> (*this, treeKinds) ||
+        choosePaths<MultiplyOp> (*this, treeKinds) || choosePaths<DivideOp> (*this, treeKinds) ||
+        choosePaths<ModuloOp> (*this, treeKinds) || choosePaths<BitwiseAndOp> (*this, treeKinds) ||
+        choosePaths<BitwiseOrOp> (*this, treeKinds) || choosePaths<BitwiseXorOp> (*this, treeKinds) ||
+        choosePaths<LeftShiftOp> (*this, treeKinds) || choosePaths<RightShiftOp> (*this, treeKinds) ||
+        choosePaths<RightShiftUnsignedOp> (*this, treeKinds) || choosePaths<EqualsOp> (*this, treeKinds) ||
+        choosePaths<NotEqualsOp> (*this, treeKinds) || choosePaths<LessThanOp> (*this, treeKinds) ||
+        choosePaths<LessThanOrEqualOp> (*this, treeKinds) || choosePaths<GreaterThanOp> (*this, treeKinds) ||
+        choosePaths<GreaterThanOrEqualOp> (*this, treeKinds);
+    jassert (known);
 }
+
+namespace
+{
+// getNumber's way to the chosen path: called from getNumber itself, the compiler laid out the
+// direct read there in more instructions.
+[[gnu::noinline]] ScriptNumber numberPastDirect (RootObject::BinaryOperator& node, const RootObject::Scope& scope,
+                                                 LazyVar& other)
+{
+    return node.numberPath (node, scope, other);
+}
+} // namespace
 
 // An operator's number, and a loop's or branch's condition without a second virtual call: two
 // operands read without a call (leaves, a[i], o.x) are computed in a path with no frame. The
@@ -804,7 +822,7 @@ void RootObject::BinaryOperator::findTreeNumber() noexcept
             return a.isFloating() || b.isFloating() ? Name::evaluateDoubles (a.toDouble(), b.toDouble())               \
                                                     : Name::evaluateIntegers (a.i, b.i);                               \
                                                                                                                        \
-        return generalNumberOf (*this, scope, other);                                                                  \
+        return numberPastDirect (*this, scope, other);                                                                 \
     }                                                                                                                  \
     bool RootObject::Name::getCondition (const Scope& scope)                                                           \
     {                                                                                                                  \
@@ -816,7 +834,7 @@ void RootObject::BinaryOperator::findTreeNumber() noexcept
                                                      : Name::evaluateIntegers (a.i, b.i))                              \
                 .toBool();                                                                                             \
                                                                                                                        \
-        return conditionOf (*this, scope);                                                                             \
+        return conditionPath (*this, scope);                                                                           \
     }
 
 VEZU_NUMBER (AdditionOp)
