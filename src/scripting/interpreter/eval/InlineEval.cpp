@@ -296,11 +296,13 @@ using NumberForms = builtins::NumberForms;
 // var is made for them or for the result. An argument of a kind the form does not take hands
 // the call to the var form, with the arguments read so far. The result is a number, or kind
 // none with the value in other.
-forcedinline ScriptNumber callNumberForm (RootObject::ApiCall& call, const RootObject::Scope& scope, LazyVar& other)
+// With the count of arguments known (one or two, as most forms take), the reads are unrolled.
+template <int knownCount>
+forcedinline ScriptNumber callNumberFormOf (RootObject::ApiCall& call, const RootObject::Scope& scope, LazyVar& other)
 {
     static_assert (RootObject::ApiCall::maxArguments >= NumberForms::maxFormArguments);
     ScriptNumber numbers[NumberForms::maxFormArguments];
-    const int count = call.expectedNumArguments;
+    const int count = knownCount > 0 ? knownCount : call.expectedNumArguments;
     jassert (count <= NumberForms::maxFormArguments);
 
     LazyVar value;
@@ -317,6 +319,19 @@ forcedinline ScriptNumber callNumberForm (RootObject::ApiCall& call, const RootO
     }
 
     return call.numberForm (numbers);
+}
+
+forcedinline ScriptNumber callNumberForm (RootObject::ApiCall& call, const RootObject::Scope& scope, LazyVar& other)
+{
+    switch (call.expectedNumArguments)
+    {
+    case 1:
+        return callNumberFormOf<1> (call, scope, other);
+    case 2:
+        return callNumberFormOf<2> (call, scope, other);
+    default:
+        return callNumberFormOf<0> (call, scope, other);
+    }
 }
 
 // Apart from the number form's path, which it would slow down by its frame alone.
