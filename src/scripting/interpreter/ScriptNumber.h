@@ -58,6 +58,19 @@ public:
         return v.getObject();
     }
 
+    /** objectOf for a member a method call found: a native method, which holds no object, is
+        told apart without the type table too. */
+    juce::ReferenceCountedObject* objectOfMember (const juce::var& v) const
+    {
+        if (valid && objectWord != 0 && typeWord (v) == objectWord)
+            return read<juce::ReferenceCountedObject*> (v);
+
+        if (methodWord != 0 && typeWord (v) == methodWord)
+            return nullptr;
+
+        return v.getObject();
+    }
+
     /** The counted holder of an array var's elements (var::getObject() gives none for an
         array); null for anything else, or when the layout could not be learnt. */
     juce::ReferenceCountedObject* arrayHolderOf (const juce::var& v) const noexcept

@@ -1544,7 +1544,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         {
             if (auto* member = dot->findMember (static_cast<juce::DynamicObject*> (o)->getProperties()))
             {
-                auto* f = VarBytes::get().objectOf (*member);
+                auto* f = VarBytes::get().objectOfMember (*member);
 
                 if (f != nullptr && &typeid (*f) == &typeid (FunctionObject) && argumentsArePure())
                 {
