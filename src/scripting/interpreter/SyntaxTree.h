@@ -201,10 +201,11 @@ struct VezuJavascriptEngine::RootObject::BinaryOperator : public BinaryOperatorB
     /** Found again when a pass replaced a node further below. */
     void subtreeChanged() override { findTreeNumber(); }
 
-    /** The number of an operator whose operands are names, number literals or such operators
-        themselves, made by one function chosen for the operator and its operands' kinds when
-        the tree is made or changes: none when a name holds no number or is not where it was
-        found last (then nothing was changed, and the general path evaluates the tree). */
+    /** The number of an operator whose operands are names, number literals, members of a
+        plain object a name holds (o.x) or such operators themselves, made by one function
+        chosen for the operator and its operands' kinds when the tree is made or changes: none
+        when a name or member holds no number or is not where it was found last (then nothing
+        was changed, and the general path evaluates the tree). */
     using TreeNumber = ScriptNumber (*) (BinaryOperator&, const Scope&) noexcept;
     TreeNumber treeNumber = nullptr;
 

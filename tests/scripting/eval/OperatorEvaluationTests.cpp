@@ -240,6 +240,23 @@ const NestedTreeCase nestedTreeCases[] = {
     { "1, 3, 0", "a = \"x\";", "a + b * 2", "array [int64 7, string x6]", "array [int64 7, void]" },
     { "1, 3, 0", "b = [1];", "a + b * 2", "array [int64 7, int64 1]", "array [int64 7, int64 1]" },
     { "1, 3, 0", "b = 2.5;", "a + b * 2 - c / 2", "array [double 7, double 6]", "array [double 7, double 6]" },
+    // Members of an object a name holds, read by the tree where the site found them last.
+    { "{\"x\": 5}, 3, 0", "", "a.x * 2 + b", "array [int64 13, int64 13]", "array [int64 13, int64 13]" },
+    { "{\"x\": 5}, 3, 0", "a.x = 2.5;", "b + (a.x - c) * 2", "array [int64 13, double 8]",
+      "array [int64 13, double 8]" },
+    { "{\"x\": 5}, 3, 0", "a.x = \"t\";", "a.x * 2 + b", "array [int64 13, int64 3]", "array [int64 13, int64 3]" },
+    { "{\"x\": 5}, 3, 0", "a.x = undefined;", "a.x * 2 + b", "array [int64 13, int64 3]", "array [int64 13, int64 3]" },
+    { "{\"x\": 5}, 3, 0", "", "a.y * 2 + b", "array [int64 3, int64 3]", "array [int64 3, int64 3]" },
+    { "{\"x\": 5, \"y\": 1}, 3, 0", "a = {\"y\": 2, \"x\": 4};", "a.x * 2 + a.y * b", "array [int64 13, int64 14]",
+      "array [int64 13, int64 14]" },
+    { "{\"x\": 5, \"y\": 1}, 3, 0", "a.y = 0.5;", "a.x + a.y - b", "array [int64 3, double 2.5]",
+      "array [int64 3, double 2.5]" },
+    { "{\"x\": 5}, 3, 0", "a = 7;", "a.x * 2 + b", "array [int64 13, int64 3]", "array [int64 13, int64 3]" },
+    { "{\"x\": 5}, 3, 0", "a = [1, 2];", "a.length * 2 + b", "array [int64 3, int64 7]", "array [int64 3, int64 7]" },
+    { "[1, 2, 3], 3, 0", "", "a.length * 2 + b", "array [int64 9, int64 9]", "array [int64 9, int64 9]" },
+    { "function() {}, 3, 0", "", "(a.x = 4) * 0 + a.x * 2 + b", "array [int64 11, int64 11]",
+      "array [int64 11, int64 11]" },
+    { "\"abc\", 3, 0", "", "a.length * 2 + b", "array [int64 9, int64 9]", "array [int64 9, int64 9]" },
 };
 
 TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGivesAsArgumentsOfACallReadAsANumber)

@@ -672,6 +672,7 @@ enum class TreeOperand
 {
     name,
     constant,
+    member,
     nested
 };
 
@@ -686,6 +687,15 @@ forcedinline ScriptNumber treeOperand (RootObject::Expression& e, const RootObje
         // reads the names of the function that made it where they were found last there.
         if (auto* v = static_cast<const RootObject::UnqualifiedName&> (e).findWhereLastFoundNearby (scope))
             return ScriptNumber::fromLearntVar (VarBytes::get(), *v);
+
+        return {};
+    }
+    else if constexpr (kind == TreeOperand::member)
+    {
+        const auto& bytes = VarBytes::get();
+
+        if (auto* v = static_cast<const RootObject::DotOperator&> (e).plainMemberWithoutSearch (scope, bytes))
+            return ScriptNumber::fromLearntVar (bytes, *v);
 
         return {};
     }
@@ -721,6 +731,10 @@ bool treeOperandKind (const RootObject::Expression& e, TreeOperand& kind)
         kind = TreeOperand::name;
     else if (e.leaf == Leaf::literal && static_cast<const RootObject::LiteralValue&> (e).number.isNumber())
         kind = TreeOperand::constant;
+    else if (e.access == RootObject::Expression::Access::member &&
+             !static_cast<const RootObject::DotOperator&> (e).isLength &&
+             static_cast<const RootObject::DotOperator&> (e).parent->leaf == Leaf::name)
+        kind = TreeOperand::member;
     else if (e.readAsNumber && static_cast<const RootObject::BinaryOperator&> (e).treeNumber != nullptr)
         kind = TreeOperand::nested;
     else
@@ -738,6 +752,8 @@ RootObject::BinaryOperator::TreeNumber treeNumberFor (TreeOperand right) noexcep
         return &treeNumberOf<Op, left, TreeOperand::name>;
     case TreeOperand::constant:
         return &treeNumberOf<Op, left, TreeOperand::constant>;
+    case TreeOperand::member:
+        return &treeNumberOf<Op, left, TreeOperand::member>;
     case TreeOperand::nested:
         return &treeNumberOf<Op, left, TreeOperand::nested>;
     }
@@ -754,6 +770,8 @@ RootObject::BinaryOperator::TreeNumber treeNumberFor (TreeOperand left, TreeOper
         return treeNumberFor<Op, TreeOperand::name> (right);
     case TreeOperand::constant:
         return treeNumberFor<Op, TreeOperand::constant> (right);
+    case TreeOperand::member:
+        return treeNumberFor<Op, TreeOperand::member> (right);
     case TreeOperand::nested:
         return treeNumberFor<Op, TreeOperand::nested> (right);
     }
@@ -783,6 +801,14 @@ void RootObject::BinaryOperator::findTreeNumber() noexcept
 {
     TreeOperand kinds[2]{};
     const auto* treeKinds = treeOperandKind (*lhs, kinds[0]) && treeOperandKind (*rhs, kinds[1]) ? kinds : nullptr;
+
+    // A member operand is read first by the tree function, which knows its kind: the direct
+    // read tests each operand's kind again. Noted again here, as a pass below may have made
+    // a member into something else.
+    noteOperands();
+
+    if (treeKinds != nullptr && (kinds[0] == TreeOperand::member || kinds[1] == TreeOperand::member))
+        directOperands.store (false, std::memory_order_relaxed);
 
     // Every operator VEZU_NUMBER defines below: its reads call numberPath and conditionPath.
     [[maybe_unused]] const bool known =
