@@ -1263,7 +1263,7 @@ forcedinline bool isCallersOwnThis (const RootObject::Scope& scope, const juce::
         return false;
 
     const auto& properties = o->getProperties();
-    return !properties.isEmpty() && &properties.begin()->value == v &&
+    return numProperties (properties) != 0 && &properties.begin()->value == v &&
            properties.begin()->name == InterpreterIds::thisObject;
 }
 
