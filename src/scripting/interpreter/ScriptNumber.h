@@ -52,7 +52,7 @@ public:
         (arrays and other kinds take the framework's accessor). */
     juce::ReferenceCountedObject* objectOf (const juce::var& v) const
     {
-        if (valid && objectWord != 0 && typeWord (v) == objectWord)
+        if (objectWord != 0 && typeWord (v) == objectWord)
             return read<juce::ReferenceCountedObject*> (v);
 
         return v.getObject();
@@ -62,7 +62,7 @@ public:
         told apart without the type table too. */
     juce::ReferenceCountedObject* objectOfMember (const juce::var& v) const
     {
-        if (valid && objectWord != 0 && typeWord (v) == objectWord)
+        if (objectWord != 0 && typeWord (v) == objectWord)
             return read<juce::ReferenceCountedObject*> (v);
 
         if (methodWord != 0 && typeWord (v) == methodWord)
@@ -107,7 +107,7 @@ public:
         holding anything else. */
     bool releaseObject (juce::var& v) const noexcept
     {
-        if (!valid || objectWord == 0 || typeWord (v) != objectWord)
+        if (objectWord == 0 || typeWord (v) != objectWord)
             return false;
 
         auto* o = read<juce::ReferenceCountedObject*> (v);
@@ -127,7 +127,7 @@ public:
         the var must be made void without its destructor (moveIntoVoid) before o could go. */
     bool storeObjectIntoVoid (juce::var& v, juce::ReferenceCountedObject* o, bool counted = true) const noexcept
     {
-        if (!valid || objectWord == 0)
+        if (objectWord == 0)
             return false;
 
         if (o != nullptr && counted)
@@ -182,7 +182,7 @@ public:
     /** The object of a var holding one, with held set; held is false for anything else. */
     forcedinline juce::ReferenceCountedObject* heldObjectOf (const juce::var& v, bool& held) const noexcept
     {
-        held = valid && objectWord != 0 && typeWord (v) == objectWord;
+        held = objectWord != 0 && typeWord (v) == objectWord;
         return held ? read<juce::ReferenceCountedObject*> (v) : nullptr;
     }
 
@@ -262,11 +262,12 @@ private:
 
         valid = distinct && stable && values;
 
-        // The object kind is learnt apart: a var holding one is never taken for a number.
+        // The object kind is learnt apart: a var holding one is never taken for a number. Only
+        // with the number layout known, so that a known object word tells both.
         juce::DynamicObject::Ptr object (new juce::DynamicObject());
         const juce::var holdsObject (object.get()), holdsOther (new juce::DynamicObject());
 
-        if (typeWord (holdsObject) == typeWord (holdsOther) &&
+        if (valid && typeWord (holdsObject) == typeWord (holdsOther) &&
             read<juce::ReferenceCountedObject*> (holdsObject) == object.get() &&
             read<juce::ReferenceCountedObject*> (holdsOther) == holdsOther.getObject())
         {
@@ -278,7 +279,7 @@ private:
 
         // An array var keeps its counted holder where an object var keeps its object: learnt
         // from the count a copy adds, and only once the object layout is known.
-        if (valid && objectWord != 0)
+        if (objectWord != 0)
         {
             const juce::var array (juce::Array<juce::var>{ 1 });
             auto* holder = read<juce::ReferenceCountedObject*> (array);
@@ -385,7 +386,7 @@ private:
     }
 
     std::uintptr_t words[numTypes] = {};
-    std::uintptr_t objectWord = 0;
+    std::uintptr_t objectWord = 0; // only with valid: its test is both
     std::uintptr_t arrayWord = 0;
     std::ptrdiff_t arrayListOffset = -1;
     std::uintptr_t stringWord = 0;
