@@ -120,12 +120,21 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
 TEST (NumberText, JoinedTextIsBothTextsOneAfterTheOther)
 {
     const auto nan = std::numeric_limits<double>::quiet_NaN();
+    const auto infinity = std::numeric_limits<double>::infinity();
     const juce::var values[] = { 0.37,
+                                 -0.37,
                                  -999999.5,
                                  42.0,
-                                 1.0e300,
+                                 -7.0,
+                                 0.0,
+                                 -0.0,
+                                 1.0e21,
+                                 -1.5e300,
                                  1.0e-5,
+                                 2.5e-300,
                                  nan,
+                                 infinity,
+                                 -infinity,
                                  12,
                                  (juce::int64) 1 << 40,
                                  true,
@@ -136,18 +145,23 @@ TEST (NumberText, JoinedTextIsBothTextsOneAfterTheOther)
                                  juce::String::fromUTF8 ("\xc3\xa9t\xc3\xa9"),
                                  juce::var (juce::Array<juce::var>{ 1.5, 2 }) };
 
+    // The framework's own text (NaN, whose text there is undefined, has its own).
+    const auto expectedText = [] (const juce::var& v)
+    { return v.isDouble() && std::isnan ((double) v) ? juce::String ("nan") : v.toString(); };
+
     for (const auto& a : values)
         for (const auto& b : values)
         {
             const auto joined = joinedText (a, b);
-            ASSERT_TRUE (joined.has_value());
-            EXPECT_EQ (*joined, textOf (a) + textOf (b)) << textOf (a) << " | " << textOf (b);
+            ASSERT_TRUE (joined.isString());
+            EXPECT_EQ (joined.toString(), expectedText (a) + expectedText (b))
+                << expectedText (a) << " | " << expectedText (b);
         }
 
     // The join holds its own copy: the text it was made from stays as it was.
     const juce::var text ("level ");
     const auto joined = joinedText (text, 3.5);
-    EXPECT_EQ (*joined, "level 3.5");
+    EXPECT_EQ (joined.toString(), "level 3.5");
     EXPECT_EQ (text.toString(), "level ");
 }
 

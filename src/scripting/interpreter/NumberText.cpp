@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace vezu
 {
@@ -193,7 +194,18 @@ char* writeNumber (char* bufferEnd, double x) noexcept
     const auto magnitude = std::abs (x);
 
     if (!(magnitude > 1.0e-5 && magnitude < 1.0e6)) // NaN too
-        return nullptr;
+    {
+        if (x != 0)
+            return nullptr;
+
+        // The framework writes zero in scientific notation and trims it back to "0.0", sign kept.
+        auto* p = writeWhole (bufferEnd, 0);
+
+        if (std::signbit (x))
+            *--p = '-';
+
+        return p;
+    }
 
     return (double) (int) x == x ? writeWhole (bufferEnd, (int) x)
                                  : writeFixed (bufferEnd, x, decimalPlacesFor (magnitude));
@@ -209,8 +221,9 @@ public:
         {
             if (const auto* text = bytes.textOf (v))
             {
-                start = text->toRawUTF8();
-                size = text->getNumBytesAsUTF8();
+                // A text holds no null before its end: strlen measures it without decoding.
+                start = text->getCharPointer().getAddress();
+                size = std::strlen (start);
                 return;
             }
 
@@ -227,9 +240,9 @@ public:
             }
         }
 
-        made = textOf (v);
-        start = made.toRawUTF8();
-        size = made.getNumBytesAsUTF8();
+        const auto& text = made.emplace (textOf (v));
+        start = text.getCharPointer().getAddress();
+        size = std::strlen (start);
     }
 
     const char* start = nullptr;
@@ -237,7 +250,7 @@ public:
 
 private:
     char buffer[numberBufferSize];
-    juce::String made;
+    std::optional<juce::String> made; // only the rare kinds make one
 
     JUCE_DECLARE_NON_COPYABLE (TextPart)
 };
@@ -264,13 +277,13 @@ juce::String textOf (const juce::var& v)
     return v.toString();
 }
 
-std::optional<juce::String> joinedText (const juce::var& a, const juce::var& b)
+juce::var joinedText (const juce::var& a, const juce::var& b)
 {
     const TextPart first (a), second (b);
     const auto total = first.size + second.size;
 
     if (!textlimit::fits (total))
-        return std::nullopt;
+        return {};
 
     juce::String joined;
 
@@ -284,7 +297,7 @@ std::optional<juce::String> joinedText (const juce::var& a, const juce::var& b)
         out[total] = 0;
     }
 
-    return joined;
+    return juce::var (std::move (joined));
 }
 
 } // namespace vezu

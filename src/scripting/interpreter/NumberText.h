@@ -5,8 +5,6 @@
 
 #include <juce_core/juce_core.h>
 
-#include <optional>
-
 namespace vezu
 {
 
@@ -16,8 +14,8 @@ namespace vezu
 juce::String textOf (const juce::var& v);
 
 /** textOf (a) + textOf (b), made in one allocation (a number's text is written where the join
-    is made, a text read where its var keeps it); nothing when the joined text would pass the
-    script text limit, which the caller reports. */
-std::optional<juce::String> joinedText (const juce::var& a, const juce::var& b);
+    is made, a text read where its var keeps it), as a var holding it; a void var when the
+    joined text would pass the script text limit, which the caller reports. */
+juce::var joinedText (const juce::var& a, const juce::var& b);
 
 } // namespace vezu

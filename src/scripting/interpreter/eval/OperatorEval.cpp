@@ -423,8 +423,8 @@ VEZU_OBJECTS (AdditionOp)
 // A sum of texts (value + " dB") is made in one allocation, not from two made texts.
 juce::var RootObject::AdditionOp::evaluateTexts (const juce::var& a, const juce::var& b) const
 {
-    if (auto joined = joinedText (a, b))
-        return std::move (*joined);
+    if (auto joined = joinedText (a, b); !joined.isVoid())
+        return joined;
 
     throw Error::fromLocation (location, textlimit::message());
 }
