@@ -311,7 +311,9 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     {
         appendTarget.find (target.get(), newValue.get(), false);
         copiesElement = target->access == Access::element && newValue->access == Access::element;
-        hasOwnForm = appendTarget.get() != nullptr || copiesElement;
+        storesTreeNumber = target->leaf == Leaf::name && newValue->readAsNumber &&
+                           static_cast<const BinaryOperator&> (*newValue).treeNumber != nullptr;
+        hasOwnForm = storesTreeNumber || appendTarget.get() != nullptr || copiesElement;
     }
 
     juce::String getStatementText() const override { return " = "; }
@@ -325,13 +327,19 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     Expression::Ptr target, newValue;
 
 private:
+    ResultCode storeTreeNumber (const Scope& scope);
+
     AppendTargetCache appendTarget;
 
     /** a[i] = b[j]: a hint, kept with the node so that other assignments pay one test for it;
         the run tests both nodes again. */
     bool copiesElement = false;
 
-    /** Either of the forms above: the one test the other assignments pay. */
+    /** name = an operator with a tree function (s = s + i * 2): its number is stored where the
+        name was found last without the operator's getNumber and the paths it goes through. */
+    bool storesTreeNumber = false;
+
+    /** Any of the forms above: the one test the other assignments pay. */
     bool hasOwnForm = false;
 };
 

@@ -273,6 +273,80 @@ TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGivesAsArgumentsOfACallReadAsAN
 
 INSTANTIATE_TEST_SUITE_P (Evaluation, NestedNumberTrees, ::testing::ValuesIn (nestedTreeCases));
 
+TEST (OperatorEvaluation, ATreeAssignedToANameReplacesWhatTheNameHeld)
+{
+    // name = tree stores the tree's number where the name was found last: whatever the name held
+    // before (a text, an array or object another name keeps, a function, another number) is
+    // replaced, for a local, a global and a name a callback captured, on every pass of the site.
+    const char* const before[] = { "\"text\"", "keep", "{x: 1}", "undefined", "2.5", "7", "function() {}" };
+    const char* const uses[] = {
+        "function f(a, b) { var keep = [1]; var out = []; var t = 0;"
+        " for (var k = 0; k < 3; k++) { t = #; t = a * 2 + b; out.push(t); } return [out, keep]; }",
+        "var t = 0; function f(a, b) { var keep = [1]; var out = [];"
+        " for (var k = 0; k < 3; k++) { t = #; t = a * 2 + b; out.push(t); } return [out, keep]; }",
+        "function f(a, b) { var keep = [1]; var out = []; var t = 0; var g = function() { t = #; t = a * 2 + b; };"
+        " for (var k = 0; k < 3; k++) { g(); out.push(t); } return [out, keep]; }",
+    };
+
+    for (const auto* use : uses)
+    {
+        for (const auto* value : before)
+        {
+            const auto program = juce::String (use).replace ("#", value);
+            EvalFixture f;
+            EXPECT_EQ (f.run (program + " var r = f(10, 3);"),
+                       "array [array [int64 23, int64 23, int64 23], array [int64 1]]")
+                << program;
+            EXPECT_EQ (f.run (program + " var r = f(1.5, 1);"),
+                       "array [array [double 4, double 4, double 4], array [int64 1]]")
+                << program;
+            // Past int64 the multiplication wraps as the general path's does.
+            EXPECT_EQ (f.run (program + " var r = f(4611686018427387904, 1);"),
+                       "array [array [int64 -9223372036854775807, int64 -9223372036854775807,"
+                       " int64 -9223372036854775807], array [int64 1]]")
+                << program;
+            // A text operand gives no number: the general path makes the text.
+            EXPECT_EQ (f.run (program + " var r = f(3, \"x\");"),
+                       "array [array [string 6x, string 6x, string 6x], array [int64 1]]")
+                << program;
+        }
+    }
+}
+
+TEST (OperatorEvaluation, ATreeAddedToItsOwnNameAppendsWhileTheNameHoldsAText)
+{
+    // t = t + x both appends to a text in place and stores a tree's number: the two must hand
+    // over to each other as the name's value and the operand change kinds between passes.
+    struct Case
+    {
+        const char* start;
+        const char* change; // run before the second pass
+        const char* expected;
+    };
+
+    const Case cases[] = {
+        { "0", "", "int64 6" },
+        { "\"s\"", "", "string s222" },
+        { "0", "t = \"s\";", "string s22" },
+        { "\"s\"", "t = 1;", "int64 5" },
+        { "0.5", "", "double 6.5" },
+        { "0", "a = \"y\"; o.x = \"y\";", "string 2yy" },
+        { "[1]", "", "int64 4" }, // an array added to a number gives undefined, read as 0 after
+    };
+
+    for (const auto* operand : { "a", "o.x" })
+    {
+        for (const auto& c : cases)
+        {
+            const auto program = juce::String ("function f(a) { var o = {x: a}; var t = ") + c.start +
+                                 "; for (var k = 0; k < 3; k++) { if (k == 1) { " + c.change + " } t = t + " + operand +
+                                 "; } return t; } var r = f(2);";
+            EvalFixture f;
+            EXPECT_EQ (f.run (program), c.expected) << program;
+        }
+    }
+}
+
 TEST (OperatorEvaluation, NestedTreesReadTheNamesOfTheFunctionThatMadeTheCallback)
 {
     EvalFixture f;

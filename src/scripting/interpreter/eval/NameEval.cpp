@@ -914,6 +914,35 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
     return value;
 }
 
+// name = tree: the tree function only reads, so the name's place found first stays where it
+// is; with no number it changed nothing and the general path reads the value again. A function
+// of its own, reached by a jump, so that the other assignments keep their smaller frame.
+[[gnu::noinline]] RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (const Scope& scope)
+{
+    const auto& bytes = VarBytes::get();
+
+    if (auto* v = static_cast<UnqualifiedName&> (*target).findWhereLastFound (scope); v != nullptr && bytes.isValid())
+    {
+        auto& op = static_cast<BinaryOperator&> (*newValue);
+
+        if (const auto n = op.treeNumber (op, scope); n.isNumber())
+        {
+            if (!storeNumberWithoutCall (bytes, *v, n))
+            {
+                if (bytes.isObjectOrArray (*v))
+                    target->assignNumber (scope, n);
+                else
+                    storeNumber (*v, n);
+            }
+
+            return ok;
+        }
+    }
+
+    assignValue (scope, *target, *newValue);
+    return ok;
+}
+
 RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& scope, juce::var*)
 {
     if (hasOwnForm)
@@ -925,6 +954,10 @@ RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& 
 
             appendTarget.noteNoText();
         }
+
+        // Past the append, so that a text's append pays no test for it (s = s + o.a has both).
+        if (storesTreeNumber)
+            return storeTreeNumber (scope);
 
         // a[i] = b[j] between elements of named arrays that hold nothing to count or free
         // (numbers, bools, void, undefined) copies the bytes, where the value would be read as
