@@ -257,6 +257,15 @@ const NestedTreeCase nestedTreeCases[] = {
     { "function() {}, 3, 0", "", "(a.x = 4) * 0 + a.x * 2 + b", "array [int64 11, int64 11]",
       "array [int64 11, int64 11]" },
     { "\"abc\", 3, 0", "", "a.length * 2 + b", "array [int64 9, int64 9]", "array [int64 9, int64 9]" },
+    // A text's length, read where the name stores it, as the name comes to hold something else.
+    { "\"\", 3, 0", "", "a.length * 2 + b", "array [int64 3, int64 3]", "array [int64 3, int64 3]" },
+    { "\"abc\", 3, 0", "a = \"a b c d\";", "a.length * 2 + b", "array [int64 9, int64 17]",
+      "array [int64 9, int64 17]" },
+    { "[1, 2, 3], 3, 0", "a = \"ab\";", "a.length * 2 + b", "array [int64 9, int64 7]", "array [int64 9, int64 7]" },
+    { "\"abc\", 3, 0", "a = [1];", "b - a.length", "array [int64 0, int64 2]", "array [int64 0, int64 2]" },
+    { "\"abc\", 3, 0", "a = {\"length\": 0.5};", "a.length * 2 + b", "array [int64 9, double 4]",
+      "array [int64 9, double 4]" },
+    { "\"abc\", 3, 0", "a = 5;", "a.length * 2 + b", "array [int64 9, int64 3]", "array [int64 9, int64 3]" },
 };
 
 TEST_P (NestedNumberTrees, GiveWhatTheGeneralPathGivesAsArgumentsOfACallReadAsANumber)

@@ -639,8 +639,8 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
 [[gnu::noinline]] ScriptNumber RootObject::DotOperator::getOtherNumber (const Scope& scope, LazyVar& other)
 {
     // A property of a plain object a name holds is read where it is stored, and so is the
-    // length of an array (a loop's condition reads it on every pass); the general path (which
-    // may read the name again) does the rest.
+    // length of an array (a loop's condition reads it on every pass) or of a text; the general
+    // path (which may read the name again) does the rest.
     if (parent->leaf == Leaf::name)
     {
         auto& name = static_cast<UnqualifiedName&> (*parent);
@@ -653,6 +653,9 @@ ScriptNumber RootObject::DotOperator::getNumber (const Scope& scope, LazyVar& ot
         {
             if (auto* array = asArray (*stored))
                 return array->size();
+
+            if (auto* text = VarBytes::get().textOf (*stored))
+                return builtins::StringClass::lengthOf (*text);
         }
         else if (stored != nullptr)
         {
