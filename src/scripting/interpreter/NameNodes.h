@@ -91,7 +91,7 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
         const auto& properties = s->scope->getProperties();
         const auto* storage = properties.begin();
 
-        if (index >= 0 && index < numProperties (properties) && storage[index].name == name)
+        if ((unsigned) index < (unsigned) numProperties (properties) && storage[index].name == name)
             return const_cast<juce::var*> (&storage[index].value);
 
         return nullptr;
@@ -124,7 +124,7 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
         const auto& properties = s->scope->getProperties();
         const auto* storage = properties.begin();
 
-        if (index >= 0 && index < numProperties (properties) && storage[index].name == name)
+        if ((unsigned) index < (unsigned) numProperties (properties) && storage[index].name == name)
             return const_cast<juce::var*> (&storage[index].value);
 
         return nullptr;
