@@ -643,6 +643,70 @@ TEST (FunctionScopes, ArgumentsMadeInTheCalleesScopeAreTheCallersValuesInOrder)
     }
 }
 
+TEST (FunctionScopes, AnElementArgumentIsTheElementsValueWhateverItHoldsOrWhereverItIs)
+{
+    // Each argument a[i] is read on several passes, so that the names are where they were
+    // found last: plain values are copied as they are, anything else and every index the
+    // element read does not take (out of range, not an integer, past int) reads as before.
+    const char* const prelude =
+        "function each(a, f) { for (var i = 0; i < a.length; i++) { f(a[i], i); } }"
+        " function keep(x) { r.push(x); } function id(x) { return x; } function pair(x, y) { return [x, y]; }"
+        " var r = [];";
+
+    const ProgramCase cases[] = {
+        { "plain kinds", "var a = [1, 2.5, true, undefined, 0, -3]; each(a, function(v, i) { r.push(v); });",
+          "array [int64 1, double 2.5, int 1, undefined, int64 0, int64 -3]" },
+        { "counted kinds",
+          "var a = [\"x\", [1], {}]; each(a, function(v, i) { r.push(v === a[i]); r.push(typeof v); });",
+          "array [bool true, string string, bool true, string object, bool true, string object]" },
+        { "out of range", "var a = [1, 2]; for (var i = 0; i < 2; i++) { r.push(pair(a[i - 1], a[i + 1])); }",
+          "array [array [void, int64 2], array [int64 1, void]]" },
+        { "index no integer", "var a = [7, 8, 9]; for (var i = 0; i < 2; i++) { keep(a[i + 0.5]); }",
+          "array [int64 7, int64 8]" },
+        { "index past int", "var a = [7, 8, 9]; for (var i = 0; i < 2; i++) { keep(a[i + 4294967296]); }",
+          "array [int64 7, int64 8]" },
+        { "element of a text", "var a = \"ab\"; for (var i = 0; i < 3; i++) { keep(a[i]); }",
+          "array [undefined, undefined, undefined]" },
+        { "element of an object", "var a = {\"0\": 5, \"1\": 6}; for (var i = 0; i < 3; i++) { keep(a[i]); }",
+          "array [int64 5, int64 6, void]" },
+        { "no array", "var a = 5; for (var i = 0; i < 2; i++) { keep(a[i]); }", "array [undefined, undefined]" },
+        { "another array",
+          "var a = [1, 2, 3]; for (var i = 0; i < 3; i++) { keep(a[i]); if (i == 0) a = [10, 20, 30]; }",
+          "array [int64 1, int64 20, int64 30]" },
+        { "callee changes the array",
+          "function set0(x, arr) { arr[0] = 100; arr.push(5); return x; } var a = [1];"
+          " for (var i = 0; i < 3; i++) { r.push(set0(a[0], a)); }",
+          "array [int64 1, int64 100, int64 100]" },
+        { "pushed call", "var a = [1, 2.5, 3]; for (var i = 0; i < 3; i++) { r.push(id(a[i])); }",
+          "array [int64 1, double 2.5, int64 3]" },
+        { "read as a number",
+          "var a = [1, 2.5, 3]; var s = 0; for (var i = 0; i < 3; i++) { s = s + id(a[i]); } r = s;", "double 6.5" },
+        { "method",
+          "var o = {m: function(x, y) { return [x, y]; }}; var a = [1, true];"
+          " for (var i = 0; i < 2; i++) { r.push(o.m(a[i], a[1 - i])); }",
+          "array [array [int64 1, int 1], array [int 1, int64 1]]" },
+    };
+
+    for (const auto& c : cases)
+    {
+        EvalFixture f;
+        f.run (prelude);
+        EXPECT_EQ (f.run (c.code), c.expected) << c.name;
+    }
+
+    // An element that holds an object is handed over counted, and let go after each call.
+    EvalFixture f;
+    f.run (juce::String (prelude) + " var o = {}; var a = [o, o]; var n = 0;");
+    auto* o = f.root->getProperty ("o").getObject();
+    ASSERT_NE (o, nullptr);
+    const auto countBefore = o->getReferenceCount();
+    EXPECT_EQ (f.run ("each(a, function(v, i) { n = n + 1; }); each(a, keep); var kept = r; r = kept.length;"),
+               "int 2");
+    EXPECT_EQ (o->getReferenceCount(), countBefore + 2);
+    EXPECT_EQ (f.run ("kept = 0; r = n;"), "int64 2");
+    EXPECT_EQ (o->getReferenceCount(), countBefore);
+}
+
 TEST (NameLookUps, AMemberOfAnOuterCallsObjectFollowsWhichCallHoldsTheName)
 {
     // cb reads and writes acc.t where a caller's scope holds acc, one or two calls out, or

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/eval/ReadOperand.h"
 
 #include <cstring>
 #include <new>
@@ -53,8 +54,9 @@ public:
     /** The value of e made in place, in storage that holds no var or a void one. A number, or a
         name's or literal's value that holds nothing to count or free, is written as its bytes:
         copying and building vars are calls through the framework's type table. byTree reads
-        an operator over names and literals (n - 1) by its tree function first. */
-    template <bool byTree = false>
+        an operator over names and literals (n - 1) by its tree function first; byElement
+        copies an element a[i] that holds nothing to count or free (see constructElement). */
+    template <bool byTree = false, bool byElement = false>
     forcedinline static void construct (unsigned char* slot, Expression& e, const Scope& scope)
     {
         using Leaf = Expression::Leaf;
@@ -108,12 +110,34 @@ public:
                 return;
             }
         }
+        else if (byElement && e.access == Expression::Access::element && constructElement (slot, e, scope, bytes))
+        {
+            return;
+        }
 
         new (slot) juce::var (e.getResult (scope));
     }
 
 private:
     EvaluatedArguments() noexcept {}
+
+    // A callback's a[i]: an element of an array a name holds, at an integer index in range,
+    // that holds nothing to count or free is copied as its bytes, without the subscript's
+    // virtual read and the var copy it returns. False for anything else (out of range, a text,
+    // a name not where it was found last), which reads as before: these reads change nothing.
+    // Out of line, so that the call paths that inline construct keep their registers.
+    [[gnu::noinline]] static bool constructElement (unsigned char* slot, Expression& e, const Scope& scope,
+                                                    const VarBytes& bytes) noexcept
+    {
+        auto* element =
+            elementWithoutCall (static_cast<VezuJavascriptEngine::RootObject::ArraySubscript&> (e), scope, bytes);
+
+        if (element == nullptr || !bytes.holdsNothingToRelease (*element))
+            return false;
+
+        std::memcpy (static_cast<void*> (slot), static_cast<const void*> (element), sizeof (juce::var));
+        return true;
+    }
 
     alignas (juce::var) unsigned char storage[capacity * sizeof (juce::var)];
     int numConstructed = 0;

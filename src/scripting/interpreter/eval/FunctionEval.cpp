@@ -219,8 +219,8 @@ public:
         values when it is laid out for the function, with no buffer to move them from; else
         through one. thisValue is "this" unless plainThis is given (see bind); evaluating the
         arguments must not change it. argumentsArePure tells that evaluating them runs no code.
-        byTree: see CallArgumentBuffer::construct. */
-    template <bool byTree = false>
+        byTree and byElement: see CallArgumentBuffer::construct. */
+    template <bool byTree = false, bool byElement = false>
     forcedinline void bindEvaluating (const RootObject::Scope& callerScope,
                                       const juce::OwnedArray<RootObject::Expression>& arguments, int numArguments,
                                       juce::DynamicObject* plainThis, const juce::var& thisValue, bool thisOutlivesCall,
@@ -237,8 +237,8 @@ public:
         int i = 0;
 
         for (; i < numInPlace; ++i)
-            CallArgumentBuffer::construct<byTree> (reinterpret_cast<unsigned char*> (&valueAt (p, 1 + i)),
-                                                   *arguments.getUnchecked (i), callerScope);
+            CallArgumentBuffer::construct<byTree, byElement> (reinterpret_cast<unsigned char*> (&valueAt (p, 1 + i)),
+                                                              *arguments.getUnchecked (i), callerScope);
 
         for (; i < numArguments; ++i)
         {
@@ -1468,7 +1468,7 @@ bool RootObject::FunctionCall::pushCallResult (const Scope& scope)
     const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
     const auto numArgs = juce::jmin (call.arguments.size(), (int) maxFunctionArguments);
     const auto bind = [&] (PooledScopeObject& s)
-    { s.bindEvaluating (scope, call.arguments, numArgs, scope.scope, noValue, false, pure); };
+    { s.bindEvaluating<false, true> (scope, call.arguments, numArgs, scope.scope, noValue, false, pure); };
 
     pushOne (*list, [&] (LazyVar& other)
              { return runCallForNumber (thread, scope, *function, bind, *returns->returnValue, other); });
@@ -1708,10 +1708,11 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         auto& thread = ScriptCallThread::get();
         const FunctionObject::Ptr hold (CallFrame::keepsAlive (thread, *function) ? nullptr : function);
         const auto numArgs = juce::jmin (arguments.size(), (int) maxFunctionArguments);
-        return runCall (
-            thread, scope, *function,
-            [&] (PooledScopeObject& s)
-            { s.bindEvaluating (scope, arguments, numArgs, scope.scope, noValue, false, argumentsArePure()); });
+        return runCall (thread, scope, *function,
+                        [&] (PooledScopeObject& s) {
+                            s.bindEvaluating<false, true> (scope, arguments, numArgs, scope.scope, noValue, false,
+                                                           argumentsArePure());
+                        });
     }
 
     return callNamedValue (scope, *this, named);
