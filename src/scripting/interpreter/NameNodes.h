@@ -313,7 +313,11 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
         copiesElement = target->access == Access::element && newValue->access == Access::element;
         storesTreeNumber = target->leaf == Leaf::name && newValue->readAsNumber &&
                            static_cast<const BinaryOperator&> (*newValue).treeNumber != nullptr;
-        hasOwnForm = storesTreeNumber || appendTarget.get() != nullptr || copiesElement;
+
+        // A text's append is tried before the tree's number, so a tree over a name that may
+        // hold a text takes the path with both.
+        const bool ownForm = appendTarget.get() != nullptr || copiesElement;
+        performPath = ownForm ? &performOwnForms : (storesTreeNumber ? &storeTreeNumber : &performGeneral);
     }
 
     juce::String getStatementText() const override { return " = "; }
@@ -327,20 +331,22 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
     Expression::Ptr target, newValue;
 
 private:
-    ResultCode storeTreeNumber (const Scope& scope);
+    /** What perform runs, chosen with the forms below: each form's function has only the frame
+        its own path needs, and the choice costs no test on each run. */
+    using PerformPath = ResultCode (*) (Assignment&, const Scope&);
+    static ResultCode performGeneral (Assignment&, const Scope&);
+    static ResultCode performOwnForms (Assignment&, const Scope&);
+    static ResultCode storeTreeNumber (Assignment&, const Scope&);
+    PerformPath performPath = nullptr;
 
     AppendTargetCache appendTarget;
 
-    /** a[i] = b[j]: a hint, kept with the node so that other assignments pay one test for it;
-        the run tests both nodes again. */
+    /** a[i] = b[j]: a hint; the run tests both nodes again. */
     bool copiesElement = false;
 
     /** name = an operator with a tree function (s = s + i * 2): its number is stored where the
         name was found last without the operator's getNumber and the paths it goes through. */
     bool storesTreeNumber = false;
-
-    /** Any of the forms above: the one test the other assignments pay. */
-    bool hasOwnForm = false;
 };
 
 /** a += b: the target is not owned; the operator node in newValue owns it. */

@@ -917,23 +917,28 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
     return value;
 }
 
+RootObject::Statement::ResultCode RootObject::Assignment::performGeneral (Assignment& a, const Scope& scope)
+{
+    assignValue (scope, *a.target, *a.newValue);
+    return ok;
+}
+
 // name = tree: the tree function only reads, so the name's place found first stays where it
-// is; with no number it changed nothing and the general path reads the value again. A function
-// of its own, reached by a jump, so that the other assignments keep their smaller frame.
-[[gnu::noinline]] RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (const Scope& scope)
+// is; with no number it changed nothing and the general path reads the value again.
+RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (Assignment& a, const Scope& scope)
 {
     const auto& bytes = VarBytes::get();
 
-    if (auto* v = static_cast<UnqualifiedName&> (*target).findWhereLastFound (scope); v != nullptr && bytes.isValid())
+    if (auto* v = static_cast<UnqualifiedName&> (*a.target).findWhereLastFound (scope); v != nullptr && bytes.isValid())
     {
-        auto& op = static_cast<BinaryOperator&> (*newValue);
+        auto& op = static_cast<BinaryOperator&> (*a.newValue);
 
         if (const auto n = op.treeNumber (op, scope); n.isNumber())
         {
             if (!storeNumberWithoutCall (bytes, *v, n))
             {
                 if (bytes.isObjectOrArray (*v))
-                    target->assignNumber (scope, n);
+                    a.target->assignNumber (scope, n);
                 else
                     storeNumber (*v, n);
             }
@@ -942,51 +947,53 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
         }
     }
 
-    assignValue (scope, *target, *newValue);
+    assignValue (scope, *a.target, *a.newValue);
+    return ok;
+}
+
+RootObject::Statement::ResultCode RootObject::Assignment::performOwnForms (Assignment& a, const Scope& scope)
+{
+    if (auto* name = a.appendTarget.get(); name != nullptr && a.appendTarget.shouldTry())
+    {
+        if (appendText (scope, *name, *static_cast<AdditionOp*> (a.newValue.get())->rhs))
+            return ok;
+
+        a.appendTarget.noteNoText();
+    }
+
+    // Past the append, so that s = s + o.a still appends while s holds a text.
+    if (a.storesTreeNumber)
+        return storeTreeNumber (a, scope);
+
+    // a[i] = b[j] between elements of named arrays that hold nothing to count or free
+    // (numbers, bools, void, undefined) copies the bytes, where the value would be read as
+    // a number and stored again. Reading the operands changes nothing, so the order of the
+    // reads is free.
+    if (a.copiesElement && a.target->access == Access::element && a.newValue->access == Access::element)
+    {
+        const auto& bytes = VarBytes::get();
+
+        if (auto* to = elementWithoutCall (static_cast<ArraySubscript&> (*a.target), scope, bytes))
+        {
+            if (auto* from = elementWithoutCall (static_cast<ArraySubscript&> (*a.newValue), scope, bytes);
+                from != nullptr && bytes.typeOf (*from) != VarBytes::Type::none &&
+                bytes.typeOf (*to) != VarBytes::Type::none)
+            {
+                if (from != to)
+                    std::memcpy (static_cast<void*> (to), static_cast<const void*> (from), sizeof (juce::var));
+
+                return ok;
+            }
+        }
+    }
+
+    assignValue (scope, *a.target, *a.newValue);
     return ok;
 }
 
 RootObject::Statement::ResultCode RootObject::Assignment::perform (const Scope& scope, juce::var*)
 {
-    if (hasOwnForm)
-    {
-        if (auto* name = appendTarget.get(); name != nullptr && appendTarget.shouldTry())
-        {
-            if (appendText (scope, *name, *static_cast<AdditionOp*> (newValue.get())->rhs))
-                return ok;
-
-            appendTarget.noteNoText();
-        }
-
-        // Past the append, so that a text's append pays no test for it (s = s + o.a has both).
-        if (storesTreeNumber)
-            return storeTreeNumber (scope);
-
-        // a[i] = b[j] between elements of named arrays that hold nothing to count or free
-        // (numbers, bools, void, undefined) copies the bytes, where the value would be read as
-        // a number and stored again. Reading the operands changes nothing, so the order of the
-        // reads is free.
-        if (copiesElement && target->access == Access::element && newValue->access == Access::element)
-        {
-            const auto& bytes = VarBytes::get();
-
-            if (auto* to = elementWithoutCall (static_cast<ArraySubscript&> (*target), scope, bytes))
-            {
-                if (auto* from = elementWithoutCall (static_cast<ArraySubscript&> (*newValue), scope, bytes);
-                    from != nullptr && bytes.typeOf (*from) != VarBytes::Type::none &&
-                    bytes.typeOf (*to) != VarBytes::Type::none)
-                {
-                    if (from != to)
-                        std::memcpy (static_cast<void*> (to), static_cast<const void*> (from), sizeof (juce::var));
-
-                    return ok;
-                }
-            }
-        }
-    }
-
-    assignValue (scope, *target, *newValue);
-    return ok;
+    return performPath (*this, scope);
 }
 
 juce::var RootObject::SelfAssignment::getResult (const Scope& scope)
