@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 namespace vezu
 {
@@ -102,6 +103,36 @@ TEST (NumberText, GivesTheFrameworksTextForEveryKindOfValue)
 
         if (textOf (x) != juce::var (x).toString() && ++differences <= 5)
             ADD_FAILURE() << juce::String (x, 20) << ": " << textOf (x) << " instead of " << juce::var (x).toString();
+    }
+
+    // The doubles on both sides of every power of ten and of two in the written range, where the
+    // decimals and the binary exponent change, and hundredths and thousandths as a control
+    // gives them.
+    std::vector<double> edges;
+
+    for (int e = -5; e <= 6; ++e)
+        edges.push_back (std::pow (10.0, e));
+
+    for (int e = -17; e <= 20; ++e)
+        edges.push_back (std::ldexp (1.0, e));
+
+    for (auto edge : edges)
+    {
+        for (auto x : { std::nextafter (edge, 0.0), edge, std::nextafter (edge, 2.0e6) })
+        {
+            for (auto signedX : { x, -x })
+                if (textOf (signedX) != juce::var (signedX).toString() && ++differences <= 15)
+                    ADD_FAILURE() << juce::String (signedX, 20) << ": " << textOf (signedX) << " instead of "
+                                  << juce::var (signedX).toString();
+        }
+    }
+
+    for (int k = -1000; k <= 1000; ++k)
+    {
+        for (auto x : { k / 100.0, k / 1000.0, k * 0.001 })
+            if (textOf (x) != juce::var (x).toString() && ++differences <= 20)
+                ADD_FAILURE() << juce::String (x, 20) << ": " << textOf (x) << " instead of "
+                              << juce::var (x).toString();
     }
 
     // Binary fractions k / 2^n, whose exact value often ends in a 5 just past the last decimal.

@@ -42,26 +42,67 @@ int decimalPlacesFor (double magnitude) noexcept
     return 10;
 }
 
-struct PowersOfTen
+constexpr std::uint64_t power (std::uint64_t base, int exponent)
 {
-    unsigned __int128 values[21];
-};
+    std::uint64_t p = 1;
 
-constexpr PowersOfTen makePowersOfTen()
-{
-    PowersOfTen p{};
-    p.values[0] = 1;
-
-    for (int i = 1; i < 21; ++i)
-        p.values[i] = p.values[i - 1] * 10;
+    for (int i = 0; i < exponent; ++i)
+        p *= base;
 
     return p;
 }
 
-const PowersOfTen& powersOfTen() noexcept
+// 5^0 to 5^20: 10^decimals is 5^decimals times a power of two, which joins the binary exponent.
+struct PowersOfFive
 {
-    static constexpr auto table = makePowersOfTen();
+    std::uint64_t values[21];
+};
+
+constexpr PowersOfFive makePowersOfFive()
+{
+    PowersOfFive p{};
+
+    for (int i = 0; i < 21; ++i)
+        p.values[i] = power (5, i);
+
+    return p;
+}
+
+const PowersOfFive& powersOfFive() noexcept
+{
+    static constexpr auto table = makePowersOfFive();
     return table;
+}
+
+// The inverse of an odd number modulo 2^64: Newton steps from one correct bit, each doubling them.
+constexpr std::uint64_t inverseModulo64 (std::uint64_t odd)
+{
+    std::uint64_t inverse = 1;
+
+    for (int i = 0; i < 6; ++i)
+        inverse *= 2 - odd * inverse;
+
+    return inverse;
+}
+
+// n / 10^k when 10^k divides n, else n is kept and the result is false. n times the inverse of
+// 5^k is n / 5^k when 5^k divides n and above 2^64 / 5^k otherwise; turning it k bits right
+// moves the low bits, set when 2^k does not divide n, to the top. The quotient comes with the
+// test, where a division would follow a remainder test.
+template <int k> bool takeTrailingZeros (std::uint64_t& n) noexcept
+{
+    constexpr auto inverse = inverseModulo64 (power (5, k));
+    static_assert (inverse * power (5, k) == 1);
+    constexpr auto largestQuotient = ~std::uint64_t (0) / power (10, k);
+
+    const auto product = n * inverse;
+    const auto quotient = (product >> k) | (product << (64 - k));
+
+    if (quotient > largestQuotient)
+        return false;
+
+    n = quotient;
+    return true;
 }
 
 // "00" to "99": the digits are written two a step, with one division for both.
@@ -101,7 +142,7 @@ char* writeDigitsBefore (char* end, std::uint64_t n, int minDigits) noexcept
 
 // What printf's "%.*f" writes for a double of magnitude 1e-5 to 1e6 (always normal), with
 // trailing zeros trimmed down to one: the double's exact value times 10^decimals, rounded half
-// to even as printf rounds. The mantissa (below 2^53) times 10^decimals (at most 10^20) fits
+// to even as printf rounds. The mantissa (below 2^53) times 5^decimals (at most 5^20) fits
 // 128 bits, and the rounded result is below 2^54.
 // Writes the text so that it ends before bufferEnd; returns its start.
 char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
@@ -113,47 +154,40 @@ char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
     const auto mantissa = (bits & ((std::uint64_t (1) << 52) - 1)) | (std::uint64_t (1) << 52);
     const auto shift = 1075 - (int) ((bits >> 52) & 0x7ff); // 33 to 69 in this range
 
-    const auto scale = powersOfTen().values[decimals];
-    const auto product = (u128) mantissa * scale;
-    auto rounded = (std::uint64_t) (product >> shift);
-    const auto remainder = product & ((u128 (1) << shift) - 1);
-    const auto half = u128 (1) << (shift - 1);
+    // x * 10^decimals = mantissa * 5^decimals / 2^(shift - decimals); the shift left is 20 to 52
+    // in this range, so the remainder lies in the product's low 64 bits.
+    const auto reducedShift = shift - decimals;
+    jassert (reducedShift > 0 && reducedShift < 64);
+    const auto product = (u128) mantissa * powersOfFive().values[decimals];
+    const auto low = (std::uint64_t) product, high = (std::uint64_t) (product >> 64);
+    auto rounded = (low >> reducedShift) | (high << (64 - reducedShift));
+    const auto remainder = low & ((std::uint64_t (1) << reducedShift) - 1);
+    const auto half = std::uint64_t (1) << (reducedShift - 1);
 
     if (remainder > half || (remainder == half && (rounded & 1) != 0))
         ++rounded;
 
-    const bool belowOne = scale > (u128) rounded;
-    const auto whole = belowOne ? std::uint64_t (0) : rounded / (std::uint64_t) scale;
-    auto fraction = belowOne ? rounded : rounded % (std::uint64_t) scale;
+    const auto scale = (std::uint64_t) (powersOfFive().values[decimals] << decimals);
+    const bool belowOne = scale > rounded;
+    const auto whole = belowOne ? std::uint64_t (0) : rounded / scale;
+    auto fraction = belowOne ? rounded : rounded % scale;
 
     // Trailing zeros go first, down to one digit after the point (in steps: most fractions a
     // script prints are short). Past the steps of eight, each smaller step can be taken at most
     // once: taking it twice would have been a larger step.
     int numFractionDigits = decimals;
 
-    while (numFractionDigits > 8 && fraction % 100000000u == 0)
-    {
-        fraction /= 100000000u;
+    while (numFractionDigits > 8 && takeTrailingZeros<8> (fraction))
         numFractionDigits -= 8;
-    }
 
-    if (numFractionDigits > 4 && fraction % 10000u == 0)
-    {
-        fraction /= 10000u;
+    if (numFractionDigits > 4 && takeTrailingZeros<4> (fraction))
         numFractionDigits -= 4;
-    }
 
-    if (numFractionDigits > 2 && fraction % 100u == 0)
-    {
-        fraction /= 100u;
+    if (numFractionDigits > 2 && takeTrailingZeros<2> (fraction))
         numFractionDigits -= 2;
-    }
 
-    if (numFractionDigits > 1 && fraction % 10u == 0)
-    {
-        fraction /= 10u;
+    if (numFractionDigits > 1 && takeTrailingZeros<1> (fraction))
         --numFractionDigits;
-    }
 
     auto* p = writeDigitsBefore (bufferEnd, fraction, numFractionDigits);
     *--p = '.';
