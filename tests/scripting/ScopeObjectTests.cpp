@@ -1,9 +1,12 @@
 // A call's scope object counts its names, so that look-ups may skip scopes that cannot hold one.
 
 #include "runtime/text/JSONConvertible.h"
+#include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/ScopeObject.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace vezu
 {
@@ -71,6 +74,51 @@ TEST (ScopeObject, RemovingTheLastNameLetsItsValueGoAndKeepsTheOthers)
     EXPECT_EQ (scope->getProperties().size(), 0);
     scope->setProperty (b, 3);
     EXPECT_EQ (scope->getProperty (b), juce::var (3));
+}
+
+TEST (ScopeObject, PropertyCountFollowsTheSetThroughEveryChange)
+{
+    const juce::Identifier a ("scopeObjectTestA"), b ("scopeObjectTestB"), local ("scopeObjectTestLocal");
+    ScopeObject::Ptr scope (new ScopeObject());
+
+    // Each step, then the count the set must have after it; the storage grows, is kept by
+    // removeLast and is given back by the framework's own removals.
+    const struct
+    {
+        const char* step;
+        std::function<void()> run;
+        int expected;
+    } steps[] = {
+        { "empty", [] {}, 0 },
+        { "first name", [&] { scope->setProperty (a, 1); }, 1 },
+        { "replaced value", [&] { scope->setProperty (a, "one"); }, 1 },
+        { "second name", [&] { scope->setProperty (b, 2); }, 2 },
+        { "many locals",
+          [&]
+          {
+              for (int i = 0; i < 40; ++i)
+                  scope->setProperty (juce::Identifier ("scopeObjectTestMany" + juce::String (i)), i);
+          },
+          42 },
+        { "last removed", [&] { scope->removeLast(); }, 41 },
+        { "local added", [&] { scope->setProperty (local, 3); }, 42 },
+        { "removed by name", [&] { scope->removeProperty (a); }, 41 },
+        { "all but one removed",
+          [&]
+          {
+              while (scope->getProperties().size() > 1)
+                  scope->removeLast();
+          },
+          1 },
+        { "cleared", [&] { scope->getProperties().clear(); }, 0 },
+    };
+
+    for (const auto& s : steps)
+    {
+        s.run();
+        EXPECT_EQ (numProperties (scope->getProperties()), s.expected) << s.step;
+        EXPECT_EQ (numProperties (scope->getProperties()), scope->getProperties().size()) << s.step;
+    }
 }
 
 TEST (ScopeObject, WritesJsonAsAPlainObject)

@@ -8,15 +8,20 @@
 
 #include <atomic>
 #include <cstring>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vezu
 {
 
-/** NamedValueSet::size() without its out-of-line call. */
+/** NamedValueSet::size() without its out-of-line call. The set's one member is its array, so
+    the two share an address: the array's own count is one load, where end() - begin() made
+    GCC multiply the count by the element size and back at every read. */
 inline int numProperties (const juce::NamedValueSet& properties) noexcept
 {
-    return (int) (properties.end() - properties.begin());
+    using Values = juce::Array<juce::NamedValueSet::NamedValue>;
+    static_assert (std::is_standard_layout_v<juce::NamedValueSet> && sizeof (juce::NamedValueSet) == sizeof (Values));
+    return reinterpret_cast<const Values&> (properties).size();
 }
 
 /** The value stored under the name in a property set, or null; inline, for the lookups that
