@@ -11,6 +11,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cmath>
+#include <type_traits>
 #include <typeinfo>
 
 namespace vezu
@@ -706,6 +707,11 @@ forcedinline ScriptNumber treeOperand (RootObject::Expression& e, const RootObje
     }
 }
 
+[[gnu::noinline]] ScriptNumber moduloOfDoubles (const RootObject::ModuloOp& op, double a, double b) noexcept
+{
+    return op.RootObject::ModuloOp::evaluateDoubles (a, b);
+}
+
 // The operator's own step over its two operands, as its getNumber takes it.
 template <typename Op, TreeOperand left, TreeOperand right>
 ScriptNumber treeNumberOf (RootObject::BinaryOperator& node, const RootObject::Scope& scope) noexcept
@@ -720,7 +726,16 @@ ScriptNumber treeNumberOf (RootObject::BinaryOperator& node, const RootObject::S
     if (!b.isNumber())
         return {};
 
-    return numberStep (static_cast<const Op&> (node), a, b);
+    // The modulo of doubles calls the library's rounding: inline, its frame and saved
+    // registers were paid by the integer modulo too.
+    if constexpr (std::is_same_v<Op, RootObject::ModuloOp>)
+        if (a.isFloating() || b.isFloating())
+            return moduloOfDoubles (static_cast<const Op&> (node), a.toDouble(), b.toDouble());
+
+    if (a.isFloating() || b.isFloating())
+        return static_cast<const Op&> (node).Op::evaluateDoubles (a.toDouble(), b.toDouble());
+
+    return static_cast<const Op&> (node).Op::evaluateIntegers (a.i, b.i);
 }
 
 bool treeOperandKind (const RootObject::Expression& e, TreeOperand& kind)
