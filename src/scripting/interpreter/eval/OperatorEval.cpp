@@ -681,7 +681,16 @@ template <TreeOperand kind>
 forcedinline ScriptNumber treeOperand (RootObject::Expression& e, const RootObject::Scope& scope) noexcept
 {
     if constexpr (kind == TreeOperand::constant)
-        return static_cast<const RootObject::LiteralValue&> (e).number;
+    {
+        // Only literals holding a number are chosen as this kind, and their number never
+        // changes: the caller's test of it is left out.
+        const auto n = static_cast<const RootObject::LiteralValue&> (e).number;
+
+        if (!n.isNumber())
+            __builtin_unreachable();
+
+        return n;
+    }
     else if constexpr (kind == TreeOperand::name)
     {
         // Only called where the layout was learnt (a root's path is chosen only then). A callback
