@@ -317,7 +317,12 @@ struct VezuJavascriptEngine::RootObject::Assignment : public Expression
         // A text's append is tried before the tree's number, so a tree over a name that may
         // hold a text takes the path with both.
         const bool ownForm = appendTarget.get() != nullptr || copiesElement;
-        performPath = ownForm ? &performOwnForms : (storesTreeNumber ? &storeTreeNumber : &performGeneral);
+        const bool memberTree = target->access == Access::member && newValue->readAsNumber &&
+                                static_cast<const BinaryOperator&> (*newValue).treeNumber != nullptr;
+        performPath = ownForm            ? &performOwnForms
+                      : storesTreeNumber ? &storeTreeNumber
+                      : memberTree       ? &storeTreeNumberInMember
+                                         : &performGeneral;
     }
 
     juce::String getStatementText() const override { return " = "; }
@@ -337,6 +342,7 @@ private:
     static ResultCode performGeneral (Assignment&, const Scope&);
     static ResultCode performOwnForms (Assignment&, const Scope&);
     static ResultCode storeTreeNumber (Assignment&, const Scope&);
+    static ResultCode storeTreeNumberInMember (Assignment&, const Scope&);
     PerformPath performPath = nullptr;
 
     AppendTargetCache appendTarget;

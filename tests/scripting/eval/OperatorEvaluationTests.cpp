@@ -356,6 +356,71 @@ TEST (OperatorEvaluation, ATreeAddedToItsOwnNameAppendsWhileTheNameHoldsAText)
     }
 }
 
+TEST (OperatorEvaluation, ATreeAssignedToAMemberGoesToTheMembersOwnAssignment)
+{
+    // o.x = tree hands the tree's number to the member's assignment: whatever the member or its
+    // parent is (a member holding another kind, a missing member, a nested or an element's
+    // object, an array, a length, an object replaced or gone between passes), and wherever the
+    // object is named from (a local, a global, a callback's maker, "this"), the result is the
+    // general path's. A text operand gives no number, and the general path makes the text.
+    struct Case
+    {
+        const char* setup; // run once before the loop; o is the object named below
+        const char* target;
+        const char* change; // run before the second pass
+        const char* expectedInt;
+        const char* expectedText;
+    };
+
+    const Case cases[] = {
+        { "o = {x: 1};", "o.x", "", "array [int64 23, int64 23, int64 23]", "array [string 6x, string 6x, string 6x]" },
+        { "o = {x: \"t\"};", "o.x", "", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        { "o = {x: keep};", "o.x", "", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        { "o = {};", "o.x", "", "array [int64 23, int64 23, int64 23]", "array [string 6x, string 6x, string 6x]" },
+        { "o = {y: 1, x: 2};", "o.x", "o = {x: 5, y: 1};", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        { "o = {x: 1};", "o.x", "o = {y: 1};", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        { "o = {p: {x: 1}};", "o.p.x", "", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        { "o = [{x: 1}];", "o[0].x", "", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        // An array takes no member: the assignment is dropped and the read gives undefined.
+        { "o = [];", "o.x", "", "array [undefined, undefined, undefined]", "array [undefined, undefined, undefined]" },
+        { "o = {length: 1};", "o.length", "", "array [int64 23, int64 23, int64 23]",
+          "array [string 6x, string 6x, string 6x]" },
+        { "o = {x: 1};", "o.x", "o = undefined;", "array [int64 23, undefined, undefined]",
+          "array [string 6x, undefined, undefined]" },
+    };
+
+    const char* const uses[] = {
+        "function f(a, b) { var keep = [1]; var o; # var out = [];"
+        " for (var k = 0; k < 3; k++) { if (k == 1) { ^ } @ = a * 2 + b; out.push(@); } return out; }",
+        "var o; function f(a, b) { var keep = [1]; # var out = [];"
+        " for (var k = 0; k < 3; k++) { if (k == 1) { ^ } @ = a * 2 + b; out.push(@); } return out; }",
+        "function f(a, b) { var keep = [1]; var o; # var out = [];"
+        " var g = function() { @ = a * 2 + b; };"
+        " for (var k = 0; k < 3; k++) { if (k == 1) { ^ } g(); out.push(@); } return out; }",
+        "var h = {o: 0, m: function(a, b) { var keep = [1]; var o; # this.o = o; var out = [];"
+        " for (var k = 0; k < 3; k++) { if (k == 1) { ^ this.o = o; } this.@ = a * 2 + b; out.push(this.@); }"
+        " return out; }}; function f(a, b) { return h.m(a, b); }",
+    };
+
+    for (const auto* use : uses)
+    {
+        for (const auto& c : cases)
+        {
+            const auto program =
+                juce::String (use).replace ("#", c.setup).replace ("^", c.change).replace ("@", c.target);
+            EvalFixture f;
+            EXPECT_EQ (f.run (program + " var r = f(10, 3);"), c.expectedInt) << program;
+            EXPECT_EQ (f.run (program + " var r = f(3, \"x\");"), c.expectedText) << program;
+        }
+    }
+}
+
 TEST (OperatorEvaluation, NestedTreesReadTheNamesOfTheFunctionThatMadeTheCallback)
 {
     EvalFixture f;

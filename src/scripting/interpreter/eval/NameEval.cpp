@@ -951,6 +951,23 @@ RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (Assig
     return ok;
 }
 
+// o.x = tree (o.total = o.total + v * k): the tree's number goes to the member's own
+// assignNumber, as the general path's read through the operator's getNumber would hand it
+// on; the tree only reads, so with no number the general path reads the value again.
+RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumberInMember (Assignment& a, const Scope& scope)
+{
+    auto& op = static_cast<BinaryOperator&> (*a.newValue);
+
+    if (const auto n = op.treeNumber (op, scope); n.isNumber())
+    {
+        a.target->assignNumber (scope, n);
+        return ok;
+    }
+
+    assignValue (scope, *a.target, *a.newValue);
+    return ok;
+}
+
 RootObject::Statement::ResultCode RootObject::Assignment::performOwnForms (Assignment& a, const Scope& scope)
 {
     if (auto* name = a.appendTarget.get(); name != nullptr && a.appendTarget.shouldTry())
