@@ -917,7 +917,9 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
     return value;
 }
 
-RootObject::Statement::ResultCode RootObject::Assignment::performGeneral (Assignment& a, const Scope& scope)
+// Out of line where a path falls back to it, so that the path keeps only its own frame.
+[[gnu::noinline]] RootObject::Statement::ResultCode RootObject::Assignment::performGeneral (Assignment& a,
+                                                                                            const Scope& scope)
 {
     assignValue (scope, *a.target, *a.newValue);
     return ok;
@@ -953,19 +955,20 @@ RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (Assig
 
 // o.x = tree (o.total = o.total + v * k): the tree's number goes to the member's own
 // assignNumber, as the general path's read through the operator's getNumber would hand it
-// on; the tree only reads, so with no number the general path reads the value again.
+// on; the tree only reads, so with no number the general path reads the value again. A
+// member target is a DotOperator: its assignNumber is called without the virtual call, so
+// that its store without a call is made here.
 RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumberInMember (Assignment& a, const Scope& scope)
 {
     auto& op = static_cast<BinaryOperator&> (*a.newValue);
 
     if (const auto n = op.treeNumber (op, scope); n.isNumber())
     {
-        a.target->assignNumber (scope, n);
+        static_cast<DotOperator&> (*a.target).DotOperator::assignNumber (scope, n);
         return ok;
     }
 
-    assignValue (scope, *a.target, *a.newValue);
-    return ok;
+    return performGeneral (a, scope);
 }
 
 RootObject::Statement::ResultCode RootObject::Assignment::performOwnForms (Assignment& a, const Scope& scope)
