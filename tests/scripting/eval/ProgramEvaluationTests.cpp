@@ -501,6 +501,56 @@ TEST (TextAppends, SuffixesOfEveryShortLengthKeepEveryByte)
     }
 }
 
+TEST (TextAppends, GrowOnlyTheTextTheyNameAndLeaveItsCopiesAsTheyWere)
+{
+    // The text grown last is grown where it is while it, its suffix and its holders stay the
+    // same; any change between passes (another text, another suffix, a copy kept, a new scope)
+    // takes the other path, and every pass must give the plain sum.
+    const auto rep = [] (const char* s, int n) { return juce::String::repeatedString (s, n); };
+
+    const struct
+    {
+        const char* name;
+        const char* code;
+        juce::String expected;
+    } cases[] = {
+        { "two texts grown in turn",
+          "var s = \"a\"; var t = \"b\"; for (var i = 0; i < 30; i++) { s = s + \"xy\"; t = t + \"z\"; }"
+          " var r = s + \"|\" + t;",
+          "a" + rep ("xy", 30) + "|b" + rep ("z", 30) },
+        { "suffixes in turn",
+          "var s = \"<\"; for (var i = 0; i < 25; i++) { s = s + \"ab\"; s = s + \"c\"; } var r = s;",
+          "<" + rep ("abc", 25) },
+        { "a copy kept before the text grows on",
+          "var s = \"a\"; for (var i = 0; i < 20; i++) { s = s + \"xy\"; } var t = s; s = s + \"q\";"
+          " for (var i = 0; i < 20; i++) { s = s + \"xy\"; } var r = t + \"|\" + s;",
+          "a" + rep ("xy", 20) + "|a" + rep ("xy", 20) + "q" + rep ("xy", 20) },
+        { "a copy kept on every pass",
+          "var s = \"a\"; var kept = []; for (var i = 0; i < 12; i++) { s = s + \"xy\"; kept.push(s); }"
+          " var r = kept[2] + \"|\" + kept[11] + \"|\" + s;",
+          "a" + rep ("xy", 3) + "|a" + rep ("xy", 12) + "|a" + rep ("xy", 12) },
+        { "a text that starts empty", "var s = \"\"; for (var i = 0; i < 40; i++) { s = s + \"ab\"; } var r = s;",
+          rep ("ab", 40) },
+        { "a literal suffix between suffixes a name holds",
+          "var s = \"<\"; var u = \"uv\"; for (var i = 0; i < 20; i++) { s = s + \"ab\"; s = s + u; } var r = s;",
+          "<" + rep ("abuv", 20) },
+        { "a local text in each of two calls",
+          "function f(p) { var s = p; for (var i = 0; i < 30; i++) { s = s + \"ab\"; } return s; }"
+          " var first = f(\"x\"); var r = first + \"|\" + f(\"y\") + \"|\" + first;",
+          "x" + rep ("ab", 30) + "|y" + rep ("ab", 30) + "|x" + rep ("ab", 30) },
+        { "the same literal text grown in two names",
+          "var s = \"k\"; var t = s; for (var i = 0; i < 15; i++) { s = s + \"ab\"; t = t + \"ab\"; }"
+          " var r = s + \"|\" + t;",
+          "k" + rep ("ab", 15) + "|k" + rep ("ab", 15) },
+    };
+
+    for (const auto& c : cases)
+    {
+        EvalFixture f;
+        EXPECT_EQ (f.run (c.code), "string " + c.expected) << c.name;
+    }
+}
+
 TEST (FunctionValues, WriteAsJsonWithTheirSourceText)
 {
     EvalFixture f;

@@ -769,26 +769,29 @@ forcedinline void copyShort (char* to, const char* from, size_t n) noexcept
         *to = *from;
 }
 
-// text += suffix with room to grow, without walking the text for its end (the framework's
-// append and strlen both do, which makes building a long text quadratic). The text last grown
-// on this thread is kept with its length: a text that shares its storage is that text, since
-// storage that is held cannot be freed and reused, and shared storage is never written.
-// False, with the text unchanged, when the result would pass the text limit.
-bool appendInPlace (juce::String& text, const juce::String& suffix)
+// The text last grown on this thread, kept with its length: a text that shares its storage is
+// that text, since storage that is held cannot be freed and reused, and shared storage is never
+// written.
+struct LastText
 {
-    struct LastText
-    {
-        juce::String text;
-        size_t length = 0;
-        size_t capacity = 0; // bytes asked for when it last grew: the storage has at least these
+    juce::String text;
+    size_t length = 0;
+    size_t capacity = 0; // bytes asked for when it last grew: the storage has at least these
 
-        // The suffix last appended, kept so that its storage stays its own and unwritten.
-        juce::String suffix;
-        size_t suffixLength = 0;
-    };
+    // The suffix last appended, kept so that its storage stays its own and unwritten.
+    juce::String suffix;
+    size_t suffixLength = 0;
+};
 
+LastText& lastText()
+{
     static thread_local LastText last;
+    return last;
+}
 
+// appendInPlace past its common pass: any text, any suffix, growing the storage when needed.
+[[gnu::noinline]] bool appendGrowing (juce::String& text, const juce::String& suffix, LastText& last)
+{
     auto* start = text.getCharPointer().getAddress();
     const bool lastGrown = !last.text.isEmpty() && last.text.getCharPointer().getAddress() == start;
     const auto length = lastGrown ? last.length : std::strlen (start);
@@ -805,8 +808,6 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
     if (!textlimit::fits (length + suffixLength))
         return false;
 
-    // The common pass: the text and this cache are its only holders and it has room, so it
-    // grows where it is, without the cache's count going down and up around the framework's append.
     if (lastGrown && length + suffixLength + 1 <= last.capacity && text.getReferenceCount() == 2)
     {
         copyShort (start + length, last.suffix.getCharPointer().getAddress(), suffixLength);
@@ -832,9 +833,66 @@ bool appendInPlace (juce::String& text, const juce::String& suffix)
     return true;
 }
 
-// a = a + b for a text a: the text is extended in place (with room to grow) instead of
-// copied into a new one on every pass. False when a holds no text: nothing was evaluated then.
-bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& target, RootObject::Expression& rhs)
+// text += suffix with room to grow, without walking the text for its end (the framework's
+// append and strlen both do, which makes building a long text quadratic). False, with the text
+// unchanged, when the result would pass the text limit.
+bool appendInPlace (juce::String& text, const juce::String& suffix)
+{
+    auto& last = lastText();
+    auto* start = text.getCharPointer().getAddress();
+
+    // The common pass: the text last grown again, with the suffix last appended, and the text
+    // and the cache its only holders with room left, so it grows where it is, without the cache's
+    // count going down and up around the framework's append. Everything else is appendGrowing's.
+    if (start == last.text.getCharPointer().getAddress() && *start != 0 &&
+        suffix.getCharPointer().getAddress() == last.suffix.getCharPointer().getAddress())
+    {
+        const auto length = last.length, suffixLength = last.suffixLength, total = length + suffixLength;
+
+        if (total + 1 <= last.capacity && textlimit::fits (total) && text.getReferenceCount() == 2)
+        {
+            copyShort (start + length, suffix.getCharPointer().getAddress(), suffixLength);
+            start[total] = 0;
+            last.length = total;
+            return true;
+        }
+    }
+
+    return appendGrowing (text, suffix, last);
+}
+
+[[noreturn, gnu::noinline]] void throwPastTextLimit (const RootObject::UnqualifiedName& target)
+{
+    throw RootObject::Error::fromLocation (target.location, textlimit::message());
+}
+
+// A literal suffix changes nothing while it is read: the text grows inside the var that stores
+// it, without copies of it that would each count its storage up and down (a text another var
+// shares is copied by the growing, as an assignment would leave that var). False, with nothing
+// done, when the suffix is no literal text or the var holds no text.
+forcedinline bool appendLiteral (const RootObject::UnqualifiedName& target, RootObject::Expression& rhs,
+                                 const juce::var& stored)
+{
+    const auto& bytes = VarBytes::get();
+
+    if (rhs.leaf != RootObject::Expression::Leaf::literal)
+        return false;
+
+    const auto* suffix = bytes.textOf (static_cast<RootObject::LiteralValue&> (rhs).value);
+    const auto* held = suffix != nullptr ? bytes.textOf (stored) : nullptr;
+
+    if (held == nullptr)
+        return false;
+
+    if (!appendInPlace (*const_cast<juce::String*> (held), *suffix))
+        throwPastTextLimit (target);
+
+    return true;
+}
+
+// appendText past its common pass; stored is where the name was found last, or null.
+[[gnu::noinline]] bool appendTextGeneral (const RootObject::Scope& scope, RootObject::UnqualifiedName& target,
+                                          RootObject::Expression& rhs, juce::var* stored)
 {
     auto storageOf = [&scope, &target]
     {
@@ -842,27 +900,14 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
         return v != nullptr ? v : target.findStorage (scope);
     };
 
-    auto* stored = storageOf();
+    if (stored == nullptr)
+        stored = target.findStorage (scope);
 
     if (stored == nullptr)
         return false;
 
-    // A literal suffix changes nothing while it is read: the text grows inside the var that
-    // stores it, without copies of it that would each count its storage up and down (a text
-    // another var shares is copied by the growing, as an assignment would leave that var).
-    if (const auto& bytes = VarBytes::get(); rhs.leaf == RootObject::Expression::Leaf::literal)
-    {
-        if (const auto* suffix = bytes.textOf (static_cast<RootObject::LiteralValue&> (rhs).value))
-        {
-            if (const auto* held = bytes.textOf (*stored))
-            {
-                if (!appendInPlace (*const_cast<juce::String*> (held), *suffix))
-                    throw RootObject::Error::fromLocation (target.location, textlimit::message());
-
-                return true;
-            }
-        }
-    }
+    if (appendLiteral (target, rhs, *stored))
+        return true;
 
     if (!stored->isString())
         return false;
@@ -898,9 +943,30 @@ bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& ta
     *stored = std::move (text);
 
     if (!appended)
-        throw RootObject::Error::fromLocation (target.location, textlimit::message());
+        throwPastTextLimit (target);
 
     return true;
+}
+
+// a = a + b for a text a: the text is extended in place (with room to grow) instead of
+// copied into a new one on every pass. False when a holds no text: nothing was evaluated then.
+// The common pass, a literal text appended to a text where the name was found last, keeps no
+// frame of its own; the rest is appendTextGeneral's.
+bool appendText (const RootObject::Scope& scope, RootObject::UnqualifiedName& target, RootObject::Expression& rhs)
+{
+    auto* stored = target.findWhereLastFound (scope);
+
+    if (stored != nullptr)
+    {
+        if (appendLiteral (target, rhs, *stored))
+            return true;
+
+        // A number (s = s + o.a while s counts) is no text: nothing to evaluate.
+        if (const auto& bytes = VarBytes::get(); bytes.isValid() && bytes.typeOf (*stored) != VarBytes::Type::none)
+            return false;
+    }
+
+    return appendTextGeneral (scope, target, rhs, stored);
 }
 } // namespace
 
