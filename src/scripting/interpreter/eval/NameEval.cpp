@@ -991,6 +991,20 @@ juce::var RootObject::Assignment::getResult (const Scope& scope)
     return ok;
 }
 
+namespace
+{
+// name = tree's store over a var that holds no number, out of line: inline, its frame and
+// saved registers were paid by every name = tree.
+[[gnu::noinline]] void storeTreeNumberOverOther (const RootObject::Scope& scope, RootObject::Expression& target,
+                                                 juce::var& v, ScriptNumber n)
+{
+    if (VarBytes::get().isObjectOrArray (v))
+        target.assignNumber (scope, n);
+    else
+        storeNumber (v, n);
+}
+} // namespace
+
 // name = tree: the tree function only reads, so the name's place found first stays where it
 // is; with no number it changed nothing and the general path reads the value again.
 RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (Assignment& a, const Scope& scope)
@@ -1004,19 +1018,13 @@ RootObject::Statement::ResultCode RootObject::Assignment::storeTreeNumber (Assig
         if (const auto n = op.treeNumber (op, scope); n.isNumber())
         {
             if (!storeNumberWithoutCall (bytes, *v, n))
-            {
-                if (bytes.isObjectOrArray (*v))
-                    a.target->assignNumber (scope, n);
-                else
-                    storeNumber (*v, n);
-            }
+                storeTreeNumberOverOther (scope, *a.target, *v, n);
 
             return ok;
         }
     }
 
-    assignValue (scope, *a.target, *a.newValue);
-    return ok;
+    return performGeneral (a, scope);
 }
 
 // o.x = tree (o.total = o.total + v * k): the tree's number goes to the member's own
