@@ -191,7 +191,11 @@ char* writeFixed (char* bufferEnd, double x, int decimals) noexcept
 
     auto* p = writeDigitsBefore (bufferEnd, fraction, numFractionDigits);
     *--p = '.';
-    p = writeDigitsBefore (p, whole, 1);
+
+    if (whole == 0) // most fractions a script prints: a knob's value, a ratio
+        *--p = '0';
+    else
+        p = writeDigitsBefore (p, whole, 1);
 
     if (x < 0)
         *--p = '-';
