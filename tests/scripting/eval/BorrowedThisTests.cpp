@@ -15,14 +15,7 @@ namespace vezu::test
 {
 namespace
 {
-struct BorrowedThisCase
-{
-    const char* name;
-    const char* program; // sets r
-    const char* expected;
-};
-
-class BorrowedThis : public ::testing::TestWithParam<BorrowedThisCase>
+class BorrowedThis : public ::testing::TestWithParam<NamedProgramCase>
 {
 };
 
@@ -41,7 +34,7 @@ TEST_P (BorrowedThis, GivesTheValueAndLeavesTheCountsAsTheyWere)
     EXPECT_EQ (f.root->getReferenceCount(), countBefore) << c.program;
 }
 
-const BorrowedThisCase borrowedThisCases[] = {
+const NamedProgramCase borrowedThisCases[] = {
     { "Recursion", "function fib(n) { return n < 2 ? n : fib(n - 1) + fib(n - 2); } var r = fib(12);", "int64 144" },
     { "CalleeReadsTheCallersScope",
       "function inner() { return this.x; } function outer() { var x = 7; return inner(); } var r = outer();",

@@ -13,6 +13,21 @@ namespace vezu::test
     "void", "array [int64 1, undefined]", "object", "buffer". */
 juce::String describeValue (const juce::var& v);
 
+/** A program that sets r and the description of r it gives, a row of the parameterised tables. */
+struct ProgramCase
+{
+    const char* program;
+    const char* expected;
+};
+
+/** The same with a name, for tables whose tests are named by their case. */
+struct NamedProgramCase
+{
+    const char* name;
+    const char* program;
+    const char* expected;
+};
+
 /** A root with the built-in Object, Array, String and Integer classes installed. */
 struct EvalFixture : public ScriptFixture
 {

@@ -13,14 +13,7 @@ namespace vezu::test
 {
 namespace
 {
-struct HeldThisCase
-{
-    const char* name;
-    const char* program; // sets r
-    const char* expected;
-};
-
-class HeldNativeThis : public ::testing::TestWithParam<HeldThisCase>
+class HeldNativeThis : public ::testing::TestWithParam<NamedProgramCase>
 {
 };
 
@@ -88,7 +81,7 @@ TEST_P (HeldNativeThis, GivesTheValueAndLeavesTheCountsAsTheyWere)
     }
 }
 
-const HeldThisCase heldThisCases[] = {
+const NamedProgramCase heldThisCases[] = {
     { "CalledInALoop",
       "function f() { var s = ''; for (var i = 0; i < 3; i++) { s = s + obj.tag(); } return s; }"
       " var r = f();",

@@ -12,13 +12,7 @@ namespace vezu::test
 {
 namespace
 {
-struct MemberCase
-{
-    const char* program; // sets r
-    const char* expected;
-};
-
-class MemberHints : public ::testing::TestWithParam<MemberCase>
+class MemberHints : public ::testing::TestWithParam<ProgramCase>
 {
 };
 
@@ -33,7 +27,7 @@ TEST_P (MemberHints, GiveWhatASearchGives)
 #define VEZU_LAYOUTS                                                                                                   \
     "var objs = [{\"x\": 1}, {\"a\": 0, \"x\": 2}, {\"a\": 0, \"b\": 0, \"x\": 3}, {\"x\": 4, \"a\": 0}];"
 
-const MemberCase memberCases[] = {
+const ProgramCase memberCases[] = {
     // Read as a value (a name's member and a call's member), as a number and as a condition.
     { VEZU_LAYOUTS
       " var t = []; for (var k = 0; k < 8; k++) { var o = objs[k % 4]; t.push(o.x); } var r = t.join(',');",

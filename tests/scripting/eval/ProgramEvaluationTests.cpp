@@ -11,14 +11,7 @@ namespace vezu::test
 
 namespace
 {
-struct ProgramCase
-{
-    const char* name;
-    const char* code;
-    const char* expected;
-};
-
-class ProgramValues : public ::testing::TestWithParam<ProgramCase>
+class ProgramValues : public ::testing::TestWithParam<NamedProgramCase>
 {
 };
 
@@ -26,10 +19,10 @@ TEST_P (ProgramValues, GiveTheExpectedResult)
 {
     EvalFixture f;
     const auto& c = GetParam();
-    EXPECT_EQ (f.run (c.code), c.expected) << c.name;
+    EXPECT_EQ (f.run (c.program), c.expected) << c.name;
 }
 
-const ProgramCase programCases[] = {
+const NamedProgramCase programCases[] = {
     // Names and assignment.
     { "unknown name reads undefined", "var r = nothingDefinesThis;", "undefined" },
     { "missing property reads void", "var o = {}; var r = o.missing;", "void" },
@@ -654,7 +647,7 @@ TEST (FunctionScopes, ArgumentsMadeInTheCalleesScopeAreTheCallersValuesInOrder)
 {
     // A call's arguments are made where the callee's scope object keeps them, before its call
     // runs: each is still evaluated in the caller's scope, in order, once.
-    const ProgramCase cases[] = {
+    const NamedProgramCase cases[] = {
         { "caller's names", "function f(a, b) { return [a, b]; } function h(a, b) { return f(b, a); } var r = h(1, 2);",
           "array [int64 2, int64 1]" },
         { "missing", "function f(a, b) { return typeof b; } var r = f(1);", "string undefined" },
@@ -678,7 +671,7 @@ TEST (FunctionScopes, ArgumentsMadeInTheCalleesScopeAreTheCallersValuesInOrder)
     for (const auto& c : cases)
     {
         EvalFixture f;
-        EXPECT_EQ (f.run (c.code), c.expected) << c.name;
+        EXPECT_EQ (f.run (c.program), c.expected) << c.name;
     }
 
     // A call whose later argument fails leaves no value made before it to the next call.
@@ -703,7 +696,7 @@ TEST (FunctionScopes, AnElementArgumentIsTheElementsValueWhateverItHoldsOrWherev
         " function keep(x) { r.push(x); } function id(x) { return x; } function pair(x, y) { return [x, y]; }"
         " var r = [];";
 
-    const ProgramCase cases[] = {
+    const NamedProgramCase cases[] = {
         { "plain kinds", "var a = [1, 2.5, true, undefined, 0, -3]; each(a, function(v, i) { r.push(v); });",
           "array [int64 1, double 2.5, int 1, undefined, int64 0, int64 -3]" },
         { "counted kinds",
@@ -741,7 +734,7 @@ TEST (FunctionScopes, AnElementArgumentIsTheElementsValueWhateverItHoldsOrWherev
     {
         EvalFixture f;
         f.run (prelude);
-        EXPECT_EQ (f.run (c.code), c.expected) << c.name;
+        EXPECT_EQ (f.run (c.program), c.expected) << c.name;
     }
 
     // An element that holds an object is handed over counted, and let go after each call.

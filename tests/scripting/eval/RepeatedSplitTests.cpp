@@ -9,13 +9,7 @@ namespace vezu::test
 {
 namespace
 {
-struct RepeatedSplitCase
-{
-    const char* program; // sets r
-    const char* expected;
-};
-
-class RepeatedSplits : public ::testing::TestWithParam<RepeatedSplitCase>
+class RepeatedSplits : public ::testing::TestWithParam<ProgramCase>
 {
 };
 
@@ -26,7 +20,7 @@ TEST_P (RepeatedSplits, GiveThePiecesOfTheTextAsItIsNow)
     EXPECT_EQ (f.run (c.program), c.expected) << c.program;
 }
 
-const RepeatedSplitCase repeatedSplitCases[] = {
+const ProgramCase repeatedSplitCases[] = {
     // Each split is an array of its own.
     { "var t = 'a,b'; var p = t.split(','); p[0] = 'x'; p.push('y'); var r = t.split(',').join('+');", "string a+b" },
     { "var t = 'a,b'; var p = t.split(','); var q = t.split(','); q[1] = 'z'; var r = p.join('') + q.join('');",

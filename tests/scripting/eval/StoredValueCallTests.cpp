@@ -12,12 +12,7 @@ namespace vezu::test
 {
 namespace
 {
-struct StoredValueCase
-{
-    const char* program; // sets r; ID(x) is x, or id(x) for the general path
-    const char* expected;
-};
-
+// The programs write ID(x) for a value that is x, or id(x) on the general path.
 juce::String runWith (const juce::String& program, bool generalPath)
 {
     EvalFixture f;
@@ -25,7 +20,7 @@ juce::String runWith (const juce::String& program, bool generalPath)
     return f.run (prelude + program.replace ("ID(", generalPath ? "id(" : "("));
 }
 
-class StoredValueCalls : public ::testing::TestWithParam<StoredValueCase>
+class StoredValueCalls : public ::testing::TestWithParam<ProgramCase>
 {
 };
 
@@ -36,7 +31,7 @@ TEST_P (StoredValueCalls, GiveWhatTheGeneralPathGives)
     EXPECT_EQ (runWith (c.program, true), c.expected) << c.program << " (general path)";
 }
 
-const StoredValueCase storedValueCases[] = {
+const ProgramCase storedValueCases[] = {
     // Array methods on a variable: pushes reach every holder of the array.
     { "var a = []; var b = a; for (var i = 0; i < 5; i++) { a.push(ID(i * 2)); } var r = b.join(',');",
       "string 0,2,4,6,8" },
@@ -140,7 +135,7 @@ juce::String runPushing (const juce::String& program, bool generalPath)
     return f.run (prelude + (generalPath ? program.replace ("{ return ", "{ if (true) {} return ") : program));
 }
 
-class PushOfCallResult : public ::testing::TestWithParam<StoredValueCase>
+class PushOfCallResult : public ::testing::TestWithParam<ProgramCase>
 {
 };
 
@@ -155,7 +150,7 @@ TEST_P (PushOfCallResult, GoesToTheArrayHeldBeforeTheCall)
     }
 }
 
-const StoredValueCase pushOfCallResultCases[] = {
+const ProgramCase pushOfCallResultCases[] = {
     // Callbacks that only return a value: numbers of each kind, texts, arrays, elements in and
     // out of range, missing arguments, r itself and its elements, captured values, a name
     // found in an outer scope, "this". Every push runs more than once: a call site takes its
