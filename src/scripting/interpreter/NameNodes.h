@@ -54,6 +54,15 @@ struct VezuJavascriptEngine::RootObject::UnqualifiedName final : public Expressi
     /** The value in the nearest scope that holds the name, or null. */
     juce::var* findStorage (const Scope& scope) const { return findName (scope); }
 
+    /** findStorage, trying first where the name was found last (as readOperand does). */
+    forcedinline juce::var* findStorageHinted (const Scope& scope) const
+    {
+        if (auto* v = findWhereLastFound (scope))
+            return v;
+
+        return findStorage (scope);
+    }
+
     /** The value where the name was found last in the innermost scope, when it is still
         there; null means only that a search is needed. Inline for the operators' operands. */
     forcedinline juce::var* findWhereLastFound (const Scope& scope) const noexcept

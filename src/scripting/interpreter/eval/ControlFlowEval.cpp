@@ -152,13 +152,6 @@ RootObject::UnqualifiedName* asName (RootObject::Expression* e) noexcept
                                                                          : nullptr;
 }
 
-// Where a name is stored, the place it was found last tried first (as readOperand does).
-forcedinline juce::var* storageOf (RootObject::UnqualifiedName& name, const RootObject::Scope& scope)
-{
-    auto* v = name.findWhereLastFound (scope);
-    return v != nullptr ? v : name.findStorage (scope);
-}
-
 // The comparison operators' own steps (a NaN compares false with all of them).
 template <typename Number>
 forcedinline bool compare (RootObject::LoopStatement::CountingComparison c, Number a, Number b) noexcept
@@ -269,7 +262,7 @@ forcedinline bool RootObject::LoopStatement::testCondition (const Scope& scope, 
     {
         const bool known = stepped.isNumber() && counting.stepIsCounter;
 
-        if (auto* stored = known ? nullptr : storageOf (*counting.counter, scope); known || stored != nullptr)
+        if (auto* stored = known ? nullptr : counting.counter->findStorageHinted (scope); known || stored != nullptr)
         {
             const auto a = known ? stepped : ScriptNumber::fromVar (*stored);
             ScriptNumber b;
@@ -279,12 +272,12 @@ forcedinline bool RootObject::LoopStatement::testCondition (const Scope& scope, 
                 b = static_cast<LiteralValue&> (*limit).number;
             else if (auto* limitName = asName (limit))
             {
-                if (auto* v = storageOf (*limitName, scope))
+                if (auto* v = limitName->findStorageHinted (scope))
                     b = ScriptNumber::fromVar (*v);
             }
             else if (auto* parent = asName (static_cast<DotOperator&> (*limit).parent.get()))
             {
-                if (auto* v = storageOf (*parent, scope))
+                if (auto* v = parent->findStorageHinted (scope))
                     if (auto* array = asArray (*v))
                         b = array->size();
             }
@@ -305,7 +298,7 @@ forcedinline ScriptNumber RootObject::LoopStatement::performIterator (const Scop
 {
     if (counting.stepOperator != nullptr)
     {
-        if (auto* stored = storageOf (*counting.stepName, scope))
+        if (auto* stored = counting.stepName->findStorageHinted (scope))
         {
             if (const auto n = ScriptNumber::fromVar (*stored); isInteger (n))
             {

@@ -1355,9 +1355,9 @@ namespace
 forcedinline juce::Array<juce::var>* builtinPushList (const RootObject::Scope& scope, RootObject::UnqualifiedName& name,
                                                       RootObject::Scope::BuiltinMethodHints& hints)
 {
-    auto* stored = name.findWhereLastFound (scope);
+    auto* stored = name.findStorageHinted (scope);
 
-    if (stored == nullptr && (stored = name.findStorage (scope)) == nullptr)
+    if (stored == nullptr)
         return nullptr;
 
     auto* list = asArray (*stored);
@@ -1427,9 +1427,9 @@ bool RootObject::FunctionCall::pushCallResult (const Scope& scope)
 
     auto& call = static_cast<FunctionCall&> (*arguments.getUnchecked (0));
     auto& name = static_cast<UnqualifiedName&> (*call.object);
-    auto* stored = name.findWhereLastFound (scope);
+    auto* stored = name.findStorageHinted (scope);
 
-    if (stored == nullptr && (stored = name.findStorage (scope)) == nullptr)
+    if (stored == nullptr)
         return false;
 
     auto* target = VarBytes::get().objectOf (*stored);
@@ -1454,9 +1454,9 @@ bool RootObject::FunctionCall::pushCallResult (const Scope& scope)
                 continue;
 
             auto& arrayName = static_cast<UnqualifiedName&> (*static_cast<ArraySubscript&> (*a).object);
-            auto* array = arrayName.findWhereLastFound (scope);
+            auto* array = arrayName.findStorageHinted (scope);
 
-            if (array == nullptr && (array = arrayName.findStorage (scope)) == nullptr)
+            if (array == nullptr)
                 return false;
 
             if (asArray (*array) == nullptr)
@@ -1527,12 +1527,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         const juce::var* thisFound = nullptr;
 
         if (dot->parent->leaf == Leaf::name)
-        {
-            auto& name = static_cast<UnqualifiedName&> (*dot->parent);
-
-            if ((thisFound = name.findWhereLastFound (scope)) == nullptr)
-                thisFound = name.findStorage (scope);
-        }
+            thisFound = static_cast<UnqualifiedName&> (*dot->parent).findStorageHinted (scope);
 
         const auto& thisStored = thisFound != nullptr ? *thisFound : dot->parent->getReference (scope, thisTemp.get());
         const bool thisIsTemp = thisTemp.isConstructed() && &thisStored == &thisTemp.get();
@@ -1691,8 +1686,7 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
     juce::var* stored = nullptr;
 
     if (object->leaf == Leaf::name)
-        if (auto& name = static_cast<UnqualifiedName&> (*object); (stored = name.findWhereLastFound (scope)) == nullptr)
-            stored = name.findStorage (scope);
+        stored = static_cast<UnqualifiedName&> (*object).findStorageHinted (scope);
 
     LazyVar temp;
     const auto& named = stored != nullptr ? *stored : object->getReference (scope, temp.get());

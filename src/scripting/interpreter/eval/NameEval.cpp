@@ -894,12 +894,6 @@ forcedinline bool appendLiteral (const RootObject::UnqualifiedName& target, Root
 [[gnu::noinline]] bool appendTextGeneral (const RootObject::Scope& scope, RootObject::UnqualifiedName& target,
                                           RootObject::Expression& rhs, juce::var* stored)
 {
-    auto storageOf = [&scope, &target]
-    {
-        auto* v = target.findWhereLastFound (scope);
-        return v != nullptr ? v : target.findStorage (scope);
-    };
-
     if (stored == nullptr)
         stored = target.findStorage (scope);
 
@@ -930,7 +924,7 @@ forcedinline bool appendLiteral (const RootObject::UnqualifiedName& target, Root
     }
 
     // The right side may have changed the scopes: store the way an assignment would.
-    stored = storageOf();
+    stored = target.findStorageHinted (scope);
 
     if (stored == nullptr)
     {

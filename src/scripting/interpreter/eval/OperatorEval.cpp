@@ -322,9 +322,9 @@ forcedinline bool leafNumber (RootObject::Expression& e, const RootObject::Scope
     }
 
     auto& name = static_cast<RootObject::UnqualifiedName&> (e);
-    auto* v = name.findWhereLastFound (scope);
+    auto* v = name.findStorageHinted (scope);
 
-    if (v == nullptr && (v = name.findStorage (scope)) == nullptr)
+    if (v == nullptr)
         return false;
 
     n = ScriptNumber::fromVar (*v);
