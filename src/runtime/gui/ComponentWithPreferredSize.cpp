@@ -1,15 +1,23 @@
 #include "runtime/gui/ComponentWithPreferredSize.h"
 
 #include <map>
+#include <mutex>
 
 namespace vezu
 {
 
 namespace
 {
-std::map<juce::String, ComponentWithPreferredSize::BodyFactory::Creator>& installedCreators()
+struct InstalledCreators
 {
-    static std::map<juce::String, ComponentWithPreferredSize::BodyFactory::Creator> creators;
+    std::mutex lock;
+    std::map<juce::String, ComponentWithPreferredSize::BodyFactory::Creator> byName;
+};
+
+// Every plug-in instance installs them as it is made, and two instances may be made at once.
+InstalledCreators& installedCreators()
+{
+    static InstalledCreators creators;
     return creators;
 }
 } // namespace
@@ -22,15 +30,20 @@ void ComponentWithPreferredSize::BodyFactory::registerFunction (Creator c)
 
 bool ComponentWithPreferredSize::BodyFactory::registerInstalledFunction (const juce::Identifier& name)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    Creator found;
 
-    const auto& installed = installedCreators();
-    const auto it = installed.find (name.toString());
+    {
+        auto& installed = installedCreators();
+        const std::lock_guard<std::mutex> sl (installed.lock);
+        const auto it = installed.byName.find (name.toString());
 
-    if (it == installed.end())
-        return false;
+        if (it == installed.byName.end())
+            return false;
 
-    registerFunction (it->second);
+        found = it->second;
+    }
+
+    registerFunction (std::move (found));
     return true;
 }
 
@@ -46,8 +59,9 @@ ComponentWithPreferredSize::BodyFactory::create (juce::Component* mapComponent, 
 
 void ComponentWithPreferredSize::BodyFactory::installCreator (const juce::Identifier& name, Creator c)
 {
-    JUCE_ASSERT_MESSAGE_THREAD
-    installedCreators()[name.toString()] = std::move (c);
+    auto& installed = installedCreators();
+    const std::lock_guard<std::mutex> sl (installed.lock);
+    installed.byName[name.toString()] = std::move (c);
 }
 
 //==============================================================================

@@ -33,7 +33,7 @@ public:
 
         void registerFunction (Creator c);
 
-        /** Adds the creator installed under that name; false when none is. Message thread. */
+        /** Adds the creator installed under that name; false when none is. Any thread. */
         bool registerInstalledFunction (const juce::Identifier& name);
 
         /** The view of the first creator that answers one, or null. */
@@ -42,7 +42,8 @@ public:
 
         int getNumCreators() const noexcept { return (int) creators.size(); }
 
-        /** The interface layer's views, installed before any map is built. Message thread. */
+        /** The interface layer's views, installed before any map is built. Any thread: a host
+            creates the plug-in on a thread of its own, not the plug-in's message thread. */
         static void installCreator (const juce::Identifier& name, Creator c);
 
     private:
