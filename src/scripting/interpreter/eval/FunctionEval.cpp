@@ -1393,11 +1393,12 @@ bool RootObject::FunctionCall::pushWithoutCall (const Scope& scope)
 
 bool RootObject::FunctionCall::findArgumentIsPlainCall() const
 {
-    bool plain = arguments.size() == 1 && typeid (*arguments.getUnchecked (0)) == typeid (FunctionCall);
+    const auto* only = arguments.size() == 1 ? arguments.getUnchecked (0) : nullptr;
+    bool plain = only != nullptr && typeid (*only) == typeid (FunctionCall);
 
     if (plain)
     {
-        const auto& call = static_cast<const FunctionCall&> (*arguments.getUnchecked (0));
+        const auto& call = static_cast<const FunctionCall&> (*only);
         plain = call.object->leaf == Leaf::name;
 
         for (auto* a : call.arguments)
