@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <cstdio>
 #include <dlfcn.h>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -60,11 +64,55 @@ void prepareDisplay()
 
     sync (display, 0);
 }
+
+// A failure's message can be buried between thousands of lines a hosted plug-in prints: each
+// one is printed again, with its test, when the program ends.
+class FailuresRepeatedAtTheEnd final : public testing::EmptyTestEventListener
+{
+public:
+    // The test's name is kept here: gtest holds its own lock while it reports a result.
+    void OnTestStart (const testing::TestInfo& test) override
+    {
+        current = std::string (test.test_suite_name()) + "." + test.name();
+    }
+
+    void OnTestEnd (const testing::TestInfo&) override { current = "(outside a test)"; }
+
+    void OnTestPartResult (const testing::TestPartResult& result) override
+    {
+        if (!result.failed())
+            return;
+
+        std::ostringstream line;
+        line << current << "\n"
+             << (result.file_name() != nullptr ? result.file_name() : "?") << ":" << result.line_number() << ": "
+             << result.message();
+        failures.push_back (line.str());
+    }
+
+    void OnTestProgramEnd (const testing::UnitTest&) override
+    {
+        if (failures.empty())
+            return;
+
+        std::printf ("\nThe failures of this run, again:\n");
+
+        for (const auto& f : failures)
+            std::printf ("%s\n\n", f.c_str());
+
+        std::fflush (stdout);
+    }
+
+private:
+    std::string current = "(outside a test)";
+    std::vector<std::string> failures;
+};
 } // namespace
 
 int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append (new FailuresRepeatedAtTheEnd());
     prepareDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();
