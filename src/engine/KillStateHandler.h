@@ -10,6 +10,7 @@
 // The audio thread never waits here: it only try-reads the ticket list and scans fixed arrays.
 #pragma once
 
+#include <mutex>
 #include <utility>
 
 #include "control/ModuleHost.h"
@@ -126,6 +127,14 @@ public:
     void setStateLoadInProgress (bool b) noexcept { stateLoadInProgress.store (b); }
     bool isStateLoadInProgress() const noexcept { return stateLoadInProgress.load(); }
 
+    /** Held by a host state restore, and by the message thread while it reads a host parameter's
+        value and tells the host of it. Without a host event loop (no editor open) the VST3
+        wrapper runs a message thread of its own beside the host's: a value read there just
+        before a restore and told just after it would leave the host holding a stale one. A
+        restore waits for a telling in flight for a bounded time; the message thread never
+        waits, it tells the value later. Never the audio thread. */
+    std::recursive_timed_mutex& getHostExchangeLock() noexcept { return hostExchangeLock; }
+
     /** Any thread: the next block that renders starts the effects afresh (their values at their
         targets, bypass fades at their ends, their tails and memories gone) behind its fade-in. Asked for by a change
        made while the audio is held, whose old sound has already faded out: gliding from it would play a mix of the two
@@ -221,6 +230,7 @@ private:
     std::atomic<bool> audioThreadGuardEnabled{ true };
     std::atomic<bool> initialised{ false };
     std::atomic<bool> stateLoadInProgress{ false };
+    std::recursive_timed_mutex hostExchangeLock;
     std::atomic<bool> freshStartRequested{ false };
 
     juce::uint16 pendingTickets[numTicketSlots] = {};

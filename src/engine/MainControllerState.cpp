@@ -13,7 +13,9 @@
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
+#include <chrono>
 #include <cmath>
+#include <mutex>
 
 namespace vezu
 {
@@ -137,6 +139,11 @@ juce::Result MainController::restoreStateFromChunk (const void* data, size_t num
         return juce::Result::fail ("The saved state is no state of this plug-in");
 
     auto& ksh = getKillStateHandler();
+
+    // A host that blocks a telling in flight (it waits on the thread that restores) gets the
+    // restore after the bound, unguarded, rather than a deadlock.
+    const std::unique_lock<std::recursive_timed_mutex> exchange (ksh.getHostExchangeLock(),
+                                                                 std::chrono::milliseconds (200));
     const auto wasLoading = ksh.isStateLoadInProgress();
     ksh.setStateLoadInProgress (true);
 

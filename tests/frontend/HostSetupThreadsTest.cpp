@@ -6,6 +6,7 @@
 #include "FrontendTestSupport.h"
 #include "support/MessageLoop.h"
 
+#include <map>
 #include <thread>
 
 namespace vezu::test
@@ -90,6 +91,67 @@ TEST (HostSetupThreads, InstancesBuiltOnTheHostsThreadBesideTheRunningMessageLoo
             const juce::MessageManagerLock lock;
             instances.clear();
         });
+}
+
+// A host restores states on its own thread while the plug-in's message thread tells it of
+// changes: nothing is told while a restore runs, so no value read before one lands after it,
+// and what was told last is what each parameter holds.
+TEST (HostSetupThreads, NoParameterIsToldToTheHostWhileItRestoresAStateOnItsOwnThread)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    ASSERT_NE (p, nullptr);
+
+    struct Told final : juce::AudioProcessorListener
+    {
+        explicit Told (FrontendProcessor& o) : owner (o) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override
+        {
+            if (owner.getKillStateHandler().isStateLoadInProgress())
+                ++duringRestore;
+
+            last[index] = value;
+        }
+
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        FrontendProcessor& owner;
+        int duringRestore = 0;
+        std::map<int, float> last;
+    } told (*p);
+
+    juce::MemoryBlock before, moved;
+    p->getStateInformation (before);
+
+    // Every switch and list to another step, and every slider to another value.
+    for (auto* parameter : p->getParameters())
+        parameter->setValue (parameter->getValue() < 0.5f ? 0.9f : 0.1f);
+
+    pumpUntil ([] { return false; }, 100); // the moved values reach the controls
+    p->getStateInformation (moved);
+    p->addListener (&told);
+
+    // Back to back, so that the message thread's ticks fall inside restores.
+    onHostThread (
+        [&]
+        {
+            for (int i = 0; i < 600; ++i)
+            {
+                const auto& state = i % 2 == 0 ? before : moved;
+                p->setStateInformation (state.getData(), (int) state.getSize());
+            }
+        });
+
+    // What the message thread still tells after the last restore.
+    pumpUntil ([] { return false; }, 300);
+    p->removeListener (&told);
+
+    EXPECT_EQ (told.duringRestore, 0);
+    EXPECT_FALSE (told.last.empty());
+
+    for (auto [index, value] : told.last)
+        EXPECT_NEAR (value, p->getParameters()[index]->getValue(), 1.0e-6f) << p->getParameters()[index]->getName (64);
 }
 
 } // namespace vezu::test

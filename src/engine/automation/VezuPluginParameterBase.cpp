@@ -1,7 +1,10 @@
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "control/ModuleHost.h"
+#include "engine/KillStateHandler.h"
+#include "engine/MainController.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace vezu
 {
@@ -70,6 +73,21 @@ void VezuPluginParameterBase::handleAsyncUpdate()
 
     if (hostParameter == nullptr)
         return;
+
+    // A restore on the host's thread: its value is told on the next tick, after it.
+    std::unique_lock<std::recursive_timed_mutex> exchange;
+
+    if (auto* mc = getMainController())
+    {
+        exchange = std::unique_lock<std::recursive_timed_mutex> (mc->getKillStateHandler().getHostExchangeLock(),
+                                                                 std::try_to_lock);
+
+        if (!exchange.owns_lock())
+        {
+            triggerAsyncUpdate();
+            return;
+        }
+    }
 
     const auto wasNotifying = notifying.exchange (true);
     hostParameter->setValueNotifyingHost (lastValue.load());

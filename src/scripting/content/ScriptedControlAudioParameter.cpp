@@ -2,6 +2,7 @@
 #include "runtime/text/TextReaders.h"
 
 #include "control/ModuleHost.h"
+#include "engine/KillStateHandler.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -9,6 +10,7 @@
 #include "runtime/math/RangeSkew.h"
 
 #include <cmath>
+#include <mutex>
 
 namespace vezu
 {
@@ -265,6 +267,14 @@ void ScriptedControlAudioParameter::timerCallback()
     if (!isHostValuePending())
     {
         if (p == nullptr)
+            return;
+
+        // The value is read and told with no restore between: one on the host's thread now
+        // leaves this to the next tick.
+        const std::unique_lock<std::recursive_timed_mutex> exchange (
+            p->getModuleHost()->getKillStateHandler().getHostExchangeLock(), std::try_to_lock);
+
+        if (!exchange.owns_lock())
             return;
 
         // Every change reaches the host, also one made on another thread without the attribute's
