@@ -133,7 +133,7 @@ public:
         before a restore and told just after it would leave the host holding a stale one. A
         restore waits for a telling in flight for a bounded time; the message thread never
         waits, it tells the value later. Never the audio thread. */
-    std::recursive_timed_mutex& getHostExchangeLock() noexcept { return hostExchangeLock; }
+    std::recursive_mutex& getHostExchangeLock() noexcept { return hostExchangeLock; }
 
     /** Any thread: the next block that renders starts the effects afresh (their values at their
         targets, bypass fades at their ends, their tails and memories gone) behind its fade-in. Asked for by a change
@@ -230,7 +230,7 @@ private:
     std::atomic<bool> audioThreadGuardEnabled{ true };
     std::atomic<bool> initialised{ false };
     std::atomic<bool> stateLoadInProgress{ false };
-    std::recursive_timed_mutex hostExchangeLock;
+    std::recursive_mutex hostExchangeLock;
     std::atomic<bool> freshStartRequested{ false };
 
     juce::uint16 pendingTickets[numTicketSlots] = {};

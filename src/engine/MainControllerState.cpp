@@ -13,7 +13,6 @@
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
 
-#include <chrono>
 #include <cmath>
 #include <mutex>
 
@@ -141,9 +140,13 @@ juce::Result MainController::restoreStateFromChunk (const void* data, size_t num
     auto& ksh = getKillStateHandler();
 
     // A host that blocks a telling in flight (it waits on the thread that restores) gets the
-    // restore after the bound, unguarded, rather than a deadlock.
-    const std::unique_lock<std::recursive_timed_mutex> exchange (ksh.getHostExchangeLock(),
-                                                                 std::chrono::milliseconds (200));
+    // restore after the bound, unguarded, rather than a deadlock. Tries, not a timed lock: the
+    // thread sanitizer does not see the clock-based lock the library would use.
+    std::unique_lock<std::recursive_mutex> exchange (ksh.getHostExchangeLock(), std::defer_lock);
+
+    for (int waited = 0; !exchange.try_lock() && waited < 200; ++waited)
+        juce::Thread::sleep (1);
+
     const auto wasLoading = ksh.isStateLoadInProgress();
     ksh.setStateLoadInProgress (true);
 

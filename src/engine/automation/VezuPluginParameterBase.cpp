@@ -75,12 +75,12 @@ void VezuPluginParameterBase::handleAsyncUpdate()
         return;
 
     // A restore on the host's thread: its value is told on the next tick, after it.
-    std::unique_lock<std::recursive_timed_mutex> exchange;
+    std::unique_lock<std::recursive_mutex> exchange;
 
     if (auto* mc = getMainController())
     {
-        exchange = std::unique_lock<std::recursive_timed_mutex> (mc->getKillStateHandler().getHostExchangeLock(),
-                                                                 std::try_to_lock);
+        exchange =
+            std::unique_lock<std::recursive_mutex> (mc->getKillStateHandler().getHostExchangeLock(), std::try_to_lock);
 
         if (!exchange.owns_lock())
         {

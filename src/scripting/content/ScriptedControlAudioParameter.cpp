@@ -271,7 +271,7 @@ void ScriptedControlAudioParameter::timerCallback()
 
         // The value is read and told with no restore between: one on the host's thread now
         // leaves this to the next tick.
-        const std::unique_lock<std::recursive_timed_mutex> exchange (
+        const std::unique_lock<std::recursive_mutex> exchange (
             p->getModuleHost()->getKillStateHandler().getHostExchangeLock(), std::try_to_lock);
 
         if (!exchange.owns_lock())
