@@ -4,6 +4,7 @@
 // does.
 
 #include "FrontendTestSupport.h"
+#include "engine/KillStateHandler.h"
 #include "support/MessageLoop.h"
 
 #include <map>
