@@ -146,11 +146,25 @@ bool ConvolutionEffectBase::setHiCut (double hz) noexcept
     return hiCut.exchange (hz) != hz;
 }
 
+int ConvolutionEffectBase::predelayRateFactor (double rate) noexcept
+{
+    int factor = 1;
+    while (factor < predelayMaxRateFactor && rate > 48000.0 * factor)
+        factor *= 2;
+    return factor;
+}
+
 void ConvolutionEffectBase::setPredelay (float milliseconds) noexcept
 {
     predelayMs = milliseconds;
-    predelayL.setDelayTimeSeconds (milliseconds / 1000.0);
-    predelayR.setDelayTimeSeconds (milliseconds / 1000.0);
+
+    const double rate = predelayL.getSampleRate();
+    const int longest = predelayCapacity * predelayRateFactor (rate) - 1;
+    const double samples = static_cast<double> (milliseconds) / 1000.0 * rate;
+    // Clamped in double: a NaN or huge value must not reach the int conversion.
+    const int delay = samples > 0.0 ? static_cast<int> (std::min (samples, static_cast<double> (longest))) : 0;
+    predelayL.setDelayTimeSamples (delay);
+    predelayR.setDelayTimeSamples (delay);
 }
 
 bool ConvolutionEffectBase::setFftType (int newType) noexcept
@@ -241,6 +255,9 @@ void ConvolutionEffectBase::prepareState (double newSampleRate, int newBlockSize
         sampleRate = newSampleRate;
         predelayL.setSampleRate (newSampleRate);
         predelayR.setSampleRate (newSampleRate);
+        const int fade = 1024 * predelayRateFactor (newSampleRate);
+        predelayL.setFadeLength (fade);
+        predelayR.setFadeLength (fade);
         // The delay in samples follows the new rate.
         setPredelay (predelayMs.load());
     }

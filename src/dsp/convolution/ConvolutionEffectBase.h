@@ -76,7 +76,8 @@ public:
     /** Returns true when it changed (the caller then requests an asynchronous reload). */
     bool setHiCut (double hz) noexcept;
 
-    /** Milliseconds; the predelay lines hold at most 4095 samples. */
+    /** Milliseconds; at most 4095 samples at 44.1 or 48 kHz, and as long a time at their
+        multiples (8191 samples at 88.2 and 96 kHz, and so on up to eight times the rate). */
     void setPredelay (float milliseconds) noexcept;
 
     /** "FFTType" values: 0 to 2 choose the FFTW transforms, anything else our own one. */
@@ -127,6 +128,14 @@ public:
     MultithreadedConvolver::BackgroundThread& getBackgroundThread() noexcept { return backgroundThread; }
 
     static constexpr int predelayCapacity = 4096;
+
+    /** How many times predelayCapacity the lines hold, for rates up to eight times 48 kHz. */
+    static constexpr int predelayMaxRateFactor = 8;
+
+    /** The power of two (1 to predelayMaxRateFactor) that brings the rate to 48 kHz or below:
+        the predelay's longest time and its change fade follow it, so they last as long at
+        every rate. */
+    static int predelayRateFactor (double sampleRate) noexcept;
 
 protected:
     /** A new, empty convolver; attached to the background thread when the switch is on and
@@ -206,8 +215,8 @@ private:
     bool processingEnabled = true;
     int rampCounter = 0;
 
-    CrossfadeDelayLine predelayL{ predelayCapacity };
-    CrossfadeDelayLine predelayR{ predelayCapacity };
+    CrossfadeDelayLine predelayL{ predelayCapacity * predelayMaxRateFactor };
+    CrossfadeDelayLine predelayR{ predelayCapacity * predelayMaxRateFactor };
 
     std::atomic<float> dryGainValue{ 0.0f };
     std::atomic<float> wetGainValue{ 1.0f };

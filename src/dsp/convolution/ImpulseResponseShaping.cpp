@@ -4,6 +4,7 @@
 #include "dsp/filters/MultiChannelFilter.h"
 #include "dsp/filters/SimpleOnePoleSubType.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -42,8 +43,28 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
         {
             juce::LagrangeInterpolator interpolator;
             interpolator.reset();
+            // The interpolator answers two input samples late: it takes them in first, so the
+            // response starts where it starts at its own rate (a late cabinet or room would
+            // comb with the dry signal it is mixed with). It reads a sample even when told
+            // that none is left, so a response that the lead uses up is padded.
+            constexpr int lead = 2;
+            float padded[lead + 1] = {};
+            const float* input = in;
+            int available = length;
+            if (length <= lead)
+            {
+                std::copy (in, in + length, padded);
+                input = padded;
+                available = lead + 1;
+            }
+
+            float discarded[lead];
+            interpolator.process (1.0, input, discarded, lead, lead, 0);
             // The input count bounds the reads; past the end the interpolator sees silence.
-            interpolator.process (1.0 / ratio, in, out, newLength, length, 0);
+            interpolator.process (1.0 / ratio, input + lead, out, newLength, available - lead, 0);
+            // A response at r times the rate has r times the taps: each of them weighs 1 / r,
+            // so that the convolution keeps the response's gain at every frequency.
+            juce::FloatVectorOperations::multiply (out, static_cast<float> (1.0 / ratio), newLength);
         }
     }
 }

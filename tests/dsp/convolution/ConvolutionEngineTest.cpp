@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <complex>
 #include <random>
 #include <thread>
 
@@ -164,11 +165,11 @@ TEST (ConvolutionEngine, AResponseAtAnotherRateIsResampledToTheEngineRate)
     auto out = convolutionEngineImpulse (2, expectedLength + 256);
     engine.render (out, 128);
 
-    // The same frequency in Hz: 100 samples per period at 44.1 kHz, inside the response,
-    // behind the interpolator's latency of two source samples.
-    const double latency = 2.0 * 44100.0 / irRate;
+    // The same frequency in Hz: 100 samples per period at 44.1 kHz, inside the response, not
+    // delayed, and each tap scaled by 48 / 44.1, as the response has fewer taps at this rate.
+    const double scale = irRate / 44100.0;
     for (int i = 50; i < expectedLength - 50; i += 37)
-        ASSERT_NEAR (out.getSample (0, i), 0.4 * std::sin (2.0 * M_PI * frequency * (i - latency) / 44100.0), 0.01)
+        ASSERT_NEAR (out.getSample (0, i), 0.4 * scale * std::sin (2.0 * M_PI * frequency * i / 44100.0), 0.01)
             << "sample " << i;
     for (int i = expectedLength + 4; i < out.getNumSamples(); ++i)
         ASSERT_NEAR (out.getSample (0, i), 0.0f, 1e-4f) << "past the resampled length, sample " << i;
@@ -456,7 +457,7 @@ TEST (ConvolutionEngine, SwitchingBackWithinTheFadeRestartsItInTheNewDirection)
     EXPECT_NEAR (rest.getSample (0, 2559), 0.5f * std::pow (2559.0f / 2646.0f, 2.0f), 0.01f);
 }
 
-TEST (ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
+TEST (ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095SamplesAt48kHzAndAsLongAtItsMultiples)
 {
     // Set before prepare, so the delay must follow the rate that prepare brings.
     const struct
@@ -464,7 +465,10 @@ TEST (ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
         float milliseconds;
         double sampleRate;
         int expectedSamples;
-    } cases[] = { { 10.0f, 44100.0, 441 }, { 10.0f, 48000.0, 480 }, { 500.0f, 44100.0, 4095 }, { 0.0f, 44100.0, 0 } };
+    } cases[] = { { 10.0f, 44100.0, 441 },     { 10.0f, 48000.0, 480 },     { 500.0f, 44100.0, 4095 },
+                  { 0.0f, 44100.0, 0 },        { 40.0f, 192000.0, 7680 },   { 80.0f, 96000.0, 7680 },
+                  { 500.0f, 48000.0, 4095 },   { 500.0f, 88200.0, 8191 },   { 500.0f, 96000.0, 8191 },
+                  { 500.0f, 192000.0, 16383 }, { 500.0f, 384000.0, 32767 }, { 500.0f, 768000.0, 32767 } };
 
     for (const auto& c : cases)
     {
@@ -472,9 +476,10 @@ TEST (ConvolutionEngine, PredelayDelaysTheWetSignalUpTo4095Samples)
         engine.setResponse (convolutionEngineImpulse (2, 1), c.sampleRate);
         engine.setPredelay (c.milliseconds);
         prepareWet (engine, c.sampleRate, 64);
-        engine.renderSilence (2048, 64); // the delay line's own change fade
+        // The delay line's own change fade, as long at every rate.
+        engine.renderSilence (1024 * ConvolutionEffectBase::predelayRateFactor (c.sampleRate), 64);
 
-        auto out = convolutionEngineImpulse (2, 8192);
+        auto out = convolutionEngineImpulse (2, 40000);
         engine.render (out, 64);
         int peak = 0;
         for (int i = 0; i < out.getNumSamples(); ++i)
@@ -576,6 +581,68 @@ TEST (ImpulseShaping, BogusSourceRatesNeitherCrashNorExplode)
         impulse::resample (ir, c.sourceRate, 44100.0, out);
         EXPECT_EQ (out.getNumChannels(), 2);
         EXPECT_EQ (out.getNumSamples(), c.expectedLength) << c.sourceRate;
+    }
+}
+
+// A 48 kHz response resampled to the processing rate: the same gain and phase at every
+// frequency a cabinet or room shapes, so a preset sounds the same at every rate.
+TEST (ImpulseShaping, AResampledResponseKeepsItsFrequencyResponse)
+{
+    // Decaying resonances, a cabinet's kind of response: little above 6 kHz, where the
+    // interpolation is least exact.
+    constexpr double sourceRate = 48000.0;
+    const struct
+    {
+        double hz, gain, decaySamples;
+    } modes[2][3] = { { { 90.0, 0.05, 900.0 }, { 700.0, 0.3, 300.0 }, { 2600.0, 0.4, 150.0 } },
+                      { { 150.0, 0.08, 700.0 }, { 1200.0, 0.2, 250.0 }, { 4300.0, 0.3, 120.0 } } };
+    juce::AudioBuffer<float> ir (2, 4800);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < ir.getNumSamples(); ++i)
+        {
+            double x = 0.0;
+            for (const auto& m : modes[ch])
+                x += m.gain * std::exp (-i / m.decaySamples) * std::sin (2.0 * M_PI * m.hz * i / sourceRate);
+            ir.setSample (ch, i, static_cast<float> (x));
+        }
+
+    const auto responseAt = [] (const juce::AudioBuffer<float>& b, int channel, double rate, double hz)
+    {
+        std::complex<double> sum;
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            sum += static_cast<double> (b.getSample (channel, i)) * std::polar (1.0, -2.0 * M_PI * hz * i / rate);
+        return sum;
+    };
+
+    for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+    {
+        juce::AudioBuffer<float> out;
+        impulse::resample (ir, sourceRate, rate, out);
+
+        for (const double hz : { 100.0, 1000.0, 5000.0 })
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto expected = responseAt (ir, ch, sourceRate, hz);
+                const auto actual = responseAt (out, ch, rate, hz);
+                EXPECT_NEAR (juce::Decibels::gainToDecibels (std::abs (actual) / std::abs (expected)), 0.0, 0.1)
+                    << rate << " Hz, at " << hz << " Hz";
+                // A late response would turn the phase: two source samples are 75 degrees at 5 kHz.
+                EXPECT_LT (std::abs (actual - expected), 0.03 * std::abs (expected))
+                    << rate << " Hz, at " << hz << " Hz";
+            }
+    }
+
+    // Responses the lead uses up: an impulse stays at the start, weighed by the ratio.
+    for (const int length : { 1, 2 })
+    {
+        juce::AudioBuffer<float> impulse (1, length);
+        impulse.clear();
+        impulse.setSample (0, 0, 1.0f);
+        juce::AudioBuffer<float> out;
+        impulse::resample (impulse, sourceRate, 96000.0, out);
+        ASSERT_EQ (out.getNumSamples(), 2 * length);
+        EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f) << length;
+        EXPECT_FLOAT_EQ (out.getSample (1, 0), 0.5f) << length;
     }
 }
 
