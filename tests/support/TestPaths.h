@@ -17,6 +17,7 @@ const char* onnxLibraryWithoutRun();
 const char* pluginBundle();
 const char* renderTool();
 const char* productImages();
+const char* productAudioFiles(); // the generated impulse responses, at their 48 kHz
 const char* productSources();
 const char* webViewHelper(); // empty where the build has no web view helper
 } // namespace vezu::test::paths
@@ -30,6 +31,7 @@ const char* webViewHelper(); // empty where the build has no web view helper
 #define ORVALLIS_VST3_PATH (::vezu::test::paths::pluginBundle())
 #define ORVALLIS_RENDER_PATH (::vezu::test::paths::renderTool())
 #define ORVALLIS_PRODUCT_IMAGES (::vezu::test::paths::productImages())
+#define ORVALLIS_PRODUCT_AUDIO_FILES (::vezu::test::paths::productAudioFiles())
 #define ORVALLIS_PRODUCT_SOURCE_DIR (::vezu::test::paths::productSources())
 #define ORVALLIS_WEBVIEW_HELPER_PATH (::vezu::test::paths::webViewHelper())
 #define VEZU_PRODUCT_DIR (::vezu::test::paths::productSources())

@@ -329,10 +329,15 @@ void ConvolutionEffectBase::reloadImpulseResponse()
     // Without data the new convolvers stay empty: the wet path fades to silence.
     if (data.getNumChannels() > 0 && data.getNumSamples() > 0)
     {
-        juce::AudioBuffer<float> shaped;
-        impulse::resample (data, dataRate, sampleRate, shaped);
-        impulse::applyDamping (shaped, damping.load());
-        impulse::applyHiCut (shaped, hiCut.load(), sampleRate);
+        // Damping and hi-cut shape the response at its own rate and the result is resampled:
+        // a one-pole filter answers differently near the top of a lower rate, so shaped at
+        // the processing rate the room would sound different at every rate.
+        const double ownRate = dataRate > 0.0 && std::isfinite (dataRate) ? dataRate : sampleRate;
+        juce::AudioBuffer<float> source, shaped;
+        impulse::resample (data, ownRate, ownRate, source);
+        impulse::applyDamping (source, damping.load());
+        impulse::applyHiCut (source, hiCut.load(), ownRate);
+        impulse::resample (source, dataRate, sampleRate, shaped);
 
         n = shaped.getNumSamples();
         impulse::cleanSamples (shaped);

@@ -15,7 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <complex>
+#include <map>
 #include <random>
+#include <vector>
 
 namespace vezu::test
 {
@@ -500,6 +503,92 @@ TEST_F (ConvolutionEffectTest, RenderingAllocatesNothing)
     fx->applyEffect (mono, 0, 256);
     fx->applyEffect (stereo, 31, 200);
     EXPECT_EQ (allocations.getCount(), 0);
+}
+
+// The product's cabinets and room from their 48 kHz files, at the rates hosts run: at 100 Hz,
+// 1 kHz and 5 kHz they answer within 0.5 dB of what they answer at 48 kHz, the room also where
+// the Room knob mixes it beside the dry signal after its predelay. A response resampled with
+// its sample values kept was 6 dB louder at 96 kHz.
+TEST_F (ConvolutionEffectTest, TheProductsCabinetsAndRoomRespondAtEveryRateAsAt48kHz)
+{
+    const juce::File folder (ORVALLIS_PRODUCT_AUDIO_FILES);
+    const ConvolutionEffect::ImpulseResponseLoader fromFiles =
+        [folder] (const juce::String& ref, juce::AudioBuffer<float>& samples, double& rate)
+    {
+        juce::WavAudioFormat wav;
+        const auto file = folder.getChildFile (ref.fromFirstOccurrenceOf ("{PROJECT_FOLDER}", false, false));
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+        if (reader == nullptr)
+            return false;
+        samples.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&samples, 0, samples.getNumSamples(), 0, true, true);
+        rate = reader->sampleRate;
+        return true;
+    };
+
+    const struct
+    {
+        const char* what;
+        const char* xml;
+        const char* file;
+        float dryDecibels, wetDecibels, predelayMs;
+    } cases[] = {
+        { "cabinet TUBE", cabXml, "{PROJECT_FOLDER}Amp/TUBE.wav", -100.0f, 0.0f, 0.0f },
+        { "cabinet DYN7B", cabXml, "{PROJECT_FOLDER}Amp/DYN7B.wav", -100.0f, 0.0f, 0.0f },
+        { "room", reverbXml, "{PROJECT_FOLDER}Room/SWEEP.wav", -100.0f, 0.0f, 0.0f },
+        { "Room 7, size 3", reverbXml, "{PROJECT_FOLDER}Room/SWEEP.wav", 0.0f, -3.1f, 15.0f },
+        { "Room 3, size 6", reverbXml, "{PROJECT_FOLDER}Room/SWEEP.wav", 0.0f, -10.5f, 30.0f },
+    };
+    const double frequencies[] = { 100.0, 1000.0, 5000.0 };
+    constexpr int block = 64;
+
+    for (const auto& c : cases)
+    {
+        std::map<double, std::vector<double>> decibels;
+
+        for (const double rate : { 48000.0, 44100.0, 88200.0, 96000.0, 192000.0 })
+        {
+            auto state = juce::ValueTree::fromXml (c.xml);
+            state.setProperty ("FileName", c.file, nullptr);
+            auto fx = create (state["ID"].toString());
+            fx->setImpulseResponseLoader (fromFiles);
+            fx->prepareToPlay (rate, block);
+            fx->restoreFromValueTree (state);
+            ASSERT_GT (fx->getImpulseLength(), 0) << c.file;
+            fx->setAttribute (ConvolutionEffect::DryGain, c.dryDecibels, juce::dontSendNotification);
+            fx->setAttribute (ConvolutionEffect::WetGain, c.wetDecibels, juce::dontSendNotification);
+            fx->setAttribute (ConvolutionEffect::Predelay, c.predelayMs, juce::dontSendNotification);
+
+            // Past the rebuild's cross-fade, the gain ramps and the predelay's change fade.
+            const int length = (int) (rate * (0.5 + c.predelayMs / 1000.0));
+            juce::AudioBuffer<float> b (2, length);
+            for (int start = 0; start < (int) (rate * 0.1); start += block)
+            {
+                b.clear();
+                fx->applyEffect (b, 0, block);
+            }
+
+            b.clear();
+            b.setSample (0, 0, 1.0f);
+            b.setSample (1, 0, 1.0f);
+            for (int start = 0; start < length; start += block)
+                fx->applyEffect (b, start, std::min (block, length - start));
+
+            for (const double hz : frequencies)
+            {
+                std::complex<double> sum;
+                for (int i = 0; i < length; ++i)
+                    sum += (double) b.getSample (0, i) *
+                           std::polar (1.0, -juce::MathConstants<double>::twoPi * hz * i / rate);
+                decibels[rate].push_back (juce::Decibels::gainToDecibels (std::abs (sum)));
+            }
+        }
+
+        for (const auto& [rate, values] : decibels)
+            for (size_t k = 0; k < values.size(); ++k)
+                EXPECT_NEAR (values[k], decibels[48000.0][k], 0.5)
+                    << c.what << " at " << rate << " Hz, " << frequencies[k] << " Hz";
+    }
 }
 
 } // namespace
