@@ -170,3 +170,53 @@ TEST_F (RenderFixture, AUserPresetWithOtherControlValuesChangesTheRender)
     const auto levelB = juce::Decibels::gainToDecibels (b.getRMSLevel (0, 0, length));
     EXPECT_LT (levelB, levelA - 3.0f) << levelA << " dB against " << levelB << " dB";
 }
+
+// Factory presets with a cabinet, a room, drive or the cabinet beside the amp, through the bundle
+// as a host at 48 and at 96 kHz runs it: a low and a high tone at -18 dBFS come out at the same
+// level (the second second's RMS). With the cabinet and room responses resampled as they were
+// stored they came out 5 to 12 dB louder at 96 kHz.
+TEST_F (RenderFixture, FactoryPresetsPlayAtTheSameLevelAt96kHzAsAt48kHz)
+{
+    const auto presets = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR).getChildFile ("UserPresets");
+    const char* names[] = { "FACTORY/Crunch", "QUORVANE/Stadium Low", "QUORVANE/Chime Top", "QUORVANE/Jazz Round",
+                            "QUORVANE/Growl Drive" };
+
+    const auto levelOf = [this] (const juce::File& preset, double rate, double hz)
+    {
+        juce::AudioBuffer<float> tone (1, (int) (2.0 * rate));
+        const auto amplitude = juce::Decibels::decibelsToGain (-18.0);
+        for (int i = 0; i < tone.getNumSamples(); ++i)
+            tone.setSample (0, i, (float) (amplitude * std::sin (juce::MathConstants<double>::twoPi * hz * i / rate)));
+        vezu::test::writeWavFile (input.getFile(), tone, rate, 24);
+
+        auto o = options();
+        o.input = input.getFile();
+        o.preset = preset;
+        o.sampleRate = rate;
+        const auto result = vezu::render::render (o, {});
+        EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+
+        const auto out = vezu::test::readWavFile (output.getFile());
+        if (out.getNumSamples() < (int) (2.0 * rate))
+            return -200.0;
+        double sum = 0.0;
+        for (int c = 0; c < out.getNumChannels(); ++c)
+            for (int i = (int) rate; i < (int) (2.0 * rate); ++i)
+                sum += (double) out.getSample (c, i) * out.getSample (c, i);
+        return juce::Decibels::gainToDecibels (std::sqrt (sum / (out.getNumChannels() * rate)), -200.0);
+    };
+
+    for (const auto* name : names)
+    {
+        const auto preset = presets.getChildFile (juce::String (name) + ".preset");
+        ASSERT_TRUE (preset.existsAsFile()) << preset.getFullPathName();
+
+        for (const double hz : { 110.0, 2000.0 })
+        {
+            const auto at48 = levelOf (preset, 48000.0, hz);
+            const auto at96 = levelOf (preset, 96000.0, hz);
+            EXPECT_GT (at48, -60.0) << name << ", " << hz << " Hz";
+            EXPECT_NEAR (at96, at48, 0.5) << name << ", " << hz << " Hz";
+        }
+    }
+}
