@@ -10,6 +10,32 @@
 
 namespace vezu::impulse
 {
+namespace
+{
+
+// The interpolator's answer at a time before the response's first sample (-2 < t < 0, in
+// source samples): where the curve through the first samples rises before the response starts.
+float interpolatedBeforeStart (const float* in, int length, double t)
+{
+    const auto centre = static_cast<int> (std::floor (t));
+    float window[5];
+    for (int k = 0; k < 5; ++k)
+    {
+        const int i = centre - 2 + k;
+        window[k] = i >= 0 && i < length ? in[i] : 0.0f;
+    }
+
+    // Four samples in, the fifth with a step of the phase, then the answer at that phase.
+    juce::LagrangeInterpolator interpolator;
+    interpolator.reset();
+    float value[4];
+    interpolator.process (1.0, window, value, 4, 4, 0);
+    interpolator.process (t - centre, window + 4, value, 1, 1, 0);
+    interpolator.process (1.0, window + 4, value, 1, 1, 0);
+    return value[0];
+}
+
+} // namespace
 
 void resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
                juce::AudioBuffer<float>& destination)
@@ -62,6 +88,15 @@ void resample (const juce::AudioBuffer<float>& source, double sourceRate, double
             interpolator.process (1.0, input, discarded, lead, lead, 0);
             // The input count bounds the reads; past the end the interpolator sees silence.
             interpolator.process (1.0 / ratio, input + lead, out, newLength, available - lead, 0);
+            // What the curve holds before the first sample cannot be played ahead of the dry
+            // signal: it joins the first sample, so the sum of the taps (and the response at
+            // low frequencies) stays whole. A response that starts with a spike (the direct
+            // sound of a room) lost a quarter dB at 2 kHz without it.
+            // Counted in double: the ratio of a bogus rate would not fit an int.
+            const int before = std::min (static_cast<int> (std::min (std::ceil (2.0 * ratio) - 1.0, 64.0)), newLength);
+            for (int n = 1; n <= before; ++n)
+                out[0] += interpolatedBeforeStart (in, length, -n / ratio);
+
             // A response at r times the rate has r times the taps: each of them weighs 1 / r,
             // so that the convolution keeps the response's gain at every frequency.
             juce::FloatVectorOperations::multiply (out, static_cast<float> (1.0 / ratio), newLength);

@@ -589,7 +589,9 @@ TEST (ImpulseShaping, BogusSourceRatesNeitherCrashNorExplode)
 TEST (ImpulseShaping, AResampledResponseKeepsItsFrequencyResponse)
 {
     // Decaying resonances, a cabinet's kind of response: little above 6 kHz, where the
-    // interpolation is least exact.
+    // interpolation is least exact. The right channel starts with a spike, as a room's direct
+    // sound does: the interpolated curve rises before it, and what it holds there must not be
+    // lost.
     constexpr double sourceRate = 48000.0;
     const struct
     {
@@ -605,6 +607,7 @@ TEST (ImpulseShaping, AResampledResponseKeepsItsFrequencyResponse)
                 x += m.gain * std::exp (-i / m.decaySamples) * std::sin (2.0 * M_PI * m.hz * i / sourceRate);
             ir.setSample (ch, i, static_cast<float> (x));
         }
+    ir.setSample (1, 0, 0.9f);
 
     const auto responseAt = [] (const juce::AudioBuffer<float>& b, int channel, double rate, double hz)
     {
@@ -619,20 +622,27 @@ TEST (ImpulseShaping, AResampledResponseKeepsItsFrequencyResponse)
         juce::AudioBuffer<float> out;
         impulse::resample (ir, sourceRate, rate, out);
 
-        for (const double hz : { 100.0, 1000.0, 5000.0 })
+        // The spike's rise before the start is what is least exact above a few kHz.
+        const struct
+        {
+            double hz, decibels, error;
+        } checks[] = { { 100.0, 0.1, 0.01 }, { 1000.0, 0.1, 0.01 }, { 2000.0, 0.25, 0.05 }, { 5000.0, 0.4, 0.12 } };
+
+        for (const auto& c : checks)
             for (int ch = 0; ch < 2; ++ch)
             {
-                const auto expected = responseAt (ir, ch, sourceRate, hz);
-                const auto actual = responseAt (out, ch, rate, hz);
-                EXPECT_NEAR (juce::Decibels::gainToDecibels (std::abs (actual) / std::abs (expected)), 0.0, 0.1)
-                    << rate << " Hz, at " << hz << " Hz";
-                // A late response would turn the phase: two source samples are 75 degrees at 5 kHz.
-                EXPECT_LT (std::abs (actual - expected), 0.03 * std::abs (expected))
-                    << rate << " Hz, at " << hz << " Hz";
+                const auto expected = responseAt (ir, ch, sourceRate, c.hz);
+                const auto actual = responseAt (out, ch, rate, c.hz);
+                EXPECT_NEAR (juce::Decibels::gainToDecibels (std::abs (actual) / std::abs (expected)), 0.0, c.decibels)
+                    << rate << " Hz, channel " << ch << ", at " << c.hz << " Hz";
+                // A late response would turn the phase: two source samples are 15 degrees at 1 kHz.
+                EXPECT_LT (std::abs (actual - expected), c.error * std::abs (expected))
+                    << rate << " Hz, channel " << ch << ", at " << c.hz << " Hz";
             }
     }
 
-    // Responses the lead uses up: an impulse stays at the start, weighed by the ratio.
+    // Responses the lead uses up: an impulse stays at the start, weighed by the ratio, with the
+    // rise before it added.
     for (const int length : { 1, 2 })
     {
         juce::AudioBuffer<float> impulse (1, length);
@@ -641,8 +651,12 @@ TEST (ImpulseShaping, AResampledResponseKeepsItsFrequencyResponse)
         juce::AudioBuffer<float> out;
         impulse::resample (impulse, sourceRate, 96000.0, out);
         ASSERT_EQ (out.getNumSamples(), 2 * length);
-        EXPECT_FLOAT_EQ (out.getSample (0, 0), 0.5f) << length;
-        EXPECT_FLOAT_EQ (out.getSample (1, 0), 0.5f) << length;
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_GT (out.getSample (ch, 0), 0.5f) << length;
+            for (int i = 1; i < out.getNumSamples(); ++i)
+                EXPECT_LT (std::abs (out.getSample (ch, i)), out.getSample (ch, 0)) << length << ", sample " << i;
+        }
     }
 }
 
