@@ -11,8 +11,9 @@ constexpr int maxLength = 1 << 22;
 
 /** Two channels at the target rate: left from channel 0, right from channel 1 (or 0 for a mono
     source). Length round(length * targetRate / sourceRate), at most maxLength; a ratio that is
-    not positive counts as 1. Other rates go through a five-point Lagrange interpolator, and the
-    samples are scaled by sourceRate / targetRate so the response's gain stays the same. */
+    not positive counts as 1. Other rates go through a five-point Lagrange interpolator without
+    its two-sample lag; what its curve holds before the first sample is added to that sample, and
+    the samples are scaled by sourceRate / targetRate, so the response keeps its gain and timing. */
 void resample (const juce::AudioBuffer<float>& source, double sourceRate, double targetRate,
                juce::AudioBuffer<float>& destination);
 
