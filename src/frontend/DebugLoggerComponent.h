@@ -6,6 +6,7 @@
 #pragma once
 
 #include "engine/debug/DebugLogger.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,11 @@ public:
     void errorDetected() override;
 
     /** Shows a folder or file in the file browser (tests put a recorder here). */
-    std::function<void (const juce::File&)> revealInFileBrowser = [] (const juce::File& f) { f.revealToUser(); };
+    std::function<void (const juce::File&)> revealInFileBrowser = [] (const juce::File& f)
+    {
+        if (const auto r = DesktopOpener::revealFile (f); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+    };
 
     bool isFlashing() const noexcept { return flash; }
     juce::TextButton& getOpenButton() noexcept { return *openButton; }

@@ -3,6 +3,8 @@
 #include "dialogs/multipage/BackgroundTasks.h"
 #include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/FileActions.h"
+#include "runtime/threading/DesktopOpener.h"
+#include "runtime/threading/PipedProcess.h"
 #include "runtime/updaters/SafeLambda.h"
 
 #include <unistd.h>
@@ -23,38 +25,9 @@ template <class T> PageInfo::CreateFunction makeActionCreator()
         [] (Dialog& d, int width, const juce::var& description) -> PageBase* { return new T (d, width, description); };
 }
 
-// Started programs are kept until they end, so that each one is reaped (no zombie stays behind
-// while the host runs); the list goes with JUCE's shutdown, before the leak checks run.
-struct LaunchedProcesses : public juce::DeletedAtShutdown
-{
-    ~LaunchedProcesses() override { clearSingletonInstance(); }
-
-    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
-
-    JUCE_DECLARE_SINGLETON_SINGLETHREADED_MINIMAL (LaunchedProcesses)
-};
-
-JUCE_IMPLEMENT_SINGLETON (LaunchedProcesses)
-
-bool startDetachedProcess (const juce::StringArray& arguments)
-{
-    auto& started = LaunchedProcesses::getInstance()->processes;
-
-    started.erase (std::remove_if (started.begin(), started.end(), [] (auto& p) { return !p->isRunning(); }),
-                   started.end());
-
-    auto process = std::make_unique<juce::ChildProcess>();
-
-    if (!process->start (arguments, 0))
-        return false;
-
-    started.push_back (std::move (process));
-    return true;
-}
-
 Launch::ProcessStarter& processStarter()
 {
-    static Launch::ProcessStarter starter = startDetachedProcess;
+    static Launch::ProcessStarter starter = PipedProcess::startDetached;
     return starter;
 }
 } // namespace
@@ -316,7 +289,7 @@ juce::String Launch::getDescription() const
 
 void Launch::setProcessStarter (ProcessStarter f)
 {
-    processStarter() = f ? std::move (f) : ProcessStarter (startDetachedProcess);
+    processStarter() = f ? std::move (f) : ProcessStarter (PipedProcess::startDetached);
 }
 
 juce::Result Launch::onAction()
@@ -337,8 +310,12 @@ juce::Result Launch::onAction()
     if (juce::URL::isProbablyAWebsiteURL (t))
     {
         // A bare domain name opens as a web page, not as a file of that name.
-        start ({ "xdg-open", t.contains ("://") ? t : "https://" + t });
-        return juce::Result::ok();
+        const auto address = t.contains ("://") ? t : "https://" + t;
+
+        if (const auto r = DesktopOpener::checkAddress (address); r.failed())
+            return r;
+
+        return start ({ "xdg-open", address }) ? juce::Result::ok() : juce::Result::fail ("Can't open " + address);
     }
 
     if (!juce::File::isAbsolutePath (t))

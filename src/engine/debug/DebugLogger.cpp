@@ -1,4 +1,5 @@
 #include "engine/debug/DebugLogger.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
@@ -165,7 +166,8 @@ juce::File DebugLogger::getLogFolder()
 
 void DebugLogger::revealLogFolder() const
 {
-    getLogFolder().revealToUser();
+    if (const auto r = DesktopOpener::revealFile (getLogFolder()); r.failed())
+        juce::Logger::writeToLog (r.getErrorMessage());
 }
 
 void DebugLogger::startLogging()

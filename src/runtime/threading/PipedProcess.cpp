@@ -8,12 +8,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <mutex>
+#include <string>
 #include <vector>
 
 extern char** environ;
 
 namespace vezu
 {
+
+namespace
+{
+struct SpawnArguments
+{
+    explicit SpawnArguments (const juce::StringArray& arguments)
+    {
+        for (const auto& a : arguments)
+            storage.push_back (a.toStdString());
+
+        for (auto& s : storage)
+            argv.push_back (s.data());
+
+        argv.push_back (nullptr);
+    }
+
+    std::vector<std::string> storage;
+    std::vector<char*> argv;
+};
+} // namespace
 
 PipedProcess::~PipedProcess()
 {
@@ -47,21 +70,11 @@ bool PipedProcess::start (const juce::StringArray& arguments)
     posix_spawnattr_setpgroup (&attributes, 0);
     posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETPGROUP);
 
-    std::vector<std::string> storage;
-
-    for (const auto& a : arguments)
-        storage.push_back (a.toStdString());
-
-    std::vector<char*> argv;
-
-    for (auto& s : storage)
-        argv.push_back (s.data());
-
-    argv.push_back (nullptr);
+    SpawnArguments spawn (arguments);
 
     // The C library reports a command that is missing or cannot be executed as a failed start.
     pid_t child = 0;
-    const auto error = posix_spawnp (&child, argv[0], &actions, &attributes, argv.data(), environ);
+    const auto error = posix_spawnp (&child, spawn.argv[0], &actions, &attributes, spawn.argv.data(), environ);
 
     posix_spawn_file_actions_destroy (&actions);
     posix_spawnattr_destroy (&attributes);
@@ -164,6 +177,70 @@ void PipedProcess::collect (bool block)
     }
 
     pid = 0;
+}
+
+bool PipedProcess::startDetached (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty() || arguments[0].isEmpty())
+        return false;
+
+    // Started programs are collected once they end, so that no zombie stays while the host runs.
+    static std::mutex startedLock;
+    static std::vector<pid_t> started;
+
+    const std::lock_guard<std::mutex> lock (startedLock);
+
+    started.erase (std::remove_if (started.begin(), started.end(),
+                                   [] (pid_t p)
+                                   {
+                                       int status = 0;
+                                       pid_t r;
+
+                                       do
+                                           r = ::waitpid (p, &status, WNOHANG);
+                                       while (r < 0 && errno == EINTR);
+
+                                       return r != 0; // ended, or no child of ours any more
+                                   }),
+                   started.end());
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawnattr_init (&attributes);
+
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen (&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+
+    // A session of its own: the host's terminal and its signals to its group do not reach it.
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSID);
+
+    SpawnArguments spawn (arguments);
+    pid_t child = 0;
+    const auto error = posix_spawnp (&child, spawn.argv[0], &actions, &attributes, spawn.argv.data(), environ);
+
+    posix_spawn_file_actions_destroy (&actions);
+    posix_spawnattr_destroy (&attributes);
+
+    if (error != 0)
+        return false;
+
+    started.push_back (child);
+    return true;
+}
+
+juce::StringArray PipedProcess::splitCommandLine (const juce::String& commandLine)
+{
+    juce::StringArray arguments;
+    arguments.addTokens (commandLine, " \t", "\"'");
+    arguments.trim();
+    arguments.removeEmptyStrings();
+
+    for (auto& a : arguments)
+        a = a.unquoted();
+
+    return arguments;
 }
 
 } // namespace vezu

@@ -42,6 +42,17 @@ public:
         a signal ended; -1 while it runs or when none was started. */
     int getExitCode() const noexcept { return exitCode; }
 
+    /** Starts a program that goes on by itself (a browser, a file manager): in a session of its
+        own, with standard input and output on /dev/null, never handed to a shell. It is not
+        waited for; one that has ended is collected by a later call. False when the command is
+        not found or cannot be run. Any thread. */
+    static bool startDetached (const juce::StringArray& arguments);
+
+    /** Splits a command line into a program and its arguments at spaces and tabs, keeping what
+        double or single quotes enclose together (without the quotes). Nothing in it is expanded:
+        the parts are handed to the program as they stand. */
+    static juce::StringArray splitCommandLine (const juce::String& commandLine);
+
 private:
     void collect (bool block);
 

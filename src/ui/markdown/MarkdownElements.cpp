@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownElements.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
@@ -1104,7 +1105,9 @@ void MarkdownParser::ContentFooter::Content::buttonClicked (juce::Button* b)
 {
     if (b == &editButton)
     {
-        juce::URL (currentLink.getEditLink()).launchInDefaultBrowser();
+        if (const auto r = DesktopOpener::openAddress (currentLink.getEditLink()); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+
         return;
     }
 

@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownParser.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include "ui/markdown/MarkdownElements.h"
 
@@ -370,7 +371,9 @@ bool MarkdownParser::DefaultLinkResolver::linkWasClicked (const MarkdownLink& li
 {
     if (link.getType() == MarkdownLink::web)
     {
-        juce::URL (link.toString (MarkdownLink::UrlWithAnchor)).launchInDefaultBrowser();
+        if (const auto r = DesktopOpener::openAddress (link.toString (MarkdownLink::UrlWithAnchor)); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+
         return true;
     }
 

@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownPreview.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include "ui/look/PopupLookAndFeel.h"
 
@@ -91,21 +92,16 @@ bool MarkdownPreview::performPopupMenuAction (int result, const MarkdownLink& li
     {
         const auto folder = link.toFile (MarkdownLink::PlainPath);
 
-        if (folder.isDirectory())
-        {
-            folder.revealToUser();
-            return true;
-        }
-
         const auto file = link.toFile (MarkdownLink::ContentFile);
+        const auto shown = folder.isDirectory() ? folder : file;
 
-        if (file.existsAsFile())
-        {
-            file.revealToUser();
-            return true;
-        }
+        if (!shown.isDirectory() && !shown.existsAsFile())
+            return false;
 
-        return false;
+        if (const auto r = DesktopOpener::revealFile (shown); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+
+        return true;
     }
     case DebugExactContent:
         editCurrentPage ({}, true);

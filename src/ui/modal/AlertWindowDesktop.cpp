@@ -2,6 +2,7 @@
 
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/MessageWithIcon.h"
+#include "runtime/threading/DesktopOpener.h"
 
 namespace vezu
 {
@@ -20,6 +21,12 @@ void AlertWindowDesktop::askOkCancel (const juce::String& title, const juce::Str
 void AlertWindowDesktop::showMessageBox (const juce::String& title, const juce::String& markdownMessage, int iconType)
 {
     AlertHelpers::showMessageWindowAsync (title, markdownMessage, iconType);
+}
+
+void AlertWindowDesktop::openUrl (const juce::URL& url)
+{
+    if (const auto r = DesktopOpener::openAddress (url.toString (true)); r.failed())
+        juce::Logger::writeToLog (r.getErrorMessage());
 }
 
 } // namespace vezu

@@ -16,7 +16,7 @@ public:
     void askOkCancel (const juce::String& title, const juce::String& markdownMessage,
                       std::function<void (bool)> answer) override;
     void showMessageBox (const juce::String& title, const juce::String& markdownMessage, int iconType) override;
-    void openUrl (const juce::URL& url) override { url.launchInDefaultBrowser(); }
+    void openUrl (const juce::URL& url) override;
     juce::String getClipboardText() override { return juce::SystemClipboard::getTextFromClipboard(); }
     void copyToClipboard (const juce::String& text) override { juce::SystemClipboard::copyTextToClipboard (text); }
 };

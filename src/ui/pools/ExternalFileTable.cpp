@@ -1,4 +1,5 @@
 #include "ui/pools/ExternalFileTable.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
@@ -301,7 +302,9 @@ template <typename DataType> void ExternalFileTableBase<DataType>::performMenuAc
         break;
     }
     case RevealId:
-        reference.getFile().revealToUser();
+        if (const auto r = DesktopOpener::revealFile (reference.getFile()); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+
         break;
     case ReloadId:
         p->loadEntryFromReference (reference, ReloadWeak);

@@ -2,6 +2,7 @@
 // file operation is checked; a failure is reported and the lists show what is on disk.
 
 #include "control/ModuleHost.h"
+#include "runtime/threading/DesktopOpener.h"
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "ui/presetbrowser/PresetCollectionHelpers.h"
@@ -240,7 +241,9 @@ void PresetBrowser::performMoreMenuItem (int itemId)
     switch (itemId)
     {
     case ShowPresetFolder:
-        rootFile.revealToUser();
+        if (const auto r = DesktopOpener::revealFile (rootFile); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+
         break;
     case ImportFromClipboard:
         pc::importFromClipboard (rootFile, selected);

@@ -1,4 +1,5 @@
 #include "ui/radedodade/KeyboardPopup.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
@@ -633,7 +634,10 @@ void KeyboardPopup::buttonClicked (juce::Button* b)
         return;
 
     if (const auto url = getHelpURL(); url.isWellFormed())
-        url.launchInDefaultBrowser();
+    {
+        if (const auto r = vezu::DesktopOpener::openAddress (url.toString (true)); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+    }
 }
 
 //==============================================================================

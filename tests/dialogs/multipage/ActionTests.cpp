@@ -315,6 +315,9 @@ TEST (MultipageActions, LaunchHandsArgumentListsToTheProcessStarter)
     const Case cases[] = {
         { "https://example.com/page?q=1", "", "xdg-open|https://example.com/page?q=1", "" },
         { "example.com", "", "xdg-open|https://example.com", "" },
+        { "https://example.com/`id`\";id;\"", "", "xdg-open|https://example.com/`id`\";id;\"", "" },
+        { "https://example.com/a b", "", "",
+          "Refused to open \"https://example.com/a b\": the address holds a space or a control character" },
         { "$dir/folder", "", "xdg-open|$dir", "" },
         { "$dir/missing.txt", "", "", "The file does not exist" },
         { "$dir/readme.txt", "", "xdg-open|$dir/readme.txt", "" },

@@ -4,6 +4,8 @@
 #include "HostileDocuments.h"
 #include "ui/markdown/MarkdownElements.h"
 
+#include "support/FakeXdgOpen.h"
+
 #include <gtest/gtest.h>
 
 using namespace vezu;
@@ -333,6 +335,40 @@ TEST (MarkdownParser, LinksResolveAndNavigate)
     EXPECT_EQ (r.jumps, 2);
     EXPECT_EQ (r.getLastLink().toString (MarkdownLink::AnchorWithHashtag), "#part");
     EXPECT_EQ (describe (r), "h1:Page");
+}
+
+TEST (MarkdownParser, AWebLinkGoesToTheOpenerAsItStandsAndRunsNothing)
+{
+    vezu::test::FakeXdgOpen opener;
+    const auto scratch = opener.getScratch();
+    ASSERT_TRUE (scratch.createDirectory().wasOk());
+    const auto marker = scratch.getChildFile ("marker").getFullPathName();
+
+    const juce::String opened[] = {
+        "http://example.invalid/`touch${IFS}" + marker + "`",
+        "http://example.invalid/\";touch${IFS}" + marker + ";echo${IFS}\"x",
+    };
+
+    P parser ("");
+
+    for (const auto& address : opened)
+        EXPECT_TRUE (parser.gotoLink (MarkdownLink::createWithoutRoot (address)));
+
+    // Web-looking links a browser should not get: refused by the opener, nothing starts.
+    parser.gotoLink (MarkdownLink::createWithoutRoot ("http-x:/bin/sh"));
+    parser.gotoLink (MarkdownLink::createWithoutRoot ("https://a b"));
+
+    ASSERT_TRUE (opener.waitForStarts ((int) std::size (opened)));
+    juce::Thread::sleep (200);
+    const auto starts = opener.getStarts();
+    ASSERT_EQ (starts.size(), (int) std::size (opened));
+
+    for (const auto& address : opened)
+        EXPECT_TRUE (std::any_of (starts.begin(), starts.end(),
+                                  [&] (const juce::StringArray& a) { return a == juce::StringArray (address); }))
+            << address;
+
+    EXPECT_FALSE (juce::File (marker).exists());
 }
 
 TEST (MarkdownParser, SearchRangesSkipLineFeedsAndShortTexts)

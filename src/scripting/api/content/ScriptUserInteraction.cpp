@@ -2,6 +2,7 @@
 #include "control/ModuleHost.h"
 #include "engine/KillStateHandler.h"
 #include "runtime/updaters/UpdateDispatcher.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include <atomic>
 
@@ -31,7 +32,12 @@ struct JuceDesktop final : public ScriptUserInteraction::Desktop
         juce::AlertWindow::showMessageBoxAsync (icon, title, message);
     }
 
-    void openUrl (const juce::URL& url) override { url.launchInDefaultBrowser(); }
+    void openUrl (const juce::URL& url) override
+    {
+        if (const auto r = DesktopOpener::openAddress (url.toString (true)); r.failed())
+            juce::Logger::writeToLog (r.getErrorMessage());
+    }
+
     juce::String getClipboardText() override { return juce::SystemClipboard::getTextFromClipboard(); }
     void copyToClipboard (const juce::String& text) override { juce::SystemClipboard::copyTextToClipboard (text); }
 };

@@ -2,6 +2,8 @@
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
 #include "runtime/text/XmlFiles.h"
+#include "runtime/threading/DesktopOpener.h"
+#include "runtime/threading/PipedProcess.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "engine/CodeHandler.h"
 #include "control/ModuleHost.h"
@@ -12,6 +14,8 @@
 #include "scripting/processor/JavascriptProcessor.h"
 
 #include <juce_cryptography/juce_cryptography.h>
+
+#include <unistd.h>
 
 namespace vezu::ScriptingObjects
 {
@@ -262,7 +266,12 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
     addFunction0 ("show",
                   [] (ApiClass* o)
                   {
-                      juce::MessageManager::callAsync ([file = M::f (o)] { file.revealToUser(); });
+                      juce::MessageManager::callAsync (
+                          [file = M::f (o)]
+                          {
+                              if (const auto r = DesktopOpener::revealFile (file); r.failed())
+                                  juce::Logger::writeToLog (r.getErrorMessage());
+                          });
                       return juce::var::undefined();
                   });
     addFunction0 ("getNonExistentSibling",
@@ -305,8 +314,20 @@ ScriptFile::ScriptFile (JavascriptProcessor* p, const juce::File& f) : ConstScri
                   [] (ApiClass* o, V parameters)
                   {
                       const auto& file = M::f (o);
-                      return juce::var (file != juce::File() && file.exists() &&
-                                        file.startAsProcess (parameters.toString()));
+
+                      if (file == juce::File() || !file.exists())
+                          return juce::var (false);
+
+                      // A program gets the parameters as its arguments, a document goes to its
+                      // program: neither through a shell, which would run what the text holds.
+                      if (file.existsAsFile() && ::access (file.getFullPathName().toRawUTF8(), X_OK) == 0)
+                      {
+                          auto arguments = PipedProcess::splitCommandLine (parameters.toString());
+                          arguments.insert (0, file.getFullPathName());
+                          return juce::var (PipedProcess::startDetached (arguments));
+                      }
+
+                      return juce::var (DesktopOpener::openFile (file).wasOk());
                   });
     addFunction1 ("writeObject", [] (ApiClass* o, V data)
                   { return juce::var (M::writeText (M::f (o), M::toJSON (data, false, "writeObject"))); });

@@ -6,6 +6,9 @@
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/builtins/StringEncryption.h"
 
+#include "support/FakeXdgOpen.h"
+#include "support/MessageLoop.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -252,6 +255,48 @@ TEST_F (ScriptFileTest, ExecutePermissionSetsTheBit)
     ASSERT_EQ (::stat (path ("tool").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_NE (info.st_mode & S_IXUSR, 0u);
     EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "setExecutePermission", { true }));
+}
+
+TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
+{
+    FakeXdgOpen opener;
+
+    // The program records its arguments; a shell would have run the commands in them.
+    const auto record = path ("arguments");
+    path ("tool").replaceWithText ("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > \"" + record.getFullPathName() +
+                                       ".part\"\n"
+                                       "mv \"" +
+                                       record.getFullPathName() + ".part\" \"" + record.getFullPathName() + "\"\n",
+                                   false, false, "\n");
+    path ("tool").setExecutePermission (true);
+    const auto marker = path ("marker").getFullPathName();
+
+    EXPECT_TRUE (
+        (bool) scriptFileCall (file ("tool"), "startAsProcess",
+                               { "--name \"`touch " + marker + "`\" $(touch " + marker + ");touch " + marker }));
+    ASSERT_TRUE (sleepUntil ([&] { return record.existsAsFile(); }));
+    const juce::StringArray expected{ juce::String ("5"), "--name",           "`touch " + marker + "`",
+                                      "$(touch",          marker + ");touch", marker };
+    EXPECT_EQ (juce::StringArray::fromLines (record.loadFileAsString().trimEnd()), expected);
+
+    // A document and a folder go to xdg-open as one argument each.
+    path ("notes `touch x`.txt").replaceWithText ("notes");
+    path ("Samples`touch${IFS}x`").createDirectory();
+    EXPECT_TRUE ((bool) scriptFileCall (file ("notes `touch x`.txt"), "startAsProcess", { "" }));
+    scriptFileCall (file ("Samples`touch${IFS}x`/a.wav"), "show");
+    EXPECT_TRUE (pumpUntil ([&] { return opener.getStarts().size() >= 2; }));
+
+    juce::StringArray opened;
+
+    for (const auto& start : opener.getStarts())
+        opened.add (start.joinIntoString ("|"));
+
+    opened.sort (false);
+    const juce::StringArray expectedOpened{ path ("Samples`touch${IFS}x`").getFullPathName(),
+                                            path ("notes `touch x`.txt").getFullPathName() };
+    EXPECT_EQ (opened, expectedOpened);
+    EXPECT_FALSE (juce::File (marker).exists());
+    EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "startAsProcess", { "" }));
 }
 
 TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
