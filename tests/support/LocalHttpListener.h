@@ -5,10 +5,13 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cerrno>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
+
+#include <sys/socket.h>
 
 namespace vezu::test
 {
@@ -31,6 +34,7 @@ public:
         bool silent = false;           // keep the connection open and answer nothing
         juce::StringPairArray headers; // sent after the length
         int stallAfterBytes = -1;      // send the head and this much of the body, then keep the connection open
+        bool withoutLength = false;    // no Content-Length: the body ends when the connection closes
         juce::MemoryBlock data; // sent instead of the text body when not empty; last, as tests fill the rest in order
     };
 
@@ -98,19 +102,21 @@ private:
             const auto body = response.data.isEmpty() ? response.body.toStdString()
                                                       : std::string (static_cast<const char*> (response.data.getData()),
                                                                      response.data.getSize());
-            auto head = "HTTP/1.1 " + juce::String (response.status) +
-                        " Test\r\nContent-Length: " + juce::String ((int) body.size()) + "\r\n";
+            auto head = "HTTP/1.1 " + juce::String (response.status) + " Test\r\n";
+
+            if (!response.withoutLength)
+                head << "Content-Length: " << juce::String ((int) body.size()) << "\r\n";
 
             for (const auto& key : response.headers.getAllKeys())
                 head << key << ": " << response.headers[key] << "\r\n";
 
             head << "Connection: close\r\n\r\n";
-            client->write (head.toRawUTF8(), (int) head.getNumBytesAsUTF8());
+            sendAll (*client, head.toRawUTF8(), head.getNumBytesAsUTF8());
 
             const auto numBodyBytes = response.stallAfterBytes >= 0
                                           ? juce::jmin ((int) body.size(), response.stallAfterBytes)
                                           : (int) body.size();
-            client->write (body.data(), numBodyBytes);
+            sendAll (*client, body.data(), (size_t) numBodyBytes);
 
             if (response.stallAfterBytes >= 0)
             {
@@ -122,6 +128,34 @@ private:
         }
 
         silentClients.clear();
+    }
+
+    // A client that stops reading and closes (one that refuses a large answer) ends the send
+    // without a SIGPIPE for the test program.
+    static void sendAll (juce::StreamingSocket& client, const char* data, size_t size)
+    {
+        while (size > 0)
+        {
+            const auto n = ::send (client.getRawSocketHandle(), data, size, MSG_NOSIGNAL);
+
+            if (n < 0 && errno == EINTR)
+                continue;
+
+            // JUCE's sockets do not block: wait until the peer has read some.
+            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+            {
+                if (client.waitUntilReady (false, 5000) != 1)
+                    return;
+
+                continue;
+            }
+
+            if (n <= 0)
+                return;
+
+            data += n;
+            size -= (size_t) n;
+        }
     }
 
     bool readRequest (juce::StreamingSocket& client, Request& request)

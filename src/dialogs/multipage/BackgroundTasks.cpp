@@ -2,6 +2,8 @@
 
 #include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/FileActions.h"
+#include "runtime/text/BoundedFileRead.h"
+#include "runtime/text/JSONReader.h"
 #include "runtime/threading/PipedProcess.h"
 #include "runtime/updaters/SafeLambda.h"
 #include "scripting/api/files/ZipUnpacker.h"
@@ -790,10 +792,9 @@ HttpRequest::HttpRequest (Dialog& dialog, int width, const juce::var& descriptio
             auto url = job.getURL();
 
             juce::var parameters;
-            const auto parsed = juce::JSON::parse (job.getPropertyString (Parameters), parameters);
 
-            if (parsed.failed())
-                return parsed;
+            if (const auto parsed = JSONReader::parse (job.getPropertyString (Parameters), parameters); parsed.failed())
+                return parsed.toResult();
 
             juce::StringArray names;
 
@@ -827,19 +828,53 @@ HttpRequest::HttpRequest (Dialog& dialog, int width, const juce::var& descriptio
             if (stream == nullptr)
                 return juce::Result::fail ("No connection");
 
-            const auto answer = stream->readEntireStreamAsString();
+            // Stop ends a read that waits for a silent server too, not only one between chunks.
+            struct CancelOnStop final : juce::Thread::Listener
+            {
+                CancelOnStop (juce::Thread& t, juce::InputStream& in)
+                    : thread (t), web (dynamic_cast<juce::WebInputStream*> (&in))
+                {
+                    thread.addListener (this);
+                }
+
+                ~CancelOnStop() override { thread.removeListener (this); }
+
+                void exitSignalSent() override
+                {
+                    if (web != nullptr)
+                        web->cancel();
+                }
+
+                juce::Thread& thread;
+                juce::WebInputStream* web;
+            } cancelOnStop (job.state, *stream);
+
+            juce::MemoryBlock bytes;
+
+            switch (BoundedFileRead::readStream (*stream, bytes, maxAnswerBytes, [&job] { return job.shouldExit(); }))
+            {
+            case BoundedFileRead::Outcome::read:
+                break;
+            case BoundedFileRead::Outcome::stopped:
+                return juce::Result::fail ("Aborted");
+            case BoundedFileRead::Outcome::tooLarge:
+                return juce::Result::fail ("The answer is larger than " +
+                                           BoundedFileRead::describeSize (maxAnswerBytes));
+            case BoundedFileRead::Outcome::unreadable:
+                return juce::Result::fail ("No connection");
+            }
+
+            const auto answer = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
             job.state.logMessage (MessageType::Network,
-                                  "HTTP Return code " + juce::String (status) + ": " + juce::String (answer.length()) +
+                                  "HTTP Return code " + juce::String (status) + ": " + juce::String (bytes.getSize()) +
                                       "bytes (" + juce::String (juce::Time::getMillisecondCounter() - start) + "ms)");
 
             juce::var value (answer);
 
             if ((bool) job.getProperty (ParseJSON))
             {
-                const auto r = juce::JSON::parse (answer, value);
-
-                if (r.failed())
-                    return r;
+                if (const auto r = JSONReader::parse (answer, value); r.failed())
+                    return r.toResult();
             }
 
             juce::String returned;
@@ -1235,13 +1270,7 @@ CommandLineTask::CommandLineTask (Dialog& dialog, int width, const juce::var& de
                 return juce::Result::fail ("Command is empty");
 
             // The program and its arguments, split like a command line but never handed to a shell.
-            juce::StringArray arguments;
-            arguments.addTokens (command, " \t", "\"'");
-            arguments.trim();
-            arguments.removeEmptyStrings();
-
-            for (auto& a : arguments)
-                a = a.unquoted();
+            const auto arguments = PipedProcess::splitCommandLine (command);
 
             // Spawned without code of ours running between fork and exec: the dialog's jobs start
             // programs from a thread of a process (the host) with many more.

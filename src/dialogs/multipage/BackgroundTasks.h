@@ -157,6 +157,9 @@ class HttpRequest : public BackgroundTask
 public:
     HttpRequest (Dialog& dialog, int width, const juce::var& description);
     juce::String getDescription() const override { return "HttpRequest"; }
+
+    /** Larger answers are refused: a service's answer to a request is a small document. */
+    static constexpr juce::int64 maxAnswerBytes = (juce::int64) 16 << 20;
 };
 
 /** Extracts a zip file or an archive asset; every entry must stay inside the target folder. */

@@ -33,18 +33,36 @@ BoundedFileRead::Outcome BoundedFileRead::read (const juce::File& file, juce::Me
         return Outcome::read;
     }
 
+    return readStream (in, data, maxBytes);
+}
+
+BoundedFileRead::Outcome BoundedFileRead::readStream (juce::InputStream& in, juce::MemoryBlock& data,
+                                                      juce::int64 maxBytes, const std::function<bool()>& shouldStop)
+{
+    data.reset();
+
+    if (const auto length = in.getTotalLength(); length > maxBytes)
+        return Outcome::tooLarge;
+
     // The buffer doubles (a memory stream grows by a megabyte at a time, which copies the
     // data over and over); one byte past the limit tells a stream that goes on from one that
-    // ends there.
+    // ends there. Chunks stay small enough that a stop is heard soon.
+    constexpr size_t chunk = 65536;
     size_t used = 0;
 
     for (;;)
     {
+        if (shouldStop && shouldStop())
+        {
+            data.reset();
+            return Outcome::stopped;
+        }
+
         if (used == data.getSize())
             data.setSize ((size_t) juce::jmin (maxBytes + 1, (juce::int64) juce::jmax ((size_t) 65536, used * 2)));
 
-        const auto n = in.read (static_cast<char*> (data.getData()) + used,
-                                (int) juce::jmin (data.getSize() - used, (size_t) (1 << 30)));
+        const auto n =
+            in.read (static_cast<char*> (data.getData()) + used, (int) juce::jmin (data.getSize() - used, chunk));
 
         if (n <= 0)
             break;
@@ -56,6 +74,13 @@ BoundedFileRead::Outcome BoundedFileRead::read (const juce::File& file, juce::Me
             data.reset();
             return Outcome::tooLarge;
         }
+    }
+
+    // A stream that was cancelled ends early: what it gave is not the whole.
+    if (shouldStop && shouldStop())
+    {
+        data.reset();
+        return Outcome::stopped;
     }
 
     data.setSize (used);

@@ -586,6 +586,7 @@ JSONReader::Outcome JSONReader::parseFile (const juce::File& file, juce::var& re
     case BoundedFileRead::Outcome::tooLarge:
         return { Failure::tooLarge, BoundedFileRead::describeTooLarge (file, (juce::int64) limits.maxBytes) };
     case BoundedFileRead::Outcome::unreadable:
+    case BoundedFileRead::Outcome::stopped:
         return { Failure::unreadable, "cannot read " + file.getFullPathName() };
     }
 

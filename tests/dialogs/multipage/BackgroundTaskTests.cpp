@@ -284,6 +284,73 @@ TEST (MultipageBackgroundTasks, AnHttpRequestPassesItsParametersAndLogsOnlyTheir
     }
 }
 
+TEST (MultipageBackgroundTasks, HostileHttpAnswersFailTheTaskWithTheirReason)
+{
+    using Response = vezu::test::LocalHttpListener::Response;
+
+    const auto sized = [] (const juce::String& text, bool declared)
+    {
+        Response r;
+        r.body = text;
+        r.withoutLength = !declared;
+        return r;
+    };
+
+    const auto oversized = [] (bool declared)
+    {
+        Response r;
+        r.data.setSize ((size_t) factory::HttpRequest::maxAnswerBytes + 1, true);
+        r.withoutLength = !declared;
+        return r;
+    };
+
+    const struct
+    {
+        const char* name;
+        Response response;
+        const char* error;
+    } cases[] = {
+        { "50 kB of brackets", sized (juce::String::repeatedString ("[", 50000), true), "nests deeper than" },
+        { "an object cut short", sized ("{ \"a\": ", false), "line 1, column" },
+        { "a declared answer over the limit", oversized (true), "The answer is larger than 16 MB" },
+        { "an undeclared answer over the limit", oversized (false), "The answer is larger than 16 MB" },
+    };
+
+    for (const auto& c : cases)
+    {
+        vezu::test::LocalHttpListener server ([&c] (const vezu::test::LocalHttpListener::Request&)
+                                              { return c.response; });
+        ActionDialog d ({ task ("HttpRequest", "req",
+                                "\"Source\": " + quoted (server.getBaseURL() + "api") + R"(, "ParseJSON": true)") });
+        ASSERT_TRUE (waitForTasks (d)) << c.name;
+
+        const auto e = errors (d);
+        ASSERT_EQ (e.size(), 1) << c.name << ": " << e.joinIntoString ("|");
+        EXPECT_TRUE (e[0].contains (c.error)) << c.name << ": " << e[0];
+    }
+}
+
+TEST (MultipageBackgroundTasks, StopEndsAnHttpRequestWhoseServerFallsSilent)
+{
+    vezu::test::LocalHttpListener server (
+        [] (const vezu::test::LocalHttpListener::Request&)
+        {
+            vezu::test::LocalHttpListener::Response r;
+            r.body = juce::String::repeatedString ("x", 100000);
+            r.stallAfterBytes = 10;
+            return r;
+        });
+
+    ActionDialog d ({ task ("HttpRequest", "req", "\"Source\": " + quoted (server.getBaseURL() + "api")) });
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return server.getNumRequests() == 1; }));
+    juce::Thread::sleep (200); // the head and the first bytes arrive, then nothing
+
+    // The server's silence would hold the read for the connection's 5 s time-out; a stop
+    // cancels it, so the thread ends without being killed.
+    EXPECT_TRUE (d.state->stopThread (3000));
+    EXPECT_TRUE (d.lines (MessageType::Network).joinIntoString ("\n").contains ("Calling"));
+}
+
 // Downloads ---------------------------------------------------------------------------------
 
 TEST (MultipageBackgroundTasks, ADownloadStoresItsTargetAndBadSourcesFail)

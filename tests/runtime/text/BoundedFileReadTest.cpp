@@ -78,3 +78,35 @@ TEST (BoundedFileRead, XmlFilesAreReadWithinTheirLimit)
     EXPECT_EQ (vezu::parseXmlFile (xml, 5), nullptr);
     EXPECT_EQ (vezu::parseXmlFile (juce::File ("/dev/zero"), 1 << 16), nullptr);
 }
+
+TEST (BoundedFileRead, StreamsEndAtTheirLengthTheLimitOrAStop)
+{
+    juce::MemoryBlock source;
+    source.setSize (300000, true);
+
+    const struct
+    {
+        const char* name;
+        juce::int64 limit;
+        int stopAfterAsks; // -1: never
+        Outcome outcome;
+        size_t size;
+    } cases[] = {
+        { "within the limit", 300000, -1, Outcome::read, 300000 },
+        { "a length over the limit", 299999, -1, Outcome::tooLarge, 0 },
+        { "a stop before the first chunk", 300000, 0, Outcome::stopped, 0 },
+        { "a stop between chunks", 300000, 2, Outcome::stopped, 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::MemoryInputStream in (source, false);
+        juce::MemoryBlock data;
+        int asks = 0;
+        const auto stop = [&] { return c.stopAfterAsks >= 0 && asks++ >= c.stopAfterAsks; };
+
+        EXPECT_EQ (vezu::BoundedFileRead::readStream (in, data, c.limit, stop), c.outcome) << c.name;
+        EXPECT_EQ (data.getSize(), c.size) << c.name;
+    }
+}
+
