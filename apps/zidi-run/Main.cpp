@@ -16,6 +16,7 @@
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
+#include "runtime/text/JSONReader.h"
 #include "scripting/api/content/ScriptUserInteraction.h"
 #include "scripting/api/engine/ScriptingApiColours.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
@@ -265,8 +266,12 @@ int countCallbackParameters (const juce::String& text, const juce::String& name)
 juce::var parseArgument (const juce::String& text)
 {
     // Numbers, booleans, arrays and objects as JSON; any other text as a string.
-    const auto value = juce::JSON::fromString (text);
-    return value.isVoid() && text.trim() != "null" ? juce::var (text) : value;
+    juce::var value;
+
+    if (vezu::JSONReader::parseAnyValue (text, value).failed())
+        return juce::var (text);
+
+    return value;
 }
 
 /** Objects and arrays of a script that refer to themselves keep each other alive past the

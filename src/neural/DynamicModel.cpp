@@ -1,4 +1,5 @@
 #include "neural/DynamicModel.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/TextReaders.h"
 
 #include "neural/layers/DenseLayers.h"
@@ -289,7 +290,12 @@ juce::var DynamicModel::createModelJSONFromText (const juce::String& text)
 
 juce::var DynamicModel::createModelJSONFromTextFile (const juce::File& file)
 {
-    return createModelJSONFromText (file.loadFileAsString());
+    juce::String text;
+
+    if (BoundedFileRead::readText (file, text, maxModelTextBytes) != BoundedFileRead::Outcome::read)
+        return {};
+
+    return createModelJSONFromText (text);
 }
 
 } // namespace vezu

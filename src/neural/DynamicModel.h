@@ -55,7 +55,11 @@ public:
 
     /** The description array of a module listing, or of a text file holding one. */
     static juce::var createModelJSONFromText (const juce::String& text);
+    /** Void for a file that can't be read or is larger than maxModelTextBytes. */
     static juce::var createModelJSONFromTextFile (const juce::File& file);
+
+    /** A model's layer listing is a page of text; a larger file is no listing. */
+    static constexpr juce::int64 maxModelTextBytes = (juce::int64) 16 << 20;
 
 private:
     juce::Result loadLayerWeights();

@@ -115,6 +115,17 @@ TEST (DynamicModel, AModuleListingBecomesDescriptions)
                R"({"type": "Tanh", "name": "1", "inputs": 8, "outputs": 8, "isActivation": true})");
 }
 
+TEST (DynamicModel, AListingFileIsReadUpToItsLimit)
+{
+    const juce::TemporaryFile temp (".txt");
+    ASSERT_TRUE (temp.getFile().replaceWithText (listing));
+    EXPECT_EQ (DynamicModel::createModelJSONFromTextFile (temp.getFile()).size(), 3);
+
+    // A device that never ends is cut at the limit, not read until the memory runs out.
+    EXPECT_TRUE (DynamicModel::createModelJSONFromTextFile (juce::File ("/dev/zero")).isVoid());
+    EXPECT_TRUE (DynamicModel::createModelJSONFromTextFile (juce::File ("/nonexistent/model.txt")).isVoid());
+}
+
 TEST (DynamicModel, APytorchDocumentAndItsDescriptionRoundTrip)
 {
     juce::String weights = "{\"0.weight\": [";

@@ -34,8 +34,8 @@ public:
         bool silent = false;           // keep the connection open and answer nothing
         juce::StringPairArray headers; // sent after the length
         int stallAfterBytes = -1;      // send the head and this much of the body, then keep the connection open
+        juce::MemoryBlock data;        // sent instead of the text body when not empty
         bool withoutLength = false;    // no Content-Length: the body ends when the connection closes
-        juce::MemoryBlock data; // sent instead of the text body when not empty; last, as tests fill the rest in order
     };
 
     using Responder = std::function<Response (const Request&)>;

@@ -1,4 +1,5 @@
 #include "dialogs/multipage/Dom.h"
+#include "runtime/text/BoundedFileRead.h"
 
 #include "dialogs/multipage/Actions.h"
 #include "dialogs/multipage/Dialog.h"
@@ -191,7 +192,16 @@ Dom::Dom (State& s) : ApiObject (s)
                 return juce::var (juce::String());
 
             state.logMessage (MessageType::FileOperation, "load " + path + " into JS");
-            return juce::var (juce::File (path).loadFileAsString());
+
+            // A device or a huge file must not fill the memory.
+            juce::String text;
+
+            if (BoundedFileRead::readText (juce::File (path), text) == BoundedFileRead::Outcome::tooLarge)
+                state.logMessage (MessageType::FileOperation,
+                                  "Can't load " + BoundedFileRead::describeTooLarge (juce::File (path),
+                                                                                     BoundedFileRead::defaultMaxBytes));
+
+            return juce::var (text);
         },
         "Loads string content of the file");
 

@@ -1,4 +1,5 @@
 #include "dialogs/multipage/ScriptDialogSupport.h"
+#include "runtime/text/JSONReader.h"
 
 #include "dialogs/multipage/DialogFormat.h"
 #include "dialogs/multipage/State.h"
@@ -169,7 +170,7 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
         return error.isEmpty() ? juce::Result::ok() : juce::Result::fail (error);
     }
 
-    juce::var readDescription (const juce::File& file) override
+    juce::var readDescription (const juce::File& file, juce::String& error) override
     {
         constexpr int monolithHeader = 9133, headerInts = 5;
 
@@ -182,13 +183,24 @@ struct ScriptDialogState final : public ScriptDialog::DialogState
             {
                 return multipage::State::readDescriptionFromMonolith (*input);
             }
-            catch (const juce::String&)
+            catch (const juce::String& e)
             {
+                error = e;
                 return {};
             }
         }
 
-        return juce::JSON::parse (file.loadFileAsString());
+        juce::var description;
+        JSONLimits limits;
+        limits.maxBytes = (size_t) multipage::State::maxDescriptionBytes;
+
+        if (const auto outcome = JSONReader::parseFile (file, description, limits); outcome.failed())
+        {
+            error = outcome.message;
+            return {};
+        }
+
+        return description;
     }
 
     multipage::State::Ptr state;

@@ -1,5 +1,7 @@
 #include "scripting/completion/CodeSnippetProvider.h"
 
+#include "runtime/text/JSONReader.h"
+
 namespace mcl
 {
 
@@ -56,11 +58,11 @@ void CodeSnippetProvider::addTokens (TokenCollection::List& tokens)
     for (const auto& file : snippetFiles)
     {
         juce::var root;
-        const auto result = juce::JSON::parse (file.loadFileAsString(), root);
+        const auto result = vezu::JSONReader::parseFile (file, root);
 
         if (result.failed())
         {
-            report ("Error parsing JSON file " + file.getFileName() + ": " + result.getErrorMessage());
+            report ("Error parsing JSON file " + file.getFileName() + ": " + result.message);
             return;
         }
 

@@ -1,4 +1,5 @@
 #include "scripting/content/ScriptMultipageDialog.h"
+#include "runtime/text/JSONReader.h"
 
 #include "runtime/ProjectInfo.h"
 #include "scripting/api/core/ApiHelpers.h"
@@ -460,13 +461,18 @@ juce::var MultipageDialog::createDialogData (const juce::String& styleText)
     {
         const juce::File file (dataFile);
 
+        juce::String error;
+
         if (auto* s = getOrCreateState())
-            root = s->readDescription (file);
-        else
-            root = juce::JSON::parse (file.loadFileAsString());
+            root = s->readDescription (file, error);
+        else if (const auto outcome = JSONReader::parseFile (file, root); outcome.failed())
+            error = outcome.message;
+
+        if (error.isNotEmpty())
+            reportError (dataFile + ": " + error);
 
         for (const auto* key : { "Properties", "LayoutData", "StyleData" })
-            if (!root[key].isObject())
+            if (error.isEmpty() && !root[key].isObject())
             {
                 reportError (dataFile + ": the description lacks \"" + juce::String (key) + "\"");
                 root = juce::var();

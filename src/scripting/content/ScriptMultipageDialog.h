@@ -83,8 +83,9 @@ public:
         /** The shown dialog's description as a monolith; an error text when nothing is shown. */
         virtual juce::Result exportAsMonolith (juce::OutputStream& output) = 0;
 
-        /** A description read from a monolith or JSON file; void when it reads as neither. */
-        virtual juce::var readDescription (const juce::File& file) = 0;
+        /** A description read from a monolith or JSON file; void when it reads as neither, with
+            the reason in error. */
+        virtual juce::var readDescription (const juce::File& file, juce::String& error) = 0;
     };
 
     /** The dialog framework's side, installed once before scripts run. */

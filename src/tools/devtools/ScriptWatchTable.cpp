@@ -1,4 +1,5 @@
 #include "tools/devtools/ScriptWatchTable.h"
+#include "runtime/text/JSONReader.h"
 #include "tools/devtools/BufferViewer.h"
 
 #include "engine/fonts/EmbeddedTypefaces.h"
@@ -761,7 +762,9 @@ bool ScriptWatchTable::exportViewSettings (const juce::File& f) const
 
 void ScriptWatchTable::importViewSettings (const juce::File& f)
 {
-    viewSettings.fromJSON (juce::JSON::parse (f.loadFileAsString()));
+    juce::var settings;
+    JSONReader::parseFile (f, settings); // a file that is refused leaves the settings void
+    viewSettings.fromJSON (settings);
 }
 
 void ScriptWatchTable::buttonClicked (juce::Button* b)

@@ -1,6 +1,7 @@
 #include "tools/docs/DocUpdater.h"
 
 #include "engine/settings/DocumentationSettings.h"
+#include "runtime/text/JSONReader.h"
 
 namespace vezu
 {
@@ -24,10 +25,24 @@ struct DocUpdateThread : juce::Thread
     DocUpdater updater;
 };
 
+JSONReader::Limits hashFileLimits()
+{
+    JSONReader::Limits limits;
+    limits.maxBytes = (size_t) maxHashFileBytes;
+    return limits;
+}
+
+// The server's answer and the cached copy alike: JUCE's parser recurses once per bracket.
 juce::var readDocHashJson (const juce::String& text)
 {
-    const auto v = juce::JSON::parse (text);
+    const auto v = JSONReader::parse (text, hashFileLimits());
     return v.isObject() ? v : juce::var();
+}
+
+juce::var readDocHashFile (const juce::File& file)
+{
+    juce::var v;
+    return JSONReader::parseFile (file, v, hashFileLimits()).wasOk() && v.isObject() ? v : juce::var();
 }
 } // namespace
 
@@ -214,7 +229,7 @@ void DocUpdater::updateDocsFromServer()
     result = serverAnswered;
 
     const auto cache = holder.getCachedDocFolder();
-    const auto localHash = readDocHashJson (cache.getChildFile ("hash.json").loadFileAsString());
+    const auto localHash = readDocHashFile (cache.getChildFile ("hash.json"));
 
     for (auto [name, key] : { std::pair<const char*, const char*>{ "content.dat", "content-hash" },
                               std::pair<const char*, const char*>{ "images.dat", "image-hash" } })

@@ -2,6 +2,8 @@
 
 #include "engine/settings/GlobalSettingManager.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
+#include "runtime/text/BoundedFileRead.h"
+#include "runtime/text/JSONReader.h"
 #include "ui/look/PathFactory.h"
 
 namespace mcl
@@ -73,10 +75,8 @@ FullEditor::FullEditor (TextDocument& doc, const juce::File& settings)
 
     setWantsKeyboardFocus (false);
 
-    if (juce::FileInputStream in (settingsFile); in.openedOk())
+    if (juce::var parsed; vezu::JSONReader::parseFile (settingsFile, parsed).wasOk())
     {
-        const auto parsed = juce::JSON::parse (in.readEntireStreamAsString());
-
         if (auto* o = isSettingsObject (parsed) ? parsed.getDynamicObject() : nullptr)
             for (const auto& id : { mapWidthSetting, enableHoverSetting, autoAutocompleteSetting,
                                     showStickyLinesSetting, lineBreaksSetting, enableMapSetting })
@@ -195,15 +195,17 @@ void FullEditor::storeSetting (const juce::Identifier& id, const juce::var& valu
 
     if (settingsFile.exists())
     {
-        juce::FileInputStream in (settingsFile);
+        juce::String text;
+        const auto read =
+            vezu::BoundedFileRead::readText (settingsFile, text, (juce::int64) vezu::JSONLimits::defaultMaxBytes);
 
-        if (!in.openedOk())
+        if (read != vezu::BoundedFileRead::Outcome::read)
         {
             problem = "Cannot read the code editor settings " + settingsFile.getFullPathName();
         }
-        else if (const auto text = in.readEntireStreamAsString(); text.trim().isNotEmpty())
+        else if (text.trim().isNotEmpty())
         {
-            settings = juce::JSON::parse (text);
+            settings = vezu::JSONReader::parse (text);
 
             if (!isSettingsObject (settings))
                 problem = "The code editor settings " + settingsFile.getFullPathName() +

@@ -1,5 +1,7 @@
 #include "ui/lottie/RLottieDevComponent.h"
 
+#include "runtime/text/JSONReader.h"
+
 namespace vezu
 {
 
@@ -19,8 +21,8 @@ juce::Result parseAnimationJson (const juce::String& text, juce::var& parsed)
     if (text.trim().isEmpty())
         return juce::Result::fail ("The text is empty");
 
-    if (const auto r = juce::JSON::parse (text, parsed); r.failed())
-        return juce::Result::fail ("The text is no JSON: " + r.getErrorMessage());
+    if (const auto r = JSONReader::parse (text, parsed); r.failed())
+        return juce::Result::fail ("The text is no JSON: " + r.message);
 
     if (parsed.getDynamicObject() == nullptr || parsed.isArray())
         return juce::Result::fail ("The text is no JSON object");

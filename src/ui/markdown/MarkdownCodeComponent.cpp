@@ -1,5 +1,6 @@
 #include "ui/markdown/MarkdownCodeComponent.h"
 
+#include "runtime/text/JSONReader.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/css/LanguageManager.h"
 #include "ui/look/CodeEditorColours.h"
@@ -65,7 +66,7 @@ std::unique_ptr<juce::CodeTokeniser> MarkdownCodeHelpers::createTokeniser (int s
 
 juce::String MarkdownCodeHelpers::getFloatingTileImageURL (const juce::String& json)
 {
-    return "/images/floating-tile_" + juce::JSON::parse (json).getProperty ("Type", {}).toString() + ".png";
+    return "/images/floating-tile_" + JSONReader::parse (json).getProperty ("Type", {}).toString() + ".png";
 }
 
 juce::String MarkdownCodeHelpers::codeToHtml (int syntaxType, const juce::String& code, const juce::String& imagePath)

@@ -202,6 +202,33 @@ TEST_F (ScriptDialogOnInterface, TypesAndIdsConstantsAndRepaintWhileHidden)
     EXPECT_EQ (backdrop()->getDialog()->getPositionInfo().styleSheet, "Dark");
 }
 
+TEST_F (ScriptDialogOnInterface, ADeepOrEndlessDataFileIsReported)
+{
+    juce::TemporaryFile deep (".json");
+    ASSERT_TRUE (deep.getFile().replaceWithText (juce::String::repeatedString ("[", 100000)));
+
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } cases[] = {
+        { deep.getFile(), "nests deeper than" },
+        { juce::File ("/dev/zero"), "/dev/zero is larger than 16 MB" },
+    };
+
+    compile();
+
+    for (const auto& c : cases)
+    {
+        const auto before = component().getReportedErrors().size();
+        run ("d.loadFromDataFile(FileSystem.fromAbsolutePath(\"" + c.file.getFullPathName() + "\"));");
+        component().createDialogData();
+        ASSERT_EQ (component().getReportedErrors().size(), before + 1) << c.reason;
+        EXPECT_TRUE (component().getReportedErrors()[before].contains (c.reason))
+            << component().getReportedErrors()[before];
+    }
+}
+
 TEST_F (ScriptDialogOnInterface, ExportAsMonolithReplacesAnExistingFile)
 {
     juce::TemporaryFile target (".dat");

@@ -302,7 +302,7 @@ TEST_F (ServerQueue, TeardownCancelsARequestThatWaitsForASilentPeer)
 TEST_F (ServerQueue, TheConnectivityProbeKeepsToItsWholeBudget)
 {
     LocalHttpListener silent ([] (const LocalHttpListener::Request&)
-                              { return LocalHttpListener::Response{ 200, {}, true, {}, -1, {} }; });
+                              { return LocalHttpListener::Response{ 200, {}, true, {}, -1, {}, false }; });
     const auto address = silent.getBaseURL() + "generate_204";
 
     int spent = 0;

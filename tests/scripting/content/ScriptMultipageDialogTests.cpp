@@ -140,6 +140,34 @@ TEST_F (MultipageDialogScript, ADataFileWithoutItsObjectsGivesAFreshDescriptionA
     EXPECT_EQ (complete["Children"].size(), 0);
 }
 
+TEST_F (MultipageDialogScript, ADeepOrEndlessDataFileIsReportedAndGivesAFreshDescription)
+{
+    juce::TemporaryFile deep (".json");
+    ASSERT_TRUE (deep.getFile().replaceWithText (juce::String::repeatedString ("[", 100000)));
+
+    const struct
+    {
+        juce::File file;
+        const char* reason;
+    } cases[] = {
+        { deep.getFile(), "nests deeper than" },
+        { juce::File ("/dev/zero"), "/dev/zero is larger than" },
+    };
+
+    auto& d = dialog();
+    run ("d.addPage();");
+
+    for (const auto& c : cases)
+    {
+        const auto before = d.getReportedErrors().size();
+        run ("d.loadFromDataFile(FileSystem.fromAbsolutePath(\"" + c.file.getFullPathName() + "\"));");
+        const auto data = d.createDialogData();
+        ASSERT_EQ (d.getReportedErrors().size(), before + 1) << c.reason;
+        EXPECT_TRUE (d.getReportedErrors()[before].contains (c.reason)) << d.getReportedErrors()[before];
+        EXPECT_EQ (data["Children"].size(), 1) << c.reason;
+    }
+}
+
 TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
 {
     auto& d = dialog();

@@ -205,6 +205,48 @@ TEST (DocUpdater, NoUsableAnswerIsCantConnect)
     EXPECT_EQ (updates.events.joinIntoString ("|"), "started|failed");
 }
 
+TEST (DocUpdater, DeepOrEndlessHashFilesCountAsNoHash)
+{
+    // The server's: no usable answer.
+    {
+        UpdaterDocHolder holder;
+        DocServer deep;
+        deep.hash = juce::String::repeatedString ("[", 50000);
+        DocUpdater updater (holder, false, false);
+        updater.baseURL = deep.listener.getBaseURL();
+        updater.run();
+        EXPECT_EQ (updater.getResult(), 8);
+    }
+
+    // The cached copy's: both files are fetched again, as without a copy.
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c1\", \"image-hash\": \"i1\"}";
+    server.files["content.dat"] = updaterTestBlob ("New");
+    server.files["images.dat"] = updaterTestBlob ("Pictures");
+
+    for (const auto* local : { "deep", "/dev/zero" })
+    {
+        UpdaterDocHolder holder;
+        const auto hashFile = holder.cache.getChildFile ("hash.json");
+
+        if (juce::String (local) == "deep")
+            hashFile.replaceWithText (juce::String::repeatedString ("[", 100000));
+        else
+            ASSERT_TRUE (juce::File (local).createSymbolicLink (hashFile, true));
+
+        holder.cache.getChildFile ("content.dat").replaceWithText ("old");
+        holder.cache.getChildFile ("images.dat").replaceWithText ("old");
+
+        DocUpdater updater (holder, false, false);
+        updater.baseURL = server.listener.getBaseURL();
+        updater.run();
+        EXPECT_EQ (
+            requestedDocFiles (server.listener).joinIntoString ("|").fromLastOccurrenceOf ("hash.json|", true, false),
+            "hash.json|content.dat|images.dat")
+            << local;
+    }
+}
+
 TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
 {
     EXPECT_EQ (DocUpdater::getLocalBaseUrl (juce::File ("/home/u/site")), "file:///home/u/site/");

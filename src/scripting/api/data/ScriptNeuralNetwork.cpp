@@ -1,4 +1,5 @@
 #include "scripting/api/data/ScriptNeuralNetwork.h"
+#include "runtime/text/BoundedFileRead.h"
 
 #include "neural/DynamicModel.h"
 #include "neural/NeuralNetworksOf.h"
@@ -175,7 +176,16 @@ juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& fil
     juce::var result;
 
     if (auto* f = ScriptFile::fromVar (file))
-        guarded ([&] { result = DynamicModel::createModelJSONFromText (f->getFile().loadFileAsString()); });
+    {
+        juce::String text;
+
+        if (BoundedFileRead::readText (f->getFile(), text, DynamicModel::maxModelTextBytes) ==
+            BoundedFileRead::Outcome::tooLarge)
+            throw "createModelJSONFromTextFile: " +
+                BoundedFileRead::describeTooLarge (f->getFile(), DynamicModel::maxModelTextBytes);
+
+        guarded ([&] { result = DynamicModel::createModelJSONFromText (text); });
+    }
 
     return result;
 }

@@ -29,6 +29,24 @@ juce::var scriptNeuralNetworkDocument()
     return juce::var (o);
 }
 
+TEST (ScriptNeuralNetwork, AModelListingFileBeyondTheLimitFailsTheCall)
+{
+    HeadlessModuleHost mc;
+    JavascriptMasterEffect fx{ mc.controller(), "FX" };
+
+    ASSERT_TRUE (fx.splitScriptIntoCallbacks (
+        "const var nn = Engine.createNeuralNetwork(\"amp\");\n"
+        "const var layers = nn.createModelJSONFromTextFile(FileSystem.fromAbsolutePath(\"/dev/zero\"));\n"
+        "function prepareToPlay(sampleRate, blockSize) {}\n"
+        "function processBlock(channels) {}\n"
+        "function onControl(number, value) {}\n"));
+    fx.compileScript();
+
+    EXPECT_FALSE (fx.wasLastCompileOk());
+    EXPECT_TRUE (fx.getLastResult().getErrorMessage().contains ("/dev/zero is larger than 16 MB"))
+        << fx.getLastResult().getErrorMessage();
+}
+
 TEST (ScriptNeuralNetwork, ANAMModelLoadedByAScriptRendersThroughAScriptEffectsNetwork)
 {
     HeadlessModuleHost mc;

@@ -40,18 +40,18 @@ enum class Mode
 LocalHttpListener::Response answer (Mode mode, const LocalHttpListener::Request& r)
 {
     if (mode == Mode::missing)
-        return { 404, "not here", false, {}, -1, {} };
+        return { 404, "not here", false, {}, -1, {}, false };
 
     const auto range = r.header ("range");
 
     if (range.isEmpty() || mode == Mode::ignoreRanges)
-        return { 200, content, false, {}, -1, {} };
+        return { 200, content, false, {}, -1, {}, false };
 
     const auto from = range.fromFirstOccurrenceOf ("=", false, false).upToFirstOccurrenceOf ("-", false, false);
     const auto to = range.fromFirstOccurrenceOf ("-", false, false);
     const auto first = from.getIntValue(), last = juce::jmin (to.getIntValue(), content.length() - 1);
 
-    LocalHttpListener::Response response{ 206, content.substring (first, last + 1), false, {}, -1, {} };
+    LocalHttpListener::Response response{ 206, content.substring (first, last + 1), false, {}, -1, {}, false };
     response.headers.set ("Content-Range", "bytes " + juce::String (first) + "-" + juce::String (last) + "/" +
                                                juce::String (content.length()));
 
