@@ -11,6 +11,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/stat.h>
+
 namespace vezu::multipage::factory
 {
 
@@ -55,6 +57,14 @@ juce::File absoluteFileFromJob (const BackgroundTask::WaitJob& job, const juce::
 }
 
 // 30 waits of 50 ms with progress, for tasks that have nothing to do.
+// A relative link that climbs no folder up points into its own folder's tree, and so into the
+// copy of that tree: it can be copied as the same link.
+bool linkStaysInItsFolder (const juce::String& linkText)
+{
+    return linkText.isNotEmpty() && !juce::File::isAbsolutePath (linkText) && !linkText.startsWithChar ('~') &&
+           !juce::StringArray::fromTokens (linkText, "/", {}).contains ("..");
+}
+
 void simulateWork (BackgroundTask::WaitJob& job, const juce::String& message)
 {
     job.setMessage (message);
@@ -1232,18 +1242,73 @@ CopySiblingFile::CopySiblingFile (Dialog& dialog, int width, const juce::var& de
             if (!source.isDirectory())
                 return juce::Result::fail ("Can't find source file " + source.getFullPathName());
 
+            // A copy into its own source would walk into what it writes.
+            if (target == source || target.isAChildOf (source))
+                return juce::Result::fail ("The target " + target.getFullPathName() + " lies inside the source folder");
+
             target.getChildFile (source.getFileName()).createDirectory();
 
-            for (const auto& f : source.findChildFiles (juce::File::findFiles, true, "*"))
-            {
-                const auto dest = target.getChildFile (f.getRelativePathFrom (source.getParentDirectory()));
+            // The folders are walked one level at a time and links are never followed: a link
+            // back into the tree ("again -> .") would be listed without end, one out of it would
+            // copy what lies elsewhere.
+            const auto base = source.getParentDirectory();
+            juce::Array<juce::File> folders{ source };
 
-                if (dest.getParentDirectory().createDirectory().failed() || (dest.exists() && !dest.deleteFile()) ||
-                    !f.copyFileTo (dest))
-                    return juce::Result::fail ("Error at writing file " + dest.getFullPathName());
+            while (!folders.isEmpty())
+            {
+                const auto folder = folders.removeAndReturn (folders.size() - 1);
+
+                for (const auto& entry :
+                     juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+                {
+                    if (job.shouldExit())
+                        return juce::Result::fail ("Aborted");
+
+                    const auto f = entry.getFile();
+                    const auto dest = target.getChildFile (f.getRelativePathFrom (base));
+
+                    if (f.isSymbolicLink())
+                    {
+                        const auto linkText = f.getNativeLinkedTarget();
+                        const auto shown = f.getFullPathName() + " -> " + linkText;
+
+                        if (!linkStaysInItsFolder (linkText))
+                        {
+                            job.state.logMessage (MessageType::FileOperation,
+                                                  "Skip link " + shown + ": it points out of its folder");
+                            continue;
+                        }
+
+                        if (dest.getParentDirectory().createDirectory().failed() ||
+                            !juce::File::createSymbolicLink (dest, linkText, true))
+                            return juce::Result::fail ("Error at writing file " + dest.getFullPathName());
+
+                        job.state.logMessage (MessageType::FileOperation, "Copy link " + shown + " as a link");
+                        continue;
+                    }
+
+                    if (f.isDirectory())
+                    {
+                        folders.add (f);
+                        continue;
+                    }
+
+                    // A pipe would block the copy for ever, a device never end it.
+                    if (struct stat info{};
+                        ::lstat (f.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG (info.st_mode))
+                    {
+                        job.state.logMessage (MessageType::FileOperation,
+                                              "Skip " + f.getFullPathName() + ": it is no regular file");
+                        continue;
+                    }
+
+                    if (dest.getParentDirectory().createDirectory().failed() || (dest.exists() && !dest.deleteFile()) ||
+                        !f.copyFileTo (dest))
+                        return juce::Result::fail ("Error at writing file " + dest.getFullPathName());
+                }
             }
 
-            for (int i = 0; i < 30; ++i)
+            for (int i = 0; i < 30 && !job.shouldExit(); ++i)
             {
                 job.getProgress() = i / 30.0;
                 juce::Thread::sleep (30);

@@ -11,6 +11,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 using namespace vezu::multipage;
@@ -614,6 +616,72 @@ TEST (MultipageBackgroundTasks, ASiblingFolderIsCopiedAsASubFolderOfTheTarget)
     EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
     EXPECT_EQ (d.folder.getChildFile ("dest/src/a.txt").loadFileAsString(), "a");
     EXPECT_EQ (d.folder.getChildFile ("dest/src/deep/b.txt").loadFileAsString(), "b");
+}
+
+TEST (MultipageBackgroundTasks, ASiblingFolderCopyFollowsNoLinkAndSkipsWhatIsNoFile)
+{
+    ActionDialog d ({ task ("CopySiblingFile", "copy", R"("Source": "$dir/src", "Target": "$dir/dest")") }, "{}",
+                    ActionDialog::defaultProperties(),
+                    [] (const juce::File& folder)
+                    {
+                        const auto src = folder.getChildFile ("src");
+                        ASSERT_TRUE (src.getChildFile ("deep").createDirectory().wasOk());
+                        ASSERT_TRUE (src.getChildFile ("a.txt").replaceWithText ("a"));
+                        ASSERT_TRUE (src.getChildFile ("deep/b.txt").replaceWithText ("b"));
+                        folder.getChildFile ("secret.txt").replaceWithText ("outside");
+
+                        for (const auto& [name, linkText] : { std::pair<const char*, const char*>{ "again", "." },
+                                                              { "more", "." },
+                                                              { "deep/back", ".." },
+                                                              { "up", "../secret.txt" },
+                                                              { "etc", "/etc" },
+                                                              { "b-link", "deep/b.txt" } })
+                            ASSERT_TRUE (juce::File::createSymbolicLink (src.getChildFile (name), linkText, false));
+
+                        ASSERT_EQ (::mkfifo (src.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+                        folder.getChildFile ("dest").createDirectory();
+                    });
+    ASSERT_TRUE (waitForTasks (d));
+    EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
+
+    const auto copy = d.folder.getChildFile ("dest/src");
+    EXPECT_EQ (copy.getChildFile ("a.txt").loadFileAsString(), "a");
+    EXPECT_EQ (copy.getChildFile ("deep/b.txt").loadFileAsString(), "b");
+
+    // Links into the folder's own tree are copied as links, the others and the pipe not at all.
+    for (const auto& [name, linkText] :
+         { std::pair<const char*, const char*>{ "again", "." }, { "more", "." }, { "b-link", "deep/b.txt" } })
+    {
+        EXPECT_TRUE (copy.getChildFile (name).isSymbolicLink()) << name;
+        EXPECT_EQ (copy.getChildFile (name).getNativeLinkedTarget(), linkText) << name;
+    }
+
+    const auto log = d.lines (MessageType::FileOperation).joinIntoString ("\n");
+
+    for (const juce::String name : { "deep/back", "up", "etc", "pipe" })
+    {
+        EXPECT_FALSE (copy.getChildFile (name).exists() || copy.getChildFile (name).isSymbolicLink()) << name;
+        const auto skipped =
+            (name == "pipe" ? "Skip " : "Skip link ") + d.folder.getChildFile ("src/" + name).getFullPathName();
+        EXPECT_TRUE (log.contains (skipped)) << name << "\n" << log;
+    }
+
+    EXPECT_FALSE (d.folder.getChildFile ("dest/secret.txt").exists());
+}
+
+TEST (MultipageBackgroundTasks, ASiblingFolderIsNotCopiedIntoItself)
+{
+    ActionDialog d ({ task ("CopySiblingFile", "copy", R"("Source": "$dir/src", "Target": "$dir/src/inner")") }, "{}",
+                    ActionDialog::defaultProperties(),
+                    [] (const juce::File& folder)
+                    {
+                        ASSERT_TRUE (folder.getChildFile ("src/inner").createDirectory().wasOk());
+                        ASSERT_TRUE (folder.getChildFile ("src/a.txt").replaceWithText ("a"));
+                    });
+    ASSERT_TRUE (waitForTasks (d));
+    ASSERT_EQ (errors (d).size(), 1);
+    EXPECT_TRUE (errors (d)[0].contains ("lies inside the source folder")) << errors (d)[0];
+    EXPECT_FALSE (d.folder.getChildFile ("src/inner/src").exists());
 }
 } // namespace
 
