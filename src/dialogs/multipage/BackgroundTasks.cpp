@@ -1028,11 +1028,26 @@ UnzipTask::UnzipTask (Dialog& dialog, int width, const juce::var& description)
 
                 if (name.isNotEmpty())
                 {
-                    const auto file = target.getChildFile (name);
-
-                    // A name that climbs out ("../x", "/x") must not reach a file beyond the target.
-                    if (!file.isAChildOf (target) || juce::File::isAbsolutePath (name))
+                    // The script's unzipper's rules: a name that climbs out ("../x", "/x"), one too
+                    // long for any file system (checked before a file or folder is made of it) or
+                    // one through a link on disk must not reach a file beyond the target.
+                    switch (ZipUnpacker::classifyPath (target, name))
+                    {
+                    case ZipUnpacker::Kind::write:
+                        break;
+                    case ZipUnpacker::Kind::outside:
                         return juce::Result::fail ("Archive entry outside the target folder: " + entry->filename);
+                    case ZipUnpacker::Kind::tooLong:
+                        return juce::Result::fail ("Archive entry " + juce::String (i + 1) +
+                                                   " has a path longer than " +
+                                                   juce::String (ZipUnpacker::maxPathLength) +
+                                                   " characters: " + entry->filename.substring (0, 64) + "...");
+                    case ZipUnpacker::Kind::link:
+                        return juce::Result::fail ("Archive entry through a link in the target folder: " +
+                                                   entry->filename);
+                    }
+
+                    const auto file = target.getChildFile (name);
 
                     const bool isFolder = name.endsWithChar ('/');
 

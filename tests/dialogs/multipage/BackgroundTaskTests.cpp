@@ -459,6 +459,42 @@ TEST (MultipageBackgroundTasks, UnzipFailsOnAClimbingEntryOrAnEntryThatCannotBeW
     EXPECT_EQ (errors (d), juce::StringArray ("Can't extract blocked.txt"));
 }
 
+TEST (MultipageBackgroundTasks, UnzipRefusesAPathTooLongOrThroughALinkBeforeMakingAFolder)
+{
+    // 32,000 folders in a 64 kB name, and a name through a link in the target to a folder beside it.
+    const auto deep = juce::String::repeatedString ("a/", 32000) + "x.txt";
+
+    const struct
+    {
+        const char* name;
+        juce::String entry;
+        const char* error;
+    } cases[] = {
+        { "a name of 32,000 folders", deep, "has a path longer than 4096 characters" },
+        { "a name through a link", "linked/x.txt", "through a link in the target folder: linked/x.txt" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ActionDialog d ({ task ("UnzipTask", "unzip", R"("Source": "$dir/a.zip", "Target": "$dir/out")") }, "{}",
+                        ActionDialog::defaultProperties(),
+                        [&c] (const juce::File& folder)
+                        {
+                            writeZip (folder.getChildFile ("a.zip"), { { c.entry, textBlock ("x") } });
+                            ASSERT_TRUE (folder.getChildFile ("elsewhere").createDirectory().wasOk());
+                            ASSERT_TRUE (folder.getChildFile ("out").createDirectory().wasOk());
+                            ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("out/linked"),
+                                                                         "../elsewhere", false));
+                        });
+        ASSERT_TRUE (waitForTasks (d)) << c.name;
+        ASSERT_EQ (errors (d).size(), 1) << c.name;
+        EXPECT_TRUE (errors (d)[0].contains (c.error)) << c.name << ": " << errors (d)[0].substring (0, 200);
+        EXPECT_FALSE (d.folder.getChildFile ("out/a").exists()) << c.name;
+        EXPECT_EQ (d.folder.getChildFile ("elsewhere").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0)
+            << c.name;
+    }
+}
+
 TEST (MultipageBackgroundTasks, ZevuCleanupDeletesOnlyTheArchiveParts)
 {
     ActionDialog d (

@@ -183,26 +183,30 @@ juce::File ZipUnpacker::getEntryFile (int index) const
 ZipUnpacker::Kind ZipUnpacker::classify (int index) const
 {
     const auto* entry = zip.getEntry (index);
-    const auto& name = entry->filename;
 
-    if (name.isEmpty())
+    if (entry->filename.isEmpty())
         return Kind::write;
 
+    const auto kind = classifyPath (target, entry->filename);
+    return kind == Kind::write && entry->isSymbolicLink ? Kind::link : kind;
+}
+
+ZipUnpacker::Kind ZipUnpacker::classifyPath (const juce::File& target, const juce::String& name)
+{
     if (!isSafeEntryPath (name))
         return Kind::outside;
 
+    // Before a file is made of it: a name of thousands of folders costs time and memory with
+    // the square of its length in juce::File and in creating its folders.
     if (target.getFullPathName().length() + name.length() >= maxPathLength)
         return Kind::tooLong;
 
-    const auto file = getEntryFile (index);
+    const auto file = target.getChildFile (withForwardSlashes (name));
 
     if (!file.isAChildOf (target))
         return Kind::outside;
 
-    if (entry->isSymbolicLink || leadsThroughLink (target, file))
-        return Kind::link;
-
-    return Kind::write;
+    return leadsThroughLink (target, file) ? Kind::link : Kind::write;
 }
 
 juce::Result ZipUnpacker::writeEntry (int index)

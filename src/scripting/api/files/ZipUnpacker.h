@@ -54,6 +54,11 @@ public:
 
     Kind classify (int index) const;
 
+    /** What an entry of this name would be below the target, by its name (its length checked
+        before anything is built from it) and the links on disk; whether the entry itself is a
+        link is the caller's to see. For every unpacker of archives. */
+    static Kind classifyPath (const juce::File& target, const juce::String& name);
+
     /** Writes an entry that classify gives Kind::write; a failure says why. Writes go to a
         temporary sibling that replaces the entry's file, so a link at its name is replaced and
         never followed. Stops with "User abort" when the calling thread is asked to exit. */
