@@ -1,5 +1,6 @@
 #include "engine/scripting/GlobalServer.h"
 
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
 
 namespace vezu
@@ -434,12 +435,19 @@ bool GlobalServer::perform (PendingCallback& call)
 
     // A transfer that timed out still "connects", without a status: no answer either.
     const auto connected = stream.connect (nullptr);
-    const auto status = connected ? juce::jmax (0, stream.getStatusCode()) : 0;
+    auto status = connected ? juce::jmax (0, stream.getStatusCode()) : 0;
     const auto answered = status > 0 && !thread.threadShouldExit();
     juce::String text;
+    bool tooLarge = false;
 
     if (answered)
-        text = stream.readEntireStreamAsString();
+    {
+        juce::MemoryBlock bytes;
+        const auto read =
+            BoundedFileRead::readStream (stream, bytes, maxAnswerBytes, [this] { return thread.threadShouldExit(); });
+        text = juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize());
+        tooLarge = read == BoundedFileRead::Outcome::tooLarge;
+    }
 
     {
         const std::lock_guard<std::mutex> lg (inFlightLock);
@@ -456,6 +464,13 @@ bool GlobalServer::perform (PendingCallback& call)
 
         if (!answered)
             text = timeoutMessage.toString();
+    }
+
+    // An answer past the limit is no answer: the call hears why, without a status to trust.
+    if (tooLarge)
+    {
+        status = 0;
+        text = "The answer is larger than " + BoundedFileRead::describeSize (maxAnswerBytes);
     }
 
     // A response that is no JSON the reader takes (also one past its limits) arrives as text.

@@ -26,6 +26,8 @@ class GlobalServer : public ControlledObject
 public:
     static constexpr int requestTimeoutMs = 10000;
     static constexpr int maxRedirects = 5;
+    /** A larger answer reaches its call as status 0 and a text that says so. */
+    static constexpr juce::int64 maxAnswerBytes = (juce::int64) 16 << 20;
     static constexpr int idleWaitMs = 500;
     static constexpr int initialisationPollMs = 200;
 

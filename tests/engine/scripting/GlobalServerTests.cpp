@@ -100,6 +100,11 @@ struct ServerQueue : ::testing::Test
                                         a.status = 404, a.body = "no such thing";
                                     else if (r.target.startsWith ("/silent"))
                                         a.silent = true;
+                                    else if (r.target.startsWith ("/flood"))
+                                    {
+                                        a.data.setSize ((size_t) GlobalServer::maxAnswerBytes + 1, true);
+                                        a.withoutLength = r.target.contains ("undeclared");
+                                    }
                                     else
                                         a.body = "{\"echo\": \"" + r.target + "\"}";
 
@@ -227,6 +232,21 @@ TEST_F (ServerQueue, WithoutAnAnswerTheCallbackGetsStatusZeroAndTheTimeoutMessag
                                     : made->answer (0).second.toString(),
                    c.parsedAsObject ? juce::JSON::toString (juce::JSON::parse (c.timeoutMessage), true)
                                     : c.timeoutMessage);
+    }
+}
+
+TEST_F (ServerQueue, AnAnswerPastTheLimitReachesTheCallAsStatusZeroAndItsReason)
+{
+    server.setInitialised();
+    server.setBaseURL (listener.getBaseURL());
+
+    for (const auto* sub : { "flood", "flood-undeclared" })
+    {
+        SCOPED_TRACE (sub);
+        auto made = call (sub, {});
+        ASSERT_TRUE (made->waitForAnswers (1));
+        EXPECT_EQ (made->answer (0).first, 0);
+        EXPECT_EQ (made->answer (0).second.toString(), "The answer is larger than 16 MB");
     }
 }
 
