@@ -1,4 +1,5 @@
 #include "modules/sampler/SfzImporter.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/TextReaders.h"
 
 #include "runtime/text/RegexHelpers.h"
@@ -425,7 +426,12 @@ void SfzImporter::makeCurrent (SfzOpcodeTarget* t)
 
 void SfzImporter::parseFile()
 {
-    const auto text = sfzFile.existsAsFile() ? sfzFile.loadFileAsString() : juce::String();
+    juce::String text;
+
+    if (sfzFile.existsAsFile() &&
+        BoundedFileRead::readText (sfzFile, text, maxFileBytes) == BoundedFileRead::Outcome::tooLarge)
+        throw SfzParsingError (0, BoundedFileRead::describeTooLarge (sfzFile, maxFileBytes));
+
     const auto lines = splitLines (text);
 
     for (int i = 0; i < lines.size(); ++i)

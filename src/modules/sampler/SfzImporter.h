@@ -26,6 +26,9 @@ public:
         juce::String message;
     };
 
+    /** An SFZ file is a page of text; a larger one (or a device) is refused before it is read. */
+    static constexpr juce::int64 maxFileBytes = (juce::int64) 16 << 20;
+
     /** In the order the opcodes are written to a sample (key after the keys it overrides). */
     enum class Opcode
     {

@@ -4,6 +4,8 @@
 #include "control/ModuleHostOf.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "engine/userpresets/UserPresetHelpers.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
 
 namespace vezu
@@ -88,7 +90,8 @@ bool PresetBrowserDatabase::matchesAvailableExpansions (MainController* mc, cons
         return true;
 
     static const juce::String key ("RequiredExpansions=\"");
-    const auto text = presetFile.loadFileAsString();
+    juce::String text; // a file past the presets' limit holds no list that counts
+    BoundedFileRead::readText (presetFile, text, UserPresetHelpers::maxPresetFileSize);
     const auto start = text.indexOf (key);
 
     if (start < 0)

@@ -76,6 +76,17 @@ TEST (SfzImporter, RejectedTextsNameTheLineAndTheFault)
     for (const auto& c : cases)
         EXPECT_EQ (f.errorOf (c.text), juce::String (c.error)) << c.text;
 
+    // A device that never ends is refused at the limit, not read until the memory runs out.
+    try
+    {
+        SfzImporter (juce::File ("/dev/zero")).importSfzFile();
+        ADD_FAILURE() << "/dev/zero was imported";
+    }
+    catch (const SfzImporter::SfzParsingError& e)
+    {
+        EXPECT_EQ (e.getErrorMessage(), "Line 0: /dev/zero is larger than 16 MB");
+    }
+
     for (auto text : { "<group>\n", "<group>\n\n  \n<region> sample=a.wav\n", "<control>\n<global>\n<group>\n",
                        "<group> unknown_opcode=5 volume=1\n" })
         EXPECT_EQ (f.errorOf (text), juce::String()) << text;
