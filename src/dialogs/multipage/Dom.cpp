@@ -1,10 +1,10 @@
 #include "dialogs/multipage/Dom.h"
-#include "runtime/text/BoundedFileRead.h"
 
 #include "dialogs/multipage/Actions.h"
 #include "dialogs/multipage/Dialog.h"
 #include "dialogs/multipage/HtmlConversion.h"
 #include "dialogs/multipage/State.h"
+#include "runtime/text/BoundedFileRead.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

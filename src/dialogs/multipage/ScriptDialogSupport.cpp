@@ -1,8 +1,8 @@
 #include "dialogs/multipage/ScriptDialogSupport.h"
-#include "runtime/text/JSONReader.h"
 
 #include "dialogs/multipage/DialogFormat.h"
 #include "dialogs/multipage/State.h"
+#include "runtime/text/JSONReader.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
 #include "ui/scriptcomponents/ScriptWrapperRegistry.h"
 

@@ -1,10 +1,10 @@
 #include "engine/debug/DebugLogger.h"
-#include "runtime/threading/DesktopOpener.h"
 
 #include "control/ModuleHost.h"
 #include "processors/core/Processor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/threading/DesktopOpener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

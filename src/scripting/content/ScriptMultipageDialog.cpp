@@ -1,7 +1,7 @@
 #include "scripting/content/ScriptMultipageDialog.h"
-#include "runtime/text/JSONReader.h"
 
 #include "runtime/ProjectInfo.h"
+#include "runtime/text/JSONReader.h"
 #include "scripting/api/core/ApiHelpers.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/api/files/ScriptFile.h"

@@ -1,6 +1,6 @@
 #include "ui/markdown/MarkdownElements.h"
-#include "runtime/threading/DesktopOpener.h"
 
+#include "runtime/threading/DesktopOpener.h"
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownComponentLock.h"

@@ -1,6 +1,6 @@
 #include "ui/markdown/MarkdownParser.h"
-#include "runtime/threading/DesktopOpener.h"
 
+#include "runtime/threading/DesktopOpener.h"
 #include "ui/markdown/MarkdownElements.h"
 
 namespace vezu

@@ -1,6 +1,6 @@
 #include "ui/markdown/MarkdownPreview.h"
-#include "runtime/threading/DesktopOpener.h"
 
+#include "runtime/threading/DesktopOpener.h"
 #include "ui/look/PopupLookAndFeel.h"
 
 namespace vezu

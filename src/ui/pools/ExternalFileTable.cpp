@@ -1,10 +1,10 @@
 #include "ui/pools/ExternalFileTable.h"
-#include "runtime/threading/DesktopOpener.h"
 
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "engine/expansions/Expansion.h"
 #include "engine/files/FrontendHandler.h"
+#include "runtime/threading/DesktopOpener.h"
 #include "ui/floatingtiles/FloatingTile.h"
 
 namespace vezu

@@ -1,9 +1,9 @@
 #include "ui/radedodade/KeyboardPopup.h"
-#include "runtime/threading/DesktopOpener.h"
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
+#include "runtime/threading/DesktopOpener.h"
 #include "runtime/updaters/SafeLambda.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "ui/radedodade/NodeComponent.h"

@@ -109,4 +109,3 @@ TEST (BoundedFileRead, StreamsEndAtTheirLengthTheLimitOrAStop)
         EXPECT_EQ (data.getSize(), c.size) << c.name;
     }
 }
-

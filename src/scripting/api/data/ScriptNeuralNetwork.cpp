@@ -1,9 +1,9 @@
 #include "scripting/api/data/ScriptNeuralNetwork.h"
-#include "runtime/text/BoundedFileRead.h"
 
 #include "neural/DynamicModel.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
+#include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/TextReaders.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/files/ScriptFile.h"
