@@ -12,6 +12,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace vezu::multipage::factory
 {
@@ -1294,8 +1295,10 @@ CopySiblingFile::CopySiblingFile (Dialog& dialog, int width, const juce::var& de
                             continue;
                         }
 
+                        // A link already there is replaced; a file or folder is not.
                         if (dest.getParentDirectory().createDirectory().failed() ||
-                            !juce::File::createSymbolicLink (dest, linkText, true))
+                            (dest.isSymbolicLink() && !dest.deleteFile()) ||
+                            ::symlink (linkText.toRawUTF8(), dest.getFullPathName().toRawUTF8()) != 0)
                             return juce::Result::fail ("Error at writing file " + dest.getFullPathName());
 
                         job.state.logMessage (MessageType::FileOperation, "Copy link " + shown + " as a link");
@@ -1317,6 +1320,7 @@ CopySiblingFile::CopySiblingFile (Dialog& dialog, int width, const juce::var& de
                         continue;
                     }
 
+                    // copyFileTo deletes a link at the file's place first: it never writes where one points.
                     if (dest.getParentDirectory().createDirectory().failed() || (dest.exists() && !dest.deleteFile()) ||
                         !f.copyFileTo (dest))
                         return juce::Result::fail ("Error at writing file " + dest.getFullPathName());

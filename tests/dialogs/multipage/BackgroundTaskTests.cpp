@@ -656,27 +656,33 @@ TEST (MultipageBackgroundTasks, ASiblingFolderIsCopiedAsASubFolderOfTheTarget)
 
 TEST (MultipageBackgroundTasks, ASiblingFolderCopyFollowsNoLinkAndSkipsWhatIsNoFile)
 {
-    ActionDialog d ({ task ("CopySiblingFile", "copy", R"("Source": "$dir/src", "Target": "$dir/dest")") }, "{}",
-                    ActionDialog::defaultProperties(),
-                    [] (const juce::File& folder)
-                    {
-                        const auto src = folder.getChildFile ("src");
-                        ASSERT_TRUE (src.getChildFile ("deep").createDirectory().wasOk());
-                        ASSERT_TRUE (src.getChildFile ("a.txt").replaceWithText ("a"));
-                        ASSERT_TRUE (src.getChildFile ("deep/b.txt").replaceWithText ("b"));
-                        folder.getChildFile ("secret.txt").replaceWithText ("outside");
+    ActionDialog d (
+        { task ("CopySiblingFile", "copy", R"("Source": "$dir/src", "Target": "$dir/dest")") }, "{}",
+        ActionDialog::defaultProperties(),
+        [] (const juce::File& folder)
+        {
+            const auto src = folder.getChildFile ("src");
+            ASSERT_TRUE (src.getChildFile ("deep").createDirectory().wasOk());
+            ASSERT_TRUE (src.getChildFile ("a.txt").replaceWithText ("a"));
+            ASSERT_TRUE (src.getChildFile ("deep/b.txt").replaceWithText ("b"));
+            folder.getChildFile ("secret.txt").replaceWithText ("outside");
 
-                        for (const auto& [name, linkText] : { std::pair<const char*, const char*>{ "again", "." },
-                                                              { "more", "." },
-                                                              { "deep/back", ".." },
-                                                              { "up", "../secret.txt" },
-                                                              { "etc", "/etc" },
-                                                              { "b-link", "deep/b.txt" } })
-                            ASSERT_TRUE (juce::File::createSymbolicLink (src.getChildFile (name), linkText, false));
+            for (const auto& [name, linkText] : { std::pair<const char*, const char*>{ "again", "." },
+                                                  { "more", "." },
+                                                  { "deep/back", ".." },
+                                                  { "up", "../secret.txt" },
+                                                  { "etc", "/etc" },
+                                                  { "b-link", "deep/b.txt" } })
+                ASSERT_TRUE (juce::File::createSymbolicLink (src.getChildFile (name), linkText, false));
 
-                        ASSERT_EQ (::mkfifo (src.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
-                        folder.getChildFile ("dest").createDirectory();
-                    });
+            ASSERT_EQ (::mkfifo (src.getChildFile ("pipe").getFullPathName().toRawUTF8(), 0600), 0);
+
+            // A copy made before left links; one now stands where a file goes.
+            ASSERT_TRUE (folder.getChildFile ("dest/src").createDirectory().wasOk());
+            ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("dest/src/again"), ".", false));
+            ASSERT_TRUE (juce::File::createSymbolicLink (folder.getChildFile ("dest/src/a.txt"),
+                                                         folder.getChildFile ("victim.txt").getFullPathName(), false));
+        });
     ASSERT_TRUE (waitForTasks (d));
     EXPECT_TRUE (errors (d).isEmpty()) << errors (d).joinIntoString ("|");
 
@@ -703,6 +709,8 @@ TEST (MultipageBackgroundTasks, ASiblingFolderCopyFollowsNoLinkAndSkipsWhatIsNoF
     }
 
     EXPECT_FALSE (d.folder.getChildFile ("dest/secret.txt").exists());
+    EXPECT_FALSE (copy.getChildFile ("a.txt").isSymbolicLink());
+    EXPECT_FALSE (d.folder.getChildFile ("victim.txt").exists());
 }
 
 TEST (MultipageBackgroundTasks, ASiblingFolderIsNotCopiedIntoItself)
