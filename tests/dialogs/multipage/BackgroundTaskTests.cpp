@@ -348,7 +348,8 @@ TEST (MultipageBackgroundTasks, StopEndsAnHttpRequestWhoseServerFallsSilent)
     juce::Thread::sleep (200); // the head and the first bytes arrive, then nothing
 
     // The server's silence would hold the read for the connection's 5 s time-out; a stop
-    // cancels it, so the thread ends without being killed.
+    // cancels it, so the thread ends without being killed (JUCE's transfer notices the cancel
+    // when its wait of up to a second for the socket ends).
     EXPECT_TRUE (d.state->stopThread (3000));
     EXPECT_TRUE (d.lines (MessageType::Network).joinIntoString ("\n").contains ("Calling"));
 }
@@ -711,6 +712,29 @@ TEST (MultipageBackgroundTasks, ASiblingFolderCopyFollowsNoLinkAndSkipsWhatIsNoF
     EXPECT_FALSE (d.folder.getChildFile ("dest/secret.txt").exists());
     EXPECT_FALSE (copy.getChildFile ("a.txt").isSymbolicLink());
     EXPECT_FALSE (d.folder.getChildFile ("victim.txt").exists());
+}
+
+TEST (MultipageBackgroundTasks, StopEndsASiblingFolderCopyBetweenFiles)
+{
+    constexpr int numFiles = 20000;
+
+    ActionDialog d ({ task ("CopySiblingFile", "copy", R"("Source": "$dir/src", "Target": "$dir/dest")") }, "{}",
+                    ActionDialog::defaultProperties(),
+                    [] (const juce::File& folder)
+                    {
+                        const auto src = folder.getChildFile ("src");
+                        ASSERT_TRUE (src.createDirectory().wasOk());
+
+                        for (int i = 0; i < numFiles; ++i)
+                            ASSERT_TRUE (src.getChildFile (juce::String (i) + ".txt").replaceWithText ("x"));
+
+                        folder.getChildFile ("dest").createDirectory();
+                    });
+
+    const auto copy = d.folder.getChildFile ("dest/src");
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return copy.getNumberOfChildFiles (juce::File::findFiles) > 0; }));
+    EXPECT_TRUE (d.state->stopThread (5000));
+    EXPECT_LT (copy.getNumberOfChildFiles (juce::File::findFiles), numFiles);
 }
 
 TEST (MultipageBackgroundTasks, ASiblingFolderIsNotCopiedIntoItself)
