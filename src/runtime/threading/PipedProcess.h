@@ -2,7 +2,8 @@
 // blocking. JUCE's ChildProcess reads until it has the bytes it asked for or the end of the
 // output, so a silent process blocks its reader (and an abort waits with it), and it reports a
 // command that cannot run as started. Here the start fails for such a command, a read takes only
-// what has arrived, and waiting for output has a time limit.
+// what has arrived, and waiting for output has a time limit. Programs that go on by themselves
+// (a browser, a file manager) start through startDetached. None of them passes through a shell.
 #pragma once
 
 #include <juce_core/juce_core.h>
