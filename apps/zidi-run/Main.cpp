@@ -30,10 +30,12 @@
 #include "scripting/api/engine/ScriptingThreads.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
+#include "scripting/interpreter/SpecialData.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/markdown/ScriptedMarkdownAction.h"
 
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
@@ -206,7 +208,8 @@ vezu::JavascriptProcessor* findInterfaceProcessor (vezu::FrontendProcessor& fp)
 }
 
 /** Included scripts are looked up beside the file that runs, and must stay in its folder (links
-    resolved) unless anywhere is set. */
+    resolved) unless anywhere is set. A missing file is an error here: the plug-in reads it as an
+    empty script, but a script author wants to hear of a misspelt name. */
 struct FolderIncludes : public Parser::IncludeContext
 {
     FolderIncludes (const juce::File& f, bool allowAnywhere) : folder (resolved (f)), anywhere (allowAnywhere) {}
@@ -219,6 +222,9 @@ struct FolderIncludes : public Parser::IncludeContext
 
     bool mayReadFile (const juce::File& file) override
     {
+        if (!file.exists())
+            throw juce::String ("Cannot include " + file.getFullPathName() + ": there is no such file");
+
         if (anywhere)
             return true;
 
@@ -229,6 +235,9 @@ struct FolderIncludes : public Parser::IncludeContext
     juce::String getEmbeddedScriptText (const juce::String& name) override
     {
         const auto file = folder.getChildFile (name);
+
+        if (!file.exists())
+            throw juce::String ("Cannot include " + name + ": there is no such file in " + folder.getFullPathName());
 
         if (!mayReadFile (file))
             throw juce::String ("Cannot include " + name + ": outside the script's folder (see --include-anywhere)");
@@ -324,6 +333,84 @@ struct ReferenceCutter
 
     Engine& engine;
     std::set<const void*> seen;
+};
+
+/** Errors of script code that ran outside a direct call (timer callbacks, broadcaster listeners,
+    other jobs of the scripting thread pool) reach the processor's error broadcaster: each is
+    written once to standard error, and the first one ends the run. */
+struct CallbackErrors
+{
+    explicit CallbackErrors (vezu::JavascriptProcessor& p) : processor (p)
+    {
+        processor.errorBroadcaster.enableQueue();
+        processor.errorBroadcaster.addListener (
+            this, [] (CallbackErrors& self, const juce::String& text) { self.report (text); }, false);
+    }
+
+    ~CallbackErrors() { processor.errorBroadcaster.removeListener (this); }
+
+    void report (const juce::String& text)
+    {
+        // Nothing runs after the first error (a timer would go on firing).
+        processor.getScriptMainController()->getJavascriptThreadPool().refuseCallbacksFromNowOn();
+
+        if (seen.contains (text))
+            return;
+
+        seen.add (text);
+        std::cerr << text.trimEnd() << std::endl;
+    }
+
+    /** Delivers what is still waiting. Message thread. */
+    void flush() { processor.errorBroadcaster.sendInternal(); }
+
+    bool any() const { return !seen.isEmpty(); }
+
+    vezu::JavascriptProcessor& processor;
+    juce::StringArray seen;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (CallbackErrors)
+};
+
+/** Ends a callback still running when the --wait time is over: the message loop cannot end while
+    one runs (a timer callback that never returns would hold it to its time limit at every tick).
+    A short grace keeps a callback that merely started near the end from being cut. */
+class WaitDeadline final : public juce::Thread
+{
+public:
+    WaitDeadline (vezu::MainController& mc, vezu::JavascriptProcessor& p, int ms)
+        : juce::Thread ("zidi-run wait"), pool (mc.getJavascriptThreadPool()), processor (p),
+          deadline (juce::Time::getMillisecondCounter() + (juce::uint32) ms + graceMs)
+    {
+        startThread();
+    }
+
+    ~WaitDeadline() override { stopThread (1000); }
+
+    void run() override
+    {
+        while (!threadShouldExit())
+        {
+            if (juce::Time::getMillisecondCounter() >= deadline)
+            {
+                ended.store (true);
+                pool.refuseCallbacksFromNowOn();
+                processor.abortRunningScript();
+            }
+
+            wait (10);
+        }
+    }
+
+    /** Whether the deadline passed before the loop came back. */
+    bool endedACallback() const { return ended.load(); }
+
+private:
+    static constexpr juce::uint32 graceMs = 200;
+    vezu::JavascriptThreadPool& pool;
+    vezu::JavascriptProcessor& processor;
+    const juce::uint32 deadline;
+    std::atomic<bool> ended{ false };
 };
 
 int fail (const juce::String& text)
@@ -444,16 +531,43 @@ int main (int argc, char* argv[])
     engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory(), includeAnywhere);
     const ReferenceCutter cutter (engine);
 
-    // Reports and deferred work (delayed saves, answers, addresses) come through the message loop.
-    auto finish = [&mc, waitMs] (int exitCode)
+    CallbackErrors callbackErrors (*processor);
+
+    // Reports and deferred work (delayed saves, answers, addresses, timers) come through the
+    // message loop; an error in a callback ends it.
+    auto finish = [&mc, &callbackErrors, processor, waitMs] (int exitCode)
     {
         mc.getConsoleHandler().drainMessages();
+        callbackErrors.flush();
 
-        if (waitMs > 0)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (waitMs);
+        if (waitMs > 0 && exitCode == 0 && !callbackErrors.any())
+        {
+            bool cut = false;
+
+            {
+                WaitDeadline deadline (mc, *processor, waitMs);
+                const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
+
+                // One message at a time, so that nothing runs after the first error.
+                while (juce::Time::getMillisecondCounter() < end && !callbackErrors.any() &&
+                       !deadline.endedACallback())
+                {
+                    juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+                    callbackErrors.flush();
+                }
+
+                deadline.stopThread (1000);
+                cut = deadline.endedACallback();
+            }
+
+            if (cut)
+                std::cerr << "zidi-run: the --wait time (" << waitMs << " ms) ended a callback still running"
+                          << std::endl;
+        }
 
         mc.getConsoleHandler().drainMessages();
-        return exitCode;
+        callbackErrors.flush();
+        return exitCode == 0 && callbackErrors.any() ? 1 : exitCode;
     };
 
     engine.isCompiling = true;
@@ -469,7 +583,12 @@ int main (int argc, char* argv[])
 
     if (callbackName.isNotEmpty())
     {
-        const auto callbackIndex = engine.getRootObject()->getSpecialData().callbacks.size() - 1;
+        const auto& callbacks = engine.getRootObject()->getSpecialData().callbacks;
+        const auto callbackIndex = callbacks.size() - 1;
+
+        if (const auto c = callbacks[callbackIndex]; c == nullptr || c->getBody() == nullptr)
+            return finish (fail ("zidi-run: " + file.getFileName() + " defines no callback " + callbackName +
+                                 " (a function " + callbackName + "() of the file's top level)"));
 
         for (int i = 0; i < callbackArguments.size() && i < 4; ++i)
             engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);

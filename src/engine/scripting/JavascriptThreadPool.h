@@ -158,6 +158,10 @@ public:
 
     bool isRefusingCallbacks() const noexcept { return refuseCallbacks.load(); }
 
+    /** Drops every callback job from now on (compilations still run): for a headless run that
+        ends, so that no timer starts another callback. Any thread. */
+    void refuseCallbacksFromNowOn() noexcept { refuseCallbacks.store (true); }
+
     /** Ends every breakpoint sleep (a compile request and the shutdown call this). */
     void disableSleeping() noexcept { sleepingAllowed.store (false); }
     bool isSleepingAllowed() const noexcept { return sleepingAllowed.load(); }

@@ -674,7 +674,18 @@ void Parser::loadIncludedScript (const juce::var& nameValue, bool allowDuplicate
         {
             const juce::File file (fileName);
 
-            if (includeContext != nullptr && !includeContext->mayReadFile (file))
+            bool mayRead = true;
+
+            try
+            {
+                mayRead = includeContext == nullptr || includeContext->mayReadFile (file);
+            }
+            catch (const juce::String& refusal)
+            {
+                at.throwError (refusal);
+            }
+
+            if (!mayRead)
                 at.throwError ("Cannot include " + fileName + ": outside the folders scripts may include from");
 
             if (const auto r = readIncludeFile (file, text); r.failed())

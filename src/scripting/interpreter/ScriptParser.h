@@ -24,7 +24,8 @@ struct VezuJavascriptEngine::RootObject::ScriptParser : public ScriptTokenizer
             (a refusal), which becomes a located error at the include. */
         virtual juce::String getEmbeddedScriptText (const juce::String& name) = 0;
 
-        /** Whether an include given as an absolute path may be read. */
+        /** Whether an include given as an absolute path may be read. May throw a text (a
+            refusal), which becomes a located error at the include. */
         virtual bool mayReadFile (const juce::File&) { return true; }
     };
 

@@ -335,9 +335,21 @@ void ScriptBroadcaster::dispatchMessage (const juce::var& args, bool isSync)
         return;
 
     if (isSync)
-        setLastResult (deliver (nullptr));
+        deliverNow();
     else
         queueAsyncDelivery();
+}
+
+void ScriptBroadcaster::deliverNow()
+{
+    const auto r = deliver (nullptr);
+    setLastResult (r);
+
+    // A listener's error raises no script error here; the processor hears of it as of a failed
+    // job (an asynchronous delivery is one, and the pool reports that).
+    if (r.failed())
+        if (auto* t = ownerTarget.get(); t != nullptr && !t->isDetachedFromScriptJobs())
+            t->reportScriptJobError (metadata.id.toString() + ": " + r.getErrorMessage());
 }
 
 void ScriptBroadcaster::sendRealtime (const juce::var& args)
@@ -424,10 +436,15 @@ void ScriptBroadcaster::queueAsyncDelivery()
                                                        if (guard->ownsFlag)
                                                            b->asyncPending.store (false);
 
-                                                       if (queued && b->queueEnabled.load())
-                                                           return b->sendToTargets (ownValues);
+                                                       const auto r = queued && b->queueEnabled.load()
+                                                                          ? b->sendToTargets (ownValues)
+                                                                          : b->deliver (nullptr);
 
-                                                       return b->deliver (nullptr);
+                                                       // Reported as of a synchronous delivery.
+                                                       return r.failed() ? juce::Result::fail (
+                                                                               b->metadata.id.toString() + ": " +
+                                                                               r.getErrorMessage())
+                                                                         : r;
                                                    });
 }
 
@@ -805,7 +822,7 @@ bool ScriptBroadcaster::assignDotProperty (const juce::Identifier& name, const j
     if (newValue != readValue (index) || queueEnabled.load())
     {
         writeInPlace (index, newValue);
-        setLastResult (deliver (nullptr));
+        deliverNow();
     }
 
     return true;

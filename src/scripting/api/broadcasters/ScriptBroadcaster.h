@@ -325,6 +325,9 @@ private:
 
     /** null delivers the current values, copied for every target. */
     juce::Result deliver (const juce::Array<juce::var>* explicitArgs);
+
+    /** A synchronous delivery of the last values; a failure is also reported to the owner. */
+    void deliverNow();
     void setLastResult (const juce::Result& r, bool mayWait = true);
 
     // One word per argument holding a number or a boolean written in place, or `noPlainValue`.

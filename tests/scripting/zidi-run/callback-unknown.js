@@ -1,0 +1,3 @@
+// --callback names a function the file does not define.
+function onControl(component, value) { Console.print("control"); }
+Console.print("init");
