@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "while (a) { break; continue; }", "{(for nop a nop {break; nop; continue; nop})}" },
         ParseCase{ "do { x++; } while (x < 3)", "{(do {(post= (+ x i1))} (< x 3))}" },
         ParseCase{ "do x++; while (x < 3)", "error: Line 1, column 4: Found identifier when expecting '{'" },
-        ParseCase{ "for (;;) x();", "error: Line 1, column 6: Found ';' when expecting an expression" },
+        ParseCase{ "for (;;) x();", "error: Line 1, column 6: for (;;) is not part of the language: a for loop "
+                                    "starts with its counter (or write while (true))" },
         ParseCase{ "for (i = 0; ; i++) x;", "{(for (= def:i 0) true (post= (+ i i1)) x)}" },
         ParseCase{ "for (i = 0; i < 4; i++) x;", "{(for (= def:i 0) (< i 4) (post= (+ i i1)) x)}" },
         ParseCase{ "for (i = 0; i < 4;) x;", "{(for (= def:i 0) (< i 4) nop x)}" },
@@ -259,6 +260,21 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "Math + 1", "error: Line 1, column 6: Found '+' when expecting '.'" },
         ParseCase{ "Math.", "error: Line 1, column 6: Found eof when expecting identifier" },
         ParseCase{ "Math.abs(1).x", "{(. (api Math.abs 1) x)}" }));
+
+// JavaScript that the language leaves out says so; the words stay ordinary names elsewhere.
+INSTANTIATE_TEST_SUITE_P (
+    LeftOutJavaScript, ParseTrees,
+    testing::Values (
+        ParseCase{ "try { f(); } catch (e) {}", "error: Line 1, column 1: try/catch is not part of the language" },
+        ParseCase{ "let x = 1;",
+                   "error: Line 1, column 1: let is not part of the language: declare variables with var or const" },
+        ParseCase{ "delete o.a;",
+                   "error: Line 1, column 1: delete is not part of the language: set the property to undefined" },
+        ParseCase{ "x = 2 ** 3;", "error: Line 1, column 8: ** is not part of the language: use Math.pow" },
+        ParseCase{ "x **= 3;", "error: Line 1, column 4: ** is not part of the language: use Math.pow" },
+        ParseCase{ "x = `a${b}`;",
+                   "error: Line 1, column 5: template strings are not part of the language: join texts with +" },
+        ParseCase{ "let = try;", "{(= let try)}" }, ParseCase{ "delete(1);", "{(call delete 1)}" }));
 
 INSTANTIATE_TEST_SUITE_P (Callbacks, ParseTrees,
                           testing::Values (ParseCase{ "function onControl(c, v) { local t; v; }", "{nop}" },

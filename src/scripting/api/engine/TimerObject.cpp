@@ -60,7 +60,8 @@ TimerObject::~TimerObject()
 void TimerObject::startTimer (int intervalMs)
 {
     if (intervalMs <= minimumIntervalExclusive)
-        throw juce::String ("Go easy on the timer");
+        throw juce::String ("Go easy on the timer: the interval must be at least " +
+                            juce::String (minimumIntervalExclusive + 1) + " ms, not " + juce::String (intervalMs));
 
     internal.startTimer (intervalMs);
     resetCounter();

@@ -66,6 +66,20 @@ void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& s
         scopeObject.setProperty (captured.name, captured.value);
 }
 
+// "function not found", naming what the call tried to call.
+[[noreturn]] void throwFunctionNotFound (const RootObject::FunctionCall& call, const juce::Identifier& name = {})
+{
+    auto called = call.object != nullptr ? call.object->getStatementText() : juce::String();
+
+    // A literal's method ("ab".nothing()) has no text for its object.
+    if (called.isEmpty() || called.startsWithChar ('.'))
+        called = name.isNull() ? called.substring (1) : name.toString();
+
+    throw RootObject::Error::fromLocation (call.location,
+                                           called.isEmpty() ? juce::String ("function not found")
+                                                            : "function not found: " + called);
+}
+
 // Runs a native method; a text it throws becomes a located error.
 template <typename Function> juce::var callNative (const RootObject::CodeLocation& location, Function&& f)
 {
@@ -954,7 +968,7 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
     int slot = -1, numArgs = -1;
 
     if (!api.findFunction (name, slot, numArgs))
-        throw RootObject::Error::fromLocation (call.location, "function not found");
+        throwFunctionNotFound (call, name);
 
     if (call.arguments.size() != numArgs)
         throw RootObject::Error::fromLocation (call.location,
@@ -1189,7 +1203,7 @@ juce::var invokeFunctionValue (const RootObject::Scope& scope, const RootObject:
         if (auto* o = thisValue.getDynamicObject(); o != nullptr && o->hasMethod (memberName))
             return callNative (call.location, [&] { return o->invokeMethod (memberName, args); });
 
-    throw RootObject::Error::fromLocation (call.location, "function not found");
+    throwFunctionNotFound (call, memberName);
 }
 
 // A plain call f(...) of what f names, when that is no script function run by the call node.

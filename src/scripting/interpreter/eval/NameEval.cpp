@@ -323,7 +323,15 @@ juce::var RootObject::ArraySubscript::getElement (const Scope& scope, const juce
     {
         const auto i = (int) index->getResult (scope);
         const juce::SpinLock::ScopedLockType sl (buffer->lock);
-        return (double) buffer->getSampleRef (i);
+
+        try
+        {
+            return (double) buffer->getSampleRef (i);
+        }
+        catch (const juce::String& message)
+        {
+            throw Error::fromLocation (location, message);
+        }
     }
 
     if (auto* assignable = dynamic_cast<AssignableObject*> (value.getObject()))
@@ -390,7 +398,16 @@ void RootObject::ArraySubscript::assign (const Scope& scope, const juce::var& ne
         const auto i = (int) index->getResult (scope);
         const auto x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) newValue));
         const juce::SpinLock::ScopedLockType sl (buffer->lock);
-        buffer->getSampleRef (i) = x;
+
+        try
+        {
+            buffer->getSampleRef (i) = x;
+        }
+        catch (const juce::String& message)
+        {
+            throw Error::fromLocation (location, message);
+        }
+
         return;
     }
 
