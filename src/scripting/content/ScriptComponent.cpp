@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <limits>
 #include <cstring>
 
 namespace vezu::ScriptingApi
@@ -884,11 +886,29 @@ juce::var Component::getValue() const
 
 juce::var Component::limitedValue (const juce::var& v) const
 {
-    if (!(v.isInt() || v.isDouble() || v.isBool() || v.isInt64()))
+    const bool isNumber = v.isInt() || v.isDouble() || v.isBool() || v.isInt64();
+    const auto limits = getValueLimits();
+
+    // A control with a range takes a text as a number; others may hold any text (a label's).
+    // Arrays and objects stay what they are: scripts keep data in controls' values.
+    if (!isNumber && !(limits && v.isString()))
         return v;
 
-    const auto limits = getValueLimits();
-    const auto d = (double) v;
+    // A text that is a whole number ("0.5") counts as that number; any other text as none.
+    auto d = std::numeric_limits<double>::quiet_NaN();
+
+    if (isNumber)
+        d = (double) v;
+    else if (v.isString())
+    {
+        const auto text = v.toString().trim();
+        const char* start = text.toRawUTF8();
+        char* end = nullptr;
+        const auto parsed = std::strtod (start, &end);
+
+        if (text.isNotEmpty() && end != nullptr && *end == 0)
+            d = parsed;
+    }
 
     // A saved state, a preset, a script or MIDI may hold any number: an out-of-range one could
     // drive the effects far beyond what the control offers.
@@ -902,7 +922,7 @@ juce::var Component::limitedValue (const juce::var& v) const
     if (limits && (d < limits->getStart() || d > limits->getEnd()))
         return limits->clipValue (d);
 
-    return v;
+    return isNumber ? v : juce::var (d);
 }
 
 void Component::setValue (const juce::var& newValue)

@@ -172,6 +172,29 @@ TEST_F (ScriptControls, SliderPropertiesAreLimitedAndTheRangeStyleHasASecondValu
     EXPECT_EQ (juce::JSON::toString (k->getModifiers()["ResetToDefault"], true), "[512, 1024]");
 }
 
+TEST_F (ScriptControls, ASliderValueThatIsNoFiniteNumberBecomesTheDefault)
+{
+    compile ("var k = Content.addKnob(\"K\", 0, 0); k.set(\"max\", 10); k.set(\"defaultValue\", 2.5);"
+             "var l = Content.addLabel(\"L\", 0, 0);");
+
+    // A text that reads whole as a number is that number (limited to the range); any other
+    // text is none, as a number that is not finite.
+    for (const auto& [value, expected] :
+         { std::pair{ "\"abc\"", 2.5 }, { "\"7.5\"", 7.5 }, { "\" 1e0 \"", 1.0 }, { "\"40\"", 10.0 },
+           { "\"1x\"", 2.5 }, { "\"\"", 2.5 }, { "\"inf\"", 2.5 }, { "Math.sqrt(-1)", 2.5 }, { "true", 1.0 } })
+    {
+        run ("k.setValue(0.5); k.setValue(" + juce::String (value) + ");");
+        const auto v = eval ("k.getValue()");
+        EXPECT_TRUE (v.isDouble() || v.isInt() || v.isBool()) << value;
+        EXPECT_DOUBLE_EQ ((double) v, expected) << value;
+    }
+
+    // Data a script keeps in a knob stays; a control without a range keeps any text.
+    run ("k.setValue([1, 2]); l.setValue(\"abc\");");
+    EXPECT_EQ (juce::JSON::toString (eval ("k.getValue()"), true), "[1, 2]");
+    EXPECT_EQ (eval ("l.getValue()").toString(), "abc");
+}
+
 TEST_F (ScriptControls, NormalisedValuesUseTheMiddleOfTheRangeWhenNoneIsSet)
 {
     compile ("var k = Content.addKnob(\"K\", 0, 0); k.setRange(0, 10, 0.01);");
