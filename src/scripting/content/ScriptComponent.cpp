@@ -36,6 +36,7 @@ namespace
 using Args = juce::var::NativeFunctionArgs;
 
 using ScriptControlHelpers::arg;
+using ScriptControlHelpers::reportError;
 
 juce::var sanitised (const juce::var& v)
 {
@@ -966,7 +967,10 @@ void Component::sendViewUpdate()
 void Component::changed()
 {
     if (!parent.isReady())
+    {
+        reportError (parent, "Skipping changed() callback during onInit for " + getName().toString());
         return;
+    }
 
     if (sender->isUpdatePending() || pendingCallback.load())
         return;
@@ -1007,12 +1011,26 @@ void Component::setControlCallback (const juce::var& f)
             customControlCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 2);
             customControlCallback->setHighPriority (true);
         }
+        else
+        {
+            reportError (parent, getName().toString() +
+                                     ": Control Callback function must have 2 parameters: component and value (not " +
+                                     juce::String (inlineFunction->getNumParameters()) + "); the callback stays");
+        }
 
         return;
     }
 
     if (f.isVoid() || f.isUndefined())
+    {
         customControlCallback = nullptr;
+        return;
+    }
+
+    // The call goes on: the texts are reports, not script errors.
+    reportError (parent, getName().toString() +
+                             ": Control Callback function must be a inline function (inline function f(component, "
+                             "value)); the callback stays");
 }
 
 void Component::cancelPendingCallbacks()
