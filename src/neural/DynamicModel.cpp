@@ -207,6 +207,12 @@ std::vector<DynamicModel::LayerDescription> DynamicModel::parseLayerDescriptions
             LayerDescription d;
             d.type = toIdentifier (e["type"].toString());
             d.name = e["name"].toString();
+
+            // An unnamed layer is named by its position, as PyTorch names a sequence's layers:
+            // two Linear layers without names would otherwise read the same weights.
+            if (d.name.isEmpty())
+                d.name = juce::String ((int) result.size());
+
             d.inputs = readSize ((double) e["inputs"]);
             d.outputs = readSize ((double) e["outputs"]);
             d.isActivation = (bool) e["isActivation"];

@@ -1,5 +1,7 @@
 #include "scripting/api/data/ScriptNeuralNetwork.h"
 
+#include "control/ModuleHost.h"
+#include "engine/CodeHandler.h"
 #include "neural/DynamicModel.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
@@ -7,6 +9,7 @@
 #include "runtime/text/TextReaders.h"
 #include "scripting/api/data/ScriptFFT.h"
 #include "scripting/api/files/ScriptFile.h"
+#include "scripting/processor/JavascriptProcessor.h"
 
 #include <cmath>
 
@@ -59,16 +62,46 @@ ScriptNeuralNetwork::ScriptNeuralNetwork (JavascriptProcessor* p, MainController
 
 ScriptNeuralNetwork::~ScriptNeuralNetwork() = default;
 
-template <typename F> void ScriptNeuralNetwork::guarded (F&& f) noexcept
+template <typename F> void ScriptNeuralNetwork::guarded (const char* method, F&& f) noexcept
 {
     if (network == nullptr)
         return;
 
     // The network turns what the model code throws into failed results; this keeps anything
-    // else (the JSON library's errors, a failed allocation) from reaching the interpreter.
+    // else (the JSON library's errors, a failed allocation) from reaching the interpreter. No
+    // script error is raised, but the reason goes to the console.
+    juce::String failure;
+
     try
     {
-        f();
+        if (const juce::Result r = f(); r.failed())
+            failure = r.getErrorMessage();
+    }
+    catch (const juce::Result& r)
+    {
+        failure = r.getErrorMessage();
+    }
+    catch (const std::exception& e)
+    {
+        failure = e.what();
+    }
+    catch (...)
+    {
+        failure = "failed";
+    }
+
+    if (failure.isNotEmpty())
+        report (juce::String ("NeuralNetwork.") + method + ": " + failure);
+}
+
+void ScriptNeuralNetwork::report (const juce::String& message) const noexcept
+{
+    try
+    {
+        auto* jp = getScriptProcessor();
+
+        if (auto* mc = jp != nullptr ? jp->getScriptMainController() : mainController)
+            hostOf (mc)->writeToConsole (message, CodeHandler::Error, jp != nullptr ? jp->getScriptModule() : nullptr);
     }
     catch (...)
     {
@@ -100,7 +133,22 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
 
     if (n == 1)
     {
-        const auto x = (float) (double) input;
+        // One value, given as a number, an array of one number or a Buffer's first sample; an
+        // array of another length runs nothing, as with a model of more inputs.
+        auto x = 0.0f;
+        auto* a = input.getArray();
+        auto* b = VariantBuffer::fromVar (input);
+
+        if ((a != nullptr && a->size() != 1) || (b != nullptr && b->size() < 1))
+            return result();
+
+        if (a != nullptr)
+            x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) a->getReference (0)));
+        else if (b != nullptr)
+            x = b->getReadPointer()[0];
+        else
+            x = (float) (double) input;
+
         network->processChecked (0, &x, 1, out, capacity);
         return result();
     }
@@ -148,27 +196,38 @@ void ScriptNeuralNetwork::resizeBuffers()
 
 void ScriptNeuralNetwork::clearModel()
 {
-    guarded ([this] { network->clearModel(); });
+    guarded ("clearModel",
+             [this]
+             {
+                 network->clearModel();
+                 return juce::Result::ok();
+             });
 }
 
 void ScriptNeuralNetwork::build (const juce::var& layerDescriptions)
 {
-    guarded (
-        [&]
-        {
-            network->build (layerDescriptions);
-            resizeBuffers();
-        });
+    guarded ("build",
+             [&]
+             {
+                 const auto r = network->build (layerDescriptions);
+                 resizeBuffers();
+                 return r;
+             });
 }
 
 void ScriptNeuralNetwork::reset()
 {
-    guarded ([this] { network->reset (-1); });
+    guarded ("reset",
+             [this]
+             {
+                 network->reset (-1);
+                 return juce::Result::ok();
+             });
 }
 
 void ScriptNeuralNetwork::loadWeights (const juce::var& weights)
 {
-    guarded ([&] { network->loadWeights (juce::JSON::toString (weights, true, 15)); });
+    guarded ("loadWeights", [&] { return network->loadWeights (juce::JSON::toString (weights, true, 15)); });
 }
 
 juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& file)
@@ -184,7 +243,12 @@ juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& fil
             throw "createModelJSONFromTextFile: " +
                 BoundedFileRead::describeTooLarge (f->getFile(), DynamicModel::maxModelTextBytes);
 
-        guarded ([&] { result = DynamicModel::createModelJSONFromText (text); });
+        guarded ("createModelJSONFromTextFile",
+                 [&]
+                 {
+                     result = DynamicModel::createModelJSONFromText (text);
+                     return juce::Result::ok();
+                 });
     }
 
     return result;
@@ -192,38 +256,46 @@ juce::var ScriptNeuralNetwork::createModelJSONFromTextFile (const juce::var& fil
 
 void ScriptNeuralNetwork::loadTensorFlowModel (const juce::var& model)
 {
-    guarded (
-        [&]
-        {
-            network->loadTensorFlowModel (model);
-            resizeBuffers();
-        });
+    guarded ("loadTensorFlowModel",
+             [&]
+             {
+                 const auto r = network->loadTensorFlowModel (model);
+                 resizeBuffers();
+                 return r;
+             });
 }
 
 void ScriptNeuralNetwork::loadPytorchModel (const juce::var& model)
 {
-    guarded (
-        [&]
-        {
-            network->loadPytorchModel (model);
-            resizeBuffers();
-        });
+    guarded ("loadPytorchModel",
+             [&]
+             {
+                 const auto r = network->loadPytorchModel (model);
+                 resizeBuffers();
+                 return r;
+             });
 }
 
 void ScriptNeuralNetwork::loadNAMModel (const juce::var& model)
 {
-    guarded (
-        [&]
-        {
-            network->loadNAMModel (model);
-            resizeBuffers();
-        });
+    guarded ("loadNAMModel",
+             [&]
+             {
+                 const auto r = network->loadNAMModel (model);
+                 resizeBuffers();
+                 return r;
+             });
 }
 
 juce::var ScriptNeuralNetwork::getModelJSON()
 {
     juce::var result;
-    guarded ([&] { result = network->getModelJSON(); });
+    guarded ("getModelJSON",
+             [&]
+             {
+                 result = network->getModelJSON();
+                 return juce::Result::ok();
+             });
     return result;
 }
 

@@ -63,7 +63,10 @@ public:
 
 private:
     /** Runs a loader; whatever it throws is swallowed (the script hears nothing). */
-    template <typename F> void guarded (F&& f) noexcept;
+    /** Runs f (which gives a result) on the network; a failure or an exception is reported
+        to the console, naming the method. */
+    template <typename F> void guarded (const char* method, F&& f) noexcept;
+    void report (const juce::String& message) const noexcept;
 
     /** New buffers for the sizes of instance 0 (only for sizes above one). */
     void resizeBuffers();
