@@ -867,7 +867,17 @@ juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& p
             if (auto* n = holder->getNetwork (i); n != nullptr && n->getId() == networkId.toString())
                 return juce::var (n);
 
-    e.reportScriptError ("Can't find DSP network with given ID");
+    // Says what was looked for and where: a misspelt module and a misspelt network differ.
+    if (root == nullptr)
+        e.reportScriptError ("Can't find DSP network with given ID " + networkId.toString() +
+                             ": there is no module tree (a run without the project)");
+    else if (module == nullptr)
+        e.reportScriptError ("Can't find DSP network with given ID " + networkId.toString() + ": there is no module " +
+                             processorId.toString());
+    else
+        e.reportScriptError ("Can't find DSP network with given ID " + networkId.toString() + " in " +
+                             processorId.toString());
+
     return juce::var();
 }
 
