@@ -549,8 +549,7 @@ int main (int argc, char* argv[])
                 const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
 
                 // One message at a time, so that nothing runs after the first error.
-                while (juce::Time::getMillisecondCounter() < end && !callbackErrors.any() &&
-                       !deadline.endedACallback())
+                while (juce::Time::getMillisecondCounter() < end && !callbackErrors.any() && !deadline.endedACallback())
                 {
                     juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
                     callbackErrors.flush();

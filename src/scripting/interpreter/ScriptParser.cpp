@@ -257,8 +257,8 @@ void Parser::refuseLeftOutStatement() const
     while (*next == ' ' || *next == '\t' || *next == '\n' || *next == '\r')
         ++next;
 
-    const bool nameFollows = juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) *next) ||
-                             *next == '_' || *next == '$';
+    const bool nameFollows =
+        juce::CharacterFunctions::isLetter ((juce::juce_wchar) (unsigned char) *next) || *next == '_' || *next == '$';
     const auto word = currentValue.toString();
 
     if (word == "try" && *next == '{')

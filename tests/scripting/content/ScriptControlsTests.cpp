@@ -179,9 +179,15 @@ TEST_F (ScriptControls, ASliderValueThatIsNoFiniteNumberBecomesTheDefault)
 
     // A text that reads whole as a number is that number (limited to the range); any other
     // text is none, as a number that is not finite.
-    for (const auto& [value, expected] :
-         { std::pair{ "\"abc\"", 2.5 }, { "\"7.5\"", 7.5 }, { "\" 1e0 \"", 1.0 }, { "\"40\"", 10.0 },
-           { "\"1x\"", 2.5 }, { "\"\"", 2.5 }, { "\"inf\"", 2.5 }, { "Math.sqrt(-1)", 2.5 }, { "true", 1.0 } })
+    for (const auto& [value, expected] : { std::pair{ "\"abc\"", 2.5 },
+                                           { "\"7.5\"", 7.5 },
+                                           { "\" 1e0 \"", 1.0 },
+                                           { "\"40\"", 10.0 },
+                                           { "\"1x\"", 2.5 },
+                                           { "\"\"", 2.5 },
+                                           { "\"inf\"", 2.5 },
+                                           { "Math.sqrt(-1)", 2.5 },
+                                           { "true", 1.0 } })
     {
         run ("k.setValue(0.5); k.setValue(" + juce::String (value) + ");");
         const auto v = eval ("k.getValue()");

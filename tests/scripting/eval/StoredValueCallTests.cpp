@@ -227,7 +227,8 @@ const ProgramCase pushOfCallResultCases[] = {
     { "var r = []; var f = 5; r.push(f(1));", "error: Line 2, column 32: function not found: f" },
     { "var r = []; r.push(nothingDeclared(1));", "error: Line 2, column 35: function not found: nothingDeclared" },
     { "var r = {}; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 47: function not found: r.push" },
-    { "var r = 'ab'; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 49: function not found: r.push" },
+    { "var r = 'ab'; function f(v) { return v; } r.push(f(1));",
+      "error: Line 2, column 49: function not found: r.push" },
     { "var r; function f(v) { return v; } r.push(f(1));", "error: Line 2, column 42: function not found: r.push" },
     { "var r = []; var f = function(v) { return v; }; for (var i = 0; i < 3; i++) { r.push(f(i)); if (i == 1) { f = 5; "
       "} }",

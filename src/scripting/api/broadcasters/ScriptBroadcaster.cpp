@@ -422,30 +422,26 @@ void ScriptBroadcaster::queueAsyncDelivery()
     if (queued)
         ownValues = getLastValues();
 
-    hostOf (mc)->getJavascriptThreadPool().addJob (JavascriptThreadPool::Task::HighPriorityCallback, target,
-                                                   [guard, ownValues, queued] (JavascriptProcessor*) -> juce::Result
-                                                   {
-                                                       auto* b = guard->broadcaster.get();
-                                                       guard->ran = true;
+    hostOf (mc)->getJavascriptThreadPool().addJob (
+        JavascriptThreadPool::Task::HighPriorityCallback, target,
+        [guard, ownValues, queued] (JavascriptProcessor*) -> juce::Result
+        {
+            auto* b = guard->broadcaster.get();
+            guard->ran = true;
 
-                                                       if (b == nullptr)
-                                                           return juce::Result::fail ("dangling listener");
+            if (b == nullptr)
+                return juce::Result::fail ("dangling listener");
 
-                                                       // Cleared before the values are read: a message accepted from
-                                                       // now on queues again.
-                                                       if (guard->ownsFlag)
-                                                           b->asyncPending.store (false);
+            // Cleared before the values are read: a message accepted from
+            // now on queues again.
+            if (guard->ownsFlag)
+                b->asyncPending.store (false);
 
-                                                       const auto r = queued && b->queueEnabled.load()
-                                                                          ? b->sendToTargets (ownValues)
-                                                                          : b->deliver (nullptr);
+            const auto r = queued && b->queueEnabled.load() ? b->sendToTargets (ownValues) : b->deliver (nullptr);
 
-                                                       // Reported as of a synchronous delivery.
-                                                       return r.failed() ? juce::Result::fail (
-                                                                               b->metadata.id.toString() + ": " +
-                                                                               r.getErrorMessage())
-                                                                         : r;
-                                                   });
+            // Reported as of a synchronous delivery.
+            return r.failed() ? juce::Result::fail (b->metadata.id.toString() + ": " + r.getErrorMessage()) : r;
+        });
 }
 
 juce::Result ScriptBroadcaster::sendToTargets (const juce::Array<juce::var>& args)

@@ -75,9 +75,8 @@ void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& s
     if (called.isEmpty() || called.startsWithChar ('.'))
         called = name.isNull() ? called.substring (1) : name.toString();
 
-    throw RootObject::Error::fromLocation (call.location,
-                                           called.isEmpty() ? juce::String ("function not found")
-                                                            : "function not found: " + called);
+    throw RootObject::Error::fromLocation (call.location, called.isEmpty() ? juce::String ("function not found")
+                                                                           : "function not found: " + called);
 }
 
 // Runs a native method; a text it throws becomes a located error.
