@@ -1,17 +1,108 @@
 // Test entry point: every test runs with a JUCE message manager on the main thread, so
 // timers, async updaters and message-thread assertions behave as they do in a host.
 
+#include "support/TestPaths.h"
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sstream>
 #include <string>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
 {
+// A program whose tests open windows or load fonts needs an X display; run outside xvfb-run (a
+// plain ctest) it starts a virtual one of its own, which ends with the program. Xvfb picks a free
+// display number itself and writes it to the pipe (-displayfd), so shards running side by side
+// never meet.
+class OwnDisplay
+{
+public:
+    OwnDisplay() = default;
+    OwnDisplay (const OwnDisplay&) = delete;
+    OwnDisplay& operator= (const OwnDisplay&) = delete;
+
+    ~OwnDisplay()
+    {
+        if (server > 0)
+        {
+            ::kill (server, SIGTERM);
+            ::waitpid (server, nullptr, 0);
+        }
+    }
+
+    /** Starts Xvfb and points DISPLAY at it; false when that fails. */
+    bool start()
+    {
+        int fds[2];
+
+        if (::pipe (fds) != 0)
+            return false;
+
+        const auto fdText = std::to_string (fds[1]);
+        server = ::fork();
+
+        if (server == 0)
+        {
+            // The server goes when this program does, also after a crash.
+            ::prctl (PR_SET_PDEATHSIG, SIGTERM);
+            ::close (fds[0]);
+
+            if (const int devNull = ::open ("/dev/null", O_WRONLY); devNull >= 0)
+            {
+                ::dup2 (devNull, STDOUT_FILENO);
+                ::dup2 (devNull, STDERR_FILENO);
+            }
+
+            ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                      static_cast<char*> (nullptr));
+            ::_exit (127);
+        }
+
+        ::close (fds[1]);
+
+        if (server < 0)
+        {
+            ::close (fds[0]);
+            return false;
+        }
+
+        std::string number;
+        pollfd p{ fds[0], POLLIN, 0 };
+        char c = 0;
+
+        while (::poll (&p, 1, 20000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+
+        ::close (fds[0]);
+
+        if (number.empty())
+            return false;
+
+        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+        return true;
+    }
+
+private:
+    pid_t server = -1;
+};
+
+bool hasDisplay()
+{
+    const auto* d = std::getenv ("DISPLAY");
+    return d != nullptr && *d != 0;
+}
+
 // The tests share one X server. An error about a window that another test program has just
 // destroyed (JUCE walks the whole window tree) would end this one through Xlib's default handler:
 // JUCE installs its own handler, which ignores such errors, only in stand-alone applications, and
@@ -113,6 +204,19 @@ int main (int argc, char** argv)
 {
     testing::InitGoogleTest (&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append (new FailuresRepeatedAtTheEnd());
+
+    // Outlives JUCE, whose windows live on it.
+    OwnDisplay ownDisplay;
+
+    if (std::string (vezu::test::paths::needsDisplay()) == "yes" && !hasDisplay() && !ownDisplay.start())
+    {
+        // ctest reads this code as a skipped test (SKIP_RETURN_CODE), not a failure.
+        std::printf ("%s: these tests open windows and need an X display, but DISPLAY is not set and Xvfb could "
+                     "not be started (install xvfb, or run under xvfb-run -a): skipped\n",
+                     argc > 0 ? argv[0] : "test");
+        return 77;
+    }
+
     prepareDisplay();
     juce::ScopedJuceInitialiser_GUI juce;
     return RUN_ALL_TESTS();

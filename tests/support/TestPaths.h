@@ -20,6 +20,7 @@ const char* productImages();
 const char* productAudioFiles(); // the generated impulse responses, at their 48 kHz
 const char* productSources();
 const char* webViewHelper(); // empty where the build has no web view helper
+const char* needsDisplay();  // "yes" where the program's tests open windows (TestMain finds a display)
 } // namespace vezu::test::paths
 
 #define VEZU_TEST_DATA_DIR (::vezu::test::paths::dataDirectory())
