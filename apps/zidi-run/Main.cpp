@@ -540,10 +540,10 @@ int main (int argc, char* argv[])
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
 
+        bool cut = false;
+
         if (waitMs > 0 && exitCode == 0 && !callbackErrors.any())
         {
-            bool cut = false;
-
             {
                 WaitDeadline deadline (mc, *processor, waitMs);
                 const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) waitMs;
@@ -566,7 +566,7 @@ int main (int argc, char* argv[])
 
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
-        return exitCode == 0 && callbackErrors.any() ? 1 : exitCode;
+        return exitCode == 0 && (callbackErrors.any() || cut) ? 1 : exitCode;
     };
 
     engine.isCompiling = true;
