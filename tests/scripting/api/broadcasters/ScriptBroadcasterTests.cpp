@@ -679,13 +679,19 @@ TEST (ScriptBroadcaster, AFailingTargetStopsTheDeliveryAndIsReported)
         },
         false);
 
+    // The script goes on, but its processor hears of the failure as of a failed job.
+    ScriptBroadcasterTextReport processorReport;
+    f.module.errorBroadcaster.addListener (
+        &processorReport, [] (ScriptBroadcasterTextReport& r, juce::String text) { r.text = text; }, false);
+
     b->dispatchMessage (4, true);
 
     EXPECT_EQ (f.log.get().joinIntoString (" | "), "one:4 | two:4");
     EXPECT_EQ (b->getLastResult(), "broken");
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return report.text.isNotEmpty(); }));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return report.text.isNotEmpty() && processorReport.text.isNotEmpty(); }));
     EXPECT_EQ (report.text, "bc: broken");
     EXPECT_EQ (report.item, b->getTarget (1));
+    EXPECT_EQ (processorReport.text, "bc: broken");
 }
 
 TEST (ScriptBroadcaster, AJobQueuedForADeletedBroadcasterFailsAsDangling)
