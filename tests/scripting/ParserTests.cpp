@@ -139,7 +139,9 @@ INSTANTIATE_TEST_SUITE_P (
                    "{(= def:f (function f () {(for (var i 0) (< i 4) (post= (+ i i1)) {})}))}" },
         ParseCase{ "for (x in list) { x; } x;", "{(for-in list {iterator}); x}" },
         ParseCase{ "for (x in a) for (y in b) { x; y; }", "{(for-in a (for-in b {iterator; iterator}))}" },
-        ParseCase{ "for (var x in list) {}", "error: Line 1, column 19: Found ')' when expecting ';'" },
+        ParseCase{ "for (var x in list) {}",
+                   "error: Line 1, column 19: for (var x in ...) is not part of the language: a for-in loop "
+                   "names its variable without var (for (x in ...))" },
         ParseCase{ "return;", "{(return undefined)}" },
         ParseCase{ "function f() { return x }", "{(= def:f (function f () {(return x)}))}" },
         ParseCase{ "switch (v) { case 1: case 2: { f(); } default: g(); }",

@@ -568,8 +568,13 @@ Parser::StatementPtr Parser::parseForLoop()
         advance();
     }
 
+    const auto numIteratorsBefore = iteratorNames.size();
     ExpPtr initialiserExpression = parseExpression();
     StatementPtr initialiser;
+
+    if (hasVar && iteratorNames.size() > numIteratorsBefore)
+        throwError ("for (var x in ...) is not part of the language: a for-in loop names its variable without var "
+                    "(for (x in ...))");
 
     if (auto* a = dynamic_cast<Assignment*> (initialiserExpression.get()))
     {
