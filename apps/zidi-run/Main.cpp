@@ -58,7 +58,9 @@ void printUsage()
                  "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
                  "Question windows and file dialogs get the --answer (Cancel by default; OK chooses a dialog's\n"
                  "start folder), message windows, addresses and the\n"
-                 "clipboard are written to standard error; --wait runs the message loop that long at the end.\n";
+                 "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
+                 "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
+                 "listener) is written once and ends the run, which then fails.\n";
 }
 
 /** A main controller without a module tree, as the plug-in's would be before its project loads. */
