@@ -432,14 +432,13 @@ void ScriptBroadcaster::queueAsyncDelivery()
             if (b == nullptr)
                 return juce::Result::fail ("dangling listener");
 
-            // Cleared before the values are read: a message accepted from
-            // now on queues again.
+            // Cleared before the values are read: a message accepted from now on queues again.
             if (guard->ownsFlag)
                 b->asyncPending.store (false);
 
             const auto r = queued && b->queueEnabled.load() ? b->sendToTargets (ownValues) : b->deliver (nullptr);
 
-            // Reported as of a synchronous delivery.
+            // The pool reports a failure; it names the broadcaster, as a synchronous one does.
             return r.failed() ? juce::Result::fail (b->metadata.id.toString() + ": " + r.getErrorMessage()) : r;
         });
 }
