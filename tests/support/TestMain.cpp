@@ -22,9 +22,10 @@
 namespace
 {
 // A program whose tests open windows or load fonts needs an X display; run outside xvfb-run (a
-// plain ctest) it starts a virtual one of its own, which ends with the program. Xvfb picks a free
-// display number itself and writes it to the pipe (-displayfd), so shards running side by side
-// never meet.
+// plain ctest) it starts a virtual one of its own, which ends with the program. The number is
+// looked for from 99 up, as xvfb-run -a does, never 0: JUCE connects a program without DISPLAY to
+// ":0.0", so a server of ours there would be joined by every display-less test program beside it,
+// and each would die with it. A taken number makes Xvfb exit at once, and the next is tried.
 class OwnDisplay
 {
 public:
@@ -43,6 +44,16 @@ public:
 
     /** Starts Xvfb and points DISPLAY at it; false when that fails. */
     bool start()
+    {
+        for (int number = 99; number < 99 + 200 && !unavailable; ++number)
+            if (startOn (number))
+                return true;
+
+        return false;
+    }
+
+    /** Xvfb on display :number; true once it serves it. */
+    bool startOn (int number)
     {
         int fds[2];
 
@@ -64,8 +75,9 @@ public:
                 ::dup2 (devNull, STDERR_FILENO);
             }
 
-            ::execlp ("Xvfb", "Xvfb", "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-                      static_cast<char*> (nullptr));
+            const auto name = ":" + std::to_string (number);
+            ::execlp ("Xvfb", "Xvfb", name.c_str(), "-displayfd", fdText.c_str(), "-screen", "0", "1280x1024x24",
+                      "-nolisten", "tcp", static_cast<char*> (nullptr));
             ::_exit (127);
         }
 
@@ -77,24 +89,33 @@ public:
             return false;
         }
 
-        std::string number;
+        // Xvfb writes the number once it serves the display; a taken one ends it with nothing written.
+        std::string written;
         pollfd p{ fds[0], POLLIN, 0 };
         char c = 0;
 
         while (::poll (&p, 1, 20000) > 0 && ::read (fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
+            written += c;
 
         ::close (fds[0]);
 
-        if (number.empty())
+        if (written.empty())
+        {
+            int status = 0;
+            ::kill (server, SIGTERM);
+            ::waitpid (server, &status, 0);
+            unavailable = WIFEXITED (status) && WEXITSTATUS (status) == 127; // no Xvfb to run
+            server = -1;
             return false;
+        }
 
-        ::setenv ("DISPLAY", (":" + number).c_str(), 1);
+        ::setenv ("DISPLAY", (":" + written).c_str(), 1);
         return true;
     }
 
 private:
     pid_t server = -1;
+    bool unavailable = false;
 };
 
 bool hasDisplay()
