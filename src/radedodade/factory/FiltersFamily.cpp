@@ -1,6 +1,7 @@
 #include "radedodade/factory/LibraryFamilies.h"
 
 #include "radedodade/core/InterpretedNode.h"
+#include "radedodade/nodes/filters/ConvolutionNode.h"
 #include "radedodade/nodes/filters/FilterNodes.h"
 
 namespace radedodade::filters
@@ -18,7 +19,7 @@ Factory::Factory (DspNetwork* network) : NodeFactory (network)
     addPolyPair ("allpass", InterpretedNode::createNode<allpass<256>>, InterpretedNode::createNode<allpass<1>>);
     addPolyPair ("linkwitzriley", InterpretedNode::createNode<linkwitzriley<256>>,
                  InterpretedNode::createNode<linkwitzriley<1>>);
-    addMonoEntry ("convolution", createNothing);
+    addMonoEntry ("convolution", InterpretedNode::createNode<convolution_node>);
 }
 
 juce::Identifier Factory::getId() const

@@ -3,11 +3,6 @@
 namespace radedodade
 {
 
-NodeBase* createNothing (DspNetwork*, juce::ValueTree)
-{
-    return nullptr;
-}
-
 namespace
 {
 template <typename F> NodeFactory::Builder builderOf()

@@ -1,8 +1,6 @@
 // The node families of the node library. Each family's registration table is its own file
-// (CoreFamily.cpp, MathFamily.cpp ...), in the order the family's paths are listed; a type whose
-// class is not built yet is registered with createNothing, so it keeps its place and its path
-// fails as an unknown one does. To add a node type, replace its createNothing with the creation
-// routine of its wrapper kind (InterpretedNode/InterpretedModNode/InterpretedCableNode::createNode).
+// (CoreFamily.cpp, MathFamily.cpp ...), in the order the family's paths are listed, each with the
+// creation routine of its wrapper kind (InterpretedNode/InterpretedModNode/InterpretedCableNode::createNode).
 
 #pragma once
 
@@ -14,9 +12,6 @@
 
 namespace radedodade
 {
-
-/** The creation routine of a registered type that creates no node yet. */
-NodeBase* createNothing (DspNetwork* network, juce::ValueTree data);
 
 /** The built-in families (the container family's class comes with the containers), in network
     order, each with its builder. */

@@ -142,6 +142,8 @@ TEST_F (NodeFactoryTest, PathsReachTheirVariantOrNothing)
         { "filters.ring_mod", true, true, true, "A filter node" },
         { "filters.allpass", false, true, false, "A filter node" },
         { "filters.linkwitzriley", true, true, true, "A filter node" },
+        { "filters.convolution", false, true, false, "A convolution reverb node" },
+        { "filters.convolution", true, true, false, "A convolution reverb node" }, // mono only
         { "core.Gain", false, false, false, nullptr },
         { "Core.gain", false, false, false, nullptr },
         { "core", false, false, false, nullptr },
