@@ -97,6 +97,15 @@ void ModulatorSamplerSoundPool::clearUnreferencedSamples()
     sendChangeMessage();
 }
 
+ModulatorSamplerSoundPool* ModulatorSamplerSoundPool::of (const FileHandlerBase* handler)
+{
+    if (handler == nullptr || handler->getPoolCollection() == nullptr)
+        return nullptr;
+
+    return dynamic_cast<ModulatorSamplerSoundPool*> (
+        handler->getPoolCollection()->getPoolBase (FileHandlerBase::Samples));
+}
+
 void ModulatorSamplerSoundPool::setShareSamples (bool shouldShare)
 {
     if (shareSamples.exchange (shouldShare) != shouldShare)

@@ -35,6 +35,10 @@ public:
     /** Makes the pool the samples slot of every pool collection built from now on. */
     static void install();
 
+    /** The samples slot of a handler's pool collection (the project's or an expansion's); null
+        without a handler, a collection or such a slot. */
+    static ModulatorSamplerSoundPool* of (const FileHandlerBase* handler);
+
     void increaseNumOpenFileHandles() noexcept override;
     void decreaseNumOpenFileHandles() noexcept override;
 

@@ -89,13 +89,7 @@ FileHandlerBase* SampleMap::getFileHandler() const
 
 ModulatorSamplerSoundPool* SampleMap::getSoundPool() const
 {
-    auto* handler = getFileHandler();
-
-    if (handler == nullptr || handler->getPoolCollection() == nullptr)
-        return nullptr;
-
-    return dynamic_cast<ModulatorSamplerSoundPool*> (
-        handler->getPoolCollection()->getPoolBase (FileHandlerBase::Samples));
+    return ModulatorSamplerSoundPool::of (getFileHandler());
 }
 
 void SampleMap::addListener (Listener* l)

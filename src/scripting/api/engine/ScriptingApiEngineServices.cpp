@@ -26,6 +26,7 @@
 #include "engine/MainController.h"
 #include "engine/ModuleStateManager.h"
 #include "engine/SampleManager.h"
+#include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/files/FrontendHandler.h"
@@ -33,6 +34,8 @@
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/ScriptedEngineSettings.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "modules/synths/WavetableSynth.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/SharedPool.h"
@@ -413,22 +416,44 @@ juce::var EngineMethods::getWavetableList (ApiClass* o)
     return juce::var();
 }
 
-juce::var EngineMethods::setAllowDuplicateSamples (ApiClass*, const juce::var&)
+juce::var EngineMethods::setAllowDuplicateSamples (ApiClass* o, const juce::var& shouldAllow)
 {
+    if (auto* m = mc (o))
+        if (auto* pool = ModulatorSamplerSoundPool::of (m->getFrontendHandler()))
+            pool->setAllowDuplicateSamples ((bool) shouldAllow);
+
     return juce::var::undefined();
 }
 
 juce::var EngineMethods::reloadAllSamples (ApiClass* o)
 {
-    // No module type here loads samples: the reload only checks the references.
     juce::WeakReference<MainController> safe (mc (o));
 
+    // The check reads every map's files, on the message thread as the overlay it may post; then
+    // one task with the voices killed gives every sampler of the tree its map again.
     juce::MessageManager::callAsync (
         [safe]
         {
-            if (auto* m = safe.get())
-                if (auto* fh = m->getFrontendHandler())
-                    fh->checkAllSamplesFound();
+            auto* m = safe.get();
+
+            if (m == nullptr)
+                return;
+
+            if (auto* fh = m->getFrontendHandler())
+                fh->checkAllSamplesFound();
+
+            m->killVoicesAndCall (
+                m->getMainSynthChain(),
+                [] (Processor* root)
+                {
+                    ProcessorIterator<ModulatorSampler> it (root);
+
+                    while (auto* sampler = it.getNextProcessor())
+                        sampler->reloadSampleMap();
+
+                    return SafeFunctionCall::OK;
+                },
+                KillStateTypes::SampleLoadingThread);
         });
 
     return juce::var::undefined();
@@ -452,10 +477,24 @@ juce::var EngineMethods::setPreloadMessage (ApiClass* o, const juce::var& messag
     return juce::var::undefined();
 }
 
-juce::var EngineMethods::getMemoryUsage (ApiClass*)
+juce::var EngineMethods::getMemoryUsage (ApiClass* o)
 {
-    // No sample pool holds samples in this engine.
-    return 0.0;
+    auto* m = mc (o);
+
+    if (m == nullptr)
+        return 0.0;
+
+    juce::int64 bytes = 0;
+
+    if (auto* pool = ModulatorSamplerSoundPool::of (m->getFrontendHandler()))
+        bytes += pool->getMemoryUsage();
+
+    if (auto* expansions = m->getExpansionHandler())
+        for (int i = 0; i < expansions->getNumExpansions(); ++i)
+            if (auto* pool = ModulatorSamplerSoundPool::of (expansions->getExpansion (i)))
+                bytes += pool->getMemoryUsage();
+
+    return (double) bytes / 1024.0 / 1024.0;
 }
 
 // Object factories ------------------------------------------------------------------------------------
@@ -851,7 +890,7 @@ juce::var EngineMethods::setFrontendMacros (ApiClass* o, const juce::var& names)
     return {};
 }
 
-// DSP networks; buffer preview and offline rendering (not built yet) ------------------------------------------
+// DSP networks; buffer preview and offline rendering ------------------------------------------------------
 
 juce::var EngineMethods::getDspNetworkReference (ApiClass* o, const juce::var& processorId, const juce::var& networkId)
 {

@@ -4,6 +4,7 @@
 #include "control/ModuleHost.h"
 #include "engine/SampleManager.h"
 #include "engine/expansions/Expansion.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
 #include "pools/pools/PoolCollection.h"
 #include "pools/pools/SharedPool.h"
 #include "runtime/text/JSONReader.h"
@@ -153,9 +154,11 @@ ScriptExpansionReference::ScriptExpansionReference (JavascriptProcessor* p, Expa
                   });
     addFunction0 ("rebuildUserPresets", [] (ApiClass*) { return juce::var (false); });
     addFunction1 ("setAllowDuplicateSamples",
-                  [] (ApiClass*, V)
+                  [] (ApiClass* o, V shouldAllow)
                   {
-                      // Expansions have no sample pool of their own yet: nothing to pass the flag to.
+                      if (auto* pool = ModulatorSamplerSoundPool::of (self<R> (o).getExpansion()))
+                          pool->setAllowDuplicateSamples ((bool) shouldAllow);
+
                       return undefined;
                   });
     addFunction0 ("unloadExpansion",
