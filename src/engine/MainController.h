@@ -356,6 +356,11 @@ public:
     /** The transport position of the last block (audio thread; a copy elsewhere may tear). */
     const MasterClock::PositionInfo& getLastPosition() const noexcept { return lastPosition; }
 
+    /** The one host-information object scripts get (Engine.getPlayHead): refreshed here from
+        the last block's position, read under the audio lock, with the fields of the host's
+        play-head record ("bpm", "ppqPosition", "isPlaying" ...). Any thread but the audio thread. */
+    juce::DynamicObject* getHostInfoObject();
+
     /** Under the audio lock. Adding calls tempoChanged, signatureChanged and transportChanged on
         the listener at once, on the calling thread, outside the lock. */
     void addTempoListener (TempoListener* l) override;
@@ -699,6 +704,7 @@ private:
 
     MasterClock masterClock;
     MasterClock::PositionInfo lastPosition;
+    juce::DynamicObject::Ptr hostInfo{ new juce::DynamicObject() };
     juce::Array<juce::WeakReference<TempoListener>> tempoListeners, pulseListeners;
     juce::Array<juce::WeakReference<BufferPreviewListener>> previewListeners;
     juce::AudioSampleBuffer previewBuffer;

@@ -98,6 +98,32 @@ void MainController::addTempoListener (TempoListener* l)
     l->transportChanged (position.isPlaying, position.ppqPosition);
 }
 
+juce::DynamicObject* MainController::getHostInfoObject()
+{
+    PositionInfo p;
+
+    {
+        LockHelper sl (this, LockHelpers::Type::AudioLock);
+        p = lastPosition;
+    }
+
+    auto& o = *hostInfo;
+    o.setProperty ("bpm", p.bpm);
+    o.setProperty ("timeSigNumerator", p.timeSigNumerator);
+    o.setProperty ("timeSigDenominator", p.timeSigDenominator);
+    o.setProperty ("timeInSamples", p.timeInSamples);
+    o.setProperty ("timeInSeconds", p.timeInSeconds);
+    o.setProperty ("editOriginTime", p.editOriginTime);
+    o.setProperty ("ppqPosition", p.ppqPosition);
+    o.setProperty ("ppqPositionOfLastBarStart", p.ppqPositionOfLastBarStart);
+    o.setProperty ("isPlaying", p.isPlaying);
+    o.setProperty ("isRecording", p.isRecording);
+    o.setProperty ("ppqLoopStart", p.ppqLoopStart);
+    o.setProperty ("ppqLoopEnd", p.ppqLoopEnd);
+    o.setProperty ("isLooping", p.isLooping);
+    return hostInfo.get();
+}
+
 void MainController::removeTempoListener (TempoListener* l)
 {
     LockHelper sl (this, LockHelpers::Type::AudioLock);

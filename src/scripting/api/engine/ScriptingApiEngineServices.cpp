@@ -545,9 +545,10 @@ juce::var EngineMethods::createBroadcaster (ApiClass* o, const juce::var& defaul
 {
     return new ScriptingObjects::ScriptBroadcaster (self (o).getScriptProcessor(), defaultValues);
 }
-juce::var EngineMethods::getPlayHead (ApiClass*)
+juce::var EngineMethods::getPlayHead (ApiClass* o)
 {
-    return juce::var();
+    auto* m = mc (o);
+    return m != nullptr ? juce::var (m->getHostInfoObject()) : juce::var();
 }
 juce::var EngineMethods::getFilterModeList (ApiClass* o)
 {

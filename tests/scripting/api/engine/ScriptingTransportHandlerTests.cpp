@@ -420,4 +420,41 @@ TEST_F (ScriptTransport, AGoneHandlerHearsNothingAndLeavesNoListener)
     EXPECT_EQ (recorder->take(), "");
 }
 
+TEST_F (ScriptTransport, ThePlayHeadObjectIsOneObjectWithTheHostsLastPosition)
+{
+    execute ("const var ph = Engine.getPlayHead();");
+
+    struct Case
+    {
+        double bpm, ppq;
+        int numerator, denominator;
+        bool playing;
+    };
+
+    const Case cases[] = {
+        { 120.0, 0.0, 4, 4, false }, { 90.0, 8.0, 3, 4, true }, { 140.0, 2.5, 7, 8, true }, { 60.0, 4.0, 4, 4, false }
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.bpm);
+        head.bpm = c.bpm;
+        head.ppq = c.ppq;
+        head.numerator = c.numerator;
+        head.denominator = c.denominator;
+        head.playing = c.playing;
+        renderBlock();
+
+        execute ("var now = Engine.getPlayHead();");
+        const juce::ScopedLock sl (mc.getJavascriptThreadPool().getScriptLock());
+        auto* engine = module.getScriptEngine();
+        EXPECT_TRUE ((bool) engine->evaluate ("now === ph"));
+        EXPECT_DOUBLE_EQ ((double) engine->evaluate ("now.bpm"), c.bpm);
+        EXPECT_DOUBLE_EQ ((double) engine->evaluate ("now.ppqPosition"), c.ppq);
+        EXPECT_EQ ((int) engine->evaluate ("now.timeSigNumerator"), c.numerator);
+        EXPECT_EQ ((int) engine->evaluate ("now.timeSigDenominator"), c.denominator);
+        EXPECT_EQ ((bool) engine->evaluate ("now.isPlaying"), c.playing);
+    }
+}
+
 } // namespace vezu::test
