@@ -27,6 +27,7 @@
 #include "runtime/gui/ThreadWithQuasiModalProgressWindow.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 
@@ -414,6 +415,13 @@ public:
     /** "CodeFontSize", at least 14. */
     float readCodeFontSizeSetting() const final;
 
+    /** The code editors' and consoles' font size, set when the "CodeFontSize" setting changes;
+        the change is told through getCodeFontSizeBroadcaster (synchronously on the message
+        thread, asynchronously elsewhere). */
+    void setCodeFontSize (float newSize);
+    float getCodeFontSize() const noexcept { return codeFontSize.load(); }
+    SafeChangeBroadcaster& getCodeFontSizeBroadcaster() noexcept { return codeFontSizeBroadcaster; }
+
     /** The documentation tree embedded in the project; an invalid tree is not taken. */
     void setEmbeddedMarkdownDocs (const juce::ValueTree& tree)
     {
@@ -704,6 +712,8 @@ private:
 
     MasterClock masterClock;
     MasterClock::PositionInfo lastPosition;
+    std::atomic<float> codeFontSize{ 17.0f };
+    SafeChangeBroadcaster codeFontSizeBroadcaster;
     juce::DynamicObject::Ptr hostInfo{ new juce::DynamicObject() };
     juce::Array<juce::WeakReference<TempoListener>> tempoListeners, pulseListeners;
     juce::Array<juce::WeakReference<BufferPreviewListener>> previewListeners;

@@ -56,6 +56,12 @@ float MainController::readCodeFontSizeSetting() const
     return juce::jmax (14.0f, (float) getSettingValue (VezuSettings::Ids::CodeFontSize));
 }
 
+void MainController::setCodeFontSize (float newSize)
+{
+    codeFontSize.store (newSize);
+    codeFontSizeBroadcaster.sendChangeMessage();
+}
+
 juce::String MainController::getEmbeddedScriptContent (const juce::String& fileName) const
 {
     const auto name = fileName.replace ("{DEVICE}", DeviceSimulator::getDeviceName (DeviceSimulator::getDeviceType()));

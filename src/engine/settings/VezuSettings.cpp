@@ -5,6 +5,7 @@
 #include "engine/KillStateHandler.h"
 #include "engine/MainController.h"
 #include "engine/debug/DebugLogger.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/SemanticVersion.h"
@@ -566,6 +567,33 @@ juce::String Data::validateValue (const juce::Identifier& id, const juce::var& v
     return {};
 }
 
+void Data::linkExpansionsToProject (MainController& mc, bool shouldLink)
+{
+    auto* expansions = mc.getExpansionHandler();
+
+    if (expansions == nullptr)
+        return;
+
+    // The product's expansion folder as an installed copy would find it redirects here.
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile (getSettingValue (UserIds::Company).toString())
+                            .getChildFile (getSettingValue (ProjectIds::Name).toString())
+                            .getChildFile ("Expansions");
+
+    juce::File target;
+
+    if (shouldLink)
+    {
+        target = expansions->getExpansionFolder();
+        folder.createDirectory();
+    }
+
+    const auto r = FileHandlerBase::createLinkFile (folder, target);
+
+    if (r.failed())
+        mc.writeToConsole (r.getErrorMessage(), 1);
+}
+
 void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
 {
     auto* mc = mainController;
@@ -586,6 +614,15 @@ void Data::applySetting (const juce::Identifier& id, const juce::var& newValue)
 
     if (id == ScriptingIds::EnableCallstack)
         mc->updateCallstackSetting();
+    else if (id == ScriptingIds::CodeFontSize)
+        mc->setCodeFontSize ((float) (double) newValue);
+    else if (id == ScriptingIds::EnableOptimizations)
+    {
+        if (auto* chain = mc->getMainSynthChain())
+            chain->compileAllScripts();
+    }
+    else if (id == ProjectIds::LinkExpansionsToProject)
+        linkExpansionsToProject (*mc, (bool) convertYesNo (newValue));
     else if (id == OtherIds::UseOpenGL)
     {
         // One flag: the global settings file and this tree must not disagree.

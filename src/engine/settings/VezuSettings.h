@@ -123,6 +123,11 @@ public:
 private:
     void syncOpenGlFlagIntoTree();
 
+    /** Writes the link file of the folder an installed product finds its expansions in
+        (application data / "Company" / "Name" / "Expansions") to name the project's expansion
+        folder, or removes it. */
+    void linkExpansionsToProject (MainController& mc, bool shouldLink);
+
     juce::ValueTree root{ Ids::SettingRoot };
     MainController* mainController;
 };

@@ -4,6 +4,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
+#include "engine/MainController.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/library/DspFactoryRegistry.h"
@@ -124,6 +125,11 @@ double JavascriptProcessor::getBlockLengthMs() const
 int JavascriptProcessor::getCodeFontSize() const
 {
     return juce::jmax (14, (int) hostOf (scriptMainController)->readCodeFontSizeSetting());
+}
+
+SafeChangeBroadcaster* JavascriptProcessor::getCodeFontSizeBroadcaster()
+{
+    return scriptMainController != nullptr ? &scriptMainController->getCodeFontSizeBroadcaster() : nullptr;
 }
 
 // The compile road ------------------------------------------------------------------------------

@@ -204,6 +204,7 @@ public:
 
     ApiProviderBase* getProvider() override { return scriptEngine.get(); }
     int getCodeFontSize() const override;
+    SafeChangeBroadcaster* getCodeFontSizeBroadcaster() override;
 
     void compileScriptAgain() override { compileScript(); }
     bool refersToExternalFile() const override { return connectedFileReference.isNotEmpty(); }

@@ -50,12 +50,23 @@ JavascriptCodeEditor::JavascriptCodeEditor (juce::CodeDocument& document, juce::
       bookmarkIdOffset (firstBookmarkId)
 {
     if (holder != nullptr)
+    {
         holder->addRepaintTarget (this);
+
+        if (auto* b = holder->getCodeFontSizeBroadcaster())
+        {
+            fontSizeBroadcaster = b;
+            b->addChangeListener (this);
+        }
+    }
 }
 
 JavascriptCodeEditor::~JavascriptCodeEditor()
 {
     currentPopup = nullptr;
+
+    if (auto* b = fontSizeBroadcaster.get())
+        b->removeChangeListener (this);
 
     if (auto* h = getHolder())
         h->removeRepaintTarget (this);

@@ -138,6 +138,7 @@ private:
     void mirrorBackspace();
 
     HoverTimer hoverTimer{ *this };
+    juce::WeakReference<SafeChangeBroadcaster> fontSizeBroadcaster;
     juce::String hoverText;
     juce::Point<int> hoverPosition;
     juce::Array<juce::Range<int>> multiSelection;

@@ -1,4 +1,9 @@
+#include "control/CompilableScript.h"
 #include "engine/AutoSaver.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "pools/files/FileHandlerBase.h"
+#include "processors/effects/EffectProcessor.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
@@ -16,6 +21,35 @@ namespace
 using VezuSettings::Data;
 
 /** A root chain under settings of its own, kept in a temporary home as in the plug-in. */
+/** A script module that only counts its compilations. */
+class CompileCounter final : public MasterEffectProcessor, public CompilableScript
+{
+public:
+    CompileCounter (ModuleHost* mc, int& n) : MasterEffectProcessor (mc, "Counted"), numCompiles (n)
+    {
+        completeModulationChains();
+    }
+
+    juce::Identifier getType() const override { return "CompileCounter"; }
+    juce::String getDescription() const override { return {}; }
+    float getAttribute (int) const override { return 0.0f; }
+    bool hasTail() const override { return false; }
+    void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+    void compileScriptAgain() override { ++numCompiles; }
+
+protected:
+    void applyAttribute (int, float) override {}
+
+public:
+    int& numCompiles;
+};
+
+struct FontSizeListener final : SafeChangeListener
+{
+    void changeListenerCallback (SafeChangeBroadcaster*) override { ++numTold; }
+    int numTold = 0;
+};
+
 struct SettingsData : public ::testing::Test
 {
     SettingsData() { build(); }
@@ -353,6 +387,23 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
     auto& chain = mc->root();
     auto other = group ("OtherSettings");
 
+    FontSizeListener fontListener;
+    mc->controller()->getCodeFontSizeBroadcaster().addChangeListener (&fontListener);
+
+    int numCompiles = 0;
+    chain.getEffectChain()->getHandler()->add (new CompileCounter (mc->host(), numCompiles), nullptr);
+
+    // The link file sits where an installed product of this company and name finds its expansions
+    // (here the defaults: "My Company" and no name).
+    const auto linkFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile (data().getSettingValue ("Company").toString())
+                                .getChildFile (data().getSettingValue ("Name").toString())
+                                .getChildFile ("Expansions");
+    ASSERT_EQ (linkFolder.getFullPathName(), juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                                 .getChildFile ("My Company/Expansions")
+                                                 .getFullPathName());
+    const auto expansionFolder = mc->host()->getExpansionHandler()->getExpansionFolder();
+
     const auto setAndApply = [&] (const char* key, const juce::var& v)
     {
         if (auto child = other.getChildWithName (key); child.isValid())
@@ -379,6 +430,17 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
         // Without a device manager the device keys change nothing and fail nowhere.
         { "Driver", "ALSA", [&] { return data().getDefaultValue ("Device").toString() == "No Device"; } },
         { "MidiInput", (juce::int64) 5, [&] { return (juce::int64) data().getDefaultValue ("MidiInput") == 0; } },
+        { "CodeFontSize", 21.0,
+          [&] { return mc->controller()->getCodeFontSize() == 21.0f && fontListener.numTold == 1; } },
+        { "CodeFontSize", 12.5,
+          [&] { return mc->controller()->getCodeFontSize() == 12.5f && fontListener.numTold == 2; } },
+        { "EnableOptimizations", "Yes", [&] { return numCompiles == 1; } },
+        { "EnableOptimizations", "No", [&] { return numCompiles == 2; } },
+        { "LinkExpansionsToProject", "Yes",
+          [&]
+          { return FileHandlerBase::readLinkTarget (FileHandlerBase::getLinkFile (linkFolder)) == expansionFolder; } },
+        { "LinkExpansionsToProject", "No",
+          [&] { return !FileHandlerBase::getLinkFile (linkFolder).exists() && linkFolder.isDirectory(); } },
     };
 
     for (const auto& e : effects)
@@ -386,6 +448,8 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
         setAndApply (e.key, e.value);
         EXPECT_TRUE (e.holds()) << e.key << " = " << e.value.toString();
     }
+
+    mc->controller()->getCodeFontSizeBroadcaster().removeChangeListener (&fontListener);
 }
 
 } // namespace vezu

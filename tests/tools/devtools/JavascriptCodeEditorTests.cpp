@@ -440,6 +440,36 @@ TEST (JavascriptCodeEditor, HoverShowsTheProvidersTextForTheTokenUnderTheMouse)
     EXPECT_TRUE (f.editor->getHoverText().isEmpty());
 }
 
+TEST (JavascriptCodeEditor, TheFontFollowsTheHoldersFontSizeWhenItIsTold)
+{
+    struct SizeHolder : DevToolsHolder
+    {
+        int size = 15;
+        SafeChangeBroadcaster broadcaster;
+        int getCodeFontSize() const override { return size; }
+        SafeChangeBroadcaster* getCodeFontSizeBroadcaster() override { return &broadcaster; }
+    };
+
+    juce::CodeDocument doc;
+    SizeHolder holder;
+
+    {
+        JavascriptCodeEditor editor (doc, nullptr, &holder, "onInit");
+
+        for (int size : { 22, 14, 30 })
+        {
+            holder.size = size;
+            holder.broadcaster.sendChangeMessage();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+            EXPECT_EQ (editor.getFont().getHeight(), (float) size);
+        }
+    }
+
+    // A message after the editor has gone reaches nobody.
+    holder.broadcaster.sendChangeMessage();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+}
+
 TEST (JavascriptCodeEditor, FontFocusAndTabsGoThroughTheHolder)
 {
     struct FontHolder : DevToolsHolder

@@ -3,6 +3,7 @@
 // components that show them and an asynchronous repaint of registered editors.
 #pragma once
 
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "scripting/completion/DebugInformationBase.h"
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -80,6 +81,9 @@ public:
     virtual ApiProviderBase* getProvider() = 0;
     virtual void* getAuxiliaryObject() { return nullptr; }
     virtual int getCodeFontSize() const { return 15; }
+
+    /** What tells editors that getCodeFontSize changed; none by default. */
+    virtual SafeChangeBroadcaster* getCodeFontSizeBroadcaster() { return nullptr; }
     virtual void activeEditorChanged (juce::Component*, const juce::CodeDocument::Position&) {}
     virtual juce::Component* getCurrentEditor() { return nullptr; }
     virtual juce::ValueTree getApiDescription() const { return {}; }
