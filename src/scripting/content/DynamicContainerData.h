@@ -35,6 +35,14 @@ namespace dyncomp
 class Base;
 class Data;
 
+/** What the on-screen component of a node shows the script side: the node it is bound to. */
+class NodeView
+{
+public:
+    virtual ~NodeView() = default;
+    virtual const juce::ValueTree& getNode() const noexcept = 0;
+};
+
 /** The node properties every component type knows, in list order. */
 const juce::Array<juce::Identifier>& getAllPropertyIds();
 

@@ -955,6 +955,11 @@ void Component::setValue (const juce::var& newValue)
     notifyValueListener();
 }
 
+juce::var Component::getReferenceForComponent (juce::Component*)
+{
+    return juce::var (this);
+}
+
 void Component::sendViewUpdate()
 {
     // Without a dispatcher (no main controller) the broadcaster moves the notice itself.

@@ -120,6 +120,16 @@ void Container::setValueCallback (const juce::var& f)
                                });
 }
 
+juce::var Container::getReferenceForComponent (juce::Component* onScreen)
+{
+    for (auto* c = onScreen != nullptr ? onScreen->getParentComponent() : nullptr; c != nullptr;
+         c = c->getParentComponent())
+        if (auto* view = dynamic_cast<dyncomp::NodeView*> (c))
+            return juce::var (getOrCreateChildReference (view->getNode()).get());
+
+    return juce::var (this);
+}
+
 Container::ChildReference::Ptr Container::getOrCreateChildReference (const juce::ValueTree& tree)
 {
     for (int i = 0; i < childReferences.size();)

@@ -47,6 +47,10 @@ public:
 
     dyncomp::Data::Ptr getData() const { return data; }
 
+    /** The reference of the nearest dynamic child above the on-screen component (its parent
+        first); this container when there is none. Message thread. */
+    juce::var getReferenceForComponent (juce::Component* onScreen) override;
+
     JavascriptProcessor* getProcessor() const;
     MainController* getMainController() const;
 

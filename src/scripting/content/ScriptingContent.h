@@ -214,6 +214,10 @@ public:
         /** How the host shows this component's value (plain numbers here). */
         virtual ValueToTextConverter getValueToTextConverter() const { return {}; }
 
+        /** The script value that stands for an on-screen component below this one's: this
+            component, unless a kind of component shows parts with references of their own. */
+        virtual juce::var getReferenceForComponent (juce::Component* onScreen);
+
         /** Whether the on-screen control takes input. */
         virtual bool isEnabled() const { return (bool) getPropertyValue (getBaseId (enabled)); }
 

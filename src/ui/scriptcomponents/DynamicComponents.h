@@ -42,7 +42,7 @@ namespace dyncomp
 /** Gives the factory's entries their component classes (once; later calls do nothing). */
 void registerComponentTypes();
 
-class Base : public juce::Component, public juce::ReferenceCountedObject
+class Base : public juce::Component, public juce::ReferenceCountedObject, public NodeView
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Base>;
@@ -79,7 +79,7 @@ public:
     juce::var getValue() const;
     juce::Identifier getId() const { return getIdOf (node); }
     juce::var getPropertyOrDefault (const juce::Identifier& id) const;
-    const juce::ValueTree& getNode() const noexcept { return node; }
+    const juce::ValueTree& getNode() const noexcept override { return node; }
     Data& getData() const noexcept { return *data; }
 
     /** The sheet its style-sheet root gives this component, with the node's properties as

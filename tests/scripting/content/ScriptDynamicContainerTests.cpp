@@ -266,6 +266,60 @@ TEST_F (ContainerFixture, ANewContainerHasItsSizeAndHidesTheValueProperties)
     EXPECT_EQ (container().getData(), nullptr);
 }
 
+/** An on-screen component bound to a node, as the interface's dynamic components are. */
+struct NodeViewComponent : juce::Component, dyncomp::NodeView
+{
+    explicit NodeViewComponent (const juce::ValueTree& t) : node (t) {}
+    const juce::ValueTree& getNode() const noexcept override { return node; }
+    juce::ValueTree node;
+};
+
+TEST_F (ContainerFixture, AnOnScreenComponentStandsForTheNearestDynamicChildAboveIt)
+{
+    compile (rows);
+    auto& c = container();
+    const auto tree = c.getData()->getTree (false);
+    const auto rowNode = tree.getChildWithProperty ("id", "row");
+    const auto k1Node = rowNode.getChildWithProperty ("id", "k1");
+    ASSERT_TRUE (k1Node.isValid());
+
+    // row > k1 > the slider widget > a part of it; a loose component has no dynamic parent.
+    NodeViewComponent row (rowNode), k1 (k1Node);
+    juce::Component widget, part, loose, wrapper;
+    row.addChildComponent (k1);
+    k1.addChildComponent (widget);
+    widget.addChildComponent (part);
+    wrapper.addChildComponent (loose);
+
+    const juce::var k1Reference = eval ("k1");
+    const juce::var rowReference = eval ("row");
+
+    struct Case
+    {
+        const char* name;
+        juce::Component* onScreen;
+        juce::var expected;
+    };
+
+    const Case cases[] = {
+        { "the widget", &widget, k1Reference },
+        { "a part of the widget", &part, k1Reference },
+        { "the child itself: its parent counts", &k1, rowReference },
+        { "no dynamic ancestor", &loose, juce::var (&c) },
+        { "the top one", &row, juce::var (&c) },
+        { "nothing", nullptr, juce::var (&c) },
+    };
+
+    for (const auto& k : cases)
+        EXPECT_EQ (c.getReferenceForComponent (k.onScreen).getObject(), k.expected.getObject()) << k.name;
+
+    // Any other component stands for itself, whatever is below it.
+    compileScript (*module, "const var B = Content.addButton(\"B\", 0, 0);");
+    auto* b = module->getScriptingContent()->getComponentWithName ("B");
+    ASSERT_NE (b, nullptr);
+    EXPECT_EQ (b->getReferenceForComponent (&part).getObject(), b);
+}
+
 TEST_F (ContainerFixture, ChildReferenceCallsGiveTheirResults)
 {
     compile (rows);
