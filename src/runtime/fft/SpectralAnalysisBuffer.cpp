@@ -342,22 +342,37 @@ void SpectralAnalysisBuffer::pushBlock (const juce::AudioBuffer<float>& input)
 
     const size_t firstNoiseFrame = noiseFrames.size();
 
+    // Each channel is a step, its transforms, separations and resyntheses the steps within it.
+    const int numStages = parameters.calculateTransients ? 6 : 3;
+
     for (int c = 0; c < C; ++c)
     {
+        const ThreadController::ScopedStep channelStep (progress, c, C);
         const auto gain = gains[(size_t) c];
         const auto inverseGain = gain != 0.0f ? 1.0f / gain : 0.0f;
         auto* signal = work.getWritePointer (c);
 
-        slow.transform (signal, L);
-        slow.separate (parameters.timeResolution, parameters.freqResolution, parameters.slowThreshold);
-        slow.resynthesise (Analysis::tonal, results[0].getWritePointer (c), L);
-        results[0].applyGain (c, 0, L, inverseGain);
+        {
+            const ThreadController::ScopedStep stage (progress, 0, numStages);
+            slow.transform (signal, L);
+        }
 
-        // The slow pass's rest: analysed again with the short transform, or the noise part.
-        float* rest = parameters.calculateTransients ? signal : results[2].getWritePointer (c);
-        juce::FloatVectorOperations::clear (rest, L);
-        slow.resynthesise (Analysis::percussive, rest, L);
-        slow.resynthesise (Analysis::rest, rest, L);
+        {
+            const ThreadController::ScopedStep stage (progress, 1, numStages);
+            slow.separate (parameters.timeResolution, parameters.freqResolution, parameters.slowThreshold);
+        }
+
+        {
+            const ThreadController::ScopedStep stage (progress, 2, numStages);
+            slow.resynthesise (Analysis::tonal, results[0].getWritePointer (c), L);
+            results[0].applyGain (c, 0, L, inverseGain);
+
+            // The slow pass's rest: analysed again with the short transform, or the noise part.
+            float* rest = parameters.calculateTransients ? signal : results[2].getWritePointer (c);
+            juce::FloatVectorOperations::clear (rest, L);
+            slow.resynthesise (Analysis::percussive, rest, L);
+            slow.resynthesise (Analysis::rest, rest, L);
+        }
 
         if (!parameters.calculateTransients)
         {
@@ -365,8 +380,17 @@ void SpectralAnalysisBuffer::pushBlock (const juce::AudioBuffer<float>& input)
             continue;
         }
 
-        fast.transform (signal, L);
-        fast.separate (parameters.timeResolution, parameters.freqResolution, parameters.fastThreshold);
+        {
+            const ThreadController::ScopedStep stage (progress, 3, numStages);
+            fast.transform (signal, L);
+        }
+
+        {
+            const ThreadController::ScopedStep stage (progress, 4, numStages);
+            fast.separate (parameters.timeResolution, parameters.freqResolution, parameters.fastThreshold);
+        }
+
+        const ThreadController::ScopedStep stage (progress, 5, numStages);
 
         if (c == 0)
             for (int f = 0; f < fast.getNumFrames(); ++f)
@@ -377,6 +401,9 @@ void SpectralAnalysisBuffer::pushBlock (const juce::AudioBuffer<float>& input)
         results[2].applyGain (c, 0, L, inverseGain);
         results[1].applyGain (c, 0, L, inverseGain);
     }
+
+    if (progress != nullptr)
+        progress->setProgress (1.0);
 
     // Back to the input's time: the leading hop of padding goes.
     for (auto& r : results)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "runtime/fft/RealFft.h"
+#include "runtime/threading/ThreadController.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -121,6 +122,10 @@ public:
     /** The normalisation gain of each channel of the last block (0 for a silent channel). */
     const std::vector<float>& getGains() const noexcept { return gains; }
 
+    /** Reports each channel's stages to it from now on (none by default); its answer is not
+        looked at, the analysis always runs to its end. The reporter must outlive the calls. */
+    void setProgressReporter (ThreadController* reporter) noexcept { progress = reporter; }
+
     const Parameters& getParameters() const noexcept { return parameters; }
     const Analysis& getSlowAnalysis() const noexcept { return slow; }
     const Analysis& getFastAnalysis() const noexcept { return fast; }
@@ -128,6 +133,7 @@ public:
 private:
     Parameters parameters;
     Analysis slow, fast;
+    ThreadController* progress = nullptr;
     std::vector<float> gains;
     std::vector<juce::AudioBuffer<float>> noiseFrames;
     juce::AudioBuffer<float> work, inputCopy;

@@ -233,5 +233,53 @@ TEST (SpectralAnalysisBuffer, ASilentChannelGivesThreeSilentPartsAndFullScaleIsK
                 FAIL() << part << " " << i;
     }
 }
+TEST (SpectralAnalysisBuffer, ReportsItsProgressWithinTheCallersStep)
+{
+    juce::AudioBuffer<float> input (2, 6000);
+
+    for (int i = 0; i < input.getNumSamples(); ++i)
+        for (int c = 0; c < 2; ++c)
+            input.setSample (c, i, 0.5f * (float) std::sin (0.03 * (i + 100 * c)));
+
+    struct Case
+    {
+        bool transients;
+        double rangeStart, rangeEnd, expected;
+    };
+
+    // The caller's own level stays as it was: the analysis ends at the top of the caller's range.
+    const Case cases[] = { { true, 0.0, 1.0, 1.0 }, { false, 0.0, 1.0, 1.0 }, { true, 0.25, 0.5, 0.5 } };
+
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE (juce::String ((int) k.transients) + " " + juce::String (k.rangeStart));
+        double value = -1.0;
+        ThreadController reporter (&value);
+        reporter.pushRange (k.rangeStart, k.rangeEnd);
+        EXPECT_DOUBLE_EQ (value, k.rangeStart);
+
+        SAB::Parameters p;
+        p.calculateTransients = k.transients;
+        SAB s (p, 44100.0);
+        s.setProgressReporter (&reporter);
+        s.pushBlock (input);
+
+        EXPECT_DOUBLE_EQ (value, k.expected);
+        EXPECT_EQ (reporter.getDepth(), 1);
+    }
+
+    // Without a reporter nothing is reported and the parts are the same.
+    SAB quiet (SAB::Parameters(), 44100.0), reported (SAB::Parameters(), 44100.0);
+    double value = 0.0;
+    ThreadController reporter (&value);
+    reported.setProgressReporter (&reporter);
+    quiet.pushBlock (input);
+    reported.pushBlock (input);
+
+    for (int part = 0; part < 3; ++part)
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < input.getNumSamples(); ++i)
+                ASSERT_EQ (quiet.getResult (part).getSample (c, i), reported.getResult (part).getSample (c, i));
+}
 } // namespace
 } // namespace vezu

@@ -1,5 +1,6 @@
-// Progress of a long job made of nested steps: each level maps its local progress into the
-// range its parent gave it, and the result lands in one double the interface reads.
+// The progress reporter of a long job made of nested steps: each level maps its local progress
+// into the range its parent gave it, and the result lands in one double the interface reads; an
+// update also says whether the job's thread may go on.
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -10,12 +11,12 @@ namespace vezu
 {
 
 /** The worker thread only. */
-class NestedProgress
+class ThreadController
 {
 public:
     static constexpr int maxDepth = 16;
 
-    NestedProgress (double* target = nullptr, juce::Thread* worker = nullptr, juce::uint32* lastUpdate = nullptr)
+    ThreadController (double* target = nullptr, juce::Thread* worker = nullptr, juce::uint32* lastUpdate = nullptr)
         : progress (target), thread (worker), lastUpdateMs (lastUpdate)
     {
     }
@@ -29,7 +30,7 @@ public:
     /** The interval start ... end of the parent. */
     void pushRange (double start, double end) { push ({ false, start, end }); }
 
-    static void popRange (NestedProgress* p)
+    static void popRange (ThreadController* p)
     {
         if (p != nullptr && p->depth > 0)
             --p->depth;
@@ -61,6 +62,21 @@ public:
     }
 
     int getDepth() const noexcept { return depth; }
+
+    /** A step of a reporter that may be null: pushed for the scope's lifetime. */
+    struct ScopedStep
+    {
+        ScopedStep (ThreadController* c, int index, int numSteps) : controller (c)
+        {
+            if (controller != nullptr)
+                controller->pushStep (index, numSteps);
+        }
+
+        ~ScopedStep() { popRange (controller); }
+
+        ThreadController* const controller;
+        JUCE_DECLARE_NON_COPYABLE (ScopedStep)
+    };
 
 private:
     struct Range
