@@ -1,6 +1,6 @@
 // A call's scope object counts its names, so that look-ups may skip scopes that cannot hold one.
 
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/interpreter/Scope.h"
 #include "scripting/interpreter/ScopeObject.h"
 
@@ -130,7 +130,7 @@ TEST (ScopeObject, WritesJsonAsAPlainObject)
 
     juce::MemoryOutputStream ours, expected;
     o->writeAsJSON (ours, 0, true, 15);
-    JSONConvertible::writeJSON (expected, juce::var (plain.get()), 0, true, 15);
+    ObjectWithJSONConverter::writeJSON (expected, juce::var (plain.get()), 0, true, 15);
     EXPECT_EQ (ours.toString(), expected.toString());
 }
 

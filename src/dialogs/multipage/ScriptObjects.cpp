@@ -441,12 +441,12 @@ void Element::setInnerHtml (const juce::var& newValue)
 
 void Element::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
 {
-    JSONConvertible::writeJSON (out, infoObject, indentLevel, allOnOneLine, maximumDecimalPlaces);
+    ObjectWithJSONConverter::writeJSON (out, infoObject, indentLevel, allOnOneLine, maximumDecimalPlaces);
 }
 
 void Element::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const
 {
-    JSONConvertible::writeJSON (out, infoObject, indentLevel, allOnOneLine, maximumDecimalPlaces);
+    ObjectWithJSONConverter::writeJSON (out, infoObject, indentLevel, allOnOneLine, maximumDecimalPlaces);
 }
 
 juce::Identifier Element::getAttributeId (const juce::var& name)

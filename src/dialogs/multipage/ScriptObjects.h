@@ -3,7 +3,7 @@
 // style object, and the binding of "this" while an element's code runs.
 #pragma once
 
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 
 #include <juce_core/juce_core.h>
 
@@ -59,7 +59,7 @@ public:
 };
 
 /** The script view of one element description, shared with the dialog and never copied. */
-class Element : public ApiObject, public JSONConvertible
+class Element : public ApiObject, public ObjectWithJSONConverter
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Element>;

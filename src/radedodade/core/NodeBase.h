@@ -14,7 +14,7 @@
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/ProcessingTypes.h"
 #include "runtime/scripting/ConstScriptingObject.h"
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 
 #include <juce_graphics/juce_graphics.h>
@@ -29,7 +29,7 @@ namespace radedodade
 class DspNetwork;
 class HelpManager;
 
-class NodeBase : public vezu::ConstScriptingObject, public vezu::JSONConvertible
+class NodeBase : public vezu::ConstScriptingObject, public vezu::ObjectWithJSONConverter
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<NodeBase>;

@@ -4,7 +4,7 @@
 
 #pragma once
 
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -91,7 +91,7 @@ private:
 };
 
 /** A debuggable object that JSON writers show as "name - value". */
-class DebugableObject : public DebugableObjectBase, public JSONConvertible
+class DebugableObject : public DebugableObjectBase, public ObjectWithJSONConverter
 {
 public:
     void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,

@@ -173,7 +173,7 @@ void RectangleDynamicObject::writeAsJSON (juce::OutputStream& out, int indentLev
 {
     const auto r = getRectangle();
     juce::Array<juce::var> values{ r.getX(), r.getY(), r.getWidth(), r.getHeight() };
-    JSONConvertible::writeJSON (out, juce::var (values), indentLevel, allOnOneLine, maximumDecimalPlaces);
+    ObjectWithJSONConverter::writeJSON (out, juce::var (values), indentLevel, allOnOneLine, maximumDecimalPlaces);
 }
 
 juce::var& DynamicObjectHelpers::getOrCreatePropertySlot (juce::DynamicObject& object, const juce::Identifier& name)

@@ -17,7 +17,7 @@ namespace vezu
 {
 
 class RectangleDynamicObject : public juce::DynamicObject,
-                               public JSONConvertible,
+                               public ObjectWithJSONConverter,
                                public DebugableObjectBase,
                                public AssignableObject,
                                public AssignableDotObject

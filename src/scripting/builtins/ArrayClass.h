@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "scripting/builtins/BuiltinClassObject.h"
 #include "scripting/builtins/ScriptFunctionCaller.h"
 
 #include <typeinfo>
@@ -11,7 +12,7 @@
 namespace vezu::builtins
 {
 
-class ArrayClass : public juce::DynamicObject
+class ArrayClass : public BuiltinClassObject
 {
 public:
     using Args = juce::var::NativeFunctionArgs;

@@ -3,12 +3,13 @@
 
 #pragma once
 
+#include "scripting/builtins/BuiltinClassObject.h"
 #include <juce_core/juce_core.h>
 
 namespace vezu::builtins
 {
 
-class ObjectClass : public juce::DynamicObject
+class ObjectClass : public BuiltinClassObject
 {
 public:
     /** Registers "dump" and "clone". */
@@ -17,7 +18,7 @@ public:
     static juce::Identifier getClassName();
 };
 
-class IntegerClass : public juce::DynamicObject
+class IntegerClass : public BuiltinClassObject
 {
 public:
     /** Registers "parseInt" and "parseFloat". */

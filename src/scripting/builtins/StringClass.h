@@ -4,6 +4,7 @@
 
 #pragma once
 
+#include "scripting/builtins/BuiltinClassObject.h"
 #include <juce_core/juce_core.h>
 
 #include <functional>
@@ -11,7 +12,7 @@
 namespace vezu::builtins
 {
 
-class StringClass : public juce::DynamicObject
+class StringClass : public BuiltinClassObject
 {
 public:
     /** Receives the reason when encrypt or decrypt fails (a wrong key, damaged text). */

@@ -13,7 +13,7 @@
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/ConstScriptingObject.h"
 #include "runtime/scripting/ScriptObjectTypeNames.h"
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/DynamicContainerData.h"
@@ -71,7 +71,7 @@ private:
 
 class Content::ScriptDynamicContainer::ChildReference final : public ConstScriptingObject,
                                                               public AssignableDotObject,
-                                                              public JSONConvertible,
+                                                              public ObjectWithJSONConverter,
                                                               public UserPresetStateManager
 {
 public:

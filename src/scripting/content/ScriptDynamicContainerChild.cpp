@@ -732,8 +732,8 @@ juce::var Child::getDotProperty (const juce::Identifier& name) const
 
 void Child::writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine, int maximumDecimalPlaces) const
 {
-    JSONConvertible::writeJSON (out, ValueTreeConverters::convertValueTreeToContent (tree), indentLevel, allOnOneLine,
-                                maximumDecimalPlaces);
+    ObjectWithJSONConverter::writeJSON (out, ValueTreeConverters::convertValueTreeToContent (tree), indentLevel,
+                                        allOnOneLine, maximumDecimalPlaces);
 }
 
 } // namespace vezu::ScriptingApi

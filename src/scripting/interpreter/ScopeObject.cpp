@@ -1,6 +1,6 @@
 #include "scripting/interpreter/ScopeObject.h"
 
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/interpreter/InterpreterIds.h"
 
 #include <array>
@@ -256,7 +256,7 @@ void ScopeObject::writeAsJSON (juce::OutputStream& out, int indentLevel, bool al
 {
     juce::DynamicObject::Ptr plain (new juce::DynamicObject());
     plain->getProperties() = getProperties();
-    JSONConvertible::writeJSON (out, juce::var (plain.get()), indentLevel, allOnOneLine, maximumDecimalPlaces);
+    ObjectWithJSONConverter::writeJSON (out, juce::var (plain.get()), indentLevel, allOnOneLine, maximumDecimalPlaces);
 }
 
 void ScopeObject::noteAdded (const juce::Identifier& name) noexcept

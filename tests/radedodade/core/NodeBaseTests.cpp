@@ -1,7 +1,7 @@
 #include "support/radedodade/TestNodes.h"
 
 #include "radedodade/ui/HelpManager.h"
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 
 #include <gtest/gtest.h>
 
@@ -491,7 +491,7 @@ TEST (NodeBaseColour, ContainersShowTheirKindsColourWhenItIsNotTransparent)
 TEST (NodeBase, WritesItsTreeAsJSON)
 {
     NodeBase::Ptr node = new TestNode (nullptr, makeNodeTree ("n", "core.gain"));
-    const auto parsed = juce::JSON::parse (vezu::JSONConvertible::toJSONString (juce::var (node.get())));
+    const auto parsed = juce::JSON::parse (vezu::ObjectWithJSONConverter::toJSONString (juce::var (node.get())));
 
     EXPECT_EQ (parsed["ID"].toString(), "n");
     EXPECT_EQ (parsed["FactoryPath"].toString(), "core.gain");

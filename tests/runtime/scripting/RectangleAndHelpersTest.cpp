@@ -19,12 +19,12 @@ TEST (RectangleDynamicObject, DescribesItselfAndWritesItsFourNumbers)
     Rect r (new RectangleDynamicObject ({ 10.0, 20.5, 100.0, 50.0 }));
     EXPECT_EQ (r->getObjectTypeName().toString(), "Rectangle");
     EXPECT_EQ (r->getDebugValue(), "10 20.5 100 50");
-    EXPECT_EQ (JSONConvertible::toJSONString (juce::var (r.get())), "[10.0, 20.5, 100.0, 50.0]");
+    EXPECT_EQ (ObjectWithJSONConverter::toJSONString (juce::var (r.get())), "[10.0, 20.5, 100.0, 50.0]");
 
     // Inside other values too.
     juce::DynamicObject::Ptr o (new juce::DynamicObject());
     o->setProperty ("area", r.get());
-    EXPECT_EQ (JSONConvertible::toJSONString (juce::var (o.get())), "{\"area\": [10.0, 20.5, 100.0, 50.0]}");
+    EXPECT_EQ (ObjectWithJSONConverter::toJSONString (juce::var (o.get())), "{\"area\": [10.0, 20.5, 100.0, 50.0]}");
 }
 
 TEST (RectangleDynamicObject, AllRectanglesShareOneMethodTableWhileAnyLives)
@@ -75,7 +75,7 @@ juce::String callMethod (const Rect& r, const char* name, const juce::Array<juce
         return (other == r.get() ? "same " : "") + other->getDebugValue();
 
     if (result.isArray())
-        return JSONConvertible::toJSONString (result);
+        return ObjectWithJSONConverter::toJSONString (result);
 
     if (result.isBool())
         return (bool) result ? "true" : "false";

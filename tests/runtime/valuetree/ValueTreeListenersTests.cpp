@@ -1,4 +1,4 @@
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 
 #include <gtest/gtest.h>
@@ -295,12 +295,12 @@ struct Opaque final : public juce::ReferenceCountedObject
 {
 };
 
-struct Point final : public juce::ReferenceCountedObject, public JSONConvertible
+struct Point final : public juce::ReferenceCountedObject, public ObjectWithJSONConverter
 {
     void writeAsJSON (juce::OutputStream& out, int, bool, int) const override { out << "[1, 2]"; }
 };
 
-TEST (JSONConvertible, ConvertibleObjectsWriteThemselvesWhereverTheySit)
+TEST (ObjectWithJSONConverter, ConvertibleObjectsWriteThemselvesWhereverTheySit)
 {
     auto* object = new juce::DynamicObject();
     const juce::var holder (object);
@@ -308,16 +308,16 @@ TEST (JSONConvertible, ConvertibleObjectsWriteThemselvesWhereverTheySit)
     object->setProperty ("list", juce::Array<juce::var>{ juce::var (new Point()), "x", 1.5 });
     object->setProperty ("o", juce::var (new Opaque()));
 
-    const auto text = JSONConvertible::toJSONString (holder);
+    const auto text = ObjectWithJSONConverter::toJSONString (holder);
     EXPECT_EQ (text, "{\"p\": [1, 2], \"list\": [[1, 2], \"x\", 1.5], \"o\": null}");
 
-    const auto multiLine = JSONConvertible::toJSONString (holder, false);
+    const auto multiLine = ObjectWithJSONConverter::toJSONString (holder, false);
     const auto parsed = juce::JSON::parse (multiLine);
     EXPECT_EQ (parsed["list"][1].toString(), "x");
     EXPECT_TRUE (multiLine.contains ("\n"));
 }
 
-TEST (JSONConvertible, PlainValuesLookAsJUCEWritesThem)
+TEST (ObjectWithJSONConverter, PlainValuesLookAsJUCEWritesThem)
 {
     struct Subclass : public juce::DynamicObject
     {
@@ -333,7 +333,7 @@ TEST (JSONConvertible, PlainValuesLookAsJUCEWritesThem)
     for (const bool oneLine : { true, false })
     {
         auto expected = juce::JSON::toString (value, oneLine, 15);
-        EXPECT_EQ (JSONConvertible::toJSONString (value, oneLine), expected);
+        EXPECT_EQ (ObjectWithJSONConverter::toJSONString (value, oneLine), expected);
     }
 }
 

@@ -89,4 +89,36 @@ TEST (BuiltinClasses, MethodsOfPlainValuesAreLookedUpInTheirClassThenInObject)
     EXPECT_EQ (properties.getName (3).toString(), "Integer");
 }
 
+TEST (BuiltinClasses, EachClassObjectWritesItsMethodNamesAsJSON)
+{
+    struct Case
+    {
+        juce::DynamicObject::Ptr classObject;
+        int numMethods;
+        const char* first;
+        const char* another;
+    };
+
+    const Case cases[] = { { new builtins::ArrayClass(), 16, "contains", "push" },
+                           { new builtins::StringClass(), 25, "substring", "replace" },
+                           { new builtins::ObjectClass(), 2, "dump", "clone" },
+                           { new builtins::IntegerClass(), 2, "parseInt", "parseFloat" } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.first);
+        EXPECT_NE (dynamic_cast<ObjectWithJSONConverter*> (c.classObject.get()), nullptr);
+        EXPECT_EQ (c.classObject->getProperties().size(), c.numMethods);
+
+        // Inside an array too, on one line and indented: one entry per method, none asserted on.
+        const juce::var value (c.classObject.get());
+        const auto oneLine = ObjectWithJSONConverter::toJSONString (value, true);
+        const auto nested = ObjectWithJSONConverter::toJSONString (juce::var (juce::Array<juce::var>{ value }), false);
+        EXPECT_TRUE (oneLine.startsWith ("{") && oneLine.endsWith ("}")) << oneLine;
+        EXPECT_TRUE (oneLine.contains ("\"" + juce::String (c.first) + "\": ")) << oneLine;
+        EXPECT_TRUE (nested.contains ("\"" + juce::String (c.another) + "\": ")) << nested;
+        EXPECT_EQ (juce::StringArray::fromTokens (oneLine, ",", "\"").size(), c.numMethods) << oneLine;
+    }
+}
+
 } // namespace vezu::test

@@ -11,7 +11,7 @@
 #include "modules/effects/SlotFX.h"
 #include "pools/compression/ZCompressor.h"
 #include "processors/effects/EffectProcessorChain.h"
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/content/DynamicEffectSlots.h"
 #include "scripting/content/ScriptDynamicContainer.h"
 #include "scripting/processor/JavascriptMasterEffect.h"
@@ -28,7 +28,7 @@ using dyncomp::Data;
 
 juce::String json (const juce::var& v)
 {
-    return JSONConvertible::toJSONString (v);
+    return ObjectWithJSONConverter::toJSONString (v);
 }
 
 juce::String scriptDynamicContainerDescribe (const juce::ValueTree& t)

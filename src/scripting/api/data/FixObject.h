@@ -10,7 +10,7 @@
 
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/scripting/ConstScriptingObject.h"
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/builtins/ValueRange.h"
 
@@ -109,7 +109,7 @@ private:
     array member. Several script values may refer to the same record. */
 class ObjectReference : public LayoutBase,
                         public juce::ReferenceCountedObject,
-                        public JSONConvertible,
+                        public ObjectWithJSONConverter,
                         public DebugableObjectBase,
                         public AssignableDotObject,
                         public builtins::FixedLayoutData
@@ -192,7 +192,7 @@ public:
     size_t getLayoutDataSize() const override { return data != nullptr ? size : 0; }
     juce::String toJSONText() const override
     {
-        return JSONConvertible::toJSONString (juce::var (const_cast<ObjectReference*> (this)));
+        return ObjectWithJSONConverter::toJSONString (juce::var (const_cast<ObjectReference*> (this)));
     }
 
     juce::Identifier getObjectTypeName() const override;
@@ -209,7 +209,7 @@ private:
 
 /** A fixed number of records in one block. "sort" permutes the element references; "copy",
     "toBase64" and "fromBase64" walk the memory in record order. */
-class Array : public LayoutBase, public AssignableObject, public JSONConvertible, public ConstScriptingObject
+class Array : public LayoutBase, public AssignableObject, public ObjectWithJSONConverter, public ConstScriptingObject
 {
 public:
     using Ptr = juce::ReferenceCountedObjectPtr<Array>;

@@ -120,17 +120,17 @@ TEST_F (FixObjects, JSONTextOfObjectsAndStacks)
     const juce::var keep (g);
     const auto o = g->create();
 
-    EXPECT_EQ (JSONConvertible::toJSONString (o), "{ \"x\": 1, \"y\": 0.5 } ");
+    EXPECT_EQ (ObjectWithJSONConverter::toJSONString (o), "{ \"x\": 1, \"y\": 0.5 } ");
 
     auto* obj = dynamic_cast<fixobj::ObjectReference*> (o.getObject());
     obj->assignDotProperty ("y", 2);
-    EXPECT_EQ (JSONConvertible::toJSONString (o), "{ \"x\": 1, \"y\": 2.0 } ");
+    EXPECT_EQ (ObjectWithJSONConverter::toJSONString (o), "{ \"x\": 1, \"y\": 2.0 } ");
 
     const auto stack = g->createStack (4);
     auto* s = dynamic_cast<fixobj::Stack*> (stack.getObject());
-    EXPECT_EQ (JSONConvertible::toJSONString (stack), "[ ] ");
+    EXPECT_EQ (ObjectWithJSONConverter::toJSONString (stack), "[ ] ");
     EXPECT_TRUE (s->insert (o));
-    EXPECT_EQ (JSONConvertible::toJSONString (stack), "[ { \"x\": 1, \"y\": 2.0 } ] ");
+    EXPECT_EQ (ObjectWithJSONConverter::toJSONString (stack), "[ { \"x\": 1, \"y\": 2.0 } ] ");
 }
 
 TEST_F (FixObjects, RangeCallsReadTheRecordAsFloats)

@@ -187,7 +187,8 @@ TEST_F (BackgroundTask, AStopWaitsForTheRunInsteadOfTerminatingTheThread)
 
         ASSERT_TRUE (runMessageLoopUntil ([this] { return (int) evalUnderScriptLock ("finishes.length") == 2; }))
             << body;
-        EXPECT_EQ (JSONConvertible::toJSONString (evalUnderScriptLock ("finishes")), "[[false, false], [true, true]]")
+        EXPECT_EQ (ObjectWithJSONConverter::toJSONString (evalUnderScriptLock ("finishes")),
+                   "[[false, false], [true, true]]")
             << body;
     }
 }

@@ -1,5 +1,7 @@
-// Native objects that scripts hold as values write themselves as JSON through this interface:
-// JUCE's JSON writer only knows dynamic objects and asserts on every other object.
+// The engine's own base of objects that write themselves as JSON (JUCE 7 has no such hook on its
+// dynamic objects): native objects that scripts hold as values, and dynamic objects whose
+// properties JUCE's writer would assert on. JUCE's JSON writer only knows plain dynamic objects
+// and asserts on every other object.
 
 #pragma once
 
@@ -8,10 +10,10 @@
 namespace vezu
 {
 
-class JSONConvertible
+class ObjectWithJSONConverter
 {
 public:
-    virtual ~JSONConvertible() = default;
+    virtual ~ObjectWithJSONConverter() = default;
 
     /** Writes this object; the arguments are those of juce::DynamicObject::writeAsJSON. */
     virtual void writeAsJSON (juce::OutputStream& out, int indentLevel, bool allOnOneLine,
@@ -24,6 +26,10 @@ public:
                            int maximumDecimalPlaces);
 
     static juce::String toJSONString (const juce::var& value, bool allOnOneLine = true, int maximumDecimalPlaces = 15);
+
+    /** An object of these properties, each value written by writeJSON. */
+    static void writeProperties (juce::OutputStream& out, const juce::NamedValueSet& properties, int indentLevel,
+                                 bool allOnOneLine, int maximumDecimalPlaces);
 };
 
 } // namespace vezu

@@ -1,4 +1,4 @@
-#include "runtime/text/JSONConvertible.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 
 namespace vezu
 {
@@ -23,8 +23,8 @@ void writeSeparator (juce::OutputStream& out, bool isLast, bool allOnOneLine)
 
 } // namespace
 
-void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value, int indentLevel, bool allOnOneLine,
-                                 int maximumDecimalPlaces)
+void ObjectWithJSONConverter::writeJSON (juce::OutputStream& out, const juce::var& value, int indentLevel,
+                                         bool allOnOneLine, int maximumDecimalPlaces)
 {
     if (auto* array = value.getArray())
     {
@@ -51,7 +51,7 @@ void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value
 
     if (auto* object = value.getObject())
     {
-        if (auto* convertible = dynamic_cast<const JSONConvertible*> (object))
+        if (auto* convertible = dynamic_cast<const ObjectWithJSONConverter*> (object))
         {
             convertible->writeAsJSON (out, indentLevel, allOnOneLine, maximumDecimalPlaces);
             return;
@@ -72,26 +72,7 @@ void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value
             return;
         }
 
-        const auto& properties = dynamicObject->getProperties();
-        out << '{';
-
-        if (!allOnOneLine)
-            out << juce::newLine;
-
-        for (int i = 0; i < properties.size(); ++i)
-        {
-            if (!allOnOneLine)
-                writeSpaces (out, indentLevel + indentSize);
-
-            out << juce::JSON::toString (properties.getName (i).toString()) << ": ";
-            writeJSON (out, properties.getValueAt (i), indentLevel + indentSize, allOnOneLine, maximumDecimalPlaces);
-            writeSeparator (out, i == properties.size() - 1, allOnOneLine);
-        }
-
-        if (!allOnOneLine)
-            writeSpaces (out, indentLevel);
-
-        out << '}';
+        writeProperties (out, dynamicObject->getProperties(), indentLevel, allOnOneLine, maximumDecimalPlaces);
         return;
     }
 
@@ -105,7 +86,31 @@ void JSONConvertible::writeJSON (juce::OutputStream& out, const juce::var& value
     out << juce::JSON::toString (value, true, maximumDecimalPlaces);
 }
 
-juce::String JSONConvertible::toJSONString (const juce::var& value, bool allOnOneLine, int maximumDecimalPlaces)
+void ObjectWithJSONConverter::writeProperties (juce::OutputStream& out, const juce::NamedValueSet& properties,
+                                               int indentLevel, bool allOnOneLine, int maximumDecimalPlaces)
+{
+    out << '{';
+
+    if (!allOnOneLine)
+        out << juce::newLine;
+
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        if (!allOnOneLine)
+            writeSpaces (out, indentLevel + indentSize);
+
+        out << juce::JSON::toString (properties.getName (i).toString()) << ": ";
+        writeJSON (out, properties.getValueAt (i), indentLevel + indentSize, allOnOneLine, maximumDecimalPlaces);
+        writeSeparator (out, i == properties.size() - 1, allOnOneLine);
+    }
+
+    if (!allOnOneLine)
+        writeSpaces (out, indentLevel);
+
+    out << '}';
+}
+
+juce::String ObjectWithJSONConverter::toJSONString (const juce::var& value, bool allOnOneLine, int maximumDecimalPlaces)
 {
     juce::MemoryOutputStream out;
     writeJSON (out, value, 0, allOnOneLine, maximumDecimalPlaces);
