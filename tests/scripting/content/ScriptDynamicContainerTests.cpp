@@ -320,6 +320,45 @@ TEST_F (ContainerFixture, AnOnScreenComponentStandsForTheNearestDynamicChildAbov
     EXPECT_EQ (b->getReferenceForComponent (&part).getObject(), b);
 }
 
+TEST_F (ContainerFixture, EveryOneOfAThousandAndTwentyRefreshRequestsArrivesInOrder)
+{
+    compile (rows);
+    auto data = container().getData();
+    const auto k1Node = data->getTree (false).getChildWithProperty ("id", "row").getChildWithProperty ("id", "k1");
+    const auto rowNode = data->getTree (false).getChildWithProperty ("id", "row");
+
+    struct Owner
+    {
+        juce::Array<bool> recursiveFlags;
+        juce::Array<juce::ValueTree> nodes;
+        JUCE_DECLARE_WEAK_REFERENCEABLE (Owner)
+    } owner;
+
+    data->refreshBroadcaster.addListener (
+        &owner,
+        [] (Owner& o, juce::ValueTree node, Data::RefreshType, bool recursive)
+        {
+            o.nodes.add (node);
+            o.recursiveFlags.add (recursive);
+        },
+        false);
+
+    // Queued while nothing delivers: the data object's queue holds them all.
+    eval ("for (var i = 0; i < 1020; i++) i % 3 == 0 ? row.sendRepaintMessage(i % 2 == 0) : "
+          "k1.sendRepaintMessage(false);");
+    settle();
+    data->refreshBroadcaster.removeListener (&owner);
+
+    ASSERT_EQ (owner.nodes.size(), 1020);
+    EXPECT_EQ (data->refreshBroadcaster.getNumDroppedValues(), 0);
+
+    for (int i = 0; i < 1020; ++i)
+    {
+        EXPECT_EQ (owner.nodes[i], i % 3 == 0 ? rowNode : k1Node) << i;
+        EXPECT_EQ (owner.recursiveFlags[i], i % 3 == 0 && i % 2 == 0) << i;
+    }
+}
+
 TEST_F (ContainerFixture, ChildReferenceCallsGiveTheirResults)
 {
     compile (rows);
