@@ -68,8 +68,10 @@ void ScriptModulatorParts::registerScriptObjects (bool withFileAccess, bool with
     c->beginDefinition();
 
     messageObject = new ScriptingApi::Message (&script);
+    synthObject = new ScriptingApi::Synth (&script, &content, &module, messageObject.get());
     engine->registerNativeObject ("Content", juce::var (c));
     engine->registerApiClass (messageObject.get());
+    engine->registerApiClass (synthObject.get());
     engine->registerApiClass (new ScriptingApi::Engine (&script));
     engine->registerApiClass (ScriptingConsole::createForModule (script, module));
     engine->registerApiClass (new ScriptingApi::ModulatorApi (&script, module, modulation));

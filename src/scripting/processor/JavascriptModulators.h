@@ -14,13 +14,14 @@
 #include "radedodade/core/NetworkBlock.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/midi/ScriptingMessage.h"
+#include "scripting/api/midi/ScriptingSynth.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptModuleAttributes.h"
 
 namespace vezu
 {
 
-/** What the three share: the message object, the script objects and
+/** What the three share: the message and synth objects, the script objects and
     the attributes of the interface (or a forwarding network) past the base's own. */
 class ScriptModulatorParts
 {
@@ -35,8 +36,8 @@ public:
     /** Runs the callback when it holds code; its outcome becomes the last result. */
     juce::var runCallback (int index);
 
-    /** Message, Engine, Console, Modulator (and for the envelope FileSystem and Threads), then
-        "Libraries" is left out and "Buffer" added where asked. */
+    /** Message, Synth, Engine, Console, Modulator (and for the envelope FileSystem and Threads),
+        then "Libraries" is left out and "Buffer" added where asked. */
     void registerScriptObjects (bool withFileAccess, bool withBuffer);
 
     /** Points "Message" at the event, read-only, for its lifetime. */
@@ -56,6 +57,7 @@ protected:
     Processor& module;
     Modulation& modulation;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
+    juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
 };
 
 class JavascriptVoiceStartModulator final : public JavascriptContentProcessor,

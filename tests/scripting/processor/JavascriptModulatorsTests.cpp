@@ -253,4 +253,53 @@ TEST_F (ModulatorsTest, TheModulatorFactoriesCreateTheThreeTypes)
     }
 }
 
+TEST (ScriptModulators, EachHasASynthObjectForTheSynthThatHoldsIt)
+{
+    ScopedVoiceGateFactory factories;
+    RootChainHost mc;
+    auto* gainChain = mc.root().getGainChain();
+    auto* other = new JavascriptVoiceStartModulator (mc.controller(), "Other", 8, Modulation::GainMode);
+    gainChain->getHandler()->add (other, nullptr);
+
+    // In onInit: module references below the owner work; events and timers, which need a MIDI
+    // processor, give their failure results.
+    const juce::String onInit = "var found = Synth.getModulator(\"Other\");\n"
+                                "var noteId = Synth.addNoteOn(1, 60, 100, 0);\n"
+                                "Synth.startTimer(0.5);\n"
+                                "var timerRunning = Synth.isTimerRunning();\n";
+
+    struct Case
+    {
+        const char* id;
+        std::function<Processor*()> create;
+        const char* callbacks;
+    };
+
+    const Case cases[] = {
+        { "VoiceStart", [&] { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, 0); },
+          "function onVoiceStart(v) { return 1; }\nfunction onVoiceStop(v) {}\nfunction onController() {}\n"
+          "function onControl(n, v) {}\n" },
+        { "TimeVariant", [&] { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", 0); },
+          "function prepareToPlay(s, b) {}\nfunction processBlock(b) {}\nfunction onNoteOn() {}\n"
+          "function onNoteOff() {}\nfunction onController() {}\nfunction onControl(n, v) {}\n" },
+        { "Envelope", [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, 0); },
+          "function onControl(n, v) {}\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        auto* module = c.create();
+        gainChain->getHandler()->add (module, nullptr);
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+        compile (script, onInit + c.callbacks);
+
+        EXPECT_EQ (evaluate (script, "found.getId()").toString(), "Other");
+        EXPECT_EQ ((int) evaluate (script, "noteId"), -1);
+        EXPECT_FALSE ((bool) evaluate (script, "timerRunning"));
+        EXPECT_EQ ((int) evaluate (script, "Synth.getNumChildSynths()"), 0) << "the root chain holds no synth";
+        EXPECT_FLOAT_EQ ((float) evaluate (script, "Synth.getAttribute(0)"), mc.root().getAttribute (0));
+    }
+}
+
 } // namespace vezu::test

@@ -13,15 +13,29 @@ namespace vezu::ScriptingApi
 {
 
 Synth::Synth (JavascriptMidiProcessor* processor)
-    : ScriptingObject (processor), ApiClass (0), midiProcessor (processor), scriptProcessor (processor)
+    : ScriptingObject (processor), ApiClass (0), midiProcessor (processor), scriptProcessor (processor),
+      module (processor), contentModule (processor), scriptModule (processor)
 {
     registerMethods();
 }
 
 Synth::Synth (ScriptBaseMidiProcessor* processor)
-    : ScriptingObject (nullptr), ApiClass (0), midiProcessor (processor), scriptProcessor (nullptr)
+    : ScriptingObject (nullptr), ApiClass (0), midiProcessor (processor), scriptProcessor (nullptr), module (processor),
+      contentModule (processor), scriptModule (nullptr)
 {
     registerMethods();
+}
+
+Synth::Synth (JavascriptProcessor* script, ProcessorWithScriptingContent* content, Processor* m, Message* message)
+    : ScriptingObject (script), ApiClass (0), midiProcessor (nullptr), scriptProcessor (nullptr), module (m),
+      contentModule (content), scriptModule (script), messageObject (message)
+{
+    registerMethods();
+}
+
+MainController* Synth::getModuleMainController() const
+{
+    return contentModule != nullptr ? contentModule->getMainControllerOfContent() : nullptr;
 }
 
 juce::Identifier Synth::getObjectTypeName() const
@@ -88,7 +102,7 @@ MidiProcessorChain* Synth::getChain() const
 
 EventIdHandler* Synth::getIdHandler() const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
+    auto* mc = getModuleMainController();
     return mc != nullptr ? &hostOf (mc)->getEventIdHandler() : nullptr;
 }
 
@@ -100,7 +114,7 @@ int Synth::getCurrentTimestamp() const
 
 bool Synth::isOnAudioThread() const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
+    auto* mc = getModuleMainController();
     return mc != nullptr && hostOf (mc)->getCurrentThread() == KillStateTypes::AudioThread;
 }
 
@@ -464,7 +478,7 @@ void Synth::sendController (int number, int value)
 
 void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
+    auto* mc = getModuleMainController();
 
     if (mc == nullptr)
         return;
@@ -477,7 +491,7 @@ void Synth::playNoteFromUI (int channel, int noteNumber, int velocity)
 
 void Synth::noteOffFromUI (int channel, int noteNumber)
 {
-    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
+    if (auto* mc = getModuleMainController())
         hostOf (mc)->addToKeyboardMidiInput (
             juce::MidiMessage::noteOff (juce::jlimit (1, 16, channel), noteNumber & 127, (juce::uint8) 0), 0);
 }

@@ -19,6 +19,9 @@
 namespace vezu
 {
 class JavascriptMidiProcessor;
+class JavascriptProcessor;
+class MainController;
+class ProcessorWithScriptingContent;
 class ScriptBaseMidiProcessor;
 class EventIdHandler;
 class MidiProcessorChain;
@@ -46,6 +49,11 @@ public:
 
     /** The Synth object of a compiled MIDI processor: no script engine and no deferred mode. */
     explicit Synth (ScriptBaseMidiProcessor* processor);
+
+    /** The Synth object of a script modulator: module references below the synth that holds it,
+        its settings and the interface keyboard; being no MIDI processor, it makes no events and
+        runs no timer (those methods give their failure results). */
+    Synth (JavascriptProcessor* script, ProcessorWithScriptingContent* content, Processor* module, Message* message);
 
     juce::Identifier getObjectTypeName() const override;
 
@@ -207,8 +215,14 @@ private:
     /** Reports the first bad argument of a fade call; false when there is one. */
     bool checkFadeArguments (int eventId, int fadeTimeMilliseconds);
 
-    ScriptBaseMidiProcessor* const midiProcessor;
-    JavascriptMidiProcessor* const scriptProcessor; // null for a compiled processor
+    /** The module's main controller; null without a module. */
+    MainController* getModuleMainController() const;
+
+    ScriptBaseMidiProcessor* const midiProcessor;   // null for a modulator
+    JavascriptMidiProcessor* const scriptProcessor; // null for a compiled processor and a modulator
+    Processor* const module;                        // the module as a Processor, whatever its kind
+    ProcessorWithScriptingContent* const contentModule;
+    JavascriptProcessor* const scriptModule; // the module's script engine holder, when it has one
     juce::WeakReference<Message> messageObject;
     std::atomic<int> numPressedKeys{ 0 };
     std::atomic<bool> sustainState{ false };

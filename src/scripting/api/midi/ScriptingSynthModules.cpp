@@ -31,19 +31,25 @@ const char* chainName (int chainId)
 
 bool Synth::isInOnInit() const
 {
-    auto* engine = scriptProcessor != nullptr ? scriptProcessor->getScriptEngine() : nullptr;
+    auto* engine = scriptModule != nullptr ? scriptModule->getScriptEngine() : nullptr;
     return engine != nullptr && engine->isCompiling;
 }
 
 ModulatorSynth* Synth::getOwner() const
 {
-    return midiProcessor != nullptr ? midiProcessor->getOwnerSynth() : nullptr;
+    if (midiProcessor != nullptr)
+        return midiProcessor->getOwnerSynth();
+
+    // A modulator's owner is the synth whose chains hold it, found where it sits now.
+    return module != nullptr
+               ? dynamic_cast<ModulatorSynth*> (const_cast<Processor*> (ProcessorHelpers::findParentSynth (module)))
+               : nullptr;
 }
 
 void Synth::reportScriptError (const juce::String& message) const
 {
-    if (auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr)
-        hostOf (mc)->writeToConsole (message, CodeHandler::Error, static_cast<Processor*> (midiProcessor));
+    if (auto* mc = getModuleMainController())
+        hostOf (mc)->writeToConsole (message, CodeHandler::Error, module);
 }
 
 // Lookups ---------------------------------------------------------------------------------------
@@ -51,7 +57,7 @@ void Synth::reportScriptError (const juce::String& message) const
 Processor* Synth::findModule (const juce::String& id, const std::function<bool (Processor*)>& isKind,
                               const char* onInitOnlyName) const
 {
-    if (midiProcessor == nullptr)
+    if (module == nullptr)
         return nullptr;
 
     if (onInitOnlyName != nullptr && !isInOnInit())
@@ -73,7 +79,7 @@ Processor* Synth::findModule (const juce::String& id, const std::function<bool (
 Processor* Synth::findInWholeTree (const juce::String& id, const std::function<bool (Processor*)>& isKind,
                                    const juce::String& wrongTypeText) const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
+    auto* mc = getModuleMainController();
     auto* root = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr;
     auto* p = root != nullptr ? ProcessorHelpers::findProcessorById (root, id) : nullptr;
 
@@ -95,14 +101,14 @@ Processor* Synth::findInWholeTree (const juce::String& id, const std::function<b
 
 juce::var Synth::getIdList (const juce::String& typeName) const
 {
-    if (midiProcessor == nullptr || !isInOnInit())
+    if (module == nullptr || !isInOnInit())
         return juce::var::undefined();
 
     juce::Array<juce::var> ids;
     ProcessorIterator<Processor> it (getOwner());
 
     while (auto* p = it.getNextProcessor())
-        if (p != static_cast<Processor*> (midiProcessor) && p->getName() == typeName)
+        if (p != module && p->getName() == typeName)
             ids.add (p->getId());
 
     return ids;
@@ -112,13 +118,13 @@ juce::Array<Processor*> Synth::findAllMatching (const juce::String& pattern, boo
 {
     juce::Array<Processor*> found;
 
-    if (midiProcessor == nullptr)
+    if (module == nullptr)
         return found;
 
     Processor* root = getOwner();
 
     if (!effectsBelowOwner)
-        if (auto* mc = midiProcessor->getMainControllerOfContent())
+        if (auto* mc = getModuleMainController())
             root = hostOf (mc)->getMainSynthChain();
 
     // An invalid pattern matches nothing.
@@ -176,18 +182,18 @@ Processor* Synth::getChildSynthByIndex (int index) const
 
 Processor* Synth::addModule (Chain* chain, const juce::String& type, const juce::String& id, int index)
 {
-    if (chain == nullptr || midiProcessor == nullptr)
+    if (chain == nullptr || module == nullptr)
         return nullptr;
 
-    return ScriptingObjects::ModuleTreeHelper (midiProcessor, scriptProcessor).addModule (chain, type, id, index);
+    return ScriptingObjects::ModuleTreeHelper (module, scriptModule).addModule (chain, type, id, index);
 }
 
-bool Synth::removeModule (Processor* module)
+bool Synth::removeModule (Processor* toRemove)
 {
-    if (midiProcessor == nullptr)
+    if (module == nullptr)
         return false;
 
-    return ScriptingObjects::ModuleTreeHelper (midiProcessor, scriptProcessor).removeModule (module);
+    return ScriptingObjects::ModuleTreeHelper (module, scriptModule).removeModule (toRemove);
 }
 
 ModulatorChain* Synth::getModulatorChain (int chainId) const
@@ -268,7 +274,7 @@ int Synth::getModulatorIndex (int chainId, const juce::String& id) const
 
 void Synth::restartUpdateDispatcher() const
 {
-    auto* mc = midiProcessor != nullptr ? midiProcessor->getMainControllerOfContent() : nullptr;
+    auto* mc = getModuleMainController();
     juce::WeakReference<UpdateDispatcher> dispatcher (mc != nullptr ? hostOf (mc)->getUpdateDispatcher() : nullptr);
 
     if (dispatcher == nullptr)
