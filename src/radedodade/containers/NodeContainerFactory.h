@@ -1,6 +1,4 @@
-// The "container" node family: every container type, in a fixed registration order. A type
-// whose class is not built yet is registered without a node, so its path fails as an unknown
-// one does.
+// The "container" node family: every container type, in a fixed registration order.
 
 #pragma once
 
