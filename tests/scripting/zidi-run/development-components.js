@@ -1,0 +1,17 @@
+// The components that bring up the development windows, as an interface script makes them: the
+// graph editor, markdown editor and documentation tiles, and a multipage dialog with one page.
+const var graph = Content.addFloatingTile("Graph", 0, 0);
+graph.setContentData({ "Type": "DspNetworkGraph" });
+Console.print("graph tile: " + graph.get("ContentType"));
+
+const var editor = Content.addFloatingTile("Editor", 0, 0);
+editor.setContentData({ "Type": "Markdown Editor" });
+Console.print("markdown editor tile: " + editor.get("ContentType"));
+
+const var docs = Content.addFloatingTile("Docs", 0, 0);
+docs.setContentData({ "Type": "MarkdownPanel", "CustomContent": "# Hello" });
+Console.print("documentation tile: " + docs.get("ContentType"));
+
+const var dialog = Content.addMultipageDialog("Setup", 0, 0);
+const var page = dialog.addPage();
+Console.print("dialog page " + page + ", element " + dialog.add(page, "Button", { "Text": "Go", "ID": "go" }));
