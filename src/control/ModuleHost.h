@@ -32,6 +32,7 @@ class ModulatorSynthChain;
 class MultiChannelAudioBuffer;
 class PoolCollection;
 class PooledUIUpdater;
+class SafeChangeBroadcaster;
 class AudioDebugLog;
 
 // The main controller's services, which the areas above the module tree use through their own
@@ -333,6 +334,12 @@ public:
     virtual juce::int64 readMaxUnpackedBytesSetting() const = 0;
     virtual int readMaxUnpackedFilesSetting() const = 0;
     virtual float readCodeFontSizeSetting() const = 0;
+
+    /** The code editors' font size, set when the "CodeFontSize" setting changes, and what tells
+        them of a change (synchronously on the message thread, asynchronously elsewhere). */
+    virtual void setCodeFontSize (float newSize) = 0;
+    virtual float getCodeFontSize() const noexcept = 0;
+    virtual SafeChangeBroadcaster& getCodeFontSizeBroadcaster() noexcept = 0;
 
     virtual void addRuntimeTargetSource (RuntimeTargetSource* s) = 0;
     virtual juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> getGlobalRoutingObject() const = 0;

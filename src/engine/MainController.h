@@ -415,12 +415,9 @@ public:
     /** "CodeFontSize", at least 14. */
     float readCodeFontSizeSetting() const final;
 
-    /** The code editors' and consoles' font size, set when the "CodeFontSize" setting changes;
-        the change is told through getCodeFontSizeBroadcaster (synchronously on the message
-        thread, asynchronously elsewhere). */
-    void setCodeFontSize (float newSize);
-    float getCodeFontSize() const noexcept { return codeFontSize.load(); }
-    SafeChangeBroadcaster& getCodeFontSizeBroadcaster() noexcept { return codeFontSizeBroadcaster; }
+    void setCodeFontSize (float newSize) final;
+    float getCodeFontSize() const noexcept final { return codeFontSize.load(); }
+    SafeChangeBroadcaster& getCodeFontSizeBroadcaster() noexcept final { return codeFontSizeBroadcaster; }
 
     /** The documentation tree embedded in the project; an invalid tree is not taken. */
     void setEmbeddedMarkdownDocs (const juce::ValueTree& tree)

@@ -4,7 +4,6 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/LockFreeDispatcher.h"
-#include "engine/MainController.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "modules/library/DspFactoryRegistry.h"
@@ -129,7 +128,7 @@ int JavascriptProcessor::getCodeFontSize() const
 
 SafeChangeBroadcaster* JavascriptProcessor::getCodeFontSizeBroadcaster()
 {
-    return scriptMainController != nullptr ? &scriptMainController->getCodeFontSizeBroadcaster() : nullptr;
+    return scriptMainController != nullptr ? &hostOf (scriptMainController)->getCodeFontSizeBroadcaster() : nullptr;
 }
 
 // The compile road ------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "pools/files/FileHandlerBase.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/updaters/SafeChangeBroadcaster.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ScopedTemporaryHome.h"
@@ -388,7 +389,7 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
     auto other = group ("OtherSettings");
 
     FontSizeListener fontListener;
-    mc->controller()->getCodeFontSizeBroadcaster().addChangeListener (&fontListener);
+    mc->host()->getCodeFontSizeBroadcaster().addChangeListener (&fontListener);
 
     int numCompiles = 0;
     chain.getEffectChain()->getHandler()->add (new CompileCounter (mc->host(), numCompiles), nullptr);
@@ -430,10 +431,8 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
         // Without a device manager the device keys change nothing and fail nowhere.
         { "Driver", "ALSA", [&] { return data().getDefaultValue ("Device").toString() == "No Device"; } },
         { "MidiInput", (juce::int64) 5, [&] { return (juce::int64) data().getDefaultValue ("MidiInput") == 0; } },
-        { "CodeFontSize", 21.0,
-          [&] { return mc->controller()->getCodeFontSize() == 21.0f && fontListener.numTold == 1; } },
-        { "CodeFontSize", 12.5,
-          [&] { return mc->controller()->getCodeFontSize() == 12.5f && fontListener.numTold == 2; } },
+        { "CodeFontSize", 21.0, [&] { return mc->host()->getCodeFontSize() == 21.0f && fontListener.numTold == 1; } },
+        { "CodeFontSize", 12.5, [&] { return mc->host()->getCodeFontSize() == 12.5f && fontListener.numTold == 2; } },
         { "EnableOptimizations", "Yes", [&] { return numCompiles == 1; } },
         { "EnableOptimizations", "No", [&] { return numCompiles == 2; } },
         { "LinkExpansionsToProject", "Yes",
@@ -449,7 +448,7 @@ TEST_F (SettingsData, ApplyingChangesReachesTheRunningInstance)
         EXPECT_TRUE (e.holds()) << e.key << " = " << e.value.toString();
     }
 
-    mc->controller()->getCodeFontSizeBroadcaster().removeChangeListener (&fontListener);
+    mc->host()->getCodeFontSizeBroadcaster().removeChangeListener (&fontListener);
 }
 
 } // namespace vezu
