@@ -230,6 +230,8 @@ MarkdownParser::BulletPointList::BulletPointList (MarkdownParser& p, int line,
         hyperLinks.addArray (r.rowLinks);
         rows.add (std::move (r));
     }
+
+    rows.minimiseStorageOverheads();
 }
 
 float MarkdownParser::BulletPointList::getHeightForWidth (float width)
@@ -749,6 +751,9 @@ MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const
         r.cells.add (c);
     }
 
+    // An array grows by half again and by eight: a cell is large (a text layout), and most
+    // rows hold few.
+    r.cells.minimiseStorageOverheads();
     return r;
 }
 
@@ -758,6 +763,8 @@ MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, int line, const
 {
     for (int i = 0; i < body.size(); ++i)
         rows.add (makeRow (body[i], i, widths));
+
+    rows.minimiseStorageOverheads();
 }
 
 float MarkdownParser::MarkdownTable::getHeightForWidth (float width)

@@ -509,6 +509,7 @@ MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
         if (isLineEnd (iterator.peek()))
         {
             iterator.advance();
+            row.minimiseStorageOverheads();
             return row;
         }
 

@@ -89,8 +89,18 @@ MarkdownTextLayout::MarkdownTextLayout (const juce::AttributedString& text, floa
     if (!stringWidthFunction)
         stringWidthFunction = [] (const juce::Font& f, const juce::String& s) { return f.getStringWidthFloat (s); };
 
-    if (maxWidth == 0.0f)
-        return;
+    if (maxWidth != 0.0f)
+        layOut (text, maxWidth, singleArrangement);
+
+    // A default-made arrangement reserves room for 128 glyphs (6 KB); every paragraph, list
+    // item and table cell holds two, so a document of many small elements took gigabytes. A
+    // copy holds only what is in it.
+    normalText = juce::GlyphArrangement (normalText);
+    codeText = juce::GlyphArrangement (codeText);
+}
+
+void MarkdownTextLayout::layOut (const juce::AttributedString& text, float maxWidth, bool singleArrangement)
+{
 
     float x = 0.0f, y = 0.0f;
     bool breakAllowed = false;

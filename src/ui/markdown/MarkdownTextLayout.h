@@ -68,6 +68,8 @@ private:
 
     static void fillBoxes (juce::Graphics& g, const juce::RectangleList<float>& boxes);
 
+    void layOut (const juce::AttributedString& text, float maxWidth, bool singleArrangement);
+
     MarkdownParser::StringWidthFunction stringWidthFunction;
     juce::GlyphArrangement normalText, codeText;
     juce::Array<juce::GlyphArrangement> linkTexts;

@@ -50,6 +50,7 @@ inline std::vector<HostileDocument> hostileDocuments()
         { "50,000 images", repeated ("![a](b)\n", 50000) },
         { "50,000 code spans", repeated ("`c` ", 50000) },
         { "a 4M-character code block", "```" + juce::String::repeatedString ("y", 1 << 22) + "```" },
+        { "155,000 list items and tables (3.1 MB)", repeated ("- a\n| h |\n|-|\n| c |\n", 155000) },
     };
 }
 

@@ -2,11 +2,14 @@
 // and the parser's own services (providers, resolvers, navigation, the cursor's errors).
 
 #include "HostileDocuments.h"
+#include "support/Sanitizers.h"
 #include "ui/markdown/MarkdownElements.h"
 
 #include "support/FakeXdgOpen.h"
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 using namespace vezu;
 using P = MarkdownParser;
@@ -431,6 +434,39 @@ TEST (MarkdownParser, HostileDocumentsParseWholeInLinearWork)
         EXPECT_LT (html, 64 * (juce::int64) d.text.length() + 64) << d.name;
     }
 }
+
+#if !VEZU_BUILT_WITH_SANITIZER
+TEST (MarkdownParser, SmallElementsHoldLittleMemory)
+{
+    // Each element's text layouts once reserved room for 128 glyphs twice over, and its rows
+    // and cells for eight: a 3.1 MB document of list items and tables took 2.8 GB.
+    struct Case
+    {
+        const char* piece;
+        int elementsPerPiece;
+    };
+
+    const Case cases[] = {
+        { "- a\n| h |\n|-|\n| c |\n", 2 },
+        { "- | a | b |\n", 2 },
+        { "a\n\n", 1 },
+        { "| a |\n|-|\n| b |\n", 0 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto text = test::repeated (c.piece, 20000);
+        const auto before = mallinfo2().uordblks;
+        ParsedText t (text);
+        const auto held = (double) (mallinfo2().uordblks - before);
+        EXPECT_GE (t.parser.getNumElements(), c.elementsPerPiece * 20000) << c.piece;
+
+        // Per piece (a list and a table, a list, a paragraph, three rows): 13 to 30 KB before,
+        // 1 to 4 KB now.
+        EXPECT_LT (held / 20000.0, 8192.0) << c.piece;
+    }
+}
+#endif
 
 TEST (MarkdownParser, LinksAndImagesKeepTheirTargetsInLongDocuments)
 {
