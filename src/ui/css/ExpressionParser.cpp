@@ -81,6 +81,7 @@ ExpressionParser::Node ExpressionParser::parseNode (Position& position, Position
     if (first != 'c' && first != 'm')
     {
         node.type = ExpressionType::value;
+        const auto start = position;
 
         while (!atEnd (position, end))
         {
@@ -89,19 +90,19 @@ ExpressionParser::Node ExpressionParser::parseNode (Position& position, Position
             if (isSpace (c) || c == ',' || c == ')')
                 break;
 
-            node.text += juce::String::charToString (c);
             ++position;
         }
 
+        // Cut once: a string grown a character at a time costs the square of its length.
+        node.text = juce::String (start, position);
         skipWhitespace (position, end);
         return node;
     }
 
-    juce::String name;
+    const auto nameStart = position;
 
     for (;;)
     {
-        name += juce::String::charToString (*position);
         ++position;
 
         // A bare word ("cover") ends the text inside its name.
@@ -111,6 +112,8 @@ ExpressionParser::Node ExpressionParser::parseNode (Position& position, Position
         if (*position == '(' || isSpace (*position))
             break;
     }
+
+    const juce::String name (nameStart, position);
 
     auto found = false;
 

@@ -1,5 +1,7 @@
 #include "ui/css/Parser.h"
 
+#include <string>
+
 namespace vezu::simple_css
 {
 
@@ -168,7 +170,14 @@ bool Parser::match (TokenType t)
 
 bool Parser::matchValue()
 {
-    juce::String token;
+    // Gathered as UTF-8 bytes: a juce::String measures itself again on every append, which made
+    // a long value cost the square of its length.
+    std::string token;
+
+    const auto append = [&token] (juce::CharPointer_UTF8 from, juce::CharPointer_UTF8 to)
+    { token.append (from.getAddress(), (size_t) (to.getAddress() - from.getAddress())); };
+
+    const auto toString = [&token] { return juce::String::fromUTF8 (token.data(), (int) token.size()); };
 
     for (;;)
     {
@@ -200,9 +209,12 @@ bool Parser::matchValue()
         if (isQuote (c))
         {
             ++position;
+            const auto start = position;
 
             while (!atEnd() && *position != c)
-                token += juce::String::charToString (*position++);
+                ++position;
+
+            append (start, position);
 
             if (!atEnd())
                 ++position;
@@ -210,7 +222,7 @@ bool Parser::matchValue()
             // A quoted value keeps its blanks and may be empty.
             if (!atEnd() && *position == ';')
             {
-                currentToken = token;
+                currentToken = toString();
                 return true;
             }
 
@@ -225,12 +237,13 @@ bool Parser::matchValue()
 
         if (c == '(')
         {
+            const auto start = position;
             auto depth = 0;
 
             while (!atEnd())
             {
-                const auto b = *position++;
-                token += juce::String::charToString (b);
+                const auto b = *position;
+                ++position;
 
                 if (b == '(')
                     ++depth;
@@ -238,14 +251,16 @@ bool Parser::matchValue()
                     break;
             }
 
+            append (start, position);
             break;
         }
 
-        token += juce::String::charToString (c);
+        const auto start = position;
         ++position;
+        append (start, position);
     }
 
-    currentToken = token.trim();
+    currentToken = toString().trim();
     return currentToken.isNotEmpty();
 }
 
@@ -377,7 +392,12 @@ std::vector<std::vector<ComplexSelector::Item>> Parser::parseSelectorList()
     while (!atEnd() && *position != '{')
     {
         if (match (TokenType::Comma))
+        {
             closeGroup();
+
+            if ((int) groups.size() >= maximumSelectorsPerRule)
+                fail ("A rule has more than " + juce::String (maximumSelectorsPerRule) + " selectors");
+        }
 
         const auto selector = parseSimpleSelector();
         const auto state = parsePseudoState();
@@ -410,6 +430,9 @@ juce::Result Parser::parse()
                 break;
             }
 
+            if ((int) rules.size() >= maximumRules)
+                fail ("The style sheet has more than " + juce::String (maximumRules) + " rules");
+
             RawRule rule;
             rule.selectors = std::move (selectors);
 
@@ -427,12 +450,21 @@ juce::Result Parser::parse()
 
             while (match (TokenType::Keyword))
             {
+                numDeclarations += (int) rule.selectors.size();
+
+                if (numDeclarations > maximumDeclarations)
+                    fail ("The style sheet has more than " + juce::String (maximumDeclarations) +
+                          " declarations (counted once per selector of their rule)");
+
                 RawDeclaration d;
                 d.name = currentToken;
                 expect (TokenType::Colon);
 
                 do
                 {
+                    if ((int) d.values.size() >= maximumValuesPerDeclaration)
+                        fail ("A declaration has more than " + juce::String (maximumValuesPerDeclaration) + " values");
+
                     expect (TokenType::Value);
                     d.values.push_back (currentToken);
                 } while (!match (TokenType::Semicolon) && !match (TokenType::EndOfFile));

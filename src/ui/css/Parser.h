@@ -47,6 +47,16 @@ public:
         Star
     };
 
+    /** Far beyond any real style sheet. A text past one is refused where it passes it: the
+        transitions of a rule are applied over its whole sheet, each declaration is stored once
+        per selector of its rule, and every shadow or transform value is kept and drawn. */
+    static constexpr int maximumRules = 4096;
+    static constexpr int maximumSelectorsPerRule = 1024;
+    static constexpr int maximumValuesPerDeclaration = 4096;
+
+    /** Declarations of the whole text, each counted once per selector of its rule. */
+    static constexpr int maximumDeclarations = 65536;
+
     explicit Parser (const juce::String& cssCode);
 
     /** Parses the whole text. Rules completed before an error stay in getRules(). */
@@ -81,6 +91,7 @@ private:
 
     juce::String currentToken;
     std::vector<RawRule> rules;
+    int numDeclarations = 0;
     juce::String code;
     juce::CharPointer_UTF8 position, end;
 };

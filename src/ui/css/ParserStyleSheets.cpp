@@ -8,6 +8,8 @@
 #include "ui/css/ShadowParser.h"
 
 #include <map>
+#include <string>
+#include <tuple>
 
 namespace vezu::simple_css
 {
@@ -73,11 +75,68 @@ juce::String getShorthandSuffix (juce::String& v, const juce::String& name, Prop
     return name.endsWith (suffix) ? juce::String() : suffix;
 }
 
+// Where the value of a name for a state sits in a sheet's slot: looking it up in the slot's
+// list made a sheet of many properties cost their square.
+using PropertyIndex = std::map<std::tuple<int, juce::String, int>, size_t>;
+
+// Rules whose selectors are the same in some order share a sheet, found by this key instead of
+// comparing the selectors with those of every sheet before.
+juce::String getSelectorsKey (const ComplexSelector::List& selectors)
+{
+    juce::StringArray keys;
+
+    for (const auto& s : selectors)
+    {
+        juce::String k;
+
+        for (const auto* part : { &s->parentPart, &s->ownPart })
+        {
+            for (const auto& item : *part)
+                k << (int) item.selector.type << ":" << item.selector.name << ":" << (int) item.state.element << " ";
+
+            k << "|";
+        }
+
+        keys.add (k);
+    }
+
+    keys.sort (false);
+    return keys.joinIntoString ("\n");
+}
+
 struct RuleBuilder
 {
     StyleSheet& sheet;
+    PropertyIndex& index;
     std::vector<PseudoState> states;
     std::map<juce::String, Transition> transitions;
+
+    // Shadows and transforms appended in this rule, added to their values once at its end:
+    // appending to a string measures it again each time, the square of the declarations.
+    std::map<PropertyIndex::key_type, std::string> pendingAppends;
+
+    PropertyValue* findValue (const PropertyIndex::key_type& key)
+    {
+        const auto it = index.find (key);
+
+        if (it == index.end())
+            return nullptr;
+
+        for (auto& e : sheet.getProperties ((PseudoElementType) std::get<0> (key))[it->second].values)
+            if (e.state == std::get<2> (key))
+                return &e.value;
+
+        return nullptr;
+    }
+
+    void flushAppends()
+    {
+        for (const auto& [key, text] : pendingAppends)
+            if (auto* v = findValue (key))
+                v->appendToValue (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+        pendingAppends.clear();
+    }
 
     void addValueForStates (PropertyType category, bool important, const juce::String& name, const juce::String& text)
     {
@@ -93,40 +152,30 @@ struct RuleBuilder
         for (const auto& ps : states)
         {
             auto& slot = sheet.getProperties (ps.element);
-            auto found = false;
+            const auto key = std::make_tuple ((int) ps.element, name, ps.state);
 
-            for (auto& p : slot)
+            if (auto* value = findValue (key))
             {
-                if (p.name != name)
-                    continue;
-
-                for (auto& e : p.values)
+                // An important value is never replaced by a plain one.
+                if (important || !value->important)
                 {
-                    if (e.state != ps.state)
-                        continue;
-
-                    found = true;
-
-                    // An important value is never replaced by a plain one.
-                    if (important || !e.value.important)
+                    if (reset || !append)
                     {
-                        if (reset)
-                            e.value = PropertyValue (category, "default", important);
-                        else if (append)
-                            e.value.appendToValue (text);
-                        else
-                            e.value = PropertyValue (category, text, important);
+                        pendingAppends.erase (key);
+                        *value = PropertyValue (category, reset ? juce::String ("default") : text, important);
                     }
-
-                    break;
+                    else
+                    {
+                        pendingAppends[key] += text.toStdString();
+                    }
                 }
             }
-
-            if (!found)
+            else
             {
                 Property p (name);
                 p.values.push_back (
                     { ps.state, PropertyValue (category, reset ? juce::String ("default") : text, important) });
+                index.emplace (key, slot.size());
                 slot.push_back (std::move (p));
             }
         }
@@ -320,6 +369,8 @@ struct RuleBuilder
 StyleSheet::Collection Parser::getCSSValues() const
 {
     StyleSheet::List sheets;
+    std::map<juce::String, StyleSheet::Ptr> sheetsBySelectors;
+    std::map<const StyleSheet*, PropertyIndex> indexes;
 
     for (const auto& rule : rules)
     {
@@ -335,19 +386,21 @@ StyleSheet::Collection Parser::getCSSValues() const
         const auto isAtRule = selectors.size() == 1 && selectors.getFirst()->ownPart.size() == 1 &&
                               selectors.getFirst()->ownPart.front().selector.type == SelectorType::AtRule;
 
-        for (auto* s : sheets)
+        if (isAtRule)
         {
-            if (!isAtRule && s->hasSameSelectors (selectors))
-            {
-                sheet = s;
-                break;
-            }
+            sheet = new StyleSheet (selectors);
+        }
+        else
+        {
+            auto& shared = sheetsBySelectors[getSelectorsKey (selectors)];
+
+            if (shared == nullptr)
+                shared = new StyleSheet (selectors);
+
+            sheet = shared;
         }
 
-        if (sheet == nullptr)
-            sheet = new StyleSheet (selectors);
-
-        RuleBuilder b{ *sheet, {}, {} };
+        RuleBuilder b{ *sheet, indexes[sheet.get()], {}, {}, {} };
 
         for (const auto& s : selectors)
             for (const auto& item : s->ownPart)
@@ -357,6 +410,7 @@ StyleSheet::Collection Parser::getCSSValues() const
         for (const auto& d : rule.declarations)
             b.addDeclaration (d);
 
+        b.flushAppends();
         b.applyTransitions();
         sheets.add (sheet);
     }

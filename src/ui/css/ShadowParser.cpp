@@ -67,7 +67,8 @@ std::vector<ShadowParser::Data> ShadowParser::parseTokens (const juce::StringArr
 
 juce::String ShadowParser::toText (const std::vector<Data>& shadows)
 {
-    juce::String s;
+    // A stream: appending to a string measures it again each time, the square of the layers.
+    juce::MemoryOutputStream s;
 
     for (const auto& d : shadows)
     {
@@ -79,7 +80,7 @@ juce::String ShadowParser::toText (const std::vector<Data>& shadows)
         s << "]|";
     }
 
-    return s;
+    return s.toUTF8();
 }
 
 std::vector<ShadowParser::Data> ShadowParser::parseStored (const juce::String& stored, juce::Rectangle<float> area)
@@ -105,6 +106,10 @@ std::vector<ShadowParser::Data> ShadowParser::parseStored (const juce::String& s
 
     for (const auto& part : parts)
     {
+        // Each shadow is drawn at every paint; many declarations of one sheet may add up.
+        if ((int) result.size() >= maximumShadows)
+            break;
+
         if (part.startsWith ("none"))
             continue;
 

@@ -14,6 +14,9 @@ struct ShadowParser
     /** Shadow lengths are limited to this many pixels either way. */
     static constexpr float maximumLength = 100000.0f;
 
+    /** The stored form is read for at most this many shadows (one declaration may hold 1024). */
+    static constexpr int maximumShadows = 1024;
+
     /** One shadow: x, y, blur and spread lengths, a colour and whether it is inset. */
     struct Data
     {

@@ -1,7 +1,9 @@
 // What declarations become in style sheets: shared sheets for equal selectors, shorthands,
 // importance, variables, colours and transitions.
 
+#include "ui/css/ExpressionParser.h"
 #include "ui/css/Parser.h"
+#include "ui/css/ShadowParser.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +33,16 @@ juce::String stored (const StyleSheet::Collection& c, const juce::String& name, 
                     return e.value.valueAsString + (e.value.important ? " !" : "");
 
     return "<unset>";
+}
+
+juce::String repeatedCss (const std::function<void (juce::MemoryOutputStream&, int)>& piece, int times)
+{
+    juce::MemoryOutputStream out;
+
+    for (int i = 0; i < times; ++i)
+        piece (out, i);
+
+    return out.toUTF8();
 }
 } // namespace
 
@@ -120,6 +132,12 @@ TEST (ParserStyleSheets, RulesWithEqualSelectorsShareOneSheet)
     EXPECT_EQ (c.getRules()[0], c.getRules()[1]); // once per rule that filled it
     EXPECT_EQ (c.getRules()[2]->selectors.size(), 2);
 
+    // The order of the selectors does not matter.
+    const auto swapped = parseCss ("a, b { color: red; } b:hover, a { margin: 1px; } a { color: blue; }");
+    ASSERT_EQ (swapped.getRules().size(), 3);
+    EXPECT_EQ (swapped.getRules()[0], swapped.getRules()[1]);
+    EXPECT_NE (swapped.getRules()[0], swapped.getRules()[2]);
+
     // A universal rule keeps a sheet of its own.
     const auto u = parseCss ("* { color: red; } button { color: blue; }");
     ASSERT_EQ (u.getRules().size(), 2);
@@ -185,6 +203,124 @@ TEST (ParserStyleSheets, TransitionsAttachToTheValuesOfTheirRule)
         EXPECT_DOUBLE_EQ (sheet.getPropertyValue ({ "opacity", 8 }).transition.duration, 1.0);
         EXPECT_FALSE (sheet.defaultTransitions[0].active); // the rule has no plain state
     }
+}
+
+} // namespace vezu::simple_css
+
+namespace vezu::simple_css
+{
+
+// Texts that took 6 to 120 seconds on the message thread: each is refused where it passes a
+// limit, with the place and the limit, or read in work linear in its length.
+TEST (ParserStyleSheets, HostileTextsAreRefusedPastALimitOrReadInLinearWork)
+{
+    const auto layers = [] (int n)
+    { return repeatedCss ([] (juce::MemoryOutputStream& o, int) { o << "0px 0px 2px #000000, "; }, n); };
+
+    struct Case
+    {
+        const char* name;
+        juce::String css;
+        const char* error; // empty: it parses
+        int numRules;
+    };
+
+    const Case cases[] = {
+        { "40,000 shadow layers (0.9 MB)", "a { box-shadow: " + layers (40000) + "0px 0px 2px #000; }",
+          "Line 1, column 21521: A declaration has more than 4096 values", 0 },
+        { "1000 shadow layers", "a { box-shadow: " + layers (1000) + "0px 0px 2px #000; }", "", 1 },
+        { "one rule of 200,000 properties",
+          "a {" + repeatedCss ([] (juce::MemoryOutputStream& o, int i) { o << " p" << i << ": 1px;"; }, 200000) + "}",
+          "The style sheet has more than 65536 declarations (counted once per selector of their rule)", 0 },
+        { "one rule of 60,000 properties",
+          "a {" + repeatedCss ([] (juce::MemoryOutputStream& o, int i) { o << " p" << i << ": 1px;"; }, 60000) + "}",
+          "", 1 },
+        { "60,000 shadow declarations in one rule",
+          "a {" + repeatedCss ([] (juce::MemoryOutputStream& o, int) { o << "box-shadow: 0px 1px 2px #000;"; }, 60000) +
+              "}",
+          "", 1 },
+        { "a calc() of 300,000 terms",
+          "a { width: calc(" + repeatedCss ([] (juce::MemoryOutputStream& o, int) { o << "1px + "; }, 300000) +
+              "1px); }",
+          "", 1 },
+        { "an unterminated 1 MB string", "a { content: \"" + juce::String::repeatedString ("x", 1 << 20),
+          "Line 1, column 1048591: Expected token: }", 0 },
+        { "100,000 rules",
+          repeatedCss ([] (juce::MemoryOutputStream& o, int i) { o << ".c" << i << " { color: red; }\n"; }, 100000),
+          "Line 4097, column 8: The style sheet has more than 4096 rules", 4096 },
+        { "4096 rules of one sheet, each with a transition",
+          repeatedCss ([] (juce::MemoryOutputStream& o, int i) { o << "a { transition: all 1s; p" << i << ": 1px; }"; },
+                       4096),
+          "", 4096 },
+        { "100,000 selectors",
+          "a" + repeatedCss ([] (juce::MemoryOutputStream& o, int i) { o << ", b" << i; }, 100000) + " { color: red; }",
+          "A rule has more than 1024 selectors", 0 },
+        { "60 rules of the same 1001 selectors",
+          repeatedCss (
+              [] (juce::MemoryOutputStream& o, int)
+              {
+                  o << "a";
+
+                  for (int j = 0; j < 1000; ++j)
+                      o << ", b" << j;
+
+                  o << " { color: red; }\n";
+              },
+              60),
+          "", 60 },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        Parser p (c.css);
+        const auto r = p.parse();
+        const auto sheets = p.getCSSValues();
+
+        if (juce::String (c.error).isEmpty())
+            EXPECT_TRUE (r.wasOk()) << c.name << ": " << r.getErrorMessage();
+        else
+            EXPECT_TRUE (r.getErrorMessage().contains (c.error)) << c.name << ": " << r.getErrorMessage();
+
+        EXPECT_EQ (sheets.getRules().size(), c.numRules) << c.name;
+
+        // Tens of milliseconds here; a loose bound for a busy machine.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << c.name;
+    }
+}
+
+TEST (ParserStyleSheets, LongValuesKeepTheirTextAndShadowsAppendInOrder)
+{
+    // A long quoted value and a long calc() come out whole.
+    const auto text = juce::String::repeatedString ("x", 100000);
+    const auto quoted = parseCss ("a { content: \"" + text + "\"; }");
+    EXPECT_EQ (stored (quoted, "content"), text);
+
+    const auto terms = repeatedCss ([] (juce::MemoryOutputStream& o, int) { o << "1px + "; }, 50000);
+    const auto calc = parseCss ("a { width: calc(" + terms + "1px); }");
+    EXPECT_EQ (stored (calc, "width"), "calc(" + terms + "1px)");
+
+    // The min() of many terms evaluates to its smallest one.
+    ExpressionParser::Context context;
+    context.fullArea = { 0.0f, 0.0f, 100.0f, 100.0f };
+    const auto many = "min(" + repeatedCss ([] (juce::MemoryOutputStream& o, int) { o << "3px, "; }, 50000) + "2px)";
+    EXPECT_FLOAT_EQ (ExpressionParser::evaluate (many, context), 2.0f);
+
+    // Shadows of several declarations follow each other; a reset in between drops those before.
+    const auto shadows = parseCss ("a { box-shadow: 1px 1px 1px #ff0000; box-shadow: 2px 2px 2px #00ff00; } "
+                                   "a { box-shadow: 3px 3px 3px #0000ff; }");
+    const auto all = ShadowParser::parseStored (stored (shadows, "box-shadow"), { 0, 0, 10, 10 });
+    ASSERT_EQ (all.size(), 3u);
+    EXPECT_EQ (all[0].x, 1);
+    EXPECT_EQ (all[1].x, 2);
+    EXPECT_EQ (all[2].x, 3);
+
+    // However many declarations add up, a paint reads at most so many shadows.
+    const auto twoThousand = parseCss (
+        "a {" + repeatedCss ([] (juce::MemoryOutputStream& o, int) { o << "box-shadow: 0px 1px 2px #000;"; }, 2000) +
+        "}");
+    EXPECT_EQ (ShadowParser::parseStored (stored (twoThousand, "box-shadow"), { 0, 0, 10, 10 }).size(),
+               (size_t) ShadowParser::maximumShadows);
 }
 
 } // namespace vezu::simple_css
