@@ -2,6 +2,8 @@
 
 #include "runtime/text/RegexHelpers.h"
 
+#include <string>
+
 namespace mcl
 {
 
@@ -26,6 +28,22 @@ juce::Path searchIconFromText (const juce::String& text, bool underline)
 bool isSearchWordCharacter (juce::juce_wchar c)
 {
     return juce::CharacterFunctions::isLetterOrDigit (c);
+}
+
+// A line's characters, walked once: indexing a juce::String walks its UTF-8 from the start,
+// which made a search cost the square of the line's length (a minified script's line of
+// 320,000 characters took 25 s).
+std::u32string toCodePoints (const juce::String& text, bool lowerCase)
+{
+    std::u32string result;
+
+    for (auto p = text.getCharPointer(); !p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        result.push_back ((char32_t) (lowerCase ? juce::CharacterFunctions::toLowerCase (c) : c));
+    }
+
+    return result;
 }
 } // namespace
 
@@ -112,42 +130,23 @@ void SearchBoxComponent::search (const juce::String& text)
     {
         const auto caseSensitive = caseButton.getToggleState();
         const auto whole = wholeButton.getToggleState();
-        const auto wanted = caseSensitive ? text : text.toLowerCase();
-        const auto first = wanted[0];
+        const auto wanted = toCodePoints (text, !caseSensitive);
 
         for (int line = 0; line < document.getNumLines(); ++line)
         {
-            const auto& content = document.getLine (line);
-            const auto n = content.length();
+            const auto content = toCodePoints (document.getLine (line), !caseSensitive);
+            const auto isWordAt = [&content] (size_t i)
+            { return i < content.size() && isSearchWordCharacter ((juce::juce_wchar) content[i]); };
 
-            for (int i = 0; i < n; ++i)
+            // Overlapping matches count, so each search starts one past the last match.
+            for (auto i = content.find (wanted); i != std::u32string::npos; i = content.find (wanted, i + 1))
             {
-                auto c = content[i];
+                const auto end = i + wanted.size();
 
-                if (!caseSensitive)
-                    c = juce::CharacterFunctions::toLowerCase (c);
-
-                if (c != first)
+                if (whole && ((i > 0 && isWordAt (i - 1)) || isWordAt (end)))
                     continue;
 
-                auto start = i, end = juce::jmin (n, i + text.length());
-
-                if (whole)
-                {
-                    while (start > 0 && isSearchWordCharacter (content[start - 1]))
-                        --start;
-
-                    while (end < n && isSearchWordCharacter (content[end]))
-                        ++end;
-                }
-
-                auto candidate = content.substring (start, end);
-
-                if (!caseSensitive)
-                    candidate = candidate.toLowerCase();
-
-                if (candidate == wanted)
-                    results.add (Selection ({ line, start }, { line, end }));
+                results.add (Selection ({ line, (int) i }, { line, (int) end }));
             }
         }
     }

@@ -75,6 +75,66 @@ TEST (CodeEditorSearchBox, CaseWholeWordAndRegularExpressionOptions)
     EXPECT_EQ (g.doc.getSearchResults().size(), 0) << "a bad pattern finds nothing";
 }
 
+TEST (CodeEditorSearchBox, MatchesAreCountedByCharacterAndAWholeWordOnce)
+{
+    // Columns count characters, not bytes; a whole word at the line's end was found once per
+    // character that starts like it.
+    GridDocument g (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9"
+                                                          "foo AB\n\xc3\xa4"
+                                                          "ab aa")));
+    SearchBoxComponent box (g.doc, 1.0f);
+    box.search ("foo");
+    EXPECT_EQ (describeMatches (g.doc), "0:1-4");
+
+    box.caseButton.setToggleState (false, juce::dontSendNotification);
+    box.search ("ab");
+    EXPECT_EQ (describeMatches (g.doc), "0:5-7 1:1-3");
+
+    box.wholeButton.setToggleState (true, juce::dontSendNotification);
+    box.search ("aa");
+    EXPECT_EQ (describeMatches (g.doc), "1:4-6");
+}
+
+TEST (CodeEditorSearchBox, ASearchInAVeryLongLineTakesWorkLinearInIt)
+{
+    // A minified script's one line of 320,000 characters took 25 s for each search.
+    const auto line = juce::String::repeatedString ("var a=b;", 40000);
+    GridDocument g (line + "\nvar");
+
+    struct Case
+    {
+        const char* text;
+        bool caseSensitive, whole;
+        int matches;
+    };
+
+    const Case cases[] = {
+        { "var", true, false, 40001 }, { "VAR", false, false, 40001 }, { "a=b", true, true, 40000 },
+        { "r a", true, false, 40000 }, { "ar", true, true, 0 },        { "x", true, false, 0 },
+    };
+
+    SearchBoxComponent box (g.doc, 1.0f);
+
+    for (const auto& c : cases)
+    {
+        box.caseButton.setToggleState (c.caseSensitive, juce::dontSendNotification);
+        box.wholeButton.setToggleState (c.whole, juce::dontSendNotification);
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        box.search (c.text);
+
+        // Milliseconds here; a loose bound for a busy machine.
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 10000.0) << c.text;
+        EXPECT_EQ (g.doc.getSearchResults().size(), c.matches) << c.text;
+    }
+
+    EXPECT_EQ (g.doc.getSearchResults().size(), 0);
+    box.caseButton.setToggleState (true, juce::dontSendNotification);
+    box.wholeButton.setToggleState (false, juce::dontSendNotification);
+    box.search ("b;");
+    ASSERT_EQ (g.doc.getSearchResults().size(), 40000);
+    EXPECT_EQ (g.doc.getSearchResults().getLast(), Selection (P (0, 319998), P (0, 320000)));
+}
+
 TEST (CodeEditorSearchBox, NextAndPreviousWrapAroundAndSelectAllTakesEveryMatch)
 {
     GridDocument g ("ab\nxab ab");
