@@ -32,9 +32,23 @@ public:
     /** The folder the renderer library comes from. */
     virtual juce::File getLibraryFolder() const = 0;
 
-    /** Any thread. A handle for the Lottie JSON, or null when the manager is not initialised or the
-        text is no animation. Equal texts share the parsed model. */
-    Handle createAnimation (const juce::String& json) const;
+    /** The most shapes an animation may draw, its repeaters' copies (nested ones multiplied) and
+        its precompositions' layers (once per layer that shows them) counted: the renderer builds
+        every copy up front, and a million copies took 447 MB. */
+    static constexpr double maxShapes = 100000.0;
+
+    /** Precompositions showing precompositions nest at most this deep. */
+    static constexpr int maxPrecompositionDepth = 64;
+
+    /** Ok when the text may be handed to the renderer; else why not (not JSON, too deep or
+        large for the JSON reader, a precomposition that shows itself, or more shapes than
+        maxShapes). */
+    static juce::Result checkAnimation (const juce::String& json);
+
+    /** Any thread. A handle for the Lottie JSON, or null when the manager is not initialised, the
+        text is no animation or checkAnimation refuses it; the result, when asked for, says why it
+        was refused. Equal texts share the parsed model. */
+    Handle createAnimation (const juce::String& json, juce::Result* result = nullptr) const;
 
     /** The key under which the renderer caches the parsed model of a text. */
     static juce::String getCacheKey (const juce::String& json);

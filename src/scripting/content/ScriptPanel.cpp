@@ -820,6 +820,10 @@ void Panel::setAnimation (const juce::String& text)
         auto* mc = getMainController();
         animation =
             std::make_unique<LottieAnimation> (mc != nullptr ? hostOf (mc)->getRLottieManager() : nullptr, text);
+
+        if (const auto& r = animation->getLoadResult(); r.failed())
+            reportScriptError ("setAnimation: " + r.getErrorMessage());
+
         animation->setScaleFactor (2.0f);
         animation->setSize ((int) getPropertyValue (getBaseId (width)), (int) getPropertyValue (getBaseId (height)));
     }

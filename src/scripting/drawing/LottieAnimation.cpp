@@ -68,7 +68,11 @@ LottieAnimation::LottieAnimation (RLottieManager* m, const juce::String& data) :
     if (m == nullptr)
         return;
 
-    animation = m->createAnimation (decompressIfNeeded (data));
+    const auto json = decompressIfNeeded (data, &loadResult);
+
+    if (loadResult.wasOk())
+        animation = m->createAnimation (json, &loadResult);
+
     numFrames = RLottieManager::getNumFrames (animation);
     frameRate = RLottieManager::getFrameRate (animation);
 }

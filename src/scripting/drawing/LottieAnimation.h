@@ -33,6 +33,11 @@ public:
     /** The compressed text form of a JSON text (zstd level 19, base-64). */
     static juce::Result compress (const juce::String& json, juce::String& compressed);
 
+    /** Ok, or why the data was refused: it expands to too much, is no JSON, or the renderer
+        must not be handed it (RLottieManager::checkAnimation). JSON that the renderer reads as
+        no animation gives an invalid one with an ok result. */
+    const juce::Result& getLoadResult() const noexcept { return loadResult; }
+
     /** The data was parsed and the canvas exists. */
     bool isValid() const noexcept { return animation != nullptr && canvas.isValid(); }
 
@@ -63,6 +68,7 @@ private:
 
     juce::WeakReference<RLottieManager> manager;
     RLottieManager::Handle animation = nullptr;
+    juce::Result loadResult = juce::Result::ok();
     int numFrames = 0;
     double frameRate = 0.0;
     int currentFrame = 0;

@@ -386,6 +386,31 @@ TEST_F (PanelFixture, PopupsChildPanelsAndAnimationDataFollowTheirCalls)
     EXPECT_FALSE ((bool) eval ("A.getAnimationData().active"));
 }
 
+TEST_F (PanelFixture, AnAnimationTheRendererMustNotBeHandedIsReportedAndShowsNothing)
+{
+    compile ("const var P = Content.addPanel(\"P\", 0, 0);");
+
+    // A repeater of ten million copies aborted the host in the renderer.
+    const juce::String copies =
+        R"({"v":"5.5.2","fr":30,"ip":0,"op":30,"w":10,"h":10,"layers":[{"ty":4,"ip":0,"op":30,"st":0,"shapes":[)"
+        R"({"ty":"rc","d":1,"s":{"a":0,"k":[2,2]},"p":{"a":0,"k":[0,0]},"r":{"a":0,"k":0}},)"
+        R"({"ty":"rp","c":{"a":0,"k":10000000},"o":{"a":0,"k":0}}]}]})";
+
+    struct Case
+    {
+        juce::String data;
+        const char* error;
+    };
+
+    for (const auto& c : { Case{ copies, "setAnimation: The animation would draw more than 100000 shapes" },
+                           Case{ "{\"v\": ", "setAnimation: The animation is no JSON it can read" } })
+    {
+        eval ("P.setAnimation('" + c.data + "');");
+        EXPECT_TRUE (panel().getLastReportedError().startsWith (c.error)) << panel().getLastReportedError();
+        EXPECT_FALSE ((bool) eval ("P.getAnimationData().active"));
+    }
+}
+
 TEST_F (PanelFixture, TheDebuggerSeesTheSetMembersBelowThePanelAndTheirCurrentValues)
 {
     compile ("const var P = Content.addPanel(\"P\", 0, 0); const var E = Content.addPanel(\"E\", 0, 0);\n"

@@ -102,6 +102,17 @@ TEST (LottieAnimation, DataThatIsNoAnimationGivesAnInvalidOneAndTheExpansionIsBo
         EXPECT_FALSE (a.renderCurrentFrame().isValid()) << c.name;
     }
 
+    // What the manager refuses is said; JSON that is no animation is not refused.
+    for (const auto& [data, error] : { std::pair<juce::String, juce::String> ("not an animation!", "no JSON"),
+                                       std::pair<juce::String, juce::String> (tooLarge, "32 MB"),
+                                       std::pair<juce::String, juce::String> ("{\"a\": 1}", {}),
+                                       std::pair<juce::String, juce::String> (movingSquare, {}) })
+    {
+        LottieAnimation a (&m, data);
+        EXPECT_EQ (a.getLoadResult().failed(), error.isNotEmpty()) << data.substring (0, 20);
+        EXPECT_TRUE (a.getLoadResult().getErrorMessage().contains (error)) << a.getLoadResult().getErrorMessage();
+    }
+
     // Without a manager nothing loads.
     LottieAnimation orphan (nullptr, movingSquare);
     orphan.setSize (40, 40);
