@@ -5,6 +5,9 @@
 #include "neural/TensorFlowModel.h"
 #include "neural/layers/DenseLayers.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vezu
 {
 namespace
@@ -104,12 +107,28 @@ template <typename Fn> bool NeuralNetwork::withInstance (int instanceIndex, Fn&&
     return m != nullptr && fn (*m);
 }
 
+void NeuralNetwork::silenceIfNotFinite (ModelBase& model, float* output, int numValues) noexcept
+{
+    auto finite = true;
+
+    for (int i = 0; i < numValues; ++i)
+        finite = finite && std::isfinite (output[i]);
+
+    if (finite)
+        return;
+
+    std::fill (output, output + numValues, 0.0f);
+    model.reset();
+    nonFiniteOutput.store (true, std::memory_order_release);
+}
+
 void NeuralNetwork::process (int instanceIndex, const float* input, float* output) noexcept
 {
     withInstance (instanceIndex,
                   [&] (ModelBase& m)
                   {
                       m.process (input, output);
+                      silenceIfNotFinite (m, output, m.getNumOutputs());
                       return true;
                   });
 }
@@ -124,6 +143,7 @@ bool NeuralNetwork::processChecked (int instanceIndex, const float* input, int n
                                  return false;
 
                              m.process (input, output);
+                             silenceIfNotFinite (m, output, m.getNumOutputs());
                              return true;
                          });
 }
@@ -141,6 +161,7 @@ bool NeuralNetwork::processInPlace (int instanceIndex, float* samples, int numSa
                              for (int i = 0; i < numSamples; ++i)
                                  m.process (samples + i, samples + i);
 
+                             silenceIfNotFinite (m, samples, numSamples);
                              return true;
                          });
 }

@@ -10,6 +10,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -101,6 +102,11 @@ public:
     /** The record the main controller offers to runtime targets: type, id and this network. */
     RuntimeTargetConnection& makeConnection (RuntimeTargetConnection& c) const;
 
+    /** The process calls below give zeros for a step or block whose outputs are not all finite
+        numbers (weights that overflow give infinity), and the instance starts again from a
+        clear state; this says, once, that it happened since the last call. Any thread. */
+    bool takeNonFiniteOutputReport() noexcept { return nonFiniteOutput.exchange (false, std::memory_order_acq_rel); }
+
     /** Audio thread: one step of one instance. Does nothing for an index out of range, or while
         another thread holds the lock (the output then keeps its content). */
     void process (int instanceIndex, const float* input, float* output) noexcept;
@@ -168,10 +174,15 @@ private:
         or holds no model at that index, else what fn returns. */
     template <typename Fn> bool withInstance (int instanceIndex, Fn&& fn) noexcept;
 
+    /** Audio thread: zeros for outputs that are not all finite, and a fresh state for the model
+        that gave them (its state would carry them on). */
+    void silenceIfNotFinite (ModelBase& model, float* output, int numValues) noexcept;
+
     ModelFactory* factory;
     SimpleReadWriteLock lock;
     juce::Identifier id;
     juce::OwnedArray<ModelBase> instances;
+    std::atomic<bool> nonFiniteOutput{ false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NeuralNetwork)
 };

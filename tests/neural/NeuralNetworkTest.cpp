@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 #include <thread>
+#include <vector>
 
 using vezu::NeuralNetwork;
 
@@ -315,4 +317,55 @@ TEST (NeuralNetwork, APrivateCopyGetsNewInstancesWhileAnotherThreadRunsIt)
     float x[2] = { 1.0f, 2.0f };
     EXPECT_FALSE (copy.processInPlace (0, x, 1));
     EXPECT_FALSE (copy.processInPlace (3, x, 1));
+}
+
+TEST (NeuralNetwork, OutputsThatAreNotFiniteAreSilencedAndTheModelStartsAgain)
+{
+    // Weights of 3e38 overflow to infinity; only the plug-in's output guard stopped them.
+    NeuralNetwork::Holder holder;
+    auto& n = *holder.getOrCreate ("line");
+    ASSERT_TRUE (n.build (oneLinearLayer()).wasOk());
+    ASSERT_TRUE (n.loadWeights (R"({"0.weight": [[3e38]], "0.bias": [3e38]})").wasOk());
+
+    float block[] = { 0.0f, 0.5f, -0.25f };
+    EXPECT_TRUE (n.processInPlace (0, block, 3));
+    EXPECT_EQ (std::vector<float> (block, block + 3), std::vector<float> (3, 0.0f));
+    EXPECT_TRUE (n.takeNonFiniteOutputReport());
+    EXPECT_FALSE (n.takeNonFiniteOutputReport()) << "told once";
+
+    float in = 0.5f, out = -1.0f;
+    n.process (0, &in, &out);
+    EXPECT_EQ (out, 0.0f);
+    out = -1.0f;
+    EXPECT_TRUE (n.processChecked (0, &in, 1, &out, 1));
+    EXPECT_EQ (out, 0.0f);
+    EXPECT_TRUE (n.takeNonFiniteOutputReport());
+
+    in = -1.0f; // 3e38 × -1 + 3e38: finite, passed on
+    n.process (0, &in, &out);
+    EXPECT_EQ (out, 0.0f);
+    EXPECT_FALSE (n.takeNonFiniteOutputReport());
+
+    // The model that gave them starts again from a clear state; finite outputs pass untouched.
+    NeuralNetwork::ModelFactory probeFactory;
+    probeFactory.defaultCreator = [] { return new ProbeModel(); };
+    NeuralNetwork probe ("probe", &probeFactory);
+    auto& model = *static_cast<ProbeModel*> (probe.getInstance (0));
+
+    struct Case
+    {
+        float input, output;
+        int resets;
+    };
+
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& c : { Case{ 1.0f, 101.0f, 0 }, Case{ inf, 0.0f, 1 }, Case{ -inf, 0.0f, 2 }, Case{ nan, 0.0f, 3 },
+                           Case{ 3.0e38f, 3.0e38f, 3 } })
+    {
+        EXPECT_EQ (neuralNetworkRun (probe, 0, c.input), c.output) << c.input;
+        EXPECT_EQ (model.resets, c.resets) << c.input;
+        EXPECT_EQ (probe.takeNonFiniteOutputReport(), c.output == 0.0f) << c.input;
+    }
 }

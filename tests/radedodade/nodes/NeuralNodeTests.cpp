@@ -10,6 +10,7 @@
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/math/Neural.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -155,6 +156,38 @@ TEST_F (NeuralNodes, TheModelPropertyNamesANetworkOfTheMainControllerAndTheNodeR
     auto* before = obj.getPrivateCopy()->getInstance (0);
     obj.prepare ({ 44100.0, 64, 0, nullptr });
     EXPECT_EQ (obj.getPrivateCopy()->getInstance (0), before);
+}
+
+TEST_F (NeuralNodes, AModelWhoseOutputIsNotFiniteIsSilencedAndReported)
+{
+    // Weights of 3e38 give infinity: only the plug-in's output guard stopped it reaching the host.
+    auto hot = mc.getNeuralNetworks().getOrCreate ("hot");
+    loadLine (*hot, 3.0e38f, 3.0e38f);
+    auto* n = network (mono, "hot");
+    auto& obj = objectOf<1> (n);
+
+    Block b (2, 64);
+    ASSERT_TRUE (n->process (b.d));
+    EXPECT_EQ (b.data, std::vector<std::vector<float>> (2, std::vector<float> (64, 0.0f)));
+
+    StereoFrame frame{ { 0.5f, 0.25f } };
+    obj.processFrame (frame);
+    EXPECT_EQ (frame[0], 0.0f);
+    EXPECT_EQ (frame[1], 0.0f);
+
+    // Told on the message thread, once for what one tick saw.
+    EXPECT_TRUE (vezu::test::pumpUntil ([&] { return obj.getNumNonFiniteReports() > 0; }));
+    EXPECT_EQ (obj.getNumNonFiniteReports(), 1);
+
+    // A model of finite outputs passes its signal and tells nothing.
+    loadLine (*hot, 2.0f, 0.0f);
+    n->prepareToPlay (44100.0, 64);
+    Block finite (2, 64), dry (2, 64);
+    ASSERT_TRUE (n->process (finite.d));
+    EXPECT_FLOAT_EQ (finite.data[0][7], 2.0f * dry.data[0][7]);
+    const auto until = juce::Time::getMillisecondCounter() + 150; // five of the reporter's ticks
+    vezu::test::pumpUntil ([&] { return juce::Time::getMillisecondCounter() >= until; });
+    EXPECT_EQ (obj.getNumNonFiniteReports(), 1);
 }
 
 TEST_F (NeuralNodes, ConnectionsFollowTheModelPropertyAndIgnoreOtherNetworks)

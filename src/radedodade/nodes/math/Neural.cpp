@@ -1,5 +1,6 @@
 #include "radedodade/nodes/math/Neural.h"
 
+#include "control/ModuleHost.h"
 #include "neural/NeuralNetworksOf.h"
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
@@ -32,6 +33,23 @@ template <int NV> neural<NV>::~neural()
 template <int NV> void neural<NV>::initialise (NodeBase* node)
 {
     parentNode = node;
+
+    if (nonFiniteReporter == nullptr)
+    {
+        nonFiniteReporter = std::make_unique<NonFiniteReporter> (
+            [this]
+            {
+                ++numNonFiniteReports;
+                auto* network = parentNode != nullptr ? parentNode->getRootNetwork() : nullptr;
+
+                if (auto* host = network != nullptr ? network->getModuleHost() : nullptr)
+                    host->writeToConsole (parentNode->getId() + ": the neural network \"" + model.getValue() +
+                                              "\" gave outputs that are not finite numbers (NaN or infinity): they "
+                                              "were replaced by silence and the model started again",
+                                          1);
+            });
+    }
+
     model.initialise (node);
     model.setAdditionalCallback ([this] (const juce::Identifier&, const juce::var& v) { selectModel (v.toString()); });
 
@@ -171,6 +189,15 @@ template <int NV> void neural<NV>::process (ProcessDataDyn& data) noexcept
 
     for (int c = 0; c < juce::jmin (data.numChannels, channels); ++c)
         copy->processInPlace (first + c, data.channels[c], data.numSamples);
+
+    reportNonFiniteOutput();
+}
+
+template <int NV> void neural<NV>::reportNonFiniteOutput() noexcept
+{
+    // The copy silenced the output already; the console hears of it on the message thread.
+    if (copy->takeNonFiniteOutputReport() && nonFiniteReporter != nullptr)
+        nonFiniteReporter->triggerAsyncUpdate();
 }
 
 template <int NV> void neural<NV>::processValues (float* values, int numValues) noexcept
@@ -182,6 +209,8 @@ template <int NV> void neural<NV>::processValues (float* values, int numValues) 
 
     for (int c = 0; c < numValues; ++c)
         copy->processInPlace (first + c, values + c, 1);
+
+    reportNonFiniteOutput();
 }
 
 template class neural<1>;

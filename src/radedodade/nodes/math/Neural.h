@@ -15,8 +15,11 @@
 #include "radedodade/core/NodeProperty.h"
 #include "radedodade/core/PerVoiceData.h"
 #include "radedodade/core/ProcessingTypes.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 #include <atomic>
+#include <functional>
+#include <memory>
 
 namespace juce
 {
@@ -57,6 +60,21 @@ public:
 
     /** The node the object belongs to (null before initialise). Message thread. */
     virtual NodeBase* getNode() const noexcept = 0;
+
+    /** How often the console was told that the model's output was silenced for not being finite
+        numbers (once per run of such blocks that a 30 ms tick sees). Message thread. */
+    int getNumNonFiniteReports() const noexcept { return numNonFiniteReports; }
+
+protected:
+    /** Writes the console line on the message thread; the audio thread only triggers it. */
+    struct NonFiniteReporter final : public vezu::LockfreeAsyncUpdater
+    {
+        explicit NonFiniteReporter (std::function<void()> f) : report (std::move (f)) {}
+        void handleAsyncUpdate() override { report(); }
+        std::function<void()> report;
+    };
+
+    int numNonFiniteReports = 0;
 };
 
 template <int NV> class neural final : public neural_base, public polyphonic_base
@@ -112,6 +130,7 @@ private:
     int firstInstance() const noexcept;
 
     void processValues (float* values, int numValues) noexcept;
+    void reportNonFiniteOutput() noexcept;
 
     NodeBase* parentNode = nullptr;
     NodePropertyT<juce::String> model{ "Model", juce::String() };
@@ -124,6 +143,9 @@ private:
     std::atomic<int> numCopies{ 0 }, numChannels{ 0 };
     PerVoiceData<int, NV> voices;
     PrepareSpecs lastSpecs;
+
+    // Made by initialise, before the node is processed.
+    std::unique_ptr<NonFiniteReporter> nonFiniteReporter;
 };
 
 } // namespace radedodade::math
