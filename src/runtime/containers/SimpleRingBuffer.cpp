@@ -3,6 +3,7 @@
 #include "runtime/containers/RingBufferWriting.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/math/DenormalCleaner.h"
+#include "runtime/math/DisplayValues.h"
 
 #include <cmath>
 #include <map>
@@ -193,7 +194,8 @@ juce::Path SimpleRingBuffer::PropertyObject::createPath (juce::Range<int> sample
 
     for (int i = juce::jmax (0, sampleRange.getStart()); i < n; i += step)
     {
-        const float v = juce::jlimit (low, high, loudestOf (data + i, juce::jmin (step, n - i)));
+        // jlimit passes NaN on.
+        const float v = DisplayValues::clamp (loudestOf (data + i, juce::jmin (step, n - i)), low, high);
         p.lineTo (static_cast<float> (i), high - v);
     }
 

@@ -1,5 +1,7 @@
 #include "runtime/updaters/WaveformBroadcaster.h"
 
+#include "runtime/math/DisplayValues.h"
+
 namespace vezu
 {
 
@@ -74,7 +76,7 @@ juce::Path WaveformBroadcaster::BroadcasterPropertyObject::createPath (juce::Ran
 
     if (values != nullptr)
         for (int i = 0; i < numValues; ++i)
-            p.lineTo (static_cast<float> (i), -values[i]);
+            p.lineTo (static_cast<float> (i), -DisplayValues::clampMagnitude (values[i]));
 
     const auto bounds = p.getBounds();
 

@@ -1,5 +1,7 @@
 #include "ui/complexdata/AnalyserDisplayBases.h"
 
+#include "runtime/math/DisplayValues.h"
+
 #include <cmath>
 
 namespace vezu
@@ -22,8 +24,9 @@ juce::Rectangle<float> GoniometerBase::getSquare (juce::Rectangle<int> bounds)
 
 juce::Point<float> GoniometerBase::getPointForSamplePair (float left, float right, float size)
 {
-    const float l = 0.5f - signedRoot (left) * 0.5f;
-    const float r = 0.5f + signedRoot (right) * 0.5f;
+    // Full scale reaches the square's edge; louder samples, infinities and NaN stay in it.
+    const float l = 0.5f - signedRoot (DisplayValues::clamp (left, -1.0f, 1.0f)) * 0.5f;
+    const float r = 0.5f + signedRoot (DisplayValues::clamp (right, -1.0f, 1.0f)) * 0.5f;
     return { (r + l) * 0.5f * size, (l + 1.0f - r) * 0.5f * size };
 }
 

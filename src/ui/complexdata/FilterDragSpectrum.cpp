@@ -2,6 +2,7 @@
 
 #include "runtime/containers/SimpleRingBuffer.h"
 #include "runtime/fft/RealFft.h"
+#include "runtime/math/DisplayValues.h"
 #include "ui/complexdata/FilterDragOverlay.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
@@ -122,7 +123,7 @@ juce::Path FilterDragOverlay::FFTDisplay::createSpectrumPath()
 
     for (size_t x = 0; x < columns.size(); ++x)
         if (columns[x] > floorDb)
-            p.lineTo ((float) x, h * columns[x] / floorDb);
+            p.lineTo ((float) x, DisplayValues::clamp (h * columns[x] / floorDb, 0.0f, h));
 
     p.lineTo (w, h);
     p.closeSubPath();

@@ -1,5 +1,6 @@
 #include "ui/complexdata/VezuAudioThumbnail.h"
 
+#include "runtime/math/DisplayValues.h"
 #include "ui/look/PixelAlignedDrawer.h"
 
 #include <cmath>
@@ -27,9 +28,10 @@ juce::Colour scaledAlpha (juce::Colour c, float factor)
     return c.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (c.getAlpha() * factor)));
 }
 
+// jlimit would pass NaN on, which a damaged float file can hold.
 float clampUnit (float v)
 {
-    return juce::jlimit (-1.0f, 1.0f, v);
+    return DisplayValues::clamp (v, -1.0f, 1.0f);
 }
 
 juce::Range<float> findRange (const float* data, int num)

@@ -4,6 +4,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "modules/synths/WavetableSynth.h"
 #include "runtime/audio/WavChunkCheck.h"
+#include "runtime/math/DisplayValues.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/drawing/StackBlur.h"
 
@@ -460,7 +461,7 @@ void WaterfallComponent::rebuildPaths()
                 if (choice.blended)
                     value = f * ((1.0f - alpha) * b[(size_t) j0] + alpha * b[(size_t) j1]) + (1.0f - f) * value;
 
-                p.lineTo (m + x, m + (1.0f - value) * H * 0.5f);
+                p.lineTo (m + x, m + (1.0f - DisplayValues::clamp (value, -1.0f, 1.0f)) * H * 0.5f);
             }
 
             p.lineTo (m + W, m + H * 0.5f);

@@ -2,6 +2,7 @@
 
 #include "modules/synths/WavetableSynth.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "runtime/math/DisplayValues.h"
 
 namespace vezu
 {
@@ -165,7 +166,10 @@ void WaveformComponent::rebuildPath()
             }
 
             v = b->transformWaveformValue (v);
-            path.lineTo (static_cast<float> (x), centre - v * normalisationFactor * (h - 2.0f) * 0.5f);
+
+            // Ring buffer values come straight from the signal: the path stays in the area.
+            path.lineTo (static_cast<float> (x),
+                         DisplayValues::clamp (centre - v * normalisationFactor * (h - 2.0f) * 0.5f, 0.0f, h));
         }
     }
 

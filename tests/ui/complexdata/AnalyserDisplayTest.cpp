@@ -13,6 +13,8 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <thread>
 
 namespace vezu
@@ -316,6 +318,76 @@ TEST (AnalyserDisplays, FilledBuffersDrawAsTheirReferences)
     bipolar.setComplexDataUIBase (bipolarBuffer.get());
     test::expectMatchesReference (analyserDisplaySnapshot (bipolar), analyserDisplayReferenceFolder,
                                   "mod-plotter-bipolar");
+}
+
+TEST (AnalyserDisplays, SignalsOfNoDrawableSizeStayInTheArea)
+{
+    // An unstable signal reaches the displays as it is: a point at y = 1e30 crashed JUCE's path
+    // filling.
+    const auto inf = std::numeric_limits<float>::infinity();
+    const auto nan = std::numeric_limits<float>::quiet_NaN();
+
+    struct Signal
+    {
+        const char* name;
+        std::function<float (int, int)> value;
+    };
+
+    const Signal signals[] = {
+        { "1e30", [] (int, int) { return 1.0e30f; } },
+        { "infinities", [inf] (int c, int i) { return (i + c) % 2 == 0 ? inf : -inf; } },
+        { "NaN", [nan] (int, int) { return nan; } },
+        { "3e38 both ways", [] (int, int i) { return i % 2 == 0 ? 3.0e38f : -3.0e38f; } },
+        { "1e30 among small values", [] (int, int i) { return i % 100 == 0 ? 1.0e30f : 0.1f; } },
+    };
+
+    struct Type
+    {
+        const char* name;
+        int id, numChannels, numSamples;
+    };
+
+    const Type types[] = {
+        { "spectrum", 3001, 1, 8192 },    { "oscilloscope", 3002, 2, 2048 }, { "goniometer", 3003, 2, 512 },
+        { "mod plotter", 1000, 1, 4096 }, { "plain buffer", 0, 1, 1024 },
+    };
+
+    for (const auto& t : types)
+    {
+        for (const auto& s : signals)
+        {
+            const auto what = juce::String (t.name) + ", " + s.name;
+            auto rb = makeBuffer (t.id, t.numChannels, t.numSamples);
+            std::unique_ptr<juce::Component> display (t.id == 1000 ? new ModPlotter() : createRingBufferDisplay (*rb));
+            ASSERT_NE (display, nullptr) << what;
+
+            if (auto* plotter = dynamic_cast<ModPlotter*> (display.get()))
+                plotter->setComplexDataUIBase (rb.get());
+
+            if (auto* sized = dynamic_cast<ComponentWithDefinedSize*> (display.get()))
+                display->setBounds (sized->getFixedBounds());
+            else
+                display->setSize (256, 80);
+
+            fill (*rb, s.value);
+
+            const auto area = display->getLocalBounds().toFloat();
+            const auto path =
+                rb->getPropertyObject()->createPath ({ 0, rb->getNumSamples() }, { -1.0f, 1.0f }, area, 0.0);
+
+            if (!path.isEmpty())
+            {
+                const auto b = path.getBounds();
+                EXPECT_TRUE (std::isfinite (b.getX()) && std::isfinite (b.getY()) && std::isfinite (b.getWidth()) &&
+                             std::isfinite (b.getHeight()))
+                    << what;
+                EXPECT_TRUE (area.expanded (4.0f).contains (b)) << what << ": " << b.toString();
+            }
+
+            // Drawn whole, without a crash.
+            EXPECT_TRUE (analyserDisplaySnapshot (*display).isValid()) << what;
+        }
+    }
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -129,6 +131,33 @@ TEST (VezuAudioThumbnail, ShapesFillTheirLanes)
           1.0f,
           37.5f,
           62.5f,
+          0,
+          0 },
+        // A damaged float file can hold anything: the shapes stay in their lanes.
+        { "NaN, infinities and 1e30",
+          vezuAudioThumbnailMakeBuffer (4000,
+                                        [] (int i)
+                                        {
+                                            return i % 4 == 0   ? std::numeric_limits<float>::quiet_NaN()
+                                                   : i % 4 == 1 ? std::numeric_limits<float>::infinity()
+                                                   : i % 4 == 2 ? -std::numeric_limits<float>::infinity()
+                                                                : 1.0e30f;
+                                        }),
+          {},
+          {},
+          1.0f,
+          0.0f,
+          100.0f,
+          0,
+          0 },
+        { "envelope of 1e30 and infinity",
+          vezuAudioThumbnailMakeBuffer (40000, [] (int i)
+                                        { return i % 2 == 0 ? 1.0e30f : -std::numeric_limits<float>::infinity(); }),
+          {},
+          {},
+          1.0f,
+          0.0f,
+          100.0f,
           0,
           0 },
         { "short content, symmetry on",

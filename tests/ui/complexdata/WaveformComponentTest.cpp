@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace vezu
 {
@@ -110,6 +111,16 @@ TEST_F (WaveformDisplays, TablesBecomePathsAcrossTheWidth)
           0.5f,
           [] (float v) { return 2.0f * v - 1.0f; },
           { 5.0f, 5.0f, 3.0f, 3.0f, 5.0f, 5.0f, 7.0f, 7.0f } },
+        // Ring buffer values come straight from a signal: the path stays in the area (a point
+        // at y = 1e30 crashed JUCE's path filling).
+        { "values past the area, infinities and NaN stay in it",
+          { 1.0e30f, -1.0e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+            std::numeric_limits<float>::quiet_NaN(), 3.0e38f, 0.0f, 2.0f },
+          false,
+          false,
+          1.0f,
+          {},
+          { 0.0f, 10.0f, 0.0f, 10.0f, 5.0f, 0.0f, 5.0f, 0.0f } },
         { "a blank display draws nothing", { 0.0f, 1.0f }, true, true, 1.0f, {}, {} },
         { "an empty table draws nothing", {}, true, false, 1.0f, {}, {} },
     };

@@ -2,6 +2,7 @@
 
 #include "runtime/fft/RealFft.h"
 #include "runtime/fft/Spectrum2D.h"
+#include "runtime/math/DisplayValues.h"
 
 #include <cmath>
 
@@ -367,7 +368,7 @@ juce::Path FFT::createPath (juce::Range<int>, juce::Range<float>, juce::Rectangl
         float py = (1.0f - std::pow (v, gamma)) * h;
 
         px = juce::jmax (finiteOrZero (px), 0.0f);
-        py = finiteOrZero (py);
+        py = vezu::DisplayValues::clamp (finiteOrZero (py), 0.0f, h);
         points.push_back ({ px, py });
     }
 

@@ -1,5 +1,7 @@
 #include "radedodade/nodes/analyse/AnalyserHelpers.h"
 
+#include "runtime/math/DisplayValues.h"
+
 #include <cmath>
 #include <mutex>
 
@@ -123,7 +125,8 @@ void Oscilloscope::addChannel (juce::Path& target, int channel, juce::Rectangle<
 
     for (int i = 0; i < n; i += step)
     {
-        float v = normalOrZero (juce::FloatVectorOperations::findMaximum (data + i, juce::jmin (step, n - i)));
+        float v = vezu::DisplayValues::clampMagnitude (
+            normalOrZero (juce::FloatVectorOperations::findMaximum (data + i, juce::jmin (step, n - i))));
 
         if (both)
             v = juce::jmax (v, 0.0f);
@@ -139,7 +142,8 @@ void Oscilloscope::addChannel (juce::Path& target, int channel, juce::Rectangle<
         for (int i = n - 1; i >= 0; i -= step, count += step)
         {
             const int num = juce::jmin (juce::jmin (count, step), n - i);
-            const float v = normalOrZero (juce::FloatVectorOperations::findMinimum (data + i, num));
+            const float v = vezu::DisplayValues::clampMagnitude (
+                normalOrZero (juce::FloatVectorOperations::findMinimum (data + i, num)));
             lastX = (float) i;
             p.lineTo (lastX, -juce::jmin (v, 0.0f));
         }
