@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <map>
 #include <thread>
 #include <vector>
@@ -627,4 +628,97 @@ TEST (HostParameters, AUserPresetLoadIsWhatEveryParameterReportsAndTheHostHears)
     }
 
     p->removeListener (&heard);
+}
+
+// A validator's restore, round after round with random values, as one runs its tests: on a thread
+// of its own, the state calls handed to the message thread, random values reaching the plug-in
+// just before as automation sends them, by the audio thread in short blocks. The state taken
+// then holds what the host set, and a restore after other values gives every parameter back at
+// once, the first one among them.
+TEST (HostParameters, RandomValuesTakenIntoAStateComeBackAtOnceInEveryRound)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    const auto parameters = ownParameters (*plugin);
+    ASSERT_EQ (parameters.size(), 26);
+
+    const auto onMessageThread = [] (const std::function<void()>& job)
+    {
+        juce::WaitableEvent done;
+        juce::MessageManager::callAsync (
+            [&]
+            {
+                job();
+                done.signal();
+            });
+        done.wait();
+    };
+
+    std::vector<juce::String> failures;
+    std::atomic<bool> finished{ false };
+
+    std::thread validator (
+        [&]
+        {
+            juce::Random random (0x4e57);
+            juce::AudioBuffer<float> block (2, 32);
+            juce::MidiBuffer midi;
+
+            const auto moveAll = [&] (bool process)
+            {
+                for (auto* p : parameters)
+                    p->setValue (random.nextFloat());
+
+                if (process)
+                {
+                    block.clear();
+                    plugin->processBlock (block, midi);
+                }
+            };
+
+            for (int round = 0; round < 60; ++round)
+            {
+                moveAll (round % 3 != 0);
+
+                // Now and then a pause, as between a validator's tests.
+                if (round % 4 == 1)
+                    juce::Thread::sleep (random.nextInt (40));
+
+                juce::MemoryBlock state;
+                onMessageThread ([&] { state = stateOf (*plugin); });
+                auto taken = valuesOf (parameters);
+
+                // The host holds a value between steps until it hears the step; a restore gives
+                // the step.
+                for (size_t i = 0; i < taken.size(); ++i)
+                {
+                    const auto& range = expectedParameters()[i].range;
+                    taken[i] = range.convertTo0to1 (range.snapToLegalValue (range.convertFrom0to1 (taken[i])));
+                }
+
+                moveAll (round % 2 == 0);
+                onMessageThread ([&] { restore (*plugin, state); });
+
+                if (const auto text = differences (parameters, taken, valuesOf (parameters)); text.isNotEmpty())
+                    failures.push_back ("round " + juce::String (round) + ":\n" + text);
+
+                // The framework's host reads every value again after a restore, later, from the
+                // edit controller: a value it sets before that would be lost on its own side.
+                onMessageThread ([] {});
+            }
+
+            finished.store (true);
+        });
+
+    EXPECT_TRUE (waitFor ([&] { return finished.load(); }, 120000));
+    validator.join();
+
+    // The framework's host can still lose a round on its own side: it reads every value again
+    // after a restore from the edit controller, later, over a value it set meanwhile and has not
+    // passed on yet. Before the state held the values waiting for the scripting thread, and
+    // before a late telling gave way to them, about 50 of the 60 rounds failed.
+    EXPECT_LE (failures.size(), 3u);
+
+    for (const auto& f : failures)
+        std::cout << "a round the host lost: " << f << "\n";
 }

@@ -71,7 +71,8 @@ void VezuPluginParameterBase::handleAsyncUpdate()
 
     auto* hostParameter = dynamic_cast<juce::AudioProcessorParameter*> (this);
 
-    if (hostParameter == nullptr)
+    // Told late, a value the control had before the host set its own would undo the host's.
+    if (hostParameter == nullptr || isHostValueWaiting())
         return;
 
     // A restore on the host's thread: its value is told on the next tick, after it.

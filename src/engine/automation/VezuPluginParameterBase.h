@@ -66,6 +66,10 @@ public:
     /** Takes the source's current value as the one the host knows, without telling it (after
         the instance set its start state). */
     virtual void takeCurrentValueSilently() {}
+
+    /** A value the host set waits to be applied: it is newer than the last value, so that one
+        is not told to the host over it. */
+    virtual bool isHostValueWaiting() const noexcept { return false; }
     int getParameterIndex() const noexcept { return parameterIndex; }
 
     /** The last normalised value sent (or to be sent) to the host; any thread. */

@@ -19,6 +19,10 @@ namespace
 {
 // Normalised values this close are one value: the float a host stores of a step, read back.
 constexpr float sameValueTolerance = 1.0e-6f;
+
+// A host value this near its step shows as the step (a knob of 0.01 steps): telling the host the
+// step would change nothing it shows, and a telling can cross the host's next value.
+constexpr float offStepTolerance = 1.0e-3f;
 } // namespace
 
 // Hears the script processor's attribute of the component, synchronously.
@@ -188,6 +192,16 @@ bool ScriptedControlAudioParameter::isHostValuePending() const noexcept
     return hostValueNumber.load() != appliedHostValueNumber.load() && pendingRestoreSerial.load() == getRestoreSerial();
 }
 
+bool ScriptedControlAudioParameter::getPendingHostValue (float& plainValue) const noexcept
+{
+    // The number first (in isHostValuePending): the value read after it is at least as new.
+    if (!isHostValuePending())
+        return false;
+
+    plainValue = pendingPlainValue.load();
+    return true;
+}
+
 void ScriptedControlAudioParameter::markHostValuesApplied (juce::uint32 n) noexcept
 {
     auto applied = appliedHostValueNumber.load();
@@ -221,13 +235,18 @@ void ScriptedControlAudioParameter::setValue (float x)
     const auto v = toLegalPlainValue (x);
     const auto stepped = normalise (v);
 
-    if (std::abs (stepped - x) > sameValueTolerance)
-        hostHoldsOffStepValue.store (true);
+    // Raised after the value is stored: the tick that sees it sees the value waiting too.
+    const auto offStep = std::abs (stepped - x) > offStepTolerance;
 
     // The host repeating the value it read changes nothing: the control keeps its exact value
     // rather than the one the host's float gives back.
     if (std::abs (stepped - getValue()) <= sameValueTolerance)
+    {
+        if (offStep)
+            hostHoldsOffStepValue.store (true);
+
         return;
+    }
 
     auto* host = getModuleHost();
     const auto onAudioThread = host != nullptr && host->getCurrentThread() == KillStateTypes::AudioThread;
@@ -239,12 +258,19 @@ void ScriptedControlAudioParameter::setValue (float x)
         pendingNormalisedValue.store (stepped);
         pendingRestoreSerial.store (getRestoreSerial());
         hostValueNumber.fetch_add (1);
+
+        if (offStep)
+            hostHoldsOffStepValue.store (true);
+
         return;
     }
 
     // Supersedes the values stored so far, not one the audio thread stores meanwhile.
     markHostValuesApplied (hostValueNumber.load());
     applyHostValue (v);
+
+    if (offStep)
+        hostHoldsOffStepValue.store (true);
 }
 
 void ScriptedControlAudioParameter::applyHostValue (float v)
@@ -283,8 +309,15 @@ void ScriptedControlAudioParameter::timerCallback()
         const auto before = getLastValue();
         handleValueChange (p->getAttribute (componentIndex));
 
-        if (hostHoldsOffStepValue.exchange (false) && getLastValue() == before)
-            resendLastValue();
+        // The step is told once the host's value is the control's: one set since this tick began
+        // waits, and so does a change just told, for the next tick.
+        if (hostHoldsOffStepValue.exchange (false))
+        {
+            if (isHostValuePending() || getLastValue() != before)
+                hostHoldsOffStepValue.store (true);
+            else
+                resendLastValue();
+        }
 
         return;
     }

@@ -83,6 +83,7 @@ public:
     float getCurrentValue() const override { return getValue(); }
     void disconnect() override;
     void takeCurrentValueSilently() override;
+    bool isHostValueWaiting() const noexcept override { return isHostValuePending(); }
 
     int getParameterKind() const noexcept override { return parameterKind; }
     juce::String getParameterGroup() const override { return group; }
@@ -90,6 +91,11 @@ public:
     Type getControlType() const noexcept { return type; }
     const juce::String& getGroupName() const noexcept { return group; }
     const juce::NormalisableRange<float>& getRange() const noexcept { return range; }
+
+    /** A host value still waiting for the scripting thread, as a plain value: getValue reports
+        it, so a state taken now holds it. */
+    bool getPendingHostValue (float& plainValue) const noexcept;
+    bool isControlOf (const Processor& p) const noexcept { return scriptProcessor.get() == &p; }
 
 private:
     struct AttributeWatcher;

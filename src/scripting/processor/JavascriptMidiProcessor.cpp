@@ -131,10 +131,33 @@ bool JavascriptMidiProcessor::makeFrontInterfaceOfContent()
 
 juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
 {
-    if (auto* content = getScriptingContent())
-        return content->exportAsValueTree();
+    auto* content = getScriptingContent();
 
-    return juce::ValueTree ("Content");
+    if (content == nullptr)
+        return juce::ValueTree ("Content");
+
+    // A host value from the audio thread reaches its control on a later tick, but the host reads
+    // it at once: the state holds it, or a restore of this state brings back an older value.
+    // Read before the controls: a value applied meanwhile is then in the control's value.
+    std::vector<std::pair<juce::String, float>> waiting;
+
+    for (auto* parameter : hostParameterOwner != nullptr ? hostParameterOwner->getParameters()
+                                                         : juce::Array<juce::AudioProcessorParameter*>())
+    {
+        auto* s = dynamic_cast<ScriptedControlAudioParameter*> (parameter);
+        auto* c = s != nullptr && s->isControlOf (*this) ? content->getComponent (s->getComponentIndex()) : nullptr;
+
+        if (float value = 0.0f; c != nullptr && s->getPendingHostValue (value))
+            waiting.emplace_back (c->getName().toString(), value);
+    }
+
+    auto state = content->exportAsValueTree();
+
+    for (const auto& [id, value] : waiting)
+        if (auto control = state.getChildWithProperty ("id", id); control.isValid())
+            control.setProperty ("value", (double) value, nullptr);
+
+    return state;
 }
 
 juce::ValueTree JavascriptMidiProcessor::getComponentProperties() const
@@ -150,6 +173,8 @@ void JavascriptMidiProcessor::createHostParameters (juce::AudioProcessor& plugin
 
     if (!frontInterface || content == nullptr)
         return;
+
+    hostParameterOwner = &plugin;
 
     for (int i = 0; i < content->getNumComponents(); ++i)
     {

@@ -195,6 +195,7 @@ private:
     juce::ReferenceCountedObjectPtr<ScriptingApi::Synth> synthObject;
     juce::ReferenceCountedObjectPtr<ScriptingApi::Message> messageObject;
     bool frontInterface = false;
+    juce::AudioProcessor* hostParameterOwner = nullptr; // owns the host parameters; outlives this
     bool deferred = false;
     std::atomic<int> droppedEvents{ 0 };
     DeferredExecutioner executioner{ *this };
