@@ -373,3 +373,64 @@ TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
     EXPECT_TRUE (waitFor ([&] { return (int) selector->getValue() == clean + 1; })) << (int) selector->getValue();
     EXPECT_NEAR ((double) controlValue (h, "Drive"), storedDrive ("FACTORY/Clean DI"), 1.0e-4);
 }
+
+// The selector names the loaded preset: the default one at start, one loaded by the browser, the
+// one a restored state names; and it marks it changed once a control moves off the loaded value.
+TEST (UserPresets, ThePresetSelectorNamesTheLoadedPresetAndMarksItChanged)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    auto& h = p->getUserPresetHandler();
+    auto* interface = test::findInterfaceScript (*p);
+    ASSERT_NE (interface, nullptr);
+    auto* content = interface->getScriptingContent();
+    auto* selector =
+        dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponentWithName ("PresetSelector"));
+    auto* drive = content->getComponentWithName ("Drive");
+    ASSERT_TRUE (selector != nullptr && drive != nullptr);
+
+    // What the box shows: its item, or with none picked its text.
+    const auto shown = [selector]
+    {
+        const auto items = selector->getItemList();
+        const auto index = (int) selector->getValue() - 1;
+        return juce::isPositiveAndBelow (index, items.size()) ? items[index]
+                                                              : selector->getPropertyValue ("text").toString();
+    };
+
+    const auto shows = [&] (const juce::String& text)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (shown() != text && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        return shown() == text;
+    };
+
+    const auto turnDrive = [&]
+    {
+        const auto v = (double) drive->getValue() < 5.0 ? 7.5 : 2.5;
+        drive->setValue (v);
+        interface->controlCallback (drive, v);
+    };
+
+    EXPECT_TRUE (shows ("FACTORY::FACTORY")) << shown();
+    turnDrive();
+    EXPECT_TRUE (shows ("FACTORY::FACTORY *")) << shown();
+
+    ASSERT_TRUE (h.loadUserPreset (h.getUserPresetFolder().getChildFile ("FACTORY/Clean DI.preset")).wasOk());
+    EXPECT_TRUE (shows ("FACTORY::Clean DI")) << shown();
+
+    juce::MemoryBlock cleanDi;
+    p->getStateInformation (cleanDi);
+
+    ASSERT_TRUE (h.loadUserPreset (h.getUserPresetFolder().getChildFile ("QUORVANE/Fuzz Wall.preset")).wasOk());
+    EXPECT_TRUE (shows ("QUORVANE::Fuzz Wall")) << shown();
+    turnDrive();
+    EXPECT_TRUE (shows ("QUORVANE::Fuzz Wall *")) << shown();
+
+    p->setStateInformation (cleanDi.getData(), (int) cleanDi.getSize());
+    EXPECT_TRUE (shows ("FACTORY::Clean DI")) << shown();
+    turnDrive();
+    EXPECT_TRUE (shows ("FACTORY::Clean DI *")) << shown();
+}

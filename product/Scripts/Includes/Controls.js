@@ -16,9 +16,6 @@ for (i = 0; i < ControlIds.length; i++)
 const var PresetSelector = Content.getComponent("PresetSelector");
 const var PresetName = Content.getComponent("PresetName");
 
-const var Meters = [Content.getComponent("MeterInL"), Content.getComponent("MeterInR"),
-                    Content.getComponent("MeterOutL"), Content.getComponent("MeterOutR")];
-
 // Effects ------------------------------------------------------------------------------------------
 
 const var Preamp = Synth.getEffect("Preamp");

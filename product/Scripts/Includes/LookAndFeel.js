@@ -126,19 +126,19 @@ registerMenus(PresetLaf);
 PresetLaf.registerFunction("drawComboBox", function(g, obj)
 {
     var a = obj.area;
-    var parts = obj.text.split("::");
-    var name = parts.length > 1 ? parts[1] : obj.text;
+    var sep = obj.text.indexOf("::");
+    var name = sep >= 0 ? obj.text.substring(sep + 2, obj.text.length) : obj.text;
 
     drawBox(g, obj);
     g.setFont("Default", 14.0);
     g.setColour(colourOr(obj.textColour, BoxText));
     g.drawAlignedText(name, [10, 0, a[2] - 110, a[3]], "left");
 
-    if (parts.length > 1)
+    if (sep >= 0)
     {
         g.setFont("Default", 11.0);
         g.setColour(Colours.withAlpha(colourOr(obj.itemColour1, Amber), 0.8));
-        g.drawAlignedText(parts[0], [a[2] - 120, 0, 92, a[3]], "right");
+        g.drawAlignedText(obj.text.substring(0, sep), [a[2] - 120, 0, 92, a[3]], "right");
     }
 });
 

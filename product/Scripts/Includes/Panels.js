@@ -132,31 +132,25 @@ for (i = 0; i < MeterIds.length; i++)
         this.repaintImmediately();
     });
 
+    // The LED ladder picture (24 segments, drawn at twice the size) is the meter: dark in full,
+    // lit from the bottom up to the level over 60 dB, whole segments only, so silence lights none.
+    m.loadImage("{PROJECT_FOLDER}meter.png", "ladder");
+
     m.setPaintRoutine(function(g)
     {
-        // 60 dB of range: green up to -12 dB, yellow to -3 dB, red above; a tick every 12 dB.
         var w = this.getWidth();
         var h = this.getHeight();
         var db = Engine.getDecibelsForGainFactor(this.data.level);
-        var fill = Math.range((db + 60.0) / 60.0, 0.0, 1.0) * h;
+        var lit = Math.floor(Math.range((db + 60.0) / 60.0, 0.0, 1.0) * 24);
+        var top = h - lit * h / 24;
 
         g.fillAll(0xFF0C0D0F);
-        g.setGradientFill([0xFFE04030, 0, 0, 0xFF40B050, 0, h, false,
-                           0xFFE0C040, 0.05, 0xFF50C060, 0.2]);
-        g.fillRect([0, h - fill, w, fill]);
+        g.setOpacity(0.15);
+        g.drawImage("ladder", [0, 0, w, h], 0, 0);
+        g.setOpacity(1.0);
 
-        g.setColour(Colours.withAlpha(Colours.black, 0.7));
-
-        var tick = 1;
-
-        while (tick < 5)
-        {
-            g.drawHorizontalLine(Math.round(h * tick / 5), 0, w);
-            tick++;
-        }
-
-        g.setColour(Colours.withAlpha(Colours.black, 0.6));
-        g.drawRect([0, 0, w, h], 1);
+        if (lit > 0)
+            g.drawImage("ladder", [0, top, w, h - top], 0, top * 2);
     });
 
     m.startTimer(30);
