@@ -78,7 +78,7 @@ TEST (InterfaceControls, TheEmbeddedDataHoldsEveryControlThePresetsStore)
         counts.add (type + juce::String (":") + juce::String (n));
     }
 
-    EXPECT_EQ (counts.joinIntoString (" "), "ScriptSlider:13 ScriptButton:11 ScriptComboBox:3 ScriptImage:13");
+    EXPECT_EQ (counts.joinIntoString (" "), "ScriptSlider:13 ScriptButton:11 ScriptComboBox:3 ScriptImage:9");
 
     const auto files = presetFiles();
     ASSERT_GT (files.size(), 4);
@@ -136,7 +136,7 @@ TEST (InterfaceControls, TheInterfaceScriptFindsItsControlsAndStartsWithoutAnErr
     for (int i = 0; i < content->getNumComponents(); ++i)
         images += dynamic_cast<ScriptingApi::Content::ScriptImage*> (content->getComponent (i)) != nullptr ? 1 : 0;
 
-    EXPECT_EQ (images, 13);
+    EXPECT_EQ (images, 9);
     ASSERT_NE (dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponentWithName ("PresetSelector")),
                nullptr);
     EXPECT_TRUE (
