@@ -477,4 +477,88 @@ TEST (Editor, ComponentsOutsideTheTileTreeFindTheRootTileThroughTheEditor)
     editor.getProgressOverlay().removeChildComponent (&loose);
 }
 
+namespace
+{
+/** Pixels of the area brighter than an unlit LED (its picture at 15 % over the dark ground). */
+int litPixels (const juce::Image& shot, juce::Rectangle<int> area)
+{
+    int lit = 0;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            lit += shot.getPixelAt (x, y).getBrightness() > 0.45f ? 1 : 0;
+
+    return lit;
+}
+} // namespace
+
+// The four level meters are LED ladders, one per channel: at silence no segment is lit, with a
+// loud tone playing each lights from the bottom up.
+TEST (Editor, TheLevelMetersLightNothingAtSilenceAndLightUpToTheLevel)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    p->setRateAndBufferSizeDetails (48000.0, 512);
+    p->prepareToPlay (48000.0, 512);
+    FrontendProcessorEditor editor (*p);
+
+    const juce::Rectangle<int> meters[] = {
+        { 14, 120, 8, 96 }, { 24, 120, 8, 96 }, { 966, 120, 8, 96 }, { 976, 120, 8, 96 }
+    };
+
+    const auto play = [&] (float gain)
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 10; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i,
+                                      gain * (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 *
+                                                               (double) (block * 512 + i) / 48000.0));
+
+            p->processBlock (buffer, midi);
+        }
+    };
+
+    play (0.0f);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+    auto shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+    for (const auto& m : meters)
+        EXPECT_EQ (litPixels (shot, m), 0) << m.toString();
+
+    // The meters fall slowly: the tone plays until every one has risen.
+    const auto allLit = [&]
+    {
+        play (0.5f);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+
+        for (const auto& m : meters)
+            if (litPixels (shot, m.withTrimmedTop (m.getHeight() - 4)) == 0)
+                return false;
+
+        return true;
+    };
+
+    ASSERT_TRUE (waitUntil (allLit));
+
+    for (const auto& m : meters)
+    {
+        // Lit from the bottom: no lit segment sits above a dark one.
+        int lowestDark = -1;
+
+        for (int segment = 23; segment >= 0 && lowestDark < 0; --segment)
+            if (litPixels (shot, { m.getX(), m.getY() + segment * 4, m.getWidth(), 4 }) == 0)
+                lowestDark = segment;
+
+        for (int segment = lowestDark; segment >= 0; --segment)
+            EXPECT_EQ (litPixels (shot, { m.getX(), m.getY() + segment * 4, m.getWidth(), 4 }), 0)
+                << m.toString() << " segment " << segment;
+    }
+}
+
 } // namespace vezu::test
