@@ -19,6 +19,9 @@
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/content/ScriptedControlAudioParameter.h"
 
+#include <utility>
+#include <vector>
+
 namespace vezu
 {
 
@@ -141,14 +144,16 @@ juce::ValueTree JavascriptMidiProcessor::exportInterfaceState() const
     // Read before the controls: a value applied meanwhile is then in the control's value.
     std::vector<std::pair<juce::String, float>> waiting;
 
-    for (auto* parameter : hostParameterOwner != nullptr ? hostParameterOwner->getParameters()
-                                                         : juce::Array<juce::AudioProcessorParameter*>())
+    if (hostParameterOwner != nullptr)
     {
-        auto* s = dynamic_cast<ScriptedControlAudioParameter*> (parameter);
-        auto* c = s != nullptr && s->isControlOf (*this) ? content->getComponent (s->getComponentIndex()) : nullptr;
+        for (auto* parameter : hostParameterOwner->getParameters())
+        {
+            auto* s = dynamic_cast<ScriptedControlAudioParameter*> (parameter);
+            auto* c = s != nullptr && s->isControlOf (*this) ? content->getComponent (s->getComponentIndex()) : nullptr;
 
-        if (float value = 0.0f; c != nullptr && s->getPendingHostValue (value))
-            waiting.emplace_back (c->getName().toString(), value);
+            if (float value = 0.0f; c != nullptr && s->getPendingHostValue (value))
+                waiting.emplace_back (c->getName().toString(), value);
+        }
     }
 
     auto state = content->exportAsValueTree();
