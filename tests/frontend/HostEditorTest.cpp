@@ -299,9 +299,9 @@ TEST_F (HostEditor, TheOutputMeterRisesWithASecondOfTheTestSignal)
     ASSERT_TRUE (window.waitUntilPainted (before));
     vezu::test::writePng (before, vezu::test::editorArtefacts().getChildFile ("editor-silent.png"));
 
-    // The bottom of the left output meter: its dark ground while nothing plays, its green or
-    // red bar once a level arrives.
-    const juce::Point<int> meterFoot (952, 212);
+    // The bottom LED of the left output meter: dark while nothing plays, lit once a level
+    // arrives.
+    const juce::Point<int> meterFoot (970, 214);
     const auto lit = [&] (const juce::Image& img)
     {
         const auto c = img.getPixelAt (meterFoot.x, meterFoot.y);

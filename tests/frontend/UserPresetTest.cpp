@@ -421,14 +421,22 @@ TEST (UserPresets, ThePresetSelectorNamesTheLoadedPresetAndMarksItChanged)
     ASSERT_TRUE (h.loadUserPreset (h.getUserPresetFolder().getChildFile ("FACTORY/Clean DI.preset")).wasOk());
     EXPECT_TRUE (shows ("FACTORY::Clean DI")) << shown();
 
-    juce::MemoryBlock cleanDi;
+    juce::MemoryBlock cleanDi, editedCleanDi;
     p->getStateInformation (cleanDi);
+    turnDrive();
+    EXPECT_TRUE (shows ("FACTORY::Clean DI *")) << shown();
+    p->getStateInformation (editedCleanDi);
 
     ASSERT_TRUE (h.loadUserPreset (h.getUserPresetFolder().getChildFile ("QUORVANE/Fuzz Wall.preset")).wasOk());
     EXPECT_TRUE (shows ("QUORVANE::Fuzz Wall")) << shown();
     turnDrive();
     EXPECT_TRUE (shows ("QUORVANE::Fuzz Wall *")) << shown();
 
+    // A restored state names its preset, and is changed where it holds edits of it.
+    p->setStateInformation (cleanDi.getData(), (int) cleanDi.getSize());
+    EXPECT_TRUE (shows ("FACTORY::Clean DI")) << shown();
+    p->setStateInformation (editedCleanDi.getData(), (int) editedCleanDi.getSize());
+    EXPECT_TRUE (shows ("FACTORY::Clean DI *")) << shown();
     p->setStateInformation (cleanDi.getData(), (int) cleanDi.getSize());
     EXPECT_TRUE (shows ("FACTORY::Clean DI")) << shown();
     turnDrive();

@@ -32,6 +32,53 @@ var LoadedItem = DefaultPresetItem;
 var LoadedValues = undefined;
 var ShownChanged = -1;
 
+// Texts have indexOf without a start: the search goes on in what is left.
+inline function xmlAttribute(tag, name)
+{
+    local key = " " + name + "=\"";
+    local start = tag.indexOf(key);
+
+    if (start < 0)
+        return "";
+
+    local rest = tag.substring(start + key.length, tag.length);
+    return rest.substring(0, rest.indexOf("\""));
+}
+
+// The stored control values of a preset file, by id: what a control is compared with, also
+// after a restored state that holds edits of the preset it names.
+inline function presetFileValues(file)
+{
+    local values = {};
+
+    if (!isDefined(file) || !file.isFile())
+        return values;
+
+    local rest = file.loadAsString();
+    local at = rest.indexOf("<Control ");
+
+    while (at >= 0)
+    {
+        rest = rest.substring(at, rest.length);
+        local end = rest.indexOf(">");
+
+        if (end < 0)
+            break;
+
+        local tag = rest.substring(0, end);
+        local id = xmlAttribute(tag, "id");
+        local value = xmlAttribute(tag, "value");
+
+        if (id != "" && value != "")
+            values[id] = parseFloat(value);
+
+        rest = rest.substring(end, rest.length);
+        at = rest.indexOf("<Control ");
+    }
+
+    return values;
+}
+
 inline function presetIsChanged()
 {
     for (id in ControlIds)
@@ -56,28 +103,35 @@ inline function showPresetState()
     PresetSelector.setValue(changed ? 0 : items.indexOf(LoadedItem) + 1);
 }
 
-inline function takeLoadedValues()
+// The preset's stored values; a control it leaves out is compared with its value now.
+inline function takeLoadedValues(presetFile)
 {
+    local stored = presetFileValues(presetFile);
     LoadedValues = {};
 
     for (id in ControlIds)
-        LoadedValues[id] = Controls[id].getValue();
+        LoadedValues[id] = isDefined(stored[id]) ? stored[id] : Controls[id].getValue();
 
     ShownChanged = -1;
     showPresetState();
 }
 
+inline function defaultPresetFile()
+{
+    return FileSystem.getFolder(FileSystem.UserPresets).getChildFile(DefaultPresetItem.replace("::", "/") + ".preset");
+}
+
 PresetSelector.set("text", DefaultPresetItem);
 PresetSelector.setValue(PresetSelector.get("items").split("\n").indexOf(DefaultPresetItem) + 1);
 
-// The default preset's values are the controls' by the first tick; after that the timer only
-// compares.
+// The first tick takes the default preset's stored values (its file in the FACTORY bank); after
+// that the timer compares.
 const var PresetWatch = Engine.createTimerObject();
 
 PresetWatch.setTimerCallback(function()
 {
     if (LoadedValues == undefined)
-        takeLoadedValues();
+        takeLoadedValues(defaultPresetFile());
     else
         showPresetState();
 });
@@ -101,7 +155,7 @@ inline function showLoadedPreset(presetFile)
     // A restored state without a preset file holds the default preset or edits of it.
     LoadedItem = isDefined(presetFile) ? presetItemFromPath(presetFile.getRelativePathFrom(folder))
                                        : DefaultPresetItem;
-    takeLoadedValues();
+    takeLoadedValues(isDefined(presetFile) ? presetFile : defaultPresetFile());
 }
 
 PresetHandler.setPostCallback(showLoadedPreset);
