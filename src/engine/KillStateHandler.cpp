@@ -7,6 +7,8 @@
 #include "engine/ProcessorChangeHandler.h"
 #include "engine/SampleManager.h"
 #include "engine/scripting/JavascriptThreadPool.h"
+#include "processors/effects/EffectProcessor.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 #include <optional>
 
@@ -76,6 +78,7 @@ KSH::KillStateHandler (MainController* m) : mc (m)
         t.store (nullptr);
 
     sampleLoadingThreadId.store (mc->getSampleManager().getGlobalSampleThreadPool().getThreadId());
+    duckEnder = std::make_unique<DuckEnder> (*this);
 }
 
 KSH::~KillStateHandler() = default;
@@ -490,11 +493,106 @@ bool KSH::callOnLoadingThread (EngineModule* module, const SafeFunctionCall::Fun
     return killVoicesAndCall (module, removeAfterwards, SampleLoadingThread);
 }
 
+// Ducks -------------------------------------------------------------------------------------------
+
+bool KSH::isAudioTicking() const noexcept
+{
+    if (!ticked.load (std::memory_order_acquire))
+        return false;
+
+    const auto now = (juce::uint32) juce::Time::getMillisecondCounterHiRes();
+    return now - lastTickMs.load (std::memory_order_relaxed) < (juce::uint32) audioIdleMs;
+}
+
+bool KSH::requestDuck() noexcept
+{
+    if (!isAudioTicking() || state.load() >= ShutdownRequested)
+        return false;
+
+    if (!duckHeld.exchange (true, std::memory_order_acq_rel))
+        duckStartMs.store ((juce::uint32) juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
+
+    duckEnder->triggerAsyncUpdate();
+    return true;
+}
+
+void KSH::duckAndWaitForSilence()
+{
+    if (getCurrentThread() == AudioThread || !requestDuck())
+        return;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        duckEnder->handleUpdateNowIfNeeded();
+
+    // A few blocks at most: the block under way, then the one that fades out.
+    for (int waited = 0; waited < 100 && state.load() != Suspended && isAudioTicking(); ++waited)
+        juce::Thread::sleep (1);
+}
+
+bool KSH::isDuckSettled() const
+{
+    if (!isClear() || isStateLoadInProgress() || (state.load() != Suspended && isAudioTicking()))
+        return false;
+
+    const auto& pool = mc->getJavascriptThreadPool();
+
+    if (pool.getNumPendingJobs() > 0 || pool.isBusy() || mc->getSampleManager().isPreloading())
+        return false;
+
+    if (const auto* root = mc->getMainSynthChain();
+        root != nullptr && MasterEffectProcessor::hasPendingChangeBelow (*root))
+        return false;
+
+    return !duckSettledCheck || duckSettledCheck();
+}
+
+void KSH::endDuck() noexcept
+{
+    // Before the duck ends: the block that fades in starts from the new values.
+    requestFreshStart();
+    duckHeld.store (false, std::memory_order_release);
+}
+
+void KSH::DuckEnder::handleAsyncUpdate()
+{
+    if (!owner.isDucking())
+        return;
+
+    settledChecks = 0;
+
+    if (!isTimerRunning())
+        startTimer (pollMs);
+}
+
+void KSH::DuckEnder::timerCallback()
+{
+    if (!owner.isDucking())
+    {
+        stopTimer();
+        return;
+    }
+
+    const auto now = (juce::uint32) juce::Time::getMillisecondCounterHiRes();
+    const auto overdue = now - owner.duckStartMs.load (std::memory_order_relaxed) > (juce::uint32) maxDuckMs;
+
+    // Twice in a row: a job that hands on a value may be queued just after the first look.
+    settledChecks = owner.isDuckSettled() ? settledChecks + 1 : 0;
+
+    if (settledChecks >= 2 || overdue)
+    {
+        settledChecks = 0;
+        owner.endDuck();
+        stopTimer();
+    }
+}
+
 // Per block ---------------------------------------------------------------------------------------
 
 void KSH::tick()
 {
     registerAudioThread();
+    lastTickMs.store ((juce::uint32) juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
+    ticked.store (true, std::memory_order_release);
 
     if (!initialised.load())
     {
@@ -508,7 +606,7 @@ void KSH::tick()
     switch (state.load())
     {
     case Running:
-        if (!isClear())
+        if (!isClear() || isDucking())
             state.store (FadingOut);
         break;
     case FadingOut:
@@ -518,7 +616,7 @@ void KSH::tick()
         state.store (Running);
         break;
     case Suspended:
-        if (isClear())
+        if (isClear() && !isDucking())
             state.store (FadingIn);
         break;
     case ShutdownRequested:

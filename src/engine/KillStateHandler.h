@@ -10,11 +10,14 @@
 // The audio thread never waits here: it only try-reads the ticket list and scans fixed arrays.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <utility>
 
 #include "control/ModuleHost.h"
 #include "control/SafeFunctionCall.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
@@ -150,6 +153,31 @@ public:
 
     void setAudioThreadGuardEnabled (bool b) noexcept { audioThreadGuardEnabled.store (b); }
 
+    // Ducks ---------------------------------------------------------------------------------------
+
+    /** How long the audio may stay ducked at most, and for how long no block means no audio runs. */
+    static constexpr int maxDuckMs = 400;
+    static constexpr int audioIdleMs = 50;
+
+    /** Any thread, the audio thread too (never waits): many controls change at once. While audio
+        runs, the next block fades out and the audio stays silent until every value is in place
+        (no ticket, no restore, no scripting job, and the settled check holds, twice in a row);
+        then it starts afresh, its smoothers at their targets, and fades in. Returns false (and
+        does nothing) when no block ran for audioIdleMs: there is no sound to duck. */
+    bool requestDuck() noexcept;
+
+    bool isDucking() const noexcept { return duckHeld.load (std::memory_order_acquire); }
+
+    /** Message thread: what else must hold before a duck ends (the host values handed on). */
+    void setDuckSettledCheck (std::function<bool()> f) { duckSettledCheck = std::move (f); }
+
+    /** Whether a block ran within audioIdleMs. Any thread. */
+    bool isAudioTicking() const noexcept;
+
+    /** Host thread: requests a duck and waits (at most a few blocks) until the audio is silent,
+        so that what follows changes no sound that plays. */
+    void duckAndWaitForSilence();
+
     // Waiting and deferring -----------------------------------------------------------------------
 
     /** Sample-loading or scripting thread only (others get false at once). Sleeps in 20 ms polls
@@ -232,6 +260,31 @@ private:
     std::atomic<bool> stateLoadInProgress{ false };
     std::recursive_mutex hostExchangeLock;
     std::atomic<bool> freshStartRequested{ false };
+
+    // Ends a duck on the message thread: the audio thread's request reaches it through the
+    // lock-free updater, which starts a short poll until the values are in place.
+    struct DuckEnder final : LockfreeAsyncUpdater, juce::Timer
+    {
+        static constexpr int pollMs = 5;
+
+        explicit DuckEnder (KillStateHandler& k) : owner (k) {}
+        ~DuckEnder() override { stopTimer(); }
+        void handleAsyncUpdate() override;
+        void timerCallback() override;
+
+        KillStateHandler& owner;
+        int settledChecks = 0;
+    };
+
+    bool isDuckSettled() const;
+    void endDuck() noexcept;
+
+    std::atomic<bool> duckHeld{ false };
+    std::atomic<juce::uint32> duckStartMs{ 0 };
+    std::atomic<juce::uint32> lastTickMs{ 0 };
+    std::atomic<bool> ticked{ false };
+    std::function<bool()> duckSettledCheck;
+    std::unique_ptr<DuckEnder> duckEnder;
 
     juce::uint16 pendingTickets[numTicketSlots] = {};
     std::atomic<int> numTickets{ 0 };

@@ -139,6 +139,10 @@ juce::Result MainController::restoreStateFromChunk (const void* data, size_t num
 
     auto& ksh = getKillStateHandler();
 
+    // Every control of the state changes at once: the sound ducks until they all are in place,
+    // instead of one preset's drive playing through the other's output level for a while.
+    ksh.duckAndWaitForSilence();
+
     // A host that blocks a telling in flight (it waits on the thread that restores) gets the
     // restore after the bound, unguarded, rather than a deadlock. Tries, not a timed lock: the
     // thread sanitizer does not see the clock-based lock the library would use.

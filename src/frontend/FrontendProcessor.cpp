@@ -239,6 +239,21 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
         if (auto* p = dynamic_cast<VezuPluginParameterBase*> (parameter))
             p->takeCurrentValueSilently();
 
+    hostJumps.takeCurrentValues();
+    addListener (&hostJumps);
+
+    // A duck ends once the host values it waits for went to the interface script.
+    getKillStateHandler().setDuckSettledCheck (
+        [this]
+        {
+            for (auto* parameter : getParameters())
+                if (auto* p = dynamic_cast<VezuPluginParameterBase*> (parameter);
+                    p != nullptr && p->isHostValueWaiting())
+                    return false;
+
+            return true;
+        });
+
     stereoWorkBuffer.setSize (2, 0);
 
     // Built off the message thread, the interface ticks were still until now (the main
@@ -258,6 +273,8 @@ FrontendProcessor::~FrontendProcessor()
 {
     AlertHelpers::clearMainController (this);
     removeListener (&getUserPresetHandler());
+    removeListener (&hostJumps);
+    getKillStateHandler().setDuckSettledCheck ({});
     suspender.stopTimer();
     hostReporter.stopTimer();
     stopForShutdown();
@@ -448,8 +465,33 @@ void FrontendProcessor::reset()
     MasterEffectProcessor::clearAudioStateBelow (*rootChain);
 }
 
+void FrontendProcessor::HostJumpWatcher::takeCurrentValues()
+{
+    const auto& parameters = owner.getParameters();
+
+    for (int i = 0; i < juce::jmin (maxWatched, parameters.size()); ++i)
+        lastValues[i].store (parameters[i]->getValue(), std::memory_order_relaxed);
+}
+
+void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
+{
+    if (!juce::isPositiveAndBelow (index, maxWatched))
+        return;
+
+    // Every change moves the reference, those the interface tells the host of too; only those
+    // that arrive with a block count.
+    const auto previous = lastValues[index].exchange (value, std::memory_order_relaxed);
+
+    if (std::abs (value - previous) > jumpSize &&
+        owner.getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
+        jumps.fetch_add (1, std::memory_order_relaxed);
+}
+
 void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    if (hostJumps.takeJumps())
+        getKillStateHandler().requestDuck();
+
     if (buffer.getNumChannels() != 1)
     {
         // Mono in, stereo out: the second channel holds no input yet; the chain hears the mono
@@ -499,6 +541,7 @@ void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
 void FrontendProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
+    hostJumps.takeJumps();
     processBypassDelays (buffer);
 }
 

@@ -127,6 +127,34 @@ private:
     };
 
     HostReporter hostReporter{ *this };
+
+    /** Hears the host parameters change: a jump of several of them in one block on the audio
+        thread (a host's snapshot, a preset made of automation values) ducks the sound while the
+        values go in. One control, moved by hand or by automation, never does. */
+    struct HostJumpWatcher final : juce::AudioProcessorListener
+    {
+        static constexpr int maxWatched = 64;
+        static constexpr float jumpSize = 0.1f; // of the normalised range
+        static constexpr int jumpsToDuck = 2;
+
+        explicit HostJumpWatcher (FrontendProcessor& p) : owner (p) {}
+
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+
+        /** Message thread: the values the jumps are measured from. */
+        void takeCurrentValues();
+
+        /** Audio thread, as a block starts: whether the changes that came with it jumped
+            several controls; starts counting afresh. */
+        bool takeJumps() noexcept { return jumps.exchange (0, std::memory_order_relaxed) >= jumpsToDuck; }
+
+        FrontendProcessor& owner;
+        std::atomic<float> lastValues[maxWatched] = {};
+        std::atomic<int> jumps{ 0 };
+    };
+
+    HostJumpWatcher hostJumps{ *this };
     std::atomic<double> tailSeconds{ 0.0 };
     int lastChainLatency = 0;
     int openEditorCount = 0;

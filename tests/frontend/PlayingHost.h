@@ -1,6 +1,7 @@
-// A host that plays the product: an audio thread renders a sine through processBlock in real
-// time while the test's thread runs the message loop and edits, as a DAW does. It records the
-// output, which blocks came out as their input, and the allocator calls of the blocks it was
+// A host that plays the product (the processor itself or the built bundle through JUCE's VST3
+// hosting): an audio thread renders a signal (a sine unless told otherwise) through processBlock
+// in real time while the test's thread runs the message loop and edits, as a DAW does. It records
+// the output, which blocks came out as their input, and the allocator calls of the blocks it was
 // told to count.
 #pragma once
 
@@ -19,14 +20,25 @@ class PlayingHost
 {
 public:
     static constexpr double sampleRate = 48000.0;
-    static constexpr int blockSize = 256;
+    static constexpr int defaultBlockSize = 256;
     static constexpr float amplitude = 0.25f;
     static constexpr double frequency = 110.0;
 
     /** Audio thread, before each block: may add MIDI (the buffer has room) or set parameters. */
     using BlockHook = std::function<void (int block, juce::MidiBuffer& midi)>;
 
-    PlayingHost (FrontendProcessor& p, int maxSeconds) : processor (p)
+    /** Audio thread: the input's sample at a position (both channels). */
+    using Signal = std::function<float (juce::int64 sample)>;
+
+    static float sine (juce::int64 sample)
+    {
+        return amplitude *
+               (float) std::sin (juce::MathConstants<double>::twoPi * frequency * (double) sample / sampleRate);
+    }
+
+    PlayingHost (juce::AudioProcessor& p, int maxSeconds, int samplesPerBlock = defaultBlockSize,
+                 Signal inputSignal = sine)
+        : blockSize (samplesPerBlock), signal (std::move (inputSignal)), processor (p)
     {
         juce::AudioProcessor::BusesLayout buses;
         buses.inputBuses.add (juce::AudioChannelSet::stereo());
@@ -45,6 +57,8 @@ public:
         stop();
         processor.releaseResources();
     }
+
+    const int blockSize;
 
     /** Set before start. */
     BlockHook hook;
@@ -122,7 +136,6 @@ private:
         juce::AudioBuffer<float> buffer (2, blockSize), input (2, blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize (8192);
-        const auto omega = juce::MathConstants<double>::twoPi * frequency / sampleRate;
         const auto blockLength = std::chrono::microseconds ((juce::int64) (1.0e6 * blockSize / sampleRate));
         auto due = std::chrono::steady_clock::now();
 
@@ -130,7 +143,7 @@ private:
         {
             for (int i = 0; i < blockSize; ++i)
             {
-                const auto v = amplitude * (float) std::sin (omega * (double) (b * blockSize + i));
+                const auto v = signal ((juce::int64) b * blockSize + i);
                 input.setSample (0, i, v);
                 input.setSample (1, i, v);
             }
@@ -168,7 +181,8 @@ private:
         }
     }
 
-    FrontendProcessor& processor;
+    Signal signal;
+    juce::AudioProcessor& processor;
     int maxBlocks = 0;
     std::vector<float> output;
     std::vector<char> dry;

@@ -6,6 +6,7 @@
 #include "PlayingHost.h"
 
 #include "engine/KillStateHandler.h"
+#include "engine/automation/VezuPluginParameterBase.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "modules/effects/ConvolutionEffect.h"
 #include "processors/core/ProcessorHelpers.h"
@@ -59,7 +60,7 @@ constexpr int blocksPerChange = 100, settledBlocks = 20;
     a one-block fade of its peak adds. A reset network or a rebuilt filter steps by 15 times that. */
 double allowedStep (const PlayingHost& host, int steadyFrom, int steadyTo)
 {
-    return 2.5 * host.largestStep (steadyFrom, steadyTo) + host.peak (steadyFrom, steadyTo) / PlayingHost::blockSize;
+    return 2.5 * host.largestStep (steadyFrom, steadyTo) + host.peak (steadyFrom, steadyTo) / host.blockSize;
 }
 
 } // namespace
@@ -227,6 +228,91 @@ TEST (PlayingHost, TheHostsOfflineSwitchIsAFlagOnTheAudioThreadAndTheRoomFollows
     host.stop();
     EXPECT_EQ (host.getAllocations(), 0) << "allocator calls in " << host.getCountedBlocks() << " blocks";
     EXPECT_EQ (host.countDryBlocks (0, host.getNumBlocks()), 0);
+
+    test::drainConsole (*processor);
+}
+
+// A host's jump of every parameter in one block (as the VST3 wrapper hands them over, on the audio
+// thread before the block) ducks the sound: the block fades out, silence follows until the values
+// are in place, and the sound returns, faded in. One knob, moved in steps or in a ramp, never ducks.
+TEST (PlayingHost, AJumpOfSeveralParametersDucksTheSoundOnceAndOneKnobNever)
+{
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+    auto* bass = findParameter (*processor, "Bass");
+    ASSERT_NE (bass, nullptr);
+
+    std::vector<juce::AudioProcessorParameter*> parameters;
+    for (auto* p : processor->getParameters())
+        if (dynamic_cast<VezuPluginParameterBase*> (p) != nullptr)
+            parameters.push_back (p);
+    ASSERT_GE (parameters.size(), 20u);
+
+    PlayingHost host (*processor, 20);
+    std::atomic<bool> turnKnob{ false }, jumpAll{ false };
+    std::atomic<int> jumpedAt{ -1 };
+
+    host.hook = [&] (int block, juce::MidiBuffer&)
+    {
+        // As JUCE's VST3 wrapper passes on a change that came with the block.
+        if (turnKnob.load())
+            bass->setValueNotifyingHost (block % 40 < 20 ? (float) (block % 20) / 19.0f
+                                                         : (block % 80 < 40 ? 0.0f : 1.0f));
+
+        if (jumpAll.exchange (false))
+        {
+            for (auto* p : parameters)
+                p->setValueNotifyingHost (p->getValue() < 0.5f ? 1.0f : 0.0f);
+
+            jumpedAt.store (block);
+        }
+    };
+
+    const auto silentBlocks = [&] (int from, int to)
+    {
+        int n = 0;
+        for (int b = from; b < to; ++b)
+            n += host.peak (b, b + 1) == 0.0 ? 1 : 0;
+        return n;
+    };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (150));
+
+    turnKnob.store (true);
+    const auto knobFrom = host.getNumBlocks();
+    ASSERT_TRUE (host.playFor (200));
+    turnKnob.store (false);
+    ASSERT_TRUE (host.playFor (100));
+    EXPECT_EQ (silentBlocks (knobFrom, host.getNumBlocks()), 0) << "one knob ducked the sound";
+
+    host.counting.store (true);
+    jumpAll.store (true);
+    ASSERT_TRUE (host.playUntil ([&] { return jumpedAt.load() >= 0; }));
+    const auto blockMs = 1000.0 * host.blockSize / PlayingHost::sampleRate;
+    const auto blocksOf = [&] (double ms) { return (int) std::ceil (ms / blockMs); };
+    ASSERT_TRUE (host.playFor (blocksOf (KillStateHandler::maxDuckMs + 300.0)));
+    host.counting.store (false);
+    host.stop();
+
+    // The block that brought the jump fades out; the next one is silent.
+    const auto at = jumpedAt.load();
+    EXPECT_GT (host.peak (at, at + 1), 0.0);
+    EXPECT_EQ (host.peak (at + 1, at + 2), 0.0);
+
+    int back = at + 1;
+    while (back < host.getNumBlocks() && host.peak (back, back + 1) == 0.0)
+        ++back;
+
+    const auto duckMs = (back - at) * blockMs;
+    std::printf ("[ duck ] silent for %.0f ms after the jump\n", duckMs);
+
+    // Loose: the values reach the script through its timers and thread, which a busy machine slows.
+    EXPECT_LT (duckMs, KillStateHandler::maxDuckMs + 50.0);
+    EXPECT_EQ (silentBlocks (back, host.getNumBlocks()), 0) << "ducked once";
+    EXPECT_LT (host.peak (back, back + 1), 0.5 * host.peak (host.getNumBlocks() - 20, host.getNumBlocks()))
+        << "the sound fades in";
+    EXPECT_EQ (host.getAllocations(), 0) << "allocator calls in " << host.getCountedBlocks() << " blocks";
 
     test::drainConsole (*processor);
 }

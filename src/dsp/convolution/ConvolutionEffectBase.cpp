@@ -288,6 +288,13 @@ void ConvolutionEffectBase::resetConvolution() noexcept
     inStep = sameResponses;
 }
 
+void ConvolutionEffectBase::takePendingResponseAtOnce() noexcept
+{
+    releaseFading();
+    installPending();
+    releaseFading();
+}
+
 void ConvolutionEffectBase::triggerReload (juce::NotificationType notification)
 {
     if (!prepared || reloadsStopped.load() || notification == juce::dontSendNotification)
@@ -310,6 +317,13 @@ void ConvolutionEffectBase::handleAsyncUpdate()
 
 void ConvolutionEffectBase::reloadImpulseResponse()
 {
+    struct Running
+    {
+        explicit Running (std::atomic<int>& c) : count (c) { count.fetch_add (1); }
+        ~Running() { count.fetch_sub (1); }
+        std::atomic<int>& count;
+    } running (reloadsRunning);
+
     const std::lock_guard<std::mutex> serialise (reloadMutex);
     if (reloadsStopped.load())
         return;

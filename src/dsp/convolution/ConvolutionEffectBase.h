@@ -51,6 +51,14 @@ public:
         convolver state cleared; the responses stay. */
     void resetConvolution() noexcept;
 
+    /** Audio thread (or prepare): a response waiting in the mailbox plays from now on, without
+        the crossfade from the one before; a crossfade under way ends. For a start afresh. */
+    void takePendingResponseAtOnce() noexcept;
+
+    /** Any thread: a reload is asked for or running (a response it left in the mailbox is
+        the audio thread's to take). */
+    bool isReloadPending() const noexcept { return isUpdatePending() || reloadsRunning.load() > 0; }
+
     /** Audio thread, in place, 1 or 2 channels (more are left untouched). Allocation-free. */
     void processConvolution (float* const* channels, int numChannels, int numSamples) noexcept;
 
@@ -189,6 +197,7 @@ private:
     MultithreadedConvolver::BackgroundThread backgroundThread;
     std::mutex reloadMutex; // serialises reloads, prepare and attachment (non-audio threads)
     std::atomic<bool> reloadsStopped{ false };
+    std::atomic<int> reloadsRunning{ 0 };
 
     bool useBackgroundThread = false;
     bool nonRealtime = false;

@@ -142,8 +142,10 @@ void GainCore::clearState() noexcept
     rightDelay.clear();
     balanceSmoother.resetToValue (getBalance());
 
+    // The gain set last, not the target the last block took: a value set while no block ran
+    // (a preset applied behind a fade) is where the next block starts.
     for (auto* smoother : { &leftGain, &rightGain })
-        smoother->setCurrentAndTargetValue (smoother->getTargetValue());
+        smoother->setCurrentAndTargetValue (getLinearGain());
 }
 
 std::pair<float, float> GainCore::balanceGains (float balance) noexcept

@@ -71,7 +71,7 @@ public:
     void prepare (double sampleRate, int blockSize);
 
     /** Audio thread or prepare: empties the delay lines; the gain and balance smoothers jump
-        to their current values. */
+        to the values set last. */
     void clearState() noexcept;
 
     /** Audio thread: in place over a range of the view. Channel 0 is left, channel 1 right;

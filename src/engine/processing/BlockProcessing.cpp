@@ -30,9 +30,9 @@ namespace
 
 constexpr int maxChannelsPerBlock = 64;
 
-// A preset's effects start from rest (compressor envelopes open, filters empty): a quarter of a
-// second of fade-in keeps their first burst below the level the preset settles at.
-constexpr double freshStartFadeSeconds = 0.25;
+// A preset's effects start from rest (compressor envelopes open, filters empty): a short fade-in
+// keeps their first burst below the level the preset settles at.
+constexpr double freshStartFadeSeconds = 0.05;
 
 /** Audio thread, under the audio lock. A chain with more than two channels renders into the
     render buffer, whose channels reach the host through the chain's routing matrix. */

@@ -413,8 +413,12 @@ void UserPresetHandler::applyPreset()
             ++handler.loadsApplied;
 
             // The old sound faded out while the load held the audio: the new one fades in from
-            // its own values instead of gliding there from the old ones.
-            handler.getModuleHost()->getKillStateHandler().requestFreshStart();
+            // its own values instead of gliding there from the old ones, once the values the
+            // interface script hands on later are in place too.
+            auto& ksh = handler.getModuleHost()->getKillStateHandler();
+
+            if (!ksh.requestDuck())
+                ksh.requestFreshStart();
             handler.sendPresetChangeMessage();
             samples.refreshPendingPreloads();
             handler.loadingThread.store (previousThread);

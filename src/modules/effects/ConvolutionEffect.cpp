@@ -226,6 +226,8 @@ void ConvolutionEffect::prepareToPlay (double newSampleRate, int newBlockSize)
 
 void ConvolutionEffect::clearAudioState() noexcept
 {
+    // What starts afresh plays the response it was given last, not a crossfade from the one before.
+    takePendingResponseAtOnce();
     resetConvolution();
 }
 

@@ -84,6 +84,7 @@ public:
 
     /** Audio thread. */
     void clearAudioState() noexcept override;
+    bool hasPendingChange() const noexcept override { return isReloadPending(); }
     void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
 
     juce::ValueTree exportAsValueTree() const override;

@@ -306,6 +306,19 @@ void MasterEffectProcessor::clearAudioStateBelow (Processor& root, bool finishBy
             clearAudioStateBelow (*child, finishBypassFades);
 }
 
+bool MasterEffectProcessor::hasPendingChangeBelow (const Processor& root) noexcept
+{
+    if (auto* effect = dynamic_cast<const MasterEffectProcessor*> (&root);
+        effect != nullptr && effect->hasPendingChange())
+        return true;
+
+    for (int i = 0; i < root.getNumChildProcessors(); ++i)
+        if (auto* child = root.getChildProcessor (i); child != nullptr && hasPendingChangeBelow (*child))
+            return true;
+
+    return false;
+}
+
 void MasterEffectProcessor::finishBypassFade() noexcept
 {
     // Audio thread: a bypass being changed right now ends with a fade of its own.

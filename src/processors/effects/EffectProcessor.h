@@ -163,6 +163,13 @@ public:
         of the path is part of the state the audio starts from. */
     static void clearAudioStateBelow (Processor& root, bool finishBypassFades = false) noexcept;
 
+    /** Any thread: a change made to the effect is still on its way to its audio (a response
+        being rebuilt elsewhere). A start afresh waits for it. */
+    virtual bool hasPendingChange() const noexcept { return false; }
+
+    /** The same for any master effect of the tree below the module (itself included). */
+    static bool hasPendingChangeBelow (const Processor& root) noexcept;
+
     /** Audio thread: renders the effect in place over a range of a one- or two-channel view. */
     virtual void applyEffect (juce::AudioSampleBuffer& b, int startSample, int numSamples) = 0;
 

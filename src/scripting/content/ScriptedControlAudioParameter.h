@@ -85,6 +85,9 @@ public:
     void takeCurrentValueSilently() override;
     bool isHostValueWaiting() const noexcept override { return isHostValuePending(); }
 
+    /** A host value waits for the scripting thread and no restore came after it. */
+    bool isHostValuePending() const noexcept;
+
     int getParameterKind() const noexcept override { return parameterKind; }
     juce::String getParameterGroup() const override { return group; }
     int getComponentIndex() const noexcept { return componentIndex; }
@@ -105,9 +108,6 @@ private:
 
     /** The plain value a normalised one steps to (finite or not, in range or not). */
     float toLegalPlainValue (float normalisedValue) const;
-
-    /** A host value waits for the scripting thread and no restore came after it. */
-    bool isHostValuePending() const noexcept;
 
     /** The host values up to number n were applied (or superseded); never goes back. */
     void markHostValuesApplied (juce::uint32 n) noexcept;

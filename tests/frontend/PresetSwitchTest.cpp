@@ -1,0 +1,350 @@
+// Preset switches while a tone plays, through the built bundle in JUCE's VST3 hosting (the preset
+// browser's load in the plug-in itself) and paced to real time: a switch may duck, but it is
+// never louder than the louder of the two presets.
+
+#include "PlayingHost.h"
+#include "SettingsFolder.h"
+
+#include "support/TestPaths.h"
+#include "hosting/PluginLoader.h"
+#include "hosting/StateChunk.h"
+
+#include "engine/userpresets/UserPresetHandler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace
+{
+
+using vezu::test::PlayingHost;
+
+// A bass tone of 55 and 165 Hz, 18 dB below full scale.
+float bassTone (juce::int64 sample)
+{
+    const auto t = (double) sample / PlayingHost::sampleRate;
+    const auto w = juce::MathConstants<double>::twoPi * t;
+    return (float) (0.125 * std::sin (w * 55.0) + 0.125 * std::sin (w * 165.0));
+}
+
+std::unique_ptr<juce::AudioPluginInstance> presetSwitchLoad (int blockSize)
+{
+    vezu::hosting::LoadedPlugin loaded;
+    const auto result =
+        vezu::hosting::loadVst3 (juce::File (ORVALLIS_VST3_PATH), PlayingHost::sampleRate, blockSize, loaded);
+    EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+    return std::move (loaded.instance);
+}
+
+juce::MemoryBlock presetSwitchStateOf (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock block;
+    plugin.getStateInformation (block);
+    return block;
+}
+
+/** The factory presets in the browser's order (Clean DI first). */
+juce::Array<juce::File> presetSwitchFactoryPresets()
+{
+    auto files = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR)
+                     .getChildFile ("UserPresets")
+                     .findChildFiles (juce::File::findFiles, true, "*.preset");
+    files.sort();
+    return files;
+}
+
+constexpr int windowLength = 480; // 10 ms
+constexpr int windowHop = 48;
+
+/** The loudest 10 ms window (RMS, dB) that starts in [from, to). */
+double loudestWindow (const std::vector<float>& out, juce::int64 from, juce::int64 to)
+{
+    double loudest = -200.0;
+
+    for (auto start = juce::jmax ((juce::int64) 0, from);
+         start < to && start + windowLength <= (juce::int64) out.size(); start += windowHop)
+    {
+        double sum = 0.0;
+
+        for (int i = 0; i < windowLength; ++i)
+            sum += (double) out[(size_t) (start + i)] * out[(size_t) (start + i)];
+
+        loudest = juce::jmax (loudest, juce::Decibels::gainToDecibels (std::sqrt (sum / windowLength), -200.0));
+    }
+
+    return loudest;
+}
+
+void pumpMessages (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+/** A preset as a second instance gives it to the host: its state once the preset was set, and
+    the values its own host parameters then hold. With the loudest window of its own answer to
+    the tone starting (over 50 ms, as a note does) from rest: a room filling up and a compressor
+    catching up swell above the level they settle at, and that swell is the preset's own. */
+struct PresetAsHostSeesIt
+{
+    juce::String name;
+    juce::File file;
+    juce::MemoryBlock state;
+    std::vector<float> values;
+    double onsetLevel = -200.0;
+};
+
+double loudestOnset (juce::AudioPluginInstance& plugin)
+{
+    constexpr int blockSize = 512;
+    const auto length = (int) (2.0 * PlayingHost::sampleRate);
+    const auto ramp = (int) (0.05 * PlayingHost::sampleRate);
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    plugin.reset();
+
+    for (int start = 0; start < length; start += blockSize)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto n = start + i;
+            const auto v = bassTone (n) * (float) juce::jmin (1.0, (double) n / ramp);
+            buffer.setSample (0, i, v);
+            buffer.setSample (1, i, v);
+        }
+
+        midi.clear();
+        plugin.processBlock (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+    }
+
+    return loudestWindow (out, 0, (juce::int64) out.size());
+}
+
+std::vector<PresetAsHostSeesIt> presetsAsHostSeesThem (int numOwnParameters)
+{
+    auto source = presetSwitchLoad (512);
+    std::vector<PresetAsHostSeesIt> list;
+
+    if (source == nullptr)
+        return list;
+
+    source->prepareToPlay (PlayingHost::sampleRate, 512);
+
+    for (const auto& file : presetSwitchFactoryPresets())
+    {
+        const auto host = presetSwitchStateOf (*source);
+        const auto component = vezu::hosting::componentStateOf (host);
+        auto state = juce::ValueTree::readFromData (component.getData(), component.getSize());
+        auto data = state.getOrCreateChildWithName ("InterfaceData", nullptr);
+        data.removeAllChildren (nullptr);
+        data.appendChild (juce::ValueTree::fromXml (file.loadFileAsString()).getChildWithName ("Content").createCopy(),
+                          nullptr);
+
+        juce::MemoryOutputStream out;
+        state.writeToStream (out);
+        const auto withPreset = vezu::hosting::withComponentState (host, out.getMemoryBlock());
+
+        // Long after the last block: no sound plays, and the restore does not duck. Then time for
+        // the responses it loads.
+        pumpMessages (100);
+        source->setStateInformation (withPreset.getData(), (int) withPreset.getSize());
+        pumpMessages (300);
+
+        PresetAsHostSeesIt p;
+        p.name = file.getFileNameWithoutExtension();
+        p.file = file;
+        p.state = presetSwitchStateOf (*source);
+
+        for (int i = 0; i < numOwnParameters; ++i)
+            p.values.push_back (source->getParameters()[i]->getValue());
+
+        p.onsetLevel = loudestOnset (*source);
+
+        list.push_back (std::move (p));
+    }
+
+    return list;
+}
+
+constexpr int numOwnParameters = 26;
+
+enum class Route
+{
+    StateChunk,    // setStateInformation with the chunk of the second instance
+    ParameterJump, // every parameter set to the second instance's values before one block
+    UserPreset     // the preset browser's load, in the plug-in itself
+};
+
+const char* routeName (Route r)
+{
+    switch (r)
+    {
+    case Route::StateChunk:
+        return "StateChunk";
+    case Route::ParameterJump:
+        return "ParameterJump";
+    case Route::UserPreset:
+        return "UserPreset";
+    }
+
+    return "";
+}
+
+struct SwitchResult
+{
+    juce::String from, to;
+    double over;     // the loudest window after the switch over the louder preset's, dB
+    double returnMs; // how long until a window within 3 dB of the new preset's level
+    double silentMs; // how long until a window within 20 dB of it: the duck
+};
+
+class PresetSwitchWhilePlaying : public ::testing::TestWithParam<std::tuple<Route, int>>
+{
+};
+
+} // namespace
+
+TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
+{
+    const auto [route, blockSize] = GetParam();
+    const auto presets = presetsAsHostSeesThem (numOwnParameters);
+    ASSERT_GE (presets.size(), 30u);
+
+    vezu::test::ScopedSettingsFolder settings;
+    std::unique_ptr<juce::AudioProcessor> plugin;
+    vezu::FrontendProcessor* product = nullptr;
+
+    if (route == Route::UserPreset)
+    {
+        auto p = vezu::test::createProductProcessor();
+        product = p.get();
+        plugin = std::move (p);
+    }
+    else
+    {
+        plugin = presetSwitchLoad (blockSize);
+    }
+
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_GE (plugin->getParameters().size(), numOwnParameters);
+    if (product != nullptr)
+        ASSERT_TRUE (product->getUserPresetHandler().loadUserPreset (presets[0].file).wasOk());
+    else
+        plugin->setStateInformation (presets[0].state.getData(), (int) presets[0].state.getSize());
+
+    // Long enough for a room to fill and a compressor to settle; the level a preset settles at is
+    // its loudest window of the last part.
+    const auto spanSeconds = 1.4, steadySeconds = 0.6, checkedSeconds = 0.4;
+    const auto spanBlocks = (int) (spanSeconds * PlayingHost::sampleRate / blockSize);
+    const auto numSwitches = (int) presets.size() - 1;
+    PlayingHost host (*plugin, (int) std::ceil (spanSeconds * (numSwitches + 2)) + 2, blockSize, bassTone);
+
+    // The jump of every parameter happens between two blocks, as a host's snapshot does.
+    std::atomic<int> jumpTo{ -1 }, jumpBlock{ -1 };
+    std::vector<int> switchBlocks;
+    auto& parameters = plugin->getParameters();
+
+    host.hook = [&] (int block, juce::MidiBuffer&)
+    {
+        if (const auto index = jumpTo.exchange (-1); index >= 0)
+        {
+            for (int i = 0; i < numOwnParameters; ++i)
+                parameters[i]->setValue (presets[(size_t) index].values[(size_t) i]);
+
+            jumpBlock.store (block);
+        }
+    };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (spanBlocks));
+
+    for (int i = 1; i <= numSwitches; ++i)
+    {
+        const auto& next = presets[(size_t) i];
+
+        switch (route)
+        {
+        case Route::StateChunk:
+            switchBlocks.push_back (host.getNumBlocks());
+            plugin->setStateInformation (next.state.getData(), (int) next.state.getSize());
+            break;
+        case Route::UserPreset:
+            switchBlocks.push_back (host.getNumBlocks());
+            ASSERT_TRUE (product->getUserPresetHandler().loadUserPreset (next.file).wasOk());
+            break;
+        case Route::ParameterJump:
+            jumpBlock.store (-1);
+            jumpTo.store (i);
+            ASSERT_TRUE (host.playUntil ([&] { return jumpBlock.load() >= 0; }));
+            switchBlocks.push_back (jumpBlock.load());
+            break;
+        }
+
+        ASSERT_TRUE (host.playFor (spanBlocks));
+    }
+
+    host.stop();
+    const auto& out = host.getOutput();
+    const auto end = (juce::int64) host.getNumBlocks() * blockSize;
+    const auto steady = (juce::int64) (steadySeconds * PlayingHost::sampleRate);
+    const auto checked = (juce::int64) (checkedSeconds * PlayingHost::sampleRate);
+    std::vector<SwitchResult> results;
+
+    for (int k = 0; k < numSwitches; ++k)
+    {
+        const auto at = (juce::int64) switchBlocks[(size_t) k] * blockSize;
+        const auto next = k + 1 < numSwitches ? (juce::int64) switchBlocks[(size_t) k + 1] * blockSize : end;
+        const auto before = loudestWindow (out, at - steady, at - windowLength);
+        const auto after = loudestWindow (out, next - steady, next - windowLength);
+        const auto louder =
+            juce::jmax (before, after, presets[(size_t) k].onsetLevel, presets[(size_t) k + 1].onsetLevel);
+
+        SwitchResult r{ presets[(size_t) k].name, presets[(size_t) k + 1].name,
+                        loudestWindow (out, at, at + checked) - louder, -1.0, -1.0 };
+
+        const auto firstWindowAbove = [&] (double level)
+        {
+            for (auto s = at; s < at + checked; s += windowHop)
+                if (loudestWindow (out, s, s + 1) > level)
+                    return 1000.0 * (double) (s + windowLength - at) / PlayingHost::sampleRate;
+
+            return -1.0;
+        };
+
+        r.returnMs = firstWindowAbove (after - 3.0);
+        r.silentMs = firstWindowAbove (after - 20.0);
+
+        results.push_back (r);
+    }
+
+    const auto limit = route == Route::ParameterJump ? 3.0 : 1.0;
+    double worst = -200.0, slowest = 0.0;
+
+    for (const auto& r : results)
+    {
+        std::printf ("  %-18s -> %-18s %+6.2f dB, silent for %4.0f ms, back in %4.0f ms\n", r.from.toRawUTF8(),
+                     r.to.toRawUTF8(), r.over, r.silentMs, r.returnMs);
+        worst = juce::jmax (worst, r.over);
+        slowest = juce::jmax (slowest, r.returnMs < 0.0 ? 1000.0 * checkedSeconds : r.returnMs);
+        EXPECT_LE (r.over, limit) << r.from << " -> " << r.to;
+        EXPECT_GE (r.returnMs, 0.0) << r.from << " -> " << r.to << ": no sound within " << checkedSeconds << " s";
+    }
+
+    std::printf ("[ preset switch ] %s, %d samples: loudest window %+.2f dB over the louder preset, sound back "
+                 "within %.0f ms\n",
+                 routeName (route), blockSize, worst, slowest);
+
+    if (product != nullptr)
+        vezu::test::drainConsole (*product);
+}
+
+INSTANTIATE_TEST_SUITE_P (RoutesAndBlockSizes, PresetSwitchWhilePlaying,
+                          ::testing::Combine (::testing::Values (Route::StateChunk, Route::ParameterJump,
+                                                                 Route::UserPreset),
+                                              ::testing::Values (64, 512)),
+                          [] (const auto& info)
+                          { return routeName (std::get<0> (info.param)) + std::to_string (std::get<1> (info.param)); });
