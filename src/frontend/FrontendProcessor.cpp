@@ -452,6 +452,15 @@ void FrontendProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
         stereoWorkBuffer.clear();
     }
 
+    const auto channels = juce::jmax (2, getTotalNumInputChannels(), getTotalNumOutputChannels());
+
+    if (samplesPerBlock > 0 && (samplesPerBlock > dryBuffer.getNumSamples() || channels > dryBuffer.getNumChannels()))
+        dryBuffer.setSize (channels, juce::jmax (samplesPerBlock, dryBuffer.getNumSamples()), false, true, false);
+
+    // The first block after a prepare takes its state as it comes: there was no sound to fade from.
+    hostBypassKnown = false;
+    hostBypassMix.setRampLength ((int) (sampleRate * hostBypassFadeSeconds));
+
     pieceMidi.ensureSize (4096);
 }
 
@@ -488,6 +497,98 @@ void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::A
 }
 
 void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processHostBlock (buffer, midi, false);
+}
+
+void FrontendProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    processHostBlock (buffer, midi, true);
+}
+
+void FrontendProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
+{
+    const auto n = buffer.getNumSamples();
+    const auto numChannels = buffer.getNumChannels();
+
+    // A block longer than prepared has no room for the dry path: it switches at once, as before.
+    if (n > dryBuffer.getNumSamples() || numChannels > dryBuffer.getNumChannels())
+    {
+        hostBypassed = bypassed;
+        hostBypassMix.setValueWithoutRamp (bypassed ? 1.0f : 0.0f);
+
+        if (bypassed)
+        {
+            hostJumps.takeJumps();
+            processBypassDelays (buffer);
+        }
+        else
+        {
+            processChain (buffer, midi);
+        }
+
+        return;
+    }
+
+    if (!hostBypassKnown)
+    {
+        hostBypassKnown = true;
+        hostBypassed = bypassed;
+        hostBypassMix.setValueWithoutRamp (bypassed ? 1.0f : 0.0f);
+    }
+    else if (bypassed != hostBypassed)
+    {
+        // A chain that stood still while bypassed comes back from rest, not from the audio it
+        // heard before.
+        if (!bypassed && !hostBypassMix.isRamping())
+            getKillStateHandler().requestFreshStart();
+
+        hostBypassed = bypassed;
+        hostBypassMix.setTarget (bypassed ? 1.0f : 0.0f);
+    }
+
+    // Without a fade or a bypass the dry path is only kept when it is late: the delay lines hear
+    // the input all the time, so that a bypass starts with what they hold.
+    if (!bypassed && !hostBypassMix.isRamping() && getLastLatency() == 0)
+    {
+        processChain (buffer, midi);
+        return;
+    }
+
+    for (int c = 0; c < numChannels; ++c)
+        dryBuffer.copyFrom (c, 0, buffer, c, 0, n);
+
+    juce::AudioBuffer<float> dry (dryBuffer.getArrayOfWritePointers(), numChannels, n);
+    processBypassDelays (dry);
+
+    if (!hostBypassMix.isRamping() && bypassed)
+    {
+        hostJumps.takeJumps();
+
+        for (int c = 0; c < numChannels; ++c)
+            buffer.copyFrom (c, 0, dry, c, 0, n);
+
+        return;
+    }
+
+    processChain (buffer, midi);
+
+    if (!hostBypassMix.isRamping())
+        return;
+
+    auto* const* out = buffer.getArrayOfWritePointers();
+    const auto* const* in = dry.getArrayOfReadPointers();
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto g = hostBypassMix.advance();
+
+        for (int c = 0; c < numChannels; ++c)
+            out[c][i] += g * (in[c][i] - out[c][i]);
+    }
+}
+
+void FrontendProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
     if (hostJumps.takeJumps())
         getKillStateHandler().requestDuck();
@@ -537,12 +638,6 @@ void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     if (needsPieces)
         midi.clear();
-}
-
-void FrontendProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
-{
-    hostJumps.takeJumps();
-    processBypassDelays (buffer);
 }
 
 void FrontendProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -6,6 +6,7 @@
 #include "engine/MainController.h"
 #include "engine/automation/PluginParameterAudioProcessor.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "runtime/realtime/LinearRamp.h"
 
 namespace vezu
 {
@@ -160,6 +161,18 @@ private:
     int openEditorCount = 0;
     juce::AudioBuffer<float> stereoWorkBuffer;
     juce::MidiBuffer pieceMidi;
+
+    /** The host's bypass crossfades both ways over this long; the chain plays while it runs. */
+    static constexpr double hostBypassFadeSeconds = 0.01;
+
+    /** Audio thread: a block in the host's bypass state, crossfading from the other one. */
+    void processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed);
+    void processChain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi);
+
+    juce::AudioBuffer<float> dryBuffer; // the input delayed by the latency, as the bypass plays it
+    LinearRamp<float> hostBypassMix;    // 0 processed, 1 bypassed
+    bool hostBypassed = false;          // audio thread: the state the last block ended in
+    bool hostBypassKnown = false;       // false until the first block after a prepare
     std::unique_ptr<ModulatorSynthChain> rootChain;
     int programNumber = 0;
 

@@ -1,6 +1,7 @@
-// Preset switches while a tone plays, through the built bundle in JUCE's VST3 hosting (the preset
-// browser's load in the plug-in itself) and paced to real time: a switch may duck, but it is
-// never louder than the louder of the two presets.
+// Preset switches and the host's bypass while a tone plays, through the built bundle in JUCE's
+// VST3 hosting (the preset browser's load in the plug-in itself) and paced to real time: a switch
+// may duck, but it is never louder than the louder of the two presets, and the bypass crossfades
+// instead of stepping.
 
 #include "PlayingHost.h"
 #include "SettingsFolder.h"
@@ -199,7 +200,7 @@ struct SwitchResult
     juce::String from, to;
     double over;     // the loudest window after the switch over the louder preset's, dB
     double returnMs; // how long until a window within 3 dB of the new preset's level
-    double silentMs; // how long until a window within 20 dB of it: the duck
+    double silentMs; // how long until a window within 20 dB of it, after the duck's silence
 };
 
 class PresetSwitchWhilePlaying : public ::testing::TestWithParam<std::tuple<Route, int>>
@@ -306,9 +307,18 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
         SwitchResult r{ presets[(size_t) k].name, presets[(size_t) k + 1].name,
                         loudestWindow (out, at, at + checked) - louder, -1.0, -1.0 };
 
+        // From the first window of the duck's silence, when it ducked.
+        auto from = at;
+
+        while (from < at + checked && loudestWindow (out, from, from + 1) > after - 40.0)
+            from += windowHop;
+
+        if (from >= at + checked)
+            from = at;
+
         const auto firstWindowAbove = [&] (double level)
         {
-            for (auto s = at; s < at + checked; s += windowHop)
+            for (auto s = from; s < at + checked; s += windowHop)
                 if (loudestWindow (out, s, s + 1) > level)
                     return 1000.0 * (double) (s + windowLength - at) / PlayingHost::sampleRate;
 
@@ -348,3 +358,59 @@ INSTANTIATE_TEST_SUITE_P (RoutesAndBlockSizes, PresetSwitchWhilePlaying,
                                               ::testing::Values (64, 512)),
                           [] (const auto& info)
                           { return routeName (std::get<0> (info.param)) + std::to_string (std::get<1> (info.param)); });
+
+// The host's bypass button pressed and released while a sine plays: the output crossfades
+// between the processed and the dry (latency-delayed) signal, so no step between two samples is
+// larger than twice the largest step either state makes on its own.
+TEST (HostBypassWhilePlaying, CrossfadesBothWaysWithoutAStep)
+{
+    constexpr int blockSize = 64;
+    auto plugin = presetSwitchLoad (blockSize);
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    const auto blocksOf = [] (double seconds) { return (int) (seconds * PlayingHost::sampleRate / blockSize); };
+    PlayingHost host (*plugin, 5, blockSize);
+    std::atomic<float> wanted{ 0.0f };
+    std::atomic<int> switchedAt{ -1 };
+
+    host.hook = [&] (int block, juce::MidiBuffer&)
+    {
+        if (const auto v = wanted.load(); v != bypass->getValue())
+        {
+            bypass->setValue (v);
+            switchedAt.store (block);
+        }
+    };
+
+    const auto switchTo = [&] (float v)
+    {
+        switchedAt.store (-1);
+        wanted.store (v);
+        EXPECT_TRUE (host.playUntil ([&] { return switchedAt.load() >= 0; }));
+        return switchedAt.load();
+    };
+
+    host.start();
+    ASSERT_TRUE (host.playFor (blocksOf (1.5)));
+    const auto bypassedAt = switchTo (1.0f);
+    ASSERT_TRUE (host.playFor (blocksOf (0.6)));
+    const auto processedAt = switchTo (0.0f);
+    ASSERT_TRUE (host.playFor (blocksOf (0.6)));
+    host.stop();
+
+    const auto settled = blocksOf (0.1), around = blocksOf (0.1);
+    const auto processedStep = host.largestStep (bypassedAt - blocksOf (0.5), bypassedAt - 1);
+    const auto bypassedStep = host.largestStep (bypassedAt + settled, processedAt - 1);
+    const auto limit = 2.0 * juce::jmax (processedStep, bypassedStep);
+    const auto intoBypass = host.largestStep (bypassedAt - 1, bypassedAt + around);
+    const auto outOfBypass = host.largestStep (processedAt - 1, processedAt + around);
+
+    std::printf ("[ host bypass ] largest step processed %.4f, bypassed %.4f, into bypass %.4f, out of it %.4f\n",
+                 processedStep, bypassedStep, intoBypass, outOfBypass);
+    EXPECT_GT (bypassedStep, 0.001) << "the dry signal plays while bypassed";
+    EXPECT_LE (intoBypass, limit);
+    EXPECT_LE (outOfBypass, limit);
+    EXPECT_EQ (host.countDryBlocks (processedAt + settled, host.getNumBlocks()), 0) << "processed again";
+}
