@@ -32,7 +32,7 @@ constexpr int maxChannelsPerBlock = 64;
 
 // A preset's effects start from rest (compressor envelopes open, filters empty): a short fade-in
 // keeps their first burst below the level the preset settles at.
-constexpr double freshStartFadeSeconds = 0.05;
+constexpr double freshStartFadeSeconds = 0.15;
 
 /** Audio thread, under the audio lock. A chain with more than two channels renders into the
     render buffer, whose channels reach the host through the chain's routing matrix. */
