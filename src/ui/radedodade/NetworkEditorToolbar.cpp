@@ -125,8 +125,7 @@ void DspNetworkGraph::WrapperWithMenuBar::addButton (const juce::String& iconId)
     auto* b = new ActionButton (getGraph(), iconId);
 
     const F selected = [] (DspNetworkGraph& g) { return g.hasSelectedNodes(); };
-    // Buttons whose work is not built: drawn disabled, so a click is not taken for a done job.
-    const F notBuilt = [] (DspNetworkGraph&) { return false; };
+    // The buttons whose work belongs to the host application: always usable, a click does nothing.
     const F done = [] (DspNetworkGraph&) { return true; };
 
     struct Entry
@@ -150,15 +149,15 @@ void DspNetworkGraph::WrapperWithMenuBar::addButton (const juce::String& iconId)
         { "comment", "Show / Hide comments", A::toggleComments, S::isCommentOn, {} },
         { "wrap", "", A::showWrapMenu, {}, selected },
         { "colour", "Randomize colours for selection", A::randomiseSelectionColours, {}, selected },
-        { "profile", "Activate CPU profiling", done, S::isProfileOn, notBuilt },
+        { "profile", "Activate CPU profiling", done, S::isProfileOn, {} },
         { "lock", "Locks the current container", A::toggleLock, S::isLockOn, S::isLockEnabled },
         { "undo", "Undo the last action [Ctrl+Z]", A::undoLastAction, {}, {} },
         { "redo", "Redo the last action [Ctrl+Y]", A::redoLastAction, {}, {} },
-        { "save", "", done, {}, notBuilt },
-        { "eject", "Unload this Network", done, {}, notBuilt },
+        { "save", "", done, {}, {} },
+        { "eject", "Unload this Network", done, {}, {} },
         { "properties", "Show node properties [P]", A::showNodeProperties, {}, {} },
-        { "export", "Export the node and all references DIZA files as snippet", done, {}, notBuilt },
-        { "debug", "Debug this network", done, {}, notBuilt },
+        { "export", "Export the node and all references DIZA files as snippet", done, {}, {} },
+        { "debug", "Debug this network", done, {}, {} },
         { "add", "Create node after selection [N]", A::showCreateNodePopup, {}, selected },
         { "fold", "Fold the selected nodes [F]", A::foldSelection, S::isFoldOn, selected },
         { "deselect", "Deselect all nodes [Esc]", A::deselectAll, {}, selected },

@@ -112,10 +112,6 @@ TEST (NetworkEditorToolbar, ButtonsFollowTheSelectionAndIgnoreClicksWhileDisable
     e.button ("colour").mouseDown (toolbarClickOn (e.button ("colour")));
     EXPECT_EQ (gain1->getValueTree()[PropertyIds::NodeColour], colourBefore);
 
-    // What is not built draws disabled and does nothing.
-    for (auto id : { "profile", "save", "eject" })
-        EXPECT_FALSE (e.button (id).isActive()) << id;
-
     selection.selectOnly (gain1);
     EXPECT_TRUE (e.button ("colour").isActive());
     EXPECT_FALSE (e.button ("lock").isActive()) << "a plain node";
@@ -145,6 +141,54 @@ TEST (NetworkEditorToolbar, ButtonsFollowTheSelectionAndIgnoreClicksWhileDisable
     EXPECT_FALSE (error.isActive());
     EXPECT_EQ (error.findColour (juce::TextButton::buttonOnColourId), juce::Colour (0xFFAA4444));
     EXPECT_EQ (error.getIconColour().withAlpha ((juce::uint8) 255), juce::Colour (0xFFAAAAAA));
+}
+
+TEST (NetworkEditorToolbar, TheHostApplicationsButtonsAreAlwaysUsableAndAClickChangesNothing)
+{
+    Editor e;
+    auto& w = *e.wrapper;
+
+    // Two of them are known to the toolbar but not placed on it.
+    w.addButton ("export");
+    w.addButton ("debug");
+
+    struct Case
+    {
+        const char* id;
+        const char* tooltip;
+    };
+
+    const Case cases[] = {
+        { "profile", "Activate CPU profiling" },
+        { "save", "" },
+        { "eject", "Unload this Network" },
+        { "export", "Export the node and all references DIZA files as snippet" },
+        { "debug", "Debug this network" },
+    };
+
+    const auto before = e.network->getValueTree().toXmlString();
+
+    for (const auto& c : cases)
+    {
+        auto& b = e.button (c.id);
+        EXPECT_EQ (b.getTooltip(), c.tooltip) << c.id;
+
+        // Nothing selected, and then a plain node: usable either way, at the idle opacity 0.7.
+        for (auto* selected : { (NodeBase*) nullptr, e.network->getNodeWithId ("gain1") })
+        {
+            if (selected != nullptr)
+                e.network->getSelection().selectOnly (selected);
+            else
+                e.network->getSelection().deselectAll();
+
+            EXPECT_TRUE (b.isActive()) << c.id;
+            EXPECT_FALSE (b.isOn()) << c.id;
+            EXPECT_EQ (b.getIconColour().getAlpha(), 179) << c.id;
+
+            b.mouseDown (toolbarClickOn (b));
+            EXPECT_EQ (e.network->getValueTree().toXmlString(), before) << c.id;
+        }
+    }
 }
 
 TEST (NetworkEditorToolbar, TheChooserAddsAndAppliesBookmarks)
