@@ -4,6 +4,7 @@
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/updaters/SafeLambda.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/JSONEditor.h"
@@ -418,13 +419,10 @@ bool Actions::showNodeProperties (DspNetworkGraph& g)
 
 juce::PopupMenu Actions::createWrapMenu (NodeBase* first)
 {
-    juce::ignoreUnused (first);
-
-    // Wrapping is not built: every item is shown, none can be chosen.
     juce::PopupMenu m;
+    m.addItem (8, "Wrap into DSP Network", first != nullptr && NodeComponent::getNetworkWrapMode (first) != 0, false);
     NodeComponent::addMenuSection (m, {},
-                                   { { 8, "Wrap into DSP Network" },
-                                     { 9, "Wrap into chain" },
+                                   { { 9, "Wrap into chain" },
                                      { 12, "Wrap into frame processing container" },
                                      { 11, "Wrap into multichannel container" },
                                      { 10, "Wrap into split container" },
@@ -434,8 +432,7 @@ juce::PopupMenu Actions::createWrapMenu (NodeBase* first)
                                      { 15, "Wrap into nomidi container" },
                                      { 17, "Wrap into soft bypass container" },
                                      { 18, "Wrap into 4x oversample container" },
-                                     { 7, "Replace local cable connections" } },
-                                   false);
+                                     { 7, "Replace local cable connections" } });
     return m;
 }
 
@@ -449,22 +446,43 @@ bool Actions::showWrapMenu (DspNetworkGraph& g)
     m.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&g),
                      [safeGraph] (int result)
                      {
-                         auto* graph = safeGraph.getComponent();
-
-                         if (graph == nullptr || graph->getNetwork() == nullptr)
-                             return;
-
-                         juce::Array<NodeComponent*> boxes;
-                         GraphLookup::collectShowing (boxes, graph);
-
-                         for (auto* c : boxes)
-                             if (graph->getNetwork()->isSelected (c->getNode()))
-                             {
-                                 c->handleNodeMenuCommand (result);
-                                 break;
-                             }
+                         if (auto* graph = safeGraph.getComponent())
+                             sendWrapChoice (*graph, result);
                      });
     return true;
+}
+
+void Actions::sendWrapChoice (DspNetworkGraph& g, int result)
+{
+    auto* network = g.getNetwork();
+
+    if (network == nullptr)
+        return;
+
+    juce::Array<NodeComponent*> boxes;
+    GraphLookup::collectShowing (boxes, &g);
+
+    for (auto* c : boxes)
+        if (network->isSelected (c->getNode()))
+        {
+            c->handleNodeMenuCommand (result);
+            break;
+        }
+}
+
+void Actions::ApplyNodeDataFromVar::operator() (const juce::var& value) const
+{
+    auto* first = nodes.isEmpty() ? nullptr : nodes.getFirst().get();
+
+    // Only an object describes a node: anything else would come back as an empty tree and wipe it.
+    if (first == nullptr || !value.isArray() || value.size() == 0 || value[0].getDynamicObject() == nullptr)
+        return;
+
+    const auto source = vezu::ValueTreeConverters::convertVarToValueTree (value[0], PropertyIds::Node);
+
+    auto* network = first->getRootNetwork();
+    auto* um = network != nullptr ? network->getUndoManager() : nullptr;
+    first->getValueTree().copyPropertiesAndChildrenFrom (source, um);
 }
 
 //==============================================================================

@@ -68,10 +68,24 @@ struct DspNetworkGraph::Actions
     /** False when no node is selected and the network's properties were shown instead. */
     static bool showNodeProperties (DspNetworkGraph& g);
 
-    /** The wrap menu lists what can be wrapped; wrapping itself is not built, so every item is
-        disabled. */
+    /** The wrap menu; the choice (0 when dismissed) goes to the first showing box (depth first)
+        of a selected node as a node-menu command. */
     static bool showWrapMenu (DspNetworkGraph& g);
+
+    /** Every item enabled except "Wrap into DSP Network", which needs a first node that can be
+        turned into a network of its own (NodeComponent::getNetworkWrapMode). */
     static juce::PopupMenu createWrapMenu (NodeBase* firstSelected);
+    static void sendWrapChoice (DspNetworkGraph& g, int result);
+
+    /** A callback that holds nodes: the first element of an array it is given, as a tree,
+        replaces the properties and children of the first node's tree (with the network's undo
+        manager). Anything else, or a first node that is gone, changes nothing. */
+    struct ApplyNodeDataFromVar
+    {
+        void operator() (const juce::var& value) const;
+
+        juce::Array<juce::WeakReference<NodeBase>> nodes;
+    };
 
     /** The first showing node component (depth first) that shows the node. */
     static NodeComponent* findNodeComponent (DspNetworkGraph& g, NodeBase* node);

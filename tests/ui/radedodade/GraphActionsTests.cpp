@@ -4,6 +4,7 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
+#include "scripting/api/core/ValueTreeConverters.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
@@ -274,22 +275,120 @@ TEST (GraphActions, TheCreationPopupOpensAfterTheSelectedNodeOrInsideTheSelected
     EXPECT_EQ (s.viewport->getOverlayPopup(), nullptr);
 }
 
-TEST (GraphActions, WrapMenuListsEveryWrapButNoneCanBeChosen)
+TEST (GraphActions, TheWrapMenuOffersEveryWrapAndANetworkOnlyForANodeThatCanBecomeOne)
 {
-    auto m = GA::createWrapMenu (nullptr);
-    juce::StringArray texts;
+    ShownGraph s;
+    const char* const expected[] = { "8 Wrap into DSP Network",
+                                     "9 Wrap into chain",
+                                     "12 Wrap into frame processing container",
+                                     "11 Wrap into multichannel container",
+                                     "10 Wrap into split container",
+                                     "13 Wrap into fix32 container",
+                                     "16 Wrap into clone container",
+                                     "14 Wrap into midichain container",
+                                     "15 Wrap into nomidi container",
+                                     "17 Wrap into soft bypass container",
+                                     "18 Wrap into 4x oversample container",
+                                     "7 Replace local cable connections" };
 
-    for (juce::PopupMenu::MenuItemIterator it (m); it.next();)
+    struct Case
     {
-        texts.add (juce::String (it.getItem().itemID) + " " + it.getItem().text);
-        EXPECT_FALSE (it.getItem().isEnabled) << it.getItem().text;
-        EXPECT_FALSE (it.getItem().isTicked);
+        const char* firstSelected;
+        bool networkEnabled;
+    };
+
+    // A chain can become a network of its own; a plain node cannot, nor can nothing.
+    const Case cases[] = { { nullptr, false }, { "gain1", false }, { "chain1", true } };
+
+    for (const auto& c : cases)
+    {
+        auto m = GA::createWrapMenu (c.firstSelected != nullptr ? s.node (c.firstSelected) : nullptr);
+        int i = 0;
+
+        for (juce::PopupMenu::MenuItemIterator it (m); it.next(); ++i)
+        {
+            const auto& item = it.getItem();
+            ASSERT_LT (i, 12);
+            EXPECT_EQ (juce::String (item.itemID) + " " + item.text, expected[i]);
+            EXPECT_EQ (item.isEnabled, i == 0 ? c.networkEnabled : true) << item.text;
+            EXPECT_FALSE (item.isTicked);
+        }
+
+        EXPECT_EQ (i, 12);
+    }
+}
+
+TEST (GraphActions, TheWrapChoiceGoesToTheFirstShowingBoxOfASelectedNode)
+{
+    ShownGraph s;
+    s.viewport->setSize (500, 300); // cramped: the property editor opens beside its box
+    runActionLoop (50);
+
+    // Where the property editor opens tells which box took the choice.
+    auto openedAt = [&] (juce::StringArray selection)
+    {
+        s.viewport->showInOverlay (nullptr, {});
+        s.select (selection);
+        GA::sendWrapChoice (*s.graph, GA::editProperties);
+        auto* popup = s.viewport->getOverlayPopup();
+        EXPECT_TRUE (popup != nullptr && popup->getContent() != nullptr &&
+                     popup->getContent()->getName() == "Edit Properties")
+            << selection.joinIntoString (" ");
+        return popup != nullptr ? popup->getBounds() : juce::Rectangle<int>();
+    };
+
+    const auto atGain1 = openedAt ({ "gain1" });
+    const auto atGain2 = openedAt ({ "gain2" });
+    EXPECT_NE (atGain1, atGain2);
+
+    // gain2 was selected first, but gain1's box comes first in the graph: it takes the choice.
+    EXPECT_EQ (openedAt ({ "gain2", "gain1" }), atGain1);
+
+    // A dismissed menu's 0 reaches the box too, and does nothing there.
+    s.viewport->showInOverlay (nullptr, {});
+    GA::sendWrapChoice (*s.graph, 0);
+    EXPECT_EQ (s.viewport->getOverlayPopup(), nullptr);
+}
+
+TEST (GraphActions, NodeDataFromAValueReplacesTheFirstNodesTreeWithUndo)
+{
+    ShownGraph s;
+    auto gain1 = s.node ("gain1")->getValueTree();
+    const auto before = gain1.toXmlString();
+
+    auto description = vezu::ValueTreeConverters::convertValueTreeToDynamicObject (gain1.createCopy());
+    description.getDynamicObject()->setProperty (PropertyIds::Folded, true);
+    description.getDynamicObject()->setProperty (PropertyIds::Comment, "from a value");
+
+    const GA::ApplyNodeDataFromVar toGain1{ { s.node ("gain1"), s.node ("gain2") } };
+
+    // What is no array of node objects, and a first node that is gone, leave every tree alone.
+    const juce::var unusable[] = { description, juce::var(), juce::var (juce::Array<juce::var>()),
+                                   juce::var (juce::Array<juce::var> ({ 5 })) };
+
+    for (const auto& v : unusable)
+    {
+        toGain1 (v);
+        EXPECT_EQ (gain1.toXmlString(), before) << juce::JSON::toString (v, true);
     }
 
-    EXPECT_EQ (texts.size(), 12);
-    EXPECT_EQ (texts[0], "8 Wrap into DSP Network");
-    EXPECT_EQ (texts[4], "10 Wrap into split container");
-    EXPECT_EQ (texts[11], "7 Replace local cable connections");
+    const juce::var wrapped (juce::Array<juce::var> ({ description, juce::var ("ignored") }));
+    GA::ApplyNodeDataFromVar{ { nullptr, s.node ("gain2") } }(wrapped);
+    EXPECT_EQ (gain1.toXmlString(), before);
+
+    // The first element reaches the first node only, in one undoable step.
+    const auto gain2Before = s.node ("gain2")->getValueTree().toXmlString();
+    s.network->getUndoManager()->beginNewTransaction();
+    toGain1 (wrapped);
+
+    EXPECT_TRUE ((bool) gain1[PropertyIds::Folded]);
+    EXPECT_EQ (gain1[PropertyIds::Comment].toString(), "from a value");
+    EXPECT_EQ (gain1[PropertyIds::ID].toString(), "gain1");
+    EXPECT_EQ (gain1.getNumChildren(), juce::ValueTree::fromXml (before).getNumChildren());
+    EXPECT_EQ (s.node ("gain2")->getValueTree().toXmlString(), gain2Before);
+
+    ASSERT_TRUE (s.network->getUndoManager()->undo());
+    EXPECT_EQ (gain1.toXmlString(), before);
 }
 
 //==============================================================================
