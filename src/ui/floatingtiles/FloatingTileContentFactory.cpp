@@ -1,5 +1,6 @@
 // The panel factory: its registrations and the icons of the menu indexes.
 
+#include "modules/sampler/ModulatorSampler.h"
 #include "ui/complexdata/WaterfallComponent.h"
 #include "ui/complexdata/WaveformComponent.h"
 #include "ui/floatingtiles/AboutPagePanel.h"
@@ -13,6 +14,7 @@
 #include "ui/floatingtiles/FilterGraphPanel.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FrontendMacroPanel.h"
+#include "ui/floatingtiles/GlobalConnectorPanel.h"
 #include "ui/floatingtiles/InterfaceContentPanel.h"
 #include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/floatingtiles/MarkdownPreviewPanel.h"
@@ -109,7 +111,7 @@ void FloatingTileContent::Factory::registerAllPanelTypes()
 
     registerType<InterfaceContentPanel> (27);
     registerType<SampleMapBrowser> (67);
-    registerStandIn (juce::Identifier ("GlobalConnector" + juce::String ("StreamingSampler")), 16, false);
+    registerType<GlobalConnectorPanel<ModulatorSampler>> (16);
     registerType<TableEditorPanel> (28);
     registerType<SliderPackPanel> (29);
     registerType<radedodade::DspNetworkGraphPanel> (35);

@@ -55,7 +55,10 @@ public:
 
     /** True: content is built only while an index is chosen. */
     virtual bool usesIndexList() const { return false; }
-    bool followsWorkspaceModule (Processor* module, const juce::Identifier& typeId) const;
+    virtual bool followsWorkspaceModule (Processor* module, const juce::Identifier& typeId) const;
+
+    /** The workspace button's state ("FollowWorkspace"). */
+    bool isFollowingWorkspace() const { return workspaceButton.getToggleState(); }
 
     /** Does nothing while a connection is being made (a connection from inside one is dropped). */
     void connectWithUndo (Processor* module, int index);
