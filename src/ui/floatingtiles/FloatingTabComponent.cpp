@@ -271,9 +271,15 @@ juce::Path FloatingTabComponent::getTabOutline (juce::Rectangle<float> r)
 
 void FloatingTabComponent::mouseDown (const juce::MouseEvent& e)
 {
-    // JUCE 7 has no modifier flag for the forward and back buttons, so no event here carries
-    // them: selectAdjacentTab is what they would do.
-    juce::ignoreUnused (e);
+    if (e.eventComponent != this)
+        return;
+
+    const auto flags = e.mods.getRawFlags();
+
+    if ((flags & forwardButtonFlag) != 0)
+        selectAdjacentTab (true);
+    else if ((flags & backButtonFlag) != 0)
+        selectAdjacentTab (false);
 }
 
 void FloatingTabComponent::selectAdjacentTab (bool forward)

@@ -53,8 +53,11 @@ public:
     void setAddButtonCallback (std::function<void()> f);
     juce::Button& getAddButton() noexcept { return *addTileButton; }
 
-    /** What the forward (true) and back mouse buttons do: the next or previous tab, wrapping
-        round. JUCE 7 reports neither button on Linux, so mouseDown never sees them there. */
+    /** The modifier flags of the back and forward mouse buttons (our JUCE patch gives them). */
+    static constexpr int backButtonFlag = 128, forwardButtonFlag = 256;
+
+    /** What the forward (true) and back mouse buttons do on the tabbed component itself: the
+        next or previous tab, wrapping round. */
     void selectAdjacentTab (bool forward);
 
     /** The close button of the tab, or null when it has none (a vital tile, a fixed container). */

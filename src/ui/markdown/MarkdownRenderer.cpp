@@ -257,10 +257,16 @@ bool MarkdownRenderer::navigateFromPosition (juce::Point<int> position, juce::Re
     return gotoLink (MarkdownLink (root, link.url.toString (MarkdownLink::Everything)));
 }
 
-bool MarkdownRenderer::navigateFromXButtons (const juce::MouseEvent&)
+bool MarkdownRenderer::navigateFromXButtons (const juce::MouseEvent& e)
 {
-    // JUCE's mouse events carry no back or forward button on this platform.
-    return false;
+    // The modifier flags of the mouse's back and forward buttons.
+    const auto flags = e.mods.getRawFlags();
+
+    if ((flags & (128 | 256)) == 0)
+        return false;
+
+    navigate ((flags & 128) != 0);
+    return true;
 }
 
 bool MarkdownRenderer::navigate (bool back)

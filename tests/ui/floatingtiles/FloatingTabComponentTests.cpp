@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/XServerMouseButtons.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
@@ -226,6 +227,91 @@ TEST (FloatingTabComponent, ForwardAndBackWrapRound)
     auto single = makeTabs (R"({"Type": "Tabs", "CurrentTab": 0, "Content": [{}]})");
     tabsOf (*single).selectAdjacentTab (true);
     EXPECT_EQ (tabsOf (*single).getCurrentTabIndex(), 0);
+}
+
+/** A point where a press lands on the tabbed component itself, not on one of its children. */
+std::optional<juce::Point<int>> tabsOwnPoint (FloatingTabComponent& tabs)
+{
+    auto* top = tabs.getTopLevelComponent();
+
+    for (int y = 0; y < tabs.getHeight(); ++y)
+        for (int x = 0; x < tabs.getWidth(); ++x)
+            if (top->getComponentAt (top->getLocalPoint (&tabs, juce::Point<int> (x, y))) == &tabs)
+                return juce::Point<int> (x, y);
+
+    return std::nullopt;
+}
+
+juce::MouseEvent tabsMouseDown (juce::Component& c, int flags)
+{
+    auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (source, {}, juce::ModifierKeys (flags), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now,
+                             1, false);
+}
+
+TEST (FloatingTabComponent, TheForwardAndBackButtonsSwitchTabsOnlyOnTheTabbedComponentItself)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeTabs (R"({"Type": "Tabs", "CurrentTab": 0, "Content": [{}, {}, {}]})");
+    auto& tabs = tabsOf (*root);
+
+    struct Case
+    {
+        int flags;
+        bool onChild;
+        int expected;
+    };
+
+    const Case cases[] = {
+        { FloatingTabComponent::forwardButtonFlag, false, 1 },
+        { FloatingTabComponent::forwardButtonFlag, false, 2 },
+        { FloatingTabComponent::forwardButtonFlag, false, 0 },
+        { FloatingTabComponent::backButtonFlag, false, 2 },
+        { FloatingTabComponent::backButtonFlag | juce::ModifierKeys::shiftModifier, false, 1 },
+        { juce::ModifierKeys::leftButtonModifier, false, 1 },
+        { juce::ModifierKeys::rightButtonModifier, false, 1 },
+        { FloatingTabComponent::forwardButtonFlag, true, 1 }, // a press on the tab bar
+    };
+
+    for (const auto& c : cases)
+    {
+        juce::Component* eventComponent = &tabs;
+
+        if (c.onChild)
+            eventComponent = &tabs.getTabbedButtonBar();
+
+        tabs.mouseDown (tabsMouseDown (*eventComponent, c.flags));
+        EXPECT_EQ (tabs.getCurrentTabIndex(), c.expected) << c.flags << (c.onChild ? " on a child" : "");
+    }
+}
+
+TEST (FloatingTabComponent, TheMousesBackAndForwardButtonsReachItThroughTheWindowSystem)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto root = makeTabs (R"({"Type": "Tabs", "CurrentTab": 0, "Content": [{}, {}, {}]})");
+    root->addToDesktop (0);
+    root->setVisible (true);
+    auto& tabs = tabsOf (*root);
+
+    const auto point = tabsOwnPoint (tabs);
+    ASSERT_TRUE (point.has_value()) << "the tab bar and the tab cover the whole container";
+
+    // The window's first paints go through the display connection too: let them finish, so that
+    // no round trip of theirs takes the press into Xlib's queue unseen.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    // X buttons: 9 forward, 8 back; the middle button (2) is no tab switch.
+    const std::pair<unsigned int, int> presses[] = { { 9, 1 }, { 9, 2 }, { 8, 1 }, { 2, 1 }, { 8, 0 }, { 8, 2 } };
+
+    for (const auto& [button, expected] : presses)
+    {
+        ASSERT_TRUE (test::pressXMouseButton (tabs, *point, button)) << "no X display";
+        EXPECT_TRUE (test::pumpUntil ([&] { return tabs.getCurrentTabIndex() == expected; }, 2000))
+            << "button " << button << ": tab " << tabs.getCurrentTabIndex() << ", expected " << expected;
+    }
+
+    root->removeFromDesktop();
 }
 
 TEST (FloatingTabComponent, CloseButtonsAndTheAddButton)

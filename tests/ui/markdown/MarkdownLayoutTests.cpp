@@ -174,6 +174,28 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
     ASSERT_TRUE (r.navigate (false));
     EXPECT_EQ (r.getElement (0)->getTextToCopy(), "Two");
 
+    // The mouse's back (128) and forward (256) buttons navigate; other presses are not theirs.
+    juce::Component c;
+    const auto press = [&] (int flags)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (flags),
+                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now, 1, false);
+    };
+
+    const std::tuple<int, bool, const char*> presses[] = {
+        { 128, true, "One" },
+        { juce::ModifierKeys::leftButtonModifier, false, "One" },
+        { 256 | juce::ModifierKeys::shiftModifier, true, "Two" },
+        { juce::ModifierKeys::rightButtonModifier, false, "Two" },
+    };
+
+    for (const auto& [flags, taken, page] : presses)
+    {
+        EXPECT_EQ (r.navigateFromXButtons (press (flags)), taken) << flags;
+        EXPECT_EQ (r.getElement (0)->getTextToCopy(), page) << flags;
+    }
+
     r.setSuppressScrollRequests (true);
     r.requestScrollTo (500.0f);
     EXPECT_EQ (r.getLastScrollPosition(), 120.0f);

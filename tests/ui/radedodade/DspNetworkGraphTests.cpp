@@ -5,9 +5,11 @@
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/MessageLoop.h"
+#include "support/XServerMouseButtons.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/GraphActions.h"
 #include "runtime/gui/TopLevelWindowWithKeyMappings.h"
 #include "ui/widgets/ZoomableViewport.h"
 
@@ -89,6 +91,70 @@ TEST (DspNetworkGraph, EnteringAContainerIsAnUndoStepOfItsOwn)
     EXPECT_TRUE (graph.getBreadcrumbs().isEmpty());
     EXPECT_FALSE (graph.getRootUndoButtons().isVisible());
     EXPECT_EQ (graph.getRootUndoButtons().redoButton.getTooltip(), "show chain1 as root");
+}
+
+TEST (DspNetworkGraph, TheMousesBackAndForwardButtonsStepThroughTheRootHistoryAnywhereInTheGraph)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    network->setUndoEnabled (true);
+    auto* graph = new DspNetworkGraph (network.get());
+    vezu::ZoomableViewport viewport (graph);
+    viewport.setSize (800, 600);
+    viewport.addToDesktop (0);
+    viewport.setVisible (true);
+
+    auto* chain = network->getNodeWithId ("chain1");
+    graph->setCurrentRootNode (chain, true, false);
+
+    // Root changes fade the view out and in again: a press lands on the graph once it is back.
+    const auto settle = [&]
+    {
+        vezu::test::pumpUntil ([&] { return !viewport.isSwappingContent(); }, 3000);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    };
+
+    settle();
+
+    // Pressed on the graph's own area, and on a node's box inside it: the middle of the part the
+    // viewport shows.
+    const auto pressAt = [&] (juce::Component& c, unsigned int button)
+    {
+        const auto shown = viewport.getLocalArea (&c, c.getLocalBounds()).getIntersection (viewport.getLocalBounds());
+        auto* hit = viewport.getComponentAt (shown.getCentre());
+        ASSERT_TRUE (hit == &c || c.isParentOf (hit));
+        ASSERT_TRUE (vezu::test::pressXMouseButton (viewport, shown.getCentre(), button)) << "no X display";
+    };
+
+    struct Step
+    {
+        bool onBox;
+        unsigned int button;
+        bool showingRoot;
+    };
+
+    const Step steps[] = {
+        { false, 8, true }, { false, 9, false }, { true, 8, true }, { true, 9, false }, { true, 2, false }
+    };
+
+    for (const auto& step : steps)
+    {
+        juce::Component* target = graph;
+
+        if (step.onBox)
+        {
+            target = DspNetworkGraph::Actions::findNodeComponent (*graph, network->getNodeWithId ("gain1"));
+            ASSERT_NE (target, nullptr);
+        }
+
+        pressAt (*target, step.button);
+        EXPECT_TRUE (vezu::test::pumpUntil ([&] { return graph->isShowingRootNode() == step.showingRoot; }, 3000))
+            << "button " << step.button << (step.onBox ? " on a box" : " on the graph");
+        settle();
+    }
+
+    EXPECT_EQ (graph->getCurrentRootNode(), chain);
+    viewport.removeFromDesktop();
 }
 
 TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoad)
