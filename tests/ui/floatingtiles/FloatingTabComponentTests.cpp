@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/MouseEvents.h"
 #include "support/XServerMouseButtons.h"
 #include "ui/floatingtiles/FloatingTabComponent.h"
 #include "ui/floatingtiles/FallbackPanels.h"
@@ -242,14 +243,6 @@ std::optional<juce::Point<int>> tabsOwnPoint (FloatingTabComponent& tabs)
     return std::nullopt;
 }
 
-juce::MouseEvent tabsMouseDown (juce::Component& c, int flags)
-{
-    auto source = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (source, {}, juce::ModifierKeys (flags), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now,
-                             1, false);
-}
-
 TEST (FloatingTabComponent, TheForwardAndBackButtonsSwitchTabsOnlyOnTheTabbedComponentItself)
 {
     juce::ScopedJuceInitialiser_GUI gui;
@@ -281,7 +274,7 @@ TEST (FloatingTabComponent, TheForwardAndBackButtonsSwitchTabsOnlyOnTheTabbedCom
         if (c.onChild)
             eventComponent = &tabs.getTabbedButtonBar();
 
-        tabs.mouseDown (tabsMouseDown (*eventComponent, c.flags));
+        tabs.mouseDown (test::mouseEventWith (*eventComponent, juce::ModifierKeys (c.flags), {}, {}, false));
         EXPECT_EQ (tabs.getCurrentTabIndex(), c.expected) << c.flags << (c.onChild ? " on a child" : "");
     }
 }

@@ -6,6 +6,7 @@
 #include "ui/markdown/MarkdownProviders.h"
 #include "ui/markdown/MarkdownRenderer.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -177,11 +178,7 @@ TEST (MarkdownRenderer, GoesBackToThePreviousPageAndItsScrollPosition)
     // The mouse's back (128) and forward (256) buttons navigate; other presses are not theirs.
     juce::Component c;
     const auto press = [&] (int flags)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {}, juce::ModifierKeys (flags),
-                                 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, {}, now, 1, false);
-    };
+    { return vezu::test::mouseEventWith (c, juce::ModifierKeys (flags), {}, {}, false); };
 
     const std::tuple<int, bool, const char*> presses[] = {
         { 128, true, "One" },
