@@ -236,6 +236,9 @@ void DiVivada::mouseDown (const juce::MouseEvent& e)
     if (performModifierAction (e, false, true))
         return;
 
+    // A press connects the attribute to a learning macro, before any value changes.
+    checkLearnMode();
+
     // A parameter a global modulator drives is not dragged by hand.
     if (isDrivenByGlobalModulator())
         return;

@@ -129,6 +129,7 @@ void HiComboBox::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    checkLearnMode();
     startTouch (e.getPosition());
     juce::ComboBox::mouseDown (e);
 }

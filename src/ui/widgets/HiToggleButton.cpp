@@ -60,6 +60,7 @@ void HiToggleButton::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
+    checkLearnMode();
     startTouch (e.getPosition());
     MomentaryToggleButton::mouseDown (e);
 }

@@ -4,7 +4,10 @@
 
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "ui/widgets/DiVivada.h"
+#include "ui/widgets/HiComboBox.h"
+#include "ui/widgets/HiToggleButton.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,65 @@ TEST (MacroConnections, LearningShowsTheBadgeAReadOnlyLinkLocksAndAWritableOneFo
     EXPECT_EQ (tag.getNumber(), 1);
     slider.setEnabledFlag (false);
     EXPECT_TRUE (slider.isLocked());
+}
+
+TEST (MacroConnections, ALeftPressInLearnModeConnectsEveryKindOfWidgetAtOnce)
+{
+    RootChainHost mc;
+    auto& chain = mc.root();
+    auto* macros = static_cast<MacroControlBroadcaster*> (&chain);
+    constexpr int gain = ModulatorSynth::Gain;
+
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<juce::Component>()> make;
+    };
+
+    const auto bound = [&] (auto widget)
+    {
+        widget->setUseUndoManagerForEvents (false);
+        widget->setup (&chain, gain, "Gain");
+        widget->setSize (60, 30);
+        return std::unique_ptr<juce::Component> (std::move (widget));
+    };
+
+    const Case cases[] = {
+        { "slider", [&] { return bound (std::make_unique<DiVivada> ("Gain")); } },
+        { "button", [&] { return bound (std::make_unique<HiToggleButton> ("Gain")); } },
+        { "combo box", [&] { return bound (std::make_unique<HiComboBox> ("Gain")); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        struct Press
+        {
+            int learning;
+            bool rightButton;
+            int expectedMacro;
+        };
+
+        // Not learning, or a right press (the context menu's): no connection.
+        const Press presses[] = { { -1, false, -1 }, { 5, true, -1 }, { 5, false, 5 } };
+
+        for (const auto& p : presses)
+        {
+            auto widget = c.make();
+            const auto before = chain.getAttribute (gain);
+            mc.host()->setMacroLearnMode (p.learning);
+            widget->mouseDown (mouseEventAt (*widget, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false, p.rightButton));
+            mc.host()->setMacroLearnMode (-1);
+
+            EXPECT_EQ (macros->getMacroIndexForParameter (&chain, gain), p.expectedMacro)
+                << c.what << " learning " << p.learning << (p.rightButton ? " right" : " left");
+            if (p.expectedMacro == -1)
+                continue;
+
+            // A learning press is no edit.
+            EXPECT_EQ (chain.getAttribute (gain), before) << c.what;
+            macros->getMacroControlData (p.expectedMacro)->removeParameter ("Gain", &chain);
+        }
+    }
 }
 
 TEST (MacroConnections, OnlyTheFrontInterfacesControlsHaveAHostParameter)
