@@ -297,8 +297,10 @@ TEST (FloatingTabComponent, TheMousesBackAndForwardButtonsReachItThroughTheWindo
     // X buttons: 9 forward, 8 back; the middle button (2) is no tab switch.
     const std::pair<unsigned int, int> presses[] = { { 9, 1 }, { 9, 2 }, { 8, 1 }, { 2, 1 }, { 8, 0 }, { 8, 2 } };
 
-    for (const auto& [button, expected] : presses)
+    for (const auto& press : presses)
     {
+        const auto button = press.first;
+        const auto expected = press.second;
         ASSERT_TRUE (test::pressXMouseButton (tabs, *point, button)) << "no X display";
         EXPECT_TRUE (test::pumpUntil ([&] { return tabs.getCurrentTabIndex() == expected; }, 2000))
             << "button " << button << ": tab " << tabs.getCurrentTabIndex() << ", expected " << expected;
