@@ -125,6 +125,10 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
     float y = area.getY();
     float remaining = area.getHeight();
     const bool drawEverything = firstDraw || clip.getWidth() == 0 || clip.getHeight() == 0;
+    // Even a draw of everything leaves out what the context cannot show: JUCE's edge tables hold
+    // coordinates in 24.8 fixed point, which overflows for an element millions of pixels away in a
+    // long document.
+    const auto paintable = g.getClipBounds().toFloat();
 
     for (auto* e : elements)
     {
@@ -141,7 +145,7 @@ void MarkdownRenderer::draw (juce::Graphics& g, juce::Rectangle<float> area, juc
         const bool visible = whole.intersects (clip) && whole.getWidth() >= 1 && whole.getHeight() >= 1 &&
                              clip.getWidth() >= 1 && clip.getHeight() >= 1;
 
-        if (drawEverything || visible)
+        if ((drawEverything || visible) && elementArea.withHeight (juce::jmax (d, 1.0f)).intersects (paintable))
             e->draw (g, elementArea);
     }
 
