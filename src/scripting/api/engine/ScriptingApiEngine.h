@@ -62,6 +62,10 @@ public:
     static int getMidiNoteFromName (const juce::String& name);
     static juce::String intToHexString (int value);
 
+    /** "2 Jan 2027" from the compiler's date text "Jan  2 2027" (which pads a one-digit day
+        with a space); the text unchanged when it is not of that form. */
+    static juce::String getBuildDateFromCompilerDate (const juce::String& compilerDate);
+
     /** The value as one-line JSON (at most 15 decimal places), zstd-compressed without a
         dictionary, in the memory-block base-64 form; empty when compression fails. */
     static juce::String compressJSONText (const juce::var& value);

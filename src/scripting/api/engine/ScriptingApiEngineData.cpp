@@ -304,15 +304,19 @@ juce::var EngineMethods::getRegexMatches (ApiClass* o, const juce::var& text, co
 
 // Project, system and module information ----------------------------------------------------------------------
 
-namespace
+juce::String Engine::getBuildDateFromCompilerDate (const juce::String& compilerDate)
 {
-// "28 Dec 2026" from the compiler's "Dec 28 2026".
-juce::String getBuildDate()
-{
-    const auto parts = juce::StringArray::fromTokens (__DATE__, " ", "");
-    return parts.size() == 3 ? parts[1] + " " + parts[0] + " " + parts[2] : juce::String (__DATE__);
+    auto parts = juce::StringArray::fromTokens (compilerDate, " ", "");
+    parts.removeEmptyStrings();
+
+    if (parts.size() != 3 || parts[1].getIntValue() <= 0)
+        return compilerDate;
+
+    return juce::String (parts[1].getIntValue()) + " " + parts[0] + " " + parts[2];
 }
 
+namespace
+{
 juce::var newObject (std::initializer_list<std::pair<const char*, juce::var>> properties)
 {
     auto* object = new juce::DynamicObject();
@@ -332,7 +336,7 @@ juce::var EngineMethods::getProjectInfo (ApiClass*)
                         { "ProjectName", project::productName },
                         { "ProjectVersion", project::productVersion },
                         { "VEZUBuild", project::frameworkVersion },
-                        { "BuildDate", getBuildDate() } });
+                        { "BuildDate", Engine::getBuildDateFromCompilerDate (__DATE__) } });
 }
 
 juce::var EngineMethods::getSystemStats (ApiClass*)

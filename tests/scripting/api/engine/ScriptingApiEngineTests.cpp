@@ -254,6 +254,25 @@ TEST (ScriptingApiEngine, PresetNamesComeFromEitherKindOfPath)
         EXPECT_EQ (Engine::getPresetNameFromPath (path), name) << path;
 }
 
+TEST (ScriptingApiEngine, TheBuildDateIsDayMonthYearOnEveryDay)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "Jan  2 2027", "2 Jan 2027" }, // the compiler pads a one-digit day with a space
+        { "Dec 28 2026", "28 Dec 2026" },
+        { "??? ?? ????", "??? ?? ????" },
+        { "", "" },
+    };
+
+    for (const auto& [compilerDate, shown] : cases)
+        EXPECT_EQ (Engine::getBuildDateFromCompilerDate (compilerDate), shown) << compilerDate;
+
+    // The project's own date has the same form as a two-digit day's.
+    const auto tokens = juce::StringArray::fromTokens (Engine::getBuildDateFromCompilerDate (__DATE__), " ", "");
+    ASSERT_EQ (tokens.size(), 3);
+    EXPECT_GT (tokens[0].getIntValue(), 0);
+    EXPECT_EQ (tokens[1].length(), 3);
+}
+
 TEST (ScriptedEngineSettings, TheMinimumSampleRateChoosesAPowerOfTwoUpToEight)
 {
     const struct
@@ -322,6 +341,7 @@ TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
         { "Engine.getProjectInfo().ProjectName + Engine.getProjectInfo().ProjectVersion", R"("Orvallis1.0.1")", "" },
         { "Engine.getProjectInfo().Company + Engine.getProjectInfo().VEZUBuild", R"("Quorvane4.1.0")", "" },
         { "Engine.getProjectInfo() == Engine.getProjectInfo()", "false", "" },
+        { "Engine.getProjectInfo().BuildDate.split(' ').length", "3", "" },
         { "Engine.getSystemStats().NumCpus > 0 && Engine.getSystemStats().OperatingSystem64Bit", "true", "" },
     };
 
@@ -342,7 +362,7 @@ TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
     EXPECT_EQ (keys.size(), 15);
     EXPECT_TRUE (keys.contains ("CpuVendor") && keys.contains ("MemorySizeInMegabytes") &&
                  keys.contains ("isDarkMode"));
-    EXPECT_EQ (run ("Engine.getProjectInfo().BuildDate").toString().length(), 11);
+    EXPECT_EQ (run ("Engine.getProjectInfo().BuildDate").toString(), Engine::getBuildDateFromCompilerDate (__DATE__));
 }
 
 TEST_F (ScriptingApiEngineTest, ALongRegularExpressionSearchEndsAtTheScriptsTimeLimit)
