@@ -1,5 +1,6 @@
 #include "ui/radedodade/DspNetworkGraph.h"
 
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
@@ -197,6 +198,9 @@ void DspNetworkGraph::setCurrentRootNode (NodeBase* node, bool useUndo, bool ani
     auto* after = getCurrentRootNode();
     const auto inwards =
         before != nullptr && after != nullptr && after->getValueTree().isAChildOf (before->getValueTree());
+
+    // A container shown alone shows its signal; the whole network goes back to none.
+    network->setSignalDisplayEnabled (node != nullptr);
 
     auto* viewport = findParentComponentOfClass<vezu::ZoomableViewport>();
 
@@ -654,7 +658,7 @@ void DspNetworkGraph::RootUndoButtons::mouseDown (const juce::MouseEvent& e)
 
 //==============================================================================
 DspNetworkGraph::BreadcrumbButton::BreadcrumbButton (DspNetworkGraph& g, NodeBase* n, bool isCurrent)
-    : graph (g), node (n), currentRoot (isCurrent), font (14.0f, juce::Font::bold)
+    : graph (g), node (n), currentRoot (isCurrent), font (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f))
 {
     NodeComponentFactory f;
     icon = f.createPath (n->getPath().id.toString());

@@ -1,6 +1,6 @@
-// The graph of a small network: entering a container with its own undo history, node headers
-// (tooltip, title with the load, root buttons), the key bindings, and posted work that must not
-// outlive the graph.
+// The graph of a small network: entering a container with its own undo history (the signal
+// display it switches, the breadcrumbs), node headers (tooltip, title with the load, root
+// buttons), the key bindings, and posted work that must not outlive the graph.
 
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
@@ -155,6 +155,50 @@ TEST (DspNetworkGraph, TheMousesBackAndForwardButtonsStepThroughTheRootHistoryAn
 
     EXPECT_EQ (graph->getCurrentRootNode(), chain);
     viewport.removeFromDesktop();
+}
+
+TEST (DspNetworkGraph, TheShownRootSwitchesTheSignalDisplayWhateverWasChosenByHand)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    DspNetworkGraph graph (network.get());
+    ASSERT_FALSE (network->isSignalDisplayEnabled());
+
+    const struct
+    {
+        const char* shown;      // null for the network root
+        int chosenByHandBefore; // -1 for no choice
+        bool signalDisplay;
+    } steps[] = {
+        { "chain1", -1, true },
+        { nullptr, -1, false },
+        { "chain1", 0, true },
+        { nullptr, 1, false },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (step.shown != nullptr ? step.shown : "network root");
+
+        if (step.chosenByHandBefore >= 0)
+            network->setSignalDisplayEnabled (step.chosenByHandBefore == 1);
+
+        graph.setCurrentRootNode (step.shown != nullptr ? network->getNodeWithId (step.shown) : nullptr, false, false);
+        EXPECT_EQ (network->isSignalDisplayEnabled(), step.signalDisplay);
+    }
+}
+
+TEST (DspNetworkGraph, ABreadcrumbIsSizedInTheBoldInterfaceFace)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeSmallNetwork();
+    DspNetworkGraph graph (network.get());
+    graph.setCurrentRootNode (network->getNodeWithId ("chain1"), false, false);
+
+    ASSERT_EQ (graph.getBreadcrumbs().size(), 2);
+    const auto& crumb = *graph.getBreadcrumbs()[0];
+    EXPECT_EQ (crumb.getWidth(), 126);
+    EXPECT_EQ (crumb.getHeight(), 32);
 }
 
 TEST (DspNetworkGraph, HeaderTooltipFollowsTheNameAndTheTitleShowsTheLoad)
