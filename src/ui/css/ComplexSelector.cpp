@@ -36,7 +36,7 @@ bool ComplexSelector::operator== (const ComplexSelector& other) const
             return false;
 
         for (size_t i = 0; i < a.size(); ++i)
-            if (a[i].selector != b[i].selector || a[i].state.element != b[i].state.element)
+            if (!a[i].selector.isSameAs (b[i].selector) || a[i].state.element != b[i].state.element)
                 return false;
 
         return true;

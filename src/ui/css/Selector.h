@@ -86,8 +86,17 @@ struct Selector
 
     explicit Selector (ElementType elementType);
 
-    bool operator== (const Selector& other) const noexcept { return type == other.type && name == other.name; }
+    /** The universal selector equals every selector (so a list that holds it contains anything,
+        and removing any selector removes it too); others agree in kind and name. */
+    bool operator== (const Selector& other) const noexcept
+    {
+        return type == SelectorType::Universal || other.type == SelectorType::Universal || isSameAs (other);
+    }
+
     bool operator!= (const Selector& other) const noexcept { return !(*this == other); }
+
+    /** The same kind and name: "*" is only the same as "*". */
+    bool isSameAs (const Selector& other) const noexcept { return type == other.type && name == other.name; }
 
     /** "button", ".class", "#id", "element(name)", "@rule", "*", " ". */
     juce::String toString() const;

@@ -113,6 +113,50 @@ TEST (CssSelectors, EqualityIgnoresPseudoClassesButNotPseudoElements)
     EXPECT_FALSE (plain == before);
     EXPECT_FALSE (plain == cls);
     EXPECT_FALSE (plain == ComplexSelector ({ item ("div"), item (" "), item ("button") }));
+
+    // A rule for "*" is not a rule for "button", though the universal selector equals any.
+    EXPECT_FALSE (plain == ComplexSelector (Selector (SelectorType::Universal, "*")));
+}
+
+TEST (CssSelectors, TheUniversalSelectorEqualsEverySelectorInAList)
+{
+    // "*" stands for the universal selector here; a selector text would make it a type.
+    const auto selector = [] (const juce::String& text)
+    { return text == "*" ? Selector (SelectorType::Universal, "*") : Selector (text); };
+
+    const struct
+    {
+        std::initializer_list<const char*> list;
+        const char* asked;
+        bool contained;
+        int removed;
+        const char* left;
+    } cases[] = {
+        { { ".toggle-button", "#content", ".toggle-button" }, ".toggle-button", true, 2, "#content" },
+        { { ".a", "*" }, "#x", true, 1, ".a" },
+        { { ".a", "#b" }, "*", true, 2, "" },
+        { {}, "*", false, 0, "" },
+        { { ".a", "button" }, "#a", false, 0, ".a button" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.asked);
+        juce::Array<Selector> list;
+
+        for (const auto* text : c.list)
+            list.add (selector (text));
+
+        EXPECT_EQ (list.contains (selector (c.asked)), c.contained);
+        EXPECT_EQ (list.removeAllInstancesOf (selector (c.asked)), c.removed);
+
+        juce::StringArray left;
+
+        for (const auto& s : list)
+            left.add (s.toString());
+
+        EXPECT_EQ (left.joinIntoString (" "), c.left);
+    }
 }
 
 TEST (CssKeywords, TheVocabularyAnswersCategoriesAndValueLists)
