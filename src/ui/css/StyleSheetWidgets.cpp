@@ -3,11 +3,20 @@
 
 #include "ui/css/CSSRootComponent.h"
 
+#include <cmath>
+
 namespace vezu::simple_css
 {
 
 namespace
 {
+/** A sheet's size in whole pixels, truncated toward zero; a sheet's text may hold any number,
+    so what is no finite size in the int range becomes 0. */
+int wholePixels (float size)
+{
+    return std::isfinite (size) ? (int) juce::jlimit (0.0f, 1.0e6f, size) : 0;
+}
+
 void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEditor& editor, int state)
 {
     const auto stateAndElement = makeStateAndElement (state, PseudoElementType::None);
@@ -63,7 +72,7 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
 
 void styleListBox (StyleSheet& sheet, CSSRootComponent* root, juce::ListBox& list)
 {
-    const auto rowHeight = juce::jmax (1, juce::roundToInt (sheet.getLocalBoundsFromText ("M", 0).getHeight()));
+    const auto rowHeight = juce::jmax (1, wholePixels (sheet.getLocalBoundsFromText ("M", 0).getHeight()));
     list.setRowHeight (rowHeight);
 
     if (auto* viewport = list.getViewport())
@@ -75,8 +84,7 @@ void styleListBox (StyleSheet& sheet, CSSRootComponent* root, juce::ListBox& lis
             if (auto scrollbar = root->css.getCombinedStates (&list, Selector (ElementType::Scrollbar)))
             {
                 const auto current = (float) viewport->getScrollBarThickness();
-                viewport->setScrollBarThickness (
-                    juce::roundToInt (scrollbar->getPixelValue ({}, { "width", 0 }, current)));
+                viewport->setScrollBarThickness (wholePixels (scrollbar->getPixelValue ({}, { "width", 0 }, current)));
             }
         }
     }

@@ -158,7 +158,7 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
 
     const CurrentComponentInfo info (&list);
     root.stateTracker.checkChanges (info, sheet, 0);
-    EXPECT_EQ (list.getRowHeight(), juce::roundToInt (sheet->getLocalBoundsFromText ("M", 0).getHeight()));
+    EXPECT_EQ (list.getRowHeight(), (int) sheet->getLocalBoundsFromText ("M", 0).getHeight());
 
     const auto plainHeight = list.getRowHeight();
     root.stateTracker.checkChanges (info, sheet, 0);
@@ -195,6 +195,51 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
     EXPECT_TRUE (editor.getJustificationType().testFlags (juce::Justification::right));
     EXPECT_EQ (editor.findColour (juce::TextEditor::highlightedTextColourId), juce::Colours::blue);
     EXPECT_EQ (editor.findColour (juce::TextEditor::highlightColourId), juce::Colour (0xFF00FF00));
+}
+
+TEST (CssStateTracker, AListBoxTakesWholePixelsOfItsSheet)
+{
+    const auto kept = juce::ListBox().getViewport()->getScrollBarThickness();
+
+    const struct
+    {
+        const char* paddingTop;
+        const char* rootSheet; // null for a list box without a root
+        int rowHeight;
+        int scrollBarThickness;
+    } cases[] = {
+        { "4.9px", "scrollbar { width: 8.6px; }", 24, 8 },     { "4.4px", "scrollbar { width: 8px; }", 24, 8 },
+        { "5px", "scrollbar { background: red; }", 25, kept }, { "4.9px", nullptr, 24, kept },
+        { "-30px", "scrollbar { width: 1.9px; }", 1, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.paddingTop) + " " + (c.rootSheet != nullptr ? c.rootSheet : "no root"));
+        StateTrackerRoot root;
+        juce::ListBox list;
+        root.addAndMakeVisible (list);
+
+        if (c.rootSheet != nullptr)
+        {
+            Parser parser (c.rootSheet);
+            ASSERT_TRUE (parser.parse().wasOk());
+            root.css = parser.getCSSValues();
+        }
+
+        StyleSheet::Ptr sheet = new StyleSheet ("div");
+
+        for (auto [name, value] : { std::pair ("font-size", "20px"), std::pair ("padding-top", c.paddingTop) })
+        {
+            Property p (name);
+            p.setValue (0, { getPropertyType (name), value });
+            sheet->getProperties (PseudoElementType::None).push_back (p);
+        }
+
+        StyleSheet::applyStyleToJuceComponent (sheet, c.rootSheet != nullptr ? &root : nullptr, list, 0);
+        EXPECT_EQ (list.getRowHeight(), c.rowHeight);
+        EXPECT_EQ (list.getViewport()->getScrollBarThickness(), c.scrollBarThickness);
+    }
 }
 
 TEST (CssStateTracker, ClearingAComponentsStateResetsAllItsEntriesAndNoOthers)
