@@ -624,8 +624,9 @@ juce::String State::exportAsMonolith (juce::OutputStream& output, const juce::va
 
 juce::var State::readDescriptionFromMonolith (juce::InputStream& input)
 {
+    // No description block: undefined, which a caller can tell from a void value.
     if (input.readInt() != BundleMarker::description)
-        return {};
+        return juce::var::undefined();
 
     const auto size = input.readInt64();
     const auto remaining = input.getNumBytesRemaining();

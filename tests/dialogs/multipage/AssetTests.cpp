@@ -388,7 +388,7 @@ TEST (DialogBundle, DescriptionBlockRefusesBadSizesAndData)
 
     const auto other = block (4, bytes ("abcd"), 1234);
     juce::MemoryInputStream in (other, false);
-    EXPECT_TRUE (State::readDescriptionFromMonolith (in).isVoid());
+    EXPECT_TRUE (State::readDescriptionFromMonolith (in).isUndefined());
     EXPECT_EQ (in.getPosition(), 4);
 }
 
