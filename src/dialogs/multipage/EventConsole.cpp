@@ -35,7 +35,9 @@ EventConsole::EventConsole (State& s) : state (&s)
     document.getUndoManager().setMaxNumberOfStoredUnits (0, 0);
     addAndMakeVisible (editor);
 
-    // A console opened late starts with the last message only.
+    // A console opened late starts with the last message only (also one that another thread
+    // logged while nobody listened and that is not yet stored).
+    s.flushLog();
     s.eventLogger.addListener (this,
                                [] (EventConsole& c, MessageType t, juce::String text) { c.appendMessage (t, text); });
 }

@@ -87,6 +87,12 @@ void State::reset (const juce::var& description)
     stopThread (stopTimeoutMs);
 
     logQueue.callForEachElement ({});
+
+    {
+        const juce::SpinLock::ScopedLockType sl (unheardLock);
+        unheard.reset();
+    }
+
     eventLogger.sendMessage (juce::sendNotificationSync, MessageType::Clear, juce::String());
 
     cancelAndClear();
@@ -313,8 +319,21 @@ void State::logMessage (MessageType type, const juce::String& text)
 
 void State::logMessageAsync (MessageType type, const juce::String& text)
 {
-    if (!logQueue.tryPush ({ type, text }))
-        numDroppedLog.fetch_add (1);
+    {
+        // Unheard messages are not queued: the last one is kept, as the broadcaster keeps it
+        // for a console opened later.
+        const juce::SpinLock::ScopedLockType sl (unheardLock);
+
+        if (eventLogger.getNumListeners() == 0)
+            unheard = LogEntry (type, text);
+        else
+        {
+            unheard.reset();
+
+            if (!logQueue.tryPush ({ type, text }))
+                numDroppedLog.fetch_add (1);
+        }
+    }
 
     logDrain.triggerAsyncUpdate();
 }
@@ -329,6 +348,16 @@ void State::flushLog()
             eventLogger.sendMessage (juce::sendNotificationSync, std::get<0> (e), std::get<1> (e));
             return MultithreadedQueueHelpers::ReturnStatus::Continue;
         });
+
+    std::optional<LogEntry> last;
+
+    {
+        const juce::SpinLock::ScopedLockType sl (unheardLock);
+        last.swap (unheard);
+    }
+
+    if (last.has_value())
+        eventLogger.sendMessage (juce::dontSendNotification, std::get<0> (*last), std::get<1> (*last));
 }
 
 void State::addFileLogger (const juce::File& file)

@@ -18,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -245,6 +246,8 @@ private:
     bool loopEnded = true;
 
     MultithreadedLockfreeQueue<LogEntry> logQueue{ logQueueSize, 16 };
+    juce::SpinLock unheardLock;
+    std::optional<LogEntry> unheard; // the last message sent while nobody listened
     std::atomic<int> numDroppedLog{ 0 };
     LogDrain logDrain{ *this };
 

@@ -41,6 +41,29 @@ TEST (MultipageEventConsole, ALateConsoleStartsWithTheLastMessageOnly)
 
     EventConsole late (*state);
     EXPECT_EQ (late.getText(), "\nGoto page 2");
+
+    // From another thread too: what nobody hears is not queued, so none of it is dropped,
+    // however much it is.
+    for (const int count : { 3, 3 * State::logQueueSize })
+    {
+        SCOPED_TRACE (count);
+        const State::Ptr quiet (new State (juce::var()));
+
+        std::thread (
+            [&quiet, count]
+            {
+                for (int i = 0; i < count; ++i)
+                    quiet->logMessage (MessageType::Network, "m" + juce::String (i));
+            })
+            .join();
+
+        EventConsole opened (*quiet);
+        EXPECT_EQ (opened.getText(), "\nm" + juce::String (count - 1));
+        EXPECT_EQ (quiet->getNumDroppedLogMessages(), 0);
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        EXPECT_EQ (opened.getText(), "\nm" + juce::String (count - 1)) << "nothing queued arrives later";
+    }
 }
 
 TEST (MultipageEventConsole, ClearConsoleEmptiesOnlyThatConsole)
