@@ -232,6 +232,13 @@ juce::Result Skip::onAction()
 
 // JavascriptFunction ----------------------------------------------------------------------
 
+JavascriptFunction::JavascriptFunction (Dialog& dialog, int width, const juce::var& description)
+    : ImmediateAction (dialog, width, description)
+{
+    if (auto* obj = infoObject.getDynamicObject(); obj != nullptr && !obj->hasProperty (Code))
+        obj->setProperty (Code, "// Enter the code here...");
+}
+
 juce::Result JavascriptFunction::onAction()
 {
     auto* s = rootDialog.getState();

@@ -97,7 +97,9 @@ public:
 class JavascriptFunction : public ImmediateAction
 {
 public:
-    using ImmediateAction::ImmediateAction;
+    /** A description without "Code" gains the placeholder code (in the shared description, so
+        the dialog's own shows it too); an empty "Code" stays empty. */
+    JavascriptFunction (Dialog& dialog, int width, const juce::var& description);
 
     juce::String getDescription() const override { return "function() {...}"; }
     bool usesIdAsSwitch() const override { return false; }

@@ -54,6 +54,23 @@ TEST (MultipageActions, TriggerIsReadFromEventTriggerOrConvertedFromTheOlderKeys
     }
 }
 
+TEST (MultipageActions, AFunctionWithoutCodeGetsThePlaceholderInTheDialogsDescription)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "", "// Enter the code here..." },
+        { R"(, "Code": "")", "" },
+        { R"(, "Code": "state.x = 1;")", "state.x = 1;" },
+    };
+
+    for (const auto& [code, expected] : cases)
+    {
+        ActionDialog d (
+            { R"({ "Type": "JavascriptFunction", "ID": "f", "EventTrigger": "OnCall")" + juce::String (code) + " }" });
+        ASSERT_NE (d.find<Action> ("f"), nullptr) << code;
+        EXPECT_EQ (d.description["Children"][0]["Children"][0]["Code"].toString(), expected) << code;
+    }
+}
+
 TEST (MultipageActions, TheStateValueAtTheIdSwitchesAnActionAndSkipIfTrueInvertsIt)
 {
     // A check of a missing file with its result under "found": the log and that key tell
