@@ -166,7 +166,8 @@ void TextEditorWithAutocompleteComponent::Autocomplete::selectItem (int index)
 
     if (!range.contains ((double) index))
     {
-        const auto start = index >= range.getEnd() ? (double) index : (double) (index - 3);
+        // A row above the shown ones becomes the first; one below them the fourth.
+        const auto start = index < range.getStart() ? (double) index : (double) (index - 3);
         const auto limits = scrollBar.getRangeLimit();
         const auto newRange = limits.constrainRange (range.movedToStartAt (start));
 

@@ -182,12 +182,19 @@ TEST (TextEditorWithAutocomplete, MouseRowsFollowTheScrollPosition)
         EXPECT_EQ (p.getSelectedIndex(), c.expected) << c.y;
     }
 
-    // Selecting below the shown rows scrolls them, and rows count from the first shown one.
-    p.selectItem (6);
-    EXPECT_EQ (p.getScrollBar().getCurrentRangeStart(), 4.0);
-    p.selectItem (1);
-    EXPECT_EQ (p.getScrollBar().getCurrentRangeStart(), 0.0);
-    p.selectItem (7);
+    // Selecting outside the shown rows scrolls them: a row below them becomes the fourth shown,
+    // one above them the first, within the eight rows there are; rows count from the first shown.
+    const struct
+    {
+        int selected, firstShown;
+    } steps[] = { { 6, 3 }, { 1, 1 }, { 2, 1 }, { 0, 0 }, { 7, 4 } };
+
+    for (const auto& step : steps)
+    {
+        p.selectItem (step.selected);
+        EXPECT_EQ (p.getScrollBar().getCurrentRangeStart(), (double) step.firstShown) << step.selected;
+    }
+
     const auto e = juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), { 20.0f, 50.0f }, {}, 1.0f, 0,
                                      0, 0, 0, &p, &p, {}, { 20.0f, 50.0f }, {}, 1, false);
     p.mouseDown (e);
