@@ -867,9 +867,16 @@ TEST_F (ScriptedLaf, FlexibleEnvelopeFunctionsReceiveTheGraphsColoursAndPaths)
                "area pathArea bgColour itemColour itemColour2 textColour path");
     EXPECT_EQ (juce::JSON::toString (full["pathArea"], true), "[10.0, 10.0, 0.0, 20.0]");
 
-    // The colours the graph sets itself.
-    EXPECT_EQ ((juce::int64) full["bgColour"], (juce::int64) graph.findColour (12).getARGB());
-    EXPECT_EQ ((juce::int64) full["itemColour2"], (juce::int64) graph.findColour (14).getARGB());
+    // The colours the graph sets itself; the text colour is left to the envelope's panel.
+    const std::pair<const char*, int> colours[] = { { "bgColour", 12 }, { "itemColour", 13 }, { "itemColour2", 14 } };
+
+    for (const auto& [key, id] : colours)
+    {
+        ASSERT_TRUE (graph.isColourSpecified (id)) << key;
+        EXPECT_EQ ((juce::int64) full[key], (juce::int64) graph.findColour (id).getARGB()) << key;
+    }
+
+    EXPECT_EQ ((juce::int64) full["textColour"], 0);
 
     juce::Path segment;
     segment.addRectangle (0.0f, 0.0f, 5.0f, 5.0f);
