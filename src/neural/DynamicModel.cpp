@@ -147,7 +147,12 @@ NeuralNetwork::ModelBase* DynamicModel::clone() const
 
 juce::Result DynamicModel::loadWeights (const juce::String& jsonText)
 {
-    weights = nlohmann::json::parse (jsonText.toStdString());
+    auto parsed = nlohmann::json::parse (jsonText.toStdString(), nullptr, false);
+
+    if (parsed.is_discarded())
+        return juce::Result::fail ("The weights are not valid JSON");
+
+    weights = std::move (parsed);
     return loadLayerWeights();
 }
 

@@ -12,6 +12,18 @@ namespace vezu
 {
 namespace
 {
+/** A refusal in the engine's words: the JSON library's own texts name its internals. */
+juce::String describeFailure (const std::exception& e)
+{
+    if (dynamic_cast<const nlohmann::json::parse_error*> (&e) != nullptr)
+        return "The model document is not valid JSON";
+
+    if (dynamic_cast<const nlohmann::json::exception*> (&e) != nullptr)
+        return "The model document does not have the form this model needs";
+
+    return e.what();
+}
+
 /** Runs a model construction; what it throws becomes the failure text. */
 template <typename Make> juce::Result makeModel (std::unique_ptr<NeuralNetwork::ModelBase>& result, Make&& make)
 {
@@ -22,7 +34,7 @@ template <typename Make> juce::Result makeModel (std::unique_ptr<NeuralNetwork::
     }
     catch (const std::exception& e)
     {
-        return juce::Result::fail (e.what());
+        return juce::Result::fail (describeFailure (e));
     }
 }
 } // namespace
@@ -226,7 +238,7 @@ juce::Result NeuralNetwork::replaceModel (std::unique_ptr<ModelBase> first)
     }
     catch (const std::exception& e)
     {
-        return juce::Result::fail (e.what());
+        return juce::Result::fail (describeFailure (e));
     }
 
     swapInstances (newInstances);
@@ -292,13 +304,9 @@ juce::Result NeuralNetwork::loadTensorFlowModel (const juce::var& document)
 juce::Result NeuralNetwork::loadNAMModel (const juce::var& document)
 {
     std::unique_ptr<ModelBase> m;
+    // A document without usable weights gives a model whose numbers are all zero: it replaces
+    // the old one and is silent, as the model on its own is.
     auto r = makeModel (m, [&] { return new NAMModel (document); });
-
-    // A document without usable weights would give a silent model: it is refused instead, and
-    // the network keeps what it had.
-    if (r.wasOk())
-        r = static_cast<NAMModel*> (m.get())->getConstructionResult();
-
     return r.wasOk() ? replaceModel (std::move (m)) : r;
 }
 
@@ -331,7 +339,7 @@ juce::Result NeuralNetwork::loadWeights (const juce::String& jsonText)
             }
             catch (const std::exception& e)
             {
-                r = juce::Result::fail (e.what());
+                r = juce::Result::fail (describeFailure (e));
             }
 
             if (result.wasOk())

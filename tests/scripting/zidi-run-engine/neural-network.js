@@ -1,6 +1,7 @@
 // Neural networks by id: a dense model built from layer descriptions and given weights, run on a
 // number, an array and Buffers; a second handle on the same id sees the same model; loads that
-// fail leave the model as it was and raise no script error.
+// fail leave the model as it was and raise no script error, while a NAM document without usable
+// weights makes a silent model that replaces it.
 var nn = Engine.createNeuralNetwork("dense");
 Console.print("before a model: " + typeof nn.process([1.0, 2.0]));
 
@@ -26,9 +27,10 @@ nn.loadWeights({"something": "else"});
 nn.loadWeights("not a weights document");
 nn.build([{"type": "Conv", "name": "0", "inputs": 2, "outputs": 1, "isActivation": false}]);
 nn.loadTensorFlowModel({"layers": 5});
-nn.loadNAMModel({"weights": [1, 2, 3]});
 Console.print("after failed loads: " + nn.process([1.0, 2.0]));
 Console.print(JSON.stringify(nn.getModelJSON()));
+nn.loadNAMModel({"weights": [1, 2, 3]});
+Console.print("a NAM document without its weights: " + nn.process(0.5) + ", " + JSON.stringify(nn.getModelJSON()));
 
 // A model with two outputs writes them into one Buffer, the same on every call.
 var wide = Engine.createNeuralNetwork("wide");
