@@ -122,6 +122,12 @@ int TextDocument::getColumnCount (int line) const
     return layout.getText (line).length();
 }
 
+juce::String TextDocument::getSelectedText (Selection& s) const
+{
+    s = s.oriented();
+    return getSelectedText (static_cast<const Selection&> (s));
+}
+
 juce::String TextDocument::getSelectedText (const Selection& s) const
 {
     const auto o = s.oriented();

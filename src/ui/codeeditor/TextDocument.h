@@ -96,6 +96,11 @@ public:
     juce::juce_wchar getCharacter (Point p) const;
     int getColumnCount (int line) const;
     const juce::String& getLine (int line) const { return layout.getText (line); }
+    /** The text from the selection's start to its end; the selection becomes its oriented form
+        (its token kept). */
+    juce::String getSelectedText (Selection& s) const;
+
+    /** The same for a selection that stays as it is. */
     juce::String getSelectedText (const Selection& s) const;
     int getVisualColumn (Point p) const;
     void setColumnFromVisual (Point& p, int visualColumn) const;

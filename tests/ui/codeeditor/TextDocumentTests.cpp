@@ -35,7 +35,16 @@ TEST (CodeEditorDocument, CharactersAndSelectedText)
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (doc.getSelectedText (c.s), c.text) << describe (c.s.head) << describe (c.s.tail);
+
+        // A selection that may change is left oriented, with its token.
+        auto s = c.s;
+        s.token = 7;
+        EXPECT_EQ (doc.getSelectedText (s), c.text);
+        EXPECT_EQ (s, c.s.oriented()) << describe (c.s.head) << describe (c.s.tail);
+        EXPECT_EQ (s.token, 7);
+    }
 }
 
 TEST (CodeEditorDocument, TheLayoutFollowsEditsOfTheCodeDocument)
