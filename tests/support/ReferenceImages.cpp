@@ -144,7 +144,7 @@ void expectMatchesImage (const juce::Image& image, const juce::Image& expectedIm
 juce::Image renderComponent (juce::Component& c, std::optional<juce::Colour> background,
                              juce::Image::PixelFormat format, bool ignoreAlphaLevel)
 {
-    juce::Image img (format, c.getWidth(), c.getHeight(), true);
+    juce::Image img (format, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
     juce::Graphics g (img);
 
     if (background)

@@ -17,8 +17,8 @@ namespace vezu::test
 {
 
 /** The component painted as its parent would paint it (paintEntireComponent with that
-    ignoreAlphaLevel), into a cleared image of its size and format: over the background where one
-    is given. */
+    ignoreAlphaLevel), into a cleared image of its size (at least one pixel each way) and format:
+    over the background where one is given. */
 juce::Image renderComponent (juce::Component& c, std::optional<juce::Colour> background = std::nullopt,
                              juce::Image::PixelFormat format = juce::Image::ARGB, bool ignoreAlphaLevel = true);
 

@@ -91,11 +91,7 @@ TEST (JavascriptCodeEditorPainting, TheInterfaceScriptWithThePopupOverACompiledS
     editor.keyPressed (juce::KeyPress (juce::KeyPress::downKey));
     EXPECT_EQ (popup->getSelectedIndex(), 1);
 
-    juce::Image img (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        host.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (host);
 
     expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("devtools"), "interface-with-popup",
                             0.002, 24, 1);

@@ -4,6 +4,7 @@
 #include "DevToolsTestSupport.h"
 
 #include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 
 namespace vezu::test
@@ -535,9 +536,7 @@ TEST (JavascriptCodeEditor, TheHolderGoingAwayLeavesTheEditorUsable)
 
     editor.keyPressed (key (juce::KeyPress::F12Key));
     editor.changeListenerCallback (nullptr);
-    juce::Image img (juce::Image::ARGB, 600, 400, true);
-    juce::Graphics g (img);
-    editor.paintEntireComponent (g, false);
+    vezu::test::renderComponent (editor, std::nullopt, juce::Image::ARGB, false);
 }
 
 } // namespace

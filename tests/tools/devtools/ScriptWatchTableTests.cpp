@@ -529,11 +529,7 @@ TEST (ScriptWatchTable, PinnedLoggedChangedAndSelectedRowsMatchTheirReferenceIma
     ASSERT_NE (f.table->getTooltipInfo(), nullptr);
     const_cast<ScriptWatchTable::TooltipInfo*> (f.table->getTooltipInfo())->timerCallback();
 
-    juce::Image img (juce::Image::ARGB, f.table->getWidth(), f.table->getHeight(), true);
-    {
-        juce::Graphics g (img);
-        f.table->paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (*f.table);
 
     expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("devtools"), "watch-table", 0.002, 24,
                             1);

@@ -409,11 +409,7 @@ TEST_F (ZoomViewer, ZoomedInToTwoSamplesOrFewerTheViewDrawsAndHoversWithFiniteCo
         const auto m = AbstractZoomableView::getPixelsPerUnit (viewer.getGraphArea().getWidth(), units.getLength());
         EXPECT_TRUE (std::isfinite (m)) << zoom;
 
-        juce::Image img (juce::Image::ARGB, viewer.getWidth(), viewer.getHeight(), true);
-        {
-            juce::Graphics g (img);
-            viewer.paintEntireComponent (g, true);
-        }
+        auto img = vezu::test::renderComponent (viewer);
 
         // The sample left of the middle draws its curve into the graph area.
         const auto colour = viewer.getEntry (0)->getColour();

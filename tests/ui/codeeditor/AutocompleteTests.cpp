@@ -447,11 +447,7 @@ TEST (AutocompleteEditor, ThePopupWithItsHelpOverAnEditorTypingFaustCode)
     EXPECT_TRUE (popup->helpPopup->isVisible());
     EXPECT_EQ (popup->helpPopup->getY(), popup->getBottom());
 
-    juce::Image img (juce::Image::ARGB, parent.getWidth(), parent.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        parent.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (parent);
 
     parent.removeFromDesktop();
     expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor"), "autocomplete-faust",

@@ -1,6 +1,7 @@
 // The overlays over the code editor's text: one staircase outline per selection, caret
 // rectangles and their blinking, and markers on every wrapped row but a line's last.
 #include "CodeEditorTestSupport.h"
+#include "support/ReferenceImages.h"
 #include "ui/codeeditor/EditorOverlays.h"
 
 namespace vezu::test
@@ -80,11 +81,7 @@ TEST (CodeEditorOverlays, AWrappedLineOfThreeRowsGetsTwoMarkers)
     mcl::WrapMarkerDisplay markers (g.doc);
     markers.setBounds (0, 0, 15, 200);
     markers.setTransform ({});
-    juce::Image img (juce::Image::ARGB, 15, 200, true);
-    {
-        juce::Graphics gr (img);
-        markers.paintEntireComponent (gr, false);
-    }
+    auto img = vezu::test::renderComponent (markers, std::nullopt, juce::Image::ARGB, false);
 
     const auto rowHasInk = [&] (int row)
     {

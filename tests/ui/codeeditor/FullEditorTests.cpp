@@ -273,11 +273,7 @@ TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
     rig.doc.notifySelectionListeners();
     fe.codeMap.rebuild();
 
-    juce::Image img (juce::Image::ARGB, fe.getWidth(), fe.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        fe.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (fe);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor");
     expectMatchesReference (img, folder, "full-editor-interface-script", 0.002, 24, 1);

@@ -1,6 +1,7 @@
 // The code editor's view: zoom limits that keep the caret line in place, scrolling limits,
 // line-break mode and the inactive state of hidden editors of big shared documents.
 #include "CodeEditorTestSupport.h"
+#include "support/ReferenceImages.h"
 #include "ui/codeeditor/TextEditor.h"
 
 namespace vezu::test
@@ -161,11 +162,7 @@ TEST (CodeEditorView, AHiddenEditorOfABigSharedDocumentIsInactiveAndPaintsOnlyAN
     EXPECT_TRUE (editor.isInactive());
 
     // The notice alone, over the gutter, the carets and the scroll bars too.
-    juce::Image own (juce::Image::ARGB, 400, 200, true);
-    {
-        juce::Graphics g (own);
-        editor.paintEntireComponent (g, false);
-    }
+    auto own = vezu::test::renderComponent (editor, std::nullopt, juce::Image::ARGB, false);
 
     juce::Image notice (juce::Image::ARGB, 400, 200, true);
     {

@@ -95,7 +95,7 @@ TEST (FilterGraph, TheGridHasItsHorizontalLinesAndOneVerticalLinePerFrequencySte
 {
     FilterGraph g;
     g.setSize (400, 200);
-    g.paintEntireComponent (*std::make_unique<juce::Graphics> (juce::Image (juce::Image::ARGB, 400, 200, true)), true);
+    vezu::test::renderComponent (g);
 
     int subPaths = 0;
     for (juce::Path::Iterator it (g.getGridPath()); it.next();)

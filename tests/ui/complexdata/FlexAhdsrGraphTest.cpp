@@ -309,12 +309,7 @@ TEST_F (FlexAhdsrGraphTest, MatchesItsReference)
     graph.mouseMove (test::mouseEventAt (graph, handle, handle, false));
     ASSERT_EQ (graph.getDragMode(), Graph::CurveDrag);
 
-    juce::Image img (juce::Image::ARGB, graph.getWidth(), graph.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff303030));
-        graph.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (graph, juce::Colour (0xff303030));
 
     test::expectMatchesReference (img, flexAhdsrGraphReferenceFolder, "flex-ahdsr-graph", 0.002, 24, 1);
 }

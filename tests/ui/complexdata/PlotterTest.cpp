@@ -130,12 +130,7 @@ TEST (Plotter, DrawsItsLabelsCentreLineAndHoverBox)
 
     p.mouseMove (moveTo (p, { 120.0f, 90.0f }));
 
-    juce::Image img (juce::Image::ARGB, 380, 200, true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff202020u));
-        p.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (p, juce::Colour (0xff202020u));
 
     test::expectMatchesReference (img, plotterReferenceFolder, "plotter-hover", 0.01, 24, 1);
 }

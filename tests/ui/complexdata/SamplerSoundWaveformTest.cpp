@@ -288,11 +288,7 @@ TEST_F (SamplerWaveforms, DrawsTheSoundWithItsAreasAndMarkers)
     waveform.setCurrentAreaIndex (2);
     waveform.mouseMove (test::mouseEventAt (waveform, { 300.0f, 50.0f }, { 300.0f, 50.0f }, false));
 
-    juce::Image img (juce::Image::ARGB, waveform.getWidth(), waveform.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        waveform.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (waveform);
 
     test::expectMatchesReference (img, samplerSoundWaveformReferenceFolder, "sampler-sound-waveform", 0.004, 24, 1);
 }
@@ -310,9 +306,7 @@ TEST_F (SamplerWaveforms, TheTimelineLaysOutTheWaveformAndChangesItsUnit)
     EXPECT_EQ (waveform.getTimeFormat().mode, SSW::Samples);
     EXPECT_EQ (timeline.getTimeFormat().mode, SSW::Samples);
 
-    juce::Image img (juce::Image::ARGB, 500, 124, true);
-    juce::Graphics g (img);
-    timeline.paintEntireComponent (g, true);
+    auto img = vezu::test::renderComponent (timeline);
     EXPECT_EQ (timeline.getTimeFormat().numSamples, 44100.0) << "painting takes the sound's length";
     timeline.removeChildComponent (&waveform);
 }

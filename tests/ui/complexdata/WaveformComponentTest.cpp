@@ -360,11 +360,7 @@ TEST_F (WaveformDisplays, DrawsTheFilledShapeOverItsBackground)
     display.setColour (RingBufferComponentBase::fillColour, juce::Colour (0xc07fc4e8));
     display.setBounds (0, 0, 160, 60);
 
-    juce::Image img (juce::Image::ARGB, 160, 60, true);
-    {
-        juce::Graphics g (img);
-        display.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (display);
 
     test::expectMatchesReference (img, waveformComponentReferenceFolder, "waveform-sine", 0.002, 24, 1);
 }

@@ -338,11 +338,7 @@ TEST_F (MPEKeyboardFixture, DrawsKeysAndContacts)
     keyboard.handleIncomingMessage (juce::MidiMessage::channelPressureChange (3, 20));
     keyboard.handleAsyncUpdate();
 
-    juce::Image img (juce::Image::ARGB, keyboard.getWidth(), keyboard.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        keyboard.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (keyboard);
 
     expectMatchesReference (img, mpeKeyboardReferenceFolder, "mpe-keyboard", 0.002, 24, 1);
     up ({ 110.0f, 60.0f }, { 150.0f, 30.0f });

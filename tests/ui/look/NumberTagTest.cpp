@@ -1,5 +1,6 @@
 // The macro badge: where it sits, how wide it gets, and when it draws.
 
+#include "support/ReferenceImages.h"
 #include "ui/look/NumberTag.h"
 
 #include <gtest/gtest.h>
@@ -11,11 +12,7 @@ namespace
 
 juce::Rectangle<int> paintedArea (juce::Component& c)
 {
-    juce::Image img (juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        c.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (c);
 
     juce::Rectangle<int> r;
     for (int y = 0; y < img.getHeight(); ++y)

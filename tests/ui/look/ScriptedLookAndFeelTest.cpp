@@ -6,6 +6,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/widgets/MidiFileDragAndDropper.h"
+#include "support/ReferenceImages.h"
 #include "support/ScriptedInterface.h"
 
 #include <cmath>
@@ -42,13 +43,7 @@ struct ScriptedLaf : ::testing::Test
     /** The property object the named function received last, as JSON. */
     juce::var seen (const char* name) { return eval (juce::String ("seen.") + name); }
 
-    static juce::Image paint (juce::Component& c)
-    {
-        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        juce::Graphics g (img);
-        c.paintEntireComponent (g, true);
-        return img;
-    }
+    static juce::Image paint (juce::Component& c) { return renderComponent (c); }
 
     static bool isRed (const juce::Image& img)
     {

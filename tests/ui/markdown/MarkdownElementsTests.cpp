@@ -4,6 +4,7 @@
 // and a worker that gives up on the message lock).
 
 #include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
 #include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
 #include "ui/markdown/MarkdownRenderer.h"
@@ -602,11 +603,7 @@ TEST (MarkdownContentFooter, OnTheLastPageTheNextButtonIsDisabledAndFaint)
     EXPECT_EQ (footer->getFooterLinks().nextLink.getType(), MarkdownLink::invalid);
 
     // Its text and icon are drawn at a tenth of the text colour's alpha: white on black is faint.
-    juce::Image img (juce::Image::RGB, next.getWidth(), next.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        next.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (next, std::nullopt, juce::Image::RGB);
 
     juce::uint8 brightest = 0;
 

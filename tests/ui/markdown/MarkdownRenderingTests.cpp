@@ -120,12 +120,7 @@ TEST (MarkdownRendering, APageWithPictureCodeTableAndFooterMatchesItsReferenceIm
                      "| Ceramic | 10 | Tight lows |\n");
 
     ASSERT_GT (display.getHeight(), 300);
-    juce::Image img (juce::Image::RGB, display.getWidth(), display.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (display.renderer.getStyleData().bgColour);
-        display.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (display, display.renderer.getStyleData().bgColour, juce::Image::RGB);
 
     test::expectMatchesReference (img, referenceFolder, "picture-code-table-footer", 0.002, 24, 1);
 }

@@ -8,6 +8,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/pools/ExternalFileTable.h"
 #include "support/AudioFiles.h"
+#include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
 
@@ -143,11 +144,7 @@ struct PoolTables : ::testing::Test
 
     static juce::Image render (juce::Component& c, juce::Colour background = juce::Colour (0xff202020))
     {
-        juce::Image img (juce::Image::ARGB, juce::jmax (1, c.getWidth()), juce::jmax (1, c.getHeight()), true);
-        juce::Graphics g (img);
-        g.fillAll (background);
-        c.paintEntireComponent (g, true);
-        return img;
+        return renderComponent (c, background);
     }
 
     ScopedTemporaryHome home;

@@ -155,11 +155,7 @@ TEST_F (ScriptedBrowser, ABrowserDrawnByTheScriptMatchesItsReference)
         if (auto* c = browser->getColumn (i))
             c->getListBox().updateContent();
 
-    juce::Image img (juce::Image::ARGB, host.getWidth(), host.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        host.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (host);
 
     ASSERT_TRUE (seen ("background").isObject()) << "the script drew the browser";
     expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("presetbrowser"), "browser-scripted");

@@ -2,6 +2,7 @@
 // reach the box without writing back; it draws with the dark network-editor look.
 
 #include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
 #include "ui/radedodade/ComboBoxWithModeProperty.h"
 #include "support/radedodade/TestNodes.h"
 
@@ -56,11 +57,7 @@ TEST (ComboBoxWithModePropertyTest, DrawsTheDarkRoundedBox)
     EXPECT_NE (dynamic_cast<vezu::RadedodadeComboBoxLookAndFeel*> (&box.getLookAndFeel()), nullptr);
     box.setBounds (0, 0, 120, 24);
 
-    juce::Image image (juce::Image::ARGB, 120, 24, true);
-    {
-        juce::Graphics g (image);
-        box.paintEntireComponent (g, false);
-    }
+    auto image = vezu::test::renderComponent (box, std::nullopt, juce::Image::ARGB, false);
 
     EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0) << "rounded corner";
     EXPECT_EQ (image.getPixelAt (60, 12).getARGB(), 0xff262626u) << "dark fill";

@@ -486,11 +486,7 @@ TEST (DspNetworkGraph, ASmallNetworkIsDrawnAsItsReferenceImage)
     EXPECT_FALSE (help.isCollapsed());
 
     // The root chain lays the two boxes out with the comment beside the first.
-    juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        graph.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (graph, std::nullopt, juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "network-graph-small", 0.01, 24, 1);

@@ -466,12 +466,7 @@ TEST (KeyboardPopup, ThePopupOnThePreampNetworkMatchesItsReferenceImage)
     runPopupLoop (200);
     ASSERT_TRUE (popup.getPreviewImage().isValid());
 
-    juce::Image img (juce::Image::RGB, popup.getWidth(), popup.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xFF333333));
-        popup.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (popup, juce::Colour (0xFF333333), juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "keyboard-popup-preamp", 0.01, 24, 1);

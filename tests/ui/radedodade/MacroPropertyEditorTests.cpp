@@ -198,12 +198,7 @@ TEST (MacroPropertyEditor, TheEditorOfAConnectedContainerParameterIsDrawnAsItsRe
     MacroEditorNetwork f;
     MacroPropertyEditor editor (f.network->getRootNode(), f.macroTree());
 
-    juce::Image img (juce::Image::RGB, editor.getWidth(), editor.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff333333));
-        editor.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (editor, juce::Colour (0xff333333), juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "macro-property-editor", 0.01, 24, 1);

@@ -116,11 +116,7 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
     GraphLookup::collectShowing (handles, &graph);
     ASSERT_EQ (handles.size(), 2) << "the slider bank's editor shows its outputs";
 
-    juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        graph.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (graph, std::nullopt, juce::Image::RGB);
 
     const auto first = juce::Colour::fromHSV (0.2f, 0.3f, 1.0f, 1.0f);
     const auto second = juce::Colour::fromHSV (0.5f, 0.3f, 1.0f, 1.0f);

@@ -337,11 +337,7 @@ TEST (NetworkGraphPanel, TheEqualiserNetworkOfTheProductMatchesItsReferenceImage
     DspNetworkGraph::Actions::zoomToFitRoot (*editor->getGraph());
     runToolbarLoop (300);
 
-    juce::Image img (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true);
-    {
-        juce::Graphics g (img);
-        editor->paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (*editor, std::nullopt, juce::Image::RGB);
 
     tile.removeFromDesktop();
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");

@@ -253,12 +253,7 @@ TEST (NodeActionPopup, ThePopupOfANodeIsDrawnAsItsReferenceImage)
             for (auto* hidden : { "ID", "FactoryPath" })
                 EXPECT_NE (e->getPanel().getRow (i)->getName(), hidden);
 
-    juce::Image img (juce::Image::RGB, popup->getWidth(), popup->getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff333333));
-        popup->paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (*popup, juce::Colour (0xff333333), juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "node-action-popup", 0.01, 24, 1);

@@ -717,9 +717,7 @@ TEST (ParameterPopup, SizesFollowTheRootParameters)
         EXPECT_EQ (popup.getHeight(), 96);
         EXPECT_TRUE (popup.getKnobs().isEmpty());
 
-        juce::Image img (juce::Image::ARGB, 256, 96, true);
-        juce::Graphics g (img);
-        popup.paintEntireComponent (g, true);
+        auto img = vezu::test::renderComponent (popup);
         EXPECT_GT (img.getPixelAt (128, 48).getAlpha() + img.getPixelAt (100, 48).getAlpha() +
                        img.getPixelAt (140, 48).getAlpha(),
                    0);
@@ -812,12 +810,7 @@ TEST (ParameterSlider, ANodeWithKnobsAndAnOpenRangeEditorIsDrawnAsItsReferenceIm
     for (int i = 0; i < 10; ++i)
         knob.getRangeEditor()->timerCallback();
 
-    juce::Image img (juce::Image::RGB, box.getWidth(), box.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff333333));
-        box.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (box, juce::Colour (0xff333333), juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "parameter-knobs-range-editor", 0.01, 24, 1);

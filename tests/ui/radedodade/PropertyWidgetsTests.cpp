@@ -341,12 +341,7 @@ TEST (PropertyWidgets, TheRowsAreDrawnAsTheirReferenceImage)
     panel.addProperties (rows);
     panel.setSize (320, panel.getTotalContentHeight());
 
-    juce::Image img (juce::Image::RGB, panel.getWidth(), panel.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff333333));
-        panel.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (panel, juce::Colour (0xff333333), juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "property-widgets", 0.01, 24, 1);

@@ -393,12 +393,7 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
     ToggleButtonListPropertyComponent row ("Midi Input", v, { "Port A", "Port B", "Port C" });
     row.setSize (400, row.getPreferredHeight());
     row.getList().setBounds (150, 0, 250, row.getList().getHeight());
-    juce::Image img (juce::Image::ARGB, 400, row.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff444444));
-        row.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (row, juce::Colour (0xff444444));
     test::expectMatchesReference (img, settingWindowsReferenceFolder, "toggle-row", 0.002, 24, 1);
 }
 

@@ -463,12 +463,7 @@ TEST_F (HoverPopupFixture, ThePopupDrawsItsIndicatorsAndTheHoveredLabel)
     const auto hover = p.getItemArea (1).getCentre().toFloat();
     p.mouseMove (mouseEventAt (p, hover, hover, false));
 
-    juce::Image img (juce::Image::ARGB, p.getWidth(), p.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff2b2b2b));
-        p.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (p, juce::Colour (0xff2b2b2b));
 
     expectMatchesReference (img, sliderHoverPopupReferenceFolder, "hover-popup", 0.01, 24, 1);
 }

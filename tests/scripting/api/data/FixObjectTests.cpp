@@ -237,12 +237,7 @@ TEST_F (FixObjects, StackViewerShowsUsedRowsAndLightsChanges)
     EXPECT_FLOAT_EQ (viewer->getRow (1)->flash[0], 1.0f);
     EXPECT_FLOAT_EQ (viewer->getRow (1)->flash[1], 0.9f);
 
-    juce::Image img (juce::Image::ARGB, viewer->getWidth(), viewer->getHeight(), true);
-    {
-        juce::Graphics g (img);
-        g.fillAll (juce::Colour (0xff202020));
-        viewer->paintEntireComponent (g, false);
-    }
+    auto img = vezu::test::renderComponent (*viewer, juce::Colour (0xff202020), juce::Image::ARGB, false);
 
     expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("fixobj"), "stack-viewer", 0.01, 24, 1);
 }

@@ -496,11 +496,7 @@ TEST_F (EnvelopeDisplays, TheGraphShowsTheThreeEnvelopesAsItsReferenceImage)
         EXPECT_EQ (elsewhere, 0);
     }
 
-    juce::Image img (juce::Image::RGB, graph.getWidth(), graph.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        graph.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (graph, std::nullopt, juce::Image::RGB);
 
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade/displays");
     vezu::test::expectMatchesReference (img, folder, "envelope-displays", 0.02, 24, 1);

@@ -256,11 +256,7 @@ TEST (VisualisersOutsideANode, ReadZeroAndDrawInTheDefaultColour)
     // The curve is drawn in the default grey.
     crush.setSize (100, 60);
     crush.timerCallback();
-    juce::Image img (juce::Image::RGB, 100, 60, true);
-    {
-        juce::Graphics g (img);
-        crush.paintEntireComponent (g, true);
-    }
+    auto img = vezu::test::renderComponent (crush, std::nullopt, juce::Image::RGB);
 
     // The brightest pixels are the curve's: neutral grey, close to 0xAA where it covers a
     // pixel nearly fully, and never brighter.

@@ -2,6 +2,7 @@
 // node component factory gives the node this box.
 
 #include "radedodade/core/DspNetwork.h"
+#include "support/ReferenceImages.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DefaultParameterNodeComponent.h"
 #include "ui/radedodade/displays/SpecNodeComponent.h"
@@ -56,9 +57,7 @@ TEST (SpecNodeComponent, TheNodeGetsItsOwnBox)
     ASSERT_NE (box, nullptr);
 
     box->setSize (256, 150);
-    juce::Image img (juce::Image::RGB, 256, 150, true);
-    juce::Graphics g (img);
-    box->paintEntireComponent (g, true);
+    auto img = vezu::test::renderComponent (*box, std::nullopt, juce::Image::RGB);
 
     // The text box is filled in its dark grey.
     EXPECT_EQ (img.getPixelAt (12, box->getHeader().getBottom() + 12).getARGB(), 0xFF262626u);
