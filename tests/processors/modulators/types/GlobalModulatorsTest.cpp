@@ -117,6 +117,47 @@ struct GlobalModulatorsTest : public ::testing::Test
         container->prepareToPlay (1000.0, 16);
     }
 
+    /** Plays the note into the container past its 50 ms intensity ramp. */
+    void playPastTheRamp (const VezuEvent& on)
+    {
+        mc.getKillStateHandler().tick();
+        VezuEventList events;
+        events.addEvent (on);
+        juce::AudioSampleBuffer out (2, 16);
+
+        for (int i = 0; i < 6; ++i)
+        {
+            out.clear();
+            container->renderNextBlock (out, events);
+            events.clear();
+        }
+    }
+
+    /** One global modulator of each kind, the voice-start one on the container's velocity and
+        the other two on its LFO; the time-variant one prepared for blocks of 16. */
+    struct Readers
+    {
+        explicit Readers (ModuleHost* host)
+            : vs (host, "g", 8, Modulation::GainMode), stv (host, "s", 8, Modulation::GainMode),
+              tv (host, "t", Modulation::GainMode)
+        {
+        }
+
+        void connect()
+        {
+            ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
+            ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
+            ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
+            tv.prepareToPlay (1000.0, 16);
+            tv.referToScratch (scratch.get(), 16);
+        }
+
+        GlobalVoiceStartModulator vs;
+        GlobalStaticTimeVariantModulator stv;
+        GlobalTimeVariantModulator tv;
+        juce::HeapBlock<float> scratch{ 16 };
+    };
+
     RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     TestTimeVariantModulator* lfo = nullptr;
@@ -150,30 +191,14 @@ TEST_F (GlobalModulatorsTest, UnconnectedModulatorsGiveOneAndConnectedOnesTheirS
 
 TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInvertThem)
 {
-    mc.getKillStateHandler().tick();
-    VezuEventList events;
     VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
-    events.addEvent (on);
-    juce::AudioSampleBuffer out (2, 16);
+    playPastTheRamp (on);
 
-    // Past the container's 50 ms intensity ramp.
-    for (int i = 0; i < 6; ++i)
-    {
-        out.clear();
-        container->renderNextBlock (out, events);
-        events.clear();
-    }
-
-    GlobalVoiceStartModulator vs (mc.host(), "g", 8, Modulation::GainMode);
-    GlobalStaticTimeVariantModulator stv (mc.host(), "s", 8, Modulation::GainMode);
-    GlobalTimeVariantModulator tv (mc.host(), "t", Modulation::GainMode);
-    ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
-    ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
-    ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
-
-    tv.prepareToPlay (1000.0, 16);
-    juce::HeapBlock<float> scratch (16);
-    tv.referToScratch (scratch.get(), 16);
+    Readers readers (mc.host());
+    ASSERT_NO_FATAL_FAILURE (readers.connect());
+    auto& vs = readers.vs;
+    auto& stv = readers.stv;
+    auto& tv = readers.tv;
 
     const auto tvValue = [&tv]
     {
@@ -206,28 +231,14 @@ TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInver
 
 TEST_F (GlobalModulatorsTest, TablesShapeTheValuesAndTravelWithTheState)
 {
-    mc.getKillStateHandler().tick();
-    VezuEventList events;
     VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
-    events.addEvent (on);
-    juce::AudioSampleBuffer out (2, 16);
+    playPastTheRamp (on);
 
-    for (int i = 0; i < 6; ++i)
-    {
-        out.clear();
-        container->renderNextBlock (out, events);
-        events.clear();
-    }
-
-    GlobalVoiceStartModulator vs (mc.host(), "g", 8, Modulation::GainMode);
-    GlobalStaticTimeVariantModulator stv (mc.host(), "s", 8, Modulation::GainMode);
-    GlobalTimeVariantModulator tv (mc.host(), "t", Modulation::GainMode);
-    ASSERT_TRUE (vs.connectToGlobalModulator ("gmc:vel"));
-    ASSERT_TRUE (stv.connectToGlobalModulator ("gmc:lfo"));
-    ASSERT_TRUE (tv.connectToGlobalModulator ("gmc:lfo"));
-    tv.prepareToPlay (1000.0, 16);
-    juce::HeapBlock<float> scratch (16);
-    tv.referToScratch (scratch.get(), 16);
+    Readers readers (mc.host());
+    ASSERT_NO_FATAL_FAILURE (readers.connect());
+    auto& vs = readers.vs;
+    auto& stv = readers.stv;
+    auto& tv = readers.tv;
 
     // A table that halves its input.
     juce::Array<Table::CurvePoint> half;
