@@ -13,6 +13,9 @@
 #include "scripting/api/midi/ScriptingMessageHolder.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
+#include "support/ApiCalls.h"
+
+#include "ScriptFileFolder.h"
 #include "support/SleepUntil.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -27,25 +30,11 @@ namespace
 using ScriptingObjects::ScriptFile;
 using ScriptingObjects::ScriptingMessageHolder;
 
-juce::var call (const juce::var& object, const char* name, std::vector<juce::var> args = {})
-{
-    auto* o = dynamic_cast<ApiClass*> (object.getObject());
-    int slot = -1, numArgs = -1;
-
-    if (o == nullptr || !o->findFunction (name, slot, numArgs) || numArgs != (int) args.size())
-    {
-        ADD_FAILURE() << "no method " << name << " with " << args.size() << " arguments";
-        return {};
-    }
-
-    return o->callFunction (slot, args.data(), numArgs);
-}
-
 juce::String callError (const juce::var& object, const char* name)
 {
     try
     {
-        call (object, name);
+        callApiMethod (object, name);
     }
     catch (const juce::String& s)
     {
@@ -85,21 +74,10 @@ juce::MemoryBlock zipOf (const std::vector<std::pair<juce::String, juce::String>
     return out.getMemoryBlock();
 }
 
-class FileContent : public ::testing::Test
+class FileContent : public ScriptFileFolder
 {
 protected:
-    juce::var file (const juce::String& relativePath) const
-    {
-        return new ScriptFile (nullptr, folder.getChildFile (relativePath));
-    }
-
-    juce::File path (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
-
-    void SetUp() override { folder.createDirectory(); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("FileContentTest", "");
+    FileContent() : ScriptFileFolder ("FileContentTest") {}
 };
 } // namespace
 
@@ -130,9 +108,9 @@ TEST_F (FileContent, AudioFilesReadBackInTheirFormatShapeAndSamples)
     {
         SCOPED_TRACE (c.name);
         const auto data = c.channels == 1 ? juce::var (left) : juce::var (juce::Array<juce::var>{ left, right });
-        ASSERT_TRUE ((bool) call (file (c.name), "writeAudioFile", { data, 44100.0, c.bitDepth }));
+        ASSERT_TRUE ((bool) callApiMethod (file (c.name), "writeAudioFile", { data, 44100.0, c.bitDepth }));
 
-        const auto meta = call (file (c.name), "loadAudioMetadata");
+        const auto meta = callApiMethod (file (c.name), "loadAudioMetadata");
         EXPECT_EQ ((double) meta["SampleRate"], 44100.0);
         EXPECT_EQ ((int) meta["NumChannels"], c.channels);
         EXPECT_EQ (meta["Format"].toString(), c.format);
@@ -145,7 +123,7 @@ TEST_F (FileContent, AudioFilesReadBackInTheirFormatShapeAndSamples)
             EXPECT_EQ ((int) meta["BitDepth"], c.bitDepth);
         }
 
-        const auto loaded = call (file (c.name), "loadAsAudioFile");
+        const auto loaded = callApiMethod (file (c.name), "loadAsAudioFile");
         std::vector<const VariantBuffer*> channels;
 
         if (c.channels == 1)
@@ -195,9 +173,9 @@ TEST_F (FileContent, SamplesThatAreNoNumbersAreWrittenAsSilence)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        ASSERT_TRUE ((bool) call (file ("x.wav"), "writeAudioFile", { c.data, 48000.0, 24 }));
+        ASSERT_TRUE ((bool) callApiMethod (file ("x.wav"), "writeAudioFile", { c.data, 48000.0, 24 }));
 
-        const auto loaded = call (file ("x.wav"), "loadAsAudioFile");
+        const auto loaded = callApiMethod (file ("x.wav"), "loadAsAudioFile");
         const auto* first = VariantBuffer::fromVar (c.channels == 1 ? loaded : loaded[0]);
         ASSERT_NE (first, nullptr);
         ASSERT_EQ (first->size(), 4);
@@ -207,7 +185,7 @@ TEST_F (FileContent, SamplesThatAreNoNumbersAreWrittenAsSilence)
         EXPECT_NEAR (first->getReadPointer()[3], -0.5, 1e-6);
     }
 
-    const auto padded = call (file ("x.wav"), "loadAsAudioFile");
+    const auto padded = callApiMethod (file ("x.wav"), "loadAsAudioFile");
     ASSERT_TRUE (padded.isArray());
     const auto* second = VariantBuffer::fromVar (padded[1]);
     ASSERT_NE (second, nullptr);
@@ -217,8 +195,8 @@ TEST_F (FileContent, SamplesThatAreNoNumbersAreWrittenAsSilence)
 
 TEST_F (FileContent, AFailedAudioWriteKeepsThePreviousFileByteForByte)
 {
-    ASSERT_TRUE (
-        (bool) call (file ("keep.wav"), "writeAudioFile", { juce::Array<juce::var>{ 0.1, 0.2 }, 44100.0, 16 }));
+    ASSERT_TRUE ((bool) callApiMethod (file ("keep.wav"), "writeAudioFile",
+                                       { juce::Array<juce::var>{ 0.1, 0.2 }, 44100.0, 16 }));
     ASSERT_TRUE (path ("keep.xyz").replaceWithText ("previous"));
 
     juce::MemoryBlock wavBefore, xyzBefore;
@@ -240,7 +218,8 @@ TEST_F (FileContent, AFailedAudioWriteKeepsThePreviousFileByteForByte)
     };
 
     for (const auto& c : cases)
-        EXPECT_FALSE ((bool) call (file (c.name), "writeAudioFile", { c.data, 44100.0, c.bitDepth })) << c.name;
+        EXPECT_FALSE ((bool) callApiMethod (file (c.name), "writeAudioFile", { c.data, 44100.0, c.bitDepth }))
+            << c.name;
 
     juce::MemoryBlock wavAfter, xyzAfter;
     ASSERT_TRUE (path ("keep.wav").loadFileAsData (wavAfter));
@@ -260,8 +239,8 @@ TEST_F (FileContent, AudioReadsOfMissingOrForeignFiles)
     EXPECT_EQ (callError (file ("missing.wav"), "loadAsAudioFile"),
                "File " + path ("missing.wav").getFullPathName() + " does not exist");
     EXPECT_EQ (callError (file ("text.wav"), "loadAsAudioFile"), "File text.wav can not be opened");
-    EXPECT_TRUE (call (file ("missing.wav"), "loadAudioMetadata").isVoid());
-    EXPECT_TRUE (call (file ("text.wav"), "loadAudioMetadata").isVoid());
+    EXPECT_TRUE (callApiMethod (file ("missing.wav"), "loadAudioMetadata").isVoid());
+    EXPECT_TRUE (callApiMethod (file ("text.wav"), "loadAudioMetadata").isVoid());
 }
 
 TEST_F (FileContent, MidiFilesTakeTheirBarsFromTheMetadataOrTheLastEvent)
@@ -294,13 +273,13 @@ TEST_F (FileContent, MidiFilesTakeTheirBarsFromTheMetadataOrTheLastEvent)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.metadata.toString());
-        ASSERT_TRUE ((bool) call (file ("song.mid"), "writeMidiFile", { events, c.metadata }));
+        ASSERT_TRUE ((bool) callApiMethod (file ("song.mid"), "writeMidiFile", { events, c.metadata }));
 
-        const auto signature = call (file ("song.mid"), "loadMidiMetadata");
+        const auto signature = callApiMethod (file ("song.mid"), "loadMidiMetadata");
         EXPECT_EQ ((double) signature["NumBars"], c.bars);
         EXPECT_EQ ((double) signature["Nominator"], 4.0);
 
-        const auto loaded = call (file ("song.mid"), "loadAsMidiFile", { 0 });
+        const auto loaded = callApiMethod (file ("song.mid"), "loadAsMidiFile", { 0 });
         EXPECT_EQ ((double) loaded["TimeSignature"]["NumBars"], c.bars);
 
         const auto list = loaded["Events"];
@@ -316,8 +295,8 @@ TEST_F (FileContent, MidiFilesTakeTheirBarsFromTheMetadataOrTheLastEvent)
         }
     }
 
-    EXPECT_FALSE ((bool) call (file ("song.mid"), "writeMidiFile", { "not a list", juce::var() }));
-    EXPECT_FALSE ((bool) call (file ("no/such/folder/song.mid"), "writeMidiFile", { events, juce::var() }));
+    EXPECT_FALSE ((bool) callApiMethod (file ("song.mid"), "writeMidiFile", { "not a list", juce::var() }));
+    EXPECT_FALSE ((bool) callApiMethod (file ("no/such/folder/song.mid"), "writeMidiFile", { events, juce::var() }));
     EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "no temporary file is left";
 }
 
@@ -338,18 +317,20 @@ TEST_F (FileContent, MidiReadsNeedAMidiFile)
     ASSERT_TRUE (path ("plain.mid").copyFileTo (path ("upper.MID")));
     ASSERT_TRUE (path ("text.mid").replaceWithText ("MThd but not really"));
 
-    const auto signature = call (file ("plain.mid"), "loadMidiMetadata");
+    const auto signature = callApiMethod (file ("plain.mid"), "loadMidiMetadata");
     EXPECT_EQ ((double) signature["Nominator"], 4.0);
     EXPECT_EQ ((double) signature["Denominator"], 4.0);
     EXPECT_EQ ((double) signature["NumBars"], 2.0);
-    EXPECT_EQ (call (file ("plain.mid"), "loadAsMidiFile", { -1 })["Events"].size(), 2);
-    EXPECT_EQ (call (file ("plain.mid"), "loadAsMidiFile", { 7 })["Events"].size(), 2) << "past the last track";
+    EXPECT_EQ (callApiMethod (file ("plain.mid"), "loadAsMidiFile", { -1 })["Events"].size(), 2);
+    EXPECT_EQ (callApiMethod (file ("plain.mid"), "loadAsMidiFile", { 7 })["Events"].size(), 2)
+        << "past the last track";
 
-    EXPECT_TRUE (call (file ("upper.MID"), "loadAsMidiFile", { 0 }).isVoid()) << "the extension is case-sensitive";
-    EXPECT_TRUE (call (file ("upper.MID"), "loadMidiMetadata").isObject()) << "no extension check";
-    EXPECT_TRUE (call (file ("text.mid"), "loadMidiMetadata").isVoid());
-    EXPECT_EQ (call (file ("text.mid"), "loadAsMidiFile", { 0 })["Events"].size(), 0);
-    EXPECT_TRUE (call (file ("missing.mid"), "loadAsMidiFile", { 0 }).isVoid());
+    EXPECT_TRUE (callApiMethod (file ("upper.MID"), "loadAsMidiFile", { 0 }).isVoid())
+        << "the extension is case-sensitive";
+    EXPECT_TRUE (callApiMethod (file ("upper.MID"), "loadMidiMetadata").isObject()) << "no extension check";
+    EXPECT_TRUE (callApiMethod (file ("text.mid"), "loadMidiMetadata").isVoid());
+    EXPECT_EQ (callApiMethod (file ("text.mid"), "loadAsMidiFile", { 0 })["Events"].size(), 0);
+    EXPECT_TRUE (callApiMethod (file ("missing.mid"), "loadAsMidiFile", { 0 }).isVoid());
 }
 
 TEST_F (FileContent, ZippedItemsAreCountedOnlyInArchives)
@@ -359,9 +340,9 @@ TEST_F (FileContent, ZippedItemsAreCountedOnlyInArchives)
                           zipOf ({ { "a", "1" }, { "b/c", "2" }, { "d", "3" } }).getSize());
     path ("text.zip").replaceWithText ("not an archive");
 
-    EXPECT_EQ ((int) call (file ("three.zip"), "getNumZippedItems"), 3);
-    EXPECT_EQ ((int) call (file ("text.zip"), "getNumZippedItems"), 0);
-    EXPECT_EQ ((int) call (file ("missing.zip"), "getNumZippedItems"), 0);
+    EXPECT_EQ ((int) callApiMethod (file ("three.zip"), "getNumZippedItems"), 3);
+    EXPECT_EQ ((int) callApiMethod (file ("text.zip"), "getNumZippedItems"), 0);
+    EXPECT_EQ ((int) callApiMethod (file ("missing.zip"), "getNumZippedItems"), 0);
 }
 
 // Extraction -------------------------------------------------------------------------------------

@@ -5,6 +5,9 @@
 #include "runtime/text/BoundedFileRead.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/builtins/StringEncryption.h"
+#include "support/ApiCalls.h"
+
+#include "ScriptFileFolder.h"
 
 #include "support/FakeXdgOpen.h"
 #include "support/MessageLoop.h"
@@ -20,35 +23,10 @@ namespace
 {
 using ScriptingObjects::ScriptFile;
 
-juce::var scriptFileCall (const juce::var& object, const char* name, std::vector<juce::var> args = {})
-{
-    auto* o = dynamic_cast<ApiClass*> (object.getObject());
-    int slot = -1, numArgs = -1;
-
-    if (o == nullptr || !o->findFunction (name, slot, numArgs) || numArgs != (int) args.size())
-    {
-        ADD_FAILURE() << "no method " << name << " with " << args.size() << " arguments";
-        return {};
-    }
-
-    return o->callFunction (slot, args.data(), numArgs);
-}
-
-class ScriptFileTest : public ::testing::Test
+class ScriptFileTest : public ScriptFileFolder
 {
 protected:
-    juce::var file (const juce::String& relativePath) const
-    {
-        return new ScriptFile (nullptr, folder.getChildFile (relativePath));
-    }
-
-    juce::File path (const juce::String& relativePath) const { return folder.getChildFile (relativePath); }
-
-    void SetUp() override { folder.createDirectory(); }
-    void TearDown() override { folder.deleteRecursively(); }
-
-    const juce::File folder =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("ScriptFileTest", "");
+    ScriptFileTest() : ScriptFileFolder ("ScriptFileTest") {}
 };
 } // namespace
 
@@ -67,39 +45,39 @@ TEST_F (ScriptFileTest, PathTexts)
     for (const auto& c : cases)
     {
         const auto f = file (c.name);
-        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::FullPath }).toString(), c.full);
-        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::NoExtension }).toString(), c.noExtension);
-        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::Extension }).toString(), c.extension);
-        EXPECT_EQ (scriptFileCall (f, "toString", { ScriptFile::Filename }).toString(), c.fileName);
-        EXPECT_EQ (scriptFileCall (f, "toString", { 4 }).toString(), "");
+        EXPECT_EQ (callApiMethod (f, "toString", { ScriptFile::FullPath }).toString(), c.full);
+        EXPECT_EQ (callApiMethod (f, "toString", { ScriptFile::NoExtension }).toString(), c.noExtension);
+        EXPECT_EQ (callApiMethod (f, "toString", { ScriptFile::Extension }).toString(), c.extension);
+        EXPECT_EQ (callApiMethod (f, "toString", { ScriptFile::Filename }).toString(), c.fileName);
+        EXPECT_EQ (callApiMethod (f, "toString", { 4 }).toString(), "");
     }
 }
 
 TEST_F (ScriptFileTest, HashSizeAndQueries)
 {
     path ("empty").create();
-    EXPECT_EQ (scriptFileCall (file ("empty"), "getHash").toString(),
+    EXPECT_EQ (callApiMethod (file ("empty"), "getHash").toString(),
                "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-    EXPECT_EQ (scriptFileCall (file ("missing"), "getHash").toString(), juce::String::repeatedString ("0", 64));
-    EXPECT_EQ ((int) scriptFileCall (file ("missing"), "getSize"), 0);
-    EXPECT_TRUE ((bool) scriptFileCall (file ("empty"), "isFile"));
-    EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "isFile"));
-    EXPECT_TRUE ((bool) scriptFileCall (file (""), "isDirectory"));
-    EXPECT_TRUE ((bool) scriptFileCall (file ("missing"), "hasWriteAccess"));
+    EXPECT_EQ (callApiMethod (file ("missing"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+    EXPECT_EQ ((int) callApiMethod (file ("missing"), "getSize"), 0);
+    EXPECT_TRUE ((bool) callApiMethod (file ("empty"), "isFile"));
+    EXPECT_FALSE ((bool) callApiMethod (file ("missing"), "isFile"));
+    EXPECT_TRUE ((bool) callApiMethod (file (""), "isDirectory"));
+    EXPECT_TRUE ((bool) callApiMethod (file ("missing"), "hasWriteAccess"));
 }
 
 TEST_F (ScriptFileTest, TextWritesUseLineFeedsAndReplaceTheContent)
 {
     const auto f = file ("text.txt");
-    ASSERT_TRUE ((bool) scriptFileCall (f, "writeString", { "a\r\nb\rc\nd" }));
-    ASSERT_TRUE ((bool) scriptFileCall (f, "writeString", { "one\r\ntwo\rthree" }));
+    ASSERT_TRUE ((bool) callApiMethod (f, "writeString", { "a\r\nb\rc\nd" }));
+    ASSERT_TRUE ((bool) callApiMethod (f, "writeString", { "one\r\ntwo\rthree" }));
 
     EXPECT_EQ (path ("text.txt").loadFileAsString(), "one\ntwo\nthree");
-    EXPECT_EQ ((int) scriptFileCall (f, "getSize"), 13);
+    EXPECT_EQ ((int) callApiMethod (f, "getSize"), 13);
 
-    ASSERT_TRUE ((bool) scriptFileCall (f, "writeObject", { juce::JSON::parse ("{\"a\": [1, 2.5]}") }));
-    EXPECT_EQ (juce::JSON::toString (scriptFileCall (f, "loadAsObject"), true), "{\"a\": [1, 2.5]}");
-    EXPECT_TRUE (scriptFileCall (file ("missing"), "loadAsObject").isVoid());
+    ASSERT_TRUE ((bool) callApiMethod (f, "writeObject", { juce::JSON::parse ("{\"a\": [1, 2.5]}") }));
+    EXPECT_EQ (juce::JSON::toString (callApiMethod (f, "loadAsObject"), true), "{\"a\": [1, 2.5]}");
+    EXPECT_TRUE (callApiMethod (file ("missing"), "loadAsObject").isVoid());
 }
 
 // 100,000 brackets once overflowed the stack; damaged JSON still reads as nothing.
@@ -123,7 +101,7 @@ TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyFailTheCallWithTheReason)
     {
         try
         {
-            scriptFileCall (file (c.name), c.method, c.args);
+            callApiMethod (file (c.name), c.method, c.args);
             ADD_FAILURE() << c.method << " read a text nested too deeply";
         }
         catch (const juce::String& message)
@@ -133,36 +111,36 @@ TEST_F (ScriptFileTest, ObjectsNestedTooDeeplyFailTheCallWithTheReason)
         }
     }
 
-    EXPECT_TRUE (scriptFileCall (file ("broken.json"), "loadAsObject").isVoid());
+    EXPECT_TRUE (callApiMethod (file ("broken.json"), "loadAsObject").isVoid());
 }
 
 TEST_F (ScriptFileTest, EncryptedObjectsNeedTheirKeyAndAnUnchangedFile)
 {
     const auto f = file ("secret.dat");
     const auto data = juce::JSON::parse ("{\"name\": \"Grüße\", \"values\": [1, 2, 3]}");
-    ASSERT_TRUE ((bool) scriptFileCall (f, "writeEncryptedObject", { data, "key one" }));
+    ASSERT_TRUE ((bool) callApiMethod (f, "writeEncryptedObject", { data, "key one" }));
 
-    EXPECT_EQ (juce::JSON::toString (scriptFileCall (f, "loadEncryptedObject", { "key one" })),
+    EXPECT_EQ (juce::JSON::toString (callApiMethod (f, "loadEncryptedObject", { "key one" })),
                juce::JSON::toString (data));
-    EXPECT_TRUE (scriptFileCall (f, "loadEncryptedObject", { "key two" }).isVoid());
-    EXPECT_TRUE (scriptFileCall (f, "loadEncryptedObject", { "" }).isVoid());
+    EXPECT_TRUE (callApiMethod (f, "loadEncryptedObject", { "key two" }).isVoid());
+    EXPECT_TRUE (callApiMethod (f, "loadEncryptedObject", { "" }).isVoid());
 
     auto text = path ("secret.dat").loadFileAsString();
     const auto i = text.length() / 2;
     const auto changed = text.substring (0, i) + (text[i] == 'a' ? "b" : "a") + text.substring (i + 1);
     path ("secret.dat").replaceWithText (changed);
-    EXPECT_TRUE (scriptFileCall (f, "loadEncryptedObject", { "key one" }).isVoid());
-    EXPECT_FALSE ((bool) scriptFileCall (f, "writeEncryptedObject", { data, "" })); // no key, nothing written
+    EXPECT_TRUE (callApiMethod (f, "loadEncryptedObject", { "key one" }).isVoid());
+    EXPECT_FALSE ((bool) callApiMethod (f, "writeEncryptedObject", { data, "" })); // no key, nothing written
 }
 
 TEST_F (ScriptFileTest, RenameKeepsTheExtension)
 {
     path ("a.wav").create();
-    EXPECT_TRUE ((bool) scriptFileCall (file ("a.wav"), "rename", { "b.mp3" }));
+    EXPECT_TRUE ((bool) callApiMethod (file ("a.wav"), "rename", { "b.mp3" }));
     EXPECT_TRUE (path ("b.wav").existsAsFile());
 
     path ("folder").createDirectory();
-    EXPECT_TRUE ((bool) scriptFileCall (file ("folder"), "rename", { "other.name" }));
+    EXPECT_TRUE ((bool) callApiMethod (file ("folder"), "rename", { "other.name" }));
     EXPECT_TRUE (path ("other").isDirectory());
 }
 
@@ -173,16 +151,16 @@ TEST_F (ScriptFileTest, MovesAndCopiesNeedFileObjects)
 
     for (auto* method : { "move", "copy", "copyDirectory" })
     {
-        EXPECT_FALSE ((bool) scriptFileCall (src, method, { path ("target").getFullPathName() })) << method;
+        EXPECT_FALSE ((bool) callApiMethod (src, method, { path ("target").getFullPathName() })) << method;
         EXPECT_FALSE (path ("target").exists()) << method;
     }
 
-    EXPECT_TRUE ((bool) scriptFileCall (file ("src"), "copyDirectory", { file ("copied") }));
+    EXPECT_TRUE ((bool) callApiMethod (file ("src"), "copyDirectory", { file ("copied") }));
     EXPECT_TRUE (path ("copied/inner.txt").existsAsFile());
-    EXPECT_FALSE ((bool) scriptFileCall (src, "copyDirectory", { file ("copied") })); // not a directory
+    EXPECT_FALSE ((bool) callApiMethod (src, "copyDirectory", { file ("copied") })); // not a directory
 
-    EXPECT_TRUE ((bool) scriptFileCall (src, "copy", { file ("copy.txt") }));
-    EXPECT_TRUE ((bool) scriptFileCall (src, "move", { file ("moved.txt") }));
+    EXPECT_TRUE ((bool) callApiMethod (src, "copy", { file ("copy.txt") }));
+    EXPECT_TRUE ((bool) callApiMethod (src, "move", { file ("moved.txt") }));
     EXPECT_TRUE (path ("moved.txt").existsAsFile());
     EXPECT_FALSE (path ("src/inner.txt").exists());
 }
@@ -190,18 +168,18 @@ TEST_F (ScriptFileTest, MovesAndCopiesNeedFileObjects)
 TEST_F (ScriptFileTest, RelationsBetweenPaths)
 {
     const auto deep = file ("a/b/c.txt");
-    EXPECT_TRUE ((bool) scriptFileCall (deep, "isChildOf", { file ("a/b"), false }));
-    EXPECT_FALSE ((bool) scriptFileCall (deep, "isChildOf", { file ("a"), false }));
-    EXPECT_TRUE ((bool) scriptFileCall (deep, "isChildOf", { file ("a"), true }));
-    EXPECT_FALSE ((bool) scriptFileCall (deep, "isChildOf", { path ("a").getFullPathName(), true }));
+    EXPECT_TRUE ((bool) callApiMethod (deep, "isChildOf", { file ("a/b"), false }));
+    EXPECT_FALSE ((bool) callApiMethod (deep, "isChildOf", { file ("a"), false }));
+    EXPECT_TRUE ((bool) callApiMethod (deep, "isChildOf", { file ("a"), true }));
+    EXPECT_FALSE ((bool) callApiMethod (deep, "isChildOf", { path ("a").getFullPathName(), true }));
 
-    EXPECT_TRUE ((bool) scriptFileCall (deep, "isSameFileAs", { file ("a/b/c.txt") }));
-    EXPECT_FALSE ((bool) scriptFileCall (deep, "isSameFileAs", { file ("A/b/c.txt") })); // case counts here
-    EXPECT_FALSE ((bool) scriptFileCall (deep, "isSameFileAs", { path ("a/b/c.txt").getFullPathName() }));
+    EXPECT_TRUE ((bool) callApiMethod (deep, "isSameFileAs", { file ("a/b/c.txt") }));
+    EXPECT_FALSE ((bool) callApiMethod (deep, "isSameFileAs", { file ("A/b/c.txt") })); // case counts here
+    EXPECT_FALSE ((bool) callApiMethod (deep, "isSameFileAs", { path ("a/b/c.txt").getFullPathName() }));
 
     path ("a").createDirectory();
-    EXPECT_EQ (scriptFileCall (deep, "getRelativePathFrom", { file ("a") }).toString(), "b/c.txt");
-    EXPECT_EQ (scriptFileCall (deep, "getRelativePathFrom", { "a" }).toString(), "");
+    EXPECT_EQ (callApiMethod (deep, "getRelativePathFrom", { file ("a") }).toString(), "b/c.txt");
+    EXPECT_EQ (callApiMethod (deep, "getRelativePathFrom", { "a" }).toString(), "");
 
     EXPECT_EQ (ScriptFile::getPathFromVar (deep), path ("a/b/c.txt").getFullPathName());
     EXPECT_EQ (ScriptFile::getPathFromVar ("x/y"), "x/y");
@@ -211,50 +189,50 @@ TEST_F (ScriptFileTest, RelationsBetweenPaths)
 TEST_F (ScriptFileTest, DirectoriesAndRedirections)
 {
     path ("sub").createDirectory();
-    const auto created = scriptFileCall (file (""), "createDirectory", { "sub/new/deeper" });
+    const auto created = callApiMethod (file (""), "createDirectory", { "sub/new/deeper" });
     EXPECT_TRUE (path ("sub/new/deeper").isDirectory());
     EXPECT_EQ (ScriptFile::getPathFromVar (created), path ("sub/new/deeper").getFullPathName());
 
     const auto missing = file ("missing");
-    EXPECT_EQ (scriptFileCall (missing, "getRedirectedFolder").getObject(), missing.getObject());
+    EXPECT_EQ (callApiMethod (missing, "getRedirectedFolder").getObject(), missing.getObject());
     path ("plain.txt").create();
     const auto plain = file ("plain.txt");
-    EXPECT_EQ (scriptFileCall (plain, "getRedirectedFolder").getObject(), plain.getObject());
+    EXPECT_EQ (callApiMethod (plain, "getRedirectedFolder").getObject(), plain.getObject());
 
     const auto linked = file ("sub");
     path ("sub/LinkWindows").replaceWithText (path ("nowhere").getFullPathName());
-    EXPECT_EQ (scriptFileCall (linked, "getRedirectedFolder").getObject(), linked.getObject());
+    EXPECT_EQ (callApiMethod (linked, "getRedirectedFolder").getObject(), linked.getObject());
     path ("sub/LinkWindows").replaceWithText (path ("sub/new").getFullPathName());
-    EXPECT_EQ (ScriptFile::getPathFromVar (scriptFileCall (linked, "getRedirectedFolder")),
+    EXPECT_EQ (ScriptFile::getPathFromVar (callApiMethod (linked, "getRedirectedFolder")),
                path ("sub/new").getFullPathName());
 
-    EXPECT_TRUE ((bool) scriptFileCall (file ("sub"), "deleteFileOrDirectory"));
+    EXPECT_TRUE ((bool) callApiMethod (file ("sub"), "deleteFileOrDirectory"));
     EXPECT_FALSE (path ("sub").exists());
-    EXPECT_FALSE ((bool) scriptFileCall (file ("sub"), "deleteFileOrDirectory"));
+    EXPECT_FALSE ((bool) callApiMethod (file ("sub"), "deleteFileOrDirectory"));
 }
 
 TEST_F (ScriptFileTest, ReferenceStringsMatchFolderNamesExactly)
 {
     const auto f = file ("x.wav");
-    const auto withSlash = scriptFileCall (f, "toReferenceString", { "AudioFiles/" });
+    const auto withSlash = callApiMethod (f, "toReferenceString", { "AudioFiles/" });
     EXPECT_TRUE (withSlash.isString());
-    EXPECT_EQ (withSlash, scriptFileCall (f, "toReferenceString", { "AudioFiles" }));
+    EXPECT_EQ (withSlash, callApiMethod (f, "toReferenceString", { "AudioFiles" }));
 
     for (auto* name : { "audiofiles", "DspNetworks", "", "Nothing/" })
-        EXPECT_TRUE (scriptFileCall (f, "toReferenceString", { name }).isVoid()) << name;
+        EXPECT_TRUE (callApiMethod (f, "toReferenceString", { name }).isVoid()) << name;
 }
 
 TEST_F (ScriptFileTest, ExecutePermissionSetsTheBit)
 {
     path ("tool").create();
-    EXPECT_TRUE ((bool) scriptFileCall (file ("tool"), "setExecutePermission", { true }));
+    EXPECT_TRUE ((bool) callApiMethod (file ("tool"), "setExecutePermission", { true }));
 
     struct stat info
     {
     };
     ASSERT_EQ (::stat (path ("tool").getFullPathName().toRawUTF8(), &info), 0);
     EXPECT_NE (info.st_mode & S_IXUSR, 0u);
-    EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "setExecutePermission", { true }));
+    EXPECT_FALSE ((bool) callApiMethod (file ("missing"), "setExecutePermission", { true }));
 }
 
 TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
@@ -302,18 +280,18 @@ TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
 TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
 {
     const auto f = file ("data.xml");
-    ASSERT_TRUE ((bool) scriptFileCall (f, "writeAsXmlFile",
-                                        { juce::JSON::parse ("{\"a\": 1, \"list\": [1, [2, 3]]}"), "Root" }));
+    ASSERT_TRUE ((bool) callApiMethod (f, "writeAsXmlFile",
+                                       { juce::JSON::parse ("{\"a\": 1, \"list\": [1, [2, 3]]}"), "Root" }));
 
     const auto text = path ("data.xml").loadFileAsString();
     EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<Root a=\"1\">")) << text;
     EXPECT_FALSE (text.contains ("\r"));
-    EXPECT_EQ (juce::JSON::toString (scriptFileCall (f, "loadFromXmlFile"), true), "{\"a\": 1, \"list\": [1, [2, 3]]}");
+    EXPECT_EQ (juce::JSON::toString (callApiMethod (f, "loadFromXmlFile"), true), "{\"a\": 1, \"list\": [1, [2, 3]]}");
 
-    EXPECT_FALSE ((bool) scriptFileCall (f, "writeAsXmlFile", { 1, "not a tag" }));
-    ASSERT_TRUE ((bool) scriptFileCall (f, "writeString", { "no xml here" }));
-    EXPECT_TRUE (scriptFileCall (f, "loadFromXmlFile").isVoid());
-    EXPECT_TRUE (scriptFileCall (file ("missing.xml"), "loadFromXmlFile").isVoid());
+    EXPECT_FALSE ((bool) callApiMethod (f, "writeAsXmlFile", { 1, "not a tag" }));
+    ASSERT_TRUE ((bool) callApiMethod (f, "writeString", { "no xml here" }));
+    EXPECT_TRUE (callApiMethod (f, "loadFromXmlFile").isVoid());
+    EXPECT_TRUE (callApiMethod (file ("missing.xml"), "loadFromXmlFile").isVoid());
 }
 
 TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
@@ -345,7 +323,7 @@ TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
 
             try
             {
-                scriptFileCall (f, r.method, r.args);
+                callApiMethod (f, r.method, r.args);
                 ADD_FAILURE() << r.method << " read " << source.getFullPathName();
             }
             catch (const juce::String& message)
@@ -358,9 +336,9 @@ TEST_F (ScriptFileTest, ReadsOfDevicesAndOversizedFilesFailAtTheCall)
 
     // A file that tells no size is read as a stream; missing files still read as nothing.
     const juce::var status (new ScriptFile (nullptr, juce::File ("/proc/self/status")));
-    EXPECT_TRUE (scriptFileCall (status, "loadAsString").toString().contains ("Pid:"));
-    EXPECT_EQ (scriptFileCall (file ("missing.txt"), "loadAsString").toString(), "");
-    EXPECT_EQ (scriptFileCall (file ("missing.txt"), "getHash").toString(), juce::String::repeatedString ("0", 64));
+    EXPECT_TRUE (callApiMethod (status, "loadAsString").toString().contains ("Pid:"));
+    EXPECT_EQ (callApiMethod (file ("missing.txt"), "loadAsString").toString(), "");
+    EXPECT_EQ (callApiMethod (file ("missing.txt"), "getHash").toString(), juce::String::repeatedString ("0", 64));
 }
 
 TEST_F (ScriptFileTest, CyclicObjectsAreRefusedBeforeAnythingIsWritten)
@@ -376,7 +354,7 @@ TEST_F (ScriptFileTest, CyclicObjectsAreRefusedBeforeAnythingIsWritten)
 
         try
         {
-            scriptFileCall (f, method, args);
+            callApiMethod (f, method, args);
             ADD_FAILURE() << method << " wrote a cyclic object";
         }
         catch (const juce::String& message)

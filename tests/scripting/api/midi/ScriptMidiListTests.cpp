@@ -2,6 +2,7 @@
 // base-64 form (round trip, the fresh list's text, short and broken texts), subscripts from a
 // script and the debugger's entries.
 
+#include "support/ApiCalls.h"
 #include "support/ModuleHostFixtures.h"
 
 #include "scripting/api/midi/ScriptMidiList.h"
@@ -13,19 +14,6 @@ namespace vezu::test
 namespace
 {
 using ScriptingObjects::MidiList;
-
-juce::var scriptMidiListCall (MidiList& list, const char* name, std::vector<juce::var> args = {})
-{
-    int slot = -1, numArgs = -1;
-
-    if (!list.findFunction (name, slot, numArgs) || numArgs != (int) args.size())
-    {
-        ADD_FAILURE() << "no method " << name << " with " << args.size() << " arguments";
-        return {};
-    }
-
-    return list.callFunction (slot, args.data(), numArgs);
-}
 
 /** The slots that hold the value, as "first-last" ranges. */
 juce::String slotsHolding (const MidiList& list, int value)
@@ -62,14 +50,14 @@ int countSet (const MidiList& list)
 TEST (MidiList, AFreshListIsEmptyAndAnswersWithoutValues)
 {
     MidiList list (nullptr);
-    EXPECT_TRUE ((bool) scriptMidiListCall (list, "isEmpty"));
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getNumSetValues"), 0);
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getValue", { 0 }), -1);
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getValue", { 128 }), -1);
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getIndex", { -1 }), -1);
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getValueAmount", { -1 }), 128);
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getValueAmount", { 3 }), 0);
-    EXPECT_EQ (scriptMidiListCall (list, "getBase64String").toString(), juce::String::repeatedString ("/", 682) + "8=");
+    EXPECT_TRUE ((bool) callApiMethod (list, "isEmpty"));
+    EXPECT_EQ ((int) callApiMethod (list, "getNumSetValues"), 0);
+    EXPECT_EQ ((int) callApiMethod (list, "getValue", { 0 }), -1);
+    EXPECT_EQ ((int) callApiMethod (list, "getValue", { 128 }), -1);
+    EXPECT_EQ ((int) callApiMethod (list, "getIndex", { -1 }), -1);
+    EXPECT_EQ ((int) callApiMethod (list, "getValueAmount", { -1 }), 128);
+    EXPECT_EQ ((int) callApiMethod (list, "getValueAmount", { 3 }), 0);
+    EXPECT_EQ (callApiMethod (list, "getBase64String").toString(), juce::String::repeatedString ("/", 682) + "8=");
 }
 
 TEST (MidiList, EveryWriteKeepsTheSetCount)
@@ -129,13 +117,13 @@ TEST (MidiList, EveryWriteKeepsTheSetCount)
     }
 
     MidiList list (nullptr);
-    scriptMidiListCall (list, "fill", { 0 });
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getIndex", { 0 }), 0);
-    scriptMidiListCall (list, "setValue", { 0, 9 });
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getIndex", { 0 }), 1);
-    EXPECT_EQ ((int) scriptMidiListCall (list, "getValueAmount", { 0 }), 127);
-    scriptMidiListCall (list, "clear");
-    EXPECT_TRUE ((bool) scriptMidiListCall (list, "isEmpty"));
+    callApiMethod (list, "fill", { 0 });
+    EXPECT_EQ ((int) callApiMethod (list, "getIndex", { 0 }), 0);
+    callApiMethod (list, "setValue", { 0, 9 });
+    EXPECT_EQ ((int) callApiMethod (list, "getIndex", { 0 }), 1);
+    EXPECT_EQ ((int) callApiMethod (list, "getValueAmount", { 0 }), 127);
+    callApiMethod (list, "clear");
+    EXPECT_TRUE ((bool) callApiMethod (list, "isEmpty"));
 }
 
 TEST (MidiList, Base64TextsRestoreWhatTheyReach)
@@ -150,7 +138,7 @@ TEST (MidiList, Base64TextsRestoreWhatTheyReach)
 
     MidiList copy (nullptr);
     copy.fill (5);
-    scriptMidiListCall (copy, "restoreFromBase64String", { text });
+    callApiMethod (copy, "restoreFromBase64String", { text });
     EXPECT_EQ (copy.getValue (0), 0x01020304);
     EXPECT_EQ (copy.getValue (1), -7);
     EXPECT_EQ (copy.getValue (2), -1);
