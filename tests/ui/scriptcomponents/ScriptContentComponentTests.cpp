@@ -55,6 +55,32 @@ struct Interface : ::testing::Test
         component (name)->setScriptObjectProperty (juce::Identifier (id), v);
         pumpUntil ([&] { return ui->getWrapperFor (name)->getNumPendingChanges() == 0; });
     }
+
+    /** The popup is the interface's top child, with the modal overlay right below it. */
+    bool showsOnTop (const juce::Component* popup) const
+    {
+        const auto n = ui->getNumChildComponents();
+        return n >= 2 && ui->getChildComponent (n - 1) == popup &&
+               ui->getChildComponent (n - 2) == ui->getModalOverlay();
+    }
+
+    struct CloseWay
+    {
+        const char* how;
+        std::function<void()> close;
+    };
+
+    /** The three ways a modal popup closes; the script names it by that variable. */
+    std::vector<CloseWay> closeWays (BorderPanel& popup, const juce::String& variable)
+    {
+        auto* overlay = ui->getModalOverlay();
+        return { { "a press on the overlay",
+                   [overlay] {
+                       overlay->mouseDown (test::mouseEventAt (*overlay, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
+                   } },
+                 { "the close button", [&popup] { popup.getCloseButton().triggerClick(); } },
+                 { "the script", [this, variable] { eval (variable + ".closeAsPopup()"); } } };
+    }
 };
 
 /** Counts what reaches updateComponent for the component it watches. */
@@ -621,33 +647,12 @@ TEST_F (Interface, AModalPopupShowsOverTheDarkOverlayAndEitherCloseWayEndsIt)
     EXPECT_FALSE (dialog->isVisible());
     EXPECT_FALSE (overlay->isVisible());
 
-    const auto isTopmost = [&]
-    {
-        const auto n = ui->getNumChildComponents();
-        return n >= 2 && ui->getChildComponent (n - 1) == dialog && ui->getChildComponent (n - 2) == overlay;
-    };
-
-    struct Case
-    {
-        const char* how;
-        std::function<void()> close;
-    };
-
-    const Case cases[] = {
-        { "a press on the overlay",
-          [&] {
-              overlay->mouseDown (test::mouseEventAt (*overlay, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
-          } },
-        { "the close button", [&] { dialog->getCloseButton().triggerClick(); } },
-        { "the script", [&] { eval ("p.closeAsPopup()"); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : closeWays (*dialog, "p"))
     {
         eval ("q.showAsPopup(false)");
         eval ("p.showAsPopup(false)");
         ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible() && dialog->isVisible(); })) << c.how;
-        EXPECT_TRUE (isTopmost()) << c.how;
+        EXPECT_TRUE (showsOnTop (dialog)) << c.how;
         EXPECT_EQ (ui->getCurrentModalPopup(), w);
         EXPECT_FALSE ((bool) eval ("q.isVisibleAsPopup()")) << "the overlay closes the other popups";
 
@@ -691,34 +696,13 @@ TEST_F (Interface, AChildPanelsModalPopupLeavesItsParentForTheOverlayAndReturnsW
     EXPECT_FALSE (dialog->isVisible()) << "a closed popup child stays hidden";
     const auto placeInHost = hostPanel->getIndexOfChildComponent (dialog);
 
-    const auto isTopmost = [&]
-    {
-        const auto n = ui->getNumChildComponents();
-        return n >= 2 && ui->getChildComponent (n - 1) == dialog && ui->getChildComponent (n - 2) == overlay;
-    };
-
-    struct Case
-    {
-        const char* how;
-        std::function<void()> close;
-    };
-
-    const Case cases[] = {
-        { "a press on the overlay",
-          [&] {
-              overlay->mouseDown (test::mouseEventAt (*overlay, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false));
-          } },
-        { "the close button", [&] { dialog->getCloseButton().triggerClick(); } },
-        { "the script", [&] { eval ("d.closeAsPopup()"); } },
-    };
-
-    for (const auto& c : cases)
+    for (const auto& c : closeWays (*dialog, "d"))
     {
         eval ("d.showAsPopup(true)");
         ASSERT_TRUE (pumpUntil ([&] { return overlay->isVisible() && dialog->isVisible(); })) << c.how;
         EXPECT_EQ (ui->getCurrentModalPopup(), childWrapper) << c.how;
         EXPECT_EQ (dialog->getParentComponent(), ui.get()) << c.how;
-        EXPECT_TRUE (isTopmost()) << c.how;
+        EXPECT_TRUE (showsOnTop (dialog)) << c.how;
         EXPECT_EQ (dialog->getBounds(), juce::Rectangle<int> (60, 60, 120, 80)) << "its place on screen stays";
 
         c.close();
