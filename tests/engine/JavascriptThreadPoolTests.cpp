@@ -91,6 +91,21 @@ void addFromOtherThread (Pool& pool, Type type, ScriptJobTarget* target, const P
     runOnOtherThread ([&] { pool.addJob (type, target, f); });
 }
 
+/** Occupies the pool thread with a job of the type until release is signalled, so that what
+    is added next waits behind it; false when the job never started. */
+bool holdThePoolThread (Pool& pool, Type type, ScriptJobTarget* target, juce::WaitableEvent& release)
+{
+    auto held = std::make_shared<std::atomic<bool>> (false);
+    addFromOtherThread (pool, type, target,
+                        [held, &release] (JavascriptProcessor*)
+                        {
+                            *held = true;
+                            release.wait (20000);
+                            return juce::Result::ok();
+                        });
+    return runMessageLoopUntil ([held] { return held->load(); });
+}
+
 /** Adds a job of the type and tells where it ran: on the calling thread (at once), or later on
     the pool thread (queued). */
 Ran probe (Pool& pool, FakeTarget& target, Type type, const std::function<void (const std::function<void()>&)>& caller)
@@ -297,17 +312,9 @@ TEST (JavascriptThreadPool, OneFailingCallbackIsReportedToItsProcessorAndTheOthe
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     std::atomic<int> runs{ 0 };
-    std::atomic<bool> held{ false };
 
     // Hold the pool thread inside a job so that everything below is queued behind it.
-    addFromOtherThread (pool, Type::LowPriorityCallback, &a,
-                        [&] (JavascriptProcessor*)
-                        {
-                            held = true;
-                            release.wait (20000);
-                            return juce::Result::ok();
-                        });
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return held.load(); }));
+    ASSERT_TRUE (holdThePoolThread (pool, Type::LowPriorityCallback, &a, release));
 
     runOnOtherThread (
         [&]
@@ -337,16 +344,9 @@ TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndComp
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
     juce::StringArray order;
-    std::atomic<bool> done{ false }, held{ false };
+    std::atomic<bool> done{ false };
 
-    addFromOtherThread (pool, Type::Compilation, &target,
-                        [&] (JavascriptProcessor*)
-                        {
-                            held = true;
-                            release.wait (20000);
-                            return juce::Result::ok();
-                        });
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return held.load(); }));
+    ASSERT_TRUE (holdThePoolThread (pool, Type::Compilation, &target, release));
 
     runOnOtherThread (
         [&]
@@ -379,17 +379,9 @@ TEST (JavascriptThreadPool, AudioThreadPushesUseFixedRoomAndAreRefusedAndCounted
     juce::WaitableEvent release; // outlives the pool, whose thread may still be leaving wait()
     HeadlessMainController mc;
     auto& pool = mc.getJavascriptThreadPool();
-    std::atomic<bool> held{ false };
 
     // Keep the pool busy so that nothing is drained while the room fills.
-    addFromOtherThread (pool, Type::HighPriorityCallback, &target,
-                        [&] (JavascriptProcessor*)
-                        {
-                            held = true;
-                            release.wait (20000);
-                            return juce::Result::ok();
-                        });
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return held.load(); }));
+    ASSERT_TRUE (holdThePoolThread (pool, Type::HighPriorityCallback, &target, release));
 
     const Pool::Function job = [] (JavascriptProcessor*) { return juce::Result::ok(); };
     int allocations = -1;
