@@ -3,6 +3,7 @@
 #include "radedodade/nodes/core/SmootherNode.h"
 #include "runtime/events/VezuEvent.h"
 #include "support/AllocationCounter.h"
+#include "support/radedodade/NodeTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -47,14 +48,6 @@ struct Block
     ProcessDataDyn d;
 };
 
-template <int NV> void setDefaults (gain<NV>& g)
-{
-    ParameterDataList list;
-    g.createParameters (list);
-    for (auto& p : list)
-        p.callback.call (p.info.defaultValue);
-}
-
 TEST (CoreGainNode, DecibelsConvertWithExactSilenceAtTheBottom)
 {
     EXPECT_EQ (decibelsToGain (-100.0), 0.0);
@@ -63,7 +56,7 @@ TEST (CoreGainNode, DecibelsConvertWithExactSilenceAtTheBottom)
     EXPECT_DOUBLE_EQ (decibelsToGain (0.0), 1.0);
 
     gain<1> g;
-    setDefaults (g);
+    testing::applyDefaultParameters (g);
     g.prepare (specsAt (48000.0));
     g.reset();
     g.setSmoothing (0.0);
@@ -102,7 +95,7 @@ TEST (CoreGainNode, ResetRampsLinearlyFromTheResetLevelToTheGain)
     {
         SCOPED_TRACE (c.what);
         gain<1> g;
-        setDefaults (g);
+        testing::applyDefaultParameters (g);
         g.setSmoothing (c.smoothing);
         g.setResetValue (c.resetDb);
         g.setGain (c.gainDb);
@@ -164,7 +157,7 @@ TEST (CoreGainNode, ResetRampsLinearlyFromTheResetLevelToTheGain)
 TEST (CoreGainNode, ResetBeforePrepareAndSmoothingChangesLeaveTheRampAlone)
 {
     gain<1> g;
-    setDefaults (g);
+    testing::applyDefaultParameters (g);
     g.setResetValue (-100.0);
     g.reset(); // sample rate 0: nothing
     EXPECT_EQ (g.getCurrentRamp().getValue(), 1.0f);
@@ -203,7 +196,7 @@ TEST (CoreGainNode, ParametersAreGainSmoothingAndResetValue)
 TEST (CoreGainNode, SettersOnAnotherThreadWhileTheAudioThreadRampsAreRaceFree)
 {
     gain<256> g;
-    setDefaults (g);
+    testing::applyDefaultParameters (g);
     g.prepare (specsAt (48000.0));
     g.reset();
 

@@ -8,6 +8,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/core/FixDelay.h"
 #include "support/AllocationCounter.h"
+#include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -67,14 +68,6 @@ struct Signal
 
     std::vector<std::vector<float>> data;
 };
-
-void sendDefaults (fix_delay& d)
-{
-    ParameterDataList list;
-    d.createParameters (list);
-    for (auto& p : list)
-        p.callback.call (p.info.defaultValue);
-}
 
 TEST (FixDelayNode, DescribesItsTwoParameters)
 {
@@ -210,7 +203,7 @@ TEST (FixDelayNode, ChannelsWithoutALinePassUnchanged)
     for (const int preparedChannels : { 0, 1 })
     {
         fix_delay d;
-        sendDefaults (d);
+        testing::applyDefaultParameters (d);
 
         if (preparedChannels > 0)
         {
@@ -240,7 +233,7 @@ TEST (FixDelayNode, FramesAndBlocksAgreeAndTheSameChannelCountKeepsTheLines)
 
     for (auto* d : { &byBlock, &byFrame })
     {
-        sendDefaults (*d); // the fade time reaches no line yet
+        testing::applyDefaultParameters (*d); // the fade time reaches no line yet
         d->setDelayTime (1.0);
         d->prepare (specs (48000.0, 2));
         EXPECT_EQ (d->getLine (0)->getFadeLength(), 1024);
@@ -293,7 +286,7 @@ TEST (FixDelayNode, FramesAndBlocksAgreeAndTheSameChannelCountKeepsTheLines)
 TEST (FixDelayNode, ProcessingAllocatesNothing)
 {
     fix_delay d;
-    sendDefaults (d);
+    testing::applyDefaultParameters (d);
     d.prepare (specs (48000.0, 2));
     d.reset();
 

@@ -8,6 +8,7 @@
 #include "radedodade/nodes/core/CoreDataNodes.h"
 #include "runtime/events/VezuEvent.h"
 #include "support/radedodade/TestNodes.h"
+#include "support/radedodade/NodeTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -29,46 +30,6 @@ PrepareSpecs generatorNodeSpecsAt (double sampleRate, int numChannels = 2, PolyH
     return ps;
 }
 
-struct GeneratorNodeBlock
-{
-    GeneratorNodeBlock (int numChannels, int numSamples, float value = 0.0f)
-        : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, value))
-    {
-        for (auto& c : data)
-            pointers.push_back (c.data());
-
-        d.channels = pointers.data();
-        d.numChannels = numChannels;
-        d.numSamples = numSamples;
-    }
-
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-    ProcessDataDyn d;
-};
-
-/** Every parameter at its default, as a network applies them. */
-template <typename Node> void applyDefaults (Node& n)
-{
-    ParameterDataList list;
-    n.createParameters (list);
-
-    for (auto& p : list)
-        p.callback.call (p.info.defaultValue);
-}
-
-template <typename Node> void setParameter (Node& n, const juce::String& name, double value)
-{
-    ParameterDataList list;
-    n.createParameters (list);
-
-    for (auto& p : list)
-        if (p.info.getId() == name)
-            return p.callback.call (value);
-
-    FAIL() << "no parameter " << name;
-}
-
 vezu::VezuEvent noteOn (int note)
 {
     return vezu::VezuEvent (vezu::VezuEvent::Type::NoteOn, (uint8_t) note, 100, 1);
@@ -79,13 +40,13 @@ TEST (GeneratorNodes, IncrementsFollowFrequencyRatioAndRate)
 {
     oscillator<1> osc;
     phasor<1> ramp;
-    applyDefaults (osc);
-    applyDefaults (ramp);
+    testing::applyDefaultParameters (osc);
+    testing::applyDefaultParameters (ramp);
     osc.prepare (generatorNodeSpecsAt (44100.0));
     ramp.prepare (generatorNodeSpecsAt (44100.0));
 
-    setParameter (osc, "Frequency", 441.0);
-    setParameter (ramp, "Frequency", 441.0);
+    testing::setNodeParameter (osc, "Frequency", 441.0);
+    testing::setNodeParameter (ramp, "Frequency", 441.0);
     EXPECT_NEAR (osc.getCurrentVoice().uptimeDelta, 20.48, 1.0e-12);
     EXPECT_NEAR (ramp.getCurrentVoice().uptimeDelta, 0.01, 1.0e-15);
 
@@ -94,7 +55,7 @@ TEST (GeneratorNodes, IncrementsFollowFrequencyRatioAndRate)
 
     for (auto [value, expected] : ratios)
     {
-        setParameter (ramp, "Freq Ratio", value);
+        testing::setNodeParameter (ramp, "Freq Ratio", value);
         EXPECT_DOUBLE_EQ (ramp.getCurrentVoice().multiplier, expected) << value;
     }
 
@@ -131,17 +92,17 @@ TEST (GeneratorNodes, OscillatorOutputTable)
     {
         SCOPED_TRACE (c.what);
         oscillator<1> osc;
-        applyDefaults (osc);
+        testing::applyDefaultParameters (osc);
         osc.prepare (generatorNodeSpecsAt (44100.0));
-        setParameter (osc, "Mode", c.mode + 0.7); // truncated
-        setParameter (osc, "Frequency", c.frequency);
-        setParameter (osc, "Freq Ratio", c.ratio);
-        setParameter (osc, "Gate", c.gate);
-        setParameter (osc, "Gain", c.gain);
-        setParameter (osc, "Phase", 0.125); // off the zero crossings at exactly half the rate
+        testing::setNodeParameter (osc, "Mode", c.mode + 0.7); // truncated
+        testing::setNodeParameter (osc, "Frequency", c.frequency);
+        testing::setNodeParameter (osc, "Freq Ratio", c.ratio);
+        testing::setNodeParameter (osc, "Gate", c.gate);
+        testing::setNodeParameter (osc, "Gain", c.gain);
+        testing::setNodeParameter (osc, "Phase", 0.125); // off the zero crossings at exactly half the rate
         EXPECT_EQ (osc.getMode(), c.mode);
 
-        GeneratorNodeBlock b (c.numChannels, 256, 0.25f);
+        testing::ChannelBlock b (c.numChannels, 256, 0.25f);
         osc.process (b.d);
 
         float peak = 0.0f;
@@ -172,13 +133,13 @@ TEST (GeneratorNodes, WaveformsAndPhaseOffset)
 
     // The table sine at 441 Hz, a quarter cycle late with "Phase" 0.25.
     oscillator<1> osc;
-    applyDefaults (osc);
+    testing::applyDefaultParameters (osc);
     osc.prepare (generatorNodeSpecsAt (44100.0, 1));
-    setParameter (osc, "Frequency", 441.0);
-    setParameter (osc, "Phase", 0.25);
+    testing::setNodeParameter (osc, "Frequency", 441.0);
+    testing::setNodeParameter (osc, "Phase", 0.25);
     EXPECT_DOUBLE_EQ (osc.getCurrentVoice().phase, 512.0);
 
-    GeneratorNodeBlock b (1, 100);
+    testing::ChannelBlock b (1, 100);
     osc.process (b.d);
 
     for (int i = 0; i < 100; ++i)
@@ -193,16 +154,16 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
 
     for (auto* o : { &longNote, &fresh })
     {
-        applyDefaults (*o);
+        testing::applyDefaultParameters (*o);
         o->prepare (generatorNodeSpecsAt (44100.0, 1));
-        setParameter (*o, "Frequency", 1000.0);
+        testing::setNodeParameter (*o, "Frequency", 1000.0);
     }
 
     for (auto* o : { &longFm, &freshFm })
     {
-        applyDefaults (*o);
+        testing::applyDefaultParameters (*o);
         o->prepare (generatorNodeSpecsAt (44100.0, 1));
-        setParameter (*o, "Frequency", 1000.0);
+        testing::setNodeParameter (*o, "Frequency", 1000.0);
     }
 
     longNote.getCurrentVoice().uptime = 4294967296.0 + 300.0;
@@ -210,7 +171,7 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
     longFm.getCurrentVoice().uptime = 4294967296.0 + 300.0;
     freshFm.getCurrentVoice().uptime = 300.0;
 
-    GeneratorNodeBlock a (1, 64), b (1, 64), c (1, 64), d (1, 64);
+    testing::ChannelBlock a (1, 64), b (1, 64), c (1, 64), d (1, 64);
     longNote.process (a.d);
     fresh.process (b.d);
     longFm.process (c.d);
@@ -225,8 +186,8 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
     EXPECT_LT (longNote.getCurrentVoice().uptime, 2048.0);
 
     // A large or broken modulation input keeps the FM phase inside the table.
-    setParameter (longFm, "Modulator", 1.0);
-    GeneratorNodeBlock wild (1, 4);
+    testing::setNodeParameter (longFm, "Modulator", 1.0);
+    testing::ChannelBlock wild (1, 4);
     wild.data[0] = { -1.0e9f, 3.0e9f, std::numeric_limits<float>::quiet_NaN(), 1.0f };
     longFm.process (wild.d);
 
@@ -240,18 +201,18 @@ TEST (GeneratorNodes, PhasesStayWithinOneCycleSoLongNotesKeepTheirPitch)
 TEST (GeneratorNodes, FmKeepsAFrequencySetBeforeItsFirstPrepare)
 {
     fm op;
-    applyDefaults (op);
-    setParameter (op, "Frequency", 441.0); // sample rate still 0
+    testing::applyDefaultParameters (op);
+    testing::setNodeParameter (op, "Frequency", 441.0); // sample rate still 0
     EXPECT_EQ (op.getCurrentVoice().uptimeDelta, 0.0);
 
     op.prepare (generatorNodeSpecsAt (44100.0, 1));
     EXPECT_NEAR (op.getCurrentVoice().uptimeDelta, 20.48, 1.0e-12);
 
     // "Gate" off restarts the phase.
-    GeneratorNodeBlock b (1, 10);
+    testing::ChannelBlock b (1, 10);
     op.process (b.d);
     EXPECT_GT (op.getCurrentVoice().uptime, 0.0);
-    setParameter (op, "Gate", 0.0);
+    testing::setNodeParameter (op, "Gate", 0.0);
     EXPECT_EQ (op.getCurrentVoice().uptime, 0.0);
 }
 
@@ -259,35 +220,35 @@ TEST (GeneratorNodes, PhasorsRampTheFirstChannel)
 {
     phasor<1> ramp;
     phasor_fm<1> fmRamp;
-    applyDefaults (ramp);
-    applyDefaults (fmRamp);
+    testing::applyDefaultParameters (ramp);
+    testing::applyDefaultParameters (fmRamp);
     ramp.prepare (generatorNodeSpecsAt (44100.0));
     fmRamp.prepare (generatorNodeSpecsAt (44100.0));
-    setParameter (ramp, "Frequency", 441.0);
-    setParameter (fmRamp, "Frequency", 441.0);
+    testing::setNodeParameter (ramp, "Frequency", 441.0);
+    testing::setNodeParameter (fmRamp, "Frequency", 441.0);
 
-    GeneratorNodeBlock b (2, 4, 0.5f);
+    testing::ChannelBlock b (2, 4, 0.5f);
     ramp.process (b.d);
     EXPECT_FLOAT_EQ (b.data[0][3], 0.03f);
     EXPECT_EQ (b.data[1][3], 0.5f);
 
     // The FM ramp runs 1 + x times as fast.
-    GeneratorNodeBlock f (1, 3, 1.0f);
+    testing::ChannelBlock f (1, 3, 1.0f);
     fmRamp.process (f.d);
     EXPECT_FLOAT_EQ (f.data[0][2], 0.04f);
 
     // Frames change their first sample only, whatever the gate.
-    setParameter (ramp, "Gate", 0.0);
+    testing::setNodeParameter (ramp, "Gate", 0.0);
     StereoFrame frame{ 0.5f, 0.5f };
     ramp.processFrame (frame);
     EXPECT_NE (frame[0], 0.5f);
     EXPECT_EQ (frame[1], 0.5f);
 
     // A gate that opens again restarts the ramp; one that stays open does not.
-    setParameter (ramp, "Gate", 1.0);
+    testing::setNodeParameter (ramp, "Gate", 1.0);
     EXPECT_EQ (ramp.getCurrentVoice().uptime, 0.0);
     ramp.processFrame (frame);
-    setParameter (ramp, "Gate", 1.0);
+    testing::setNodeParameter (ramp, "Gate", 1.0);
     EXPECT_GT (ramp.getCurrentVoice().uptime, 0.0);
 }
 
@@ -351,7 +312,7 @@ TEST (GeneratorNodes, NetworkBuildsTheGeneratorsWithTheirDisplay)
     EXPECT_NEAR (cycle[64], 1.0f, 1.0e-6f);
     EXPECT_NEAR (cycle[192], -1.0f, 1.0e-6f);
 
-    setParameter (object.node, "Freq Ratio", 2.0);
+    testing::setNodeParameter (object.node, "Freq Ratio", 2.0);
     object.node.fillDisplay (cycle.data(), 256);
     EXPECT_NEAR (cycle[32], 1.0f, 1.0e-6f);
 }
@@ -455,9 +416,9 @@ TEST (AudioFileNodes, ReadsStayInsideTheViewForEveryLoopRange)
 TEST (AudioFileNodes, FilePlayerParameters)
 {
     file_player<1> player;
-    applyDefaults (player);
+    testing::applyDefaultParameters (player);
 
-    setParameter (player, "PlaybackMode", 1.9);
+    testing::setNodeParameter (player, "PlaybackMode", 1.9);
     EXPECT_EQ (player.getPlaybackMode(), 1);
 
     const std::pair<double, double> roots[] = {
@@ -466,19 +427,19 @@ TEST (AudioFileNodes, FilePlayerParameters)
 
     for (auto [value, expected] : roots)
     {
-        setParameter (player, "RootFrequency", value);
+        testing::setNodeParameter (player, "RootFrequency", value);
         EXPECT_EQ (player.getRootFrequency(), expected) << value;
     }
 
     // "MIDI" without data: the increment comes from the note's frequency.
-    setParameter (player, "RootFrequency", 440.0);
-    setParameter (player, "PlaybackMode", 2.0);
+    testing::setNodeParameter (player, "RootFrequency", 440.0);
+    testing::setNodeParameter (player, "PlaybackMode", 2.0);
     auto e = noteOn (81);
     player.handleVezuEvent (e);
     EXPECT_NEAR (player.getCurrentState().uptimeDelta, 2.0, 1.0e-12);
 
     // "Static" ignores notes.
-    setParameter (player, "PlaybackMode", 0.0);
+    testing::setNodeParameter (player, "PlaybackMode", 0.0);
     player.getCurrentState().uptimeDelta = 0.5;
     player.handleVezuEvent (e);
     EXPECT_EQ (player.getCurrentState().uptimeDelta, 0.5);
@@ -509,7 +470,7 @@ TEST_F (FilePlayerNetworkTest, StaticPlaysTheFileAtTheRatioOfTheRates)
     EXPECT_NEAR (player.getSampleRateRatio(), 48000.0 / 44100.0, 1.0e-12);
     EXPECT_EQ (player.getCurrentState().uptimeDelta, 1.0); // a single file plays at its pitch
 
-    GeneratorNodeBlock b (2, 64);
+    testing::ChannelBlock b (2, 64);
     object.process (b.d);
 
     for (int i : { 0, 1, 10, 63 })
@@ -519,16 +480,16 @@ TEST_F (FilePlayerNetworkTest, StaticPlaysTheFileAtTheRatioOfTheRates)
     }
 
     // "Gate" off stops the voice where it is; on restarts it.
-    setParameter (player, "Gate", 0.0);
-    GeneratorNodeBlock silent (2, 8, 0.25f);
+    testing::setNodeParameter (player, "Gate", 0.0);
+    testing::ChannelBlock silent (2, 8, 0.25f);
     object.process (silent.d);
     EXPECT_EQ (silent.data[0][7], 0.25f);
-    setParameter (player, "Gate", 1.0);
+    testing::setNodeParameter (player, "Gate", 1.0);
     EXPECT_EQ (player.getCurrentState().uptime, 0.0);
 
     // "Signal in": the first channel is the position.
-    setParameter (player, "PlaybackMode", 1.0);
-    GeneratorNodeBlock in (2, 2, 0.5f);
+    testing::setNodeParameter (player, "PlaybackMode", 1.0);
+    testing::ChannelBlock in (2, 2, 0.5f);
     in.data[0][1] = 2.0f;
     object.process (in.d);
     EXPECT_FLOAT_EQ (in.data[0][0], 24000.0f);
@@ -539,7 +500,7 @@ TEST_F (FilePlayerNetworkTest, StaticPlaysTheFileAtTheRatioOfTheRates)
 TEST_F (FilePlayerNetworkTest, ANewFileLeavesNoVoiceWithTheOldViews)
 {
     auto& object = makePlayer (makeRampFile (1000, 44100.0), 44100.0);
-    setParameter (object.node, "PlaybackMode", 2.0);
+    testing::setNodeParameter (object.node, "PlaybackMode", 2.0);
     auto e = noteOn (60);
     object.handleVezuEvent (e);
     ASSERT_EQ (object.node.getCurrentSample().left.size, 1000);
@@ -548,7 +509,7 @@ TEST_F (FilePlayerNetworkTest, ANewFileLeavesNoVoiceWithTheOldViews)
     object.slot.getOwnObject()->loadBuffer (makeRampFile (10, 44100.0)->getBuffer(), 44100.0);
     EXPECT_EQ (object.node.getCurrentSample().left.size, 0);
 
-    GeneratorNodeBlock b (2, 64, 0.25f);
+    testing::ChannelBlock b (2, 64, 0.25f);
     object.process (b.d);
     EXPECT_EQ (b.data[0][63], 0.25f);
 
@@ -577,17 +538,17 @@ TEST (AudioFileNodes, RecorderFillsItsSlotOnceAndStopsAtTheEnd)
     EXPECT_EQ (list[0].parameterNames, juce::StringArray ({ "Off", "On" }));
 
     rec.prepare (generatorNodeSpecsAt (48000.0));
-    setParameter (rec, "RecordingLength", 100.0);
+    testing::setNodeParameter (rec, "RecordingLength", 100.0);
     rec.processPendingRequests();
     ASSERT_EQ (rec.getBufferLength(), 4800);
     ASSERT_EQ (rec.getBufferChannels(), 2);
 
-    setParameter (rec, "State", 1.0);
+    testing::setNodeParameter (rec, "State", 1.0);
     int counter = 0;
 
     for (int blockIndex = 0; blockIndex < 80; ++blockIndex)
     {
-        GeneratorNodeBlock b (2, 64);
+        testing::ChannelBlock b (2, 64);
 
         for (int i = 0; i < 64; ++i)
         {
@@ -609,10 +570,10 @@ TEST (AudioFileNodes, RecorderFillsItsSlotOnceAndStopsAtTheEnd)
     EXPECT_EQ (slot->getBuffer().getSample (1, 100), -100.0f);
 
     // Nothing more is written until "State" goes on again after the hand-over.
-    GeneratorNodeBlock more (2, 64, 7.0f);
+    testing::ChannelBlock more (2, 64, 7.0f);
     rec.process (more.d);
     EXPECT_EQ (rec.getWritePosition(), 0);
-    setParameter (rec, "State", 1.0);
+    testing::setNodeParameter (rec, "State", 1.0);
     rec.process (more.d);
     EXPECT_EQ (rec.getWritePosition(), 64);
 }
@@ -621,15 +582,15 @@ TEST (AudioFileNodes, RecorderNeverWritesPastItsBuffer)
 {
     // Prepared for one channel and fed three, two and one: the buffer has one channel.
     recorder rec;
-    applyDefaults (rec);
+    testing::applyDefaultParameters (rec);
     rec.prepare (generatorNodeSpecsAt (1000.0, 1));
-    setParameter (rec, "RecordingLength", 10.0); // 10 frames
+    testing::setNodeParameter (rec, "RecordingLength", 10.0); // 10 frames
     rec.processPendingRequests();
     ASSERT_EQ (rec.getBufferChannels(), 1);
     ASSERT_EQ (rec.getBufferLength(), 10);
 
-    setParameter (rec, "State", 1.0);
-    GeneratorNodeBlock three (3, 4, 1.0f), two (2, 4, 1.0f), one (1, 64, 1.0f);
+    testing::setNodeParameter (rec, "State", 1.0);
+    testing::ChannelBlock three (3, 4, 1.0f), two (2, 4, 1.0f), one (1, 64, 1.0f);
     rec.process (three.d); // other channel counts are ignored
     EXPECT_EQ (rec.getWritePosition(), 0);
     rec.process (two.d);
@@ -641,11 +602,11 @@ TEST (AudioFileNodes, RecorderNeverWritesPastItsBuffer)
 
     // Without a length the recording is full at once.
     recorder empty;
-    applyDefaults (empty);
+    testing::applyDefaultParameters (empty);
     empty.prepare (generatorNodeSpecsAt (48000.0));
     empty.processPendingRequests();
-    setParameter (empty, "State", 1.0);
-    GeneratorNodeBlock b (2, 4);
+    testing::setNodeParameter (empty, "State", 1.0);
+    testing::ChannelBlock b (2, 4);
     empty.process (b.d);
     EXPECT_EQ (empty.getRecordingState(), recorder::Full);
 }

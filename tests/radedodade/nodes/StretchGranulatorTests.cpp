@@ -8,6 +8,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/core/CoreDataNodes.h"
 #include "support/radedodade/TestNodes.h"
+#include "support/radedodade/NodeTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -30,27 +31,6 @@ PrepareSpecs stretchGranulatorSpecsAt (double sampleRate, int blockSize = 64, Po
     ps.numChannels = 2;
     ps.voiceIndex = handler;
     return ps;
-}
-
-template <typename Node> void stretchGranulatorApplyDefaults (Node& n)
-{
-    ParameterDataList list;
-    n.createParameters (list);
-
-    for (auto& p : list)
-        p.callback.call (p.info.defaultValue);
-}
-
-template <typename Node> void stretchGranulatorSetParameter (Node& n, const juce::String& name, double value)
-{
-    ParameterDataList list;
-    n.createParameters (list);
-
-    for (auto& p : list)
-        if (p.info.getId() == name)
-            return p.callback.call (value);
-
-    FAIL() << "no parameter " << name;
 }
 
 std::vector<float> sine (double frequency, double sampleRate, int length)
@@ -278,17 +258,17 @@ TEST (StretchPlayerNode, TempoSyncerSnapsToQuartersAndFollowsTheHost)
 TEST (StretchPlayerNode, ParametersAndTheHostsTempoRelay)
 {
     stretch_player<1> player;
-    stretchGranulatorApplyDefaults (player);
+    testing::applyDefaultParameters (player);
 
     const std::pair<double, double> ratios[] = { { 0.3, 0.5 }, { 2.5, 2.0 }, { 3.0, 2.0 }, { 1.3, 1.3 } };
 
     for (auto [value, expected] : ratios)
     {
-        stretchGranulatorSetParameter (player, "TimeRatio", value);
+        testing::setNodeParameter (player, "TimeRatio", value);
         EXPECT_EQ (player.getState().timeRatio, expected);
     }
 
-    stretchGranulatorSetParameter (player, "Pitch", 30.0);
+    testing::setNodeParameter (player, "Pitch", 30.0);
     EXPECT_EQ (player.getState().pitchSemitones, 24.0);
     auto* engine = dynamic_cast<vezu::overlap_stretcher*> (player.getState().stretcher.getEngine());
     ASSERT_NE (engine, nullptr);
@@ -303,7 +283,7 @@ TEST (StretchPlayerNode, ParametersAndTheHostsTempoRelay)
     auto file = makeFile (sine (441.0, 44100.0, 88200), 44100.0);
     player.prepare (stretchGranulatorSpecsAt (44100.0, 64, &handler));
     player.setExternalData (diza::ExternalData (file.get()), 0);
-    stretchGranulatorSetParameter (player, "ClockSync", 1.0);
+    testing::setNodeParameter (player, "ClockSync", 1.0);
     EXPECT_NEAR (player.getTempoSyncer().getTempoRatio (1.0), 140.0 / 120.0, 1.0e-12);
     EXPECT_EQ (relay.getNumListeners(), 1);
 
@@ -317,9 +297,9 @@ TEST (StretchPlayerNode, ReadsStayInsideShortFilesAndBuffersFollowTheBlockSize)
     {
         SCOPED_TRACE (stretch);
         stretch_player<1> player;
-        stretchGranulatorApplyDefaults (player);
-        stretchGranulatorSetParameter (player, "Enable", stretch ? 1.0 : 0.0);
-        stretchGranulatorSetParameter (player, "TimeRatio", 2.0);
+        testing::applyDefaultParameters (player);
+        testing::setNodeParameter (player, "Enable", stretch ? 1.0 : 0.0);
+        testing::setNodeParameter (player, "TimeRatio", 2.0);
 
         // Fifty samples at 48 kHz, far shorter than one block's input.
         auto file = makeFile (sine (441.0, 48000.0, 50), 48000.0);
@@ -347,8 +327,8 @@ TEST (StretchPlayerNode, ReadsStayInsideShortFilesAndBuffersFollowTheBlockSize)
 TEST (StretchPlayerNode, ABusyDataLockPassesTheBlockUnchanged)
 {
     stretch_player<1> player;
-    stretchGranulatorApplyDefaults (player);
-    stretchGranulatorSetParameter (player, "Enable", 0.0);
+    testing::applyDefaultParameters (player);
+    testing::setNodeParameter (player, "Enable", 0.0);
     auto file = makeFile (sine (441.0, 44100.0, 4410), 44100.0);
     player.prepare (stretchGranulatorSpecsAt (44100.0));
     player.setExternalData (diza::ExternalData (file.get()), 0);
@@ -401,10 +381,10 @@ TEST (GranulatorNode, GrainTimingTable)
     for (const auto& c : cases)
     {
         granulator g;
-        stretchGranulatorApplyDefaults (g);
-        stretchGranulatorSetParameter (g, "GrainSize", c.grainSize);
-        stretchGranulatorSetParameter (g, "Pitch", c.pitch);
-        stretchGranulatorSetParameter (g, "Density", c.density);
+        testing::applyDefaultParameters (g);
+        testing::setNodeParameter (g, "GrainSize", c.grainSize);
+        testing::setNodeParameter (g, "Pitch", c.pitch);
+        testing::setNodeParameter (g, "Density", c.density);
         g.prepare (stretchGranulatorSpecsAt (c.sampleRate));
         EXPECT_DOUBLE_EQ (g.getGrainLength(), c.length) << c.grainSize;
         EXPECT_EQ (g.getGrainSpacing(), c.spacing) << c.grainSize << " " << c.pitch << " " << c.density;
@@ -416,7 +396,7 @@ struct GranulatorTest : public ::testing::Test
 {
     GranulatorTest()
     {
-        stretchGranulatorApplyDefaults (g);
+        testing::applyDefaultParameters (g);
         g.prepare (stretchGranulatorSpecsAt (44100.0));
     }
 
@@ -514,9 +494,9 @@ TEST_F (GranulatorTest, GrainWindowsStayInsideTheFile)
     // Shorter than two grains, at the end and with the widest spread.
     load (5000);
     g.handleVezuEvent (on);
-    stretchGranulatorSetParameter (g, "Position", 1.0);
-    stretchGranulatorSetParameter (g, "Spread", 1.0);
-    stretchGranulatorSetParameter (g, "Density", 0.99);
+    testing::setNodeParameter (g, "Position", 1.0);
+    testing::setNodeParameter (g, "Spread", 1.0);
+    testing::setNodeParameter (g, "Density", 0.99);
 
     int most = 0;
 
@@ -531,8 +511,8 @@ TEST_F (GranulatorTest, GrainWindowsStayInsideTheFile)
 
 TEST_F (GranulatorTest, PitchScalesTheGainOfEveryGrainRecord)
 {
-    stretchGranulatorSetParameter (g, "Pitch", 2.0);
-    stretchGranulatorSetParameter (g, "Pitch", 2.0);
+    testing::setNodeParameter (g, "Pitch", 2.0);
+    testing::setNodeParameter (g, "Pitch", 2.0);
 
     for (const auto& grain : g.getGrains())
     {
