@@ -6,6 +6,7 @@
 #include "processors/modulators/ModulationQueries.h"
 #include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/NetworkModulatorTypes.h"
+#include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -20,25 +21,10 @@ namespace
 
 using Voice = AhdsrEnvelopeVoice;
 
-struct AhdsrEnvelopeTest : public ::testing::Test
+struct AhdsrEnvelopeTest : public ::testing::Test, public EnvelopeDriving<AhdsrEnvelopeTest>
 {
     // At 1000 Hz one millisecond is one sample.
     AhdsrEnvelopeTest() { env.prepareToPlay (1000.0, 16); }
-
-    std::vector<float> block (int voice, int n)
-    {
-        std::vector<float> out ((size_t) n, -1.0f);
-        env.setCurrentVoice (voice);
-        env.referToScratch (out.data(), n);
-        env.calculateBlock (0, n);
-        env.setCurrentVoice (-1);
-        return out;
-    }
-
-    void set (int index, float value) { env.setAttribute (index, value, juce::dontSendNotification); }
-
-    void noteOn (int number) { env.handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOn, (uint8_t) number, 100, 1)); }
-    void noteOff (int number) { env.handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOff, (uint8_t) number, 0, 1)); }
 
     int phaseOf (int voice) const { return env.getStateForVoice (voice)->state; }
 

@@ -2,6 +2,7 @@
 // value, the attribute rules and the monophonic mode following the note started last.
 
 #include "modules/modulators/EventDataEnvelope.h"
+#include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -13,21 +14,9 @@ namespace vezu::test
 namespace
 {
 
-struct EventDataEnvelopeTest : public ::testing::Test
+struct EventDataEnvelopeTest : public ::testing::Test, public EnvelopeDriving<EventDataEnvelopeTest>
 {
     EventDataEnvelopeTest() { env.prepareToPlay (44100.0, 512); }
-
-    std::vector<float> block (int voice, int n)
-    {
-        std::vector<float> out ((size_t) n, -1.0f);
-        env.setCurrentVoice (voice);
-        env.referToScratch (out.data(), n);
-        env.calculateBlock (0, n);
-        env.setCurrentVoice (-1);
-        return out;
-    }
-
-    void set (int index, float value) { env.setAttribute (index, value, juce::dontSendNotification); }
 
     /** The voice plays a note with this event id (no synth here hands it over). */
     void giveVoiceEvent (int voice, uint16_t eventId)

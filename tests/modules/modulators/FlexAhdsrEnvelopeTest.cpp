@@ -3,6 +3,7 @@
 // calls and the stored state.
 
 #include "modules/modulators/FlexAhdsrEnvelope.h"
+#include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -16,21 +17,10 @@ namespace
 
 using Base = flex_ahdsr_base;
 
-struct FlexAhdsrEnvelopeTest : public ::testing::Test
+struct FlexAhdsrEnvelopeTest : public ::testing::Test, public EnvelopeDriving<FlexAhdsrEnvelopeTest>
 {
     void prepare (double rate) { env.prepareToPlay (rate, 512); }
 
-    std::vector<float> block (int voice, int n)
-    {
-        std::vector<float> out ((size_t) n, -1.0f);
-        env.setCurrentVoice (voice);
-        env.referToScratch (out.data(), n);
-        env.calculateBlock (0, n);
-        env.setCurrentVoice (-1);
-        return out;
-    }
-
-    void set (int index, float value) { env.setAttribute (index, value, juce::dontSendNotification); }
     int stageOf (int voice) { return env.getVoiceState (voice).stage; }
 
     BareModuleHost mc;

@@ -5,6 +5,7 @@
 #include "modules/modulators/ModulatorModuleTypes.h"
 #include "modules/modulators/TableEnvelope.h"
 #include "processors/factory/ProcessorCreators.h"
+#include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +20,7 @@ namespace
 
 using State = TableEnvelope::TableEnvelopeState;
 
-struct TableEnvelopeTest : public ::testing::Test
+struct TableEnvelopeTest : public ::testing::Test, public EnvelopeDriving<TableEnvelopeTest>
 {
     // At 1000 Hz a time of 512 ms moves one table position per sample.
     TableEnvelopeTest()
@@ -28,21 +29,6 @@ struct TableEnvelopeTest : public ::testing::Test
         set (TableEnvelope::Attack, 512.0f);
         set (TableEnvelope::Release, 512.0f);
     }
-
-    std::vector<float> block (int voice, int n)
-    {
-        std::vector<float> out ((size_t) n, -1.0f);
-        env.setCurrentVoice (voice);
-        env.referToScratch (out.data(), n);
-        env.calculateBlock (0, n);
-        env.setCurrentVoice (-1);
-        return out;
-    }
-
-    void set (int index, float value) { env.setAttribute (index, value, juce::dontSendNotification); }
-
-    void noteOn (int number) { env.handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOn, (uint8_t) number, 100, 1)); }
-    void noteOff (int number) { env.handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOff, (uint8_t) number, 0, 1)); }
 
     int phaseOf (int voice) const { return env.getStateForVoice (voice)->phase; }
 

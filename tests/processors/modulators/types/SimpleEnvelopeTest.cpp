@@ -4,6 +4,7 @@
 #include "../TestModulators.h"
 #include "processors/TestModules.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
+#include "support/EnvelopeDriving.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -17,23 +18,10 @@ namespace
 
 using State = SimpleEnvelope::SimpleEnvelopeState;
 
-struct SimpleEnvelopeTest : public ::testing::Test
+struct SimpleEnvelopeTest : public ::testing::Test, public EnvelopeDriving<SimpleEnvelopeTest>
 {
     // At 1000 Hz one millisecond is one sample.
     SimpleEnvelopeTest() { env.prepareToPlay (1000.0, 16); }
-
-    std::vector<float> block (int voice, int n)
-    {
-        std::vector<float> out ((size_t) n, -1.0f);
-        env.setCurrentVoice (voice);
-        env.referToScratch (out.data(), n);
-        env.calculateBlock (0, n);
-        env.setCurrentVoice (-1);
-        return out;
-    }
-
-    void noteOn (int number) { env.handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOn, (uint8_t) number, 100, 1)); }
-    void noteOff (int number) { env.handleVezuEvent (VezuEvent (VezuEvent::Type::NoteOff, (uint8_t) number, 0, 1)); }
 
     void setMonophonic (bool retrigger)
     {
