@@ -158,10 +158,19 @@ struct GlobalModulatorsTest : public ::testing::Test
         juce::HeapBlock<float> scratch{ 16 };
     };
 
+    /** Plays the note past the ramp, then makes and connects the readers. */
+    void connectReaders (const VezuEvent& on)
+    {
+        playPastTheRamp (on);
+        readers = std::make_unique<Readers> (mc.host());
+        readers->connect();
+    }
+
     RootChainHost mc;
     GlobalModulatorContainer* container = nullptr;
     TestTimeVariantModulator* lfo = nullptr;
     TestVoiceStartModulator* velocity = nullptr;
+    std::unique_ptr<Readers> readers; // after the host: the readers go first
 };
 
 TEST_F (GlobalModulatorsTest, UnconnectedModulatorsGiveOneAndConnectedOnesTheirSource)
@@ -192,13 +201,10 @@ TEST_F (GlobalModulatorsTest, UnconnectedModulatorsGiveOneAndConnectedOnesTheirS
 TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInvertThem)
 {
     VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
-    playPastTheRamp (on);
-
-    Readers readers (mc.host());
-    ASSERT_NO_FATAL_FAILURE (readers.connect());
-    auto& vs = readers.vs;
-    auto& stv = readers.stv;
-    auto& tv = readers.tv;
+    ASSERT_NO_FATAL_FAILURE (connectReaders (on));
+    auto& vs = readers->vs;
+    auto& stv = readers->stv;
+    auto& tv = readers->tv;
 
     const auto tvValue = [&tv]
     {
@@ -232,13 +238,10 @@ TEST_F (GlobalModulatorsTest, ConnectedModulatorsReadTheContainersValuesAndInver
 TEST_F (GlobalModulatorsTest, TablesShapeTheValuesAndTravelWithTheState)
 {
     VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
-    playPastTheRamp (on);
-
-    Readers readers (mc.host());
-    ASSERT_NO_FATAL_FAILURE (readers.connect());
-    auto& vs = readers.vs;
-    auto& stv = readers.stv;
-    auto& tv = readers.tv;
+    ASSERT_NO_FATAL_FAILURE (connectReaders (on));
+    auto& vs = readers->vs;
+    auto& stv = readers->stv;
+    auto& tv = readers->tv;
 
     // A table that halves its input.
     juce::Array<Table::CurvePoint> half;
