@@ -4,6 +4,8 @@
 #include "processors/factory/Constrainers.h"
 #include "processors/factory/FactoryTypes.h"
 
+#include "ModulatorCatalogue.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu
@@ -11,7 +13,10 @@ namespace vezu
 namespace
 {
 
-using Rows = std::vector<std::pair<const char*, const char*>>;
+using test::catalogue::envelopes;
+using test::catalogue::Rows;
+using test::catalogue::timeVariantModulators;
+using test::catalogue::voiceStartModulators;
 
 const Rows soundGenerators = {
     { "StreamingSampler", "Sampler" },
@@ -28,42 +33,6 @@ const Rows soundGenerators = {
     { "SendContainer", "Send Container" },
     { "SilentSynth", "Silent Synth" },
     { "HardcodedSynth", "Hardcoded Synthesiser" },
-};
-
-const Rows envelopes = {
-    { "SimpleEnvelope", "Simple Envelope" },
-    { "AHDSR", "AHDSR Envelope" },
-    { "TableEnvelope", "Table Envelope" },
-    { "ScriptEnvelopeModulator", "Script Envelope Modulator" },
-    { "MPEModulator", "MPE Modulator" },
-    { "RadedodadeVoiceKiller", "Radedodade Voice Killer" },
-    { "GlobalEnvelopeModulator", "Global Envelope Modulator" },
-    { "EventDataEnvelope", "EventData Envelope" },
-    { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
-    { "MatrixModulator", "Matrix Modulator" },
-    { "FlexAHDSR", "Flex AHDSR Envelope" },
-};
-
-const Rows voiceStartModulators = {
-    { "Constant", "Constant" },
-    { "Velocity", "Velocity Modulator" },
-    { "KeyNumber", "Notenumber Modulator" },
-    { "Random", "Random Modulator" },
-    { "GlobalVoiceStartModulator", "Global Voice Start Modulator" },
-    { "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" },
-    { "ArrayModulator", "Array Modulator" },
-    { "ScriptVoiceStartModulator", "Script Voice Start Modulator" },
-    { "EventDataModulator", "Event Data Modulator" },
-};
-
-const Rows timeVariantModulators = {
-    { "LFO", "LFO Modulator" },
-    { "MidiController", "Midi Controller" },
-    { "PitchWheel", "Pitch Wheel Modulator" },
-    { "MacroModulator", "Macro Control Modulator" },
-    { "GlobalTimeVariantModulator", "Global Time Variant Modulator" },
-    { "ScriptTimeVariantModulator", "Script Time Variant Modulator" },
-    { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" },
 };
 
 const Rows hardcodedScripts = {

@@ -2,6 +2,7 @@
 // modules that exist say of themselves) and the global modulators that read a container:
 // their values, their state and the connection a tree restore makes once the container is there.
 
+#include "../../ModulatorCatalogue.h"
 #include "../TestModulators.h"
 #include "processors/factory/FactoryTypes.h"
 #include "processors/core/ProcessorIterator.h"
@@ -27,34 +28,9 @@ TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatEx
     RootChainHost mc;
     auto* owner = &mc.root();
 
-    using Rows = std::vector<std::pair<const char*, const char*>>;
-    const Rows voiceStart{ { "Constant", "Constant" },
-                           { "Velocity", "Velocity Modulator" },
-                           { "KeyNumber", "Notenumber Modulator" },
-                           { "Random", "Random Modulator" },
-                           { "GlobalVoiceStartModulator", "Global Voice Start Modulator" },
-                           { "GlobalStaticTimeVariantModulator", "Global Static Time Variant Modulator" },
-                           { "ArrayModulator", "Array Modulator" },
-                           { "ScriptVoiceStartModulator", "Script Voice Start Modulator" },
-                           { "EventDataModulator", "Event Data Modulator" } };
-    const Rows timeVariant{ { "LFO", "LFO Modulator" },
-                            { "MidiController", "Midi Controller" },
-                            { "PitchWheel", "Pitch Wheel Modulator" },
-                            { "MacroModulator", "Macro Control Modulator" },
-                            { "GlobalTimeVariantModulator", "Global Time Variant Modulator" },
-                            { "ScriptTimeVariantModulator", "Script Time Variant Modulator" },
-                            { "Hardcoded Timevariant Modulator", "HardcodedTimeVariantModulator" } };
-    const Rows envelope{ { "SimpleEnvelope", "Simple Envelope" },
-                         { "AHDSR", "AHDSR Envelope" },
-                         { "TableEnvelope", "Table Envelope" },
-                         { "ScriptEnvelopeModulator", "Script Envelope Modulator" },
-                         { "MPEModulator", "MPE Modulator" },
-                         { "RadedodadeVoiceKiller", "Radedodade Voice Killer" },
-                         { "GlobalEnvelopeModulator", "Global Envelope Modulator" },
-                         { "EventDataEnvelope", "EventData Envelope" },
-                         { "Hardcoded Envelope Modulator", "HardcodedEnvelopeModulator" },
-                         { "MatrixModulator", "Matrix Modulator" },
-                         { "FlexAHDSR", "Flex AHDSR Envelope" } };
+    const auto& voiceStart = catalogue::voiceStartModulators;
+    const auto& timeVariant = catalogue::timeVariantModulators;
+    const auto& envelope = catalogue::envelopes;
 
     VoiceStartModulatorFactoryType vs (8, Modulation::GainMode, owner);
     TimeVariantModulatorFactoryType tv (Modulation::GainMode, owner);
@@ -72,6 +48,8 @@ TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatEx
     };
 
     int built = 0;
+
+    using catalogue::Rows;
 
     for (auto [factory, rows] : { std::pair<FactoryType*, const Rows*>{ &vs, &voiceStart },
                                   std::pair<FactoryType*, const Rows*>{ &tv, &timeVariant },
