@@ -1,4 +1,5 @@
-// Audio files for tests: written from a buffer in any format, and WAV files read back whole.
+// Audio files for tests: written from a buffer in any format, WAV files read back whole, and a
+// FLAC stream that claims another length.
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -43,6 +44,25 @@ inline juce::AudioBuffer<float> readWavFile (const juce::File& f)
     juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&b, 0, b.getNumSamples(), 0, true, true);
     return b;
+}
+
+/** The FLAC stream with the 36-bit sample count of its stream info replaced (the count ends at
+    byte 25, after "fLaC" and the block header). */
+inline juce::MemoryBlock withClaimedLength (juce::MemoryBlock flacData, juce::uint64 numSamples)
+{
+    auto* b = static_cast<uint8_t*> (flacData.getData());
+    EXPECT_EQ (juce::String::fromUTF8 ((const char*) b, 4), "fLaC");
+    juce::uint64 word = 0;
+
+    for (int i = 18; i < 26; ++i)
+        word = (word << 8) | b[i];
+
+    word = (word & ~((juce::uint64 (1) << 36) - 1)) | numSamples;
+
+    for (int i = 25; i >= 18; --i, word >>= 8)
+        b[i] = (uint8_t) (word & 0xff);
+
+    return flacData;
 }
 
 } // namespace vezu::test

@@ -1,4 +1,5 @@
 #include "runtime/audio/BoundedAudioRead.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -6,6 +7,9 @@ using namespace vezu;
 
 namespace
 {
+
+using vezu::test::withClaimedLength;
+
 // A WAV header for 16-bit stereo whose data chunk claims dataBytes, followed by heldBytes zeros.
 juce::MemoryBlock wavHeader (juce::uint32 dataBytes, int heldBytes)
 {
@@ -42,22 +46,6 @@ juce::MemoryBlock flacOf (int numSamples)
     return data;
 }
 
-// The stream info's 36-bit sample count, replaced.
-juce::MemoryBlock withClaimedLength (juce::MemoryBlock flac, juce::uint64 numSamples)
-{
-    auto* b = static_cast<uint8_t*> (flac.getData());
-    juce::uint64 word = 0;
-
-    for (int i = 18; i < 26; ++i)
-        word = (word << 8) | b[i];
-
-    word = (word & ~((juce::uint64 (1) << 36) - 1)) | numSamples;
-
-    for (int i = 25; i >= 18; --i, word >>= 8)
-        b[i] = (uint8_t) (word & 0xff);
-
-    return flac;
-}
 } // namespace
 
 TEST (BoundedAudioRead, HeadersThatClaimMoreThanTheDataHoldsOrTheLimitAllowsAreRefusedBeforeSizing)

@@ -1,5 +1,6 @@
 #include "streaming/archive/ZevuArchiver.h"
 #include "streaming/codec/VezuLosslessAudioFormat.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,8 @@ namespace zevu
 {
 namespace
 {
+
+using vezu::test::withClaimedLength;
 
 // Writes archives in the layout the extractor reads.
 struct ArchiveBuilder
@@ -97,25 +100,6 @@ juce::MemoryBlock encodeFlac (const juce::AudioSampleBuffer& b)
     w->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
     w.reset();
     return data;
-}
-
-// The same stream with its header's sample count replaced.
-juce::MemoryBlock withClaimedLength (juce::MemoryBlock flacData, juce::uint64 numSamples)
-{
-    // "fLaC", the block header, then the stream info: its 36-bit count ends at byte 25.
-    auto* b = static_cast<uint8_t*> (flacData.getData());
-    EXPECT_EQ (juce::String::fromUTF8 ((const char*) b, 4), "fLaC");
-    juce::uint64 word = 0;
-
-    for (int i = 18; i < 26; ++i)
-        word = (word << 8) | b[i];
-
-    word = (word & ~((juce::uint64 (1) << 36) - 1)) | numSamples;
-
-    for (int i = 25; i >= 18; --i, word >>= 8)
-        b[i] = (uint8_t) (word & 0xff);
-
-    return flacData;
 }
 
 struct RecordingListener : ZevuArchiver::Listener
