@@ -255,6 +255,18 @@ WebViewData::Ptr startServer (WebViewServerRecorder& r)
     return {};
 }
 
+/** Pages of the view's origin may connect; each value they send counts once. */
+void countSocketValues (WebViewData& data, std::atomic<int>& values)
+{
+    data.setResourceOrigin ("vezu://view");
+    data.setWebSocketCallback (
+        [&values] (const juce::var&)
+        {
+            ++values;
+            return juce::var();
+        });
+}
+
 TEST (WebViewServer, AClientReceivesCoalescedMessagesAndSyncedBuffersAndSendsBack)
 {
     WebViewServerRecorder r;
@@ -415,13 +427,7 @@ TEST (WebViewServer, AClientPastAFrameOrBacklogLimitIsClosedWithItsCodeAndOthers
     WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
-    data->setResourceOrigin ("vezu://view");
-    data->setWebSocketCallback (
-        [&values] (const juce::var&)
-        {
-            ++values;
-            return juce::var();
-        });
+    countSocketValues (*data, values);
 
     using Server = WebViewData::TCPServer;
     const uint8_t tiny[] = { 0x81, 0x81, 0, 0, 0, 0, 'x' }; // a masked text frame of one byte
@@ -478,13 +484,7 @@ TEST (WebViewServer, AFloodingClientHoldsTheScriptsBufferUpdateNoLongerThanOneCa
     WebViewServerRecorder r;
     auto data = startServer (r);
     ASSERT_NE (data, nullptr);
-    data->setResourceOrigin ("vezu://view");
-    data->setWebSocketCallback (
-        [&values] (const juce::var&)
-        {
-            ++values;
-            return juce::var();
-        });
+    countSocketValues (*data, values);
 
     VariantBuffer::Ptr buffer = new VariantBuffer (4);
     data->addBufferToWebSocket (1, buffer);
