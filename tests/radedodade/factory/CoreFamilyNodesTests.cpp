@@ -4,6 +4,7 @@
 #include "radedodade/core/InterpretedNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
 #include "radedodade/core/PropertyIds.h"
+#include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -30,18 +31,14 @@ TEST (CoreFamilyNodes, DelayPeakAndTablePathsBuildTheirWrapperInMonoAndPolyNetwo
     };
 
     NodePropertyRegistry::Holder registry;
-    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
-    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
-    int counter = 0;
+    testing::MonoAndPolyNetworks networks;
 
-    for (auto* network : { &mono, &poly })
+    for (auto* network : networks.both())
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (c.path) + (network == &poly ? " poly" : " mono"));
-            auto tree = testing::makeNodeTree ("n" + juce::String (++counter), c.path);
-            network->getValueTree().appendChild (tree, nullptr);
-            auto* node = network->buildNodeFromTree (true, tree, true);
+            SCOPED_TRACE (juce::String (c.path) + networks.kindOf (network));
+            auto* node = networks.build (*network, c.path);
             ASSERT_NE (node, nullptr);
 
             EXPECT_EQ (dynamic_cast<InterpretedModNode*> (node) != nullptr, c.modulationNode);
@@ -76,27 +73,23 @@ TEST (CoreFamilyNodes, RampAndModulationSourcePathsBuildModulationNodesWithTheir
     };
 
     NodePropertyRegistry::Holder registry;
-    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
-    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
-    int counter = 0;
+    testing::MonoAndPolyNetworks networks;
 
-    for (auto* network : { &mono, &poly })
+    for (auto* network : networks.both())
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (c.path) + (network == &poly ? " poly" : " mono"));
-            auto tree = testing::makeNodeTree ("n" + juce::String (++counter), c.path);
-            network->getValueTree().appendChild (tree, nullptr);
-            auto* node = network->buildNodeFromTree (true, tree, true);
+            SCOPED_TRACE (juce::String (c.path) + networks.kindOf (network));
+            auto* node = networks.build (*network, c.path);
             ASSERT_NE (dynamic_cast<InterpretedModNode*> (node), nullptr);
 
-            EXPECT_EQ (node->isPolyphonic(), network == &poly);
+            EXPECT_EQ (node->isPolyphonic(), network == &networks.poly);
             EXPECT_EQ (node->getNodeDescription(), c.description);
             EXPECT_EQ (node->isProcessingVezuEvent(), c.events);
 
             juce::StringArray names;
 
-            for (auto p : tree.getChildWithName (PropertyIds::Parameters))
+            for (auto p : node->getValueTree().getChildWithName (PropertyIds::Parameters))
                 names.add (p[PropertyIds::ID].toString());
 
             EXPECT_EQ (names.joinIntoString (" "), c.parameters);

@@ -8,6 +8,7 @@
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/nodes/filters/FilterNodes.h"
 #include "support/AllocationCounter.h"
+#include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -131,19 +132,15 @@ TEST (FilterNode, TheLadderMoogRingAllpassAndCrossoverTypesAndTheirModes)
 TEST (FilterNode, TheLadderMoogRingAllpassAndCrossoverNodesBuildAndProcessInANetwork)
 {
     NodePropertyRegistry::Holder registry;
-    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
-    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
-    int counter = 0;
+    testing::MonoAndPolyNetworks networks ("f");
 
-    for (auto* network : { &mono, &poly })
+    for (auto* network : networks.both())
         for (auto* id : { "ladder", "moog", "ring_mod", "allpass", "linkwitzriley" })
         {
-            SCOPED_TRACE (juce::String (id) + (network == &poly ? " poly" : " mono"));
-            auto tree = testing::makeNodeTree ("f" + juce::String (++counter), juce::String ("filters.") + id);
-            network->getValueTree().appendChild (tree, nullptr);
-            NodeBase::Ptr node = network->buildNodeFromTree (network == &poly, tree, true);
+            SCOPED_TRACE (juce::String (id) + networks.kindOf (network));
+            NodeBase::Ptr node = networks.build (*network, juce::String ("filters.") + id, network == &networks.poly);
             ASSERT_NE (node, nullptr);
-            EXPECT_EQ (node->isPolyphonic(), network == &poly);
+            EXPECT_EQ (node->isPolyphonic(), network == &networks.poly);
             EXPECT_EQ (node->getNodeDescription(), "A filter node");
 
             node->getParameterFromName ("Frequency")->forwardToDynamicTarget (800.0);

@@ -11,6 +11,7 @@
 #include "radedodade/nodes/routing/RoutingMatrix.h"
 #include "radedodade/nodes/routing/SendReceive.h"
 #include "support/AllocationCounter.h"
+#include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -507,18 +508,14 @@ TEST_F (RoutingNetwork, TheFamilyBuildsItsSignalNodesForBothKindsOfNetwork)
         { "routing.selector", "A dynamic router of the first channel (pair)", false },
     };
 
-    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
-    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
-    int counter = 0;
+    testing::MonoAndPolyNetworks networks;
 
-    for (auto* network : { &mono, &poly })
+    for (auto* network : networks.both())
     {
         for (const auto& c : cases)
         {
-            SCOPED_TRACE (juce::String (c.path) + (network == &poly ? " poly" : " mono"));
-            auto tree = makeNode ("n" + juce::String (++counter), c.path);
-            network->getValueTree().appendChild (tree, nullptr);
-            auto* node = network->buildNodeFromTree (true, tree, true);
+            SCOPED_TRACE (juce::String (c.path) + networks.kindOf (network));
+            auto* node = networks.build (*network, c.path);
             ASSERT_NE (dynamic_cast<InterpretedNode*> (node), nullptr);
             EXPECT_EQ (node->getNodeDescription(), c.description);
 
@@ -526,7 +523,7 @@ TEST_F (RoutingNetwork, TheFamilyBuildsItsSignalNodesForBothKindsOfNetwork)
             EXPECT_EQ (NodePropertyRegistry::nodeHasProperty (id, PropertyIds::IsRoutingNode), c.routingNode);
 
             const bool hasPolyVersion = c.routingNode || id == "selector";
-            EXPECT_EQ (node->isPolyphonic(), network == &poly && hasPolyVersion);
+            EXPECT_EQ (node->isPolyphonic(), network == &networks.poly && hasPolyVersion);
         }
     }
 }

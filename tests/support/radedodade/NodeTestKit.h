@@ -1,12 +1,16 @@
-// What the tests of single nodes share: a block of channels to process, and a node's
-// parameters set by name or all to their defaults, as a network sets them.
+// What the tests of single nodes share: a block of channels to process, a node's parameters
+// set by name or all to their defaults, as a network sets them, and a mono and a polyphonic
+// network to build nodes in.
 #pragma once
 
+#include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/ParameterData.h"
 #include "radedodade/core/ProcessingTypes.h"
+#include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <vector>
 
 namespace radedodade::testing
@@ -53,5 +57,31 @@ template <typename Node> void setNodeParameter (Node& n, const juce::String& nam
 
     FAIL() << "no parameter " << name;
 }
+
+/** A mono and a polyphonic network; nodes built in them get ids of the prefix and a count. */
+struct MonoAndPolyNetworks
+{
+    explicit MonoAndPolyNetworks (const juce::String& idPrefix = "n") : prefix (idPrefix) {}
+
+    std::array<DspNetwork*, 2> both() { return { &mono, &poly }; }
+
+    /** " mono" or " poly", for a trace. */
+    juce::String kindOf (const DspNetwork* network) const { return network == &poly ? " poly" : " mono"; }
+
+    /** A node of the path, its tree added to the network first. */
+    NodeBase* build (DspNetwork& network, const juce::String& path, bool createPolyIfAvailable = true)
+    {
+        auto tree = makeNode (prefix + juce::String (++counter), path);
+        network.getValueTree().appendChild (tree, nullptr);
+        return network.buildNodeFromTree (createPolyIfAvailable, tree, true);
+    }
+
+    DspNetwork mono{ juce::ValueTree (PropertyIds::Network) };
+    DspNetwork poly{ juce::ValueTree (PropertyIds::Network), nullptr, true };
+
+private:
+    juce::String prefix;
+    int counter = 0;
+};
 
 } // namespace radedodade::testing

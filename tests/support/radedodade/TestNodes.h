@@ -287,10 +287,7 @@ struct TestContainer : public TestNode
 
 inline juce::ValueTree makeNodeTree (const juce::String& id, const juce::String& path = "core.test")
 {
-    juce::ValueTree t (PropertyIds::Node);
-    t.setProperty (PropertyIds::ID, id, nullptr);
-    t.setProperty (PropertyIds::FactoryPath, path, nullptr);
-    return t;
+    return makeNode (id, path);
 }
 
 } // namespace radedodade::testing
