@@ -1,5 +1,5 @@
-// Audio files for tests: written from a buffer in any format, WAV files read back whole, and a
-// FLAC stream that claims another length.
+// Audio files for tests: written from a buffer in any format, WAV files read back whole, and
+// streams whose headers claim other lengths than they hold (a WAV header, a FLAC stream).
 #pragma once
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -44,6 +44,27 @@ inline juce::AudioBuffer<float> readWavFile (const juce::File& f)
     juce::AudioBuffer<float> b ((int) reader->numChannels, (int) reader->lengthInSamples);
     reader->read (&b, 0, b.getNumSamples(), 0, true, true);
     return b;
+}
+
+/** A WAV header for 16-bit stereo at 44.1 kHz whose data chunk claims dataBytes (the RIFF size
+    saturates near 4 GB), followed by heldBytes zeros. */
+inline juce::MemoryBlock wavHeader (juce::uint32 dataBytes, int heldBytes)
+{
+    juce::MemoryOutputStream wav;
+    wav.write ("RIFF", 4);
+    wav.writeInt ((int) (dataBytes > 0xffffffffu - 36 ? 0xfffffff8u : dataBytes + 36));
+    wav.write ("WAVEfmt ", 8);
+    wav.writeInt (16);
+    wav.writeShort (1);
+    wav.writeShort (2);
+    wav.writeInt (44100);
+    wav.writeInt (44100 * 4);
+    wav.writeShort (4);
+    wav.writeShort (16);
+    wav.write ("data", 4);
+    wav.writeInt ((int) dataBytes);
+    wav.writeRepeatedByte (0, (size_t) heldBytes);
+    return wav.getMemoryBlock();
 }
 
 /** The FLAC stream with the 36-bit sample count of its stream info replaced (the count ends at

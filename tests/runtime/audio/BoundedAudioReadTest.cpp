@@ -8,27 +8,8 @@ using namespace vezu;
 namespace
 {
 
+using vezu::test::wavHeader;
 using vezu::test::withClaimedLength;
-
-// A WAV header for 16-bit stereo whose data chunk claims dataBytes, followed by heldBytes zeros.
-juce::MemoryBlock wavHeader (juce::uint32 dataBytes, int heldBytes)
-{
-    juce::MemoryOutputStream wav;
-    wav.write ("RIFF", 4);
-    wav.writeInt ((int) (dataBytes > 0xffffffffu - 36 ? 0xfffffff8u : dataBytes + 36));
-    wav.write ("WAVEfmt ", 8);
-    wav.writeInt (16);
-    wav.writeShort (1);
-    wav.writeShort (2);
-    wav.writeInt (44100);
-    wav.writeInt (44100 * 4);
-    wav.writeShort (4);
-    wav.writeShort (16);
-    wav.write ("data", 4);
-    wav.writeInt ((int) dataBytes);
-    wav.writeRepeatedByte (0, (size_t) heldBytes);
-    return wav.getMemoryBlock();
-}
 
 juce::MemoryBlock flacOf (int numSamples)
 {

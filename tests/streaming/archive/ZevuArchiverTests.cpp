@@ -457,19 +457,7 @@ TEST_F (ArchiverTest, StoppedExtractionLeavesNoMonolithAndNoTemporaryFiles)
 TEST (ArchiverHelpers, AudioFilesWhoseHeadersClaimMoreThanTheyHoldAreRefusedBeforeTheBufferIsSized)
 {
     // A WAV header alone that claims almost 4 GB of 16-bit stereo samples.
-    juce::MemoryOutputStream wav;
-    wav.write ("RIFF", 4);
-    wav.writeInt (-8);
-    wav.write ("WAVEfmt ", 8);
-    wav.writeInt (16);
-    wav.writeShort (1);
-    wav.writeShort (2);
-    wav.writeInt (44100);
-    wav.writeInt (44100 * 4);
-    wav.writeShort (4);
-    wav.writeShort (16);
-    wav.write ("data", 4);
-    wav.writeInt ((int) 0xfffffff0);
+    const auto wav = vezu::test::wavHeader (0xfffffff0u, 0);
 
     const auto sine = makeSine (1000);
     const auto flac = encodeFlac (sine);
@@ -484,7 +472,7 @@ TEST (ArchiverHelpers, AudioFilesWhoseHeadersClaimMoreThanTheyHoldAreRefusedBefo
     };
 
     const Case cases[] = {
-        { "header.wav", wav.getMemoryBlock(), ZevuArchiver::defaultMaxUnpackedBytes,
+        { "header.wav", wav, ZevuArchiver::defaultMaxUnpackedBytes,
           "its header claims 1073741820 samples, more than its 44 bytes can hold" },
         { "long.flac", withClaimedLength (flac, 300000), ZevuArchiver::defaultMaxUnpackedBytes,
           "the data ends before the 300000 samples its header claims" },
