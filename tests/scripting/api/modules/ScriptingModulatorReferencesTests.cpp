@@ -22,22 +22,15 @@
 #include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
 
+#include "ScriptOverEffects.h"
+
 namespace vezu::test
 {
 namespace
 {
-struct ModuleReferences : ::testing::Test
+struct ModuleReferences : ScriptOverEffects
 {
-    ModuleReferences()
-    {
-        registerEffectModuleTypes();
-        mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), "Input"), nullptr);
-        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (mc.controller(), "UltraEqs"),
-                                                       nullptr);
-        module.setOwnerSynth (&mc.root());
-        module.prepareToPlay (48000.0, 512);
-        compile ("");
-    }
+    ModuleReferences() { compile (""); }
 
     // The fixture's references, then the extra onInit code.
     void compile (const juce::String& extraOnInit)
@@ -47,11 +40,7 @@ struct ModuleReferences : ::testing::Test
         compileScript (module, onInit + extraOnInit);
     }
 
-    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
     juce::Result run (const juce::String& code) { return module.getScriptEngine()->execute (code); }
-
-    RootChainHost mc;
-    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 

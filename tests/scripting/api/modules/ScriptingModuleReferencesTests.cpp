@@ -15,6 +15,8 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ScriptedInterface.h"
 
+#include "ScriptOverEffects.h"
+
 #include <atomic>
 #include <thread>
 
@@ -22,17 +24,10 @@ namespace vezu::test
 {
 namespace
 {
-struct EffectReferences : ::testing::Test
+struct EffectReferences : ScriptOverEffects
 {
     EffectReferences()
     {
-        registerEffectModuleTypes();
-        mc.root().getEffectChain()->getHandler()->add (new GainEffect (mc.host(), "Input"), nullptr);
-        mc.root().getEffectChain()->getHandler()->add (new JavascriptMasterEffect (mc.controller(), "UltraEqs"),
-                                                       nullptr);
-        module.setOwnerSynth (&mc.root());
-        module.prepareToPlay (48000.0, 512);
-
         const juce::String onInit ("const var fx = Synth.getEffect(\"Input\");\n"
                                    "const var none = Synth.getEffect(\"Nothing\");\n"
                                    "const var eqs = Synth.getEffect(\"UltraEqs\");\n"
@@ -40,11 +35,6 @@ struct EffectReferences : ::testing::Test
                                    "const var master = Synth.getChildSynth(\"Master Chain\");\n");
         compileScript (module, onInit);
     }
-
-    juce::var eval (const juce::String& code) { return module.getScriptEngine()->evaluate (code); }
-
-    RootChainHost mc;
-    JavascriptMidiProcessor module{ mc.controller(), "Script" };
 };
 } // namespace
 
