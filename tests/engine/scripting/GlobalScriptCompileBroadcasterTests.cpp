@@ -1,6 +1,7 @@
 #include "engine/EngineTestSupport.h"
 #include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "support/ExternalScripts.h"
 
 namespace vezu
 {
@@ -133,20 +134,9 @@ TEST (MainControllerScripting, SavingWritesFileRecordsAndDropsMissingOnes)
 TEST (MainControllerScripting, EmbeddedIncludesResolveDeviceAndBackslashes)
 {
     test::HeadlessMainController mc;
-    juce::ValueTree scripts ("ExternalScripts");
-
-    auto add = [&] (const char* name, const char* content)
-    {
-        juce::ValueTree s ("Script");
-        s.setProperty ("FileName", name, nullptr);
-        s.setProperty ("Content", content, nullptr);
-        scripts.appendChild (s, nullptr);
-    };
-
-    add ("ui\\Desktop\\layout.js", "desktop layout");
-    add ("lib/helpers.js", "first");
-    add ("lib/helpers.js", "second");
-    mc.setExternalScriptData (scripts);
+    mc.setExternalScriptData (test::externalScripts ({ { "ui\\Desktop\\layout.js", "desktop layout" },
+                                                       { "lib/helpers.js", "first" },
+                                                       { "lib/helpers.js", "second" } }));
 
     EXPECT_EQ (mc.getEmbeddedScriptContent ("ui/{DEVICE}/layout.js"), "desktop layout");
     EXPECT_EQ (mc.getEmbeddedScriptContent ("ui/Desktop/layout.js"), "desktop layout");

@@ -3,6 +3,7 @@
 
 #include "scripting/drawing/ScriptShader.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ExternalScripts.h"
 #include "support/ScriptedInterface.h"
 
 #include <atomic>
@@ -18,21 +19,10 @@ struct Shaders : ::testing::Test
 {
     Shaders()
     {
-        juce::ValueTree scripts ("ExternalScripts");
-
-        auto add = [&] (const char* name, const char* content)
-        {
-            juce::ValueTree s ("Script");
-            s.setProperty ("FileName", name, nullptr);
-            s.setProperty ("Content", content, nullptr);
-            scripts.appendChild (s, nullptr);
-        };
-
-        add ("glow.glsl", "void main()\n{\n#include \"common\"\n}");
-        add ("common.glsl", "fragColor = tint();\n#include inner.glsl");
-        add ("inner.glsl", "// inner");
-        add ("self.glsl", "#include self");
-        mc.setExternalScriptData (scripts);
+        mc.setExternalScriptData (externalScripts ({ { "glow.glsl", "void main()\n{\n#include \"common\"\n}" },
+                                                     { "common.glsl", "fragColor = tint();\n#include inner.glsl" },
+                                                     { "inner.glsl", "// inner" },
+                                                     { "self.glsl", "#include self" } }));
 
         compileScript (module, {});
     }

@@ -1,4 +1,5 @@
 #include "ScriptTestModule.h"
+#include "support/ExternalScripts.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 
@@ -109,18 +110,7 @@ TEST (ScriptSources, ExternalAndCompressedScriptsLoadFromTheEmbeddedCollection)
     EXPECT_EQ (JavascriptProcessor::decompressScript (compressed), joined);
     EXPECT_TRUE (compressed.upToFirstOccurrenceOf (".", false, false).containsOnly ("0123456789"));
 
-    juce::ValueTree scripts ("ExternalScripts");
-
-    for (auto [name, content] : { std::pair<juce::String, juce::String> ("Desktop/main.js", joined),
-                                  std::pair<juce::String, juce::String> ("packed.cjs", compressed) })
-    {
-        juce::ValueTree s ("Script");
-        s.setProperty ("FileName", name, nullptr);
-        s.setProperty ("Content", content, nullptr);
-        scripts.appendChild (s, nullptr);
-    }
-
-    mc.setExternalScriptData (scripts);
+    mc.setExternalScriptData (externalScripts ({ { "Desktop/main.js", joined }, { "packed.cjs", compressed } }));
 
     module.loadExternalScript ("{DEVICE}/main.js", true);
     EXPECT_EQ (module.getConnectedFileReference(), "{DEVICE}/main.js");
