@@ -314,21 +314,11 @@ TEST_F (ContainerTest, MacroParametersDriveTheirTargetsInRangeAndHandNewTargetsT
     EXPECT_DOUBLE_EQ (g->getValue(), 5.0);
 
     // Added while audio runs: the target gets the current value at once.
-    std::atomic<bool> stop{ false };
-    std::thread audio (
-        [&]
-        {
-            while (!stop.load())
-            {
-                Block b (1, 16);
-                b.run (n);
-            }
-        });
+    BlocksOnAnAudioThread audio (n, 1, 16);
 
     n.getRootNode()->addModulationConnection ("Macro", h);
     EXPECT_DOUBLE_EQ (h->getValue(), 5.0);
-    stop = true;
-    audio.join();
+    audio.stop();
 
     // A new range of the macro builds the chain again.
     macro->getTreeData().setProperty (PropertyIds::MaxValue, 2.0, nullptr);
@@ -397,16 +387,7 @@ TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)
     auto n = build ({ container ("split", "split", { gain ("a", 1.0) }) }, 2, 64);
     auto split = n->getNodeWithId ("split")->getValueTree().getChildWithName (PropertyIds::Nodes);
 
-    std::atomic<bool> stop{ false };
-    std::thread audio (
-        [&]
-        {
-            while (!stop.load())
-            {
-                Block b (2, 64);
-                b.run (*n);
-            }
-        });
+    BlocksOnAnAudioThread audio (*n, 2, 64);
 
     for (int i = 0; i < 50; ++i)
     {
@@ -417,8 +398,7 @@ TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)
         split.removeChild (split.getNumChildren() - 1, nullptr);
     }
 
-    stop = true;
-    audio.join();
+    audio.stop();
     EXPECT_EQ (dynamic_cast<NodeContainer*> (n->getNodeWithId ("split"))->getNumChildren(), split.getNumChildren());
 }
 

@@ -740,16 +740,7 @@ TEST_F (CloneTest, ContainersDoNotAllocateAndShareNothingWhileParametersChange)
         EXPECT_EQ (allocations.getFreeCount(), 0) << i;
     }
 
-    std::atomic<bool> stop{ false };
-    std::thread audio (
-        [&]
-        {
-            while (!stop.load())
-            {
-                Block b (2, 64);
-                b.run (*n);
-            }
-        });
+    BlocksOnAnAudioThread audio (*n, 2, 64);
 
     std::thread control (
         [&]
@@ -763,8 +754,7 @@ TEST_F (CloneTest, ContainersDoNotAllocateAndShareNothingWhileParametersChange)
         });
 
     control.join();
-    stop = true;
-    audio.join();
+    audio.stop();
 
     cloneNode (*n)->applyPendingChanges();
     EXPECT_EQ (n->getErrorHandler().getNumErrors(), 0);

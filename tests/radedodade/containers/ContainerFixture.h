@@ -1,6 +1,7 @@
 // What the container tests share: an offset node whose order against core.gain is audible, tree
-// builders for nodes with parameters and for containers, a block of constant channels, and a
-// fixture with the stand-in families.
+// builders for nodes with parameters and for containers, a block of constant channels (also run
+// on a thread of its own, as the audio thread runs them), and a fixture with the stand-in
+// families.
 
 #pragma once
 
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
 
 using namespace radedodade;
 using namespace radedodade::testing;
@@ -118,6 +120,39 @@ struct Block
     float at (int channel, int sample = 0) const { return buffer.getSample (channel, sample); }
 
     juce::AudioBuffer<float> buffer;
+};
+
+/** Blocks of the given size run through the network on a thread of their own, as the audio
+    thread would run them, until stop (or the end of the object). */
+class BlocksOnAnAudioThread
+{
+public:
+    BlocksOnAnAudioThread (DspNetwork& n, int numChannels, int numSamples)
+        : thread (
+              [this, &n, numChannels, numSamples]
+              {
+                  while (!stopped.load())
+                  {
+                      Block b (numChannels, numSamples);
+                      b.run (n);
+                  }
+              })
+    {
+    }
+
+    ~BlocksOnAnAudioThread() { stop(); }
+
+    void stop()
+    {
+        stopped = true;
+
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    std::atomic<bool> stopped{ false };
+    std::thread thread;
 };
 
 class ContainerTest : public ::testing::Test

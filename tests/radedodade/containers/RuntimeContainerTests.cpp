@@ -437,16 +437,7 @@ TEST_F (ContainerTest, BypassAndFactorChangeFromAnotherThreadWhileAudioRuns)
     auto* os = dynamic_cast<OversampleBase*> (n->getNodeWithId ("os"));
     auto* factor = os->getParameterFromName ("Oversampling")->getDynamicParameter().get();
 
-    std::atomic<bool> stop{ false };
-    std::thread audio (
-        [&]
-        {
-            while (!stop.load())
-            {
-                Block b (2, 64);
-                b.run (*n);
-            }
-        });
+    BlocksOnAnAudioThread audio (*n, 2, 64);
 
     std::thread control (
         [&]
@@ -469,8 +460,7 @@ TEST_F (ContainerTest, BypassAndFactorChangeFromAnotherThreadWhileAudioRuns)
 
     control.join();
     os->applyPendingChanges();
-    stop = true;
-    audio.join();
+    audio.stop();
 
     EXPECT_EQ (n->getErrorHandler().getNumErrors(), 0);
 }
