@@ -12,6 +12,7 @@
 #include "radedodade/nodes/math/Neural.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -38,24 +39,14 @@ struct Holder final : public DspNetwork::Holder
 };
 
 /** numChannels channels of numSamples samples: a slow sine, a different phase per channel. */
-struct Block
+/** A sine per channel, each a radian later than the one before. */
+struct Block : testing::ChannelBlock
 {
     Block (int numChannels, int numSamples)
-        : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f))
+        : ChannelBlock (numChannels, numSamples,
+                        [] (int c, int i) { return 0.5f * std::sin (0.05f * (float) i + (float) c); })
     {
-        for (size_t c = 0; c < data.size(); ++c)
-            for (size_t i = 0; i < data[c].size(); ++i)
-                data[c][i] = 0.5f * std::sin (0.05f * (float) i + (float) c);
-
-        for (auto& c : data)
-            pointers.push_back (c.data());
-
-        d = { pointers.data(), nullptr, numSamples, 0, numChannels };
     }
-
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-    ProcessDataDyn d;
 };
 
 juce::var layer (const char* type, const char* name, int inputs, int outputs)

@@ -9,6 +9,7 @@
 #include "radedodade/routing/GlobalRoutingNodes.h"
 #include "runtime/events/VezuEvent.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/radedodade/NodeTestKit.h"
 #include "support/radedodade/TestNodes.h"
 
 #include <gtest/gtest.h>
@@ -30,24 +31,12 @@ PrepareSpecs specs (double sampleRate, int blockSize, int numChannels)
 }
 
 /** numChannels channels of numSamples samples, each sample channel * 1000 + index. */
-struct Block
+struct Block : testing::ChannelBlock
 {
     Block (int numChannels, int numSamples, bool ramp = true)
-        : data ((size_t) numChannels, std::vector<float> ((size_t) numSamples, 0.0f))
+        : ChannelBlock (numChannels, numSamples, [ramp] (int c, int i) { return ramp ? (float) (c * 1000 + i) : 0.0f; })
     {
-        for (size_t c = 0; c < data.size(); ++c)
-            for (size_t i = 0; i < data[c].size(); ++i)
-                data[c][i] = ramp ? (float) (c * 1000 + i) : 0.0f;
-
-        for (auto& c : data)
-            pointers.push_back (c.data());
-
-        d = { pointers.data(), nullptr, numSamples, 0, numChannels };
     }
-
-    std::vector<std::vector<float>> data;
-    std::vector<float*> pointers;
-    ProcessDataDyn d;
 };
 
 TEST (GlobalSignals, SpecsLayTheBufferOutAndGiveReceiversTheirStatus)

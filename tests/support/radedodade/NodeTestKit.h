@@ -30,6 +30,15 @@ struct ChannelBlock
         d.numSamples = numSamples;
     }
 
+    /** Each sample as sampleAt (channel, index) gives it. */
+    template <typename SampleAt>
+    ChannelBlock (int numChannels, int numSamples, SampleAt&& sampleAt) : ChannelBlock (numChannels, numSamples)
+    {
+        for (size_t c = 0; c < data.size(); ++c)
+            for (size_t i = 0; i < data[c].size(); ++i)
+                data[c][i] = sampleAt ((int) c, (int) i);
+    }
+
     std::vector<std::vector<float>> data;
     std::vector<float*> pointers;
     ProcessDataDyn d;
