@@ -7,6 +7,7 @@
 #include "pools/compression/ZCompressor.h"
 
 #include "support/MessageLoop.h"
+#include "support/ScratchFolder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,11 +16,10 @@ namespace vezu
 
 namespace
 {
-struct DocFolder
+struct DocFolder : test::ScratchFolder
 {
-    DocFolder()
+    DocFolder() : ScratchFolder ("vezu-docdb-")
     {
-        root.deleteRecursively();
         write ("chapter-2.md",
                "---\nkeywords: Chapter 2\nsummary: The second\n---\n## Setup\nText.\n### Detail\nMore.\n");
         write ("chapter-10.md", "---\nkeywords: Chapter 10\n---\nText.\n");
@@ -30,19 +30,6 @@ struct DocFolder
         write ("folder-b/doc.md", "---\nkeywords: Doc B\nsummary: Read me first\n---\nText.\n");
         write ("notes.txt", "not a document");
     }
-
-    ~DocFolder() { root.deleteRecursively(); }
-
-    void write (const juce::String& path, const juce::String& text) const
-    {
-        auto f = root.getChildFile (path);
-        f.getParentDirectory().createDirectory();
-        f.replaceWithText (text);
-    }
-
-    juce::File root =
-        juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile ("vezu-docdb-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 
 struct FolderDocHolder : public MarkdownDatabaseHolder

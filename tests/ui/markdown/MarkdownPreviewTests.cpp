@@ -8,6 +8,7 @@
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
+#include "support/ScratchFolder.h"
 #include "support/TestPaths.h"
 
 #include <gtest/gtest.h>
@@ -17,11 +18,10 @@ namespace vezu
 
 namespace
 {
-struct PreviewDocFolder
+struct PreviewDocFolder : test::ScratchFolder
 {
-    PreviewDocFolder()
+    PreviewDocFolder() : ScratchFolder ("vezu-preview-")
     {
-        root.deleteRecursively();
         write ("Readme.md", "---\nkeywords: Documentation\nsummary: The manual\n---\n# Documentation\n");
         write ("filter.md", "---\nkeywords: Filter\nsummary: Shapes the tone with a filter\nindex: 1\n---\n"
                             "# Filter\n\nThe filter shapes the tone.\n\n## Cutoff\n\nA filter cutoff.\n\n"
@@ -33,19 +33,6 @@ struct PreviewDocFolder
         write ("guides/first-steps.md", "---\nkeywords: First steps\nsummary: Load a preset\n---\n"
                                         "# First steps\n\nLoad a preset.\n\n## Presets\n\nPick one.\n");
     }
-
-    ~PreviewDocFolder() { root.deleteRecursively(); }
-
-    void write (const juce::String& path, const juce::String& text) const
-    {
-        auto f = root.getChildFile (path);
-        f.getParentDirectory().createDirectory();
-        f.replaceWithText (text);
-    }
-
-    juce::File root =
-        juce::File::getSpecialLocation (juce::File::tempDirectory)
-            .getChildFile ("vezu-preview-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt64()));
 };
 
 struct PreviewDocHolder : public MarkdownDatabaseHolder
