@@ -15,6 +15,7 @@
 #include "support/AllocationCounter.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
+#include "support/MidiFiles.h"
 #include "support/MidiLearnTrees.h"
 
 #include <gtest/gtest.h>
@@ -69,13 +70,8 @@ struct MidiPlayerTest : public ::testing::Test
         t.sort();
         t.updateMatchedPairs();
 
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (960);
-        file.addTrack (t);
-
         auto f = folder.getChildFile (name);
-        juce::FileOutputStream out (f);
-        file.writeTo (out, 1);
+        writeMidiFile (f, midiFileOf (t, 960));
         return f;
     }
 

@@ -3,6 +3,7 @@
 // from several threads at once.
 
 #include "PoolTestSupport.h"
+#include "support/MidiFiles.h"
 
 #include <thread>
 
@@ -234,13 +235,7 @@ TEST_F (PoolFixture, AReloadChangesWhatEveryHolderSeesAndIsToldAtOnce)
         juce::MidiMessageSequence track;
         for (int i = 0; i < notes; ++i)
             track.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), double (i * 96));
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (96);
-        file.addTrack (track);
-        f.getParentDirectory().createDirectory();
-        f.deleteFile();
-        juce::FileOutputStream out (f);
-        file.writeTo (out);
+        test::writeMidiFile (f, test::midiFileOf (track, 96));
     };
 
     writeMidi (2);

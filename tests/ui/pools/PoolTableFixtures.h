@@ -8,6 +8,7 @@
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/pools/ExternalFileTable.h"
 #include "support/AudioFiles.h"
+#include "support/MidiFiles.h"
 #include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
@@ -74,18 +75,7 @@ inline juce::MidiFile makeMidiFile (int numNotes)
     }
     track.addEvent (juce::MidiMessage::endOfTrack(), double (juce::jmax (1, numNotes) * 96));
 
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (96);
-    file.addTrack (track);
-    return file;
-}
-
-inline void writeMidiFile (const juce::File& f, const juce::MidiFile& m)
-{
-    f.getParentDirectory().createDirectory();
-    f.deleteFile();
-    juce::FileOutputStream out (f);
-    m.writeTo (out);
+    return midiFileOf (track, 96);
 }
 
 struct PoolTables : ::testing::Test

@@ -9,6 +9,7 @@
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
+#include "support/MidiFiles.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -73,13 +74,8 @@ struct ScriptedMidiPlayerTest : ::testing::Test
         t.addEvent (juce::MidiMessage::noteOff (1, 64), 480.0);
         t.updateMatchedPairs();
 
-        juce::MidiFile file;
-        file.setTicksPerQuarterNote (960);
-        file.addTrack (t);
-
         auto f = folder.getChildFile (name);
-        juce::FileOutputStream out (f);
-        file.writeTo (out, 1);
+        writeMidiFile (f, midiFileOf (t, 960));
         return f;
     }
 
