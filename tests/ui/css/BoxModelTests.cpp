@@ -3,6 +3,8 @@
 
 #include "ui/css/CSSRootComponent.h"
 
+#include "SheetsOfValues.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -11,22 +13,7 @@ namespace
 {
 using namespace simple_css;
 using R = juce::Rectangle<float>;
-
-using Values = std::vector<std::tuple<PseudoElementType, const char*, const char*>>;
-
-StyleSheet::Ptr sheetWith (const Values& values)
-{
-    StyleSheet::Ptr s = new StyleSheet ("div");
-
-    for (const auto& [element, name, text] : values)
-    {
-        Property p (name);
-        p.setValue (0, { getPropertyType (name), text });
-        s->getProperties (element).push_back (p);
-    }
-
-    return s;
-}
+using Values = SheetValues;
 
 constexpr auto none = PseudoElementType::None;
 constexpr auto before = PseudoElementType::Before;

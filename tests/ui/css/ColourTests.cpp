@@ -3,6 +3,8 @@
 
 #include "ui/css/CSSRootComponent.h"
 
+#include "SheetsOfValues.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -215,25 +217,11 @@ TEST (CssColours, ColoursAndGradientsBlend)
     EXPECT_NEAR (both.gradient.getColourPosition (1), 0.5, 1e-6);
 }
 
-StyleSheet::Ptr colourSheetWith (std::initializer_list<std::pair<const char*, const char*>> values)
-{
-    StyleSheet::Ptr s = new StyleSheet ("div");
-
-    for (const auto& [name, text] : values)
-    {
-        Property p (name);
-        p.setValue (0, { getPropertyType (name), text });
-        s->getProperties (PseudoElementType::None).push_back (p);
-    }
-
-    return s;
-}
-
 TEST (CssColours, TheSheetResolvesColoursWithItsDefaultsAndCache)
 {
-    auto s = colourSheetWith ({ { "background-color", "0xFF112233" },
-                                { "border-color", "var(--accent)" },
-                                { "color", "linear-gradient(to right, 0xFFFF0000, 0xFF0000FF)" } });
+    auto s = plainSheetWith ({ { "background-color", "0xFF112233" },
+                               { "border-color", "var(--accent)" },
+                               { "color", "linear-gradient(to right, 0xFFFF0000, 0xFF0000FF)" } });
     s->setPropertyVariable ("accent", "red");
     s->defaultColours["caret-color"] = juce::Colours::green;
 
@@ -283,9 +271,9 @@ TEST (CssColours, BackgroundSizeAndPositionAdjustTheArea)
 
     for (const auto& c : cases)
     {
-        auto s = colourSheetWith ({ { "background-size", c.size },
-                                    { "background-position", c.position },
-                                    { "background-color", "linear-gradient(red, blue)" } });
+        auto s = plainSheetWith ({ { "background-size", c.size },
+                                   { "background-position", c.position },
+                                   { "background-color", "linear-gradient(red, blue)" } });
         auto area = c.area;
         const auto v = s->getColourOrGradient (area, { "background", 0 }, {});
         EXPECT_EQ (area, c.expected) << c.size << " / " << c.position;

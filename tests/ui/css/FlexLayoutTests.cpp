@@ -3,6 +3,8 @@
 
 #include "ui/css/FlexboxComponent.h"
 
+#include "SheetsOfValues.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -11,27 +13,13 @@ namespace
 {
 using namespace simple_css;
 
-StyleSheet::Ptr flexLayoutSheetWith (const std::vector<std::pair<const char*, const char*>>& values)
-{
-    StyleSheet::Ptr s = new StyleSheet ("div");
-
-    for (const auto& [name, text] : values)
-    {
-        Property p (name);
-        p.setValue (0, { getPropertyType (name), text });
-        s->getProperties (PseudoElementType::None).push_back (p);
-    }
-
-    return s;
-}
-
 using FB = juce::FlexBox;
 
 TEST (CssFlexLayout, ContainerFieldsFollowTheSheetOnlyWithDisplayFlex)
 {
     struct Case
     {
-        std::vector<std::pair<const char*, const char*>> values;
+        std::vector<std::pair<juce::String, juce::String>> values;
         FB::Direction direction;
         FB::Wrap wrap;
         FB::JustifyContent justify;
@@ -79,7 +67,7 @@ TEST (CssFlexLayout, ContainerFieldsFollowTheSheetOnlyWithDisplayFlex)
 
     for (size_t i = 0; i < cases.size(); ++i)
     {
-        const auto fb = flexLayoutSheetWith (cases[i].values)->getFlexBox();
+        const auto fb = plainSheetWith (cases[i].values)->getFlexBox();
         SCOPED_TRACE (i);
         EXPECT_EQ (fb.flexDirection, cases[i].direction);
         EXPECT_EQ (fb.flexWrap, cases[i].wrap);
@@ -95,7 +83,7 @@ TEST (CssFlexLayout, ItemSizesOrderAndFactorsComeFromThePlainState)
     juce::Component child;
     const juce::Rectangle<float> full (0, 0, 200, 100);
 
-    const auto plain = flexLayoutSheetWith ({})->getFlexItem (&child, full);
+    const auto plain = plainSheetWith ({})->getFlexItem (&child, full);
     EXPECT_EQ (plain.associatedComponent, &child);
     EXPECT_EQ (plain.width, -1.0f);
     EXPECT_EQ (plain.height, -1.0f);
@@ -108,15 +96,15 @@ TEST (CssFlexLayout, ItemSizesOrderAndFactorsComeFromThePlainState)
     EXPECT_EQ (plain.flexBasis, 0.0f);
     EXPECT_EQ (plain.margin.left, 0.0f);
 
-    const auto styled = flexLayoutSheetWith ({ { "width", "50%" },
-                                               { "height", "20px" },
-                                               { "max-width", "80px" },
-                                               { "min-height", "10%" },
-                                               { "order", "3px" },
-                                               { "align-self", "stretch" },
-                                               { "flex-grow", "50%" },
-                                               { "flex-shrink", "default" },
-                                               { "flex-basis", "auto" } })
+    const auto styled = plainSheetWith ({ { "width", "50%" },
+                                          { "height", "20px" },
+                                          { "max-width", "80px" },
+                                          { "min-height", "10%" },
+                                          { "order", "3px" },
+                                          { "align-self", "stretch" },
+                                          { "flex-grow", "50%" },
+                                          { "flex-shrink", "default" },
+                                          { "flex-basis", "auto" } })
                             ->getFlexItem (&child, full);
 
     EXPECT_FLOAT_EQ (styled.width, 100.0f);
@@ -136,13 +124,13 @@ TEST (CssFlexLayout, UnsetSizesFallBackOnDefaultBoundsAndText)
     child.getProperties().set ("defaultHeight", 30);
     child.getProperties().set ("defaultWidth", 0);
 
-    auto item = flexLayoutSheetWith ({})->getFlexItem (&child, { 0, 0, 100, 100 });
+    auto item = plainSheetWith ({})->getFlexItem (&child, { 0, 0, 100, 100 });
     EXPECT_EQ (item.height, 30.0f);
     EXPECT_EQ (item.width, -1.0f);
 
     FlexboxComponent::SimpleTextDisplay text (ElementType::Paragraph);
     text.setText ("Hello world");
-    auto sheet = flexLayoutSheetWith ({});
+    auto sheet = plainSheetWith ({});
     const auto measured = sheet->getLocalBoundsFromText ("Hello world", 0);
     item = sheet->getFlexItem (&text, { 0, 0, 100, 100 });
     EXPECT_FLOAT_EQ (item.width, measured.getWidth() + 4.0f);

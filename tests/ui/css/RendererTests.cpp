@@ -8,6 +8,8 @@
 #include "ui/css/Parser.h"
 #include "ui/css/Renderer.h"
 
+#include "SheetsOfValues.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -15,22 +17,7 @@ namespace vezu::test
 namespace
 {
 using namespace simple_css;
-
-using Values = std::vector<std::tuple<PseudoElementType, const char*, const char*>>;
-
-StyleSheet::Ptr rendererSheetWith (const Values& values)
-{
-    StyleSheet::Ptr s = new StyleSheet ("div");
-
-    for (const auto& [element, name, text] : values)
-    {
-        Property p (name);
-        p.setValue (0, { getPropertyType (name), text });
-        s->getProperties (element).push_back (p);
-    }
-
-    return s;
-}
+using Values = SheetValues;
 
 const juce::File rendererReferenceFolder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("css");
 
@@ -66,9 +53,9 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
     {
         Canvas c;
         Renderer r (nullptr, tracker());
-        r.drawBackground (c.g, area,
-                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
-                                               { rendererNone, "opacity", "0.5" } }));
+        r.drawBackground (
+            c.g, area,
+            sheetWith ({ { rendererNone, "background-color", "0xFFFF0000" }, { rendererNone, "opacity", "0.5" } }));
         EXPECT_EQ (c.at (50, 50).getAlpha(), 128);
     }
 
@@ -76,10 +63,10 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
-                                               { rendererNone, "display", "none" },
-                                               { rendererBefore, "content", "''" },
-                                               { rendererBefore, "background-color", "0xFF00FF00" } }));
+                          sheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                       { rendererNone, "display", "none" },
+                                       { rendererBefore, "content", "''" },
+                                       { rendererBefore, "background-color", "0xFF00FF00" } }));
         EXPECT_EQ (c.at (50, 50).getAlpha(), 0);
         EXPECT_EQ (c.at (1, 50).getAlpha(), 0);
     }
@@ -88,10 +75,10 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
-                                               { rendererNone, "box-sizing", "border-box" },
-                                               { rendererNone, "border-width", "60px" },
-                                               { rendererNone, "border-color", "0xFF0000FF" } }));
+                          sheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                       { rendererNone, "box-sizing", "border-box" },
+                                       { rendererNone, "border-width", "60px" },
+                                       { rendererNone, "border-color", "0xFF0000FF" } }));
         EXPECT_EQ (c.at (5, 50), juce::Colours::blue) << "the stroke is drawn";
         EXPECT_NE (c.at (50, 50), juce::Colours::red) << "no fill inside a border wider than half the box";
     }
@@ -100,10 +87,10 @@ TEST_F (RendererFixture, BoxesFillStrokeAndHide)
         Canvas c;
         Renderer r (nullptr, tracker());
         r.drawBackground (c.g, area,
-                          rendererSheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
-                                               { rendererNone, "margin-left", "10px" },
-                                               { rendererNone, "border-width", "4px" },
-                                               { rendererNone, "border-color", "0xFF0000FF" } }));
+                          sheetWith ({ { rendererNone, "background-color", "0xFFFF0000" },
+                                       { rendererNone, "margin-left", "10px" },
+                                       { rendererNone, "border-width", "4px" },
+                                       { rendererNone, "border-color", "0xFF0000FF" } }));
         EXPECT_EQ (c.at (5, 50).getAlpha(), 0) << "the margin";
         EXPECT_EQ (c.at (11, 50), juce::Colours::blue);
         EXPECT_EQ (c.at (50, 50), juce::Colours::red);
@@ -115,15 +102,15 @@ TEST_F (RendererFixture, PseudoElementsTakeTheirPlaceInTurn)
     Canvas c (100, 20);
     Renderer r (nullptr, tracker());
     r.drawBackground (c.g, { 0, 0, 100, 20 },
-                      rendererSheetWith ({ { rendererBefore, "content", "''" },
-                                           { rendererBefore, "width", "20px" },
-                                           { rendererBefore, "background-color", "0xFFFF0000" },
-                                           { before2, "content", "''" },
-                                           { before2, "width", "10px" },
-                                           { before2, "background-color", "0xFF00FF00" },
-                                           { PseudoElementType::After2, "content", "''" },
-                                           { PseudoElementType::After2, "width", "10px" },
-                                           { PseudoElementType::After2, "background-color", "0xFF0000FF" } }));
+                      sheetWith ({ { rendererBefore, "content", "''" },
+                                   { rendererBefore, "width", "20px" },
+                                   { rendererBefore, "background-color", "0xFFFF0000" },
+                                   { before2, "content", "''" },
+                                   { before2, "width", "10px" },
+                                   { before2, "background-color", "0xFF00FF00" },
+                                   { PseudoElementType::After2, "content", "''" },
+                                   { PseudoElementType::After2, "width", "10px" },
+                                   { PseudoElementType::After2, "background-color", "0xFF0000FF" } }));
 
     EXPECT_EQ (c.at (5, 10), juce::Colours::red);
     EXPECT_EQ (c.at (25, 10), juce::Colour (0xFF00FF00)) << "after the room the first one took";
@@ -135,9 +122,9 @@ TEST_F (RendererFixture, PseudoElementsTakeTheirPlaceInTurn)
     Renderer without (nullptr, tracker());
     without.drawPseudoElements = false;
     without.drawBackground (off.g, { 0, 0, 100, 20 },
-                            rendererSheetWith ({ { rendererBefore, "content", "''" },
-                                                 { rendererBefore, "width", "20px" },
-                                                 { rendererBefore, "background-color", "0xFFFF0000" } }));
+                            sheetWith ({ { rendererBefore, "content", "''" },
+                                         { rendererBefore, "width", "20px" },
+                                         { rendererBefore, "background-color", "0xFFFF0000" } }));
     EXPECT_EQ (off.at (5, 10).getAlpha(), 0);
 }
 
@@ -164,8 +151,7 @@ TEST_F (RendererFixture, ImagesFollowTheirFitRules)
     {
         Canvas c;
         Renderer r (nullptr, tracker());
-        r.drawImage (c.g, *cs.image, { 0, 0, 100, 100 }, rendererSheetWith ({ { rendererNone, "object-fit", cs.fit } }),
-                     true);
+        r.drawImage (c.g, *cs.image, { 0, 0, 100, 100 }, sheetWith ({ { rendererNone, "object-fit", cs.fit } }), true);
         EXPECT_EQ (c.at (cs.painted.x, cs.painted.y), juce::Colours::red) << cs.fit;
 
         if (cs.clear.x >= 0)
@@ -176,12 +162,11 @@ TEST_F (RendererFixture, ImagesFollowTheirFitRules)
 
     Canvas faded;
     Renderer r (nullptr, tracker());
-    r.drawImage (faded.g, small, { 0, 0, 100, 100 }, rendererSheetWith ({ { rendererNone, "opacity", "-1" } }), true);
+    r.drawImage (faded.g, small, { 0, 0, 100, 100 }, sheetWith ({ { rendererNone, "opacity", "-1" } }), true);
     EXPECT_EQ (faded.at (50, 50).getAlpha(), 0);
 
     Canvas url;
-    r.drawBackground (url.g, { 0, 0, 100, 100 },
-                      rendererSheetWith ({ { rendererNone, "background-image", "url(a.png)" } }));
+    r.drawBackground (url.g, { 0, 0, 100, 100 }, sheetWith ({ { rendererNone, "background-image", "url(a.png)" } }));
     EXPECT_EQ (url.at (50, 50).getAlpha(), 0) << "no component, no provider: nothing";
 }
 
@@ -257,8 +242,8 @@ TEST_F (RendererFixture, AWidePictureInASquareBoxIsPlacedByItsFitMode)
         Canvas canvas;
         canvas.g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality); // no blended stripe edges
         Renderer r (nullptr, tracker());
-        r.drawImage (canvas.g, picture, { 0, 0, 100, 100 },
-                     rendererSheetWith ({ { rendererNone, "object-fit", c.fit } }), true);
+        r.drawImage (canvas.g, picture, { 0, 0, 100, 100 }, sheetWith ({ { rendererNone, "object-fit", c.fit } }),
+                     true);
 
         const auto e = paintedExtentOf (canvas.image, 50);
         EXPECT_EQ (e.bounds, c.painted);
@@ -270,26 +255,23 @@ TEST_F (RendererFixture, ShadowsAndTextAreDrawn)
 {
     Canvas c;
     Renderer r (nullptr, tracker());
-    r.drawBackground (
-        c.g, { 30, 30, 40, 40 },
-        rendererSheetWith ({ { rendererNone, "background-color", "0xFFFFFFFF" },
-                             { rendererNone, "box-shadow", "t:outer;c:ff000000;p:[ 10px 10px 2px 0px ]|" } }));
+    r.drawBackground (c.g, { 30, 30, 40, 40 },
+                      sheetWith ({ { rendererNone, "background-color", "0xFFFFFFFF" },
+                                   { rendererNone, "box-shadow", "t:outer;c:ff000000;p:[ 10px 10px 2px 0px ]|" } }));
     EXPECT_GT (c.at (75, 75).getAlpha(), 100) << "the shadow below and right of the box";
     EXPECT_EQ (c.at (25, 25).getAlpha(), 0);
     EXPECT_EQ (c.at (50, 50), juce::Colours::white);
 
     Canvas inner;
-    r.drawBackground (
-        inner.g, { 0, 0, 100, 100 },
-        rendererSheetWith ({ { rendererNone, "background-color", "0xFFFFFFFF" },
-                             { rendererNone, "box-shadow", "t:inset;c:ff000000;p:[ 0px 0px 6px 0px ]|" } }));
+    r.drawBackground (inner.g, { 0, 0, 100, 100 },
+                      sheetWith ({ { rendererNone, "background-color", "0xFFFFFFFF" },
+                                   { rendererNone, "box-shadow", "t:inset;c:ff000000;p:[ 0px 0px 6px 0px ]|" } }));
     EXPECT_LT (inner.at (1, 50).getBrightness(), 0.9f) << "darkened at the edge";
     EXPECT_EQ (inner.at (50, 50), juce::Colours::white);
 
     Canvas text;
-    r.renderText (
-        text.g, { 0, 0, 100, 100 }, "MMMM",
-        rendererSheetWith ({ { rendererNone, "color", "0xFFFF0000" }, { rendererNone, "font-size", "40px" } }));
+    r.renderText (text.g, { 0, 0, 100, 100 }, "MMMM",
+                  sheetWith ({ { rendererNone, "color", "0xFFFF0000" }, { rendererNone, "font-size", "40px" } }));
     bool painted = false;
 
     for (int x = 0; x < 100 && !painted; ++x)
@@ -298,7 +280,7 @@ TEST_F (RendererFixture, ShadowsAndTextAreDrawn)
     EXPECT_TRUE (painted);
 
     Canvas empty;
-    r.renderText (empty.g, { 0, 0, 100, 100 }, "", rendererSheetWith ({ { rendererNone, "color", "0xFFFF0000" } }));
+    r.renderText (empty.g, { 0, 0, 100, 100 }, "", sheetWith ({ { rendererNone, "color", "0xFFFF0000" } }));
     EXPECT_EQ (empty.at (50, 50).getAlpha(), 0);
 }
 

@@ -6,6 +6,8 @@
 #include "ui/css/ShadowParser.h"
 #include "ui/css/TransformParser.h"
 
+#include "SheetsOfValues.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -140,18 +142,9 @@ TEST (CssShadows, ShadowsBlendPairByPairAndPrintBack)
     EXPECT_EQ (ShadowParser::getParameters (back, false), std::vector<ShadowParameters> ({ params[1] }));
 }
 
-StyleSheet::Ptr shadowTransformSheetWith (const char* name, const juce::String& text)
-{
-    StyleSheet::Ptr s = new StyleSheet ("div");
-    Property p (name);
-    p.setValue (0, { getPropertyType (name), text });
-    s->getProperties (PseudoElementType::None).push_back (p);
-    return s;
-}
-
 TEST (CssShadows, TheSheetResolvesShadowVariables)
 {
-    auto s = shadowTransformSheetWith ("box-shadow", "|0px|2px|4px|var(--c)");
+    auto s = plainSheetWith ({ { "box-shadow", "|0px|2px|4px|var(--c)" } });
     EXPECT_EQ (s->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false),
                std::vector<ShadowParameters> ({ shadow (0, 2, 4, 0, 0) }))
         << "without the variable the shadow is transparent";
@@ -160,13 +153,13 @@ TEST (CssShadows, TheSheetResolvesShadowVariables)
     EXPECT_EQ (s->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false),
                std::vector<ShadowParameters> ({ shadow (0, 2, 4, 0, 0xFF0000FF) }));
 
-    auto stored = shadowTransformSheetWith ("text-shadow", "t:outer;c:ff000000;p:[ 1px 50% 0px 0px ]|");
+    auto stored = plainSheetWith ({ { "text-shadow", "t:outer;c:ff000000;p:[ 1px 50% 0px 0px ]|" } });
     EXPECT_EQ (stored->getShadow ({ 0, 0, 10, 40 }, { "text-shadow", Hover }, false),
                std::vector<ShadowParameters> ({ shadow (1, 20, 0, 0, 0xFF000000) }));
-    EXPECT_TRUE (shadowTransformSheetWith ("box-shadow", "none")
+    EXPECT_TRUE (plainSheetWith ({ { "box-shadow", "none" } })
                      ->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false)
                      .empty());
-    EXPECT_TRUE (shadowTransformSheetWith ("box-shadow", "default")
+    EXPECT_TRUE (plainSheetWith ({ { "box-shadow", "default" } })
                      ->getShadow ({ 0, 0, 10, 10 }, { "box-shadow", 0 }, false)
                      .empty());
 }
@@ -267,12 +260,12 @@ TEST (CssTransforms, TransformsBlendAndPrint)
 
 TEST (CssTransforms, TheSheetComposesItsTransformAboutTheArea)
 {
-    auto s = shadowTransformSheetWith ("transform", "rotate(var(--angle))");
+    auto s = plainSheetWith ({ { "transform", "rotate(var(--angle))" } });
     s->setPropertyVariable ("angle", "90deg");
     expectPoint (juce::Point<float> (100, 25).transformedBy (s->getTransform ({ 0, 0, 100, 50 }, { "width", 0 })),
                  { 50, 75 }, "the key's name is not read");
     EXPECT_TRUE (
-        shadowTransformSheetWith ("width", "10px")->getTransform ({ 0, 0, 100, 50 }, { "transform", 0 }).isIdentity());
+        plainSheetWith ({ { "width", "10px" } })->getTransform ({ 0, 0, 100, 50 }, { "transform", 0 }).isIdentity());
 }
 
 } // namespace

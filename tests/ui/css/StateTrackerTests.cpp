@@ -4,6 +4,8 @@
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/Parser.h"
 
+#include "SheetsOfValues.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -172,15 +174,11 @@ TEST (CssStateTracker, RegisteredWidgetsFollowTheirSheet)
     juce::TextEditor editor;
     root.addAndMakeVisible (editor);
     editor.setBounds (0, 0, 100, 30);
-    StyleSheet::Ptr editorSheet = new StyleSheet ("input");
-
-    for (auto [name, value] : { std::pair ("color", "0xFFFF0000"), std::pair ("padding-left", "7px"),
-                                std::pair ("caret-color", "0xFF00FF00"), std::pair ("text-align", "right") })
-    {
-        Property p (name);
-        p.setValue (0, { getPropertyType (name), value });
-        editorSheet->getProperties (PseudoElementType::None).push_back (p);
-    }
+    const auto editorSheet = plainSheetWith ({ { "color", "0xFFFF0000" },
+                                               { "padding-left", "7px" },
+                                               { "caret-color", "0xFF00FF00" },
+                                               { "text-align", "right" } },
+                                             "input");
 
     Parser parser ("::selection { color: #ff0000ff; background: #ff00ff00; }");
     ASSERT_TRUE (parser.parse().wasOk());
@@ -227,14 +225,7 @@ TEST (CssStateTracker, AListBoxTakesWholePixelsOfItsSheet)
             root.css = parser.getCSSValues();
         }
 
-        StyleSheet::Ptr sheet = new StyleSheet ("div");
-
-        for (auto [name, value] : { std::pair ("font-size", "20px"), std::pair ("padding-top", c.paddingTop) })
-        {
-            Property p (name);
-            p.setValue (0, { getPropertyType (name), value });
-            sheet->getProperties (PseudoElementType::None).push_back (p);
-        }
+        const auto sheet = plainSheetWith ({ { "font-size", "20px" }, { "padding-top", c.paddingTop } });
 
         StyleSheet::applyStyleToJuceComponent (sheet, c.rootSheet != nullptr ? &root : nullptr, list, 0);
         EXPECT_EQ (list.getRowHeight(), c.rowHeight);
