@@ -9,6 +9,8 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ModuleHostFixtures.h"
 
+#include "../synths/SynthRendering.h"
+
 #include <gtest/gtest.h>
 
 namespace vezu::test
@@ -120,10 +122,7 @@ struct ChokeRig : public ::testing::Test
         for (auto* s : { &a, &b })
         {
             s->setGain (1.0f);
-            s->addDefaultGainEnvelope();
-            auto* env = s->getGainChain()->getChildProcessor (0);
-            env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelope::Release, 1000.0f, juce::dontSendNotification);
+            addOpenGainEnvelope (*s, 1000.0f);
         }
 
         for (auto [synth, proc] : { std::pair (&a, chokeA), std::pair (&b, chokeB) })

@@ -18,6 +18,8 @@
 #include "support/MidiFiles.h"
 #include "support/MidiLearnTrees.h"
 
+#include "../synths/SynthRendering.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -510,10 +512,7 @@ TEST_F (MidiPlayerTest, ASynthPlaysALoadedFileIntoItsVoices)
     BareModuleHost bare;
     SineSynth synth (bare.host(), "Sine", 4);
     synth.setGain (1.0f);
-    synth.addDefaultGainEnvelope();
-
-    if (auto* env = synth.getGainChain()->getChildProcessor (0))
-        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
+    addOpenGainEnvelope (synth);
 
     auto* synthPlayer = new MidiPlayer (bare.host(), "SynthPlayer");
     synth.getMidiProcessorChain()->getHandler()->add (synthPlayer, nullptr);

@@ -13,6 +13,8 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 
+#include "../synths/SynthRendering.h"
+
 #include <cmath>
 #include <functional>
 #include <map>
@@ -77,10 +79,7 @@ struct GroupRig
         auto& s = *rig.sampler;
         s.setVoiceAmount (16);
         s.setAttribute (SamplerGroupsS::VoiceLimit, 16.0f, juce::dontSendNotification);
-        s.addDefaultGainEnvelope();
-        auto* env = s.getGainChain()->getChildProcessor (0);
-        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-        env->setAttribute (SimpleEnvelope::Release, 0.0f, juce::dontSendNotification);
+        addOpenGainEnvelope (s, 0.0f);
 
         rig.load (SamplerRig::mapTree ("groups", makeMap (rig)));
         s.prepareToPlay (44100.0, samplerGroupsBlockSize);

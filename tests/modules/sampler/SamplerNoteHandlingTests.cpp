@@ -7,6 +7,8 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 
+#include "../synths/SynthRendering.h"
+
 #include <set>
 #include <thread>
 #include <vector>
@@ -26,10 +28,7 @@ struct SamplerNoteTest
         auto& s = *rig.sampler;
         s.setVoiceAmount (16);
         s.setAttribute (SamplerNoteHandlingS::VoiceLimit, 16.0f, juce::dontSendNotification);
-        s.addDefaultGainEnvelope();
-        auto* env = s.getGainChain()->getChildProcessor (0);
-        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-        env->setAttribute (SimpleEnvelope::Release, 0.0f, juce::dontSendNotification);
+        addOpenGainEnvelope (s, 0.0f);
 
         juce::Array<juce::ValueTree> samples;
 

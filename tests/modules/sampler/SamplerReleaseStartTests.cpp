@@ -7,6 +7,8 @@
 #include "modules/sampler/ModulatorSamplerVoice.h"
 #include "processors/modulators/types/SimpleEnvelope.h"
 
+#include "../synths/SynthRendering.h"
+
 #include <functional>
 
 namespace vezu::test
@@ -22,10 +24,7 @@ struct ReleaseStartRig
     ReleaseStartRig()
     {
         auto& s = *rig.sampler;
-        s.addDefaultGainEnvelope();
-        auto* env = s.getGainChain()->getChildProcessor (0);
-        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-        env->setAttribute (SimpleEnvelope::Release, 5000.0f, juce::dontSendNotification);
+        addOpenGainEnvelope (s, 5000.0f);
 
         const auto file = rig.writeSample ("long.wav", 40000);
         rig.load (SamplerRig::oneSampleMap (

@@ -6,6 +6,8 @@
 #include "processors/modulators/types/SimpleEnvelope.h"
 #include "support/ModuleHostFixtures.h"
 
+#include "SynthRendering.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -21,9 +23,7 @@ struct AudioLooperTest : public ::testing::Test
     {
         registerAudioRoadModuleTypes();
         looper.setGain (1.0f);
-        looper.addDefaultGainEnvelope();
-        auto* env = looper.getGainChain()->getChildProcessor (0);
-        env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
+        addOpenGainEnvelope (looper);
         looper.prepareToPlay (1000.0, 16);
         mc.getKillStateHandler().tick();
     }

@@ -38,13 +38,7 @@ template <typename SynthType> struct Rig
     {
         registerAudioRoadModuleTypes();
         synth.setGain (1.0f);
-        synth.addDefaultGainEnvelope();
-
-        if (auto* env = synth.getGainChain()->getChildProcessor (0))
-        {
-            env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
-        }
+        addOpenGainEnvelope (synth, 500.0f);
 
         synth.prepareToPlay (rate, soundGeneratorsBlockSize);
         mc.getKillStateHandler().tick();

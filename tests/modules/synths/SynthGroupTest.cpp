@@ -119,13 +119,7 @@ struct SynthGroupGroupRig
         registerAudioRoadModuleTypes();
         registerSynthModuleTypes();
 
-        group.addDefaultGainEnvelope();
-
-        if (auto* env = group.getGainChain()->getChildProcessor (0))
-        {
-            env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
-        }
+        addOpenGainEnvelope (group, 500.0f);
 
         group.prepareToPlay (synthGroupRate, synthGroupBlockSize);
 

@@ -35,13 +35,7 @@ struct WaveSynthRig
     {
         registerAudioRoadModuleTypes();
         synth.setGain (1.0f);
-        synth.addDefaultGainEnvelope();
-
-        if (auto* env = synth.getGainChain()->getChildProcessor (0))
-        {
-            env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
-        }
+        addOpenGainEnvelope (synth, 500.0f);
 
         // Sines make level and frequency easy to read.
         set (WaveSynth::WaveForm1, 1.0f);

@@ -510,13 +510,7 @@ struct WavetableSynthRig
         registerAudioRoadModuleTypes();
         synth = std::make_unique<WavetableSynth> (mc.host(), "wavetable", numVoices);
         synth->setGain (1.0f);
-        synth->addDefaultGainEnvelope();
-
-        if (auto* env = synth->getGainChain()->getChildProcessor (0))
-        {
-            env->setAttribute (SimpleEnvelope::Attack, 0.0f, juce::dontSendNotification);
-            env->setAttribute (SimpleEnvelope::Release, 500.0f, juce::dontSendNotification);
-        }
+        addOpenGainEnvelope (*synth, 500.0f);
 
         synth->prepareToPlay (wavetableSynthRate, wavetableSynthBlockSize);
     }
