@@ -250,8 +250,8 @@ TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
     const auto marker = path ("marker").getFullPathName();
 
     EXPECT_TRUE (
-        (bool) scriptFileCall (file ("tool"), "startAsProcess",
-                               { "--name \"`touch " + marker + "`\" $(touch " + marker + ");touch " + marker }));
+        (bool) callApiMethod (file ("tool"), "startAsProcess",
+                              { "--name \"`touch " + marker + "`\" $(touch " + marker + ");touch " + marker }));
     ASSERT_TRUE (sleepUntil ([&] { return record.existsAsFile(); }));
     const juce::StringArray expected{ juce::String ("5"), "--name",           "`touch " + marker + "`",
                                       "$(touch",          marker + ");touch", marker };
@@ -260,8 +260,8 @@ TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
     // A document and a folder go to xdg-open as one argument each.
     path ("notes `touch x`.txt").replaceWithText ("notes");
     path ("Samples`touch${IFS}x`").createDirectory();
-    EXPECT_TRUE ((bool) scriptFileCall (file ("notes `touch x`.txt"), "startAsProcess", { "" }));
-    scriptFileCall (file ("Samples`touch${IFS}x`/a.wav"), "show");
+    EXPECT_TRUE ((bool) callApiMethod (file ("notes `touch x`.txt"), "startAsProcess", { "" }));
+    callApiMethod (file ("Samples`touch${IFS}x`/a.wav"), "show");
     EXPECT_TRUE (pumpUntil ([&] { return opener.getStarts().size() >= 2; }));
 
     juce::StringArray opened;
@@ -274,7 +274,7 @@ TEST_F (ScriptFileTest, StartingAndShowingRunNoShell)
                                             path ("notes `touch x`.txt").getFullPathName() };
     EXPECT_EQ (opened, expectedOpened);
     EXPECT_FALSE (juce::File (marker).exists());
-    EXPECT_FALSE ((bool) scriptFileCall (file ("missing"), "startAsProcess", { "" }));
+    EXPECT_FALSE ((bool) callApiMethod (file ("missing"), "startAsProcess", { "" }));
 }
 
 TEST_F (ScriptFileTest, XmlFilesHoldTheValueAsATreeUnderTheTag)
