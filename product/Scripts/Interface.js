@@ -11,8 +11,9 @@ include("Includes/Panels.js");
 include("Includes/LookAndFeel.js");
 include("Includes/Presets.js");
 
-// Every module the controls drive must be in the tree: a missing one is named in the console.
-const var DrivenModules = [Preamp, PreEqFx, ToneEq, OutputFx, ParaSeriesFx, CabLevel, CabIr, CabIrFile, Reverb, Dyn];
+// Every module the controls drive or the meters read must be in the tree: a missing one is named
+// in the console.
+const var DrivenModules = [InputFx, Preamp, PreEqFx, ToneEq, OutputFx, ParaSeriesFx, CabLevel, CabIr, CabIrFile, Reverb, Dyn];
 
 for (m in DrivenModules)
     Console.assertTrue(m.exists());

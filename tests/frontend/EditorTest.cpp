@@ -490,6 +490,17 @@ int litPixels (const juce::Image& shot, juce::Rectangle<int> area)
 
     return lit;
 }
+
+/** Lit segments of a meter's ladder (24 of 4 pixels), counted from the bottom to the first dark one. */
+int litSegments (const juce::Image& shot, juce::Rectangle<int> meter)
+{
+    int lit = 0;
+
+    while (lit < 24 && litPixels (shot, { meter.getX(), meter.getBottom() - (lit + 1) * 4, meter.getWidth(), 4 }) > 0)
+        ++lit;
+
+    return lit;
+}
 } // namespace
 
 // The four level meters are LED ladders, one per channel: at silence no segment is lit, with a
@@ -558,6 +569,105 @@ TEST (Editor, TheLevelMetersLightNothingAtSilenceAndLightUpToTheLevel)
         for (int segment = lowestDark; segment >= 0; --segment)
             EXPECT_EQ (litPixels (shot, { m.getX(), m.getY() + segment * 4, m.getWidth(), 4 }), 0)
                 << m.toString() << " segment " << segment;
+    }
+}
+
+// The in meters show what comes into the amp, each its own channel: the input after the Input
+// knob, whatever the Output knob does; the out meters show the plug-in's output.
+TEST (Editor, TheInMetersFollowTheInputAndTheOutMetersTheOutput)
+{
+    ScopedSettingsFolder settings;
+    auto p = createProductProcessor();
+    p->setRateAndBufferSizeDetails (48000.0, 512);
+    p->prepareToPlay (48000.0, 512);
+    FrontendProcessorEditor editor (*p);
+    auto* interface = findInterfaceScript (*p);
+    ASSERT_NE (interface, nullptr);
+    auto* inputKnob = interface->getScriptingContent()->getComponentWithName ("Input");
+    auto* outputKnob = interface->getScriptingContent()->getComponentWithName ("Output");
+    ASSERT_TRUE (inputKnob != nullptr && outputKnob != nullptr);
+
+    const juce::Rectangle<int> inMeters[] = { { 14, 120, 8, 96 }, { 24, 120, 8, 96 } };
+    const juce::Rectangle<int> outMeters[] = { { 966, 120, 8, 96 }, { 976, 120, 8, 96 } };
+    juce::Image shot;
+    int sample = 0;
+
+    // A 110 Hz tone, 0.5 on the left and 0.2 on the right (-6.0 and -14.0 dB), for ten blocks.
+    const auto play = [&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 10; ++block)
+        {
+            for (int i = 0; i < 512; ++i, ++sample)
+            {
+                const auto s = (float) std::sin (juce::MathConstants<double>::twoPi * 110.0 * sample / 48000.0);
+                buffer.setSample (0, i, 0.5f * s);
+                buffer.setSample (1, i, 0.2f * s);
+            }
+
+            p->processBlock (buffer, midi);
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (40);
+        shot = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    };
+
+    const auto turn = [interface] (ScriptingApi::Content::ScriptComponent* knob, double dB)
+    {
+        knob->setValue (dB);
+        interface->controlCallback (knob, dB);
+    };
+
+    struct Case
+    {
+        double input, output;
+        int inLeft, inRight; // segments lit over 60 dB: floor ((level in dB + 60) / 2.5)
+    };
+
+    int outAtUnity[2] = { -1, -1 };
+
+    for (const auto& c : { Case{ 0.0, 0.0, 21, 18 }, Case{ 0.0, -12.0, 21, 18 }, Case{ -12.0, 0.0, 16, 13 },
+                           Case{ 12.0, -12.0, 24, 23 } })
+    {
+        turn (inputKnob, c.input);
+        turn (outputKnob, c.output);
+
+        // The meters fall slowly: the tone plays until the in meters have come to the level, and
+        // with the Output knob down until the out meters have fallen by 7.5 dB or more.
+        const auto settled = [&]
+        {
+            play();
+
+            if (litSegments (shot, inMeters[0]) != c.inLeft || litSegments (shot, inMeters[1]) != c.inRight)
+                return false;
+
+            for (int ch = 0; ch < 2 && c.output < 0.0 && c.input == 0.0; ++ch)
+                if (litSegments (shot, outMeters[ch]) > outAtUnity[ch] - 3)
+                    return false;
+
+            return true;
+        };
+
+        // A meter falls 12 dB in about 1.4 s; a hundred plays take 4 s at least.
+        bool done = false;
+
+        for (int attempt = 0; attempt < 100 && !done; ++attempt)
+            done = settled();
+
+        EXPECT_TRUE (done) << "Input " << c.input << " Output " << c.output << ": in "
+                           << litSegments (shot, inMeters[0]) << " " << litSegments (shot, inMeters[1]) << ", out "
+                           << litSegments (shot, outMeters[0]) << " " << litSegments (shot, outMeters[1]);
+
+        if (c.input == 0.0 && c.output == 0.0)
+        {
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                outAtUnity[ch] = litSegments (shot, outMeters[ch]);
+                EXPECT_GE (outAtUnity[ch], 4) << ch;
+            }
+        }
     }
 }
 

@@ -32,7 +32,8 @@ TEST (InterfaceReferences, TheInterfaceDefersItsCallbacksAndEveryReferenceItDriv
     ASSERT_NE (engine, nullptr);
     const auto modules = engine->evaluate ("DrivenModules");
     ASSERT_TRUE (modules.isArray());
-    EXPECT_EQ (modules.size(), 10);
+    // The ten modules the controls drive and the Input stage, which the in meters read.
+    EXPECT_EQ (modules.size(), 11);
 
     for (const auto& m : *modules.getArray())
     {

@@ -18,6 +18,7 @@ const var PresetName = Content.getComponent("PresetName");
 
 // Effects ------------------------------------------------------------------------------------------
 
+const var InputFx = Synth.getEffect("Input");
 const var Preamp = Synth.getEffect("Preamp");
 const var PreEqFx = Synth.getEffect("Parametriq EQ2 ");
 const var ToneEq = Synth.getEffect("Parametriq EQ1");

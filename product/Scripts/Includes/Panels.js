@@ -122,12 +122,17 @@ for (i = 0; i < MeterIds.length; i++)
 {
     var m = Content.getComponent(MeterIds[i]);
     m.data.channel = i % 2;
+    m.data.input = i < 2;
     m.data.level = 0.0;
 
     m.setTimerCallback(function()
     {
+        // The in meters show what comes into the amp: the Input stage's output, its knob applied
+        // and nothing after it. The out meters show the plug-in's output.
+        var peak = this.data.input ? InputFx.getCurrentLevel(this.data.channel == 0)
+                                   : Engine.getMasterPeakLevel(this.data.channel);
+
         // A falling meter: it takes a new peak at once and decays by 3 % per tick.
-        var peak = Engine.getMasterPeakLevel(this.data.channel);
         this.data.level = Math.max(peak, this.data.level * 0.97);
         this.repaintImmediately();
     });
