@@ -13,7 +13,6 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/MessageLoop.h"
 
-#include <functional>
 #include <thread>
 
 namespace
@@ -297,15 +296,7 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
 
     // A control the user or the script changes is an edit, and a host value from another thread
     // reaches the control, also once the interface's timers have paused for want of an editor.
-    auto waitFor = [] (const std::function<bool()>& done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (!done() && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        return done();
-    };
-
-    ASSERT_TRUE (waitFor ([&] { return p->getGlobalUIUpdater()->isSuspended(); }));
+    ASSERT_TRUE (test::pumpUntil ([&] { return p->getGlobalUIUpdater()->isSuspended(); }));
 
     auto* interface = test::findInterfaceScript (*p);
 
@@ -315,12 +306,12 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
 
     component->setValue (4.0);
     interface->controlCallback (component, 4.0);
-    EXPECT_TRUE (waitFor ([&] { return counter.changes > 0; }));
+    EXPECT_TRUE (test::pumpUntil ([&] { return counter.changes > 0; }));
     EXPECT_NEAR (drive->getValue(), 0.4f, 1.0e-6f);
 
     std::thread hostThread ([drive] { drive->setValue (0.7f); });
     hostThread.join();
-    EXPECT_TRUE (waitFor ([&] { return std::abs ((double) component->getValue() - 7.0) < 1.0e-4; }))
+    EXPECT_TRUE (test::pumpUntil ([&] { return std::abs ((double) component->getValue() - 7.0) < 1.0e-4; }))
         << (double) component->getValue();
 
     drive->removeListener (&counter);
@@ -343,14 +334,6 @@ TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
     const auto items = selector->getItemList();
     ASSERT_EQ (items.size(), h.getPresetFiles().size());
 
-    const auto waitFor = [] (const std::function<bool()>& done)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (!done() && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        return done();
-    };
-
     const auto storedDrive = [&] (const juce::String& path)
     {
         const auto xml = juce::parseXML (h.getUserPresetFolder().getChildFile (path + ".preset"));
@@ -363,14 +346,15 @@ TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
     ASSERT_GE (fuzz, 0) << items.joinIntoString (", ");
     selector->setValue (fuzz + 1);
     interface->controlCallback (selector, fuzz + 1);
-    EXPECT_TRUE (waitFor (
+    EXPECT_TRUE (test::pumpUntil (
         [&] { return std::abs ((double) controlValue (h, "Drive") - storedDrive ("QUORVANE/Fuzz Wall")) < 1.0e-4; }));
 
     // Loaded elsewhere: the selector shows it.
     const auto clean = items.indexOf ("FACTORY::Clean DI");
     ASSERT_GE (clean, 0);
     ASSERT_TRUE (h.loadUserPreset (h.getUserPresetFolder().getChildFile ("FACTORY/Clean DI.preset")).wasOk());
-    EXPECT_TRUE (waitFor ([&] { return (int) selector->getValue() == clean + 1; })) << (int) selector->getValue();
+    EXPECT_TRUE (test::pumpUntil ([&] { return (int) selector->getValue() == clean + 1; }))
+        << (int) selector->getValue();
     EXPECT_NEAR ((double) controlValue (h, "Drive"), storedDrive ("FACTORY/Clean DI"), 1.0e-4);
 }
 
@@ -399,13 +383,7 @@ TEST (UserPresets, ThePresetSelectorNamesTheLoadedPresetAndMarksItChanged)
                                                               : selector->getPropertyValue ("text").toString();
     };
 
-    const auto shows = [&] (const juce::String& text)
-    {
-        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
-        while (shown() != text && juce::Time::getMillisecondCounter() < deadline)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-        return shown() == text;
-    };
+    const auto shows = [&] (const juce::String& text) { return test::pumpUntil ([&] { return shown() == text; }); };
 
     const auto turnDrive = [&]
     {

@@ -3,6 +3,7 @@
 
 #include "pools/files/FileHandlerBase.h"
 #include "pools/pools/PoolItemMetadata.h"
+#include "support/AudioFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -162,22 +163,10 @@ TEST (PoolItemMetadata, LoadsAWavFileWithItsLoopThroughTheFormatManager)
     EXPECT_EQ (untouched.toString(), "before");
 
     // A header alone that claims 4 GB of samples is refused before a buffer is sized for them.
-    juce::MemoryOutputStream header;
-    header.write ("RIFF", 4);
-    header.writeInt (-8);
-    header.write ("WAVEfmt ", 8);
-    header.writeInt (16);
-    header.writeShort (1);
-    header.writeShort (2);
-    header.writeInt (44100);
-    header.writeInt (44100 * 4);
-    header.writeShort (4);
-    header.writeShort (16);
-    header.write ("data", 4);
-    header.writeInt ((int) 0xfffffff0);
     juce::AudioBuffer<float> refused;
-    const auto result = vezu::loadPoolItem (std::make_unique<juce::MemoryInputStream> (header.getMemoryBlock(), true),
-                                            refused, metadata, formats, 0);
+    const auto result =
+        vezu::loadPoolItem (std::make_unique<juce::MemoryInputStream> (vezu::test::wavHeader (0xfffffff0u, 0), true),
+                            refused, metadata, formats, 0);
     EXPECT_TRUE (result.getErrorMessage().contains ("more than its 44 bytes can hold")) << result.getErrorMessage();
     EXPECT_EQ (refused.getNumSamples(), 0);
 }

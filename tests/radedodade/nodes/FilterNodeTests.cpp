@@ -26,22 +26,7 @@ namespace
 
 using EventType = vezu::ComplexDataUIUpdaterBase::EventType;
 
-struct Block
-{
-    Block (int numChannels, int numSamples, float value)
-        : samples ((size_t) numChannels, std::vector<float> ((size_t) numSamples, value))
-    {
-        for (auto& c : samples)
-            pointers.push_back (c.data());
-        data.channels = pointers.data();
-        data.numChannels = numChannels;
-        data.numSamples = numSamples;
-    }
-
-    std::vector<std::vector<float>> samples;
-    std::vector<float*> pointers;
-    ProcessDataDyn data;
-};
+using Block = testing::ChannelBlock;
 
 template <class Node> ParameterDataList parametersOf (Node& n)
 {
@@ -150,15 +135,15 @@ TEST (FilterNode, TheLadderMoogRingAllpassAndCrossoverNodesBuildAndProcessInANet
 
             Block b (2, 256, 0.0f);
             for (int i = 0; i < 256; ++i)
-                b.samples[0][(size_t) i] = b.samples[1][(size_t) i] = std::sin (0.05f * i);
-            const auto input = b.samples;
-            node->process (b.data);
+                b.data[0][(size_t) i] = b.data[1][(size_t) i] = std::sin (0.05f * i);
+            const auto input = b.data;
+            node->process (b.d);
 
-            for (const auto& c : b.samples)
+            for (const auto& c : b.data)
                 for (float v : c)
                     ASSERT_TRUE (std::isfinite (v));
-            EXPECT_NE (b.samples[0], input[0]);
-            EXPECT_EQ (b.samples[0], b.samples[1]);
+            EXPECT_NE (b.data[0], input[0]);
+            EXPECT_EQ (b.data[0], b.data[1]);
         }
 }
 
@@ -214,13 +199,13 @@ TEST (FilterNode, OnePoleStepResponsesInBlocksAndFrames)
         }
 
         Block step (2, 4096, 1.0f);
-        blockNode->process (step.data);
+        blockNode->process (step.d);
         const float first = mode == 0 ? 0.1328f : 0.8672f;
         const float last = mode == 0 ? 1.0f : 0.0f;
         for (int ch = 0; ch < 2; ++ch)
         {
-            EXPECT_NEAR (step.samples[(size_t) ch][0], first, 1e-4f) << mode;
-            EXPECT_NEAR (step.samples[(size_t) ch][4095], last, 1e-5f) << mode;
+            EXPECT_NEAR (step.data[(size_t) ch][0], first, 1e-4f) << mode;
+            EXPECT_NEAR (step.data[(size_t) ch][4095], last, 1e-5f) << mode;
         }
 
         StereoFrame frame{ 1.0f, 1.0f };
@@ -240,10 +225,10 @@ TEST (FilterNode, ADisabledNodePassesAudioAndShowsNoCurve)
     n->node.setEnabled (0.0);
 
     Block b (2, 64, 0.5f);
-    n->process (b.data);
+    n->process (b.d);
     StereoFrame frame{ 0.25f, -0.25f };
     n->processFrame (frame);
-    for (const auto& c : b.samples)
+    for (const auto& c : b.data)
         for (float x : c)
             ASSERT_EQ (x, 0.5f);
     EXPECT_EQ (frame[0], 0.25f);
@@ -279,7 +264,7 @@ TEST (FilterNode, APolyphonicNodeChangesTheRenderedVoiceOnlyAndShowsVoiceZero)
 
     // Blocks of voice 3 use voice 3's filter.
     Block b (2, 64, 0.0f);
-    n->process (b.data);
+    n->process (b.d);
     EXPECT_EQ (node.getFilter (3).getFrequency(), 500.0);
     EXPECT_EQ (node.getFilter (0).getFrequency(), 1000.0);
 
@@ -288,7 +273,7 @@ TEST (FilterNode, APolyphonicNodeChangesTheRenderedVoiceOnlyAndShowsVoiceZero)
     node.setFrequency (2000.0);
     for (int v = 0; v < 256; ++v)
         ASSERT_EQ (node.getFilter (v).getTargetFrequency(), 2000.0) << v;
-    n->process (b.data);
+    n->process (b.d);
     EXPECT_EQ (node.getFilter (0).getFrequency(), 2000.0);
 
     const auto expected = juce::IIRCoefficients::makeLowPass (48000.0, 2000.0, 1.0);
@@ -390,13 +375,13 @@ TEST (FilterNode, RunsInsideAnInterpretedNode)
 
     node->prepare ({ 44100.0, 64, 1, nullptr });
     Block step (1, 64, 1.0f);
-    node->process (step.data);
-    EXPECT_NEAR (step.samples[0][0], 0.1328f, 1e-4f);
+    node->process (step.d);
+    EXPECT_NEAR (step.data[0][0], 0.1328f, 1e-4f);
 
     node->getParameterFromName ("Enabled")->forwardToDynamicTarget (0.0);
     Block passed (1, 64, 1.0f);
-    node->process (passed.data);
-    EXPECT_EQ (passed.samples[0][0], 1.0f);
+    node->process (passed.d);
+    EXPECT_EQ (passed.data[0][0], 1.0f);
 }
 
 TEST (FilterNode, AStoredNodeOfTheEmbeddedNetworksLoadsItsParameters)
@@ -434,13 +419,13 @@ TEST (FilterNode, ABlockWithMoreThanSixteenChannelsFiltersTheFirstSixteen)
     for (int blockIndex = 0; blockIndex < 2; ++blockIndex)
     {
         Block step (40, 64, 1.0f);
-        n->process (step.data);
-        EXPECT_LT (step.samples[15][0], 1.0f);
-        EXPECT_EQ (step.samples[16][0], 1.0f);
-        EXPECT_EQ (step.samples[39][63], 1.0f);
+        n->process (step.d);
+        EXPECT_LT (step.data[15][0], 1.0f);
+        EXPECT_EQ (step.data[16][0], 1.0f);
+        EXPECT_EQ (step.data[39][63], 1.0f);
         if (blockIndex == 1)
         {
-            EXPECT_GT (step.samples[0][0], 0.9f) << "the state of the first 16 carries over";
+            EXPECT_GT (step.data[0][0], 0.9f) << "the state of the first 16 carries over";
         }
     }
     EXPECT_EQ (n->node.getFilter (0).getNumChannels(), 16);
@@ -461,7 +446,7 @@ TEST (FilterNode, ProcessingAndParameterChangesAllocateNothing)
         n->node.setFrequency (100.0 + i);
         n->node.setGain ((i % 12) - 6.0);
         n->node.setMode (i % 5);
-        n->process (b.data);
+        n->process (b.d);
         StereoFrame f{ 0.1f, 0.2f };
         n->processFrame (f);
     }
@@ -491,8 +476,8 @@ TEST (FilterNode, ParameterChangesFromAnotherThreadDoNotRaceTheAudio)
     for (int i = 0; i < 2000; ++i)
     {
         Block b (2, 64, 0.25f);
-        n->process (b.data);
-        ASSERT_TRUE (std::isfinite (b.samples[1][63]));
+        n->process (b.d);
+        ASSERT_TRUE (std::isfinite (b.data[1][63]));
     }
 
     done = true;

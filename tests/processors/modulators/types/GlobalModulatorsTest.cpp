@@ -82,6 +82,22 @@ TEST (ModulatorCatalogue, FactoriesListEveryTypeByIdAndNameAndBuildTheOnesThatEx
     EXPECT_EQ (built, (int) descriptions.size());
 }
 
+/** Renders the note through a container prepared for blocks of 16 at 1 kHz, long enough to pass
+    its 50 ms intensity ramp. */
+void renderPastTheRamp (GlobalModulatorContainer& container, const VezuEvent& on)
+{
+    VezuEventList events;
+    events.addEvent (on);
+    juce::AudioSampleBuffer out (2, 16);
+
+    for (int i = 0; i < 6; ++i)
+    {
+        out.clear();
+        container.renderNextBlock (out, events);
+        events.clear();
+    }
+}
+
 struct GlobalModulatorsTest : public ::testing::Test
 {
     GlobalModulatorsTest()
@@ -99,16 +115,7 @@ struct GlobalModulatorsTest : public ::testing::Test
     void playPastTheRamp (const VezuEvent& on)
     {
         mc.getKillStateHandler().tick();
-        VezuEventList events;
-        events.addEvent (on);
-        juce::AudioSampleBuffer out (2, 16);
-
-        for (int i = 0; i < 6; ++i)
-        {
-            out.clear();
-            container->renderNextBlock (out, events);
-            events.clear();
-        }
+        renderPastTheRamp (*container, on);
     }
 
     /** One global modulator of each kind, the voice-start one on the container's velocity and
@@ -354,18 +361,9 @@ TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnc
     EXPECT_FALSE (global->isPlaying (0));
 
     // The container plays a note with id 5; the reader's voice 1 started for id 261 shares slot 5.
-    VezuEventList events;
     VezuEvent on (VezuEvent::Type::NoteOn, 60, 100, 1);
     on.setEventId (5);
-    events.addEvent (on);
-    juce::AudioSampleBuffer out (2, 16);
-
-    for (int i = 0; i < 6; ++i)
-    {
-        out.clear();
-        container->renderNextBlock (out, events);
-        events.clear();
-    }
+    renderPastTheRamp (*container, on);
 
     ASSERT_TRUE (global->connectToGlobalModulator ("gmc:env"));
     VezuEvent shared (VezuEvent::Type::NoteOn, 62, 100, 1);
@@ -395,7 +393,9 @@ TEST (GlobalEnvelopeModulatorTest, AVoiceReadsTheSlotOfItsEventIdAndFallsBackUnc
 
     // Inverted as the time-variant kind: through the table the values are not, else they are.
     envelope->value = 0.25f;
-    container->renderNextBlock (out, events);
+    VezuEventList noEvents;
+    juce::AudioSampleBuffer out (2, 16);
+    container->renderNextBlock (out, noEvents);
     global->setAttribute (GlobalEnvelopeModulator::Inverted, 1.0f, juce::dontSendNotification);
     EXPECT_NEAR (block (1), 0.3f, 1e-3f);
     global->setAttribute (GlobalEnvelopeModulator::UseTable, 0.0f, juce::dontSendNotification);
