@@ -60,6 +60,22 @@ JavascriptMidiProcessor* useSmallInterface (FrontendProcessor& p, const juce::St
                                                 extra);
 }
 
+// The product prepared to play in a settings folder of its own, with its interface script and
+// the interface's preset selector (null where either is missing).
+struct PresetSelectorRig
+{
+    PresetSelectorRig() { p->prepareToPlay (48000.0, 512); }
+
+    test::ScopedSettingsFolder settings;
+    std::unique_ptr<FrontendProcessor> p = test::createProductProcessor();
+    UserPresetHandler& h = p->getUserPresetHandler();
+    JavascriptMidiProcessor* interface = test::findInterfaceScript (*p);
+    ScriptingApi::Content::ScriptComboBox* selector =
+        interface == nullptr ? nullptr
+                             : dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (
+                                   interface->getScriptingContent()->getComponentWithName ("PresetSelector"));
+};
+
 struct Folder
 {
     Folder() { folder.createDirectory(); }
@@ -319,16 +335,12 @@ TEST (UserPresets, TheDefaultPresetAtStartIsNoHostEditWhileAControlChangeIs)
 
 TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
 {
-    test::ScopedSettingsFolder settings;
-    auto p = test::createProductProcessor();
-    p->prepareToPlay (48000.0, 512);
-    auto& h = p->getUserPresetHandler();
-
-    auto* interface = test::findInterfaceScript (*p);
+    PresetSelectorRig rig;
+    auto& h = rig.h;
+    auto* interface = rig.interface;
 
     ASSERT_NE (interface, nullptr);
-    auto* selector = dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (
-        interface->getScriptingContent()->getComponentWithName ("PresetSelector"));
+    auto* selector = rig.selector;
     ASSERT_NE (selector, nullptr);
 
     const auto items = selector->getItemList();
@@ -362,16 +374,13 @@ TEST (UserPresets, ThePresetSelectorListsTheFolderLoadsThePickAndShowsEveryLoad)
 // one a restored state names; and it marks it changed once a control moves off the loaded value.
 TEST (UserPresets, ThePresetSelectorNamesTheLoadedPresetAndMarksItChanged)
 {
-    test::ScopedSettingsFolder settings;
-    auto p = test::createProductProcessor();
-    p->prepareToPlay (48000.0, 512);
-    auto& h = p->getUserPresetHandler();
-    auto* interface = test::findInterfaceScript (*p);
+    PresetSelectorRig rig;
+    auto& p = rig.p;
+    auto& h = rig.h;
+    auto* interface = rig.interface;
     ASSERT_NE (interface, nullptr);
-    auto* content = interface->getScriptingContent();
-    auto* selector =
-        dynamic_cast<ScriptingApi::Content::ScriptComboBox*> (content->getComponentWithName ("PresetSelector"));
-    auto* drive = content->getComponentWithName ("Drive");
+    auto* selector = rig.selector;
+    auto* drive = interface->getScriptingContent()->getComponentWithName ("Drive");
     ASSERT_TRUE (selector != nullptr && drive != nullptr);
 
     // What the box shows: its item, or with none picked its text.
