@@ -11,8 +11,12 @@
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
 #include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/MacroParameterSlider.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/MultiOutputDragSource.h"
 #include "ui/radedodade/ParameterSlider.h"
+
+#include <limits>
 
 namespace radedodade::CablePainting
 {
@@ -21,6 +25,7 @@ namespace
 {
 
 constexpr juce::uint32 macroCableColour = 0xFFC65638;
+constexpr juce::uint32 modulationCableColour = 0xFFBE952C;
 constexpr juce::uint32 holeColour = 0xFFAAAAAA;
 constexpr juce::uint32 underMouseHole = 0xFFFF0000;
 
@@ -69,6 +74,53 @@ juce::Component* asComponent (MultiOutputDragSource* s)
     return dynamic_cast<juce::Component*> (s);
 }
 
+/** Left of every box that lies across the lane's span and is not around both ends. */
+float laneLeftOf (DspNetworkGraph& graph, const juce::Array<NodeComponent*>& boxes, juce::Component* source,
+                  juce::Component* target, float top, float bottom)
+{
+    float lane = std::numeric_limits<float>::max();
+    float limit = 0.0f;
+
+    for (auto* b : boxes)
+    {
+        const auto area = graph.getLocalArea (b, b->getLocalBounds()).toFloat();
+
+        if (b->isParentOf (source) && b->isParentOf (target))
+        {
+            limit = juce::jmax (limit, area.getX() + 2.0f);
+            continue;
+        }
+
+        if (area.getBottom() >= top && area.getY() <= bottom)
+            lane = juce::jmin (lane, area.getX() - 4.0f);
+    }
+
+    if (lane == std::numeric_limits<float>::max())
+        lane = juce::jmin (graph.getLocalArea (source, source->getLocalBounds()).toFloat().getX(),
+                           graph.getLocalArea (target, target->getLocalBounds()).toFloat().getX()) -
+               4.0f;
+
+    return juce::jmax (lane, limit);
+}
+
+juce::Path routeToKnob (DspNetworkGraph& graph, const juce::Array<NodeComponent*>& boxes,
+                        juce::Component* sourceComponent, juce::Rectangle<float> from, juce::Component* target)
+{
+    const auto to = getCablePlugArea (target, true);
+
+    // A knob on a macro slider has its outlet in the slider's drag handle: leave below it.
+    auto* outlet = sourceComponent;
+
+    if (auto* macro = sourceComponent->findParentComponentOfClass<MacroParameterSlider>())
+        outlet = macro;
+
+    const auto sourceBottom = graph.getLocalArea (outlet, outlet->getLocalBounds()).toFloat().getBottom();
+    const auto ys = juce::jmax (from.getBottom() + 3.0f, sourceBottom + 4.0f);
+    const auto yt = to.getBottom() + 3.0f;
+    return routeCable (from.getCentre(), ys, to.getCentre(), yt,
+                       laneLeftOf (graph, boxes, sourceComponent, target, juce::jmin (ys, yt), juce::jmax (ys, yt)));
+}
+
 /** One paint's collections and alpha rules. */
 struct Painter
 {
@@ -79,6 +131,8 @@ struct Painter
         GraphLookup::collectShowing (cableEditors, &graph);
         GraphLookup::collectShowing (lockedDisplays, &graph);
         GraphLookup::collectShowing (multiOutputs, &graph);
+        GraphLookup::collectShowing (modulationSources, &graph);
+        GraphLookup::collectShowing (boxes, &graph);
 
         showCables = graph.isShowingCables();
         baseAlpha = showCables ? 1.0f : 0.1f;
@@ -100,6 +154,21 @@ struct Painter
             return;
 
         vezu::GlobalVezuLookAndFeel::drawConnectionCable (g, from, to, colour, alpha, hole, false, hanging, {});
+    }
+
+    /** A cable from a source to a knob that keeps off the labels: down out of the source's
+        outlet, along the gap under the source, up or down a lane left of every box it passes,
+        along the gap under the knob's row and up into the knob's plug. */
+    void routedCable (juce::Component* sourceComponent, juce::Rectangle<float> from, ParameterSlider* target,
+                      juce::Colour colour, float alpha, juce::Colour hole)
+    {
+        const auto to = getCablePlugArea (target, true);
+
+        if (from.isEmpty() || to.isEmpty())
+            return;
+
+        const auto route = routeToKnob (graph, boxes, sourceComponent, from, target);
+        vezu::GlobalVezuLookAndFeel::drawRoutedCable (g, from, to, route, colour, alpha, hole);
     }
 
     ParameterSlider* findKnob (const juce::String& nodeId, const juce::String& parameterId) const
@@ -192,8 +261,8 @@ struct Painter
                 if (auto* nc = target->findParentComponentOfClass<NodeComponent>())
                     colour = nodeColourOrWhite (nc->getNode());
 
-                cable (getCablePlugArea (source, true), getCablePlugArea (target, true), colour,
-                       alphaFor (hovered, target), holeFor (target));
+                routedCable (source, getCablePlugArea (source, true), target, colour, alphaFor (hovered, target),
+                             holeFor (target));
 
                 // Hovering follows chains of macro parameters.
                 if (hovered && dynamic_cast<NodeContainer::MacroParameter*> (target->getParameter()) != nullptr)
@@ -223,9 +292,43 @@ struct Painter
                     !source->isConnected (k->getParameter()))
                     continue;
 
-                cable (getCablePlugArea (sc, false), getCablePlugArea (k, true), colour, alphaFor (hovered, k),
-                       holeFor (k));
+                routedCable (sc, getCablePlugArea (sc, false), k, colour, alphaFor (hovered, k), holeFor (k));
                 withCable.addIfNotAlreadyThere (k);
+            }
+        }
+    }
+
+    void paintModulationCables()
+    {
+        const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+
+        for (auto* source : modulationSources)
+        {
+            auto* n = source->getSourceNodeFromParent();
+
+            if (!isUnfolded (n))
+                continue;
+
+            const auto hovered = !showCables && under != nullptr && (under == source || source->isParentOf (under));
+            const auto colour = getCableColour (source, juce::Colour (modulationCableColour));
+
+            for (auto c : n->getValueTree().getChildWithName (PropertyIds::ModulationTargets))
+            {
+                const auto nodeId = c[PropertyIds::NodeId].toString();
+                const auto parameterId = c[PropertyIds::ParameterId].toString();
+
+                for (auto* k : knobs)
+                {
+                    auto* p = k->getParameter();
+                    auto* kn = k->getNode();
+
+                    if (p == nullptr || !isUnfolded (kn) || kn->getId() != nodeId || p->getId() != parameterId)
+                        continue;
+
+                    routedCable (source, getCablePlugArea (source, false), k, colour, alphaFor (hovered, k),
+                                 holeFor (k));
+                    withCable.addIfNotAlreadyThere (k);
+                }
             }
         }
     }
@@ -456,6 +559,8 @@ struct Painter
     juce::Array<cable::dynamic::editor*> cableEditors;
     juce::Array<LockedContainerExtraComponent*> lockedDisplays;
     juce::Array<MultiOutputDragSource*> multiOutputs;
+    juce::Array<ModulationSourceBaseComponent*> modulationSources;
+    juce::Array<NodeComponent*> boxes;
     juce::Array<juce::Component*> withCable;
     bool showCables = true;
     float baseAlpha = 1.0f, hoverAlpha = 0.5f;
@@ -472,8 +577,34 @@ juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall)
 
     const auto& props = c->getProperties();
     const auto x = juce::roundToInt ((float) c->getWidth() * 0.5f - 3.0f + (float) props["circleOffsetX"]);
-    const auto y = juce::roundToInt ((float) props["circleOffsetY"] + (float) (tall ? 64 : c->getHeight()));
+    // A knob's plug sits under its label (in the gap below the row), never on the text.
+    const auto y = juce::roundToInt ((float) props["circleOffsetY"] +
+                                     (float) (tall ? juce::jmax (64, c->getHeight() + 1) : c->getHeight()));
     return graph->getLocalArea (c, juce::Rectangle<int> (x, y, 6, 6)).toFloat();
+}
+
+juce::Path getCableRoute (juce::Component* source, juce::Rectangle<float> from, juce::Component* target)
+{
+    auto* graph = target != nullptr ? target->findParentComponentOfClass<DspNetworkGraph>() : nullptr;
+
+    if (graph == nullptr || source == nullptr)
+        return {};
+
+    juce::Array<NodeComponent*> boxes;
+    GraphLookup::collectShowing (boxes, graph);
+    return routeToKnob (*graph, boxes, source, from, target);
+}
+
+juce::Path routeCable (juce::Point<float> start, float startGap, juce::Point<float> end, float endGap, float lane)
+{
+    juce::Path p;
+    p.startNewSubPath (start);
+    p.lineTo (start.x, startGap);
+    p.lineTo (lane, startGap);
+    p.lineTo (lane, endGap);
+    p.lineTo (end.x, endGap);
+    p.lineTo (end);
+    return p.createPathWithRoundedCorners (5.0f);
 }
 
 juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour)
@@ -497,6 +628,7 @@ void paintCables (DspNetworkGraph& graph, juce::Graphics& g)
     p.paintDragOverlay();
     p.paintMacroCables();
     p.paintMultiOutputCables();
+    p.paintModulationCables();
     p.paintBypassCables();
     p.paintUnconnectedKnobs();
     p.paintSendCables();

@@ -1,5 +1,6 @@
 // The cables the graph draws over its node boxes, in graph coordinates so that they cross
-// container borders: macro knob cables, the cables out of the handles of nodes with several
+// container borders: macro knob and modulation source cables (routed along the gaps and a lane
+// beside the boxes, clear of the labels), the cables out of the handles of nodes with several
 // outputs (one hue per output), bypass cables, the marks of automated knobs whose
 // source is off screen, send/receive cables, the cables out of locked containers and out of
 // the breadcrumbs, with the shown container's bar and the fade of a modulation drag below.
@@ -19,10 +20,18 @@ class DspNetworkGraph;
 namespace CablePainting
 {
 
-/** The 6 x 6 plug of a component in the graph's coordinates: at its horizontal centre, 64
-    pixels below its top when tall, else below its bottom, moved by the published offsets.
-    Empty outside a graph. */
+/** The 6 x 6 plug of a component in the graph's coordinates: at its horizontal centre, under
+    a knob's label when tall (64 pixels below its top, or just below its bottom when it is
+    taller), else below its bottom, moved by the published offsets. Empty outside a graph. */
 juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall);
+
+/** The way of a cable that keeps off the boxes' labels: down from start to startGap, across to
+    the lane, along it to endGap, across under the end and up (or down) into it. */
+juce::Path routeCable (juce::Point<float> start, float startGap, juce::Point<float> end, float endGap, float lane);
+
+/** The way the graph draws a cable from a source component's plug (from) to a knob; empty
+    outside a graph. */
+juce::Path getCableRoute (juce::Component* source, juce::Rectangle<float> from, juce::Component* target);
 
 /** The colour of the node box around the component, or the default when it has none. */
 juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour);

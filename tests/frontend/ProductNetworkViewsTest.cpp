@@ -1,0 +1,178 @@
+// The product's own networks in the network editor: the cables of macro knobs and modulation
+// sources leave their outlets and keep off labels and header buttons, against a kept picture.
+
+#include "FrontendTestSupport.h"
+
+#include "processors/core/ProcessorIterator.h"
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/NodeBase.h"
+#include "radedodade/core/NodeContainer.h"
+#include "radedodade/core/PropertyIds.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "support/MessageLoop.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
+#include "ui/radedodade/CablePainting.h"
+#include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/GraphLookup.h"
+#include "ui/radedodade/ModulationSourceBaseComponent.h"
+#include "ui/radedodade/NetworkEditorToolbar.h"
+#include "ui/radedodade/NodeComponent.h"
+#include "ui/radedodade/ParameterKnobLookAndFeel.h"
+#include "ui/radedodade/ParameterSlider.h"
+
+namespace
+{
+
+using namespace vezu;
+using namespace radedodade;
+
+DspNetwork* findProductNetwork (FrontendProcessor& p, const juce::String& id)
+{
+    ProcessorIterator<JavascriptMasterEffect> it (&p.getRootChain());
+
+    while (auto* e = it.getNextProcessor())
+        if (e->getId() == id)
+            return e->getActiveNetwork();
+
+    return nullptr;
+}
+
+juce::Image paintEditor (juce::Component& c)
+{
+    juce::Image img (juce::Image::RGB, c.getWidth(), c.getHeight(), true);
+    juce::Graphics g (img);
+    c.paintEntireComponent (g, true);
+    return img;
+}
+
+struct Cable
+{
+    juce::String name;
+    juce::Path route;
+};
+
+/** Every macro knob and modulation source cable the graph draws, by "source > target". */
+juce::Array<Cable> collectCables (DspNetworkGraph& graph)
+{
+    juce::Array<ParameterSlider*> knobs;
+    juce::Array<ModulationSourceBaseComponent*> sources;
+    GraphLookup::collectShowing (knobs, &graph);
+    GraphLookup::collectShowing (sources, &graph);
+
+    auto findKnob = [&] (const juce::ValueTree& c) -> ParameterSlider*
+    {
+        for (auto* k : knobs)
+            if (k->getNode()->getId() == c[PropertyIds::NodeId].toString() &&
+                k->getParameter()->getId() == c[PropertyIds::ParameterId].toString())
+                return k;
+        return nullptr;
+    };
+
+    juce::Array<Cable> cables;
+
+    for (auto* k : knobs)
+        if (dynamic_cast<NodeContainer::MacroParameter*> (k->getParameter()) != nullptr)
+            for (auto c : k->getParameter()->getTreeData().getChildWithName (PropertyIds::Connections))
+                if (auto* target = findKnob (c))
+                    cables.add (
+                        { k->getName() + " > " + target->getNode()->getId() + "." + target->getName(),
+                          CablePainting::getCableRoute (k, CablePainting::getCablePlugArea (k, true), target) });
+
+    for (auto* s : sources)
+        for (auto c : s->getSourceNodeFromParent()->getValueTree().getChildWithName (PropertyIds::ModulationTargets))
+            if (auto* target = findKnob (c))
+                cables.add ({ s->getSourceNodeFromParent()->getId() + " > " + target->getNode()->getId() + "." +
+                                  target->getName(),
+                              CablePainting::getCableRoute (s, CablePainting::getCablePlugArea (s, false), target) });
+
+    return cables;
+}
+
+} // namespace
+
+TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndHeaderButtons)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+
+    auto* network = findProductNetwork (*p, "Preamp");
+    ASSERT_NE (network, nullptr);
+    // The root's macro knobs "Drive" and "Level" drive the two smoothers.
+    network->getRootNode()->getValueTree().setProperty (PropertyIds::ShowParameters, true, nullptr);
+
+    DspNetworkGraph::WrapperWithMenuBar editor (new DspNetworkGraph (network));
+    editor.setSize (640, 2420);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    test::runMessageLoopUntil ([&] { return editor.getGraph()->getRootComponent() != nullptr; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+
+    auto& graph = *editor.getGraph();
+    const auto cables = collectCables (graph);
+    juce::StringArray names;
+
+    for (const auto& c : cables)
+        names.add (c.name);
+
+    EXPECT_EQ (names.joinIntoString (", "),
+               "Drive > drive_smoother.Value, Level > level_smoother.Value, drive_smoother > drive.Gain, "
+               "level_smoother > level.Gain");
+
+    // Nothing a cable must keep off: the knobs' labels and the header buttons.
+    juce::Array<juce::Rectangle<float>> keepOff;
+    juce::StringArray keepOffNames;
+    juce::Array<ParameterKnobLookAndFeel::SliderLabel*> labels;
+    juce::Array<NodeComponent::Header*> headers;
+    GraphLookup::collectShowing (labels, &graph);
+    GraphLookup::collectShowing (headers, &graph);
+
+    for (auto* l : labels)
+    {
+        keepOff.add (graph.getLocalArea (l, l->getLocalBounds()).toFloat().reduced (1.0f));
+        keepOffNames.add ("label " + l->getText());
+    }
+
+    for (auto* h : headers)
+        for (auto* b : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton })
+            if (b->isShowing())
+            {
+                keepOff.add (graph.getLocalArea (b, b->getLocalBounds()).toFloat());
+                keepOffNames.add (b->getName() + " of " + h->getParentComponent()->getName());
+            }
+
+    ASSERT_GT (labels.size(), 20);
+
+    for (const auto& c : cables)
+    {
+        SCOPED_TRACE (c.name);
+        ASSERT_FALSE (c.route.isEmpty());
+        const auto length = c.route.getLength();
+
+        for (float d = 0.0f; d <= length; d += 1.0f)
+        {
+            const auto point = c.route.getPointAlongPath (d);
+
+            for (int i = 0; i < keepOff.size(); ++i)
+                EXPECT_FALSE (keepOff[i].contains (point))
+                    << "crosses " << keepOffNames[i] << " at " << point.x << ", " << point.y;
+        }
+    }
+
+    // Every knob's plug sits under its label, never on the text.
+    juce::Array<ParameterSlider*> knobs;
+    GraphLookup::collectShowing (knobs, &graph);
+
+    for (auto* k : knobs)
+        for (auto* l : labels)
+            if (k->isParentOf (l))
+                EXPECT_GE (CablePainting::getCablePlugArea (k, true).getY(),
+                           graph.getLocalArea (l, l->getLocalBounds()).toFloat().getBottom())
+                    << k->getNode()->getId() << "." << k->getName();
+
+    const auto img = paintEditor (editor);
+    editor.removeFromDesktop();
+    test::expectMatchesReference (img.getClippedImage ({ 0, 0, 640, 720 }), juce::File (VEZU_TEST_DATA_DIR),
+                                  "editor-preamp-cables", 0.01, 24, 1);
+}
