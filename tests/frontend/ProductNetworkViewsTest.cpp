@@ -173,6 +173,6 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
 
     const auto img = paintEditor (editor);
     editor.removeFromDesktop();
-    test::expectMatchesReference (img.getClippedImage ({ 0, 0, 640, 720 }), juce::File (VEZU_TEST_DATA_DIR),
+    test::expectMatchesReference (img.getClippedImage ({ 0, 0, 640, 900 }), juce::File (VEZU_TEST_DATA_DIR),
                                   "editor-preamp-cables", 0.01, 24, 1);
 }
