@@ -70,8 +70,9 @@ std::unique_ptr<juce::PropertyComponent> createPropertyComponent (const juce::Va
         return std::make_unique<juce::ChoicePropertyComponent> (value, full, widgetConverterChoices(),
                                                                 widgetChoiceValues (widgetConverterChoices()));
 
-    static const juce::StringArray toggles{ "SplitSignal", "AllowCompilation", "HasTail", "SuspendOnSilence",
-                                            "AllowPolyphonic" };
+    // A parameter's "Inverted" is an on/off flag like these, not a number to type.
+    static const juce::StringArray toggles{ "SplitSignal",      "AllowCompilation", "HasTail",
+                                            "SuspendOnSilence", "AllowPolyphonic",  "Inverted" };
 
     if (toggles.contains (shortName))
         return std::make_unique<ToggleButtonPropertyComponent> (tree, id, um);

@@ -77,6 +77,7 @@ TEST (PropertyWidgets, EachPropertyIdGetsItsRow)
         { "TextToValueConverter", Kind::choice, 0, false },
         { "AllowCompilation", Kind::toggle, 0, false },
         { "core.HasTail", Kind::toggle, 0, false },
+        { "Inverted", Kind::toggle, 0, false }, // a parameter's flag, not a text field holding 0
         { "Comment", Kind::text, 2048, true },
         { "Name", Kind::text, 256, false },
     };
