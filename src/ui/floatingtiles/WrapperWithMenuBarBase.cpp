@@ -49,6 +49,9 @@ void WrapperWithMenuBarBase::addBookmarkComboBox()
     box->setLookAndFeel (&lookAndFeel);
     box->addListener (this);
     GlobalVezuLookAndFeel::setDefaultColours (*box);
+    // Without a chosen bookmark the box says what it holds rather than standing empty.
+    box->setTextWhenNothingSelected ("Bookmarks");
+    box->setTooltip ("Bookmarks: choose one to select its nodes, or add the selection as a new one");
     bookmarkBox = box;
 
     getBookmarkTree (bookmarkTree);

@@ -103,6 +103,10 @@ TEST (WrapperWithMenuBarBase, BookmarksListTheTreeAndApplyTheirValue)
     ASSERT_NE (box, nullptr);
 
     ASSERT_EQ (box->getNumItems(), 4);
+    // Nothing chosen yet: the box names itself instead of standing empty.
+    EXPECT_EQ (box->getSelectedId(), 0);
+    EXPECT_EQ (box->getTextWhenNothingSelected(), "Bookmarks");
+    EXPECT_TRUE (box->getTooltip().startsWith ("Bookmarks:"));
     EXPECT_EQ (box->getItemText (0), "one");
     EXPECT_EQ (box->getItemText (3), "Add new bookmark");
 
