@@ -125,12 +125,25 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
     applyDarkCodeEditorColours (*editor);
     editor->setReadOnly (readOnly);
 
-    // The stand-in tokeniser's scheme draws punctuation dark, unreadable on this background.
+    // The stand-in tokeniser's scheme is made for a light background: punctuation, keys,
+    // keywords (true, false, null) and numbers would be unreadable on this one.
     auto scheme = editor->getColourScheme();
 
     for (auto& t : scheme.types)
+    {
         if (t.name == "Punctuation" || t.name == "Operator" || t.name == "Bracket")
             t.colour = juce::Colour (0xffcccccc);
+        else if (t.name == "Keyword")
+            t.colour = juce::Colour (0xff7fb4ff);
+        else if (t.name == "Integer" || t.name == "Float")
+            t.colour = juce::Colour (0xffe6b85c);
+        else if (t.name == "String")
+            t.colour = juce::Colour (0xffd99ad9);
+        else if (t.name == "Identifier")
+            t.colour = juce::Colour (0xffdddddd);
+        else if (t.name == "Preprocessor Text")
+            t.colour = juce::Colour (0xffd98c8c);
+    }
 
     editor->setColourScheme (scheme);
 

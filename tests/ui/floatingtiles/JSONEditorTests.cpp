@@ -226,6 +226,33 @@ TEST (JSONEditor, AViewOfAnObjectOrAnArrayOpensTheViewerAtItsBottomCentre)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 }
 
+TEST (JSONEditor, EveryTokenReadsOnTheDarkBackground)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    JSONEditor e (juce::JSON::parse (R"({"On": true, "Size": 1.5})"));
+    auto& editor = e.getEditor();
+    const auto background = editor.findColour (juce::CodeEditorComponent::backgroundColourId);
+
+    // The relative luminance contrast of the usual accessibility guidelines.
+    const auto luminance = [] (juce::Colour c)
+    {
+        const auto channel = [] (float v)
+        { return v <= 0.03928f ? v / 12.92f : std::pow ((v + 0.055f) / 1.055f, 2.4f); };
+        return 0.2126f * channel (c.getFloatRed()) + 0.7152f * channel (c.getFloatGreen()) +
+               0.0722f * channel (c.getFloatBlue());
+    };
+
+    for (const auto& t : editor.getColourScheme().types)
+    {
+        if (t.name == "Error" || t.name == "Comment")
+            continue;
+
+        const auto a = luminance (t.colour), b = luminance (background);
+        EXPECT_GE ((juce::jmax (a, b) + 0.05f) / (juce::jmin (a, b) + 0.05f), 4.5f)
+            << t.name << " " << t.colour.toDisplayString (true);
+    }
+}
+
 TEST (JSONEditor, Picture)
 {
     juce::ScopedJuceInitialiser_GUI gui;
