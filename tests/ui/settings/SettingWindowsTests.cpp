@@ -389,6 +389,23 @@ TEST_F (SettingsWindow, TheWindowAndAToggleRowDrawAsTheirReferences)
     w.resized();
     test::expectMatchesReference (settingWindowsRender (w), settingWindowsReferenceFolder, "window", 0.002, 24, 1);
 
+    // Every on/off row's tick keeps the label "Enabled" and says what ticked means.
+    juce::Array<juce::ToggleButton*> ticks;
+    std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+    {
+        for (auto* child : c.getChildren())
+        {
+            if (auto* t = dynamic_cast<juce::ToggleButton*> (child); t != nullptr && t->getButtonText() == "Enabled")
+                ticks.add (t);
+            collect (*child);
+        }
+    };
+    collect (w);
+    ASSERT_GT (ticks.size(), 3);
+
+    for (auto* t : ticks)
+        EXPECT_EQ (t->getTooltip(), "Ticked: on, unticked: off");
+
     juce::Value v ((juce::int64) 5);
     ToggleButtonListPropertyComponent row ("Midi Input", v, { "Port A", "Port B", "Port C" });
     row.setSize (400, row.getPreferredHeight());
