@@ -332,8 +332,10 @@ void ZoomableDataViewer::drawGraph (juce::Graphics& g, const DataEntry& entry, j
             }
 
             {
+                // The clip leaves room for the stroke: a peak or trough at the range's end lies
+                // on the area's edge and would lose half its line.
                 juce::Graphics::ScopedSaveState s (g);
-                g.reduceClipRegion (area);
+                g.reduceClipRegion (area.expanded (0, 2));
                 g.strokePath (p, juce::PathStrokeType (1.5f));
             }
 

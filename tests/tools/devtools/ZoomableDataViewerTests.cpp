@@ -502,6 +502,25 @@ TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
     viewer.setZoom (1.0, 0);
     const auto whole = viewer.createComponentSnapshot (viewer.getLocalBounds(), true, 1.0f);
     expectMatchesReference (whole, zoomReferenceFolder, "data-viewer-whole", 0.002, 24, 1);
+
+    // The sine's peaks and troughs lie on the graph area's edges: their whole line is drawn,
+    // reaching past the edge, not cut along it.
+    const auto area = viewer.getGraphArea();
+    const auto colour = viewer.getEntry (0)->getColour();
+    int lowest = -1, highest = whole.getHeight();
+
+    for (int y = 0; y < whole.getHeight(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (const auto c = whole.getPixelAt (x, y); std::abs (c.getGreen() - colour.getGreen()) < 40 &&
+                                                        std::abs (c.getRed() - colour.getRed()) < 40 &&
+                                                        std::abs (c.getBlue() - colour.getBlue()) < 40)
+            {
+                lowest = juce::jmax (lowest, y);
+                highest = juce::jmin (highest, y);
+            }
+
+    EXPECT_GE (lowest, area.getBottom());
+    EXPECT_LT (highest, area.getY());
 }
 
 namespace
