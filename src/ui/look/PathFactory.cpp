@@ -170,6 +170,13 @@ juce::Path PathFactory::magnifier()
     return p;
 }
 
+juce::Path PathFactory::magnifierUpsideDown()
+{
+    auto p = magnifier();
+    p.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
+    return p;
+}
+
 juce::Path PathFactory::stroked (const juce::Path& lines, float thickness, bool rounded)
 {
     juce::Path p;

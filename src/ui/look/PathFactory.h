@@ -76,6 +76,11 @@ public:
         path's default). */
     static juce::Path magnifier();
 
+    /** The magnifier as the stored forms of the scripted browser's and the connection list's
+        search icons hold it: turned by half a turn (handle to the upper left), which the half
+        turn their drawing applies rights again. */
+    static juce::Path magnifierUpsideDown();
+
     /** The outline of the lines drawn at that thickness: mitred and flat-ended, or curved and
         round-ended. */
     static juce::Path stroked (const juce::Path& lines, float thickness, bool rounded = false);

@@ -8,6 +8,7 @@
 #include "processors/core/Processor.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "ui/look/ScriptedLookAndFeel.h"
+#include "ui/presetbrowser/PresetBrowserColumn.h"
 #include "ui/scriptcomponents/ScriptTableCells.h"
 
 #include <cmath>
@@ -259,9 +260,20 @@ void ScriptedLookAndFeel::Laf::drawButtonBackground (juce::Graphics& g, juce::Bu
     }
 
     if (getParentTileType (&b) == "PresetBrowser")
+    {
         drawPresetBrowserButtonBackground (g, b, isOver, isDown);
-    else
-        AlertWindowLookAndFeel::drawButtonBackground (g, b, backgroundColour, isOver, isDown);
+        return;
+    }
+
+    // A preset column's Add, Rename and Delete stand edge to edge: drawn 2 pixels in from each
+    // side, their rounded boxes keep apart instead of meeting at the corners.
+    juce::Graphics::ScopedSaveState state (g);
+    const auto w = (float) b.getWidth();
+
+    if (b.findParentComponentOfClass<PresetBrowserColumn>() != nullptr && w > 8.0f)
+        g.addTransform (juce::AffineTransform::scale ((w - 4.0f) / w, 1.0f).translated (2.0f, 0.0f));
+
+    AlertWindowLookAndFeel::drawButtonBackground (g, b, backgroundColour, isOver, isDown);
 }
 
 void ScriptedLookAndFeel::Laf::drawButtonText (juce::Graphics& g, juce::TextButton& b, bool isOver, bool isDown)
@@ -1812,8 +1824,10 @@ void ScriptedLookAndFeel::Laf::drawPresetBrowserSearchBar (juce::Graphics& g, ju
         p->setProperty ("area", area (barArea.toFloat()));
         writeBrowserColours (*p, *this);
 
-        // Always the built-in icon, turned upside down and fitted where the default draws it.
-        auto icon = PresetBrowserLookAndFeelMethods::createPresetBrowserIcons ("searchIcon");
+        // Always the built-in icon, from its stored (upside down) form turned by half a turn, so
+        // that its handle points to the lower right as the default bar's does, and fitted where
+        // the default draws it.
+        auto icon = PathFactory::magnifierUpsideDown();
         icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
         icon.applyTransform (icon.getTransformToScaleToFit ({ 6.0f, 5.0f, 18.0f, 18.0f }, true));
         p->setProperty ("icon", newPathObject (get()->getScriptProcessor(), icon));

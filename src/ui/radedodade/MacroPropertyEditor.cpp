@@ -190,7 +190,7 @@ void MacroPropertyEditor::Content::paint (juce::Graphics& g)
     g.setFont (juce::Font (15.0f));
     g.drawText ("Connections", juce::Rectangle<int> (16, 5, getWidth() - 16, 30), juce::Justification::centred);
 
-    auto icon = vezu::PathFactory::magnifier();
+    auto icon = vezu::PathFactory::magnifierUpsideDown();
     icon.applyTransform (juce::AffineTransform::rotation (juce::MathConstants<float>::pi));
     vezu::PathFactory::scalePathToArea (icon, { 4.0f, 44.0f, 16.0f, 16.0f });
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x99));

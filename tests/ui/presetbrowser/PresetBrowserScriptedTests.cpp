@@ -126,6 +126,23 @@ TEST_F (ScriptedBrowser, FunctionsReceiveTheBrowsersColoursAndRowState)
     EXPECT_TRUE (
         juce::Rectangle<float> (6.0f, 5.0f, 18.0f, 18.0f).expanded (0.01f).contains (icon->getPath().getBounds()));
 
+    // The glass's handle points to the lower right, as on the default bar: more of the icon
+    // lies in that quarter than in the upper left one.
+    const auto iconBounds = icon->getPath().getBounds();
+    int lowerRight = 0, upperLeft = 0;
+
+    for (float y = 0.0f; y < 1.0f; y += 0.05f)
+        for (float x = 0.0f; x < 1.0f; x += 0.05f)
+        {
+            if (!icon->getPath().contains (iconBounds.getRelativePoint (x, y)))
+                continue;
+
+            lowerRight += x > 0.5f && y > 0.5f ? 1 : 0;
+            upperLeft += x < 0.5f && y < 0.5f ? 1 : 0;
+        }
+
+    EXPECT_GT (lowerRight, upperLeft + 5);
+
     // Only a Path object replaces an icon.
     EXPECT_EQ (laf->createPresetBrowserIcons ("favorite_on").getBounds(), juce::Rectangle<float> (0, 0, 10, 10));
     EXPECT_EQ (laf->createPresetBrowserIcons ("favorite_off").getBounds(),
