@@ -391,14 +391,7 @@ void ScriptWatchTable::paintCell (juce::Graphics& g, int rowNumber, int columnId
         provider->getTypeBadge (r->type, colour, letter);
 
         const auto badge = juce::Rectangle<float> (18.0f, 18.0f).withCentre ({ w * 0.5f, h * 0.5f });
-        g.setColour (colour.withSaturation (colour.getSaturation() * 0.5f));
-        g.fillRoundedRectangle (badge, 5.0f);
-        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x66));
-        g.drawRoundedRectangle (badge, 5.0f, 1.0f);
-        g.setColour (juce::Colours::white);
-        g.setFont (EmbeddedTypefaces::getUIFont (true, 14.0f));
-        g.drawText (juce::String::charToString ((juce::juce_wchar) (juce::uint8) letter), badge,
-                    juce::Justification::centred);
+        ApiProviderBase::drawTypeBadge (g, badge, colour.withSaturation (colour.getSaturation() * 0.5f), letter, 5.0f);
         return;
     }
 
@@ -417,26 +410,32 @@ void ScriptWatchTable::paintOverChildren (juce::Graphics& g)
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xb2));
     g.fillRect (area);
 
-    const int h = area.getHeight() + 6;
-    const int y = area.getY() > getHeight() / 2 ? area.getY() - h - 3 : area.getBottom() + 3;
-    const auto font = EmbeddedTypefaces::getUIFont (true, (float) h * 0.7f);
-    const int w = font.getStringWidth (tooltip->text) + 10;
-
-    int x = area.expanded (3, 0).getCentreX() - w / 2;
-
-    if (x + w > getWidth())
-        x = getWidth() - 2 - w;
-
-    if (x < 0)
-        x = 2;
-
-    const juce::Rectangle<float> box ((float) x, (float) y, (float) w, (float) h);
+    const auto font = EmbeddedTypefaces::getUIFont (true, (float) (area.getHeight() + 6) * 0.7f);
+    const auto box = getTooltipBox (area, font.getStringWidth (tooltip->text), getWidth(), getHeight()).toFloat();
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0xe6));
     g.fillRoundedRectangle (box, 3.0f);
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xcc));
     g.drawRoundedRectangle (box, 3.0f, 1.0f);
     g.setFont (font);
     g.drawText (tooltip->text, box, juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> ScriptWatchTable::getTooltipBox (juce::Rectangle<int> cell, int textWidth, int tableWidth,
+                                                      int tableHeight)
+{
+    const int h = cell.getHeight() + 6;
+    const int y = cell.getY() > tableHeight / 2 ? cell.getY() - h - 3 : cell.getBottom() + 3;
+    const int w = juce::jmin (textWidth + 10, juce::jmax (0, tableWidth - 4));
+
+    int x = cell.expanded (3, 0).getCentreX() - w / 2;
+
+    if (x + w > tableWidth)
+        x = tableWidth - 2 - w;
+
+    if (x < 0)
+        x = 2;
+
+    return { x, y, w, h };
 }
 
 juce::String ScriptWatchTable::getCellTooltip (int rowNumber, int columnId)

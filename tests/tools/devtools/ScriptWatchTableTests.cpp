@@ -510,6 +510,28 @@ TEST (ScriptWatchTable, AnOverLongCellGetsATooltipThatShowsAfterADelay)
     EXPECT_EQ (f.table->getCellTooltip (2, ScriptWatchTable::Value), f.bar->value);
 }
 
+TEST (ScriptWatchTable, TheLongValueBoxStaysInsideTheTable)
+{
+    struct Case
+    {
+        juce::Rectangle<int> cell;
+        int textWidth;
+        juce::Rectangle<int> box;
+    };
+
+    // A 640 x 300 table: below a cell in the upper half, above one in the lower half, centred
+    // on the cell, pushed in from the right edge, and never wider than the table.
+    const Case cases[] = {
+        { { 400, 130, 240, 25 }, 100, { 465, 158, 110, 31 } }, { { 400, 200, 240, 25 }, 100, { 465, 166, 110, 31 } },
+        { { 400, 130, 240, 25 }, 300, { 328, 158, 310, 31 } }, { { 400, 130, 240, 25 }, 2000, { 2, 158, 636, 31 } },
+        { { 0, 10, 50, 25 }, 200, { 2, 38, 210, 31 } },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ScriptWatchTable::getTooltipBox (c.cell, c.textWidth, 640, 300), c.box)
+            << c.cell.toString() << " text " << c.textWidth;
+}
+
 TEST (ScriptWatchTable, PinnedLoggedChangedAndSelectedRowsMatchTheirReferenceImage)
 {
     WatchFixture f;
