@@ -165,11 +165,17 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
     GraphLookup::collectShowing (knobs, &graph);
 
     for (auto* k : knobs)
+    {
         for (auto* l : labels)
+        {
             if (k->isParentOf (l))
+            {
                 EXPECT_GE (CablePainting::getCablePlugArea (k, true).getY(),
                            graph.getLocalArea (l, l->getLocalBounds()).toFloat().getBottom())
                     << k->getNode()->getId() << "." << k->getName();
+            }
+        }
+    }
 
     const auto img = paintEditor (editor);
     editor.removeFromDesktop();
