@@ -5,10 +5,13 @@
 #include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/api/core/ValueTreeConverters.h"
+#include "support/ReferenceImages.h"
+#include "support/TestPaths.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/KeyboardPopup.h"
+#include "ui/radedodade/NetworkEditorToolbar.h"
 #include "ui/radedodade/MacroParameterSlider.h"
 #include "ui/radedodade/PropertyEditor.h"
 #include "ui/widgets/ZoomableViewport.h"
@@ -662,6 +665,50 @@ TEST (ParameterListScript, GivesTheDataOrTheErrorAndStopsAnEndlessScript)
     EXPECT_TRUE (r.failed());
     EXPECT_TRUE (r.getErrorMessage().containsIgnoreCase ("time")) << r.getErrorMessage();
     EXPECT_LT (juce::Time::getMillisecondCounter() - start, 5000u);
+}
+
+} // namespace
+} // namespace radedodade
+
+namespace radedodade
+{
+namespace
+{
+
+TEST (GraphActions, FittingTheRootShowsThePreampWholeAndAsLargeAsTheViewAllows)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    const auto xml = juce::parseXML (juce::File (VEZU_PRODUCT_DIR).getChildFile ("Networks/script_fx2.xml"));
+    ASSERT_NE (xml, nullptr);
+    DspNetwork::Ptr network = new DspNetwork (juce::ValueTree::fromXml (*xml));
+    ASSERT_NE (network->getRootNode(), nullptr);
+
+    DspNetworkGraph::WrapperWithMenuBar editor (new DspNetworkGraph (network.get()));
+    editor.setSize (1100, 700);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    runActionLoop (50);
+
+    auto& graph = *editor.getGraph();
+    auto& view = editor.getCanvas();
+    EXPECT_TRUE (GA::resetZoom (graph));
+    runActionLoop (600);
+
+    auto* root = graph.getRootComponent();
+    ASSERT_NE (root, nullptr);
+    const auto shown = view.getLocalArea (root, root->getLocalBounds().toFloat());
+    const auto inside = view.getLocalBounds().toFloat().withTrimmedRight (14.0f).withTrimmedBottom (14.0f);
+    // The scroll bars (14 pixels) lie on the margin.
+    EXPECT_TRUE (inside.expanded (1.0f).contains (shown)) << shown.toString() << " in " << inside.toString();
+    // As large as allowed: one side nearly fills the view, or the maximum zoom was reached.
+    const auto filled = juce::jmax (shown.getWidth() / inside.getWidth(), shown.getHeight() / inside.getHeight());
+    EXPECT_TRUE (filled > 0.85f || view.getZoomFactor() >= view.getMaxZoomFactor())
+        << filled << " at zoom " << view.getZoomFactor();
+
+    const auto img = vezu::test::renderComponent (editor, juce::Colours::black, juce::Image::RGB);
+    editor.removeFromDesktop();
+    vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
+                                        "network-editor-preamp-fitted", 0.01, 24, 1);
 }
 
 } // namespace
