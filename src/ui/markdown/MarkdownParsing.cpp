@@ -226,13 +226,29 @@ void MarkdownParser::parseHeadline()
     elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
 }
 
+namespace
+{
+constexpr int maxNestedItemIndent = 8;
+}
+
 void MarkdownParser::parseBulletList()
 {
     const int line = iterator.lineNumber;
     juce::Array<juce::AttributedString> items;
     juce::Array<juce::Array<HyperLink>> itemLinks;
 
-    while (iterator.peek() == '-')
+    // An indented "- " line is an item of the same list (shown at the list's level): read as a
+    // paragraph it would begin with a literal "- " after a gap.
+    const auto skipIndentOfNestedItem = [this]
+    {
+        const auto start = iterator.peekString (maxNestedItemIndent + 2);
+        const auto indent = start.indexOfChar ('-');
+
+        if (indent > 0 && start.substring (0, indent).containsOnly (" \t") && start[indent + 1] == ' ')
+            iterator.advance (indent);
+    };
+
+    for (skipIndentOfNestedItem(); iterator.peek() == '-'; skipIndentOfNestedItem())
     {
         skipTagAndBlank();
         resetCurrentBlock();

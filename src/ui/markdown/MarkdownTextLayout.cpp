@@ -188,6 +188,15 @@ void MarkdownTextLayout::layOut (const juce::AttributedString& text, float maxWi
                 }
             }
 
+            // A word wider than the whole line is broken where it reaches the edge: drawn on, it
+            // would cover what lies beside it (the next cell of a table).
+            if (!isWhiteSpace (c) && x > 2.0f && x + glyphWidth > maxWidth + 1.0f)
+            {
+                x = 2.0f;
+                y += 1.5f * font.getHeight();
+                breakAllowed = false;
+            }
+
             run.addGlyph (juce::PositionedGlyph (font, c, glyphNumbers[i], x, y, glyphWidth, isWhiteSpaceGlyph (c)));
             ++numPlaced;
 

@@ -47,12 +47,14 @@ TEST (MarkdownTextLayout, WrapsAtWordsAndLineFeeds)
     const Case cases[] = {
         { "abc def", 500.0f, 1 },
         { "abc def", 45.0f, 2 },
-        { "abcdefghijklmnop", 45.0f, 1 },
+        // A word wider than the line breaks at the edge (four characters fit into 45).
+        { "abcdefghijklmnop", 45.0f, 4 },
+        { "abcdefghijklmnop", 500.0f, 1 },
         { "a\nb", 500.0f, 2 },
         { "a\n\nb", 500.0f, 3 },
         // A blank after an overlong word hangs on its line; the next word still wraps.
-        { "abcdefghijklmnop ", 45.0f, 1 },
-        { "abcdefghijklmnop q", 45.0f, 2 },
+        { "abcdefghijklmnop ", 45.0f, 4 },
+        { "abcdefghijklmnop q", 45.0f, 4 }, // q fits beside the last piece
     };
 
     for (const auto& c : cases)

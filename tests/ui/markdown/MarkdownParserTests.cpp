@@ -85,6 +85,10 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         { "1. a\n2. b\n3 c", "ol:1. a\\n2. b\\n / p:3 c" },
         { "7. x\n9. y", "ol:1. x\\n2. y\\n" },
         { "- one\n-two", "ul:- one\\n- two\\n" },
+        // An indented item belongs to the list it follows; an indented line of text does not.
+        { "- one\n  - inner\n\t- tabbed\n- two", "ul:- one\\n- inner\\n- tabbed\\n- two\\n" },
+        { "- one\n  text", "ul:- one\\n / p:\\ntext" },
+        { "  - alone", "p:\\n- alone" },
         { "* not a list", "p: not a list" },
         { "##### deep", "h4:deep" },
         { "# Title\ntext", "h1:Title / p:text" },

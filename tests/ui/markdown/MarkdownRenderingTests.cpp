@@ -124,3 +124,14 @@ TEST (MarkdownRendering, APageWithPictureCodeTableAndFooterMatchesItsReferenceIm
 
     test::expectMatchesReference (img, referenceFolder, "picture-code-table-footer", 0.002, 24, 1);
 }
+
+// At a narrow width every cell's text stays inside its own column, wrapped onto more lines.
+TEST (MarkdownRendering, ATableAtANarrowWidthKeepsEachCellsTextInsideItsColumn)
+{
+    checkAgainstReference ("table-narrow",
+                           "| Parameter | Values | Description |\n|---|---|---|\n"
+                           "| Oversampling | 1x, 2x, 4x, 8x | Runs the shaper at a higher rate so that its harmonics "
+                           "fold back less. |\n"
+                           "| Gain | -24 dB to +24 dB | Level into the shaper. |\n",
+                           360);
+}
