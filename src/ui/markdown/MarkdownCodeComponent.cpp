@@ -183,6 +183,8 @@ void MarkdownCodeComponentBase::createButtonAndOverlay()
         expandButton->setLookAndFeel (nullptr);
 
     expandButton = std::make_unique<juce::TextButton> ("Expand this code");
+    // A long block shows only its first two lines until it is expanded.
+    expandButton->setTooltip ("Shows all lines of this code; until then only its first two are shown");
     addAndMakeVisible (*expandButton);
     expandButton->setLookAndFeel (&buttonLookAndFeel);
     expandButton->addListener (this);
