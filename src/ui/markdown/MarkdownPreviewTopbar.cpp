@@ -375,6 +375,9 @@ MarkdownPreview::Topbar::SearchResults::SearchResults (Topbar& p)
     addChildComponent (pageSearchLabel);
     pageSearchLabel.setColour (juce::Label::textColourId, juce::Colours::white);
     pageSearchLabel.setFont (juce::Font (14.0f));
+    // The counter reads 0 until the arrows step to a hit; every hit is highlighted at once.
+    pageSearchLabel.setTooltip ("The marked hit and the hits on this page: 0 until the arrows step to one; "
+                                "all hits are highlighted");
 }
 
 void MarkdownPreview::Topbar::SearchResults::setSearchText (const juce::String& text)
