@@ -555,7 +555,17 @@ void Dialog::setStyleData (const MarkdownStyleData& newStyle)
 std::pair<juce::Font, juce::Colour> Dialog::getDefaultFont (juce::Component& c)
 {
     if (auto* d = c.findParentComponentOfClass<Dialog>())
-        return { d->styleData.font.withHeight (d->styleData.fontSize), d->styleData.textColour };
+    {
+        // The style sheet's text colour: the markdown style's white is unreadable on the
+        // bright style's light grey.
+        auto colour = d->styleData.textColour;
+        juce::Rectangle<float> area;
+
+        if (auto sheet = d->css.getForComponent (&c))
+            colour = sheet->getColourOrGradient (area, { "color", 0 }, colour).colour;
+
+        return { d->styleData.font.withHeight (d->styleData.fontSize), colour };
+    }
 
     return { juce::Font(), juce::Colours::white };
 }

@@ -60,7 +60,14 @@ struct ProbeElement : PageBase
         const auto [font, colour] = Dialog::getDefaultFont (*this);
         g.setFont (font);
         g.setColour (colour);
-        g.drawText (infoObject["Text"].toString(), getLocalBounds().reduced (8, 0), juce::Justification::centredLeft);
+        auto area = getLocalBounds().reduced (8, 0);
+
+        // Beside the help icon, as an input's label is.
+        for (auto* c : getChildren())
+            if (dynamic_cast<PageBase::HelpButton*> (c) != nullptr && c->isVisible())
+                area.setLeft (juce::jmax (area.getX(), c->getRight() + 4));
+
+        g.drawText (infoObject["Text"].toString(), area, juce::Justification::centredLeft);
     }
 
     int postInits = 0;

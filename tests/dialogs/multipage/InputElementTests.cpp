@@ -458,5 +458,25 @@ TEST (MultipageInputPictures, APageWithEveryInput)
                                   0.01, 24, 1);
 }
 
+// The bright style: dark text on its light grey, inputs with a visible box, help icons beside them.
+TEST (MultipageInputPictures, TheBrightStyleIsReadable)
+{
+    test::ActionDialog d ({ R"({ "Type": "MarkdownText", "Text": "Set the **amp** up." },
+             { "Type": "TextInput", "ID": "name", "Text": "Your name", "Help": "Shown in the title" },
+             { "Type": "TextInput", "ID": "tags", "NoLabel": true, "EmptyText": "Tags, comma separated" },
+             { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch\nLead" },
+             { "Type": "Button", "ID": "agree", "Text": "Agree" },
+             { "Type": "CodeEditor", "ID": "code", "Text": "Code" })" },
+                          R"({ "name": "Orvallis", "amp": "Crunch", "code": "var x = 1;" })");
+
+    d.dialog->setStyleSheetCollection (d.state->loadStyleSheet ("Bright", {}));
+    d.dialog->refreshCurrentPage();
+    d.dialog->setSize (700, 600);
+    d.dialog->resized();
+    const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), true, 1.0f);
+    test::expectMatchesReference (image, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("multipage"), "bright-style",
+                                  0.01, 24, 1);
+}
+
 } // namespace
 } // namespace vezu
