@@ -342,11 +342,14 @@ void FoldMap::rebuild()
     for (auto* i : items)
         height += i->getHeight();
 
-    content.setSize (getWidth() - viewport.getScrollBarThickness(), height);
+    content.setSize (juce::jmax (0, viewport.getWidth() - viewport.getScrollBarThickness()), height);
     updateItemBounds();
 
     selectionChanged();
     visibleLinesChanged (displayedRange);
+
+    if (onItemsChanged)
+        onItemsChanged();
 }
 
 void FoldMap::updateItemBounds()
@@ -361,6 +364,16 @@ void FoldMap::updateItemBounds()
 
     content.setSize (content.getWidth(), y);
     repaint();
+}
+
+int FoldMap::getItemsHeight() const
+{
+    auto height = 0;
+
+    for (auto* i : items)
+        height += i->getHeight();
+
+    return height;
 }
 
 int FoldMap::getBestWidth() const
@@ -444,10 +457,12 @@ bool FoldMap::keyPressed (const juce::KeyPress& key)
 
 void FoldMap::resized()
 {
-    content.setSize (juce::jmax (0, getWidth() - viewport.getScrollBarThickness()), content.getHeight());
-    updateItemBounds();
     const auto m = juce::jmin (getWidth(), 10);
     viewport.setBounds (m, 0, getWidth() - m, getHeight());
+    // The items are as wide as the viewport shows them: wider, their names were cut at the edge
+    // instead of ending in an ellipsis.
+    content.setSize (juce::jmax (0, viewport.getWidth() - viewport.getScrollBarThickness()), content.getHeight());
+    updateItemBounds();
 }
 
 void FoldMap::paint (juce::Graphics& g)

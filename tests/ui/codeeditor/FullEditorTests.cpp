@@ -279,6 +279,84 @@ TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
     expectMatchesReference (img, folder, "full-editor-interface-script", 0.002, 24, 1);
 }
 
+// Narrow editors keep a usable share of the width for the text: the maps give way first.
+TEST (FullEditorLayout, AtNarrowWidthsTheMapsGiveWayToTheText)
+{
+    struct Case
+    {
+        int width;
+        bool overlay;
+        bool codeMapShown;
+        bool foldMapShown;
+    };
+
+    const Case cases[] = {
+        { 800, true, true, true },    // room for everything, as before
+        { 420, true, true, true },    // 270 pixels of text beside the code map, the fold map over it
+        { 420, false, true, false },  // beside the text the fold map would leave it too little
+        { 360, true, false, true },   // the code map hides first
+        { 300, false, false, false }, // and the fold map beside the text too
+    };
+
+    FullEditorRig rig (fullEditorDocument);
+    rig.show();
+    auto& fe = *rig.editor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + (c.overlay ? " over" : " beside"));
+        rig.setSize (c.width, 480);
+        fe.mapButton.setToggleStateAndUpdateIcon (true);
+        fe.foldMapOverlay = c.overlay;
+        fe.foldMapButton.setToggleStateAndUpdateIcon (true);
+        fe.foldMap.rebuild();
+        fe.resized();
+
+        EXPECT_EQ (fe.codeMap.isVisible(), c.codeMapShown);
+        EXPECT_EQ (fe.foldMap.isVisible(), c.foldMapShown);
+        EXPECT_TRUE (fe.mapButton.getToggleState() && fe.foldMapButton.getToggleState()) << "the buttons stay on";
+        if (c.codeMapShown)
+        {
+            EXPECT_FALSE (fe.editor.getVerticalScrollBar().isVisible()) << "the map takes the scroll bar's place";
+        }
+
+        const auto textWidth = fe.foldMap.isVisible() && c.overlay ? fe.foldMap.getX() : fe.editor.getWidth();
+        EXPECT_GE (textWidth, juce::jmin (c.width, 120)) << "text left uncovered";
+
+        if (fe.foldMap.isVisible())
+        {
+            EXPECT_LE (fe.foldMap.getBottom(), 480);
+            EXPECT_LE (fe.foldMap.getHeight(), fe.foldMap.getItemsHeight() + 10) << "the veil ends below the items";
+        }
+    }
+}
+
+// The product's interface script in an editor of 420 pixels, the fold map over it.
+TEST (FullEditorPainting, TheInterfaceScriptInANarrowEditor)
+{
+    const auto script = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("../../../product/Scripts/Interface.js");
+    ASSERT_TRUE (script.existsAsFile());
+
+    FullEditorRig rig (script.loadFileAsString());
+    rig.setSize (420, 520);
+    rig.show();
+    auto& fe = *rig.editor;
+    fe.foldMapOverlay = true;
+    fe.foldMapButton.setToggleStateAndUpdateIcon (true);
+    fe.foldMap.rebuild();
+    fe.resized();
+    fe.codeMap.rebuild();
+
+    juce::Image img (juce::Image::ARGB, fe.getWidth(), fe.getHeight(), true);
+    {
+        juce::Graphics g (img);
+        fe.paintEntireComponent (g, true);
+    }
+
+    expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor"), "full-editor-narrow",
+                            0.002, 24, 1);
+}
+
 // The outline of the same document: one node per fold-map row, opened one level.
 struct FullEditorFoldOutline : mcl::DocTreeBuilder
 {
