@@ -351,8 +351,10 @@ void GutterComponent::paint (juce::Graphics& g)
         if (!folds.isHidden (row.line))
         {
             g.setColour (numberColour.withMultipliedAlpha (0.4f));
-            // Up to the fold column: the least gutter is too narrow for two digits with a margin.
-            g.drawText (juce::String (row.line + 1), b.withLeft (5.0f).withRight (width - foldWidth),
+            // Ending 5 pixels before the fold column, so that two digits do not touch its box;
+            // the number may reach into the left margin rather than be cut.
+            g.drawText (juce::String (row.line + 1),
+                        b.withLeft (0.0f).withRight (juce::jmax (0.0f, width - foldWidth - 5.0f)),
                         juce::Justification::centredRight, false);
         }
     }
