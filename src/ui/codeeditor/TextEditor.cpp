@@ -148,9 +148,19 @@ void TextEditor::translateView (float, float dy)
 {
     const auto height = document.getContentBounds().getHeight() * scale;
     translationX = gutter.gutterWidth() + xScroll;
-    translationY = juce::jlimit (juce::jmin ((float) getHeight() - height, 0.0f), 0.0f, translationY + dy);
+    // The horizontal scroll bar lies over the text: scrolled to the end, the last line sits above it.
+    const auto barShown = horizontalScrollBar.isVisible();
+    const auto shown = (float) (getHeight() - (barShown ? horizontalScrollBar.getHeight() : 0));
+    const auto lowest = juce::jmin (shown - height, 0.0f);
+    translationY = juce::jlimit (lowest, 0.0f, translationY + dy);
+    const auto atEnd = translationY <= lowest;
     gutter.setTransform (juce::AffineTransform::scale (scale));
     updateViewTransform();
+
+    // The bar shows or hides as its range is updated: clamp again with the settled bar, and a
+    // view at the end stays at the end.
+    if (horizontalScrollBar.isVisible() != barShown)
+        translateView (0.0f, atEnd ? -height : 0.0f);
 }
 
 void TextEditor::updateViewTransform()

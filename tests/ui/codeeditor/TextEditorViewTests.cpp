@@ -67,7 +67,17 @@ TEST (CodeEditorView, ScrollingStopsAtBothEndsAndAShortDocumentNeverScrolls)
 
     editor.translateView (0.0f, -1.0e6f);
     const auto bottom = editor.getLineScreenY (0) + doc.getContentBounds().getHeight();
+    ASSERT_FALSE (editor.getHorizontalScrollBar().isVisible()) << "every line fits";
     EXPECT_NEAR (bottom, 200.0f, 1.0f) << "the document ends at the bottom edge";
+
+    // With lines wider than the view the horizontal bar shows, and the last line ends above it.
+    code.replaceAllContent (
+        numberedScriptLines (100).replace (";", "; // " + juce::String::repeatedString ("wide ", 30)));
+    editor.translateView (0.0f, -1.0e6f);
+    ASSERT_TRUE (editor.getHorizontalScrollBar().isVisible());
+    EXPECT_EQ (editor.getHorizontalScrollBar().getBottom(), 200);
+    EXPECT_NEAR (editor.getLineScreenY (0) + doc.getContentBounds().getHeight(),
+                 (float) editor.getHorizontalScrollBar().getY(), 1.0f);
 
     juce::CodeDocument shortCode;
     shortCode.replaceAllContent ("a\nb");
