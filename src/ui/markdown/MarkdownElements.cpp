@@ -100,9 +100,11 @@ float MarkdownParser::TextBlock::getHeightForWidth (float width)
 
 void MarkdownParser::TextBlock::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    // The search boxes are relative to the element's area, as the renderer's hits are: drawn
+    // inside the inset they sat lower than the words.
+    drawHighlight (g, area);
     area.removeFromTop (juce::jmin (inset, area.getHeight()));
     area.removeFromBottom (juce::jmin (inset, area.getHeight()));
-    drawHighlight (g, area);
     layout.draw (g, area.getTopLeft());
 }
 

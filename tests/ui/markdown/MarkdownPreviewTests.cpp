@@ -238,6 +238,31 @@ TEST (MarkdownPreview, InPageMarksCoverTheWordsTheyFind)
         EXPECT_TRUE (box.expanded (1.0f).contains (ink.toFloat()))
             << i << ": mark " << box.toString() << ", ink " << ink.toString();
     }
+
+    // The page drawn with its marks: each red mark lies where its hit is.
+    juce::Image marked (juce::Image::ARGB, page.getWidth(), page.getHeight(), true);
+    {
+        juce::Graphics g (marked);
+        r.draw (g, marked.getBounds().toFloat());
+    }
+
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto box = hits.getRectangle (i);
+        const auto around = box.toNearestInt().expanded (4, (int) box.getHeight()).getIntersection (marked.getBounds());
+        juce::Rectangle<int> red;
+
+        for (int y = around.getY(); y < around.getBottom(); ++y)
+            for (int x = around.getX(); x < around.getRight(); ++x)
+                if (const auto c = marked.getPixelAt (x, y); c.getRed() > 100 && c.getGreen() < 60 && c.getBlue() < 60)
+                    red = red.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                        : red.getUnion (juce::Rectangle<int> (x, y, 1, 1));
+
+        ASSERT_FALSE (red.isEmpty()) << i;
+        EXPECT_NEAR ((float) red.getY(), box.getY(), 2.0f)
+            << i << ": mark drawn at " << red.toString() << ", hit " << box.toString();
+        EXPECT_NEAR ((float) red.getBottom(), box.getBottom(), 2.0f) << i;
+    }
 }
 
 TEST (MarkdownPreview, SearchListsPagesAndStepsThroughThem)
