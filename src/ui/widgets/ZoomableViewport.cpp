@@ -131,9 +131,9 @@ void ZoomableViewport::applyZoom (float newZoom, juce::Point<float> contentPoint
 
         if (!contentPoint.isOrigin())
         {
-            const auto centre = getViewArea().toFloat().getCentre();
-            const auto x = centre.x - contentPoint.x * zoomFactor;
-            const auto y = centre.y - contentPoint.y * zoomFactor;
+            const auto w = getWidth(), h = getHeight();
+            const auto x = (float) (w / 2) - contentPoint.x * zoomFactor;
+            const auto y = (float) (h / 2) - contentPoint.y * zoomFactor;
             setBarStart (hBar, getScrollStartForPosition (true, x), juce::sendNotificationSync);
             setBarStart (vBar, getScrollStartForPosition (false, y), juce::sendNotificationSync);
         }
@@ -158,25 +158,10 @@ void ZoomableViewport::fitToArea (juce::Rectangle<int> area)
     if (area.isEmpty())
         return;
 
-    // The scroll bars lie over the content: what they cover would not be seen.
-    const auto view = getViewArea();
-    auto z = juce::jmin ((float) view.getWidth() / (float) area.getWidth(),
-                         (float) view.getHeight() / (float) area.getHeight(), maxZoom);
+    auto z = juce::jmin ((float) getWidth() / (float) area.getWidth(), (float) getHeight() / (float) area.getHeight(),
+                         maxZoom);
     z = juce::jmax (z, minZoom);
     applyZoom (z, area.toFloat().getCentre());
-}
-
-juce::Rectangle<int> ZoomableViewport::getViewArea() const noexcept
-{
-    auto r = getLocalBounds();
-
-    if (vBar.isVisible())
-        r.removeFromRight (vBar.getWidth());
-
-    if (hBar.isVisible())
-        r.removeFromBottom (hBar.getHeight());
-
-    return r;
 }
 
 void ZoomableViewport::centreContent()

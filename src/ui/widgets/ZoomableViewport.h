@@ -81,9 +81,6 @@ public:
     /** Zooms so that the area (content coordinates) fills the view, and centres it. */
     void fitToArea (juce::Rectangle<int> area);
 
-    /** The part of the view the scroll bars leave uncovered: fits and centring use it. */
-    juce::Rectangle<int> getViewArea() const noexcept;
-
     /** Zoom 1 and the content in the middle. */
     void centreContent();
 
