@@ -249,21 +249,31 @@ TEST (FullEditorStickyLines, TheStickyLinesAreTheFoldMapRowsAroundTheFirstVisibl
     EXPECT_TRUE (fe.editor.getStickyLines().isEmpty());
 }
 
-TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
+juce::String productInterfaceScript()
 {
-    const auto script = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("../../../product/Scripts/Interface.js");
-    ASSERT_TRUE (script.existsAsFile());
+    return juce::File (VEZU_TEST_DATA_DIR).getChildFile ("../../../product/Scripts/Interface.js").loadFileAsString();
+}
 
-    FullEditorRig rig (script.loadFileAsString());
-    rig.setSize (900, 520);
-    rig.show();
-    auto& fe = *rig.editor;
-
-    // The fold map opened over the editor beside the code map, as its key does.
+// The fold map opened over the editor beside the code map, as its key does.
+void openFoldMapOverTheText (FullEditor& fe)
+{
     fe.foldMapOverlay = true;
     fe.foldMapButton.setToggleStateAndUpdateIcon (true);
     fe.foldMap.rebuild();
     fe.resized();
+}
+
+TEST (FullEditorPainting, TheInterfaceScriptWithBothMapsOpen)
+{
+    const auto script = productInterfaceScript();
+    ASSERT_TRUE (script.isNotEmpty());
+
+    FullEditorRig rig (script);
+    rig.setSize (900, 520);
+    rig.show();
+    auto& fe = *rig.editor;
+
+    openFoldMapOverTheText (fe);
     ASSERT_TRUE (fe.codeMap.isVisible());
     ASSERT_TRUE (fe.foldMap.isVisible());
     ASSERT_EQ (fe.foldMap.getItems().size(), 5);
@@ -334,27 +344,19 @@ TEST (FullEditorLayout, AtNarrowWidthsTheMapsGiveWayToTheText)
 // The product's interface script in an editor of 420 pixels, the fold map over it.
 TEST (FullEditorPainting, TheInterfaceScriptInANarrowEditor)
 {
-    const auto script = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("../../../product/Scripts/Interface.js");
-    ASSERT_TRUE (script.existsAsFile());
+    const auto script = productInterfaceScript();
+    ASSERT_TRUE (script.isNotEmpty());
 
-    FullEditorRig rig (script.loadFileAsString());
+    FullEditorRig rig (script);
     rig.setSize (420, 520);
     rig.show();
     auto& fe = *rig.editor;
-    fe.foldMapOverlay = true;
-    fe.foldMapButton.setToggleStateAndUpdateIcon (true);
-    fe.foldMap.rebuild();
-    fe.resized();
+    openFoldMapOverTheText (fe);
     fe.codeMap.rebuild();
 
-    juce::Image img (juce::Image::ARGB, fe.getWidth(), fe.getHeight(), true);
-    {
-        juce::Graphics g (img);
-        fe.paintEntireComponent (g, true);
-    }
-
-    expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor"), "full-editor-narrow",
-                            0.002, 24, 1);
+    expectMatchesReference (vezu::test::renderComponent (fe),
+                            juce::File (VEZU_TEST_DATA_DIR).getChildFile ("codeeditor"), "full-editor-narrow", 0.002,
+                            24, 1);
 }
 
 // The outline of the same document: one node per fold-map row, opened one level.
