@@ -87,10 +87,11 @@ KSH::~KillStateHandler() = default;
 
 bool KSH::containsAudioThread (juce::Thread::ThreadID id) const noexcept
 {
-    const auto num = numAudioThreads.load();
+    if (id == nullptr || numAudioThreads.load() == 0)
+        return false;
 
-    for (int i = 0; i < num; ++i)
-        if (audioThreads[i].load() == id)
+    for (const auto& slot : audioThreads)
+        if (slot.load() == id)
             return true;
 
     return false;
@@ -117,65 +118,59 @@ KSH::TargetThread KSH::getCurrentThread() const noexcept
     return mm->isThisTheMessageThread() ? MessageThread : UnknownThread;
 }
 
-void KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
+bool KSH::addAudioThread (juce::Thread::ThreadID id) noexcept
 {
+    // Only the thread itself (or the export setter, for the export thread) adds an id, so it
+    // cannot be added twice between the check and the swap.
     if (id == nullptr || containsAudioThread (id))
-        return;
+        return false;
 
-    // Registration happens at block start on the audio threads themselves; if another thread is
-    // changing the registry right now, this one simply tries again with its next block.
-    if (audioThreadRegistryBusy.exchange (true))
-        return;
-
-    if (!containsAudioThread (id))
+    for (int i = 0; i < maxAudioThreads; ++i)
     {
-        const auto num = numAudioThreads.load();
+        juce::Thread::ThreadID expected = nullptr;
 
-        if (num < maxAudioThreads)
+        if (audioThreads[i].compare_exchange_strong (expected, id))
         {
-            audioThreads[num].store (id);
-            numAudioThreads.store (num + 1);
-        }
-        else if (!audioThreadRefusalReported.exchange (true))
-        {
-            // Never counted silently: the thread is refused and classified by the other rules.
-            jassertfalse;
-            mc->getConsoleHandler().writeToConsole ("Too many audio threads: a further audio thread was not registered",
-                                                    CodeHandler::Error);
+            numAudioThreads.fetch_add (1);
+            return true;
         }
     }
 
-    audioThreadRegistryBusy.store (false);
+    if (!audioThreadRefusalReported.exchange (true))
+    {
+        // Never counted silently: the thread is refused and classified by the other rules.
+        jassertfalse;
+        mc->getConsoleHandler().writeToConsole ("Too many audio threads: a further audio thread was not registered",
+                                                CodeHandler::Error);
+    }
+
+    return false;
 }
 
 void KSH::removeAudioThread (juce::Thread::ThreadID id) noexcept
 {
-    while (audioThreadRegistryBusy.exchange (true))
-        juce::Thread::yield();
-
-    const auto num = numAudioThreads.load();
-
-    for (int i = 0; i < num; ++i)
-    {
-        if (audioThreads[i].load() == id)
-        {
-            audioThreads[i].store (audioThreads[num - 1].load());
-            audioThreads[num - 1].store (nullptr);
-            numAudioThreads.store (num - 1);
-            break;
-        }
-    }
-
-    audioThreadRegistryBusy.store (false);
-}
-
-void KSH::registerAudioThread() noexcept
-{
-    if (MainController::isMessageThread())
+    if (id == nullptr)
         return;
 
+    for (auto& slot : audioThreads)
+    {
+        auto expected = id;
+
+        if (slot.compare_exchange_strong (expected, nullptr))
+        {
+            numAudioThreads.fetch_sub (1);
+            return;
+        }
+    }
+}
+
+bool KSH::registerAudioThread() noexcept
+{
+    if (MainController::isMessageThread())
+        return false;
+
     AudioThreadMark::setCurrentThreadIsAudio (true);
-    addAudioThread (juce::Thread::getCurrentThreadId());
+    return addAudioThread (juce::Thread::getCurrentThreadId());
 }
 
 void KSH::unregisterAudioThread() noexcept
@@ -185,6 +180,20 @@ void KSH::unregisterAudioThread() noexcept
 
     AudioThreadMark::setCurrentThreadIsAudio (false);
     removeAudioThread (juce::Thread::getCurrentThreadId());
+}
+
+KSH::ScopedAudioBlock::ScopedAudioBlock (KillStateHandler& k) noexcept
+    : ksh (k), wasMarked (AudioThreadMark::isCurrentThreadAudio())
+{
+    added = ksh.registerAudioThread();
+}
+
+KSH::ScopedAudioBlock::~ScopedAudioBlock()
+{
+    if (added)
+        ksh.removeAudioThread (juce::Thread::getCurrentThreadId());
+
+    AudioThreadMark::setCurrentThreadIsAudio (wasMarked);
 }
 
 void KSH::setAudioExportThread (juce::Thread::ThreadID id) noexcept
@@ -200,13 +209,7 @@ void KSH::setAudioExportThread (juce::Thread::ThreadID id) noexcept
     audioExportThreadId.store (id);
 
     if (id != nullptr)
-    {
-        while (containsAudioThread (id) == false && numAudioThreads.load() < maxAudioThreads)
-            addAudioThread (id);
-
-        if (!containsAudioThread (id))
-            addAudioThread (id); // reports the refusal
-    }
+        addAudioThread (id);
 }
 
 // Lock holders ------------------------------------------------------------------------------------
@@ -516,9 +519,30 @@ bool KSH::requestDuck() noexcept
     return true;
 }
 
+bool KSH::requestDuckAfterChange() noexcept
+{
+    // Raised before the duck: the block that sees the duck sees this too.
+    changedBeforeFadeOut.store (true, std::memory_order_release);
+
+    if (requestDuck())
+        return true;
+
+    changedBeforeFadeOut.store (false, std::memory_order_relaxed);
+    return false;
+}
+
 void KSH::duckAndWaitForSilence()
 {
-    if (getCurrentThread() == AudioThread || !requestDuck())
+    // No block comes while the thread that renders them is in here (a one-thread host), nor
+    // while a block on this thread calls in: the change goes in first, and the next block fades
+    // out the last one heard instead of rendering it.
+    if (getCurrentThread() == AudioThread || lastTickThread.load() == juce::Thread::getCurrentThreadId())
+    {
+        requestDuckAfterChange();
+        return;
+    }
+
+    if (!requestDuck())
         return;
 
     if (juce::MessageManager::existsAndIsCurrentThread())
@@ -527,6 +551,9 @@ void KSH::duckAndWaitForSilence()
     // A few blocks at most: the block under way, then the one that fades out.
     for (int waited = 0; waited < 100 && state.load() != Suspended && isAudioTicking(); ++waited)
         juce::Thread::sleep (1);
+
+    if (state.load() == Running && isAudioTicking())
+        changedBeforeFadeOut.store (true, std::memory_order_release);
 }
 
 bool KSH::isDuckSettled() const
@@ -550,6 +577,7 @@ void KSH::endDuck() noexcept
 {
     // Before the duck ends: the block that fades in starts from the new values.
     requestFreshStart();
+    changedBeforeFadeOut.store (false, std::memory_order_relaxed);
     duckHeld.store (false, std::memory_order_release);
 }
 
@@ -591,6 +619,8 @@ void KSH::DuckEnder::timerCallback()
 void KSH::tick()
 {
     registerAudioThread();
+    lastTickThread.store (juce::Thread::getCurrentThreadId(), std::memory_order_relaxed);
+    fadeOutLastBlockDue.store (false, std::memory_order_relaxed);
     lastTickMs.store ((juce::uint32) juce::Time::getMillisecondCounterHiRes(), std::memory_order_relaxed);
     ticked.store (true, std::memory_order_release);
 
@@ -607,9 +637,16 @@ void KSH::tick()
     {
     case Running:
         if (!isClear() || isDucking())
-            state.store (FadingOut);
+        {
+            // What the chain holds now is not the sound that played: it is not rendered, not
+            // even faded, and the last block that played fades out in its place.
+            const auto changed = changedBeforeFadeOut.exchange (false, std::memory_order_acq_rel);
+            fadeOutLastBlockDue.store (changed, std::memory_order_relaxed);
+            state.store (changed ? Suspended : FadingOut);
+        }
         break;
     case FadingOut:
+        changedBeforeFadeOut.store (false, std::memory_order_relaxed);
         state.store (Suspended);
         break;
     case FadingIn:

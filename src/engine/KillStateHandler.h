@@ -75,9 +75,31 @@ public:
     /** Any thread (audio-safe). */
     TargetThread getCurrentThread() const noexcept;
 
-    /** Audio thread, once per block (from tick). Does nothing on the message thread. */
-    void registerAudioThread() noexcept;
+    /** Marks the calling thread as an audio thread until unregisterAudioThread. Does nothing
+        on the message thread. Returns whether the thread was added (false when it already was
+        one, or was refused). A host's thread is one only for its blocks: see ScopedAudioBlock. */
+    bool registerAudioThread() noexcept;
     void unregisterAudioThread() noexcept;
+
+    /** Audio thread: the calling thread counts as an audio thread while a host block runs, and
+        no longer once it returns. A host may prime, render offline or validate on its main
+        thread and call in from there between blocks, and a one-thread host does everything on
+        one: between blocks such a thread may wait, lock and be ducked for like any other. A
+        thread registered before the scope (the export thread, a stand-in) stays registered.
+        Nested scopes leave the registration to the outermost one. Never allocates or waits. */
+    class ScopedAudioBlock
+    {
+    public:
+        explicit ScopedAudioBlock (KillStateHandler& k) noexcept;
+        ~ScopedAudioBlock();
+
+    private:
+        KillStateHandler& ksh;
+        const bool wasMarked;
+        bool added = false;
+
+        JUCE_DECLARE_NON_COPYABLE (ScopedAudioBlock)
+    };
 
     /** The offline export thread counts as an audio thread while it is set; 0 clears it. */
     void setAudioExportThread (juce::Thread::ThreadID id) noexcept;
@@ -175,8 +197,20 @@ public:
     bool isAudioTicking() const noexcept;
 
     /** Host thread: requests a duck and waits (at most a few blocks) until the audio is silent,
-        so that what follows changes no sound that plays. */
+        so that what follows changes no sound that plays. Where no silence can come first (the
+        caller is the thread that renders, as in a one-thread host, or the audio does not fade
+        out in time) the next block does not render what the change put in place: it fades out
+        the last block that played. */
     void duckAndWaitForSilence();
+
+    /** Any thread: a duck is asked for, and the values it covers may already be in place before
+        the next block (they went in on the asking thread). That block fades out the last one
+        heard instead of rendering them. Returns what requestDuck returns. */
+    bool requestDuckAfterChange() noexcept;
+
+    /** Audio thread, after tick: whether this block, which does not render, is to fade out the
+        last one that did (its values changed before it could fade out itself). */
+    bool isFadingOutLastBlock() const noexcept { return fadeOutLastBlockDue.load (std::memory_order_relaxed); }
 
     // Waiting and deferring -----------------------------------------------------------------------
 
@@ -249,7 +283,7 @@ private:
     bool isClearWhileReading() const noexcept;
 
     bool containsAudioThread (juce::Thread::ThreadID id) const noexcept;
-    void addAudioThread (juce::Thread::ThreadID id) noexcept;
+    bool addAudioThread (juce::Thread::ThreadID id) noexcept;
     void removeAudioThread (juce::Thread::ThreadID id) noexcept;
     void completeShutdown();
 
@@ -280,6 +314,9 @@ private:
     void endDuck() noexcept;
 
     std::atomic<bool> duckHeld{ false };
+    std::atomic<bool> changedBeforeFadeOut{ false };
+    std::atomic<bool> fadeOutLastBlockDue{ false };
+    std::atomic<juce::Thread::ThreadID> lastTickThread{ nullptr };
     std::atomic<juce::uint32> duckStartMs{ 0 };
     std::atomic<juce::uint32> lastTickMs{ 0 };
     std::atomic<bool> ticked{ false };
@@ -304,9 +341,10 @@ private:
     std::atomic<juce::Thread::ThreadID> audioExportThreadId{ nullptr };
     std::atomic<juce::Thread::ThreadID> scriptingThreadId{ nullptr };
 
+    // Slots taken and freed by compare-and-swap: every block registers and unregisters its
+    // thread, so the registry never waits, and never misses a thread under contention.
     std::atomic<juce::Thread::ThreadID> audioThreads[numAudioThreadSlots];
     std::atomic<int> numAudioThreads{ 0 };
-    std::atomic<bool> audioThreadRegistryBusy{ false };
     std::atomic<bool> audioThreadRefusalReported{ false };
 
     JUCE_DECLARE_NON_COPYABLE (KillStateHandler)

@@ -487,13 +487,29 @@ void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::A
     if (!juce::isPositiveAndBelow (index, maxWatched))
         return;
 
-    // Every change moves the reference, those the interface tells the host of too; only those
-    // that arrive with a block count.
+    // Every change moves the reference, those the interface tells the host of too; only the
+    // host's own count.
     const auto previous = lastValues[index].exchange (value, std::memory_order_relaxed);
 
-    if (std::abs (value - previous) > jumpSize &&
-        owner.getKillStateHandler().getCurrentThread() == KillStateTypes::AudioThread)
-        jumps.fetch_add (1, std::memory_order_relaxed);
+    if (std::abs (value - previous) <= jumpSize || VezuPluginParameterBase::isTellingHostOnThisThread())
+        return;
+
+    const auto now = (juce::uint32) juce::Time::getMillisecondCounterHiRes();
+    const auto other = lastJumpIndex.exchange (index, std::memory_order_relaxed);
+    const auto then = lastJumpMs.exchange (now, std::memory_order_relaxed);
+
+    if (other < 0 || other == index || now - then > togetherMs)
+        return;
+
+    // On the message thread the interface takes a host value at once: it is in place before
+    // the next block, which then must not play it. Elsewhere the values wait for the interface
+    // script, which the duck waits for in turn.
+    auto& ksh = owner.getKillStateHandler();
+
+    if (ksh.getCurrentThread() == KillStateTypes::MessageThread)
+        ksh.requestDuckAfterChange();
+    else
+        ksh.requestDuck();
 }
 
 void FrontendProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -508,6 +524,7 @@ void FrontendProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, 
 
 void FrontendProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi, bool bypassed)
 {
+    const KillStateHandler::ScopedAudioBlock audioThread (getKillStateHandler());
     const auto n = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
 
@@ -518,10 +535,7 @@ void FrontendProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce
         hostBypassMix.setValueWithoutRamp (bypassed ? 1.0f : 0.0f);
 
         if (bypassed)
-        {
-            hostJumps.takeJumps();
             processBypassDelays (buffer);
-        }
         else
         {
             processChain (buffer, midi);
@@ -563,8 +577,6 @@ void FrontendProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce
 
     if (!hostBypassMix.isRamping() && bypassed)
     {
-        hostJumps.takeJumps();
-
         for (int c = 0; c < numChannels; ++c)
             buffer.copyFrom (c, 0, dry, c, 0, n);
 
@@ -590,9 +602,6 @@ void FrontendProcessor::processHostBlock (juce::AudioBuffer<float>& buffer, juce
 
 void FrontendProcessor::processChain (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
-    if (hostJumps.takeJumps())
-        getKillStateHandler().requestDuck();
-
     if (buffer.getNumChannels() != 1)
     {
         // Mono in, stereo out: the second channel holds no input yet; the chain hears the mono

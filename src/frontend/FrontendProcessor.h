@@ -129,14 +129,16 @@ private:
 
     HostReporter hostReporter{ *this };
 
-    /** Hears the host parameters change: a jump of several of them in one block on the audio
-        thread (a host's snapshot, a preset made of automation values) ducks the sound while the
-        values go in. One control, moved by hand or by automation, never does. */
+    /** Hears the host parameters change: two of them jumping together (a host's snapshot, a
+        preset made of automation values) duck the sound while the values go in. One control,
+        moved by hand or by automation, never does, nor do the instance's own changes that it
+        tells the host of. A jump counts where the value changes, whichever thread the host
+        tells it on: with the block on the audio thread, or before it from another thread. */
     struct HostJumpWatcher final : juce::AudioProcessorListener
     {
         static constexpr int maxWatched = 64;
         static constexpr float jumpSize = 0.1f; // of the normalised range
-        static constexpr int jumpsToDuck = 2;
+        static constexpr juce::uint32 togetherMs = 20;
 
         explicit HostJumpWatcher (FrontendProcessor& p) : owner (p) {}
 
@@ -146,13 +148,10 @@ private:
         /** Message thread: the values the jumps are measured from. */
         void takeCurrentValues();
 
-        /** Audio thread, as a block starts: whether the changes that came with it jumped
-            several controls; starts counting afresh. */
-        bool takeJumps() noexcept { return jumps.exchange (0, std::memory_order_relaxed) >= jumpsToDuck; }
-
         FrontendProcessor& owner;
         std::atomic<float> lastValues[maxWatched] = {};
-        std::atomic<int> jumps{ 0 };
+        std::atomic<int> lastJumpIndex{ -1 };
+        std::atomic<juce::uint32> lastJumpMs{ 0 };
     };
 
     HostJumpWatcher hostJumps{ *this };

@@ -444,3 +444,50 @@ TEST (KillStateHandler, PendingCallEndsItsTicketEvenIfAHostRestoreStartedMeanwhi
 }
 
 } // namespace vezu::test
+
+namespace vezu::test
+{
+
+// A host's thread is an audio thread while its block runs, and a caller like any other between
+// blocks: a main thread that primed the instance, or a one-thread host, may wait and be ducked
+// for. A thread registered before (a stand-in, the export thread) stays registered.
+TEST (KillStateHandler, AThreadIsAnAudioThreadOnlyWhileItsBlockRuns)
+{
+    HeadlessMainController mc;
+    auto& ksh = mc.getKillStateHandler();
+
+    runOnOtherThread (
+        [&]
+        {
+            for (int block = 0; block < 3; ++block)
+            {
+                {
+                    const KSH::ScopedAudioBlock outer (ksh);
+                    EXPECT_EQ (ksh.getCurrentThread(), KSH::AudioThread);
+
+                    {
+                        const KSH::ScopedAudioBlock nested (ksh);
+                        ksh.tick();
+                    }
+
+                    EXPECT_EQ (ksh.getCurrentThread(), KSH::AudioThread) << "a nested scope keeps the outer one's";
+                    EXPECT_EQ (ksh.getNumRegisteredAudioThreads(), 1);
+                }
+
+                EXPECT_EQ (ksh.getCurrentThread(), KSH::UnknownThread) << "between blocks " << block;
+                EXPECT_EQ (ksh.getNumRegisteredAudioThreads(), 0);
+            }
+
+            ksh.registerAudioThread();
+
+            {
+                const KSH::ScopedAudioBlock block (ksh);
+            }
+
+            EXPECT_EQ (ksh.getCurrentThread(), KSH::AudioThread) << "registered before the block";
+            ksh.unregisterAudioThread();
+            EXPECT_EQ (ksh.getNumRegisteredAudioThreads(), 0);
+        });
+}
+
+} // namespace vezu::test

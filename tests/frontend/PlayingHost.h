@@ -47,6 +47,7 @@ public:
         processor.setRateAndBufferSizeDetails (sampleRate, blockSize);
         processor.prepareToPlay (sampleRate, blockSize);
 
+        midi.ensureSize (8192);
         maxBlocks = (int) (maxSeconds * sampleRate / blockSize);
         output.assign ((size_t) (maxBlocks * blockSize), 0.0f);
         dry.assign ((size_t) maxBlocks, 0);
@@ -69,6 +70,37 @@ public:
         thread = std::thread ([this] { run(); });
     }
 
+    /** Before start: the calling thread renders n blocks of the signal as fast as it can, as a
+        host does that primes the plug-in, renders offline or validates it on its main thread.
+        They are not recorded. */
+    void prime (int numBlocks)
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            for (int i = 0; i < blockSize; ++i)
+            {
+                const auto v = signal ((juce::int64) b * blockSize + i);
+                buffer.setSample (0, i, v);
+                buffer.setSample (1, i, v);
+            }
+
+            midi.clear();
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    /** In place of start, for a one-thread host: the blocks render, paced to real time, on the
+        thread that calls playFor and playUntil, which runs the message loop between them. */
+    void startOnThisThread()
+    {
+        oneThread = true;
+        running.store (true);
+        due = std::chrono::steady_clock::now();
+    }
+
     void stop()
     {
         running.store (false);
@@ -81,11 +113,11 @@ public:
     bool playFor (int numBlocks)
     {
         const auto target = blocksDone.load() + numBlocks;
-        return pumpUntil ([&] { return blocksDone.load() >= target || blocksDone.load() >= maxBlocks; }, 60000);
+        return play ([&] { return blocksDone.load() >= target || blocksDone.load() >= maxBlocks; }, 60000);
     }
 
     /** Runs the message loop until the condition holds, while the audio plays on. */
-    bool playUntil (const std::function<bool()>& done) { return pumpUntil (done, 20000); }
+    bool playUntil (const std::function<bool()>& done) { return play (done, 20000); }
 
     int getNumBlocks() const noexcept { return blocksDone.load(); }
 
@@ -131,55 +163,82 @@ public:
     const std::vector<float>& getOutput() const noexcept { return output; }
 
 private:
+    bool play (const std::function<bool()>& done, int timeoutMs)
+    {
+        if (!oneThread)
+            return pumpUntil (done, timeoutMs);
+
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (!done())
+        {
+            if (juce::Time::getMillisecondCounter() > end || blocksDone.load() >= maxBlocks)
+                return done();
+
+            renderBlock (blocksDone.load());
+
+            // The loop between blocks is the host's idle time: it runs until the next block is due.
+            do
+                juce::MessageManager::getInstance()->runDispatchLoopUntil (0);
+            while (std::chrono::steady_clock::now() < due);
+        }
+
+        return true;
+    }
+
     void run()
     {
-        juce::AudioBuffer<float> buffer (2, blockSize), input (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize (8192);
-        const auto blockLength = std::chrono::microseconds ((juce::int64) (1.0e6 * blockSize / sampleRate));
-        auto due = std::chrono::steady_clock::now();
+        due = std::chrono::steady_clock::now();
 
         for (int b = 0; b < maxBlocks && running.load(); ++b)
         {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto v = signal ((juce::int64) b * blockSize + i);
-                input.setSample (0, i, v);
-                input.setSample (1, i, v);
-            }
-
-            buffer.makeCopyOf (input, true);
-            midi.clear();
-
-            const auto count = counting.load();
-            {
-                ScopedAllocationCounter counter;
-
-                if (hook)
-                    hook (b, midi);
-
-                processor.processBlock (buffer, midi);
-
-                if (count)
-                {
-                    allocations.fetch_add (counter.getCount() + counter.getFreeCount());
-                    countedBlocks.fetch_add (1);
-                }
-            }
-
-            bool same = true;
-            for (int c = 0; c < 2 && same; ++c)
-                same =
-                    std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c), sizeof (float) * blockSize) == 0;
-
-            dry[(size_t) b] = same ? 1 : 0;
-            std::memcpy (output.data() + (size_t) b * blockSize, buffer.getReadPointer (0), sizeof (float) * blockSize);
-            blocksDone.store (b + 1);
-
-            due += blockLength;
+            renderBlock (b);
             std::this_thread::sleep_until (due);
         }
     }
+
+    void renderBlock (int b)
+    {
+        for (int i = 0; i < blockSize; ++i)
+        {
+            const auto v = signal ((juce::int64) b * blockSize + i);
+            input.setSample (0, i, v);
+            input.setSample (1, i, v);
+        }
+
+        buffer.makeCopyOf (input, true);
+        midi.clear();
+
+        const auto count = counting.load();
+        {
+            ScopedAllocationCounter counter;
+
+            if (hook)
+                hook (b, midi);
+
+            processor.processBlock (buffer, midi);
+
+            if (count)
+            {
+                allocations.fetch_add (counter.getCount() + counter.getFreeCount());
+                countedBlocks.fetch_add (1);
+            }
+        }
+
+        bool same = true;
+        for (int c = 0; c < 2 && same; ++c)
+            same = std::memcmp (buffer.getReadPointer (c), input.getReadPointer (c), sizeof (float) * blockSize) == 0;
+
+        dry[(size_t) b] = same ? 1 : 0;
+        std::memcpy (output.data() + (size_t) b * blockSize, buffer.getReadPointer (0), sizeof (float) * blockSize);
+        blocksDone.store (b + 1);
+        due += std::chrono::microseconds ((juce::int64) (1.0e6 * blockSize / sampleRate));
+    }
+
+    juce::AudioBuffer<float> buffer{ 2, blockSize }, input{ 2, blockSize };
+    juce::MidiBuffer midi;
+    std::chrono::steady_clock::time_point due;
+    bool oneThread = false;
 
     Signal signal;
     juce::AudioProcessor& processor;

@@ -14,7 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace
@@ -39,7 +41,7 @@ std::unique_ptr<juce::AudioPluginInstance> presetSwitchLoad (int blockSize)
     return std::move (loaded.instance);
 }
 
-juce::MemoryBlock presetSwitchStateOf (juce::AudioPluginInstance& plugin)
+juce::MemoryBlock presetSwitchStateOf (juce::AudioProcessor& plugin)
 {
     juce::MemoryBlock block;
     plugin.getStateInformation (block);
@@ -125,7 +127,7 @@ double loudestOnset (juce::AudioPluginInstance& plugin)
     return loudestWindow (out, 0, (juce::int64) out.size());
 }
 
-std::vector<PresetAsHostSeesIt> presetsAsHostSeesThem (int numOwnParameters)
+std::vector<PresetAsHostSeesIt> measurePresetsAsHostSeesThem (int numOwnParameters)
 {
     auto source = presetSwitchLoad (512);
     std::vector<PresetAsHostSeesIt> list;
@@ -171,14 +173,46 @@ std::vector<PresetAsHostSeesIt> presetsAsHostSeesThem (int numOwnParameters)
     return list;
 }
 
+/** Measured once per test program: every switch test plays the same presets. */
+const std::vector<PresetAsHostSeesIt>& presetsAsHostSeesThem (int numOwnParameters)
+{
+    static const auto presets = measurePresetsAsHostSeesThem (numOwnParameters);
+    return presets;
+}
+
 constexpr int numOwnParameters = 26;
+
+/** How the host drives the instance. */
+enum class Threading
+{
+    AudioThread,        // an audio thread plays; the calls come from the main thread
+    PrimedOnMainThread, // the main thread first ran 3 s of blocks (priming, an offline render),
+                        // then an audio thread plays and the main thread calls
+    OneThread           // one thread plays and calls, between two blocks
+};
 
 enum class Route
 {
-    StateChunk,    // setStateInformation with the chunk of the second instance
-    ParameterJump, // every parameter set to the second instance's values before one block
-    UserPreset     // the preset browser's load, in the plug-in itself
+    StateChunk,       // setStateInformation with the chunk of the second instance, from the main thread
+    SnapshotFromMain, // every parameter set with setValueNotifyingHost from the main thread
+    SnapshotOnAudio,  // every parameter set on the audio thread just before one block
+    UserPreset        // the preset browser's load, in the plug-in itself
 };
+
+const char* threadingName (Threading t)
+{
+    switch (t)
+    {
+    case Threading::AudioThread:
+        return "AudioThread";
+    case Threading::PrimedOnMainThread:
+        return "PrimedOnMainThread";
+    case Threading::OneThread:
+        return "OneThread";
+    }
+
+    return "";
+}
 
 const char* routeName (Route r)
 {
@@ -186,8 +220,10 @@ const char* routeName (Route r)
     {
     case Route::StateChunk:
         return "StateChunk";
-    case Route::ParameterJump:
-        return "ParameterJump";
+    case Route::SnapshotFromMain:
+        return "SnapshotFromMain";
+    case Route::SnapshotOnAudio:
+        return "SnapshotOnAudio";
     case Route::UserPreset:
         return "UserPreset";
     }
@@ -203,7 +239,7 @@ struct SwitchResult
     double silentMs; // how long until a window within 20 dB of it, after the duck's silence
 };
 
-class PresetSwitchWhilePlaying : public ::testing::TestWithParam<std::tuple<Route, int>>
+class PresetSwitchWhilePlaying : public ::testing::TestWithParam<std::tuple<Threading, Route, int>>
 {
 };
 
@@ -211,8 +247,8 @@ class PresetSwitchWhilePlaying : public ::testing::TestWithParam<std::tuple<Rout
 
 TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
 {
-    const auto [route, blockSize] = GetParam();
-    const auto presets = presetsAsHostSeesThem (numOwnParameters);
+    const auto [threading, route, blockSize] = GetParam();
+    const auto& presets = presetsAsHostSeesThem (numOwnParameters);
     ASSERT_GE (presets.size(), 30u);
 
     vezu::test::ScopedSettingsFolder settings;
@@ -260,7 +296,14 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
         }
     };
 
-    host.start();
+    if (threading == Threading::PrimedOnMainThread)
+        host.prime ((int) (3.0 * PlayingHost::sampleRate / blockSize));
+
+    if (threading == Threading::OneThread)
+        host.startOnThisThread();
+    else
+        host.start();
+
     ASSERT_TRUE (host.playFor (spanBlocks));
 
     for (int i = 1; i <= numSwitches; ++i)
@@ -277,7 +320,14 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
             switchBlocks.push_back (host.getNumBlocks());
             ASSERT_TRUE (product->getUserPresetHandler().loadUserPreset (next.file).wasOk());
             break;
-        case Route::ParameterJump:
+        case Route::SnapshotFromMain:
+            switchBlocks.push_back (host.getNumBlocks());
+
+            for (int p = 0; p < numOwnParameters; ++p)
+                parameters[p]->setValueNotifyingHost (next.values[(size_t) p]);
+
+            break;
+        case Route::SnapshotOnAudio:
             jumpBlock.store (-1);
             jumpTo.store (i);
             ASSERT_TRUE (host.playUntil ([&] { return jumpBlock.load() >= 0; }));
@@ -331,7 +381,8 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
         results.push_back (r);
     }
 
-    const auto limit = route == Route::ParameterJump ? 3.0 : 1.0;
+    const auto snapshot = route == Route::SnapshotFromMain || route == Route::SnapshotOnAudio;
+    const auto limit = snapshot ? 3.0 : 1.0;
     double worst = -200.0, slowest = 0.0;
 
     for (const auto& r : results)
@@ -344,20 +395,34 @@ TEST_P (PresetSwitchWhilePlaying, IsNeverLouderThanTheLouderPreset)
         EXPECT_GE (r.returnMs, 0.0) << r.from << " -> " << r.to << ": no sound within " << checkedSeconds << " s";
     }
 
-    std::printf ("[ preset switch ] %s, %d samples: loudest window %+.2f dB over the louder preset, sound back "
-                 "within %.0f ms\n",
-                 routeName (route), blockSize, worst, slowest);
+    std::printf ("[ preset switch ] %s, %s, %d samples: loudest window %+.2f dB over the louder preset, sound "
+                 "back within %.0f ms\n",
+                 threadingName (threading), routeName (route), blockSize, worst, slowest);
 
     if (product != nullptr)
         vezu::test::drainConsole (*product);
 }
 
-INSTANTIATE_TEST_SUITE_P (RoutesAndBlockSizes, PresetSwitchWhilePlaying,
-                          ::testing::Combine (::testing::Values (Route::StateChunk, Route::ParameterJump,
+const auto presetSwitchCaseName = [] (const auto& info)
+{
+    return std::string (threadingName (std::get<0> (info.param))) + "_" + routeName (std::get<1> (info.param)) +
+           std::to_string (std::get<2> (info.param));
+};
+
+INSTANTIATE_TEST_SUITE_P (ThreadingsAndRoutes, PresetSwitchWhilePlaying,
+                          ::testing::Combine (::testing::Values (Threading::AudioThread, Threading::PrimedOnMainThread,
+                                                                 Threading::OneThread),
+                                              ::testing::Values (Route::StateChunk, Route::SnapshotFromMain,
+                                                                 Route::SnapshotOnAudio, Route::UserPreset),
+                                              ::testing::Values (64)),
+                          presetSwitchCaseName);
+
+INSTANTIATE_TEST_SUITE_P (LongBlocks, PresetSwitchWhilePlaying,
+                          ::testing::Combine (::testing::Values (Threading::AudioThread),
+                                              ::testing::Values (Route::StateChunk, Route::SnapshotOnAudio,
                                                                  Route::UserPreset),
-                                              ::testing::Values (64, 512)),
-                          [] (const auto& info)
-                          { return routeName (std::get<0> (info.param)) + std::to_string (std::get<1> (info.param)); });
+                                              ::testing::Values (512)),
+                          presetSwitchCaseName);
 
 // The host's bypass button pressed and released while a sine plays: the output crossfades
 // between the processed and the dry (latency-delayed) signal, so no step between two samples is
@@ -413,4 +478,69 @@ TEST (HostBypassWhilePlaying, CrossfadesBothWaysWithoutAStep)
     EXPECT_LE (intoBypass, limit);
     EXPECT_LE (outOfBypass, limit);
     EXPECT_EQ (host.countDryBlocks (processedAt + settled, host.getNumBlocks()), 0) << "processed again";
+}
+
+// A host that primed the instance on its main thread (3 s of blocks, as for an offline render or
+// a validation) and then plays it on an audio thread: the main thread is a caller like any other
+// once its blocks ended, so a state it restores ducks the sound that plays.
+TEST (PresetSwitchThreads, AMainThreadThatPrimedTheInstanceIsNoAudioThreadOnceItsBlocksEnded)
+{
+    constexpr int blockSize = 64;
+    vezu::test::ScopedSettingsFolder settings;
+    auto product = vezu::test::createProductProcessor();
+    ASSERT_NE (product, nullptr);
+    auto& ksh = product->getKillStateHandler();
+    PlayingHost host (*product, 8, blockSize, bassTone);
+
+    const auto clean = presetSwitchStateOf (*product);
+    const auto files = presetSwitchFactoryPresets();
+    ASSERT_FALSE (files.isEmpty());
+    ASSERT_TRUE (product->getUserPresetHandler().loadUserPreset (files.getLast()).wasOk());
+    pumpMessages (300);
+    const auto other = presetSwitchStateOf (*product);
+    product->setStateInformation (clean.getData(), (int) clean.getSize());
+    pumpMessages (300);
+
+    std::atomic<bool> primed{ false }, restore{ false }, restored{ false };
+    std::atomic<int> kindAfterPriming{ -1 }, switchBlock{ -1 }, duckedBlocks{ 0 };
+
+    host.hook = [&] (int, juce::MidiBuffer&)
+    {
+        if (ksh.isDucking())
+            duckedBlocks.fetch_add (1);
+    };
+
+    std::thread hostMain (
+        [&]
+        {
+            host.prime ((int) (3.0 * PlayingHost::sampleRate / blockSize));
+            kindAfterPriming.store (ksh.getCurrentThread());
+            primed.store (true);
+
+            while (!restore.load())
+                std::this_thread::sleep_for (std::chrono::milliseconds (1));
+
+            switchBlock.store (host.getNumBlocks());
+            product->setStateInformation (other.getData(), (int) other.getSize());
+            restored.store (true);
+        });
+
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return primed.load(); }, 60000));
+    host.start();
+    const auto blocksOf = [] (double seconds) { return (int) (seconds * PlayingHost::sampleRate / blockSize); };
+    EXPECT_TRUE (host.playFor (blocksOf (1.0)));
+    restore.store (true);
+    EXPECT_TRUE (host.playUntil ([&] { return restored.load(); }));
+    EXPECT_TRUE (host.playFor (blocksOf (0.6)));
+    host.stop();
+    hostMain.join();
+
+    EXPECT_NE (kindAfterPriming.load(), vezu::KillStateTypes::AudioThread);
+    EXPECT_EQ (ksh.getNumRegisteredAudioThreads(), 0) << "no thread processes any more";
+
+    // The switch ducked, and the sound came back.
+    EXPECT_GT (duckedBlocks.load(), 0) << "the restore from the main thread did not duck";
+    EXPECT_GT (host.peak (switchBlock.load() + blocksOf (0.45), host.getNumBlocks()), 0.01);
+
+    vezu::test::drainConsole (*product);
 }

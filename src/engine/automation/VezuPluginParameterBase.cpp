@@ -65,6 +65,17 @@ void VezuPluginParameterBase::resendLastValue()
         triggerAsyncUpdate();
 }
 
+static int& hostTellingDepthOfThisThread() noexcept
+{
+    static thread_local int depth = 0;
+    return depth;
+}
+
+bool VezuPluginParameterBase::isTellingHostOnThisThread() noexcept
+{
+    return hostTellingDepthOfThisThread() > 0;
+}
+
 void VezuPluginParameterBase::handleAsyncUpdate()
 {
     JUCE_ASSERT_MESSAGE_THREAD
@@ -91,7 +102,9 @@ void VezuPluginParameterBase::handleAsyncUpdate()
     }
 
     const auto wasNotifying = notifying.exchange (true);
+    ++hostTellingDepthOfThisThread();
     hostParameter->setValueNotifyingHost (lastValue.load());
+    --hostTellingDepthOfThisThread();
     notifying.store (wasNotifying);
 }
 

@@ -79,6 +79,10 @@ public:
         setValue then, so that the value is not fed back. */
     bool isNotifyingHost() const noexcept { return notifying.load(); }
 
+    /** Whether the calling thread is handing one of these values to the host right now: the
+        processor's parameter listeners then hear the instance's own change, not the host's. */
+    static bool isTellingHostOnThisThread() noexcept;
+
     /** -1, 0 or 1 by parameter index, for sorting the host parameters. */
     static int compareIndex (const VezuPluginParameterBase* a, const VezuPluginParameterBase* b) noexcept;
 

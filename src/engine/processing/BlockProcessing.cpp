@@ -228,6 +228,7 @@ void MainController::applyOversamplingFactor (int factor)
 
 void MainController::processHostBlockSplit (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
 {
+    const KillStateHandler::ScopedAudioBlock audioThread (getKillStateHandler());
     const auto chunk = getChunkLength();
     const auto total = buffer.getNumSamples();
     const auto numChannels = buffer.getNumChannels();
@@ -292,7 +293,8 @@ float MainController::getMainPeakLevel (int channel) const noexcept
 
 void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::MidiBuffer& midi)
 {
-    const AudioThreadMark::ScopedMark audioThread;
+    const KillStateHandler::ScopedAudioBlock audioThread (getKillStateHandler());
+    const AudioThreadMark::ScopedMark audioMark;
     auto& bypass = getPluginBypassHandler();
     bypass.bumpWatchDog();
 
@@ -330,8 +332,16 @@ void MainController::renderHostBlock (juce::AudioSampleBuffer& buffer, juce::Mid
 
     if (!ksh.isBlockRendered())
     {
-        buffer.clear();
-        lockMissFader.blockSilenced();
+        if (ksh.isFadingOutLastBlock())
+        {
+            lockMissFader.fadeOutLastBlock (buffer);
+        }
+        else
+        {
+            buffer.clear();
+            lockMissFader.blockSilenced();
+        }
+
         return;
     }
 

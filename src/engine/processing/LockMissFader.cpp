@@ -27,7 +27,11 @@ void LockMissFader::blockRendered (juce::AudioSampleBuffer& buffer) noexcept
 void LockMissFader::blockMissed (juce::AudioSampleBuffer& buffer) noexcept
 {
     numMissed.fetch_add (1, std::memory_order_relaxed);
+    fadeOutLastBlock (buffer);
+}
 
+void LockMissFader::fadeOutLastBlock (juce::AudioSampleBuffer& buffer) noexcept
+{
     const auto n = buffer.getNumSamples();
     const auto length = juce::jmin (n, historySamples);
     const bool fadeOut = !missedLastBlock && length > 0;

@@ -39,6 +39,10 @@ public:
         silence) and counts it. */
     void blockMissed (juce::AudioSampleBuffer& buffer) noexcept;
 
+    /** Audio thread, for a block that must not render what the chain now holds (its values
+        changed before the sound could fade out): the same fade-out as a miss, not counted. */
+    void fadeOutLastBlock (juce::AudioSampleBuffer& buffer) noexcept;
+
     /** Blocks so far that could not take the audio lock. Any thread. */
     int getNumMissedBlocks() const noexcept { return numMissed.load (std::memory_order_relaxed); }
 
