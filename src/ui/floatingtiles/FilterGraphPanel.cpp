@@ -19,9 +19,9 @@ double rateOf (const Processor& p)
 /** The five coefficients and the stage count: what makes the drawn curve differ. */
 bool sameFilterCurve (const FilterDataObject::CoefficientRecord& a, const FilterDataObject::CoefficientRecord& b)
 {
-    return a.numStages == b.numStages
-           && std::equal (std::begin (a.coefficients.coefficients), std::end (a.coefficients.coefficients),
-                          std::begin (b.coefficients.coefficients));
+    return a.numStages == b.numStages &&
+           std::equal (std::begin (a.coefficients.coefficients), std::end (a.coefficients.coefficients),
+                       std::begin (b.coefficients.coefficients));
 }
 } // namespace
 

@@ -188,7 +188,8 @@ TEST (SliderModifiers, ActionsResetOpenTheTextBoxAndAskTheCallbacks)
 
 TEST (SliderModifiers, ASliderDrawnFromAStyleSheetGetsATextBoxOfItsSizeStyledByTheSheet)
 {
-    const juce::String inputRule = "input { background-color: #0000ff; color: #ffff00; font-size: 22px; padding: 5px; }";
+    const juce::String inputRule =
+        "input { background-color: #0000ff; color: #ffff00; font-size: 22px; padding: 5px; }";
 
     struct Case
     {
@@ -202,10 +203,20 @@ TEST (SliderModifiers, ASliderDrawnFromAStyleSheetGetsATextBoxOfItsSizeStyledByT
 
     const Case cases[] = {
         // No rule for the slider: the fixed box across the middle.
-        { "unstyled", ".other { background-color: #ff0000; }", { 0, 15, 200, 20 }, juce::Colours::white.withAlpha ((juce::uint8) 0xcc),
-          juce::Colours::black.withAlpha ((juce::uint8) 0x99), 14.0f, 1 },
-        { "styled", ".knob { background-color: #ff0000; } " + inputRule, { 0, 0, 200, 50 }, juce::Colour (0xffffff00),
-          juce::Colour (0xff0000ff), 22.0f, 5 },
+        { "unstyled",
+          ".other { background-color: #ff0000; }",
+          { 0, 15, 200, 20 },
+          juce::Colours::white.withAlpha ((juce::uint8) 0xcc),
+          juce::Colours::black.withAlpha ((juce::uint8) 0x99),
+          14.0f,
+          1 },
+        { "styled",
+          ".knob { background-color: #ff0000; } " + inputRule,
+          { 0, 0, 200, 50 },
+          juce::Colour (0xffffff00),
+          juce::Colour (0xff0000ff),
+          22.0f,
+          5 },
     };
 
     for (const auto& c : cases)
