@@ -520,6 +520,8 @@ void DebugLogger::removeListener (Listener* l)
 
 void DebugLogger::flush()
 {
+    flushFlag = false;
+
     // Entries wait for a file: a stopped logger keeps them for the next start.
     if (!logging)
         return;

@@ -131,6 +131,9 @@ public:
         return logging.load (std::memory_order_relaxed) && errorCount.load (std::memory_order_relaxed) < maxErrors;
     }
 
+    /** Cleared by every flush; nothing in the engine raises it. Any thread. */
+    bool getFlushFlag() const noexcept { return flushFlag.load (std::memory_order_relaxed); }
+
     /** "VEZU/Logs/" in the user's application-data folder, created when missing. */
     static juce::File getLogFolder();
     void revealLogFolder() const;
@@ -241,7 +244,7 @@ private:
     juce::Array<juce::WeakReference<Listener>> listeners;
     juce::CriticalSection entryLock, messageLock;
     juce::File logFile;
-    std::atomic<bool> logging{ false };
+    std::atomic<bool> logging{ false }, flushFlag{ false };
     std::atomic<double> startTime{ 0.0 };
     std::atomic<int> warningLevel{ 2 };
 

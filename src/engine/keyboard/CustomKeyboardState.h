@@ -36,6 +36,10 @@ public:
     void setLowestKey (int key) noexcept { lowestKey.store (key); }
     int getLowestKey() const noexcept { return lowestKey.load(); }
 
+    /** A display setting kept for the keyboard views; the state itself does not read it. */
+    void setDisplaySetting (int value) noexcept { displaySetting.store (value); }
+    int getDisplaySetting() const noexcept { return displaySetting.load(); }
+
 private:
     struct Forwarder final : public juce::MidiKeyboardState::Listener
     {
@@ -48,6 +52,7 @@ private:
     // Scripts colour keys on the scripting thread while keyboards paint.
     std::array<std::atomic<juce::uint32>, numKeys> keyColours;
     std::atomic<int> lowestKey{ 40 };
+    std::atomic<int> displaySetting{ 0 };
     Forwarder forwarder;
 
     JUCE_DECLARE_NON_COPYABLE (CustomKeyboardState)

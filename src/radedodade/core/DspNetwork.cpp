@@ -199,6 +199,12 @@ DspNetwork::Holder* DspNetwork::getParentHolder() const
     return parentHolder.get();
 }
 
+bool DspNetwork::isBeingDebugged() const
+{
+    auto* h = getParentHolder();
+    return h != nullptr && h->getActiveNetwork() == this;
+}
+
 juce::UndoManager* DspNetwork::getUndoManager (bool returnIfPending)
 {
     if (!undoEnabled)

@@ -142,6 +142,10 @@ public:
     bool isSignalDisplayEnabled() const noexcept { return signalDisplay; }
     void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept { signalDisplay = shouldBeEnabled; }
 
+    /** True while the holder it belongs to refers back to it as its active network: the one its
+        module runs, so the one an editor debugs live. False without a holder. */
+    bool isBeingDebugged() const;
+
     bool hasTail() const { return hasTailValue.get(); }
     bool isSuspendedOnSilence() const { return suspendOnSilenceValue.get(); }
 

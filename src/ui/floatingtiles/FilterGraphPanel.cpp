@@ -2,6 +2,8 @@
 #include "ui/floatingtiles/FilterGraphPanel.h"
 
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/FilterEffect.h"
+#include "processors/core/ProcessorHelpers.h"
 
 namespace vezu
 {
@@ -12,6 +14,14 @@ double rateOf (const Processor& p)
 {
     const auto rate = p.getSampleRate();
     return rate > 0.0 ? rate : 44100.0;
+}
+
+/** The five coefficients and the stage count: what makes the drawn curve differ. */
+bool sameFilterCurve (const FilterDataObject::CoefficientRecord& a, const FilterDataObject::CoefficientRecord& b)
+{
+    return a.numStages == b.numStages &&
+           std::equal (std::begin (a.coefficients.coefficients), std::end (a.coefficients.coefficients),
+                       std::begin (b.coefficients.coefficients));
 }
 } // namespace
 
@@ -97,7 +107,13 @@ juce::Component* FilterGraph::Panel::buildContent (int index)
 
     graph->setOpaque (graph->findColour (bgColour).getAlpha() == 0xff);
 
-    if (auto* eq = dynamic_cast<CurveEq*> (module))
+    if (dynamic_cast<FilterEffect*> (module) != nullptr)
+    {
+        graph->addFilter (0);
+        lastCoefficients = {};
+        startTimer (30);
+    }
+    else if (auto* eq = dynamic_cast<CurveEq*> (module))
     {
         stopTimer();
         rebuildBands (*graph, *eq);
@@ -115,6 +131,12 @@ juce::Component* FilterGraph::Panel::buildContent (int index)
 void FilterGraph::Panel::listSelectableModules (juce::StringArray& ids)
 {
     collectIdsOfType<CurveEq> (ids);
+
+    // Filter modules are no processor class of their own: every module is asked.
+    if (auto* root = getRootModule())
+        for (auto& p : ProcessorHelpers::getListOfAllProcessors (root))
+            if (dynamic_cast<FilterEffect*> (p.get()) != nullptr)
+                ids.add (p->getId());
 }
 
 void FilterGraph::Panel::rebuildBands (FilterGraph& g, CurveEq& eq)
@@ -158,10 +180,30 @@ void FilterGraph::Panel::updateFromEqualiser()
     }
 }
 
-// Filter modules are the only ones that need polling; none of the product's module types is one.
+// A filter module announces no change of its curve: it is polled, and the graph redrawn only
+// when the curve differs.
 void FilterGraph::Panel::timerCallback()
 {
-    stopTimer();
+    auto* module = getConnectedProcessor();
+    auto* filter = dynamic_cast<FilterEffect*> (module);
+    auto* g = getGraph();
+
+    if (filter == nullptr || g == nullptr)
+        return;
+
+    if (module->isBypassed() != g->isBypassed())
+    {
+        g->setBypassed (module->isBypassed());
+        g->repaint();
+    }
+
+    const auto record = filter->getFilterCoefficients();
+
+    if (sameFilterCurve (record, lastCoefficients))
+        return;
+
+    lastCoefficients = record;
+    g->setCoefficients (0, rateOf (*module), record);
 }
 
 } // namespace vezu

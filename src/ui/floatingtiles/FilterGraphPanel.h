@@ -1,7 +1,8 @@
-// The "FilterDisplay" panel: a filter graph bound to an equaliser's bands or to one filter data
-// object of a module that holds complex data.
+// The "FilterDisplay" panel: a filter graph bound to an equaliser's bands, to a filter module's
+// filter or to one filter data object of a module that holds complex data.
 #pragma once
 
+#include "runtime/containers/FilterDataObject.h"
 #include "ui/complexdata/FilterGraph.h"
 #include "ui/floatingtiles/PanelWithProcessorConnection.h"
 
@@ -11,7 +12,8 @@ namespace vezu
 class CurveEq;
 
 /** Rebuilds the graph's bands from an equaliser on the module's content-change notifications
-    (a changed band count rebuilds them all), or lets the graph follow the module's filter data
+    (a changed band count rebuilds them all), polls a filter module's coefficients every 30 ms
+    (one band, redrawn only when they change), or lets the graph follow the module's filter data
     object number "Index". Message thread only. */
 class FilterGraph::Panel : public PanelWithProcessorConnection, private juce::Timer
 {
@@ -53,6 +55,7 @@ private:
     std::unique_ptr<Updater> updater;
     double gainRange = 24.0;
     bool showLines = true;
+    FilterDataObject::CoefficientRecord lastCoefficients; // what the timer last gave the graph
 };
 
 } // namespace vezu

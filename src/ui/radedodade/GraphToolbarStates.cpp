@@ -61,6 +61,11 @@ bool isProfileOn (DspNetworkGraph& g)
     return g.isProfiling();
 }
 
+bool isDebugOn (DspNetworkGraph& g)
+{
+    return g.getNetwork() != nullptr && g.getNetwork()->isBeingDebugged();
+}
+
 bool isErrorOn (DspNetworkGraph& g)
 {
     return g.getNetwork() != nullptr && g.getNetwork()->getErrorHandler().getNumErrors() > 0;

@@ -28,6 +28,8 @@ bool isCableOn (DspNetworkGraph& g);
 bool isCommentOn (DspNetworkGraph& g);
 /** "profile": the boxes show their load. */
 bool isProfileOn (DspNetworkGraph& g);
+/** "debug": the network is the one its holder runs. */
+bool isDebugOn (DspNetworkGraph& g);
 /** "error": the network holds errors. */
 bool isErrorOn (DspNetworkGraph& g);
 /** "fold": the selected node is folded. */

@@ -157,7 +157,7 @@ void DspNetworkGraph::WrapperWithMenuBar::addButton (const juce::String& iconId)
         { "eject", "Unload this Network", done, {}, {} },
         { "properties", "Show node properties [P]", A::showNodeProperties, {}, {} },
         { "export", "Export the node and all references DIZA files as snippet", done, {}, {} },
-        { "debug", "Debug this network", done, {}, {} },
+        { "debug", "Debug this network", done, S::isDebugOn, {} },
         { "add", "Create node after selection [N]", A::showCreateNodePopup, {}, selected },
         { "fold", "Fold the selected nodes [F]", A::foldSelection, S::isFoldOn, selected },
         { "deselect", "Deselect all nodes [Esc]", A::deselectAll, {}, selected },

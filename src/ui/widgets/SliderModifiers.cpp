@@ -1,5 +1,8 @@
 #include "ui/widgets/SliderModifiers.h"
 
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
+
 #include <cmath>
 
 namespace vezu
@@ -168,19 +171,42 @@ bool SliderWithShiftTextBox::onShiftClick (const juce::MouseEvent&)
 
     textBox = std::make_unique<juce::TextEditor>();
     s.addAndMakeVisible (*textBox);
-    textBox->setBounds (0, (s.getHeight() - 20) / 2, s.getWidth(), 20);
-    textBox->setColour (juce::TextEditor::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x99));
-    textBox->setColour (juce::TextEditor::textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
-    textBox->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
-    textBox->setColour (juce::TextEditor::highlightColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
-    textBox->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
-    textBox->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
-    textBox->setFont (juce::Font (14.0f));
-    textBox->setJustification (juce::Justification::centred);
+
+    if (!styleTextBoxFromSheet (s, *textBox))
+    {
+        textBox->setBounds (0, (s.getHeight() - 20) / 2, s.getWidth(), 20);
+        textBox->setColour (juce::TextEditor::backgroundColourId, juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+        textBox->setColour (juce::TextEditor::textColourId, juce::Colours::white.withAlpha ((juce::uint8) 0xcc));
+        textBox->setColour (juce::TextEditor::highlightedTextColourId, juce::Colours::black);
+        textBox->setColour (juce::TextEditor::highlightColourId, juce::Colours::white.withAlpha ((juce::uint8) 0x80));
+        textBox->setColour (juce::TextEditor::focusedOutlineColourId, juce::Colour (0xff90ffb1));
+        textBox->setColour (juce::CaretComponent::caretColourId, juce::Colours::white);
+        textBox->setFont (juce::Font (14.0f));
+        textBox->setJustification (juce::Justification::centred);
+    }
+
     textBox->setText (s.getTextFromValue (s.getValue()), juce::dontSendNotification);
     textBox->addListener (this);
     textBox->selectAll();
     textBox->grabKeyboardFocus();
+    return true;
+}
+
+bool SliderWithShiftTextBox::styleTextBoxFromSheet (juce::Slider& s, juce::TextEditor& box)
+{
+    auto* laf = simple_css::StyleSheetLookAndFeel::of (s.getLookAndFeel());
+    auto* root = laf != nullptr ? laf->getRoot() : nullptr;
+    auto sliderSheet = root != nullptr ? root->css.getForComponent (&s) : nullptr;
+
+    if (sliderSheet == nullptr)
+        return false;
+
+    // Sized first: the sheet's padding and font sizes are relative to the box.
+    box.setBounds (s.getLocalBounds());
+
+    // The box's own rule (an "input" rule, or what it inherits from the slider's) styles it.
+    auto sheet = root->css.getForComponent (&box);
+    simple_css::StyleSheet::applyStyleToJuceComponent (sheet != nullptr ? sheet : sliderSheet, root, box, 0);
     return true;
 }
 

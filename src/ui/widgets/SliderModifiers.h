@@ -59,7 +59,9 @@ public:
         when the event is used up and the slider's own handling must not run. */
     bool performModifierAction (const juce::MouseEvent& e, bool isDoubleClick, bool perform);
 
-    /** Opens the value text box; false when the slider is too narrow or the box is off. */
+    /** Opens the value text box; false when the slider is too narrow or the box is off. A
+        slider drawn from a style sheet gets a box the size of the slider, styled by the sheet;
+        any other a 20 pixel high box across its middle. */
     bool onShiftClick (const juce::MouseEvent& e);
 
     std::function<void (const juce::MouseEvent&)> onContextMenu;
@@ -85,6 +87,9 @@ protected:
 
 private:
     void commitTextBox (bool apply);
+
+    /** False, leaving the box untouched, when no style sheet styles the slider. */
+    static bool styleTextBoxFromSheet (juce::Slider& s, juce::TextEditor& box);
 
     ModifierTable modifiers;
     std::unique_ptr<juce::TextEditor> textBox;

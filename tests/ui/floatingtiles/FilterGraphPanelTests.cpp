@@ -1,8 +1,9 @@
-// The "FilterDisplay" panel and its module-connection base, under a main controller with an
-// equaliser in its module tree.
+// The "FilterDisplay" panel and its module-connection base, under a main controller with a
+// filter module and equalisers in its module tree.
 #include "support/TestPaths.h"
 #include "engine/ProcessorChangeHandler.h"
 #include "modules/effects/CurveEq.h"
+#include "modules/effects/PolyFilterEffect.h"
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "support/ModuleHostFixtures.h"
@@ -76,6 +77,14 @@ struct FilterGraphPanelTest : public ::testing::Test
 {
     FilterGraphPanelTest()
     {
+        // First in the tree: the selector still lists the equalisers before it.
+        filter = new PolyFilterEffect (mc.host(), "Filter1", 16);
+        filter->setAttribute (PolyFilterEffect::Mode, 0.0f, juce::dontSendNotification);
+        filter->setAttribute (PolyFilterEffect::Frequency, 500.0f, juce::dontSendNotification);
+        filter->setAttribute (PolyFilterEffect::Q, 2.0f, juce::dontSendNotification);
+        filter->prepareToPlay (44100.0, 512);
+        mc.root().getEffectChain()->getHandler()->add (filter, nullptr);
+
         eq1 = add ("Parametriq EQ1");
         eq2 = add ("Second EQ");
         ultra = new FilterDataEffect (mc.host(), "UltraEqs");
@@ -112,6 +121,21 @@ struct FilterGraphPanelTest : public ::testing::Test
 
     static void deliver() { juce::MessageManager::getInstance()->runDispatchLoopUntil (120); }
 
+    /** One block of the summed signal through the filter, which posts its curve to its data
+        object as the audio thread does. */
+    void renderFilter()
+    {
+        juce::AudioSampleBuffer block (2, 512);
+        block.clear();
+        filter->preRenderRange (0, 512);
+        filter->renderWholeBuffer (block, 0, 512);
+    }
+
+    static double gainDbAt (const FilterGraph& g, double frequency)
+    {
+        return juce::Decibels::gainToDecibels (g.getMagnitudeAt (frequency));
+    }
+
     static void expectBandsFollow (const FilterGraph& g, const CurveEq& eq)
     {
         ASSERT_EQ (g.getNumBands(), eq.getNumFilterBands());
@@ -124,6 +148,7 @@ struct FilterGraphPanelTest : public ::testing::Test
     }
 
     test::RootChainHost mc;
+    PolyFilterEffect* filter = nullptr;
     CurveEq* eq1 = nullptr;
     CurveEq* eq2 = nullptr;
     FilterDataEffect* ultra = nullptr;
@@ -220,11 +245,13 @@ TEST_F (FilterGraphPanelTest, TheModuleSelectorListsTheEqualisersInTreeOrder)
     auto& panel = panelOf (*tile);
     panel.refreshModuleSelector();
 
+    // The filter module stands first in the tree but after the equalisers in the list.
     const auto& s = panel.getModuleSelector();
-    ASSERT_EQ (s.getNumItems(), 3);
+    ASSERT_EQ (s.getNumItems(), 4);
     EXPECT_EQ (s.getItemText (0), "Disconnect");
     EXPECT_EQ (s.getItemText (1), "Parametriq EQ1");
     EXPECT_EQ (s.getItemText (2), "Second EQ");
+    EXPECT_EQ (s.getItemText (3), "Filter1");
     EXPECT_FALSE (s.isVisible()) << "the connection bar is never shown";
 }
 
@@ -247,6 +274,66 @@ TEST_F (FilterGraphPanelTest, AnIndexShowsOnlyThatFilterDataObjectAndFollowsItsC
     auto none = tileFor (R"({"Type": "FilterDisplay", "ProcessorId": "UltraEqs", "Index": 7})");
     ASSERT_NE (panelOf (*none).getGraph(), nullptr);
     EXPECT_EQ (panelOf (*none).getGraph()->getNumBands(), 0) << "no such object: an empty graph";
+}
+
+TEST_F (FilterGraphPanelTest, AFilterModuleIsDrawnAsOneBandThatFollowsItsCurveWithinAFewTicks)
+{
+    auto tile = tileFor (R"({"Type": "FilterDisplay", "ProcessorId": "Filter1", "Index": -1})");
+    auto& panel = panelOf (*tile);
+    ASSERT_EQ (panel.getConnectedProcessor(), filter);
+    auto* g = panel.getGraph();
+    ASSERT_NE (g, nullptr);
+    ASSERT_EQ (g->getNumBands(), 1);
+
+    const auto expectGraphDrawsTheFilter = [&] (const char* when)
+    {
+        const auto record = filter->getFilterCoefficients();
+        ASSERT_EQ (record.numStages, 1) << when;
+
+        for (int c = 0; c < 5; ++c)
+            EXPECT_EQ (g->getBand (0)->record.coefficients.coefficients[c], record.coefficients.coefficients[c])
+                << when << ", coefficient " << c;
+
+        EXPECT_TRUE (g->getBand (0)->isActive()) << when;
+    };
+
+    renderFilter();
+    deliver();
+    expectGraphDrawsTheFilter ("first curve");
+    EXPECT_GT (gainDbAt (*g, 100.0) - gainDbAt (*g, 4000.0), 30.0) << "a low-pass at 500 Hz";
+
+    // A frequency move: the graph follows without any notification from the module.
+    filter->setAttribute (PolyFilterEffect::Frequency, 4000.0f, juce::dontSendNotification);
+    renderFilter();
+    deliver();
+    expectGraphDrawsTheFilter ("after the move");
+    EXPECT_NEAR (gainDbAt (*g, 1000.0), 0.0, 1.0) << "1 kHz now passes";
+
+    // An unchanged curve is not given to the graph again.
+    const auto drawn = g->getBand (0)->record;
+    g->setCoefficients (0, 44100.0, {});
+    deliver();
+    EXPECT_FALSE (g->getBand (0)->isActive()) << "the timer left the graph alone";
+    g->setCoefficients (0, 44100.0, drawn);
+
+    // Bypass is drawn, and undone, from the timer too.
+    filter->setBypassed (true);
+    deliver();
+    EXPECT_TRUE (g->isBypassed());
+    filter->setBypassed (false);
+    deliver();
+    EXPECT_FALSE (g->isBypassed());
+
+    auto img = vezu::test::renderComponent (*tile->getContentComponent());
+    test::expectMatchesReference (img, filterGraphPanelReferenceFolder, "filter-display-filter-module");
+
+    // An equaliser connected afterwards stops the polling: the filter no longer reaches the graph.
+    panel.connectWithUndo (eq1, -1);
+    expectBandsFollow (*panel.getGraph(), *eq1);
+    filter->setAttribute (PolyFilterEffect::Frequency, 300.0f, juce::dontSendNotification);
+    renderFilter();
+    deliver();
+    expectBandsFollow (*panel.getGraph(), *eq1);
 }
 
 TEST_F (FilterGraphPanelTest, ReferenceImagesOfTheFourDisplays)

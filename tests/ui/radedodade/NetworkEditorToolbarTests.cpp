@@ -191,6 +191,55 @@ TEST (NetworkEditorToolbar, TheHostApplicationsButtonsAreAlwaysUsableAndAClickCh
     }
 }
 
+struct ToolbarDebugHolder final : public DspNetwork::Holder
+{
+    explicit ToolbarDebugHolder (vezu::MainController& c) : mc (c) {}
+    vezu::MainController* getHolderMainController() override { return &mc; }
+    vezu::MainController& mc;
+};
+
+TEST (NetworkEditorToolbar, TheDebugButtonIsOnWhileTheHolderRunsTheShownNetwork)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    vezu::test::BareModuleHost mc;
+    ToolbarDebugHolder holder (*mc.controller());
+    auto* shown = holder.getOrCreate ("shown");
+    auto* other = holder.getOrCreate ("other");
+    ASSERT_EQ (holder.getActiveNetwork(), other);
+
+    DspNetworkGraph::WrapperWithMenuBar w (new DspNetworkGraph (shown));
+    w.addButton ("debug");
+    auto* debug = w.getButton ("debug");
+    ASSERT_NE (debug, nullptr);
+
+    struct Step
+    {
+        DspNetwork* active;
+        bool on;
+    };
+
+    // Each switch elsewhere is seen once by the polled state, and the colour follows.
+    const Step steps[] = { { other, false }, { shown, true }, { nullptr, false }, { shown, true }, { other, false } };
+
+    for (const auto& step : steps)
+    {
+        const bool wasOn = debug->isOn();
+        holder.selectActiveNetwork (step.active);
+        EXPECT_EQ (shown->isBeingDebugged(), step.on);
+        EXPECT_EQ (other->isBeingDebugged(), step.active == other);
+        EXPECT_EQ (debug->isOn(), step.on);
+        EXPECT_EQ (debug->hasChanged(), step.on != wasOn);
+        EXPECT_FALSE (debug->hasChanged());
+        EXPECT_EQ (debug->getIconColour().withAlpha ((juce::uint8) 255),
+                   juce::Colour (step.on ? 0xFF90FFB1 : 0xFFAAAAAA));
+        EXPECT_TRUE (debug->isActive());
+    }
+
+    // A network of no holder is never the one being debugged.
+    DspNetwork::Ptr loose = new DspNetwork (testing::makeNetwork ("loose", { testing::makeNode ("g", "core.gain") }));
+    EXPECT_FALSE (loose->isBeingDebugged());
+}
+
 TEST (NetworkEditorToolbar, TheChooserAddsAndAppliesBookmarks)
 {
     Editor e;

@@ -1,6 +1,10 @@
 // The modifier table of sliders: defaults, masks read from a script's modifier object, the
 // first action that matches, and what each action does with the slider.
 
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/Parser.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/widgets/SliderModifiers.h"
 
 #include <gtest/gtest.h>
@@ -55,6 +59,30 @@ juce::MouseEvent eventAt (juce::Component& c, Mods mods, juce::Point<float> down
              1,
              false };
 }
+/** A style-sheet root holding one slider, drawn by the root's sheets when styled. */
+struct ShiftBoxCssRoot : juce::Component, simple_css::CSSRootComponent
+{
+    explicit ShiftBoxCssRoot (const juce::String& code)
+    {
+        animator.stopTimer();
+        setSize (300, 100);
+        simple_css::Parser p (code);
+        EXPECT_TRUE (p.parse().wasOk()) << code;
+        css = p.getCSSValues();
+        css.setAnimator (&animator);
+
+        addAndMakeVisible (slider);
+        slider.setBounds (0, 0, 200, 50);
+        slider.setValue (7.0, juce::dontSendNotification);
+        simple_css::setClassesOfComponent (&slider, juce::StringArray{ ".knob" }, false);
+        slider.setLookAndFeel (&laf);
+    }
+
+    ~ShiftBoxCssRoot() override { slider.setLookAndFeel (nullptr); }
+
+    simple_css::StyleSheetLookAndFeel laf{ *this };
+    TestSlider slider;
+};
 } // namespace
 
 TEST (SliderModifiers, TheTablePicksTheFirstMatchingAction)
@@ -156,6 +184,62 @@ TEST (SliderModifiers, ActionsResetOpenTheTextBoxAndAskTheCallbacks)
     const auto drag = eventAt (slider, Mods (Mods::altModifier), { 50, 20 }, { 80, 30 });
     EXPECT_FALSE (slider.performModifierAction (drag, false, false));
     EXPECT_FLOAT_EQ (amount, 0.1f);
+}
+
+TEST (SliderModifiers, ASliderDrawnFromAStyleSheetGetsATextBoxOfItsSizeStyledByTheSheet)
+{
+    const juce::String inputRule =
+        "input { background-color: #0000ff; color: #ffff00; font-size: 22px; padding: 5px; }";
+
+    struct Case
+    {
+        const char* name;
+        juce::String code;
+        juce::Rectangle<int> bounds;
+        juce::Colour text, background; // background: the pixel drawn at the box's centre line
+        float fontHeight;
+        int topBorder;
+    };
+
+    const Case cases[] = {
+        // No rule for the slider: the fixed box across the middle.
+        { "unstyled",
+          ".other { background-color: #ff0000; }",
+          { 0, 15, 200, 20 },
+          juce::Colours::white.withAlpha ((juce::uint8) 0xcc),
+          juce::Colours::black.withAlpha ((juce::uint8) 0x99),
+          14.0f,
+          1 },
+        { "styled",
+          ".knob { background-color: #ff0000; } " + inputRule,
+          { 0, 0, 200, 50 },
+          juce::Colour (0xffffff00),
+          juce::Colour (0xff0000ff),
+          22.0f,
+          5 },
+    };
+
+    for (const auto& c : cases)
+    {
+        ShiftBoxCssRoot root (c.code);
+        auto& slider = root.slider;
+        ASSERT_TRUE (slider.onShiftClick (eventAt (slider, Mods (Mods::shiftModifier), {}, {}))) << c.name;
+
+        auto* box = slider.getTextBox();
+        ASSERT_NE (box, nullptr) << c.name;
+        EXPECT_EQ (box->getBounds(), c.bounds) << c.name;
+        EXPECT_EQ (box->findColour (juce::TextEditor::textColourId), c.text) << c.name;
+        EXPECT_NEAR (box->getFont().getHeight(), c.fontHeight, 0.5f) << c.name;
+        EXPECT_EQ (box->getBorder().getTop(), c.topBorder) << c.name;
+        EXPECT_EQ (box->getText(), slider.getTextFromValue (7.0)) << c.name;
+
+        juce::Image img (juce::Image::ARGB, box->getWidth(), box->getHeight(), true);
+        {
+            juce::Graphics g (img);
+            box->getLookAndFeel().fillTextEditorBackground (g, box->getWidth(), box->getHeight(), *box);
+        }
+        EXPECT_EQ (img.getPixelAt (box->getWidth() - 3, box->getHeight() / 2), c.background) << c.name;
+    }
 }
 
 } // namespace vezu::test
