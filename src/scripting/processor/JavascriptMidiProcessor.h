@@ -8,6 +8,7 @@
 // changes (ProcessorWithScriptingContent).
 #pragma once
 
+#include "processors/core/ModuleIcons.h"
 #include "engine/automation/HostParameterSource.h"
 #include "processors/core/AttributeRangeSource.h"
 #include "processors/midi/MidiProcessor.h"
@@ -93,6 +94,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script Processor"; }
     juce::String getDescription() const override { return "MIDI Processor that allows scripting."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     /** Audio thread. */
     void processEvent (VezuEvent& e) override;
