@@ -7,8 +7,8 @@
 // engine prepares or compiles, and re-prepare networks under their write lock.
 #pragma once
 
-#include "processors/core/ModuleIcons.h"
 #include "engine/processing/LockMissFader.h"
+#include "processors/core/ModuleIcons.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "processors/state/ModuleStateTree.h"

@@ -8,9 +8,9 @@
 // changes (ProcessorWithScriptingContent).
 #pragma once
 
-#include "processors/core/ModuleIcons.h"
 #include "engine/automation/HostParameterSource.h"
 #include "processors/core/AttributeRangeSource.h"
+#include "processors/core/ModuleIcons.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"

@@ -8,10 +8,10 @@
 // audio thread and never wait (the network's lock is only tried there).
 #pragma once
 
-#include "processors/core/ModuleIcons.h"
 #include "processors/effects/EffectProcessor.h"
 #include "radedodade/core/NetworkBlock.h"
 #include "processors/core/AttributeRangeSource.h"
+#include "processors/core/ModuleIcons.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"

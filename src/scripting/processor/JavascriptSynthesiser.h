@@ -9,8 +9,8 @@
 // where the module tree prepares its modules.
 #pragma once
 
-#include "processors/core/ModuleIcons.h"
 #include "modules/synths/NetworkSynth.h"
+#include "processors/core/ModuleIcons.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"

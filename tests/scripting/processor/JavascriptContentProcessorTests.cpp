@@ -65,9 +65,10 @@ TEST_F (NetworkModuleScripts, SettingsAndThreadsAnswerFromEveryKind)
         std::unique_ptr<Processor> module (c.create());
         auto& script = dynamic_cast<JavascriptProcessor&> (*module);
 
-        const auto onInit = "Settings.setVoiceMultiplier(" + juce::String (multiplier) + ");\n"
-                            "var multiplier = Settings.getCurrentVoiceMultiplier();\n"
-                            "var thread = Threads.toString(Threads.getCurrentThread());\n";
+        const auto onInit = juce::String ("Settings.setVoiceMultiplier(#);\n"
+                                          "var multiplier = Settings.getCurrentVoiceMultiplier();\n"
+                                          "var thread = Threads.toString(Threads.getCurrentThread());\n")
+                                .replace ("#", juce::String (multiplier));
         ASSERT_TRUE (script.splitScriptIntoCallbacks (withEmptyCallbacks (script, onInit)));
         script.compileScript();
         ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
