@@ -1,6 +1,7 @@
 #include "processors/modulators/Modulator.h"
 
 #include "control/ModuleHost.h"
+#include "processors/core/ModuleIcons.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/modulators/ModulatorChain.h"
 #include "processors/synth/ModulatorSynth.h"
@@ -76,6 +77,11 @@ VoiceStartModulator::VoiceStartModulator (ModuleHost* mc, const juce::String& id
     voiceValues.fill (1.0f);
 }
 
+juce::Path VoiceStartModulator::getSpecialSymbol() const
+{
+    return ModuleIcons::voiceStartModulator();
+}
+
 float VoiceStartModulator::getVoiceStartValue (int voiceIndex) const noexcept
 {
     return juce::isPositiveAndBelow (voiceIndex, (int) voiceValues.size()) ? voiceValues[(size_t) voiceIndex] : 1.0f;
@@ -128,6 +134,11 @@ TimeVariantModulator::TimeVariantModulator (ModuleHost* mc, const juce::String& 
     intensitySmoother.setCurrentAndTargetValue (0.0f);
 }
 
+juce::Path TimeVariantModulator::getSpecialSymbol() const
+{
+    return ModuleIcons::timeVariantModulator();
+}
+
 void TimeVariantModulator::prepareToPlay (double sampleRate, int blockSize)
 {
     Processor::prepareToPlay (sampleRate, blockSize);
@@ -167,6 +178,11 @@ EnvelopeModulator::EnvelopeModulator (ModuleHost* mc, const juce::String& id, in
 {
     parameterNames.add (ids::MonophonicId);
     parameterNames.add (ids::RetriggerId);
+}
+
+juce::Path EnvelopeModulator::getSpecialSymbol() const
+{
+    return ModuleIcons::envelope();
 }
 
 EnvelopeModulator::~EnvelopeModulator() = default;

@@ -62,6 +62,7 @@ public:
     VoiceStartModulator (ModuleHost* mc, const juce::String& id, int numVoices, int mode);
 
     Processor* getModulatorProcessor() override { return this; }
+    juce::Path getSpecialSymbol() const override;
 
     float getVoiceStartValue (int voiceIndex) const noexcept;
 
@@ -94,6 +95,7 @@ public:
     TimeVariantModulator (ModuleHost* mc, const juce::String& id, int mode);
 
     Processor* getModulatorProcessor() override { return this; }
+    juce::Path getSpecialSymbol() const override;
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 
@@ -131,6 +133,7 @@ public:
     ~EnvelopeModulator() override;
 
     Processor* getModulatorProcessor() override { return this; }
+    juce::Path getSpecialSymbol() const override;
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;

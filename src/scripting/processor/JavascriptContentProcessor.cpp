@@ -4,6 +4,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingSettings.h"
 #include "scripting/api/engine/ScriptingThreads.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
 
@@ -53,6 +54,7 @@ void JavascriptContentProcessor::registerNetworkModuleApi (Processor& module)
     engine->registerApiClass (new ScriptingApi::Engine (this));
     engine->registerNativeObject ("Content", juce::var (content));
     engine->registerApiClass (ScriptingConsole::createForModule (*this, module));
+    engine->registerApiClass (new ScriptingApi::Settings (this));
     engine->registerApiClass (new ScriptingApi::FileSystem (this));
     engine->registerApiClass (new ScriptingApi::Threads (this));
     engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));

@@ -47,8 +47,8 @@ protected:
 
     JavascriptContentProcessor (MainController* mc, ControlValues values);
 
-    /** Engine, Content, Console, FileSystem, Threads and Buffer: what the scripts of the modules
-        that only build an interface and a network see. */
+    /** Engine, Content, Console, Settings, FileSystem, Threads and Buffer: what the scripts of the
+        modules that only build an interface and a network see. */
     void registerNetworkModuleApi (Processor& module);
 
     /** Audio thread: whether the network may be used under this try of the network lock: the

@@ -5,9 +5,6 @@
 #include "engine/debug/DebugLogger.h"
 #include "processors/core/ProcessorHelpers.h"
 #include "processors/synth/ModulatorSynth.h"
-#include "scripting/api/engine/ScriptingApiEngine.h"
-#include "scripting/api/files/ScriptingApiFileSystem.h"
-#include "scripting/api/engine/ScriptingConsole.h"
 
 namespace vezu
 {
@@ -335,21 +332,6 @@ void JavascriptMasterEffect::connectRuntimeTargets (const RuntimeTargetCallback&
 }
 
 // Script -----------------------------------------------------------------------------------------
-
-void JavascriptMasterEffect::registerApiClasses()
-{
-    auto* engine = getScriptEngine();
-    auto* content = getScriptingContent();
-    content->beginDefinition();
-
-    engine->registerNativeObject ("Content", juce::var (content));
-
-    engine->registerApiClass (ScriptingConsole::createForModule (*this, *this));
-
-    engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
-    engine->registerApiClass (new ScriptingApi::Engine (this));
-    engine->registerApiClass (new ScriptingApi::FileSystem (this));
-}
 
 void JavascriptMasterEffect::postCompileCallback()
 {

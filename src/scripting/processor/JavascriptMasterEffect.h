@@ -8,6 +8,7 @@
 #pragma once
 
 #include "engine/processing/LockMissFader.h"
+#include "processors/core/ModuleIcons.h"
 #include "processors/effects/EffectProcessor.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "processors/state/ModuleStateTree.h"
@@ -52,6 +53,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script FX"; }
     juce::String getDescription() const override { return "A scriptable audio effect."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     Processor* getProcessorForFilterStatistics() override { return this; }
 
@@ -94,7 +96,7 @@ public:
 
     // JavascriptProcessor ----------------------------------------------------------------------
 
-    void registerApiClasses() override;
+    void registerApiClasses() override { registerNetworkModuleApi (*this); }
 
     /** Prepares again, so that a network the script made is ready for the next block. */
     void postCompileCallback() override;

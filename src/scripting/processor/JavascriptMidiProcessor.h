@@ -10,6 +10,7 @@
 
 #include "engine/automation/HostParameterSource.h"
 #include "processors/core/AttributeRangeSource.h"
+#include "processors/core/ModuleIcons.h"
 #include "processors/midi/MidiProcessor.h"
 #include "processors/state/ModuleStateTree.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
@@ -93,6 +94,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script Processor"; }
     juce::String getDescription() const override { return "MIDI Processor that allows scripting."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     /** Audio thread. */
     void processEvent (VezuEvent& e) override;

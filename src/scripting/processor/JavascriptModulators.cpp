@@ -6,6 +6,7 @@
 #include "scripting/api/engine/ScriptingApiEngine.h"
 #include "scripting/api/files/ScriptingApiFileSystem.h"
 #include "scripting/api/engine/ScriptingConsole.h"
+#include "scripting/api/engine/ScriptingSettings.h"
 #include "scripting/api/modules/ScriptingModulatorApi.h"
 #include "scripting/api/engine/ScriptingThreads.h"
 
@@ -61,7 +62,7 @@ juce::var ScriptModulatorParts::runCallback (int index)
     return v;
 }
 
-void ScriptModulatorParts::registerScriptObjects (bool withFileAccess, bool withBuffer)
+void ScriptModulatorParts::registerScriptObjects (bool withSettingsAndFiles, bool withBuffer)
 {
     auto* engine = script.getScriptEngine();
     auto* c = content.getScriptingContent();
@@ -76,14 +77,21 @@ void ScriptModulatorParts::registerScriptObjects (bool withFileAccess, bool with
     engine->registerApiClass (ScriptingConsole::createForModule (script, module));
     engine->registerApiClass (new ScriptingApi::ModulatorApi (&script, module, modulation));
 
-    if (withFileAccess)
+    if (withSettingsAndFiles)
     {
+        engine->registerApiClass (new ScriptingApi::Settings (&script));
         engine->registerApiClass (new ScriptingApi::FileSystem (&script));
         engine->registerApiClass (new ScriptingApi::Threads (&script));
     }
 
     if (withBuffer)
         engine->registerNativeObject ("Buffer", juce::var (new VariantBuffer::Factory()));
+}
+
+void ScriptModulatorParts::countKeys (const VezuEvent& e) noexcept
+{
+    if (synthObject != nullptr)
+        synthObject->handleNoteCounter (e);
 }
 
 ScriptModulatorParts::ScopedMessage::ScopedMessage (ScriptModulatorParts& parts, const VezuEvent& e) noexcept
@@ -162,6 +170,7 @@ int JavascriptVoiceStartModulator::getNumParameters() const
 void JavascriptVoiceStartModulator::handleVezuEvent (const VezuEvent& e)
 {
     const ScopedMessage sm (*this, e);
+    countKeys (e);
 
     if (e.isNoteOff())
     {
@@ -275,6 +284,7 @@ void JavascriptTimeVariantModulator::postCompileCallback()
 void JavascriptTimeVariantModulator::handleVezuEvent (const VezuEvent& e)
 {
     const ScopedMessage sm (*this, e);
+    countKeys (e);
 
     {
         auto& lock = getNetworkLock();

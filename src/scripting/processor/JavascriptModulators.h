@@ -10,6 +10,7 @@
 // prepares, and again after each compilation.
 #pragma once
 
+#include "processors/core/ModuleIcons.h"
 #include "processors/modulators/Modulator.h"
 #include "radedodade/core/NetworkBlock.h"
 #include "runtime/containers/VariantBuffer.h"
@@ -36,9 +37,12 @@ public:
     /** Runs the callback when it holds code; its outcome becomes the last result. */
     juce::var runCallback (int index);
 
-    /** Message, Synth, Engine, Console, Modulator (and for the envelope FileSystem and Threads),
-        then "Libraries" is left out and "Buffer" added where asked. */
-    void registerScriptObjects (bool withFileAccess, bool withBuffer);
+    /** Message, Synth, Engine, Console, Modulator (and for the envelope Settings, FileSystem and
+        Threads), then "Libraries" is left out and "Buffer" added where asked. */
+    void registerScriptObjects (bool withSettingsAndFiles, bool withBuffer);
+
+    /** Audio thread: the keys "Synth" reports held (artificial events do not count). */
+    void countKeys (const VezuEvent& e) noexcept;
 
     /** Points "Message" at the event, read-only, for its lifetime. */
     struct ScopedMessage
@@ -85,13 +89,14 @@ public:
     {
         return "Creates a scriptable modulation value at the start of the voice.";
     }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     float getAttribute (int index) const override;
     juce::Identifier getIdentifierForParameterIndex (int index) const override;
     int getParameterIndexForIdentifier (const juce::Identifier& id) const override;
     int getNumParameters() const override;
 
-    /** A note-off runs "onVoiceStop" (with 0), a controller "onController". */
+    /** Counts the keys, then a note-off runs "onVoiceStop" (with 0), a controller "onController". */
     void handleVezuEvent (const VezuEvent& e) override;
 
     /** The value "onVoiceStart" returns for the voice, after the voice's script gain and pitch
@@ -138,8 +143,11 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script Time Variant Modulator"; }
     juce::String getDescription() const override { return "Creates a scriptable monophonic modulation signal."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
+
+    /** Counts the keys, hands the event to the network, then runs the note or controller callback. */
     void handleVezuEvent (const VezuEvent& e) override;
 
     /** A network's values clipped to 0 ... 1, else the values "processBlock" writes (unclipped,
@@ -191,6 +199,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Script Envelope Modulator"; }
     juce::String getDescription() const override { return "Creates a scriptable polyphonic modulation signal."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
 
@@ -216,6 +225,7 @@ public:
     void onVoiceReset (bool allVoices, int voiceIndex) override;
     int getNumActiveVoices() const override;
 
+    /** The network holder's query and the voice resetter's: the voices wait for the network. */
     bool isPolyphonic() const override { return true; }
 
     const radedodade::VoiceDataStack& getVoiceStack() const noexcept { return voiceStack; }

@@ -11,6 +11,7 @@
 #include "processors/effects/EffectProcessor.h"
 #include "radedodade/core/NetworkBlock.h"
 #include "processors/core/AttributeRangeSource.h"
+#include "processors/core/ModuleIcons.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
@@ -21,7 +22,6 @@ namespace vezu
 class JavascriptPolyphonicEffect final
     : public JavascriptContentProcessor,
       public ScriptModuleAttributes<JavascriptPolyphonicEffect, VoiceEffectProcessor>,
-      public diza::Types::VoiceResetter,
       public AttributeRangeSource
 {
 public:
@@ -43,6 +43,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Polyphonic Script FX"; }
     juce::String getDescription() const override { return "A polyphonic scriptable audio effect."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     // Processing --------------------------------------------------------------------------------
 
@@ -61,9 +62,12 @@ public:
     void renderVoice (int voiceIndex, juce::AudioSampleBuffer& b, int startSample, int numSamples) override;
     void applyEffect (int, juce::AudioSampleBuffer&, int, int) override {}
 
-    // diza::Types::VoiceResetter: the network ends voices; the synth's voices are not touched.
-    void onVoiceReset (bool allVoices, int voiceIndex) override;
-    int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
+    // The network ends voices; the synth's voices are not touched.
+    void onVoiceReset (bool allVoices, int voiceIndex);
+    int getNumActiveVoices() const { return voiceStack.getNumVoices(); }
+
+    /** What the network ends voices through; its polyphony answer is the network's tail. */
+    diza::Types::VoiceResetter& getVoiceResetter() noexcept { return networkVoiceEnds; }
 
     // Network hosting ---------------------------------------------------------------------------
 
@@ -92,8 +96,22 @@ public:
     void restoreFromValueTree (const juce::ValueTree& v) override;
 
 private:
+    /** Its own object rather than a base: its polyphony query would otherwise be the network
+        holder's query of the same name, which answers true whatever the tail. */
+    struct NetworkVoiceEnds final : public diza::Types::VoiceResetter
+    {
+        explicit NetworkVoiceEnds (JavascriptPolyphonicEffect& e) noexcept : effect (e) {}
+
+        void onVoiceReset (bool allVoices, int voiceIndex) override { effect.onVoiceReset (allVoices, voiceIndex); }
+        int getNumActiveVoices() const override { return effect.getNumActiveVoices(); }
+        bool isPolyphonic() const override { return effect.hasTail(); }
+
+        JavascriptPolyphonicEffect& effect;
+    };
+
     radedodade::VoiceDataStack voiceStack;
     ScriptNetworkModulation modulationHost;
+    NetworkVoiceEnds networkVoiceEnds{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (JavascriptPolyphonicEffect)
     JUCE_DECLARE_NON_COPYABLE (JavascriptPolyphonicEffect)

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "modules/synths/NetworkSynth.h"
+#include "processors/core/ModuleIcons.h"
 #include "scripting/processor/JavascriptContentProcessor.h"
 #include "scripting/processor/ScriptModuleAttributes.h"
 #include "scripting/processor/ScriptNetworkModulation.h"
@@ -43,6 +44,7 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Radedodade Synthesiser"; }
     juce::String getDescription() const override { return "A polyphonic scriptable synthesiser."; }
+    juce::Path getSpecialSymbol() const override { return ModuleIcons::script(); }
 
     // Processing --------------------------------------------------------------------------------
 
@@ -55,6 +57,7 @@ public:
 
     // Network hosting ---------------------------------------------------------------------------
 
+    /** The network holder's query and the voice resetter's: the voices wait for the network. */
     bool isPolyphonic() const override { return true; }
     ModulatorChain::ExtraModulatorRuntimeTargetSource* getExtraModulatorSource() override { return &modulationHost; }
 

@@ -1,5 +1,6 @@
 #include "ui/look/ChainBarPathFactory.h"
 
+#include "processors/core/ModuleIcons.h"
 #include "ui/look/PathFactory.h"
 #include "ui/look/SanitizedNames.h"
 
@@ -134,38 +135,12 @@ juce::Path masterEffects()
     return p;
 }
 
-juce::Path script()
-{
-    // Two angle brackets.
-    auto lines = PathFactory::polyline ({ { 14, 8 }, { 2, 20 }, { 14, 32 } });
-    lines.addPath (PathFactory::polyline ({ { 26, 8 }, { 38, 20 }, { 26, 32 } }));
-    return PathFactory::stroked (lines, 4.0f);
-}
-
 juce::Path polyphonicEffects()
 {
     juce::Path p;
     p.addStar ({ 14, 14 }, 5, 5, 13);
     p.addStar ({ 26, 26 }, 5, 5, 13);
     return p;
-}
-
-juce::Path voiceStartModulator()
-{
-    // A key press: a bar and a step.
-    return PathFactory::rectangles ({ { 0, 30, 40, 6 }, { 4, 4, 10, 26 }, { 18, 16, 10, 14 } });
-}
-
-juce::Path timeVariantModulator()
-{
-    // A triangle wave.
-    return PathFactory::stroked (PathFactory::polyline ({ { 0, 30 }, { 10, 10 }, { 20, 30 }, { 30, 10 }, { 40, 30 } }),
-                                 4.0f);
-}
-
-juce::Path envelope()
-{
-    return PathFactory::polygon ({ { 0, 40 }, { 8, 2 }, { 18, 16 }, { 30, 16 }, { 40, 40 } });
 }
 
 struct Icon
@@ -190,11 +165,11 @@ const Icon chainBarPathFactoryIcons[] = {
     { "osc", pitch },
     { "cpu", cpu },
     { "master-effects", masterEffects },
-    { "script", script },
+    { "script", ModuleIcons::script },
     { "polyphonic-effects", polyphonicEffects },
-    { "voice-start-modulator", voiceStartModulator },
-    { "time-variant-modulator", timeVariantModulator },
-    { "envelope", envelope },
+    { "voice-start-modulator", ModuleIcons::voiceStartModulator },
+    { "time-variant-modulator", ModuleIcons::timeVariantModulator },
+    { "envelope", ModuleIcons::envelope },
 };
 } // namespace
 

@@ -11,6 +11,8 @@
 #include "VoiceGateNode.h"
 
 #include <array>
+#include <functional>
+#include <memory>
 
 namespace vezu::test
 {
@@ -250,6 +252,69 @@ TEST_F (ModulatorsTest, TheModulatorFactoriesCreateTheThreeTypes)
         ASSERT_NE (p, nullptr) << type;
         EXPECT_EQ (p->getType().toString(), type);
         EXPECT_EQ (Modulator::asModulation (p.get())->getMode(), Modulation::PitchMode);
+    }
+}
+
+TEST_F (ModulatorsTest, VoiceStartAndTimeVariantScriptsSeeTheKeysHeldDown)
+{
+    struct Case
+    {
+        const char* id;
+        std::function<JavascriptContentProcessor*()> create;
+        const char* callbacks;
+    };
+
+    // The note-off callback reads the count after its key went up.
+    const Case cases[] = {
+        { "VoiceStart", [&] { return new JavascriptVoiceStartModulator (mc.controller(), "VoiceStart", 8, 0); },
+          "var seenAtNoteOff = -1;\n"
+          "function onVoiceStart(v) { return 1; }\n"
+          "function onVoiceStop(v) { seenAtNoteOff = Synth.getNumPressedKeys(); }\n"
+          "function onController() {}\nfunction onControl(n, v) {}\n" },
+        { "TimeVariant", [&] { return new JavascriptTimeVariantModulator (mc.controller(), "TimeVariant", 0); },
+          "var seenAtNoteOff = -1;\n"
+          "function prepareToPlay(s, b) {}\nfunction processBlock(b) {}\nfunction onNoteOn() {}\n"
+          "function onNoteOff() { seenAtNoteOff = Synth.getNumPressedKeys(); }\n"
+          "function onController() {}\nfunction onControl(n, v) {}\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.id);
+        std::unique_ptr<JavascriptContentProcessor> script (c.create());
+        auto& m = dynamic_cast<Modulator&> (*script);
+        compile (*script, c.callbacks);
+
+        const auto keys = [&] { return (int) evaluate (*script, "Synth.getNumPressedKeys()"); };
+        const auto down = [&] (int note)
+        { return (bool) evaluate (*script, "Synth.isKeyDown(" + juce::String (note) + ")"); };
+
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOn, 60, 100, 1));
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOn, 64, 100, 2));
+        EXPECT_EQ (keys(), 2);
+        EXPECT_TRUE (down (60));
+        EXPECT_TRUE (down (64));
+
+        // A note a script made is no key.
+        auto artificial = javascriptModulatorsMakeEvent (Type::NoteOn, 67, 100, 3);
+        artificial.setArtificial();
+        m.handleVezuEvent (artificial);
+        EXPECT_EQ (keys(), 2);
+        EXPECT_FALSE (down (67));
+
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOff, 60, 0, 1));
+        EXPECT_EQ (keys(), 1);
+        EXPECT_FALSE (down (60));
+        EXPECT_TRUE (down (64));
+        EXPECT_EQ ((int) evaluate (*script, "seenAtNoteOff"), 1);
+
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::AllNotesOff, 0, 0, 0));
+        EXPECT_EQ (keys(), 0);
+        EXPECT_FALSE (down (64));
+
+        // A note-off of a key that is not down never takes the count below 0.
+        m.handleVezuEvent (javascriptModulatorsMakeEvent (Type::NoteOff, 72, 0, 9));
+        EXPECT_EQ (keys(), 0);
     }
 }
 

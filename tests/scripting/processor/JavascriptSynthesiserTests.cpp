@@ -361,6 +361,8 @@ TEST_F (PolyScriptFxTest, WithoutANetworkEveryVoicePassesUnchangedAndTheEffectSu
 {
     EXPECT_TRUE (fx.isSuspendedOnSilence());
     EXPECT_FALSE (fx.hasTail());
+    EXPECT_FALSE (fx.getVoiceResetter().isPolyphonic()) << "the resetter answers with the tail";
+    EXPECT_TRUE (fx.isPolyphonic()) << "the network holder stays polyphonic";
 
     auto b = ramp();
     fx.startVoice (1, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
@@ -378,6 +380,8 @@ TEST_F (PolyScriptFxTest, ANetworkProcessesEachVoiceAndSeesOnlyItsOwnNoteOff)
     fx.prepareToPlay (48000.0, 64);
     auto* g = dynamic_cast<VoiceGate*> (fx.getActiveNetwork()->getNodeWithId ("gate"));
     ASSERT_NE (g, nullptr);
+    EXPECT_EQ (fx.getActiveNetwork()->getPolyHandler()->voiceResetter.get(), &fx.getVoiceResetter());
+    EXPECT_TRUE (fx.getVoiceResetter().isPolyphonic());
 
     fx.startVoice (0, javascriptSynthesiserMakeEvent (Type::NoteOn, 60, 100, 1));
     fx.startVoice (2, javascriptSynthesiserMakeEvent (Type::NoteOn, 62, 100, 2));

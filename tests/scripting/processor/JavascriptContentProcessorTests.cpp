@@ -1,0 +1,84 @@
+// What the scripts of the network-hosting modules see: the user's settings and the thread
+// queries, from every kind of module whose script only builds an interface and a network.
+
+#include "support/ModuleHostFixtures.h"
+
+#include "engine/settings/GlobalSettingManager.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "scripting/processor/JavascriptModulators.h"
+#include "scripting/processor/JavascriptPolyphonicEffect.h"
+#include "scripting/processor/JavascriptSynthesiser.h"
+
+#include <functional>
+#include <memory>
+
+namespace vezu::test
+{
+namespace
+{
+/** The onInit code, then every other callback of the module as an empty function. */
+juce::String withEmptyCallbacks (JavascriptProcessor& p, const juce::String& onInit)
+{
+    auto text = onInit;
+
+    for (int i = 1; i < p.getNumSnippets(); ++i)
+    {
+        const auto* s = p.getSnippet (i);
+        text << "function " << s->getCallbackName().toString() << "(" << s->getParameters().joinIntoString (", ")
+             << ") {}\n";
+    }
+
+    return text;
+}
+
+struct NetworkModuleScripts : public ::testing::Test
+{
+    NetworkModuleScripts() { mc.setGlobalSettings (&driver); }
+    ~NetworkModuleScripts() override { mc.setGlobalSettings (nullptr); }
+
+    HeadlessModuleHost mc;
+    AudioProcessorDriver driver;
+};
+} // namespace
+
+TEST_F (NetworkModuleScripts, SettingsAndThreadsAnswerFromEveryKind)
+{
+    struct Case
+    {
+        const char* kind;
+        std::function<Processor*()> create;
+    };
+
+    const Case cases[] = {
+        { "master effect", [&] { return new JavascriptMasterEffect (mc.controller(), "FX"); } },
+        { "polyphonic effect", [&] { return new JavascriptPolyphonicEffect (mc.controller(), "PolyFX", 8); } },
+        { "synthesiser", [&] { return new JavascriptSynthesiser (mc.controller(), "Synth", 8); } },
+        { "envelope modulator",
+          [&] { return new JavascriptEnvelopeModulator (mc.controller(), "Envelope", 8, Modulation::GainMode); } },
+    };
+
+    int multiplier = 2;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.kind);
+        std::unique_ptr<Processor> module (c.create());
+        auto& script = dynamic_cast<JavascriptProcessor&> (*module);
+
+        const auto onInit = juce::String ("Settings.setVoiceMultiplier(#);\n"
+                                          "var multiplier = Settings.getCurrentVoiceMultiplier();\n"
+                                          "var thread = Threads.toString(Threads.getCurrentThread());\n")
+                                .replace ("#", juce::String (multiplier));
+        ASSERT_TRUE (script.splitScriptIntoCallbacks (withEmptyCallbacks (script, onInit)));
+        script.compileScript();
+        ASSERT_TRUE (script.wasLastCompileOk()) << script.getLastResult().getErrorMessage();
+
+        // The setter reached the user's settings, the getter reads them back.
+        EXPECT_EQ (driver.getVoiceAmountMultiplier(), multiplier);
+        EXPECT_EQ ((int) script.getScriptEngine()->evaluate ("multiplier"), multiplier);
+        EXPECT_EQ (script.getScriptEngine()->evaluate ("thread").toString(), "Message Thread");
+        multiplier *= 2;
+    }
+}
+
+} // namespace vezu::test
