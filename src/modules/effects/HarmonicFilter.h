@@ -119,6 +119,10 @@ public:
     /** One band, Q 12, crossfade 0.5, no transpose; 1 outside the table. */
     float getDefaultValue (int index) const override { return getHarmonicDefault (index); }
 
+    /** The X-Fade chain, whatever the index: it is the only child. */
+    Processor* getChildProcessor (int) override { return getModulationChain (CrossfadeChain); }
+    const Processor* getChildProcessor (int) const override { return getModulationChain (CrossfadeChain); }
+
     void prepareToPlay (double sampleRate, int blockSize) override;
     bool hasTail() const override { return true; }
 
@@ -160,6 +164,10 @@ public:
 
     float getAttribute (int index) const override { return getHarmonicAttribute (index); }
     float getDefaultValue (int index) const override { return getHarmonicDefault (index); }
+
+    /** The X-Fade chain, whatever the index. */
+    Processor* getChildProcessor (int) override { return getModulationChain (CrossfadeChain); }
+    const Processor* getChildProcessor (int) const override { return getModulationChain (CrossfadeChain); }
 
     void prepareToPlay (double sampleRate, int blockSize) override;
     bool hasTail() const override { return true; }

@@ -16,6 +16,7 @@ class ScriptFunctionCaller;
 
 namespace vezu
 {
+class ConstScriptingObject;
 
 /** A script function value; native code calls it through a weak callback holder, debuggers
     inspect it. */
@@ -307,8 +308,39 @@ private:
         read is an array's; false, before anything ran, when it does not. */
     [[gnu::noinline]] bool pushCallResult (const Scope& scope);
 
+    /** A method of the script object a constant holds, as a call resolved it. */
+    struct ConstObjectMethod
+    {
+        juce::ReferenceCountedObject* held = nullptr; // what the constant held
+        ConstScriptingObject* object = nullptr;       // null: held is no script object
+        int functionIndex = -1;                       // -1: the object has no method of that name
+        int numArgs = -1;
+    };
+
+    /** The method a call of constant.child reaches: looked up by name only when the constant
+        holds another object than the one resolved last, or its namespace wrote a constant
+        since (an object freed there may be followed by another at the same address). */
+    ConstObjectMethod findConstObjectMethod (const ConstReference& constant);
+
+    /** Keeps what findConstObjectMethod resolved, unless another thread is keeping its own. */
+    void publishConstObjectMethod (const ConstObjectMethod& method, std::uint32_t constWrites);
+
+    /** What a constant's method call resolved, for any thread to read: published under a
+        sequence number that is odd while one thread writes it; 0 until the first. Kept as
+        atomics, so that calls on two threads neither tear it nor wait for each other. */
+    struct ConstObjectCache
+    {
+        std::atomic<std::uint32_t> sequence{ 0 };
+        std::atomic<juce::ReferenceCountedObject*> held{ nullptr };
+        std::atomic<ConstScriptingObject*> object{ nullptr };
+        std::atomic<std::uint32_t> constWrites{ 0 }; // the namespace's count when resolved
+        std::atomic<int> functionIndex{ -1 }, numArgs{ -1 };
+    };
+
     Expression* classifiedObject = nullptr; // the object memberObject was found for
     DotOperator* memberObject = nullptr;    // object as a member access, or null
+    ConstReference* constParent = nullptr;  // memberObject's parent when a constant, or null
+    ConstObjectCache constCall;
     /** The built-in array method taking a function that the member names, or null. */
     juce::var (*arrayVisitor) (const juce::var::NativeFunctionArgs&, builtins::ScriptFunctionCaller&) = nullptr;
     Scope::BuiltinMethodHints builtinHints;                   // where a text's or array's method was found last

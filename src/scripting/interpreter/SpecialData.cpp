@@ -1,4 +1,5 @@
 #include "scripting/interpreter/SyntaxTreeNodes.h"
+#include "scripting/interpreter/NestedValues.h"
 #include "scripting/interpreter/OptimizationPass.h"
 
 namespace vezu
@@ -84,6 +85,13 @@ RootObject::JavascriptNamespace::getInlineFunction (const juce::Identifier& name
 int RootObject::JavascriptNamespace::getConstIndex (const juce::Identifier& name) const
 {
     return constObjects.indexOf (name);
+}
+
+void RootObject::JavascriptNamespace::writeConstant (const juce::Identifier& name, const juce::var& value)
+{
+    constWrites.fetch_add (1, std::memory_order_acq_rel);
+    NestedValues::setValue (constObjects, name, value);
+    constWrites.fetch_add (1, std::memory_order_release);
 }
 
 //==============================================================================

@@ -7,6 +7,9 @@
 #include "runtime/scripting/ApiClass.h"
 #include "scripting/completion/DebugInformationBase.h"
 
+#include <atomic>
+#include <cstdint>
+
 namespace vezu
 {
 
@@ -76,8 +79,13 @@ struct VezuJavascriptEngine::RootObject::JavascriptNamespace : public juce::Refe
     DebugInformationBase::Ptr createConstantEntry (int index, const juce::String& namePrefix);
     DebugInformationBase::Ptr createRegisterEntry (int index, const juce::String& namePrefix);
 
+    /** Sets a constant as its declaration runs. Counts the write in constWrites, odd while it
+        is under way: method calls that resolved a constant's object look again after any. */
+    void writeConstant (const juce::Identifier& name, const juce::var& value);
+
     juce::Identifier id;
     juce::NamedValueSet constObjects;
+    std::atomic<std::uint32_t> constWrites{ 0 };
     juce::NamedValueSet comments;
     RegisterTable registers;
     juce::Array<SourceLocation> registerLocations;

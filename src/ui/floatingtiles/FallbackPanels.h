@@ -44,8 +44,8 @@ private:
     juce::Colour fillColour;
 };
 
-/** A registered type whose panel is not built yet: reports the type's id and draws like a
-    spacer. */
+/** What Factory::registerStandIn makes for an id without a panel class of its own: reports the
+    id and draws like a spacer. */
 class StandInPanel : public FloatingTileContent, public juce::Component
 {
 public:

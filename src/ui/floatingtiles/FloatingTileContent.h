@@ -204,8 +204,8 @@ public:
         registerCreator (T::getPanelId(), menuIndex, [] (FloatingTile* t) { return std::make_unique<T> (t); });
     }
 
-    /** A type whose panel is not built yet: a plain panel that reports the id. The panel's own
-        registration replaces this line. */
+    /** Registers an id without a panel class of its own: a plain panel that reports the id
+        (StandInPanel). The listed types all have their own panels. */
     void registerStandIn (const juce::Identifier& id, int menuIndex, bool showsTitleBar = true);
 
     void registerCreator (const juce::Identifier& id, int menuIndex, Creator creator);

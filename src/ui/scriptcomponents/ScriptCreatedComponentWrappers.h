@@ -432,8 +432,9 @@ private:
     int lastSoundIndex = -1;
 };
 
-/** Stands for the types whose widgets are not built yet: a component that only takes the
-    place, visibility and nesting, so children of such a component still show. */
+/** Stands for a component type no wrapper is registered for (the multipage dialog's comes
+    from an upper layer and is absent while that layer is not installed): a component that only
+    takes the place, visibility and nesting, so children of such a component still show. */
 class PlaceholderWrapper final : public ScriptCreatedComponentWrapper
 {
 public:

@@ -40,6 +40,27 @@ struct HarmonicFilterTest : public ::testing::Test
     RootChainHost mc{ 16 };
 };
 
+TEST_F (HarmonicFilterTest, EveryChildIndexGivesTheCrossfadeChain)
+{
+    HarmonicMonophonicFilter mono (mc.host(), "Mono");
+    HarmonicFilter poly (mc.host(), "Poly", 4);
+
+    for (Processor* fx : { (Processor*) &mono, (Processor*) &poly })
+    {
+        const auto* chain = dynamic_cast<EffectProcessor&> (*fx).getModulationChain (H::CrossfadeChain);
+        ASSERT_NE (chain, nullptr);
+        EXPECT_EQ (chain->getId(), "X-Fade Modulation");
+        EXPECT_EQ (fx->getNumChildProcessors(), 1);
+
+        for (const int index : { 0, 1, 5, -1 })
+        {
+            const auto* constFx = fx;
+            EXPECT_EQ (fx->getChildProcessor (index), chain) << fx->getType().toString() << " " << index;
+            EXPECT_EQ (constFx->getChildProcessor (index), chain) << fx->getType().toString() << " " << index;
+        }
+    }
+}
+
 TEST_F (HarmonicFilterTest, AttributesReadBackAndTheBandCountSizesThePacksAndBanks)
 {
     struct Write

@@ -179,7 +179,9 @@ TEST_F (MultipageDialogScript, ShowCancelAndTheStateObject)
 
     run ("d.setElementValue(1, \"Anna\");");
     EXPECT_EQ (eval ("d.getState().Name").toString(), "Anna");
-    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isUndefined());
+    // No element property is read back: the answer is void, which a script tells from undefined.
+    EXPECT_TRUE (eval ("d.getElementProperty(1, \"ID\")").isVoid());
+    EXPECT_EQ (eval ("typeof d.getElementProperty(1, \"ID\")").toString(), "void");
 
     run ("d.setElementProperty(1, \"Text\", \"Your name\"); d.setElementValue(9, 1); d.cancel();");
     EXPECT_EQ (d.getElements()[1]["Text"].toString(), "Your name");

@@ -7,6 +7,7 @@
 #include "engine/MainController.h"
 #include "engine/settings/GlobalSettingManager.h"
 #include "engine/settings/ScriptedEngineSettings.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/converters/TempoSyncer.h"
 #include "runtime/converters/ValueToTextConverter.h"
@@ -610,9 +611,11 @@ juce::var EngineMethods::isVEZU (ApiClass*)
 {
     return false;
 }
-juce::var EngineMethods::isMpeEnabled (ApiClass*)
+juce::var EngineMethods::isMpeEnabled (ApiClass* o)
 {
-    return false;
+    auto* m = self (o).getMainController();
+    auto* automation = m != nullptr ? m->getMidiAutomationHandler() : nullptr;
+    return automation != nullptr && automation->getMPEData().isMpeEnabled();
 }
 juce::var EngineMethods::getVersion (ApiClass*)
 {

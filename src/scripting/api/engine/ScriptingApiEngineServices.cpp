@@ -498,7 +498,8 @@ juce::var EngineMethods::getMemoryUsage (ApiClass* o)
 }
 
 // Object factories ------------------------------------------------------------------------------------
-// Objects whose classes are not part of this engine yet give an empty value.
+// Each makes its object for the calling script processor; getLorisManager and createNKSManager
+// give an empty value, as neither service is offered here.
 
 juce::var EngineMethods::createThreadSafeStorage (ApiClass* o)
 {

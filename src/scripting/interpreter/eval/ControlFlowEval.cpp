@@ -524,7 +524,7 @@ ResultCode RootObject::ConstVarStatement::perform (const Scope& scope, juce::var
     auto value = initialiser->getResult (scope);
 
     if (ns != nullptr)
-        NestedValues::setValue (ns->constObjects, name, value);
+        ns->writeConstant (name, value);
 
     return ok;
 }

@@ -1,5 +1,6 @@
 // Evaluation of function objects, literals and call nodes.
 
+#include "runtime/scripting/ConstScriptingObject.h"
 #include "scripting/builtins/ArrayClass.h"
 #include "scripting/builtins/InterpreterFunctionCaller.h"
 #include "scripting/builtins/ObjectClass.h"
@@ -961,12 +962,11 @@ int checkedArgumentCount (const RootObject::FunctionCall& call)
 
 using ArgumentBuffer = EvaluatedArguments<ApiClass::maxArguments>;
 
-juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
-                         const juce::Identifier& name)
+// Calls the method findFunction gave (slot -1: none of that name, a located error).
+juce::var callApiSlot (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
+                       const juce::Identifier& name, int slot, int numArgs)
 {
-    int slot = -1, numArgs = -1;
-
-    if (!api.findFunction (name, slot, numArgs))
+    if (slot < 0)
         throwFunctionNotFound (call, name);
 
     if (call.arguments.size() != numArgs)
@@ -976,6 +976,14 @@ juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::Funct
 
     const ArgumentBuffer buffer (scope, call.arguments, checkedArgumentCount (call));
     return callNative (call.location, [&] { return api.callFunction (slot, buffer.get(), numArgs); });
+}
+
+juce::var callApiMethod (const RootObject::Scope& scope, const RootObject::FunctionCall& call, ApiClass& api,
+                         const juce::Identifier& name)
+{
+    int slot = -1, numArgs = -1;
+    api.findFunction (name, slot, numArgs);
+    return callApiSlot (scope, call, api, name, slot, numArgs);
 }
 
 juce::var functionEvalCallInline (const RootObject::Scope& scope, const RootObject::FunctionCall& call,
@@ -1518,6 +1526,69 @@ bool RootObject::FunctionCall::findArgumentsArePure() const
     return pure;
 }
 
+void RootObject::FunctionCall::publishConstObjectMethod (const ConstObjectMethod& method, std::uint32_t constWrites)
+{
+    auto& cache = constCall;
+    auto sequence = cache.sequence.load (std::memory_order_relaxed);
+
+    if ((sequence & 1) != 0 ||
+        !cache.sequence.compare_exchange_strong (sequence, sequence + 1, std::memory_order_relaxed))
+        return;
+
+    std::atomic_thread_fence (std::memory_order_release);
+    cache.held.store (method.held, std::memory_order_relaxed);
+    cache.object.store (method.object, std::memory_order_relaxed);
+    cache.constWrites.store (constWrites, std::memory_order_relaxed);
+    cache.functionIndex.store (method.functionIndex, std::memory_order_relaxed);
+    cache.numArgs.store (method.numArgs, std::memory_order_relaxed);
+    cache.sequence.store (sequence + 2, std::memory_order_release);
+}
+
+RootObject::FunctionCall::ConstObjectMethod
+RootObject::FunctionCall::findConstObjectMethod (const ConstReference& constant)
+{
+    auto* ns = constant.ns.get();
+
+    if (ns == nullptr || !juce::isPositiveAndBelow (constant.index, ns->constObjects.size()))
+        return {};
+
+    // Read before the constant: a write that begins after it moves the count on.
+    const auto writes = ns->constWrites.load (std::memory_order_acquire);
+    auto* held = VarBytes::get().objectOf (*ns->constObjects.getVarPointerAt (constant.index));
+
+    if (held == nullptr)
+        return {};
+
+    if (const auto sequence = constCall.sequence.load (std::memory_order_acquire); sequence != 0 && (sequence & 1) == 0)
+    {
+        const ConstObjectMethod cached{ constCall.held.load (std::memory_order_relaxed),
+                                        constCall.object.load (std::memory_order_relaxed),
+                                        constCall.functionIndex.load (std::memory_order_relaxed),
+                                        constCall.numArgs.load (std::memory_order_relaxed) };
+        const auto cachedWrites = constCall.constWrites.load (std::memory_order_relaxed);
+        std::atomic_thread_fence (std::memory_order_acquire);
+
+        if (constCall.sequence.load (std::memory_order_relaxed) == sequence && cached.held == held &&
+            cachedWrites == writes && (writes & 1) == 0)
+            return cached;
+    }
+
+    // A plain object is told apart without the cast's walk through its classes.
+    ConstObjectMethod resolved{ held, nullptr, -1, -1 };
+
+    if (typeid (*held) != typeid (juce::DynamicObject))
+        resolved.object = dynamic_cast<ConstScriptingObject*> (held);
+
+    if (resolved.object != nullptr)
+        resolved.object->findFunction (memberObject->child, resolved.functionIndex, resolved.numArgs);
+
+    // Not kept while a constant is being written: its object may be gone before the count moves.
+    if ((writes & 1) == 0)
+        publishConstObjectMethod (resolved, writes);
+
+    return resolved;
+}
+
 juce::var RootObject::FunctionCall::getResult (const Scope& scope)
 {
     // The kind of the function expression is looked up once, not by a cast per call.
@@ -1527,12 +1598,21 @@ juce::var RootObject::FunctionCall::getResult (const Scope& scope)
         memberObject = dynamic_cast<DotOperator*> (classifiedObject);
         arrayVisitor =
             memberObject != nullptr ? builtins::ArrayClass::getFunctionTakingMethod (memberObject->child) : nullptr;
+        constParent = memberObject != nullptr ? dynamic_cast<ConstReference*> (memberObject->parent.get()) : nullptr;
+
+        // What was resolved belonged to the member access replaced.
+        publishConstObjectMethod ({}, 0);
     }
 
     const auto visitor = arrayVisitor;
 
     if (auto* dot = memberObject)
     {
+        // A method of the script object a constant holds, found by name once, not on every call.
+        if (constParent != nullptr && constParent == dot->parent.get())
+            if (const auto method = findConstObjectMethod (*constParent); method.object != nullptr)
+                return callApiSlot (scope, *this, *method.object, dot->child, method.functionIndex, method.numArgs);
+
         // A script method of a plain object, called with arguments whose evaluation can change
         // nothing stored, reads its this-object where it is stored: the callee's scope takes its
         // own copy before any script runs. Everything else works on a copy.

@@ -13,6 +13,7 @@
 
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/settings/ScriptedEngineSettings.h"
+#include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "scripting/api/content/ScriptUserInteraction.h"
 #include "scripting/api/engine/ScriptingApiEngine.h"
@@ -313,6 +314,21 @@ TEST_F (ScriptingApiEngineTest, SettingsAreClampedAndOverlayMessagesStayCritical
 
     execute ("Engine.allNotesOff();");
     EXPECT_TRUE (settings.consumeAllNotesOffRequest());
+}
+
+TEST_F (ScriptingApiEngineTest, IsMpeEnabledFollowsTheMpeSwitch)
+{
+    auto* automation = mc.host()->getMidiAutomationHandler();
+    ASSERT_NE (automation, nullptr);
+    auto& mpe = automation->getMPEData();
+
+    for (const bool on : { false, true, false })
+    {
+        mpe.setMpeMode (on);
+        const auto answer = run ("Engine.isMpeEnabled()");
+        EXPECT_TRUE (answer.isBool());
+        EXPECT_EQ ((bool) answer, on);
+    }
 }
 
 TEST_F (ScriptingApiEngineTest, DataMethodsGiveTheirResultsAndReports)
