@@ -1,27 +1,12 @@
 #include "processors/core/ModuleIcons.h"
 
-#include <initializer_list>
+#include "runtime/gui/Polyline.h"
 
 namespace vezu::ModuleIcons
 {
 
 namespace
 {
-juce::Path moduleIconLine (std::initializer_list<juce::Point<float>> points)
-{
-    juce::Path p;
-
-    for (auto it = points.begin(); it != points.end(); ++it)
-    {
-        if (it == points.begin())
-            p.startNewSubPath (*it);
-        else
-            p.lineTo (*it);
-    }
-
-    return p;
-}
-
 juce::Path moduleIconStroke (const juce::Path& lines, float thickness)
 {
     juce::Path p;
@@ -32,8 +17,8 @@ juce::Path moduleIconStroke (const juce::Path& lines, float thickness)
 
 juce::Path script()
 {
-    auto lines = moduleIconLine ({ { 14, 8 }, { 2, 20 }, { 14, 32 } });
-    lines.addPath (moduleIconLine ({ { 26, 8 }, { 38, 20 }, { 26, 32 } }));
+    auto lines = makePolyline ({ { 14, 8 }, { 2, 20 }, { 14, 32 } });
+    lines.addPath (makePolyline ({ { 26, 8 }, { 38, 20 }, { 26, 32 } }));
     return moduleIconStroke (lines, 4.0f);
 }
 
@@ -49,12 +34,12 @@ juce::Path voiceStartModulator()
 
 juce::Path timeVariantModulator()
 {
-    return moduleIconStroke (moduleIconLine ({ { 0, 30 }, { 10, 10 }, { 20, 30 }, { 30, 10 }, { 40, 30 } }), 4.0f);
+    return moduleIconStroke (makePolyline ({ { 0, 30 }, { 10, 10 }, { 20, 30 }, { 30, 10 }, { 40, 30 } }), 4.0f);
 }
 
 juce::Path envelope()
 {
-    auto p = moduleIconLine ({ { 0, 40 }, { 8, 2 }, { 18, 16 }, { 30, 16 }, { 40, 40 } });
+    auto p = makePolyline ({ { 0, 40 }, { 8, 2 }, { 18, 16 }, { 30, 16 }, { 40, 40 } });
     p.closeSubPath();
     return p;
 }

@@ -1,4 +1,5 @@
 #include "ui/look/PathFactory.h"
+#include "runtime/gui/Polyline.h"
 
 #include <cstdint>
 #include <cstring>
@@ -99,17 +100,7 @@ juce::Path PathFactory::polygon (std::initializer_list<juce::Point<float>> point
 
 juce::Path PathFactory::polyline (std::initializer_list<juce::Point<float>> points)
 {
-    juce::Path p;
-
-    for (auto it = points.begin(); it != points.end(); ++it)
-    {
-        if (it == points.begin())
-            p.startNewSubPath (*it);
-        else
-            p.lineTo (*it);
-    }
-
-    return p;
+    return makePolyline (points);
 }
 
 juce::Path PathFactory::rectangles (std::initializer_list<juce::Rectangle<float>> areas)
