@@ -593,6 +593,14 @@ int main (int argc, char* argv[])
     if (compiled.failed())
         return finish (fail (engine.getLastErrorText()));
 
+    // A failing broadcaster listener does not stop onInit (its error goes to the processor, not
+    // the script): it is written now that onInit has ended, and the run ends here.
+    mc.getConsoleHandler().drainMessages();
+    callbackErrors.flush();
+
+    if (callbackErrors.any())
+        return finish (0);
+
     if (callbackName.isNotEmpty())
     {
         const auto& callbacks = engine.getRootObject()->getSpecialData().callbacks;
