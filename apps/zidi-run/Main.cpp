@@ -50,18 +50,18 @@ using Parser = Engine::RootObject::ScriptParser;
 void printUsage (std::ostream& out)
 {
     out << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
-                 "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
-                 "[--answer OK|Cancel] [--wait MILLISECONDS] | --help\n"
-                 "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
-                 "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
-                 "--project runs FILE as the embedded project's \"Interface\" script.\n"
-                 "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
-                 "Question windows and file dialogs get the --answer (Cancel by default; OK chooses a dialog's\n"
-                 "start folder), message windows, addresses and the\n"
-                 "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
-                 "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
-                 "listener) is written once and ends the run, which then fails. Reports of API calls are written\n"
-                 "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n";
+           "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
+           "[--answer OK|Cancel] [--wait MILLISECONDS] | --help\n"
+           "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
+           "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
+           "--project runs FILE as the embedded project's \"Interface\" script.\n"
+           "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
+           "Question windows and file dialogs get the --answer (Cancel by default; OK chooses a dialog's\n"
+           "start folder), message windows, addresses and the\n"
+           "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
+           "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
+           "listener) is written once and ends the run, which then fails. Reports of API calls are written\n"
+           "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n";
 }
 
 /** A main controller without a module tree, as the plug-in's would be before its project loads. */

@@ -60,15 +60,20 @@ namespace
 thread_local const RootObject::CodeLocation* runningNativeCallSite = nullptr;
 } // namespace
 
-RootObject::NativeCallSite::NativeCallSite (const CodeLocation& location) noexcept
-    : previous (runningNativeCallSite)
+RootObject::NativeCallSite::NativeCallSite (const CodeLocation& location) noexcept : previous (runningNativeCallSite)
 {
     runningNativeCallSite = &location;
 }
 
-RootObject::NativeCallSite::~NativeCallSite() { runningNativeCallSite = previous; }
+RootObject::NativeCallSite::~NativeCallSite()
+{
+    runningNativeCallSite = previous;
+}
 
-const RootObject::CodeLocation* RootObject::NativeCallSite::getCurrent() noexcept { return runningNativeCallSite; }
+const RootObject::CodeLocation* RootObject::NativeCallSite::getCurrent() noexcept
+{
+    return runningNativeCallSite;
+}
 
 juce::String VezuJavascriptEngine::getLocationOfRunningNativeCall()
 {
