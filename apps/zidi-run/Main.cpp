@@ -47,20 +47,21 @@ namespace
 using Engine = vezu::VezuJavascriptEngine;
 using Parser = Engine::RootObject::ScriptParser;
 
-void printUsage()
+void printUsage (std::ostream& out)
 {
-    std::cerr << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
-                 "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
-                 "[--answer OK|Cancel] [--wait MILLISECONDS]\n"
-                 "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
-                 "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
-                 "--project runs FILE as the embedded project's \"Interface\" script.\n"
-                 "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
-                 "Question windows and file dialogs get the --answer (Cancel by default; OK chooses a dialog's\n"
-                 "start folder), message windows, addresses and the\n"
-                 "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
-                 "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
-                 "listener) is written once and ends the run, which then fails.\n";
+    out << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
+           "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
+           "[--answer OK|Cancel] [--wait MILLISECONDS] | --help\n"
+           "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
+           "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
+           "--project runs FILE as the embedded project's \"Interface\" script.\n"
+           "--user-presets points the user presets at FOLDER (relative to FILE's folder).\n"
+           "Question windows and file dialogs get the --answer (Cancel by default; OK chooses a dialog's\n"
+           "start folder), message windows, addresses and the\n"
+           "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
+           "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
+           "listener) is written once and ends the run, which then fails. Reports of API calls are written\n"
+           "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n";
 }
 
 /** A main controller without a module tree, as the plug-in's would be before its project loads. */
@@ -189,17 +190,25 @@ struct TerminalDesktop final : public vezu::ScriptUserInteraction::Desktop
     juce::String clipboard;
 };
 
-/** The console of the main controller: reports to standard error, the rest to standard output. */
+/** The console of the main controller: reports to standard error, the rest to standard output.
+    What is written on the message thread (where the script runs) is printed at once, so a
+    report stands before the error it explains, with the line of the call that made it. */
 void printConsoleMessages (vezu::MainController& mc)
 {
-    mc.getConsoleHandler().setMessageHandler (
-        [] (int level, vezu::EngineModule*, const juce::String& text)
+    auto print = [] (int level, vezu::EngineModule*, const juce::String& text)
+    {
+        if (level == 0)
         {
-            if (level > 0)
-                std::cerr << "report: " << text << std::endl;
-            else
-                std::cout << text << std::endl;
-        });
+            std::cout << text << std::endl;
+            return;
+        }
+
+        const auto location = Engine::getLocationOfRunningNativeCall();
+        std::cerr << "report: " << (location.isNotEmpty() ? location + ": " : juce::String()) << text << std::endl;
+    };
+
+    mc.getConsoleHandler().setMessageHandler (print);
+    mc.getConsoleHandler().setImmediateHandler (print);
 }
 
 /** The "Interface" script module of the embedded project, or null. */
@@ -461,12 +470,14 @@ int main (int argc, char* argv[])
             waitMs = juce::jlimit (0, 60000, args[++i].getIntValue());
         else if (fileName.isEmpty() && !a.startsWith ("--"))
             fileName = a;
+        else if (a == "--help" || a == "-h")
+            return printUsage (std::cout), 0;
         else
-            return printUsage(), 2;
+            return std::cerr << "zidi-run: unknown option or missing value: " << a << "\n", printUsage (std::cerr), 2;
     }
 
     if (fileName.isEmpty())
-        return printUsage(), 2;
+        return printUsage (std::cerr), 2;
 
     const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (fileName);
 
@@ -581,6 +592,14 @@ int main (int argc, char* argv[])
 
     if (compiled.failed())
         return finish (fail (engine.getLastErrorText()));
+
+    // A failing broadcaster listener does not stop onInit (its error goes to the processor, not
+    // the script): it is written now that onInit has ended, and the run ends here.
+    mc.getConsoleHandler().drainMessages();
+    callbackErrors.flush();
+
+    if (callbackErrors.any())
+        return finish (0);
 
     if (callbackName.isNotEmpty())
     {

@@ -12,6 +12,8 @@
 #include "control/RuntimeTargets.h"
 #include "control/SafeFunctionCall.h"
 
+#include <atomic>
+
 namespace juce
 {
 class UndoManager;
@@ -240,6 +242,11 @@ public:
     void setMacroLearnMode (int macroIndex) noexcept { macroLearnIndex = macroIndex; }
     int getMacroIndexForLearnMode() const noexcept { return macroLearnIndex; }
 
+    /** Set while a script component's changed() runs its control callback: a host parameter
+        the callback moves tells the host afterwards, from the message loop. Any thread. */
+    void setInsideChangedCallback (bool isInside) noexcept { insideChangedCallback.store (isInside); }
+    bool isInsideChangedCallback() const noexcept { return insideChangedCallback.load(); }
+
     /** Gives an audio-file buffer of a module's complex data the instance's pooled file source. */
     virtual void setAudioFileProvider (MultiChannelAudioBuffer& buffer) = 0;
 
@@ -359,6 +366,7 @@ protected:
 private:
     MainController* const owner;
     int macroLearnIndex = -1;
+    std::atomic<bool> insideChangedCallback{ false };
 
     juce::CriticalSection registeredObjectLock;
     juce::Array<juce::WeakReference<ControlledObject>> registeredObjects;

@@ -14,6 +14,14 @@ Console::~CodeHandler() = default;
 
 void Console::writeToConsole (const juce::String& message, int warningLevel, EngineModule* source)
 {
+    if (immediateHandler && juce::MessageManager::existsAndIsCurrentThread())
+    {
+        // What was queued before comes first.
+        drainMessages();
+        immediateHandler (warningLevel, source, message);
+        return;
+    }
+
     writeToConsole (message.toRawUTF8(), warningLevel, source);
 }
 

@@ -52,6 +52,11 @@ public:
     /** Message thread. Where drained messages go; without one they are discarded. */
     void setMessageHandler (MessageHandler h) { handler = std::move (h); }
 
+    /** Message thread, before messages are written. Messages written on the message thread go
+        to this handler at once, uncut, in order with what the caller does around them (a
+        command-line runner prints them where they happen); others still queue. */
+    void setImmediateHandler (MessageHandler h) { immediateHandler = std::move (h); }
+
     /** Any thread, for teardown off the message thread: drops every queued message without
         calling the handler (a host may destroy the instance on its own thread). */
     void discardMessages();
@@ -65,7 +70,7 @@ private:
     BoundedQueue<ConsoleMessage> queue{ queueCapacity };
     std::atomic<int> droppedSinceDrain{ 0 };
     std::atomic<int> totalDropped{ 0 };
-    MessageHandler handler;
+    MessageHandler handler, immediateHandler;
 
     JUCE_DECLARE_NON_COPYABLE (CodeHandler)
 };

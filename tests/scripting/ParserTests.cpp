@@ -218,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P (
         ParseCase{ "inline function f() {}; f();", "{nop; (inline f)}" },
         ParseCase{ "inline function f() { inline function g() {} }",
                    "error: Line 1, column 30: No nested inline functions allowed." },
-        ParseCase{ "inline function f(a) { var x = 1; }",
-                   "error: Line 1, column 28: Can't declare var statement in inline function" },
+        ParseCase{ "inline function f(a) { var x = 1; }", "error: Line 1, column 28: Can't declare var statement in "
+                                                          "inline function (use local for a variable of the call)" },
         ParseCase{ "inline function f(a) { for (var i = 0; i < 1; i++) {} }",
                    "error: Line 1, column 29: Can't use var initialiser inside inline function" },
         ParseCase{ "inline function f(a) { local g = function() { return a; }; }",

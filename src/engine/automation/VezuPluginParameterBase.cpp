@@ -49,7 +49,8 @@ void VezuPluginParameterBase::handleValueChange (float newPlainValue)
 
     auto* host = getModuleHost();
 
-    if (host != nullptr && host->getCurrentThread() == KillStateTypes::MessageThread)
+    if (host != nullptr && host->getCurrentThread() == KillStateTypes::MessageThread &&
+        !host->isInsideChangedCallback())
         handleAsyncUpdate();
     else
         triggerAsyncUpdate();

@@ -977,17 +977,9 @@ void Component::changed()
         return;
     }
 
-    if (sender->isUpdatePending() || pendingCallback.load())
-        return;
-
-    auto* host = parent.getScriptProcessor();
-    auto* mc = host != nullptr ? host->getMainControllerOfContent() : nullptr;
-    const bool onScriptingThread = mc != nullptr && hostOf (mc)->getCurrentThread() == KillStateTypes::ScriptingThread;
-
-    if (onScriptingThread || mc == nullptr || hostOf (mc)->getUpdateDispatcher() == nullptr)
-        runControlCallbackNow();
-    else
-        sender->triggerAsyncUpdate();
+    // Now, once: the script that called changed() reads on its next line what the callback did.
+    if (auto* host = parent.getScriptProcessor())
+        host->runChangedCallback (this);
 }
 
 bool Component::isControlCallbackPending() const

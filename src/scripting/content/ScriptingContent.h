@@ -236,8 +236,8 @@ public:
         void addRefreshListener (RefreshListener* l) { refreshListeners.add (l); }
         void removeRefreshListener (RefreshListener* l) { refreshListeners.remove (l); }
 
-        /** Runs the control callback: at once on the scripting thread, else on the message
-            thread at the dispatcher's next tick (repeated calls coalesce). Nothing during onInit. */
+        /** After onInit: runs the control callback once, at once on the calling thread (see
+            ProcessorWithScriptingContent::runChangedCallback). During onInit: a report, nothing else. */
         virtual void changed();
 
         /** Only an inline function of two parameters, or void (clears it). */

@@ -55,6 +55,34 @@ juce::String RootObject::Error::getLocationString() const
     return "Line " + juce::String (lineNumber) + ", column " + juce::String (columnNumber);
 }
 
+namespace
+{
+thread_local const RootObject::CodeLocation* runningNativeCallSite = nullptr;
+} // namespace
+
+RootObject::NativeCallSite::NativeCallSite (const CodeLocation& location) noexcept : previous (runningNativeCallSite)
+{
+    runningNativeCallSite = &location;
+}
+
+RootObject::NativeCallSite::~NativeCallSite()
+{
+    runningNativeCallSite = previous;
+}
+
+const RootObject::CodeLocation* RootObject::NativeCallSite::getCurrent() noexcept
+{
+    return runningNativeCallSite;
+}
+
+juce::String VezuJavascriptEngine::getLocationOfRunningNativeCall()
+{
+    if (const auto* location = RootObject::NativeCallSite::getCurrent())
+        return RootObject::Error::fromLocation (*location, {}).getLocationString();
+
+    return {};
+}
+
 RootObject::Error RootObject::Error::fromBreakpoint (const Breakpoint& b)
 {
     Error e;

@@ -54,6 +54,20 @@ struct VezuJavascriptEngine::RootObject::Error
     juce::String externalLocation;
 };
 
+/** Marks, for its lifetime, the script's call of a native method on this thread (the innermost
+    one counts): a report the method makes can name the call's line. */
+struct VezuJavascriptEngine::RootObject::NativeCallSite
+{
+    explicit NativeCallSite (const CodeLocation& location) noexcept;
+    ~NativeCallSite();
+
+    static const CodeLocation* getCurrent() noexcept;
+
+    const CodeLocation* const previous;
+
+    JUCE_DECLARE_NON_COPYABLE (NativeCallSite)
+};
+
 /** A call recorded for error texts with the call stack option on. */
 struct VezuJavascriptEngine::RootObject::CallStackEntry
 {

@@ -56,7 +56,7 @@ Parser::StatementPtr Parser::applyListRule (StatementPtr declaration, bool expec
 Parser::StatementPtr Parser::parseVarDeclaration()
 {
     if (currentInlineFunction != nullptr)
-        throwError ("Can't declare var statement in inline function");
+        throwError ("Can't declare var statement in inline function (use local for a variable of the call)");
 
     const auto nameLocation = location;
     const auto name = readIdentifier();

@@ -512,6 +512,8 @@ juce::var RootObject::ApiCall::DynamicCall::operator() (const juce::var::NativeF
     if (args.numArguments != expectedArguments)
         throw Error::fromLocation (location, "Expected num arguments: " + juce::String (expectedArguments));
 
+    const NativeCallSite site (location);
+
     try
     {
         return apiClass->callFunction (functionIndex, args.arguments, args.numArguments);

@@ -120,6 +120,11 @@ public:
 
     RootObject* getRootObject() const noexcept;
 
+    /** "Line L, column C" (or "file (L)" in an include) of the script's call of the native
+        method running on the calling thread, so that a report it makes can say where it came
+        from; empty outside such a call. */
+    static juce::String getLocationOfRunningNativeCall();
+
     //==============================================================================
     /** Time limits. Compilation (execute) uses maximumExecutionTime; callbacks and calls from
         native code use the callback limit. A script that runs past its limit ends with the
@@ -230,6 +235,7 @@ struct VezuJavascriptEngine::RootObject : public juce::DynamicObject
     // Locations, errors and scopes.
     struct CodeLocation;
     struct Error;
+    struct NativeCallSite;
     struct Scope;
 
     // Storage records.

@@ -2,6 +2,7 @@
 #include "scripting/content/ContentConnectionProvider.h"
 
 #include "control/ModuleHost.h"
+#include "engine/CodeHandler.h"
 #include "engine/debug/DebugLogger.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
@@ -312,8 +313,11 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         return;
     }
 
-    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread() &&
-                                 restoringThread.load() != juce::Thread::getCurrentThreadId();
+    // A restore and a script's changed() run the callback here, also on the message thread.
+    const auto thisThread = juce::Thread::getCurrentThreadId();
+    const bool runsHere = restoringThread.load() == thisThread || changedCallbackThread.load() == thisThread;
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread() && !runsHere;
+    const bool defer = !runsHere && (bool) component->getScriptObjectProperty ("deferControlCallback");
     juce::ReferenceCountedObjectPtr<ScriptComponent> keep (component);
     auto* pool = mc != nullptr ? &hostOf (mc)->getJavascriptThreadPool() : nullptr;
 
@@ -362,7 +366,7 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     // 4. The component's own callback.
     if (component->getCustomControlCallback() != nullptr)
     {
-        if (pool != nullptr && (onMessageThread || (bool) component->getScriptObjectProperty ("deferControlCallback")))
+        if (pool != nullptr && (onMessageThread || defer))
             queue (true);
         else
         {
@@ -395,6 +399,54 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
         runControlCallback (component, controllerValue, r);
         jp->setLastResult (r);
     }
+}
+
+bool ProcessorWithScriptingContent::runChangedCallback (ScriptComponent* component)
+{
+    auto* jp = getScriptProcessorOfContent();
+
+    if (component == nullptr || jp == nullptr)
+        return true;
+
+    juce::ReferenceCountedObjectPtr<ScriptComponent> keep (component);
+    auto* host = contentMainController != nullptr ? hostOf (contentMainController) : nullptr;
+
+    // Only this call's result counts: an older error is not this callback's.
+    const auto before = jp->getLastResult();
+    jp->setLastResult (juce::Result::ok());
+
+    const auto previousThread = changedCallbackThread.exchange (juce::Thread::getCurrentThreadId());
+    const auto wasInside = host != nullptr && host->isInsideChangedCallback();
+
+    if (host != nullptr)
+        host->setInsideChangedCallback (true);
+
+    controlCallback (component, component->getValue());
+
+    if (host != nullptr)
+        host->setInsideChangedCallback (wasInside);
+
+    changedCallbackThread.store (previousThread);
+
+    const auto after = jp->getLastResult();
+
+    if (after.wasOk())
+    {
+        jp->setLastResult (before);
+        return true;
+    }
+
+    // On the message thread the error is told before the call goes on, as a direct call's would be.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        jp->errorBroadcaster.sendMessage (juce::sendNotificationSync, after.getErrorMessage());
+    else
+        jp->reportScriptJobError (after.getErrorMessage());
+
+    if (host != nullptr)
+        host->writeToConsole ("Aborting script execution after error occured during changed() callback",
+                              CodeHandler::Error, jp->getScriptModule());
+
+    return false;
 }
 
 void ProcessorWithScriptingContent::logParameterChange (ScriptComponent* component, const juce::var& value)

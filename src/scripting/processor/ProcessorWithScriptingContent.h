@@ -84,6 +84,12 @@ public:
     /** The dispatch of a changed control value. */
     virtual void controlCallback (ScriptComponent* component, const juce::var& controllerValue);
 
+    /** What a script's changed() runs: the component's control callback, now, once, on the
+        calling thread (never queued or deferred), with the main controller's
+        inside-a-changed-callback flag set. An error of the callback stays the processor's last
+        result, goes to its error broadcaster and is reported as aborting; false then. */
+    bool runChangedCallback (ScriptComponent* component);
+
     /** Run the module's (or the component's own) control callback at once on the calling thread. */
     void runControlCallback (ScriptComponent* component, const juce::var& controllerValue, juce::Result& r);
     void runCustomControlCallback (ScriptComponent* component, const juce::var& controllerValue, juce::Result& r);
@@ -126,6 +132,7 @@ private:
     MainController* const contentMainController;
     bool executing = false;
     std::atomic<juce::Thread::ThreadID> restoringThread{ nullptr };
+    std::atomic<juce::Thread::ThreadID> changedCallbackThread{ nullptr };
     std::atomic<juce::uint32> restoreSerial{ 0 };
     juce::ValueTree restoredValues{ "Content" };
     std::unique_ptr<ScriptingApi::Content::ConnectionProvider> connectionProvider;

@@ -168,6 +168,26 @@ TEST_F (PluginParameterBaseTest, TheValueListenerForwardsTheSourcesValue)
     EXPECT_EQ (p.numHostCalls, 1);
 }
 
+// A control callback run by a script's changed() moves the parameter while the script waits: the
+// host hears the value afterwards, from the message loop, not from inside the call.
+TEST_F (PluginParameterBaseTest, InsideAChangedCallbackTheHostHearsTheValueLater)
+{
+    TestHostParameter p (mc.controller(), 0);
+
+    mc.host()->setInsideChangedCallback (true);
+    p.handleValueChange (5.0f);
+    mc.host()->setInsideChangedCallback (false);
+    EXPECT_EQ (p.numHostCalls, 0);
+
+    EXPECT_TRUE (test::pumpUntil ([&] { return p.numHostCalls == 1; }));
+    EXPECT_FLOAT_EQ (p.value, 0.5f);
+
+    // Outside one, on the message thread, at once.
+    p.handleValueChange (2.5f);
+    EXPECT_EQ (p.numHostCalls, 2);
+    EXPECT_FLOAT_EQ (p.value, 0.25f);
+}
+
 TEST_F (PluginParameterBaseTest, ParametersCompareByIndexAndDisconnectRaisesTheFlag)
 {
     TestHostParameter a (mc.controller(), 1), b (mc.controller(), 2), c (mc.controller(), 1);

@@ -182,24 +182,27 @@ TEST_F (ScriptComponents, ControlValuesByIndexFollowTheLink)
     EXPECT_DOUBLE_EQ ((double) b->getValue(), 0.75);
 }
 
-TEST_F (ScriptComponents, ChangedCoalescesOnTheMessageThreadAndRunsAtOnceOnTheScriptingThread)
+TEST_F (ScriptComponents, ChangedRunsTheCallbackOnceAndAtOnceOnAnyThread)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0);");
     auto* k = component ("Knob");
 
+    // On the message thread each call runs the callback before it returns, with its value.
     k->setValue (0.3);
     k->changed();
+    EXPECT_EQ ((int) eval ("controls"), 1);
+    EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.3);
     k->setValue (0.6);
     k->changed();
-    EXPECT_EQ ((int) eval ("controls"), 0);
-    EXPECT_TRUE (k->isControlCallbackPending());
-
-    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) eval ("controls") > 0; }));
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
-    EXPECT_EQ ((int) eval ("controls"), 1);
+    EXPECT_EQ ((int) eval ("controls"), 2);
     EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.6);
+    EXPECT_FALSE (k->isControlCallbackPending());
 
-    // On the scripting thread the callback has run when changed returns.
+    // Nothing was left queued to run it again.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * UpdateDispatcher::intervalMs + 10);
+    EXPECT_EQ ((int) eval ("controls"), 2);
+
+    // On the scripting thread too.
     int countWhenReturned = -1;
     runOnOtherThread (
         [&]
@@ -210,18 +213,16 @@ TEST_F (ScriptComponents, ChangedCoalescesOnTheMessageThreadAndRunsAtOnceOnTheSc
             countWhenReturned = (int) eval ("controls");
         });
     mc.getKillStateHandler().setScriptingThreadId (mc.getJavascriptThreadPool().getThreadId());
-    EXPECT_EQ (countWhenReturned, 2);
+    EXPECT_EQ (countWhenReturned, 3);
     EXPECT_DOUBLE_EQ ((double) eval ("lastValue"), 0.9);
 }
 
-TEST_F (ScriptComponents, ChangedDuringOnInitAndCancelledCallbacksDoNothing)
+TEST_F (ScriptComponents, ChangedDuringOnInitDoesNothingThenOrLater)
 {
     compile ("var k = Content.addKnob(\"Knob\", 0, 0); k.changed();");
     EXPECT_EQ ((int) eval ("controls"), 0);
 
-    auto* k = component ("Knob");
-    k->changed();
-    k->cancelPendingCallbacks();
+    // Nothing was kept to run once onInit has ended.
     juce::MessageManager::getInstance()->runDispatchLoopUntil (3 * UpdateDispatcher::intervalMs);
     EXPECT_EQ ((int) eval ("controls"), 0);
 }

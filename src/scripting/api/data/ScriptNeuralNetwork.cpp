@@ -32,6 +32,9 @@ ScriptNeuralNetwork::ScriptNeuralNetwork (JavascriptProcessor* p, MainController
     if (mc != nullptr && networkId.isNotEmpty())
         network = neuralNetworksOf (*mc).getOrCreate (networkId);
 
+    // The id may name a model another handle or a node loaded already.
+    resizeBuffers();
+
     addFunction1 ("process", [] (ApiClass* o, const juce::var& input)
                   { return ApiClass::as<ScriptNeuralNetwork> (o).process (input); });
     addFunction0 ("clearModel",
@@ -108,6 +111,12 @@ void ScriptNeuralNetwork::report (const juce::String& message) const noexcept
     }
 }
 
+bool ScriptNeuralNetwork::mayAllocate() const noexcept
+{
+    auto* host = mainController != nullptr ? hostOf (mainController) : nullptr;
+    return host == nullptr || host->getCurrentThread() != KillStateTypes::AudioThread;
+}
+
 juce::var ScriptNeuralNetwork::process (const juce::var& input)
 {
     int n = 0, m = 0;
@@ -115,6 +124,27 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
     // A load on another thread holds the lock: nothing runs, as the model would be skipped.
     if (network == nullptr || !network->tryGetSizes (n, m))
         return outputBuffer != nullptr ? juce::var (outputBuffer.get()) : juce::var (0.0);
+
+    if (n == 0 || m == 0)
+    {
+        // Once per handle: a script may call this for every sample.
+        if (!reportedMissingModel && mayAllocate())
+        {
+            reportedMissingModel = true;
+            report ("NeuralNetwork.process: the network \"" + network->getId().toString() +
+                    "\" has no model: build or load one first");
+        }
+
+        return outputBuffer != nullptr ? juce::var (outputBuffer.get()) : juce::var();
+    }
+
+    // A model built or loaded through another handle or a node: this handle's buffers are
+    // made for it here (never on the audio thread, which then gets what the buffers allow).
+    const auto buffersFit = (n < 2 || (inputBuffer != nullptr && inputBuffer->size() >= n)) &&
+                            (m < 2 || (outputBuffer != nullptr && outputBuffer->size() == m));
+
+    if (!buffersFit && mayAllocate())
+        resizeBuffers();
 
     float single = 0.0f;
     float* out = &single;
@@ -131,6 +161,13 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
 
     auto result = [&] { return m == 1 ? juce::var ((double) single) : juce::var (outputBuffer.get()); };
 
+    // An input the model cannot take gives 0 on every output, not the last call's answer.
+    auto zero = [&]
+    {
+        juce::FloatVectorOperations::clear (out, juce::jmin (capacity, m));
+        return result();
+    };
+
     if (n == 1)
     {
         // One value, given as a number, an array of one number or a Buffer's first sample; an
@@ -140,7 +177,7 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
         auto* b = VariantBuffer::fromVar (input);
 
         if ((a != nullptr && a->size() != 1) || (b != nullptr && b->size() < 1))
-            return result();
+            return zero();
 
         if (a != nullptr)
             x = VariantBuffer::sanitize (VariantBuffer::narrow ((double) a->getReference (0)));
@@ -156,29 +193,29 @@ juce::var ScriptNeuralNetwork::process (const juce::var& input)
     if (auto* a = input.getArray())
     {
         // The input buffer is this handle's: one made for an earlier model may be too short.
-        if (a->size() == n && inputBuffer != nullptr && inputBuffer->size() >= n)
-        {
-            auto* in = inputBuffer->getWritePointer();
+        if (a->size() != n || inputBuffer == nullptr || inputBuffer->size() < n)
+            return zero();
 
-            for (int i = 0; i < n; ++i)
-                in[i] = VariantBuffer::sanitize (VariantBuffer::narrow ((double) a->getReference (i)));
+        auto* in = inputBuffer->getWritePointer();
 
-            network->processChecked (0, in, n, out, capacity);
-        }
+        for (int i = 0; i < n; ++i)
+            in[i] = VariantBuffer::sanitize (VariantBuffer::narrow ((double) a->getReference (i)));
 
+        network->processChecked (0, in, n, out, capacity);
         return result();
     }
 
     if (auto* b = VariantBuffer::fromVar (input))
     {
         // A Buffer of exactly the input count is used too: the model reads only n samples.
-        if (n > 1 && b->size() >= n)
-            network->processChecked (0, b->getReadPointer(), b->size(), out, capacity);
+        if (b->size() < n)
+            return zero();
 
+        network->processChecked (0, b->getReadPointer(), b->size(), out, capacity);
         return result();
     }
 
-    return result();
+    return zero();
 }
 
 void ScriptNeuralNetwork::resizeBuffers()

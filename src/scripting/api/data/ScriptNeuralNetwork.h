@@ -35,7 +35,8 @@ public:
     // Script methods ------------------------------------------------------------------------------
 
     /** A number for one input, an array of exactly as many numbers as the model takes, or a
-        Buffer holding at least that many samples; a number (one output) or the output Buffer. */
+        Buffer holding at least that many samples; a number (one output) or the output Buffer.
+        Any other input gives 0 on every output. Without a model: nothing, and a report once. */
     juce::var process (const juce::var& input);
 
     void clearModel();
@@ -71,11 +72,15 @@ private:
     /** New buffers for the sizes of instance 0 (only for sizes above one). */
     void resizeBuffers();
 
+    /** False on the audio thread. */
+    bool mayAllocate() const noexcept;
+
     NeuralNetwork::Ptr network;
     MainController* mainController;
     VariantBuffer::Ptr inputBuffer, outputBuffer;
     juce::ReferenceCountedObjectPtr<ONNXLoader> onnx;
     std::vector<float> onnxOutputs;
+    bool reportedMissingModel = false;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ScriptNeuralNetwork)
 };

@@ -210,6 +210,8 @@ struct GlobalCableReference::Callback final : public CableTargetBase, public Poo
 
     juce::String getTargetId() const override { return id; }
 
+    bool isConnected() const noexcept { return registered; }
+
     void sendValue (double x) override
     {
         // The sender's thread: the script may be setting a new range meanwhile.
@@ -463,8 +465,18 @@ void GlobalCableReference::registerCallback (const juce::var& f, const juce::var
     if (cable == nullptr || !WeakCallbackHolder (getScriptProcessor(), nullptr, f, 1).isValid())
         return;
 
-    auto* c = valueCallbacks.add (new Callback (*this, f, isSynchronousMode (synchronous)));
+    const auto sync = isSynchronousMode (synchronous);
+    auto* c = valueCallbacks.add (new Callback (*this, f, sync));
     c->connect();
+
+    // Kept, but never called: only an inline function may run on the sending thread. The call
+    // goes on; the script hears why.
+    if (sync && !c->isConnected())
+        if (auto* h = hostOf (getScriptProcessor()))
+            h->writeToConsole (cable->id.toString() +
+                                   ": Synchronous cable callback function must be a inline function (inline "
+                                   "function f(value)); it is never called",
+                               1);
 }
 
 void GlobalCableReference::registerDataCallback (const juce::var& f)

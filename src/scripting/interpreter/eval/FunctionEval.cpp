@@ -83,6 +83,8 @@ void bindParameters (const RootObject::FunctionObject& f, juce::DynamicObject& s
 // Runs a native method; a text it throws becomes a located error.
 template <typename Function> juce::var callNative (const RootObject::CodeLocation& location, Function&& f)
 {
+    const RootObject::NativeCallSite site (location);
+
     try
     {
         return f();

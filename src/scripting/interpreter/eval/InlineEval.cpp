@@ -282,6 +282,8 @@ using NumberForms = builtins::NumberForms;
             values[i] = call.argumentList[i]->getResult (scope);
     }
 
+    const RootObject::NativeCallSite site (call.location);
+
     try
     {
         return call.apiClass->callFunction (call.functionIndex, values, call.expectedNumArguments);
@@ -359,6 +361,8 @@ juce::var RootObject::ApiCall::getResult (const Scope& scope)
 
     const EvaluatedArguments<maxArguments> values (scope, juce::jlimit (0, (int) maxArguments, expectedNumArguments),
                                                    [this] (int i) -> Expression& { return *argumentList[i]; });
+
+    const NativeCallSite site (location);
 
     try
     {

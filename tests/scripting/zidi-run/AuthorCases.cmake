@@ -1,0 +1,213 @@
+# What a script author meets in zidi-run, one row per case: the script, the command line, the
+# exit code and the output in the order it was written. Standard output and standard error are
+# compared merged (STREAM merged, the default: a report must stand before the error it
+# explains) or one alone (STREAM stdout / stderr); MATCH prefix compares only the start.
+# Usage: cmake -DRUNNER=path/to/zidi-run -DWORK_DIR=dir -P AuthorCases.cmake
+
+file(MAKE_DIRECTORY "${WORK_DIR}")
+set(failures 0)
+
+function(zidi_case name)
+    cmake_parse_arguments(PARSE_ARGV 1 case "" "EXIT;SCRIPT;OUTPUT;STREAM;MATCH" "ARGS")
+
+    set(command "${RUNNER}")
+    if(DEFINED case_SCRIPT)
+        file(WRITE "${WORK_DIR}/${name}.js" "${case_SCRIPT}")
+        list(APPEND command "${name}.js")
+    endif()
+    list(APPEND command ${case_ARGS})
+
+    if(NOT case_STREAM OR case_STREAM STREQUAL "merged")
+        execute_process(COMMAND ${command} WORKING_DIRECTORY "${WORK_DIR}"
+                        OUTPUT_VARIABLE out ERROR_VARIABLE out RESULT_VARIABLE rc TIMEOUT 60)
+    else()
+        execute_process(COMMAND ${command} WORKING_DIRECTORY "${WORK_DIR}"
+                        OUTPUT_VARIABLE stdout ERROR_VARIABLE stderr RESULT_VARIABLE rc TIMEOUT 60)
+        set(out "${${case_STREAM}}")
+    endif()
+
+    # Debug builds of JUCE announce their version and report their assertions.
+    string(REGEX REPLACE "^JUCE v[0-9.]+\n" "" out "${out}")
+    string(REGEX REPLACE "JUCE Assertion failure in [^\n]*\n" "" out "${out}")
+    string(REPLACE "${WORK_DIR}" "$DIR" out "${out}")
+
+    set(expected "${case_OUTPUT}")
+    set(seen "${out}")
+    if(case_MATCH STREQUAL "prefix")
+        string(LENGTH "${expected}" length)
+        string(SUBSTRING "${out}" 0 ${length} seen)
+    endif()
+
+    set(problem "")
+    if(NOT seen STREQUAL expected)
+        string(APPEND problem "\n  output:\n${out}\n  expected:\n${expected}")
+    endif()
+    if(NOT rc STREQUAL case_EXIT)
+        string(APPEND problem "\n  exit code ${rc}, expected ${case_EXIT}")
+    endif()
+
+    if(problem)
+        message("FAIL ${name}${problem}")
+        math(EXPR n "${failures} + 1")
+        set(failures ${n} PARENT_SCOPE)
+    else()
+        message("ok   ${name}")
+    endif()
+endfunction()
+
+# changed() after onInit: the control callback runs before changed() returns.
+zidi_case(changed-runs-at-once EXIT 0 ARGS --callback cb SCRIPT [=[
+const var knob = Content.addKnob("knob", 0, 0);
+knob.set("max", 10);
+const var label = Content.addLabel("label", 0, 50);
+inline function onKnob(component, value) { label.set("text", "value " + value); }
+knob.setControlCallback(onKnob);
+function cb()
+{
+    knob.setValue(7);
+    knob.changed();
+    Console.print("label reads: " + label.get("text"));
+    knob.setValue(3);
+    knob.changed();
+    Console.print("label reads: " + label.get("text"));
+}
+]=] OUTPUT [=[
+label reads: value 7.0
+label reads: value 3.0
+]=])
+
+# An error in that callback is written where it happens, reported as aborting, and fails the
+# run; the code after changed() goes on.
+zidi_case(changed-error-fails-the-run EXIT 1 ARGS --callback cb SCRIPT [=[
+const var knob = Content.addKnob("knob", 0, 0);
+inline function onKnob(component, value) { Console.print("callback " + value); knob.nothing(); }
+knob.setControlCallback(onKnob);
+function cb()
+{
+    knob.changed();
+    Console.print("after changed");
+}
+]=] OUTPUT [=[
+callback 0.0
+Line 2, column 92: function not found: knob.nothing
+report: Line 6, column 17: Aborting script execution after error occured during changed() callback
+after changed
+]=])
+
+# During onInit changed() runs nothing, then or later.
+zidi_case(changed-during-oninit-is-skipped EXIT 0 ARGS --wait 100 SCRIPT [=[
+const var knob = Content.addKnob("knob", 0, 0);
+inline function onKnob(component, value) { Console.print("callback " + value); }
+knob.setControlCallback(onKnob);
+knob.changed();
+Console.print("end of onInit");
+]=] OUTPUT [=[
+report: Line 4, column 13: Skipping changed() callback during onInit for knob
+end of onInit
+]=])
+
+# A two-input model with two outputs: inputs it cannot take give 0, not the last answer.
+zidi_case(neural-other-inputs-give-zero EXIT 0 SCRIPT [=[
+const var nn = Engine.createNeuralNetwork("two");
+nn.build([{"type": "Linear", "name": "0", "inputs": 2, "outputs": 2}]);
+nn.loadWeights({"0.weight": [[1.0, 1.0], [1.0, -1.0]], "0.bias": [0.0, 0.0]});
+const var inputs = [[3.0, 1.0], [5.0], "abc", 4, [1.0, 2.0, 3.0], Buffer.create(1)];
+for (x in inputs)
+{
+    var out = nn.process(x);
+    Console.print(out[0] + " " + out[1]);
+}
+]=] OUTPUT [=[
+4.0 2.0
+0.0 0.0
+0.0 0.0
+0.0 0.0
+0.0 0.0
+0.0 0.0
+]=])
+
+# Handles to one id share the model: one made after the load, and one made before it.
+zidi_case(neural-handles-are-shared EXIT 0 SCRIPT [=[
+const var early = Engine.createNeuralNetwork("shared");
+const var nn = Engine.createNeuralNetwork("shared");
+nn.build([{"type": "Linear", "name": "0", "inputs": 2, "outputs": 2}]);
+nn.loadWeights({"0.weight": [[1.0, 1.0], [1.0, -1.0]], "0.bias": [0.0, 0.0]});
+const var late = Engine.createNeuralNetwork("shared");
+const var a = late.process([3.0, 1.0]);
+Console.print("late: " + a[0] + " " + a[1]);
+const var b = early.process([2.0, 1.0]);
+Console.print("early: " + b[0] + " " + b[1]);
+]=] OUTPUT [=[
+late: 4.0 2.0
+early: 3.0 1.0
+]=])
+
+# A network never built gives nothing and says why, once.
+zidi_case(neural-without-model-says-why EXIT 0 SCRIPT [=[
+const var nn = Engine.createNeuralNetwork("never");
+Console.print("number: " + typeof nn.process(1.0));
+Console.print("array: " + typeof nn.process([1.0, 2.0]));
+]=] OUTPUT [=[
+report: Line 2, column 45: NeuralNetwork.process: the network "never" has no model: build or load one first
+number: void
+array: void
+]=])
+
+# A synchronous cable callback must be an inline function: another one is reported.
+zidi_case(cable-sync-callback-needs-inline EXIT 0 SCRIPT [=[
+const var cable = Engine.getGlobalRoutingManager().getCable("level");
+cable.registerCallback(function(v) { Console.print("plain " + v); }, true);
+inline function onLevel(v) { Console.print("inline " + v); }
+cable.registerCallback(onLevel, true);
+cable.setValue(0.5);
+]=] OUTPUT [=[
+report: Line 2, column 23: level: Synchronous cable callback function must be a inline function (inline function f(value)); it is never called
+inline 0.0
+inline 0.5
+]=])
+
+# A failing listener does not end onInit; its error is written when onInit has ended, and the
+# run ends there (the --callback does not run).
+zidi_case(listener-error-after-oninit EXIT 1 ARGS --callback cb SCRIPT [=[
+const var b = Engine.createBroadcaster({"id": "level", "args": ["value"]});
+b.addListener("", "fails", function(value) { Console.print("listener " + value); missing(value); });
+b.sendSyncMessage(0.5);
+Console.print("after the first message");
+b.sendSyncMessage(0.7);
+Console.print("end of onInit");
+function cb() { Console.print("callback"); }
+]=] OUTPUT [=[
+listener 0.5
+after the first message
+listener 0.7
+end of onInit
+level: Line 2, column 89: function not found: missing
+]=])
+
+# Reports are written when they are made, with the line of the call, before the error they
+# explain.
+zidi_case(report-before-its-error EXIT 1 SCRIPT [=[
+Console.print("one");
+const var k = Content.getComponent("Gian");
+Console.print("two");
+k.setValue(1);
+]=] OUTPUT [=[
+one
+report: Line 2, column 35: Component with name Gian wasn't found.
+two
+Line 4, column 11: function not found: k.setValue 
+]=])
+
+# --help is asked for: the usage on standard output and success; a wrong option keeps standard
+# error and fails.
+zidi_case(help-on-standard-output EXIT 0 ARGS --help STREAM stdout MATCH prefix OUTPUT [=[
+usage: zidi-run FILE [--callback NAME]=])
+zidi_case(help-leaves-standard-error-empty EXIT 0 ARGS --help STREAM stderr OUTPUT "")
+zidi_case(wrong-option-on-standard-error EXIT 2 ARGS --bogus STREAM stderr MATCH prefix OUTPUT [=[
+zidi-run: unknown option or missing value: --bogus
+usage: zidi-run FILE]=])
+zidi_case(wrong-option-leaves-standard-output-empty EXIT 2 ARGS --bogus STREAM stdout OUTPUT "")
+
+if(failures GREATER 0)
+    message(FATAL_ERROR "${failures} case(s) differ from their expected output")
+endif()
