@@ -478,10 +478,7 @@ struct ContrastForm
         d.dialog->resized();
     }
 
-    juce::Rectangle<int> boundsOf (juce::Component& c) const
-    {
-        return d.dialog->getLocalArea (&c, c.getLocalBounds());
-    }
+    juce::Rectangle<int> boundsOf (juce::Component& c) const { return d.dialog->getLocalArea (&c, c.getLocalBounds()); }
 
     test::ActionDialog d;
 };
@@ -536,7 +533,8 @@ TEST (MultipageInputPictures, TextReachesTheReadingContrastInBothLooks)
         juce::Component* title = nullptr;
 
         for (auto* c : d.dialog->getHeader().getChildren())
-            if (auto* t = dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (c); t && t->getText() == "Test")
+            if (auto* t = dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (c);
+                t && t->getText() == "Test")
                 title = t;
 
         ASSERT_NE (title, nullptr);
@@ -573,7 +571,8 @@ TEST (MultipageInputPictures, TextReachesTheReadingContrastInBothLooks)
             juce::Rectangle<float> area (100.0f, 40.0f);
             const auto back = header->getColourOrGradient (area, { "background-color", 0 }, {}).colour;
             const auto ink = titleSheet->getColourOrGradient (area, { "color", 0 }, {}).colour;
-            EXPECT_GE (wcagContrast (ink, back), 3.0) << ink.toDisplayString (true) << " on " << back.toDisplayString (true);
+            EXPECT_GE (wcagContrast (ink, back), 3.0)
+                << ink.toDisplayString (true) << " on " << back.toDisplayString (true);
         }
     }
 }

@@ -486,8 +486,11 @@ TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLine
 
     const Path paths[] = {
         { "the wheel",
-          [&] { editor.mouseWheelMove (mouseEventAt (editor, { 300.0f, 100.0f }, { 300.0f, 100.0f }, false),
-                                       { 0.0f, -100.0f, false, false, false }); } },
+          [&]
+          {
+              editor.mouseWheelMove (mouseEventAt (editor, { 300.0f, 100.0f }, { 300.0f, 100.0f }, false),
+                                     { 0.0f, -100.0f, false, false, false });
+          } },
         { "the code map",
           [&]
           {
@@ -530,7 +533,8 @@ TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLine
         const auto scale = editor.getScaleFactor();
         const auto end = editor.getLineScreenY (0) + rig.doc.getContentBounds().getHeight() * scale;
         EXPECT_NEAR (end, (float) bar.getY(), 1.0f) << "the end is reached and ends at the bar";
-        const auto textBottom = editor.getLineScreenY (lastLine) - rig.doc.getLineY (lastLine, mcl::TextDocument::top) * scale +
+        const auto textBottom = editor.getLineScreenY (lastLine) -
+                                rig.doc.getLineY (lastLine, mcl::TextDocument::top) * scale +
                                 rig.doc.getLineY (lastLine, mcl::TextDocument::textBottom) * scale;
         EXPECT_LE (textBottom, (float) bar.getY()) << "the last line's text above the bar";
     }

@@ -340,14 +340,16 @@ TEST (PropertyWidgets, TheSliderRowShowsNumbersAsAUserWritesThem)
         {
             double value;
             const char* text;
-        } cases[] = { { 0.0, "0.0" }, { 1.0, "1.0" }, { -12.0, "-12.0" }, { 0.5, "0.5" }, { 0.25, "0.25" },
-                      { 20000.0, "20000.0" } };
+        } cases[] = { { 0.0, "0.0" }, { 1.0, "1.0" },   { -12.0, "-12.0" },
+                      { 0.5, "0.5" }, { 0.25, "0.25" }, { 20000.0, "20000.0" } };
 
         for (const auto& c : cases)
             EXPECT_EQ (row.getSetter().getTextFromValue (c.value), juce::String (c.text)) << id.toString();
 
         EXPECT_EQ (row.getSetter().getTextFromValue (row.getSetter().getValue()),
-                   juce::String (id == PropertyIds::MaxValue ? "1.0" : id == PropertyIds::MinValue ? "0.0" : "0.5"));
+                   juce::String (id == PropertyIds::MaxValue   ? "1.0"
+                                 : id == PropertyIds::MinValue ? "0.0"
+                                                               : "0.5"));
     }
 }
 
