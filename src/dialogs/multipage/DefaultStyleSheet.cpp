@@ -129,13 +129,14 @@ const char* const toggleBlock = R"(
 }
 .toggle-button::after { background: transparent; }
 .toggle-button::after:checked { background: #ccc; }
-.no-label { color: white; width: 100%; }
+.no-label { width: 100%; }
 )";
 
 const char* const brightBlock = R"(
 * { color: #333; }
 body { background-color: #cccccf; }
 #header { background-color: #aaa; }
+#title { color: #14532d; }
 #content { border-top: 0px; background-color: transparent; padding: 30px 100px; }
 #footer { background-color: #aaa; }
 button { background: #bbb; border: 1px solid #999; }

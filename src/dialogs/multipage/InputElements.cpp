@@ -185,10 +185,44 @@ void LabelledComponent::postInit()
 
 void LabelledComponent::resized()
 {
+    alignLabelColumn();
     FlexboxComponent::resized();
 
     if (helpButton != nullptr)
         setShapeButtonColours (*helpButton);
+}
+
+juce::Component* LabelledComponent::getLabelDisplay() const
+{
+    if (!showLabel)
+        return nullptr;
+
+    for (auto* c : getChildren())
+        if (auto* t = dynamic_cast<SimpleTextDisplay*> (c); t != nullptr && t->isVisible())
+            return t;
+
+    return nullptr;
+}
+
+void LabelledComponent::alignLabelColumn()
+{
+    auto* own = dynamic_cast<SimpleTextDisplay*> (getLabelDisplay());
+    auto* parent = getParentComponent();
+    auto sheet = own != nullptr ? getChildSheet (own) : nullptr;
+
+    if (sheet == nullptr || parent == nullptr)
+        return;
+
+    // The labelled elements of one container line their fields up after the widest label, as a
+    // form does; each label is measured as its flex item is.
+    float widest = 0.0f;
+
+    for (auto* sibling : parent->getChildren())
+        if (auto* lc = dynamic_cast<LabelledComponent*> (sibling); lc != nullptr && lc->isVisible())
+            if (auto* t = dynamic_cast<SimpleTextDisplay*> (lc->getLabelDisplay()))
+                widest = juce::jmax (widest, sheet->getLocalBoundsFromText (t->getText(), 0).getWidth() + 4.0f);
+
+    own->setColumnWidth (widest);
 }
 
 // TextInput -------------------------------------------------------------------------------

@@ -35,7 +35,13 @@ public:
     juce::Component* getEditorComponent() const noexcept { return editor.get(); }
     const juce::String& getLabel() const noexcept { return label; }
 
+    /** The shown label's text display; none without a label or while it is hidden. */
+    juce::Component* getLabelDisplay() const;
+
 protected:
+    /** The label takes the width of the widest label of its container's labelled elements. */
+    void alignLabelColumn();
+
     juce::String label;
     bool required = false;
     bool enabled = true;

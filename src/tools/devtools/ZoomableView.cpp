@@ -467,13 +467,16 @@ void AbstractZoomableView::drawRuler (juce::Graphics& g, juce::Rectangle<int> ar
         return;
 
     const auto textColour = juce::Colours::white.withAlpha ((juce::uint8) 0x4c);
-    g.setFont (EmbeddedTypefaces::getUIFont (false, 13.0f));
+    const auto font = EmbeddedTypefaces::getUIFont (false, 13.0f);
+    g.setFont (font);
 
     auto drawTick = [&] (float x, const juce::String& label)
     {
         g.setColour (textColour);
-        g.drawText (label, juce::Rectangle<float> (x + 5.0f, (float) area.getY(), 100.0f, 18.0f),
-                    juce::Justification::centredLeft, true);
+        const auto box = getTickLabelArea (x, font.getStringWidthFloat (label), area);
+        const auto leftOfLine = box.getRight() <= x;
+        g.drawText (label, box, leftOfLine ? juce::Justification::centredRight : juce::Justification::centredLeft,
+                    true);
         g.drawVerticalLine ((int) x, (float) area.getY(), (float) area.getBottom());
     };
 
@@ -519,6 +522,16 @@ void AbstractZoomableView::drawRuler (juce::Graphics& g, juce::Rectangle<int> ar
     for (auto i = std::ceil (start / minor); i * minor < end; i += 1.0)
         if (std::fmod (i, 10.0) != 0.0)
             g.drawVerticalLine ((int) xOf (i * minor), (float) area.getY() + 16.0f, (float) area.getBottom());
+}
+
+juce::Rectangle<float> AbstractZoomableView::getTickLabelArea (float tickX, float textWidth, juce::Rectangle<int> area)
+{
+    const juce::Rectangle<float> right (tickX + 5.0f, (float) area.getY(), 100.0f, 18.0f);
+
+    if (tickX + 5.0f + textWidth <= (float) area.getRight() || tickX - 5.0f - textWidth < (float) area.getX())
+        return right;
+
+    return right.withX (tickX - 5.0f - 100.0f);
 }
 
 void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int> area) const

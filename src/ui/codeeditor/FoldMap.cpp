@@ -7,6 +7,8 @@ namespace mcl
 
 namespace
 {
+constexpr juce::uint32 foldMapFillArgb = 0xe3212121;
+
 juce::Font foldMapItemFont (bool bold)
 {
     return juce::Font (juce::Font::getDefaultMonospacedFontName(), 14.0f, bold ? juce::Font::bold : juce::Font::plain);
@@ -467,7 +469,13 @@ void FoldMap::resized()
 
 void FoldMap::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xe3212121));
+    g.fillAll (juce::Colour (foldMapFillArgb));
+
+    // Laid over the text the veil lets the code show through: the band of the rows, margins
+    // included, is opaque, and the veil stays below them.
+    const auto rowsBottom = juce::jlimit (0, getHeight(), viewport.getY() + content.getBottom());
+    g.setColour (juce::Colour (foldMapFillArgb).withAlpha (1.0f));
+    g.fillRect (0, 0, getWidth(), rowsBottom);
 }
 
 } // namespace mcl

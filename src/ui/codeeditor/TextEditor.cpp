@@ -222,8 +222,9 @@ void TextEditor::scrollBarMoved (juce::ScrollBar* bar, double newRangeStart)
 
     if (bar == &verticalScrollBar)
     {
-        const auto height = document.getContentBounds().getHeight();
-        translationY = juce::jlimit (-height * scale, 0.0f, -scale * (float) newRangeStart);
+        translationY = -scale * (float) newRangeStart;
+        translateView (0.0f, 0.0f);
+        return;
     }
     else
     {
@@ -281,9 +282,10 @@ void TextEditor::centreOnLine (float line)
     if (translationY == -y * scale)
         return;
 
-    const auto height = document.getContentBounds().getHeight();
-    translationY = juce::jlimit (juce::jmin ((float) getHeight() / scale - height, 0.0f) * scale, 0.0f, -y * scale);
-    updateViewTransform();
+    // The code map, the fold map and go-to-definition arrive here: the same limits as the wheel,
+    // so that the last line ends above the horizontal scroll bar.
+    translationY = -y * scale;
+    translateView (0.0f, 0.0f);
 }
 
 void TextEditor::visibleLinesChanged (juce::Range<int> lines)

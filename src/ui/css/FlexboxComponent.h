@@ -80,9 +80,15 @@ public:
         juce::String getTextToCalculate() const override { return text; }
         void paint (juce::Graphics& g) override;
 
+        /** The least width its flex item takes beside what the sheet asks: labels of a form
+            share the widest one's width, so the fields beside them start in one column. */
+        void setColumnWidth (float w) noexcept { columnWidth = w; }
+        float getColumnWidth() const noexcept { return columnWidth; }
+
     private:
         const ElementType elementType;
         juce::String text;
+        float columnWidth = 0.0f;
     };
 
     /** A type selector only names the box's type; a class or id selector is written to the

@@ -83,6 +83,10 @@ juce::FlexItem StyleSheet::getFlexItem (juce::Component* child, juce::Rectangle<
             item.width = t.getWidth() + 4.0f;
     }
 
+    if (auto* d = dynamic_cast<FlexboxComponent::SimpleTextDisplay*> (content);
+        d != nullptr && d->getColumnWidth() > 0.0f)
+        item.minWidth = juce::jmax (item.minWidth, d->getColumnWidth());
+
     if (auto* box = dynamic_cast<FlexboxComponent*> (content))
     {
         if (box->isInvisibleWrapper)

@@ -17,6 +17,8 @@ int wholePixels (float size)
     return std::isfinite (size) ? (int) juce::jlimit (0.0f, 1.0e6f, size) : 0;
 }
 
+constexpr float sheetPlaceholderAlpha = 0.85f;
+
 void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEditor& editor, int state)
 {
     const auto stateAndElement = makeStateAndElement (state, PseudoElementType::None);
@@ -48,6 +50,11 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
         sheet.getColourOrGradient (area, { "color", state }, editor.findColour (juce::TextEditor::textColourId));
     editor.setColour (juce::TextEditor::textColourId, text.colour);
     editor.applyColourToAllText (text.colour, true);
+
+    // The placeholder follows the sheet's text, a little lighter yet still readable: given the
+    // editor's first colours it stayed pale on the sheet's own background.
+    if (const auto empty = editor.getTextToShowWhenEmpty(); empty.isNotEmpty())
+        editor.setTextToShowWhenEmpty (empty, text.colour.withMultipliedAlpha (sheetPlaceholderAlpha));
 
     // "::selection" rules are class rules of that name.
     if (root != nullptr)

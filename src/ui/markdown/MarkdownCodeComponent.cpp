@@ -220,10 +220,13 @@ void MarkdownCodeComponentBase::resized()
         return;
 
     const auto w = getWidth(), h = getHeight();
+    const auto collapsed = isCollapsed();
+
+    // Collapsed, the block is two lines high: scroll bars there would cover the second line.
+    editor->setScrollbarThickness (collapsed ? 0 : defaultScrollbarThickness);
     editor->setBounds (0, 0, w, h);
     editor->scrollToLine (0);
 
-    const auto collapsed = isCollapsed();
     overlay.setVisible (collapsed);
 
     if (expandButton != nullptr)

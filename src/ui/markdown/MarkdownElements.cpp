@@ -217,13 +217,15 @@ juce::String MarkdownParser::Headline::generateHtml() const
 //==============================================================================
 MarkdownParser::BulletPointList::BulletPointList (MarkdownParser& p, int line,
                                                   const juce::Array<juce::AttributedString>& items,
-                                                  const juce::Array<juce::Array<HyperLink>>& itemLinks)
+                                                  const juce::Array<juce::Array<HyperLink>>& itemLinks,
+                                                  const juce::Array<int>& depths)
     : Element (p, line)
 {
     for (int i = 0; i < items.size(); ++i)
     {
         Row r;
         r.content = items[i];
+        r.depth = juce::jmax (0, depths[i]);
         r.layout = MarkdownTextLayout (items[i], 0.0f, p.stringWidthFunction, false);
 
         if (i < itemLinks.size())
@@ -244,11 +246,12 @@ float MarkdownParser::BulletPointList::getHeightForWidth (float width)
     cachedWidth = width;
     hyperLinks.clear();
 
-    const auto indent = parent.styleData.fontSize * 1.2f;
     float h = 0.0f;
 
     for (auto& r : rows)
     {
+        const auto indent = juce::jmin (getRowIndent (r), juce::jmax (parent.styleData.fontSize * 1.2f, width * 0.5f));
+        r.indent = indent;
         r.layout = MarkdownTextLayout (r.content, width - indent, parent.stringWidthFunction, false);
         r.layout.addXOffset (indent);
         r.layout.styleData = parent.styleData;
@@ -260,6 +263,11 @@ float MarkdownParser::BulletPointList::getHeightForWidth (float width)
 
     cachedHeight = h + 2.0f * inset;
     return cachedHeight;
+}
+
+float MarkdownParser::BulletPointList::getRowIndent (const Row& r) const
+{
+    return parent.styleData.fontSize * 1.2f * (float) (1 + r.depth);
 }
 
 void MarkdownParser::BulletPointList::drawRowMarker (juce::Graphics& g, int, juce::Rectangle<float> rowArea,
@@ -285,7 +293,9 @@ void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<f
         area.removeFromTop (juce::jmin (rowGap, area.getHeight()));
         const auto rowArea = area.removeFromTop (juce::jmin (r.layout.getHeight(), area.getHeight()));
 
-        drawRowMarker (g, i, rowArea, area);
+        // A nested row's marker moves in with its text.
+        const auto markerShift = juce::jmax (0.0f, r.indent - parent.styleData.fontSize * 1.2f);
+        drawRowMarker (g, i, rowArea, area.withTrimmedLeft (juce::jmin (markerShift, area.getWidth())));
         r.layout.draw (g, rowArea.getTopLeft());
     }
 }
@@ -293,11 +303,11 @@ void MarkdownParser::BulletPointList::draw (juce::Graphics& g, juce::Rectangle<f
 void MarkdownParser::BulletPointList::searchInContent (const juce::String& s)
 {
     juce::RectangleList<float> all;
-    const auto indent = parent.styleData.fontSize * 1.2f;
     float rowTop = inset;
 
     for (const auto& r : rows)
     {
+        const auto indent = r.indent > 0.0f ? r.indent : getRowIndent (r);
         rowTop += rowGap;
         searchInAttributedString (r.content, s);
 
@@ -320,19 +330,47 @@ juce::String MarkdownParser::BulletPointList::getTextToCopy() const
     juce::MemoryOutputStream s;
 
     for (const auto& r : rows)
-        s << "- " << r.content.getText() << "\n";
+        s << juce::String::repeatedString ("  ", r.depth) << "- " << r.content.getText() << "\n";
 
     return s.toUTF8();
 }
 
+// A nested row opens a list inside the item above it; each level is closed where it ends.
 juce::String MarkdownParser::BulletPointList::generateHtml() const
 {
     juce::MemoryOutputStream inner;
+    const auto tag = getListTag();
+    int open = 0;
 
-    for (const auto& r : rows)
-        inner << "<li>" << toHtml (r.content) << "</li>\n";
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        const auto& r = rows.getReference (i);
+        const auto depth = juce::jmin (r.depth, open + 1);
 
-    return HtmlHelpers::wrapInTag (inner.toUTF8(), getListTag());
+        if (i > 0)
+        {
+            if (depth > open)
+                inner << "\n<" << tag << ">\n";
+            else
+            {
+                inner << "</li>\n";
+
+                for (int k = depth; k < open; ++k)
+                    inner << "</" << tag << "></li>\n";
+            }
+        }
+
+        inner << "<li>" << toHtml (r.content);
+        open = i > 0 ? depth : 0;
+    }
+
+    if (!rows.isEmpty())
+        inner << "</li>\n";
+
+    for (int k = 0; k < open; ++k)
+        inner << "</" << tag << "></li>\n";
+
+    return HtmlHelpers::wrapInTag (inner.toUTF8(), tag);
 }
 
 void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,

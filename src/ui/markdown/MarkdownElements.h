@@ -79,8 +79,9 @@ private:
 class MarkdownParser::BulletPointList : public Element
 {
 public:
+    /** depths holds each item's nesting level (0 for the list's own level; missing ones are 0). */
     BulletPointList (MarkdownParser& parent, int lineNumber, const juce::Array<juce::AttributedString>& items,
-                     const juce::Array<juce::Array<HyperLink>>& itemLinks);
+                     const juce::Array<juce::Array<HyperLink>>& itemLinks, const juce::Array<int>& depths = {});
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
@@ -95,9 +96,14 @@ public:
         juce::AttributedString content;
         MarkdownTextLayout layout;
         juce::Array<HyperLink> rowLinks;
+        int depth = 0;
+        float indent = 0.0f; // where the text starts, set by the layout
     };
 
     const juce::Array<Row>& getRows() const noexcept { return rows; }
+
+    /** Where a row's text starts: one marker's width in, one more per nesting level. */
+    float getRowIndent (const Row& r) const;
 
 protected:
     virtual void drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,

@@ -222,8 +222,18 @@ void MarkdownParser::parseHeadline()
     parseInline();
     isBold = false;
 
+    const auto content = currentlyParsedBlock.toAttributedString();
+
+    // A page whose header names it and whose text opens with the same title shows it once: the
+    // header's title stands.
+    if (level == 1 && iconLinkText.isEmpty() && elements.size() == 1)
+        if (auto* title = dynamic_cast<Headline*> (elements.getFirst()); title != nullptr && title->getLevel() == 1)
+            if (const auto text = content.getText().trim();
+                text.isNotEmpty() && text == title->getContent().getText().trim() && text == header.getKeywords()[0])
+                return;
+
     const bool first = elements.isEmpty();
-    elements.add (new Headline (*this, line, level, iconLinkText, currentlyParsedBlock.toAttributedString(), first));
+    elements.add (new Headline (*this, line, level, iconLinkText, content, first));
 }
 
 namespace
@@ -236,20 +246,38 @@ void MarkdownParser::parseBulletList()
     const int line = iterator.lineNumber;
     juce::Array<juce::AttributedString> items;
     juce::Array<juce::Array<HyperLink>> itemLinks;
+    juce::Array<int> depths;
 
-    // An indented "- " line is an item of the same list (shown at the list's level): read as a
-    // paragraph it would begin with a literal "- " after a gap.
-    const auto skipIndentOfNestedItem = [this]
+    // An indented "- " line is a nested item of the same list, one level in for each deeper
+    // indentation: read as a paragraph it would begin with a literal "- " after a gap.
+    juce::Array<int> indents{ 0 };
+    int indent = 0;
+
+    const auto skipIndentOfNestedItem = [this, &indent]
     {
         const auto start = iterator.peekString (maxNestedItemIndent + 2);
-        const auto indent = start.indexOfChar ('-');
+        const auto dash = start.indexOfChar ('-');
+        indent = 0;
 
-        if (indent > 0 && start.substring (0, indent).containsOnly (" \t") && start[indent + 1] == ' ')
-            iterator.advance (indent);
+        if (dash > 0 && start.substring (0, dash).containsOnly (" \t") && start[dash + 1] == ' ')
+        {
+            iterator.advance (dash);
+            indent = dash;
+        }
     };
 
     for (skipIndentOfNestedItem(); iterator.peek() == '-'; skipIndentOfNestedItem())
     {
+        if (items.isEmpty())
+            indents = { indent };
+
+        while (indents.size() > 1 && indent < indents.getLast())
+            indents.removeLast();
+
+        if (indent > indents.getLast())
+            indents.add (indent);
+
+        depths.add (indents.size() - 1);
         skipTagAndBlank();
         resetCurrentBlock();
         resetForNewBlock();
@@ -258,7 +286,7 @@ void MarkdownParser::parseBulletList()
         items.add (currentlyParsedBlock.toAttributedString());
     }
 
-    elements.add (new BulletPointList (*this, line, items, itemLinks));
+    elements.add (new BulletPointList (*this, line, items, itemLinks, depths));
     currentFont = getStyleFont (styleData.fontSize);
 }
 

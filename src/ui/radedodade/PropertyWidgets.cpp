@@ -269,6 +269,22 @@ ToggleButtonPropertyComponent::~ToggleButtonPropertyComponent()
     button.setLookAndFeel (nullptr);
 }
 
+void ToggleButtonPropertyComponent::SwitchLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b,
+                                                                             const juce::Colour& c, bool isHighlighted,
+                                                                             bool isDown)
+{
+    if (!b.getToggleState())
+    {
+        const auto r = b.getLocalBounds().toFloat().reduced (0.5f);
+        g.setColour (juce::Colour (0xff393939));
+        g.fillRoundedRectangle (r, 2.0f);
+        g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 0x33));
+        g.drawRoundedRectangle (r, 2.0f, 1.0f);
+    }
+
+    vezu::HiPropertyPanelLookAndFeel::drawButtonBackground (g, b, c, isHighlighted, isDown);
+}
+
 void ToggleButtonPropertyComponent::setFromValue (const juce::var& v)
 {
     const auto on = (bool) v;
@@ -348,7 +364,9 @@ juce::String SliderWithLimit::SliderWithLimitSetter::getTextFromValue (double v)
     if (converter.active)
         return converter.getTextForValue (v);
 
-    return valueToCodeString (v, diza::Types::ID::Double);
+    // Code text ends a whole number with its point ("1."); a user reads "1.0".
+    const auto text = valueToCodeString (v, diza::Types::ID::Double);
+    return text.endsWithChar ('.') ? text + "0" : text;
 }
 
 double SliderWithLimit::SliderWithLimitSetter::getValueFromText (const juce::String& text)

@@ -12,6 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <map>
+
 namespace vezu
 {
 namespace
@@ -456,6 +460,143 @@ TEST (MultipageInputPictures, APageWithEveryInput)
     const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), true, 1.0f);
     test::expectMatchesReference (image, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("multipage"), "every-input",
                                   0.01, 24, 1);
+}
+
+// A form in both looks: a label wider than the others, a placeholder, a choice and a toggle.
+struct ContrastForm
+{
+    explicit ContrastForm (const char* sheet)
+        : d ({ R"({ "Type": "TextInput", "ID": "name", "Text": "Your name", "Help": "Shown in the title" },
+               { "Type": "TextInput", "ID": "tags", "NoLabel": true, "EmptyText": "Tags, comma separated" },
+               { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch\nLead" },
+               { "Type": "Button", "ID": "agree", "Text": "Agree" })" },
+             R"({ "name": "Orvallis", "amp": "Crunch" })")
+    {
+        d.dialog->setStyleSheetCollection (d.state->loadStyleSheet (sheet, {}));
+        d.dialog->refreshCurrentPage();
+        d.dialog->setSize (700, 600);
+        d.dialog->resized();
+    }
+
+    juce::Rectangle<int> boundsOf (juce::Component& c) const { return d.dialog->getLocalArea (&c, c.getLocalBounds()); }
+
+    test::ActionDialog d;
+};
+
+double wcagLuminance (juce::Colour c)
+{
+    const auto channel = [] (juce::uint8 v)
+    {
+        const auto x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow ((x + 0.055) / 1.055, 2.4);
+    };
+
+    return 0.2126 * channel (c.getRed()) + 0.7152 * channel (c.getGreen()) + 0.0722 * channel (c.getBlue());
+}
+
+double wcagContrast (juce::Colour a, juce::Colour b)
+{
+    const auto la = wcagLuminance (a), lb = wcagLuminance (b);
+    return (juce::jmax (la, lb) + 0.05) / (juce::jmin (la, lb) + 0.05);
+}
+
+// The contrast of a text as drawn: its area's commonest colour is the background, and its
+// glyphs' stems, the pixels farthest from it, are the text's full colour.
+double drawnTextContrast (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    const auto background = juce::Colour (
+        std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+    double best = 1.0;
+
+    for (const auto& [argb, n] : counts)
+        best = juce::jmax (best, wcagContrast (juce::Colour (argb), background));
+
+    return best;
+}
+
+// Text reads at 4.5:1 or more against what lies behind it, large titles at 3:1, in both looks.
+TEST (MultipageInputPictures, TextReachesTheReadingContrastInBothLooks)
+{
+    for (const auto* sheet : { "Dark", "Bright" })
+    {
+        SCOPED_TRACE (sheet);
+        ContrastForm f (sheet);
+        auto& d = f.d;
+        const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), false, 1.0f);
+
+        juce::Component* title = nullptr;
+
+        for (auto* c : d.dialog->getHeader().getChildren())
+            if (auto* t = dynamic_cast<simple_css::FlexboxComponent::SimpleTextDisplay*> (c);
+                t && t->getText() == "Test")
+                title = t;
+
+        ASSERT_NE (title, nullptr);
+        auto* name = d.find<TextInput> ("name");
+        auto* tags = d.find<TextInput> ("tags");
+        ASSERT_TRUE (name != nullptr && tags != nullptr);
+        ASSERT_TRUE (tags->getTextEditor()->isEmpty()) << "the placeholder shows";
+
+        const struct
+        {
+            const char* what;
+            juce::Component* c;
+            double least;
+        } texts[] = {
+            { "the title", title, 3.0 },
+            { "a label", name->getLabelDisplay(), 4.5 },
+            { "a typed text", name->getEditorComponent(), 4.5 },
+            { "a placeholder", tags->getEditorComponent(), 4.5 },
+            { "a button", &d.dialog->getCancelButton(), 4.5 },
+        };
+
+        for (const auto& t : texts)
+        {
+            ASSERT_NE (t.c, nullptr) << t.what;
+            EXPECT_GE (drawnTextContrast (image, f.boundsOf (*t.c)), t.least) << t.what;
+        }
+
+        if (juce::String (sheet) == "Bright")
+        {
+            // The style's own title colour on its own header.
+            auto header = d.dialog->css.getForComponent (&d.dialog->getHeader());
+            auto titleSheet = d.dialog->css.getForComponent (title);
+            ASSERT_TRUE (header != nullptr && titleSheet != nullptr);
+            juce::Rectangle<float> area (100.0f, 40.0f);
+            const auto back = header->getColourOrGradient (area, { "background-color", 0 }, {}).colour;
+            const auto ink = titleSheet->getColourOrGradient (area, { "color", 0 }, {}).colour;
+            EXPECT_GE (wcagContrast (ink, back), 3.0)
+                << ink.toDisplayString (true) << " on " << back.toDisplayString (true);
+        }
+    }
+}
+
+// The fields of labelled elements start in one column after the widest label; a label-less
+// input spans the row from where the labels start.
+TEST (MultipageInputPictures, TheFieldsOfAFormStartInOneColumn)
+{
+    for (const auto* sheet : { "Dark", "Bright" })
+    {
+        SCOPED_TRACE (sheet);
+        ContrastForm f (sheet);
+        auto* name = f.d.find<LabelledComponent> ("name");
+        auto* amp = f.d.find<LabelledComponent> ("amp");
+        auto* agree = f.d.find<LabelledComponent> ("agree");
+        auto* tags = f.d.find<LabelledComponent> ("tags");
+        ASSERT_TRUE (name && amp && agree && tags);
+
+        const auto fieldX = f.boundsOf (*name->getEditorComponent()).getX();
+        EXPECT_EQ (f.boundsOf (*amp->getEditorComponent()).getX(), fieldX);
+        EXPECT_EQ (f.boundsOf (*agree->getEditorComponent()).getX(), fieldX);
+        EXPECT_GT (fieldX, f.boundsOf (*name->getLabelDisplay()).getRight()) << "the widest label is not cut";
+        EXPECT_EQ (f.boundsOf (*tags->getEditorComponent()).getX(), f.boundsOf (*amp->getLabelDisplay()).getX());
+    }
 }
 
 // The bright style: dark text on its light grey, inputs with a visible box, help icons beside them.

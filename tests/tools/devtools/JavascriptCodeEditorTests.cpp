@@ -332,6 +332,45 @@ TEST (JavascriptCodeEditor, F12AsksTheHolderToJump)
     EXPECT_EQ (f.holder.lastJumpNamespace, "Foo");
 }
 
+// The holder's jump to a definition on the last line of a long, wide script leaves that line
+// above the horizontal scroll bar, as scrolling there does.
+TEST (JavascriptCodeEditor, AJumpToTheLastLineShowsItAboveTheHorizontalScrollBar)
+{
+    EditorFixture f;
+    juce::StringArray lines;
+
+    for (int i = 0; i < 200; ++i)
+        lines.add ("var v" + juce::String (i) + " = " + juce::String (i) + "; // " +
+                   juce::String::repeatedString ("wide ", 40));
+
+    f.load ("|" + lines.joinIntoString ("\n"));
+    const auto last = f.doc.getNumLines() - 1;
+
+    juce::ScrollBar* horizontal = nullptr;
+
+    for (auto* c : f.editor->getChildren())
+        if (auto* bar = dynamic_cast<juce::ScrollBar*> (c); bar != nullptr && !bar->isVertical())
+            horizontal = bar;
+
+    ASSERT_NE (horizontal, nullptr);
+
+    for (const auto* how : { "caret", "scroll" })
+    {
+        SCOPED_TRACE (how);
+        f.editor->scrollToLine (0);
+
+        if (juce::String (how) == "caret")
+            f.editor->moveCaretTo ({ f.doc, last, 3 }, false);
+        else
+            f.editor->scrollToLine (last);
+
+        ASSERT_TRUE (horizontal->isVisible());
+        const auto lineBox = f.editor->getCharacterBounds ({ f.doc, last, 0 });
+        EXPECT_GE (lineBox.getY(), 0);
+        EXPECT_LE (lineBox.getBottom(), horizontal->getY());
+    }
+}
+
 TEST (JavascriptCodeEditor, ContextMenuListsBookmarks)
 {
     auto headersAndItems = [] (juce::PopupMenu& m)

@@ -476,6 +476,40 @@ TEST_F (ZoomViewer, TheMenuTogglesOneGraphAndSetsTheDomains)
     EXPECT_FALSE (viewer.getEntry (1)->enabled);
 }
 
+// A tick's label stands right of its line; where its text would run past the ruler's right edge
+// (the last label, "600", was cut to "6") it stands left of the line, whole.
+TEST (ZoomableViewRuler, ALabelThatWouldRunPastTheRightEdgeStandsLeftOfItsLine)
+{
+    const juce::Rectangle<int> ruler (10, 0, 410, 18);
+    const struct
+    {
+        float tick, textWidth;
+        bool right;
+    } cases[] = {
+        { 110.0f, 22.0f, true },  // room to the right
+        { 393.0f, 22.0f, true },  // ends exactly at the edge
+        { 394.0f, 22.0f, false }, // a pixel past it
+        { 419.0f, 22.0f, false }, // the last tick at the edge
+        { 20.0f, 400.0f, true },  // fits on neither side: as before
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto box = vezu::AbstractZoomableView::getTickLabelArea (c.tick, c.textWidth, ruler);
+        EXPECT_EQ (box.getY(), 0.0f);
+        EXPECT_EQ (box.getHeight(), 18.0f);
+
+        if (c.right)
+        {
+            EXPECT_EQ (box.getX(), c.tick + 5.0f) << c.tick;
+            continue;
+        }
+
+        EXPECT_EQ (box.getRight(), c.tick - 5.0f) << c.tick;
+        EXPECT_GE (box.getRight() - c.textWidth, (float) ruler.getX()) << "the whole text inside the ruler";
+    }
+}
+
 TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
 {
     viewer.setSize (420, 220);

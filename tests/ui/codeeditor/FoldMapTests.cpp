@@ -129,6 +129,37 @@ TEST (FoldMapItems, CollapsingShrinksARowAndMovesTheNextUpWithoutFoldingTheDocum
     EXPECT_EQ (second->getY(), 2 * FoldMap::itemHeight);
 }
 
+// Laid over the text, the rows and the margins beside them hide the code behind them; below the
+// rows the map stays a veil.
+TEST (FoldMapItems, TheRowsAreOpaqueOverWhateverLiesBehindTheMap)
+{
+    FullEditorRig rig (foldMapDocument);
+    auto& map = rig.editor->foldMap;
+    map.setSize (200, 300);
+    map.visibleLinesChanged ({ 0, 4 });
+    const auto rowsBottom = map.getItems().getLast()->getBottom();
+    ASSERT_LT (rowsBottom, 290);
+
+    const auto drawnOver = [&] (juce::Colour behind)
+    {
+        juce::Image img (juce::Image::ARGB, map.getWidth(), map.getHeight(), true);
+        juce::Graphics g (img);
+        g.fillAll (behind);
+        map.paintEntireComponent (g, true);
+        return img;
+    };
+
+    const auto overBlack = drawnOver (juce::Colours::black), overWhite = drawnOver (juce::Colours::white);
+    int differing = 0;
+
+    for (int y = 0; y < rowsBottom; ++y)
+        for (int x = 0; x < map.getWidth(); ++x)
+            differing += overBlack.getPixelAt (x, y) != overWhite.getPixelAt (x, y) ? 1 : 0;
+
+    EXPECT_EQ (differing, 0) << "nothing behind the map shows through its rows";
+    EXPECT_NE (overBlack.getPixelAt (100, 295), overWhite.getPixelAt (100, 295)) << "below them the veil";
+}
+
 TEST (FoldMapItems, TheCaretAndTheShownLinesTintTheRows)
 {
     FullEditorRig rig (foldMapDocument);

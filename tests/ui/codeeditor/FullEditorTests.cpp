@@ -432,5 +432,115 @@ TEST (FullEditorPainting, TheFoldMapCodeMapAndOutlineViews)
     expectMatchesReference (img, folder, "fold-map-code-map-outline", 0.002, 24, 1);
 }
 
+// Blocks of lines wider than the editor, so that the horizontal scroll bar shows; the last one is
+// short and ends on the document's last line, so that going to it goes to the end.
+juce::String fullEditorWideBlocks()
+{
+    juce::StringArray lines;
+
+    for (int b = 0; b < 8; ++b)
+    {
+        lines.add ("namespace block" + juce::String (b));
+        lines.add ("{");
+
+        for (int i = 0; i < (b == 7 ? 2 : 20); ++i)
+            lines.add ("    value" + juce::String (i) + " = " + juce::String (b * i) + "; // " +
+                       juce::String::repeatedString ("wide ", 40));
+
+        lines.add ("}");
+    }
+
+    return lines.joinIntoString ("\n");
+}
+
+struct FullEditorGotoWindow : juce::Component, vezu::TopLevelWindowWithKeyMappings
+{
+    FullEditorGotoWindow()
+    {
+        addShortcut ("goto_definition", "Goto definition", juce::KeyPress (juce::KeyPress::F12Key));
+        initialiseAllKeyPresses();
+    }
+
+    juce::File getKeyPressSettingFile() const override { return {}; }
+};
+
+// Every way to the end leaves the last line above the horizontal scroll bar, as the wheel does.
+TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLineAboveTheScrollBar)
+{
+    FullEditorRig rig (fullEditorWideBlocks());
+    FullEditorGotoWindow window;
+    window.setSize (800, 480);
+    window.addAndMakeVisible (*rig.editor);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    auto& fe = *rig.editor;
+    auto& editor = fe.editor;
+    const auto lastLine = rig.doc.getNumLines() - 1;
+    editor.gotoFunction = [lastLine] (const juce::CodeDocument::Position&, const juce::String&) { return lastLine; };
+
+    struct Path
+    {
+        const char* name;
+        std::function<void()> go;
+    };
+
+    const Path paths[] = {
+        { "the wheel",
+          [&]
+          {
+              editor.mouseWheelMove (mouseEventAt (editor, { 300.0f, 100.0f }, { 300.0f, 100.0f }, false),
+                                     { 0.0f, -100.0f, false, false, false });
+          } },
+        { "the code map",
+          [&]
+          {
+              auto& map = fe.codeMap;
+              map.rebuild();
+              map.mouseDown (mouseEventAt (map, { 20.0f, 100.0f }, { 20.0f, 100.0f }, false));
+              const juce::Point<float> below (20.0f, (float) map.getHeight() + 50.0f);
+              map.mouseDrag (mouseEventAt (map, below, { 20.0f, 100.0f }, true));
+              map.mouseUp (mouseEventAt (map, below, { 20.0f, 100.0f }, true));
+          } },
+        { "a fold-map item",
+          [&]
+          {
+              openFoldMapOverTheText (fe);
+              ASSERT_EQ (fe.foldMap.getItems().size(), 8);
+              fe.foldMap.getItems().getLast()->select (true, false);
+          } },
+        { "go-to-definition",
+          [&]
+          {
+              rig.doc.setSelections ({ mcl::Selection ({ 2, 6 }) }, false);
+              ASSERT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::F12Key)));
+          } },
+    };
+
+    for (const auto& path : paths)
+    {
+        SCOPED_TRACE (path.name);
+        fe.foldMapButton.setToggleStateAndUpdateIcon (false);
+        fe.mapButton.setToggleStateAndUpdateIcon (true);
+        fe.foldMapOverlay = false;
+        fe.resized();
+        editor.scrollToLine (0);
+        ASSERT_EQ (editor.getFirstLineOnScreen(), 0);
+
+        path.go();
+
+        const auto& bar = editor.getHorizontalScrollBar();
+        ASSERT_TRUE (bar.isVisible());
+        const auto scale = editor.getScaleFactor();
+        const auto end = editor.getLineScreenY (0) + rig.doc.getContentBounds().getHeight() * scale;
+        EXPECT_NEAR (end, (float) bar.getY(), 1.0f) << "the end is reached and ends at the bar";
+        const auto textBottom = editor.getLineScreenY (lastLine) -
+                                rig.doc.getLineY (lastLine, mcl::TextDocument::top) * scale +
+                                rig.doc.getLineY (lastLine, mcl::TextDocument::textBottom) * scale;
+        EXPECT_LE (textBottom, (float) bar.getY()) << "the last line's text above the bar";
+    }
+
+    window.removeChildComponent (&fe);
+}
+
 } // namespace
 } // namespace vezu::test

@@ -304,12 +304,45 @@ TEST (MarkdownCodeBlock, MoreThanTwentyLinesStartCollapsedUntilExpanded)
         EXPECT_EQ (c->getExpandButton()->getBounds(),
                    juce::Rectangle<int> (g + (500 - g - 130) / 2, (2 * lineHeight - lineHeight) / 2, 130, lineHeight));
 
+        // Both lines show under the veil: no scroll track covers the second.
+        EXPECT_EQ (c->getEditor()->getScrollbarThickness(), 0);
+        EXPECT_EQ (c->getEditor()->getNumLinesOnScreen(), 2);
+
         // Expanding lays the renderer's document out again with the whole block.
         c->getExpandButton()->triggerClick();
         ASSERT_TRUE (test::pumpUntil ([&] { return c->isExpanded(); }));
         EXPECT_FALSE (c->isCollapsed());
         EXPECT_FLOAT_EQ (r.getHeightForWidth (500.0f), height + (float) (numLines * lineHeight));
+        c->resized();
+        EXPECT_GT (c->getEditor()->getScrollbarThickness(), 0) << "expanded, the scroll bars come back";
     }
+}
+
+// Each deeper indentation nests an item one level in, its text one marker's width further right,
+// and the copied text and the HTML keep the levels.
+TEST (MarkdownBulletList, NestedItemsAreIndentedOneLevelPerIndentation)
+{
+    MarkdownParser p ("- Amp\n  - Gain\n    - Drive\n  - Tone\n- Cabinet\n");
+    p.parse();
+    auto* list = firstElementOf<MarkdownParser::BulletPointList> (p);
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (p.getNumElements(), 1) << "one list";
+    list->getHeightForWidth (400.0f);
+
+    const auto& rows = list->getRows();
+    ASSERT_EQ (rows.size(), 5);
+    const int depths[] = { 0, 1, 2, 1, 0 };
+    const auto step = p.getStyleData().fontSize * 1.2f;
+
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        EXPECT_EQ (rows[i].depth, depths[i]) << rows[i].content.getText();
+        EXPECT_FLOAT_EQ (rows[i].indent, step * (float) (1 + depths[i])) << rows[i].content.getText();
+    }
+
+    EXPECT_EQ (list->getTextToCopy(), "- Amp\n  - Gain\n    - Drive\n  - Tone\n- Cabinet\n");
+    EXPECT_EQ (list->generateHtml().removeCharacters ("\n"),
+               "<ul><li>Amp<ul><li>Gain<ul><li>Drive</li></ul></li><li>Tone</li></ul></li><li>Cabinet</li></ul>");
 }
 
 TEST (MarkdownCodeBlock, ExpandingInAPlainParserOnlySetsTheFlag)

@@ -86,7 +86,7 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         { "7. x\n9. y", "ol:1. x\\n2. y\\n" },
         { "- one\n-two", "ul:- one\\n- two\\n" },
         // An indented item belongs to the list it follows; an indented line of text does not.
-        { "- one\n  - inner\n\t- tabbed\n- two", "ul:- one\\n- inner\\n- tabbed\\n- two\\n" },
+        { "- one\n  - inner\n\t- tabbed\n- two", "ul:- one\\n  - inner\\n  - tabbed\\n- two\\n" },
         { "- one\n  text", "ul:- one\\n / p:\\ntext" },
         { "  - alone", "p:\\n- alone" },
         { "* not a list", "p: not a list" },
@@ -107,6 +107,26 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         ParsedText t (c.text);
         EXPECT_TRUE (t.parser.getParseResult().wasOk())
             << c.text << ": " << t.parser.getParseResult().getErrorMessage();
+        EXPECT_EQ (describe (t.parser), juce::String (c.elements)) << c.text;
+    }
+}
+
+// The header's title heads the page; a first headline that repeats it is not drawn again, one
+// that differs, or comes later, is.
+TEST (MarkdownParser, AHeaderTitleIsShownOnceWhenTheTextOpensWithIt)
+{
+    const BlockCase cases[] = {
+        { "---\nkeywords: Filter\n---\n# Filter\n\nThe tone.\n", "h1:Filter / p:The tone." },
+        { "---\nkeywords: Filter\n---\n\n# Filter\n## Cutoff\n", "h1:Filter / h2:Cutoff" },
+        { "---\nkeywords: Filter\n---\n# Filters\n", "h1:Filter / h1:Filters" },
+        { "---\nkeywords: Filter\n---\ntext\n# Filter\n", "h1:Filter / p:text / h1:Filter" },
+        { "# Filter\n# Filter\n", "h1:Filter / h1:Filter" },
+    };
+
+    for (const auto& c : cases)
+    {
+        ParsedText t (c.text);
+        EXPECT_TRUE (t.parser.getParseResult().wasOk()) << c.text;
         EXPECT_EQ (describe (t.parser), juce::String (c.elements)) << c.text;
     }
 }

@@ -326,6 +326,59 @@ TEST (PropertyWidgets, TheSliderRangeFollowsValueLimitsAndTypedText)
     EXPECT_EQ (row.getSetter().getTextFromValue (880.0), vezu::ValueToTextConverter::frequencyToText (880.0));
 }
 
+// Without a converter a number reads as a user writes it: a whole one with ".0", a fraction
+// without trailing zeros.
+TEST (PropertyWidgets, TheSliderRowShowsNumbersAsAUserWritesThem)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    auto tree = widgetParameter (0.5, 0.0, 1.0);
+
+    for (auto id : { PropertyIds::MinValue, PropertyIds::MaxValue, PropertyIds::Value })
+    {
+        SliderWithLimit row (tree, id, nullptr);
+        const struct
+        {
+            double value;
+            const char* text;
+        } cases[] = { { 0.0, "0.0" }, { 1.0, "1.0" },   { -12.0, "-12.0" },
+                      { 0.5, "0.5" }, { 0.25, "0.25" }, { 20000.0, "20000.0" } };
+
+        for (const auto& c : cases)
+            EXPECT_EQ (row.getSetter().getTextFromValue (c.value), juce::String (c.text)) << id.toString();
+
+        EXPECT_EQ (row.getSetter().getTextFromValue (row.getSetter().getValue()),
+                   juce::String (id == PropertyIds::MaxValue   ? "1.0"
+                                 : id == PropertyIds::MinValue ? "0.0"
+                                                               : "0.5"));
+    }
+}
+
+// Off, the switch still shows its field box (drawn bare it read as a label); on, the panel's green.
+TEST (PropertyWidgets, TheToggleRowShowsAFieldInBothStates)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    juce::ValueTree tree (PropertyIds::Node);
+    tree.setProperty (PropertyIds::HasTail, false, nullptr);
+    ToggleButtonPropertyComponent row (tree, PropertyIds::HasTail, nullptr);
+    auto& button = row.getButton();
+    button.setSize (200, 24);
+
+    const auto drawn = [&]
+    {
+        auto img = vezu::test::renderComponent (button, juce::Colours::black, juce::Image::RGB);
+        return img.getPixelAt (6, 12);
+    };
+
+    ASSERT_EQ (button.getButtonText(), "Disabled");
+    const auto off = drawn();
+    EXPECT_NE (off, juce::Colours::black) << "a box behind the off state";
+
+    tree.setProperty (PropertyIds::HasTail, true, nullptr);
+    runWidgetLoop (30);
+    ASSERT_EQ (button.getButtonText(), "Enabled");
+    EXPECT_NE (drawn(), off) << "on and off differ";
+}
+
 TEST (PropertyWidgets, TheRowsAreDrawnAsTheirReferenceImage)
 {
     const juce::ScopedJuceInitialiser_GUI gui;
