@@ -182,3 +182,58 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
     test::expectMatchesReference (img.getClippedImage ({ 0, 0, 640, 900 }), juce::File (VEZU_TEST_DATA_DIR),
                                   "editor-preamp-cables", 0.01, 24, 1);
 }
+
+// A graph editor opened while the instance shows no window (its interface ticks paused) reads
+// every choice box as the first opening did, the smoothers' "Linear Ramp" among them.
+TEST (ProductNetworkViews, AGraphEditorOpenedAgainShowsTheChoiceTextsOfTheFirstOpening)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    auto* updater = p->getGlobalUIUpdater();
+    ASSERT_NE (updater, nullptr);
+
+    // "node: text" of every choice box the editor shows, in child order.
+    auto openAndRead = [&] (DspNetwork* network)
+    {
+        DspNetworkGraph::WrapperWithMenuBar editor (new DspNetworkGraph (network));
+        editor.setSize (900, 2400);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        test::runMessageLoopUntil ([&] { return editor.getGraph()->getRootComponent() != nullptr; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        juce::Array<juce::ComboBox*> boxes;
+        GraphLookup::collectShowing (boxes, &editor);
+        juce::StringArray texts;
+
+        for (auto* b : boxes)
+        {
+            auto* nc = b->findParentComponentOfClass<NodeComponent>();
+            texts.add ((nc != nullptr && nc->getNode() != nullptr ? nc->getNode()->getId() : juce::String ("toolbar")) +
+                       ": " + (b->getText().isNotEmpty() ? b->getText() : b->getTextWhenNothingSelected()));
+        }
+
+        editor.removeFromDesktop();
+        return texts;
+    };
+
+    auto* network = findProductNetwork (*p, "Preamp");
+    ASSERT_NE (network, nullptr);
+
+    // First with the plug-in window open, so the interface ticks run; then with it closed, once
+    // the instance has paused them.
+    p->editorOpened();
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return !updater->isSuspended(); }));
+    const auto first = openAndRead (network);
+    p->editorClosed();
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return updater->isSuspended(); }));
+
+    const auto expected = first.joinIntoString ("\n");
+    EXPECT_TRUE (first.contains ("drive_smoother: Linear Ramp")) << expected;
+    EXPECT_TRUE (first.contains ("level_smoother: Linear Ramp")) << expected;
+    EXPECT_TRUE (first.contains ("toolbar: Bookmarks")) << expected;
+
+    for (int again = 1; again <= 2; ++again)
+        EXPECT_EQ (openAndRead (network).joinIntoString ("\n"), expected) << "opening " << again + 1;
+}
