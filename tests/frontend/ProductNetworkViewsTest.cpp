@@ -1,5 +1,6 @@
 // The product's own networks in the network editor: the cables of macro knobs and modulation
-// sources leave their outlets and keep off labels and header buttons, against a kept picture.
+// sources leave their outlets, keep ways of their own and keep off boxes, labels and header
+// buttons, against a kept picture; an editor opened again shows what the first showed.
 
 #include "FrontendTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "support/radedodade/CableRoutes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphLookup.h"
@@ -159,6 +161,10 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
                     << "crosses " << keepOffNames[i] << " at " << point.x << ", " << point.y;
         }
     }
+
+    // Drive's and Level's cables and the modulation cable to drive.Gain each keep a way of their
+    // own, and none passes through a box it does not end in.
+    EXPECT_EQ (test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
 
     // Every knob's plug sits under its label, never on the text.
     juce::Array<ParameterSlider*> knobs;
