@@ -99,6 +99,9 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
 
+    // As with the plug-in's window open, so that the updater keeps ticking (the filter curves).
+    p->editorOpened();
+
     auto* network = findProductNetwork (*p, "Preamp");
     ASSERT_NE (network, nullptr);
     // The root's macro knobs "Drive" and "Level" drive the two smoothers.
@@ -183,10 +186,14 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
         }
     }
 
-    const auto img = paintEditor (editor);
+    // The filter curves arrive on the updater's ticks: on a busy machine they can come late.
+    const juce::File references (VEZU_TEST_DATA_DIR);
+    auto shot = [&] { return paintEditor (editor).getClippedImage ({ 0, 0, 640, 900 }); };
+    test::runMessageLoopUntil (
+        [&] { return test::matchesReference (shot(), references, "editor-preamp-cables", 0.01, 24, 1); });
+    const auto img = shot();
     editor.removeFromDesktop();
-    test::expectMatchesReference (img.getClippedImage ({ 0, 0, 640, 900 }), juce::File (VEZU_TEST_DATA_DIR),
-                                  "editor-preamp-cables", 0.01, 24, 1);
+    test::expectMatchesReference (img, references, "editor-preamp-cables", 0.01, 24, 1);
 }
 
 // A graph editor opened while the instance shows no window (its interface ticks paused) reads
