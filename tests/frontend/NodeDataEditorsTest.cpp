@@ -92,6 +92,10 @@ TEST (NodeDataEditors, TheProductsNetworksShowTheirDataSlotsInTheGraph)
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
 
+    // As with the plug-in's window open: an instance without one pauses the updater's ticks
+    // shortly after it starts, and curves not published by then would never arrive.
+    p->editorOpened();
+
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.effect);

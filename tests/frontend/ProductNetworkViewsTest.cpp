@@ -1,5 +1,6 @@
 // The product's own networks in the network editor: the cables of macro knobs and modulation
-// sources leave their outlets and keep off labels and header buttons, against a kept picture.
+// sources leave their outlets, keep ways of their own and keep off boxes, labels and header
+// buttons, against a kept picture; an editor opened again shows what the first showed.
 
 #include "FrontendTestSupport.h"
 
@@ -12,6 +13,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "support/radedodade/CableRoutes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphLookup.h"
@@ -97,6 +99,9 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
     auto p = test::createProductProcessor();
     p->prepareToPlay (48000.0, 512);
 
+    // As with the plug-in's window open, so that the updater keeps ticking (the filter curves).
+    p->editorOpened();
+
     auto* network = findProductNetwork (*p, "Preamp");
     ASSERT_NE (network, nullptr);
     // The root's macro knobs "Drive" and "Level" drive the two smoothers.
@@ -160,6 +165,10 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
         }
     }
 
+    // Drive's and Level's cables and the modulation cable to drive.Gain each keep a way of their
+    // own, and none passes through a box it does not end in.
+    EXPECT_EQ (test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
+
     // Every knob's plug sits under its label, never on the text.
     juce::Array<ParameterSlider*> knobs;
     GraphLookup::collectShowing (knobs, &graph);
@@ -177,8 +186,67 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
         }
     }
 
-    const auto img = paintEditor (editor);
+    // The filter curves arrive on the updater's ticks: on a busy machine they can come late.
+    const juce::File references (VEZU_TEST_DATA_DIR);
+    auto shot = [&] { return paintEditor (editor).getClippedImage ({ 0, 0, 640, 900 }); };
+    test::runMessageLoopUntil (
+        [&] { return test::matchesReference (shot(), references, "editor-preamp-cables", 0.01, 24, 1); });
+    const auto img = shot();
     editor.removeFromDesktop();
-    test::expectMatchesReference (img.getClippedImage ({ 0, 0, 640, 900 }), juce::File (VEZU_TEST_DATA_DIR),
-                                  "editor-preamp-cables", 0.01, 24, 1);
+    test::expectMatchesReference (img, references, "editor-preamp-cables", 0.01, 24, 1);
+}
+
+// A graph editor opened while the instance shows no window (its interface ticks paused) reads
+// every choice box as the first opening did, the smoothers' "Linear Ramp" among them.
+TEST (ProductNetworkViews, AGraphEditorOpenedAgainShowsTheChoiceTextsOfTheFirstOpening)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    auto* updater = p->getGlobalUIUpdater();
+    ASSERT_NE (updater, nullptr);
+
+    // "node: text" of every choice box the editor shows, in child order.
+    auto openAndRead = [&] (DspNetwork* network)
+    {
+        DspNetworkGraph::WrapperWithMenuBar editor (new DspNetworkGraph (network));
+        editor.setSize (900, 2400);
+        editor.addToDesktop (0);
+        editor.setVisible (true);
+        test::runMessageLoopUntil ([&] { return editor.getGraph()->getRootComponent() != nullptr; });
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        juce::Array<juce::ComboBox*> boxes;
+        GraphLookup::collectShowing (boxes, &editor);
+        juce::StringArray texts;
+
+        for (auto* b : boxes)
+        {
+            auto* nc = b->findParentComponentOfClass<NodeComponent>();
+            texts.add ((nc != nullptr && nc->getNode() != nullptr ? nc->getNode()->getId() : juce::String ("toolbar")) +
+                       ": " + (b->getText().isNotEmpty() ? b->getText() : b->getTextWhenNothingSelected()));
+        }
+
+        editor.removeFromDesktop();
+        return texts;
+    };
+
+    auto* network = findProductNetwork (*p, "Preamp");
+    ASSERT_NE (network, nullptr);
+
+    // First with the plug-in window open, so the interface ticks run; then with it closed, once
+    // the instance has paused them.
+    p->editorOpened();
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return !updater->isSuspended(); }));
+    const auto first = openAndRead (network);
+    p->editorClosed();
+    ASSERT_TRUE (test::runMessageLoopUntil ([&] { return updater->isSuspended(); }));
+
+    const auto expected = first.joinIntoString ("\n");
+    EXPECT_TRUE (first.contains ("drive_smoother: Linear Ramp")) << expected;
+    EXPECT_TRUE (first.contains ("level_smoother: Linear Ramp")) << expected;
+    EXPECT_TRUE (first.contains ("toolbar: Bookmarks")) << expected;
+
+    for (int again = 1; again <= 2; ++again)
+        EXPECT_EQ (openAndRead (network).joinIntoString ("\n"), expected) << "opening " << again + 1;
 }

@@ -4,25 +4,50 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
+#include <vector>
 
 namespace vezu::test
 {
 
 namespace
 {
-// The share of pixels whose channels differ by more than the tolerance; the difference image
-// marks them in red.
-double compare (const juce::Image& a, const juce::Image& b, int tolerance, int neighbourhood, juce::Image& difference)
-{
-    if (a.getBounds() != b.getBounds())
-        return 1.0;
+// Differing pixels this close together are a change, not anti-aliasing noise: a label or a
+// cable that moved differs in a patch, noise in a few pixels scattered over the picture.
+constexpr int patchSize = 16;
+constexpr int maxPatchDifference = 8;
 
-    difference = juce::Image (juce::Image::RGB, a.getWidth(), a.getHeight(), true);
+struct Comparison
+{
+    double share = 1.0; // of the pixels that differ
+    int worstPatch = 0; // differing pixels in the worst patchSize square
+    juce::Rectangle<int> worstPatchArea;
+
+    bool passes (double maxShare) const { return share <= maxShare && worstPatch <= maxPatchDifference; }
+};
+
+// The pixels whose channels differ by more than the tolerance, marked in red in the difference
+// image, as a share and in the worst square patch.
+Comparison compare (const juce::Image& a, const juce::Image& b, int tolerance, int neighbourhood,
+                    juce::Image& difference)
+{
+    Comparison result;
+
+    if (a.getBounds() != b.getBounds())
+        return result;
+
+    const int w = a.getWidth(), h = a.getHeight();
+    difference = juce::Image (juce::Image::RGB, w, h, true);
+
+    // Sums of differing pixels above and left of each corner, for the patches.
+    std::vector<int> sums ((size_t) ((w + 1) * (h + 1)), 0);
+    auto sumAt = [&] (int x, int y) -> int& { return sums[(size_t) (y * (w + 1) + x)]; };
     int bad = 0;
 
-    for (int y = 0; y < a.getHeight(); ++y)
+    for (int y = 0; y < h; ++y)
     {
-        for (int x = 0; x < a.getWidth(); ++x)
+        int rowBad = 0;
+
+        for (int x = 0; x < w; ++x)
         {
             const auto p = a.getPixelAt (x, y);
             int d = 256;
@@ -33,7 +58,7 @@ double compare (const juce::Image& a, const juce::Image& b, int tolerance, int n
                 {
                     const auto qx = x + dx, qy = y + dy;
 
-                    if (qx < 0 || qy < 0 || qx >= b.getWidth() || qy >= b.getHeight())
+                    if (qx < 0 || qy < 0 || qx >= w || qy >= h)
                         continue;
 
                     const auto q = b.getPixelAt (qx, qy);
@@ -46,12 +71,33 @@ double compare (const juce::Image& a, const juce::Image& b, int tolerance, int n
             if (d > tolerance)
             {
                 ++bad;
+                ++rowBad;
                 difference.setPixelAt (x, y, juce::Colours::red);
+            }
+
+            sumAt (x + 1, y + 1) = sumAt (x + 1, y) + rowBad;
+        }
+    }
+
+    // Every patch position, also across the grid: a change on a border counts whole.
+    const int pw = juce::jmin (patchSize, w), ph = juce::jmin (patchSize, h);
+
+    for (int y = 0; y + ph <= h; ++y)
+    {
+        for (int x = 0; x + pw <= w; ++x)
+        {
+            const int n = sumAt (x + pw, y + ph) - sumAt (x, y + ph) - sumAt (x + pw, y) + sumAt (x, y);
+
+            if (n > result.worstPatch)
+            {
+                result.worstPatch = n;
+                result.worstPatchArea = { x, y, pw, ph };
             }
         }
     }
 
-    return (double) bad / (double) juce::jmax (1, a.getWidth() * a.getHeight());
+    result.share = (double) bad / (double) juce::jmax (1, w * h);
+    return result;
 }
 
 bool updatingReferences()
@@ -114,7 +160,8 @@ bool matchesReference (const juce::Image& image, const juce::File& folder, const
 
     juce::Image difference;
     return compare (image.convertedToFormat (juce::Image::RGB), expected.convertedToFormat (juce::Image::RGB),
-                    tolerance, neighbourhood, difference) <= maxShare;
+                    tolerance, neighbourhood, difference)
+        .passes (maxShare);
 }
 
 void expectMatchesImage (const juce::Image& image, const juce::Image& expectedImage, const juce::String& name,
@@ -125,9 +172,9 @@ void expectMatchesImage (const juce::Image& image, const juce::Image& expectedIm
     const auto expected = expectedImage.convertedToFormat (juce::Image::RGB);
 
     juce::Image difference;
-    const auto share = compare (actual, expected, tolerance, neighbourhood, difference);
+    const auto result = compare (actual, expected, tolerance, neighbourhood, difference);
 
-    if (share > maxShare)
+    if (!result.passes (maxShare))
     {
         const auto outDir = juce::File::getSpecialLocation (juce::File::tempDirectory);
         writePng (actual, outDir.getChildFile (name + "-actual.png"));
@@ -135,8 +182,19 @@ void expectMatchesImage (const juce::Image& image, const juce::Image& expectedIm
         if (difference.isValid())
             writePng (difference, outDir.getChildFile (name + "-difference.png"));
 
-        ADD_FAILURE() << name << ": " << share * 100.0 << " % of pixels differ; actual image in "
-                      << outDir.getFullPathName()
+        juce::String what;
+
+        if (actual.getBounds() != expected.getBounds())
+            what << "the sizes differ (" << actual.getWidth() << " x " << actual.getHeight() << " against "
+                 << expected.getWidth() << " x " << expected.getHeight() << ")";
+        else if (result.share > maxShare)
+            what << result.share * 100.0 << " % of pixels differ";
+        else
+            what << result.worstPatch << " pixels differ in the " << patchSize << " x " << patchSize << " square at "
+                 << result.worstPatchArea.getX() << ", " << result.worstPatchArea.getY()
+                 << " (something drawn moved or changed there)";
+
+        ADD_FAILURE() << name << ": " << what << "; actual image in " << outDir.getFullPathName()
                       << " (a deliberate change: VEZU_UPDATE_REFERENCES=1 writes the reference anew)";
     }
 }

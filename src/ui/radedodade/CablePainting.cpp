@@ -16,7 +16,10 @@
 #include "ui/radedodade/MultiOutputDragSource.h"
 #include "ui/radedodade/ParameterSlider.h"
 
+#include <array>
 #include <limits>
+#include <utility>
+#include <vector>
 
 namespace radedodade::CablePainting
 {
@@ -74,12 +77,13 @@ juce::Component* asComponent (MultiOutputDragSource* s)
     return dynamic_cast<juce::Component*> (s);
 }
 
-/** Left of every box that lies across the lane's span and is not around both ends. */
+/** Left of every box that lies across the lane's span and is not around both ends; limit is
+    where the box around both ends starts (a lane further left would leave it). */
 float laneLeftOf (DspNetworkGraph& graph, const juce::Array<NodeComponent*>& boxes, juce::Component* source,
-                  juce::Component* target, float top, float bottom)
+                  juce::Component* target, float top, float bottom, float& limit)
 {
     float lane = std::numeric_limits<float>::max();
-    float limit = 0.0f;
+    limit = 0.0f;
 
     for (auto* b : boxes)
     {
@@ -103,28 +107,266 @@ float laneLeftOf (DspNetworkGraph& graph, const juce::Array<NodeComponent*>& box
     return juce::jmax (lane, limit);
 }
 
-juce::Path routeToKnob (DspNetworkGraph& graph, const juce::Array<NodeComponent*>& boxes,
-                        juce::Component* sourceComponent, juce::Rectangle<float> from, juce::Component* target)
+/** A straight piece of a route: horizontal (at fixed y) or vertical (at fixed x). */
+struct RouteSegment
 {
-    const auto to = getCablePlugArea (target, true);
+    bool horizontal;
+    float at, from, to;
 
-    // A knob on a macro slider has its outlet in the slider's drag handle: leave below it.
-    auto* outlet = sourceComponent;
+    float low() const { return juce::jmin (from, to); }
+    float high() const { return juce::jmax (from, to); }
+};
 
-    if (auto* macro = sourceComponent->findParentComponentOfClass<MacroParameterSlider>())
-        outlet = macro;
-
-    const auto sourceBottom = graph.getLocalArea (outlet, outlet->getLocalBounds()).toFloat().getBottom();
-    const auto ys = juce::jmax (from.getBottom() + 3.0f, sourceBottom + 4.0f);
-    const auto yt = to.getBottom() + 3.0f;
-    return routeCable (from.getCentre(), ys, to.getCentre(), yt,
-                       laneLeftOf (graph, boxes, sourceComponent, target, juce::jmin (ys, yt), juce::jmax (ys, yt)));
+/** The pieces routeCable rounds: the stem out of the outlet, the start gap, the lane, the end
+    gap and the stem into the end. */
+std::array<RouteSegment, 5> segmentsOf (juce::Point<float> start, float startGap, juce::Point<float> end, float endGap,
+                                        float lane)
+{
+    return { RouteSegment{ false, start.x, start.y, startGap }, RouteSegment{ true, startGap, start.x, lane },
+             RouteSegment{ false, lane, startGap, endGap }, RouteSegment{ true, endGap, lane, end.x },
+             RouteSegment{ false, end.x, endGap, end.y } };
 }
+
+bool crosses (const RouteSegment& s, juce::Rectangle<float> r)
+{
+    const auto across =
+        s.horizontal ? juce::Range<float> (r.getY(), r.getBottom()) : juce::Range<float> (r.getX(), r.getRight());
+    const auto along =
+        s.horizontal ? juce::Range<float> (r.getX(), r.getRight()) : juce::Range<float> (r.getY(), r.getBottom());
+    return across.getStart() < s.at && s.at < across.getEnd() &&
+           along.getIntersectionWith ({ s.low(), s.high() }).getLength() > 0.0f;
+}
+
+/** Cables closer than this look close (and at a third of it run on one line); a cable passing
+    closer than cornerClearance by another's corner looks joined to it. */
+constexpr float cableSpacing = 6.0f;
+constexpr float cornerClearance = 10.0f;
+
+/** How near q passes by one end of p, where p turns: 0 clear, 1 close, 2 on it. */
+int passesByEnd (const RouteSegment& p, const RouteSegment& q)
+{
+    if (!(q.low() - cornerClearance < p.at && p.at < q.high() + cornerClearance))
+        return 0;
+
+    const auto d = juce::jmin (std::abs (q.at - p.from), std::abs (q.at - p.to));
+    return d < cableSpacing * 0.4f ? 2 : (d < cornerClearance ? 1 : 0);
+}
+
+/** 0 when a and b keep apart or cross, 1 when they run close, 2 when they run on one line. */
+int runsAlong (const RouteSegment& a, const RouteSegment& b)
+{
+    if (a.high() - a.low() < 0.5f || b.high() - b.low() < 0.5f)
+        return 0;
+
+    if (a.horizontal == b.horizontal)
+    {
+        const auto d = std::abs (a.at - b.at);
+
+        if (d >= cableSpacing ||
+            juce::Range<float> (a.low(), a.high()).getIntersectionWith ({ b.low(), b.high() }).getLength() <= 2.0f)
+            return 0;
+
+        return d < cableSpacing * 0.4f ? 2 : 1;
+    }
+
+    // Crossing is fine; passing by the other's corner looks joined to it.
+    return juce::jmax (passesByEnd (a, b), passesByEnd (b, a));
+}
+
+/** A cable the graph routes: from a source's outlet to a knob's plug, or from above into a
+    header's power button (a bypass cable). */
+struct RouteRequest
+{
+    juce::Component* source = nullptr;
+    juce::Component* target = nullptr;
+    juce::Rectangle<float> from, to;
+    bool intoHeader = false;
+    juce::Colour colour, hole;
+    float alpha = 1.0f;
+    juce::Path route;
+};
+
+/** Lays routed cables out one after the other: each takes the nearest start gap, lane and end
+    gap (moved by whole cable spacings) where it crosses no box but its ends', no label and no
+    header button, and runs along no cable laid out before it. */
+struct CableRouter
+{
+    explicit CableRouter (DspNetworkGraph& g) : graph (g)
+    {
+        GraphLookup::collectShowing (boxes, &graph);
+
+        juce::Array<ParameterKnobLookAndFeel::SliderLabel*> labels;
+        GraphLookup::collectShowing (labels, &graph);
+
+        for (auto* l : labels)
+            keepOff.push_back ({ graph.getLocalArea (l, l->getLocalBounds()).toFloat(), l });
+
+        juce::Array<NodeComponent::Header*> headers;
+        GraphLookup::collectShowing (headers, &graph);
+
+        for (auto* h : headers)
+            for (auto* b : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton })
+                if (b->isShowing())
+                    keepOff.push_back ({ graph.getLocalArea (b, b->getLocalBounds()).toFloat(), b });
+    }
+
+    bool isEnd (juce::Component* c, const RouteRequest& r) const
+    {
+        return c == r.target || c == r.source || c->isParentOf (r.source) || c->isParentOf (r.target);
+    }
+
+    int countHits (const std::array<RouteSegment, 5>& segments, const RouteRequest& r) const
+    {
+        int hits = 0;
+
+        for (const auto& s : segments)
+        {
+            for (auto* b : boxes)
+                if (!isEnd (b, r) && crosses (s, graph.getLocalArea (b, b->getLocalBounds()).toFloat().expanded (1.0f)))
+                    ++hits;
+
+            for (const auto& k : keepOff)
+                if (k.second != r.target && crosses (s, k.first.expanded (1.0f)))
+                    ++hits;
+        }
+
+        return hits;
+    }
+
+    /** The boxes whose left border the lane would run on. */
+    int countOnBorders (const RouteSegment& lane) const
+    {
+        int n = 0;
+
+        for (auto* b : boxes)
+        {
+            const auto area = graph.getLocalArea (b, b->getLocalBounds()).toFloat();
+
+            if (std::abs (area.getX() - lane.at) < 2.5f && area.getY() < lane.high() && lane.low() < area.getBottom())
+                ++n;
+        }
+
+        return n;
+    }
+
+    /** Ten for each piece on another cable's line, one for each that runs close to one. */
+    int countRunsAlong (const std::array<RouteSegment, 5>& segments, juce::Point<float> start,
+                        juce::Point<float> end) const
+    {
+        int n = 0;
+
+        for (const auto& other : placed)
+        {
+            for (int i = 0; i < 5; ++i)
+            {
+                for (int j = 0; j < 5; ++j)
+                {
+                    // One outlet's cables leave it together, and cables into one plug end together.
+                    if ((start == other.start && (i == 0 || j == 0)) || (end == other.end && (i == 4 || j == 4)))
+                        continue;
+
+                    const auto along = runsAlong (segments[(size_t) i], other.segments[(size_t) j]);
+                    n += along == 2 ? 10 : along;
+                }
+            }
+        }
+
+        return n;
+    }
+
+    void route (RouteRequest& r)
+    {
+        const auto start = r.from.getCentre();
+        const auto end = r.to.getCentre();
+
+        // A knob on a macro slider has its outlet in the slider's drag handle: leave below it.
+        auto* outlet = r.source;
+
+        if (auto* macro = r.source->findParentComponentOfClass<MacroParameterSlider>())
+            outlet = macro;
+
+        const auto sourceBottom = graph.getLocalArea (outlet, outlet->getLocalBounds()).toFloat().getBottom();
+        const auto startGap = juce::jmax (r.from.getBottom() + 3.0f, sourceBottom + 4.0f);
+        auto endGap = r.to.getBottom() + 3.0f;
+        auto endStep = cableSpacing;
+
+        if (r.intoHeader)
+        {
+            // From above the box, down into the button.
+            if (auto* box = r.target->findParentComponentOfClass<NodeComponent>())
+                endGap = graph.getLocalArea (box, box->getLocalBounds()).toFloat().getY() - 4.0f;
+
+            endStep = -cableSpacing;
+        }
+
+        // Gaps and lanes move by whole spacings; a lane may leave the box around both ends where
+        // the graph has room beside it (the room left of the boxes is narrow).
+        constexpr int maxSteps = 6, maxLaneSteps = 8, leavesBox = 5;
+        const auto graphLeft = 3.0f;
+        int bestScore = std::numeric_limits<int>::max();
+        std::array<RouteSegment, 5> best{};
+        float bestGaps[3] = {};
+
+        // The fewest steps moved in all first; a way that crosses nothing and keeps clear of
+        // every other cable ends the search.
+        for (int total = 0; total <= 2 * maxSteps + maxLaneSteps && bestScore > 0; ++total)
+        {
+            for (int ks = 0; ks <= juce::jmin (total, maxSteps) && bestScore > 0; ++ks)
+            {
+                for (int kt = 0; kt <= juce::jmin (total - ks, maxSteps) && bestScore > 0; ++kt)
+                {
+                    const int kl = total - ks - kt;
+
+                    if (kl > maxLaneSteps)
+                        continue;
+
+                    const auto ys = startGap + cableSpacing * (float) ks;
+                    const auto yt = endGap + endStep * (float) kt;
+                    float limit = 0.0f;
+                    const auto firstLane =
+                        laneLeftOf (graph, boxes, r.source, r.target, juce::jmin (ys, yt), juce::jmax (ys, yt), limit);
+                    const auto lane = firstLane - cableSpacing * (float) kl;
+
+                    if (kl > 0 && lane < graphLeft)
+                        continue;
+
+                    const auto segments = segmentsOf (start, ys, end, yt, lane);
+                    const auto score = countHits (segments, r) * 1000 + countRunsAlong (segments, start, end) +
+                                       (kl > 0 && lane < limit ? leavesBox : 0) + countOnBorders (segments[2]) * 3;
+
+                    if (score < bestScore)
+                    {
+                        bestScore = score;
+                        best = segments;
+                        bestGaps[0] = ys;
+                        bestGaps[1] = yt;
+                        bestGaps[2] = lane;
+                    }
+                }
+            }
+        }
+
+        placed.add ({ start, end, best });
+        r.route = routeCable (start, bestGaps[0], end, bestGaps[1], bestGaps[2]);
+    }
+
+    struct Placed
+    {
+        juce::Point<float> start, end;
+        std::array<RouteSegment, 5> segments;
+    };
+
+    DspNetworkGraph& graph;
+    juce::Array<NodeComponent*> boxes;
+    std::vector<std::pair<juce::Rectangle<float>, juce::Component*>> keepOff;
+    juce::Array<Placed> placed;
+};
 
 /** One paint's collections and alpha rules. */
 struct Painter
 {
-    Painter (DspNetworkGraph& gr, juce::Graphics& gc) : graph (gr), g (gc)
+    /** Without graphics only the routed cables are collected and laid out. */
+    Painter (DspNetworkGraph& gr, juce::Graphics* gc) : graph (gr), g (gc)
     {
         GraphLookup::collectShowing (knobs, &graph);
         GraphLookup::collectShowing (headers, &graph);
@@ -132,7 +374,6 @@ struct Painter
         GraphLookup::collectShowing (lockedDisplays, &graph);
         GraphLookup::collectShowing (multiOutputs, &graph);
         GraphLookup::collectShowing (modulationSources, &graph);
-        GraphLookup::collectShowing (boxes, &graph);
 
         showCables = graph.isShowingCables();
         baseAlpha = showCables ? 1.0f : 0.1f;
@@ -153,22 +394,49 @@ struct Painter
         if (from.isEmpty() || to.isEmpty())
             return;
 
-        vezu::GlobalVezuLookAndFeel::drawConnectionCable (g, from, to, colour, alpha, hole, false, hanging, {});
+        vezu::GlobalVezuLookAndFeel::drawConnectionCable (*g, from, to, colour, alpha, hole, false, hanging, {});
     }
 
     /** A cable from a source to a knob that keeps off the labels: down out of the source's
         outlet, along the gap under the source, up or down a lane left of every box it passes,
-        along the gap under the knob's row and up into the knob's plug. */
-    void routedCable (juce::Component* sourceComponent, juce::Rectangle<float> from, ParameterSlider* target,
-                      juce::Colour colour, float alpha, juce::Colour hole)
+        along the gap under the knob's row and up into the knob's plug. Laid out with the others
+        before it is drawn. */
+    void routedCable (juce::Component* sourceComponent, juce::Rectangle<float> from, juce::Component* target,
+                      juce::Rectangle<float> to, bool intoHeader, juce::Colour colour, float alpha, juce::Colour hole)
     {
-        const auto to = getCablePlugArea (target, true);
-
         if (from.isEmpty() || to.isEmpty())
             return;
 
-        const auto route = routeToKnob (graph, boxes, sourceComponent, from, target);
-        vezu::GlobalVezuLookAndFeel::drawRoutedCable (g, from, to, route, colour, alpha, hole);
+        RouteRequest r;
+        r.source = sourceComponent;
+        r.target = target;
+        r.from = from;
+        r.to = to;
+        r.intoHeader = intoHeader;
+        r.colour = colour;
+        r.alpha = alpha;
+        r.hole = hole;
+        routed.add (r);
+    }
+
+    void routedCable (juce::Component* sourceComponent, juce::Rectangle<float> from, ParameterSlider* target,
+                      juce::Colour colour, float alpha, juce::Colour hole)
+    {
+        routedCable (sourceComponent, from, target, getCablePlugArea (target, true), false, colour, alpha, hole);
+    }
+
+    void layOutRoutedCables()
+    {
+        CableRouter router (graph);
+
+        for (auto& r : routed)
+            router.route (r);
+    }
+
+    void drawRoutedCables()
+    {
+        for (const auto& r : routed)
+            vezu::GlobalVezuLookAndFeel::drawRoutedCable (*g, r.from, r.to, r.route, r.colour, r.alpha, r.hole);
     }
 
     ParameterSlider* findKnob (const juce::String& nodeId, const juce::String& parameterId) const
@@ -190,8 +458,8 @@ struct Painter
         if (graph.isShowingRootNode())
             return;
 
-        g.setColour (juce::Colours::black.withAlpha (0.1f));
-        g.fillRoundedRectangle (graph.getLocalBounds().removeFromTop (60).reduced (2).toFloat(), 3.0f);
+        g->setColour (juce::Colours::black.withAlpha (0.1f));
+        g->fillRoundedRectangle (graph.getLocalBounds().removeFromTop (60).reduced (2).toFloat(), 3.0f);
 
         auto* shown = graph.getCurrentRootNode();
         auto* root = graph.getRootComponent();
@@ -208,7 +476,7 @@ struct Painter
         auto* parent = shown->getParentNode();
         const auto below = parent != nullptr && parent->laysOutChildrenHorizontally();
         const auto origin = below ? root->getBounds().getBottomLeft() : root->getBounds().getTopRight();
-        help.render (g, size.withPosition (origin.toFloat()));
+        help.render (*g, size.withPosition (origin.toFloat()));
     }
 
     void paintDragOverlay()
@@ -218,16 +486,16 @@ struct Painter
         if (alpha == 0.0f)
             return;
 
-        juce::Graphics::ScopedSaveState state (g);
+        juce::Graphics::ScopedSaveState state (*g);
 
         for (auto* k : knobs)
-            g.excludeClipRegion (graph.getLocalArea (k, k->getLocalBounds()).reduced (1));
+            g->excludeClipRegion (graph.getLocalArea (k, k->getLocalBounds()).reduced (1));
 
-        g.setColour (juce::Colour (0xFF1D1D1D).withAlpha (0.4f * std::pow (alpha, 1.5f)));
-        g.fillAll();
+        g->setColour (juce::Colour (0xFF1D1D1D).withAlpha (0.4f * std::pow (alpha, 1.5f)));
+        g->fillAll();
     }
 
-    void paintMacroCables()
+    void collectMacroCables()
     {
         juce::Array<juce::Component*> hoveredMacros;
 
@@ -273,7 +541,7 @@ struct Painter
         }
     }
 
-    void paintMultiOutputCables()
+    void collectMultiOutputCables()
     {
         for (auto* source : multiOutputs)
         {
@@ -298,7 +566,7 @@ struct Painter
         }
     }
 
-    void paintModulationCables()
+    void collectModulationCables()
     {
         const auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
 
@@ -333,7 +601,7 @@ struct Painter
         }
     }
 
-    void paintBypassCables()
+    void collectBypassCables()
     {
         for (auto* h : headers)
         {
@@ -357,8 +625,8 @@ struct Painter
                 for (auto* source : multiOutputs)
                     if (auto* sn = source->getNode(); sn != nullptr && isUnfolded (sn) && sn->getId() == sourceId &&
                                                       source->getOutputIndex() == index)
-                        cable (getCablePlugArea (asComponent (source), false), target, bypassColour,
-                               alphaFor (false, h), holeFor (h));
+                        routedCable (asComponent (source), getCablePlugArea (asComponent (source), false),
+                                     &h->powerButton, target, true, bypassColour, alphaFor (false, h), holeFor (h));
 
                 continue;
             }
@@ -372,8 +640,8 @@ struct Painter
             if (knob == nullptr)
                 continue;
 
-            cable (getCablePlugArea (knob, true), target, getCableColour (knob, bypassColour), alphaFor (false, h),
-                   holeFor (knob));
+            routedCable (knob, getCablePlugArea (knob, true), &h->powerButton, target, true,
+                         getCableColour (knob, bypassColour), alphaFor (false, h), holeFor (knob));
         }
     }
 
@@ -387,8 +655,8 @@ struct Painter
                 continue;
 
             const auto under = isUnderMouse (k);
-            g.setColour (juce::Colour (under ? 0xFFFF0000 : 0xFFFFFFFF));
-            g.fillEllipse (getCablePlugArea (k, true));
+            g->setColour (juce::Colour (under ? 0xFFFF0000 : 0xFFFFFFFF));
+            g->fillEllipse (getCablePlugArea (k, true));
 
             if (!under)
                 continue;
@@ -411,8 +679,8 @@ struct Painter
 
             if (best != nullptr)
             {
-                g.setColour (juce::Colour (0xFFFF0000).withAlpha (0.2f));
-                g.fillRect (graph.getLocalArea (best, best->getLocalBounds()));
+                g->setColour (juce::Colour (0xFFFF0000).withAlpha (0.2f));
+                g->fillRect (graph.getLocalArea (best, best->getLocalBounds()));
             }
         }
     }
@@ -553,14 +821,14 @@ struct Painter
     }
 
     DspNetworkGraph& graph;
-    juce::Graphics& g;
+    juce::Graphics* g;
     juce::Array<ParameterSlider*> knobs;
     juce::Array<NodeComponent::Header*> headers;
     juce::Array<cable::dynamic::editor*> cableEditors;
     juce::Array<LockedContainerExtraComponent*> lockedDisplays;
     juce::Array<MultiOutputDragSource*> multiOutputs;
     juce::Array<ModulationSourceBaseComponent*> modulationSources;
-    juce::Array<NodeComponent*> boxes;
+    juce::Array<RouteRequest> routed;
     juce::Array<juce::Component*> withCable;
     bool showCables = true;
     float baseAlpha = 1.0f, hoverAlpha = 0.5f;
@@ -583,6 +851,23 @@ juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall)
     return graph->getLocalArea (c, juce::Rectangle<int> (x, y, 6, 6)).toFloat();
 }
 
+juce::Array<RoutedCable> getRoutedCables (DspNetworkGraph& graph)
+{
+    Painter p (graph, nullptr);
+    p.collectMacroCables();
+    p.collectMultiOutputCables();
+    p.collectModulationCables();
+    p.collectBypassCables();
+    p.layOutRoutedCables();
+
+    juce::Array<RoutedCable> cables;
+
+    for (const auto& r : p.routed)
+        cables.add ({ r.source, r.target, r.from, r.to, r.route });
+
+    return cables;
+}
+
 juce::Path getCableRoute (juce::Component* source, juce::Rectangle<float> from, juce::Component* target)
 {
     auto* graph = target != nullptr ? target->findParentComponentOfClass<DspNetworkGraph>() : nullptr;
@@ -590,9 +875,19 @@ juce::Path getCableRoute (juce::Component* source, juce::Rectangle<float> from, 
     if (graph == nullptr || source == nullptr)
         return {};
 
-    juce::Array<NodeComponent*> boxes;
-    GraphLookup::collectShowing (boxes, graph);
-    return routeToKnob (*graph, boxes, source, from, target);
+    for (const auto& c : getRoutedCables (*graph))
+        if (c.source == source && c.target == target && c.from == from)
+            return c.route;
+
+    // A cable the graph does not draw: laid out on its own.
+    RouteRequest r;
+    r.source = source;
+    r.target = target;
+    r.from = from;
+    r.to = getCablePlugArea (target, true);
+    CableRouter router (*graph);
+    router.route (r);
+    return r.route;
 }
 
 juce::Path routeCable (juce::Point<float> start, float startGap, juce::Point<float> end, float endGap, float lane)
@@ -623,13 +918,15 @@ juce::Colour getCableColour (juce::Component* c, juce::Colour defaultColour)
 
 void paintCables (DspNetworkGraph& graph, juce::Graphics& g)
 {
-    Painter p (graph, g);
+    Painter p (graph, &g);
     p.paintShownContainer();
     p.paintDragOverlay();
-    p.paintMacroCables();
-    p.paintMultiOutputCables();
-    p.paintModulationCables();
-    p.paintBypassCables();
+    p.collectMacroCables();
+    p.collectMultiOutputCables();
+    p.collectModulationCables();
+    p.collectBypassCables();
+    p.layOutRoutedCables();
+    p.drawRoutedCables();
     p.paintUnconnectedKnobs();
     p.paintSendCables();
     p.paintLockedContainers();

@@ -29,6 +29,22 @@ juce::Rectangle<float> getCablePlugArea (juce::Component* c, bool tall);
     the lane, along it to endGap, across under the end and up (or down) into it. */
 juce::Path routeCable (juce::Point<float> start, float startGap, juce::Point<float> end, float endGap, float lane);
 
+/** A cable the graph routes around the boxes: from a macro knob, a modulation source or an
+    output handle (source, its plug from) to a knob's plug, or down into a header's power
+    button (a bypass cable; target is the button). */
+struct RoutedCable
+{
+    juce::Component* source = nullptr;
+    juce::Component* target = nullptr;
+    juce::Rectangle<float> from, to;
+    juce::Path route;
+};
+
+/** The routed cables as the graph draws them, in drawing order. Each has a start gap, lane and
+    end gap of its own (cables in one gap or lane keep a spacing apart) and crosses no box but
+    those around its ends, no label and no header button where there is such a way. */
+juce::Array<RoutedCable> getRoutedCables (DspNetworkGraph& graph);
+
 /** The way the graph draws a cable from a source component's plug (from) to a knob; empty
     outside a graph. */
 juce::Path getCableRoute (juce::Component* source, juce::Rectangle<float> from, juce::Component* target);

@@ -11,6 +11,7 @@
 #include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "support/radedodade/CableRoutes.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/ContainerComponent.h"
@@ -551,11 +552,10 @@ TEST (ContainerExtras, SizesAndPlaces)
     EXPECT_EQ (areas.size(), 16); // 108 / 7 rounded up
 }
 
-TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
+/** A chain whose parameter drives its gain and switches the second gain of the split beside
+    it on and off, above a clone container; s1's gain is automated from somewhere unseen. */
+DspNetwork::Ptr makeCabledContainers()
 {
-    juce::ScopedJuceInitialiser_GUI gui;
-
-    // A chain whose parameter drives its gain, beside a split and a clone container.
     auto macro = containerTree ("mod", "chain", { makeNode ("a1", "core.gain") });
     macro.setProperty (PropertyIds::ShowParameters, true, nullptr);
     auto level = parameterTree ("Level", 0.5, 1.0);
@@ -565,7 +565,6 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
     level.getOrCreateChildWithName (PropertyIds::Connections, nullptr).appendChild (connection, nullptr);
     macro.getOrCreateChildWithName (PropertyIds::Parameters, nullptr).appendChild (level, nullptr);
 
-    // The same knob switches the second gain of the split on and off.
     juce::ValueTree bypass (PropertyIds::Connection);
     bypass.setProperty (PropertyIds::NodeId, "s2", nullptr);
     bypass.setProperty (PropertyIds::ParameterId, "Bypassed", nullptr);
@@ -579,6 +578,13 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
     // A knob driven from somewhere the graph does not show gets a mark.
     auto automated = network->getNodeWithId ("s1")->getParameterFromName ("Gain")->getTreeData();
     automated.setProperty (PropertyIds::Automated, true, nullptr);
+    return network;
+}
+
+TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeCabledContainers();
     DspNetworkGraph graph (network.get());
     OnDesktop shown (graph);
     runContainerLoop (50);
@@ -588,6 +594,35 @@ TEST (ContainerComponent, ANetworkWithItsCablesIsDrawnAsItsReferenceImage)
     const auto img = renderBox (graph);
     const auto folder = juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade");
     vezu::test::expectMatchesReference (img, folder, "network-graph-containers", 0.01, 24, 1);
+}
+
+// The macro cable to a1 and the bypass cable down into s2's power button leave one outlet:
+// each keeps a way of its own, around a1's and s1's boxes and clear of s1's close button.
+TEST (ContainerComponent, TheCablesOfOneKnobKeepWaysOfTheirOwnAroundTheBoxesTheyPass)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makeCabledContainers();
+    DspNetworkGraph graph (network.get());
+    OnDesktop shown (graph);
+    runContainerLoop (50);
+
+    const auto cables = CablePainting::getRoutedCables (graph);
+    juce::StringArray names;
+
+    for (const auto& c : cables)
+        names.add (vezu::test::describeCableEnd (c.source) + " > " + vezu::test::describeCableEnd (c.target));
+
+    ASSERT_EQ (names.joinIntoString (", "), "mod.Level > a1.Gain, mod.Level > s2.on");
+
+    // The bypass cable ends in s2's power button, coming down from above s2's box.
+    auto* s2 = dynamic_cast<NodeComponent*> (cables[1].target->findParentComponentOfClass<NodeComponent>());
+    ASSERT_NE (s2, nullptr);
+    const auto s2Box = graph.getLocalArea (s2, s2->getLocalBounds()).toFloat();
+    const auto button = graph.getLocalArea (cables[1].target, cables[1].target->getLocalBounds()).toFloat();
+    EXPECT_TRUE (button.contains (cables[1].route.getCurrentPosition())) << button.toString();
+    EXPECT_LT (cables[1].route.getPointAlongPath (cables[1].route.getLength() - 14.0f).y, s2Box.getY());
+
+    EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
 }
 
 TEST (ContainerComponent, AShownContainerDrawsItsBarAndTheCablesFromItsBreadcrumbs)

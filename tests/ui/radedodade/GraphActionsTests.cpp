@@ -696,6 +696,18 @@ TEST (GraphActions, FittingTheRootShowsThePreampWholeAndAsLargeAsTheViewAllows)
 
     auto* root = graph.getRootComponent();
     ASSERT_NE (root, nullptr);
+
+    // The fit animates; on a busy machine it ends later than its nominal time, and a picture of
+    // a zoom still moving differs in the thin lines of every icon.
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto before = view.getLocalArea (root, root->getLocalBounds().toFloat());
+        runActionLoop (100);
+
+        if (view.getLocalArea (root, root->getLocalBounds().toFloat()) == before)
+            break;
+    }
+
     const auto shown = view.getLocalArea (root, root->getLocalBounds().toFloat());
     const auto inside = view.getLocalBounds().toFloat().withTrimmedRight (14.0f).withTrimmedBottom (14.0f);
     // The scroll bars (14 pixels) lie on the margin.

@@ -1,6 +1,6 @@
 // The cables the graph draws out of the handles of a node with several outputs: one per
 // connected knob in the hue of its output, and the bypass cable of a node switched by an output,
-// against a reference picture under data/radedodade.
+// each on a way of its own, against a reference picture under data/radedodade.
 
 #include "support/MessageLoop.h"
 #include "radedodade/core/DspNetwork.h"
@@ -9,6 +9,7 @@
 #include "radedodade/nodes/control/PackNodes.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "support/radedodade/CableRoutes.h"
 #include "support/radedodade/TestNodes.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphLookup.h"
@@ -122,6 +123,11 @@ TEST (MultiOutputCables, EachOutputDrawsItsCablesInItsHue)
     const auto second = juce::Colour::fromHSV (0.5f, 0.3f, 1.0f, 1.0f);
     EXPECT_GT (countPixelsNear (img, first), 40) << "output 1's cable";
     EXPECT_GT (countPixelsNear (img, second), 40) << "output 2's cable";
+
+    // Three cables down the narrow room left of the gains, two of them out of one handle: each
+    // on a lane of its own, none through g1's box.
+    EXPECT_EQ (CablePainting::getRoutedCables (graph).size(), 3);
+    EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
 
     vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
                                         "multi-output-cables", 0.01, 24, 1);

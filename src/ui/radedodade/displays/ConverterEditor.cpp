@@ -119,10 +119,15 @@ juce::String dynamic::editor::getText() const
 
 void dynamic::editor::timerCallback()
 {
+    parentHierarchyChanged();
+    repaint();
+}
+
+// The ticks pause while the instance shows no window; placing the editor fills the box as well.
+void dynamic::editor::parentHierarchyChanged()
+{
     if (auto* node = converterEditorNode (*this))
         modeSelector.initModes (dynamic::getModes(), node);
-
-    repaint();
 }
 
 void dynamic::editor::resized()

@@ -41,6 +41,9 @@ public:
 
     /** Sets the box up for the node the first time, then repaints. */
     void timerCallback() override;
+
+    /** Sets the box up as soon as the editor sits in its node's box. */
+    void parentHierarchyChanged() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
 

@@ -138,7 +138,18 @@ void smoothers::dynamic_base::editor::timerCallback()
 
     lampColour = juce::Colour (s->valueChanged.exchange (0) != 0 ? activeColour : idleColour);
     repaint();
+    bindModes();
+}
 
+// Not left to the ticks alone: an instance without an open window pauses them, and a graph
+// opened then would show an empty box.
+void smoothers::dynamic_base::editor::parentHierarchyChanged()
+{
+    bindModes();
+}
+
+void smoothers::dynamic_base::editor::bindModes()
+{
     if (auto* n = dragger.getSourceNodeFromParent())
         modeSelector.initModes (smoothers::getModes(), n);
 }
@@ -422,6 +433,18 @@ juce::Component* duplilogic::dynamic::editor::createExtraComponent (control::clo
 
 void duplilogic::dynamic::editor::timerCallback()
 {
+    bindModes();
+    repaint();
+}
+
+// The ticks pause while the instance shows no window: the box is filled when it is placed too.
+void duplilogic::dynamic::editor::parentHierarchyChanged()
+{
+    bindModes();
+}
+
+void duplilogic::dynamic::editor::bindModes()
+{
     if (!modesInitialised)
     {
         if (auto* nc = modeEditorNodeBox (*this); nc != nullptr && nc->getNode() != nullptr)
@@ -430,8 +453,6 @@ void duplilogic::dynamic::editor::timerCallback()
             modesInitialised = true;
         }
     }
-
-    repaint();
 }
 
 void duplilogic::dynamic::editor::resized()

@@ -54,6 +54,9 @@ public:
     void paint (juce::Graphics& g) override;
     void resized() override;
 
+    /** Fills the mode box once the editor sits in its node's box. */
+    void parentHierarchyChanged() override;
+
     juce::Colour getLampColour() const noexcept { return lampColour; }
     juce::Rectangle<float> getLampArea() const;
     ComboBoxWithModeProperty& getModeSelector() noexcept { return modeSelector; }
@@ -61,6 +64,8 @@ public:
     ModulationSourceBaseComponent dragger;
 
 private:
+    void bindModes();
+
     ComboBoxWithModeProperty modeSelector;
     juce::Colour lampColour;
 };
@@ -154,6 +159,7 @@ public:
     void timerCallback() override;
     void paint (juce::Graphics& g) override;
     void resized() override;
+    void parentHierarchyChanged() override;
 
     juce::Rectangle<float> getGraphArea() const noexcept { return graphArea; }
 
@@ -165,6 +171,8 @@ public:
     ModulationSourceBaseComponent dragger;
 
 private:
+    void bindModes();
+
     juce::Rectangle<float> graphArea;
     ComboBoxWithModeProperty modeSelector;
     bool modesInitialised = false;
