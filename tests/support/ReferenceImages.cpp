@@ -1,4 +1,5 @@
 #include "support/ReferenceImages.h"
+#include "support/Sanitizers.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,7 +15,11 @@ namespace
 // Differing pixels this close together are a change, not anti-aliasing noise: a label or a
 // cable that moved differs in a patch, noise in a few pixels scattered over the picture.
 constexpr int patchSize = 16;
-constexpr int maxPatchDifference = 8;
+
+// The sanitizer builds (another compiler, another optimisation, several times slower) draw the
+// displays that follow the interface ticks a step apart and some curves a pixel apart: there
+// the pictures keep to the share, and the release build checks that nothing drawn moved.
+constexpr int maxPatchDifference = VEZU_BUILT_WITH_SANITIZER ? patchSize * patchSize : 8;
 
 struct Comparison
 {

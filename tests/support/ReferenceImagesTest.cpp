@@ -1,4 +1,5 @@
 #include "ReferenceImages.h"
+#include "Sanitizers.h"
 
 #include <gtest/gtest.h>
 
@@ -108,6 +109,9 @@ juce::Image drawLabelAndCable (const juce::String& label, int labelX, int cableY
 // large picture); differences gathered in one place fail, scattered single pixels do not.
 TEST (ReferenceImages, AMovedLabelOrCableFailsWhileScatteredNoisePasses)
 {
+    if (VEZU_BUILT_WITH_SANITIZER)
+        GTEST_SKIP() << "the sanitizer builds compare pictures by the share of differing pixels only";
+
     const auto reference = drawLabelAndCable ("Level", 30, 70);
 
     struct Case

@@ -345,7 +345,15 @@ TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)
     mc.renderHostBlock (buffer, midi);
 
     strip.timerCallback();
-    const auto lit = statusPanelRender (strip);
+    auto lit = statusPanelRender (strip);
+
+    // The figure is the block's own render time, which the machine's load decides: the picture
+    // leaves it out.
+    {
+        juce::Graphics covered (lit);
+        covered.setColour (juce::Colours::black);
+        covered.fillRect (strip.getCpuMeter().getBounds());
+    }
     EXPECT_FALSE (takeMidiInputFlagOf (*mc.controller())) << "the strip took the flag";
 
     strip.setPendingMessage ("Loading samples");
