@@ -10,6 +10,7 @@
 #include "hosting/PluginLoader.h"
 #include "hosting/StateChunk.h"
 
+#include "engine/KillStateHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 
 #include <gtest/gtest.h>
