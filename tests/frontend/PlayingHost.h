@@ -80,13 +80,7 @@ public:
 
         for (int b = 0; b < numBlocks; ++b)
         {
-            for (int i = 0; i < blockSize; ++i)
-            {
-                const auto v = signal ((juce::int64) b * blockSize + i);
-                buffer.setSample (0, i, v);
-                buffer.setSample (1, i, v);
-            }
-
+            fillWithSignal (buffer, b);
             midi.clear();
             processor.processBlock (buffer, midi);
         }
@@ -197,15 +191,20 @@ private:
         }
     }
 
-    void renderBlock (int b)
+    /** Both channels of the target: block b of the signal. */
+    void fillWithSignal (juce::AudioBuffer<float>& target, int b) const
     {
         for (int i = 0; i < blockSize; ++i)
         {
             const auto v = signal ((juce::int64) b * blockSize + i);
-            input.setSample (0, i, v);
-            input.setSample (1, i, v);
+            target.setSample (0, i, v);
+            target.setSample (1, i, v);
         }
+    }
 
+    void renderBlock (int b)
+    {
+        fillWithSignal (input, b);
         buffer.makeCopyOf (input, true);
         midi.clear();
 

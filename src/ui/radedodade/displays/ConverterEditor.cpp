@@ -119,12 +119,17 @@ juce::String dynamic::editor::getText() const
 
 void dynamic::editor::timerCallback()
 {
-    parentHierarchyChanged();
+    bindModes();
     repaint();
 }
 
 // The ticks pause while the instance shows no window; placing the editor fills the box as well.
 void dynamic::editor::parentHierarchyChanged()
+{
+    bindModes();
+}
+
+void dynamic::editor::bindModes()
 {
     if (auto* node = converterEditorNode (*this))
         modeSelector.initModes (dynamic::getModes(), node);

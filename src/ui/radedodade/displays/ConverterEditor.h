@@ -51,6 +51,7 @@ public:
 
 private:
     void comboBoxChanged (juce::ComboBox*) override;
+    void bindModes();
 
     ModulationSourceBaseComponent dragger;
     ComboBoxWithModeProperty modeSelector;
