@@ -477,14 +477,39 @@ void FrontendProcessor::reset()
 void FrontendProcessor::HostJumpWatcher::takeCurrentValues()
 {
     const auto& parameters = owner.getParameters();
+    numWatched = juce::jmin (maxWatched, parameters.size());
 
-    for (int i = 0; i < juce::jmin (maxWatched, parameters.size()); ++i)
+    for (int i = 0; i < numWatched; ++i)
         lastValues[i].store (parameters[i]->getValue(), std::memory_order_relaxed);
+}
+
+bool FrontendProcessor::HostJumpWatcher::takeSnapshotAt (int index, juce::uint32 now) noexcept
+{
+    // 0 stands for "never": a counter that reads 0 counts as 1 ms later.
+    now = juce::jmax ((juce::uint32) 1, now);
+    lastJumpMs[index].store (now, std::memory_order_relaxed);
+
+    int together = 0;
+
+    for (int i = 0; i < numWatched; ++i)
+        if (const auto then = lastJumpMs[i].load (std::memory_order_relaxed); then != 0 && now - then <= togetherMs)
+            ++together;
+
+    if (together < juce::jmin (snapshotJumps, juce::jmax (2, numWatched)))
+        return false;
+
+    auto lastDuck = lastDuckMs.load (std::memory_order_relaxed);
+
+    if (lastDuck != 0 && now - lastDuck < holdOffMs)
+        return false;
+
+    // Several threads may tell the same snapshot at once: one of them ducks.
+    return lastDuckMs.compare_exchange_strong (lastDuck, now, std::memory_order_relaxed);
 }
 
 void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value)
 {
-    if (!juce::isPositiveAndBelow (index, maxWatched))
+    if (!juce::isPositiveAndBelow (index, numWatched))
         return;
 
     // Every change moves the reference, those the interface tells the host of too; only the
@@ -494,11 +519,7 @@ void FrontendProcessor::HostJumpWatcher::audioProcessorParameterChanged (juce::A
     if (std::abs (value - previous) <= jumpSize || VezuPluginParameterBase::isTellingHostOnThisThread())
         return;
 
-    const auto now = (juce::uint32) juce::Time::getMillisecondCounterHiRes();
-    const auto other = lastJumpIndex.exchange (index, std::memory_order_relaxed);
-    const auto then = lastJumpMs.exchange (now, std::memory_order_relaxed);
-
-    if (other < 0 || other == index || now - then > togetherMs)
+    if (!takeSnapshotAt (index, (juce::uint32) juce::Time::getMillisecondCounterHiRes()))
         return;
 
     // On the message thread the interface takes a host value at once: it is in place before

@@ -129,29 +129,40 @@ private:
 
     HostReporter hostReporter{ *this };
 
-    /** Hears the host parameters change: two of them jumping together (a host's snapshot, a
-        preset made of automation values) duck the sound while the values go in. One control,
-        moved by hand or by automation, never does, nor do the instance's own changes that it
-        tells the host of. A jump counts where the value changes, whichever thread the host
-        tells it on: with the block on the audio thread, or before it from another thread. */
+    /** Hears the host parameters change: a host's snapshot (a preset of its own, most of the
+        controls set at once) ducks the sound while the values go in. Automation never does: a
+        host steps a few lanes together at most, and one control, moved by hand or by
+        automation, is smoothed. So it takes snapshotJumps different controls, each jumping by
+        more than jumpSize, within togetherMs; the instance's own changes that it tells the host
+        of never count. A jump counts where the value changes, whichever thread the host tells
+        it on: with the block on the audio thread, or before it from another thread. No duck
+        follows another within holdOffMs of its start, so that fast steps never chain ducks into
+        silence. */
     struct HostJumpWatcher final : juce::AudioProcessorListener
     {
         static constexpr int maxWatched = 64;
         static constexpr float jumpSize = 0.1f; // of the normalised range
         static constexpr juce::uint32 togetherMs = 20;
+        static constexpr int snapshotJumps = 5; // one more than the lanes automation steps together
+        static constexpr juce::uint32 holdOffMs = 1000;
 
         explicit HostJumpWatcher (FrontendProcessor& p) : owner (p) {}
 
         void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override;
         void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
 
-        /** Message thread: the values the jumps are measured from. */
+        /** Message thread, before the first change is heard: the values the jumps are measured
+            from. */
         void takeCurrentValues();
 
+        /** Whether the jump at now makes a snapshot, and this thread is the one to duck for it. */
+        bool takeSnapshotAt (int index, juce::uint32 now) noexcept;
+
         FrontendProcessor& owner;
+        int numWatched = 0;
         std::atomic<float> lastValues[maxWatched] = {};
-        std::atomic<int> lastJumpIndex{ -1 };
-        std::atomic<juce::uint32> lastJumpMs{ 0 };
+        std::atomic<juce::uint32> lastJumpMs[maxWatched] = {}; // 0: never jumped
+        std::atomic<juce::uint32> lastDuckMs{ 0 };             // 0: never ducked
     };
 
     HostJumpWatcher hostJumps{ *this };

@@ -545,3 +545,158 @@ TEST (PresetSwitchThreads, AMainThreadThatPrimedTheInstanceIsNoAudioThreadOnceIt
 
     vezu::test::drainConsole (*product);
 }
+
+namespace
+{
+
+/** One pattern of host automation: which controls it moves and when. */
+struct AutomationPattern
+{
+    const char* name;
+    enum Moves
+    {
+        together,   // every lane each step
+        inTurn,     // one lane per step, the lanes in turn
+        oneAtRandom // one lane per step, at random, to a random value
+    };
+
+    std::vector<const char*> lanes; // empty: the thirteen continuous knobs
+    double everyMs;
+    Moves moves;
+};
+
+std::ostream& operator<< (std::ostream& s, const AutomationPattern& p)
+{
+    return s << p.name;
+}
+
+class AutomationWhilePlaying : public ::testing::TestWithParam<AutomationPattern>
+{
+};
+
+int automationParameterIndex (juce::AudioProcessor& plugin, const juce::String& name)
+{
+    for (int i = 0; i < numOwnParameters; ++i)
+        if (plugin.getParameters()[i]->getName (64) == name)
+            return i;
+
+    return -1;
+}
+
+/** Plays the pattern through the bundle for four seconds while a bass tone plays, the host
+    setting the values from its main thread (automation read ahead of the blocks); the knobs step
+    between middle settings that make no silence of their own. Gives, per 10 ms window after the
+    first second, whether it was silent (below -80 dBFS). */
+std::vector<bool> silentWindowsUnder (const AutomationPattern& pattern)
+{
+    constexpr int blockSize = 128;
+    constexpr double seconds = 4.0;
+    std::vector<bool> silent;
+
+    vezu::test::ScopedSettingsFolder settings;
+    auto plugin = presetSwitchLoad (blockSize);
+
+    if (plugin == nullptr || plugin->getParameters().size() < numOwnParameters)
+    {
+        ADD_FAILURE() << "no plug-in";
+        return silent;
+    }
+
+    std::vector<int> lanes;
+    const auto allKnobs = { "Drive", "Pre EQ",    "Bass",       "Treble", "Presence", "Depth",    "Power Amp",
+                            "Sag",   "Ultra Low", "Ultra High", "Room",   "Width",    "Room Size" };
+
+    for (const auto* name : pattern.lanes.empty() ? std::vector<const char*> (allKnobs) : pattern.lanes)
+    {
+        lanes.push_back (automationParameterIndex (*plugin, name));
+
+        if (lanes.back() < 0)
+        {
+            ADD_FAILURE() << "no control named " << name;
+            return silent;
+        }
+    }
+
+    PlayingHost host (*plugin, (int) seconds + 2, blockSize, bassTone);
+    auto& parameters = plugin->getParameters();
+    juce::Random random (271);
+    host.start();
+
+    const auto blocksAt = [&] (double ms) { return (int) (ms * 0.001 * PlayingHost::sampleRate / blockSize); };
+    int step = 0;
+
+    for (double at = 500.0; at < 1000.0 * seconds; at += pattern.everyMs, ++step)
+    {
+        const auto due = blocksAt (at);
+        EXPECT_TRUE (host.playUntil ([&] { return host.getNumBlocks() >= due; }));
+
+        if (pattern.moves == AutomationPattern::oneAtRandom)
+            parameters[lanes[(size_t) random.nextInt ((int) lanes.size())]]->setValueNotifyingHost (
+                0.3f + 0.4f * random.nextFloat());
+        else if (pattern.moves == AutomationPattern::inTurn)
+            parameters[lanes[(size_t) step % lanes.size()]]->setValueNotifyingHost (
+                (step / (int) lanes.size()) % 2 == 0 ? 0.35f : 0.65f);
+        else
+            for (auto index : lanes)
+                parameters[index]->setValueNotifyingHost (step % 2 == 0 ? 0.35f : 0.65f);
+    }
+
+    EXPECT_TRUE (host.playUntil ([&] { return host.getNumBlocks() >= blocksAt (1000.0 * seconds); }));
+    host.stop();
+
+    const auto& out = host.getOutput();
+    const auto end = (juce::int64) host.getNumBlocks() * blockSize;
+
+    for (auto start = (juce::int64) PlayingHost::sampleRate; start + windowLength <= end; start += windowLength)
+        silent.push_back (loudestWindow (out, start, start + 1) < -80.0);
+
+    return silent;
+}
+
+} // namespace
+
+// A host's automation plays on: lanes stepped together, lanes set in turn a few milliseconds
+// apart and single knobs moved at random never duck, so the output has no silent 10 ms window.
+TEST_P (AutomationWhilePlaying, NeverFallsSilent)
+{
+    const auto silent = silentWindowsUnder (GetParam());
+    const auto numSilent = std::count (silent.begin(), silent.end(), true);
+
+    std::printf ("[ automation ] %s: %d of %d windows of 10 ms silent\n", GetParam().name, (int) numSilent,
+                 (int) silent.size());
+    EXPECT_GT (silent.size(), 250u);
+    EXPECT_EQ (numSilent, 0);
+}
+
+// Snapshots faster than a duck lasts (every continuous knob jumping every 200 ms): each may
+// duck, but no duck starts within a second of the last, so the sound comes back in between
+// instead of staying silent.
+TEST (AutomationWhilePlayingSnapshots, DucksDoNotChainIntoSilence)
+{
+    const auto silent = silentWindowsUnder ({ "AllKnobsEvery200ms", {}, 200.0, AutomationPattern::together });
+    ASSERT_GT (silent.size(), 250u);
+
+    int ducks = 0, longest = 0, run = 0;
+
+    for (size_t i = 0; i < silent.size(); ++i)
+    {
+        run = silent[i] ? run + 1 : 0;
+        longest = juce::jmax (longest, run);
+        ducks += silent[i] && (i == 0 || !silent[i - 1]) ? 1 : 0;
+    }
+
+    std::printf ("[ automation ] snapshots every 200 ms: %d silent runs, the longest %d ms\n", ducks, 10 * longest);
+    EXPECT_LE (ducks, 4) << "more than one duck a second";
+    EXPECT_LE (longest, 40) << "a duck lasts 400 ms at most";
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    HostLanes, AutomationWhilePlaying,
+    ::testing::Values (
+        AutomationPattern{ "OneLaneEvery125ms", { "Drive" }, 125.0, AutomationPattern::together },
+        AutomationPattern{ "TwoLanesEvery125ms", { "Drive", "Treble" }, 125.0, AutomationPattern::together },
+        AutomationPattern{
+            "FourLanesEvery125ms", { "Drive", "Treble", "Bass", "Presence" }, 125.0, AutomationPattern::together },
+        AutomationPattern{ "TwoLanesInTurnEvery15ms", { "Drive", "Treble" }, 15.0, AutomationPattern::inTurn },
+        AutomationPattern{ "RandomKnobEvery20ms", {}, 20.0, AutomationPattern::oneAtRandom }),
+    [] (const auto& info) { return std::string (info.param.name); });
