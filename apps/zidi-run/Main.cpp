@@ -14,6 +14,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/text/JSONReader.h"
@@ -81,6 +82,15 @@ public:
     const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
     vezu::EngineModule* getMainSynthChainModule() override { return nullptr; }
 
+    /** The script that runs, once it made itself the front interface: presets hold its controls. */
+    vezu::Processor* getFrontInterfaceOutsideTree() override
+    {
+        auto* front = dynamic_cast<vezu::FrontInterfaceSource*> (script.get());
+        return front != nullptr && front->isFrontInterface() ? script.get() : nullptr;
+    }
+
+    juce::WeakReference<vezu::Processor> script;
+
 private:
     vezu::AudioProcessorDriver settings;
 };
@@ -89,7 +99,8 @@ private:
     standard output, the Buffer factory and the Engine. */
 class RunnerProcessor final : public vezu::Processor,
                               public vezu::JavascriptProcessor,
-                              public vezu::ProcessorWithScriptingContent
+                              public vezu::ProcessorWithScriptingContent,
+                              public vezu::FrontInterfaceSource
 {
 public:
     RunnerProcessor (vezu::MainController* mc, const juce::String& callbackName, int numCallbackParameters)
@@ -139,6 +150,22 @@ public:
     /** Components changed by a callback run no script control callback of their own. */
     int getControlCallbackIndex() const override { return -1; }
 
+    // The script is the interface script: makeFrontInterface makes it the front interface.
+    bool makeFrontInterfaceOfContent() override { return frontInterface = true; }
+    bool isFrontInterface() const override { return frontInterface; }
+
+    juce::ValueTree exportInterfaceState() const override
+    {
+        auto* content = getScriptingContent();
+        return content != nullptr ? content->exportAsValueTree() : juce::ValueTree ("Content");
+    }
+
+    void restoreInterfaceState (const juce::ValueTree& v) override
+    {
+        setRestoredValues (v.createCopy());
+        restoreAllControlsFromPreset (v);
+    }
+
     SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
     const SnippetDocument* getSnippet (int i) const override { return callbacks[i]; }
     int getNumSnippets() const override { return callbacks.size(); }
@@ -149,6 +176,7 @@ protected:
 
 private:
     juce::OwnedArray<SnippetDocument> callbacks;
+    bool frontInterface = false;
 };
 
 /** The desktop of a terminal: questions get the given answer, the rest is written down. */
@@ -223,7 +251,10 @@ vezu::JavascriptProcessor* findInterfaceProcessor (vezu::FrontendProcessor& fp)
     empty script, but a script author wants to hear of a misspelt name. */
 struct FolderIncludes : public Parser::IncludeContext
 {
-    FolderIncludes (const juce::File& f, bool allowAnywhere) : folder (resolved (f)), anywhere (allowAnywhere) {}
+    FolderIncludes (const juce::File& main, bool allowAnywhere)
+        : folder (resolved (main.getParentDirectory())), mainFile (resolved (main)), anywhere (allowAnywhere)
+    {
+    }
 
     static juce::File resolved (const juce::File& file)
     {
@@ -253,6 +284,10 @@ struct FolderIncludes : public Parser::IncludeContext
         if (!mayReadFile (file))
             throw juce::String ("Cannot include " + name + ": outside the script's folder (see --include-anywhere)");
 
+        // The file that runs is included already, as a second include of any file runs nothing.
+        if (resolved (file) == mainFile)
+            return {};
+
         juce::String text;
         if (const auto r = Parser::readIncludeFile (file, text); r.failed())
             throw r.getErrorMessage();
@@ -260,7 +295,7 @@ struct FolderIncludes : public Parser::IncludeContext
         return text;
     }
 
-    juce::File folder;
+    juce::File folder, mainFile;
     bool anywhere;
 };
 
@@ -508,8 +543,10 @@ int main (int argc, char* argv[])
     }
     else
     {
-        mainController = std::make_unique<HeadlessMainController>();
-        runner = std::make_unique<RunnerProcessor> (mainController.get(), callbackName, numCallbackParameters);
+        auto headless = std::make_unique<HeadlessMainController>();
+        runner = std::make_unique<RunnerProcessor> (headless.get(), callbackName, numCallbackParameters);
+        headless->script = runner.get();
+        mainController = std::move (headless);
         processor = runner.get();
     }
 
@@ -541,7 +578,8 @@ int main (int argc, char* argv[])
     engine.setKeepConsoleCalls (true);
     engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
     engine.setCallbackTimeLimit (callbackTimeout);
-    engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory(), includeAnywhere);
+    engine.getRootObject()->includeContext = new FolderIncludes (file, includeAnywhere);
+    engine.getRootObject()->getSpecialData().includedFiles.add (new Engine::RootObject::IncludeRecord (file));
     const ReferenceCutter cutter (engine);
 
     CallbackErrors callbackErrors (*processor);

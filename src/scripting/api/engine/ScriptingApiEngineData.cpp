@@ -1,6 +1,7 @@
 // The Engine's undo, JSON and compression, regular-expression, project and system methods.
 
 #include "scripting/api/engine/ScriptingApiEngineMethods.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/engine/ScriptUndoableAction.h"
@@ -198,7 +199,7 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
 
     // Through a temporary sibling: a failed write leaves the old file as it was.
     if (!file.getParentDirectory().createDirectory().wasOk() ||
-        !file.replaceWithText (juce::JSON::toString (object, false, 8), false, false, "\n"))
+        !file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n"))
         self (o).reportScriptError ("Can't write JSON to " + file.getFullPathName());
 
     return juce::var::undefined();
