@@ -221,15 +221,19 @@ struct TerminalDesktop final : public vezu::ScriptUserInteraction::Desktop
 /** The console of the main controller: reports to standard error, the rest to standard output.
     What is written on the message thread (where the script runs) is printed at once, so a
     report stands before the error it explains, with the line of the call that made it. */
-void printConsoleMessages (vezu::MainController& mc)
+void printConsoleMessages (vezu::MainController& mc, int& numFailedAssertions)
 {
-    auto print = [] (int level, vezu::EngineModule*, const juce::String& text)
+    auto print = [&numFailedAssertions] (int level, vezu::EngineModule*, const juce::String& text)
     {
         if (level == 0)
         {
             std::cout << text << std::endl;
             return;
         }
+
+        // A run used as a check fails when one of its Console assertions did.
+        if (text.startsWith ("Assertion failure"))
+            ++numFailedAssertions;
 
         const auto location = Engine::getLocationOfRunningNativeCall();
         std::cerr << "report: " << (location.isNotEmpty() ? location + ": " : juce::String()) << text << std::endl;
@@ -503,10 +507,10 @@ int main (int argc, char* argv[])
             answer = args[++i] == "OK";
         else if (a == "--wait" && hasValue)
             waitMs = juce::jlimit (0, 60000, args[++i].getIntValue());
-        else if (fileName.isEmpty() && !a.startsWith ("--"))
-            fileName = a;
         else if (a == "--help" || a == "-h")
             return printUsage (std::cout), 0;
+        else if (fileName.isEmpty() && !a.startsWith ("-"))
+            fileName = a;
         else
             return std::cerr << "zidi-run: unknown option or missing value: " << a << "\n", printUsage (std::cerr), 2;
     }
@@ -551,7 +555,8 @@ int main (int argc, char* argv[])
     }
 
     auto& mc = *mainController;
-    printConsoleMessages (mc);
+    int numFailedAssertions = 0;
+    printConsoleMessages (mc, numFailedAssertions);
 
     // Without a module tree to restore, the runner stands at once: calls go out under --wait.
     if (!useProject)
@@ -586,7 +591,7 @@ int main (int argc, char* argv[])
 
     // Reports and deferred work (delayed saves, answers, addresses, timers) come through the
     // message loop; an error in a callback ends it.
-    auto finish = [&mc, &callbackErrors, processor, waitMs] (int exitCode)
+    auto finish = [&mc, &callbackErrors, &numFailedAssertions, processor, waitMs] (int exitCode)
     {
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
@@ -617,7 +622,12 @@ int main (int argc, char* argv[])
 
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
-        return exitCode == 0 && (callbackErrors.any() || cut) ? 1 : exitCode;
+
+        if (numFailedAssertions > 0)
+            std::cerr << "zidi-run: " << numFailedAssertions
+                      << (numFailedAssertions == 1 ? " assertion failed" : " assertions failed") << std::endl;
+
+        return exitCode == 0 && (callbackErrors.any() || cut || numFailedAssertions > 0) ? 1 : exitCode;
     };
 
     engine.isCompiling = true;
@@ -648,8 +658,14 @@ int main (int argc, char* argv[])
             return finish (fail ("zidi-run: " + file.getFileName() + " defines no callback " + callbackName +
                                  " (a function " + callbackName + "() of the file's top level)"));
 
-        for (int i = 0; i < callbackArguments.size() && i < 4; ++i)
+        for (int i = 0; i < callbackArguments.size() && i < numCallbackParameters; ++i)
             engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);
+
+        if (callbackArguments.size() > numCallbackParameters)
+            std::cerr << "zidi-run: " << callbackName << " takes " << numCallbackParameters
+                      << (numCallbackParameters == 1 ? " parameter" : " parameters") << ": "
+                      << (callbackArguments.size() - numCallbackParameters) << " --arg value(s) not passed"
+                      << std::endl;
 
         auto result = juce::Result::ok();
         engine.executeCallback (callbackIndex, &result);
