@@ -29,6 +29,7 @@
 #include "scripting/api/files/ScriptingServer.h"
 #include "scripting/api/engine/ScriptingSettings.h"
 #include "scripting/api/engine/ScriptingThreads.h"
+#include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/interpreter/SpecialData.h"
@@ -52,7 +53,7 @@ void printUsage (std::ostream& out)
 {
     out << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
            "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
-           "[--answer OK|Cancel] [--wait MILLISECONDS] | --help\n"
+           "[--answer OK|Cancel] [--wait MILLISECONDS] [--paint PANEL=FILE.png]... | --help\n"
            "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
            "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
            "--project runs FILE as the embedded project's \"Interface\" script.\n"
@@ -62,7 +63,9 @@ void printUsage (std::ostream& out)
            "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
            "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
            "listener) is written once and ends the run, which then fails. Reports of API calls are written\n"
-           "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n";
+           "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n"
+           "--paint runs the panel's paint routine once the file (and the callback) ran and writes what it drew\n"
+           "as a PNG image of the panel's size; an error in the routine fails the run.\n";
 }
 
 /** A main controller without a module tree, as the plug-in's would be before its project loads. */
@@ -463,6 +466,51 @@ private:
     std::atomic<bool> ended{ false };
 };
 
+/** Runs the panel's paint routine as the interface would and writes what it drew as a PNG
+    file; the error text, or empty. Message thread, once onInit has ended. */
+juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::String& request)
+{
+    const auto panelName = request.upToFirstOccurrenceOf ("=", false, false);
+    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (
+        request.fromFirstOccurrenceOf ("=", false, false));
+
+    auto* owner = dynamic_cast<vezu::ProcessorWithScriptingContent*> (&processor);
+    auto* content = owner != nullptr ? owner->getScriptingContent() : nullptr;
+    auto* component = content != nullptr ? content->getComponentWithName (panelName) : nullptr;
+    auto* panel = dynamic_cast<vezu::ScriptingApi::Content::ScriptPanel*> (component);
+
+    if (panel == nullptr)
+        return "zidi-run: --paint: there is no panel " + panelName;
+
+    if (!panel->hasPaintRoutine())
+        return "zidi-run: --paint: the panel " + panelName + " has no paint routine";
+
+    juce::String error;
+    panel->recordPaintRoutine (true, error);
+
+    if (error.isNotEmpty())
+        return panelName + ": " + error;
+
+    const auto w = juce::jmax (1, (int) panel->getPropertyValue ("width"));
+    const auto h = juce::jmax (1, (int) panel->getPropertyValue ("height"));
+    juce::Image image (juce::Image::ARGB, w, h, true);
+
+    {
+        juce::Graphics g (image);
+
+        if (auto* handler = panel->getDrawActionHandler())
+            handler->draw (g);
+    }
+
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+
+    if (out.failedToOpen() || !juce::PNGImageFormat().writeImageToStream (image, out))
+        return "zidi-run: --paint: cannot write " + target.getFullPathName();
+
+    return {};
+}
+
 int fail (const juce::String& text)
 {
     std::cerr << text << "\n";
@@ -482,6 +530,7 @@ int main (int argc, char* argv[])
     double compileTimeout = 5.0, callbackTimeout = 5.0;
     bool includeAnywhere = false, useProject = false, answer = false;
     juce::String presetFolder;
+    juce::StringArray paintRequests;
     int waitMs = 0;
 
     for (int i = 0; i < args.size(); ++i)
@@ -505,6 +554,8 @@ int main (int argc, char* argv[])
             presetFolder = args[++i];
         else if (a == "--answer" && hasValue && (args[i + 1] == "OK" || args[i + 1] == "Cancel"))
             answer = args[++i] == "OK";
+        else if (a == "--paint" && hasValue && args[i + 1].containsChar ('='))
+            paintRequests.add (args[++i]);
         else if (a == "--wait" && hasValue)
             waitMs = juce::jlimit (0, 60000, args[++i].getIntValue());
         else if (a == "--help" || a == "-h")
@@ -673,6 +724,10 @@ int main (int argc, char* argv[])
         if (result.failed())
             return finish (fail (result.getErrorMessage()));
     }
+
+    for (const auto& request : paintRequests)
+        if (const auto error = paintPanel (*processor, request); error.isNotEmpty())
+            return finish (fail (error));
 
     return finish (0);
 }

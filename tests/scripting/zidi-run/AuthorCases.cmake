@@ -337,6 +337,26 @@ zidi-run: cb takes 1 parameter: 1 --arg value(s) not passed
 a=1
 ]=])
 
+# --paint runs a panel's paint routine headless: its drawing becomes a PNG file, and an error in
+# it fails the run.
+zidi_case(paint-to-an-image EXIT 0 ARGS --paint Meter=meter.png SCRIPT [=[
+const var p = Content.addPanel("Meter", 0, 0);
+p.set("width", 40);
+p.set("height", 20);
+p.setPaintRoutine(function(g) { g.fillAll(0xFF202020); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 20]); });
+]=] OUTPUT "")
+file(READ "${WORK_DIR}/meter.png" png_signature LIMIT 8 HEX)
+if(NOT png_signature STREQUAL "89504e470d0a1a0a")
+    message("FAIL paint-to-an-image: meter.png is no PNG file (${png_signature})")
+    math(EXPR failures "${failures} + 1")
+endif()
+zidi_case(paint-error-fails-the-run EXIT 1 ARGS --paint Meter=meter-bad.png SCRIPT [=[
+const var p = Content.addPanel("Meter", 0, 0);
+p.setPaintRoutine(function(g) { g.fillRectt([0, 0, 10, 10]); });
+]=] OUTPUT [=[
+Meter: Line 2, column 44: function not found: g.fillRectt 
+]=])
+
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")
 endif()
