@@ -337,6 +337,57 @@ zidi-run: cb takes 1 parameter: 1 --arg value(s) not passed
 a=1
 ]=])
 
+# What the README's list of language differences promises, one printed line per claim.
+zidi_case(readme-language-lines EXIT 0 SCRIPT [=[
+var a = "";
+Console.print(("abc" ? 1 : 0) + " " + ("2" ? 1 : 0) + " " + ("yes" ? 1 : 0) + " " + (a || "Default") + " " + (!"abc"));
+Console.print("[" + "abcdef".substring(3, 1) + "] " + "a-b-a".replace("a", "X") + " " + parseInt("09"));
+var list = [1, 2, 3];
+list.length = 0;
+Console.print(typeof list.findIndex(function(x) { return x > 5; }) + " " + list.length + " " + list.join());
+Console.print(String.fromCharCode(65, 66) + " " + typeof "abc"[1] + " " + typeof "".split(","));
+Console.print(typeof list.reverse() + " " + list.join(","));
+switch (1) { case 1: Console.print("one"); case 2: Console.print("two"); }
+var n = 0;
+for (x in list) { list.push(9); n++; }
+Console.print("loops " + n);
+Console.print(typeof "42".parseAsJSON() + " " + JSON.stringify([true]));
+]=] OUTPUT [=[
+0 1 1 0 0
+[] X-b-X 0
+void 3 123
+A undefined void
+void 3,2,1
+one
+loops 3
+void [
+  1
+]
+]=])
+
+zidi_case(readme-engine-lines EXIT 0 SCRIPT [=[
+const var k1 = Content.addKnob("K", 0, 0);
+const var k2 = Content.addKnob("K", 50, 60);
+Console.print((k1 == k2) + " " + k1.get("x") + " " + k1.get("y"));
+const var c = Content.addComboBox("C", 0, 0);
+c.setValue(17);
+k1.set("max", 10);
+k1.setValue(17);
+k1.setPosition(10);
+Console.print(c.getValue() + " " + k1.getValue() + " " + k1.get("y"));
+Console.print(Engine.getSemitonesFromPitchRatio(2.0));
+const var stack = Engine.createUnorderedStack();
+for (i = 0; i < 200; i++) stack.insert(i);
+Console.print(stack.size() + " " + Colours.withAlpha("red", 1.0) + " " + Colours.withAlpha(Colours.white, 1.0));
+Console.print(6 / 2 + " " + 1e21);
+]=] OUTPUT [=[
+1 50 60
+17.0 10.0 0
+1200.0
+127 -16777216 -1
+3.0 1.0e21
+]=])
+
 # --paint runs a panel's paint routine headless: its drawing becomes a PNG file, and an error in
 # it fails the run.
 zidi_case(paint-to-an-image EXIT 0 ARGS --paint Meter=meter.png SCRIPT [=[
