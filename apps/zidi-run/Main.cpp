@@ -471,8 +471,8 @@ private:
 juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::String& request)
 {
     const auto panelName = request.upToFirstOccurrenceOf ("=", false, false);
-    const auto target = juce::File::getCurrentWorkingDirectory().getChildFile (
-        request.fromFirstOccurrenceOf ("=", false, false));
+    const auto target =
+        juce::File::getCurrentWorkingDirectory().getChildFile (request.fromFirstOccurrenceOf ("=", false, false));
 
     auto* owner = dynamic_cast<vezu::ProcessorWithScriptingContent*> (&processor);
     auto* content = owner != nullptr ? owner->getScriptingContent() : nullptr;

@@ -268,8 +268,10 @@ StringClass::StringClass (FailureReporter reportFailure)
     setMethod ("split", oneArgumentMethod (splitForm));
     setMethod ("splitCamelCase", Method{ [] (const Args& a) { return splitCamelCase (text (a)); } });
     setMethod ("lastIndexOf", oneArgumentMethod (lastIndexOfForm));
-    setMethod ("toLowerCase", Method{ [] (const Args& a) -> juce::var { return mapCase (static_cast<const juce::String&> (text (a)), false); } });
-    setMethod ("toUpperCase", Method{ [] (const Args& a) -> juce::var { return mapCase (static_cast<const juce::String&> (text (a)), true); } });
+    setMethod ("toLowerCase", Method{ [] (const Args& a) -> juce::var
+                                      { return mapCase (static_cast<const juce::String&> (text (a)), false); } });
+    setMethod ("toUpperCase", Method{ [] (const Args& a) -> juce::var
+                                      { return mapCase (static_cast<const juce::String&> (text (a)), true); } });
     setMethod ("capitalize", Method{ [] (const Args& a) -> juce::var { return capitalize (text (a)); } });
     setMethod ("parseAsJSON", Method{ parseAsJSON });
     setMethod ("trim", Method{ [] (const Args& a) -> juce::var { return text (a)->trim(); } });

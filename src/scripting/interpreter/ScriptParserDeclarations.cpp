@@ -92,8 +92,8 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         auto& t = *prepass;
         t.skipTypeAnnotation();
         const auto name = identifierFrom (t.currentValue);
-        const auto tableWasFull = ns->registers.getNumUsedRegisters() == RegisterTable::numSlots &&
-                                  ns->registers.getRegisterIndex (name) < 0;
+        const auto tableWasFull =
+            ns->registers.getNumUsedRegisters() == RegisterTable::numSlots && ns->registers.getRegisterIndex (name) < 0;
 
         ns->registers.addRegister (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });

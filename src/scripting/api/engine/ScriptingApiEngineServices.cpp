@@ -159,7 +159,8 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
         return juce::var::undefined();
     }
 
-    if (!handler.isInsidePresetFolder (handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension)))
+    if (!handler.isInsidePresetFolder (
+            handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension)))
     {
         e.reportScriptError ("The user preset name \"" + name +
                              "\" leads outside the user preset folder: nothing was saved");
