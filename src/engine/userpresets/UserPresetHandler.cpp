@@ -570,6 +570,9 @@ juce::Result UserPresetHandler::getSaveTarget (const juce::String& presetName, j
     // A path names its sub-folders from the preset folder, as a load's does.
     const auto parts = juce::StringArray::fromTokens (presetName, "/", {});
 
+    if (parts.isEmpty() || presetName.startsWithChar ('/') || presetName.endsWithChar ('/'))
+        return juce::Result::fail ("\"" + presetName + "\" is no user preset name");
+
     for (const auto& part : parts)
         if (!UserPresetHelpers::isPlainPresetName (part))
             return juce::Result::fail ("\"" + presetName + "\" is no user preset name");

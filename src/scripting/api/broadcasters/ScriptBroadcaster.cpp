@@ -776,18 +776,8 @@ bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& m
 {
     auto* callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
 
-    if (callable == nullptr)
-    {
-        reportAtCall ("addListener: the listener must be a function: nothing was added");
+    if (!isListenerFunction (function, "addListener"))
         return false;
-    }
-
-    if (const auto n = callable->getNumParameters(); n >= 0 && n != getNumArguments())
-    {
-        reportAtCall ("addListener: the function has " + juce::String (n) + (n == 1 ? " parameter" : " parameters") +
-                      ", nothing was added: argument amount mismatch. Expected: " + juce::String (getNumArguments()));
-        return false;
-    }
 
     if (realtimeMode.load() && callable != nullptr && !callable->isRealtimeSafe())
     {
@@ -804,11 +794,35 @@ bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& m
     return true;
 }
 
+bool ScriptBroadcaster::isListenerFunction (const juce::var& function, const char* method) const
+{
+    auto* callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
+
+    if (callable == nullptr)
+    {
+        reportAtCall (juce::String (method) + ": the listener must be a function: nothing was added");
+        return false;
+    }
+
+    if (const auto n = callable->getNumParameters(); n >= 0 && n != getNumArguments())
+    {
+        reportAtCall (juce::String (method) + ": the function has " + juce::String (n) +
+                      (n == 1 ? " parameter" : " parameters") +
+                      ", nothing was added: argument amount mismatch. Expected: " + juce::String (getNumArguments()));
+        return false;
+    }
+
+    return true;
+}
+
 bool ScriptBroadcaster::addDelayedListener (int delayMs, const juce::var& object, const juce::var& metadataValue,
                                             const juce::var& function)
 {
     if (delayMs == 0)
         return addListener (object, metadataValue, function);
+
+    if (!isListenerFunction (function, "addDelayedListener"))
+        return false;
 
     addTarget (std::make_unique<DelayedItem> (this, object, function, delayMs, metadataValue), false);
     return true;

@@ -145,7 +145,7 @@ juce::String Engine::compressJSONText (const juce::var& value)
     juce::MemoryBlock packed;
 
     if (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>()
-            .compress (juce::JSON::toString (value, true, 15), packed)
+            .compress (ObjectWithJSONConverter::toJSONString (value, true, 15), packed)
             .failed())
         return {};
 
