@@ -14,6 +14,7 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "frontend/FrontendStartup.h"
 #include "processors/core/ProcessorHelpers.h"
+#include "processors/state/ModuleStateTree.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/containers/VariantBuffer.h"
 #include "runtime/text/JSONReader.h"
@@ -28,6 +29,7 @@
 #include "scripting/api/files/ScriptingServer.h"
 #include "scripting/api/engine/ScriptingSettings.h"
 #include "scripting/api/engine/ScriptingThreads.h"
+#include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptingContent.h"
 #include "scripting/interpreter/ScriptParser.h"
 #include "scripting/interpreter/SpecialData.h"
@@ -51,7 +53,7 @@ void printUsage (std::ostream& out)
 {
     out << "usage: zidi-run FILE [--callback NAME [--arg VALUE]...] [--compile-timeout SECONDS] "
            "[--callback-timeout SECONDS] [--include-anywhere] [--project] [--user-presets FOLDER] "
-           "[--answer OK|Cancel] [--wait MILLISECONDS] | --help\n"
+           "[--answer OK|Cancel] [--wait MILLISECONDS] [--paint PANEL=FILE.png]... | --help\n"
            "Runs FILE as initialisation code, then the callback NAME with the given arguments (JSON values).\n"
            "Included files are read from FILE's folder and below unless --include-anywhere is given.\n"
            "--project runs FILE as the embedded project's \"Interface\" script.\n"
@@ -61,7 +63,9 @@ void printUsage (std::ostream& out)
            "clipboard are written to standard error; --wait runs the message loop that long at the end\n"
            "(timers fire only then). An error in a callback that runs later (a timer, a broadcaster\n"
            "listener) is written once and ends the run, which then fails. Reports of API calls are written\n"
-           "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n";
+           "to standard error as they are made (\"report: Line L, column C: TEXT\" where the call is known).\n"
+           "--paint runs the panel's paint routine once the file (and the callback) ran and writes what it drew\n"
+           "as a PNG image of the panel's size; an error in the routine fails the run.\n";
 }
 
 /** A main controller without a module tree, as the plug-in's would be before its project loads. */
@@ -81,6 +85,15 @@ public:
     const vezu::ModulatorSynthChain* getMainSynthChain() const override { return nullptr; }
     vezu::EngineModule* getMainSynthChainModule() override { return nullptr; }
 
+    /** The script that runs, once it made itself the front interface: presets hold its controls. */
+    vezu::Processor* getFrontInterfaceOutsideTree() override
+    {
+        auto* front = dynamic_cast<vezu::FrontInterfaceSource*> (script.get());
+        return front != nullptr && front->isFrontInterface() ? script.get() : nullptr;
+    }
+
+    juce::WeakReference<vezu::Processor> script;
+
 private:
     vezu::AudioProcessorDriver settings;
 };
@@ -89,7 +102,8 @@ private:
     standard output, the Buffer factory and the Engine. */
 class RunnerProcessor final : public vezu::Processor,
                               public vezu::JavascriptProcessor,
-                              public vezu::ProcessorWithScriptingContent
+                              public vezu::ProcessorWithScriptingContent,
+                              public vezu::FrontInterfaceSource
 {
 public:
     RunnerProcessor (vezu::MainController* mc, const juce::String& callbackName, int numCallbackParameters)
@@ -139,6 +153,22 @@ public:
     /** Components changed by a callback run no script control callback of their own. */
     int getControlCallbackIndex() const override { return -1; }
 
+    // The script is the interface script: makeFrontInterface makes it the front interface.
+    bool makeFrontInterfaceOfContent() override { return frontInterface = true; }
+    bool isFrontInterface() const override { return frontInterface; }
+
+    juce::ValueTree exportInterfaceState() const override
+    {
+        auto* content = getScriptingContent();
+        return content != nullptr ? content->exportAsValueTree() : juce::ValueTree ("Content");
+    }
+
+    void restoreInterfaceState (const juce::ValueTree& v) override
+    {
+        setRestoredValues (v.createCopy());
+        restoreAllControlsFromPreset (v);
+    }
+
     SnippetDocument* getSnippet (int i) override { return callbacks[i]; }
     const SnippetDocument* getSnippet (int i) const override { return callbacks[i]; }
     int getNumSnippets() const override { return callbacks.size(); }
@@ -149,6 +179,7 @@ protected:
 
 private:
     juce::OwnedArray<SnippetDocument> callbacks;
+    bool frontInterface = false;
 };
 
 /** The desktop of a terminal: questions get the given answer, the rest is written down. */
@@ -193,15 +224,19 @@ struct TerminalDesktop final : public vezu::ScriptUserInteraction::Desktop
 /** The console of the main controller: reports to standard error, the rest to standard output.
     What is written on the message thread (where the script runs) is printed at once, so a
     report stands before the error it explains, with the line of the call that made it. */
-void printConsoleMessages (vezu::MainController& mc)
+void printConsoleMessages (vezu::MainController& mc, int& numFailedAssertions)
 {
-    auto print = [] (int level, vezu::EngineModule*, const juce::String& text)
+    auto print = [&numFailedAssertions] (int level, vezu::EngineModule*, const juce::String& text)
     {
         if (level == 0)
         {
             std::cout << text << std::endl;
             return;
         }
+
+        // A run used as a check fails when one of its Console assertions did.
+        if (text.startsWith ("Assertion failure"))
+            ++numFailedAssertions;
 
         const auto location = Engine::getLocationOfRunningNativeCall();
         std::cerr << "report: " << (location.isNotEmpty() ? location + ": " : juce::String()) << text << std::endl;
@@ -223,7 +258,10 @@ vezu::JavascriptProcessor* findInterfaceProcessor (vezu::FrontendProcessor& fp)
     empty script, but a script author wants to hear of a misspelt name. */
 struct FolderIncludes : public Parser::IncludeContext
 {
-    FolderIncludes (const juce::File& f, bool allowAnywhere) : folder (resolved (f)), anywhere (allowAnywhere) {}
+    FolderIncludes (const juce::File& main, bool allowAnywhere)
+        : folder (resolved (main.getParentDirectory())), mainFile (resolved (main)), anywhere (allowAnywhere)
+    {
+    }
 
     static juce::File resolved (const juce::File& file)
     {
@@ -253,6 +291,10 @@ struct FolderIncludes : public Parser::IncludeContext
         if (!mayReadFile (file))
             throw juce::String ("Cannot include " + name + ": outside the script's folder (see --include-anywhere)");
 
+        // The file that runs is included already, as a second include of any file runs nothing.
+        if (resolved (file) == mainFile)
+            return {};
+
         juce::String text;
         if (const auto r = Parser::readIncludeFile (file, text); r.failed())
             throw r.getErrorMessage();
@@ -260,7 +302,7 @@ struct FolderIncludes : public Parser::IncludeContext
         return text;
     }
 
-    juce::File folder;
+    juce::File folder, mainFile;
     bool anywhere;
 };
 
@@ -424,6 +466,51 @@ private:
     std::atomic<bool> ended{ false };
 };
 
+/** Runs the panel's paint routine as the interface would and writes what it drew as a PNG
+    file; the error text, or empty. Message thread, once onInit has ended. */
+juce::String paintPanel (vezu::JavascriptProcessor& processor, const juce::String& request)
+{
+    const auto panelName = request.upToFirstOccurrenceOf ("=", false, false);
+    const auto target =
+        juce::File::getCurrentWorkingDirectory().getChildFile (request.fromFirstOccurrenceOf ("=", false, false));
+
+    auto* owner = dynamic_cast<vezu::ProcessorWithScriptingContent*> (&processor);
+    auto* content = owner != nullptr ? owner->getScriptingContent() : nullptr;
+    auto* component = content != nullptr ? content->getComponentWithName (panelName) : nullptr;
+    auto* panel = dynamic_cast<vezu::ScriptingApi::Content::ScriptPanel*> (component);
+
+    if (panel == nullptr)
+        return "zidi-run: --paint: there is no panel " + panelName;
+
+    if (!panel->hasPaintRoutine())
+        return "zidi-run: --paint: the panel " + panelName + " has no paint routine";
+
+    juce::String error;
+    panel->recordPaintRoutine (true, error);
+
+    if (error.isNotEmpty())
+        return panelName + ": " + error;
+
+    const auto w = juce::jmax (1, (int) panel->getPropertyValue ("width"));
+    const auto h = juce::jmax (1, (int) panel->getPropertyValue ("height"));
+    juce::Image image (juce::Image::ARGB, w, h, true);
+
+    {
+        juce::Graphics g (image);
+
+        if (auto* handler = panel->getDrawActionHandler())
+            handler->draw (g);
+    }
+
+    target.deleteFile();
+    juce::FileOutputStream out (target);
+
+    if (out.failedToOpen() || !juce::PNGImageFormat().writeImageToStream (image, out))
+        return "zidi-run: --paint: cannot write " + target.getFullPathName();
+
+    return {};
+}
+
 int fail (const juce::String& text)
 {
     std::cerr << text << "\n";
@@ -443,6 +530,7 @@ int main (int argc, char* argv[])
     double compileTimeout = 5.0, callbackTimeout = 5.0;
     bool includeAnywhere = false, useProject = false, answer = false;
     juce::String presetFolder;
+    juce::StringArray paintRequests;
     int waitMs = 0;
 
     for (int i = 0; i < args.size(); ++i)
@@ -466,12 +554,14 @@ int main (int argc, char* argv[])
             presetFolder = args[++i];
         else if (a == "--answer" && hasValue && (args[i + 1] == "OK" || args[i + 1] == "Cancel"))
             answer = args[++i] == "OK";
+        else if (a == "--paint" && hasValue && args[i + 1].containsChar ('='))
+            paintRequests.add (args[++i]);
         else if (a == "--wait" && hasValue)
             waitMs = juce::jlimit (0, 60000, args[++i].getIntValue());
-        else if (fileName.isEmpty() && !a.startsWith ("--"))
-            fileName = a;
         else if (a == "--help" || a == "-h")
             return printUsage (std::cout), 0;
+        else if (fileName.isEmpty() && !a.startsWith ("-"))
+            fileName = a;
         else
             return std::cerr << "zidi-run: unknown option or missing value: " << a << "\n", printUsage (std::cerr), 2;
     }
@@ -508,13 +598,16 @@ int main (int argc, char* argv[])
     }
     else
     {
-        mainController = std::make_unique<HeadlessMainController>();
-        runner = std::make_unique<RunnerProcessor> (mainController.get(), callbackName, numCallbackParameters);
+        auto headless = std::make_unique<HeadlessMainController>();
+        runner = std::make_unique<RunnerProcessor> (headless.get(), callbackName, numCallbackParameters);
+        headless->script = runner.get();
+        mainController = std::move (headless);
         processor = runner.get();
     }
 
     auto& mc = *mainController;
-    printConsoleMessages (mc);
+    int numFailedAssertions = 0;
+    printConsoleMessages (mc, numFailedAssertions);
 
     // Without a module tree to restore, the runner stands at once: calls go out under --wait.
     if (!useProject)
@@ -541,14 +634,15 @@ int main (int argc, char* argv[])
     engine.setKeepConsoleCalls (true);
     engine.setMaximumExecutionTime (Engine::getCompileTimeLimit (compileTimeout));
     engine.setCallbackTimeLimit (callbackTimeout);
-    engine.getRootObject()->includeContext = new FolderIncludes (file.getParentDirectory(), includeAnywhere);
+    engine.getRootObject()->includeContext = new FolderIncludes (file, includeAnywhere);
+    engine.getRootObject()->getSpecialData().includedFiles.add (new Engine::RootObject::IncludeRecord (file));
     const ReferenceCutter cutter (engine);
 
     CallbackErrors callbackErrors (*processor);
 
     // Reports and deferred work (delayed saves, answers, addresses, timers) come through the
     // message loop; an error in a callback ends it.
-    auto finish = [&mc, &callbackErrors, processor, waitMs] (int exitCode)
+    auto finish = [&mc, &callbackErrors, &numFailedAssertions, processor, waitMs] (int exitCode)
     {
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
@@ -579,7 +673,12 @@ int main (int argc, char* argv[])
 
         mc.getConsoleHandler().drainMessages();
         callbackErrors.flush();
-        return exitCode == 0 && (callbackErrors.any() || cut) ? 1 : exitCode;
+
+        if (numFailedAssertions > 0)
+            std::cerr << "zidi-run: " << numFailedAssertions
+                      << (numFailedAssertions == 1 ? " assertion failed" : " assertions failed") << std::endl;
+
+        return exitCode == 0 && (callbackErrors.any() || cut || numFailedAssertions > 0) ? 1 : exitCode;
     };
 
     engine.isCompiling = true;
@@ -610,8 +709,14 @@ int main (int argc, char* argv[])
             return finish (fail ("zidi-run: " + file.getFileName() + " defines no callback " + callbackName +
                                  " (a function " + callbackName + "() of the file's top level)"));
 
-        for (int i = 0; i < callbackArguments.size() && i < 4; ++i)
+        for (int i = 0; i < callbackArguments.size() && i < numCallbackParameters; ++i)
             engine.setCallbackParameter (callbackIndex, i, callbackArguments[i]);
+
+        if (callbackArguments.size() > numCallbackParameters)
+            std::cerr << "zidi-run: " << callbackName << " takes " << numCallbackParameters
+                      << (numCallbackParameters == 1 ? " parameter" : " parameters") << ": "
+                      << (callbackArguments.size() - numCallbackParameters) << " --arg value(s) not passed"
+                      << std::endl;
 
         auto result = juce::Result::ok();
         engine.executeCallback (callbackIndex, &result);
@@ -619,6 +724,10 @@ int main (int argc, char* argv[])
         if (result.failed())
             return finish (fail (result.getErrorMessage()));
     }
+
+    for (const auto& request : paintRequests)
+        if (const auto error = paintPanel (*processor, request); error.isNotEmpty())
+            return finish (fail (error));
 
     return finish (0);
 }

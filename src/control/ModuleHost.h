@@ -261,6 +261,10 @@ public:
     /** Off: compiling every script of a restored tree does nothing. */
     virtual bool isCompileAllScriptsEnabled() const noexcept = 0;
 
+    /** The front-interface script module of an instance without a module tree (a script run
+        on its own); null where the tree holds it. Message thread. */
+    virtual Processor* getFrontInterfaceOutsideTree() { return nullptr; }
+
     /** Modules of the tree that are script modules, depth first. */
     virtual juce::Array<juce::WeakReference<Processor>> collectScriptModules() = 0;
 

@@ -363,7 +363,12 @@ TEST (Parser, ThirtyTwoRegistersFitAndTheThirtyThirdIsRefused)
     EXPECT_FALSE (ok.parse (code).startsWith ("error"));
 
     ScriptFixture full;
-    EXPECT_EQ (full.parse (code + "reg r32;"), "error: Line 33, column 5: r32: error at definition");
+    EXPECT_EQ (full.parse (code + "reg r32;"), "error: Line 33, column 5: r32: error at definition: a namespace holds "
+                                               "at most 32 reg (use var or const var)");
+
+    // A name already in a full table is a duplicate, not one too many.
+    ScriptFixture again;
+    EXPECT_EQ (again.parse (code + "reg r5;"), "error: Line 33, column 5: r5: error at definition");
 }
 
 TEST (Parser, FunctionObjectsKeepTheirSourceNameAndComment)

@@ -124,6 +124,18 @@ juce::UndoableAction* UserPresetHandler::UndoableUserPresetLoad::createCoalesced
     return nullptr;
 }
 
+namespace
+{
+/** The script module whose controls a preset holds: in the tree, else the one outside it. */
+Processor* findFrontInterfaceOf (ModuleHost& host)
+{
+    if (auto* chain = host.getMainSynthChain())
+        return ModuleStateTree::findFrontInterface (*chain);
+
+    return host.getFrontInterfaceOutsideTree();
+}
+} // namespace
+
 // Default preset ---------------------------------------------------------------------------------
 
 UserPresetHandler::DefaultPresetManager::DefaultPresetManager (MainController* mc) : ControlledObject (mc) {}
@@ -156,8 +168,7 @@ Processor* UserPresetHandler::DefaultPresetManager::getInterfaceProcessor() cons
 {
     // The lookup changes nothing; the tree is only reached through the non-const controller.
     if (interfaceProcessor == nullptr)
-        if (auto* chain = const_cast<ModuleHost*> (getModuleHost())->getMainSynthChain())
-            interfaceProcessor = ModuleStateTree::findFrontInterface (*chain);
+        interfaceProcessor = findFrontInterfaceOf (*const_cast<ModuleHost*> (getModuleHost()));
 
     return interfaceProcessor.get();
 }
@@ -465,8 +476,7 @@ void UserPresetHandler::applyPreset()
 
 void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
 {
-    auto* chain = getModuleHost()->getMainSynthChain();
-    auto* processor = chain != nullptr ? ModuleStateTree::findFrontInterface (*chain) : nullptr;
+    auto* processor = findFrontInterfaceOf (*getModuleHost());
 
     if (processor == nullptr)
         return;
@@ -537,14 +547,11 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     {
         exportStateManagers (preset, customJsonId);
     }
-    else if (auto* chain = hostOf (mc)->getMainSynthChain())
+    else if (auto* processor = findFrontInterfaceOf (*hostOf (mc)))
     {
-        if (auto* processor = ModuleStateTree::findFrontInterface (*chain))
-        {
-            auto content = dynamic_cast<FrontInterfaceSource&> (*processor).exportInterfaceState();
-            content.setProperty (ModuleStateTree::Ids::Processor, processor->getId(), nullptr);
-            preset.addChild (content, -1, nullptr);
-        }
+        auto content = dynamic_cast<FrontInterfaceSource&> (*processor).exportInterfaceState();
+        content.setProperty (ModuleStateTree::Ids::Processor, processor->getId(), nullptr);
+        preset.addChild (content, -1, nullptr);
     }
 
     for (const auto& id : { modulesId, midiAutomationId, mpeDataId })
@@ -558,21 +565,39 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     return preset;
 }
 
-juce::Result UserPresetHandler::savePreset (const juce::String& presetName)
+juce::Result UserPresetHandler::getSaveTarget (const juce::String& presetName, juce::File& target) const
 {
-    if (!UserPresetHelpers::isPlainPresetName (presetName))
+    // A path names its sub-folders from the preset folder, as a load's does.
+    const auto parts = juce::StringArray::fromTokens (presetName, "/", {});
+
+    if (parts.isEmpty() || presetName.startsWithChar ('/') || presetName.endsWithChar ('/'))
         return juce::Result::fail ("\"" + presetName + "\" is no user preset name");
+
+    for (const auto& part : parts)
+        if (!UserPresetHelpers::isPlainPresetName (part))
+            return juce::Result::fail ("\"" + presetName + "\" is no user preset name");
 
     const auto current = getCurrentlyLoadedFile();
     auto folder = getUserPresetFolder();
 
-    if (current != juce::File() && isInsidePresetFolder (current))
+    if (parts.size() == 1 && current != juce::File() && isInsidePresetFolder (current))
         folder = current.getParentDirectory();
 
     if (folder == juce::File())
         return juce::Result::fail ("There is no user preset folder");
 
-    return saveUserPresetToFile (folder.getChildFile (presetName + fileExtension), true);
+    target = folder.getChildFile (presetName + fileExtension);
+    return juce::Result::ok();
+}
+
+juce::Result UserPresetHandler::savePreset (const juce::String& presetName)
+{
+    juce::File target;
+
+    if (const auto r = getSaveTarget (presetName, target); r.failed())
+        return r;
+
+    return saveUserPresetToFile (target, true);
 }
 
 juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bool makeCurrent)

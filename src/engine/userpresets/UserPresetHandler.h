@@ -240,8 +240,12 @@ public:
     juce::ValueTree createPresetTree() const;
 
     /** Saves under a plain file name in the current file's folder (the preset folder without
-        one). A name with a separator, "..", a control character or nothing in it is an error. */
+        one), or under a path of plain names ("Bank/Warm") in the user preset folder. A name
+        with a backslash, "..", a control character or an empty part is an error. */
     juce::Result savePreset (const juce::String& presetName);
+
+    /** The file savePreset writes for the name, or the reason it refuses the name. */
+    juce::Result getSaveTarget (const juce::String& presetName, juce::File& target) const;
 
     /** Writes the current state to the file, keeping the notes and tags an existing file has;
         a failed write keeps the old file. With makeCurrent the file becomes the current preset

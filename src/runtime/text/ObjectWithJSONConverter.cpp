@@ -76,6 +76,13 @@ void ObjectWithJSONConverter::writeJSON (juce::OutputStream& out, const juce::va
         return;
     }
 
+    // JSON has no undefined: an array keeps the element's place with null (members are left out).
+    if (value.isUndefined())
+    {
+        out << "null";
+        return;
+    }
+
     if (value.isMethod() || value.isBinaryData())
     {
         // What JUCE's writer gives them, without its assertion.
@@ -94,14 +101,23 @@ void ObjectWithJSONConverter::writeProperties (juce::OutputStream& out, const ju
     if (!allOnOneLine)
         out << juce::newLine;
 
+    // An undefined member is left out, as JavaScript's writer does.
+    juce::Array<int> written;
+
     for (int i = 0; i < properties.size(); ++i)
+        if (!properties.getValueAt (i).isUndefined())
+            written.add (i);
+
+    for (int n = 0; n < written.size(); ++n)
     {
+        const auto i = written.getUnchecked (n);
+
         if (!allOnOneLine)
             writeSpaces (out, indentLevel + indentSize);
 
         out << juce::JSON::toString (properties.getName (i).toString()) << ": ";
         writeJSON (out, properties.getValueAt (i), indentLevel + indentSize, allOnOneLine, maximumDecimalPlaces);
-        writeSeparator (out, i == properties.size() - 1, allOnOneLine);
+        writeSeparator (out, n == written.size() - 1, allOnOneLine);
     }
 
     if (!allOnOneLine)

@@ -8,6 +8,9 @@
 #include <cstdint>
 #include <cstring>
 #include <cwctype>
+#include <locale.h>
+#include <vector>
+#include <wctype.h>
 #include <optional>
 #include <string_view>
 
@@ -17,6 +20,31 @@ namespace vezu::builtins
 namespace
 {
 using Args = juce::var::NativeFunctionArgs;
+
+// JUCE maps case through the process locale, which stays "C" in a host that never sets one:
+// there only ASCII letters change ("über" would give "üBER"). The UTF-8 C locale maps every
+// letter the C library knows, whatever the process locale is.
+juce::juce_wchar mapCase (juce::juce_wchar c, bool upper)
+{
+    static const locale_t utf8 = newlocale (LC_CTYPE_MASK, "C.UTF-8", (locale_t) nullptr);
+
+    if (utf8 == (locale_t) nullptr)
+        return upper ? juce::CharacterFunctions::toUpperCase (c) : juce::CharacterFunctions::toLowerCase (c);
+
+    return (juce::juce_wchar) (upper ? towupper_l ((wint_t) c, utf8) : towlower_l ((wint_t) c, utf8));
+}
+
+juce::String mapCase (const juce::String& s, bool upper)
+{
+    std::vector<juce::juce_wchar> chars;
+    chars.reserve ((size_t) s.length() + 1);
+
+    for (auto p = s.getCharPointer(); !p.isEmpty();)
+        chars.push_back (mapCase (p.getAndAdvance(), upper));
+
+    chars.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+}
 
 juce::var stringClassArg (const Args& a, int index)
 {
@@ -240,8 +268,10 @@ StringClass::StringClass (FailureReporter reportFailure)
     setMethod ("split", oneArgumentMethod (splitForm));
     setMethod ("splitCamelCase", Method{ [] (const Args& a) { return splitCamelCase (text (a)); } });
     setMethod ("lastIndexOf", oneArgumentMethod (lastIndexOfForm));
-    setMethod ("toLowerCase", Method{ [] (const Args& a) -> juce::var { return text (a)->toLowerCase(); } });
-    setMethod ("toUpperCase", Method{ [] (const Args& a) -> juce::var { return text (a)->toUpperCase(); } });
+    setMethod ("toLowerCase", Method{ [] (const Args& a) -> juce::var
+                                      { return mapCase (static_cast<const juce::String&> (text (a)), false); } });
+    setMethod ("toUpperCase", Method{ [] (const Args& a) -> juce::var
+                                      { return mapCase (static_cast<const juce::String&> (text (a)), true); } });
     setMethod ("capitalize", Method{ [] (const Args& a) -> juce::var { return capitalize (text (a)); } });
     setMethod ("parseAsJSON", Method{ parseAsJSON });
     setMethod ("trim", Method{ [] (const Args& a) -> juce::var { return text (a)->trim(); } });
@@ -661,7 +691,7 @@ juce::String StringClass::capitalize (const juce::String& s)
 
     for (auto& word : words)
         if (word.isNotEmpty())
-            word = juce::String::charToString (juce::CharacterFunctions::toUpperCase (word[0])) + word.substring (1);
+            word = juce::String::charToString (mapCase (word[0], true)) + word.substring (1);
 
     return words.joinIntoString (" ");
 }

@@ -3,6 +3,7 @@
 // the style-sheet state.
 
 #include "scripting/content/ScriptingContent.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/content/ScriptControlHelpers.h"
 
 #include "control/ModuleHost.h"
@@ -1050,7 +1051,7 @@ juce::ValueTree Component::exportState()
     const auto value = getValue();
 
     if (value.isObject() || value.isArray())
-        v.setProperty ("value", "JSON" + juce::JSON::toString (value, true, 15), nullptr);
+        v.setProperty ("value", "JSON" + ObjectWithJSONConverter::toJSONString (value, true, 15), nullptr);
     else
         v.setProperty ("value", value, nullptr);
 

@@ -597,21 +597,22 @@ void Content::normaliseNumericProperties (juce::ValueTree tree)
 
 void Content::makeFrontInterface (int newWidth, int newHeight)
 {
-    if (host == nullptr || !host->makeFrontInterfaceOfContent())
-        throw juce::String ("makeFrontInterface can only be called by the interface script processor");
-
     width = newWidth;
     height = newHeight;
     interfaceSizeBroadcaster.sendMessage (juce::sendNotificationAsync, width, height);
+
+    // Only a host that can be the front interface becomes it; any other keeps the size alone.
+    if (host != nullptr)
+        host->makeFrontInterfaceOfContent();
 }
 
 void Content::makeFullScreenInterface()
 {
-    if (host == nullptr || !host->makeFrontInterfaceOfContent())
-        throw juce::String ("makeFullScreenInterface can only be called by the interface script processor");
-
     width = 1024;
     height = 768;
+
+    if (host != nullptr)
+        host->makeFrontInterfaceOfContent();
 }
 
 void Content::setWidth (int newWidth)

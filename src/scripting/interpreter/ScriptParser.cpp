@@ -569,6 +569,7 @@ Parser::StatementPtr Parser::parseForLoop()
     }
 
     const auto numIteratorsBefore = iteratorNames.size();
+    const juce::ScopedValueSetter<bool> head (readingForHead, true);
     ExpPtr initialiserExpression = parseExpression();
     StatementPtr initialiser;
 

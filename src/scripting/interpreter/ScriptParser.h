@@ -88,6 +88,10 @@ struct VezuJavascriptEngine::RootObject::ScriptParser : public ScriptTokenizer
     };
 
     juce::Array<IteratorName> iteratorNames;
+
+    /** Set only while a for loop's head is read: `in` is an operator nowhere else. */
+    bool readingForHead = false;
+
     IncludeContext::Ptr includeContext;
 
 private:

@@ -92,6 +92,8 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
         auto& t = *prepass;
         t.skipTypeAnnotation();
         const auto name = identifierFrom (t.currentValue);
+        const auto tableWasFull =
+            ns->registers.getNumUsedRegisters() == RegisterTable::numSlots && ns->registers.getRegisterIndex (name) < 0;
 
         ns->registers.addRegister (name, {});
         ns->registerLocations.add ({ t.location.externalFile, t.location.position });
@@ -102,7 +104,10 @@ Parser::StatementPtr Parser::parseRegisterDeclaration (JavascriptNamespace* ns, 
 
         if (ns->registers.getNumUsedRegisters() != ns->registerLocations.size())
             t.throwError ((ns->id.isNull() ? juce::String() : ns->id.toString() + ".") + name.toString() +
-                          ": error at definition");
+                          ": error at definition" +
+                          (tableWasFull ? ": a namespace holds at most " + juce::String (RegisterTable::numSlots) +
+                                              " reg (use var or const var)"
+                                        : juce::String()));
 
         return nullptr;
     }

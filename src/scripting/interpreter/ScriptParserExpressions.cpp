@@ -4,6 +4,7 @@
 #include "scripting/interpreter/ScriptParser.h"
 
 #include <string_view>
+#include <utility>
 
 namespace vezu
 {
@@ -46,7 +47,13 @@ ExpPtr Parser::parseExpression()
     static const juce::Identifier console ("Console");
     const auto startName = nameFromValue (currentValue);
 
+    // Only the outermost expression of a for loop's head may be "x in collection".
+    const auto isForHead = std::exchange (readingForHead, false);
     auto lhs = parseBitwiseAndLogical();
+
+    if (currentType == TT::in && !isForHead)
+        throwError ("'in' is only part of a for-in loop (for (key in obj)); to ask whether an object has a key, "
+                    "write isDefined(obj[key])");
 
     if (accept (TT::in))
     {

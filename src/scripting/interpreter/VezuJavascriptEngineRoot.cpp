@@ -2,6 +2,7 @@
 // deadline, running code in the global scope and the error texts.
 
 #include "scripting/interpreter/InterpreterIds.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/interpreter/DeclarationPrepass.h"
 #include "scripting/builtins/ObjectClass.h"
 #include "scripting/api/core/VarConversions.h"
@@ -83,7 +84,7 @@ void RootObject::installGlobalFunctions()
                        reason.isNotEmpty())
                        throw juce::String ("the value cannot be written as JSON (" + reason + ")");
 
-                   return juce::JSON::toString (value, false, 15);
+                   return ObjectWithJSONConverter::toJSONString (value, false, 15);
                });
 
     setMethod ("charToInt",

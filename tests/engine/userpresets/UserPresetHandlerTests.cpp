@@ -258,7 +258,7 @@ TEST_F (UserPresetHandlerTest, AFailedWriteKeepsTheOldFile)
         EXPECT_FALSE (c.getFileName().startsWithChar ('.')) << c.getFileName();
 }
 
-TEST_F (UserPresetHandlerTest, SaveTakesOnlyPlainNamesAndGoesBesideTheCurrentFile)
+TEST_F (UserPresetHandlerTest, SaveTakesPlainNamesBesideTheCurrentFileAndPathsFromThePresetFolder)
 {
     RecordingListener listener;
     handler.addListener (&listener);
@@ -267,25 +267,32 @@ TEST_F (UserPresetHandlerTest, SaveTakesOnlyPlainNamesAndGoesBesideTheCurrentFil
     {
         const char* name;
         bool accepted;
-    } names[] = { { "Warm Tube", true }, { "../Up", false },      { "a/b", false }, { "a\\b", false },
-                  { "x\x01y", false },   { "", false },           { "   ", false }, { "..", false },
-                  { "Crunch.v2", true }, { "/etc/passwd", false } };
+    } names[] = { { "Warm Tube", true }, { "../Up", false },    { "a\\b", false },
+                  { "x\x01y", false },   { "", false },         { "   ", false },
+                  { "..", false },       { "Crunch.v2", true }, { "/etc/passwd", false },
+                  { "a//b", false },     { "a/", false },       { "a/../b", false },
+                  { "a/ /b", false },    { "a/b", true } };
 
     for (const auto& n : names)
         EXPECT_EQ (handler.savePreset (n.name).wasOk(), n.accepted) << n.name;
 
     // Without a current file into the preset folder; then beside the current file.
     EXPECT_TRUE (folder.getFile().getChildFile ("Warm Tube.preset").existsAsFile());
-    EXPECT_EQ (handler.getCurrentlyLoadedFile(), folder.getFile().getChildFile ("Crunch.v2.preset"));
+    EXPECT_TRUE (folder.getFile().getChildFile ("Crunch.v2.preset").existsAsFile());
+    EXPECT_EQ (handler.getCurrentlyLoadedFile(), folder.getFile().getChildFile ("a/b.preset"));
 
     ASSERT_TRUE (handler.loadUserPreset (folder.getFile().getChildFile ("B/Three.preset")).wasOk());
     ASSERT_TRUE (handler.savePreset ("Beside").wasOk());
     EXPECT_TRUE (folder.getFile().getChildFile ("B/Beside.preset").existsAsFile());
 
+    // A path names its folders from the preset folder, not from the current file's.
+    ASSERT_TRUE (handler.savePreset ("C/Deep").wasOk());
+    EXPECT_TRUE (folder.getFile().getChildFile ("C/Deep.preset").existsAsFile());
+
     // Every save is told on the saving thread with the current file; a refused name saves nothing.
-    EXPECT_EQ (listener.saved.size(), 3);
-    EXPECT_EQ (listener.saved.getLast(), folder.getFile().getChildFile ("B/Beside.preset"));
-    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.listUpdates == 3 && listener.changed.size() == 1; }));
+    EXPECT_EQ (listener.saved.size(), 5);
+    EXPECT_EQ (listener.saved.getLast(), folder.getFile().getChildFile ("C/Deep.preset"));
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return listener.listUpdates == 5 && listener.changed.size() == 1; }));
 
     handler.removeListener (&listener);
 }

@@ -1,5 +1,5 @@
-// Console assertions: each failing one writes one report and the script goes on; passing ones
-// write nothing. Breakpoints on the message thread (where initialisation runs here) only report.
+// Console assertions: each failing one writes one report and the script goes on (the run then
+// fails, counting them); passing ones write nothing. Breakpoints only report on the message thread.
 Console.print("start");
 Console.assertTrue(true);
 Console.assertTrue(false);

@@ -2,13 +2,20 @@
 # exit code and the output in the order it was written. Standard output and standard error are
 # compared merged (STREAM merged, the default: a report must stand before the error it
 # explains) or one alone (STREAM stdout / stderr); MATCH prefix compares only the start.
+# Scripts that write files get the work folder as an --arg (bracketed scripts see no variables).
 # Usage: cmake -DRUNNER=path/to/zidi-run -DWORK_DIR=dir -P AuthorCases.cmake
 
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(failures 0)
 
 function(zidi_case name)
-    cmake_parse_arguments(PARSE_ARGV 1 case "" "EXIT;SCRIPT;OUTPUT;STREAM;MATCH" "ARGS")
+    cmake_parse_arguments(PARSE_ARGV 1 case "" "EXIT;SCRIPT;OUTPUT;STREAM;MATCH;FRESH" "ARGS")
+
+    # FRESH names a folder of WORK_DIR the case starts without (files an earlier run left there).
+    if(DEFINED case_FRESH)
+        file(REMOVE_RECURSE "${WORK_DIR}/${case_FRESH}")
+        file(MAKE_DIRECTORY "${WORK_DIR}/${case_FRESH}")
+    endif()
 
     set(command "${RUNNER}")
     if(DEFINED case_SCRIPT)
@@ -207,6 +214,199 @@ zidi_case(wrong-option-on-standard-error EXIT 2 ARGS --bogus STREAM stderr MATCH
 zidi-run: unknown option or missing value: --bogus
 usage: zidi-run FILE]=])
 zidi_case(wrong-option-leaves-standard-output-empty EXIT 2 ARGS --bogus STREAM stdout OUTPUT "")
+
+# A settings file with an undefined member stays JSON: the member is left out (an array keeps
+# the place with null) and the file reads back; a damaged file is reported with its line.
+zidi_case(json-without-undefined EXIT 0 ARGS --callback cb --arg "${WORK_DIR}" SCRIPT [=[
+Console.print(JSON.stringify({"volume": 0.8, "lastPreset": undefined, "list": [1, undefined]}));
+function cb(folder)
+{
+    var f = FileSystem.fromAbsolutePath(folder).getChildFile("settings.json");
+    f.writeObject({"volume": 0.8, "theme": "dark", "lastPreset": undefined});
+    var back = f.loadAsObject();
+    Console.print("theme " + back.theme + ", has lastPreset " + isDefined(back.lastPreset));
+    f.writeString("{\n  \"volume\": 0.8,\n  \"theme\": dark\n}");
+    Console.print(typeof f.loadAsObject());
+}
+]=] OUTPUT [=[
+{
+  "volume": 0.8,
+  "list": [
+    1,
+    null
+  ]
+}
+theme dark, has lastPreset 0
+report: Line 9, column 40: File.loadAsObject: $DIR/settings.json: line 3, column 12: expected a value
+void
+]=])
+
+# "in" outside a for-in head is an error at its line, not a loop.
+zidi_case(in-outside-a-loop EXIT 1 SCRIPT [=[
+var o = {"a": 4, "b": 5};
+if ("nope" in o)
+    Console.print("has nope");
+]=] OUTPUT [=[
+Line 2, column 12: 'in' is only part of a for-in loop (for (key in obj)); to ask whether an object has a key, write isDefined(obj[key]) 
+]=])
+
+# The script is the front interface: a preset written to a file object holds its controls at
+# once, and a load brings them back (the load says the audio engine is not running).
+zidi_case(preset-holds-the-controls EXIT 0 ARGS --user-presets presets-front --callback cb FRESH presets-front
+          SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+const var Gain = Content.addKnob("Gain", 0, 0);
+Gain.set("max", 10);
+function cb()
+{
+    Gain.setValue(3.0);
+    var f = FileSystem.getFolder(FileSystem.UserPresets).getChildFile("First.preset");
+    Engine.saveUserPreset(f);
+    Console.print("written at once: " + f.isFile());
+    Gain.setValue(7.0);
+    Engine.loadUserPreset("First");
+    Console.print("Gain after the load: " + Gain.getValue());
+}
+]=] OUTPUT [=[
+written at once: 1
+report: Line 11, column 26: Do not load user presets at startup.
+Gain after the load: 3.0
+]=])
+
+# A preset name may name a sub-folder, as a load's does; a refused name is reported at the call.
+zidi_case(preset-into-a-sub-folder EXIT 0 ARGS --user-presets presets-bank --wait 700 FRESH presets-bank SCRIPT [=[
+Content.makeFrontInterface(600, 400);
+Engine.saveUserPreset("Bank/First");
+Engine.saveUserPreset("Bank//Second");
+const var t = Engine.createTimerObject();
+t.setTimerCallback(function() { Console.print(Engine.getUserPresetList()); t.stopTimer(); });
+t.startTimer(500);
+]=] OUTPUT [=[
+report: Line 3, column 22: "Bank//Second" is no user preset name: nothing was saved
+["Bank/First"]
+]=])
+
+# A broadcaster's first message is news even when it reads 0; a send or a listener with the
+# wrong number of values is reported at the call and changes nothing.
+zidi_case(broadcaster-first-zero-and-counts EXIT 0 SCRIPT [=[
+const var sel = Engine.createBroadcaster({"id": "selection", "args": ["index"]});
+sel.addListener("", "show", function(index) { Console.print("index " + index); });
+sel.sendSyncMessage(0);
+const var lr = Engine.createBroadcaster({"id": "pan", "args": ["left", "right"]});
+lr.addListener("", "both", function(left, right) { Console.print("pan " + left + " " + right); });
+lr.sendSyncMessage([0, 0]);
+lr.sendSyncMessage([1]);
+lr.addListener("", "one", function(left) { Console.print("never"); });
+lr.addListener("", "notfn", 42);
+Console.print("left=" + lr.left + " right=" + lr.right);
+]=] OUTPUT [=[
+index 0
+pan 0 0
+report: Line 7, column 19: pan: argument amount mismatch. Expected: 2
+report: Line 8, column 15: pan: addListener: the function has 1 parameter, nothing was added: argument amount mismatch. Expected: 2
+report: Line 9, column 15: pan: addListener: the listener must be a function: nothing was added
+left=0 right=0
+]=])
+
+# A main file that includes itself runs once; case mapping covers letters beyond ASCII.
+zidi_case(self-include-and-case EXIT 0 SCRIPT [=[
+include("self-include-and-case.js");
+Console.print("über".toUpperCase() + " " + "ÄÖÜ".toLowerCase());
+]=] OUTPUT [=[
+ÜBER äöü
+]=])
+
+# A failed assertion fails the run, after the rest has run.
+zidi_case(assertion-fails-the-run EXIT 1 SCRIPT [=[
+Console.assertEqual(1 + 1, 2);
+Console.assertTrue(1 > 2);
+Console.print("end");
+]=] OUTPUT [=[
+report: Line 2, column 19: Assertion failure: condition is false
+end
+zidi-run: 1 assertion failed
+]=])
+
+# -h is help, not a file name; --arg values past the callback's parameters are said to be dropped.
+zidi_case(short-help EXIT 0 ARGS -h STREAM stdout MATCH prefix OUTPUT [=[
+usage: zidi-run FILE [--callback NAME]=])
+zidi_case(extra-arguments-are-named EXIT 0 ARGS --callback cb --arg 1 --arg 2 SCRIPT [=[
+function cb(a) { Console.print("a=" + a); }
+]=] OUTPUT [=[
+zidi-run: cb takes 1 parameter: 1 --arg value(s) not passed
+a=1
+]=])
+
+# What the README's list of language differences promises, one printed line per claim.
+zidi_case(readme-language-lines EXIT 0 SCRIPT [=[
+var a = "";
+Console.print(("abc" ? 1 : 0) + " " + ("2" ? 1 : 0) + " " + ("yes" ? 1 : 0) + " " + (a || "Default") + " " + (!"abc"));
+Console.print("[" + "abcdef".substring(3, 1) + "] " + "a-b-a".replace("a", "X") + " " + parseInt("09"));
+var list = [1, 2, 3];
+list.length = 0;
+Console.print(typeof list.findIndex(function(x) { return x > 5; }) + " " + list.length + " " + list.join());
+Console.print(String.fromCharCode(65, 66) + " " + typeof "abc"[1] + " " + typeof "".split(","));
+Console.print(typeof list.reverse() + " " + list.join(","));
+switch (1) { case 1: Console.print("one"); case 2: Console.print("two"); }
+var n = 0;
+for (x in list) { list.push(9); n++; }
+Console.print("loops " + n);
+Console.print(typeof "42".parseAsJSON() + " " + JSON.stringify([true]));
+]=] OUTPUT [=[
+0 1 1 0 0
+[] X-b-X 0
+void 3 123
+A undefined void
+void 3,2,1
+one
+loops 3
+void [
+  1
+]
+]=])
+
+zidi_case(readme-engine-lines EXIT 0 SCRIPT [=[
+const var k1 = Content.addKnob("K", 0, 0);
+const var k2 = Content.addKnob("K", 50, 60);
+Console.print((k1 == k2) + " " + k1.get("x") + " " + k1.get("y"));
+const var c = Content.addComboBox("C", 0, 0);
+c.setValue(17);
+k1.set("max", 10);
+k1.setValue(17);
+k1.setPosition(10);
+Console.print(c.getValue() + " " + k1.getValue() + " " + k1.get("y"));
+Console.print(Engine.getSemitonesFromPitchRatio(2.0));
+const var stack = Engine.createUnorderedStack();
+for (i = 0; i < 200; i++) stack.insert(i);
+Console.print(stack.size() + " " + Colours.withAlpha("red", 1.0) + " " + Colours.withAlpha(Colours.white, 1.0));
+Console.print(6 / 2 + " " + 1e21);
+]=] OUTPUT [=[
+1 50 60
+17.0 10.0 0
+1200.0
+127 -16777216 -1
+3.0 1.0e21
+]=])
+
+# --paint runs a panel's paint routine headless: its drawing becomes a PNG file, and an error in
+# it fails the run.
+zidi_case(paint-to-an-image EXIT 0 ARGS --paint Meter=meter.png SCRIPT [=[
+const var p = Content.addPanel("Meter", 0, 0);
+p.set("width", 40);
+p.set("height", 20);
+p.setPaintRoutine(function(g) { g.fillAll(0xFF202020); g.setColour(0xFFFF0000); g.fillRect([0, 0, 20, 20]); });
+]=] OUTPUT "")
+file(READ "${WORK_DIR}/meter.png" png_signature LIMIT 8 HEX)
+if(NOT png_signature STREQUAL "89504e470d0a1a0a")
+    message("FAIL paint-to-an-image: meter.png is no PNG file (${png_signature})")
+    math(EXPR failures "${failures} + 1")
+endif()
+zidi_case(paint-error-fails-the-run EXIT 1 ARGS --paint Meter=meter-bad.png SCRIPT [=[
+const var p = Content.addPanel("Meter", 0, 0);
+p.setPaintRoutine(function(g) { g.fillRectt([0, 0, 10, 10]); });
+]=] OUTPUT [=[
+Meter: Line 2, column 44: function not found: g.fillRectt 
+]=])
 
 if(failures GREATER 0)
     message(FATAL_ERROR "${failures} case(s) differ from their expected output")

@@ -151,6 +151,18 @@ namespace
 constexpr juce::uint64 tagInt = 0xfff9ull << 48, tagBool = 0xfffaull << 48, tagInt64 = 0xfffbull << 48,
                        tagVoid = 0xfffcull << 48, payloadMask = (1ull << 48) - 1;
 constexpr juce::int64 int64Limit = (juce::int64) 1 << 47;
+
+/** juce::var reads void as 0, false and "": a first value of any of them must still count as
+    news against "no value yet". */
+bool differs (const juce::var& a, const juce::var& b)
+{
+    const auto noValue = [] (const juce::var& v) { return v.isVoid() || v.isUndefined(); };
+
+    if (noValue (a) || noValue (b))
+        return noValue (a) != noValue (b);
+
+    return a != b;
+}
 } // namespace
 
 bool ScriptBroadcaster::encodePlain (const juce::var& v, juce::uint64& word) noexcept
@@ -300,6 +312,25 @@ juce::var ScriptBroadcaster::argumentOf (const juce::var& args, int index)
     return args;
 }
 
+bool ScriptBroadcaster::checkValueCount (const juce::var& args)
+{
+    const auto count = args.isArray() ? args.size() : 1;
+
+    if (count == getNumArguments())
+        return true;
+
+    reportAtCall ("argument amount mismatch. Expected: " + juce::String (getNumArguments()));
+    return false;
+}
+
+void ScriptBroadcaster::reportAtCall (const juce::String& message) const
+{
+    if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
+        hostOf (p->getScriptMainController())
+            ->getConsoleHandler()
+            .writeToConsole (metadata.id.toString() + ": " + message, CodeHandler::Error);
+}
+
 void ScriptBroadcaster::dispatchMessage (const juce::var& args, bool isSync)
 {
     if (forceSynchronous.load())
@@ -322,7 +353,7 @@ void ScriptBroadcaster::dispatchMessage (const juce::var& args, bool isSync)
         for (int i = 0; i < n; ++i)
         {
             newValues.add (argumentOf (args, i));
-            changed = changed || newValues.getReference (i) != readValueUnlocked (i);
+            changed = changed || differs (newValues.getReference (i), readValueUnlocked (i));
         }
     }
 
@@ -745,6 +776,9 @@ bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& m
 {
     auto* callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
 
+    if (!isListenerFunction (function, "addListener"))
+        return false;
+
     if (realtimeMode.load() && callable != nullptr && !callable->isRealtimeSafe())
     {
         if (auto* p = getScriptProcessor(); p != nullptr && p->getScriptMainController() != nullptr)
@@ -760,11 +794,35 @@ bool ScriptBroadcaster::addListener (const juce::var& object, const juce::var& m
     return true;
 }
 
+bool ScriptBroadcaster::isListenerFunction (const juce::var& function, const char* method) const
+{
+    auto* callable = dynamic_cast<WeakCallbackHolder::CallableObject*> (function.getObject());
+
+    if (callable == nullptr)
+    {
+        reportAtCall (juce::String (method) + ": the listener must be a function: nothing was added");
+        return false;
+    }
+
+    if (const auto n = callable->getNumParameters(); n >= 0 && n != getNumArguments())
+    {
+        reportAtCall (juce::String (method) + ": the function has " + juce::String (n) +
+                      (n == 1 ? " parameter" : " parameters") +
+                      ", nothing was added: argument amount mismatch. Expected: " + juce::String (getNumArguments()));
+        return false;
+    }
+
+    return true;
+}
+
 bool ScriptBroadcaster::addDelayedListener (int delayMs, const juce::var& object, const juce::var& metadataValue,
                                             const juce::var& function)
 {
     if (delayMs == 0)
         return addListener (object, metadataValue, function);
+
+    if (!isListenerFunction (function, "addDelayedListener"))
+        return false;
 
     addTarget (std::make_unique<DelayedItem> (this, object, function, delayMs, metadataValue), false);
     return true;

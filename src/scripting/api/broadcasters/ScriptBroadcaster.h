@@ -166,6 +166,17 @@ public:
         thread only synchronously in realtime mode. */
     void dispatchMessage (const juce::var& args, bool isSync);
 
+    /** A script's send: one value per argument (an array of them, or one value for one
+        argument), else a report at the call and false. */
+    bool checkValueCount (const juce::var& args);
+
+    /** Reports under the broadcaster's id, located at the running script call. */
+    void reportAtCall (const juce::String& message) const;
+
+    /** A listener is a function of one parameter per argument (any count for native ones);
+        else the method reports it at the call and false. */
+    bool isListenerFunction (const juce::var& function, const char* method) const;
+
     /** Delivers to every target on the calling thread; stops at the first failure. Arguments
         missing from args count as void: nothing is delivered then. */
     juce::Result sendToTargets (const juce::Array<juce::var>& args);

@@ -20,25 +20,29 @@ void ScriptBroadcaster::registerMethods()
     addFunction1 ("sendSyncMessage",
                   [] (ApiClass* o, const juce::var& args)
                   {
-                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, true);
+                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
+                          b.dispatchMessage (args, true);
                       return none;
                   });
     addFunction1 ("sendAsyncMessage",
                   [] (ApiClass* o, const juce::var& args)
                   {
-                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, false);
+                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
+                          b.dispatchMessage (args, false);
                       return none;
                   });
     addFunction2 ("sendMessage",
                   [] (ApiClass* o, const juce::var& args, const juce::var& isSync)
                   {
-                      ApiClass::as<ScriptBroadcaster> (o).dispatchMessage (args, (bool) isSync);
+                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
+                          b.dispatchMessage (args, (bool) isSync);
                       return none;
                   });
     addFunction2 ("sendMessageWithDelay",
                   [] (ApiClass* o, const juce::var& args, const juce::var& delay)
                   {
-                      ApiClass::as<ScriptBroadcaster> (o).sendMessageWithDelay (args, (int) delay);
+                      if (auto& b = ApiClass::as<ScriptBroadcaster> (o); b.checkValueCount (args))
+                          b.sendMessageWithDelay (args, (int) delay);
                       return none;
                   });
     addFunction1 ("resendLastMessage",

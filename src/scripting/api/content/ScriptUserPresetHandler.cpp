@@ -1,5 +1,6 @@
 #include "scripting/api/content/ScriptUserPresetHandler.h"
 #include "pools/ids/SharedIdentifiers.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 
 #include "control/LockHelpers.h"
 #include "engine/CodeHandler.h"
@@ -47,7 +48,7 @@ juce::ValueTree controlList (const juce::ValueTree& preset)
 
 juce::String jsonTagged (const juce::var& v)
 {
-    return "JSON" + juce::JSON::toString (v, false, 15);
+    return "JSON" + ObjectWithJSONConverter::toJSONString (v, false, 15);
 }
 
 const juce::Identifier moduleParts[] = { UserPresetIds::Modules, UserPresetIds::MidiAutomation,

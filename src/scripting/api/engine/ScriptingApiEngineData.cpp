@@ -1,6 +1,7 @@
 // The Engine's undo, JSON and compression, regular-expression, project and system methods.
 
 #include "scripting/api/engine/ScriptingApiEngineMethods.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "scripting/api/files/ScriptFile.h"
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/engine/ScriptUndoableAction.h"
@@ -144,7 +145,7 @@ juce::String Engine::compressJSONText (const juce::var& value)
     juce::MemoryBlock packed;
 
     if (zstd::ZCompressor<zstd::NoDictionaryProvider<void>>()
-            .compress (juce::JSON::toString (value, true, 15), packed)
+            .compress (ObjectWithJSONConverter::toJSONString (value, true, 15), packed)
             .failed())
         return {};
 
@@ -198,7 +199,7 @@ juce::var EngineMethods::dumpAsJSON (ApiClass* o, const juce::var& object, const
 
     // Through a temporary sibling: a failed write leaves the old file as it was.
     if (!file.getParentDirectory().createDirectory().wasOk() ||
-        !file.replaceWithText (juce::JSON::toString (object, false, 8), false, false, "\n"))
+        !file.replaceWithText (ObjectWithJSONConverter::toJSONString (object, false, 8), false, false, "\n"))
         self (o).reportScriptError ("Can't write JSON to " + file.getFullPathName());
 
     return juce::var::undefined();

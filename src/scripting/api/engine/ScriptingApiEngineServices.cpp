@@ -140,8 +140,18 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
         return juce::var::undefined();
 
     auto& handler = m->getUserPresetHandler();
+
+    // A file object is written at once, wherever it points.
+    if (auto* file = dynamic_cast<ScriptingObjects::ScriptFile*> (nameOrFile.getObject()))
+    {
+        if (const auto r = handler.saveUserPresetToFile (file->getFile(), true); r.failed())
+            e.reportScriptError (r.getErrorMessage());
+
+        return juce::var::undefined();
+    }
+
     const auto name = nameOrFile.toString();
-    const auto target = handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension);
+    juce::File target;
 
     if (name.trim().isEmpty())
     {
@@ -149,10 +159,17 @@ juce::var EngineMethods::saveUserPreset (ApiClass* o, const juce::var& nameOrFil
         return juce::var::undefined();
     }
 
-    if (!handler.isInsidePresetFolder (target))
+    if (!handler.isInsidePresetFolder (
+            handler.getUserPresetFolder().getChildFile (name + UserPresetHandler::fileExtension)))
     {
         e.reportScriptError ("The user preset name \"" + name +
                              "\" leads outside the user preset folder: nothing was saved");
+        return juce::var::undefined();
+    }
+
+    if (const auto r = handler.getSaveTarget (name, target); r.failed())
+    {
+        e.reportScriptError (r.getErrorMessage() + ": nothing was saved");
         return juce::var::undefined();
     }
 

@@ -1,4 +1,5 @@
 #include "scripting/api/files/ScriptFile.h"
+#include "runtime/text/ObjectWithJSONConverter.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/JSONReader.h"
 #include "runtime/text/XmlFiles.h"
@@ -64,7 +65,7 @@ struct ScriptFileMethods
         if (const auto reason = ReferenceCheckState::findUnwritableReference (data, "value"); reason.isNotEmpty())
             throw juce::String ("File.") + method + ": the value cannot be written as JSON (" + reason + ")";
 
-        return juce::JSON::toString (data, allOnOneLine, 15);
+        return ObjectWithJSONConverter::toJSONString (data, allOnOneLine, 15);
     }
 
     static bool writeText (const juce::File& file, const juce::String& text)
@@ -131,7 +132,18 @@ struct ScriptFileMethods
         if (!f (o).existsAsFile())
             return {};
 
-        return parseJSON (readText (f (o), "loadAsObject"), f (o), "loadAsObject");
+        const auto text = readText (f (o), "loadAsObject");
+        auto value = parseJSON (text, f (o), "loadAsObject");
+
+        // A damaged settings file must not read as an empty one without a word.
+        if (value.isVoid() && text.trim().isNotEmpty())
+        {
+            juce::var ignored;
+            self (o).reportScriptError ("File.loadAsObject: " + f (o).getFullPathName() + ": " +
+                                        JSONReader::parse (text, ignored).message);
+        }
+
+        return value;
     }
 
     static juce::var loadAsBase64String (ApiClass* o)

@@ -656,7 +656,8 @@ TEST (ScriptBroadcaster, ANewTargetGetsTheCurrentValuesOnlyWhenEveryOneIsDefined
 
     // A delayed target is inserted without a first call.
     f.log.clear();
-    b->addDelayedListener (50, {}, "delayed", {});
+    ASSERT_TRUE (f.execute ("function delayed(a, b) {}").wasOk());
+    b->addDelayedListener (50, {}, "delayed", f.eval ("delayed"));
     EXPECT_TRUE (f.log.get().isEmpty());
     EXPECT_EQ (b->getNumTargets(), 4);
 }
