@@ -198,6 +198,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
                 targets[i]->getDataProvider()->restorePool (std::move (poolStreams[i]));
     }
 
+    // The project's expansion type decides whether packs exist at all; the scan then runs with it.
+    getExpansionHandler()->setExpansionType (project::expansionType);
+    getExpansionHandler()->createAvailableExpansions();
+
     if (externalFiles != nullptr)
     {
         networks = externalFiles->getChildWithName ("Networks");
