@@ -8,8 +8,17 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace vezu
+{
+class ModuleHost;
+}
+
 namespace vezu::UserPresetHelpers
 {
+
+/** Logs the load ("### Loading user preset " and the name) and loads the file through the
+    host's preset handler: the way a user's pick in the preset browser loads. Message thread. */
+void loadUserPreset (ModuleHost& host, const juce::File& f);
 
 /** Writes the element as a preset document. Fails (and keeps the target) when a byte could not
     be written or the temporary file could not replace the target. */
