@@ -5,6 +5,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/GlobalServer.h"

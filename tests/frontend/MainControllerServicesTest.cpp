@@ -80,5 +80,5 @@ TEST (FrontendServices, TheProjectsExpansionTypeSwitchesPacksOffBeforeTheFirstSc
     EXPECT_FALSE (handler.isEnabled());
     EXPECT_EQ (handler.getNumExpansions(), 0);
     EXPECT_FALSE (handler.createAvailableExpansions()) << "the creation function makes no expansion";
-    EXPECT_EQ (handler.getFileHandler ("{EXP::Pack}a.png"), processor->getFrontendHandler());
+    EXPECT_EQ (handler.getFileHandler ("{EXP::Pack}a.png"), (FileHandlerBase*) processor->getFrontendHandler());
 }
