@@ -1,5 +1,5 @@
-// The ".preset" file on disk: writing a preset document, and reading or rewriting the notes and
-// tags a user gave a preset without loading it.
+// The ".preset" file on disk: writing a preset document, reading or rewriting the notes and
+// tags a user gave a preset without loading it, and the logged load a user's pick starts.
 //
 // Every write goes through a hidden temporary file beside the target, so a write that fails
 // leaves the old file as it was. Files have the XML header naming "UTF-8", attribute lists
