@@ -55,8 +55,7 @@ TEST_F (PluginParameterCheckTest, NamesMustBeSetAndUnique)
     };
 
     for (const auto& [name, error] : cases)
-        EXPECT_EQ (PluginParameterCheck::checkParameterName (names, component (name)).getErrorMessage(), error)
-            << name;
+        EXPECT_EQ (PluginParameterCheck::checkParameterName (names, component (name)).getErrorMessage(), error) << name;
 
     EXPECT_EQ (names, juce::StringArray ("Drive"));
 }
