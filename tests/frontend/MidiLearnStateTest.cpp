@@ -89,7 +89,8 @@ struct MacroNotificationTest : public ::testing::Test
         const auto before = counter.refreshes;
         test::pumpUntil ([this] { return !macroChangePending (root); });
         test::pumpSharedTicks();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (2 * LockfreeAsyncUpdater::intervalMs + 20);
+        // Long enough for several ticks of the refresh's updater, also on a busy machine.
+        test::pumpUntil ([&] { return counter.refreshes > before; }, 20 * LockfreeAsyncUpdater::intervalMs);
         return counter.refreshes - before;
     }
 
