@@ -100,7 +100,7 @@ MainController::MainController() : ModuleHost (this)
     codeHandler = std::make_unique<CodeHandler>();
     lockFreeDispatcher = std::make_unique<LockFreeDispatcher> (this);
     moduleStateManager = std::make_unique<ModuleStateManager> (this);
-    processorChangeHandler = std::make_unique<ProcessorChangeHandler>();
+    processorChangeHandler = std::make_unique<ProcessorChangeHandler> (rootDispatcher.get());
     processorChangeNotifier = std::make_unique<ProcessorChangeNotifier> (this);
     sampleManager = std::make_unique<SampleManager> (this);
     killStateHandler = std::make_unique<KillStateHandler> (this);

@@ -570,8 +570,9 @@ public:
         in stays, later ones are dropped. Message or scripting thread. */
     void keepDspLibraryHolder (juce::ReferenceCountedObjectPtr<juce::ReferenceCountedObject> holder) override;
 
-    /** The web view data of an id, made on first use; it stays while this instance lives, and
-        "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp). Any thread. */
+    /** The web view data of an id, made on first use; it stays until a reset or the end of this
+        instance, and "WebViewResources" trees restore into it (webview/WebViewRegistry.cpp).
+        Any thread. */
     WebViewData& getOrCreateWebViewData (const juce::String& id) override;
     void restoreWebViewResources (const juce::ValueTree& webViewResources);
 

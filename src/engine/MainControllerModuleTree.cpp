@@ -8,6 +8,7 @@
 #include "engine/SampleManager.h"
 #include "engine/keyboard/CustomKeyboardState.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "engine/webview/WebViewRegistry.h"
 #include "processors/core/ProcessorIterator.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
@@ -188,6 +189,9 @@ void MainController::resetMainController (int)
 
     controlUndoManager.clearUndoHistory();
     masterClock.reset();
+
+    // Views that still show keep their data objects; new ones start from nothing.
+    webview::releaseWebViewData (*this);
 
     if (auto* chain = getMainSynthChain())
         chain->resetRootChain();

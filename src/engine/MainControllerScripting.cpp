@@ -7,6 +7,7 @@
 #include "engine/files/FrontendHandler.h"
 #include "engine/lottie/RLottieManager.h"
 #include "engine/settings/GlobalSettingManager.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "neural/NeuralNetworksOf.h"
 #include "neural/ONNXLoader.h"
 #include "processors/core/ProcessorIterator.h"
@@ -147,6 +148,9 @@ void MainController::reloadAllScripts()
 
         script->compileScriptAgain();
     }
+
+    // The interface script is a new object now: the default preset follows it and applies again.
+    getUserPresetHandler().initDefaultPresetManager ({});
 }
 
 void MainController::updateCallstackSetting()

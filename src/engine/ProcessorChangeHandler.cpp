@@ -4,6 +4,9 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/dispatch/RootObject.h"
+
+#include <optional>
 
 namespace vezu
 {
@@ -15,7 +18,7 @@ ChangeHandler::Listener::~Listener()
     masterReference.clear();
 }
 
-ChangeHandler::ProcessorChangeHandler() = default;
+ChangeHandler::ProcessorChangeHandler (dispatch::RootObject* r) : root (r) {}
 
 ChangeHandler::~ProcessorChangeHandler()
 {
@@ -65,6 +68,12 @@ void ChangeHandler::handleAsyncUpdate()
 
     if (p == nullptr)
         return;
+
+    // Listeners rebuild what shows the modules; no notification reaches them half built.
+    std::optional<dispatch::ScopedGlobalSuspender> suspender;
+
+    if (root != nullptr)
+        suspender.emplace (*root, "processor added / removed");
 
     const juce::ScopedLock sl (listenerLock);
 

@@ -12,6 +12,11 @@ namespace vezu
 class EngineModule;
 class MainController;
 
+namespace dispatch
+{
+class RootObject;
+}
+
 class ProcessorChangeHandler : private juce::AsyncUpdater
 {
 public:
@@ -37,7 +42,8 @@ public:
         JUCE_DECLARE_WEAK_REFERENCEABLE (Listener)
     };
 
-    ProcessorChangeHandler();
+    /** With a root, its notifications wait while the listeners rebuild (it must outlive this). */
+    explicit ProcessorChangeHandler (dispatch::RootObject* root = nullptr);
     ~ProcessorChangeHandler() override;
 
     /** Any thread. Stores the change (a newer one overwrites a pending one) and delivers it on
@@ -51,6 +57,7 @@ public:
     void handleAsyncUpdate() override;
 
 private:
+    dispatch::RootObject* root;
     juce::SpinLock pendingLock;
     juce::WeakReference<Dispatchable> pendingProcessor;
     int pendingEventType = Nothing;

@@ -5,6 +5,7 @@
 #include "engine/CodeHandler.h"
 #include "engine/KillStateHandler.h"
 #include "engine/SampleManager.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "engine/scripting/GlobalServer.h"
@@ -197,6 +198,10 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
             if (targets[i] != nullptr && poolStreams[i] != nullptr)
                 targets[i]->getDataProvider()->restorePool (std::move (poolStreams[i]));
     }
+
+    // The project's expansion type decides whether packs exist at all; the scan then runs with it.
+    getExpansionHandler()->setExpansionType (project::expansionType);
+    getExpansionHandler()->createAvailableExpansions();
 
     if (externalFiles != nullptr)
     {

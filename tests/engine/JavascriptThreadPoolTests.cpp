@@ -373,6 +373,65 @@ TEST (JavascriptThreadPool, CallbacksQueuedBeforeACompilationAreDiscardedAndComp
     EXPECT_EQ (order, juce::StringArray ({ "first compile", "second compile" }));
 }
 
+TEST (JavascriptThreadPool, EachJobTypeCountsTheJobsOfItsPassAndStartsAgainAtZero)
+{
+    FakeTarget target;
+    juce::WaitableEvent release;
+    HeadlessMainController mc;
+    auto& pool = mc.getJavascriptThreadPool();
+    std::vector<std::pair<Type, int>> seen;
+    std::atomic<bool> done{ false };
+
+    auto record = [&] (Type type, bool last = false)
+    {
+        return [&pool, &seen, &done, type, last] (JavascriptProcessor*)
+        {
+            seen.push_back ({ type, pool.getJobCounter (type) });
+            done = last;
+            return juce::Result::ok();
+        };
+    };
+
+    addFromOtherThread (pool, Type::HighPriorityCallback, &target,
+                        [&] (JavascriptProcessor* p)
+                        {
+                            release.wait (20000);
+                            return record (Type::HighPriorityCallback) (p);
+                        });
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pool.getJobCounter (Type::HighPriorityCallback) == 1; }));
+
+    runOnOtherThread (
+        [&]
+        {
+            pool.addJob (Type::HighPriorityCallback, &target, record (Type::HighPriorityCallback));
+            pool.addJob (Type::LowPriorityCallback, &target, record (Type::LowPriorityCallback));
+            pool.addJob (Type::LowPriorityCallback, &target, record (Type::LowPriorityCallback, true));
+        });
+
+    release.signal();
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return done.load(); }));
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return pool.getJobCounter (Type::LowPriorityCallback) == 0; }));
+
+    const std::vector<std::pair<Type, int>> expected = { { Type::HighPriorityCallback, 1 },
+                                                         { Type::HighPriorityCallback, 2 },
+                                                         { Type::LowPriorityCallback, 1 },
+                                                         { Type::LowPriorityCallback, 2 } };
+    EXPECT_EQ (seen, expected);
+    EXPECT_EQ (pool.getJobCounter (Type::HighPriorityCallback), 0);
+
+    const std::pair<Type, const char*> labels[] = { { Type::Compilation, "Compilation Count" },
+                                                    { Type::HighPriorityCallback, "Hi Priority Callback Counter" },
+                                                    { Type::LowPriorityCallback, "Low Priority Callback Counter" },
+                                                    { Type::DeferredPaint, "Deferred Paint Routine Counter" },
+                                                    { Type::Reserved, "" } };
+
+    for (const auto& [type, label] : labels)
+        EXPECT_EQ (Pool::getCounterLabel (type), label) << (int) type;
+
+    EXPECT_EQ (Pool::getQueueLabel (Type::HighPriorityCallback), "High Priority Callbacks");
+    EXPECT_EQ (Pool::getQueueLabel (Type::DeferredPaint), "Deferred Paint Routines");
+}
+
 TEST (JavascriptThreadPool, AudioThreadPushesUseFixedRoomAndAreRefusedAndCountedWhenFull)
 {
     FakeTarget target;

@@ -2,6 +2,7 @@
 #include "engine/MainController.h"
 
 #include "engine/ProcessorChangeHandler.h"
+#include "runtime/dispatch/RootObject.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "support/JuceAssertions.h"
 
@@ -294,8 +295,15 @@ TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
 {
     struct Recorder : public ProcessorChangeHandler::Listener
     {
-        void moduleListChanged (EngineModule* p, int type) override { calls.push_back ({ p, type }); }
+        void moduleListChanged (EngineModule* p, int type) override
+        {
+            calls.push_back ({ p, type });
+            suspended.push_back (root != nullptr && root->getState() == dispatch::Suspended);
+        }
+
         std::vector<std::pair<EngineModule*, int>> calls;
+        std::vector<bool> suspended;
+        dispatch::RootObject* root = nullptr;
     };
 
     HeadlessMainController mc;
@@ -304,6 +312,7 @@ TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
     auto dead = std::make_unique<Recorder>();
 
     auto& handler = mc.getProcessorChangeHandler();
+    listener.root = &mc.getRootDispatcher();
     handler.addProcessorChangeListener (&listener);
     handler.addProcessorChangeListener (dead.get());
     dead = nullptr;
@@ -315,6 +324,8 @@ TEST (ProcessorChangeHandler, DeliversOnlyTheLatestChangeToLiveListeners)
     ASSERT_EQ (listener.calls.size(), 1u);
     EXPECT_EQ (listener.calls[0].first, &b);
     EXPECT_EQ (listener.calls[0].second, (int) ProcessorChangeHandler::TreeCleared);
+    EXPECT_TRUE (listener.suspended[0]) << "notifications wait while the listeners rebuild";
+    EXPECT_EQ (mc.getRootDispatcher().getState(), dispatch::Running);
 }
 
 } // namespace vezu::test

@@ -60,3 +60,25 @@ TEST (FrontendServices, VoiceLimitsNonRealtimeModeAndChannelCountReachTheModules
     root.getMatrix().setNumSourceChannels (2);
     EXPECT_EQ (processor->getNumRenderBufferChannels(), 2);
 }
+
+#include "engine/expansions/ExpansionHandler.h"
+
+TEST (FrontendServices, TheProjectsExpansionTypeSwitchesPacksOffBeforeTheFirstScan)
+{
+    using namespace vezu;
+    test::ScopedSettingsFolder settings;
+
+    // A pack already in the folder: the scan at start-up makes nothing of it.
+    const auto pack = settings.folder.getChildFile ("Expansions").getChildFile ("Pack");
+    pack.createDirectory();
+    pack.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Pack\"/>");
+
+    auto processor = test::createProductProcessor();
+    auto& handler = *processor->getExpansionHandler();
+
+    EXPECT_EQ (handler.getExpansionTypeName(), "Disabled");
+    EXPECT_FALSE (handler.isEnabled());
+    EXPECT_EQ (handler.getNumExpansions(), 0);
+    EXPECT_FALSE (handler.createAvailableExpansions()) << "the creation function makes no expansion";
+    EXPECT_EQ (handler.getFileHandler ("{EXP::Pack}a.png"), (FileHandlerBase*) processor->getFrontendHandler());
+}

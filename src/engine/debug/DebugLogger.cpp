@@ -224,7 +224,7 @@ juce::String DebugLogger::getSystemText()
     const auto host = juce::File::getSpecialLocation (juce::File::hostApplicationPath);
 
     juce::String s;
-    s << "## System information\n\n"
+    s << "## System specification\n\n"
       << bold ("Device: ", "Linux (Desktop)") << bold ("User name: ", juce::SystemStats::getLogonName())
       << bold ("CPU vendor: ", juce::SystemStats::getCpuVendor())
       << bold ("CPU cores: ", juce::String (juce::SystemStats::getNumCpus()))

@@ -236,9 +236,14 @@ bool ExpansionHandler::createAvailableExpansions()
         }
     }
 
-    NameComparator comparator;
-    expansions.sort (comparator);
-    requestNotification (ExpansionListChanged, juce::sendNotificationAsync);
+    if (changed)
+    {
+        NameComparator comparator;
+        expansions.sort (comparator);
+        requestNotification (ExpansionListChanged, MainController::isMessageThread() ? juce::sendNotificationSync
+                                                                                     : juce::sendNotificationAsync);
+    }
+
     return changed;
 }
 
@@ -299,7 +304,11 @@ void ExpansionHandler::createNewExpansion (const juce::File& folder)
 
 bool ExpansionHandler::isExpansionFolder (const juce::File& folder)
 {
-    return folder.getChildFile ("expansion_info.xml").existsAsFile();
+    for (auto name : { "expansion_info.xml", "info.hxi", "info.hxp" })
+        if (folder.getChildFile (name).existsAsFile())
+            return true;
+
+    return false;
 }
 
 void ExpansionHandler::removeExpansion (Expansion* e)

@@ -81,7 +81,8 @@ public:
     void setCurrentExpansion (Expansion* e, juce::NotificationType n);
     Expansion* getCurrentExpansion() const { return currentExpansion.get(); }
 
-    /** Scans the expansions folder; true when the list changed. */
+    /** Scans the expansions folder; true when the list changed. Only a changed list is sorted
+        and announced: at once on the message thread, else through the notifier. */
     bool createAvailableExpansions();
 
     /** One that failed to initialise stays with the handler (uninitialised); one that

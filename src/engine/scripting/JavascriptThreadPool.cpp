@@ -382,6 +382,7 @@ juce::Result Pool::runCompilations()
 
                 postponedCompilation = std::move (element);
                 hasPostponedCompilation = true;
+                endPass (Task::Compilation);
                 return result;
             }
 
@@ -405,16 +406,18 @@ juce::Result Pool::runCompilations()
 
         {
             SimpleReadWriteLock::ScopedWriteLock wl (compileLock);
+            countJob (Task::Compilation);
             result = element.task.isValid() ? execute (element.task) : juce::Result::fail ("Invalid function call");
         }
     }
 
     // Ends the suspension of the last compilation.
     element = Suspended();
+    endPass (Task::Compilation);
     return result;
 }
 
-juce::Result Pool::runCallbackQueue (ScriptJobQueue<Suspended>& queue)
+juce::Result Pool::runCallbackQueue (ScriptJobQueue<Suspended>& queue, Task::Type type)
 {
     // A failing job is reported to its own processor (execute does that); it neither stops the
     // others' jobs nor discards them.
@@ -423,6 +426,7 @@ juce::Result Pool::runCallbackQueue (ScriptJobQueue<Suspended>& queue)
 
     while (!isStopping() && queue.pop (element))
     {
+        countJob (type);
         const auto r = element.task.isValid() ? execute (element.task) : juce::Result::fail ("Invalid function call");
 
         if (r.failed() && result.wasOk())
@@ -430,6 +434,7 @@ juce::Result Pool::runCallbackQueue (ScriptJobQueue<Suspended>& queue)
     }
 
     element = Suspended();
+    endPass (type);
     return result;
 }
 
@@ -455,13 +460,68 @@ void Pool::runDeferredPaints (bool clearOnly)
         do
         {
             if (auto* t = ref.get(); t != nullptr && !isStopping())
+            {
+                countJob (Task::DeferredPaint);
                 t->repaintDeferred();
+            }
 
             ref = nullptr;
         } while (deferredPaintQueue.pop (ref));
     }
 
+    endPass (Task::DeferredPaint);
     scriptLock.exit();
+}
+
+void Pool::countJob (Task::Type type) noexcept
+{
+    auto& c = jobCounters[(size_t) type];
+    c.store ((juce::uint16) (c.load() + 1));
+}
+
+int Pool::getJobCounter (Task::Type type) const noexcept
+{
+    return juce::isPositiveAndBelow ((int) type, (int) Task::Empty) ? (int) jobCounters[(size_t) type].load() : 0;
+}
+
+juce::String Pool::getQueueLabel (Task::Type type)
+{
+    switch (type)
+    {
+    case Task::Compilation:
+        return "Compilation";
+    case Task::HighPriorityCallback:
+        return "High Priority Callbacks";
+    case Task::LowPriorityCallback:
+        return "Low Priority Callbacks";
+    case Task::DeferredPaint:
+        return "Deferred Paint Routines";
+    case Task::Reserved:
+    case Task::Empty:
+        break;
+    }
+
+    return {};
+}
+
+juce::String Pool::getCounterLabel (Task::Type type)
+{
+    switch (type)
+    {
+    case Task::Compilation:
+        return "Compilation Count";
+    case Task::HighPriorityCallback:
+        return "Hi Priority Callback Counter";
+    case Task::LowPriorityCallback:
+        return "Low Priority Callback Counter";
+    case Task::DeferredPaint:
+        return "Deferred Paint Routine Counter";
+    case Task::Reserved:
+    case Task::Empty:
+        break;
+    }
+
+    return {};
 }
 
 juce::Result Pool::processQueues (Task::Type type)
@@ -477,14 +537,14 @@ juce::Result Pool::processQueues (Task::Type type)
     case Task::HighPriorityCallback:
     {
         auto result = processQueues (Task::Reserved);
-        const auto r = runCallbackQueue (highPriorityQueue);
+        const auto r = runCallbackQueue (highPriorityQueue, Task::HighPriorityCallback);
         return result.failed() ? result : r;
     }
 
     case Task::LowPriorityCallback:
     {
         auto result = processQueues (Task::HighPriorityCallback);
-        const auto r = runCallbackQueue (lowPriorityQueue);
+        const auto r = runCallbackQueue (lowPriorityQueue, Task::LowPriorityCallback);
         runDeferredPaints (false);
         return result.failed() ? result : r;
     }

@@ -15,6 +15,7 @@
 #include "engine/scripting/ScriptJobTarget.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
+#include <array>
 #include <atomic>
 
 namespace vezu
@@ -194,6 +195,19 @@ public:
     /** Audio-thread pushes refused because their fixed room was full, per queue type 0..4. */
     int getNumRefusedAudioThreadPushes (Task::Type type) const noexcept;
 
+    // Profiling ---------------------------------------------------------------------------------
+
+    /** "Compilation", "High Priority Callbacks", "Low Priority Callbacks", "Deferred Paint
+        Routines" for the queues of types 0, 2, 3 and 4; empty for the others. */
+    static juce::String getQueueLabel (Task::Type type);
+
+    /** The label of a job type's counter ("Compilation Count", ...); empty for types 1 and 5. */
+    static juce::String getCounterLabel (Task::Type type);
+
+    /** The jobs of the type the running pass executed so far (the one running counted); 0 once
+        the pass of that type ended. Any thread. */
+    int getJobCounter (Task::Type type) const noexcept;
+
     /** A thread stopped at a breakpoint: serves compilations every 200 ms while it sleeps. */
     class BreakpointSleeper
     {
@@ -218,7 +232,7 @@ private:
     juce::Result execute (Task& task);
     KillStateHandler& getKillState() noexcept;
     juce::Result runCompilations();
-    juce::Result runCallbackQueue (ScriptJobQueue<Suspended>& queue);
+    juce::Result runCallbackQueue (ScriptJobQueue<Suspended>& queue, Task::Type type);
     void runDeferredPaints (bool clearOnly);
     bool isStopping() const noexcept { return stopped.load() || threadShouldExit(); }
     bool enterScriptLockUnlessStopping();
@@ -247,6 +261,11 @@ private:
     std::atomic<bool> sleepingAllowed{ true };
     std::atomic<bool> stopped{ false };
     std::atomic<int> currentJobType{ Task::Empty };
+
+    // Per job type, 16 bits as the profiler takes them; the pool thread writes them.
+    std::array<std::atomic<juce::uint16>, Task::Empty> jobCounters{};
+    void countJob (Task::Type type) noexcept;
+    void endPass (Task::Type type) noexcept { jobCounters[(size_t) type].store (0); }
 
     // The processor whose job runs now, for the stop's abort.
     juce::CriticalSection runningTargetLock;

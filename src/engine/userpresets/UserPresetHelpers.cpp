@@ -1,4 +1,7 @@
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "control/ModuleHost.h"
+#include "engine/debug/DebugLogger.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
 
@@ -14,6 +17,12 @@ std::unique_ptr<juce::XmlElement> parseDocument (const juce::File& f)
 }
 
 } // namespace
+
+void loadUserPreset (ModuleHost& host, const juce::File& f)
+{
+    host.getDebugLogger().logMessage ("### Loading user preset " + f.getFileNameWithoutExtension() + "\n");
+    host.getUserPresetHandler().loadUserPreset (f);
+}
 
 juce::Result writePresetXml (const juce::XmlElement& xml, const juce::File& target)
 {

@@ -1,5 +1,5 @@
-// The ".preset" file on disk: writing a preset document, and reading or rewriting the notes and
-// tags a user gave a preset without loading it.
+// The ".preset" file on disk: writing a preset document, reading or rewriting the notes and
+// tags a user gave a preset without loading it, and the logged load a user's pick starts.
 //
 // Every write goes through a hidden temporary file beside the target, so a write that fails
 // leaves the old file as it was. Files have the XML header naming "UTF-8", attribute lists
@@ -8,8 +8,17 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+namespace vezu
+{
+class ModuleHost;
+}
+
 namespace vezu::UserPresetHelpers
 {
+
+/** Logs the load ("### Loading user preset " and the name) and loads the file through the
+    host's preset handler: the way a user's pick in the preset browser loads. Message thread. */
+void loadUserPreset (ModuleHost& host, const juce::File& f);
 
 /** Writes the element as a preset document. Fails (and keeps the target) when a byte could not
     be written or the temporary file could not replace the target. */

@@ -44,4 +44,17 @@ juce::Path envelope()
     return p;
 }
 
+juce::Path masterEffect()
+{
+    juce::Path p;
+
+    for (const auto x : { 6.0f, 18.0f, 30.0f })
+        p.addRectangle (x + 1.5f, 2.0f, 1.0f, 36.0f);
+
+    for (const auto r : { juce::Rectangle<float> (2, 24, 12, 6), { 14, 8, 12, 6 }, { 26, 18, 12, 6 } })
+        p.addRoundedRectangle (r, 1.5f);
+
+    return p;
+}
+
 } // namespace vezu::ModuleIcons

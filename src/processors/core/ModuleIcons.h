@@ -19,4 +19,7 @@ juce::Path timeVariantModulator();
 /** An attack, a decay, a held level and a release. */
 juce::Path envelope();
 
+/** Three faders at different heights: every master effect without one of its own. */
+juce::Path masterEffect();
+
 } // namespace vezu::ModuleIcons

@@ -6,6 +6,7 @@
 #include "processors/core/ProcessorIterator.h"
 #include "processors/synth/GlobalModulatorContainer.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "processors/synth/ModulatorSynthGroup.h"
 
 namespace vezu
 {
@@ -142,6 +143,31 @@ juce::String withoutTrailingNumber (const juce::String& name)
     return name.contains (number) ? name.upToLastOccurrenceOf (number, false, false) : name;
 }
 } // namespace
+
+void ProcessorHelpers::makeIdsUnique (Processor* module)
+{
+    if (module == nullptr)
+        return;
+
+    module->setId (getUniqueName (module));
+
+    if (dynamic_cast<ModulatorSynthChain*> (module) != nullptr ||
+        dynamic_cast<ModulatorSynthGroup*> (module) != nullptr)
+    {
+        auto* synths = dynamic_cast<Chain*> (module)->getHandler();
+
+        for (int i = 0; i < synths->getNumProcessors(); ++i)
+            makeIdsUnique (synths->getProcessor (i));
+
+        return;
+    }
+
+    for (int i = 0; i < module->getNumChildProcessors(); ++i)
+        if (auto* chain = dynamic_cast<Chain*> (module->getChildProcessor (i)))
+            for (int j = 0; j < chain->getHandler()->getNumProcessors(); ++j)
+                if (auto* p = chain->getHandler()->getProcessor (j))
+                    p->setId (getUniqueName (p));
+}
 
 juce::String ProcessorHelpers::getUniqueName (Processor* module, juce::String preferredName)
 {

@@ -76,6 +76,11 @@ struct ProcessorHelpers
         first from the root: 1, 2, ...). The root keeps its id. */
     static juce::String getUniqueName (Processor* module, juce::String preferredName = {});
 
+    /** Renames the module to its unique name (getUniqueName without a preferred name). A synth
+        chain or group then does the same for each of its synths, down the tree; any other
+        module renames the modules of its own child chains only. Message thread. */
+    static void makeIdsUnique (Processor* module);
+
     /** The module's state as compressed base-64 text. */
     static juce::String getBase64State (const Processor& module);
 

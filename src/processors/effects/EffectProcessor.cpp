@@ -2,6 +2,7 @@
 #include "runtime/realtime/BlockSplitter.h"
 
 #include "control/ModuleHost.h"
+#include "processors/core/ModuleIcons.h"
 
 #include <algorithm>
 #include <cmath>
@@ -255,6 +256,11 @@ MasterEffectProcessor::MasterEffectProcessor (ModuleHost* mc, const juce::String
 }
 
 MasterEffectProcessor::~MasterEffectProcessor() = default;
+
+juce::Path MasterEffectProcessor::getSpecialSymbol() const
+{
+    return ModuleIcons::masterEffect();
+}
 
 void MasterEffectProcessor::prepareToPlay (double sampleRate, int blockSize)
 {

@@ -132,6 +132,9 @@ public:
     MasterEffectProcessor (ModuleHost* mc, const juce::String& id);
     ~MasterEffectProcessor() override;
 
+    /** One icon for every master effect; a type with its own overrides it. */
+    juce::Path getSpecialSymbol() const override;
+
     /** Also sets the fade length (100 ms in whole blocks). */
     void prepareToPlay (double sampleRate, int blockSize) override;
 

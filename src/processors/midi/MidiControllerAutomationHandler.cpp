@@ -225,8 +225,8 @@ bool MidiControllerAutomationHandler::AutomationData::applyControllerValue (int 
     {
         auto* chain = mainController != nullptr ? mainController->getMainSynthChain() : nullptr;
 
-        if (auto* macro = chain != nullptr ? chain->getMacroControlData (macroIndex) : nullptr)
-            macro->setValue ((float) controllerValue);
+        if (chain != nullptr && macroIndex < MacroControlBroadcaster::numMacros)
+            chain->setMacroControl (macroIndex, (float) controllerValue, dispatch::sendNotification);
 
         return consume;
     }

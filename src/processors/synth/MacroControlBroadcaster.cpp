@@ -4,6 +4,7 @@
 #include "processors/core/Processor.h"
 #include "processors/core/ProcessorHelpers.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
 namespace vezu
@@ -724,6 +725,7 @@ void MacroControlBroadcaster::loadMacrosFromValueTree (const juce::ValueTree& v,
         {
             m->setValue (m->getCurrentValue());
             sendMacroChangeMessage();
+            refreshHostDisplay();
         }
     }
 
@@ -789,6 +791,24 @@ void MacroControlBroadcaster::sendMacroChangeMessage()
 {
     if (owner != nullptr)
         owner->sendOtherChangeMessage (Processor::MacroChange, juce::sendNotificationAsync);
+}
+
+void MacroControlBroadcaster::setMacroControl (int index, float value, dispatch::DispatchType n)
+{
+    jassert (juce::isPositiveAndBelow (index, numMacros));
+    macroControls[index]->setValue (value);
+
+    if (n == dispatch::sendNotificationAsync || n == dispatch::sendNotification)
+        sendMacroChangeMessage();
+
+    if (n == dispatch::sendNotification)
+        refreshHostDisplay();
+}
+
+void MacroControlBroadcaster::HostDisplayUpdater::handleAsyncUpdate()
+{
+    if (auto* plugin = dynamic_cast<juce::AudioProcessor*> (broadcaster.host))
+        plugin->updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 }
 
 } // namespace vezu

@@ -9,6 +9,7 @@
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/dispatch/DispatchTypes.h"
+#include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "runtime/threading/SimpleReadWriteLock.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -260,7 +261,23 @@ public:
         "other" sender, later on the message thread) that a macro changed. */
     void sendMacroChangeMessage();
 
+    /** Any thread, the audio thread included: the host refreshes its parameter display soon
+        after, on the message thread (a macro's value shows in a parameter's text). */
+    void refreshHostDisplay() noexcept { hostDisplayUpdater.triggerAsyncUpdate(); }
+
+    /** Any thread: sets macro control index (below numMacros) to value (0..127). A kind of
+        sendNotificationAsync also marks the change slot; sendNotification marks it and refreshes
+        the host's display; any other kind sets the value only. */
+    void setMacroControl (int index, float value, dispatch::DispatchType n);
+
 private:
+    struct HostDisplayUpdater final : LockfreeAsyncUpdater
+    {
+        explicit HostDisplayUpdater (MacroControlBroadcaster& b) : broadcaster (b) {}
+        void handleAsyncUpdate() override;
+        MacroControlBroadcaster& broadcaster;
+    };
+
     juce::CriticalSection listenerLock;
     juce::Array<juce::WeakReference<MacroConnectionListener>> listeners;
     juce::OwnedArray<MacroControlData> macroControls;
@@ -269,6 +286,7 @@ private:
     juce::WeakReference<CustomAutomationTargets> customAutomationTargets;
     std::atomic<bool> frontendMacros{ false };
     std::atomic<bool> exclusiveMode{ false };
+    HostDisplayUpdater hostDisplayUpdater{ *this };
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (MacroControlBroadcaster)
 };

@@ -64,16 +64,38 @@ ModulatorSynth::ModulatorSynth (ModuleHost* mc, const juce::String& id, int numV
 
 ModulatorSynth::Documentation::Documentation()
 {
-    addParameter ({ Gain, "Gain", "Gain", "The volume of the sound generator.", {} });
-    addParameter ({ Balance, "Balance", "Balance", "The stereo balance of the sound generator.", {} });
-    addParameter ({ VoiceLimit, "VoiceLimit", "Voice Limit", "The most voices that play at once.", {} });
+    addParameter ({ Gain,
+                    "Gain",
+                    "Gain",
+                    "The volume of the synth. It is stored as gain value from `0...1` so you need to use the "
+                    "conversion functions when using decibel ranges",
+                    {} });
+    addParameter ({ Balance, "Balance", "Balance", "The stereo balance of the synth. The range is `-100...100`", {} });
+    addParameter ({ VoiceLimit, "VoiceLimit", "Voice Limit", "The number of voices that this synth can play.", {} });
     addParameter ({ KillFadeTime,
                     "KillFadeTime",
                     "Kill Fade Time",
-                    "The fade time in milliseconds of a voice that the voice limit ends.",
+                    "If you play more than the number of available voices this determines the fade out time of the "
+                    "voice that is going to be killed in ms",
                     {} });
-    addChain ({ GainChainIndex, "GainModulation", "Gain Modulation", "Modulates the volume of the voices.", {} });
-    addChain ({ PitchChainIndex, "PitchModulation", "Pitch Modulation", "Modulates the pitch of the voices.", {} });
+    addChain ({ MidiChainIndex,
+                "MidiProcessor",
+                "MIDI",
+                "Every MIDI message that is received by the sound generator will be processed by this chain. If you "
+                "ignore the message here, it won't be passed to child modules",
+                {} });
+    addChain ({ GainChainIndex,
+                "GainModulation",
+                "Gain",
+                "The volume modulation of this sound generator. The modulation range 0...1 will be used as gain value",
+                {} });
+    addChain ({ PitchChainIndex,
+                "PitchModulation",
+                "Pitch",
+                "The pitch modulation of this sound generator. The modulation range 0...1 will be converted to pitch "
+                "values according to the BiPolar parameter",
+                {} });
+    addChain ({ EffectChainIndex, "EffectChain", "FX", "the effect chain of this module", {} });
 }
 
 ModulatorSynth::~ModulatorSynth()

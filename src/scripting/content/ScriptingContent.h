@@ -570,6 +570,10 @@ public:
 
     const juce::String& getInterfaceName() const noexcept { return interfaceName; }
     void setName (const juce::String& newName) { interfaceName = newName; }
+
+    /** The content's own colour (a built-in processor's panel); 0xff777777 until set. */
+    juce::Colour getContentColour() const noexcept { return contentColour; }
+    void setContentColour (juce::Colour c) noexcept { contentColour = c; }
     const juce::String& getTooltip() const noexcept { return tooltip; }
 
     /** Returns the component of that name moved to (x, y), else a new one; null while no
@@ -811,6 +815,7 @@ private:
     int width = 600;
     int height = 50;
     juce::String interfaceName, tooltip;
+    juce::Colour contentColour{ 0xff777777 };
     juce::var valuePopupData;
     bool highResolutionPanels = false;
     juce::Array<juce::WeakReference<RebuildListener>> rebuildListeners;

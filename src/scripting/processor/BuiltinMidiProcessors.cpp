@@ -4,6 +4,8 @@
 #include "processors/factory/ProcessorCreators.h"
 #include "processors/synth/ModulatorSynth.h"
 #include "scripting/processor/Arpeggiator.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "scripting/api/modules/ScriptingModuleReferences.h"
 #include "scripting/content/ScriptComplexData.h"
 #include "scripting/content/ScriptControls.h"
 #include "scripting/content/ScriptSlider.h"
@@ -131,6 +133,7 @@ ReleaseTriggerScriptProcessor::~ReleaseTriggerScriptProcessor()
 void ReleaseTriggerScriptProcessor::onInit()
 {
     content->setHeight (100);
+    content->setContentColour (juce::Colour (0xff8c78c8));
     content->setName ("Release Trigger");
 
     // Made once: every later run (a restore) keeps the holders in use.
@@ -214,7 +217,10 @@ void CCToNoteProcessor::onInit()
     lastRandomPair = currentPair = 0;
     flip = false;
 
-    // The sampler's round robin would be switched off here; no sampler type exists.
+    // The groups are picked here, not by the sampler's own rotation.
+    if (auto* sampler = samplerObject->getSampler())
+        sampler->setRoundRobinEnabled (false);
+
     content->setHeight (80);
     bypassButton = addComponent ("ScriptButton", "Bypass", 0, 0);
     auto* selector = addComponent<ScriptingApi::Content::ScriptComboBox> ("ScriptComboBox", "ccSelector", 309, 15);
@@ -273,7 +279,8 @@ void CCToNoteProcessor::onController()
             lastRandomPair = currentPair = p;
         }
 
-        // The sampler would select group 2p + 1 (+1 when flipped); no sampler type exists.
+        if (samplerObject->getSampler() != nullptr)
+            samplerObject->setActiveGroupForEventId (-1, 2 * currentPair + 1 + (flip ? 1 : 0));
     }
 
     auto* e = getEvent();
@@ -297,7 +304,12 @@ void CCToNoteProcessor::onControl (ScriptComponent* c, const juce::var& value)
     auto* owner = getOwnerSynth();
     groupCount = owner != nullptr ? (int) owner->getAttribute (7) : -1;
 
-    if (c == ccSelector)
+    if (c == bypassButton)
+    {
+        if (auto* sampler = samplerObject->getSampler())
+            sampler->setRoundRobinEnabled ((double) value > 0.5);
+    }
+    else if (c == ccSelector)
         selectedNumber = (int) value;
 }
 

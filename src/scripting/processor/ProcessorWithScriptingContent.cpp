@@ -6,10 +6,12 @@
 #include "engine/debug/DebugLogger.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "processors/core/Processor.h"
+#include "processors/modulators/Modulation.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/threading/AudioThreadMark.h"
 #include "runtime/realtime/LockfreeAsyncUpdater.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/content/ScriptPanel.h"
 
 #include <array>
 #include <cmath>
@@ -280,10 +282,12 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
     {
         if (auto* chain = mc != nullptr ? hostOf (mc)->getMainSynthChain() : nullptr)
         {
-            if (auto* macro = chain->getMacroControlData (component->macroIndex))
+            if (juce::isPositiveAndBelow (component->macroIndex, MacroControlBroadcaster::numMacros))
             {
                 const auto v = (double) component->getValue();
-                macro->setValue ((float) juce::jlimit (0.0, 127.0, std::isnan (v) ? 0.0 : v));
+                chain->setMacroControl (component->macroIndex,
+                                        (float) juce::jlimit (0.0, 127.0, std::isnan (v) ? 0.0 : v),
+                                        dispatch::sendNotificationAsync);
                 return;
             }
         }
@@ -304,11 +308,17 @@ void ProcessorWithScriptingContent::controlCallback (ScriptComponent* component,
             target->setBypassed (v < 0.5f, juce::sendNotification);
             break;
         case -2:
-            break; // intensity: no modulation module type exists here yet
+            if (auto* m = dynamic_cast<Modulation*> (target))
+                m->setIntensity (v);
+            break;
         default:
             target->setAttribute (component->connectedParameterIndex, v, juce::sendNotificationAsync);
             break;
         }
+
+        // A panel that stands for the parameter draws its new state.
+        if (auto* panel = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (component))
+            panel->repaint();
 
         return;
     }

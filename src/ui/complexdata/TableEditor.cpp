@@ -1,5 +1,8 @@
 #include "ui/complexdata/TableEditor.h"
 
+#include "processors/core/Processor.h"
+#include "runtime/containers/ExternalDataHolder.h"
+
 #include "runtime/converters/DeviceSimulator.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
 
@@ -1031,6 +1034,12 @@ void TableEditor::resized()
     ruler->setBounds (getLocalBounds());
     createDragPoints();
     refreshGraph();
+}
+
+void connectTableEditorToModule (TableEditor& editor, Processor* module)
+{
+    if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (module))
+        editor.setEditedTable (holder->getTable (0));
 }
 
 } // namespace vezu

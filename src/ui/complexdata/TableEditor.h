@@ -343,4 +343,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TableEditor)
 };
 
+class Processor;
+
+/** Shows the module's first table when it holds data objects; any other module changes nothing.
+    Message thread. */
+void connectTableEditorToModule (TableEditor& editor, Processor* module);
+
 } // namespace vezu

@@ -243,7 +243,7 @@ void PresetBrowser::selectionChanged (int columnIndex, int, const juce::File& f,
     {
         if (f.getFullPathName().isNotEmpty() && !f.isDirectory())
         {
-            getModuleHost()->getUserPresetHandler().loadUserPreset (f);
+            UserPresetHelpers::loadUserPreset (*getModuleHost(), f);
             currentlySelectedPreset = allPresets.indexOf (f);
             showNotesOf (f);
             saveButton->setEnabled (true);

@@ -221,7 +221,7 @@ TEST (DebugLogger, AFlushWritesEveryKindInItsOrderAfterTheHeaderAndTheSystemText
     logger.startLogging();
     const auto header = logger.getLogFile().loadFileAsString();
     EXPECT_EQ (maskTimes (header), maskTimes (DebugLogger::getHeaderText() + DebugLogger::getSystemText()));
-    EXPECT_TRUE (header.contains ("\n\n## System information\n\nDevice: **Linux (Desktop)**  \nUser name: **"));
+    EXPECT_TRUE (header.contains ("\n\n## System specification\n\nDevice: **Linux (Desktop)**  \nUser name: **"));
     EXPECT_TRUE (header.contains ("**  \nPage size: **"));
     EXPECT_FALSE (header.contains ("Plugin Format"));
     EXPECT_TRUE (header.endsWith ("Process bit architecture: **64 bit**  \nSandboxed: ** No**  \n\n"));

@@ -119,7 +119,9 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
     handler.createNewExpansion (root.getChildFile ("Fresh"));
     EXPECT_EQ (handler.getNumExpansions(), 3);
 
-    // Removing the current expansion clears it and tells the listeners.
+    // Removing the current expansion clears it and tells the listeners (the new list's notice
+    // goes first: a pending one would swallow the smaller kind).
+    pumpPosted();
     EXPECT_TRUE (handler.setCurrentExpansion ("My"));
     EXPECT_EQ (handler.getCurrentExpansion(), my);
     runMessageLoopUntil ([&] { return listener.loaded > 0; });
@@ -128,6 +130,55 @@ TEST (ExpansionHandler, FileBasedExpansionsAreFoundByTheirNames)
     EXPECT_EQ (handler.getCurrentExpansion(), nullptr);
     EXPECT_EQ (listener.loaded, loadedBefore + 1) << "told at once on the message thread";
     EXPECT_EQ (handler.getNumExpansions(), 2);
+
+    handler.removeListener (&listener);
+}
+
+TEST (ExpansionHandler, AFolderQualifiesByAnyOfItsThreeInfoFilesAndARescanStaysQuiet)
+{
+    ScopedTemporaryHome home;
+    HeadlessModuleHost mc;
+    auto& handler = *mc.host()->getExpansionHandler();
+    handler.setExpansionType ("FilesOnly");
+    const auto root = handler.getExpansionFolder();
+
+    // Entries ending in "/" are folders.
+    const std::pair<const char*, juce::StringArray> cases[] = {
+        { "Xml", { "expansion_info.xml" } },
+        { "Hxi", { "info.hxi" } },
+        { "Hxp", { "info.hxp" } },
+        { "Other", { "readme.txt" } },
+        { "XmlFolder", { "expansion_info.xml/" } },
+        { "XmlFolderHxi", { "expansion_info.xml/", "info.hxi" } },
+    };
+
+    for (const auto& [folderName, entries] : cases)
+        for (const auto& entry : entries)
+        {
+            const auto f = root.getChildFile (folderName).getChildFile (entry.trimCharactersAtEnd ("/"));
+            entry.endsWith ("/") ? (void) f.createDirectory() : (void) f.create();
+        }
+
+    const juce::StringArray expected{ "Hxi", "Hxp", "Xml", "XmlFolderHxi" };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ExpansionHandler::isExpansionFolder (root.getChildFile (c.first)), expected.contains (c.first))
+            << c.first;
+
+    CountingExpansionListener listener;
+    handler.addListener (&listener);
+
+    EXPECT_TRUE (handler.createAvailableExpansions());
+    EXPECT_EQ (listener.created, 1) << "told at once on the message thread";
+
+    juce::StringArray names;
+    for (int i = 0; i < handler.getNumExpansions(); ++i)
+        names.add (handler.getExpansion (i)->getRootFolder().getFileName());
+    EXPECT_EQ (names, expected) << "sorted";
+
+    EXPECT_FALSE (handler.createAvailableExpansions()) << "nothing new";
+    pumpPosted();
+    EXPECT_EQ (listener.created, 1) << "an unchanged list is not announced";
 
     handler.removeListener (&listener);
 }

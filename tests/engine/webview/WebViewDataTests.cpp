@@ -449,6 +449,12 @@ TEST (WebViewData, TheMainControllerKeepsOneDataObjectPerId)
 
     test::HeadlessModuleHost second;
     EXPECT_EQ (second.host()->getOrCreateWebViewData ("view").getServerMode(), WebViewData::none);
+
+    // A reset empties the list; a view that still holds its object keeps it.
+    WebViewData::Ptr held (&restored);
+    mc.resetMainController();
+    EXPECT_EQ (mc.host()->getOrCreateWebViewData ("view").getServerMode(), WebViewData::none);
+    EXPECT_EQ (held->fetch ("/").mimeType, "text/html");
 }
 
 } // namespace

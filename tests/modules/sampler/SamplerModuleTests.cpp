@@ -221,14 +221,14 @@ TEST (ModulatorSampler, HelpTextsNameTheAttributesAndChainsTheyDescribe)
         EXPECT_EQ (s.getIdentifierForParameterIndex (e.index), e.id) << e.index;
     EXPECT_EQ (doc->parameters[4 + 2].name, "Soft Limit");
 
-    ASSERT_EQ (doc->chains.size(), 2 + 2);
-    for (int i = 2; i < 4; ++i)
+    ASSERT_EQ (doc->chains.size(), 4 + 2);
+    for (int i = 4; i < 6; ++i)
     {
         const auto& e = doc->chains.getReference (i);
         ASSERT_NE (s.getChildProcessor (e.index), nullptr);
         EXPECT_EQ (s.getChildProcessor (e.index)->getId(), e.name);
     }
-    EXPECT_EQ (doc->chains[3].id.toString(), "CrossFadeModulation");
+    EXPECT_EQ (doc->chains[5].id.toString(), "CrossFadeModulation");
 }
 
 TEST (ModulatorSampler, StateRestoresItsDefaultsForMissingProperties)

@@ -565,7 +565,7 @@ TEST (SynthGroup, TheCatalogueBuildsItAndItsDocumentationNamesEverything)
     std::unique_ptr<ProcessorDocumentation> doc (g->getDocumentation());
     ASSERT_NE (doc, nullptr);
     EXPECT_EQ (doc->title, "Synthesiser Group");
-    ASSERT_EQ (doc->chains.size(), 4);
+    ASSERT_EQ (doc->chains.size(), 6);
     EXPECT_EQ (doc->chains.getLast().name, "Spread mod");
 
     const auto& last = doc->parameters.getLast();

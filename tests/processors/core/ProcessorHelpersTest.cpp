@@ -153,5 +153,37 @@ TEST_F (ProcessorHelpersTest, UniqueNamesCountTheModulesOfTheSameBaseNameInTreeO
             << c.module->getId() << " / " << c.preferred;
 }
 
+TEST_F (ProcessorHelpersTest, MakingIdsUniqueRenamesTheSynthsDownTheTreeAndTheChainsOfOtherModules)
+{
+    auto* inner = new ModulatorSynthChain (mc.host(), "Inner4", 8);
+    root().getHandler()->add (inner, nullptr);
+    auto* deep = new ModulatorSynthChain (mc.host(), "Deep7", 8);
+    inner->getHandler()->add (deep, nullptr);
+    auto* innerGain = new LinearMasterEffect (mc.host(), "Plain9");
+    inner->getEffectChain()->getHandler()->add (innerGain, nullptr);
+
+    auto* globals = new GlobalModulatorContainer (mc.host(), "Globals3", 8);
+    root().getHandler()->add (globals, nullptr);
+    auto* midi = new RecordingMidiProcessor (mc.host(), "Rec5");
+    globals->getMidiProcessorChain()->getHandler()->add (midi, nullptr);
+    auto* fx = new LinearMasterEffect (mc.host(), "Fx8");
+    globals->getEffectChain()->getHandler()->add (fx, nullptr);
+
+    ProcessorHelpers::makeIdsUnique (&root());
+
+    const std::pair<Processor*, const char*> expected[] = {
+        { &root(), "Master Chain" }, { inner, "Inner1" }, { deep, "Deep1" },
+        { globals, "Globals1" },     { midi, "Rec1" },    { fx, "Fx1" },
+        { innerGain, "Plain9" }, // a synth chain's own effects keep theirs
+        { plain, "Plain" },
+    };
+
+    for (const auto& [module, id] : expected)
+        EXPECT_EQ (module->getId(), id);
+
+    ProcessorHelpers::makeIdsUnique (innerGain);
+    EXPECT_EQ (innerGain->getId(), "Plain2") << "the second Plain of the tree";
+}
+
 } // namespace
 } // namespace vezu::test

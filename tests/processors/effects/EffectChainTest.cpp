@@ -56,6 +56,17 @@ TEST_F (EffectChainTest, MasterEffectsRenderTheWholeBufferInListOrder)
     EXPECT_FLOAT_EQ (renderBlock (1.0f), 4.0f);
 }
 
+TEST_F (EffectChainTest, EveryMasterEffectSharesOneIcon)
+{
+    LinearMasterEffect linear (mc.host(), "Linear", 1.0f, 0.0f);
+    AttributeEffect attributes (mc.host(), "Attributes");
+
+    const auto icon = linear.getSpecialSymbol();
+    EXPECT_FALSE (icon.isEmpty());
+    EXPECT_TRUE (icon.getBounds().getWidth() <= 40.0f && icon.getBounds().getHeight() <= 40.0f);
+    EXPECT_EQ (attributes.getSpecialSymbol().toString(), icon.toString());
+}
+
 TEST_F (EffectChainTest, AnEffectAddedBeforeASiblingLandsBeforeItOnlyInTheMasterList)
 {
     auto* a = addEffect ("A");

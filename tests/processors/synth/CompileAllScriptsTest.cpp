@@ -2,6 +2,7 @@
 
 #include "control/CompilableScript.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/userpresets/UserPresetHandler.h"
 #include "support/ModuleHostFixtures.h"
 
 #include <gtest/gtest.h>
@@ -100,8 +101,11 @@ TEST_F (CompileAllScripts, ReloadAllScriptsReloadsExternalOnesAndClearsGlobals)
     auto* globals = mc.host()->getScriptCompileBroadcaster().getGlobalVariableObject();
     globals->setProperty ("x", 12);
 
+    ASSERT_EQ (mc.getUserPresetHandler().getDefaultPresetManager(), nullptr);
     mc.reloadAllScripts();
     EXPECT_EQ (log.joinIntoString (" "), "A:reload A:compile B:compile");
+    EXPECT_NE (mc.getUserPresetHandler().getDefaultPresetManager(), nullptr)
+        << "the default preset is taken up again after the scripts";
     ASSERT_TRUE (globals->hasProperty ("x"));
     EXPECT_TRUE (globals->getProperty ("x").isUndefined());
 

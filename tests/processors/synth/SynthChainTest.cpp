@@ -46,6 +46,31 @@ struct SynthChainTest : public ::testing::Test
     VezuEventList events;
 };
 
+TEST_F (SynthChainTest, TheHelpRecordNamesEveryInternalChainByItsChild)
+{
+    std::unique_ptr<ProcessorDocumentation> doc (root.getDocumentation());
+    ASSERT_NE (doc, nullptr);
+
+    const std::pair<const char*, const char*> chains[] = { { "MidiProcessor", "MIDI" },
+                                                           { "GainModulation", "Gain" },
+                                                           { "PitchModulation", "Pitch" },
+                                                           { "EffectChain", "FX" } };
+
+    ASSERT_EQ (doc->chains.size(), ModulatorSynth::numInternalChains);
+
+    for (int i = 0; i < doc->chains.size(); ++i)
+    {
+        const auto& e = doc->chains.getReference (i);
+        EXPECT_EQ (e.index, i);
+        EXPECT_NE (root.getChildProcessor (e.index), nullptr) << i;
+        EXPECT_EQ (e.id.toString(), chains[i].first);
+        EXPECT_EQ (e.name, chains[i].second);
+    }
+
+    ASSERT_EQ (doc->parameters.size(), 4);
+    EXPECT_TRUE (doc->parameters[0].description.startsWith ("The volume of the synth. It is stored as gain value"));
+}
+
 TEST_F (SynthChainTest, TheMasterChainRendersTheHostBufferThroughItsEffectsInOrder)
 {
     EXPECT_EQ (root.getId(), "Master Chain");

@@ -3,6 +3,9 @@
 
 #include "scripting/processor/BuiltinMidiProcessors.h"
 #include "scripting/processor/HardcodedTestSupport.h"
+#include "modules/sampler/ModulatorSampler.h"
+#include "modules/sampler/ModulatorSamplerSoundPool.h"
+#include "scripting/content/ScriptingContent.h"
 
 #include <algorithm>
 #include <future>
@@ -220,6 +223,59 @@ TEST_F (BuiltinFixture, TheControllerToNoteGeneratorWithOnePairTakesPairZeroInst
     ASSERT_EQ (done.wait_for (std::chrono::seconds (20)), std::future_status::ready);
     EXPECT_EQ (done.get().joinIntoString (", "), "cc 0 10 c1, cc 0 20 c1, +on 60 10 c1, +on 60 20 c1");
     EXPECT_EQ (generator.getCurrentPair(), 0);
+}
+
+TEST_F (BuiltinFixture, TheControllerToNoteGeneratorPicksItsSamplersGroupsInsteadOfTheRoundRobin)
+{
+    ModulatorSamplerSoundPool::install();
+    ModulatorSampler sampler (mc.host(), "Sampler", 8);
+    sampler.setRRGroupAmount (4);
+    sampler.prepareToPlay (48000.0, 256);
+
+    MidiProcessorFactoryType factory (&sampler);
+    std::unique_ptr<Processor> made (factory.createProcessor (ccToNote, "P"));
+    auto* p = dynamic_cast<HardcodedScriptProcessor*> (made.get());
+    ASSERT_NE (p, nullptr);
+    p->prepareToPlay (48000.0, 256);
+    EXPECT_FALSE (sampler.isRoundRobinEnabled()) << "switched off when it starts";
+
+    set (*p, "Bypass", 1);
+    EXPECT_TRUE (sampler.isRoundRobinEnabled());
+    set (*p, "Bypass", 0);
+    EXPECT_FALSE (sampler.isRoundRobinEnabled());
+
+    // The selector's first item is controller 1; it also reads the sampler's 4 groups (2 pairs).
+    set (*p, "ccSelector", 1);
+
+    // Flipped: 2 p + 2; then a new pair (the other one) unflipped: 2 p + 1.
+    const std::pair<std::vector<VezuEvent>, int> steps[] = { { { noteOn (60), cc (1, 10) }, 2 },
+                                                             { { cc (1, 20) }, 3 },
+                                                             { { cc (1, 30) }, 4 } };
+
+    for (const auto& [events, group] : steps)
+    {
+        int active = -1;
+        run (*p, events);
+        runOnOtherThread (
+            [&]
+            {
+                mc.getKillStateHandler().registerAudioThread();
+                VezuEventList none;
+                juce::AudioSampleBuffer out (2, 256);
+                out.clear();
+                sampler.renderNextBlock (out, none);
+                active = sampler.getActiveGroupForEvent (-1);
+                mc.getKillStateHandler().unregisterAudioThread();
+            });
+        EXPECT_EQ (active, group);
+    }
+}
+
+TEST_F (BuiltinFixture, TheReleaseTriggersContentHasItsOwnColour)
+{
+    auto p = create (releaseTrigger);
+    EXPECT_EQ (p->getScriptingContent()->getContentColour(), juce::Colour (0xff8c78c8));
+    EXPECT_EQ (create (swapper)->getScriptingContent()->getContentColour(), juce::Colour (0xff777777));
 }
 
 } // namespace vezu::test

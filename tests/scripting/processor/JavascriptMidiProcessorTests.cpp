@@ -6,9 +6,13 @@
 #include "control/LockHelpers.h"
 #include "engine/KillStateHandler.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "scripting/processor/JavascriptModulators.h"
+#include "scripting/content/ScriptingContent.h"
 #include "support/MessageLoop.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <limits>
 
 namespace vezu::test
 {
@@ -287,6 +291,58 @@ TEST_F (ScriptMidi, TheDispatchFollowsMacrosConnectionsAndRadioGroupsBeforeTheCa
     }
 
     EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), -1.0);
+}
+
+TEST_F (ScriptMidi, AConnectedParameterIndexSetsIntensityOrBypassAndAConnectedPanelRepaints)
+{
+    compile (juce::String ("var paints = 0; var p = Content.addPanel(\"P\", 0, 0);\n"
+                           "p.setPaintRoutine(function(g) { paints++; });\n") +
+             countingScript);
+    ASSERT_TRUE (module.wasLastCompileOk()) << module.getLastResult().getErrorMessage();
+    auto* panel = module.getScriptingContent()->getComponent (0);
+    ASSERT_NE (panel, nullptr);
+
+    // A shown interface: the panel's repaints run its routine.
+    struct Shown : ScriptingApi::Content::RebuildListener
+    {
+        void contentWasRebuilt() override {}
+    } shown;
+    module.getScriptingContent()->addRebuildListener (&shown);
+
+    JavascriptVoiceStartModulator modulator (mc.controller(), "Mod", 8, Modulation::GainMode);
+    JavascriptMidiProcessor plain (mc.controller(), "Plain");
+    panel->connectedProcessor = &modulator;
+    module.getScriptEngine()->evaluate ("lastControl = -1");
+
+    struct Case
+    {
+        Processor* target;
+        int index;
+        float value;
+        float intensity;
+        bool bypassed;
+    };
+
+    const Case cases[] = { { &modulator, -2, 0.25f, 0.25f, false },
+                           { &modulator, -3, 0.7f, 0.25f, true },
+                           { &modulator, -4, 0.7f, 0.25f, false },
+                           { &modulator, -2, std::numeric_limits<float>::quiet_NaN(), 0.0f, false },
+                           { &plain, -2, 0.5f, 0.0f, false } };
+
+    for (const auto& c : cases)
+    {
+        panel->connectedProcessor = c.target;
+        panel->connectedParameterIndex = c.index;
+        const auto paintsBefore = read ("paints");
+        module.controlCallback (panel, c.value);
+        test::pumpPosted();
+        EXPECT_FLOAT_EQ (modulator.getIntensity(), c.intensity) << c.index << " " << c.value;
+        EXPECT_EQ (c.target->isBypassed(), c.bypassed) << c.index << " " << c.value;
+        EXPECT_EQ (read ("paints"), paintsBefore + 1) << "the panel draws its new state";
+    }
+
+    EXPECT_DOUBLE_EQ ((double) module.getScriptEngine()->evaluate ("lastControl"), -1.0);
+    module.getScriptingContent()->removeRebuildListener (&shown);
 }
 
 TEST_F (ScriptMidi, ControlCallbacksQueuedWhileTheAudioRunsEndOnTheLatestValue)

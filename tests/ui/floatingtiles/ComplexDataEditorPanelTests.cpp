@@ -9,6 +9,7 @@
 #include "support/ModuleHostFixtures.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
+#include "ui/complexdata/TableEditor.h"
 #include "ui/floatingtiles/ComplexDataEditorPanel.h"
 #include "ui/floatingtiles/FloatingTile.h"
 
@@ -232,4 +233,22 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsIt
 }
 
 } // namespace
+TEST_F (ComplexDataEditorPanelComplexDataPanels, ATableEditorPointedAtAModuleShowsItsFirstTableOnlyIfItHasData)
+{
+    Processor* noData = mc.root().getEffectChain();
+    TableEditor editor;
+    auto* own = editor.getEditedTable();
+    connectTableEditorToModule (editor, noData);
+    EXPECT_EQ (editor.getEditedTable(), own) << "a module without data changes nothing";
+    ASSERT_NE (tables->getTable (0), own);
+
+    connectTableEditorToModule (editor, tables);
+    EXPECT_EQ (editor.getEditedTable(), tables->getTable (0));
+
+    connectTableEditorToModule (editor, noData);
+    EXPECT_EQ (editor.getEditedTable(), tables->getTable (0));
+    connectTableEditorToModule (editor, nullptr);
+    EXPECT_EQ (editor.getEditedTable(), tables->getTable (0));
+}
+
 } // namespace vezu

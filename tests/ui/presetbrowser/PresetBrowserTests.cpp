@@ -5,6 +5,8 @@
 #include "ui/presetbrowser/PresetBrowserTestFixture.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "engine/debug/DebugLogger.h"
+#include "support/ScopedTemporaryHome.h"
 
 namespace vezu
 {
@@ -164,12 +166,20 @@ TEST_F (PresetBrowserTest, OneClickLoadsAPresetAndADragLoadsNothing)
     pb.selectionChanged (0, 0, root.getChildFile ("BankA"), false);
     pb.selectionChanged (1, 0, root.getChildFile ("BankA/Cat1"), false);
 
+    test::ScopedTemporaryHome home;
+    auto& logger = mc.getDebugLogger();
+    logger.startLogging();
+
     clickRow (presets, 1, true);
     EXPECT_EQ (handler.getNumLoadsApplied(), 0);
 
     clickRow (presets, 1);
     EXPECT_EQ (handler.getCurrentlyLoadedFile(), root.getChildFile ("BankA/Cat1/Lead.preset"));
     EXPECT_EQ (handler.getNumLoadsApplied(), 1);
+    logger.flush();
+    EXPECT_TRUE (logger.getLogFile().loadFileAsString().contains ("### Loading user preset Lead\n"))
+        << "a pick in the browser is logged";
+    logger.stopLogging();
     EXPECT_EQ (pb.getNotesLabel().getText(), "Bright lead");
     settle();
     EXPECT_EQ (presets.getListBox().getSelectedRow(), 1);
