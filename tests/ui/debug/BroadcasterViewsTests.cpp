@@ -104,7 +104,8 @@ const char* threeTargets =
     "const var bc = Engine.createBroadcaster({\"id\": \"Gain\", \"args\": {\"value\": 0, \"text\": \"quiet\"}});\n"
     "bc.addListener(\"FirstTarget\", \"first\", function(a, b) {});\n"
     "bc.addDelayedListener(60000, {\"kind\": \"delayed\"}, \"second\", function(a, b) {});\n"
-    "bc.addListener(\"Third\", \"third\", function(a, b) {});\n";
+    "bc.addListener(\"Third\", \"third\", function(a, b) {});\n"
+    "const var twoValues = function(a, b) {};\n";
 } // namespace
 
 TEST_F (BroadcasterViews, SizesAndLayouts)
@@ -243,7 +244,7 @@ TEST_F (BroadcasterViews, TheDisplayShowsTheSourceTheTargetsAndTheValues)
     EXPECT_EQ (d.getHeight(), 60 + 2 * 28);
 
     ASSERT_TRUE (b->removeTarget ("second"));
-    b->addListener ("Third", "third", {});
+    b->addListener ("Third", "third", eval ("twoValues"));
     d.timerCallback();
 
     // The breakpoint button stores its state; reset sends the defaults to the targets.
@@ -325,6 +326,7 @@ TEST_F (BroadcasterViews, ATickSkipsWhileACompilationHoldsTheDebugLock)
 {
     compile (threeTargets);
     auto* b = broadcaster ("bc");
+    const auto listener = eval ("twoValues");
     Display d (b);
 
     std::atomic<bool> locked{ false }, release{ false };
@@ -341,7 +343,7 @@ TEST_F (BroadcasterViews, ATickSkipsWhileACompilationHoldsTheDebugLock)
     while (!locked.load())
         juce::Thread::sleep (1);
 
-    b->addListener ("Fourth", "fourth", {});
+    b->addListener ("Fourth", "fourth", listener);
     d.timerCallback(); // returns at once instead of waiting for the lock
     EXPECT_EQ (d.getNumRows(), 3);
 
