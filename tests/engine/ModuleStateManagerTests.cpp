@@ -101,8 +101,7 @@ ModuleStateManager::StoredModuleData::Ptr entryFor (MainController& mc, const ju
 class FixedStateModule : public StateModule
 {
 public:
-    FixedStateModule (MainController* mc, const juce::String& id, juce::ValueTree s)
-        : StateModule (mc, id), state (s)
+    FixedStateModule (MainController* mc, const juce::String& id, juce::ValueTree s) : StateModule (mc, id), state (s)
     {
     }
 
@@ -222,17 +221,25 @@ TEST (ModuleStateManager, RecordsAndStripsWhatTheDescriptionNames)
     const Case cases[] = {
         { "a plain id stores nothing", juce::var ("Deep"), "Deep", {}, {}, nullptr },
         { "an object without an id has an empty one", description ({}, { "Gain" }, {}, false), {}, {}, {}, nullptr },
-        { "the module's own id stays, nested ids go", description ("Deep", { "ID" }, {}), "Deep",
-          { "Processor:ChildProcessors:Processor:ID=InnerB" }, {},
+        { "the module's own id stays, nested ids go",
+          description ("Deep", { "ID" }, {}),
+          "Deep",
+          { "Processor:ChildProcessors:Processor:ID=InnerB" },
+          {},
           R"(<Processor Type="Deep" ID="Deep" Gain="1"><Keep value="1" Locked="1"/><Keep value="2"/>)"
           R"(<ChildProcessors><Processor Locked="3"/><Processor Locked="4"/></ChildProcessors></Processor>)" },
-        { "siblings on one path give one entry, the later value", description ("Deep", { "Locked", "" }, {}), "Deep",
-          { "Processor:Keep:Locked=1", "Processor:ChildProcessors:Processor:Locked=4" }, {},
+        { "siblings on one path give one entry, the later value",
+          description ("Deep", { "Locked", "" }, {}),
+          "Deep",
+          { "Processor:Keep:Locked=1", "Processor:ChildProcessors:Processor:Locked=4" },
+          {},
           R"(<Processor Type="Deep" ID="Deep" Gain="1"><Keep value="1"/><Keep value="2"/>)"
           R"(<ChildProcessors><Processor ID="InnerA"/><Processor ID="InnerB"/></ChildProcessors></Processor>)" },
         { "only the first root child of a type, copied without the removed properties",
-          description ("Deep", { "Locked" }, { "Keep", "", "Missing" }), "Deep",
-          { "Processor:Keep:Locked=1", "Processor:ChildProcessors:Processor:Locked=4" }, { R"(<Keep value="1"/>)" },
+          description ("Deep", { "Locked" }, { "Keep", "", "Missing" }),
+          "Deep",
+          { "Processor:Keep:Locked=1", "Processor:ChildProcessors:Processor:Locked=4" },
+          { R"(<Keep value="1"/>)" },
           R"(<Processor Type="Deep" ID="Deep" Gain="1"><Keep value="2"/>)"
           R"(<ChildProcessors><Processor ID="InnerA"/><Processor ID="InnerB"/></ChildProcessors></Processor>)" },
     };

@@ -187,8 +187,7 @@ void Handler::draw (juce::Graphics& g) const
     g.drawImage (image, clip.toFloat());
 }
 
-void Handler::setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea,
-                               float scale) const
+void Handler::setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea, float scale) const
 {
     globalBounds = componentArea;
     topLevelBounds = topLevelArea;
@@ -198,11 +197,10 @@ void Handler::setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectang
 juce::Rectangle<int> Handler::getFlippedBounds (juce::Rectangle<int> area) const
 {
     const auto scaled = area.toFloat() * globalScale;
-    const auto flipped =
-        juce::Rectangle<float> (scaled.getX() - (float) globalBounds.getX(),
-                                (float) (topLevelBounds.getHeight() + globalBounds.getY()) -
-                                    (scaled.getY() + scaled.getHeight()),
-                                scaled.getWidth(), scaled.getHeight());
+    const auto flipped = juce::Rectangle<float> (scaled.getX() - (float) globalBounds.getX(),
+                                                 (float) (topLevelBounds.getHeight() + globalBounds.getY()) -
+                                                     (scaled.getY() + scaled.getHeight()),
+                                                 scaled.getWidth(), scaled.getHeight());
     return flipped.toNearestInt();
 }
 

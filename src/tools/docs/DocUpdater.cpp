@@ -103,15 +103,15 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool silent, bool editing, bo
         "```\n<base href=\"{BASE_URL}\"/>\n```");
 
     const auto root = holder.getDatabaseRootDirectory();
-    repositoryChooser = std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false,
-                                                                   juce::String(), juce::String(),
-                                                                   "No markdown repository specified");
+    repositoryChooser =
+        std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false, juce::String(),
+                                                   juce::String(), "No markdown repository specified");
     repositoryChooser->setSize (400, 32);
     addCustomComponent (repositoryChooser.get());
 
-    targetChooser = std::make_unique<juce::FilenameComponent> ("Target directory", targetDirectory, true, true, true,
-                                                               juce::String(), juce::String(),
-                                                               "Select a HTML target directory");
+    targetChooser =
+        std::make_unique<juce::FilenameComponent> ("Target directory", targetDirectory, true, true, true,
+                                                   juce::String(), juce::String(), "Select a HTML target directory");
     targetChooser->setSize (400, 32);
     addCustomComponent (targetChooser.get());
     targetChooser->setVisible (false);

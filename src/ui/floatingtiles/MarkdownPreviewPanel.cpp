@@ -87,8 +87,8 @@ void VezuMarkdownPreview::enableEditing (bool shouldBeEnabled)
             "Do you want to update the local cached documentation from your edited files", 0,
             [safe = juce::WeakReference<VezuMarkdownPreview> (this)] (bool ok)
             {
-                auto* h = ok && safe != nullptr ? dynamic_cast<ProjectDocDatabaseHolder*> (&safe->getHolder())
-                                                : nullptr;
+                auto* h =
+                    ok && safe != nullptr ? dynamic_cast<ProjectDocDatabaseHolder*> (&safe->getHolder()) : nullptr;
 
                 if (h == nullptr)
                     return;

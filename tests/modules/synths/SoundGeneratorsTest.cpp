@@ -93,12 +93,18 @@ TEST (SoundGenerators, TheLooperAndTheSineAnswerWithTheirOwnHelpRecords)
         juce::StringArray ids, names;
         int descriptionLines;
     } cases[] = {
-        { &looper, "Audio Loop Player", AudioLooper::SyncMode,
+        { &looper,
+          "Audio Loop Player",
+          AudioLooper::SyncMode,
           { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" },
-          { "Sync Mode", "Loop Enabled", "Pitch Tracking", "Root Note", "Sample Start modulation", "Reversed" }, 0 },
-        { &sine, "Sine Wave Generator", SineSynth::OctaveTranspose,
+          { "Sync Mode", "Loop Enabled", "Pitch Tracking", "Root Note", "Sample Start modulation", "Reversed" },
+          0 },
+        { &sine,
+          "Sine Wave Generator",
+          SineSynth::OctaveTranspose,
           { "OctaveTranspose", "SemiTones", "UseFreqRatio", "CoarseFreqRatio", "FineFreqRatio", "SaturationAmount" },
-          { "Octave Transpose", "Semitones", "Use Frequency Ratio", "Coarse Ratio", "Fine Ratio", "Saturation" }, 7 },
+          { "Octave Transpose", "Semitones", "Use Frequency Ratio", "Coarse Ratio", "Fine Ratio", "Saturation" },
+          7 },
     };
 
     for (const auto& c : cases)

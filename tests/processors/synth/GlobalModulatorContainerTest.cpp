@@ -484,8 +484,8 @@ TEST_F (GlobalModulatorContainerTest, ConnectedNetworksAreToldWhenTheContainerGo
         bool withOwner, connect;
         int listeners;
     } steps[] = {
-        { "a", true, true, 1 },  { "a", true, true, 1 },  { "plain", false, true, 1 },
-        { "b", true, true, 2 },  { "a", true, false, 1 }, { "plain", false, false, 1 },
+        { "a", true, true, 1 }, { "a", true, true, 1 },  { "plain", false, true, 1 },
+        { "b", true, true, 2 }, { "a", true, false, 1 }, { "plain", false, false, 1 },
     };
 
     for (const auto& step : steps)

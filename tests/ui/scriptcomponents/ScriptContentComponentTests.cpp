@@ -616,9 +616,8 @@ TEST (BorderPanelDrawing, ABlendLayerBlendsWithWhatLiesBehindAPanelThatIsNotOpaq
         panel.setUsePaintRoutine (true);
 
         ASSERT_TRUE (handler.beginBlendLayer ("Multiply", 1.0f));
-        handler.addDrawAction (new ScriptedDrawActions::Action ("fillAll", {},
-                                                                [] (juce::Graphics& g)
-                                                                { g.fillAll (juce::Colour (0xff808080)); }));
+        handler.addDrawAction (new ScriptedDrawActions::Action (
+            "fillAll", {}, [] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff808080)); }));
         handler.endLayer();
         handler.flush();
 
