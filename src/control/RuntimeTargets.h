@@ -23,6 +23,20 @@ struct RuntimeTargetConnection
 /** Called with the connect flag (false: disconnect) and one record. */
 using RuntimeTargetCallback = std::function<void (bool, const RuntimeTargetConnection&)>;
 
+/** A callback that names its owner, so that a source can keep it as a listener and tell it when
+    the source goes (a plain callback is told once and not kept). */
+struct KeyedRuntimeTargetCallback
+{
+    const void* owner = nullptr;
+    std::function<void (bool, const RuntimeTargetConnection&)> function;
+
+    void operator() (bool connect, const RuntimeTargetConnection& c) const
+    {
+        if (function)
+            function (connect, c);
+    }
+};
+
 /** An owner of runtime targets, registered with the main controller. */
 class RuntimeTargetSource
 {

@@ -222,12 +222,19 @@ void MainController::connectRuntimeTargets (const RuntimeTargetCallback& callbac
             s->offerRuntimeTargets (callback, connect);
 
     // The first global modulator container of the tree serves the networks' modulation nodes.
+    // A disconnection goes to every container: one that kept the network as a listener while it
+    // was first must not tell it of its end after the network is gone.
     if (auto* root = getMainSynthChain())
     {
         ProcessorIterator<GlobalModulatorContainer> it (root);
 
-        if (auto* container = it.getNextProcessor())
+        while (auto* container = it.getNextProcessor())
+        {
             container->connectRuntimeTargets (callback, connect);
+
+            if (connect)
+                break;
+        }
     }
 
     for (const auto& networkId : neuralNetworks.getIdList())

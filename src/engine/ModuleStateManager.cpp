@@ -9,21 +9,45 @@ namespace vezu
 
 namespace
 {
+// Quoted parts (a type or property holding a colon) stay whole.
 juce::StringArray splitPath (const juce::String& path)
 {
-    return juce::StringArray::fromTokens (path, ":", "");
+    auto parts = juce::StringArray::fromTokens (path, ":", "\"");
+
+    for (auto& part : parts)
+        part = part.unquoted();
+
+    return parts;
 }
 
-void recordProperty (const juce::ValueTree& node, const juce::String& pathSoFar, const juce::Identifier& property,
-                     juce::Array<std::pair<juce::String, juce::var>>& target)
+// Depth first, each tree before its children: every occurrence is moved out of the tree into
+// the record, and a later tree on the same path replaces the earlier value.
+void collectPropertyValues (juce::ValueTree node, const juce::String& pathSoFar, const juce::Identifier& property,
+                            juce::Array<std::pair<juce::String, juce::var>>& target)
 {
     const auto path = pathSoFar.isEmpty() ? node.getType().toString() : pathSoFar + ":" + node.getType().toString();
 
     if (node.hasProperty (property))
-        target.add ({ path + ":" + property.toString(), node.getProperty (property) });
+    {
+        const auto name = path + ":" + property.toString();
+        const auto value = node.getProperty (property);
+        node.removeProperty (property, nullptr);
 
-    for (const auto& child : node)
-        recordProperty (child, path, property, target);
+        auto replaced = false;
+
+        for (auto& entry : target)
+            if (entry.first == name)
+            {
+                entry.second = value;
+                replaced = true;
+            }
+
+        if (!replaced)
+            target.add ({ name, value });
+    }
+
+    for (auto child : node)
+        collectPropertyValues (child, path, property, target);
 }
 
 // A path of two parts names a property of a node of that type; a longer one drops its first part
@@ -55,24 +79,20 @@ void applyPath (juce::ValueTree node, const juce::StringArray& parts, int first,
 
 ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObject, MainController* mc)
 {
-    juce::StringArray propertyNames, childTypes;
+    auto* obj = idOrObject.getDynamicObject();
 
-    if (auto* obj = idOrObject.getDynamicObject())
-    {
-        id = obj->getProperty ("ID").toString();
-
-        if (auto* names = obj->getProperty ("RemovedProperties").getArray())
-            for (const auto& n : *names)
-                propertyNames.add (n.toString());
-
-        if (auto* types = obj->getProperty ("RemovedChildElements").getArray())
-            for (const auto& t : *types)
-                childTypes.add (t.toString());
-    }
-    else
+    if (obj == nullptr)
     {
         id = idOrObject.toString();
+        return;
     }
+
+    id = obj->getProperty ("ID").toString();
+    const auto* propertyNames = obj->getProperty ("RemovedProperties").getArray();
+    const auto* childTypes = obj->getProperty ("RemovedChildElements").getArray();
+
+    if (propertyNames == nullptr && childTypes == nullptr)
+        return;
 
     auto* root = mc != nullptr && hostOf (mc)->getMainSynthChainModule() != nullptr
                      ? hostOf (mc)->getMainSynthChainModule()->getProcessor()
@@ -84,16 +104,36 @@ ModuleStateManager::StoredModuleData::StoredModuleData (const juce::var& idOrObj
 
     processor = static_cast<EngineModule*> (p);
 
-    const auto state = p->exportAsValueTree();
+    auto state = p->exportAsValueTree();
 
-    for (const auto& name : propertyNames)
-        if (juce::Identifier::isValidIdentifier (name))
-            recordProperty (state, {}, juce::Identifier (name), removedProperties);
+    if (propertyNames != nullptr)
+        for (const auto& n : *propertyNames)
+        {
+            const auto name = n.toString();
 
-    for (const auto& type : childTypes)
-        for (const auto& child : state)
-            if (child.getType().toString() == type)
+            if (name.isNotEmpty() && juce::Identifier::isValidIdentifier (name))
+                collectPropertyValues (state, {}, juce::Identifier (name), removedProperties);
+        }
+
+    // Taken after the properties, so the copies hold none of them.
+    if (childTypes != nullptr)
+        for (const auto& t : *childTypes)
+        {
+            const auto type = t.toString();
+
+            if (type.isEmpty())
+                continue;
+
+            const auto child = state.getChildWithName (type);
+
+            if (child.isValid())
                 removedChildElements.add (child.createCopy());
+        }
+
+    // The module's own id always stays in its state; ids of nested modules may be kept out.
+    for (int i = removedProperties.size(); --i >= 0;)
+        if (removedProperties.getReference (i).first == "Processor:ID")
+            removedProperties.remove (i);
 }
 
 void ModuleStateManager::StoredModuleData::stripValueTreeChildren (juce::ValueTree& v) const
@@ -105,13 +145,13 @@ void ModuleStateManager::StoredModuleData::stripValueTreeChildren (juce::ValueTr
     }
 
     for (const auto& c : removedChildElements)
-        for (int i = v.getNumChildren(); --i >= 0;)
-            if (v.getChild (i).getType() == c.getType())
-                v.removeChild (i, nullptr);
+        v.removeChild (v.getChildWithName (c.getType()), nullptr);
 }
 
 void ModuleStateManager::StoredModuleData::restoreValueTree (juce::ValueTree& v) const
 {
+    stripValueTreeChildren (v);
+
     for (const auto& [path, value] : removedProperties)
         applyPath (v, splitPath (path), 0, &value);
 
@@ -190,7 +230,6 @@ void ModuleStateManager::restoreFromValueTree (const juce::ValueTree& v)
             continue;
 
         auto copy = child.createCopy();
-        entry->stripValueTreeChildren (copy);
         entry->restoreValueTree (copy);
 
         // A state of another module type would restore only half of it: leave the module alone.

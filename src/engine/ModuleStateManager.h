@@ -21,14 +21,17 @@ public:
         using Ptr = juce::ReferenceCountedObjectPtr<StoredModuleData>;
 
         /** From a module id, or from an object with "ID", "RemovedProperties" (property names)
-            and "RemovedChildElements" (child types). The current values of the listed properties
-            are recorded by property path ("Type:ChildType:property"). */
+            and "RemovedChildElements" (child types). Every occurrence of a listed property is
+            recorded by its path ("Type:ChildType:property", the last tree on a path giving the
+            value), except the module's own "ID"; the first root child of each listed type is
+            copied without the listed properties. */
         StoredModuleData (const juce::var& idOrObject, MainController* mc);
 
-        /** Removes the recorded property paths and child elements from a state tree. */
+        /** Removes the recorded property paths and, per recorded child, the first root child of
+            its type from a state tree. */
         void stripValueTreeChildren (juce::ValueTree& v) const;
 
-        /** Writes the recorded values and child elements back into a stripped state tree. */
+        /** Strips a state tree, then writes the recorded values and child elements into it. */
         void restoreValueTree (juce::ValueTree& v) const;
 
         juce::String id;

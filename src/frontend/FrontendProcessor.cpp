@@ -131,6 +131,9 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     setOkCancelFunction (&AlertHelpers::showOkCancelWindow);
     setProjectDocHolderFactory (&ProjectDocDatabaseHolder::create);
     ProjectDocDatabaseHolder::setUpdaterFactory (&DocUpdater::startInBackground);
+    ProjectDocDatabaseHolder::setUpdateDialogFactory (
+        [] (MarkdownDatabaseHolder& holder, bool editingShown) -> std::unique_ptr<juce::Component>
+        { return std::make_unique<DocUpdater> (holder, false, editingShown); });
     ScriptUserInteraction::setDefaultDesktopFactory (&AlertWindowDesktop::create);
     ScriptedMarkdownAction::registerFactory();
     multipage::installScriptDialogSupport();

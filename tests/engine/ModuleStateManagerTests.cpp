@@ -97,6 +97,42 @@ ModuleStateManager::StoredModuleData::Ptr entryFor (MainController& mc, const ju
     return new ModuleStateManager::StoredModuleData (juce::var (obj), &mc);
 }
 
+/** A module whose exported state is a tree the test gives. */
+class FixedStateModule : public StateModule
+{
+public:
+    FixedStateModule (MainController* mc, const juce::String& id, juce::ValueTree s) : StateModule (mc, id), state (s)
+    {
+    }
+
+    juce::ValueTree exportAsValueTree() const override { return state.createCopy(); }
+
+    juce::ValueTree state;
+};
+
+juce::ValueTree parseTree (const char* xml)
+{
+    return juce::ValueTree::fromXml (xml);
+}
+
+juce::String flat (const juce::ValueTree& v)
+{
+    return v.toXmlString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+}
+
+juce::var description (const juce::String& id, juce::Array<juce::var> properties, juce::Array<juce::var> children,
+                       bool withId = true)
+{
+    auto obj = new juce::DynamicObject();
+
+    if (withId)
+        obj->setProperty ("ID", id);
+
+    obj->setProperty ("RemovedProperties", properties);
+    obj->setProperty ("RemovedChildElements", children);
+    return juce::var (obj);
+}
+
 juce::ValueTree presetState (const juce::String& id, const juce::String& type, double gain)
 {
     juce::ValueTree v ("Processor", { { "Type", type }, { "ID", id }, { "Gain", gain }, { "Locked", 5 } });
@@ -158,6 +194,94 @@ TEST (ModuleStateManager, RestoreKeepsWhatPresetsMustNotCarryAndSkipsWhatDoesNot
     manager.restoreFromValueTree (wrongType);
     EXPECT_EQ (mc.leaf->gain, 0.25);
     EXPECT_EQ (mc.leaf->restores, 1);
+}
+
+TEST (ModuleStateManager, RecordsAndStripsWhatTheDescriptionNames)
+{
+    // The module "Deep" exports this state.
+    const auto* state = R"(<Processor Type="Deep" ID="Deep" Gain="1">
+                             <Keep value="1" Locked="1"/>
+                             <Keep value="2"/>
+                             <ChildProcessors>
+                               <Processor ID="InnerA" Locked="3"/>
+                               <Processor ID="InnerB" Locked="4"/>
+                             </ChildProcessors>
+                           </Processor>)";
+
+    struct Case
+    {
+        const char* name;
+        juce::var description;
+        juce::String id;
+        juce::StringArray entries; // "path=value", in stored order
+        juce::StringArray children;
+        const char* stripped; // the state above, stripped; nullptr: unchanged
+    };
+
+    const Case cases[] = {
+        { "a plain id stores nothing", juce::var ("Deep"), "Deep", {}, {}, nullptr },
+        { "an object without an id has an empty one", description ({}, { "Gain" }, {}, false), {}, {}, {}, nullptr },
+        { "the module's own id stays, nested ids go",
+          description ("Deep", { "ID" }, {}),
+          "Deep",
+          { "Processor:ChildProcessors:Processor:ID=InnerB" },
+          {},
+          R"(<Processor Type="Deep" ID="Deep" Gain="1"><Keep value="1" Locked="1"/><Keep value="2"/>)"
+          R"(<ChildProcessors><Processor Locked="3"/><Processor Locked="4"/></ChildProcessors></Processor>)" },
+        { "siblings on one path give one entry, the later value",
+          description ("Deep", { "Locked", "" }, {}),
+          "Deep",
+          { "Processor:Keep:Locked=1", "Processor:ChildProcessors:Processor:Locked=4" },
+          {},
+          R"(<Processor Type="Deep" ID="Deep" Gain="1"><Keep value="1"/><Keep value="2"/>)"
+          R"(<ChildProcessors><Processor ID="InnerA"/><Processor ID="InnerB"/></ChildProcessors></Processor>)" },
+        { "only the first root child of a type, copied without the removed properties",
+          description ("Deep", { "Locked" }, { "Keep", "", "Missing" }),
+          "Deep",
+          { "Processor:Keep:Locked=1", "Processor:ChildProcessors:Processor:Locked=4" },
+          { R"(<Keep value="1"/>)" },
+          R"(<Processor Type="Deep" ID="Deep" Gain="1"><Keep value="2"/>)"
+          R"(<ChildProcessors><Processor ID="InnerA"/><Processor ID="InnerB"/></ChildProcessors></Processor>)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        TreeController mc;
+        auto* deep = new FixedStateModule (&mc, "Deep", parseTree (state));
+        mc.root->add (deep);
+
+        const ModuleStateManager::StoredModuleData data (c.description, &mc);
+        EXPECT_EQ (data.id, c.id);
+
+        juce::StringArray entries, children;
+
+        for (const auto& [path, value] : data.removedProperties)
+            entries.add (path + "=" + value.toString());
+
+        for (const auto& child : data.removedChildElements)
+            children.add (flat (child));
+
+        EXPECT_EQ (entries.joinIntoString ("|"), c.entries.joinIntoString ("|"));
+        EXPECT_EQ (children.joinIntoString ("|"), c.children.joinIntoString ("|"));
+
+        auto tree = parseTree (state);
+        data.stripValueTreeChildren (tree);
+        EXPECT_EQ (flat (tree), c.stripped != nullptr ? juce::String (c.stripped) : flat (parseTree (state)));
+    }
+}
+
+TEST (ModuleStateManager, PathPartsInQuotesHoldTheirColons)
+{
+    ModuleStateManager::StoredModuleData data (juce::var ("x"), nullptr);
+    data.removedProperties.add ({ "Processor:\"a:b\":Gain", 2 });
+
+    auto tree = parseTree (R"(<Processor><a:b Gain="1"/><c Gain="1"/></Processor>)");
+    data.stripValueTreeChildren (tree);
+    EXPECT_EQ (flat (tree), R"(<Processor><a:b/><c Gain="1"/></Processor>)");
+
+    data.restoreValueTree (tree);
+    EXPECT_EQ (flat (tree), R"(<Processor><a:b Gain="2"/><c Gain="1"/></Processor>)");
 }
 
 } // namespace vezu::test

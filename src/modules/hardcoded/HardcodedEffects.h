@@ -68,6 +68,7 @@ public:
 
     /** The module's icon: a chip, in a 0 ... 1 box. */
     static juce::Path getIconPath();
+    juce::Path getSpecialSymbol() const override { return getIconPath(); }
 
 protected:
     void applyAttribute (int index, float value) override { setHardcodedAttribute (index, value); }
@@ -125,6 +126,9 @@ public:
     // diza::Types::VoiceResetter: the network ends its voices.
     void onVoiceReset (bool allVoices, int voiceIndex) override;
     int getNumActiveVoices() const override { return voiceStack.getNumVoices(); }
+
+    /** Voices wait for the network to end them only when it has a tail. */
+    bool isPolyphonic() const override { return hasTail(); }
 
     // HardcodedSwappableEffect -----------------------------------------------------------------
 

@@ -298,11 +298,12 @@ juce::StringArray HardcodedSwappableEffect::getModuleList() const
 
 RuntimeTargetCallback HardcodedSwappableEffect::makeCallback (OpaqueNode* n)
 {
-    return [n] (bool add, const RuntimeTargetConnection& c)
-    {
-        if (n != nullptr)
-            n->connectToRuntimeTarget (add, c);
-    };
+    // Keyed by the node, so that a source can keep it and tell it when the source goes.
+    return KeyedRuntimeTargetCallback{ n, [n] (bool add, const RuntimeTargetConnection& c)
+                                       {
+                                           if (n != nullptr)
+                                               n->connectToRuntimeTarget (add, c);
+                                       } };
 }
 
 void HardcodedSwappableEffect::connectNode (OpaqueNode* n, bool add)

@@ -1460,7 +1460,14 @@ void ModulatorSampler::refreshStreamingBuffers (bool skipResize)
         const bool useFloat = !monolith;
 
         if (voiceBuffer == nullptr || voiceBuffer->isFloatingPoint() != useFloat)
+        {
             voiceBuffer = std::make_unique<zevu::ZevuSampleBuffer> (useFloat, 2, 0);
+
+            // The loaders stream the same kind the voice buffer holds.
+            for (int i = 0; i < getNumVoices(); ++i)
+                if (auto* v = dynamic_cast<ModulatorSamplerVoice*> (getVoice (i)))
+                    v->setStreamingBufferDataType (useFloat);
+        }
 
         if (voiceBuffer->getNumSamples() < blockSize * 8)
             voiceBuffer->setSize (2, blockSize * 8);

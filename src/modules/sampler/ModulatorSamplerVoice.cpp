@@ -66,6 +66,12 @@ void ModulatorSamplerVoice::setLoaderBufferSize (int numSamples)
         s->setLoaderBufferSize (numSamples);
 }
 
+void ModulatorSamplerVoice::setStreamingBufferDataType (bool useFloat)
+{
+    for (auto& s : streamers)
+        s->getLoader().setStreamingBufferDataType (useFloat);
+}
+
 void ModulatorSamplerVoice::setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* buffer,
                                                       juce::AudioBuffer<float>* stretchBuffer)
 {

@@ -36,6 +36,9 @@ public:
     int getSampleStartModValue() const noexcept;
 
     void setLoaderBufferSize (int numSamples);
+    /** Message or loading thread, the voice stopped: each loader's buffer kind (16-bit for
+        monolith sample maps). */
+    void setStreamingBufferDataType (bool useFloat);
     void setTemporaryVoiceBuffers (zevu::ZevuSampleBuffer* buffer, juce::AudioBuffer<float>* stretchBuffer);
     void setNonRealtime (bool shouldBeNonRealtime);
     void triggerReleaseStart();

@@ -1,6 +1,7 @@
 #include "modules/synths/AudioLooper.h"
 
 #include "control/ModuleHost.h"
+#include "runtime/math/PitchDetection.h"
 
 #include <cmath>
 
@@ -8,6 +9,22 @@ namespace vezu
 {
 
 // AudioLooper ----------------------------------------------------------------------------------
+
+AudioLooper::Documentation::Documentation()
+{
+    title = "Audio Loop Player";
+
+    addParameter ({ SyncMode, "SyncMode", "Sync Mode", "Syncs the looper to the host tempo", {} });
+    addParameter ({ LoopEnabled, "LoopEnabled", "Loop Enabled", "Enables looped playback", {} });
+    addParameter ({ PitchTracking,
+                    "PitchTracking",
+                    "Pitch Tracking",
+                    "Repitches the sample based on the note and the root note.",
+                    {} });
+    addParameter ({ RootNote, "RootNote", "Root Note", "Sets the root note when pitch tracking is enabled", {} });
+    addParameter ({ SampleStartMod, "SampleStartMod", "Sample Start modulation", "Modulates the sample start", {} });
+    addParameter ({ Reversed, "Reversed", "Reversed", "Reverses the sample", {} });
+}
 
 AudioLooper::AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices)
     : ModulatorSynth (mc, id, numVoices), AudioSampleProcessor (mc)
@@ -192,9 +209,28 @@ void AudioLooper::prepareToPlay (double sampleRate, int blockSize)
 
 void AudioLooper::bufferWasLoaded()
 {
-    // A pitch detector comes with its own module; until then nothing is found and the root
-    // note stays as it is.
     refreshSyncState();
+
+    // On the loading thread: the detector allocates. The file's own rate gives the frequency of
+    // its samples (the module's rate would misread a file that is resampled for playback).
+    if (!pitchTrackingEnabled.load())
+        return;
+
+    juce::AudioBuffer<float> copy;
+    double fileRate = 0.0;
+    getBuffer().copyCurrentRange (copy, fileRate);
+
+    if (copy.getNumSamples() == 0)
+        return;
+
+    const auto rate = fileRate > 0.0 ? fileRate : ModulatorSynth::getSampleRate();
+    const auto frequency = PitchDetection::detectPitch (copy, 0, copy.getNumSamples(), rate);
+
+    if (frequency == 0.0)
+        return;
+
+    if (const auto note = getNoteForFrequency (frequency); note >= 0)
+        setAttribute (RootNote, (float) note, juce::sendNotificationAsync);
 }
 
 juce::ValueTree AudioLooper::exportAsValueTree() const

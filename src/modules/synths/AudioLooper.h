@@ -28,6 +28,12 @@ public:
         numAudioLooperParameters
     };
 
+    /** The synth's help texts and the looper's own attributes. */
+    struct Documentation : public ModulatorSynth::Documentation
+    {
+        Documentation();
+    };
+
     AudioLooper (ModuleHost* mc, const juce::String& id, int numVoices);
     ~AudioLooper() override;
 
@@ -35,6 +41,8 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Audio Loop Player"; }
     juce::String getDescription() const override { return "Plays a single audio sample."; }
+
+    ProcessorDocumentation* getDocumentation() const override { return new Documentation(); }
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;

@@ -32,6 +32,57 @@ double globalPitchFactorOf (ModulatorSynth& s)
 }
 } // namespace
 
+SineSynth::Documentation::Documentation()
+{
+    title = "Sine Wave Generator";
+
+    juce::String text;
+
+    for (const auto* line :
+         { "A simple and lightweight sine wave generator. It can be used to drive a FM Synthesiser, or stacked "
+           "together for Additive Synthesis or used as simple enhancement of another sound.",
+           "It has two operating modes for the pitch definition :", "", "- **Musical**: in octaves / semitones.",
+           "- **Harmonics**: as harmonics compared to the root frequency.Use this mode for additive synthesis(it will "
+           "allow to define the harmonic structure of the resulting sound more clearly.)",
+           "",
+           "> It also has a internal Wave - Shaper effect, that allows to quickly add some harmonics to dirten up the "
+           "sound." })
+        text << line << "\n";
+
+    setDescription (text);
+
+    addParameter ({ OctaveTranspose,
+                    "OctaveTranspose",
+                    "Octave Transpose",
+                    "If the mode is set to Musical, this defines the coarse frequency.",
+                    {} });
+    addParameter ({ SemiTones,
+                    "SemiTones",
+                    "Semitones",
+                    "If the mode is set to Musical, this defines the fine frequency in semitones.",
+                    {} });
+    addParameter ({ UseFreqRatio,
+                    "UseFreqRatio",
+                    "Use Frequency Ratio",
+                    "Toggles between the two modes for the pitch definition.",
+                    {} });
+    addParameter ({ CoarseFreqRatio,
+                    "CoarseFreqRatio",
+                    "Coarse Ratio",
+                    "If the mode is set to Harmonics, this defines the harmonic index(1 being the root frequency).",
+                    {} });
+    addParameter ({ FineFreqRatio,
+                    "FineFreqRatio",
+                    "Fine Ratio",
+                    "If the mode is set to Harmonics, this defines the fine frequency(as factor).",
+                    {} });
+    addParameter ({ SaturationAmount,
+                    "SaturationAmount",
+                    "Saturation",
+                    "The saturation amount for the internal wave shaper.Use this to quickly add some harmonics.",
+                    {} });
+}
+
 SineSynth::SineSynth (ModuleHost* mc, const juce::String& id, int numVoices) : ModulatorSynth (mc, id, numVoices)
 {
     for (const auto* name : ownIds)

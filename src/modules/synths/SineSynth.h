@@ -30,6 +30,12 @@ public:
 
     static constexpr int displaySize = 128;
 
+    /** The synth's help texts and the sine generator's own attributes. */
+    struct Documentation : public ModulatorSynth::Documentation
+    {
+        Documentation();
+    };
+
     SineSynth (ModuleHost* mc, const juce::String& id, int numVoices);
     ~SineSynth() override;
 
@@ -37,6 +43,8 @@ public:
     juce::Identifier getType() const override { return getClassType(); }
     juce::String getName() const override { return "Sine Wave Generator"; }
     juce::String getDescription() const override { return "A sine wave generator"; }
+
+    ProcessorDocumentation* getDocumentation() const override { return new Documentation(); }
 
     float getAttribute (int index) const override;
     float getDefaultValue (int index) const override;

@@ -203,6 +203,14 @@ void EffectProcessorChain::tailEnded()
     tailCounter = -1;
 }
 
+void EffectProcessorChain::resetMasterEffects()
+{
+    for (auto* m : handler.masterEffects)
+        m->voicesKilled();
+
+    tailCounter = -1;
+}
+
 void EffectProcessorChain::startTail()
 {
     if (tailCounter >= 1)

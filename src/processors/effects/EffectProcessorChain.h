@@ -54,6 +54,10 @@ public:
         tail runs, when at least one of them has a tail. */
     void startTail();
 
+    /** With the voices killed (the audio suspended): every master effect drops what it still
+        holds (`voicesKilled`) and no tail plays on. */
+    void resetMasterEffects();
+
     bool hasActiveVoiceTails() const;
     bool isTailing() const noexcept { return tailCounter > 0; }
     juce::int64 getTailCounter() const noexcept { return tailCounter; }

@@ -54,22 +54,20 @@ void GlobalContainerMatrixModulationPopupData::addToPopupMenu (juce::PopupMenu& 
     {
         const auto& items = c->getCustomEditItems();
 
-        if (!items.isEmpty())
-        {
-            juce::PopupMenu edit;
+        if (items.size() > 1)
+            m.addSeparator();
 
-            for (int i = 0; i < items.size(); ++i)
-                edit.addItem (customOffset + i, items[i], true);
-
-            m.addSubMenu ("Edit connections", edit);
-        }
+        for (int i = 0; i < items.size(); ++i)
+            m.addItem (customOffset + i, items[i], true);
     }
 }
 
-bool GlobalContainerMatrixModulationPopupData::handlePopupResult (juce::Component*, int itemId)
+bool GlobalContainerMatrixModulationPopupData::handlePopupResult (juce::Component* control, int itemId)
 {
     if (itemId < firstOwnId)
         return false;
+
+    auto* refresher = dynamic_cast<ModulationDisplayRefresher*> (control);
 
     auto* host = getModuleHost();
 
@@ -87,11 +85,23 @@ bool GlobalContainerMatrixModulationPopupData::handlePopupResult (juce::Componen
         const auto index = sourceNames.indexOf (removableSources[itemId - removeOffset]);
         ModulationMatrixHelpers::removeConnection (
             matrixData, host != nullptr ? host->getControlUndoManager() : nullptr, targetId, index);
+
+        if (refresher != nullptr)
+            refresher->refreshModulationDisplay (0);
+
         return true;
     }
 
     if (itemId >= assignOffset && itemId < removeOffset)
+    {
         ModulationMatrixHelpers::getOrCreateConnection (matrixData, host, targetId, itemId - assignOffset);
+
+        if (refresher != nullptr)
+        {
+            refresher->refreshModulationDisplay (0);
+            refresher->refreshModulationDisplay (1);
+        }
+    }
 
     return true;
 }

@@ -1,6 +1,6 @@
 // The context-menu section of a control that is a modulation-matrix target: "Assign" lists the
 // container's modulators not yet connected to the target, "Remove <name>" each connected one,
-// and the chosen item edits the container's matrix data.
+// then the container's custom edit items; the chosen item edits the container's matrix data.
 //
 // Threads: message thread (menu building and result handling).
 #pragma once
@@ -14,6 +14,15 @@ namespace vezu
 {
 
 class GlobalModulatorContainer;
+
+/** A control whose modulation display follows matrix edits made through its popup menu:
+    kind 0 after a connection was removed or added, then kind 1 after one was added. */
+class ModulationDisplayRefresher
+{
+public:
+    virtual ~ModulationDisplayRefresher() = default;
+    virtual void refreshModulationDisplay (int kind) = 0;
+};
 
 /** What a control shows of its modulation in its popup menu. */
 class ModulationPopupData : public juce::ReferenceCountedObject

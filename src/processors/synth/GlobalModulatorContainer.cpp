@@ -51,6 +51,10 @@ GlobalModulatorContainer::GlobalModulatorContainer (ModuleHost* mc, const juce::
 
 GlobalModulatorContainer::~GlobalModulatorContainer()
 {
+    // At shutdown the networks no longer disconnect and may be gone: nobody is told then.
+    if (auto* host = getModuleHost(); host == nullptr || host->isBeingShutDown())
+        runtimeSource.forgetConnectionListeners();
+
     if (gainChain != nullptr)
         gainChain->getHandler()->removeListener (this);
 }
@@ -148,7 +152,7 @@ void GlobalModulatorContainer::connectRuntimeTargets (const RuntimeTargetCallbac
     if (host != nullptr && !host->isBeingShutDown() && !host->mayChangeModules())
         audioLock = std::make_unique<juce::ScopedLock> (host->getAudioLockWithTrace());
 
-    callback (connect, runtimeSource.getConnection());
+    runtimeSource.setConnectionListener (callback, connect);
 }
 
 void GlobalModulatorContainer::rebuildSignalTable()
@@ -510,11 +514,31 @@ GlobalModulatorContainer::RuntimeSource::~RuntimeSource()
 
 void GlobalModulatorContainer::RuntimeSource::setConnectionListener (ConnectionFunction f, void* userData, bool add)
 {
-    const Listener l{ f, userData };
+    Listener l;
+    l.f = f;
+    l.userData = userData;
+    l.tell (add, getConnection());
+    keepOrForget (std::move (l), add);
+}
 
-    if (f != nullptr)
-        f (userData, add, getConnection());
+void GlobalModulatorContainer::RuntimeSource::setConnectionListener (const RuntimeTargetCallback& callback, bool add)
+{
+    if (!callback)
+        return;
 
+    callback (add, getConnection());
+
+    if (const auto* keyed = callback.target<KeyedRuntimeTargetCallback>(); keyed != nullptr && keyed->owner != nullptr)
+    {
+        Listener l;
+        l.owner = keyed->owner;
+        l.callback = callback;
+        keepOrForget (std::move (l), add);
+    }
+}
+
+void GlobalModulatorContainer::RuntimeSource::keepOrForget (Listener l, bool add)
+{
     auto existing = std::find (connectionListeners.begin(), connectionListeners.end(), l);
 
     if (add)
@@ -536,8 +560,7 @@ void GlobalModulatorContainer::RuntimeSource::clearConnectionListeners()
     toTell.swap (connectionListeners);
 
     for (const auto& l : toTell)
-        if (l.f != nullptr)
-            l.f (l.userData, false, getConnection());
+        l.tell (false, getConnection());
 }
 
 void GlobalModulatorContainer::RuntimeSource::restoreMatrixData (const juce::ValueTree& stored)

@@ -223,8 +223,16 @@ public:
             forgets it. The container calls it under the audio lock. */
         void setConnectionListener (ConnectionFunction f, void* userData, bool add);
 
+        /** The same for a callback: told at once; kept (once per owner) or forgotten only
+            when it names its owner (`KeyedRuntimeTargetCallback`). */
+        void setConnectionListener (const RuntimeTargetCallback& callback, bool add);
+
         /** Empties the matrix data and tells every listener that the source is gone. */
         void clearConnectionListeners();
+
+        /** Forgets the listeners without telling them (their owners may be gone already, as
+            at shutdown, when nothing disconnects). */
+        void forgetConnectionListeners() { connectionListeners.clear(); }
 
         int getNumConnectionListeners() const noexcept { return (int) connectionListeners.size(); }
 
@@ -245,10 +253,26 @@ public:
 
         struct Listener
         {
-            bool operator== (const Listener& o) const noexcept { return f == o.f && userData == o.userData; }
+            bool operator== (const Listener& o) const noexcept
+            {
+                return f == o.f && userData == o.userData && owner == o.owner;
+            }
+
+            void tell (bool added, const RuntimeTargetConnection& c) const
+            {
+                if (f != nullptr)
+                    f (userData, added, c);
+                else if (callback)
+                    callback (added, c);
+            }
+
             ConnectionFunction f = nullptr;
             void* userData = nullptr;
+            const void* owner = nullptr;
+            RuntimeTargetCallback callback;
         };
+
+        void keepOrForget (Listener l, bool add);
 
         GlobalModulatorContainer& container;
         juce::ValueTree matrixData{ "MatrixData" };

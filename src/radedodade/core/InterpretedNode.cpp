@@ -126,9 +126,11 @@ void InterpretedNodeCore::connectRuntimeTargets (OpaqueNode& opaque, bool add)
     if (runtimeTargetHost == nullptr)
         return;
 
-    runtimeTargetHost->connectRuntimeTargets ([&opaque] (bool connect, const vezu::RuntimeTargetConnection& c)
-                                              { opaque.connectToRuntimeTarget (connect, c); },
-                                              add);
+    // Keyed by the node, so that a source can keep it and tell it when the source goes.
+    runtimeTargetHost->connectRuntimeTargets (
+        vezu::KeyedRuntimeTargetCallback{ &opaque, [&opaque] (bool connect, const vezu::RuntimeTargetConnection& c)
+                                          { opaque.connectToRuntimeTarget (connect, c); } },
+        add);
 }
 
 bool InterpretedNodeCore::fillFromLibrary (OpaqueNode& opaque, dll::FactoryBase& library, int index)

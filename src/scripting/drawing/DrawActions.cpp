@@ -187,6 +187,73 @@ void Handler::draw (juce::Graphics& g) const
     g.drawImage (image, clip.toFloat());
 }
 
+void Handler::setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea, float scale) const
+{
+    globalBounds = componentArea;
+    topLevelBounds = topLevelArea;
+    globalScale = scale;
+}
+
+juce::Rectangle<int> Handler::getFlippedBounds (juce::Rectangle<int> area) const
+{
+    const auto scaled = area.toFloat() * globalScale;
+    const auto flipped = juce::Rectangle<float> (scaled.getX() - (float) globalBounds.getX(),
+                                                 (float) (topLevelBounds.getHeight() + globalBounds.getY()) -
+                                                     (scaled.getY() + scaled.getHeight()),
+                                                 scaled.getWidth(), scaled.getHeight());
+    return flipped.toNearestInt();
+}
+
+void Handler::draw (juce::Graphics& g, juce::Component& c) const
+{
+    // Inside the snapshot of the parent taken for this replay.
+    if (drawingOnParent)
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    auto* top = c.getTopLevelComponent();
+    const auto area = top->getLocalArea (&c, c.getLocalBounds());
+    setGlobalBounds ((area.toFloat() * scale).toNearestInt(), top->getLocalBounds(), scale);
+
+    const auto actions = getPublishedActions();
+
+    if (!anyNeedsImage (actions))
+    {
+        for (auto* a : actions)
+            a->perform (g);
+
+        return;
+    }
+
+    bool onParent = false;
+
+    for (auto* a : actions)
+        onParent = onParent || (a->needsLayerImage() && a->drawsOnParent());
+
+    juce::Image image;
+
+    if (auto* parent = c.getParentComponent(); parent != nullptr && onParent && !c.isOpaque())
+    {
+        const juce::ScopedValueSetter<bool> guard (drawingOnParent, true);
+        const auto inParent = c.isTransformed() ? c.getBounds().transformedBy (c.getTransform()) : c.getBounds();
+        image = parent->createComponentSnapshot (inParent, true, scale);
+        image = image.convertedToFormat (juce::Image::ARGB);
+    }
+    else
+    {
+        image = makeImage (juce::roundToInt ((float) c.getWidth() * scale),
+                           juce::roundToInt ((float) c.getHeight() * scale));
+    }
+
+    {
+        juce::Graphics og (image);
+        og.addTransform (juce::AffineTransform::scale (juce::jmin (scale, 4.0f)));
+        replay (actions, og, image, scale);
+    }
+
+    g.drawImage (image, c.getLocalBounds().toFloat());
+}
+
 juce::Image Handler::drawToImage (int width, int height, float pixelScale) const
 {
     auto image =

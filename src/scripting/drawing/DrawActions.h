@@ -174,6 +174,23 @@ public:
         images goes through an offscreen image at the context's pixel scale. */
     void draw (juce::Graphics& g) const;
 
+    /** Message thread: replays for the component being painted. Layers that draw on the parent
+        start from a snapshot of what lies behind a component that is not opaque; while that
+        snapshot is taken the component's own replay draws nothing. Stores the global position
+        data first. */
+    void draw (juce::Graphics& g, juce::Component& c) const;
+
+    /** Message thread, for the actions of the replay: the component's area in its top-level
+        component's coordinates (scaled by the replay scale), the top-level area and the scale. */
+    void setGlobalBounds (juce::Rectangle<int> componentArea, juce::Rectangle<int> topLevelArea, float scale) const;
+    juce::Rectangle<int> getGlobalBounds() const noexcept { return globalBounds; }
+    juce::Rectangle<int> getTopLevelBounds() const noexcept { return topLevelBounds; }
+    float getScaleFactor() const noexcept { return globalScale; }
+
+    /** The area scaled by the replay scale, moved by the component's x and measured from the
+        top-level component's bottom (y grows upwards). */
+    juce::Rectangle<int> getFlippedBounds (juce::Rectangle<int> area) const;
+
     /** Replays into a new ARGB image of the given logical size; pixelScale scales every action. */
     juce::Image drawToImage (int width, int height, float pixelScale = 1.0f) const;
 
@@ -196,6 +213,11 @@ private:
 
     juce::Array<juce::WeakReference<Listener>> listeners;
     std::unique_ptr<Notifier> notifier;
+
+    // Message thread: the replay's state.
+    mutable bool drawingOnParent = false;
+    mutable juce::Rectangle<int> globalBounds, topLevelBounds;
+    mutable float globalScale = 1.0f;
 
     // Panels on screen may outlive the script panel that owns the handler.
     JUCE_DECLARE_WEAK_REFERENCEABLE (Handler)

@@ -53,6 +53,7 @@ public:
     void setMinimumBufferSize (int numSamples);
     // Float for files, 16-bit for monolith entries.
     void setStreamingBufferDataType (bool useFloat);
+    bool isStreamingBufferFloat() const noexcept { return bufferA.isFloatingPoint(); }
 
     // Offline rendering: the loading work runs on the calling thread.
     void setSynchronous (bool shouldBeSynchronous) noexcept { synchronous = shouldBeSynchronous; }

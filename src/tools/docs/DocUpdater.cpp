@@ -2,6 +2,7 @@
 
 #include "engine/settings/DocumentationSettings.h"
 #include "runtime/text/JSONReader.h"
+#include "ui/modal/AlertHelpers.h"
 
 namespace vezu
 {
@@ -14,7 +15,7 @@ constexpr int maxHashFileBytes = 1 << 20;
 struct DocUpdateThread : juce::Thread
 {
     DocUpdateThread (MarkdownDatabaseHolder& h, bool silent, bool editing)
-        : juce::Thread ("Update documentation"), updater (h, silent, editing)
+        : juce::Thread ("Update documentation"), updater (h, silent, editing, false)
     {
     }
 
@@ -46,8 +47,9 @@ juce::var readDocHashFile (const juce::File& file)
 }
 } // namespace
 
-DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool silent, bool editing)
-    : MarkdownContentProcessor (h), silentMode (silent), editingShown (editing), crawler (h)
+DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool silent, bool editing, bool startAtOnce)
+    : DialogWindowWithBackgroundThread ("Update documentation"), MarkdownContentProcessor (h), silentMode (silent),
+      editingShown (editing), crawler (h)
 {
     holder.addContentProcessor (this);
     holder.addContentProcessor (&crawler);
@@ -60,16 +62,126 @@ DocUpdater::DocUpdater (MarkdownDatabaseHolder& h, bool silent, bool editing)
 
     if (!editingShown)
         action = updateFromServer;
+
+    // The dialog goes once its task ended: the windows must not wait on it.
+    messageFunction = [] (const juce::String& title, const juce::String& text, int icon)
+    { AlertHelpers::showMessageWindowAsync (title, text, icon); };
+
+    if (silentMode)
+    {
+        addBasicComponents (false);
+
+        if (startAtOnce)
+            runThread();
+
+        return;
+    }
+
+    addComboBox ("action",
+                 { "Update local cached file", "Update docs from server", "Create local HTML offline docs",
+                   "Create Snippet database files" },
+                 "Action");
+    auto* actionBox = getComboBoxComponent ("action");
+    actionBox->setSelectedId (editingShown ? updateLocalCache : updateFromServer, juce::dontSendNotification);
+    actionBox->addListener (this);
+    actionHelp = MarkdownHelpButton::createAndAttach (
+        actionBox, "### Update documentation\n"
+                   "- **Update local cached file**: rebuilds the cached content and images from the markdown "
+                   "repository.\n"
+                   "- **Update docs from server**: fetches the cached files from the documentation server when "
+                   "they changed.\n"
+                   "- **Create local HTML offline docs**: writes the documentation as HTML pages into the target "
+                   "directory.\n"
+                   "- **Create Snippet database files**: nothing to do in this product.");
+
+    addTextEditor ("baseURL", baseURL, "Base URL");
+    urlHelp = MarkdownHelpButton::createAndAttach (
+        getTextEditor ("baseURL"),
+        "### Base URL\nThe address every link of the exported pages starts with. It must end with a slash "
+        "(`/`); empty, the target directory is used as a local address.\n\n"
+        "The template's header must contain the wildcard `{BASE_URL}` inside this line:\n\n"
+        "```\n<base href=\"{BASE_URL}\"/>\n```");
+
+    const auto root = holder.getDatabaseRootDirectory();
+    repositoryChooser =
+        std::make_unique<juce::FilenameComponent> ("Markdown Repository", root, false, true, false, juce::String(),
+                                                   juce::String(), "No markdown repository specified");
+    repositoryChooser->setSize (400, 32);
+    addCustomComponent (repositoryChooser.get());
+
+    targetChooser =
+        std::make_unique<juce::FilenameComponent> ("Target directory", targetDirectory, true, true, true,
+                                                   juce::String(), juce::String(), "Select a HTML target directory");
+    targetChooser->setSize (400, 32);
+    addCustomComponent (targetChooser.get());
+    targetChooser->setVisible (false);
+
+    addBasicComponents (true);
 }
 
 DocUpdater::~DocUpdater()
 {
+    // The worker calls into this object: it ends before anything goes.
+    stopThread();
     currentDownload.reset();
+
+    // The alert window lays its custom components out again while the base goes; these are ours.
+    while (getNumCustomComponents() > 0)
+        removeCustomComponent (0);
+
+    actionHelp = nullptr;
+    urlHelp = nullptr;
 
     holder.clearProgressCounter (&progressValue);
 
     holder.removeContentProcessor (this);
     holder.removeContentProcessor (&crawler);
+}
+
+std::unique_ptr<DocUpdater> DocUpdater::createDocUpdater (MarkdownDatabaseHolder& h)
+{
+    return std::make_unique<DocUpdater> (h, true, false);
+}
+
+void DocUpdater::comboBoxChanged (juce::ComboBox* box)
+{
+    if (box == getComboBoxComponent ("action") && targetChooser != nullptr)
+    {
+        targetChooser->setVisible (box->getSelectedId() == createHtmlDocs);
+        resized();
+    }
+}
+
+bool DocUpdater::checkConditionsBeforeStartingThread()
+{
+    if (auto* box = getComboBoxComponent ("action"))
+        action = (Action) juce::jlimit ((int) updateLocalCache, (int) createSnippetDatabase, box->getSelectedId());
+
+    if (auto* editor = getTextEditor ("baseURL"))
+        baseURL = editor->getText();
+
+    if (targetChooser != nullptr)
+        targetDirectory = targetChooser->getCurrentFile();
+
+    return true;
+}
+
+void DocUpdater::updateShownProgress()
+{
+    setProgress (progressValue);
+    DialogWindowWithBackgroundThread::updateShownProgress();
+}
+
+void DocUpdater::threadFinished()
+{
+    if (!silentMode && action == updateLocalCache)
+    {
+        messageFunction ("Cache was updated", "Press OK to rebuild the indexes", 0);
+        holder.setForceCachedDataUse (true);
+    }
+
+    if (result != 0 && !silentMode)
+        messageFunction ("Update finished", getResultMessage (result), (result & errorBit) != 0 ? 3 : 0);
 }
 
 std::unique_ptr<juce::Thread> DocUpdater::startInBackground (MarkdownDatabaseHolder& h, bool silent, bool editing)
@@ -143,10 +255,19 @@ bool DocUpdater::stopRequested() const
     return juce::Thread::currentThreadShouldExit();
 }
 
-void DocUpdater::showStatusMessage (const juce::String& m)
+void DocUpdater::reportStatus (const juce::String& m)
 {
     if (statusFunction)
         statusFunction (m);
+
+    // The status field takes the message lock: only from the dialog's own worker (which gives
+    // the lock up when asked to exit) or the message thread, never from a thread of another
+    // owner that the message thread may be waiting for.
+    const auto* worker = getCurrentThread();
+
+    if ((worker != nullptr && juce::Thread::getCurrentThread() == worker) ||
+        juce::MessageManager::getInstance()->isThisTheMessageThread())
+        DialogWindowWithBackgroundThread::showStatusMessage (m);
 }
 
 void DocUpdater::progress (juce::URL::DownloadTask*, juce::int64 downloaded, juce::int64 total)
@@ -196,11 +317,13 @@ void DocUpdater::run()
 void DocUpdater::updateDocsFromServer()
 {
     if (!silentMode)
-        showStatusMessage ("Fetching hash from server");
+        reportStatus ("Fetching hash from server");
 
     juce::String answer;
     const auto options =
         juce::URL::InputStreamOptions (juce::URL::ParameterHandling::inAddress).withConnectionTimeoutMs (6000);
+
+    setTimeoutMs (-1);
 
     if (auto stream = juce::URL (baseURL + "cache/hash.json").createInputStream (options))
     {
@@ -208,6 +331,8 @@ void DocUpdater::updateDocsFromServer()
         text.writeFromInputStream (*stream, maxHashFileBytes);
         answer = text.toString();
     }
+
+    setTimeoutMs (6000);
 
     if (stopRequested())
     {
@@ -250,7 +375,7 @@ void DocUpdater::updateDocsFromServer()
         cache.getChildFile ("hash.json").replaceWithText (juce::JSON::toString (serverHash, false, 15));
 
     if (!silentMode)
-        showStatusMessage ("Rebuilding indexes");
+        reportStatus ("Rebuilding indexes");
 
     holder.rebuildDatabase();
     holder.notifyUpdateListeners (false, true);
@@ -259,7 +384,7 @@ void DocUpdater::updateDocsFromServer()
 bool DocUpdater::downloadFile (const juce::String& name)
 {
     if (!silentMode)
-        showStatusMessage ("Downloading " + name);
+        reportStatus ("Downloading " + name);
 
     const auto cache = holder.getCachedDocFolder();
 
@@ -287,7 +412,7 @@ bool DocUpdater::downloadFile (const juce::String& name)
     }
 
     if (!silentMode)
-        showStatusMessage ("Check file integrity");
+        reportStatus ("Check file integrity");
 
     juce::ValueTree check;
 
@@ -303,15 +428,15 @@ bool DocUpdater::downloadFile (const juce::String& name)
 
 void DocUpdater::rebuildLocalCache()
 {
-    showStatusMessage ("Rebuilding index");
+    reportStatus ("Rebuilding index");
     holder.setForceCachedDataUse (false);
 
-    showStatusMessage ("Create Content cache");
+    reportStatus ("Create Content cache");
     crawler.clearContentTree();
     crawler.clearImageTree();
     crawler.createContentTree();
 
-    showStatusMessage ("Create Image cache");
+    reportStatus ("Create Image cache");
     crawler.createImageTree();
 
     const auto cache = holder.getCachedDocFolder();
@@ -320,20 +445,20 @@ void DocUpdater::rebuildLocalCache()
 
     if (r.failed())
     {
-        showStatusMessage (r.getErrorMessage());
+        reportStatus (r.getErrorMessage());
         result |= errorBit;
     }
 }
 
 void DocUpdater::createLocalHtmlFiles()
 {
-    showStatusMessage ("Create local HTML files");
+    reportStatus ("Create local HTML files");
 
     auto base = baseURL.isEmpty() ? getLocalBaseUrl (targetDirectory) : baseURL;
 
     if (!base.endsWith ("/"))
     {
-        showStatusMessage ("The base URL needs to end with a slash!");
+        reportStatus ("The base URL needs to end with a slash!");
         return;
     }
 
@@ -345,7 +470,7 @@ void DocUpdater::createLocalHtmlFiles()
 
     if (!text.contains ("{BASE_URL}"))
     {
-        showStatusMessage ("Your header file doesn't contain the {BASE_URL} wildcard");
+        reportStatus ("Your header file doesn't contain the {BASE_URL} wildcard");
         return;
     }
 

@@ -87,7 +87,7 @@ void MarkdownPreviewSyncer::synchronise (bool editorMoved)
     {
         const auto line = fe->editor.getFirstLineOnScreen();
         const auto y = pv->renderer.getYForLineNumber (line);
-        pv->viewport.setViewPosition (0, juce::roundToInt (y));
+        pv->viewport.setViewPosition (0, (int) y);
     }
     else
     {

@@ -1,5 +1,6 @@
 // The frequency-response display of equaliser bands or of one filter data object.
 #include "ui/complexdata/FilterGraph.h"
+#include "ui/css/ComponentSelectors.h"
 
 #include <cmath>
 #include <complex>
@@ -48,6 +49,7 @@ std::pair<double, double> FilterGraph::FilterInfo::getResponse (double frequency
 
 FilterGraph::FilterGraph (int numFiltersToStart) : numFilters (numFiltersToStart)
 {
+    simple_css::setSelectorsOfComponent (this, { ".filtergraph" });
     setSpecialLookAndFeel (new DefaultLookAndFeel(), true);
     setOpaque (true);
     setColour (bgColour, juce::Colour (0xff333333));

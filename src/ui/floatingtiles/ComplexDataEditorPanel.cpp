@@ -4,6 +4,7 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/modulators/Modulation.h"
 #include "radedodade/data/DisplayBufferBase.h"
+#include "radedodade/nodes/envelope/FlexAhdsr.h"
 #include "ui/complexdata/AhdsrGraph.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
@@ -99,46 +100,73 @@ void ModuleListPanel::listSelectableModules (juce::StringArray& ids)
 
 juce::Component* ModuleListPanel::buildContent (int)
 {
-    const bool flexible = id == juce::Identifier ("FlexAHDSRGraph");
-
     auto* p = getConnectedProcessor();
 
     // Only the envelope the panel is for: other modules hold display buffers of their own.
-    if ((!flexible && id != juce::Identifier ("AHDSRGraph")) || p == nullptr || p->getType() != moduleType)
+    if (id != juce::Identifier ("AHDSRGraph") || p == nullptr || p->getType() != moduleType)
         return nullptr;
 
-    SimpleRingBuffer* buffer = nullptr;
-
-    if (flexible)
-    {
-        // The flexible envelope module holds its display buffer as external data.
-        if (auto* holder = dynamic_cast<diza::ExternalDataHolder*> (p))
-            if (holder->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer) > 0)
-                buffer = holder->getDisplayBuffer (0);
-    }
-    else if (auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (p))
-    {
-        buffer = holder->getRingBuffer();
-    }
+    auto* holder = dynamic_cast<radedodade::data::display_buffer_base<1>*> (p);
+    auto* buffer = holder != nullptr ? holder->getRingBuffer() : nullptr;
 
     if (buffer == nullptr)
         return nullptr;
 
-    std::unique_ptr<juce::Component> graph;
+    auto graph = std::make_unique<AhdsrGraph>();
 
-    if (flexible)
-        graph = std::make_unique<FlexAhdsrGraph>();
-    else
-        graph = std::make_unique<AhdsrGraph>();
+    const int holderIds[] = { ColourHolder::bgColour, ColourHolder::itemColour1, ColourHolder::itemColour2,
+                              ColourHolder::itemColour3 };
+
+    for (int i = 0; i < 4; ++i)
+        graph->setColour (i, getColourHolder().getColour (holderIds[i]));
+
+    graph->setOpaque (graph->findColour (0).isOpaque());
+    graph->setComplexDataUIBase (buffer);
+    return graph.release();
+}
+
+// Flexible envelope -----------------------------------------------------------------------------
+
+void FlexAhdsrPanel::listSelectableModules (juce::StringArray& ids)
+{
+    if (auto* root = getRootModule())
+        for (auto& p : ProcessorHelpers::collectProcessorsOfType<Processor> (root))
+            if (dynamic_cast<ProcessorWithExternalData*> (p.get()) != nullptr)
+                ids.add (p->getId());
+}
+
+void FlexAhdsrPanel::listSelectableIndexes (juce::StringArray& names)
+{
+    if (auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor()))
+        for (int i = 0; i < holder->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer); ++i)
+            names.add ("DisplayBuffer #" + juce::String (i + 1));
+}
+
+juce::Component* FlexAhdsrPanel::buildContent (int index)
+{
+    index = juce::jmax (0, index);
+    auto* holder = dynamic_cast<ProcessorWithExternalData*> (getConnectedProcessor());
+
+    if (holder == nullptr || holder->getNumDataObjects (diza::ExternalData::DataType::DisplayBuffer) <= index)
+        return nullptr;
+
+    auto* buffer = holder->getDisplayBuffer (index);
+
+    if (buffer == nullptr || buffer->getPropertyTypeId() != flex_ahdsr_base::displayTypeId)
+        return nullptr;
+
+    auto graph = std::make_unique<FlexAhdsrGraph>();
 
     const std::pair<int, int> colours[] = { { RingBufferComponentBase::bgColour, ColourHolder::bgColour },
                                             { RingBufferComponentBase::fillColour, ColourHolder::itemColour1 },
-                                            { RingBufferComponentBase::lineColour, ColourHolder::itemColour2 } };
+                                            { RingBufferComponentBase::lineColour, ColourHolder::itemColour2 },
+                                            { FlexAhdsrGraph::textColourId, ColourHolder::textColour } };
 
     for (auto [colourId, holderId] : colours)
         graph->setColour (colourId, getColourHolder().getColour (holderId));
 
-    dynamic_cast<RingBufferComponentBase*> (graph.get())->setComplexDataUIBase (buffer);
+    graph->setOpaque (getColourHolder().getColour (ColourHolder::bgColour).getAlpha() == 255);
+    graph->setComplexDataUIBase (buffer);
     return graph.release();
 }
 
@@ -193,6 +221,8 @@ std::unique_ptr<FloatingTileContent> ComplexDataPanels::createModulePanel (const
 
         if (id == PlotterPanel::getPanelId())
             p = std::make_unique<PlotterPanel> (tile);
+        else if (id == FlexAhdsrPanel::getPanelId())
+            p = std::make_unique<FlexAhdsrPanel> (tile);
         else
             p = std::make_unique<ModuleListPanel> (tile, id, type.moduleType);
 

@@ -81,11 +81,34 @@ public:
 
     void listSelectableModules (juce::StringArray& ids) override;
 
-    /** "AHDSRGraph": a graph of the module's display buffer; null for the others. */
+    /** "AHDSRGraph": a graph of the module's display buffer in the panel's background and
+        item colours (its colours 0 ... 3), opaque with an opaque background; null for the
+        others. */
     juce::Component* buildContent (int) override;
 
 private:
     const juce::Identifier id, moduleType;
+};
+
+/** The flexible envelope's graph: offers every module that owns external data and one index per
+    display buffer; shows a buffer only when the flexible envelope writes it. */
+class FlexAhdsrPanel final : public PanelWithProcessorConnection
+{
+public:
+    explicit FlexAhdsrPanel (FloatingTile* parent) : PanelWithProcessorConnection (parent) {}
+
+    static juce::Identifier getPanelId() { return "FlexAHDSRGraph"; }
+    juce::Identifier getIdentifierForBaseClass() const override { return getPanelId(); }
+    juce::Identifier getAcceptedModuleType() const override { return "FlexAHDSR"; }
+
+    void listSelectableModules (juce::StringArray& ids) override;
+
+    /** "DisplayBuffer #1", "DisplayBuffer #2", ... for the connected module's buffers. */
+    void listSelectableIndexes (juce::StringArray& names) override;
+    bool usesIndexList() const override { return true; }
+
+    /** A graph of buffer index (negative: 0) when the flexible envelope's display type is on it. */
+    juce::Component* buildContent (int index) override;
 };
 
 namespace ComplexDataPanels

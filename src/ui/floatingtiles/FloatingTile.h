@@ -129,6 +129,11 @@ public:
     bool getCloseTogglesVisibility() const noexcept { return closeTogglesVisibility; }
     void setSetupPanelsImmediately (bool immediately) { setupPanelsImmediately = immediately; }
 
+    /** Set by a script interface's floating-tile component on the tile it creates, before it
+        gets its content: panels then leave the styling to the interface. */
+    void setCreatedByScript (bool shouldBe) noexcept { createdByScript = shouldBe; }
+    bool isCreatedByScript() const noexcept { return createdByScript; }
+
     /** On the root: switches layout editing for the whole tree. Nothing in the product calls it. */
     void setLayoutModeEnabled (bool shouldBeEnabled);
     bool isLayoutModeEnabled() const noexcept { return layoutModeEnabled; }
@@ -233,6 +238,7 @@ private:
     MainController* mainController = nullptr;
     bool vital = false;
     bool closeTogglesVisibility = false;
+    bool createdByScript = false;
     bool closeButtonHovered = false;
     bool layoutModeEnabled = false;
     bool setupPanelsImmediately = true;

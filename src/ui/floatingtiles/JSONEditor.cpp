@@ -2,6 +2,7 @@
 
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "runtime/text/JSONReader.h"
+#include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -75,7 +76,7 @@ JSONEditor::JSONEditor (const juce::String& text, juce::CodeTokeniser* tokeniser
 JSONEditor::JSONEditor (const juce::var& value)
     : creationTime (juce::Time::getMillisecondCounter()), parseFunction (parseJSON)
 {
-    setup (toText (value), nullptr, true);
+    setup (toText (value), new JavascriptTokeniser(), true);
 }
 
 FloatingTilePopup* JSONEditor::showViewer (juce::Component& view, const juce::var& value)
@@ -125,8 +126,8 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
     applyDarkCodeEditorColours (*editor);
     editor->setReadOnly (readOnly);
 
-    // The stand-in tokeniser's scheme is made for a light background: punctuation, keys,
-    // keywords (true, false, null) and numbers would be unreadable on this one.
+    // The tokenisers' schemes are made for a light background: punctuation, keys, keywords
+    // (true, false, null) and numbers would be unreadable on this one.
     auto scheme = editor->getColourScheme();
 
     for (auto& t : scheme.types)
@@ -143,6 +144,8 @@ void JSONEditor::setup (const juce::String& text, juce::CodeTokeniser* tokeniser
             t.colour = juce::Colour (0xffdddddd);
         else if (t.name == "Preprocessor Text")
             t.colour = juce::Colour (0xffd98c8c);
+        else if (t.name == "Preprocessor Deactive")
+            t.colour = juce::Colour (0xff999999);
     }
 
     editor->setColourScheme (scheme);

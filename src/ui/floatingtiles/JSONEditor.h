@@ -48,6 +48,7 @@ public:
 
     juce::CodeDocument& getDocument() noexcept { return *document; }
     juce::CodeEditorComponent& getEditor() noexcept { return *editor; }
+    juce::CodeTokeniser* getTokeniser() const noexcept { return tokeniser.get(); }
     juce::Label& getStatusLabel() noexcept { return *statusLabel; }
     juce::TextButton& getApplyButton() noexcept { return *applyButton; }
     juce::ResizableCornerComponent& getResizer() noexcept { return *resizer; }

@@ -10,6 +10,7 @@
 #include "ui/floatingtiles/MarkdownEditorPanel.h"
 #include "ui/markdown/ProjectDocDatabaseHolder.h"
 #include "ui/modal/AlertHelpers.h"
+#include "ui/modal/QuasiModalComponent.h"
 
 namespace vezu
 {
@@ -86,9 +87,24 @@ void VezuMarkdownPreview::enableEditing (bool shouldBeEnabled)
             "Do you want to update the local cached documentation from your edited files", 0,
             [safe = juce::WeakReference<VezuMarkdownPreview> (this)] (bool ok)
             {
-                if (ok && safe != nullptr)
-                    if (auto* h = dynamic_cast<ProjectDocDatabaseHolder*> (&safe->getHolder()))
-                        h->startUpdate (false, true);
+                auto* h =
+                    ok && safe != nullptr ? dynamic_cast<ProjectDocDatabaseHolder*> (&safe->getHolder()) : nullptr;
+
+                if (h == nullptr)
+                    return;
+
+                // The user picks the update in its dialog; without one the cache is rebuilt.
+                auto dialog = h->createUpdateDialog (true);
+
+                if (auto* modal = dynamic_cast<QuasiModalComponent*> (dialog.get()))
+                {
+                    dialog.release();
+                    modal->showInModalParent (safe.get());
+                }
+                else
+                {
+                    h->startUpdate (false, true);
+                }
             });
         return;
     }

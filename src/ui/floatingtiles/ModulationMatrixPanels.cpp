@@ -162,15 +162,28 @@ juce::Component* ModulationMatrixControlPanel::createMatrixComponent (const juce
 {
     auto* mc = getMainController();
 
-    // No tile says yet whether a script interface made it: the controls always get their
-    // style-sheet root.
-    auto parent = std::make_unique<FloatingTileParent> (mc);
-    auto* controller = parent->controller.get();
+    // In a script interface the controller takes its style sheets from the interface; elsewhere
+    // it gets a style-sheet root of its own.
+    std::unique_ptr<juce::Component> content;
+    MatrixContent::Controller* controller = nullptr;
+
+    if (auto* tile = getParentShell(); tile != nullptr && tile->isCreatedByScript())
+    {
+        auto bare = std::make_unique<MatrixContent::Controller> (mc, nullptr);
+        controller = bare.get();
+        content = std::move (bare);
+    }
+    else
+    {
+        auto parent = std::make_unique<FloatingTileParent> (mc);
+        controller = parent->controller.get();
+        content = std::move (parent);
+    }
 
     if (const auto data = ModulationMatrixHelpers::getMatrixDataFromGlobalContainer (hostOf (mc)); data.isValid())
         controller->setData (data, targetId, hostOf (mc)->getControlUndoManager());
 
-    return parent.release();
+    return content.release();
 }
 
 } // namespace vezu

@@ -479,4 +479,13 @@ void GlobalVezuLookAndFeel::setDefaultColours (juce::Component& c)
     c.setColour (textColourId, juce::Colours::white);
 }
 
+void GlobalVezuLookAndFeel::setDefaultColours (juce::Component& c, bool recursive)
+{
+    setDefaultColours (c);
+
+    if (recursive)
+        for (auto* child : c.getChildren())
+            setDefaultColours (*child, true);
+}
+
 } // namespace vezu

@@ -51,6 +51,9 @@ public:
     /** Sets the five custom colours of the engine's widgets to their defaults. */
     static void setDefaultColours (juce::Component& c);
 
+    /** The same, and with recursive set for every child too, depth first. */
+    static void setDefaultColours (juce::Component& c, bool recursive);
+
     /** The pointer ring of the knob (its wedge points at 0.75π) and the cable pin icon. */
     static juce::Path createKnobPointerPath();
     static juce::Path createCablePinPath();

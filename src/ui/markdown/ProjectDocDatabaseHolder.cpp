@@ -25,6 +25,19 @@ void ProjectDocDatabaseHolder::setUpdaterFactory (UpdaterFactory f)
     InstalledFunction<ProjectDocDatabaseHolder, UpdaterFactory>::install (std::move (f));
 }
 
+void ProjectDocDatabaseHolder::setUpdateDialogFactory (DialogFactory f)
+{
+    InstalledFunction<ProjectDocDatabaseHolder, DialogFactory>::install (std::move (f));
+}
+
+std::unique_ptr<juce::Component> ProjectDocDatabaseHolder::createUpdateDialog (bool editingShown)
+{
+    if (const auto f = InstalledFunction<ProjectDocDatabaseHolder, DialogFactory>::get())
+        return f (*this, editingShown);
+
+    return nullptr;
+}
+
 void ProjectDocDatabaseHolder::startUpdate (bool silentMode, bool editingShown)
 {
     for (int i = updates.size(); --i >= 0;)

@@ -31,6 +31,14 @@ public:
         std::function<std::unique_ptr<juce::Thread> (MarkdownDatabaseHolder&, bool silentMode, bool editingShown)>;
     static void setUpdaterFactory (UpdaterFactory f);
 
+    /** The interface installs the update dialog a user chooses the update in (the dialog
+        closes itself when done). Without one, nothing is made. */
+    using DialogFactory = std::function<std::unique_ptr<juce::Component> (MarkdownDatabaseHolder&, bool editingShown)>;
+    static void setUpdateDialogFactory (DialogFactory f);
+
+    /** Message thread. The installed update dialog for this holder, for the caller to show. */
+    std::unique_ptr<juce::Component> createUpdateDialog (bool editingShown);
+
     /** Message thread. The first time an address comes, a silent update starts. */
     void addDocumentationSource (const juce::String& address);
     const juce::StringArray& getDocumentationSources() const noexcept { return sources; }

@@ -115,7 +115,7 @@ void BorderPanel::paint (juce::Graphics& g)
             g.fillAll (juce::Colours::black);
 
         if (auto* h = handler.get())
-            h->draw (g);
+            h->draw (g, *this);
 
         return;
     }

@@ -583,6 +583,7 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
 {
     auto* sc = getScriptComponent();
     auto tile = std::make_unique<FloatingTile> (getMainController(), nullptr);
+    tile->setCreatedByScript (true);
     const auto name = sc != nullptr ? sc->getName().toString() : juce::String();
     tile->setComponentID (name);
     tile->setName (name);

@@ -77,6 +77,23 @@ void DiVivada::setup (Processor* p, int attributeIndex, const juce::String& newN
         modUpdater->setQuery (p->getChainOutputQuery (attributeIndex));
 }
 
+void DiVivada::refreshModulationDisplay (int kind)
+{
+    if (kind == 0)
+    {
+        deleteHoverPopup();
+
+        if (modUpdater != nullptr)
+            modUpdater->timerCallback();
+
+        repaint();
+    }
+    else if (kind == 1)
+    {
+        showHoverPopup (true);
+    }
+}
+
 void DiVivada::mouseEnter (const juce::MouseEvent& e)
 {
     showHoverPopup (true);

@@ -4,6 +4,7 @@
 // Threads: message thread only.
 #pragma once
 
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "ui/modal/TouchAndHoldComponent.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/SliderModifiers.h"
@@ -17,7 +18,8 @@ class DiVivada : public juce::Slider,
                  public SliderWithShiftTextBox,
                  public MacroControlledObject,
                  public TouchAndHoldComponent,
-                 public juce::DragAndDropTarget
+                 public juce::DragAndDropTarget,
+                 public ModulationDisplayRefresher
 {
 public:
     class HoverPopup;
@@ -50,6 +52,11 @@ public:
     void deleteHoverPopup();
 
     ModUpdater* getModUpdater() const noexcept { return modUpdater.get(); }
+
+    /** After a matrix edit from the popup menu: 0 drops the hover popup (its connection list is
+        stale) and reads the modulation display at once; 1 shows the popup with the connections
+        as they are now. */
+    void refreshModulationDisplay (int kind) override;
 
     /** The popup look-and-feel of the slider's parent chain, else the slider's default one. */
     HoverPopupLookandFeel& getHoverPopupLookAndFeel();

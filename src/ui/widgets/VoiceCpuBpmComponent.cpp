@@ -157,7 +157,12 @@ void VoiceCpuBpmComponent::buttonClicked (juce::Button* b)
                 ProcessorIterator<ModulatorSynth> it (root);
 
                 while (auto* s = it.getNextProcessor())
+                {
                     s->killAllVoices();
+
+                    if (auto* fx = s->getEffectChain())
+                        fx->resetMasterEffects();
+                }
 
                 host->getScriptedEngineSettings().requestAllNotesOff();
                 return SafeFunctionCall::OK;

@@ -78,7 +78,8 @@ struct FailingNode
 /** Entries: "gain" (stereo, two tables, mono and poly forms), "gain4" (four channels, one
     table), "modgain" (stereo, "Gain +/-" driven by modulation slot 0), "failing", "sampled"
     (stereo, one audio file), and
-    "script_fx1", a network carried as data that builds no node. */
+    "script_fx1", a network carried as data that builds no node, and "tailless" (poly only, a
+    network without a tail). */
 struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
 {
     explicit TestLibrary (bool empty = false)
@@ -128,6 +129,15 @@ struct TestLibrary : public radedodade::dll::StaticLibraryHostFactory
         data.id = "script_fx1";
         data.networkData = "data";
         addEntry (data);
+
+        Entry tailless;
+        tailless.id = "tailless";
+        tailless.polyphonic = [] (OpaqueNode* o)
+        {
+            withChannels<GainNode<256>> (o, 2);
+            o->hasTail = false;
+        };
+        addEntry (tailless);
     }
 
     template <class T> static void withChannels (OpaqueNode* o, int numChannels)
@@ -263,7 +273,7 @@ TEST_F (HardcodedEffectsTest, LoadingSwappingAndClearingFollowTheLibrary)
     // After the swap the other module has the network it was given.
     EXPECT_EQ (other->getCurrentEffectId(), "gain");
     EXPECT_TRUE (other->hasNode());
-    EXPECT_EQ (other->getModuleList().joinIntoString (","), "gain,gain4,modgain,failing,sampled,script_fx1");
+    EXPECT_EQ (other->getModuleList().joinIntoString (","), "gain,gain4,modgain,failing,sampled,script_fx1,tailless");
 
     // A polyphonic module swaps with no master effect.
     HardcodedPolyphonicFX poly (mc.controller(), "poly", 4);
@@ -794,11 +804,39 @@ TEST_F (HardcodedEffectsTest, APolyphonicBlockHandedStraightToTheNetworkSkipsASu
     EXPECT_TRUE (sounding);
 }
 
-TEST (HardcodedMasterFXIcon, IsAVectorPathInTheUnitBox)
+TEST_F (HardcodedEffectsTest, PolyphonicVoicesWaitForTheNetworkOnlyWhenItHasATail)
+{
+    const struct
+    {
+        const char* effect;
+        bool managesVoiceEnd;
+    } cases[] = { { nullptr, false }, { "gain", true }, { "tailless", false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.effect != nullptr ? c.effect : "no network");
+        HardcodedPolyphonicFX fx (mc.controller(), "poly", 4);
+        fx.prepareToPlay (44100.0, 64);
+
+        if (c.effect != nullptr)
+        {
+            ASSERT_TRUE (fx.setEffect (c.effect, false));
+        }
+
+        const diza::Types::VoiceResetter& resetter = fx;
+        EXPECT_EQ (resetter.isPolyphonic(), c.managesVoiceEnd);
+    }
+}
+
+TEST (HardcodedMasterFXIcon, IsAVectorPathInTheUnitBoxThatTheModuleShows)
 {
     const auto p = HardcodedMasterFX::getIconPath();
     EXPECT_FALSE (p.isEmpty());
     EXPECT_TRUE (juce::Rectangle<float> (0.0f, 0.0f, 1.0f, 1.0f).contains (p.getBounds()));
+
+    test::BareModuleHost host;
+    HardcodedMasterFX fx (host.controller(), "fx");
+    EXPECT_EQ (fx.getSpecialSymbol().getBounds(), p.getBounds());
 }
 
 } // namespace

@@ -113,4 +113,44 @@ TEST (ModulatorSamplerPreload, PurgeModesEmptyAndRefillThePreloads)
     }
 }
 
+TEST (ModulatorSamplerPreload, EveryLoaderStreamsTheKindTheSampleMapStores)
+{
+    SamplerRig rig;
+    auto& s = *rig.sampler;
+    s.prepareToPlay (44100.0, 512);
+    rig.load (SamplerRig::mapTree (
+        "kind", { SamplerRig::sampleTree (rig.writeSample ("a.wav", 30000), { { "Root", 60 }, { "RRGroup", 1 } }) }));
+    ASSERT_NE (s.getSampleMap(), nullptr);
+
+    // A monolith stores 16-bit data: the voices' loaders and the memory estimate follow it.
+    const struct
+    {
+        int saveMode;
+        bool useFloat;
+        int bytesPerVoice;
+    } cases[] = { { 0, true, 16 }, { 2, false, 8 }, { 0, true, 16 } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.saveMode);
+        auto mapTree = s.getSampleMap()->getValueTree();
+        mapTree.setProperty ("SaveMode", c.saveMode, nullptr);
+        s.refreshStreamingBuffers (false);
+
+        ASSERT_GT (s.getNumVoices(), 0);
+
+        for (int i = 0; i < s.getNumVoices(); ++i)
+        {
+            auto* v = dynamic_cast<ModulatorSamplerVoice*> (s.getVoice (i));
+            ASSERT_NE (v, nullptr);
+
+            for (int mic = 0; mic < v->getNumMicPositions(); ++mic)
+                EXPECT_EQ (v->getStreamingVoice (mic).getLoader().isStreamingBufferFloat(), c.useFloat);
+        }
+
+        const auto preload = (juce::int64) rig.sound (0)->getReferenceToSound()->getMemoryUsage();
+        EXPECT_EQ (s.getMemoryUsage(), (juce::int64) c.bytesPerVoice * 1 * 4096 * s.getNumVoices() + preload);
+    }
+}
+
 } // namespace vezu::test

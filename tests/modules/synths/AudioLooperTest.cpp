@@ -257,4 +257,40 @@ TEST (AudioLooperNotes, FrequenciesMapToTheNearestNote)
 }
 
 } // namespace
+TEST_F (AudioLooperTest, ALoadedFileGivesTheRootNoteOfItsPitchWhenPitchTrackingIsOn)
+{
+    // One second of a sine at the file's own rate; the looper plays at 1000 Hz.
+    auto sine = [] (double hz, double fileRate)
+    {
+        juce::AudioSampleBuffer b (2, (int) fileRate);
+
+        for (int i = 0; i < b.getNumSamples(); ++i)
+            for (int c = 0; c < 2; ++c)
+                b.setSample (c, i, 0.5f * (float) std::sin (juce::MathConstants<double>::twoPi * hz * i / fileRate));
+
+        return b;
+    };
+
+    const struct
+    {
+        bool tracking;
+        double hz, fileRate;
+        int rootNote;
+    } cases[] = {
+        { true, 440.0, 44100.0, 69 },
+        { true, 220.0, 48000.0, 57 },
+        { false, 440.0, 44100.0, 64 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.hz) + " Hz at " + juce::String (c.fileRate));
+        looper.setAttribute (AudioLooper::RootNote, 64.0f, juce::dontSendNotification);
+        looper.setAttribute (AudioLooper::PitchTracking, c.tracking ? 1.0f : 0.0f, juce::dontSendNotification);
+        looper.getBuffer().loadBuffer (sine (c.hz, c.fileRate), c.fileRate);
+        EXPECT_EQ (looper.getRootNote(), c.rootNote);
+        EXPECT_EQ (looper.getAttribute (AudioLooper::RootNote), (float) c.rootNote);
+    }
+}
+
 } // namespace vezu::test

@@ -4,6 +4,7 @@
 
 #include "SynthRendering.h"
 #include "engine/KillStateHandler.h"
+#include "modules/synths/AudioLooper.h"
 #include "modules/synths/NoiseAndSilentSynths.h"
 #include "modules/synths/SineSynth.h"
 #include "modules/synths/SynthModuleTypes.h"
@@ -75,6 +76,63 @@ bool channelsEqual (const juce::AudioSampleBuffer& b)
             return false;
 
     return true;
+}
+
+TEST (SoundGenerators, TheLooperAndTheSineAnswerWithTheirOwnHelpRecords)
+{
+    BareModuleHost mc;
+    registerAudioRoadModuleTypes();
+    AudioLooper looper (mc.host(), "looper", 1);
+    SineSynth sine (mc.host(), "sine", 1);
+
+    const struct
+    {
+        Processor* module;
+        const char* title;
+        int firstIndex;
+        juce::StringArray ids, names;
+        int descriptionLines;
+    } cases[] = {
+        { &looper,
+          "Audio Loop Player",
+          AudioLooper::SyncMode,
+          { "SyncMode", "LoopEnabled", "PitchTracking", "RootNote", "SampleStartMod", "Reversed" },
+          { "Sync Mode", "Loop Enabled", "Pitch Tracking", "Root Note", "Sample Start modulation", "Reversed" },
+          0 },
+        { &sine,
+          "Sine Wave Generator",
+          SineSynth::OctaveTranspose,
+          { "OctaveTranspose", "SemiTones", "UseFreqRatio", "CoarseFreqRatio", "FineFreqRatio", "SaturationAmount" },
+          { "Octave Transpose", "Semitones", "Use Frequency Ratio", "Coarse Ratio", "Fine Ratio", "Saturation" },
+          7 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        std::unique_ptr<ProcessorDocumentation> doc (c.module->getDocumentation());
+        ASSERT_NE (doc, nullptr);
+        EXPECT_EQ (doc->title, c.title);
+
+        // The synth's own four come first, then the module's six.
+        ASSERT_EQ (doc->parameters.size(), 4 + c.ids.size());
+        EXPECT_EQ (doc->parameters[0].id, juce::Identifier ("Gain"));
+
+        for (int i = 0; i < c.ids.size(); ++i)
+        {
+            const auto& e = doc->parameters.getReference (4 + i);
+            EXPECT_EQ (e.index, c.firstIndex + i);
+            EXPECT_EQ (e.id.toString(), c.ids[i]);
+            EXPECT_EQ (e.name, c.names[i]);
+            EXPECT_TRUE (e.description.isNotEmpty());
+        }
+
+        EXPECT_EQ (doc->description.retainCharacters ("\n").length(), c.descriptionLines);
+    }
+
+    std::unique_ptr<ProcessorDocumentation> sineDoc (sine.getDocumentation());
+    EXPECT_TRUE (sineDoc->description.startsWith ("A simple and lightweight sine wave generator."));
+    EXPECT_TRUE (sineDoc->description.endsWith ("dirten up the sound.\n"));
 }
 
 TEST (SineSynth, AttributesAndTheFrequencyRatio)

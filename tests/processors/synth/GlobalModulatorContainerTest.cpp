@@ -464,6 +464,51 @@ TEST_F (GlobalModulatorContainerTest, TheRuntimeSourcePublishesSixteenSlotsAndTe
 }
 
 } // namespace
+// A network that connects through the container is kept as a listener of its source and told
+// when the container goes; a callback without an owner is told once and not kept.
+TEST_F (GlobalModulatorContainerTest, ConnectedNetworksAreToldWhenTheContainerGoes)
+{
+    auto own = std::make_unique<GlobalModulatorContainer> (mc.host(), "alone", 8);
+    juce::StringArray told;
+
+    auto keyed = [&told] (const char* name)
+    {
+        return RuntimeTargetCallback (KeyedRuntimeTargetCallback{
+            name, [&told, name] (bool add, const RuntimeTargetConnection& c)
+            { told.add (juce::String (name) + (add ? "+" : "-") + (c.target != nullptr ? "" : "?")); } });
+    };
+
+    const struct
+    {
+        const char* name;
+        bool withOwner, connect;
+        int listeners;
+    } steps[] = {
+        { "a", true, true, 1 }, { "a", true, true, 1 },  { "plain", false, true, 1 },
+        { "b", true, true, 2 }, { "a", true, false, 1 }, { "plain", false, false, 1 },
+    };
+
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE (juce::String (step.name) + (step.connect ? " connects" : " disconnects"));
+        const auto before = told.size();
+
+        if (step.withOwner)
+            own->connectRuntimeTargets (keyed (step.name), step.connect);
+        else
+            own->connectRuntimeTargets ([&told, step] (bool add, const RuntimeTargetConnection&)
+                                        { told.add (juce::String (step.name) + (add ? "+" : "-")); },
+                                        step.connect);
+
+        EXPECT_EQ (told.size(), before + 1) << "told at once";
+        EXPECT_EQ (own->getRuntimeSource().getNumConnectionListeners(), step.listeners);
+    }
+
+    told.clear();
+    own = nullptr;
+    EXPECT_EQ (told.joinIntoString (","), "b-");
+}
+
 // Value listeners go by modulator kind; only voice starts report, once per (modulator, owner).
 TEST_F (GlobalModulatorContainerTest, VoiceStartListenersHearTheirModulatorsStarts)
 {

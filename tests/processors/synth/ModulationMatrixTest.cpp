@@ -242,5 +242,56 @@ TEST_F (ModulationMatrixTest, ThePopupAssignsUnconnectedSourcesAndRemovesConnect
     EXPECT_EQ ((int) matrix.getChild (0)[MatrixIds::SourceIndex], 0);
 }
 
+TEST_F (ModulationMatrixTest, ThePopupListsTheCustomItemsAndTellsTheControlWhatChanged)
+{
+    struct Control : public juce::Component, public ModulationDisplayRefresher
+    {
+        void refreshModulationDisplay (int kind) override { kinds.add (kind); }
+        juce::Array<int> kinds;
+    };
+
+    // The custom items follow the connections, flat, a separator before two or more.
+    const struct
+    {
+        juce::StringArray custom;
+        const char* menu;
+    } menus[] = { { {}, "Modulation for knob|Assign|A|B" },
+                  { { "Edit" }, "Modulation for knob|Assign|A|B|Edit" },
+                  { { "Edit", "Reset" }, "Modulation for knob|Assign|A|B|-|Edit|Reset" } };
+
+    for (const auto& c : menus)
+    {
+        container->setCustomEditItems (c.custom);
+        auto popup = container->createMatrixPopupData ("knob");
+        juce::PopupMenu menu;
+        popup->addToPopupMenu (menu);
+
+        juce::StringArray items;
+
+        for (juce::PopupMenu::MenuItemIterator it (menu, true); it.next();)
+            items.add (it.getItem().isSeparator ? juce::String ("-") : it.getItem().text);
+
+        EXPECT_EQ (items.joinIntoString ("|"), c.menu);
+    }
+
+    const struct
+    {
+        int itemId;
+        juce::Array<int> kinds;
+    } results[] = { { 10001, { 0, 1 } }, { 11000, { 0 } }, { 12000, {} }, { 9000, {} } };
+
+    for (const auto& r : results)
+    {
+        SCOPED_TRACE (r.itemId);
+        auto popup = container->createMatrixPopupData ("knob");
+        juce::PopupMenu menu;
+        popup->addToPopupMenu (menu);
+
+        Control control;
+        EXPECT_TRUE (popup->handlePopupResult (&control, r.itemId));
+        EXPECT_EQ (control.kinds, r.kinds);
+    }
+}
+
 } // namespace
 } // namespace vezu::test

@@ -199,7 +199,7 @@ TEST (DocUpdater, NoUsableAnswerIsCantConnect)
     DocumentationSettings::setProbeSites ({ deadAddress });
     UpdateRecorder updates;
     holder.addUpdateListener (&updates);
-    DocUpdater silent (holder, true, false);
+    DocUpdater silent (holder, true, false, false);
     silent.run();
     DocumentationSettings::setProbeSites (previous);
     EXPECT_EQ (updates.events.joinIntoString ("|"), "started|failed");
@@ -295,6 +295,149 @@ TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
                "<base href=\"" + DocUpdater::getLocalBaseUrl (target) + "\"/>\n");
     EXPECT_TRUE (target.getChildFile ("page.html").loadFileAsString().startsWith ("<base href=\"file:///"));
     EXPECT_TRUE (target.getChildFile ("template/scripts/toc.json").loadFileAsString().startsWith ("var rootDb = "));
+}
+
+TEST (DocUpdater, TheDialogOffersTheActionsAndRunsTheChosenOneFromOK)
+{
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c\", \"image-hash\": \"i\"}";
+    UpdaterDocHolder holder;
+    holder.cache.getChildFile ("hash.json").replaceWithText (server.hash);
+    holder.cache.getChildFile ("content.dat")
+        .replaceWithData (updaterTestBlob ("Old").getData(), updaterTestBlob ("Old").getSize());
+    holder.cache.getChildFile ("images.dat").replaceWithText ("kept");
+
+    // With editing shown the first action is chosen, else the server update.
+    for (const bool editing : { true, false })
+    {
+        DocUpdater dialog (holder, false, editing);
+        EXPECT_EQ (dialog.getName(), "Update documentation");
+        auto* box = dialog.getComboBoxComponent ("action");
+        ASSERT_NE (box, nullptr);
+        EXPECT_EQ (box->getNumItems(), 4);
+        EXPECT_EQ (box->getItemText (2), "Create local HTML offline docs");
+        EXPECT_EQ (box->getSelectedId(), editing ? 1 : 2);
+        ASSERT_NE (dialog.getTextEditor ("baseURL"), nullptr);
+        ASSERT_NE (dialog.getRepositoryChooser(), nullptr);
+        EXPECT_EQ (dialog.getRepositoryChooser()->getCurrentFile(), holder.sources);
+        ASSERT_NE (dialog.getTargetChooser(), nullptr);
+        EXPECT_EQ (dialog.getTargetChooser()->getCurrentFile(), holder.sources.getSiblingFile ("html_build"));
+        EXPECT_NE (dialog.getButton ("OK"), nullptr);
+
+        // The target directory shows only for the HTML export.
+        EXPECT_FALSE (dialog.getTargetChooser()->isVisible());
+        box->setSelectedId (3, juce::sendNotificationSync);
+        EXPECT_TRUE (dialog.getTargetChooser()->isVisible());
+        box->setSelectedId (1, juce::sendNotificationSync);
+        EXPECT_FALSE (dialog.getTargetChooser()->isVisible());
+    }
+
+    // "Update docs from server" chosen, the address typed: OK runs it on the dialog's worker,
+    // and the end tells the result.
+    auto* dialog = new DocUpdater (holder, false, true);
+    dialog->destroyWhenFinished = false;
+    juce::StringArray windows;
+    dialog->messageFunction = [&] (const juce::String& title, const juce::String& text, int icon)
+    { windows.add (title + ": " + text + " (" + juce::String (icon) + ")"); };
+    dialog->getComboBoxComponent ("action")->setSelectedId (2, juce::sendNotificationSync);
+    dialog->getTextEditor ("baseURL")->setText (server.listener.getBaseURL());
+    bool finished = false;
+    dialog->finishCallback = [&finished] { finished = true; };
+    dialog->getButton ("OK")->triggerClick();
+
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+    while (!finished && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_TRUE (finished);
+    EXPECT_EQ (dialog->action, DocUpdater::updateFromServer);
+    EXPECT_EQ (dialog->getResult(), 4);
+    EXPECT_EQ (windows.joinIntoString ("|"), "Update finished: Everything is up to date (0)");
+    EXPECT_EQ (requestedDocFiles (server.listener).joinIntoString ("|"), "hash.json");
+    delete dialog;
+}
+
+TEST (DocUpdater, TheEndWindowsFollowTheActionAndTheResult)
+{
+    UpdaterDocHolder holder;
+
+    // Online, but the server's answer is no hash: result 8.
+    DocServer notJson;
+    notJson.hash = "<html>a proxy page</html>";
+    const auto previousSites = DocumentationSettings::getProbeSites();
+    DocumentationSettings::setProbeSites ({ notJson.listener.getBaseURL() + "probe" });
+
+    const struct
+    {
+        bool silent;
+        DocUpdater::Action action;
+        int result;
+        const char* windows;
+    } cases[] = {
+        { false, DocUpdater::updateLocalCache, 0, "Cache was updated: Press OK to rebuild the indexes (0)" },
+        { false, DocUpdater::updateFromServer, 8, "Update finished: Can't connect to server (3)" },
+        { false, DocUpdater::updateFromServer, 0, "" },
+        { true, DocUpdater::updateFromServer, 8, "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.windows);
+        DocUpdater dialog (holder, c.silent, true, false);
+        juce::StringArray windows;
+        dialog.messageFunction = [&] (const juce::String& title, const juce::String& text, int icon)
+        { windows.add (title + ": " + text + " (" + juce::String (icon) + ")"); };
+        dialog.action = c.action;
+
+        // A local rebuild of an empty repository gives 0.
+        if (c.result == 8)
+            dialog.baseURL = notJson.listener.getBaseURL();
+
+        if (c.action == DocUpdater::updateLocalCache || c.result == 8)
+            dialog.run();
+
+        ASSERT_EQ (dialog.getResult(), c.result);
+        dialog.threadFinished();
+        EXPECT_EQ (windows.joinIntoString ("|"), c.windows);
+
+        if (c.action == DocUpdater::updateLocalCache)
+        {
+            EXPECT_TRUE (holder.isForcingCachedData()) << "the cache is used again";
+        }
+    }
+
+    DocumentationSettings::setProbeSites (previousSites);
+}
+
+TEST (DocUpdater, TheSilentDialogHasNoOKAndFetchesAtOnce)
+{
+    DocServer server;
+    server.hash = "{\"content-hash\": \"c\", \"image-hash\": \"i\"}";
+    UpdaterDocHolder holder;
+    const auto previousSites = DocumentationSettings::getProbeSites();
+    const auto previousAddress = DocumentationSettings::getBaseAddress();
+    DocumentationSettings::setProbeSites ({ server.listener.getBaseURL() + "probe" });
+    DocumentationSettings::setBaseAddress (server.listener.getBaseURL());
+
+    {
+        auto dialog = DocUpdater::createDocUpdater (holder);
+        ASSERT_NE (dialog, nullptr);
+        dialog->destroyWhenFinished = false;
+        EXPECT_EQ (dialog->getButton ("OK"), nullptr);
+        EXPECT_NE (dialog->getButton ("Cancel"), nullptr);
+        EXPECT_EQ (dialog->getComboBoxComponent ("action"), nullptr);
+
+        const auto end = juce::Time::getMillisecondCounter() + 20000;
+
+        while (requestedDocFiles (server.listener).indexOf ("hash.json") < 0 &&
+               juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+
+    DocumentationSettings::setProbeSites (previousSites);
+    DocumentationSettings::setBaseAddress (previousAddress);
+    EXPECT_GE (requestedDocFiles (server.listener).indexOf ("hash.json"), 0);
 }
 
 TEST (DocUpdater, EachNewDocumentationSourceOrBaseAddressStartsOneSilentUpdate)

@@ -53,7 +53,7 @@ struct SyncerRig
 
     mcl::TextEditor& editor() { return rig.editor->editor; }
     int previewY() const { return preview->viewport.getViewPositionY(); }
-    int yOfLine (int line) const { return juce::roundToInt (preview->renderer.getYForLineNumber (line)); }
+    int yOfLine (int line) const { return (int) preview->renderer.getYForLineNumber (line); }
 
     FullEditorRig rig{ syncerMarkdown() };
     SyncerDocHolder holder;
@@ -98,6 +98,23 @@ TEST (MarkdownPreviewSyncer, EachViewScrollsTheOtherToTheSameSourceLine)
     s.syncer->synchronise (true);
     EXPECT_GT (s.yOfLine (42), 0);
     EXPECT_EQ (s.previewY(), s.yOfLine (42));
+
+    // A position in the second half of a pixel is cut to the pixel, not rounded up.
+    auto halfway = -1;
+
+    for (int line = 1; line < 150 && halfway < 0; ++line)
+    {
+        const auto y = s.preview->renderer.getYForLineNumber (line);
+
+        if (y - std::floor (y) >= 0.5f && y < 1500.0f)
+            halfway = line;
+    }
+
+    ASSERT_GE (halfway, 0);
+    s.editor().scrollToLine (halfway);
+    ASSERT_EQ (s.editor().getFirstLineOnScreen(), halfway);
+    s.syncer->synchronise (true);
+    EXPECT_EQ (s.previewY(), (int) std::floor (s.preview->renderer.getYForLineNumber (halfway)));
 
     // The preview moved: the editor shows the source line of the preview's top.
     s.preview->viewport.setViewPosition (0, s.yOfLine (102));

@@ -3,6 +3,7 @@
 #include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
 #include "ui/complexdata/FilterGraph.h"
+#include "ui/css/ComponentSelectors.h"
 
 #include <gtest/gtest.h>
 
@@ -58,6 +59,14 @@ struct TestFilter : public FilterDataObject::Broadcaster
     FilterDataObject::CoefficientRecord record;
 };
 } // namespace
+
+TEST (FilterGraph, StyleSheetsReachItThroughItsClass)
+{
+    const FilterGraph graph (1);
+    const auto classes = simple_css::getClassSelectorsOfComponent (&graph);
+    ASSERT_EQ (classes.size(), 1u);
+    EXPECT_EQ (classes[0].toString(), ".filtergraph");
+}
 
 TEST (FilterGraph, TheGainRangeSetsTheTopGridLineTheLineCountAndTheLabels)
 {

@@ -4,9 +4,11 @@
 #include "processors/data/ProcessorWithExternalData.h"
 #include "processors/effects/EffectProcessorChain.h"
 #include "processors/modulators/Modulator.h"
+#include "modules/modulators/AhdsrEnvelope.h"
 #include "modules/modulators/FlexAhdsrEnvelope.h"
 #include "runtime/containers/ComplexDataEditorFactory.h"
 #include "support/ModuleHostFixtures.h"
+#include "ui/complexdata/AhdsrGraph.h"
 #include "ui/complexdata/FlexAhdsrGraph.h"
 #include "ui/complexdata/Plotter.h"
 #include "ui/complexdata/TableEditor.h"
@@ -183,7 +185,6 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, PanelsInATreeWithoutTheirModule
         { "Waveform", "WavetableSynth", CH::itemColour2, 0x80ffffff },
         { "WavetableWaterfall", "WavetableSynth", CH::bgColour, 0xff222222 },
         { "AHDSRGraph", "AHDSR", CH::itemColour1, 0x1affffff },
-        { "FlexAHDSRGraph", "FlexAHDSR", CH::bgColour, 0xff000000 },
         { "ModulationMatrix", "MatrixProcessors", -1, 0 },
         { "ModulationMatrixController", "MatrixProcessors", -1, 0 },
     };
@@ -214,22 +215,82 @@ TEST_F (ComplexDataEditorPanelComplexDataPanels, TheFlexibleEnvelopePanelShowsIt
     mc.root().getGainChain()->getHandler()->add (flex, nullptr);
 
     auto tile = tileFor ("FlexAHDSRGraph", "Flex", 0);
-    auto& panel = panelOf<PanelWithProcessorConnection> (*tile);
+    auto& panel = panelOf<FlexAhdsrPanel> (*tile);
+    EXPECT_EQ (panel.getAcceptedModuleType().toString(), "FlexAHDSR");
 
+    using CH = FloatingTileContent::ColourHolder;
+    EXPECT_EQ (panel.getColourHolder().getDefaultColour (CH::bgColour), juce::Colour (0xff000000));
+
+    // Every module that owns external data is offered, not only flexible envelopes.
     juce::StringArray modules;
     panel.listSelectableModules (modules);
-    EXPECT_EQ (modules, juce::StringArray ("Flex"));
+    EXPECT_TRUE (modules.contains ("Flex")) << modules.joinIntoString (", ");
+    EXPECT_TRUE (modules.contains ("Tables")) << modules.joinIntoString (", ");
 
+    juce::StringArray indexes;
+    panel.listSelectableIndexes (indexes);
+    EXPECT_EQ (indexes, juce::StringArray ("DisplayBuffer #1"));
+
+    panel.getColourHolder().setColour (CH::textColour, juce::Colour (0xff112233));
+    panel.connectWithUndo (tables, 0);
+    panel.connectWithUndo (flex, 0);
     auto* graph = panel.getContent<FlexAhdsrGraph>();
     ASSERT_NE (graph, nullptr);
     EXPECT_EQ (graph->getRingBuffer(), flex->getDisplayBuffer (0));
     EXPECT_EQ (graph->findColour (RingBufferComponentBase::bgColour), juce::Colour (0xff000000));
     EXPECT_EQ (graph->findColour (RingBufferComponentBase::fillColour), juce::Colour (0x1affffff));
     EXPECT_EQ (graph->findColour (RingBufferComponentBase::lineColour), juce::Colour (0x80ffffff));
+    EXPECT_EQ (graph->findColour (FlexAhdsrGraph::textColourId), juce::Colour (0xff112233));
+    EXPECT_TRUE (graph->isOpaque());
 
-    // Connected to a module without a display buffer: nothing.
+    // A negative index shows the first buffer; a translucent background, a graph that is not
+    // opaque.
+    panel.getColourHolder().setColour (CH::bgColour, juce::Colour (0x80000000));
+    std::unique_ptr<juce::Component> first (panel.buildContent (-1));
+    ASSERT_NE (dynamic_cast<FlexAhdsrGraph*> (first.get()), nullptr);
+    EXPECT_EQ (dynamic_cast<FlexAhdsrGraph*> (first.get())->getRingBuffer(), flex->getDisplayBuffer (0));
+    EXPECT_FALSE (first->isOpaque());
+
+    // An index past the buffers, a module without buffers, a buffer the flexible envelope does
+    // not write: nothing.
+    EXPECT_EQ (std::unique_ptr<juce::Component> (panel.buildContent (1)), nullptr);
     panel.connectWithUndo (tables, 0);
     EXPECT_EQ (panel.getContent(), nullptr);
+    flex->getDisplayBuffer (0)->setPropertyTypeId (0);
+    panel.connectWithUndo (flex, 0);
+    EXPECT_EQ (panel.getContent(), nullptr);
+}
+
+TEST_F (ComplexDataEditorPanelComplexDataPanels, TheEnvelopeGraphTakesThePanelColoursAsItsOwnAndIsOpaqueOnAnOpaqueOne)
+{
+    auto* ahdsr = new AhdsrEnvelope (mc.host(), "Env", 1, Modulation::GainMode);
+    mc.root().getGainChain()->getHandler()->add (ahdsr, nullptr);
+
+    using CH = FloatingTileContent::ColourHolder;
+
+    const struct
+    {
+        juce::uint32 background;
+        bool opaque;
+    } cases[] = { { 0x00000000, false }, { 0xff202020, true }, { 0xfe202020, false } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String::toHexString ((juce::int64) c.background));
+        auto tile = tileFor ("AHDSRGraph", "Env", 0);
+        auto& panel = panelOf<PanelWithProcessorConnection> (*tile);
+        panel.getColourHolder().setColour (CH::bgColour, juce::Colour (c.background));
+        panel.connectWithUndo (tables, 0);
+        panel.connectWithUndo (ahdsr, 0);
+
+        auto* graph = panel.getContent<AhdsrGraph>();
+        ASSERT_NE (graph, nullptr);
+        EXPECT_EQ (graph->findColour (0), juce::Colour (c.background));
+        EXPECT_EQ (graph->findColour (1), juce::Colour (0x1affffff));
+        EXPECT_EQ (graph->findColour (2), juce::Colour (0x80ffffff));
+        EXPECT_EQ (graph->findColour (3), juce::Colour (0x0dffffff));
+        EXPECT_EQ (graph->isOpaque(), c.opaque);
+    }
 }
 
 } // namespace

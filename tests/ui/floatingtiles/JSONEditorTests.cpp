@@ -4,6 +4,7 @@
 #include "support/MessageLoop.h"
 #include "support/TestPaths.h"
 #include "support/ReferenceImages.h"
+#include "ui/codeeditor/JavascriptTokeniser.h"
 #include "ui/floatingtiles/FallbackPanels.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
@@ -82,6 +83,9 @@ TEST (JSONEditor, AValueIsShownReadOnlyWithEightDecimalsUntilMadeEditable)
     e.makeEditable();
     e.getEditor().insertTextAtCaret ("abc");
     EXPECT_NE (text, e.getDocument().getAllContent());
+
+    // The value is read with the script language's tokeniser.
+    EXPECT_NE (dynamic_cast<JavascriptTokeniser*> (e.getTokeniser()), nullptr);
 }
 
 TEST (JSONEditor, TextVariantIsReadOnlyAndF5OnlyActsWithSomethingToApply)

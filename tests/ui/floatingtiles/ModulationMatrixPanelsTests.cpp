@@ -112,6 +112,19 @@ TEST_F (MatrixPanelFixture, TheControlPanelShowsAControllerOnTheContainersData)
     EXPECT_TRUE (dynamic_cast<MatrixContent::Parent*> (content)->css.toString().contains ("#targetid"));
 }
 
+TEST_F (MatrixPanelFixture, InAScriptInterfaceTheControllerIsTheContentItself)
+{
+    FloatingTile tile (mc.controller(), nullptr);
+    tile.setSize (700, 300);
+    tile.setCreatedByScript (true);
+    tile.setContent (juce::JSON::parse (R"({"Type": "ModulationMatrixController", "ProcessorId": "gmc"})"));
+
+    auto* controller = panelOf (tile).getContent<MatrixContent::Controller>();
+    ASSERT_NE (controller, nullptr) << "no style-sheet root of its own";
+    EXPECT_EQ (controller->getData(), matrix);
+    EXPECT_TRUE (controller->getAddButton().isEnabled());
+}
+
 TEST_F (MatrixPanelFixture, AMatrixModulatorTargetShowsItsDisplayBuffersAndFiltersItsPanels)
 {
     auto* mm = new MatrixModulator (mc.host(), "mm", 8, Modulation::GainMode);

@@ -4,10 +4,12 @@
 
 #include "support/TestPaths.h"
 #include "control/InterfaceServices.h"
+#include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ReferenceImages.h"
 
 #include "engine/keyboard/CustomKeyboardState.h"
+#include "processors/effects/EffectProcessorChain.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/MatrixPeakMeter.h"
 #include "ui/floatingtiles/StatusPanels.h"
@@ -323,6 +325,36 @@ TEST (StatusPanels, TheModulePeakMeterShowsTheOutputLevels)
     meter.timerCallback();
     EXPECT_NEAR (meter.getMeter().getLeftValue(), juce::Decibels::gainToDecibels (0.5f), 1.0e-4);
     EXPECT_NEAR (meter.getMeter().getRightValue(), juce::Decibels::gainToDecibels (0.25f), 1.0e-4);
+}
+
+TEST (StatusPanels, ThePanicButtonResetsTheEffectsOfEverySoundGenerator)
+{
+    struct Reverb final : public MasterEffectProcessor
+    {
+        explicit Reverb (ModuleHost* mc) : MasterEffectProcessor (mc, "Reverb") { completeModulationChains(); }
+
+        juce::Identifier getType() const override { return "TestReverb"; }
+        juce::String getDescription() const override { return "test"; }
+        float getAttribute (int) const override { return 0.0f; }
+        bool hasTail() const override { return true; }
+        void applyEffect (juce::AudioSampleBuffer&, int, int) override {}
+        void voicesKilled() override { ++resets; }
+
+        int resets = 0;
+
+    protected:
+        void applyAttribute (int, float) override {}
+    };
+
+    RootChainHost mc;
+    auto* reverb = new Reverb (mc.host());
+    mc.root().getEffectChain()->getHandler()->add (reverb, nullptr);
+
+    VoiceCpuBpmComponent strip (mc.controller());
+    strip.getPanicButton().triggerClick();
+    ASSERT_TRUE (pumpUntil ([reverb] { return reverb->resets > 0; }));
+    EXPECT_EQ (reverb->resets, 1);
+    EXPECT_FALSE (mc.root().getEffectChain()->isTailing()) << "no tail rings on after a panic";
 }
 
 TEST (StatusPanels, TheStripShowsVoicesTempoCpuAndMidiAndMatchesItsReference)

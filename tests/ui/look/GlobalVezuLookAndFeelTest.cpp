@@ -211,6 +211,27 @@ TEST (GlobalVezuLookAndFeel, DefaultColoursAndTextEditorStyle)
     for (const auto& k : colours)
         EXPECT_EQ (juce::Colour (k.argb), c.findColour (k.id)) << std::hex << k.id;
 
+    // With the flag, every component below gets them too; without it only the one given.
+    for (const bool recursive : { false, true })
+    {
+        juce::Component root, child, grandChild;
+        root.addChildComponent (child);
+        child.addChildComponent (grandChild);
+        GlobalVezuLookAndFeel::setDefaultColours (root, recursive);
+
+        for (auto* component : { &root, &child, &grandChild })
+            for (const auto& k : colours)
+            {
+                const bool expected = recursive || component == &root;
+                EXPECT_EQ (component->isColourSpecified (k.id), expected) << std::hex << k.id;
+
+                if (expected)
+                {
+                    EXPECT_EQ (juce::Colour (k.argb), component->findColour (k.id)) << std::hex << k.id;
+                }
+            }
+    }
+
     juce::TextEditor e;
     GlobalVezuLookAndFeel::applyTextEditorStyle (e);
     EXPECT_EQ (juce::Colour (0x73ffffff), e.findColour (juce::TextEditor::backgroundColourId));

@@ -7,6 +7,7 @@
 
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptPanel.h"
+#include "scripting/drawing/ScriptedDrawActions.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
@@ -582,6 +583,57 @@ TEST (BorderPanelLook, TheBuiltInLookFillsItsAreaAndAPopupKeepsAMarginForItsClos
     painted.setUsePaintRoutine (true);
     handler.flush();
     EXPECT_EQ (painted.createComponentSnapshot (painted.getLocalBounds()).getPixelAt (10, 10), juce::Colours::black);
+}
+
+TEST (BorderPanelDrawing, ABlendLayerBlendsWithWhatLiesBehindAPanelThatIsNotOpaque)
+{
+    // A parent in one colour behind a 20 x 20 panel whose routine multiplies with mid grey.
+    struct Backdrop : public juce::Component
+    {
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xffc86432)); }
+    };
+
+    const struct
+    {
+        bool opaque;
+        juce::uint32 expected;
+    } cases[] = {
+        { false, 0xff643219 }, // (200, 100, 50) x 128 / 255
+        { true, 0xff808080 },  // no snapshot: the grey meets a cleared image and stays grey
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.opaque ? "opaque" : "not opaque");
+        Backdrop parent;
+        parent.setSize (60, 60);
+
+        DrawActions::Handler handler;
+        BorderPanel panel (&handler);
+        parent.addAndMakeVisible (panel);
+        panel.setBounds (20, 30, 20, 20);
+        panel.setOpaque (c.opaque);
+        panel.setUsePaintRoutine (true);
+
+        ASSERT_TRUE (handler.beginBlendLayer ("Multiply", 1.0f));
+        handler.addDrawAction (new ScriptedDrawActions::Action (
+            "fillAll", {}, [] (juce::Graphics& g) { g.fillAll (juce::Colour (0xff808080)); }));
+        handler.endLayer();
+        handler.flush();
+
+        const auto shot = parent.createComponentSnapshot (parent.getLocalBounds());
+        const auto pixel = shot.getPixelAt (30, 40);
+        const juce::Colour expected (c.expected);
+        EXPECT_NEAR (pixel.getRed(), expected.getRed(), 2) << pixel.toDisplayString (true);
+        EXPECT_NEAR (pixel.getGreen(), expected.getGreen(), 2) << pixel.toDisplayString (true);
+        EXPECT_NEAR (pixel.getBlue(), expected.getBlue(), 2) << pixel.toDisplayString (true);
+        EXPECT_EQ (shot.getPixelAt (5, 5), juce::Colour (0xffc86432)) << "outside the panel";
+
+        // The replay knows where the panel sits in its top-level component.
+        EXPECT_EQ (handler.getGlobalBounds(), juce::Rectangle<int> (20, 30, 20, 20));
+        EXPECT_EQ (handler.getTopLevelBounds(), juce::Rectangle<int> (0, 0, 60, 60));
+        EXPECT_EQ (handler.getFlippedBounds ({ 20, 30, 20, 20 }), juce::Rectangle<int> (0, 40, 20, 20));
+    }
 }
 
 TEST (ImageLook, APictureFillsItsComponentAndTheOffsetPicksAFrameWhateverItsScale)

@@ -155,6 +155,29 @@ TEST_F (HoverPopupFixture, ThePopupListsTheConnectionsOfTheSlidersTargetOnly)
     EXPECT_TRUE (p.isKeptOpen());
 }
 
+TEST_F (HoverPopupFixture, AnEditFromTheMenuShowsTheNewConnectionsAndARemovalDropsTheStaleList)
+{
+    connect ("Cutoff", 0, 0.5, 0);
+    auto& before = openPopup();
+    ASSERT_EQ (before.getSourceNames(), juce::StringArray ("LFO"));
+
+    // "Assign" Env: the popup shows both connections.
+    auto popup = container->createMatrixPopupData (slider.getMatrixTargetId());
+    juce::PopupMenu menu;
+    popup->addToPopupMenu (menu);
+    ASSERT_TRUE (popup->handlePopupResult (&slider, GlobalContainerMatrixModulationPopupData::assignOffset + 1));
+    ASSERT_NE (slider.getHoverPopup(), nullptr);
+    EXPECT_EQ (slider.getHoverPopup()->getSourceNames(), juce::StringArray ({ "LFO", "Env" }));
+
+    // "Remove LFO": the list it showed is gone.
+    popup = container->createMatrixPopupData (slider.getMatrixTargetId());
+    juce::PopupMenu again;
+    popup->addToPopupMenu (again);
+    ASSERT_TRUE (popup->handlePopupResult (&slider, GlobalContainerMatrixModulationPopupData::removeOffset));
+    EXPECT_EQ (slider.getHoverPopup(), nullptr);
+    EXPECT_EQ (matrix.getNumChildren(), 1);
+}
+
 TEST_F (HoverPopupFixture, SlidersWithoutAQueryNeverShowAPopup)
 {
     connect ("Cutoff", 0, 0.5, 0);
