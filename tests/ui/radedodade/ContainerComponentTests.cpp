@@ -155,6 +155,13 @@ struct OnDesktop
 {
     explicit OnDesktop (juce::Component& c) : component (c)
     {
+        // The pointer of a fresh display sits in its centre, where a window at the origin may
+        // catch it and draw a hovered knob; it is moved past the window first.
+        const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+        if (display != nullptr)
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
         c.setVisible (true);
         c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
