@@ -28,6 +28,7 @@
 #include "ui/modal/AlertWindowDesktop.h"
 #include "ui/modal/MessageWithIcon.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/DynamicCableEditor.h"
 #include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/NeuralDisplay.h"
 #include "ui/radedodade/VoiceManagerEditor.h"
@@ -140,6 +141,7 @@ FrontendProcessor::FrontendProcessor (const juce::ValueTree& moduleTree, std::un
     radedodade::envelope::voice_manager_base::editor::registerFactory();
     radedodade::math::neural_base::display::registerFactory();
     radedodade::routing::local_cable_base::editor::registerFactory();
+    radedodade::cable::dynamic::editor::registerFactory();
     radedodade::DspNetworkGraph::registerFactories();
     radedodade::registerSimpleVisualisers();
     radedodade::data::ui::pimpl::registerDataSlotEditors();

@@ -82,3 +82,33 @@ TEST (FrontendServices, TheProjectsExpansionTypeSwitchesPacksOffBeforeTheFirstSc
     EXPECT_FALSE (handler.createAvailableExpansions()) << "the creation function makes no expansion";
     EXPECT_EQ (handler.getFileHandler ("{EXP::Pack}a.png"), (FileHandlerBase*) processor->getFrontendHandler());
 }
+
+#include "radedodade/core/DspNetwork.h"
+#include "radedodade/core/DspNetworkHolder.h"
+#include "radedodade/core/WrapperNode.h"
+#include "scripting/processor/JavascriptMasterEffect.h"
+#include "ui/radedodade/DynamicCableEditor.h"
+
+TEST (FrontendServices, SendAndReceiveNodesShowTheirCableEditor)
+{
+    using namespace vezu;
+    test::ScopedSettingsFolder settings;
+    auto processor = test::createProductProcessor();
+
+    ProcessorIterator<JavascriptMasterEffect> it (&processor->getRootChain());
+    auto* fx = it.getNextProcessor();
+    ASSERT_NE (fx, nullptr);
+    auto* network = static_cast<radedodade::DspNetwork::Holder&> (*fx).getOrCreate ("cables");
+    ASSERT_NE (network, nullptr);
+
+    for (const auto* path : { "routing.send", "routing.receive" })
+    {
+        SCOPED_TRACE (path);
+        auto* node = dynamic_cast<radedodade::WrapperNode*> (
+            network->create (path, juce::String (path).fromFirstOccurrenceOf (".", false, false)).getObject());
+        ASSERT_NE (node, nullptr);
+
+        std::unique_ptr<juce::Component> editor (node->createExtraComponent());
+        EXPECT_NE (dynamic_cast<radedodade::cable::dynamic::editor*> (editor.get()), nullptr);
+    }
+}

@@ -1,6 +1,7 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/DspNetworkFaustManager.h"
 #include "radedodade/core/DspNetworkSelection.h"
+#include "radedodade/routing/GlobalRoutingManager.h"
 
 #include "control/ModuleHost.h"
 
@@ -99,6 +100,15 @@ DspNetwork::DspNetwork (juce::ValueTree d, Holder* parent, bool isPoly)
     builtWithHolder = parent != nullptr;
     faustManager = std::make_unique<FaustManager> (*this);
     selection = new Selection();
+
+    // Without a main controller no routing manager can ever appear, so nothing waits for one.
+    if (auto* mc = getMainController())
+        addPostInitFunction (
+            [this, mc]
+            {
+                globalRoutingLink = routing::GlobalRoutingManager::getIfExists (mc);
+                return globalRoutingLink != nullptr;
+            });
 
     if (auto* host = getModuleHost())
     {

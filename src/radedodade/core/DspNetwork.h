@@ -37,6 +37,11 @@ class MainController;
 namespace radedodade
 {
 
+namespace routing
+{
+class GlobalRoutingManager;
+}
+
 class DspNetwork : public vezu::ConstScriptingObject,
                    private juce::Timer,
                    public vezu::AssignableObject,
@@ -209,6 +214,10 @@ public:
     /** Runs the queue from the front; functions that answer true leave it. */
     void runPostInitFunctions();
     int getNumPendingPostInitFunctions() const noexcept { return postInitFunctions.size(); }
+
+    /** The main controller's global routing manager once it exists: a queued post-init function
+        links it at the first run after the manager is made. Null until then. */
+    routing::GlobalRoutingManager* getGlobalRoutingLink() const noexcept { return globalRoutingLink.get(); }
 
     //==============================================================================
     // Objects the nodes of this network share (the local cable manager, for example): one per
@@ -415,6 +424,7 @@ private:
     };
 
     juce::Array<PostInitFunction> postInitFunctions;
+    juce::ReferenceCountedObjectPtr<routing::GlobalRoutingManager> globalRoutingLink;
     juce::ReferenceCountedArray<juce::ReferenceCountedObject> sharedObjects;
     PrepareSpecs currentSpecs;
     double preparedSampleRate = 0.0;

@@ -94,8 +94,8 @@ public:
     virtual juce::Rectangle<int> getExtraComponentBounds() const { return {}; }
     virtual int getNumChannelsToProcess() const { return lastSpecs.numChannels; }
 
-    /** Serial containers laid out left to right answer true: the help of their children then
-        goes below each child instead of beside it. */
+    /** Containers that place their children left to right answer true: parallel ones and
+        serial ones whose "IsVertical" is false. Comment placement asks the help manager. */
     virtual bool laysOutChildrenHorizontally() const { return false; }
 
     /** The colour of the node's container kind; containers answer with the editor's shared
@@ -264,7 +264,6 @@ protected:
 
 private:
     void registerScriptMethods();
-    bool isBelowHorizontalSerial() const;
     juce::Point<int> getHelpMargins() const;
     NodeBase* findParentThroughTree() const;
 

@@ -5,6 +5,7 @@
 #include "radedodade/core/NodeBase.h"
 #include "radedodade/core/PropertyIds.h"
 #include "radedodade/ui/HelpManager.h"
+#include "processors/core/Processor.h"
 
 namespace radedodade
 {
@@ -86,12 +87,6 @@ juce::Point<int> NodeBase::getHelpMargins() const
     return {};
 }
 
-bool NodeBase::isBelowHorizontalSerial() const
-{
-    auto* p = getParentNode();
-    return p != nullptr && p->laysOutChildrenHorizontally();
-}
-
 juce::Rectangle<int> NodeBase::getBoundsToDisplay (juce::Rectangle<int> r) const
 {
     const auto font = juce::Font (14.0f);
@@ -106,7 +101,7 @@ juce::Rectangle<int> NodeBase::getBoundsToDisplay (juce::Rectangle<int> r) const
 
     if (margins.x > 0 && margins.y > 0)
     {
-        if (isBelowHorizontalSerial())
+        if (helpManager->showsBelowNode())
         {
             r.setWidth (juce::jmax (r.getWidth(), margins.x));
             r.setHeight (r.getHeight() + margins.y);
@@ -133,7 +128,7 @@ juce::Rectangle<int> NodeBase::getBoundsWithoutHelp (juce::Rectangle<int> r) con
 {
     const auto margins = getHelpMargins();
 
-    if (isBelowHorizontalSerial())
+    if (helpManager->showsBelowNode())
         r.setHeight (r.getHeight() - juce::jmin (r.getHeight(), margins.y));
     else
         r.setWidth (r.getWidth() - juce::jmin (r.getWidth(), margins.x));
@@ -164,7 +159,11 @@ juce::Colour NodeBase::getColourFromVar (const juce::var& value)
 
 juce::Colour NodeBase::getColour() const
 {
-    // The root node's colour is its host module's, which the network does not reach yet.
+    // The root node shows the colour of the module that runs the network, whatever it stores.
+    if (auto* network = getRootNetwork(); network != nullptr && network->getRootNode() == this)
+        if (auto* module = dynamic_cast<vezu::Processor*> (network->getParentHolder()))
+            return module->getColour();
+
     if (const auto c = getContainerColour(); c.getAlpha() != 0)
         return c;
 

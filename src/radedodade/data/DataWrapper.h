@@ -20,7 +20,8 @@ template <typename T> struct hasSlotDisplay<T, std::void_t<decltype (T::createEx
 
 /** A node type with an inline display gets it built for the wrapper's data slot (a display
     that also reads the node itself is given both); the others show the slot's data editor,
-    with a drag source when the node is a modulation source. */
+    with a drag source when the node has an output to connect (a modulation output, or the one
+    output of a control node). */
 template <class Wrapper, class NodeType> struct extraComponentOf
 {
     static juce::Component* createExtraComponent (void* object, vezu::PooledUIUpdater* updater)
@@ -32,8 +33,9 @@ template <class Wrapper, class NodeType> struct extraComponentOf
         else if constexpr (opaque_detail::hasExtraComponent<NodeType>::value)
             return NodeType::createExtraComponent (&w.slot, updater);
         else
-            return radedodade::data::pimpl::slot_editor_factory::create (&w.slot, updater,
-                                                                         opaque_detail::hasModulation<NodeType>::value);
+            return radedodade::data::pimpl::slot_editor_factory::create (
+                &w.slot, updater,
+                opaque_detail::hasModulation<NodeType>::value || opaque_detail::hasParameterHolder<NodeType>::value);
     }
 };
 } // namespace data_detail

@@ -2,6 +2,7 @@
 
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/NodeBase.h"
+#include "radedodade/core/NodeContainer.h"
 #include "radedodade/core/PropertyIds.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
 
@@ -168,7 +169,9 @@ juce::Rectangle<float> HelpManager::getHelpSize() const
 
 bool HelpManager::showsBelowNode() const
 {
-    auto* p = node.getParentNode();
+    // Only a serial row puts its children's comments below them; parallel containers lay their
+    // children out side by side too, but keep each comment beside its node.
+    auto* p = dynamic_cast<const SerialNode*> (node.getParentNode());
     return p != nullptr && p->laysOutChildrenHorizontally();
 }
 

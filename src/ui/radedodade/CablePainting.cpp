@@ -473,8 +473,7 @@ struct Painter
         if (size.isEmpty())
             return;
 
-        auto* parent = shown->getParentNode();
-        const auto below = parent != nullptr && parent->laysOutChildrenHorizontally();
+        const auto below = help.showsBelowNode();
         const auto origin = below ? root->getBounds().getBottomLeft() : root->getBounds().getTopRight();
         help.render (*g, size.withPosition (origin.toFloat()));
     }

@@ -486,8 +486,7 @@ void ContainerComponent::paintHelpAreas (juce::Graphics& g)
         if (size.x == 0 || size.y == 0)
             continue;
 
-        auto* parentNode = n->getParentNode();
-        const auto right = parentNode == nullptr || !parentNode->laysOutChildrenHorizontally();
+        const auto right = !n->getHelpManager().showsBelowNode();
         const auto origin = right ? c->getBounds().getTopRight() : c->getBounds().getBottomLeft();
         n->getHelpManager().render (g, juce::Rectangle<int> (origin.x, origin.y, size.x, size.y).toFloat());
     }

@@ -210,7 +210,7 @@ void LockedContainerExtraComponent::paint (juce::Graphics& g)
 
 //==============================================================================
 std::function<juce::String()> CloneOptionComponent::askForNumberOfClones = []
-{ return vezu::AlertHelpers::askForName ("number of clones", "Enter the number of clones you want to create"); };
+{ return vezu::AlertHelpers::askForName ("NumClones", "Enter the number of clones you want to create"); };
 
 CloneOptionComponent::CloneOptionComponent (CloneNode* clone)
     : hideButton ("hide", this, *this), duplicateButton ("duplicate", this, *this),

@@ -5,6 +5,7 @@
 #include "radedodade/containers/CloneNode.h"
 #include "radedodade/containers/SplitNode.h"
 #include "radedodade/core/PropertyIds.h"
+#include "radedodade/ui/HelpManager.h"
 #include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/ContainerExtras.h"
 
@@ -39,8 +40,7 @@ void fillLayoutMarker (juce::Graphics& g, juce::Point<float> centre)
     below it. */
 bool helpGoesRight (NodeBase* n)
 {
-    auto* p = n != nullptr ? n->getParentNode() : nullptr;
-    return p == nullptr || !p->laysOutChildrenHorizontally();
+    return n == nullptr || !n->getHelpManager().showsBelowNode();
 }
 
 juce::Point<float> topCentre (const juce::Component& c, float offset)

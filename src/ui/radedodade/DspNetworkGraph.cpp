@@ -377,9 +377,7 @@ void DspNetworkGraph::resized()
 
     if (showingContainer)
     {
-        auto* parent = shown->getParentNode();
-
-        if (parent == nullptr || !parent->laysOutChildrenHorizontally())
+        if (!shown->getHelpManager().showsBelowNode())
             x = 10;
         else
             y = top + 10;

@@ -11,6 +11,7 @@
 #include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/LocalCableEditor.h"
 #include "ui/radedodade/NodeComponent.h"
+#include "ui/radedodade/PropertyWidgets.h"
 #include "ui/widgets/ZoomableViewport.h"
 
 namespace radedodade
@@ -21,16 +22,6 @@ namespace
 
 constexpr int macroRowGap = 10;
 constexpr int macroContentTop = 84;
-
-juce::Colour firstVisibleColourUpwards (juce::ValueTree t)
-{
-    for (; t.isValid(); t = t.getParent())
-        if (const auto c = NodeBase::getColourFromVar (t[PropertyIds::NodeColour]);
-            t.hasProperty (PropertyIds::NodeColour) && c.getAlpha() != 0)
-            return c;
-
-    return {};
-}
 
 } // namespace
 
@@ -52,7 +43,7 @@ MacroPropertyEditor::ConnectionEditor::ConnectionEditor (NodeBase* n, const juce
 
     if (auto* target = network != nullptr ? network->getNodeWithId (c[PropertyIds::NodeId].toString()) : nullptr)
     {
-        colour = firstVisibleColourUpwards (target->getValueTree());
+        colour = juce::Colour (getEffectiveNodeColour (target->getValueTree()));
 
         if (target->getPath().toString().contains ("local_cable"))
             localButton.setVisible (false);

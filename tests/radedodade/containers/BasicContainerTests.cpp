@@ -6,6 +6,7 @@
 #include "radedodade/containers/ChainNode.h"
 #include "radedodade/containers/NodeContainerFactory.h"
 #include "radedodade/containers/SplitNode.h"
+#include "radedodade/ui/HelpManager.h"
 #include "support/AllocationCounter.h"
 
 #include <thread>
@@ -428,4 +429,48 @@ TEST_F (ContainerTest, TheGraphBoxOfAContainerHoldsItsHeaderAndItsChildren)
     // A folded container is its header.
     n->getNodeWithId ("folded")->getValueTree().setProperty (PropertyIds::Folded, true, nullptr);
     EXPECT_EQ (box ("folded").getHeight(), 24);
+}
+
+TEST_F (ContainerTest, ACommentGoesBelowItsNodeOnlyInsideASerialRowLaidOutLeftToRight)
+{
+    struct Case
+    {
+        const char* name;
+        const char* parentType; // nullptr: the node is the network's root
+        bool vertical;
+        bool below;
+    };
+
+    const Case cases[] = {
+        { "serial, left to right", "chain", false, true },
+        { "serial, top to bottom", "chain", true, false },
+        { "split", "split", false, false },
+        { "multi", "multi", false, false },
+        { "branch", "branch", false, false },
+        { "no parent", nullptr, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        auto n =
+            c.parentType != nullptr ? build ({ container ("parent", c.parentType, { gain ("a", 1.0) }) }) : build ({});
+        NodeBase* node = c.parentType != nullptr ? n->getNodeWithId ("a") : n->getRootNode();
+        ASSERT_NE (node, nullptr);
+
+        if (c.parentType != nullptr)
+            n->getNodeWithId ("parent")->setNodeProperty (PropertyIds::IsVertical, c.vertical);
+
+        auto& help = node->getHelpManager();
+        help.setHelpSize (300.0f, 40.0f);
+        EXPECT_EQ (help.showsBelowNode(), c.below);
+
+        // The comment's 330 x 60 go under a 200 x 100 box (which takes the comment's width), or
+        // beside it; without the comment the box keeps that width.
+        const auto shown = c.below ? juce::Rectangle<int> (0, 0, 330, 160) : juce::Rectangle<int> (0, 0, 530, 100);
+        const auto withoutHelp =
+            c.below ? juce::Rectangle<int> (0, 0, 330, 100) : juce::Rectangle<int> (0, 0, 200, 100);
+        EXPECT_EQ (node->getBoundsToDisplay ({ 0, 0, 200, 100 }), shown);
+        EXPECT_EQ (node->getBoundsWithoutHelp (shown), withoutHelp);
+    }
 }

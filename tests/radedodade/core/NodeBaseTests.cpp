@@ -1,5 +1,8 @@
+#include "support/ModuleHostFixtures.h"
 #include "support/radedodade/TestNodes.h"
 
+#include "processors/core/Processor.h"
+#include "radedodade/core/DspNetworkHolder.h"
 #include "radedodade/ui/HelpManager.h"
 #include "runtime/text/ObjectWithJSONConverter.h"
 
@@ -486,6 +489,63 @@ TEST (NodeBaseColour, ContainersShowTheirKindsColourWhenItIsNotTransparent)
     EXPECT_EQ (c.getColour(), juce::Colour (0xFF00FF00));
     c.colour = juce::Colour (0xFF123456);
     EXPECT_EQ (c.getColour(), juce::Colour (0xFF123456));
+}
+
+/** A module of its own colour that holds networks. */
+struct ColouredModule : public vezu::Processor, public DspNetwork::Holder
+{
+    explicit ColouredModule (vezu::ModuleHost* mc) : vezu::Processor (mc, "module", 1) {}
+
+    juce::Identifier getType() const override { return "ColouredModule"; }
+    juce::String getDescription() const override { return "module"; }
+    juce::Colour getColour() const override { return juce::Colour (0xFF123456); }
+    float getAttribute (int) const override { return 0.0f; }
+    vezu::Processor* getChildProcessor (int) override { return nullptr; }
+    const vezu::Processor* getChildProcessor (int) const override { return nullptr; }
+    int getNumChildProcessors() const override { return 0; }
+    void applyAttribute (int, float) override {}
+};
+
+TEST (NodeBaseColour, TheRootNodeShowsItsModulesColourWhateverItStores)
+{
+    struct Case
+    {
+        const char* name;
+        juce::var rootColour;
+        juce::Colour expected;
+    };
+
+    const Case cases[] = {
+        { "no colour stored", juce::var(), juce::Colour (0xFF123456) },
+        { "a colour stored", (juce::int64) 0xFF00FF00, juce::Colour (0xFF123456) },
+    };
+
+    vezu::test::BareModuleHost mc;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        ColouredModule module (mc.host());
+
+        auto* network = module.getOrCreate ("net");
+        ASSERT_NE (network, nullptr);
+        auto* root = network->getRootNode();
+        ASSERT_NE (root, nullptr);
+
+        if (!c.rootColour.isVoid())
+            root->getValueTree().setProperty (PropertyIds::NodeColour, c.rootColour, nullptr);
+
+        EXPECT_EQ (root->getColour(), c.expected);
+
+        // Only the root: a container inside keeps the colour it stores.
+        auto* inner = dynamic_cast<NodeBase*> (network->create ("container.chain", "inner").getObject());
+        ASSERT_NE (inner, nullptr);
+        root->getValueTree()
+            .getOrCreateChildWithName (PropertyIds::Nodes, nullptr)
+            .appendChild (inner->getValueTree(), nullptr);
+        inner->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF00FF00, nullptr);
+        EXPECT_EQ (inner->getColour(), juce::Colour (0xFF00FF00));
+    }
 }
 
 TEST (NodeBase, WritesItsTreeAsJSON)

@@ -277,6 +277,25 @@ struct GlobalNodes : public ::testing::Test
     Manager::Ptr manager() { return Manager::getOrCreate (mc.controller()); }
 };
 
+TEST_F (GlobalNodes, ANetworkLinksTheRoutingManagerAtTheFirstRunAfterItExists)
+{
+    auto* n = sendHolder.getOrCreate ("plain");
+    ASSERT_NE (n, nullptr);
+    const auto queued = n->getNumPendingPostInitFunctions();
+    ASSERT_GT (queued, 0);
+
+    // No manager yet: the link stays empty and keeps waiting.
+    n->runPostInitFunctions();
+    EXPECT_EQ (n->getGlobalRoutingLink(), nullptr);
+    EXPECT_EQ (n->getNumPendingPostInitFunctions(), queued);
+
+    auto m = manager();
+    EXPECT_EQ (n->getGlobalRoutingLink(), nullptr);
+    n->runPostInitFunctions();
+    EXPECT_EQ (n->getGlobalRoutingLink(), m.get());
+    EXPECT_EQ (n->getNumPendingPostInitFunctions(), queued - 1);
+}
+
 TEST_F (GlobalNodes, ASendInOneNetworkReachesAReceiveInAnother)
 {
     auto* sendNet = network (sendHolder, "a", nodeTree ("send", "routing.global_send", "bus"));

@@ -155,6 +155,13 @@ struct OnDesktop
 {
     explicit OnDesktop (juce::Component& c) : component (c)
     {
+        // The pointer of a fresh display sits in its centre, where a window at the origin may
+        // catch it and draw a hovered knob; it is moved past the window first.
+        const auto display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+
+        if (display != nullptr)
+            juce::Desktop::setMousePosition (display->totalArea.getBottomRight() - juce::Point<int> (1, 1));
+
         c.setVisible (true);
         c.addToDesktop (juce::ComponentPeer::windowIsTemporary);
     }
@@ -795,6 +802,46 @@ TEST (ContainerExtras, ButtonsAndSelectorsChangeTheirContainers)
     FixBlockXComponent fix (dynamic_cast<FixedBlockXNode*> (network->getNodeWithId ("fix")));
     fix.selector.setText ("128", juce::sendNotificationSync);
     EXPECT_EQ (network->getNodeWithId ("fix")->getNodeProperty (PropertyIds::BlockSize).toString(), "128");
+}
+
+TEST (ContainerExtras, TheAddClonesButtonAsksForNumClonesInTheNamePrompt)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ cloneTree ("clone", 1) });
+    auto* clone = dynamic_cast<CloneNode*> (network->getNodeWithId ("clone"));
+    ASSERT_NE (clone, nullptr);
+    CloneOptionComponent options (clone);
+
+    // Answers the prompt from inside its modal loop with 3 clones.
+    struct Answer final : public juce::Timer
+    {
+        void timerCallback() override
+        {
+            auto* w =
+                dynamic_cast<juce::AlertWindow*> (juce::ModalComponentManager::getInstance()->getModalComponent (0));
+
+            if (w == nullptr || w->getTextEditor ("Name") == nullptr)
+                return;
+
+            stopTimer();
+            title = w->getName();
+            startText = w->getTextEditorContents ("Name");
+            w->getTextEditor ("Name")->setText ("3");
+            w->exitModalState (1);
+        }
+
+        juce::String title, startText;
+    } answer;
+
+    answer.startTimer (10);
+    options.duplicateButton.triggerClick();
+    ASSERT_TRUE (vezu::test::pumpUntil ([&] { return answer.title.isNotEmpty(); }, 10000));
+    answer.stopTimer();
+
+    EXPECT_EQ (answer.title, "Enter NumClones");
+    EXPECT_EQ (answer.startText, "NumClones");
+    vezu::test::pumpPosted();
+    EXPECT_EQ (clone->getNumChildren(), 3);
 }
 
 /** The arrowheads of a line, as the containers add them. */

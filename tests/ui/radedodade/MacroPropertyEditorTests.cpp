@@ -71,6 +71,39 @@ void runEditorLoop (int ms)
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
 
+TEST (MacroPropertyEditor, ARowTakesTheNearestColourBelowTheNetworksDescription)
+{
+    struct Case
+    {
+        const char* name;
+        bool colourTheDescription, colourTheRoot;
+        juce::uint32 expected;
+    };
+
+    // gain3 has no colour of its own; the "Network" tree above the root is never asked.
+    const Case cases[] = {
+        { "the description coloured", true, false, 0u },
+        { "the root container coloured", false, true, 0xFF224466u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        MacroEditorNetwork f;
+
+        if (c.colourTheDescription)
+            f.network->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF112233, nullptr);
+
+        if (c.colourTheRoot)
+            f.network->getRootNode()->getValueTree().setProperty (PropertyIds::NodeColour, (juce::int64) 0xFF224466,
+                                                                  nullptr);
+
+        MacroPropertyEditor editor (f.network->getRootNode(), f.macroTree());
+        ASSERT_EQ (editor.getNumRows(), 2);
+        EXPECT_EQ (editor.getRow (1)->getRowColour().getARGB(), c.expected);
+    }
+}
+
 TEST (MacroPropertyEditor, AMacroParameterListsItsTargetsWithSearchAndPostedDelete)
 {
     MacroEditorNetwork f;

@@ -3,6 +3,7 @@
 // buffer's properties popup, and the stacked editor of compiled nodes.
 
 #include "radedodade/core/NetworkErrorHandler.h"
+#include "radedodade/core/WrapperNode.h"
 #include "support/MessageLoop.h"
 #include "radedodade/data/SlotEditorFactory.h"
 #include "support/radedodade/TestDataNodes.h"
@@ -339,18 +340,51 @@ TEST_F (DataSlotEditorTest, PropertiesAppliedInThePopupAreStoredInTheSlotTree)
     EXPECT_EQ (slot_editor::showPropertyEditor (*rb, n->slot.get(), target), nullptr);
 }
 
+/** The slot editors, installed for one test only: other tests' node boxes keep their sizes. */
+struct ScopedEditorFactories
+{
+    ScopedEditorFactories() { registerDataSlotEditors(); }
+    ~ScopedEditorFactories()
+    {
+        data::pimpl::slot_editor_factory::set (nullptr);
+        OpaqueNodeDataHolder::setEditorFactory (nullptr);
+    }
+};
+
+TEST_F (DataSlotEditorTest, ANodeWithAnOutputGetsADragSourceOnItsDataEditor)
+{
+    struct Case
+    {
+        const char* path;
+        bool withDragSource;
+    };
+
+    // Control nodes with one output are dragged from their editor like modulation nodes; the
+    // pack writers and the resizer have no output to connect.
+    const Case cases[] = {
+        { "control.cable_pack", true }, { "control.cable_table", true },   { "control.clone_pack", true },
+        { "core.peak", true },          { "control.pack_resizer", false }, { "control.pack2_writer", false },
+    };
+
+    ScopedEditorFactories factories;
+    int i = 0;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.path);
+        auto* node = dynamic_cast<WrapperNode*> (network->create (c.path, "n" + juce::String (i++)).getObject());
+        ASSERT_NE (node, nullptr);
+
+        std::unique_ptr<juce::Component> e (node->createExtraComponent());
+        auto* editor = dynamic_cast<slot_editor*> (e.get());
+        ASSERT_NE (editor, nullptr);
+        EXPECT_EQ (editor->getDragSource() != nullptr, c.withDragSource);
+    }
+}
+
 TEST_F (DataSlotEditorTest, ACompiledNodesEditorStacksOddAndPairsEvenSlotCounts)
 {
-    // Installed for this test only: other tests' node boxes keep their sizes.
-    struct ScopedEditorFactories
-    {
-        ScopedEditorFactories() { registerDataSlotEditors(); }
-        ~ScopedEditorFactories()
-        {
-            data::pimpl::slot_editor_factory::set (nullptr);
-            OpaqueNodeDataHolder::setEditorFactory (nullptr);
-        }
-    } factories;
+    ScopedEditorFactories factories;
 
     NodeBase::Ptr wrapper{ new TestNode (network.get(), makeNodeTree ("compiled")) };
 
