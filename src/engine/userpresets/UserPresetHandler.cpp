@@ -4,6 +4,8 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "engine/automation/CustomAutomationData.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "control/LockHelpers.h"
 #include "engine/files/FrontendHandler.h"
@@ -491,34 +493,86 @@ void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
     }
 }
 
+namespace
+{
+// The valid presets in a folder (or below it), by full path ignoring case.
+juce::Array<juce::File> stepList (MainController* mc, const juce::File& folder, bool recursive)
+{
+    auto files = folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, recursive, "*.preset")
+                                      : juce::Array<juce::File>();
+    UserPresetHelpers::removeInvalidPresetFiles (mc, files);
+
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } order;
+
+    files.sort (order, true);
+    return files;
+}
+} // namespace
+
 juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
 {
+    auto* mc = getMainController();
     const auto current = getCurrentlyLoadedFile();
-    juce::Array<juce::File> files;
+    auto files = stepList (mc, getUserPresetFolder(), true);
 
-    if (stayInFolder && current.existsAsFile())
-    {
-        files = current.getParentDirectory().findChildFiles (juce::File::findFiles, false,
-                                                             juce::String ("*") + fileExtension);
-        files.sort();
-    }
-    else
-    {
-        files = getPresetFiles();
-    }
-
-    if (files.isEmpty())
-        return juce::Result::fail ("No user presets found");
-
-    const auto index = files.indexOf (current);
+    auto* expansions = getModuleHost()->getExpansionHandler();
+    const auto withExpansions = expansions != nullptr && expansions->isEnabled() && expansions->getNumExpansions() > 0;
+    const auto expansionRoot = withExpansions ? expansions->getExpansionFolder() : juce::File();
+    const auto wasInExpansion = expansionRoot != juce::File() && current.isAChildOf (expansionRoot);
     juce::File target;
 
-    if (index < 0)
-        target = next ? files.getFirst() : files.getLast();
-    else if (next)
-        target = files[(index + 1) % files.size()];
+    if (current != juce::File() && current.existsAsFile())
+    {
+        if (stayInFolder)
+            files = stepList (mc, current.getParentDirectory(), false);
+        else if (withExpansions)
+            for (int i = 0; i < expansions->getNumExpansions(); ++i)
+                if (auto* e = expansions->getExpansion (i))
+                    files.addArray (stepList (mc, e->getSubDirectory (FileHandlerBase::UserPresets), true));
+
+        // Stepping from the only preset there is would only load it again.
+        if (files.size() == 1)
+            return juce::Result::ok();
+
+        int index = -1;
+
+        for (int i = 0; i < files.size() && index < 0; ++i)
+            if (files[i].getFullPathName().equalsIgnoreCase (current.getFullPathName()))
+                index = i;
+
+        if (index < 0) // not listed: forward gives the first, back the last
+            target = next ? files.getFirst() : files.getLast();
+        else
+            target = files[(index + (next ? 1 : files.size() - 1)) % files.size()];
+    }
     else
-        target = files[(index + files.size() - 1) % files.size()];
+    {
+        target = next ? files.getFirst() : files.getLast();
+    }
+
+    if (target == juce::File())
+        return juce::Result::fail ("No user presets found");
+
+    if (withExpansions)
+    {
+        Expansion* owner = nullptr;
+
+        if (expansionRoot != juce::File() && target.isAChildOf (expansionRoot))
+            for (int i = 0; i < expansions->getNumExpansions() && owner == nullptr; ++i)
+                if (auto* e = expansions->getExpansion (i); e != nullptr && target.isAChildOf (e->getRootFolder()))
+                    owner = e;
+
+        if (owner != nullptr)
+            expansions->setCurrentExpansion (owner, juce::sendNotificationAsync);
+        else if (wasInExpansion)
+            expansions->setCurrentExpansion (nullptr, juce::sendNotificationAsync);
+    }
 
     return loadUserPreset (target);
 }

@@ -148,9 +148,7 @@ void PresetBrowser::rebuildAllPresets()
     allPresets = rootFile.isDirectory() ? rootFile.findChildFiles (juce::File::findFiles, true, "*.preset")
                                         : juce::Array<juce::File>();
 
-    allPresets.removeIf (
-        [] (const juce::File& f)
-        { return f.isHidden() || f.getFileName().startsWithChar ('.') || f.getFileExtension() != ".preset"; });
+    UserPresetHelpers::removeInvalidPresetFiles (nullptr, allPresets);
 
     const auto loaded = getModuleHost()->getUserPresetHandler().getCurrentlyLoadedFile();
     currentlySelectedPreset = -1;

@@ -4,10 +4,12 @@
 #include "engine/SampleManager.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/ScopedTemporaryHome.h"
 #include "support/SimulatedAudioThread.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "engine/expansions/ExpansionHandler.h"
 
 #include <optional>
 
@@ -112,6 +114,58 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
         handler.setCurrentlyLoadedFile (folder.getFile().getChildFile ("Gone.preset"));
         EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), expected);
+    }
+}
+
+// Only valid presets are stepped through, in path order ignoring case; a list of one loads
+// nothing; the installed expansions' presets follow the user's, and stepping into one makes its
+// expansion the current one.
+TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopAtOneEntry)
+{
+    ScopedTemporaryHome home;
+    write ("a/four", "<Preset/>");
+    write (".hidden", "<Preset/>");
+    write ("Needs", "<Preset RequiredExpansions=\"Missing\"/>");
+
+    auto& expansions = *mc.host()->getExpansionHandler();
+    expansions.setExpansionType ("FilesOnly");
+    auto pack = expansions.getExpansionFolder().getChildFile ("Pack");
+    pack.getChildFile ("expansion_info.xml").create();
+    pack.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Pack\"/>");
+    const auto inPack = pack.getChildFile ("UserPresets/Bank/X.preset");
+    inPack.getParentDirectory().createDirectory();
+    inPack.replaceWithText ("<Preset/>");
+    ASSERT_TRUE (expansions.createAvailableExpansions());
+    ASSERT_EQ (expansions.getNumExpansions(), 1);
+
+    const struct
+    {
+        bool next, stayInFolder;
+        const char* expected; // relative to the user presets, or "X" for the expansion's
+        bool inExpansion;
+    } steps[] = {
+        { true, false, "a/four", false }, // no current file: the first, ignoring case
+        { true, false, "A/One", false },    { true, false, "A/Two", false },
+        { true, false, "B/Three", false },  { true, false, "X", true }, // the expansion's presets follow
+        { true, false, "a/four", false }, // "Needs" wants a missing expansion, ".hidden" is hidden
+        { false, false, "X", true },        { false, true, "X", true }, // alone in its folder: stays
+        { false, false, "B/Three", false },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.expected);
+        const auto loadsBefore = handler.getNumLoadsApplied();
+        EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
+
+        if (s.inExpansion)
+            EXPECT_EQ (handler.getCurrentlyLoadedFile(), inPack);
+        else
+            EXPECT_EQ (currentName(), s.expected);
+
+        EXPECT_EQ (expansions.getCurrentExpansion() != nullptr, s.inExpansion);
+        EXPECT_EQ (handler.getNumLoadsApplied() > loadsBefore, s.stayInFolder ? false : true)
+            << "a list of one entry loads nothing";
     }
 }
 
