@@ -443,18 +443,23 @@ void UserPresetHandler::applyPreset()
     if (macros)
         chain->loadMacrosFromValueTree (preset, false);
 
-    restoreStateManagers (preset, modulesId);
+    // The module states and the interface are restored for the interface script; a module tree
+    // without one keeps them as they are.
+    if (chain == nullptr || ModuleStateTree::findFrontInterface (*chain) != nullptr)
+    {
+        restoreStateManagers (preset, modulesId);
 
-    // The slots take their values back from the module states just restored.
-    if (preset.getChildWithName (modulesId).isValid())
-        for (int i = 0; i < getNumCustomAutomationData(); ++i)
-            if (auto slot = getCustomAutomationData (i))
-                slot->updateFromConnectionValue (0);
+        // The slots take their values back from the module states just restored.
+        if (preset.getChildWithName (modulesId).isValid())
+            for (int i = 0; i < getNumCustomAutomationData(); ++i)
+                if (auto slot = getCustomAutomationData (i))
+                    slot->updateFromConnectionValue (0);
 
-    if (isUsingCustomDataModel())
-        restoreStateManagers (preset, customJsonId);
-    else
-        restoreInterface (preset);
+        if (isUsingCustomDataModel())
+            restoreStateManagers (preset, customJsonId);
+        else
+            restoreInterface (preset);
+    }
 
     restoreStateManagers (preset, midiAutomationId);
     restoreStateManagers (preset, mpeDataId);
@@ -583,6 +588,13 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
 {
     // Exporting reads the modules; nothing is changed.
     auto* mc = const_cast<MainController*> (getMainController());
+    auto* chain = hostOf (mc)->getMainSynthChain();
+    auto* processor = chain != nullptr ? ModuleStateTree::findFrontInterface (*chain) : nullptr;
+
+    // A preset belongs to an interface: a module tree without one has nothing to save.
+    if (chain != nullptr && processor == nullptr)
+        return {};
+
     juce::ValueTree preset ("Preset");
 
     preset.setProperty ("Version", hostOf (mc)->getStateVersion(), nullptr);
@@ -591,14 +603,11 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     {
         exportStateManagers (preset, customJsonId);
     }
-    else if (auto* chain = hostOf (mc)->getMainSynthChain())
+    else if (processor != nullptr)
     {
-        if (auto* processor = ModuleStateTree::findFrontInterface (*chain))
-        {
-            auto content = dynamic_cast<FrontInterfaceSource&> (*processor).exportInterfaceState();
-            content.setProperty (ModuleStateTree::Ids::Processor, processor->getId(), nullptr);
-            preset.addChild (content, -1, nullptr);
-        }
+        auto content = dynamic_cast<FrontInterfaceSource&> (*processor).exportInterfaceState();
+        content.setProperty (ModuleStateTree::Ids::Processor, processor->getId(), nullptr);
+        preset.addChild (content, -1, nullptr);
     }
 
     for (const auto& id : { modulesId, midiAutomationId, mpeDataId })
@@ -663,9 +672,11 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     }
 
     const auto preset = createPresetTree();
-    auto xml = preset.createXml();
+    auto xml = preset.isValid() ? preset.createXml() : nullptr;
 
-    if (xml == nullptr)
+    if (!preset.isValid())
+        result = juce::Result::fail ("There is no interface script to save a user preset of");
+    else if (xml == nullptr)
         result = juce::Result::fail ("Cannot create the user preset " + file.getFullPathName());
     else if (!file.getParentDirectory().createDirectory())
         result = juce::Result::fail ("Cannot create the folder of " + file.getFullPathName());

@@ -10,6 +10,10 @@
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "engine/expansions/ExpansionHandler.h"
+#include "processors/midi/MidiProcessor.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 #include <optional>
 
@@ -167,6 +171,75 @@ TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopA
         EXPECT_EQ (handler.getNumLoadsApplied() > loadsBefore, s.stayInFolder ? false : true)
             << "a list of one entry loads nothing";
     }
+}
+
+/** The interface script as far as presets see it: a MIDI module that exports one control. */
+struct InterfaceStandIn final : public MidiProcessor, public FrontInterfaceSource
+{
+    InterfaceStandIn (ModuleHost* mc) : MidiProcessor (mc, "Interface") {}
+
+    juce::Identifier getType() const override { return "ScriptProcessor"; }
+    juce::String getDescription() const override { return "interface"; }
+    float getAttribute (int) const override { return 0.0f; }
+    void applyAttribute (int, float) override {}
+    void processEvent (VezuEvent&) override {}
+
+    bool isFrontInterface() const override { return true; }
+    juce::ValueTree exportInterfaceState() const override { return juce::ValueTree ("Content"); }
+    void restoreInterfaceState (const juce::ValueTree&) override { ++restores; }
+
+    int restores = 0;
+};
+
+/** Stands in for the module states a preset stores. */
+struct ModulesRecorder final : public UserPresetStateManager
+{
+    juce::ValueTree exportAsValueTree() const override { return juce::ValueTree ("Modules"); }
+    void restoreFromValueTree (const juce::ValueTree& v) override { value = v.getProperty ("value"); }
+    juce::Identifier getUserPresetStateId() const override { return "Modules"; }
+    void resetUserPresetState() override { value = "reset"; }
+
+    juce::var value{ "initial" };
+};
+
+// A module tree without an interface script has no preset: saving writes nothing (and says
+// so), loading leaves the module states and the interface as they are. With one, both work.
+TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheModulesStay)
+{
+    RootChainHost mc;
+    auto& handler = mc.getUserPresetHandler();
+    juce::TemporaryFile folder ("presets");
+    handler.setUserPresetFolder (folder.getFile());
+    RecordingListener listener;
+    handler.addListener (&listener);
+    ModulesRecorder modules;
+    handler.addStateManager (&modules);
+
+    const auto stored = folder.getFile().getChildFile ("Stored.preset");
+    folder.getFile().createDirectory();
+    stored.replaceWithText ("<Preset><Content Processor=\"Interface\"/><Modules value=\"7\"/></Preset>");
+
+    EXPECT_FALSE (handler.createPresetTree().isValid());
+    EXPECT_TRUE (handler.savePreset ("Saved").failed());
+    EXPECT_FALSE (folder.getFile().getChildFile ("Saved.preset").exists());
+    EXPECT_EQ (listener.saved.size(), 1) << "the listeners still hear of the attempt";
+
+    ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
+    EXPECT_EQ (modules.value, juce::var ("initial"));
+
+    auto* front = new InterfaceStandIn (mc.host());
+    mc.root().getMidiProcessorChain()->getHandler()->add (front, nullptr);
+
+    EXPECT_TRUE (handler.createPresetTree().getChildWithName ("Content").isValid());
+    EXPECT_TRUE (handler.savePreset ("Saved").wasOk());
+    EXPECT_TRUE (folder.getFile().getChildFile ("Saved.preset").existsAsFile());
+
+    ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
+    EXPECT_EQ (modules.value, juce::var ("7"));
+    EXPECT_EQ (front->restores, 1);
+
+    handler.removeStateManager (&modules);
+    handler.removeListener (&listener);
 }
 
 TEST_F (UserPresetHandlerTest, ManagersAreRestoredFromTheirChildOrReset)
