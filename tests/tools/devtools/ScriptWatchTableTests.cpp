@@ -489,8 +489,8 @@ struct SelectedStandIn final : juce::ReferenceCountedObject, EditableScriptCompo
 };
 } // namespace
 
-// A double click on an interface component's row ends the edit selection there was.
-TEST (ScriptWatchTable, ADoubleClickOnAComponentEndsTheEditSelection)
+// A double click on an interface component's row makes it the one component selected.
+TEST (ScriptWatchTable, ADoubleClickOnAComponentSelectsItForEditing)
 {
     HeadlessModuleHost mc;
     JavascriptMidiProcessor module (mc.controller(), "Script");
@@ -513,7 +513,8 @@ TEST (ScriptWatchTable, ADoubleClickOnAComponentEndsTheEditSelection)
     EXPECT_EQ (edits.getNumSelected(), 1) << "no component: the selection stays";
 
     table.doubleClickEntry (*knob);
-    EXPECT_FALSE (edits.getNumSelected() > 0 && edits.getSelected (0) == selected.get());
+    ASSERT_EQ (edits.getNumSelected(), 1);
+    EXPECT_EQ (edits.getSelected (0)->getComponentObject(), component.getObject());
     edits.clearSelection (false);
 }
 
