@@ -14,6 +14,8 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/ScriptedInterface.h"
+#include "ui/floatingtiles/AudioAnalyserPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
 
 #include <thread>
 
@@ -489,7 +491,8 @@ struct SelectedStandIn final : juce::ReferenceCountedObject, EditableScriptCompo
 };
 } // namespace
 
-// A double click on an interface component's row makes it the one component selected.
+// A double click on an interface component's row makes it the one component selected, except
+// where the table sits in a module's panel.
 TEST (ScriptWatchTable, ADoubleClickOnAComponentSelectsItForEditing)
 {
     HeadlessModuleHost mc;
@@ -515,6 +518,17 @@ TEST (ScriptWatchTable, ADoubleClickOnAComponentSelectsItForEditing)
     table.doubleClickEntry (*knob);
     ASSERT_EQ (edits.getNumSelected(), 1);
     EXPECT_EQ (edits.getSelected (0)->getComponentObject(), component.getObject());
+
+    // Inside a module's panel a double click edits nothing.
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "AudioAnalyser"})"));
+    auto* panel = dynamic_cast<juce::Component*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (dynamic_cast<AudioAnalyserComponent::Panel*> (panel), nullptr);
+    panel->addAndMakeVisible (table);
+    edits.setSelection (selected.get());
+    table.doubleClickEntry (*knob);
+    ASSERT_EQ (edits.getNumSelected(), 1);
+    EXPECT_EQ (edits.getSelected (0), selected.get());
+    panel->removeChildComponent (&table);
     edits.clearSelection (false);
 }
 
