@@ -437,6 +437,11 @@ void UserPresetHandler::applyPreset()
     if (loader)
         loader (preset);
 
+    // No preset at all (an undo step taken without an interface script): nothing to restore,
+    // and no manager is reset for want of its state.
+    if (!preset.isValid())
+        return;
+
     auto* chain = getModuleHost()->getMainSynthChain();
     const auto macros = chain != nullptr && chain->isUsingFrontendMacros();
 

@@ -227,6 +227,20 @@ TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheMo
     ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
     EXPECT_EQ (modules.value, juce::var ("initial"));
 
+    // Undoing a load found no preset to go back to: it resets nothing either.
+    RecordingStateManager recorder;
+    handler.addStateManager (&recorder);
+    handler.setUseUndoForPresetLoading (true);
+    auto& undo = *mc.host()->getControlUndoManager();
+    undo.clearUndoHistory();
+    ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
+    EXPECT_EQ (recorder.value, juce::var ("default")) << "the stored preset has no \"Recorder\"";
+    recorder.value = "kept";
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (recorder.value, juce::var ("kept"));
+    handler.setUseUndoForPresetLoading (false);
+    handler.removeStateManager (&recorder);
+
     auto* front = new InterfaceStandIn (mc.host());
     mc.root().getMidiProcessorChain()->getHandler()->add (front, nullptr);
 
