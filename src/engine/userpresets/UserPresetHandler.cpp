@@ -4,6 +4,8 @@
 #include "engine/LockFreeDispatcher.h"
 #include "engine/SampleManager.h"
 #include "engine/automation/CustomAutomationData.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "processors/midi/MidiControllerAutomationHandler.h"
 #include "control/LockHelpers.h"
 #include "engine/files/FrontendHandler.h"
@@ -446,24 +448,34 @@ void UserPresetHandler::applyPreset()
     if (loader)
         loader (preset);
 
+    // No preset at all (an undo step taken without an interface script): nothing to restore,
+    // and no manager is reset for want of its state.
+    if (!preset.isValid())
+        return;
+
     auto* chain = getModuleHost()->getMainSynthChain();
     const auto macros = chain != nullptr && chain->isUsingFrontendMacros();
 
     if (macros)
         chain->loadMacrosFromValueTree (preset, false);
 
-    restoreStateManagers (preset, modulesId);
+    // The module states and the interface are restored for the interface script; a module tree
+    // without one keeps them as they are.
+    if (chain == nullptr || ModuleStateTree::findFrontInterface (*chain) != nullptr)
+    {
+        restoreStateManagers (preset, modulesId);
 
-    // The slots take their values back from the module states just restored.
-    if (preset.getChildWithName (modulesId).isValid())
-        for (int i = 0; i < getNumCustomAutomationData(); ++i)
-            if (auto slot = getCustomAutomationData (i))
-                slot->updateFromConnectionValue (0);
+        // The slots take their values back from the module states just restored.
+        if (preset.getChildWithName (modulesId).isValid())
+            for (int i = 0; i < getNumCustomAutomationData(); ++i)
+                if (auto slot = getCustomAutomationData (i))
+                    slot->updateFromConnectionValue (0);
 
-    if (isUsingCustomDataModel())
-        restoreStateManagers (preset, customJsonId);
-    else
-        restoreInterface (preset);
+        if (isUsingCustomDataModel())
+            restoreStateManagers (preset, customJsonId);
+        else
+            restoreInterface (preset);
+    }
 
     restoreStateManagers (preset, midiAutomationId);
     restoreStateManagers (preset, mpeDataId);
@@ -501,34 +513,86 @@ void UserPresetHandler::restoreInterface (const juce::ValueTree& preset)
     }
 }
 
+namespace
+{
+// The valid presets in a folder (or below it), by full path ignoring case.
+juce::Array<juce::File> stepList (MainController* mc, const juce::File& folder, bool recursive)
+{
+    auto files = folder.isDirectory() ? folder.findChildFiles (juce::File::findFiles, recursive, "*.preset")
+                                      : juce::Array<juce::File>();
+    UserPresetHelpers::removeInvalidPresetFiles (mc, files);
+
+    struct ByPathIgnoringCase
+    {
+        static int compareElements (const juce::File& a, const juce::File& b)
+        {
+            return a.getFullPathName().compareIgnoreCase (b.getFullPathName());
+        }
+    } order;
+
+    files.sort (order, true);
+    return files;
+}
+} // namespace
+
 juce::Result UserPresetHandler::stepPreset (bool next, bool stayInFolder)
 {
+    auto* mc = getMainController();
     const auto current = getCurrentlyLoadedFile();
-    juce::Array<juce::File> files;
+    auto files = stepList (mc, getUserPresetFolder(), true);
 
-    if (stayInFolder && current.existsAsFile())
-    {
-        files = current.getParentDirectory().findChildFiles (juce::File::findFiles, false,
-                                                             juce::String ("*") + fileExtension);
-        files.sort();
-    }
-    else
-    {
-        files = getPresetFiles();
-    }
-
-    if (files.isEmpty())
-        return juce::Result::fail ("No user presets found");
-
-    const auto index = files.indexOf (current);
+    auto* expansions = getModuleHost()->getExpansionHandler();
+    const auto withExpansions = expansions != nullptr && expansions->isEnabled() && expansions->getNumExpansions() > 0;
+    const auto expansionRoot = withExpansions ? expansions->getExpansionFolder() : juce::File();
+    const auto wasInExpansion = expansionRoot != juce::File() && current.isAChildOf (expansionRoot);
     juce::File target;
 
-    if (index < 0)
-        target = next ? files.getFirst() : files.getLast();
-    else if (next)
-        target = files[(index + 1) % files.size()];
+    if (current != juce::File() && current.existsAsFile())
+    {
+        if (stayInFolder)
+            files = stepList (mc, current.getParentDirectory(), false);
+        else if (withExpansions)
+            for (int i = 0; i < expansions->getNumExpansions(); ++i)
+                if (auto* e = expansions->getExpansion (i))
+                    files.addArray (stepList (mc, e->getSubDirectory (FileHandlerBase::UserPresets), true));
+
+        // Stepping from the only preset there is would only load it again.
+        if (files.size() == 1)
+            return juce::Result::ok();
+
+        int index = -1;
+
+        for (int i = 0; i < files.size() && index < 0; ++i)
+            if (files[i].getFullPathName().equalsIgnoreCase (current.getFullPathName()))
+                index = i;
+
+        if (index < 0) // not listed: forward gives the first, back the last
+            target = next ? files.getFirst() : files.getLast();
+        else
+            target = files[(index + (next ? 1 : files.size() - 1)) % files.size()];
+    }
     else
-        target = files[(index + files.size() - 1) % files.size()];
+    {
+        target = next ? files.getFirst() : files.getLast();
+    }
+
+    if (target == juce::File())
+        return juce::Result::fail ("No user presets found");
+
+    if (withExpansions)
+    {
+        Expansion* owner = nullptr;
+
+        if (expansionRoot != juce::File() && target.isAChildOf (expansionRoot))
+            for (int i = 0; i < expansions->getNumExpansions() && owner == nullptr; ++i)
+                if (auto* e = expansions->getExpansion (i); e != nullptr && target.isAChildOf (e->getRootFolder()))
+                    owner = e;
+
+        if (owner != nullptr)
+            expansions->setCurrentExpansion (owner, juce::sendNotificationAsync);
+        else if (wasInExpansion)
+            expansions->setCurrentExpansion (nullptr, juce::sendNotificationAsync);
+    }
 
     return loadUserPreset (target);
 }
@@ -539,6 +603,13 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
 {
     // Exporting reads the modules; nothing is changed.
     auto* mc = const_cast<MainController*> (getMainController());
+    auto* chain = hostOf (mc)->getMainSynthChain();
+    auto* processor = findFrontInterfaceOf (*hostOf (mc));
+
+    // A preset belongs to an interface: a module tree without one has nothing to save.
+    if (chain != nullptr && processor == nullptr)
+        return {};
+
     juce::ValueTree preset ("Preset");
 
     preset.setProperty ("Version", hostOf (mc)->getStateVersion(), nullptr);
@@ -547,7 +618,7 @@ juce::ValueTree UserPresetHandler::createPresetTree() const
     {
         exportStateManagers (preset, customJsonId);
     }
-    else if (auto* processor = findFrontInterfaceOf (*hostOf (mc)))
+    else if (processor != nullptr)
     {
         auto content = dynamic_cast<FrontInterfaceSource&> (*processor).exportInterfaceState();
         content.setProperty (ModuleStateTree::Ids::Processor, processor->getId(), nullptr);
@@ -634,9 +705,11 @@ juce::Result UserPresetHandler::saveUserPresetToFile (const juce::File& file, bo
     }
 
     const auto preset = createPresetTree();
-    auto xml = preset.createXml();
+    auto xml = preset.isValid() ? preset.createXml() : nullptr;
 
-    if (xml == nullptr)
+    if (!preset.isValid())
+        result = juce::Result::fail ("There is no interface script to save a user preset of");
+    else if (xml == nullptr)
         result = juce::Result::fail ("Cannot create the user preset " + file.getFullPathName());
     else if (!file.getParentDirectory().createDirectory())
         result = juce::Result::fail ("Cannot create the folder of " + file.getFullPathName());

@@ -224,10 +224,13 @@ public:
     void setPluginParameterGroupNames (const juce::StringArray& names);
     juce::StringArray getPluginParameterGroupNames() const;
 
-    /** Loads the preset after (or before) the current one in the sorted list, wrapping round;
-        with stayInFolder only the current file's folder is listed. A current file that is not
-        listed (or none) gives the first preset going forward and the last going back. An error when there is nothing to
-       load. */
+    /** Loads the preset after (or before) the current one in the list of valid presets sorted by
+        path ignoring case, wrapping round; with stayInFolder only the current file's folder is
+        listed, without it the installed expansions' presets follow, each expansion in turn. A
+        current file that is not listed (or none) gives the first preset going forward and the
+        last going back; a list of only the current preset loads nothing. A preset inside an
+        expansion makes that expansion the current one; leaving the expansions clears it. An
+        error when there is nothing to load. */
     juce::Result stepPreset (bool next, bool stayInFolder);
 
     /** The number of preset trees applied so far (any thread). */

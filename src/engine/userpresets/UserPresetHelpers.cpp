@@ -1,6 +1,9 @@
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/debug/DebugLogger.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
@@ -91,6 +94,47 @@ juce::StringArray readTags (const juce::File& f)
     juce::StringArray tags;
     tags.addTokens (value, ";", "");
     return tags;
+}
+
+bool checkRequiredExpansions (MainController* mc, const juce::File& presetFile)
+{
+    auto* handler = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
+
+    if (handler == nullptr || !handler->isEnabled() || presetFile.isDirectory())
+        return true;
+
+    static const juce::String key ("RequiredExpansions=\"");
+    juce::String text; // a file past the presets' limit holds no list that counts
+    BoundedFileRead::readText (presetFile, text, maxPresetFileSize);
+    const auto start = text.indexOf (key);
+
+    if (start < 0)
+        return true;
+
+    auto names = juce::StringArray::fromTokens (
+        text.substring (start + key.length()).upToFirstOccurrenceOf ("\"", false, false), ";", "");
+    names.removeEmptyStrings (false);
+
+    for (int i = 0; i < handler->getNumExpansions(); ++i)
+        if (auto* e = handler->getExpansion (i))
+            if (const auto index = names.indexOf (e->getName()); index >= 0)
+                names.remove (index);
+
+    return names.isEmpty();
+}
+
+void removeInvalidPresetFiles (MainController* mc, juce::Array<juce::File>& files)
+{
+    files.removeIf (
+        [mc] (const juce::File& f)
+        {
+            if (f.isDirectory())
+                return false;
+
+            const auto valid = f.existsAsFile() && !f.isHidden() && !f.getFileName().startsWithChar ('.') &&
+                               f.getFileExtension() == ".preset";
+            return !valid || (mc != nullptr && !checkRequiredExpansions (mc, f));
+        });
 }
 
 juce::Result writeTags (const juce::File& f, const juce::StringArray& tags)

@@ -10,6 +10,7 @@
 
 namespace vezu
 {
+class MainController;
 class ModuleHost;
 }
 
@@ -41,6 +42,16 @@ bool isPlainPresetName (const juce::String& name);
 
 /** Parses a preset document; fails for a damaged file, another root, or one past the size cap. */
 juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result);
+
+/** Whether every expansion the preset's "RequiredExpansions" names is installed (read without
+    parsing, as the tags are). Passes for folders, without a controller and while expansions
+    are off. */
+bool checkRequiredExpansions (MainController* mc, const juce::File& presetFile);
+
+/** Keeps, in order, the folders and the valid preset files: files, not hidden, not named with a
+    leading ".", with the exact extension ".preset". With a controller, presets whose expansions
+    are missing go too. */
+void removeInvalidPresetFiles (MainController* mc, juce::Array<juce::File>& files);
 
 /** The largest preset file read. */
 constexpr juce::int64 maxPresetFileSize = 16 * 1024 * 1024;

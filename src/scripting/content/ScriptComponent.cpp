@@ -602,6 +602,11 @@ Component* Component::getParentScriptComponent() const
     return nullptr;
 }
 
+Processor* Component::getOwningProcessor()
+{
+    return dynamic_cast<Processor*> (parent.getScriptProcessor());
+}
+
 bool Component::isShowing (bool checkParents) const
 {
     if (!(bool) getPropertyValue (getBaseId (visible)))

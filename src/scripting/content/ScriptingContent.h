@@ -6,6 +6,7 @@
 // values are read and set from the message, scripting and audio threads as single values.
 #pragma once
 
+#include "engine/scripting/ScriptComponentEditBroadcaster.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "runtime/scripting/AssignableObject.h"
 #include "runtime/updaters/LambdaBroadcaster.h"
@@ -79,7 +80,10 @@ public:
     /** One control of the interface: its property tree with the base ids and their defaults,
         its value (numbers lock-free, other values under a short lock), the control callback
         path through the update dispatcher, links and style-sheet state. */
-    class ScriptComponent : public juce::DynamicObject, public AssignableObject, public SafeChangeBroadcaster
+    class ScriptComponent : public juce::DynamicObject,
+                            public AssignableObject,
+                            public SafeChangeBroadcaster,
+                            public EditableScriptComponent
     {
     public:
         using Ptr = juce::ReferenceCountedObjectPtr<ScriptComponent>;
@@ -138,7 +142,7 @@ public:
         // Properties -----------------------------------------------------------------------------
 
         /** The tree's value, else the default, else void. */
-        juce::var getPropertyValue (const juce::Identifier& id) const;
+        juce::var getPropertyValue (const juce::Identifier& id) const override;
         juce::var getPropertyValueByIndex (int index) const { return getPropertyValue (getIdFor (index)); }
         juce::var getScriptObjectProperty (const juce::Identifier& id) const { return getPropertyValue (id); }
 
@@ -174,6 +178,23 @@ public:
         bool isSavedInPreset() const { return (bool) getPropertyValue (getBaseId (saveInPreset)); }
         virtual bool isShowing (bool checkParents) const;
         ScriptComponent* getParentScriptComponent() const;
+
+        // What the edit selection reaches -------------------------------------------------------
+
+        juce::ReferenceCountedObject* getComponentObject() override { return static_cast<juce::DynamicObject*> (this); }
+        ScriptComponent* getParentScriptComponent() override
+        {
+            return std::as_const (*this).getParentScriptComponent();
+        }
+        Processor* getOwningProcessor() override;
+        void setPropertyWithChangeMessage (const juce::Identifier& id, const juce::var& v,
+                                           int notificationKind) override
+        {
+            setScriptObjectPropertyWithChangeMessage (id, v, notificationKind != 0);
+        }
+        void setComponentValue (const juce::var& v) override { setValue (v); }
+        void clearControlCallback() override { setControlCallback ({}); }
+        void updatePropertiesFromValue (const juce::var& v, juce::UndoManager*) override { setPropertiesFromJSON (v); }
 
         // Member access (k.text) reaches the properties before the object's own members.
         const juce::var& getProperty (const juce::Identifier& id) const override;

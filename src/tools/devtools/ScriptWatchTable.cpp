@@ -2,8 +2,18 @@
 #include "runtime/text/JSONReader.h"
 #include "tools/devtools/BufferViewer.h"
 
+#include "control/ModuleHost.h"
+#include "control/ModuleHostOf.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/scripting/ScriptComponentEditBroadcaster.h"
+#include "runtime/containers/VariantBuffer.h"
 #include "scripting/completion/DebugInformationBase.h"
+#include "scripting/content/ScriptingContent.h"
+#include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/floatingtiles/JSONEditor.h"
+#include "ui/floatingtiles/PanelWithProcessorConnection.h"
 #include "ui/look/PathFactory.h"
 
 namespace vezu
@@ -558,10 +568,10 @@ void ScriptWatchTable::mouseDown (const juce::MouseEvent& e)
         listBox->deselectAllRows();
 }
 
-void ScriptWatchTable::mouseDoubleClick (const juce::MouseEvent& e)
+void ScriptWatchTable::mouseDoubleClick (const juce::MouseEvent&)
 {
     if (auto* r = getSelectedInfos().getFirst(); r != nullptr && r->source != nullptr)
-        r->source->doubleClicked (e, this);
+        doubleClickEntry (*r->source);
 }
 
 void ScriptWatchTable::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -583,15 +593,85 @@ bool ScriptWatchTable::keyPressed (const juce::KeyPress& key)
 
 // Menus ---------------------------------------------------------------------------------------
 
+namespace
+{
+// What the JSON viewer shows of a value: buffers as their text, other script objects as their
+// name and value, objects and arrays member by member.
+juce::var displayCopy (const juce::var& v)
+{
+    if (auto* buffer = VariantBuffer::fromVar (v))
+        return buffer->getDebugDescription();
+
+    if (auto* o = v.getDynamicObject())
+    {
+        auto* copy = new juce::DynamicObject();
+
+        for (const auto& p : o->getProperties())
+            copy->setProperty (p.name, displayCopy (p.value));
+
+        return juce::var (copy);
+    }
+
+    if (auto* a = v.getArray())
+    {
+        juce::Array<juce::var> copy;
+
+        for (const auto& element : *a)
+            copy.add (displayCopy (element));
+
+        return copy;
+    }
+
+    if (auto* d = dynamic_cast<DebugableObjectBase*> (v.getObject()))
+        return d->getDebugName() + ": " + d->getDebugValue();
+
+    return v;
+}
+} // namespace
+
 juce::Component* ScriptWatchTable::createPopupForEntry (DebugInformationBase& entry, const juce::MouseEvent& e)
 {
     if (auto* popup = entry.createPopupComponent (e, this))
         return popup;
 
-    if (BufferViewer::containsPlottableData (entry.getVariantCopy(), false))
+    const auto value = entry.getVariantCopy();
+
+    if (BufferViewer::containsPlottableData (value, false))
         return new BufferViewer (&entry, getHolder());
 
+    if (value.isObject() || value.isArray())
+    {
+        auto* viewer = new JSONEditor (displayCopy (value));
+        viewer->setName ((value.isArray() ? "Show Array: " : "Show Object: ") + entry.getTextForName());
+        viewer->setSize (500, 500);
+        return viewer;
+    }
+
     return nullptr;
+}
+
+void ScriptWatchTable::doubleClickEntry (DebugInformationBase& entry)
+{
+    // A table inside a module's panel shows that module: a double click edits nothing there.
+    if (findParentComponentOfClass<PanelWithProcessorConnection>() != nullptr)
+        return;
+
+    const auto value = entry.getVariantCopy();
+    auto* component = dynamic_cast<ScriptingApi::Content::ScriptComponent*> (value.getObject());
+    auto* owner = component != nullptr ? component->getContent().getScriptProcessor() : nullptr;
+    auto* jp = dynamic_cast<JavascriptProcessor*> (owner);
+    auto* mc = jp != nullptr ? jp->getScriptMainController() : nullptr;
+
+    if (mc == nullptr)
+        return;
+
+    if (auto* edits = hostOf (mc)->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster())
+    {
+        edits->clearSelection();
+
+        if (auto* editable = dynamic_cast<EditableScriptComponent*> (component))
+            edits->setSelection (editable);
+    }
 }
 
 juce::PopupMenu ScriptWatchTable::createRowMenu (bool popupMade) const

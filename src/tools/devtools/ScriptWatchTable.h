@@ -164,8 +164,14 @@ public:
     void handleSettingsMenuResult (int result);
 
     /** The entry's own popup; else, for a value of numbers, a buffer viewer that follows the
-        entry through this table's holder. Null when the entry has neither; the caller owns it. */
+        entry through this table's holder; else, for an object or an array, a read-only JSON
+        viewer (500 x 500, "Show Array: " or "Show Object: " and the entry's name). Null for
+        any other value; the caller owns it. */
     juce::Component* createPopupForEntry (DebugInformationBase& entry, const juce::MouseEvent& e);
+
+    /** A double click on an interface component's row makes it the one component selected for
+        editing; inside a module's panel nothing happens. */
+    void doubleClickEntry (DebugInformationBase& entry);
 
     /** The row menu for the row under the mouse; popupMade tells whether it has a popup view. */
     juce::PopupMenu createRowMenu (bool popupMade) const;

@@ -198,6 +198,14 @@ public:
     void addPopupListener (PopupListener* l);
     void removePopupListener (PopupListener* l);
 
+    /** For a popup: the component itself when it sizes itself with a resize corner of its own
+        (containsResizableCorner); else a new resizable viewport that owns it, as tall at most as
+        the tile's top-level component and maximised when asked. The caller owns the result. */
+    juce::Component* wrapInResizableViewport (juce::Component* c, int maximised);
+
+    /** Whether the component or one below it is a resize corner. */
+    static bool containsResizableCorner (const juce::Component* c);
+
     // Tile iterator -------------------------------------------------------------------------
 
     /** Every panel of type T below the start tile, depth first, the start tile's own excluded. */

@@ -3,11 +3,37 @@
 #include "ui/floatingtiles/FloatingTile.h"
 
 #include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/floatingtiles/ResizableViewport.h"
 
 namespace vezu
 {
 
 // Popups --------------------------------------------------------------------------------------
+
+bool FloatingTile::containsResizableCorner (const juce::Component* c)
+{
+    if (c == nullptr)
+        return false;
+
+    if (dynamic_cast<const juce::ResizableCornerComponent*> (c) != nullptr)
+        return true;
+
+    for (auto* child : c->getChildren())
+        if (containsResizableCorner (child))
+            return true;
+
+    return false;
+}
+
+juce::Component* FloatingTile::wrapInResizableViewport (juce::Component* c, int maximised)
+{
+    if (c == nullptr || containsResizableCorner (c))
+        return c;
+
+    auto* viewport = new ResizableViewport (getTopLevelComponent()->getHeight(), maximised != 0);
+    viewport->setViewedContent (c);
+    return viewport;
+}
 
 FloatingTilePopup* FloatingTile::showPopupForComponent (juce::Component* c, juce::Component* attachTo,
                                                         juce::Point<int> offset)

@@ -161,6 +161,8 @@ void FrontendMacroPanel::macroConnectionChanged (int, Processor*, int, bool)
 
 void FrontendMacroPanel::paint (juce::Graphics& g)
 {
+    TableFloatingTileBase::paint (g);
+
     if (macrosEnabled())
         return;
 

@@ -1,13 +1,145 @@
 #include "ui/floatingtiles/TableFloatingTileBase.h"
 
+#include "runtime/gui/PseudoClassFlags.h"
+#include "ui/css/CSSRootComponent.h"
+#include "ui/css/ComponentSelectors.h"
+#include "ui/css/Renderer.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
+
 namespace vezu
 {
+
+namespace
+{
+using simple_css::ElementType;
+using simple_css::Selector;
+
+const Selector& cellRule()
+{
+    static const Selector s (ElementType::TableCell);
+    return s;
+}
+
+const Selector& rangeSliderRule()
+{
+    static const Selector s (simple_css::SelectorType::Class, "range-slider");
+    return s;
+}
+
+int textWidth (const simple_css::StyleSheet::Ptr& sheet, const juce::String& text)
+{
+    return sheet != nullptr ? juce::roundToInt (sheet->getLocalBoundsFromText (text, 0).getWidth()) : 0;
+}
+} // namespace
 
 TableFloatingTileBase::TableFloatingTileBase (FloatingTile* parent) : FloatingTileContent (parent) {}
 
 TableFloatingTileBase::~TableFloatingTileBase()
 {
     table.getHeader().setLookAndFeel (nullptr);
+}
+
+simple_css::CSSRootComponent* TableFloatingTileBase::getStyleRoot()
+{
+    return simple_css::CSSRootComponent::findRootComponent (this);
+}
+
+simple_css::StyleSheet::Ptr TableFloatingTileBase::getStyleRule (const simple_css::Selector& selector)
+{
+    auto* root = getStyleRoot();
+    return root != nullptr ? root->css.getCombinedStates (&table, selector) : nullptr;
+}
+
+simple_css::StyleSheetLookAndFeel* TableFloatingTileBase::getStyleSheetLookAndFeel()
+{
+    if (styleSheetLookAndFeel == nullptr)
+        if (auto* root = getStyleRoot())
+            styleSheetLookAndFeel = std::make_unique<simple_css::StyleSheetLookAndFeel> (*root);
+
+    return styleSheetLookAndFeel.get();
+}
+
+void TableFloatingTileBase::paint (juce::Graphics& g)
+{
+    auto* root = getStyleRoot();
+
+    if (auto sheet = getStyleRule (Selector (ElementType::Table)); sheet != nullptr && root != nullptr)
+    {
+        simple_css::Renderer r (this, root->stateTracker);
+        r.drawBackground (g, getLocalBounds().toFloat(), sheet);
+    }
+}
+
+void TableFloatingTileBase::resized()
+{
+    auto* root = getStyleRoot();
+
+    if (root == nullptr)
+    {
+        table.setBounds (getLocalBounds());
+        return;
+    }
+
+    auto& header = table.getHeader();
+    const auto th = getStyleRule (Selector (ElementType::TableHeader));
+    const auto td = getStyleRule (cellRule());
+    const auto fixWidth = [&header] (int visibleIndex, int width)
+    {
+        const auto id = header.getColumnIdOfIndex (visibleIndex, true);
+
+        if (id == 0 || width <= 0)
+            return;
+
+        // A fixed width: current, smallest and largest alike.
+        const auto name = header.getColumnName (id);
+        const auto flags = juce::TableHeaderComponent::visible | juce::TableHeaderComponent::resizable |
+                           juce::TableHeaderComponent::draggable | juce::TableHeaderComponent::appearsOnColumnMenu |
+                           juce::TableHeaderComponent::sortable;
+        const auto index = header.getIndexOfColumnId (id, false);
+        header.removeColumn (id);
+        header.addColumn (name, id, width, width, width, flags, index);
+    };
+
+    for (int i = 2; i < header.getNumColumns (true); ++i)
+        fixWidth (i, textWidth (th, header.getColumnName (header.getColumnIdOfIndex (i, true))));
+
+    if (td != nullptr)
+    {
+        table.setRowHeight (juce::jmax (1, juce::roundToInt (td->getLocalBoundsFromText ("M", 0).getHeight())));
+
+        if (const auto first = header.getColumnIdOfIndex (0, true); first != 0)
+        {
+            int width = textWidth (th, header.getColumnName (first));
+
+            for (int row = 0; row < getNumRows(); ++row)
+                width = juce::jmax (width, textWidth (td, getCellText (row, first)));
+
+            if (width > 0)
+                header.setColumnWidth (first, width);
+        }
+    }
+
+    const auto ruleWidth = [this] (const simple_css::StyleSheet::Ptr& sheet)
+    {
+        const juce::Rectangle<float> area (0.0f, 0.0f, (float) getWidth(), 10.0f);
+        return sheet != nullptr ? juce::roundToInt (sheet->getBounds (area, 0).getWidth()) : 0;
+    };
+
+    if (auto button = getStyleRule (Selector (ElementType::Button)))
+        fixWidth (2, ruleWidth (button));
+
+    if (auto slider = getStyleRule (rangeSliderRule()))
+    {
+        fixWidth (3, ruleWidth (slider));
+        fixWidth (4, ruleWidth (slider));
+    }
+
+    auto area = getLocalBounds().toFloat();
+
+    if (auto sheet = getStyleRule (Selector (ElementType::Table)))
+        area = sheet->getArea (sheet->getArea (area, { "margin", 0 }), { "padding", 0 });
+
+    table.setBounds (area.toNearestInt());
 }
 
 void TableFloatingTileBase::initTable()
@@ -62,14 +194,38 @@ void TableFloatingTileBase::fromDynamicObject (const juce::var& object)
     refreshTable();
 }
 
-void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int, int, int, bool isSelected)
+void TableFloatingTileBase::paintRowBackground (juce::Graphics& g, int row, int width, int height, bool isSelected)
 {
+    if (auto* laf = getStyleRule (Selector (ElementType::TableRow)) != nullptr ? getStyleSheetLookAndFeel() : nullptr)
+    {
+        simple_css::StyleSheetLookAndFeel::ListRow r;
+        r.rowComponent = table.getComponentForRowNumber (row);
+        r.width = width;
+        r.height = height;
+        r.selected = isSelected;
+        r.hovered = r.rowComponent != nullptr && r.rowComponent->isMouseOver (true);
+
+        if (laf->drawListRow (g, {}, r))
+            return;
+    }
+
     if (isSelected)
         g.fillAll (juce::Colours::white.withAlpha (0.2f));
 }
 
-void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool)
+void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId, int width, int height, bool isSelected)
 {
+    auto* root = getStyleRoot();
+
+    if (auto sheet = getStyleRule (cellRule()); sheet != nullptr && root != nullptr)
+    {
+        simple_css::Renderer r (&table, root->stateTracker);
+        r.stateIsForced = true;
+        r.pseudoClassState = isSelected ? simple_css::Checked : 0;
+        r.renderText (g, juce::Rectangle<int> (0, 0, width, height).toFloat(), getCellText (row, columnId), sheet);
+        return;
+    }
+
     g.setColour (textColour);
     g.setFont (font);
     g.drawText (getCellText (row, columnId), 2, 0, width - 4, height, juce::Justification::centredLeft, true);
@@ -77,6 +233,12 @@ void TableFloatingTileBase::paintCell (juce::Graphics& g, int row, int columnId,
 
 juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int columnId, bool, juce::Component* existing)
 {
+    if (auto* laf = getStyleSheetLookAndFeel())
+    {
+        const bool headerRule = getStyleRule (Selector (ElementType::TableHeader)) != nullptr;
+        table.getHeader().setLookAndFeel (headerRule ? static_cast<juce::LookAndFeel*> (laf) : &headerLookAndFeel);
+    }
+
     if (columnId == MinColumn || columnId == MaxColumn)
     {
         auto* editor = dynamic_cast<ValueSliderColumn*> (existing);
@@ -86,6 +248,9 @@ juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int co
             delete existing;
             editor = new ValueSliderColumn (*this, font);
         }
+
+        if (getStyleRule (rangeSliderRule()) != nullptr)
+            editor->useStyleSheet (*getStyleSheetLookAndFeel());
 
         editor->setRowAndColumn (row, columnId);
         return editor;
@@ -100,6 +265,9 @@ juce::Component* TableFloatingTileBase::refreshComponentForCell (int row, int co
             delete existing;
             editor = new InvertedButton (*this, font);
         }
+
+        if (getStyleRule (Selector (ElementType::Button)) != nullptr)
+            editor->getButton().setLookAndFeel (getStyleSheetLookAndFeel());
 
         editor->setRow (row);
         return editor;
@@ -133,6 +301,14 @@ TableFloatingTileBase::ValueSliderColumn::ValueSliderColumn (TableFloatingTileBa
     slider.setColour (juce::Slider::rotarySliderOutlineColourId, juce::Colours::black);
     slider.addListener (this);
     addAndMakeVisible (slider);
+}
+
+void TableFloatingTileBase::ValueSliderColumn::useStyleSheet (simple_css::StyleSheetLookAndFeel& styleLook)
+{
+    simple_css::setSelectorsOfComponent (&slider, { ".range-slider" });
+    slider.setLookAndFeel (&styleLook);
+    slider.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
+    slider.setColour (juce::Slider::textBoxOutlineColourId, juce::Colours::transparentBlack);
 }
 
 void TableFloatingTileBase::ValueSliderColumn::setRowAndColumn (int newRow, int newColumn)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "runtime/converters/ValueToTextConverter.h"
+#include "ui/css/StyleSheet.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
 #include "ui/look/HiPropertyPanelLookAndFeel.h"
 #include "ui/look/TableHeaderLookAndFeel.h"
@@ -14,6 +15,13 @@
 
 namespace vezu
 {
+
+namespace simple_css
+{
+class CSSRootComponent;
+class StyleSheetLookAndFeel;
+struct Selector;
+} // namespace simple_css
 
 class TableFloatingTileBase : public FloatingTileContent, public juce::Component, public juce::TableListBoxModel
 {
@@ -50,6 +58,10 @@ public:
         ValueSliderColumn (TableFloatingTileBase& owner, const juce::Font& f);
 
         void setRowAndColumn (int newRow, int newColumn);
+
+        /** Inside a sheet with a ".range-slider" rule: that class, the sheet's look, no text box. */
+        void useStyleSheet (simple_css::StyleSheetLookAndFeel& styleLook);
+
         void sliderValueChanged (juce::Slider* s) override;
         void resized() override { slider.setBounds (getLocalBounds().reduced (1)); }
 
@@ -91,7 +103,18 @@ public:
 
     void fromDynamicObject (const juce::var& object) override;
 
-    void resized() override { table.setBounds (getLocalBounds()); }
+    /** The "table" rule of an enclosing style sheet draws the background. */
+    void paint (juce::Graphics& g) override;
+
+    /** Without a style sheet the table fills the panel; inside one the "th", "td", "button",
+        ".range-slider" and "table" rules size the columns, the rows and the table's margins. */
+    void resized() override;
+
+    /** The rule for exactly that selector in the enclosing style sheet, or none. */
+    simple_css::StyleSheet::Ptr getStyleRule (const simple_css::Selector& selector);
+
+    /** Made on first use inside a style-sheet root; null outside one. */
+    simple_css::StyleSheetLookAndFeel* getStyleSheetLookAndFeel();
 
     juce::TableListBox& getTable() noexcept { return table; }
     juce::Colour getTextColour() const noexcept { return textColour; }
@@ -105,6 +128,10 @@ protected:
     void refreshTable();
 
 private:
+    simple_css::CSSRootComponent* getStyleRoot();
+
+    // Before the table: its cell editors may use it until the table has gone.
+    std::unique_ptr<simple_css::StyleSheetLookAndFeel> styleSheetLookAndFeel;
     juce::TableListBox table;
     juce::Font font{ 13.0f };
     TableHeaderLookAndFeel headerLookAndFeel;

@@ -1,6 +1,7 @@
 #include "ui/presetbrowser/PresetBrowser.h"
 
 #include "control/ModuleHost.h"
+#include "engine/expansions/Expansion.h"
 #include "ui/css/ComponentSelectors.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
 #include "engine/userpresets/UserPresetHelpers.h"
@@ -17,6 +18,9 @@ PresetBrowser::PresetBrowser (MainController* mc, int width, int height) : Contr
 
     loadPresetDatabase (rootFile);
     handler.addListener (this);
+
+    if (auto* expansions = getModuleHost()->getExpansionHandler())
+        expansions->addListener (this);
 
     bankColumn = std::make_unique<PresetBrowserColumn> (mc, this, 0, rootFile, this);
     categoryColumn = std::make_unique<PresetBrowserColumn> (mc, this, 1, rootFile, this);
@@ -100,6 +104,9 @@ PresetBrowser::~PresetBrowser()
 {
     getModuleHost()->getUserPresetHandler().removeListener (this);
 
+    if (auto* expansions = getModuleHost()->getExpansionHandler())
+        expansions->removeListener (this);
+
     if (rootFile.isDirectory())
         savePresetDatabase (rootFile);
 
@@ -148,9 +155,7 @@ void PresetBrowser::rebuildAllPresets()
     allPresets = rootFile.isDirectory() ? rootFile.findChildFiles (juce::File::findFiles, true, "*.preset")
                                         : juce::Array<juce::File>();
 
-    allPresets.removeIf (
-        [] (const juce::File& f)
-        { return f.isHidden() || f.getFileName().startsWithChar ('.') || f.getFileExtension() != ".preset"; });
+    UserPresetHelpers::removeInvalidPresetFiles (nullptr, allPresets);
 
     const auto loaded = getModuleHost()->getUserPresetHandler().getCurrentlyLoadedFile();
     currentlySelectedPreset = -1;
@@ -189,6 +194,10 @@ void PresetBrowser::showLoadedPreset()
     presetColumn->setNewRootDirectory (numColumns == 2 ? bank : category);
     presetColumn->setSelectedFile (file, juce::dontSendNotification);
     saveButton->setEnabled (true);
+
+    if (auto* expansions = getModuleHost()->getExpansionHandler(); expansionColumn != nullptr && expansions != nullptr)
+        if (auto* e = expansions->getCurrentExpansion())
+            expansionColumn->setSelectedFile (e->getRootFolder(), juce::dontSendNotification);
 }
 
 juce::File PresetBrowser::presetFolderForColumns() const
@@ -203,7 +212,42 @@ void PresetBrowser::showNotesOf (const juce::File& f)
 
 void PresetBrowser::selectionChanged (int columnIndex, int, const juce::File& f, bool)
 {
-    if (columnIndex == 0)
+    if (columnIndex == -1)
+    {
+        // Another set of presets: the columns start again from its root.
+        currentBankFile = juce::File();
+        currentCategoryFile = juce::File();
+        auto* expansions = getModuleHost()->getExpansionHandler();
+
+        if (f != juce::File())
+        {
+            rootFile = f.getChildFile ("UserPresets");
+            currentExpansion = expansions != nullptr ? expansions->getExpansionFromRootFile (f) : nullptr;
+        }
+        else
+        {
+            rootFile = defaultRoot;
+            currentExpansion = nullptr;
+        }
+
+        if (expansionColumn != nullptr)
+            expansionColumn->repaint();
+
+        bankColumn->setModel (new PresetBrowserColumn::ColumnListModel (this, 0, this), rootFile);
+        categoryColumn->setModel (new PresetBrowserColumn::ColumnListModel (this, 1, this), rootFile);
+        auto* presets = new PresetBrowserColumn::ColumnListModel (this, 2, this);
+        presets->listDirectories = false;
+        presetColumn->setModel (presets, rootFile);
+
+        bankColumn->setNewRootDirectory (rootFile);
+        categoryColumn->setNewRootDirectory (currentCategoryFile);
+        presetColumn->setNewRootDirectory (juce::File());
+
+        loadPresetDatabase (rootFile);
+        presets->database = presetDatabase;
+        rebuildAllPresets();
+    }
+    else if (columnIndex == 0)
     {
         currentBankFile = f;
 
@@ -241,6 +285,10 @@ void PresetBrowser::selectionChanged (int columnIndex, int, const juce::File& f,
     }
     else if (columnIndex == 2)
     {
+        if (auto* expansions = getModuleHost()->getExpansionHandler();
+            expansions != nullptr && expansions->getCurrentExpansion() != currentExpansion.get())
+            expansions->setCurrentExpansion (currentExpansion.get(), juce::sendNotificationSync);
+
         if (f.getFullPathName().isNotEmpty() && !f.isDirectory())
         {
             UserPresetHelpers::loadUserPreset (*getModuleHost(), f);
@@ -259,11 +307,15 @@ void PresetBrowser::presetChanged (const juce::File& newPreset)
 {
     const auto selected = allPresets[currentlySelectedPreset];
 
-    if (selected.getFullPathName() == newPreset.getFullPathName() && newPreset != juce::File())
+    if (!expansionSwitched && selected.getFullPathName() == newPreset.getFullPathName() && newPreset != juce::File())
     {
         presetColumn->setSelectedFile (newPreset, juce::dontSendNotification);
         return;
     }
+
+    if (expansionColumn != nullptr)
+        expansionColumn->setSelectedFile (
+            currentExpansion != nullptr ? currentExpansion->getRootFolder() : juce::File(), juce::sendNotification);
 
     currentlySelectedPreset = allPresets.indexOf (newPreset);
 
@@ -281,6 +333,26 @@ void PresetBrowser::presetChanged (const juce::File& newPreset)
     presetColumn->setSelectedFile (newPreset, juce::dontSendNotification);
     saveButton->setEnabled (true);
     showNotesOf (newPreset);
+    expansionSwitched = false;
+}
+
+void PresetBrowser::expansionPackCreated (Expansion*)
+{
+    if (expansionColumn != nullptr)
+        expansionColumn->update();
+}
+
+void PresetBrowser::expansionPackLoaded (Expansion* e)
+{
+    expansionSwitched = true;
+    auto* shown = expansionColumn != nullptr ? e : nullptr;
+
+    // Already shown (a preset click hands the browser's expansion to the handler, which tells
+    // it back here): the columns stay, so the clicked column's model is not replaced under it.
+    if (shown == currentExpansion.get())
+        return;
+
+    selectionChanged (-1, -1, shown != nullptr ? shown->getRootFolder() : juce::File(), false);
 }
 
 // Labels, tags and buttons -----------------------------------------------------------------------
@@ -348,10 +420,23 @@ void PresetBrowser::confirmReplacement (const juce::File& newContent, const juce
 
 // The rest ---------------------------------------------------------------------------------------
 
+juce::Array<PresetBrowserColumn*> PresetBrowser::getColumns() const
+{
+    juce::Array<PresetBrowserColumn*> columns;
+
+    if (expansionColumn != nullptr)
+        columns.add (expansionColumn.get());
+
+    columns.addArray ({ bankColumn.get(), categoryColumn.get(), presetColumn.get() });
+    return columns;
+}
+
 PresetBrowserColumn* PresetBrowser::getColumn (int columnIndex)
 {
     switch (columnIndex)
     {
+    case -1:
+        return expansionColumn.get();
     case 0:
         return bankColumn.get();
     case 1:
@@ -365,7 +450,7 @@ PresetBrowserColumn* PresetBrowser::getColumn (int columnIndex)
 
 juce::Point<int> PresetBrowser::getIndexUnderMouse (juce::Point<int> browserPosition)
 {
-    for (auto* c : { bankColumn.get(), categoryColumn.get(), presetColumn.get() })
+    for (auto* c : getColumns())
     {
         if (!c->isVisible() || !c->getBounds().contains (browserPosition))
             continue;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "control/ControlledObject.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
 #include "ui/modal/QuasiModalComponent.h"
 #include "ui/presetbrowser/PresetBrowserColumn.h"
@@ -19,6 +20,7 @@ class PresetBrowser : public juce::Component,
                       public PresetBrowserColumn::ColumnListModel::Listener,
                       public juce::Label::Listener,
                       public UserPresetHandler::Listener,
+                      public ExpansionHandler::Listener,
                       public TagList::Listener
 {
 public:
@@ -156,7 +158,10 @@ public:
     void loadPresetDatabase (const juce::File& folder);
     juce::Result savePresetDatabase (const juce::File& folder);
 
-    /** The column of the index (0 bank, 1 category, 2 preset), or none. */
+    /** The expansion the browser shows the presets of (none: the user presets). */
+    Expansion* getCurrentExpansion() const { return currentExpansion.get(); }
+
+    /** The column of the index (-1 expansion, 0 bank, 1 category, 2 preset), or none. */
     PresetBrowserColumn* getColumn (int columnIndex);
 
     /** (column index, row) of the list row at the point, (-9000, -9000) outside every column. */
@@ -214,12 +219,22 @@ public:
     void tagSelectionChanged (const juce::StringArray& tags) override;
     void tagCacheNeedsRebuilding() override {}
 
+    /** The expansion list changed: the expansion column lists again. */
+    void expansionPackCreated (Expansion* e) override;
+
+    /** The current expansion changed: the browser shows its presets (or the user presets). */
+    void expansionPackLoaded (Expansion* e) override;
+
     void lookAndFeelChanged() override { updateFavoriteButton(); }
     void paint (juce::Graphics& g) override;
     void resized() override;
 
 private:
     juce::File presetFolderForColumns() const;
+    void showExpansionColumn (bool shouldShow);
+
+    /** Each column but the expansion column, and that one first while it exists. */
+    juce::Array<PresetBrowserColumn*> getColumns() const;
     void reportError (const juce::String& message);
     void showMoreMenu();
     void showNotesOf (const juce::File& f);
@@ -236,6 +251,7 @@ private:
     juce::File currentBankFile;
     juce::File currentCategoryFile;
     std::unique_ptr<PresetBrowserSearchBar> searchBar;
+    std::unique_ptr<PresetBrowserColumn> expansionColumn;
     std::unique_ptr<PresetBrowserColumn> bankColumn;
     std::unique_ptr<PresetBrowserColumn> categoryColumn;
     std::unique_ptr<PresetBrowserColumn> presetColumn;
@@ -254,6 +270,8 @@ private:
     juce::String currentWildcard = "*";
     juce::StringArray currentTagSelection;
     juce::var presetDatabase;
+    juce::WeakReference<Expansion> currentExpansion;
+    bool expansionSwitched = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetBrowser)
 };

@@ -86,6 +86,9 @@ void PresetBrowserColumn::setSelectedFile (const juce::File& f, juce::Notificati
 
     selectedFile = f;
 
+    if (auto* expansions = dynamic_cast<ExpansionColumnModel*> (listModel.get()))
+        expansions->selectedIndex = row;
+
     if (row == -1)
         listbox->deselectAllRows();
     else

@@ -3,6 +3,7 @@
 // Delete strip below it and the background with the message of an empty or unset column.
 #pragma once
 
+#include "control/ControlledObject.h"
 #include "ui/modal/TouchAndHoldComponent.h"
 #include "ui/presetbrowser/PresetTagDatabase.h"
 #include "ui/presetbrowser/TagList.h"
@@ -11,6 +12,7 @@ namespace vezu
 {
 
 class MainController;
+class PresetBrowser;
 
 class PresetBrowserColumn : public juce::Component,
                             public PresetBrowserChildComponentBase,
@@ -91,6 +93,9 @@ public:
         juce::File currentDirectory;
         juce::File rootFolder;
 
+    protected:
+        juce::Array<juce::File> entries;
+
     private:
         void listPlain();
         void listMatches();
@@ -98,8 +103,24 @@ public:
 
         juce::Array<juce::Identifier> tagFilter;
         juce::SharedResourcePointer<PresetTagDatabase> tagDatabase;
-        juce::Array<juce::File> entries;
         const int columnIndex;
+    };
+
+    /** The expansion column's rows: the root folder of every installed expansion in the
+        handler's order (none while expansions are off), shown by the expansion's "Name". A
+        click chooses an expansion; a click on the chosen one goes back to the user presets. */
+    class ExpansionColumnModel : public ColumnListModel, public ControlledObject
+    {
+    public:
+        explicit ExpansionColumnModel (PresetBrowser& browser);
+
+        int getNumRows() override;
+        void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
+        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
+        bool isExpansionModel() const override { return true; }
+
+        /** The chosen row, -1 for none. */
+        int selectedIndex = -1;
     };
 
     PresetBrowserColumn (MainController* mc, juce::Component* browserComponent, int columnIndex,

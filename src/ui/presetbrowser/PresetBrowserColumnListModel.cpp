@@ -3,6 +3,9 @@
 
 #include "ui/presetbrowser/PresetBrowser.h"
 #include "ui/presetbrowser/PresetBrowserDatabase.h"
+#include "control/ModuleHost.h"
+#include "engine/expansions/Expansion.h"
+#include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 
 namespace vezu
@@ -277,6 +280,57 @@ void PresetBrowserColumn::ColumnListModel::FavoriteOverlay::buttonClicked (juce:
     if (auto* pb = parent.getPresetBrowser())
         if (auto* column = pb->getColumn (parent.getColumnIndex()))
             column->getListBox().updateContent();
+}
+
+// The expansion column ---------------------------------------------------------------------------
+
+PresetBrowserColumn::ExpansionColumnModel::ExpansionColumnModel (PresetBrowser& browser)
+    : ColumnListModel (&browser, -1, &browser), ControlledObject (browser.getMainController())
+{
+    if (auto* handler = getModuleHost()->getExpansionHandler())
+        rootFolder = currentDirectory = handler->getExpansionFolder();
+}
+
+int PresetBrowserColumn::ExpansionColumnModel::getNumRows()
+{
+    entries.clear();
+
+    if (auto* handler = getModuleHost()->getExpansionHandler(); handler != nullptr && handler->isEnabled())
+        for (int i = 0; i < handler->getNumExpansions(); ++i)
+            if (auto* e = handler->getExpansion (i))
+                entries.add (e->getRootFolder());
+
+    return entries.size();
+}
+
+void PresetBrowserColumn::ExpansionColumnModel::paintListBoxItem (int rowNumber, juce::Graphics& g, int width,
+                                                                  int height, bool rowIsSelected)
+{
+    auto* pb = getPresetBrowser();
+    auto* handler = getModuleHost()->getExpansionHandler();
+
+    if (pb == nullptr || handler == nullptr || !juce::isPositiveAndBelow (rowNumber, entries.size()))
+        return;
+
+    auto* e = handler->getExpansionFromRootFile (entries[rowNumber]);
+    const auto text = e != nullptr ? e->getName() : juce::String();
+    auto* column = pb->getColumn (-1);
+    juce::Component& target =
+        column != nullptr ? static_cast<juce::Component&> (column->getListBox()) : static_cast<juce::Component&> (*pb);
+
+    getPresetBrowserLookAndFeel().drawPresetBrowserListItem (
+        g, target, -1, rowNumber, text, { 0, 1, width, height - 2 }, rowIsSelected && selectedIndex != -1, editMode,
+        isRowUnderMouse (rowNumber));
+}
+
+void PresetBrowserColumn::ExpansionColumnModel::listBoxItemClicked (int row, const juce::MouseEvent& e)
+{
+    if (listener == nullptr || e.mouseWasDraggedSinceMouseDown())
+        return;
+
+    selectedIndex = row == selectedIndex ? -1 : row;
+    listener->selectionChanged (-1, selectedIndex, selectedIndex == -1 ? juce::File() : getFileForIndex (selectedIndex),
+                                false);
 }
 
 } // namespace vezu

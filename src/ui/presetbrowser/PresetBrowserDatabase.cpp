@@ -84,34 +84,7 @@ void PresetBrowserDatabase::setFavorite (const juce::var& database, const juce::
 
 bool PresetBrowserDatabase::matchesAvailableExpansions (MainController* mc, const juce::File& presetFile)
 {
-    auto* handler = mc != nullptr ? hostOf (mc)->getExpansionHandler() : nullptr;
-
-    if (handler == nullptr || !handler->isEnabled() || presetFile.isDirectory())
-        return true;
-
-    static const juce::String key ("RequiredExpansions=\"");
-    juce::String text; // a file past the presets' limit holds no list that counts
-    BoundedFileRead::readText (presetFile, text, UserPresetHelpers::maxPresetFileSize);
-    const auto start = text.indexOf (key);
-
-    if (start < 0)
-        return true;
-
-    auto list = text.substring (start + key.length());
-    const auto end = list.indexOfChar ('"');
-
-    if (end >= 0)
-        list = list.substring (0, end);
-
-    auto names = juce::StringArray::fromTokens (list, ";", "");
-    names.removeEmptyStrings (false);
-
-    for (int i = 0; i < handler->getNumExpansions(); ++i)
-        if (auto* e = handler->getExpansion (i))
-            if (const auto index = names.indexOf (e->getName()); index >= 0)
-                names.remove (index);
-
-    return names.isEmpty();
+    return UserPresetHelpers::checkRequiredExpansions (mc, presetFile);
 }
 
 juce::var PresetBrowserDatabase::load (const juce::File& folder)

@@ -2,11 +2,34 @@
 
 #include "ui/presetbrowser/PresetBrowser.h"
 
+#include "control/ModuleHost.h"
+
 namespace vezu
 {
 
+void PresetBrowser::showExpansionColumn (bool shouldShow)
+{
+    auto* expansions = getModuleHost()->getExpansionHandler();
+
+    if (!shouldShow || expansions == nullptr)
+    {
+        expansionColumn = nullptr;
+        return;
+    }
+
+    // A new column every time, in place of the old one.
+    const auto folder = expansions->getExpansionFolder();
+    auto column = std::make_unique<PresetBrowserColumn> (getMainController(), this, -1, folder, this);
+    addAndMakeVisible (*column);
+    column->setModel (new PresetBrowserColumn::ExpansionColumnModel (*this), folder);
+    expansionColumn = std::move (column);
+    expansionColumn->update();
+    showLoadedPreset();
+}
+
 void PresetBrowser::setOptions (const Options& o)
 {
+    showExpansionColumn (o.showExpansions);
     setHighlightColourAndFont (o.highlightColour, o.backgroundColour, o.font);
     getPresetBrowserLookAndFeel().textColour = o.textColour;
     setNumColumnsToShow (o.numColumns);
@@ -32,6 +55,9 @@ void PresetBrowser::setOptions (const Options& o)
     setShowFavoriteIcons (o.showFavoriteIcons);
     setFavoriteIconOffset (o.favoriteIconOffset);
     setShowFullPathFavorites (o.showFullPathFavorites);
+
+    if (expansionColumn != nullptr)
+        expansionColumn->update();
 
     searchBar->update();
     bankColumn->update();
@@ -81,7 +107,7 @@ void PresetBrowser::setShowTopButton (int buttonId, bool shouldShow)
 
 void PresetBrowser::setShowColumnButton (int buttonId, bool shouldShow)
 {
-    for (auto* c : { bankColumn.get(), categoryColumn.get(), presetColumn.get() })
+    for (auto* c : getColumns())
         c->setShowButton (buttonId, shouldShow);
 
     if (buttonId == 0)
@@ -90,7 +116,7 @@ void PresetBrowser::setShowColumnButton (int buttonId, bool shouldShow)
 
 void PresetBrowser::setEditButtonOffset (int offset)
 {
-    for (auto* c : { bankColumn.get(), categoryColumn.get(), presetColumn.get() })
+    for (auto* c : getColumns())
     {
         c->editButtonOffset = offset;
         c->resized();
@@ -99,7 +125,7 @@ void PresetBrowser::setEditButtonOffset (int offset)
 
 void PresetBrowser::setButtonsInsideBorder (bool inside)
 {
-    for (auto* c : { bankColumn.get(), categoryColumn.get(), presetColumn.get() })
+    for (auto* c : getColumns())
     {
         c->buttonsInsideBorder = inside;
         c->resized();
@@ -126,7 +152,7 @@ void PresetBrowser::setShowNotesLabel (bool shouldShow)
 
 void PresetBrowser::setListAreaOffset (const juce::Array<juce::var>& offset)
 {
-    for (auto* c : { bankColumn.get(), categoryColumn.get(), presetColumn.get() })
+    for (auto* c : getColumns())
         c->setListAreaOffset (offset);
 }
 
@@ -134,6 +160,10 @@ void PresetBrowser::setColumnRowPadding (const juce::Array<juce::var>& padding)
 {
     // Value 0 belongs to the expansion column.
     auto value = [&padding] (int i) { return i < padding.size() ? (double) padding[i] : 0.0; };
+
+    if (expansionColumn != nullptr)
+        expansionColumn->setRowPadding (value (0));
+
     bankColumn->setRowPadding (value (1));
     categoryColumn->setRowPadding (value (2));
     presetColumn->setRowPadding (value (3));
@@ -269,7 +299,8 @@ void PresetBrowser::resized()
 
     if (!filtering)
     {
-        const int C = juce::jlimit (1, 4, numColumns);
+        const bool withExpansions = expansionColumn != nullptr;
+        const int C = juce::jlimit (1, 4, numColumns + (withExpansions ? 1 : 0));
         juce::Array<int> widths;
 
         // Fractions of the full width, rounded half to even.
@@ -282,9 +313,17 @@ void PresetBrowser::resized()
 
         int x = 3;
 
+        if (withExpansions)
+        {
+            const int E = juce::jmin (W, widths[0]);
+            expansionColumn->setBounds (5, y + 2, juce::jmax (0, E - 4), juce::jmax (0, H - 4));
+            x = E + 3;
+            W -= E;
+        }
+
         if (numColumns > 1)
         {
-            const int B = juce::jmin (W, widths[0]);
+            const int B = juce::jmin (W, widths[withExpansions ? 1 : 0]);
             place (*bankColumn, x, B);
             x += B;
             W -= B;
@@ -303,7 +342,17 @@ void PresetBrowser::resized()
     }
     else
     {
-        place (*presetColumn, 3, W);
+        int x = 3;
+
+        // The expansion column keeps its place while the results take the rest.
+        if (expansionColumn != nullptr)
+        {
+            const int E = juce::jmin (W, expansionColumn->getWidth() + 4);
+            x = E + 3;
+            W -= E;
+        }
+
+        place (*presetColumn, x, W);
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ui/presetbrowser/PresetCollectionHelpers.h"
 
+#include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/compression/ValueTreeFileHelpers.h"
 #include "scripting/api/core/ValueTreeConverters.h"
 #include "ui/modal/AlertHelpers.h"
@@ -74,10 +75,7 @@ juce::Array<juce::File> collectPresetFiles (const juce::File& folder)
 {
     auto files = folder.findChildFiles (juce::File::findFiles, true, "*");
 
-    files.removeIf (
-        [] (const juce::File& f)
-        { return f.isHidden() || f.getFileName().startsWithChar ('.') || f.getFileExtension() != ".preset"; });
-
+    UserPresetHelpers::removeInvalidPresetFiles (nullptr, files);
     return files;
 }
 

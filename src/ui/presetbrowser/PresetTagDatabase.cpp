@@ -23,11 +23,11 @@ void PresetTagDatabase::buildDataBase (bool force)
 
     if (root.isDirectory())
     {
-        for (const auto& f : root.findChildFiles (juce::File::findFiles, true, "*.preset"))
-        {
-            if (f.isHidden() || f.getFileName().startsWithChar ('.'))
-                continue;
+        auto files = root.findChildFiles (juce::File::findFiles, true, "*.preset");
+        UserPresetHelpers::removeInvalidPresetFiles (nullptr, files);
 
+        for (const auto& f : files)
+        {
             Entry e;
             e.hash = hashOf (f);
 

@@ -4,10 +4,16 @@
 #include "engine/SampleManager.h"
 #include "support/MessageLoop.h"
 #include "support/ModuleHostFixtures.h"
+#include "support/ScopedTemporaryHome.h"
 #include "support/SimulatedAudioThread.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
+#include "engine/expansions/ExpansionHandler.h"
+#include "processors/midi/MidiProcessor.h"
+#include "processors/midi/MidiProcessorChain.h"
+#include "processors/state/ModuleStateTree.h"
+#include "processors/synth/ModulatorSynthChain.h"
 
 #include <optional>
 
@@ -113,6 +119,141 @@ TEST_F (UserPresetHandlerTest, StepsWrapAroundTheSortedListOrStayInTheCurrentFol
         EXPECT_TRUE (handler.stepPreset (next, false).wasOk());
         EXPECT_EQ (currentName(), expected);
     }
+}
+
+// Only valid presets are stepped through, in path order ignoring case; a list of one loads
+// nothing; the installed expansions' presets follow the user's, and stepping into one makes its
+// expansion the current one.
+TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopAtOneEntry)
+{
+    ScopedTemporaryHome home;
+    write ("a/four", "<Preset/>");
+    write (".hidden", "<Preset/>");
+    write ("Needs", "<Preset RequiredExpansions=\"Missing\"/>");
+
+    auto& expansions = *mc.host()->getExpansionHandler();
+    expansions.setExpansionType ("FilesOnly");
+    auto pack = expansions.getExpansionFolder().getChildFile ("Pack");
+    pack.getChildFile ("expansion_info.xml").create();
+    pack.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Pack\"/>");
+    const auto inPack = pack.getChildFile ("UserPresets/Bank/X.preset");
+    inPack.getParentDirectory().createDirectory();
+    inPack.replaceWithText ("<Preset/>");
+    ASSERT_TRUE (expansions.createAvailableExpansions());
+    ASSERT_EQ (expansions.getNumExpansions(), 1);
+
+    const struct
+    {
+        bool next, stayInFolder;
+        const char* expected; // relative to the user presets, or "X" for the expansion's
+        bool inExpansion;
+    } steps[] = {
+        { true, false, "a/four", false }, // no current file: the first, ignoring case
+        { true, false, "A/One", false },    { true, false, "A/Two", false },
+        { true, false, "B/Three", false },  { true, false, "X", true }, // the expansion's presets follow
+        { true, false, "a/four", false }, // "Needs" wants a missing expansion, ".hidden" is hidden
+        { false, false, "X", true },        { false, true, "X", true }, // alone in its folder: stays
+        { false, false, "B/Three", false },
+    };
+
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE (s.expected);
+        const auto loadsBefore = handler.getNumLoadsApplied();
+        EXPECT_TRUE (handler.stepPreset (s.next, s.stayInFolder).wasOk());
+
+        if (s.inExpansion)
+            EXPECT_EQ (handler.getCurrentlyLoadedFile(), inPack);
+        else
+            EXPECT_EQ (currentName(), s.expected);
+
+        EXPECT_EQ (expansions.getCurrentExpansion() != nullptr, s.inExpansion);
+        EXPECT_EQ (handler.getNumLoadsApplied() > loadsBefore, s.stayInFolder ? false : true)
+            << "a list of one entry loads nothing";
+    }
+}
+
+/** The interface script as far as presets see it: a MIDI module that exports one control. */
+struct InterfaceStandIn final : public MidiProcessor, public FrontInterfaceSource
+{
+    InterfaceStandIn (ModuleHost* mc) : MidiProcessor (mc, "Interface") {}
+
+    juce::Identifier getType() const override { return "ScriptProcessor"; }
+    juce::String getDescription() const override { return "interface"; }
+    float getAttribute (int) const override { return 0.0f; }
+    void applyAttribute (int, float) override {}
+    void processEvent (VezuEvent&) override {}
+
+    bool isFrontInterface() const override { return true; }
+    juce::ValueTree exportInterfaceState() const override { return juce::ValueTree ("Content"); }
+    void restoreInterfaceState (const juce::ValueTree&) override { ++restores; }
+
+    int restores = 0;
+};
+
+/** Stands in for the module states a preset stores. */
+struct ModulesRecorder final : public UserPresetStateManager
+{
+    juce::ValueTree exportAsValueTree() const override { return juce::ValueTree ("Modules"); }
+    void restoreFromValueTree (const juce::ValueTree& v) override { value = v.getProperty ("value"); }
+    juce::Identifier getUserPresetStateId() const override { return "Modules"; }
+    void resetUserPresetState() override { value = "reset"; }
+
+    juce::var value{ "initial" };
+};
+
+// A module tree without an interface script has no preset: saving writes nothing (and says
+// so), loading leaves the module states and the interface as they are. With one, both work.
+TEST (UserPresetHandlerInterface, WithoutAnInterfaceScriptNothingIsSavedAndTheModulesStay)
+{
+    RootChainHost mc;
+    auto& handler = mc.getUserPresetHandler();
+    juce::TemporaryFile folder ("presets");
+    handler.setUserPresetFolder (folder.getFile());
+    RecordingListener listener;
+    handler.addListener (&listener);
+    ModulesRecorder modules;
+    handler.addStateManager (&modules);
+
+    const auto stored = folder.getFile().getChildFile ("Stored.preset");
+    folder.getFile().createDirectory();
+    stored.replaceWithText ("<Preset><Content Processor=\"Interface\"/><Modules value=\"7\"/></Preset>");
+
+    EXPECT_FALSE (handler.createPresetTree().isValid());
+    EXPECT_TRUE (handler.savePreset ("Saved").failed());
+    EXPECT_FALSE (folder.getFile().getChildFile ("Saved.preset").exists());
+    EXPECT_EQ (listener.saved.size(), 1) << "the listeners still hear of the attempt";
+
+    ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
+    EXPECT_EQ (modules.value, juce::var ("initial"));
+
+    // Undoing a load found no preset to go back to: it resets nothing either.
+    RecordingStateManager recorder;
+    handler.addStateManager (&recorder);
+    handler.setUseUndoForPresetLoading (true);
+    auto& undo = *mc.host()->getControlUndoManager();
+    undo.clearUndoHistory();
+    ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
+    EXPECT_EQ (recorder.value, juce::var ("default")) << "the stored preset has no \"Recorder\"";
+    recorder.value = "kept";
+    EXPECT_TRUE (undo.undo());
+    EXPECT_EQ (recorder.value, juce::var ("kept"));
+    handler.setUseUndoForPresetLoading (false);
+    handler.removeStateManager (&recorder);
+
+    auto* front = new InterfaceStandIn (mc.host());
+    mc.root().getMidiProcessorChain()->getHandler()->add (front, nullptr);
+
+    EXPECT_TRUE (handler.createPresetTree().getChildWithName ("Content").isValid());
+    EXPECT_TRUE (handler.savePreset ("Saved").wasOk());
+    EXPECT_TRUE (folder.getFile().getChildFile ("Saved.preset").existsAsFile());
+
+    ASSERT_TRUE (handler.loadUserPreset (stored).wasOk());
+    EXPECT_EQ (modules.value, juce::var ("7"));
+    EXPECT_EQ (front->restores, 1);
+
+    handler.removeStateManager (&modules);
+    handler.removeListener (&listener);
 }
 
 TEST_F (UserPresetHandlerTest, ManagersAreRestoredFromTheirChildOrReset)

@@ -7,6 +7,7 @@
 #include "scripting/api/engine/TimerObject.h"
 #include "scripting/completion/DebugInformationBase.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ScriptedInterface.h"
 
 #include <clocale>
 
@@ -109,11 +110,11 @@ TEST (TimerObjectDebugValue, DurationSinceResetIsReadWhenShownAndZeroOnceTheTime
     JavascriptMidiProcessor module (mc.controller(), "Script");
     juce::ReferenceCountedObjectPtr<ScriptingObjects::TimerObject> timer (new ScriptingObjects::TimerObject (&module));
 
-    ASSERT_EQ (timer->getNumChildElements(), 1);
+    ASSERT_EQ (timer->getNumChildElements(), 2);
     auto entry = timer->getChildElement (0);
     ASSERT_NE (entry, nullptr);
     EXPECT_EQ (entry->getTextForName(), "%PARENT%.durationSinceReset");
-    EXPECT_EQ (timer->getChildElement (1), nullptr);
+    EXPECT_EQ (timer->getChildElement (2), nullptr);
 
     auto* value = dynamic_cast<LambdaValueInformation*> (entry.get());
     ASSERT_NE (value, nullptr);
@@ -128,6 +129,22 @@ TEST (TimerObjectDebugValue, DurationSinceResetIsReadWhenShownAndZeroOnceTheTime
     timer = nullptr;
     EXPECT_TRUE (value->getValue().isInt());
     EXPECT_EQ ((int) value->getValue(), 0);
+}
+
+TEST (TimerObjectDebugValue, TheSecondChildIsTheTimerCallback)
+{
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module (mc.controller(), "Script");
+    compileScript (module, "const var t = Engine.createTimerObject();\n"
+                           "function onTick() {}\n"
+                           "t.setTimerCallback(onTick);\n");
+
+    auto* timer = dynamic_cast<ScriptingObjects::TimerObject*> (module.getScriptEngine()->evaluate ("t").getObject());
+    ASSERT_NE (timer, nullptr);
+    auto entry = timer->getChildElement (1);
+    ASSERT_NE (entry, nullptr);
+    EXPECT_EQ (entry->getTextForName(), "%PARENT%.timerCallback");
+    EXPECT_EQ (entry->getType(), 5);
 }
 } // namespace
 } // namespace vezu::test

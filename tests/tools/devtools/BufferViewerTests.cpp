@@ -8,6 +8,7 @@
 #include "runtime/containers/VariantBuffer.h"
 #include "tools/devtools/BufferViewer.h"
 #include "tools/devtools/ScriptWatchTable.h"
+#include "ui/floatingtiles/JSONEditor.h"
 
 #include <thread>
 
@@ -302,6 +303,75 @@ TEST (BufferViewer, AWatchEntryOfNumbersOpensAViewerThatFollowsTheTablesHolder)
 
     EXPECT_EQ (table.createPopupForEntry (*text, e), nullptr);
     EXPECT_TRUE (table.createRowMenu (true).containsAnyActiveItems());
+}
+
+namespace
+{
+/** A named script object, for what the JSON viewer shows of one inside a value. */
+struct NamedObject final : juce::ReferenceCountedObject, DebugableObjectBase
+{
+    juce::Identifier getObjectTypeName() const override { return "Named"; }
+    juce::String getDebugName() const override { return "Knob"; }
+    juce::String getDebugValue() const override { return "0.5"; }
+};
+} // namespace
+
+// Objects and arrays that are not all numbers open in a read-only JSON viewer of a copy in which
+// buffers and script objects are texts; a plain value opens nothing.
+TEST (BufferViewer, AWatchEntryOfAnObjectOrAnArrayOpensAJsonViewer)
+{
+    DevToolsHolder holder;
+    ScriptWatchTable table (&holder);
+    table.setSize (400, 300);
+    const auto e = mouseEventAt (table, { 50.0f, 50.0f }, { 50.0f, 50.0f }, false, true);
+
+    auto buffer = juce::var (new VariantBuffer (2));
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("label", "x");
+    object->setProperty ("samples", buffer);
+    object->setProperty ("knob", juce::var (new NamedObject()));
+
+    struct NamedEntry : BufferViewerEntry
+    {
+        using BufferViewerEntry::BufferViewerEntry;
+        juce::String getTextForName() const override { return token; }
+    };
+
+    const struct
+    {
+        juce::var value;
+        const char* title; // empty: no viewer
+        juce::StringArray shown;
+    } cases[] = {
+        { juce::Array<juce::var> ({ juce::var ("a"), juce::var (2) }), "Show Array: v", { "\"a\"", "2" } },
+        { juce::var (object),
+          "Show Object: v",
+          { "\"label\": \"x\"", VariantBuffer::fromVar (buffer)->getDebugDescription(), "Knob: 0.5" } },
+        { juce::Array<juce::var>(), "", {} }, // an empty array counts as numbers: a graph
+        { "text", "", {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.title);
+        juce::ReferenceCountedObjectPtr<NamedEntry> entry (new NamedEntry ("v", c.value, 0));
+        std::unique_ptr<juce::Component> popup (table.createPopupForEntry (*entry, e));
+        auto* viewer = dynamic_cast<JSONEditor*> (popup.get());
+
+        if (juce::String (c.title).isEmpty())
+        {
+            EXPECT_EQ (viewer, nullptr);
+            continue;
+        }
+
+        ASSERT_NE (viewer, nullptr);
+        EXPECT_EQ (viewer->getName(), c.title);
+        EXPECT_EQ (viewer->getBounds(), juce::Rectangle<int> (0, 0, 500, 500));
+        EXPECT_TRUE (viewer->getEditor().isReadOnly());
+
+        for (const auto& text : c.shown)
+            EXPECT_TRUE (viewer->getDocument().getAllContent().contains (text)) << text;
+    }
 }
 
 } // namespace vezu::test

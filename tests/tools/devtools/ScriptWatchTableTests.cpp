@@ -7,6 +7,15 @@
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "tools/devtools/ScriptWatchTable.h"
+#include "control/ModuleHost.h"
+#include "engine/scripting/GlobalScriptCompileBroadcaster.h"
+#include "engine/scripting/ScriptComponentEditBroadcaster.h"
+#include "scripting/completion/DebugInformationBase.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ModuleHostFixtures.h"
+#include "support/ScriptedInterface.h"
+#include "ui/floatingtiles/AudioAnalyserPanel.h"
+#include "ui/floatingtiles/FloatingTile.h"
 
 #include <thread>
 
@@ -465,6 +474,62 @@ TEST (ScriptWatchTable, AClickInTheExpandColumnTogglesTheBranch)
     f.table->mouseDown (watchMouseAt (list, { 5, y }));
     EXPECT_TRUE (f.vs().expandedEntries.isEmpty());
     EXPECT_EQ (f.table->getNumVisibleRows(), 4);
+}
+
+namespace
+{
+struct SelectedStandIn final : juce::ReferenceCountedObject, EditableScriptComponent
+{
+    juce::ReferenceCountedObject* getComponentObject() override { return this; }
+    EditableScriptComponent* getParentScriptComponent() override { return nullptr; }
+    Processor* getOwningProcessor() override { return nullptr; }
+    juce::var getPropertyValue (const juce::Identifier&) const override { return {}; }
+    void setPropertyWithChangeMessage (const juce::Identifier&, const juce::var&, int) override {}
+    void setComponentValue (const juce::var&) override {}
+    void clearControlCallback() override {}
+    void updatePropertiesFromValue (const juce::var&, juce::UndoManager*) override {}
+};
+} // namespace
+
+// A double click on an interface component's row makes it the one component selected, except
+// where the table sits in a module's panel.
+TEST (ScriptWatchTable, ADoubleClickOnAComponentSelectsItForEditing)
+{
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module (mc.controller(), "Script");
+    compileScript (module, "const var knob = Content.addKnob(\"Knob\", 0, 0);\n");
+    const auto component = module.getScriptEngine()->evaluate ("knob");
+    ASSERT_TRUE (component.isObject());
+
+    auto& edits = *mc.host()->getScriptCompileBroadcaster().getScriptComponentEditBroadcaster();
+    juce::ReferenceCountedObjectPtr<SelectedStandIn> selected (new SelectedStandIn());
+    DevToolsHolder holder;
+    ScriptWatchTable table (&holder);
+
+    juce::ReferenceCountedObjectPtr<LambdaValueInformation> plain (
+        new LambdaValueInformation ([] { return juce::var (1); }, "none"));
+    juce::ReferenceCountedObjectPtr<LambdaValueInformation> knob (
+        new LambdaValueInformation ([component] { return component; }, "knob"));
+
+    edits.setSelection (selected.get());
+    table.doubleClickEntry (*plain);
+    EXPECT_EQ (edits.getNumSelected(), 1) << "no component: the selection stays";
+
+    table.doubleClickEntry (*knob);
+    ASSERT_EQ (edits.getNumSelected(), 1);
+    EXPECT_EQ (edits.getSelected (0)->getComponentObject(), component.getObject());
+
+    // Inside a module's panel a double click edits nothing.
+    FloatingTile tile (mc.controller(), nullptr, juce::JSON::parse (R"({"Type": "AudioAnalyser"})"));
+    auto* panel = dynamic_cast<juce::Component*> (tile.getCurrentFloatingPanel());
+    ASSERT_NE (dynamic_cast<AudioAnalyserComponent::Panel*> (panel), nullptr);
+    panel->addAndMakeVisible (table);
+    edits.setSelection (selected.get());
+    table.doubleClickEntry (*knob);
+    ASSERT_EQ (edits.getNumSelected(), 1);
+    EXPECT_EQ (edits.getSelected (0), selected.get());
+    panel->removeChildComponent (&table);
+    edits.clearSelection (false);
 }
 
 TEST (ScriptWatchTable, TheEmptyListSaysWhy)

@@ -3,6 +3,7 @@
 #include "support/MessageLoop.h"
 #include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/ResizableViewport.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,43 @@ TEST (FloatingTilePopup, ADetachedPopupStaysWhereItIsWhenItsTargetMoves)
 
     popup->deleteAndClose();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (400);
+}
+
+// A popup without a resize corner of its own gets a resizable viewport sized by the window
+// that holds the tile; one with a corner anywhere inside stays as it is.
+TEST (FloatingTilePopup, OnlyContentWithoutAResizeCornerIsWrappedInAViewport)
+{
+    juce::Component window;
+    window.setSize (1000, 800);
+    FloatingTile tile (nullptr, nullptr);
+    window.addAndMakeVisible (tile);
+
+    juce::Component withCorner, deeper, inner;
+    juce::ResizableCornerComponent corner (&withCorner, nullptr), innerCorner (&inner, nullptr);
+    withCorner.addAndMakeVisible (corner);
+    deeper.addAndMakeVisible (inner);
+    inner.addAndMakeVisible (innerCorner);
+
+    for (auto* c : { &withCorner, &deeper })
+    {
+        EXPECT_TRUE (FloatingTile::containsResizableCorner (c));
+        EXPECT_EQ (tile.wrapInResizableViewport (c, 0), c);
+    }
+
+    for (const int maximised : { 0, 1 })
+    {
+        SCOPED_TRACE (maximised);
+        auto* content = new juce::Component ("Content");
+        content->setSize (200, 900);
+        EXPECT_FALSE (FloatingTile::containsResizableCorner (content));
+
+        std::unique_ptr<juce::Component> wrapped (tile.wrapInResizableViewport (content, maximised));
+        auto* viewport = dynamic_cast<ResizableViewport*> (wrapped.get());
+        ASSERT_NE (viewport, nullptr);
+        EXPECT_EQ (viewport->getViewport().getViewedComponent(), content);
+        EXPECT_EQ (viewport->getRestoreHeight(), 600) << "three quarters of the window's 800";
+        EXPECT_EQ (viewport->getMaximiseButton().getToggleState(), maximised == 1);
+    }
 }
 
 } // namespace vezu

@@ -30,6 +30,13 @@ DebugInformationBase::Ptr ScriptUserPresetHandler::getChildElement (int index)
 
 namespace
 {
+/** What the complex-data converters read of a control: its "type". */
+juce::var complexDataTypeOf (const juce::ValueTree& control)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("type", control["type"]);
+    return juce::var (o);
+}
 
 ScriptingApi::Content* contentOf (JavascriptProcessor* p)
 {
@@ -358,6 +365,10 @@ juce::var ScriptUserPresetHandler::convertToJson (const juce::ValueTree& preset)
                                           CodeHandler::Error, p->getScriptModule());
             }
 
+            if (unpackComplexData && name == juce::Identifier ("data"))
+                value =
+                    ValueTreeConverters::convertStringToComponentData (value.toString(), complexDataTypeOf (control));
+
             c->setProperty (name, value);
         }
 
@@ -395,10 +406,14 @@ juce::ValueTree ScriptUserPresetHandler::convertFromJson (const juce::ValueTree&
             {
                 for (const auto& m : members->getProperties())
                 {
-                    const auto value =
-                        (m.name == juce::Identifier ("value") && (m.value.isArray() || m.value.isObject()))
-                            ? juce::var (jsonTagged (m.value))
-                            : m.value;
+                    auto value = (m.name == juce::Identifier ("value") && (m.value.isArray() || m.value.isObject()))
+                                     ? juce::var (jsonTagged (m.value))
+                                     : m.value;
+
+                    // Encoded by the type set so far: a "data" before its "type" gives an empty text.
+                    if (unpackComplexData && m.name == juce::Identifier ("data"))
+                        value = ValueTreeConverters::convertComponentDataToString (value, complexDataTypeOf (control));
+
                     control.setProperty (m.name, value, nullptr);
                 }
             }

@@ -676,10 +676,14 @@ juce::Array<float> decodeFloats (const juce::String& text)
 
 juce::String convertComponentDataToString (const juce::var& value, const juce::var& componentDescription)
 {
+    const auto type = componentDescription.getProperty ("type", {}).toString();
+
+    // A waveform's data is its file reference, which reading gave as text: it goes back as such.
+    if (type == "ScriptAudioWaveform")
+        return value.isString() ? value.toString() : juce::String();
+
     if (!value.isArray())
         return {};
-
-    const auto type = componentDescription.getProperty ("type", {}).toString();
     juce::Array<float> values;
 
     if (type == "ScriptTable")
@@ -699,9 +703,6 @@ juce::String convertComponentDataToString (const juce::var& value, const juce::v
 
         return encodeFloats (values);
     }
-
-    if (type == "ScriptAudioWaveform")
-        return value.toString();
 
     return {};
 }

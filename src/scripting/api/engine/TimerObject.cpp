@@ -82,6 +82,9 @@ void TimerObject::setTimerCallback (const juce::var& f)
 
 DebugInformationBase::Ptr TimerObject::getChildElement (int index)
 {
+    if (index == 1)
+        return callback.createDebugObject ("timerCallback");
+
     if (index != 0)
         return nullptr;
 

@@ -41,9 +41,9 @@ public:
 
     void shutdown() override { internal.stopTimer(); }
 
-    /** One debug child, "%PARENT%.durationSinceReset": the milliseconds since the last reset,
-        read when shown (0 once the timer is gone). */
-    int getNumChildElements() const override { return 1; }
+    /** Two debug children: "%PARENT%.durationSinceReset", the milliseconds since the last
+        reset, read when shown (0 once the timer is gone), and the callback's "timerCallback". */
+    int getNumChildElements() const override { return 2; }
     juce::ReferenceCountedObjectPtr<DebugInformationBase> getChildElement (int index) override;
 
     /** Message thread. */

@@ -22,6 +22,7 @@
 #include "scripting/api/data/ScriptRingBuffer.h"
 #include "scripting/api/midi/ScriptedMidiPlayer.h"
 #include "scripting/api/core/VarConversions.h"
+#include "scripting/api/data/ScriptComplexDataReference.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 #include "processors/effects/ProcessorFilterStatistics.h"
 #include "processors/modulators/GlobalModulator.h"
@@ -228,6 +229,28 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
                       auto* m = moduleOf (o);
                       return juce::var (m != nullptr ? m->getId() : juce::String());
                   });
+    addAttributeFunctions();
+    addFunction0 ("exportState",
+                  [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).exportState()); });
+    addFunction1 ("restoreState",
+                  [] (ApiClass* o, const juce::var& text)
+                  {
+                      ApiClass::as<ModuleReference> (o).restoreState (text.toString());
+                      return juce::var::undefined();
+                  });
+}
+
+ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMethodsOnly own)
+    : ConstScriptingObject (p, own.numConstants), module (m), hadModule (m != nullptr)
+{
+    if (m != nullptr)
+        setName (m->getId());
+
+    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
+}
+
+void ModuleReference::addAttributeFunctions()
+{
     addFunction2 ("setAttribute",
                   [] (ApiClass* o, const juce::var& index, const juce::var& value)
                   {
@@ -282,23 +305,6 @@ ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, bool wit
                       auto* m = moduleOf (o);
                       return juce::var (m != nullptr && m->isBypassed());
                   });
-    addFunction0 ("exportState",
-                  [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).exportState()); });
-    addFunction1 ("restoreState",
-                  [] (ApiClass* o, const juce::var& text)
-                  {
-                      ApiClass::as<ModuleReference> (o).restoreState (text.toString());
-                      return juce::var::undefined();
-                  });
-}
-
-ModuleReference::ModuleReference (JavascriptProcessor* p, Processor* m, OwnMethodsOnly own)
-    : ConstScriptingObject (p, own.numConstants), module (m), hadModule (m != nullptr)
-{
-    if (m != nullptr)
-        setName (m->getId());
-
-    addFunction0 ("exists", [] (ApiClass* o) { return juce::var (ApiClass::as<ModuleReference> (o).objectExists()); });
 }
 
 void ModuleReference::addAttributeConstants()
@@ -802,12 +808,40 @@ AudioSampleProcessor* audioSampleProcessorOf (ApiClass* o)
 }
 } // namespace
 
+namespace
+{
+Processor* asAudioSampleProcessor (Processor* m)
+{
+    return dynamic_cast<AudioSampleProcessor*> (m) != nullptr ? m : nullptr;
+}
+} // namespace
+
 ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcessor* p, Processor* m)
-    : ModuleReference (p, dynamic_cast<AudioSampleProcessor*> (m) != nullptr ? m : nullptr, false)
+    : ModuleReference (p, asAudioSampleProcessor (m),
+                       OwnMethodsOnly{ asAudioSampleProcessor (m) != nullptr ? m->getNumAttributes() : 0 })
 {
     if (getModule() == nullptr)
-        setName ("Invalid AudioSampleProcessor");
+        setName ("Invalid Processor");
 
+    // The attributes by name, but no "ScriptParameters": these modules have no script controls.
+    addAttributeConstants();
+    addAttributeFunctions();
+
+    addFunction0 ("getSampleLength",
+                  [] (ApiClass* o)
+                  {
+                      auto* a = audioSampleProcessorOf (o);
+                      return juce::var (a != nullptr ? a->getBuffer().getCurrentRange().getLength() : 0);
+                  });
+    addFunction2 ("setSampleRange",
+                  [] (ApiClass* o, const juce::var& start, const juce::var& end)
+                  {
+                      // Never an inverted range: an end before the start gives the empty range there.
+                      if (auto* a = audioSampleProcessorOf (o))
+                          a->getBuffer().setRange ({ (int) start, juce::jmax ((int) start, (int) end) });
+
+                      return juce::var::undefined();
+                  });
     addFunction1 ("setFile",
                   [] (ApiClass* o, const juce::var& reference)
                   {
@@ -816,23 +850,31 @@ ScriptingAudioSampleProcessor::ScriptingAudioSampleProcessor (JavascriptProcesso
 
                       return juce::var::undefined();
                   });
+    addFunction1 ("getAudioFile",
+                  [] (ApiClass* o, const juce::var& slotIndex)
+                  {
+                      auto& self = ApiClass::as<ScriptingAudioSampleProcessor> (o);
+                      auto* holder = dynamic_cast<ProcessorWithExternalData*> (self.getModule());
+
+                      if (holder == nullptr)
+                      {
+                          self.report ("Not a valid object");
+                          return juce::var();
+                      }
+
+                      return juce::var (new ScriptAudioFile (self.getScriptProcessor(), (int) slotIndex, holder));
+                  });
     addFunction0 ("getFilename",
                   [] (ApiClass* o)
                   {
                       auto* a = audioSampleProcessorOf (o);
                       return juce::var (a != nullptr ? a->getFileName() : juce::String());
                   });
-    addFunction0 ("getSampleLength",
+    addFunction0 ("getSampleStart",
                   [] (ApiClass* o)
                   {
                       auto* a = audioSampleProcessorOf (o);
-                      return juce::var (a != nullptr ? a->getBuffer().getCurrentRange().getLength() : 0);
-                  });
-    addFunction0 ("getSampleRate",
-                  [] (ApiClass* o)
-                  {
-                      auto* a = audioSampleProcessorOf (o);
-                      return juce::var (a != nullptr ? a->getSampleRate() : 0.0);
+                      return juce::var (a != nullptr ? a->getBuffer().getCurrentRange().getStart() : 0);
                   });
 }
 

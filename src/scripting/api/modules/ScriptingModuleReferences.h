@@ -65,6 +65,10 @@ protected:
     /** One constant per attribute id, holding its index (none without a module). */
     void addAttributeConstants();
 
+    /** setAttribute, getAttribute, getAttributeId, getAttributeIndex, getNumAttributes,
+        setBypassed and isBypassed, in that order. */
+    void addAttributeFunctions();
+
     /** "ScriptParameters": a script module's component names to their indexes. */
     void addScriptParametersConstant();
 

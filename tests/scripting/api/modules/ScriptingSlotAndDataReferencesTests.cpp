@@ -4,6 +4,7 @@
 
 #include "engine/CodeHandler.h"
 #include "support/ModuleHostFixtures.h"
+#include "modules/effects/ConvolutionEffect.h"
 #include "modules/effects/EffectModuleTypes.h"
 #include "modules/effects/GainEffect.h"
 #include "modules/effects/SlotFX.h"
@@ -250,6 +251,45 @@ TEST_F (SlotAndDataReferences, ASliderPackTakesAllValuesFromABufferAnArrayOrANum
     EXPECT_EQ (data.getValue (0), 1.0f);
     EXPECT_EQ (data.getValue (3), 0.5f);
     EXPECT_EQ (data.getNumSliders(), 128);
+}
+
+// An audio sample processor reads and narrows its file's range (never inverted), hands out the
+// audio file of a slot and names its attributes; without a module it answers neutrally.
+TEST_F (SlotAndDataReferences, AnAudioSampleProcessorNarrowsItsRangeAndHandsOutItsFile)
+{
+    auto* conv = new ConvolutionEffect (mc.host(), "Conv");
+    mc.root().getEffectChain()->getHandler()->add (conv, nullptr);
+    juce::AudioBuffer<float> samples (1, 2000);
+    samples.clear();
+    conv->getBuffer().loadBuffer (samples, 48000.0);
+
+    compile ("const var asp = Synth.getAudioSampleProcessor('Conv');\n"
+             "const var none = Synth.getAudioSampleProcessor('Input');\n");
+
+    runCases ({
+        { "asp.getSampleStart()", "0", "" },
+        { "asp.getSampleLength()", "2000", "" },
+        { "asp.setSampleRange(1000, 500)", "undefined", "" },
+        { "asp.getSampleStart()", "1000", "" },
+        { "asp.getSampleLength()", "0", "" },
+        { "asp.setSampleRange(100, 600)", "undefined", "" },
+        { "[asp.getSampleStart(), asp.getSampleLength()]", "[100, 500]", "" },
+        { "asp.getAudioFile(0).getNumSamples()", "500", "" },
+        { "[asp.DryGain, asp.HiCut, asp.getAttributeIndex('HiCut')]", "[0, 7, 7]", "" },
+        { "none.getSampleStart()", "0", "" },
+        { "none.getSampleLength()", "0", "" },
+        { "none.setSampleRange(0, 10)", "undefined", "" },
+        { "none.getAudioFile(0)", "null", "Not a valid object" },
+    });
+
+    auto* ref = dynamic_cast<ScriptingObjects::ScriptingAudioSampleProcessor*> (eval ("asp").getObject());
+    ASSERT_NE (ref, nullptr);
+    EXPECT_EQ (ref->getNumConstants(), ConvolutionEffect::numParameters) << "no \"ScriptParameters\"";
+
+    auto* invalid = dynamic_cast<ScriptingObjects::ScriptingAudioSampleProcessor*> (eval ("none").getObject());
+    ASSERT_NE (invalid, nullptr);
+    EXPECT_EQ (invalid->getInstanceName(), "Invalid Processor");
+    EXPECT_EQ (invalid->getNumConstants(), 0);
 }
 
 TEST_F (SlotAndDataReferences, AnEffectSlotLoadsClearsAndSwapsItsEffect)

@@ -1,0 +1,115 @@
+// The preset conversions a script's pre-load and save hooks see: a control's complex "data" is
+// unpacked by its type for the script and packed back, only when the script asked for it.
+
+#include "scripting/api/content/ScriptUserPresetHandler.h"
+#include "scripting/api/core/ValueTreeConverters.h"
+#include "scripting/processor/JavascriptMidiProcessor.h"
+#include "support/ModuleHostFixtures.h"
+#include "support/ScriptedInterface.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu::test
+{
+namespace
+{
+juce::var json (const char* text)
+{
+    return juce::JSON::parse (text);
+}
+
+juce::var typed (const char* type)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("type", type);
+    return juce::var (o);
+}
+
+struct ScriptPresetConversion : ::testing::Test
+{
+    ScriptUserPresetHandler& handler (bool unpackComplexData)
+    {
+        compileScript (module, juce::String ("const var uph = Engine.createUserPresetHandler();\n"
+                                             "uph.setEnableUserPresetPreprocessing(true, ") +
+                                   (unpackComplexData ? "true" : "false") + ");\n");
+        auto* h = dynamic_cast<ScriptUserPresetHandler*> (module.getScriptEngine()->evaluate ("uph").getObject());
+        EXPECT_NE (h, nullptr);
+        return *h;
+    }
+
+    static juce::ValueTree presetWith (const juce::String& type, const juce::String& data)
+    {
+        juce::ValueTree preset ("Preset"), content ("Content"), control ("Control");
+        control.setProperty ("type", type, nullptr);
+        control.setProperty ("id", "C", nullptr);
+        control.setProperty ("value", 0, nullptr);
+        control.setProperty ("data", data, nullptr);
+        content.appendChild (control, nullptr);
+        preset.appendChild (content, nullptr);
+        return preset;
+    }
+
+    HeadlessModuleHost mc;
+    JavascriptMidiProcessor module{ mc.controller(), "Script" };
+};
+
+TEST_F (ScriptPresetConversion, ComplexDataIsUnpackedByTheControlsTypeAndPackedBack)
+{
+    namespace VTC = ValueTreeConverters;
+    const auto tableText =
+        VTC::convertComponentDataToString (json ("[[0, 0, 0.5], [1, 1, 0.5]]"), typed ("ScriptTable"));
+    const auto packText = VTC::convertComponentDataToString (json ("[0.25, 0.5]"), typed ("ScriptSliderPack"));
+    ASSERT_TRUE (tableText.isNotEmpty() && packText.isNotEmpty());
+
+    const struct
+    {
+        const char* type;
+        juce::String stored;
+        const char* seen; // as JSON; "undefined" for none
+        juce::String written;
+    } cases[] = {
+        { "ScriptTable", tableText, "[[0.0, 0.0, 0.5], [1.0, 1.0, 0.5]]", tableText },
+        { "ScriptSliderPack", packText, "[0.25, 0.5]", packText },
+        { "ScriptAudioWaveform", "{PROJECT_FOLDER}a.wav", "\"{PROJECT_FOLDER}a.wav\"", "{PROJECT_FOLDER}a.wav" },
+        { "ScriptSlider", "abc", "undefined", "" },
+        { "ScriptTable", "", "undefined", "" },
+    };
+
+    auto& h = handler (true);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.type + (": " + c.stored));
+        const auto preset = presetWith (c.type, c.stored);
+        const auto object = h.convertToJson (preset);
+        const auto seen = object["Content"][0]["data"];
+        EXPECT_EQ (seen.isUndefined() || seen.isVoid() ? juce::String ("undefined") : juce::JSON::toString (seen, true),
+                   juce::String (c.seen));
+
+        const auto back = h.convertFromJson (preset, object);
+        EXPECT_EQ (back.getChildWithName ("Content").getChild (0)["data"].toString(), c.written);
+    }
+
+    // The type must come first: "data" ahead of it has no type to be packed by.
+    auto* element = new juce::DynamicObject();
+    element->setProperty ("data", json ("[0.25, 0.5]"));
+    element->setProperty ("type", "ScriptSliderPack");
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("Content", juce::Array<juce::var> ({ juce::var (element) }));
+    const auto back = h.convertFromJson (presetWith ("ScriptSliderPack", packText), juce::var (object));
+    EXPECT_EQ (back.getChildWithName ("Content").getChild (0)["data"].toString(), "");
+}
+
+TEST_F (ScriptPresetConversion, WithoutUnpackingTheDataTextPassesThrough)
+{
+    const auto packText =
+        ValueTreeConverters::convertComponentDataToString (json ("[0.25, 0.5]"), typed ("ScriptSliderPack"));
+    auto& h = handler (false);
+    const auto preset = presetWith ("ScriptSliderPack", packText);
+    const auto object = h.convertToJson (preset);
+    EXPECT_EQ (object["Content"][0]["data"].toString(), packText);
+    EXPECT_EQ (h.convertFromJson (preset, object).getChildWithName ("Content").getChild (0)["data"].toString(),
+               packText);
+}
+} // namespace
+} // namespace vezu::test
