@@ -351,7 +351,14 @@ private:
     bool matchesMapping (const juce::KeyPress& key, const char* id) const;
     void paintText (juce::Graphics& g);
     void paintDiagnostics (juce::Graphics& g);
+    void paintParameters (juce::Graphics& g);
     void refreshDiagnosticAreas();
+
+    /** Caches each placeholder's outline on screen, which painting and hit-testing read. */
+    void refreshParameterOutlines();
+
+    /** The index of the placeholder whose area (its outline's bounds) holds the point, or -1. */
+    int getParameterIndexAt (juce::Point<float> position);
     void paintStickyLines (juce::Graphics& g);
     void updateStickyLines();
     juce::AttributedString colouredLine (int line, float fontHeight);

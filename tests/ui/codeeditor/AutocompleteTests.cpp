@@ -6,6 +6,7 @@
 #include "scripting/completion/CodeSnippetProvider.h"
 #include "scripting/completion/FaustLibraryTokenProvider.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "ui/codeeditor/TextEditor.h"
@@ -323,6 +324,28 @@ TEST (AutocompleteEditor, MultiLineCodeFollowsTheIndentationAndANameSpacePrefixG
     EXPECT_EQ (rig.code.getLine (3).trimEnd(), "    if (a)");
     EXPECT_EQ (rig.code.getLine (4).trimEnd(), "        b();");
     EXPECT_TRUE (rig.editor.getParameterSelections().isEmpty()) << "indented code gets no placeholders";
+}
+
+TEST (AutocompleteEditor, AClickInTheEditorClosesThePopupOnTheNextMessage)
+{
+    AutocompleteRig rig ("getV");
+    rig.editor.tokenCollection = completionCollection ({ "getValue" });
+    rig.parent.addToDesktop (0);
+    rig.parent.setVisible (true);
+    rig.editor.grabKeyboardFocus();
+
+    if (!pumpUntil ([&] { return rig.editor.hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete();
+    ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
+
+    const juce::Point<float> at (300.0f, 300.0f);
+    rig.editor.mouseDown (mouseEventWith (rig.editor, juce::ModifierKeys::leftButtonModifier, at, at, false, 1));
+    EXPECT_NE (rig.editor.getAutocomplete(), nullptr) << "not while the press is handled";
+    EXPECT_TRUE (pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; }));
+    EXPECT_EQ (rig.code.getAllContent(), "getV") << "closing inserts nothing";
 }
 
 TEST (AutocompleteEditor, TheEditorOpensThePopupWhileTypingAndClosesItInComments)
