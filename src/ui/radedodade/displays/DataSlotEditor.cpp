@@ -294,6 +294,12 @@ juce::PopupMenu slot_editor::createSlotMenu() const
     {
         m.addSeparator();
         m.addItem (menuEditProperties, "Edit Properties");
+        m.addItem (menuShowInBigPopup, "Show in big popup");
+    }
+    else if (kind == DataKind::FilterCoefficients)
+    {
+        m.addSeparator();
+        m.addItem (menuShowInBigPopup, "Show in big popup");
     }
 
     return m;
@@ -303,7 +309,7 @@ void slot_editor::performSlotMenuResult (int r)
 {
     auto* slot = getObject();
 
-    if (r == 0 || slot == nullptr)
+    if (r == 0 || r == menuShowInBigPopup || slot == nullptr)
         return;
 
     if (r == menuEditProperties)
