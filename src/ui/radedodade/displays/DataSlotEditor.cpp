@@ -134,6 +134,9 @@ void slot_editor::installEditorComponent (juce::Component* c, vezu::ComplexDataU
     addAndMakeVisible (*c);
     updateSlotButton();
 
+    if (auto* te = dynamic_cast<vezu::TableEditor*> (c))
+        te->setDisplaySetting (nodeTableDisplaySetting);
+
     if (getWidth() > 0 && getHeight() > 0)
     {
         resized();

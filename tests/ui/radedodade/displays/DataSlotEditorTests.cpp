@@ -124,6 +124,11 @@ TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
         EXPECT_EQ (e->getHeight(), c.height) << c.kind;
         EXPECT_NE (editor.getEditorComponent(), nullptr) << c.kind;
 
+        if (auto* te = dynamic_cast<vezu::TableEditor*> (editor.getEditorComponent()))
+            EXPECT_EQ (te->getDisplaySetting(), 3);
+        else
+            EXPECT_NE (juce::String (c.kind), "Table");
+
         // The icon factory knows every kind name: no slot button is blank.
         EXPECT_FALSE (diza::ExternalDataIconFactory().createPath (c.kind).isEmpty()) << c.kind;
     }
