@@ -111,6 +111,15 @@ int TextEditor::getParameterIndexAt (juce::Point<float> position)
     return -1;
 }
 
+vezu::MarkdownLink TextEditor::getLink() const
+{
+    if (currentAutocomplete != nullptr)
+        if (auto* token = currentAutocomplete->getSelectedToken(); token != nullptr && token->getLink().isNotEmpty())
+            return vezu::MarkdownLink::createWithoutRoot (token->getLink());
+
+    return {};
+}
+
 juce::Component* TextEditor::getAutocompleteParent()
 {
     if (auto* window = vezu::TopLevelWindowWithOptionalOpenGL::findParent (this))

@@ -348,6 +348,63 @@ TEST (AutocompleteEditor, AClickInTheEditorClosesThePopupOnTheNextMessage)
     EXPECT_EQ (rig.code.getAllContent(), "getV") << "closing inserts nothing";
 }
 
+TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
+{
+    struct LinkedProvider : public mcl::TokenCollection::Provider
+    {
+        struct Linked : public mcl::TokenCollection::Token
+        {
+            using Token::Token;
+            juce::String getLink() const override { return tokenContent == "getPlain" ? "" : "/api/" + tokenContent; }
+        };
+
+        void addTokens (mcl::TokenCollection::List& tokens) override
+        {
+            tokens.add (new Linked ("getValue"));
+            tokens.add (new Linked ("getPlain"));
+        }
+    };
+
+    AutocompleteRig rig ("getV");
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Test");
+    collection->addTokenProvider (std::make_unique<LinkedProvider>());
+    collection->rebuild();
+    rig.editor.tokenCollection = collection;
+    EXPECT_EQ (rig.editor.getLink(), vezu::MarkdownLink()) << "no popup";
+
+    rig.parent.addToDesktop (0);
+    rig.parent.setVisible (true);
+    rig.editor.grabKeyboardFocus();
+
+    if (!pumpUntil ([&] { return rig.editor.hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+    const vezu::ComponentWithDocumentation& documented = rig.editor;
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete();
+    ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
+    ASSERT_EQ (rig.editor.getAutocomplete()->getSelectedToken()->tokenContent, "getValue");
+    EXPECT_EQ (documented.getLink(), vezu::MarkdownLink::createWithoutRoot ("/api/getValue"));
+
+    rig.code.replaceAllContent ("get");
+    rig.doc.setSelections ({ Selection (P (0, 3)) }, false);
+    rig.editor.updateAutocomplete();
+    ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
+
+    for (int i = 0; i < rig.editor.getAutocomplete()->getNumRows(); ++i)
+    {
+        rig.editor.getAutocomplete()->selectedIndex = i;
+        const auto* token = rig.editor.getAutocomplete()->getSelectedToken();
+        EXPECT_EQ (documented.getLink(), token->tokenContent == "getValue"
+                                             ? vezu::MarkdownLink::createWithoutRoot ("/api/getValue")
+                                             : vezu::MarkdownLink())
+            << token->tokenContent;
+    }
+
+    rig.editor.getAutocomplete()->selectedIndex = 99;
+    EXPECT_EQ (documented.getLink(), vezu::MarkdownLink()) << "no selected row";
+}
+
 TEST (AutocompleteEditor, TheEditorOpensThePopupWhileTypingAndClosesItInComments)
 {
     AutocompleteRig rig ("getV\nobj.\n// getV\nget get");
