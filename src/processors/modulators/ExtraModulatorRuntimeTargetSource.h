@@ -60,9 +60,10 @@ public:
         return c != nullptr ? c->getValueAt (samplePosition) : 0.0f;
     }
 
-protected:
-    /** The chain registered at the position, or null. */
+    /** The chain registered at the position (the modulation slot), or null. Message thread. */
     ModulatorChain* getRegisteredChain (int index) const noexcept;
+
+protected:
 
 private:
     juce::Array<BufferedChain*> chains;

@@ -437,11 +437,38 @@ void ParameterSlider::timerCallback()
 //==============================================================================
 void ParameterSlider::sliderValueChanged (juce::Slider*)
 {
-    if (auto* p = parameter.get(); p != nullptr && externalModulationSlot == -1)
+    if (externalModulationSlot != -1)
+    {
+        if (auto* chain = findExternalModulationChain())
+        {
+            const auto start = getMinimum();
+            const auto end = juce::jmax (getMaximum(), start);
+            const auto normalised =
+                end > start ? juce::NormalisableRange<double> (start, end, 0.0, getSkewFactor()).convertTo0to1 (
+                                  juce::jlimit (start, end, getValue()))
+                            : 0.0;
+            chain->setBaseValue ((float) normalised);
+        }
+    }
+    else if (auto* p = parameter.get())
+    {
         if ((double) parameterTree[PropertyIds::Value] != getValue())
             p->setValueProperty (getValue());
+    }
 
     refreshLabel();
+}
+
+vezu::ModulatorChain* ParameterSlider::findExternalModulationChain() const
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
+    auto* source = holder != nullptr ? holder->getExtraModulatorSource() : nullptr;
+
+    if (source == nullptr || !juce::isPositiveAndBelow (externalModulationSlot, source->getNumExtraModulationChains()))
+        return nullptr;
+
+    return source->getRegisteredChain (externalModulationSlot);
 }
 
 void ParameterSlider::sliderDragStarted (juce::Slider*)
