@@ -6,6 +6,7 @@
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/KnobModulationDisplay.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerComponent.h"
@@ -459,6 +460,25 @@ void ParameterSlider::sliderValueChanged (juce::Slider*)
     refreshLabel();
 }
 
+void ParameterSlider::offerToLearnTarget()
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* script = network != nullptr ? network->getScriptProcessor() : nullptr;
+    auto* content = dynamic_cast<vezu::ProcessorWithScriptingContent*> (script);
+    auto* processor = dynamic_cast<vezu::Processor*> (script);
+
+    if (content == nullptr || processor == nullptr || !content->isInLearnMode())
+        return;
+
+    vezu::ProcessorWithScriptingContent::LearnData d;
+    d.processorId = processor->getId();
+    d.parameterId = getName();
+    d.name = getName();
+    d.value = getValue();
+    d.range = readRangeFromTree (parameterTree, RangeIdSet::RadedodadeIds).range;
+    content->handleLearn (d);
+}
+
 vezu::ModulatorChain* ParameterSlider::findExternalModulationChain() const
 {
     auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
@@ -527,6 +547,9 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         modulationQuery->onDrag (modulationProcessor.get(), true, 0.0);
         return;
     }
+
+    if (learnable)
+        offerToLearnTarget();
 
     if (e.mods.isShiftDown())
     {

@@ -119,6 +119,9 @@ public:
     std::function<void (const juce::String& title, const juce::String& text, int iconType)> showMessage;
 
 private:
+    /** A learnable knob hands its parameter to the script component that waits to be learned. */
+    void offerToLearnTarget();
+
     void onConnectionTreeChanged (const juce::ValueTree& child, bool wasAdded);
     void applyRange();
     void applyConverter();

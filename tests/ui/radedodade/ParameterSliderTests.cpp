@@ -552,6 +552,53 @@ TEST (ParameterSlider, AKnobOfAnExternalSlotSetsItsChainsBaseValueInsteadOfThePa
     EXPECT_DOUBLE_EQ ((double) past.getParameterTree()[PropertyIds::Value], 0.0);
 }
 
+TEST (ParameterSlider, APressOnALearnableKnobConnectsTheComponentWaitingToBeLearned)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    vezu::test::RootChainHost mc;
+    vezu::JavascriptSynthesiser synth (mc.controller(), "synth", 1);
+    ASSERT_TRUE (synth.splitScriptIntoCallbacks ("var k = Content.addKnob(\"Knob1\", 0, 0);\n"
+                                                 "function onControl(number, value) {}\n"));
+    synth.compileScript();
+    ASSERT_TRUE (synth.wasLastCompileOk()) << synth.getLastResult().getErrorMessage();
+    auto* waiting = synth.getScriptingContent()->getComponent (0);
+    ASSERT_NE (waiting, nullptr);
+
+    auto tree = makeNetwork ("net", { makeNode ("gain2", "core.gain") });
+    tree.getChildWithName (PropertyIds::Node)
+        .getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+        .appendChild (makeKnobParameter ("Drive", 0.0, 10.0, 4.0), nullptr);
+    DspNetwork::Ptr network = new DspNetwork (tree, &synth);
+    ParameterSlider root (network->getRootNode(), 0), inner (network->getNodeWithId ("gain2"), 0);
+    root.setSize (48, 48);
+    inner.setSize (48, 48);
+
+    const auto press = [] (ParameterSlider& knob)
+    {
+        const juce::Point<float> at (24.0f, 24.0f);
+        knob.mouseDown (vezu::test::mouseEventWith (knob, juce::ModifierKeys::leftButtonModifier, at, at, false, 1));
+        knob.mouseUp (vezu::test::mouseEventWith (knob, juce::ModifierKeys::leftButtonModifier, at, at, false, 1));
+    };
+    const auto connection = [waiting]
+    {
+        return waiting->getScriptObjectProperty ("processorId").toString() + "." +
+               waiting->getScriptObjectProperty ("parameterId").toString();
+    };
+
+    // Without a waiting component, and from a knob inside the network, nothing is learned.
+    const auto unconnected = connection();
+    press (root);
+    EXPECT_EQ (connection(), unconnected);
+    synth.setLearnTarget (waiting);
+    press (inner);
+    EXPECT_EQ (connection(), unconnected);
+    EXPECT_TRUE (synth.isInLearnMode());
+
+    press (root);
+    EXPECT_EQ (connection(), "synth.Drive");
+    EXPECT_FALSE (synth.isInLearnMode()) << "learning ends the learn mode";
+}
+
 TEST (ParameterKnobLookAndFeel, TheLabelFollowsAgainAfterEscapeOrAClickElsewhere)
 {
     KnobNetwork f ({ makeKnobParameter ("A", 0.0, 10.0, 2.0) });
