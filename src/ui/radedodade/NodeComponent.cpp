@@ -734,6 +734,12 @@ juce::String NodeComponent::getDocumentationLink() const
     return "radedodade/list/" + dataReference[PropertyIds::FactoryPath].toString().replaceCharacter ('.', '/') + "/";
 }
 
+vezu::MarkdownLink NodeComponent::getLink() const
+{
+    const auto link = getDocumentationLink();
+    return link.isNotEmpty() ? vezu::MarkdownLink::createWithoutRoot (link) : vezu::MarkdownLink();
+}
+
 int NodeComponent::getNetworkWrapMode (NodeBase* n)
 {
     if (n == nullptr)

@@ -166,6 +166,13 @@ TEST_F (NodeBox, HeaderColourFollowsErrorsColourAndDrag)
     EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF3366CC));
 }
 
+TEST_F (NodeBox, ItsDocumentationIsThePageOfItsFactoryPath)
+{
+    const vezu::ComponentWithDocumentation& documented = *box;
+    EXPECT_EQ (box->getDocumentationLink(), "radedodade/list/core/gain/");
+    EXPECT_EQ (documented.getLink(), vezu::MarkdownLink::createWithoutRoot ("radedodade/list/core/gain/"));
+}
+
 TEST_F (NodeBox, ShortDragsSelectAndDoubleClicksFold)
 {
     auto& h = box->getHeader();
