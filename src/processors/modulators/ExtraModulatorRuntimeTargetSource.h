@@ -63,8 +63,6 @@ public:
     /** The chain registered at the position (the modulation slot), or null. Message thread. */
     ModulatorChain* getRegisteredChain (int index) const noexcept;
 
-protected:
-
 private:
     juce::Array<BufferedChain*> chains;
     int firstChainIndex = 0;

@@ -444,10 +444,9 @@ void ParameterSlider::sliderValueChanged (juce::Slider*)
         {
             const auto start = getMinimum();
             const auto end = juce::jmax (getMaximum(), start);
-            const auto normalised =
-                end > start ? juce::NormalisableRange<double> (start, end, 0.0, getSkewFactor()).convertTo0to1 (
-                                  juce::jlimit (start, end, getValue()))
-                            : 0.0;
+            const auto normalised = end > start ? juce::NormalisableRange<double> (start, end, 0.0, getSkewFactor())
+                                                      .convertTo0to1 (juce::jlimit (start, end, getValue()))
+                                                : 0.0;
             chain->setBaseValue ((float) normalised);
         }
     }

@@ -398,10 +398,10 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
     };
 
     const Case cases[] = {
-        { "", 0, { 1.0f, 2.0f } },      { "", 1, { 7.5f, 15.0f } },      { "neg", 0, { 1.0f, 2.0f } },
-        { "neg", 1, { 3.0f, 6.0f } },   { "a", 0, { 3.0f, 6.0f } },      { "a", 1, { 1.5f, 3.0f } },
-        { "b", 1, { 6.0f, 12.0f } },    { "split", 1, { 7.5f, 15.0f } }, { "e", 0, { 7.5f, 15.0f } },
-        { "e", 1, { 7.5f, 15.0f } },    { "f", 1, { 0.0f, 0.0f } }, // not selected: never processed
+        { "", 0, { 1.0f, 2.0f } },    { "", 1, { 7.5f, 15.0f } },      { "neg", 0, { 1.0f, 2.0f } },
+        { "neg", 1, { 3.0f, 6.0f } }, { "a", 0, { 3.0f, 6.0f } },      { "a", 1, { 1.5f, 3.0f } },
+        { "b", 1, { 6.0f, 12.0f } },  { "split", 1, { 7.5f, 15.0f } }, { "e", 0, { 7.5f, 15.0f } },
+        { "e", 1, { 7.5f, 15.0f } },  { "f", 1, { 0.0f, 0.0f } }, // not selected: never processed
     };
 
     const auto nodeOf = [&] (const Case& c)

@@ -416,7 +416,7 @@ TEST (ContainerComponent, ArrowsGrowWithThePeaksTheNodesRecordWhileTheSignalDisp
     };
 
     const Case cases[] = {
-        { 0.5f, false, 0.0f }, { 0.0f, true, 0.0f },       { 0.0005f, true, 0.002f },
+        { 0.5f, false, 0.0f },    { 0.0f, true, 0.0f }, { 0.0005f, true, 0.002f },
         { 0.001f, true, 1.003f }, { 0.5f, true, 2.5f }, { -2.0f, true, 4.0f },
     };
 

@@ -502,7 +502,7 @@ TEST (ParameterSlider, AKnobOfAnExternalSlotSetsItsChainsBaseValueInsteadOfThePa
     vezu::test::RootChainHost mc;
     // A script synthesiser hosts its networks with extra modulation chains.
     auto synth = std::make_unique<vezu::JavascriptSynthesiser> (mc.controller(), "synth", 1);
-        auto* source = static_cast<DspNetwork::Holder&> (*synth).getExtraModulatorSource();
+    auto* source = static_cast<DspNetwork::Holder&> (*synth).getExtraModulatorSource();
     ASSERT_NE (source, nullptr);
     ASSERT_GT (source->getNumExtraModulationChains(), 0);
     auto* chain = source->getRegisteredChain (0);
