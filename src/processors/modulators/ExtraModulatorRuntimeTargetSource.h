@@ -60,8 +60,7 @@ public:
         return c != nullptr ? c->getValueAt (samplePosition) : 0.0f;
     }
 
-protected:
-    /** The chain registered at the position, or null. */
+    /** The chain registered at the position (the modulation slot), or null. Message thread. */
     ModulatorChain* getRegisteredChain (int index) const noexcept;
 
 private:

@@ -334,7 +334,7 @@ void CloneNode::process (ProcessDataDyn& d)
     if (isBypassed())
     {
         if (!nodes.isEmpty())
-            nodes.getObjectPointerUnchecked (0)->process (d);
+            nodes.getObjectPointerUnchecked (0)->processRecordingPeaks (d);
 
         return;
     }
@@ -345,7 +345,7 @@ void CloneNode::process (ProcessDataDyn& d)
     if (mode == Serial)
     {
         for (int i = 0; i < numInUse; ++i)
-            nodes.getObjectPointerUnchecked (i)->process (d);
+            nodes.getObjectPointerUnchecked (i)->processRecordingPeaks (d);
 
         return;
     }
@@ -386,7 +386,7 @@ void CloneNode::process (ProcessDataDyn& d)
         else
             juce::FloatVectorOperations::copy (workBuffer1.data(), workBuffer2.data(), (int) total);
 
-        nodes.getObjectPointerUnchecked (i)->process (wd);
+        nodes.getObjectPointerUnchecked (i)->processRecordingPeaks (wd);
 
         for (int c = 0; c < numChannels; ++c)
             juce::FloatVectorOperations::add (d.channels[c], work[c], numSamples);

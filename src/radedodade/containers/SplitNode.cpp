@@ -67,13 +67,13 @@ void SplitNode::processPiece (ProcessDataDyn& d)
 
         if (first)
         {
-            c->process (d);
+            c->processRecordingPeaks (d);
             first = false;
             continue;
         }
 
         juce::FloatVectorOperations::copy (workBuffer.data(), original.data(), numChannels * n);
-        c->process (wd);
+        c->processRecordingPeaks (wd);
 
         for (int ch = 0; ch < numChannels; ++ch)
             juce::FloatVectorOperations::add (d.channels[ch], work[ch], n);
@@ -205,7 +205,7 @@ void MultiChannelNode::process (ProcessDataDyn& d)
             ProcessDataDyn sub = d;
             sub.channels = currentChannels.data();
             sub.numChannels = count;
-            c->process (sub);
+            c->processRecordingPeaks (sub);
         }
 
         first += count;
@@ -296,7 +296,7 @@ void BranchNode::process (ProcessDataDyn& d)
         return;
 
     if (auto* c = getSelectedChild())
-        c->process (d);
+        c->processRecordingPeaks (d);
 }
 
 void BranchNode::processFrame (FrameDataDyn& f)

@@ -27,6 +27,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 
 namespace vezu
 {
@@ -144,8 +145,11 @@ public:
     void setForwardControlsToParameters (bool shouldForward) noexcept { forwardControls = shouldForward; }
 
     /** The graph editor draws the signal levels through its containers while this is on. */
-    bool isSignalDisplayEnabled() const noexcept { return signalDisplay; }
-    void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept { signalDisplay = shouldBeEnabled; }
+    bool isSignalDisplayEnabled() const noexcept { return signalDisplay.load (std::memory_order_relaxed); }
+    void setSignalDisplayEnabled (bool shouldBeEnabled) noexcept
+    {
+        signalDisplay.store (shouldBeEnabled, std::memory_order_relaxed);
+    }
 
     /** True while the holder it belongs to refers back to it as its active network: the one its
         module runs, so the one an editor debugs live. False without a holder. */
@@ -432,7 +436,7 @@ private:
     NetworkErrorHandler errorHandler;
     bool undoEnabled = false;
     bool forwardControls = true;
-    bool signalDisplay = false;
+    std::atomic<bool> signalDisplay{ false }; // read by the nodes on the audio thread
     juce::UndoManager undoManager{ 30000, 30 };
     juce::CachedValue<bool> hasTailValue, suspendOnSilenceValue;
     diza::Types::DllBoundaryTempoSyncer tempoSyncer;

@@ -122,7 +122,7 @@ bool DspNetwork::processHeld (ProcessDataDyn& d) noexcept
         return true;
 
     if (errorHandler.getNumErrors() == 0)
-        root->process (d);
+        root->processRecordingPeaks (d);
 
     return true;
 }

@@ -223,7 +223,7 @@ void DspNetwork::processScriptBuffers (const juce::var& buffers)
                                            d.channels = channels.data();
                                            d.numChannels = numChannels;
                                            d.numSamples = n;
-                                           root->process (d);
+                                           root->processRecordingPeaks (d);
                                        });
 }
 

@@ -201,6 +201,35 @@ NodeBase::~NodeBase()
 }
 
 //==============================================================================
+void NodeBase::processRecordingPeaks (ProcessDataDyn& d)
+{
+    auto* network = getRootNetwork();
+
+    if (network == nullptr || !network->isSignalDisplayEnabled())
+    {
+        process (d);
+        return;
+    }
+
+    recordSignalPeaks (0, d);
+    process (d);
+    recordSignalPeaks (1, d);
+}
+
+void NodeBase::recordSignalPeaks (int io, const ProcessDataDyn& d) noexcept
+{
+    auto& levels = signalLevels[(size_t) io];
+    const auto numChannels = juce::jlimit (0, numSignalChannels, d.numChannels);
+
+    for (int c = 0; c < numSignalChannels; ++c)
+    {
+        const auto range = c < numChannels && d.numSamples > 0 && d.channels[c] != nullptr
+                               ? juce::FloatVectorOperations::findMinAndMax (d.channels[c], d.numSamples)
+                               : juce::Range<float>();
+        levels[(size_t) c].store (juce::jmax (-range.getStart(), range.getEnd()), std::memory_order_relaxed);
+    }
+}
+
 void NodeBase::prepare (PrepareSpecs specs)
 {
     if (lastSpecs.numChannels == 0)

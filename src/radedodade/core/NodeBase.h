@@ -57,6 +57,11 @@ public:
 
     virtual void process (ProcessDataDyn& data) = 0;
 
+    /** process, as containers and the network call it: while the network's signal display is
+        on, the block's peaks per channel are recorded before (input) and after (output). Audio
+        thread; no allocation, no lock. */
+    void processRecordingPeaks (ProcessDataDyn& data);
+
     /** Applies the stored bypass on first use, stores the specs and resends the values of the
         parameters that no connection drives. Node kinds that override it call it. */
     virtual void prepare (PrepareSpecs specs);
@@ -243,8 +248,9 @@ public:
         changes one frame of the display. */
     float getSignalPeak (int io, int channel) const noexcept
     {
-        return juce::isPositiveAndBelow (io, 2) && juce::isPositiveAndBelow (channel, 16) ? signalLevels[io][channel]
-                                                                                          : 0.0f;
+        return juce::isPositiveAndBelow (io, 2) && juce::isPositiveAndBelow (channel, numSignalChannels)
+                   ? signalLevels[(size_t) io][(size_t) channel].load (std::memory_order_relaxed)
+                   : 0.0f;
     }
     juce::Rectangle<int> getBoundsToDisplay (juce::Rectangle<int> r) const;
     juce::Rectangle<int> getBoundsWithoutHelp (juce::Rectangle<int> r) const;
@@ -258,12 +264,16 @@ public:
 protected:
     juce::ValueTree data;
     PrepareSpecs lastSpecs;
-    std::array<std::array<float, 16>, 2> signalLevels{};
+    static constexpr int numSignalChannels = 16;
+
+    // Written by the audio thread while the signal display is on, read by the editor's paint.
+    std::array<std::array<std::atomic<float>, numSignalChannels>, 2> signalLevels{};
     int sampleDelay = 0;
     double processingTime = 0.0;
 
 private:
     void registerScriptMethods();
+    void recordSignalPeaks (int io, const ProcessDataDyn& data) noexcept;
     juce::Point<int> getHelpMargins() const;
     NodeBase* findParentThroughTree() const;
 

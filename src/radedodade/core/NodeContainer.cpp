@@ -458,7 +458,7 @@ void SerialNode::DynamicSerialProcessor::processChild (int i, ProcessDataDyn& d)
     auto* c = parent->getChildNodes().getObjectPointerUnchecked (i);
 
     if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
-        c->process (d);
+        c->processRecordingPeaks (d);
 }
 
 void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const

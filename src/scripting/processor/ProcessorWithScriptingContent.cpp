@@ -459,6 +459,18 @@ bool ProcessorWithScriptingContent::runChangedCallback (ScriptComponent* compone
     return false;
 }
 
+void ProcessorWithScriptingContent::handleLearn (const LearnData& data)
+{
+    const ScriptComponent::Ptr target (learnTarget.get());
+
+    if (target == nullptr)
+        return;
+
+    learnTarget = nullptr;
+    target->setScriptObjectProperty (juce::Identifier ("processorId"), data.processorId);
+    target->setScriptObjectProperty (juce::Identifier ("parameterId"), data.parameterId);
+}
+
 void ProcessorWithScriptingContent::logParameterChange (ScriptComponent* component, const juce::var& value)
 {
     if (contentMainController != nullptr && component != nullptr)

@@ -97,6 +97,27 @@ public:
     /** Records the change in the debug log (it keeps only the front interface's). */
     void logParameterChange (ScriptComponent* component, const juce::var& value);
 
+    // Learn mode -----------------------------------------------------------------------------
+
+    /** What a learnable parameter knob offers the component that waits to be learned. */
+    struct LearnData
+    {
+        juce::String processorId, parameterId, name;
+        double value = 0.0;
+        juce::NormalisableRange<double> range;
+        juce::String text;
+        juce::StringArray items;
+    };
+
+    /** The component that the next learn connects; null ends the learn mode. Message thread. */
+    void setLearnTarget (ScriptComponent* target) { learnTarget = target; }
+    ScriptComponent* getLearnTarget() const { return learnTarget.get(); }
+    bool isInLearnMode() const { return learnTarget != nullptr; }
+
+    /** Connects the waiting component to the offered parameter ("processorId" and
+        "parameterId"), which ends the learn mode; nothing without a target. Message thread. */
+    void handleLearn (const LearnData& data);
+
     // State ------------------------------------------------------------------------------------
 
     void saveContent (juce::ValueTree& moduleState) const;
@@ -138,6 +159,7 @@ private:
     std::unique_ptr<ScriptingApi::Content::ConnectionProvider> connectionProvider;
     ScriptingApi::Content::Ptr content;
     ContentParameterHandler parameterHandler{ *this };
+    juce::WeakReference<ScriptComponent> learnTarget;
     std::unique_ptr<AudioThreadValues> audioThreadValues;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (ProcessorWithScriptingContent)

@@ -13,6 +13,7 @@
 #include "ui/codeeditor/SearchBoxComponent.h"
 #include "ui/codeeditor/TooltipWithArea.h"
 #include "ui/codeeditor/Transaction.h"
+#include "ui/markdown/ComponentWithDocumentation.h"
 
 #include <atomic>
 #include <optional>
@@ -28,6 +29,7 @@ class TextEditor : public juce::Component,
                    public juce::Timer,
                    public SearchBoxComponent::Listener,
                    public TooltipWithArea::Client,
+                   public vezu::ComponentWithDocumentation,
                    public TokenCollection::Listener
 {
 public:
@@ -223,6 +225,9 @@ public:
     void disableAutocomplete();
     void stopAutocompleteTimer() { autocompleteDelayTimer.stopTimer(); }
     Autocomplete* getAutocomplete() const noexcept { return currentAutocomplete.get(); }
+
+    /** The documentation page of the token selected in the open popup; empty without one. */
+    vezu::MarkdownLink getLink() const override;
     bool isAutocompleteTimerRunning() const { return autocompleteDelayTimer.isTimerRunning(); }
 
     /** An editor of that language takes the collection (filling it when it has no providers);
@@ -351,7 +356,14 @@ private:
     bool matchesMapping (const juce::KeyPress& key, const char* id) const;
     void paintText (juce::Graphics& g);
     void paintDiagnostics (juce::Graphics& g);
+    void paintParameters (juce::Graphics& g);
     void refreshDiagnosticAreas();
+
+    /** Caches each placeholder's outline on screen, which painting and hit-testing read. */
+    void refreshParameterOutlines();
+
+    /** The index of the placeholder whose area (its outline's bounds) holds the point, or -1. */
+    int getParameterIndexAt (juce::Point<float> position);
     void paintStickyLines (juce::Graphics& g);
     void updateStickyLines();
     juce::AttributedString colouredLine (int line, float fontHeight);

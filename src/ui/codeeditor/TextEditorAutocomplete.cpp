@@ -86,6 +86,40 @@ bool TextEditor::selectNextParameter()
     return true;
 }
 
+void TextEditor::refreshParameterOutlines()
+{
+    for (auto* p : parameterSelections)
+    {
+        p->outline = HighlightComponent::outlinePath (document, p->getSelection().oriented());
+        p->outline.applyTransform (transform);
+    }
+}
+
+int TextEditor::getParameterIndexAt (juce::Point<float> position)
+{
+    refreshParameterOutlines();
+
+    for (int i = 0; i < parameterSelections.size(); ++i)
+    {
+        const auto area = parameterSelections.getUnchecked (i)->outline.getBounds();
+
+        if (area.getX() <= position.x && position.x < area.getRight() && area.getY() <= position.y &&
+            position.y < area.getBottom())
+            return i;
+    }
+
+    return -1;
+}
+
+vezu::MarkdownLink TextEditor::getLink() const
+{
+    if (currentAutocomplete != nullptr)
+        if (auto* token = currentAutocomplete->getSelectedToken(); token != nullptr && token->getLink().isNotEmpty())
+            return vezu::MarkdownLink::createWithoutRoot (token->getLink());
+
+    return {};
+}
+
 juce::Component* TextEditor::getAutocompleteParent()
 {
     if (auto* window = vezu::TopLevelWindowWithOptionalOpenGL::findParent (this))

@@ -75,6 +75,18 @@ void TextEditor::refreshDiagnosticAreas()
 
 TooltipWithArea::Data TextEditor::getTooltip (juce::Point<float> position)
 {
+    if (const auto index = getParameterIndexAt (position); index != -1)
+    {
+        const auto area = parameterSelections.getUnchecked (index)->outline.getBounds();
+        TooltipWithArea::Data d;
+        d.id = "ps" + juce::String (index);
+        d.anchor = area.getBottomLeft();
+        d.text = parameterSelections.getUnchecked (index)->text;
+
+        if (!d.isEmpty())
+            return d;
+    }
+
     refreshDiagnosticAreas();
 
     if (currentError != nullptr)

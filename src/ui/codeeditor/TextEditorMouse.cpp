@@ -52,6 +52,15 @@ void TextEditor::mouseDown (const juce::MouseEvent& e)
     if (mouseInputBlocked)
         return;
 
+    closeAutocomplete (true, {}, {});
+
+    if (const auto index = getParameterIndexAt (e.position); index != -1)
+    {
+        setParameters (parameterSelections, parameterSelections[index], true);
+        return;
+    }
+
+    currentParameter = nullptr;
     const auto p = getPointAtPosition (e.position);
 
     if (e.getNumberOfClicks() > 1)

@@ -22,6 +22,23 @@ void paintInactiveNotice (juce::Graphics& g, juce::Rectangle<int> area)
 }
 } // namespace
 
+void TextEditor::paintParameters (juce::Graphics& g)
+{
+    refreshParameterOutlines();
+
+    for (auto* p : parameterSelections)
+    {
+        g.setColour (juce::Colour (0x1100bcff));
+        g.fillPath (p->outline);
+
+        if (p == currentParameter.get())
+        {
+            g.setColour (juce::Colour (0x6600bcff));
+            g.strokePath (p->outline, juce::PathStrokeType (1.0f));
+        }
+    }
+}
+
 void TextEditor::paint (juce::Graphics& g)
 {
     if (isInactive())
@@ -38,6 +55,8 @@ void TextEditor::paint (juce::Graphics& g)
         highlight.paintHighlight (g);
         paintText (g);
     }
+
+    paintParameters (g);
 
     const auto s = getMeanScale (transform);
     const auto first = document.getSelection (0);

@@ -224,6 +224,11 @@ public:
     void setShowValueLabel (bool shouldShow) noexcept { showValueLabel = shouldShow; }
     bool isValueLabelShown() const noexcept { return showValueLabel; }
 
+    /** A numbered display setting that the hosting editor chooses (the node editors take 3);
+        kept for the owner, the editor's own drawing does not depend on it. */
+    void setDisplaySetting (int newSetting) noexcept { displaySetting = newSetting; }
+    int getDisplaySetting() const noexcept { return displaySetting; }
+
     void addEditListener (EditListener* l);
     void removeEditListener (EditListener* l);
 
@@ -320,6 +325,7 @@ private:
 
     TableEditorEditSettings editProperties;
     bool showValueLabel = true;
+    int displaySetting = 0;
     VezuTableLookAndFeel ownLookAndFeel;
     juce::Rectangle<int> highlightedArea;
     std::atomic<float> displayIndex{ 0.0f };

@@ -157,6 +157,7 @@ public:
             void paint (juce::Graphics& g) override;
 
             juce::String getPageSearchText() const { return pageSearchLabel.getText(); }
+            const juce::Label& getPageSearchLabel() const noexcept { return pageSearchLabel; }
             int getNumResults() const noexcept { return displayedItems.size(); }
             ItemComponent* getResult (int index) const { return displayedItems[index]; }
             ItemComponent* getSelectedItem() const { return selectedItem.getComponent(); }

@@ -373,8 +373,9 @@ MarkdownPreview::Topbar::SearchResults::SearchResults (Topbar& p)
     addChildComponent (nextButton);
     addChildComponent (prevButton);
     addChildComponent (pageSearchLabel);
-    pageSearchLabel.setColour (juce::Label::textColourId, juce::Colours::white);
-    pageSearchLabel.setFont (juce::Font (14.0f));
+    // Black on the pale red: the light background leaves white text unreadable.
+    pageSearchLabel.setColour (juce::Label::backgroundColourId, juce::Colours::red.withSaturation (0.3f));
+    pageSearchLabel.setColour (juce::Label::textColourId, juce::Colours::black);
     // The counter reads 0 until the arrows step to a hit; every hit is highlighted at once.
     pageSearchLabel.setTooltip ("The marked hit and the hits on this page: 0 until the arrows step to one; "
                                 "all hits are highlighted");
@@ -500,6 +501,10 @@ void MarkdownPreview::Topbar::SearchResults::gotoSelection()
 
 void MarkdownPreview::Topbar::SearchResults::updatePageSearchLabel()
 {
+    // The document's font and size, which zoom and the day/night switch change.
+    const auto& style = parent.parent.internalComponent.styleData;
+    pageSearchLabel.setFont (style.font.withHeight (style.fontSize));
+
     if (pageMatches.isEmpty())
         pageSearchLabel.setText ("No matches", juce::dontSendNotification);
     else

@@ -1,5 +1,6 @@
 #include "ui/radedodade/NodeComponent.h"
 
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "radedodade/containers/EventContainers.h"
 #include "radedodade/containers/SoftBypassNode.h"
 #include "radedodade/core/NodePropertyRegistry.h"
@@ -222,7 +223,7 @@ void NodeComponent::Header::paint (juce::Graphics& g)
     g.setColour (juce::Colour (0x2B000000));
     g.fillRect (1, 1, w - 2, h - 1);
 
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f));
 
     auto left = h + (parameterButton.isVisible() ? h : 0);
     auto right = h;
@@ -731,6 +732,12 @@ juce::String NodeComponent::getDocumentationLink() const
         return {};
 
     return "radedodade/list/" + dataReference[PropertyIds::FactoryPath].toString().replaceCharacter ('.', '/') + "/";
+}
+
+vezu::MarkdownLink NodeComponent::getLink() const
+{
+    const auto link = getDocumentationLink();
+    return link.isNotEmpty() ? vezu::MarkdownLink::createWithoutRoot (link) : vezu::MarkdownLink();
 }
 
 int NodeComponent::getNetworkWrapMode (NodeBase* n)

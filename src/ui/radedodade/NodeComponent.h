@@ -8,6 +8,7 @@
 
 #include "radedodade/core/DspNetwork.h"
 #include "runtime/valuetree/ValueTreeListeners.h"
+#include "ui/markdown/ComponentWithDocumentation.h"
 #include "ui/look/VezuShapeButton.h"
 #include "ui/radedodade/NodeIcons.h"
 
@@ -20,7 +21,9 @@ namespace radedodade
 
 class DspNetworkGraph;
 
-class NodeComponent : public juce::Component, public DspNetwork::SelectionListener
+class NodeComponent : public juce::Component,
+                      public DspNetwork::SelectionListener,
+                      public vezu::ComponentWithDocumentation
 {
 public:
     class Header : public juce::Component,
@@ -131,6 +134,9 @@ public:
 
     /** "radedodade/list/<factory path with slashes>/"; empty without a node. */
     juce::String getDocumentationLink() const;
+
+    /** The node's documentation page, as a link without a root. */
+    vezu::MarkdownLink getLink() const override;
 
     /** 1 for a plain chain, 2 for a code node (a compiled or expression node, or an optional
         compiled node set to "Custom"), 0 otherwise: what "Wrap into DSP Network" may offer. */

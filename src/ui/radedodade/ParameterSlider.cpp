@@ -6,6 +6,7 @@
 #include "radedodade/core/ParameterRange.h"
 #include "radedodade/core/PropertyIds.h"
 #include "scripting/processor/JavascriptProcessor.h"
+#include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/look/KnobModulationDisplay.h"
 #include "ui/modal/AlertHelpers.h"
 #include "ui/radedodade/ContainerComponent.h"
@@ -437,11 +438,56 @@ void ParameterSlider::timerCallback()
 //==============================================================================
 void ParameterSlider::sliderValueChanged (juce::Slider*)
 {
-    if (auto* p = parameter.get(); p != nullptr && externalModulationSlot == -1)
+    if (externalModulationSlot != -1)
+    {
+        if (auto* chain = findExternalModulationChain())
+        {
+            const auto start = getMinimum();
+            const auto end = juce::jmax (getMaximum(), start);
+            const auto normalised = end > start ? juce::NormalisableRange<double> (start, end, 0.0, getSkewFactor())
+                                                      .convertTo0to1 (juce::jlimit (start, end, getValue()))
+                                                : 0.0;
+            chain->setBaseValue ((float) normalised);
+        }
+    }
+    else if (auto* p = parameter.get())
+    {
         if ((double) parameterTree[PropertyIds::Value] != getValue())
             p->setValueProperty (getValue());
+    }
 
     refreshLabel();
+}
+
+void ParameterSlider::offerToLearnTarget()
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* script = network != nullptr ? network->getScriptProcessor() : nullptr;
+    auto* content = dynamic_cast<vezu::ProcessorWithScriptingContent*> (script);
+    auto* processor = dynamic_cast<vezu::Processor*> (script);
+
+    if (content == nullptr || processor == nullptr || !content->isInLearnMode())
+        return;
+
+    vezu::ProcessorWithScriptingContent::LearnData d;
+    d.processorId = processor->getId();
+    d.parameterId = getName();
+    d.name = getName();
+    d.value = getValue();
+    d.range = readRangeFromTree (parameterTree, RangeIdSet::RadedodadeIds).range;
+    content->handleLearn (d);
+}
+
+vezu::ModulatorChain* ParameterSlider::findExternalModulationChain() const
+{
+    auto* network = node != nullptr ? node->getRootNetwork() : nullptr;
+    auto* holder = network != nullptr ? network->getParentHolder() : nullptr;
+    auto* source = holder != nullptr ? holder->getExtraModulatorSource() : nullptr;
+
+    if (source == nullptr || !juce::isPositiveAndBelow (externalModulationSlot, source->getNumExtraModulationChains()))
+        return nullptr;
+
+    return source->getRegisteredChain (externalModulationSlot);
 }
 
 void ParameterSlider::sliderDragStarted (juce::Slider*)
@@ -500,6 +546,9 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         modulationQuery->onDrag (modulationProcessor.get(), true, 0.0);
         return;
     }
+
+    if (learnable)
+        offerToLearnTarget();
 
     if (e.mods.isShiftDown())
     {

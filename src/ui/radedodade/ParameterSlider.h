@@ -62,6 +62,9 @@ public:
     void setExternalModulationSlot (int slot);
     int getExternalModulationSlot() const noexcept { return externalModulationSlot; }
 
+    /** The hosting module's chain of the knob's slot, or null (no slot, no such chain). */
+    vezu::ModulatorChain* findExternalModulationChain() const;
+
     /** True when the knob's node is its network's root node (an exposed parameter). */
     bool isLearnable() const noexcept { return learnable; }
 
@@ -116,6 +119,9 @@ public:
     std::function<void (const juce::String& title, const juce::String& text, int iconType)> showMessage;
 
 private:
+    /** A learnable knob hands its parameter to the script component that waits to be learned. */
+    void offerToLearnTarget();
+
     void onConnectionTreeChanged (const juce::ValueTree& child, bool wasAdded);
     void applyRange();
     void applyConverter();

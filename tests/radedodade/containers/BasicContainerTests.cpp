@@ -383,6 +383,63 @@ TEST_F (ContainerTest, NoProcessingPathAllocates)
     EXPECT_EQ (events[1].getTimeStamp(), 100);
 }
 
+TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
+{
+    // Channel c holds c + 1; the split's children each see the inverted block.
+    auto neg = withParameter (makeNode ("neg", "core.gain"), "Gain", -3.0);
+    neg.getChildWithName (PropertyIds::Parameters).getChild (0).setProperty (PropertyIds::MinValue, -50.0, nullptr);
+    auto n = build ({ neg, container ("split", "split", { gain ("a", 0.5), gain ("b", 2.0) }),
+                      container ("branch", "branch", { gain ("e", 1.0), gain ("f", 4.0) }) });
+
+    struct Case
+    {
+        const char* id; // empty: the network's root
+        int io;
+        float peaks[2];
+    };
+
+    const Case cases[] = {
+        { "", 0, { 1.0f, 2.0f } },    { "", 1, { 7.5f, 15.0f } },      { "neg", 0, { 1.0f, 2.0f } },
+        { "neg", 1, { 3.0f, 6.0f } }, { "a", 0, { 3.0f, 6.0f } },      { "a", 1, { 1.5f, 3.0f } },
+        { "b", 1, { 6.0f, 12.0f } },  { "split", 1, { 7.5f, 15.0f } }, { "e", 0, { 7.5f, 15.0f } },
+        { "e", 1, { 7.5f, 15.0f } },  { "f", 1, { 0.0f, 0.0f } }, // not selected: never processed
+    };
+
+    const auto nodeOf = [&] (const Case& c)
+    { return juce::String (c.id).isEmpty() ? n->getRootNode() : n->getNodeWithId (c.id); };
+
+    Block (2, 64).run (*n);
+
+    for (auto& c : cases)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_EQ (nodeOf (c)->getSignalPeak (c.io, ch), 0.0f) << "display off: " << c.id;
+
+    n->setSignalDisplayEnabled (true);
+    Block on (2, 64);
+    auto d = on.data();
+    {
+        vezu::test::ScopedAllocationCounter allocations;
+        n->process (d);
+        EXPECT_EQ (allocations.getCount(), 0);
+    }
+
+    for (auto& c : cases)
+        for (int ch = 0; ch < 2; ++ch)
+            EXPECT_FLOAT_EQ (nodeOf (c)->getSignalPeak (c.io, ch), c.peaks[ch])
+                << c.id << " io " << c.io << " channel " << ch;
+
+    EXPECT_EQ (n->getRootNode()->getSignalPeak (0, 2), 0.0f);
+    EXPECT_EQ (n->getRootNode()->getSignalPeak (2, 0), 0.0f);
+
+    // Switched off again, a louder block leaves the last recorded peaks alone.
+    n->setSignalDisplayEnabled (false);
+    n->getNodeWithId ("neg")->getParameterFromName ("Gain")->setValueProperty (-30.0);
+    Block loud (2, 64);
+    loud.run (*n);
+    ASSERT_FLOAT_EQ (loud.at (0), -75.0f);
+    EXPECT_FLOAT_EQ (n->getNodeWithId ("neg")->getSignalPeak (1, 1), 6.0f);
+}
+
 TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)
 {
     auto n = build ({ container ("split", "split", { gain ("a", 1.0) }) }, 2, 64);

@@ -6,6 +6,7 @@
 #include "scripting/completion/CodeSnippetProvider.h"
 #include "scripting/completion/FaustLibraryTokenProvider.h"
 #include "support/MessageLoop.h"
+#include "support/MouseEvents.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "ui/codeeditor/TextEditor.h"
@@ -323,6 +324,85 @@ TEST (AutocompleteEditor, MultiLineCodeFollowsTheIndentationAndANameSpacePrefixG
     EXPECT_EQ (rig.code.getLine (3).trimEnd(), "    if (a)");
     EXPECT_EQ (rig.code.getLine (4).trimEnd(), "        b();");
     EXPECT_TRUE (rig.editor.getParameterSelections().isEmpty()) << "indented code gets no placeholders";
+}
+
+TEST (AutocompleteEditor, AClickInTheEditorClosesThePopupOnTheNextMessage)
+{
+    AutocompleteRig rig ("getV");
+    rig.editor.tokenCollection = completionCollection ({ "getValue" });
+    rig.parent.addToDesktop (0);
+    rig.parent.setVisible (true);
+    rig.editor.grabKeyboardFocus();
+
+    if (!pumpUntil ([&] { return rig.editor.hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete();
+    ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
+
+    const juce::Point<float> at (300.0f, 300.0f);
+    rig.editor.mouseDown (mouseEventWith (rig.editor, juce::ModifierKeys::leftButtonModifier, at, at, false, 1));
+    EXPECT_NE (rig.editor.getAutocomplete(), nullptr) << "not while the press is handled";
+    EXPECT_TRUE (pumpUntil ([&] { return rig.editor.getAutocomplete() == nullptr; }));
+    EXPECT_EQ (rig.code.getAllContent(), "getV") << "closing inserts nothing";
+}
+
+TEST (AutocompleteEditor, TheEditorsDocumentationIsThePageOfTheSelectedRow)
+{
+    struct LinkedProvider : public mcl::TokenCollection::Provider
+    {
+        struct Linked : public mcl::TokenCollection::Token
+        {
+            using Token::Token;
+            juce::String getLink() const override { return tokenContent == "getPlain" ? "" : "/api/" + tokenContent; }
+        };
+
+        void addTokens (mcl::TokenCollection::List& tokens) override
+        {
+            tokens.add (new Linked ("getValue"));
+            tokens.add (new Linked ("getPlain"));
+        }
+    };
+
+    AutocompleteRig rig ("getV");
+    mcl::TokenCollection::Ptr collection = new mcl::TokenCollection ("Test");
+    collection->addTokenProvider (std::make_unique<LinkedProvider>());
+    collection->rebuild();
+    rig.editor.tokenCollection = collection;
+    EXPECT_EQ (rig.editor.getLink(), vezu::MarkdownLink()) << "no popup";
+
+    rig.parent.addToDesktop (0);
+    rig.parent.setVisible (true);
+    rig.editor.grabKeyboardFocus();
+
+    if (!pumpUntil ([&] { return rig.editor.hasKeyboardFocus (true); }, 2000))
+        GTEST_SKIP() << "this display gives no window the keyboard focus";
+
+    const vezu::ComponentWithDocumentation& documented = rig.editor;
+    rig.doc.setSelections ({ Selection (P (0, 4)) }, false);
+    rig.editor.updateAutocomplete();
+    ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
+    ASSERT_EQ (rig.editor.getAutocomplete()->getSelectedToken()->tokenContent, "getValue");
+    EXPECT_EQ (documented.getLink(), vezu::MarkdownLink::createWithoutRoot ("/api/getValue"));
+
+    rig.code.replaceAllContent ("get");
+    rig.doc.setSelections ({ Selection (P (0, 3)) }, false);
+    rig.editor.updateAutocomplete();
+    ASSERT_NE (rig.editor.getAutocomplete(), nullptr);
+
+    for (int i = 0; i < rig.editor.getAutocomplete()->getNumRows(); ++i)
+    {
+        rig.editor.getAutocomplete()->selectedIndex = i;
+        const auto* token = rig.editor.getAutocomplete()->getSelectedToken();
+        EXPECT_EQ (documented.getLink(), token->tokenContent == "getValue"
+                                             ? vezu::MarkdownLink::createWithoutRoot ("/api/getValue")
+                                             : vezu::MarkdownLink())
+            << token->tokenContent;
+    }
+
+    rig.editor.getAutocomplete()->selectedIndex = 99;
+    EXPECT_EQ (documented.getLink(), vezu::MarkdownLink()) << "no selected row";
 }
 
 TEST (AutocompleteEditor, TheEditorOpensThePopupWhileTypingAndClosesItInComments)

@@ -78,6 +78,74 @@ TEST (CodeEditorMouse, ClicksPlaceCaretsCtrlAddsOneAndShiftExtends)
         << "the first selection extended to the click, the far end kept";
 }
 
+TEST (CodeEditorMouse, PlaceholdersArePaintedExplainedAndChosenByAClick)
+{
+    MouseFixture f ("f(one, two)\nnext line");
+    f.g.code.clearUndoHistory();
+    mcl::Autocomplete::ParameterSelection::List list;
+    list.add (new mcl::Autocomplete::ParameterSelection (f.g.doc, 2, 5));
+    list.add (new mcl::Autocomplete::ParameterSelection (f.g.doc, 7, 10));
+    f.editor.setParameters (list, list[0], false);
+    f.g.doc.setSelections ({ Selection (P (1, 0)) }, false); // no selection highlight over them
+
+    const auto image = f.editor.createComponentSnapshot (f.editor.getLocalBounds());
+    const auto areaOf = [&] (int i) { return list[i]->outline.getBounds(); };
+    ASSERT_FALSE (areaOf (0).isEmpty()) << "painting caches each outline";
+    ASSERT_FALSE (areaOf (1).isEmpty());
+    EXPECT_LT (areaOf (0).getRight(), areaOf (1).getX());
+
+    // Both are filled below their text; only the current one has a stroked left edge.
+    const auto background = juce::Colour (0xff282829);
+    const auto filled = background.overlaidWith (juce::Colour (0x1100bcff));
+    const auto near = [] (juce::Colour a, juce::Colour b)
+    {
+        return std::abs (a.getRed() - b.getRed()) <= 1 && std::abs (a.getGreen() - b.getGreen()) <= 1 &&
+               std::abs (a.getBlue() - b.getBlue()) <= 1;
+    };
+    const auto pixel = [&] (int i, float dx, float dy)
+    { return image.getPixelAt ((int) (areaOf (i).getX() + dx), (int) (areaOf (i).getBottom() + dy)); };
+
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_TRUE (near (pixel (i, 4.0f, -2.5f), filled)) << i << ": " << pixel (i, 4.0f, -2.5f).toString();
+        EXPECT_FALSE (near (pixel (i, 4.0f, 3.0f), filled)) << i << " outside";
+    }
+
+    EXPECT_GT (pixel (0, 0.0f, -8.0f).getBlue(), pixel (1, 0.0f, -8.0f).getBlue() + 20)
+        << pixel (0, 0.0f, -8.0f).toString() << " " << pixel (1, 0.0f, -8.0f).toString();
+
+    // The tooltip over a placeholder is its text, anchored below its area.
+    const auto tip = f.editor.getTooltip (areaOf (1).getCentre());
+    EXPECT_EQ (tip.id, "ps1");
+    EXPECT_EQ (tip.text, "two");
+    EXPECT_EQ (tip.anchor, areaOf (1).getBottomLeft());
+
+    // A click inside a placeholder makes it current (undoable); a right click there opens no menu.
+    int menus = 0;
+    f.editor.popupMenuFunctions.add ([&menus] (TextEditor&, juce::PopupMenu&, const juce::MouseEvent&) { ++menus; });
+    juce::MessageManager::callAsync ([] { juce::PopupMenu::dismissAllActiveMenus(); });
+
+    const auto click = [&] (juce::Point<float> at, juce::ModifierKeys mods)
+    { f.editor.mouseDown (mouseEventWith (f.editor, mods, at, at, false, 1)); };
+
+    click (areaOf (1).getCentre(), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (f.editor.getCurrentParameter(), list[1].get());
+    EXPECT_EQ (f.g.doc.getSelections(), juce::Array<Selection> ({ Selection (0, 7, 0, 10) }));
+    ASSERT_TRUE (f.g.code.getUndoManager().undo());
+    EXPECT_EQ (f.editor.getCurrentParameter(), list[0].get());
+
+    click (areaOf (1).getCentre(), juce::ModifierKeys::rightButtonModifier);
+    EXPECT_EQ (f.editor.getCurrentParameter(), list[1].get());
+    EXPECT_EQ (menus, 0);
+
+    // A click elsewhere leaves the placeholders but none is current.
+    click (f.at ({ 1, 2 }), juce::ModifierKeys::leftButtonModifier);
+    EXPECT_EQ (f.editor.getCurrentParameter(), nullptr);
+    EXPECT_EQ (f.editor.getParameterSelections().size(), 2);
+    EXPECT_EQ (f.g.doc.getSelections(), juce::Array<Selection> ({ Selection (P (1, 2)) }));
+    EXPECT_EQ (f.editor.getTooltip (f.at ({ 1, 2 })).id, juce::String());
+}
+
 TEST (CodeEditorMouse, AltDragMakesOneSelectionPerLineAndAPlainDragMovesTheHead)
 {
     MouseFixture f ("abcdef\nabcdef\nabcdef\nabcdef");

@@ -177,6 +177,13 @@ TEST (MarkdownPreview, InPageCounterStepsAndWraps)
     EXPECT_EQ (popup->getPageSearchText(), "Search in current page:0/3");
     EXPECT_TRUE (popup->getNextButton().isVisible());
 
+    // On pale red, in the document's font at its size.
+    const auto& label = popup->getPageSearchLabel();
+    const auto& style = f.preview->internalComponent.styleData;
+    EXPECT_EQ (label.findColour (juce::Label::backgroundColourId), juce::Colour (0xffffb2b2));
+    EXPECT_EQ (label.getFont().getTypefaceName(), style.font.getTypefaceName());
+    EXPECT_FLOAT_EQ (label.getFont().getHeight(), style.fontSize);
+
     for (auto expected : { "1/3", "2/3", "3/3", "1/3" })
     {
         popup->getNextButton().triggerClick();

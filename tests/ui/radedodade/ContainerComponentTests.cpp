@@ -408,6 +408,40 @@ TEST (ContainerComponent, SignalLinesRunThroughTheContainer)
     EXPECT_EQ (empty.getSignalThickness (5, 0, false), 0.0f);
 }
 
+TEST (ContainerComponent, ArrowsGrowWithThePeaksTheNodesRecordWhileTheSignalDisplayIsOn)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 1)) });
+    SerialNodeComponent chain (network->getNodeWithId ("chain"));
+    chain.setSize (200, 100);
+
+    struct Case
+    {
+        float level;
+        bool display;
+        float thickness; // the serial maximum is 4
+    };
+
+    const Case cases[] = {
+        { 0.5f, false, 0.0f },    { 0.0f, true, 0.0f }, { 0.0005f, true, 0.002f },
+        { 0.001f, true, 1.003f }, { 0.5f, true, 2.5f }, { -2.0f, true, 4.0f },
+    };
+
+    for (auto& c : cases)
+    {
+        network->setSignalDisplayEnabled (c.display);
+        juce::AudioBuffer<float> buffer (2, 512);
+        buffer.clear();
+        buffer.setSample (0, 100, c.level);
+        ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, 512, 0, 2 };
+        network->process (d);
+
+        EXPECT_NEAR (chain.getSignalThickness (-1, 0, false), c.thickness, 1.0e-4f) << c.level << " " << c.display;
+        EXPECT_NEAR (chain.getSignalThickness (0, 0, true), c.thickness, 1.0e-4f) << c.level << " " << c.display;
+        EXPECT_EQ (chain.getSignalThickness (-1, 1, true), 0.0f) << "a silent channel";
+    }
+}
+
 TEST (ContainerComponent, ALassoOverAContainerAndItsChildrenSelectsOnlyTheContainer)
 {
     juce::ScopedJuceInitialiser_GUI gui;

@@ -1,6 +1,7 @@
 // Node boxes and their icons: shared and combined icon shapes, the header's colours and error
 // display, and what a header drag and double click do.
 
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "radedodade/core/DspNetworkSelection.h"
 #include "radedodade/core/PropertyIds.h"
 #include "support/MessageLoop.h"
@@ -165,6 +166,13 @@ TEST_F (NodeBox, HeaderColourFollowsErrorsColourAndDrag)
     EXPECT_EQ (box->getHeaderColour(), juce::Colour (0xFF3366CC));
 }
 
+TEST_F (NodeBox, ItsDocumentationIsThePageOfItsFactoryPath)
+{
+    const vezu::ComponentWithDocumentation& documented = *box;
+    EXPECT_EQ (box->getDocumentationLink(), "radedodade/list/core/gain/");
+    EXPECT_EQ (documented.getLink(), vezu::MarkdownLink::createWithoutRoot ("radedodade/list/core/gain/"));
+}
+
 TEST_F (NodeBox, ShortDragsSelectAndDoubleClicksFold)
 {
     auto& h = box->getHeader();
@@ -305,6 +313,45 @@ TEST (NodeComponentHeader, OnlySoftBypassContainersTakeDropsOnThePowerButton)
     // The parameter button belongs to unlocked containers only.
     EXPECT_TRUE (soft.getHeader().parameterButton.isVisible());
     EXPECT_FALSE (gain.getHeader().parameterButton.isVisible());
+}
+
+TEST (NodeComponentHeader, TheTitleIsWrittenInTheEmbeddedBoldFace)
+{
+    // Records every font the header's painting hands to the renderer.
+    struct FontRecorder : public juce::LowLevelGraphicsSoftwareRenderer
+    {
+        using LowLevelGraphicsSoftwareRenderer::LowLevelGraphicsSoftwareRenderer;
+
+        void setFont (const juce::Font& f) override
+        {
+            fonts.add (f);
+            LowLevelGraphicsSoftwareRenderer::setFont (f);
+        }
+
+        juce::Array<juce::Font> fonts;
+    };
+
+    juce::ScopedJuceInitialiser_GUI gui;
+    DspNetwork::Ptr network = new DspNetwork (makeNetwork ("net", { makeNode ("gain", "core.gain") }));
+    NodeComponent box (network->getNodeWithId ("gain"));
+    box.setSize (200, 100);
+    auto& header = box.getHeader();
+    ASSERT_GT (header.getHeight(), 0);
+
+    juce::Image image (juce::Image::ARGB, header.getWidth(), header.getHeight(), true);
+    FontRecorder recorder (image);
+    juce::Graphics g (recorder);
+    header.paint (g);
+
+    const auto expected = vezu::EmbeddedTypefaces::getUIBold();
+    ASSERT_FALSE (recorder.fonts.isEmpty());
+
+    for (auto& f : recorder.fonts)
+    {
+        EXPECT_EQ (f.getTypefaceName(), expected->getName());
+        EXPECT_EQ (f.getTypefaceStyle(), expected->getStyle());
+        EXPECT_FLOAT_EQ (f.getHeight(), 14.0f);
+    }
 }
 
 TEST (NodeComponent, TheNodeMenuListsItsCommandsThenTwoSections)

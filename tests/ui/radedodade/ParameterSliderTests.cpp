@@ -5,6 +5,7 @@
 #include "radedodade/core/DspNetwork.h"
 #include "radedodade/core/Parameter.h"
 #include "radedodade/core/PropertyIds.h"
+#include "scripting/processor/JavascriptSynthesiser.h"
 #include "support/ModuleHostFixtures.h"
 #include "support/MessageLoop.h"
 #include "support/MouseEvents.h"
@@ -493,6 +494,109 @@ TEST (ParameterSlider, DefaultValueFlashAndLearnableRootParameters)
     f.network->getRootNode()->getParameterFromIndex (0)->setValueProperty (5.0);
     a.timerCallback();
     EXPECT_FLOAT_EQ (a.getFlashAlpha(), 1.0f);
+}
+
+TEST (ParameterSlider, AKnobOfAnExternalSlotSetsItsChainsBaseValueInsteadOfTheParameter)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    vezu::test::RootChainHost mc;
+    // A script synthesiser hosts its networks with extra modulation chains.
+    auto synth = std::make_unique<vezu::JavascriptSynthesiser> (mc.controller(), "synth", 1);
+    auto* source = static_cast<DspNetwork::Holder&> (*synth).getExtraModulatorSource();
+    ASSERT_NE (source, nullptr);
+    ASSERT_GT (source->getNumExtraModulationChains(), 0);
+    auto* chain = source->getRegisteredChain (0);
+    ASSERT_NE (chain, nullptr);
+
+    struct Case
+    {
+        double start, end, skew, value;
+        float base;
+    };
+
+    const Case cases[] = {
+        { 0.0, 10.0, 1.0, 7.5, 0.75f },
+        { -1.0, 1.0, 1.0, 0.0, 0.5f },
+        { 0.0, 10.0, 0.5, 2.5, 0.5f }, // the knob's skew: (2.5 / 10) ^ 0.5
+    };
+
+    const auto networkWith = [&synth] (const Case& c)
+    {
+        auto tree = makeNetwork ("net", {});
+        tree.getChildWithName (PropertyIds::Node)
+            .getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+            .appendChild (makeKnobParameter ("A", c.start, c.end, c.start, c.skew), nullptr);
+        return DspNetwork::Ptr (new DspNetwork (tree, synth.get()));
+    };
+
+    for (auto& c : cases)
+    {
+        auto network = networkWith (c);
+        ParameterSlider knob (network->getRootNode(), 0);
+        knob.setExternalModulationSlot (0);
+        ASSERT_EQ (knob.findExternalModulationChain(), chain);
+        knob.setValue (c.value, juce::sendNotificationSync);
+
+        EXPECT_NEAR (chain->getBaseValue(), c.base, 1.0e-6f) << c.value;
+        EXPECT_DOUBLE_EQ ((double) knob.getParameterTree()[PropertyIds::Value], c.start) << "the tree keeps its value";
+    }
+
+    // A slot past the host's chains finds none and changes nothing.
+    const auto before = chain->getBaseValue();
+    auto network = networkWith (cases[0]);
+    ParameterSlider past (network->getRootNode(), 0);
+    past.setExternalModulationSlot (source->getNumExtraModulationChains());
+    EXPECT_EQ (past.findExternalModulationChain(), nullptr);
+    past.setValue (9.0, juce::sendNotificationSync);
+    EXPECT_EQ (chain->getBaseValue(), before);
+    EXPECT_DOUBLE_EQ ((double) past.getParameterTree()[PropertyIds::Value], 0.0);
+}
+
+TEST (ParameterSlider, APressOnALearnableKnobConnectsTheComponentWaitingToBeLearned)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    vezu::test::RootChainHost mc;
+    vezu::JavascriptSynthesiser synth (mc.controller(), "synth", 1);
+    ASSERT_TRUE (synth.splitScriptIntoCallbacks ("var k = Content.addKnob(\"Knob1\", 0, 0);\n"
+                                                 "function onControl(number, value) {}\n"));
+    synth.compileScript();
+    ASSERT_TRUE (synth.wasLastCompileOk()) << synth.getLastResult().getErrorMessage();
+    auto* waiting = synth.getScriptingContent()->getComponent (0);
+    ASSERT_NE (waiting, nullptr);
+
+    auto tree = makeNetwork ("net", { makeNode ("gain2", "core.gain") });
+    tree.getChildWithName (PropertyIds::Node)
+        .getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+        .appendChild (makeKnobParameter ("Drive", 0.0, 10.0, 4.0), nullptr);
+    DspNetwork::Ptr network = new DspNetwork (tree, &synth);
+    ParameterSlider root (network->getRootNode(), 0), inner (network->getNodeWithId ("gain2"), 0);
+    root.setSize (48, 48);
+    inner.setSize (48, 48);
+
+    const auto press = [] (ParameterSlider& knob)
+    {
+        const juce::Point<float> at (24.0f, 24.0f);
+        knob.mouseDown (vezu::test::mouseEventWith (knob, juce::ModifierKeys::leftButtonModifier, at, at, false, 1));
+        knob.mouseUp (vezu::test::mouseEventWith (knob, juce::ModifierKeys::leftButtonModifier, at, at, false, 1));
+    };
+    const auto connection = [waiting]
+    {
+        return waiting->getScriptObjectProperty ("processorId").toString() + "." +
+               waiting->getScriptObjectProperty ("parameterId").toString();
+    };
+
+    // Without a waiting component, and from a knob inside the network, nothing is learned.
+    const auto unconnected = connection();
+    press (root);
+    EXPECT_EQ (connection(), unconnected);
+    synth.setLearnTarget (waiting);
+    press (inner);
+    EXPECT_EQ (connection(), unconnected);
+    EXPECT_TRUE (synth.isInLearnMode());
+
+    press (root);
+    EXPECT_EQ (connection(), "synth.Drive");
+    EXPECT_FALSE (synth.isInLearnMode()) << "learning ends the learn mode";
 }
 
 TEST (ParameterKnobLookAndFeel, TheLabelFollowsAgainAfterEscapeOrAClickElsewhere)

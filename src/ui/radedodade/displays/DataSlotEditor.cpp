@@ -134,6 +134,9 @@ void slot_editor::installEditorComponent (juce::Component* c, vezu::ComplexDataU
     addAndMakeVisible (*c);
     updateSlotButton();
 
+    if (auto* te = dynamic_cast<vezu::TableEditor*> (c))
+        te->setDisplaySetting (nodeTableDisplaySetting);
+
     if (getWidth() > 0 && getHeight() > 0)
     {
         resized();
@@ -294,6 +297,12 @@ juce::PopupMenu slot_editor::createSlotMenu() const
     {
         m.addSeparator();
         m.addItem (menuEditProperties, "Edit Properties");
+        m.addItem (menuShowInBigPopup, "Show in big popup");
+    }
+    else if (kind == DataKind::FilterCoefficients)
+    {
+        m.addSeparator();
+        m.addItem (menuShowInBigPopup, "Show in big popup");
     }
 
     return m;
@@ -303,7 +312,7 @@ void slot_editor::performSlotMenuResult (int r)
 {
     auto* slot = getObject();
 
-    if (r == 0 || slot == nullptr)
+    if (r == 0 || r == menuShowInBigPopup || slot == nullptr)
         return;
 
     if (r == menuEditProperties)

@@ -38,6 +38,8 @@ class slot_editor : public editor_base, public juce::Button::Listener
 {
 public:
     static constexpr int menuEditProperties = 9000;
+    static constexpr int menuShowInBigPopup = 9001;   // offered, but it opens nothing here
+    static constexpr int nodeTableDisplaySetting = 3; // given to every table editor it shows
     static constexpr juce::uint32 frameColour = 0xE6FFFFFF;
 
     /** "Table", "SliderPack", "AudioFile", "Filter", "DisplayBuffer" by the object's class, else

@@ -125,6 +125,11 @@ TEST_F (DataSlotEditorTest, EditorsTakeTheKindsComponentSizeAndIconName)
         EXPECT_EQ (e->getHeight(), c.height) << c.kind;
         EXPECT_NE (editor.getEditorComponent(), nullptr) << c.kind;
 
+        if (auto* te = dynamic_cast<vezu::TableEditor*> (editor.getEditorComponent()))
+            EXPECT_EQ (te->getDisplaySetting(), 3);
+        else
+            EXPECT_NE (juce::String (c.kind), "Table");
+
         // The icon factory knows every kind name: no slot button is blank.
         EXPECT_FALSE (diza::ExternalDataIconFactory().createPath (c.kind).isEmpty()) << c.kind;
     }
@@ -210,17 +215,40 @@ TEST_F (DataSlotEditorTest, TheSlotMenuListsTheHostsSlotsAndTicksTheCurrentOne)
     EXPECT_EQ (numItems, 5);
     EXPECT_EQ (ticked.joinIntoString (", "), "External Table Slot #2");
 
-    // Display buffers add "Edit Properties"; nobody offers a big popup.
-    auto* d = addNode<data::dynamic::displaybuffer> ("d");
-    std::unique_ptr<juce::Component> de (createSlotEditor (d->slot.get(), nullptr, false));
-    juce::StringArray texts;
-    const auto displayMenu = dynamic_cast<slot_editor&> (*de).createSlotMenu();
+    // After the slots: display buffers add their properties and the big popup, filters the big
+    // popup, the other kinds nothing.
+    struct Case
+    {
+        SlotNode* node;
+        const char* tail;
+    };
 
-    for (juce::PopupMenu::MenuItemIterator it (displayMenu); it.next();)
-        if (!it.getItem().isSeparator)
-            texts.add (it.getItem().text + "=" + juce::String (it.getItem().itemID));
+    const Case cases[] = {
+        { addNode<data::dynamic::displaybuffer> ("d"),
+          "Add new external DisplayBuffer=2, ---, Edit Properties=9000, Show in big popup=9001" },
+        { addNode<data::pimpl::filter> ("f"), "Add new external Filter=5, ---, Show in big popup=9001" },
+        { addNode<data::dynamic::sliderpack> ("p"), "Add new external SliderPack=2" },
+        { n, "Add new external Table=5" },
+    };
 
-    EXPECT_EQ (texts.joinIntoString (", "), "Embedded=1, Add new external DisplayBuffer=2, Edit Properties=9000");
+    for (auto& c : cases)
+    {
+        std::unique_ptr<juce::Component> ce (createSlotEditor (c.node->slot.get(), nullptr, false));
+        juce::StringArray texts;
+        const auto kindMenu = dynamic_cast<slot_editor&> (*ce).createSlotMenu();
+
+        for (juce::PopupMenu::MenuItemIterator it (kindMenu); it.next();)
+            texts.add (it.getItem().isSeparator ? juce::String ("---")
+                                                : it.getItem().text + "=" + juce::String (it.getItem().itemID));
+
+        EXPECT_TRUE (texts.joinIntoString (", ").endsWith (c.tail)) << texts.joinIntoString (", ");
+    }
+
+    // The big popup has no effect: the slot keeps its index.
+    auto* f = addNode<data::pimpl::filter> ("f2", -1);
+    std::unique_ptr<juce::Component> fe (createSlotEditor (f->slot.get(), nullptr, false));
+    dynamic_cast<slot_editor&> (*fe).performSlotMenuResult (slot_editor::menuShowInBigPopup);
+    EXPECT_EQ ((int) f->slot->getSlotTree()[PropertyIds::Index], -1);
 }
 
 TEST_F (DataSlotEditorTest, ChoosingAMenuItemSetsTheIndexUnderTheNetworksLock)
