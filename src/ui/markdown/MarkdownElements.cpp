@@ -774,8 +774,9 @@ juce::String MarkdownParser::CodeBlock::generateHtml() const
 }
 
 //==============================================================================
-MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex,
-                                                                           const juce::Array<int>& widths)
+MarkdownParser::MarkdownTable::Row
+MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths,
+                                        const juce::Array<juce::Justification>& alignments)
 {
     Row r;
     r.rowIndex = rowIndex;
@@ -788,6 +789,9 @@ MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const
         c.cellLinks = cells[i].cellLinks;
         c.index = i;
         c.widthSpec = widths[i];
+        if (juce::isPositiveAndBelow (i, alignments.size()))
+            c.justification = alignments.getReference (i);
+
         r.cells.add (c);
     }
 
@@ -798,11 +802,13 @@ MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const
 }
 
 MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, int line, const ParsedRow& header,
-                                              const juce::Array<int>& widths, const juce::Array<ParsedRow>& body)
-    : Element (p, line), headerRow (makeRow (header, -1, widths)), widthValues (widths), style (p.styleData)
+                                              const juce::Array<int>& widths, const juce::Array<ParsedRow>& body,
+                                              const juce::Array<juce::Justification>& alignments)
+    : Element (p, line), headerRow (makeRow (header, -1, widths, alignments)), widthValues (widths),
+      style (p.styleData)
 {
     for (int i = 0; i < body.size(); ++i)
-        rows.add (makeRow (body[i], i, widths));
+        rows.add (makeRow (body[i], i, widths, alignments));
 
     rows.minimiseStorageOverheads();
 }
@@ -869,8 +875,17 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& r, float width, float& y)
 
         r.height = juce::jmax (r.height, 2.0f * r.inset + contentHeight);
 
+        // A centred or right column moves its text by what the widest line leaves free.
+        auto shift = 0.0f;
+
+        if (!c.justification.testFlags (juce::Justification::left))
+        {
+            const auto free = juce::jmax (0.0f, textWidth - c.layout.getWidth());
+            shift = c.justification.testFlags (juce::Justification::right) ? free : free * 0.5f;
+        }
+
         c.layout.addYOffset (2.0f * r.inset + 10.0f);
-        c.layout.addXOffset (x + r.inset);
+        c.layout.addXOffset (x + r.inset + shift);
         c.layout.updateHyperlinkAreas (c.cellLinks, y + 2.0f * r.inset);
         hyperLinks.addArray (c.cellLinks);
 

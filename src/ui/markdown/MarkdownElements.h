@@ -291,6 +291,7 @@ public:
         int index = 0;
         juce::Rectangle<float> area;
         int widthSpec = 0;
+        juce::Justification justification = juce::Justification::left;
         juce::Image image;
         juce::Array<HyperLink> cellLinks;
     };
@@ -308,8 +309,9 @@ public:
     // are weights that share the table's width.
     static constexpr int fixedWidthOffset = 100000;
 
+    /** The alignments are the columns' (":---:" centred, "---:" right); a missing one is left. */
     MarkdownTable (MarkdownParser& parent, int lineNumber, const ParsedRow& header, const juce::Array<int>& widths,
-                   const juce::Array<ParsedRow>& body);
+                   const juce::Array<ParsedRow>& body, const juce::Array<juce::Justification>& alignments = {});
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
@@ -323,7 +325,8 @@ public:
     const juce::Array<int>& getWidthValues() const noexcept { return widthValues; }
 
 private:
-    static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths);
+    static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths,
+                        const juce::Array<juce::Justification>& alignments);
     void layoutRow (Row& r, float width, float& y);
     void drawRow (juce::Graphics& g, Row& r, juce::Rectangle<float> rowArea, float textOffset);
 

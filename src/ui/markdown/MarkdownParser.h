@@ -275,6 +275,7 @@ private:
     void parseTable();
     ParsedRow parseTableRow();
     bool parseTableCell (ParsedCell& cell, bool isHeader);
+    bool isEmptyCellEnd() const;
     void skipCellSeparator (bool firstCell);
 
     // Inline steps
@@ -295,6 +296,7 @@ private:
     MarkdownDatabaseHolder* databaseHolder = nullptr;
 
     bool isBold = false, isItalic = false, isCode = false;
+    juce::juce_wchar lastInlineEnd = 0; // what stopped the last inline step: a cell's bar or 0
     juce::Colour currentColour;
     juce::Font currentFont;
     MarkdownStyleData styleData;

@@ -459,6 +459,12 @@ bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
 
         if (auto* ie = dynamic_cast<ImageElement*> (img.get()))
             cell.imageLink = ie->getImageLink();
+
+        // The picture ends the cell: its closing bar is not the start of another one.
+        while (iterator.peek() == ' ')
+            iterator.advance();
+
+        iterator.advanceIfNextIs ('|');
     }
     else
     {
@@ -498,7 +504,7 @@ void MarkdownParser::parseTable()
 
         ParsedCell cell;
 
-        if (parseTableCell (cell, true))
+        if (parseTableCell (cell, true) || isEmptyCellEnd())
             headerRow.add (cell);
     }
 
@@ -506,6 +512,7 @@ void MarkdownParser::parseTable()
         throw juce::String ("Table lines needed");
 
     juce::Array<int> widths;
+    juce::Array<juce::Justification> alignments;
 
     while (!isLineEnd (iterator.peek()))
     {
@@ -513,23 +520,38 @@ void MarkdownParser::parseTable()
         parseInline();
 
         const auto blockText = currentlyParsedBlock.getText();
-        const auto s = blockText.trim();
+        auto s = blockText.trim();
         int value = 0;
+        auto alignment = juce::Justification (juce::Justification::left);
+        const auto afterColon = blockText.fromFirstOccurrenceOf (":", false, false).trimStart();
 
-        if (!s.contains (":"))
+        if (s.contains (":") && afterColon.isNotEmpty() && juce::CharacterFunctions::isDigit (afterColon[0]))
         {
-            if (!s.containsOnly ("-=_ "))
-                throw juce::String ("Table lines illegal text: " + blockText);
-
-            value = s.length();
+            // ":150" is a column of fixed pixels.
+            value = MarkdownTable::fixedWidthOffset + afterColon.getIntValue();
         }
         else
         {
-            value = 100000 + blockText.fromFirstOccurrenceOf (":", false, false).trimStart().getIntValue();
+            // ":---" left, ":---:" centred, "---:" right; the dashes are the column's weight.
+            const auto leftMark = s.startsWithChar (':'), rightMark = s.endsWithChar (':');
+            s = s.trimCharactersAtStart (":").trimCharactersAtEnd (":");
+
+            if (!s.containsOnly ("-=_ ") || s.contains (":"))
+                throw juce::String ("Table lines illegal text: " + blockText);
+
+            value = s.length();
+
+            if (leftMark && rightMark)
+                alignment = juce::Justification::horizontallyCentred;
+            else if (rightMark)
+                alignment = juce::Justification::right;
         }
 
         if (value != 0)
+        {
             widths.add (value);
+            alignments.add (alignment);
+        }
     }
 
     if (!iterator.advance())
@@ -540,7 +562,7 @@ void MarkdownParser::parseTable()
     while (iterator.peek() == '|')
         body.add (parseTableRow());
 
-    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body));
+    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body, alignments));
 }
 
 MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
@@ -564,9 +586,16 @@ MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
 
         ParsedCell cell;
 
-        if (parseTableCell (cell, false))
+        // An empty cell still takes its column, or the cells after it would move one left.
+        if (parseTableCell (cell, false) || isEmptyCellEnd())
             row.add (cell);
     }
+}
+
+bool MarkdownParser::isEmptyCellEnd() const
+{
+    // The inline step stopped at the bar that closes the cell, not at the line's end.
+    return lastInlineEnd == '|';
 }
 
 //==============================================================================
@@ -642,6 +671,7 @@ void MarkdownParser::parseHeader()
 void MarkdownParser::parseInline()
 {
     juce::juce_wchar c = 0;
+    lastInlineEnd = 0;
     iterator.next (c);
 
     for (;;)
@@ -704,7 +734,10 @@ void MarkdownParser::parseInline()
         }
         case '|':
             if (!isCode)
+            {
+                lastInlineEnd = c;
                 return;
+            }
 
             addCharacter (c);
             break;
