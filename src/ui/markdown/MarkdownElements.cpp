@@ -376,11 +376,22 @@ juce::String MarkdownParser::BulletPointList::generateHtml() const
 void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
                                                      juce::Rectangle<float> area)
 {
+    if (rows[rowIndex].depth > 0)
+    {
+        BulletPointList::drawRowMarker (g, rowIndex, rowArea, area);
+        return;
+    }
+
+    int number = firstNumber;
+
+    for (int i = 0; i < rowIndex; ++i)
+        number += rows[i].depth == 0 ? 1 : 0;
+
     const auto font = parent.styleData.getBoldFont();
     const auto colour = parent.styleData.textColour;
     g.setFont (font);
     g.setColour (colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.8f))));
-    g.drawText (juce::String (rowIndex + 1) + ".",
+    g.drawText (juce::String (number) + ".",
                 juce::Rectangle<float> (area.getX() + 5.0f, rowArea.getY() + 3.0f - font.getHeight(), area.getWidth(),
                                         rowArea.getHeight()),
                 juce::Justification::topLeft, true);
@@ -389,10 +400,15 @@ void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowI
 juce::String MarkdownParser::EnumerationList::getTextToCopy() const
 {
     juce::MemoryOutputStream s;
-    int n = 1;
+    int n = firstNumber;
 
     for (const auto& r : rows)
-        s << n++ << ". " << r.content.getText() << "\n";
+    {
+        if (r.depth > 0)
+            s << juce::String::repeatedString ("  ", r.depth) << "- " << r.content.getText() << "\n";
+        else
+            s << n++ << ". " << r.content.getText() << "\n";
+    }
 
     return s.toUTF8();
 }
@@ -707,7 +723,7 @@ juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
     if (codeComponent == nullptr)
         codeComponent = makeComponent();
 
-    codeComponent->setSize (maxWidth, codeComponent->getPreferredHeight());
+    codeComponent->setSize (juce::jmax (0, maxWidth - juce::roundToInt (indent)), codeComponent->getPreferredHeight());
     codeComponent->resized();
     return codeComponent.get();
 }

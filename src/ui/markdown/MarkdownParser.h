@@ -67,6 +67,8 @@ public:
         virtual float getHeightForWidth (float width) = 0;
         virtual float getTopMargin() const = 0;
         virtual juce::Component* createComponent (int maxWidth);
+        /** How far right of the page's left edge its component stands (a list item's code). */
+        virtual float getIndent() const { return 0.0f; }
         virtual juce::String getTextQuery() const { return {}; }
         virtual void searchInContent (const juce::String& searchText);
         virtual void addImageLinks (juce::Array<MarkdownLink>& links);
@@ -271,7 +273,9 @@ private:
     Element* parseImage();
     bool isImageLink() const;
     void parseButton();
-    void parseCodeBlock();
+    void parseCodeBlock (int indent = 0);
+    bool parseCodeBlockOfItem (int depth);
+    int indentOfNested (const juce::String& marker) const;
     void parseTable();
     ParsedRow parseTableRow();
     bool parseTableCell (ParsedCell& cell, bool isHeader);

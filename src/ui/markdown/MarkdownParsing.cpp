@@ -241,6 +241,36 @@ namespace
 constexpr int maxNestedItemIndent = 8;
 }
 
+int MarkdownParser::indentOfNested (const juce::String& marker) const
+{
+    // Blanks, then the marker: a nested item ("- ") or a fence ("```") that belongs to the item
+    // above; 0 for a line that is not indented or starts with something else.
+    const auto start = iterator.peekString (maxNestedItemIndent + marker.length());
+    int n = 0;
+
+    while (n < start.length() && (start[n] == ' ' || start[n] == '\t'))
+        ++n;
+
+    return n > 0 && n <= maxNestedItemIndent && start.substring (n).startsWith (marker) ? n : 0;
+}
+
+bool MarkdownParser::parseCodeBlockOfItem (int depth)
+{
+    const auto indent = indentOfNested ("```");
+
+    if (indent == 0)
+        return false;
+
+    // The fence and its lines stand as far in as the item's text.
+    iterator.advance (indent);
+    parseCodeBlock (indent);
+
+    if (auto* block = dynamic_cast<CodeBlock*> (elements.getLast()))
+        block->indent = styleData.fontSize * 1.2f * (float) (1 + depth);
+
+    return true;
+}
+
 void MarkdownParser::parseBulletList()
 {
     const int line = iterator.lineNumber;
@@ -266,6 +296,16 @@ void MarkdownParser::parseBulletList()
         }
     };
 
+    const auto finishList = [&]
+    {
+        if (!items.isEmpty())
+            elements.add (new BulletPointList (*this, line, items, itemLinks, depths));
+
+        items.clear();
+        itemLinks.clear();
+        depths.clear();
+    };
+
     for (skipIndentOfNestedItem(); iterator.peek() == '-'; skipIndentOfNestedItem())
     {
         if (items.isEmpty())
@@ -284,9 +324,17 @@ void MarkdownParser::parseBulletList()
         parseInline();
         itemLinks.add (currentLinks);
         items.add (currentlyParsedBlock.toAttributedString());
+
+        // A fenced block indented under the item is its code: the list goes on below it.
+        if (const auto depth = depths.getLast(); indentOfNested ("```") > 0)
+        {
+            finishList();
+            parseCodeBlockOfItem (depth);
+            iterator.advanceIfNextIs ('\n');
+        }
     }
 
-    elements.add (new BulletPointList (*this, line, items, itemLinks, depths));
+    finishList();
     currentFont = getStyleFont (styleData.fontSize);
 }
 
@@ -295,11 +343,30 @@ void MarkdownParser::parseEnumeration()
     const int line = iterator.lineNumber;
     juce::Array<juce::AttributedString> items;
     juce::Array<juce::Array<HyperLink>> itemLinks;
+    juce::Array<int> depths;
+    int numbered = 0, firstNumber = 1;
 
     auto finishList = [&]
     {
-        elements.add (new EnumerationList (*this, line, items, itemLinks));
+        if (!items.isEmpty())
+        {
+            auto* list = new EnumerationList (*this, line, items, itemLinks, depths);
+            list->firstNumber = firstNumber;
+            elements.add (list);
+        }
+
+        firstNumber = numbered + 1;
+        items.clear();
+        itemLinks.clear();
+        depths.clear();
         currentFont = getStyleFont (styleData.fontSize);
+    };
+
+    const auto addItem = [&] (int depth)
+    {
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock.toAttributedString());
+        depths.add (depth);
     };
 
     for (;;)
@@ -317,9 +384,7 @@ void MarkdownParser::parseEnumeration()
 
         if (iterator.peek() != '.')
         {
-            if (!items.isEmpty())
-                finishList();
-
+            finishList();
             iterator = itemStart;
             parseTextBlock();
             return;
@@ -329,11 +394,40 @@ void MarkdownParser::parseEnumeration()
         resetCurrentBlock();
         resetForNewBlock();
 
-        while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
+        // The item's first line is its own, whatever it starts with; the lines after it go on
+        // the item's text until a block starts, or an indented item or fence that nests in it.
+        do
+        {
             parseInline();
+        } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()) && indentOfNested ("- ") == 0 &&
+                 indentOfNested ("```") == 0);
 
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
+        addItem (0);
+        ++numbered;
+
+        // Indented "- " lines are the item's own bullets; an indented fence is its code.
+        for (;;)
+        {
+            if (const auto indent = indentOfNested ("- "); indent > 0)
+            {
+                iterator.advance (indent);
+                skipTagAndBlank();
+                resetCurrentBlock();
+                resetForNewBlock();
+                parseInline();
+                addItem (1);
+            }
+            else if (indentOfNested ("```") > 0)
+            {
+                finishList();
+                parseCodeBlockOfItem (0);
+                iterator.advanceIfNextIs ('\n');
+            }
+            else
+            {
+                break;
+            }
+        }
     }
 }
 
@@ -341,6 +435,11 @@ void MarkdownParser::parseComment()
 {
     resetForNewBlock();
     skipTagAndBlank();
+
+    // A quote inside a quote ("> > text") is one box: its markers are not its text.
+    while (iterator.peek() == '>')
+        skipTagAndBlank();
+
     const int line = iterator.lineNumber;
     parseInline();
     elements.add (new Comment (*this, line, currentlyParsedBlock.toAttributedString()));
@@ -387,7 +486,7 @@ void MarkdownParser::parseButton()
     elements.add (new ActionButton (*this, iterator.lineNumber, text.toString(), link.toString()));
 }
 
-void MarkdownParser::parseCodeBlock()
+void MarkdownParser::parseCodeBlock (int indent)
 {
     const int line = iterator.lineNumber;
 
@@ -434,6 +533,24 @@ void MarkdownParser::parseCodeBlock()
             code = code.substring ((int) strlen (l.first));
             break;
         }
+    }
+
+    if (indent > 0)
+    {
+        // Each line loses the indentation its fence had.
+        auto lines = juce::StringArray::fromLines (code);
+
+        for (auto& l : lines)
+        {
+            int n = 0;
+
+            while (n < indent && n < l.length() && (l[n] == ' ' || l[n] == '\t'))
+                ++n;
+
+            l = l.substring (n);
+        }
+
+        code = lines.joinIntoString ("\n");
     }
 
     elements.add (new CodeBlock (*this, line, code.trim(), language));
