@@ -1,4 +1,5 @@
 #include "ui/css/StyleSheetCollection.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentMatching.h"
@@ -570,7 +571,7 @@ MarkdownStyleData StyleSheet::Collection::getMarkdownStyleData (juce::Component*
     md.textColour = sheet->getColourOrGradient (area, { "color", 0 }, md.textColour).colour;
     md.font = sheet->getFont (0, area);
     md.fontSize = md.font.getHeight();
-    md.boldFont = md.font.boldened();
+    md.boldFont = EmbeddedTypefaces::boldOf (md.font);
     md.useSpecialBoldFont = true;
 
     if (headline != nullptr)
