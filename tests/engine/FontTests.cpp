@@ -90,7 +90,9 @@ TEST (EmbeddedTypefaces, TheBoldOfTheInterfaceFamiliesIsTheEmbeddedBold)
     const auto b = EmbeddedTypefaces::boldOf (other);
     EXPECT_EQ (b.getTypefaceName(), "DejaVu Sans Mono");
     EXPECT_TRUE (b.isBold());
-    EXPECT_TRUE (EmbeddedTypefaces::boldOf (EmbeddedTypefaces::getUIFont (false, 14.0f).withStyle (juce::Font::underlined)).isUnderlined());
+    EXPECT_TRUE (
+        EmbeddedTypefaces::boldOf (EmbeddedTypefaces::getUIFont (false, 14.0f).withStyle (juce::Font::underlined))
+            .isUnderlined());
 }
 
 TEST (MainControllerFonts, DescriptionsResolveToCustomFacesOrTheGlobalFont)

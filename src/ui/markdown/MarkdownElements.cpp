@@ -820,8 +820,7 @@ MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex, co
 MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, int line, const ParsedRow& header,
                                               const juce::Array<int>& widths, const juce::Array<ParsedRow>& body,
                                               const juce::Array<juce::Justification>& alignments)
-    : Element (p, line), headerRow (makeRow (header, -1, widths, alignments)), widthValues (widths),
-      style (p.styleData)
+    : Element (p, line), headerRow (makeRow (header, -1, widths, alignments)), widthValues (widths), style (p.styleData)
 {
     for (int i = 0; i < body.size(); ++i)
         rows.add (makeRow (body[i], i, widths, alignments));

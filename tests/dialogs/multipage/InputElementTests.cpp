@@ -586,8 +586,7 @@ TEST (MultipageInputPictures, EveryElementKindReadsInBothLooks)
     for (const auto* sheet : { "Dark", "Bright" })
     {
         SCOPED_TRACE (sheet);
-        test::ActionDialog d (
-            { R"x({ "Type": "MarkdownText", "ID": "plain", "Text": "Plain words" },
+        test::ActionDialog d ({ R"x({ "Type": "MarkdownText", "ID": "plain", "Text": "Plain words" },
                  { "Type": "MarkdownText", "ID": "code", "Text": "`inline_code`" },
                  { "Type": "MarkdownText", "ID": "link", "Text": "[a link](/somewhere)" },
                  { "Type": "TextInput", "ID": "name", "Text": "Name" },
@@ -598,7 +597,7 @@ TEST (MultipageInputPictures, EveryElementKindReadsInBothLooks)
                  { "Type": "Table", "ID": "t", "Columns": "name:Cabinet\nname:Speaker", "Items": "Open back|2x12" },
                  { "Type": "TagList", "ID": "tags", "Items": "Clean\nLead" },
                  { "Type": "List", "Text": "Options", "Foldable": true, "Children": [] })x" },
-            R"({ "name": "Orvallis", "amp": "Crunch", "ir": "/tmp/cab.wav", "tags": ["Lead"] })");
+                              R"({ "name": "Orvallis", "amp": "Crunch", "ir": "/tmp/cab.wav", "tags": ["Lead"] })");
         d.dialog->setStyleSheetCollection (d.state->loadStyleSheet (sheet, {}));
         d.dialog->refreshCurrentPage();
         d.dialog->setSize (700, 900);

@@ -66,15 +66,15 @@ TEST (MultipagePageLayout, ATableLeavesTheOtherElementsOfItsPageTheirHeight)
         const char* what;
         juce::String children;
     } pages[] = {
-        { "two inputs and a table",
-          juce::String (R"({ "Type": "TextInput", "ID": "a", "Text": "Name" },
-                           { "Type": "TextInput", "ID": "b", "Text": "Mail" }, )") + table },
-        { "a fuller form and a table",
-          juce::String (R"({ "Type": "TextInput", "ID": "a", "Text": "Name" },
+        { "two inputs and a table", juce::String (R"({ "Type": "TextInput", "ID": "a", "Text": "Name" },
+                           { "Type": "TextInput", "ID": "b", "Text": "Mail" }, )") +
+                                        table },
+        { "a fuller form and a table", juce::String (R"({ "Type": "TextInput", "ID": "a", "Text": "Name" },
                            { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch" },
                            { "Type": "Button", "ID": "agree", "Text": "Agree" },
                            { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" },
-                           { "Type": "ColourChooser", "ID": "colour", "Text": "Colour" }, )") + table },
+                           { "Type": "ColourChooser", "ID": "colour", "Text": "Colour" }, )") +
+                                           table },
     };
 
     for (const auto& page : pages)

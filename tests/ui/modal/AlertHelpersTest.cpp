@@ -60,7 +60,8 @@ TEST (AlertHelpers, AMessagesBoldWordsAreTheEmbeddedBold)
     {
         const auto f = fontOfWord (*m, "kind");
         EXPECT_TRUE (f.isBold());
-        EXPECT_EQ (f.getTypefacePtr(), EmbeddedTypefaces::getUIBold()) << f.getTypefaceName() << " " << f.getTypefaceStyle();
+        EXPECT_EQ (f.getTypefacePtr(), EmbeddedTypefaces::getUIBold())
+            << f.getTypefaceName() << " " << f.getTypefaceStyle();
     }
 }
 
