@@ -642,6 +642,55 @@ TEST (MultipageInputPictures, EveryElementKindReadsInBothLooks)
     }
 }
 
+// The leftmost column in the area that holds a pixel of the text (far from the commonest colour).
+int firstTextColumn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    const auto background = juce::Colour (
+        std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (wcagContrast (image.getPixelAt (x, y), background) > 3.0)
+                return x - area.getX();
+
+    return -1;
+}
+
+// A placeholder starts where typed text starts and stays readable.
+TEST (MultipageInputPictures, APlaceholderStartsWhereTypedTextStarts)
+{
+    for (const auto* sheet : { "Dark", "Bright" })
+    {
+        SCOPED_TRACE (sheet);
+        test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "typed", "NoLabel": true, "EmptyText": "Hint" },
+                                   { "Type": "TextInput", "ID": "empty", "NoLabel": true, "EmptyText": "Hint" })" },
+                              R"({ "typed": "Hint" })");
+        d.dialog->setStyleSheetCollection (d.state->loadStyleSheet (sheet, {}));
+        d.dialog->refreshCurrentPage();
+        d.dialog->setSize (700, 400);
+        d.dialog->resized();
+        const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), false, 1.0f);
+        const auto fieldOf = [&] (const char* id)
+        {
+            auto* e = d.find<TextInput> (id)->getEditorComponent();
+            return d.dialog->getLocalArea (e, e->getLocalBounds()).reduced (3);
+        };
+
+        const auto typed = firstTextColumn (image, fieldOf ("typed"));
+        const auto hint = firstTextColumn (image, fieldOf ("empty"));
+        ASSERT_GE (typed, 0);
+        ASSERT_GE (hint, 0) << "the placeholder is drawn";
+        EXPECT_NEAR (hint, typed, 2) << "the placeholder is aligned with typed text";
+        EXPECT_GE (drawnTextContrast (image, fieldOf ("empty")), 4.5);
+    }
+}
+
 // The fields of labelled elements start in one column after the widest label; a label-less
 // input spans the row from where the labels start.
 TEST (MultipageInputPictures, TheFieldsOfAFormStartInOneColumn)
