@@ -59,6 +59,42 @@ TEST (EmbeddedTypefaces, AllFourAreBuiltInAndKeepTheirTypefaceAcrossHeights)
     EXPECT_EQ (font.withHeight (31.0f).getTypefacePtr(), faces[0]);
 }
 
+// A bold text of the interface is drawn in the embedded bold, not the system's face of the name.
+TEST (EmbeddedTypefaces, TheBoldOfTheInterfaceFamiliesIsTheEmbeddedBold)
+{
+    const auto uiBold = EmbeddedTypefaces::getUIBold(), monoBold = EmbeddedTypefaces::getMonoBold();
+
+    const struct
+    {
+        const char* what;
+        juce::Font font;
+        juce::Typeface* expected;
+    } cases[] = {
+        { "the default sans-serif", juce::Font (14.0f), uiBold.get() },
+        { "Lato by name", juce::Font ("Lato", 13.0f, juce::Font::plain), uiBold.get() },
+        { "Lato by name, asked bold", juce::Font ("Lato", 13.0f, juce::Font::bold), uiBold.get() },
+        { "the embedded regular", EmbeddedTypefaces::getUIFont (false, 17.0f), uiBold.get() },
+        { "the embedded monospace", juce::Font (EmbeddedTypefaces::getMonoRegular()).withHeight (12.0f),
+          monoBold.get() },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto b = EmbeddedTypefaces::boldOf (c.font);
+        EXPECT_EQ (b.getTypefacePtr().get(), c.expected) << c.what;
+        EXPECT_FLOAT_EQ (b.getHeight(), c.font.getHeight()) << c.what;
+    }
+
+    // Another family is made bold the usual way, and an underline stays.
+    const juce::Font other ("DejaVu Sans Mono", 12.0f, juce::Font::underlined);
+    const auto b = EmbeddedTypefaces::boldOf (other);
+    EXPECT_EQ (b.getTypefaceName(), "DejaVu Sans Mono");
+    EXPECT_TRUE (b.isBold());
+    EXPECT_TRUE (
+        EmbeddedTypefaces::boldOf (EmbeddedTypefaces::getUIFont (false, 14.0f).withStyle (juce::Font::underlined))
+            .isUnderlined());
+}
+
 TEST (MainControllerFonts, DescriptionsResolveToCustomFacesOrTheGlobalFont)
 {
     test::HeadlessMainController mc;

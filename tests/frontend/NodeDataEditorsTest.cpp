@@ -104,8 +104,11 @@ TEST (NodeDataEditors, TheProductsNetworksShowTheirDataSlotsInTheGraph)
         auto* network = e->getActiveNetwork();
         ASSERT_NE (network, nullptr);
 
+        // Shown, as a user sees it: a graph that is not showing draws no cables.
         radedodade::DspNetworkGraph graph (network);
         ASSERT_GT (graph.getWidth(), 0);
+        graph.addToDesktop (0);
+        graph.setVisible (true);
 
         // The filters publish their curves to the editors through the message loop, on the
         // updater's ticks: on a busy machine they can come late.
@@ -121,5 +124,6 @@ TEST (NodeDataEditors, TheProductsNetworksShowTheirDataSlotsInTheGraph)
         EXPECT_EQ (texts, c.expected);
 
         test::expectMatchesReference (renderGraph (graph), references, c.reference, 0.02, 24, 1);
+        graph.removeFromDesktop();
     }
 }

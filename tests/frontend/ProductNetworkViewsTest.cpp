@@ -16,6 +16,7 @@
 #include "support/radedodade/CableRoutes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DspNetworkGraph.h"
+#include "ui/radedodade/GraphActions.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/ModulationSourceBaseComponent.h"
 #include "ui/radedodade/NetworkEditorToolbar.h"
@@ -92,6 +93,51 @@ juce::Array<Cable> collectCables (DspNetworkGraph& graph)
 }
 
 } // namespace
+
+// Zoom to fit of the Preamp as the product hosts it: its mode boxes, curves and cables drawn.
+TEST (ProductNetworkViews, TheFittedPreampShowsWhatItsHostGivesIt)
+{
+    test::ScopedSettingsFolder settings;
+    auto p = test::createProductProcessor();
+    p->prepareToPlay (48000.0, 512);
+    p->editorOpened();
+
+    auto* network = findProductNetwork (*p, "Preamp");
+    ASSERT_NE (network, nullptr);
+
+    DspNetworkGraph::WrapperWithMenuBar editor (new DspNetworkGraph (network));
+    editor.setSize (1100, 700);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    test::runMessageLoopUntil ([&] { return editor.getGraph()->getRootComponent() != nullptr; });
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    auto& graph = *editor.getGraph();
+    auto& view = editor.getCanvas();
+    EXPECT_TRUE (DspNetworkGraph::Actions::resetZoom (graph));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    auto* root = graph.getRootComponent();
+    ASSERT_NE (root, nullptr);
+
+    // The fit animates and can end late on a busy machine.
+    for (int i = 0; i < 50; ++i)
+    {
+        const auto before = view.getLocalArea (root, root->getLocalBounds().toFloat());
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+        if (view.getLocalArea (root, root->getLocalBounds().toFloat()) == before)
+            break;
+    }
+
+    // The filter curves arrive on the updater's ticks.
+    const juce::File references (VEZU_TEST_DATA_DIR);
+    auto shot = [&] { return test::renderComponent (editor, juce::Colours::black, juce::Image::RGB); };
+    test::runMessageLoopUntil (
+        [&] { return test::matchesReference (shot(), references, "network-editor-preamp-fitted", 0.01, 24, 1); });
+    const auto img = shot();
+    editor.removeFromDesktop();
+    test::expectMatchesReference (img, references, "network-editor-preamp-fitted", 0.01, 24, 1);
+}
 
 TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndHeaderButtons)
 {

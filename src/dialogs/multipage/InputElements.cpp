@@ -44,6 +44,12 @@ template <class T> bool visitInputElements (juce::Component* c, const std::funct
 
 // LabelledComponent -----------------------------------------------------------------------
 
+namespace
+{
+/** The share of an element's row its label column takes at most. */
+constexpr float maxLabelShare = 0.4f;
+} // namespace
+
 LabelledComponent::LabelledComponent (Dialog& dialog, int width, const juce::var& description,
                                       juce::Component* editorToOwn)
     : PageBase (dialog, width, description), editor (editorToOwn)
@@ -222,7 +228,10 @@ void LabelledComponent::alignLabelColumn()
             if (auto* t = dynamic_cast<SimpleTextDisplay*> (lc->getLabelDisplay()))
                 widest = juce::jmax (widest, sheet->getLocalBoundsFromText (t->getText(), 0).getWidth() + 4.0f);
 
-    own->setColumnWidth (widest);
+    // A long label must not push the fields out of the row: past a share of the row it is
+    // elided, and the fields keep the rest.
+    const auto most = juce::jmax (40.0f, (float) getWidth() * maxLabelShare);
+    own->setColumnWidth (juce::jmin (widest, most));
 }
 
 // TextInput -------------------------------------------------------------------------------

@@ -152,7 +152,9 @@ Table::Table (Dialog& dialog, int width, const juce::var& description)
 
     addFlexItem (list);
     setBounds (getX(), getY(), width, defaultHeight);
-    simple_css::setDefaultInlineStyle (&list, "height: 100%; width: 100%;");
+    // A height of its own: a share of a page whose height is the sum of its elements would be
+    // counted in that sum, and the page would squeeze every other element to make room.
+    simple_css::setDefaultInlineStyle (&list, "height: " + juce::String (defaultHeight) + "px; width: 100%;");
     makeInvisibleWrapper();
 
     list.setColour (juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);

@@ -98,4 +98,33 @@ juce::Font getUIFont (bool bold, float height)
     return juce::Font (bold ? getUIBold() : getUIRegular()).withHeight (height);
 }
 
+juce::Font boldOf (const juce::Font& f)
+{
+    const auto faces = getFaces();
+    const auto name = f.getTypefaceName();
+    const auto* own = f.getTypefacePtr().get();
+
+    juce::Typeface::Ptr face;
+
+    if (own == faces.monoRegular.get() || own == faces.monoBold.get() || name.startsWith ("JetBrains Mono"))
+        face = faces.monoBold;
+    else if (own == faces.uiRegular.get() || own == faces.uiBold.get() || name == "Lato" ||
+             name == juce::Font::getDefaultSansSerifFontName())
+        face = faces.uiBold;
+
+    if (face == nullptr)
+        return f.boldened();
+
+    juce::Font b (face);
+    b.setHeight (f.getHeight());
+    b.setHorizontalScale (f.getHorizontalScale());
+    b.setExtraKerningFactor (f.getExtraKerningFactor());
+    b.setUnderline (f.isUnderlined());
+
+    if (f.isItalic())
+        b = b.italicised();
+
+    return b;
+}
+
 } // namespace vezu::EmbeddedTypefaces

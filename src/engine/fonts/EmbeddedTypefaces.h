@@ -17,4 +17,11 @@ juce::Typeface::Ptr getMonoBold();
 /** The interface face (Lato Regular or Bold) at a height. Any thread. */
 juce::Font getUIFont (bool bold, float height);
 
+/** The bold form of a font, from the embedded faces where they stand for its family (the
+    default sans-serif, Lato, the embedded faces themselves; the monospace pair for JetBrains
+    Mono): the system's bold face of a name may differ from the embedded one (a bold "i"
+    without its dot). Other families are made bold as JUCE does. Height, italic, underline,
+    scale and kerning stay. Any thread. */
+juce::Font boldOf (const juce::Font& f);
+
 } // namespace vezu::EmbeddedTypefaces

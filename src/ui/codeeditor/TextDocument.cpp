@@ -699,7 +699,10 @@ bool TextDocument::scrollToLine (int n, bool centreOnly)
     Point caret (n, 0);
     moveHorizontally (caret, false);
     navigate (caret, NavigationTarget::lineStart, NavigationDirection::previousColumn);
-    setVisibleLines ({ n - length / 2 - 4, n - length / 2 - 4 + length });
+    // A few rows below the centre, but never so far that a large zoom puts the line at the
+    // view's bottom edge, under the horizontal scroll bar.
+    const auto below = juce::jmin (4, juce::jmax (0, length / 2 - 2));
+    setVisibleLines ({ n - length / 2 - below, n - length / 2 - below + length });
     setSelections ({ Selection (caret) }, true);
     stickyColumn = -1;
     return true;

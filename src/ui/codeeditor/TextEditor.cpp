@@ -191,7 +191,11 @@ void TextEditor::updateViewTransform()
         const auto content = document.getContentBounds();
         const auto visible = getLocalBounds().toFloat().transformedBy (transform.inverted());
 
-        verticalScrollBar.setRangeLimits (content.getY(), content.getBottom(), juce::dontSendNotification);
+        // The horizontal bar covers the text's last rows: the vertical range reaches below the
+        // content by its height, or the bar would clamp the view at the end and its
+        // notification would move the view back down under the horizontal bar.
+        const auto under = horizontalScrollBar.isVisible() ? (double) horizontalScrollBar.getHeight() / scale : 0.0;
+        verticalScrollBar.setRangeLimits (content.getY(), content.getBottom() + under, juce::dontSendNotification);
         // Listeners beside the editor (a preview kept in step) hear every move; the editor's own
         // callback comes after the guard and finds the bar where the view already is.
         verticalScrollBar.setCurrentRange (visible.getY(), visible.getHeight(), juce::sendNotificationAsync);

@@ -1,4 +1,5 @@
 #include "ui/css/FlexboxComponent.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "runtime/text/TextReaders.h"
 #include "ui/css/ComponentMatching.h"
@@ -32,7 +33,7 @@ bool isDisplayNone (const juce::Component* c)
 
 juce::Font getTextFont()
 {
-    return juce::Font (13.0f, juce::Font::bold);
+    return EmbeddedTypefaces::getUIFont (true, 13.0f);
 }
 
 bool isAbsolute (const StyleSheet::Ptr& sheet)

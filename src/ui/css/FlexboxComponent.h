@@ -80,8 +80,9 @@ public:
         juce::String getTextToCalculate() const override { return text; }
         void paint (juce::Graphics& g) override;
 
-        /** The least width its flex item takes beside what the sheet asks: labels of a form
-            share the widest one's width, so the fields beside them start in one column. */
+        /** The width its flex item takes (at least the sheet's min-width): labels of a form
+            share the widest one's width, so the fields beside them start in one column, and a
+            label longer than the column is elided. */
         void setColumnWidth (float w) noexcept { columnWidth = w; }
         float getColumnWidth() const noexcept { return columnWidth; }
 

@@ -1,4 +1,5 @@
 #include "ui/css/StyleSheetCollection.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "ui/css/CSSRootComponent.h"
 #include "ui/css/ComponentMatching.h"
@@ -570,11 +571,26 @@ MarkdownStyleData StyleSheet::Collection::getMarkdownStyleData (juce::Component*
     md.textColour = sheet->getColourOrGradient (area, { "color", 0 }, md.textColour).colour;
     md.font = sheet->getFont (0, area);
     md.fontSize = md.font.getHeight();
-    md.boldFont = md.font.boldened();
+    md.boldFont = EmbeddedTypefaces::boldOf (md.font);
     md.useSpecialBoldFont = true;
 
     if (headline != nullptr)
         md.headlineColour = headline->getColourOrGradient (area, { "color", 0 }, md.headlineColour).colour;
+
+    // Inline code and links follow the text: the defaults are made for light text on a dark
+    // ground, and on a light one they would not read (white code, a pale blue link). A sheet's
+    // own "code" and "a" rules win.
+    if (md.textColour.getPerceivedBrightness() < 0.5f)
+    {
+        md.codeColour = md.textColour;
+        md.linkColour = juce::Colour (0xff1f3f99);
+    }
+
+    if (auto code = findRuleForSelector (Selector ("code")))
+        md.codeColour = code->getColourOrGradient (area, { "color", 0 }, md.codeColour).colour;
+
+    if (auto link = findRuleForSelector (Selector ("a")))
+        md.linkColour = link->getColourOrGradient (area, { "color", 0 }, md.linkColour).colour;
 
     const float defaultTops[] = { 29.1f, 24.4f, 19.1f, 5.0f };
     size_t k = 0;

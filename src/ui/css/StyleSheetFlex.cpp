@@ -85,7 +85,12 @@ juce::FlexItem StyleSheet::getFlexItem (juce::Component* child, juce::Rectangle<
 
     if (auto* d = dynamic_cast<FlexboxComponent::SimpleTextDisplay*> (content);
         d != nullptr && d->getColumnWidth() > 0.0f)
-        item.minWidth = juce::jmax (item.minWidth, d->getColumnWidth());
+    {
+        // A text in a column of labels is as wide as the column (or the sheet's least width):
+        // a longer one is elided.
+        const auto w = juce::jmax (d->getColumnWidth(), item.minWidth);
+        item.width = item.minWidth = item.maxWidth = w;
+    }
 
     if (auto* box = dynamic_cast<FlexboxComponent*> (content))
     {

@@ -283,7 +283,30 @@ void StyleSheetLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int wid
 void StyleSheetLookAndFeel::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
     if (root == nullptr)
+    {
         GlobalVezuLookAndFeel::drawTextEditorOutline (g, width, height, editor);
+        return;
+    }
+
+    // The placeholder of a styled editor: where typed text starts (inside the border, after the
+    // indent), in italics so that it reads as a hint.
+    const auto colour = editor.getProperties()[placeholderColourProperty];
+    const auto text = editor.getTextToShowWhenEmpty();
+
+    if (colour.isVoid() || text.isEmpty() || !editor.isEmpty() || editor.hasKeyboardFocus (false))
+        return;
+
+    const auto border = editor.getBorder();
+    const juce::Rectangle<int> area (border.getLeft() + editor.getLeftIndent(), editor.getTopIndent(),
+                                     width - border.getLeftAndRight() - editor.getLeftIndent(),
+                                     height - editor.getTopIndent());
+
+    if (area.isEmpty())
+        return;
+
+    g.setColour (juce::Colour ((juce::uint32) (juce::int64) colour));
+    g.setFont (editor.getFont().italicised());
+    g.drawText (text, area, editor.getJustificationType(), true);
 }
 
 // Popup menus ------------------------------------------------------------------------------------

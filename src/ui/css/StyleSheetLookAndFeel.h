@@ -17,6 +17,9 @@ namespace vezu::simple_css
 class StyleSheetLookAndFeel : public GlobalVezuLookAndFeel
 {
 public:
+    /** The colour (ARGB) a styled text editor's placeholder is drawn in by this look. */
+    static constexpr const char* placeholderColourProperty = "placeholder-colour";
+
     /** Draws from the root's collection; the root is not owned. */
     explicit StyleSheetLookAndFeel (CSSRootComponent& root);
     ~StyleSheetLookAndFeel() override;

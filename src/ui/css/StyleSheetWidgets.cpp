@@ -2,6 +2,7 @@
 // fonts, colours and sizes from a style sheet.
 
 #include "ui/css/CSSRootComponent.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 
 #include <cmath>
 
@@ -52,9 +53,16 @@ void styleTextEditor (StyleSheet& sheet, CSSRootComponent* root, juce::TextEdito
     editor.applyColourToAllText (text.colour, true);
 
     // The placeholder follows the sheet's text, a little lighter yet still readable: given the
-    // editor's first colours it stayed pale on the sheet's own background.
+    // editor's first colours it stayed pale on the sheet's own background. The sheet's look
+    // draws it (in italics, where the typed text starts); the toolkit would start it left of
+    // the text, by the sheet's margin and padding.
     if (const auto empty = editor.getTextToShowWhenEmpty(); empty.isNotEmpty())
-        editor.setTextToShowWhenEmpty (empty, text.colour.withMultipliedAlpha (sheetPlaceholderAlpha));
+    {
+        const auto colour = text.colour.withMultipliedAlpha (sheetPlaceholderAlpha);
+        const auto drawnBySheet = dynamic_cast<StyleSheetLookAndFeel*> (&editor.getLookAndFeel()) != nullptr;
+        editor.getProperties().set (StyleSheetLookAndFeel::placeholderColourProperty, (juce::int64) colour.getARGB());
+        editor.setTextToShowWhenEmpty (empty, drawnBySheet ? juce::Colours::transparentBlack : colour);
+    }
 
     // "::selection" rules are class rules of that name.
     if (root != nullptr)

@@ -57,7 +57,7 @@ juce::Font makeBold (const juce::Font& f)
     if (isSource (f))
         return monospace (f);
 
-    return f.boldened();
+    return EmbeddedTypefaces::boldOf (f);
 }
 
 juce::Font makePlain (const juce::Font& f)

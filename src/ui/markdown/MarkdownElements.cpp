@@ -376,11 +376,22 @@ juce::String MarkdownParser::BulletPointList::generateHtml() const
 void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowIndex, juce::Rectangle<float> rowArea,
                                                      juce::Rectangle<float> area)
 {
+    if (rows[rowIndex].depth > 0)
+    {
+        BulletPointList::drawRowMarker (g, rowIndex, rowArea, area);
+        return;
+    }
+
+    int number = firstNumber;
+
+    for (int i = 0; i < rowIndex; ++i)
+        number += rows[i].depth == 0 ? 1 : 0;
+
     const auto font = parent.styleData.getBoldFont();
     const auto colour = parent.styleData.textColour;
     g.setFont (font);
     g.setColour (colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() * 0.8f))));
-    g.drawText (juce::String (rowIndex + 1) + ".",
+    g.drawText (juce::String (number) + ".",
                 juce::Rectangle<float> (area.getX() + 5.0f, rowArea.getY() + 3.0f - font.getHeight(), area.getWidth(),
                                         rowArea.getHeight()),
                 juce::Justification::topLeft, true);
@@ -389,10 +400,15 @@ void MarkdownParser::EnumerationList::drawRowMarker (juce::Graphics& g, int rowI
 juce::String MarkdownParser::EnumerationList::getTextToCopy() const
 {
     juce::MemoryOutputStream s;
-    int n = 1;
+    int n = firstNumber;
 
     for (const auto& r : rows)
-        s << n++ << ". " << r.content.getText() << "\n";
+    {
+        if (r.depth > 0)
+            s << juce::String::repeatedString ("  ", r.depth) << "- " << r.content.getText() << "\n";
+        else
+            s << n++ << ". " << r.content.getText() << "\n";
+    }
 
     return s.toUTF8();
 }
@@ -707,7 +723,7 @@ juce::Component* MarkdownParser::CodeBlock::createComponent (int maxWidth)
     if (codeComponent == nullptr)
         codeComponent = makeComponent();
 
-    codeComponent->setSize (maxWidth, codeComponent->getPreferredHeight());
+    codeComponent->setSize (juce::jmax (0, maxWidth - juce::roundToInt (indent)), codeComponent->getPreferredHeight());
     codeComponent->resized();
     return codeComponent.get();
 }
@@ -774,8 +790,9 @@ juce::String MarkdownParser::CodeBlock::generateHtml() const
 }
 
 //==============================================================================
-MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex,
-                                                                           const juce::Array<int>& widths)
+MarkdownParser::MarkdownTable::Row
+MarkdownParser::MarkdownTable::makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths,
+                                        const juce::Array<juce::Justification>& alignments)
 {
     Row r;
     r.rowIndex = rowIndex;
@@ -788,6 +805,9 @@ MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const
         c.cellLinks = cells[i].cellLinks;
         c.index = i;
         c.widthSpec = widths[i];
+        if (juce::isPositiveAndBelow (i, alignments.size()))
+            c.justification = alignments.getReference (i);
+
         r.cells.add (c);
     }
 
@@ -798,11 +818,12 @@ MarkdownParser::MarkdownTable::Row MarkdownParser::MarkdownTable::makeRow (const
 }
 
 MarkdownParser::MarkdownTable::MarkdownTable (MarkdownParser& p, int line, const ParsedRow& header,
-                                              const juce::Array<int>& widths, const juce::Array<ParsedRow>& body)
-    : Element (p, line), headerRow (makeRow (header, -1, widths)), widthValues (widths), style (p.styleData)
+                                              const juce::Array<int>& widths, const juce::Array<ParsedRow>& body,
+                                              const juce::Array<juce::Justification>& alignments)
+    : Element (p, line), headerRow (makeRow (header, -1, widths, alignments)), widthValues (widths), style (p.styleData)
 {
     for (int i = 0; i < body.size(); ++i)
-        rows.add (makeRow (body[i], i, widths));
+        rows.add (makeRow (body[i], i, widths, alignments));
 
     rows.minimiseStorageOverheads();
 }
@@ -869,8 +890,17 @@ void MarkdownParser::MarkdownTable::layoutRow (Row& r, float width, float& y)
 
         r.height = juce::jmax (r.height, 2.0f * r.inset + contentHeight);
 
+        // A centred or right column moves its text by what the widest line leaves free.
+        auto shift = 0.0f;
+
+        if (!c.justification.testFlags (juce::Justification::left))
+        {
+            const auto free = juce::jmax (0.0f, textWidth - c.layout.getWidth());
+            shift = c.justification.testFlags (juce::Justification::right) ? free : free * 0.5f;
+        }
+
         c.layout.addYOffset (2.0f * r.inset + 10.0f);
-        c.layout.addXOffset (x + r.inset);
+        c.layout.addXOffset (x + r.inset + shift);
         c.layout.updateHyperlinkAreas (c.cellLinks, y + 2.0f * r.inset);
         hyperLinks.addArray (c.cellLinks);
 

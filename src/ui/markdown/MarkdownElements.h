@@ -121,6 +121,10 @@ class MarkdownParser::EnumerationList : public BulletPointList
 public:
     using BulletPointList::BulletPointList;
 
+    /** The number of the first item (a list split by an item's code goes on counting). Nested
+        rows are bullets and are not counted. */
+    int firstNumber = 1;
+
     juce::String getTextToCopy() const override;
     juce::String getListTag() const override { return "ol"; }
 
@@ -257,8 +261,9 @@ public:
 
     void draw (juce::Graphics&, juce::Rectangle<float>) override {}
     float getHeightForWidth (float width) override;
-    float getTopMargin() const override { return 30.0f; }
+    float getTopMargin() const override { return indent > 0.0f ? 10.0f : 30.0f; }
     juce::Component* createComponent (int maxWidth) override;
+    float getIndent() const override { return indent; }
     void searchInContent (const juce::String& s) override;
     void addImageLinks (juce::Array<MarkdownLink>& links) override;
     juce::String getTextToCopy() const override { return code; }
@@ -267,6 +272,9 @@ public:
     juce::String getCode() const { return code; }
     int getLanguage() const noexcept { return language; }
     MarkdownCodeComponentBase* getCodeComponent() const noexcept { return codeComponent.get(); }
+
+    /** Where a list item's code stands: as far in as the item's text. */
+    float indent = 0.0f;
 
     /** Shows the block as a picture of its floating-tile layout; set before the first layout. */
     void setUseSnapshot (bool shouldUseSnapshot) noexcept { useSnapshot = shouldUseSnapshot; }
@@ -291,6 +299,7 @@ public:
         int index = 0;
         juce::Rectangle<float> area;
         int widthSpec = 0;
+        juce::Justification justification = juce::Justification::left;
         juce::Image image;
         juce::Array<HyperLink> cellLinks;
     };
@@ -308,8 +317,9 @@ public:
     // are weights that share the table's width.
     static constexpr int fixedWidthOffset = 100000;
 
+    /** The alignments are the columns' (":---:" centred, "---:" right); a missing one is left. */
     MarkdownTable (MarkdownParser& parent, int lineNumber, const ParsedRow& header, const juce::Array<int>& widths,
-                   const juce::Array<ParsedRow>& body);
+                   const juce::Array<ParsedRow>& body, const juce::Array<juce::Justification>& alignments = {});
 
     void draw (juce::Graphics& g, juce::Rectangle<float> area) override;
     float getHeightForWidth (float width) override;
@@ -323,7 +333,8 @@ public:
     const juce::Array<int>& getWidthValues() const noexcept { return widthValues; }
 
 private:
-    static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths);
+    static Row makeRow (const ParsedRow& cells, int rowIndex, const juce::Array<int>& widths,
+                        const juce::Array<juce::Justification>& alignments);
     void layoutRow (Row& r, float width, float& y);
     void drawRow (juce::Graphics& g, Row& r, juce::Rectangle<float> rowArea, float textOffset);
 

@@ -67,6 +67,8 @@ public:
         virtual float getHeightForWidth (float width) = 0;
         virtual float getTopMargin() const = 0;
         virtual juce::Component* createComponent (int maxWidth);
+        /** How far right of the page's left edge its component stands (a list item's code). */
+        virtual float getIndent() const { return 0.0f; }
         virtual juce::String getTextQuery() const { return {}; }
         virtual void searchInContent (const juce::String& searchText);
         virtual void addImageLinks (juce::Array<MarkdownLink>& links);
@@ -271,10 +273,13 @@ private:
     Element* parseImage();
     bool isImageLink() const;
     void parseButton();
-    void parseCodeBlock();
+    void parseCodeBlock (int indent = 0);
+    bool parseCodeBlockOfItem (int depth);
+    int indentOfNested (const juce::String& marker) const;
     void parseTable();
     ParsedRow parseTableRow();
     bool parseTableCell (ParsedCell& cell, bool isHeader);
+    bool isEmptyCellEnd() const;
     void skipCellSeparator (bool firstCell);
 
     // Inline steps
@@ -295,6 +300,7 @@ private:
     MarkdownDatabaseHolder* databaseHolder = nullptr;
 
     bool isBold = false, isItalic = false, isCode = false;
+    juce::juce_wchar lastInlineEnd = 0; // what stopped the last inline step: a cell's bar or 0
     juce::Colour currentColour;
     juce::Font currentFont;
     MarkdownStyleData styleData;

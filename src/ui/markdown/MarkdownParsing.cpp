@@ -241,6 +241,36 @@ namespace
 constexpr int maxNestedItemIndent = 8;
 }
 
+int MarkdownParser::indentOfNested (const juce::String& marker) const
+{
+    // Blanks, then the marker: a nested item ("- ") or a fence ("```") that belongs to the item
+    // above; 0 for a line that is not indented or starts with something else.
+    const auto start = iterator.peekString (maxNestedItemIndent + marker.length());
+    int n = 0;
+
+    while (n < start.length() && (start[n] == ' ' || start[n] == '\t'))
+        ++n;
+
+    return n > 0 && n <= maxNestedItemIndent && start.substring (n).startsWith (marker) ? n : 0;
+}
+
+bool MarkdownParser::parseCodeBlockOfItem (int depth)
+{
+    const auto indent = indentOfNested ("```");
+
+    if (indent == 0)
+        return false;
+
+    // The fence and its lines stand as far in as the item's text.
+    iterator.advance (indent);
+    parseCodeBlock (indent);
+
+    if (auto* block = dynamic_cast<CodeBlock*> (elements.getLast()))
+        block->indent = styleData.fontSize * 1.2f * (float) (1 + depth);
+
+    return true;
+}
+
 void MarkdownParser::parseBulletList()
 {
     const int line = iterator.lineNumber;
@@ -266,6 +296,16 @@ void MarkdownParser::parseBulletList()
         }
     };
 
+    const auto finishList = [&]
+    {
+        if (!items.isEmpty())
+            elements.add (new BulletPointList (*this, line, items, itemLinks, depths));
+
+        items.clear();
+        itemLinks.clear();
+        depths.clear();
+    };
+
     for (skipIndentOfNestedItem(); iterator.peek() == '-'; skipIndentOfNestedItem())
     {
         if (items.isEmpty())
@@ -284,9 +324,17 @@ void MarkdownParser::parseBulletList()
         parseInline();
         itemLinks.add (currentLinks);
         items.add (currentlyParsedBlock.toAttributedString());
+
+        // A fenced block indented under the item is its code: the list goes on below it.
+        if (const auto depth = depths.getLast(); indentOfNested ("```") > 0)
+        {
+            finishList();
+            parseCodeBlockOfItem (depth);
+            iterator.advanceIfNextIs ('\n');
+        }
     }
 
-    elements.add (new BulletPointList (*this, line, items, itemLinks, depths));
+    finishList();
     currentFont = getStyleFont (styleData.fontSize);
 }
 
@@ -295,11 +343,30 @@ void MarkdownParser::parseEnumeration()
     const int line = iterator.lineNumber;
     juce::Array<juce::AttributedString> items;
     juce::Array<juce::Array<HyperLink>> itemLinks;
+    juce::Array<int> depths;
+    int numbered = 0, firstNumber = 1;
 
     auto finishList = [&]
     {
-        elements.add (new EnumerationList (*this, line, items, itemLinks));
+        if (!items.isEmpty())
+        {
+            auto* list = new EnumerationList (*this, line, items, itemLinks, depths);
+            list->firstNumber = firstNumber;
+            elements.add (list);
+        }
+
+        firstNumber = numbered + 1;
+        items.clear();
+        itemLinks.clear();
+        depths.clear();
         currentFont = getStyleFont (styleData.fontSize);
+    };
+
+    const auto addItem = [&] (int depth)
+    {
+        itemLinks.add (currentLinks);
+        items.add (currentlyParsedBlock.toAttributedString());
+        depths.add (depth);
     };
 
     for (;;)
@@ -317,9 +384,7 @@ void MarkdownParser::parseEnumeration()
 
         if (iterator.peek() != '.')
         {
-            if (!items.isEmpty())
-                finishList();
-
+            finishList();
             iterator = itemStart;
             parseTextBlock();
             return;
@@ -329,11 +394,40 @@ void MarkdownParser::parseEnumeration()
         resetCurrentBlock();
         resetForNewBlock();
 
-        while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()))
+        // The item's first line is its own, whatever it starts with; the lines after it go on
+        // the item's text until a block starts, or an indented item or fence that nests in it.
+        do
+        {
             parseInline();
+        } while (!iterator.isAtEnd() && !startsNewBlock (iterator.peek()) && indentOfNested ("- ") == 0 &&
+                 indentOfNested ("```") == 0);
 
-        itemLinks.add (currentLinks);
-        items.add (currentlyParsedBlock.toAttributedString());
+        addItem (0);
+        ++numbered;
+
+        // Indented "- " lines are the item's own bullets; an indented fence is its code.
+        for (;;)
+        {
+            if (const auto indent = indentOfNested ("- "); indent > 0)
+            {
+                iterator.advance (indent);
+                skipTagAndBlank();
+                resetCurrentBlock();
+                resetForNewBlock();
+                parseInline();
+                addItem (1);
+            }
+            else if (indentOfNested ("```") > 0)
+            {
+                finishList();
+                parseCodeBlockOfItem (0);
+                iterator.advanceIfNextIs ('\n');
+            }
+            else
+            {
+                break;
+            }
+        }
     }
 }
 
@@ -341,6 +435,11 @@ void MarkdownParser::parseComment()
 {
     resetForNewBlock();
     skipTagAndBlank();
+
+    // A quote inside a quote ("> > text") is one box: its markers are not its text.
+    while (iterator.peek() == '>')
+        skipTagAndBlank();
+
     const int line = iterator.lineNumber;
     parseInline();
     elements.add (new Comment (*this, line, currentlyParsedBlock.toAttributedString()));
@@ -387,7 +486,7 @@ void MarkdownParser::parseButton()
     elements.add (new ActionButton (*this, iterator.lineNumber, text.toString(), link.toString()));
 }
 
-void MarkdownParser::parseCodeBlock()
+void MarkdownParser::parseCodeBlock (int indent)
 {
     const int line = iterator.lineNumber;
 
@@ -436,6 +535,24 @@ void MarkdownParser::parseCodeBlock()
         }
     }
 
+    if (indent > 0)
+    {
+        // Each line loses the indentation its fence had.
+        auto lines = juce::StringArray::fromLines (code);
+
+        for (auto& l : lines)
+        {
+            int n = 0;
+
+            while (n < indent && n < l.length() && (l[n] == ' ' || l[n] == '\t'))
+                ++n;
+
+            l = l.substring (n);
+        }
+
+        code = lines.joinIntoString ("\n");
+    }
+
     elements.add (new CodeBlock (*this, line, code.trim(), language));
 }
 
@@ -459,6 +576,12 @@ bool MarkdownParser::parseTableCell (ParsedCell& cell, bool isHeader)
 
         if (auto* ie = dynamic_cast<ImageElement*> (img.get()))
             cell.imageLink = ie->getImageLink();
+
+        // The picture ends the cell: its closing bar is not the start of another one.
+        while (iterator.peek() == ' ')
+            iterator.advance();
+
+        iterator.advanceIfNextIs ('|');
     }
     else
     {
@@ -498,7 +621,7 @@ void MarkdownParser::parseTable()
 
         ParsedCell cell;
 
-        if (parseTableCell (cell, true))
+        if (parseTableCell (cell, true) || isEmptyCellEnd())
             headerRow.add (cell);
     }
 
@@ -506,6 +629,7 @@ void MarkdownParser::parseTable()
         throw juce::String ("Table lines needed");
 
     juce::Array<int> widths;
+    juce::Array<juce::Justification> alignments;
 
     while (!isLineEnd (iterator.peek()))
     {
@@ -513,23 +637,38 @@ void MarkdownParser::parseTable()
         parseInline();
 
         const auto blockText = currentlyParsedBlock.getText();
-        const auto s = blockText.trim();
+        auto s = blockText.trim();
         int value = 0;
+        auto alignment = juce::Justification (juce::Justification::left);
+        const auto afterColon = blockText.fromFirstOccurrenceOf (":", false, false).trimStart();
 
-        if (!s.contains (":"))
+        if (s.contains (":") && afterColon.isNotEmpty() && juce::CharacterFunctions::isDigit (afterColon[0]))
         {
-            if (!s.containsOnly ("-=_ "))
-                throw juce::String ("Table lines illegal text: " + blockText);
-
-            value = s.length();
+            // ":150" is a column of fixed pixels.
+            value = MarkdownTable::fixedWidthOffset + afterColon.getIntValue();
         }
         else
         {
-            value = 100000 + blockText.fromFirstOccurrenceOf (":", false, false).trimStart().getIntValue();
+            // ":---" left, ":---:" centred, "---:" right; the dashes are the column's weight.
+            const auto leftMark = s.startsWithChar (':'), rightMark = s.endsWithChar (':');
+            s = s.trimCharactersAtStart (":").trimCharactersAtEnd (":");
+
+            if (!s.containsOnly ("-=_ ") || s.contains (":"))
+                throw juce::String ("Table lines illegal text: " + blockText);
+
+            value = s.length();
+
+            if (leftMark && rightMark)
+                alignment = juce::Justification::horizontallyCentred;
+            else if (rightMark)
+                alignment = juce::Justification::right;
         }
 
         if (value != 0)
+        {
             widths.add (value);
+            alignments.add (alignment);
+        }
     }
 
     if (!iterator.advance())
@@ -540,7 +679,7 @@ void MarkdownParser::parseTable()
     while (iterator.peek() == '|')
         body.add (parseTableRow());
 
-    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body));
+    elements.add (new MarkdownTable (*this, startLine, headerRow, widths, body, alignments));
 }
 
 MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
@@ -564,9 +703,16 @@ MarkdownParser::ParsedRow MarkdownParser::parseTableRow()
 
         ParsedCell cell;
 
-        if (parseTableCell (cell, false))
+        // An empty cell still takes its column, or the cells after it would move one left.
+        if (parseTableCell (cell, false) || isEmptyCellEnd())
             row.add (cell);
     }
+}
+
+bool MarkdownParser::isEmptyCellEnd() const
+{
+    // The inline step stopped at the bar that closes the cell, not at the line's end.
+    return lastInlineEnd == '|';
 }
 
 //==============================================================================
@@ -642,6 +788,7 @@ void MarkdownParser::parseHeader()
 void MarkdownParser::parseInline()
 {
     juce::juce_wchar c = 0;
+    lastInlineEnd = 0;
     iterator.next (c);
 
     for (;;)
@@ -704,7 +851,10 @@ void MarkdownParser::parseInline()
         }
         case '|':
             if (!isCode)
+            {
+                lastInlineEnd = c;
                 return;
+            }
 
             addCharacter (c);
             break;

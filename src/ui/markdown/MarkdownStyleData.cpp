@@ -1,4 +1,5 @@
 #include "ui/markdown/MarkdownStyleData.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 #include "runtime/text/TextReaders.h"
 
 namespace vezu
@@ -17,7 +18,7 @@ juce::Font getRegular (float height)
 
 juce::Font getBold (float height)
 {
-    return juce::Font (regularFace, height, juce::Font::bold);
+    return EmbeddedTypefaces::boldOf (getRegular (height));
 }
 
 juce::Font getCode (float height)
@@ -52,7 +53,7 @@ juce::Font MarkdownStyleData::getBoldFont() const
         return boldFont;
 
     auto f = font.withHeight (fontSize);
-    return f.isBold() ? f : f.boldened();
+    return f.isBold() && f.getTypefacePtr() != nullptr ? f : EmbeddedTypefaces::boldOf (f);
 }
 
 const MarkdownStyleData::MarginOverride* MarkdownStyleData::getMarginOverride (int elementId) const

@@ -1,4 +1,5 @@
 #include "ui/matrix/MatrixController.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
@@ -107,7 +108,7 @@ void MatrixContent::Controller::ModulationDragger::paint (juce::Graphics& g)
     icon.scaleToFit (iconArea.getX(), iconArea.getY(), iconArea.getWidth(), iconArea.getHeight(), true);
     g.setColour (juce::Colours::white.withAlpha (over ? 1.0f : 0.7f));
     g.fillPath (icon);
-    g.setFont (juce::Font (13.0f, juce::Font::bold));
+    g.setFont (EmbeddedTypefaces::getUIFont (true, 13.0f));
     g.drawText (getName(), textArea, juce::Justification::centredLeft, true);
 }
 

@@ -22,13 +22,13 @@ size_t countRules (const juce::String& code)
 TEST (DefaultStyleSheet, EachLookIsMadeOfItsBlocks)
 {
     // Base 9 rules; the six shared blocks 46; themes: property editor 16, raw HTML 4, dark 23,
-    // modal popup 23; bright adds 38 after the dark look (its title a dark green that reads on
+    // modal popup 23; bright adds 43 after the dark look (its title a dark green that reads on
     // its grey header).
     const struct
     {
         int type;
         size_t rules;
-    } cases[] = { { 0, 9 }, { 1, 71 }, { 2, 59 }, { 3, 78 }, { 4, 116 }, { 5, 78 }, { 6, 55 }, { -1, 55 } };
+    } cases[] = { { 0, 9 }, { 1, 71 }, { 2, 59 }, { 3, 78 }, { 4, 121 }, { 5, 78 }, { 6, 55 }, { -1, 55 } };
 
     for (const auto& c : cases)
     {

@@ -996,13 +996,31 @@ juce::Image snapshot (Dialog& d)
     return d.createComponentSnapshot (d.getLocalBounds(), true, 1.0f);
 }
 
+// As a user sees the dialog: shown on the desktop, after the message loop has laid it out.
+juce::Image shownSnapshot (Dialog& d)
+{
+    d.addToDesktop (0);
+    d.setVisible (true);
+    EXPECT_TRUE (vezu::test::pumpPosted());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    auto image = d.createComponentSnapshot (d.getLocalBounds(), true, 1.0f);
+    d.removeFromDesktop();
+    return image;
+}
+
 TEST (MultipageDialogPictures, TwoPagesInDarkAndBright)
 {
+    // The real elements, not the probes of the harness: what a user sees.
     for (const auto* sheet : { "Dark", "Bright" })
     {
-        DialogHarness h (juce::String (pictureDialog).replace ("%SHEET%", sheet));
-        vezu::test::expectMatchesReference (snapshot (*h.dialog), dialogReferenceFolder,
+        auto description = dialogJson (juce::String (pictureDialog).replace ("%SHEET%", sheet));
+        State::Ptr state = new State (description);
+        auto dialog = std::make_unique<Dialog> (description, *state);
+        dialog->loadStyleFromPositionInfo();
+        ASSERT_TRUE (dialog->refreshCurrentPage());
+        vezu::test::expectMatchesReference (shownSnapshot (*dialog), dialogReferenceFolder,
                                             "two-pages-" + juce::String (sheet).toLowerCase(), 0.01, 24, 1);
+        dialog.reset();
     }
 }
 

@@ -2,6 +2,7 @@
 // check says, radio groups and action triggers of buttons.
 
 #include "dialogs/multipage/InputElements.h"
+#include "dialogs/multipage/ListElements.h"
 
 #include "dialogs/multipage/ActionDialog.h"
 #include "ui/css/ComponentSelectors.h"
@@ -574,6 +575,119 @@ TEST (MultipageInputPictures, TextReachesTheReadingContrastInBothLooks)
             EXPECT_GE (wcagContrast (ink, back), 3.0)
                 << ink.toDisplayString (true) << " on " << back.toDisplayString (true);
         }
+    }
+}
+
+// Every kind of element's text, drawn shown and after the message loop, reads at 4.5:1 in both
+// looks (large titles 3:1): markdown with inline code and a link, labels, fields, a toggle, a text
+// button, a file path, a table's header and cells, tags, a fold bar, the step count, the footer.
+TEST (MultipageInputPictures, EveryElementKindReadsInBothLooks)
+{
+    for (const auto* sheet : { "Dark", "Bright" })
+    {
+        SCOPED_TRACE (sheet);
+        test::ActionDialog d ({ R"x({ "Type": "MarkdownText", "ID": "plain", "Text": "Plain words" },
+                 { "Type": "MarkdownText", "ID": "code", "Text": "`inline_code`" },
+                 { "Type": "MarkdownText", "ID": "link", "Text": "[a link](/somewhere)" },
+                 { "Type": "TextInput", "ID": "name", "Text": "Name" },
+                 { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch" },
+                 { "Type": "Button", "ID": "agree", "Text": "Agree" },
+                 { "Type": "Button", "ID": "apply", "ButtonType": "Text", "Text": "Apply" },
+                 { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" },
+                 { "Type": "Table", "ID": "t", "Columns": "name:Cabinet\nname:Speaker", "Items": "Open back|2x12" },
+                 { "Type": "TagList", "ID": "tags", "Items": "Clean\nLead" },
+                 { "Type": "List", "Text": "Options", "Foldable": true, "Children": [] })x" },
+                              R"({ "name": "Orvallis", "amp": "Crunch", "ir": "/tmp/cab.wav", "tags": ["Lead"] })");
+        d.dialog->setStyleSheetCollection (d.state->loadStyleSheet (sheet, {}));
+        d.dialog->refreshCurrentPage();
+        d.dialog->setSize (700, 900);
+        d.dialog->addToDesktop (0);
+        d.dialog->setVisible (true);
+        ASSERT_TRUE (test::pumpPosted());
+        test::ActionDialog::pump (100);
+        const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), false, 1.0f);
+        const auto boundsOf = [&] (juce::Component& c) { return d.dialog->getLocalArea (&c, c.getLocalBounds()); };
+
+        auto* table = d.find<multipage::factory::Table> ("t");
+        auto* tags = d.find<multipage::factory::TagList> ("tags");
+        ASSERT_TRUE (table != nullptr && tags != nullptr);
+        auto& list = table->getListBox();
+        const auto firstRow = d.dialog->getLocalArea (&list, list.getRowPosition (0, true));
+
+        std::vector<std::pair<std::string, juce::Rectangle<int>>> texts = {
+            { "markdown text", boundsOf (*d.findById ("plain")) },
+            { "inline code", boundsOf (*d.findById ("code")) },
+            { "a link", boundsOf (*d.findById ("link")) },
+            { "a label", boundsOf (*d.find<LabelledComponent> ("name")->getLabelDisplay()) },
+            { "a typed text", boundsOf (*d.find<LabelledComponent> ("name")->getEditorComponent()) },
+            { "a choice", boundsOf (*d.find<LabelledComponent> ("amp")->getEditorComponent()) },
+            { "a toggle's label", boundsOf (*d.find<LabelledComponent> ("agree")->getLabelDisplay()) },
+            { "a text button", boundsOf (*d.find<LabelledComponent> ("apply")->getEditorComponent()) },
+            { "a file path", boundsOf (d.find<FileSelector> ("ir")->getSelector().getTextEditor()) },
+            { "a table header", boundsOf (list.getHeader()) },
+            { "a table cell", firstRow },
+            { "a tag", boundsOf (*tags->getButtons()[0]) },
+            { "a chosen tag", boundsOf (*tags->getButtons()[1]) },
+            { "the step count", boundsOf (d.dialog->getTotalProgressBar()) },
+            { "a footer button", boundsOf (d.dialog->getCancelButton()) },
+        };
+
+        for (const auto& [what, area] : texts)
+        {
+            ASSERT_FALSE (area.isEmpty()) << what;
+            EXPECT_GE (drawnTextContrast (image, area.getIntersection (image.getBounds())), 4.5) << what;
+        }
+
+        d.dialog->removeFromDesktop();
+    }
+}
+
+// The leftmost column in the area that holds a pixel of the text (far from the commonest colour).
+int firstTextColumn (const juce::Image& image, juce::Rectangle<int> area)
+{
+    std::map<juce::uint32, int> counts;
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            ++counts[image.getPixelAt (x, y).getARGB()];
+
+    const auto background = juce::Colour (
+        std::max_element (counts.begin(), counts.end(), [] (auto& a, auto& b) { return a.second < b.second; })->first);
+
+    for (int x = area.getX(); x < area.getRight(); ++x)
+        for (int y = area.getY(); y < area.getBottom(); ++y)
+            if (wcagContrast (image.getPixelAt (x, y), background) > 3.0)
+                return x - area.getX();
+
+    return -1;
+}
+
+// A placeholder starts where typed text starts and stays readable.
+TEST (MultipageInputPictures, APlaceholderStartsWhereTypedTextStarts)
+{
+    for (const auto* sheet : { "Dark", "Bright" })
+    {
+        SCOPED_TRACE (sheet);
+        test::ActionDialog d ({ R"({ "Type": "TextInput", "ID": "typed", "NoLabel": true, "EmptyText": "Hint" },
+                                   { "Type": "TextInput", "ID": "empty", "NoLabel": true, "EmptyText": "Hint" })" },
+                              R"({ "typed": "Hint" })");
+        d.dialog->setStyleSheetCollection (d.state->loadStyleSheet (sheet, {}));
+        d.dialog->refreshCurrentPage();
+        d.dialog->setSize (700, 400);
+        d.dialog->resized();
+        const auto image = d.dialog->createComponentSnapshot (d.dialog->getLocalBounds(), false, 1.0f);
+        const auto fieldOf = [&] (const char* id)
+        {
+            auto* e = d.find<TextInput> (id)->getEditorComponent();
+            return d.dialog->getLocalArea (e, e->getLocalBounds()).reduced (3);
+        };
+
+        const auto typed = firstTextColumn (image, fieldOf ("typed"));
+        const auto hint = firstTextColumn (image, fieldOf ("empty"));
+        ASSERT_GE (typed, 0);
+        ASSERT_GE (hint, 0) << "the placeholder is drawn";
+        EXPECT_NEAR (hint, typed, 2) << "the placeholder is aligned with typed text";
+        EXPECT_GE (drawnTextContrast (image, fieldOf ("empty")), 4.5);
     }
 }
 

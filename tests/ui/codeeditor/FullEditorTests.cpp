@@ -464,7 +464,8 @@ struct FullEditorGotoWindow : juce::Component, vezu::TopLevelWindowWithKeyMappin
     juce::File getKeyPressSettingFile() const override { return {}; }
 };
 
-// Every way to the end leaves the last line above the horizontal scroll bar, as the wheel does.
+// Every way to the end leaves the last line above the horizontal scroll bar, as the wheel does,
+// at every zoom and after the message loop has run.
 TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLineAboveTheScrollBar)
 {
     FullEditorRig rig (fullEditorWideBlocks());
@@ -478,10 +479,12 @@ TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLine
     const auto lastLine = rig.doc.getNumLines() - 1;
     editor.gotoFunction = [lastLine] (const juce::CodeDocument::Position&, const juce::String&) { return lastLine; };
 
+    // Each route goes to a line: the last one, or the start of the last block for its fold-map
+    // item (the end at a small zoom, half a screen above it at a large one).
     struct Path
     {
         const char* name;
-        std::function<void()> go;
+        std::function<int()> go;
     };
 
     const Path paths[] = {
@@ -490,6 +493,7 @@ TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLine
           {
               editor.mouseWheelMove (mouseEventAt (editor, { 300.0f, 100.0f }, { 300.0f, 100.0f }, false),
                                      { 0.0f, -100.0f, false, false, false });
+              return lastLine;
           } },
         { "the code map",
           [&]
@@ -500,43 +504,63 @@ TEST (FullEditorScrolling, TheEndReachedThroughAMapOrADefinitionShowsTheLastLine
               const juce::Point<float> below (20.0f, (float) map.getHeight() + 50.0f);
               map.mouseDrag (mouseEventAt (map, below, { 20.0f, 100.0f }, true));
               map.mouseUp (mouseEventAt (map, below, { 20.0f, 100.0f }, true));
+              return lastLine;
           } },
         { "a fold-map item",
           [&]
           {
               openFoldMapOverTheText (fe);
-              ASSERT_EQ (fe.foldMap.getItems().size(), 8);
-              fe.foldMap.getItems().getLast()->select (true, false);
+              EXPECT_EQ (fe.foldMap.getItems().size(), 8);
+              auto* item = fe.foldMap.getItems().getLast();
+              item->select (true, false);
+              return item->getLines().getStart() + 1;
           } },
         { "go-to-definition",
           [&]
           {
               rig.doc.setSelections ({ mcl::Selection ({ 2, 6 }) }, false);
-              ASSERT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::F12Key)));
+              EXPECT_TRUE (editor.keyPressed (juce::KeyPress (juce::KeyPress::F12Key)));
+              return lastLine;
           } },
     };
 
-    for (const auto& path : paths)
+    // Looked at once the message loop has run, as the editor is seen: the scroll bars' own
+    // notifications arrive there and may move the view again.
+    for (const auto zoom : { 1.0f, 1.5f, 2.5f })
     {
-        SCOPED_TRACE (path.name);
-        fe.foldMapButton.setToggleStateAndUpdateIcon (false);
-        fe.mapButton.setToggleStateAndUpdateIcon (true);
-        fe.foldMapOverlay = false;
-        fe.resized();
-        editor.scrollToLine (0);
-        ASSERT_EQ (editor.getFirstLineOnScreen(), 0);
+        for (const auto& path : paths)
+        {
+            SCOPED_TRACE (juce::String (path.name) + " at zoom " + juce::String (zoom));
+            fe.foldMapButton.setToggleStateAndUpdateIcon (false);
+            fe.mapButton.setToggleStateAndUpdateIcon (true);
+            fe.foldMapOverlay = false;
+            fe.resized();
+            editor.setScaleFactor (zoom);
+            editor.scrollToLine (0);
+            ASSERT_TRUE (pumpPosted());
+            ASSERT_EQ (editor.getFirstLineOnScreen(), 0);
 
-        path.go();
+            const auto target = path.go();
+            ASSERT_TRUE (pumpPosted());
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
-        const auto& bar = editor.getHorizontalScrollBar();
-        ASSERT_TRUE (bar.isVisible());
-        const auto scale = editor.getScaleFactor();
-        const auto end = editor.getLineScreenY (0) + rig.doc.getContentBounds().getHeight() * scale;
-        EXPECT_NEAR (end, (float) bar.getY(), 1.0f) << "the end is reached and ends at the bar";
-        const auto textBottom = editor.getLineScreenY (lastLine) -
-                                rig.doc.getLineY (lastLine, mcl::TextDocument::top) * scale +
-                                rig.doc.getLineY (lastLine, mcl::TextDocument::textBottom) * scale;
-        EXPECT_LE (textBottom, (float) bar.getY()) << "the last line's text above the bar";
+            const auto& bar = editor.getHorizontalScrollBar();
+            ASSERT_TRUE (bar.isVisible());
+            const auto scale = editor.getScaleFactor();
+            const auto end = editor.getLineScreenY (0) + rig.doc.getContentBounds().getHeight() * scale;
+            EXPECT_GE (end, (float) bar.getY() - 1.0f) << "never scrolled past the end";
+
+            if (target == lastLine)
+            {
+                EXPECT_NEAR (end, (float) bar.getY(), 1.0f) << "the end is reached and ends at the bar";
+            }
+
+            const auto textBottom = editor.getLineScreenY (target) -
+                                    rig.doc.getLineY (target, mcl::TextDocument::top) * scale +
+                                    rig.doc.getLineY (target, mcl::TextDocument::textBottom) * scale;
+            EXPECT_LE (textBottom, (float) bar.getY() + 0.5f) << "the line gone to shows above the bar";
+            EXPECT_GE (editor.getLineScreenY (target), 0.0f) << "the line gone to shows below the top";
+        }
     }
 
     window.removeChildComponent (&fe);

@@ -176,7 +176,7 @@ TEST (CodeEditorDocument, SelectionChangesAreUndoableAndHeard)
     doc.setVisibleLines ({ 0, 4 });
     EXPECT_TRUE (doc.scrollToLine (5, false));
     EXPECT_EQ (describe (doc.getSelection (0).head), describe ({ 4, 4 }));
-    EXPECT_EQ (listener.lines, juce::Range<int> (-1, 3));
+    EXPECT_EQ (listener.lines, juce::Range<int> (3, 7)) << "a view too short to keep the line below its centre";
     EXPECT_FALSE (doc.scrollToLine (-1, true));
 
     doc.removeSelectionListener (&listener);

@@ -72,7 +72,7 @@ juce::Array<int> itemLefts (const WrapperWithMenuBarBase& w)
     return x;
 }
 
-TEST (WrapperWithMenuBarBase, ItemsStandLeftToRightAndStopAdvancingAtTheRightEdge)
+TEST (WrapperWithMenuBarBase, ItemsStandLeftToRightAndWhatDoesNotFitWholeWaitsBehindTheOverflowButton)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     TestWrapper w;
@@ -89,8 +89,17 @@ TEST (WrapperWithMenuBarBase, ItemsStandLeftToRightAndStopAdvancingAtTheRightEdg
     EXPECT_EQ (w.getCanvas().getBounds(), juce::Rectangle<int> (0, 24, 500, 276));
     EXPECT_EQ (callbacks, 1);
 
+    EXPECT_FALSE (w.getOverflowButton().isVisible());
+
+    // 60 pixels: the first button and the overflow button at the end; the rest are hidden.
     w.setSize (60, 20);
-    EXPECT_EQ (itemLefts (w), juce::Array<int> ({ 0, 27, 54, 60, 60 }));
+    EXPECT_TRUE (w.getToolbarItem (0)->isVisible());
+
+    for (int i = 1; i < w.getNumToolbarItems(); ++i)
+        EXPECT_FALSE (w.getToolbarItem (i)->isVisible()) << i;
+
+    EXPECT_TRUE (w.getOverflowButton().isVisible());
+    EXPECT_EQ (w.getOverflowButton().getBounds(), juce::Rectangle<int> (36, 0, 24, 24));
     EXPECT_EQ (w.getToolbarItem (4)->getWidth(), 100);
     EXPECT_EQ (w.getCanvas().getBounds(), juce::Rectangle<int> (0, 20, 60, 0));
 }

@@ -116,6 +116,59 @@ TEST (MarkdownTable, ColumnsShareTheWidthByWeightAndFixedColumnsKeepTheirPixels)
     }
 }
 
+// An empty cell keeps its column, and the alignment marks of the separator line place the text.
+TEST (MarkdownTable, EmptyCellsKeepTheirColumnAndTheSeparatorAlignsTheText)
+{
+    MarkdownParser p ("| Left | Centre | Right |\n|:---|:---:|---:|\n| [a link](/x) | | empty middle |\n"
+                      "| l | mid | end |\n");
+    p.parse();
+    auto* table = firstElementOf<MarkdownParser::MarkdownTable> (p);
+    ASSERT_NE (table, nullptr);
+    table->getHeightForWidth (600.0f);
+    ASSERT_EQ (table->getRows().size(), 2);
+
+    const auto textBox = [] (const MarkdownParser::MarkdownTable::Cell& c)
+    {
+        auto box = c.layout.getNormalText().getBoundingBox (0, -1, false);
+
+        for (const auto& l : c.layout.getLinkTexts())
+            box = box.isEmpty() ? l.getBoundingBox (0, -1, false) : box.getUnion (l.getBoundingBox (0, -1, false));
+
+        return box;
+    };
+
+    const auto& first = table->getRows()[0];
+    ASSERT_EQ (first.cells.size(), 3) << "the empty cell is a cell";
+    EXPECT_TRUE (first.cells[1].content.getText().isEmpty());
+    EXPECT_EQ (first.cells[2].content.getText().trim(), "empty middle");
+    EXPECT_GE (textBox (first.cells[2]).getX(), first.cells[2].area.getX()) << "in the right column";
+
+    const struct
+    {
+        int column;
+        const char* where;
+    } cases[] = { { 0, "left" }, { 1, "centre" }, { 2, "right" } };
+
+    for (const auto* row : { &table->getHeaderRow(), &table->getRows().getReference (1) })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (c.where) + " in row " + juce::String (row->rowIndex));
+            const auto& cell = row->cells[c.column];
+            const auto box = textBox (cell);
+            const auto inner = cell.area.reduced (row->inset, 0.0f);
+            ASSERT_FALSE (box.isEmpty());
+
+            if (c.column == 0)
+                EXPECT_NEAR (box.getX(), inner.getX(), 2.0f);
+            else if (c.column == 1)
+                EXPECT_NEAR (box.getCentreX(), inner.getCentreX(), 2.0f);
+            else
+                EXPECT_NEAR (box.getRight(), inner.getRight(), 2.0f);
+        }
+    }
+}
+
 TEST (MarkdownTable, RowsAreTheirTextPlusTwiceTheInsetAndTheTableTwentyMore)
 {
     MarkdownParser p ("| Name |\n|---|\n| Gain |\n");

@@ -336,6 +336,27 @@ TEST (MarkdownProviders, WebPicturesStayInTheirCacheFolder)
     EXPECT_FALSE (file.existsAsFile());
 }
 
+TEST (MarkdownRenderer, AListItemsCodeStandsAsFarInAsTheItemsText)
+{
+    MarkdownRenderer r ("", tenPerCharacter);
+    r.setNewText ("- item\n  ```\n  var x = 1;\n  ```\n");
+    r.getHeightForWidth (500.0f);
+
+    juce::Component target;
+    target.setSize (500, 400);
+    r.setTargetComponent (&target);
+    r.updateCreatedComponents();
+
+    auto* list = dynamic_cast<MarkdownParser::BulletPointList*> (r.getElement (0));
+    ASSERT_NE (list, nullptr);
+    ASSERT_EQ (target.getNumChildComponents(), 1);
+    auto* code = target.getChildComponent (0);
+    EXPECT_EQ (code->getX(), juce::roundToInt (list->getRows()[0].indent)) << "inside its item";
+    EXPECT_EQ (code->getRight(), 500);
+
+    r.setTargetComponent (nullptr);
+}
+
 TEST (MarkdownRenderer, PlacesElementComponentsInItsTarget)
 {
     MarkdownRenderer r ("", tenPerCharacter);

@@ -93,6 +93,12 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         { "##### deep", "h4:deep" },
         { "# Title\ntext", "h1:Title / p:text" },
         { "> quoted\n> again", "comment:quoted / comment:again" },
+        { "> > inner", "comment:inner" },
+        // Bullets and fenced code indented under an item are the item's own.
+        { "1. first\n   - sub a\n   - sub b\n2. second", "ol:1. first\\n  - sub a\\n  - sub b\\n2. second\\n" },
+        { "- item\n  ```\n  var x = 1;\n    y();\n  ```\n- next",
+          "ul:- item\\n / code0:var x = 1;\\n  y(); / ul:- next\\n" },
+        { "1. a\n   ```\n   b\n   ```\n2. c", "ol:1. a\\n / code0:b / ol:2. c\\n" },
         { "```javascript\nvar x = 1;\n```", "code2:var x = 1;" },
         { "```\nplain\n```", "code0:plain" },
         { "```cpp int a;```", "code1:int a;" },

@@ -5,6 +5,9 @@
 #include "ui/modal/AlertHelpers.h"
 #include "ui/modal/MessageWithIcon.h"
 
+#include "engine/fonts/EmbeddedTypefaces.h"
+#include "ui/markdown/MarkdownElements.h"
+
 #include "support/ReferenceImages.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,52 @@ namespace vezu
 {
 namespace
 {
+
+// The font of the run that draws a word (runs of equal fonts are merged).
+juce::Font fontOfWord (MessageWithIcon& m, const juce::String& word)
+{
+    auto* text = dynamic_cast<MarkdownParser::TextBlock*> (m.getRenderer().getElement (0));
+
+    if (text == nullptr)
+        return {};
+
+    const auto& content = text->getContent();
+    const auto at = content.getText().indexOf (word);
+
+    for (int i = 0; i < content.getNumAttributes(); ++i)
+        if (content.getAttribute (i).range.contains (at))
+            return content.getAttribute (i).font;
+
+    return {};
+}
+
+// A look-and-feel whose messages are set in the interface's regular face, as the product's are.
+struct RegularMessageLookAndFeel : juce::LookAndFeel_V4, MessageWithIcon::LookAndFeelMethods
+{
+    MarkdownStyleData getAlertWindowMarkdownStyleData() override
+    {
+        auto s = MessageWithIcon::LookAndFeelMethods::getAlertWindowMarkdownStyleData();
+        s.font = EmbeddedTypefaces::getUIFont (false, 14.0f);
+        return s;
+    }
+};
+
+// A message window's bold words keep the embedded bold face, whose "i" has its dot.
+TEST (AlertHelpers, AMessagesBoldWordsAreTheEmbeddedBold)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    AlertHelpers::Window parts ("Title", "A **kind** message", 0);
+    RegularMessageLookAndFeel regular;
+    MessageWithIcon own (0, &regular, "A **kind** message");
+
+    for (auto* m : { parts.content.get(), &own })
+    {
+        const auto f = fontOfWord (*m, "kind");
+        EXPECT_TRUE (f.isBold());
+        EXPECT_EQ (f.getTypefacePtr(), EmbeddedTypefaces::getUIBold())
+            << f.getTypefaceName() << " " << f.getTypefaceStyle();
+    }
+}
 
 TEST (AlertHelpers, NamePromptTexts)
 {

@@ -717,10 +717,8 @@ TEST (GraphActions, FittingTheRootShowsThePreampWholeAndAsLargeAsTheViewAllows)
     EXPECT_TRUE (filled > 0.85f || view.getZoomFactor() >= view.getMaxZoomFactor())
         << filled << " at zoom " << view.getZoomFactor();
 
-    const auto img = vezu::test::renderComponent (editor, juce::Colours::black, juce::Image::RGB);
+    // Its picture is taken of the hosted network, as a user sees it, in the product's tests.
     editor.removeFromDesktop();
-    vezu::test::expectMatchesReference (img, juce::File (VEZU_TEST_DATA_DIR).getChildFile ("radedodade"),
-                                        "network-editor-preamp-fitted", 0.01, 24, 1);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "scripting/api/engine/ScriptBackgroundTaskViewer.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "scripting/api/core/DebugObjectFinder.h"
 #include "scripting/processor/JavascriptProcessor.h"
@@ -69,7 +70,7 @@ void ScriptBackgroundTask::TaskViewer::paint (juce::Graphics& g)
 
     // The bold labels of the status text, drawn as such.
     juce::AttributedString text;
-    const juce::Font plain (14.0f), bold (14.0f, juce::Font::bold);
+    const juce::Font plain (14.0f), bold = EmbeddedTypefaces::boldOf (plain);
     const auto colour = juce::Colours::white.withAlpha (0.8f);
 
     for (const auto& line : juce::StringArray::fromLines (createStatusText (*t)))

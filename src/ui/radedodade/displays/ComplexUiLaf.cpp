@@ -1,4 +1,5 @@
 #include "ui/radedodade/displays/ComplexUiLaf.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "radedodade/core/NodeBase.h"
 #include "runtime/containers/ComplexDataTypes.h"
@@ -80,7 +81,7 @@ void complex_ui_laf::drawButtonBackground (juce::Graphics& g, juce::Button& b, c
     const auto area = b.getLocalBounds().toFloat().reduced (3.0f);
     const auto corner = area.getHeight() * 0.5f;
 
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f));
 
     if (b.getToggleState())
     {
@@ -297,7 +298,7 @@ void complex_ui_laf::drawThumbnailText (juce::Graphics& g, vezu::VezuAudioThumbn
     g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 76));
     g.fillRoundedRectangle (box, box.getHeight() * 0.5f);
     g.setColour (getFullBrightnessColour (&th));
-    g.setFont (juce::Font (14.0f / scale, juce::Font::bold));
+    g.setFont (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f / scale));
     g.drawText (text, box, juce::Justification::centred, true);
 }
 

@@ -1,4 +1,5 @@
 #include "ui/radedodade/displays/EnvelopeDisplays.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include <cmath>
 
@@ -74,7 +75,7 @@ void ahdsr_display_graph::paintOverChildren (juce::Graphics& g)
 
     g.setColour (juce::Colour (frameColour));
     g.fillPath (outlinePath);
-    g.setFont (juce::Font (14.0f, juce::Font::bold));
+    g.setFont (vezu::EmbeddedTypefaces::getUIFont (true, 14.0f));
 
     const auto area = editorComponent != nullptr ? editorComponent->getBounds() : juce::Rectangle<int>();
     g.drawText ("#" + juce::String (index + 1), area.reduced (5), juce::Justification::topRight, true);

@@ -1,4 +1,5 @@
 #include "ui/radedodade/displays/SpecNodeComponent.h"
+#include "engine/fonts/EmbeddedTypefaces.h"
 
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
@@ -30,7 +31,7 @@ SpecNode::Comp::~Comp()
 
 juce::AttributedString SpecNode::Comp::createText (const SpecNode::Snapshot& s)
 {
-    const auto labelFont = juce::Font (14.0f, juce::Font::bold);
+    const auto labelFont = vezu::EmbeddedTypefaces::getUIFont (true, 14.0f);
     const auto valueFont = juce::Font (vezu::FontStyleMapping::getMonospaceFamily(), 14.0f, juce::Font::plain);
     const auto labelColour = juce::Colours::white.withAlpha (0.6f);
     const auto valueColour = juce::Colours::white.withAlpha (0.9f);

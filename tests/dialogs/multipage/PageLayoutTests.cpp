@@ -1,0 +1,134 @@
+// A page's layout as a user sees it: the dialog shown on the desktop and looked at after the
+// message loop has run, with elements one step past the plain form (a table among the fields, a
+// long label).
+
+#include "dialogs/multipage/InputElements.h"
+#include "dialogs/multipage/ListElements.h"
+
+#include "dialogs/multipage/ActionDialog.h"
+
+#include <gtest/gtest.h>
+
+namespace vezu
+{
+namespace
+{
+
+using multipage::factory::LabelledComponent;
+
+/** Shows the dialog at the size and lets the loop settle its layout. */
+void showSettled (test::ActionDialog& d, const char* sheet, int width, int height)
+{
+    d.dialog->setStyleSheetCollection (d.state->loadStyleSheet (sheet, {}));
+    d.dialog->refreshCurrentPage();
+    d.dialog->setSize (width, height);
+    d.dialog->addToDesktop (0);
+    d.dialog->setVisible (true);
+    ASSERT_TRUE (test::pumpPosted());
+    test::ActionDialog::pump (100);
+}
+
+juce::Rectangle<int> boundsIn (juce::Component& root, juce::Component& c)
+{
+    return root.getLocalArea (&c, c.getLocalBounds());
+}
+
+// Elements of a page stand one below the other at their own height, none cut by its neighbour.
+void expectStackedAtTheirHeight (test::ActionDialog& d, int leastHeight)
+{
+    auto elements = d.all<LabelledComponent>();
+    ASSERT_FALSE (elements.empty());
+    juce::Component* above = nullptr;
+
+    for (auto* e : elements)
+    {
+        SCOPED_TRACE (e->getLabel().toStdString());
+        const auto b = boundsIn (*d.dialog, *e);
+        EXPECT_GE (b.getHeight(), leastHeight);
+        EXPECT_GE (boundsIn (*d.dialog, *e->getEditorComponent()).getHeight(), leastHeight);
+
+        if (above != nullptr)
+        {
+            EXPECT_GE (b.getY(), boundsIn (*d.dialog, *above).getBottom()) << "no overlap with the element above";
+        }
+
+        above = e;
+    }
+}
+
+// A table keeps a height of its own: the elements before it keep theirs.
+TEST (MultipagePageLayout, ATableLeavesTheOtherElementsOfItsPageTheirHeight)
+{
+    const char* const table = R"({ "Type": "Table", "ID": "t", "Columns": "name:Cabinet\nname:Speaker",
+                                   "Items": "Open back|2x12\nClosed back|4x12" })";
+    const struct
+    {
+        const char* what;
+        juce::String children;
+    } pages[] = {
+        { "two inputs and a table", juce::String (R"({ "Type": "TextInput", "ID": "a", "Text": "Name" },
+                           { "Type": "TextInput", "ID": "b", "Text": "Mail" }, )") +
+                                        table },
+        { "a fuller form and a table", juce::String (R"({ "Type": "TextInput", "ID": "a", "Text": "Name" },
+                           { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch" },
+                           { "Type": "Button", "ID": "agree", "Text": "Agree" },
+                           { "Type": "FileSelector", "ID": "ir", "Text": "Impulse" },
+                           { "Type": "ColourChooser", "ID": "colour", "Text": "Colour" }, )") +
+                                           table },
+    };
+
+    for (const auto& page : pages)
+    {
+        for (const auto* sheet : { "Dark", "Bright" })
+        {
+            SCOPED_TRACE (juce::String (page.what) + ", " + sheet);
+            test::ActionDialog d ({ page.children }, R"({ "a": "Orvallis", "amp": "Crunch" })");
+            showSettled (d, sheet, 600, 500);
+            expectStackedAtTheirHeight (d, 30);
+
+            auto* t = d.first<multipage::factory::Table>();
+            ASSERT_NE (t, nullptr);
+            const auto last = d.all<LabelledComponent>().back();
+            EXPECT_GE (boundsIn (*d.dialog, *t).getY(), boundsIn (*d.dialog, *last).getBottom());
+            EXPECT_GE (t->getHeight(), 100) << "the table shows rows";
+        }
+    }
+}
+
+// A label far longer than the others is elided past a share of the row; every field keeps a
+// usable width beside the column of labels.
+TEST (MultipagePageLayout, ALongLabelIsElidedAndTheFieldsKeepAUsableWidth)
+{
+    const auto* const longLabel = "The folder on disk where every exported preset goes";
+
+    for (const auto* sheet : { "Dark", "Bright" })
+    {
+        for (const auto width : { 420, 700 })
+        {
+            SCOPED_TRACE (juce::String (sheet) + " at " + juce::String (width));
+            test::ActionDialog d ({ juce::String (R"({ "Type": "TextInput", "ID": "name", "Text": "Name" },
+                                       { "Type": "FileSelector", "ID": "folder", "Directory": true, "Text": ")") +
+                                    longLabel + R"(" },
+                                       { "Type": "Choice", "ID": "amp", "Text": "Amp", "Items": "Clean\nCrunch" })" },
+                                  R"({ "name": "Orvallis", "amp": "Crunch", "folder": "/tmp/presets" })");
+            showSettled (d, sheet, width, 500);
+            expectStackedAtTheirHeight (d, 30);
+
+            for (auto* e : d.all<LabelledComponent>())
+            {
+                SCOPED_TRACE (e->getLabel().toStdString());
+                auto* label = e->getLabelDisplay();
+                ASSERT_NE (label, nullptr) << "the label shows";
+                const auto row = boundsIn (*d.dialog, *e);
+                const auto field = boundsIn (*d.dialog, *e->getEditorComponent());
+                EXPECT_GT (label->getWidth(), 20);
+                EXPECT_LE (boundsIn (*d.dialog, *label).getRight(), field.getX()) << "label and field side by side";
+                EXPECT_GE (field.getWidth(), row.getWidth() / 2) << "a usable field";
+                EXPECT_LE (field.getRight(), row.getRight());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace vezu
