@@ -222,6 +222,10 @@ public:
 
 private:
     void applyDescription();
+
+    /** A scripted local look goes to the tile and everything inside it, depth first; complex-data
+        editors among them also draw with it. */
+    void updateLookAndFeel();
 };
 
 /** Draws the component's pooled image (with its alpha) over its area, with its popup menu.
@@ -243,7 +247,7 @@ private:
     void updateImage();
     void updatePopupMenu();
 
-    bool interactive = false;
+    bool interactive = false, styledBySheet = false;
 };
 
 /** A scripted viewport on screen, in the mode it had when the wrapper was made: a table driven by

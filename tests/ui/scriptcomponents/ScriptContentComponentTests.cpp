@@ -307,6 +307,40 @@ TEST_F (Interface, FloatingTilesShowThePanelTheirPropertiesDescribe)
     EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "AboutPagePanel");
 }
 
+TEST_F (Interface, AScriptedLookReachesEveryComponentInsideAFloatingTileAlsoAfterAContentChange)
+{
+    // The keyboard and the settings give some of their parts looks of their own.
+    compile ("const laf = Content.createLocalLookAndFeel();\n"
+             "laf.registerFunction(\"drawToggleButton\", function(g, obj) {});\n"
+             "const t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
+             "t.set(\"width\", 500); t.set(\"height\", 300);\n"
+             "t.setLocalLookAndFeel(laf);\n"
+             "t.set(\"ContentType\", \"Keyboard\");");
+
+    auto* tile = ui->getWrapperFor ("Tile")->getComponent();
+    auto* laf = &tile->getLookAndFeel();
+    ASSERT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf), nullptr);
+
+    const auto othersInside = [&]
+    {
+        int others = 0;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            others += &c.getLookAndFeel() != laf;
+
+            for (auto* child : c.getChildren())
+                walk (*child);
+        };
+        walk (*tile);
+        return others;
+    };
+
+    EXPECT_EQ (othersInside(), 0);
+    set ("Tile", "ContentType", "CustomSettings");
+    EXPECT_EQ (tile->getNumChildComponents() > 0, true);
+    EXPECT_EQ (othersInside(), 0);
+}
+
 TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
 {
     struct Case
@@ -460,6 +494,15 @@ TEST_F (Interface, ChildPanelsShowInsideTheirParentAndCursorsFollowTheScript)
     EXPECT_TRUE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (parentPanel, cursor));
     EXPECT_EQ (cursor, juce::MouseCursor::CrosshairCursor);
     EXPECT_FALSE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (nullptr, cursor));
+}
+
+TEST_F (Interface, APanelIsBufferedToAnImageOnlyWhenItAsksForIt)
+{
+    compile ("Content.addPanel(\"Buffered\", 0, 0).set(\"bufferToImage\", true);\n"
+             "Content.addPanel(\"Plain\", 0, 0);");
+
+    EXPECT_NE (ui->getWrapperFor ("Buffered")->getComponent()->getCachedComponentImage(), nullptr);
+    EXPECT_EQ (ui->getWrapperFor ("Plain")->getComponent()->getCachedComponentImage(), nullptr);
 }
 
 TEST_F (Interface, APanelWhoseRecordingIsGoneDrawsNothing)
