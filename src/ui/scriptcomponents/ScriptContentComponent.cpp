@@ -12,6 +12,7 @@
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/ModulationDrag.h"
 
 namespace vezu
 {
@@ -894,6 +895,9 @@ bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const j
 
     currentDragInfo = std::move (info);
 
+    if (MatrixIds::Helpers::getModulationDragSourceIndex (dragData) != -1)
+        MatrixIds::Helpers::setModulationDragStateBelow (*this, 1);
+
     for (auto* w : wrappers)
         if (w->getScriptComponent() == source)
             currentDragInfo->setSourceWidget (w->getComponent());
@@ -978,13 +982,19 @@ void ScriptContentComponent::dragOperationEnded (const juce::DragAndDropTarget::
 {
     juce::DragAndDropContainer::dragOperationEnded (details);
 
-    if (currentDragInfo == nullptr)
-        return;
+    auto modulationDrag = MatrixIds::Helpers::getModulationDragSourceIndex (details.description) != -1;
 
-    if (!currentDragInfo->isFinished())
-        currentDragInfo->drop();
+    if (currentDragInfo != nullptr)
+    {
+        if (!currentDragInfo->isFinished())
+            currentDragInfo->drop();
 
-    currentDragInfo = nullptr;
+        modulationDrag |= MatrixIds::Helpers::getModulationDragSourceIndex (currentDragInfo->getDragData()) != -1;
+        currentDragInfo = nullptr;
+    }
+
+    if (modulationDrag)
+        MatrixIds::Helpers::setModulationDragStateBelow (*this, 0);
 }
 
 } // namespace vezu

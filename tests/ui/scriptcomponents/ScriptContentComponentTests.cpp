@@ -10,6 +10,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
@@ -230,8 +231,10 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         { "Button", "radioGroup", 3, [&] { return button->getRadioGroupId() == 3; } },
         { "Button", "isMomentary", true, [&] { return button->isMomentary(); } },
         { "Button", "setValueOnClick", true, [&] { return button->isSettingValueOnClick(); } },
-        // Saving in presets has nothing to do with MIDI learn.
-        { "Button", "saveInPreset", false, [&] { return button->isMidiLearnEnabled(); } },
+        // Both write the MIDI-learn flag: the last write wins.
+        { "Button", "saveInPreset", false, [&] { return !button->isMidiLearnEnabled(); } },
+        { "Button", "enableMidiLearn", true, [&] { return button->isMidiLearnEnabled(); } },
+        { "Button", "saveInPreset", true, [&] { return button->isMidiLearnEnabled(); } },
         { "Button", "enableMidiLearn", false, [&] { return !button->isMidiLearnEnabled(); } },
         { "Button", "text", "Go", [&] { return button->getButtonText() == "Go"; } },
         { "Label", "fontStyle", "Password", [&] { return label->isPassword(); } },
@@ -246,6 +249,38 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         set (c.component, c.property, c.value);
         EXPECT_TRUE (c.holds()) << c.component << "." << c.property << " = " << c.value.toString();
     }
+}
+
+TEST_F (Interface, AButtonWithPopupDataOpensItsPopupOnAPressAndClosesItOnTheNext)
+{
+    compile ("const b = Content.addButton(\"WithPopup\", 10, 10);\n"
+             "b.setPopupData({\"Type\": \"Note\"}, [5, 40, 200, 100]);\n"
+             "Content.addButton(\"Plain\", 10, 60);");
+
+    auto* button = wrapper<ButtonWrapper> ("WithPopup")->getButton();
+    ASSERT_TRUE (button->getPopupData().isObject());
+    EXPECT_EQ (button->getPopupData()["Type"].toString(), "Note");
+    EXPECT_EQ (button->getPopupPosition(), juce::Rectangle<int> (5, 40, 200, 100));
+    EXPECT_FALSE (wrapper<ButtonWrapper> ("Plain")->getButton()->getPopupData().isObject());
+
+    // The interface lies in the plug-in's root tile, which hosts the popups.
+    FloatingTile root (mc.controller(), nullptr);
+    root.setSize (600, 400);
+    root.addAndMakeVisible (*ui);
+
+    const auto press = [button]
+    {
+        const auto e = test::mouseEventAt (*button, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false);
+        button->mouseDown (e);
+        button->mouseUp (e);
+    };
+
+    press();
+    ASSERT_NE (button->getCurrentPopup(), nullptr);
+    EXPECT_NE (dynamic_cast<FloatingTilePopup*> (button->getCurrentPopup()), nullptr);
+    press();
+    EXPECT_TRUE (pumpUntil ([button] { return button->getCurrentPopup() == nullptr; }));
+    root.removeChildComponent (ui.get());
 }
 
 TEST_F (Interface, PanelsReplayTheirPaintRoutineElseFillTheirAreaLessHalfTheBorder)
