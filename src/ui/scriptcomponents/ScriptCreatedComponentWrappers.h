@@ -128,6 +128,9 @@ public:
     void updateComponent() override;
     void updateValue (const juce::var& newValue) override;
 
+    /** An editable label opens its editor and then takes the focus; any other does nothing. */
+    void wantsToGrabFocus() override;
+
     void labelTextChanged (juce::Label*) override;
     void editorShown (juce::Label*, juce::TextEditor& editor) override;
     void editorHidden (juce::Label*, juce::TextEditor& editor) override;

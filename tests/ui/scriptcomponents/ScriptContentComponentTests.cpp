@@ -283,6 +283,20 @@ TEST_F (Interface, AButtonWithPopupDataOpensItsPopupOnAPressAndClosesItOnTheNext
     root.removeChildComponent (ui.get());
 }
 
+TEST_F (Interface, AnEditableLabelAskedToGrabTheFocusOpensItsEditorAndAFixedOneStaysShut)
+{
+    compile ("const e = Content.addLabel(\"Editable\", 0, 0);\n"
+             "const f = Content.addLabel(\"Fixed\", 0, 50); f.set(\"editable\", false);");
+
+    for (const auto* name : { "Editable", "Fixed" })
+        eval ("Content.getComponent(\"" + juce::String (name) + "\").grabFocus()");
+
+    auto* editable = wrapper<LabelWrapper> ("Editable")->getLabel();
+    auto* fixed = wrapper<LabelWrapper> ("Fixed")->getLabel();
+    EXPECT_TRUE (pumpUntil ([editable] { return editable->getCurrentTextEditor() != nullptr; }));
+    EXPECT_EQ (fixed->getCurrentTextEditor(), nullptr);
+}
+
 TEST_F (Interface, PanelsReplayTheirPaintRoutineElseFillTheirAreaLessHalfTheBorder)
 {
     compile ("const p = Content.addPanel(\"Plain\", 0, 0); p.set(\"width\", 100); p.set(\"height\", 50);\n"
