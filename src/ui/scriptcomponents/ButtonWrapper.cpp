@@ -38,6 +38,7 @@ ButtonWrapper::ButtonWrapper (ScriptContentComponent& content, int index)
 
     setComponent (std::move (b));
     initAllProperties();
+    applyInheritedMouseCursor();
 }
 
 void ButtonWrapper::updateComponent (int propertyIndex, const juce::var& newValue)

@@ -4,6 +4,8 @@
 #include "control/ModuleHostOf.h"
 #include "control/FontProvider.h"
 #include "scripting/content/ScriptComplexData.h"
+#include "scripting/content/ScriptControls.h"
+#include "scripting/content/ScriptPanel.h"
 #include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/css/StyleSheetLookAndFeel.h"
@@ -397,6 +399,67 @@ void ScriptCreatedComponentWrapper::applyRepaint()
         simple_css::setManualPseudoState (component.get(), scriptComponent->getStyleSheetPseudoState());
 
     component->repaint();
+}
+
+bool ScriptCreatedComponentWrapper::getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor)
+{
+    constexpr int noCursorType = 20;
+
+    while (c != nullptr)
+    {
+        if (dynamic_cast<Content::ScriptButton*> (c) != nullptr &&
+            c->getPropertyValue ("mouseCursor").toString() != "ParentCursor")
+            return false;
+
+        auto* panel = dynamic_cast<Content::ScriptPanel*> (c);
+
+        if (panel != nullptr)
+        {
+            const auto info = panel->getMouseCursor();
+
+            if (!info.path.isEmpty())
+            {
+                juce::Image img (juce::Image::ARGB, 80, 80, true);
+                juce::Graphics g (img);
+                g.setColour (juce::Colour (info.colour));
+                auto path = info.path;
+
+                if (!path.getBounds().isEmpty())
+                    path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 80.0f, 80.0f, true));
+
+                g.fillPath (path);
+                cursor = juce::MouseCursor (img, juce::roundToInt (info.hitPoint.x * 80.0f),
+                                            juce::roundToInt (info.hitPoint.y * 80.0f));
+                return true;
+            }
+
+            if (info.type != noCursorType)
+            {
+                cursor = juce::MouseCursor ((juce::MouseCursor::StandardCursorType) info.type);
+                return true;
+            }
+        }
+
+        // A child panel of addChildPanel has its parent panel in place of a parent component.
+        auto* parentPanel = panel != nullptr ? panel->getParentPanel() : nullptr;
+        c = parentPanel != nullptr ? parentPanel : c->getParentScriptComponent();
+    }
+
+    return false;
+}
+
+void ScriptCreatedComponentWrapper::applyInheritedMouseCursor()
+{
+    juce::MouseCursor cursor;
+
+    if (component == nullptr || !getMouseCursorFor (scriptComponent.get(), cursor) ||
+        cursor == component->getMouseCursor())
+        return;
+
+    component->setMouseCursor (cursor);
+
+    if (component->isVisible())
+        juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
 }
 
 //==============================================================================

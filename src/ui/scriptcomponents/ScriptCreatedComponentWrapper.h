@@ -83,6 +83,14 @@ public:
         component's pseudo state first. */
     void applyRepaint();
 
+    /** The cursor the component (or the nearest parent panel that sets one) asks for: a panel's
+        path is drawn into an 80 x 80 image with the hot spot at its fractions. A button keeps its
+        own cursor unless it asks for "ParentCursor". False when none is set on the way up. */
+    static bool getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor);
+
+    /** The widget takes the cursor getMouseCursorFor gives, when there is one and it differs. */
+    void applyInheritedMouseCursor();
+
     /** The widget's id is the component's name, a module widget gets the component's
         modulation popup data, a component with a key callback hears the widget's keys and
         focus; every property but the parent reaches updateComponent in index order, then the

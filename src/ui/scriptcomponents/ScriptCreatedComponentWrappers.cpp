@@ -358,40 +358,6 @@ void PanelWrapper::subComponentRemoved (ScriptComponent* c)
     }
 }
 
-bool PanelWrapper::getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor)
-{
-    constexpr int noCursorType = 20;
-
-    for (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c); sp != nullptr; sp = sp->getParentPanel())
-    {
-        const auto info = sp->getMouseCursor();
-
-        if (!info.path.isEmpty())
-        {
-            juce::Image img (juce::Image::ARGB, 80, 80, true);
-            juce::Graphics g (img);
-            g.setColour (juce::Colour (info.colour));
-            auto path = info.path;
-
-            if (!path.getBounds().isEmpty())
-                path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 80.0f, 80.0f, true));
-
-            g.fillPath (path);
-            cursor = juce::MouseCursor (img, juce::roundToInt (info.hitPoint.x * 80.0f),
-                                        juce::roundToInt (info.hitPoint.y * 80.0f));
-            return true;
-        }
-
-        if (info.type != noCursorType)
-        {
-            cursor = juce::MouseCursor ((juce::MouseCursor::StandardCursorType) info.type);
-            return true;
-        }
-    }
-
-    return false;
-}
-
 void PanelWrapper::updateMouseCursor()
 {
     auto* bp = getComponent();

@@ -173,10 +173,6 @@ public:
     int getNumChildWrappers() const noexcept { return childWrappers.size(); }
     PanelWrapper* getChildWrapper (int i) const noexcept { return childWrappers[i]; }
 
-    /** The cursor the panel (or the nearest parent panel that sets one) asks for: a path is
-        drawn into an 80 x 80 image with the hot spot at its fractions. */
-    static bool getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor);
-
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override;
 

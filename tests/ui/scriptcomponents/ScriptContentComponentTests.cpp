@@ -540,9 +540,36 @@ TEST_F (Interface, ChildPanelsShowInsideTheirParentAndCursorsFollowTheScript)
     ASSERT_TRUE (pumpUntil ([&] { return w->getComponent()->getMouseCursor() == juce::MouseCursor::CrosshairCursor; }));
 
     juce::MouseCursor cursor;
-    EXPECT_TRUE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (parentPanel, cursor));
+    EXPECT_TRUE (ScriptCreatedComponentWrapper::getMouseCursorFor (parentPanel, cursor));
     EXPECT_EQ (cursor, juce::MouseCursor::CrosshairCursor);
-    EXPECT_FALSE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (nullptr, cursor));
+    EXPECT_FALSE (ScriptCreatedComponentWrapper::getMouseCursorFor (nullptr, cursor));
+}
+
+TEST_F (Interface, WidgetsInsideAPanelTakeItsCursorUnlessAButtonHasItsOwnOrAnInnerPanelSetsOne)
+{
+    // A panel's cursor is the normal one until its script sets another.
+    compile ("const p = Content.addPanel(\"P\", 0, 0); p.set(\"width\", 400); p.set(\"height\", 300);\n"
+             "p.setMouseCursor(\"CrosshairCursor\", 0xFFFFFFFF, [0, 0]);\n"
+             "const inner = Content.addPanel(\"Inner\", 200, 0); inner.set(\"parentComponent\", \"P\");\n"
+             "Content.addKnob(\"Knob\", 0, 0).set(\"parentComponent\", \"P\");\n"
+             "Content.addKnob(\"Nested\", 0, 0).set(\"parentComponent\", \"Inner\");\n"
+             "Content.addComboBox(\"Combo\", 0, 60).set(\"parentComponent\", \"P\");\n"
+             "Content.addButton(\"Inherits\", 0, 100).set(\"parentComponent\", \"P\");\n"
+             "const own = Content.addButton(\"Own\", 0, 140); own.set(\"parentComponent\", \"P\");\n"
+             "own.set(\"mouseCursor\", \"PointingHandCursor\");\n"
+             "Content.addKnob(\"Outside\", 200, 300);");
+
+    struct Case
+    {
+        const char* name;
+        juce::MouseCursor::StandardCursorType cursor;
+    };
+
+    for (const auto& c :
+         { Case{ "Knob", juce::MouseCursor::CrosshairCursor }, Case{ "Combo", juce::MouseCursor::CrosshairCursor },
+           Case{ "Inherits", juce::MouseCursor::CrosshairCursor }, Case{ "Own", juce::MouseCursor::PointingHandCursor },
+           Case{ "Nested", juce::MouseCursor::NormalCursor }, Case{ "Outside", juce::MouseCursor::NormalCursor } })
+        EXPECT_TRUE (ui->getWrapperFor (c.name)->getComponent()->getMouseCursor() == c.cursor) << c.name;
 }
 
 TEST_F (Interface, APanelIsBufferedToAnImageOnlyWhenItAsksForIt)
