@@ -863,6 +863,23 @@ bool ScriptContentComponent::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+std::unique_ptr<juce::ComponentTraverser> ScriptContentComponent::createKeyboardFocusTraverser()
+{
+    struct SimpleTraverser final : juce::ComponentTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component* parent) override
+        {
+            return parent != nullptr && parent->getWantsKeyboardFocus() && parent->isEnabled() ? parent : nullptr;
+        }
+
+        juce::Component* getNextComponent (juce::Component*) override { return nullptr; }
+        juce::Component* getPreviousComponent (juce::Component*) override { return nullptr; }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override { return {}; }
+    };
+
+    return std::make_unique<SimpleTraverser>();
+}
+
 void ScriptContentComponent::onScriptCompiled (CompilableScript* script)
 {
     if (processor != nullptr && dynamic_cast<ProcessorWithScriptingContent*> (script) == processor)

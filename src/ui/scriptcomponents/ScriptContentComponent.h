@@ -155,6 +155,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The focus keys never move the focus between the widgets: their keys belong to the script. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     /** The project's fonts and images (or its expansions'), for the sheets under this root. */
     simple_css::StyleSheet::Collection::DataProvider* createDataProvider() override;
 

@@ -151,4 +151,17 @@ TEST (WrapperModulationMenu, AModuleWidgetGetsTheModulationMenuOfItsComponent)
     EXPECT_EQ (menuOf ("Plain"), nullptr);
 }
 
+TEST_F (WrapperNotifications, TheFocusKeysNeverMoveTheFocusFromOneWidgetToAnother)
+{
+    executeLocked (module, "b.setKeyPressCallback(function(e) {});");
+    ui = std::make_unique<ScriptContentComponent> (&module);
+    ASSERT_TRUE (widget ("B")->getWantsKeyboardFocus() && widget ("C")->getWantsKeyboardFocus());
+
+    const auto traverser = ui->createKeyboardFocusTraverser();
+    EXPECT_EQ (traverser->getNextComponent (widget ("B")), nullptr);
+    EXPECT_EQ (traverser->getPreviousComponent (widget ("C")), nullptr);
+    EXPECT_TRUE (traverser->getAllComponents (ui.get()).empty());
+    EXPECT_EQ (traverser->getDefaultComponent (ui.get()), ui.get()) << "the interface itself wants the keys";
+}
+
 } // namespace vezu::test
