@@ -1143,11 +1143,8 @@ void Component::setStyleSheetClass (const juce::String& classIds)
 void Component::setStyleSheetProperty (const juce::Identifier& variableId, const juce::var& v,
                                        const juce::String& valueType)
 {
-    auto stored = v;
-
-    if (valueType == "color" && (v.isInt() || v.isInt64() || v.isDouble()))
-        stored = "#" + juce::String::toHexString ((juce::int64) v).paddedLeft ('0', 8).toUpperCase();
-
+    const auto stored =
+        VarConversions::toSerialisableValue (juce::Identifier (valueType.isNotEmpty() ? valueType : "value"), v);
     getOrCreateStyleSheetProperties().setProperty (variableId, stored, nullptr);
 }
 
@@ -1477,6 +1474,11 @@ void Component::setKeyPressCallback (const juce::var& f)
 
     keyCallback = std::make_unique<WeakCallbackHolder> (jp, nullptr, f, 1);
     keyCallback->incRefCount();
+}
+
+bool Component::hasKeyPressCallback() const
+{
+    return keyCallback != nullptr && keyCallback->isValid();
 }
 
 bool Component::handleKeyPress (const juce::KeyPress& key)

@@ -110,6 +110,7 @@ public:
 
     /** The matrix-target section of the slider's popup menu; null without a target. */
     ModulationPopupData* getModulationPopupData() const noexcept { return modulationPopupData.get(); }
+    void setModulationPopupData (ModulationPopupData::Ptr data) { modulationPopupData = std::move (data); }
     MatrixConnectionBase* getMatrixConnection() const noexcept { return matrixConnection.get(); }
 
     /** The matrix connection's display buffer of the source, or null without a connection. */

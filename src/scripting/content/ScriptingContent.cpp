@@ -452,7 +452,18 @@ void Content::beginDefinition()
     defining = true;
     ready = false;
     keyPressCallbacks.clearQuick();
-    visualGuides.clearQuick();
+
+    if (!getVisualGuides().isEmpty())
+    {
+        {
+            const juce::SpinLock::ScopedLockType sl (guideLock);
+            visualGuides.clearQuick();
+        }
+
+        for (auto& l : screenshotListeners)
+            if (auto* listener = l.get())
+                listener->visualGuidesChanged();
+    }
 
     // Restored interface data makes its components first, so the script finds them by name.
     // A plain recompilation keeps the components (their values, views, host parameters) and

@@ -428,6 +428,9 @@ public:
         /** An array of keys, "all", "all_nonexclusive" or one key. */
         void setConsumedKeyPresses (const juce::var& keys);
         void setKeyPressCallback (const juce::var& f);
+
+        /** A key callback was set and its function and engine still live. */
+        bool hasKeyPressCallback() const;
         int getKeyMode() const noexcept { return keyMode; }
         const juce::Array<juce::KeyPress>& getConsumedKeys() const noexcept { return consumedKeys; }
 
@@ -745,7 +748,9 @@ public:
     /** [x, 0] a vertical line, [0, y] a horizontal one, [x, y, w, h] a rectangle; anything
         that is no array removes every guide. */
     void addVisualGuide (const juce::var& data, const juce::var& colour);
-    const juce::Array<VisualGuide>& getVisualGuides() const noexcept { return visualGuides; }
+
+    /** Any thread: a copy (scripts change the guides on their thread while interfaces paint). */
+    juce::Array<VisualGuide> getVisualGuides() const;
 
     /** The shown interfaces (and shaders) that make screenshots and draw the guides. */
     struct ScreenshotListener
@@ -759,6 +764,10 @@ public:
 
         JUCE_DECLARE_WEAK_REFERENCEABLE (ScreenshotListener)
     };
+
+    /** Message thread (the processor's suspension): the script's suspend callback hears the
+        flag, and every panel's timer stops or resumes with its interval. */
+    void suspendPanelTimers (bool shouldBeSuspended);
 
     void addScreenshotListener (ScreenshotListener* l);
     void removeScreenshotListener (ScreenshotListener* l);
@@ -846,6 +855,7 @@ private:
     juce::WeakReference<ConnectionProvider> connectionProvider;
     juce::Array<KeyPressCallback> keyPressCallbacks;
     juce::Array<VisualGuide> visualGuides;
+    mutable juce::SpinLock guideLock;
     juce::Array<juce::WeakReference<ScreenshotListener>> screenshotListeners;
     juce::ReferenceCountedArray<ScriptComponent> openPopups;
     std::unique_ptr<ValueTreeUpdateWatcher> treeWatcher;

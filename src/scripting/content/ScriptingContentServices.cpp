@@ -178,14 +178,34 @@ void Content::addVisualGuide (const juce::var& data, const juce::var& colour)
                 g.area = { 0.0f, gy, (float) width, 1.0f };
         }
 
+        const juce::SpinLock::ScopedLockType sl (guideLock);
         visualGuides.add (g);
     }
     else
+    {
+        const juce::SpinLock::ScopedLockType sl (guideLock);
         visualGuides.clearQuick();
+    }
 
     for (auto& l : screenshotListeners)
         if (auto* listener = l.get())
             listener->visualGuidesChanged();
+}
+
+juce::Array<Content::VisualGuide> Content::getVisualGuides() const
+{
+    const juce::SpinLock::ScopedLockType sl (guideLock);
+    return visualGuides;
+}
+
+void Content::suspendPanelTimers (bool shouldBeSuspended)
+{
+    if (suspendTimerCallback != nullptr && suspendTimerCallback->isValid())
+        suspendTimerCallback->callWithBool (shouldBeSuspended);
+
+    for (auto* c : components)
+        if (auto* panel = dynamic_cast<ScriptPanel*> (c))
+            panel->suspendTimer (shouldBeSuspended);
 }
 
 void Content::addScreenshotListener (ScreenshotListener* l)

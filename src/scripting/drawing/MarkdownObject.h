@@ -66,6 +66,7 @@ public:
     ~MarkdownObject() override;
 
     juce::Identifier getObjectTypeName() const override { return "MarkdownRenderer"; }
+    juce::String getDebugName() const override { return "MarkdownRenderer"; }
     bool objectExists() const override { return action != nullptr; }
 
     DrawActions::MarkdownAction* getAction() const noexcept { return action.get(); }

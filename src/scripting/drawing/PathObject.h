@@ -16,7 +16,10 @@ public:
 
     juce::Identifier getObjectTypeName() const override { return "Path"; }
     bool objectExists() const override { return true; }
-    juce::String getDebugValue() const override { return path.toString(); }
+    juce::String getDebugName() const override { return "Path"; }
+
+    /** The bounding box: left, top, width and height. */
+    juce::String getDebugValue() const override { return path.getBounds().toString(); }
 
     juce::Path& getPath() noexcept { return path; }
     const juce::Path& getPath() const noexcept { return path; }

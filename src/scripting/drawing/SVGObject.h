@@ -22,6 +22,7 @@ public:
     ~SVGObject() override;
 
     juce::Identifier getObjectTypeName() const override { return "SVG"; }
+    juce::String getDebugName() const override { return "SVG"; }
     bool objectExists() const override { return true; }
 
     /** Message thread: nothing until the parse has run (or when the text did not parse). */

@@ -574,9 +574,10 @@ void ProcessorWithScriptingContent::restoreAllControlsFromPreset (const juce::Va
     restoringThread.store (previous);
 }
 
-void ProcessorWithScriptingContent::suspendStateChanged (bool)
+void ProcessorWithScriptingContent::suspendStateChanged (bool shouldBeSuspended)
 {
-    // The content holds no timers of its own yet (panels come with the interface components).
+    if (content != nullptr)
+        content->suspendPanelTimers (shouldBeSuspended);
 }
 
 } // namespace vezu

@@ -29,10 +29,16 @@ ButtonWrapper::ButtonWrapper (ScriptContentComponent& content, int index)
     auto b = std::make_unique<HiToggleButton> (name);
     b->addListener (this);
     b->setup (content.getProcessor(), index, name);
+
+    if (auto* sb = dynamic_cast<ScriptingApi::Content::ScriptButton*> (sc);
+        sb != nullptr && sb->getPopupData().isObject())
+        b->setPopupData (sb->getPopupData().clone(), sb->getPopupPosition());
+
     b->updateValue (juce::dontSendNotification);
 
     setComponent (std::move (b));
     initAllProperties();
+    applyInheritedMouseCursor();
 }
 
 void ButtonWrapper::updateComponent (int propertyIndex, const juce::var& newValue)
@@ -63,7 +69,8 @@ void ButtonWrapper::updateComponent (int propertyIndex, const juce::var& newValu
         b->setRadioGroupId ((int) newValue, juce::sendNotification);
     else if (id == "isMomentary")
         b->setIsMomentary ((bool) newValue);
-    else if (id == "enableMidiLearn")
+    // Both write the MIDI-learn flag; the one written last wins.
+    else if (id == "enableMidiLearn" || id == "saveInPreset")
         b->enableMidiLearn ((bool) newValue);
     else if (id == "setValueOnClick")
         b->setSetValueOnClick ((bool) newValue);

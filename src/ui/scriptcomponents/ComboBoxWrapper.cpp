@@ -20,6 +20,8 @@ ComboBoxWrapper::ComboBoxWrapper (ScriptContentComponent& content, int index)
 
     if (auto* box = getComboBox())
         box->updateValue (juce::dontSendNotification);
+
+    applyInheritedMouseCursor();
 }
 
 void ComboBoxWrapper::updateComponent (int propertyIndex, const juce::var& newValue)

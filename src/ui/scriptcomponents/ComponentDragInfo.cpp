@@ -5,6 +5,7 @@
 #include "control/ModuleHostOf.h"
 #include "engine/scripting/JavascriptThreadPool.h"
 #include "scripting/api/core/VarConversions.h"
+#include "ui/widgets/ModulationDrag.h"
 #include "scripting/processor/JavascriptProcessor.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 
@@ -283,6 +284,15 @@ bool DragInfo::checkValid (bool force)
 void DragInfo::drop()
 {
     areaComponent = nullptr;
+
+    // A modulation source dropped on a slider connects there: the script hears nothing.
+    if (MatrixIds::Helpers::getModulationDragSourceIndex (dragData) != -1)
+    {
+        targetId = {};
+        target = nullptr;
+        finished = true;
+        return;
+    }
 
     juce::var args[2] = { juce::var (valid), juce::var (targetId) };
     dragCallback.callWithArgs (args, 2);

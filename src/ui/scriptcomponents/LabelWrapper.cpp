@@ -176,6 +176,34 @@ void LabelWrapper::sendText (const juce::String& text)
         p->controlCallback (sc, sc->getValue());
 }
 
+void LabelWrapper::wantsToGrabFocus()
+{
+    if (!(bool) getProperty ("editable", true))
+        return;
+
+    juce::Component::SafePointer<juce::Label> safeLabel (getLabel());
+
+    juce::MessageManager::callAsync (
+        [safeLabel]
+        {
+            auto* label = safeLabel.getComponent();
+
+            if (label == nullptr)
+                return;
+
+            label->showEditor();
+            juce::Timer::callAfterDelay (100,
+                                         [safeLabel]
+                                         {
+                                             if (auto* l = safeLabel.getComponent(); l != nullptr && l->isShowing())
+                                             {
+                                                 l->grabKeyboardFocus();
+                                                 l->repaint();
+                                             }
+                                         });
+        });
+}
+
 void LabelWrapper::labelTextChanged (juce::Label* l)
 {
     sendText (l->getText());

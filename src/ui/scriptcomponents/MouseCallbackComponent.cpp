@@ -73,6 +73,21 @@ juce::StringArray MouseCallbackComponent::getCallbackPropertyNames()
              "result",     "itemText",   "shiftDown",  "cmdDown", "altDown", "ctrlDown" };
 }
 
+juce::Identifier MouseCallbackComponent::getEventKindName (int index)
+{
+    static const std::array<juce::Identifier, 11> names{ "Moved",    "Dragged",  "Clicked",  "DoubleClicked",
+                                                         "MouseUp",  "Entered",  "FileMove", "FileEnter",
+                                                         "FileExit", "FileDrop", "Nothing" };
+    return juce::isPositiveAndBelow (index, (int) names.size()) ? names[(size_t) index] : juce::Identifier();
+}
+
+juce::Identifier MouseCallbackComponent::getCallbackLevelName (int index)
+{
+    static const std::array<juce::Identifier, 6> names{ "NoCallbacks",    "PopupMenuOnly", "ClicksOnly",
+                                                        "ClicksAndEnter", "Drag",          "AllCallbacks" };
+    return juce::isPositiveAndBelow (index, (int) names.size()) ? names[(size_t) index] : juce::Identifier();
+}
+
 void MouseCallbackComponent::setCallbackLevel (const juce::String& levelName)
 {
     callbackLevel = juce::jmax (0, getCallbackLevels().indexOf (levelName));

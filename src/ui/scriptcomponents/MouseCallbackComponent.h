@@ -70,6 +70,11 @@ public:
     static juce::StringArray getCallbackLevels (bool forFileDrops = false);
     static juce::StringArray getCallbackPropertyNames();
 
+    /** The identifiers of the event kinds ("Moved" .. "Nothing") and of the callback levels
+        ("NoCallbacks" .. "AllCallbacks"); an index outside the list gives the empty one. */
+    static juce::Identifier getEventKindName (int index);
+    static juce::Identifier getCallbackLevelName (int index);
+
     /** An unknown name gives NoCallbacks. */
     void setCallbackLevel (const juce::String& levelName);
     int getCallbackLevel() const noexcept override { return callbackLevel; }

@@ -5,12 +5,14 @@
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "engine/automation/VezuPluginParameterBase.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/css/ControlledDataProvider.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
+#include "ui/widgets/ModulationDrag.h"
 
 namespace vezu
 {
@@ -49,6 +51,56 @@ struct ScriptContentComponent::RebuildNotifier final : public juce::AsyncUpdater
     }
 
     ScriptContentComponent& parent;
+};
+
+/** Hands the wrappers' mouse events to the view's parent while it lives: listening with the
+    parent itself would leave a dangling listener in the widgets when the parent goes first. */
+struct ScriptContentComponent::ParentMouseForwarder final : public juce::MouseListener
+{
+    void mouseMove (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseMove (e); });
+    }
+    void mouseEnter (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseEnter (e); });
+    }
+    void mouseExit (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseExit (e); });
+    }
+    void mouseDown (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseDown (e); });
+    }
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseDrag (e); });
+    }
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseUp (e); });
+    }
+    void mouseDoubleClick (const juce::MouseEvent& e) override
+    {
+        forward ([&] (auto& c) { c.mouseDoubleClick (e); });
+    }
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& d) override
+    {
+        forward ([&] (auto& c) { c.mouseWheelMove (e, d); });
+    }
+    void mouseMagnify (const juce::MouseEvent& e, float scale) override
+    {
+        forward ([&] (auto& c) { c.mouseMagnify (e, scale); });
+    }
+
+    template <typename F> void forward (F&& f)
+    {
+        if (auto* p = target.getComponent())
+            f (*p);
+    }
+
+    juce::Component::SafePointer<juce::Component> target;
 };
 
 namespace
@@ -112,7 +164,11 @@ ScriptContentComponent::~ScriptContentComponent()
     currentDragInfo = nullptr;
 
     if (auto* c = content.get())
+    {
         c->removeRebuildListener (this);
+        c->removeScreenshotListener (this);
+        c->textInputBroadcaster.removeListener (this);
+    }
 
     if (auto* proc = processorRef.get())
     {
@@ -189,21 +245,37 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 
     // The panel stays open in the script: the new wrappers show it again.
     hideModalOverlay();
+    currentTextInput = nullptr;
 
-    if (auto* old = content.get(); old != newContent && old != nullptr)
-        old->removeRebuildListener (this);
+    if (auto* old = content.get(); old != nullptr)
+    {
+        old->textInputBroadcaster.removeListener (this);
+
+        if (old != newContent)
+        {
+            old->removeRebuildListener (this);
+            old->removeScreenshotListener (this);
+        }
+    }
 
     content = newContent;
     deleteAllWrappers();
 
-    if (newContent != nullptr)
-        newContent->addRebuildListener (this);
-
     if (newContent == nullptr)
     {
+        guides.clearQuick();
         repaint();
         return;
     }
+
+    newContent->addRebuildListener (this);
+    newContent->addScreenshotListener (this);
+    guides = newContent->getVisualGuides();
+
+    // The last request comes at once: one still open shows again on the new wrappers.
+    newContent->textInputBroadcaster.addListener (
+        this, [] (ScriptContentComponent& view, ScriptingApi::Content::TextInputDataBase::Ptr input)
+        { view.setTextInput (input); });
 
     valuePopupProperties = new ScriptCreatedComponentWrapper::ValuePopup::Properties (
         processor != nullptr ? processor->getMainControllerOfContent() : nullptr, newContent->getValuePopupData());
@@ -261,8 +333,12 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         }
     }
 
+    checkMacroConnections();
+
     for (int i = 0; i < wrappers.size(); ++i)
         refreshWrapper (i);
+
+    addParentMouseListener();
 
     // A modal popup open in the script shows again in the new overlay, once every panel is
     // placed (a child panel's place is known only then).
@@ -279,6 +355,106 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
         modalOverlay->toFront (false);
 
     repaint();
+}
+
+void ScriptContentComponent::contentWasRebuilt()
+{
+    requestRebuild();
+
+    if (auto* c = content.get())
+        setWantsKeyboardFocus (c->getNumKeyPressCallbacks() > 0);
+}
+
+void ScriptContentComponent::setTextInput (ScriptingApi::Content::TextInputDataBase::Ptr input)
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+
+    currentTextInput = input;
+
+    if (input == nullptr || input->done)
+        return;
+
+    juce::Component* host = this;
+
+    if (input->parentId.isNotEmpty())
+        if (auto* w = getWrapperFor (input->parentId); w != nullptr && w->getComponent() != nullptr)
+            host = w->getComponent();
+
+    input->show (*host);
+}
+
+void ScriptContentComponent::checkMacroConnections()
+{
+    auto* proc = processorRef.get();
+    auto* c = content.get();
+    auto* host = proc != nullptr ? proc->getModuleHost() : nullptr;
+    auto* chain = host != nullptr ? host->getMainSynthChain() : nullptr;
+
+    if (c == nullptr || chain == nullptr)
+        return;
+
+    MacroControlBroadcaster& macros = *chain;
+
+    for (int i = 0; i < wrappers.size(); ++i)
+    {
+        auto* sc = c->getComponent (i);
+        auto* macro = macros.getMacroControlData (macros.getMacroIndexForParameter (proc, i));
+
+        if (sc == nullptr || macro == nullptr)
+            continue;
+
+        for (int j = 0; j < macro->getNumParameters(); ++j)
+        {
+            auto* p = macro->getParameter (j);
+
+            if (p != nullptr && !p->isCustomAutomation() && p->getProcessor() == proc && p->getParameter() == i &&
+                p->getParameterName() != sc->getName().toString())
+            {
+                macro->removeParameter (j, dispatch::sendNotificationAsync);
+                break;
+            }
+        }
+    }
+}
+
+void ScriptContentComponent::addParentMouseListener()
+{
+    auto* parent = getParentComponent();
+
+    if (parent == nullptr || wrappers.isEmpty())
+        return;
+
+    if (parentMouseForwarder == nullptr)
+        parentMouseForwarder = std::make_unique<ParentMouseForwarder>();
+
+    parentMouseForwarder->target = parent;
+
+    for (auto* w : wrappers)
+        if (auto* c = w->getComponent())
+            c->addMouseListener (parentMouseForwarder.get(), true);
+}
+
+void ScriptContentComponent::visualGuidesChanged()
+{
+    const auto apply = [] (ScriptContentComponent& view)
+    {
+        auto* c = view.content.get();
+        view.guides = c != nullptr ? c->getVisualGuides() : juce::Array<ScriptingApi::Content::VisualGuide>();
+        view.repaint();
+    };
+
+    if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+    {
+        apply (*this);
+        return;
+    }
+
+    juce::MessageManager::callAsync (
+        [safeThis = juce::Component::SafePointer<ScriptContentComponent> (this), apply]
+        {
+            if (auto* view = safeThis.getComponent())
+                apply (*view);
+        });
 }
 
 void ScriptContentComponent::requestRebuild()
@@ -648,6 +824,16 @@ void ScriptContentComponent::paint (juce::Graphics&)
 
 void ScriptContentComponent::paintOverChildren (juce::Graphics& g)
 {
+    for (const auto& guide : guides)
+    {
+        g.setColour (juce::Colour (guide.colour));
+
+        if (guide.kind == ScriptingApi::Content::VisualGuide::Rectangle)
+            g.drawRect (guide.area, 1.0f);
+        else
+            g.fillRect (guide.area);
+    }
+
     if (!rebuilding)
         return;
 
@@ -675,6 +861,23 @@ bool ScriptContentComponent::keyPressed (const juce::KeyPress& key)
         return c->handleKeyPress (key);
 
     return false;
+}
+
+std::unique_ptr<juce::ComponentTraverser> ScriptContentComponent::createKeyboardFocusTraverser()
+{
+    struct SimpleTraverser final : juce::ComponentTraverser
+    {
+        juce::Component* getDefaultComponent (juce::Component* parent) override
+        {
+            return parent != nullptr && parent->getWantsKeyboardFocus() && parent->isEnabled() ? parent : nullptr;
+        }
+
+        juce::Component* getNextComponent (juce::Component*) override { return nullptr; }
+        juce::Component* getPreviousComponent (juce::Component*) override { return nullptr; }
+        std::vector<juce::Component*> getAllComponents (juce::Component*) override { return {}; }
+    };
+
+    return std::make_unique<SimpleTraverser>();
 }
 
 void ScriptContentComponent::onScriptCompiled (CompilableScript* script)
@@ -708,6 +911,9 @@ bool ScriptContentComponent::startInternalDrag (ScriptComponent* source, const j
         return false;
 
     currentDragInfo = std::move (info);
+
+    if (MatrixIds::Helpers::getModulationDragSourceIndex (dragData) != -1)
+        MatrixIds::Helpers::setModulationDragStateBelow (*this, 1);
 
     for (auto* w : wrappers)
         if (w->getScriptComponent() == source)
@@ -793,13 +999,19 @@ void ScriptContentComponent::dragOperationEnded (const juce::DragAndDropTarget::
 {
     juce::DragAndDropContainer::dragOperationEnded (details);
 
-    if (currentDragInfo == nullptr)
-        return;
+    auto modulationDrag = MatrixIds::Helpers::getModulationDragSourceIndex (details.description) != -1;
 
-    if (!currentDragInfo->isFinished())
-        currentDragInfo->drop();
+    if (currentDragInfo != nullptr)
+    {
+        if (!currentDragInfo->isFinished())
+            currentDragInfo->drop();
 
-    currentDragInfo = nullptr;
+        modulationDrag |= MatrixIds::Helpers::getModulationDragSourceIndex (currentDragInfo->getDragData()) != -1;
+        currentDragInfo = nullptr;
+    }
+
+    if (modulationDrag)
+        MatrixIds::Helpers::setModulationDragStateBelow (*this, 0);
 }
 
 } // namespace vezu

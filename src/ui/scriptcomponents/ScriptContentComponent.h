@@ -1,8 +1,9 @@
 // The on-screen interface of a script module: one wrapper per interface component, in content
 // order, nested, placed, shown and enabled as the components' properties say. It rebuilds the
 // wrappers when the module's script is compiled again, shows the component values as they
-// change, hosts the modal popup overlay and exports screenshots. It is the CSS root of the
-// interface: the style sheets of the components' script look-and-feels attach here.
+// change, hosts the modal popup overlay and the script's text inputs, draws the script's visual
+// guides and exports screenshots. It is the CSS root of the interface: the style sheets of the
+// components' script look-and-feels attach here.
 //
 // Threads: message thread; rebuild requests and screenshots may be asked for on any thread.
 #pragma once
@@ -25,6 +26,7 @@ class ScriptContentComponent : public juce::Component,
                                public juce::DragAndDropContainer,
                                public juce::DragAndDropTarget,
                                public ScriptingApi::Content::RebuildListener,
+                               public ScriptingApi::Content::ScreenshotListener,
                                private SafeChangeListener,
                                public simple_css::CSSRootComponent
 {
@@ -84,7 +86,24 @@ public:
 
     /** Any thread: the area is drawn and written as PNG on the message thread, into a temporary
         file that then replaces the target; a failure is written to the console. */
-    void makeScreenshot (const juce::File& target, juce::Rectangle<float> area);
+    void makeScreenshot (const juce::File& target, juce::Rectangle<float> area) override;
+
+    /** Any thread: the guides are copied and drawn over the components on the message thread. */
+    void visualGuidesChanged() override;
+    const juce::Array<ScriptingApi::Content::VisualGuide>& getShownVisualGuides() const noexcept { return guides; }
+
+    /** Message thread: shows an unfinished request on the component whose name the request
+        gives as parent, else on this view. */
+    void setTextInput (ScriptingApi::Content::TextInputDataBase::Ptr input);
+    ScriptingApi::Content::TextInputDataBase* getCurrentTextInput() const noexcept { return currentTextInput.get(); }
+
+    /** A macro connected to attribute i whose stored name is not component i's name lost its
+        component (the indexes moved): the connection goes. */
+    void checkMacroConnections();
+
+    /** The parent hears the mouse events of every wrapper's widget (and their children) as long
+        as both live. */
+    void addParentMouseListener();
 
     /** Message thread: the same at once; the result says what failed. */
     juce::Result writeScreenshot (const juce::File& target, juce::Rectangle<float> area);
@@ -111,7 +130,8 @@ public:
 
     /** RefreshDragImage draws the image again; ComponentUnderDrag gives the target's name. */
     juce::var getAdditionalQueryObjects (int query) const override;
-    void contentWasRebuilt() override {}
+    /** Rebuilds; the view wants the keyboard focus only when the script registered keys. */
+    void contentWasRebuilt() override;
 
     bool isInterestedInDragSource (const SourceDetails& details) override;
     void itemDropped (const SourceDetails& details) override;
@@ -135,6 +155,9 @@ public:
     void resized() override;
     bool keyPressed (const juce::KeyPress& key) override;
 
+    /** The focus keys never move the focus between the widgets: their keys belong to the script. */
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
+
     /** The project's fonts and images (or its expansions'), for the sheets under this root. */
     simple_css::StyleSheet::Collection::DataProvider* createDataProvider() override;
 
@@ -145,6 +168,7 @@ public:
 private:
     struct ModalOverlay;
     struct RebuildNotifier;
+    struct ParentMouseForwarder;
 
     void deleteAllWrappers();
     void hideModalOverlay();
@@ -160,6 +184,9 @@ private:
     std::unique_ptr<RebuildNotifier> rebuildNotifier;
     juce::ReferenceCountedObjectPtr<ScriptCreatedComponentWrapper::ValuePopup::Properties> valuePopupProperties;
     std::unique_ptr<ComponentDragInfo> currentDragInfo;
+    ScriptingApi::Content::TextInputDataBase::Ptr currentTextInput;
+    juce::Array<ScriptingApi::Content::VisualGuide> guides;
+    std::unique_ptr<ParentMouseForwarder> parentMouseForwarder;
     bool rebuilding = false;
     int numPaints = 0;
 

@@ -4,7 +4,11 @@
 #include "control/ModuleHostOf.h"
 #include "control/FontProvider.h"
 #include "scripting/content/ScriptComplexData.h"
+#include "scripting/content/ScriptControls.h"
+#include "scripting/content/ScriptPanel.h"
+#include "scripting/content/ScriptSlider.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/AdditionalMouseCallback.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
@@ -44,6 +48,7 @@ ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentCompo
       scriptComponent (componentAt (cc, i)), index (i)
 {
     selfReference = this;
+    listenToScriptComponent();
 }
 
 ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentComponent& cc, ScriptComponent* sc)
@@ -51,6 +56,23 @@ ScriptCreatedComponentWrapper::ScriptCreatedComponentWrapper (ScriptContentCompo
       index (-1)
 {
     selfReference = this;
+    listenToScriptComponent();
+}
+
+void ScriptCreatedComponentWrapper::listenToScriptComponent()
+{
+    auto* sc = scriptComponent.get();
+
+    if (sc == nullptr)
+        return;
+
+    sc->addZLevelListener (this);
+
+    // No initial value: a fade stored before the wrapper existed must not hide the new widget.
+    sc->repaintBroadcaster.addListener (
+        this, [] (ScriptCreatedComponentWrapper& w, bool) { w.applyRepaint(); }, false);
+    sc->fadeBroadcaster.addListener (
+        this, [] (ScriptCreatedComponentWrapper& w, bool visible, int time) { w.applyFade (visible, time); }, false);
 }
 
 ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
@@ -67,6 +89,13 @@ ScriptCreatedComponentWrapper::~ScriptCreatedComponentWrapper()
             component->setLookAndFeel (nullptr);
 
         component->removeKeyListener (this);
+    }
+
+    if (auto* sc = scriptComponent.get())
+    {
+        sc->removeZLevelListener (this);
+        sc->repaintBroadcaster.removeListener (this);
+        sc->fadeBroadcaster.removeListener (this);
     }
 
     popupHandler.stopTimer();
@@ -114,6 +143,25 @@ void ScriptCreatedComponentWrapper::initAllProperties()
         return;
 
     component->setComponentID (scriptComponent->getName().toString());
+
+    if (auto* mco = dynamic_cast<MacroControlledObject*> (component.get()))
+    {
+        auto* slider = dynamic_cast<Content::ScriptSlider*> (scriptComponent.get());
+        mco->setModulationPopupData (slider != nullptr ? slider->getModulationPopupData() : nullptr);
+    }
+
+    if (scriptComponent->hasKeyPressCallback())
+    {
+        component->removeKeyListener (this);
+        component->addKeyListener (this);
+        component->setWantsKeyboardFocus (true);
+
+        if (!listensToFocus)
+        {
+            juce::Desktop::getInstance().addFocusChangeListener (this);
+            listensToFocus = true;
+        }
+    }
 
     for (int i = 0; i < scriptComponent->getNumIds(); ++i)
         if (i != ScriptComponent::parentComponent)
@@ -247,18 +295,22 @@ void ScriptCreatedComponentWrapper::valueTreeParentChanged (juce::ValueTree&)
         });
 }
 
-bool ScriptCreatedComponentWrapper::keyPressed (const juce::KeyPress&, juce::Component*)
+bool ScriptCreatedComponentWrapper::keyPressed (const juce::KeyPress& key, juce::Component*)
 {
-    // Components have no key callback yet: nothing is consumed.
-    return false;
+    return scriptComponent != nullptr && scriptComponent->handleKeyPress (key);
 }
 
 void ScriptCreatedComponentWrapper::globalFocusChanged (juce::Component* focusedComponent)
 {
     const bool nowFocused = component != nullptr && focusedComponent == component.get();
 
-    if (nowFocused != hasFocus)
-        hasFocus = nowFocused;
+    if (nowFocused == hasFocus)
+        return;
+
+    hasFocus = nowFocused;
+
+    if (scriptComponent != nullptr)
+        scriptComponent->handleFocusChange (hasFocus);
 }
 
 void ScriptCreatedComponentWrapper::zLevelChanged (int level)
@@ -318,13 +370,20 @@ void ScriptCreatedComponentWrapper::applyFade (bool shouldBeVisible, int fadeTim
     c->repaint();
     auto& animator = juce::Desktop::getInstance().getAnimator();
 
+    // The visible property travels on its own road and may have shown or hidden the widget
+    // already: the fade starts from the state before it.
     if (shouldBeVisible)
     {
+        if (!animator.isAnimating (c))
+            c->setAlpha (0.0f);
+
         animator.fadeIn (c, fadeTimeMs);
         return;
     }
 
-    if (c->isShowing() && fadeTimeMs > 0)
+    auto* parent = c->getParentComponent();
+
+    if (fadeTimeMs > 0 && (c->isShowing() || (parent != nullptr && parent->isShowing())))
         animator.animateComponent (c, c->getBounds(), 0.0f, fadeTimeMs, true, 1.0, 1.0);
 
     c->setVisible (false);
@@ -332,8 +391,75 @@ void ScriptCreatedComponentWrapper::applyFade (bool shouldBeVisible, int fadeTim
 
 void ScriptCreatedComponentWrapper::applyRepaint()
 {
-    if (component != nullptr)
-        component->repaint();
+    if (component == nullptr)
+        return;
+
+    if (scriptComponent != nullptr &&
+        dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&component->getLookAndFeel()) != nullptr)
+        simple_css::setManualPseudoState (component.get(), scriptComponent->getStyleSheetPseudoState());
+
+    component->repaint();
+}
+
+bool ScriptCreatedComponentWrapper::getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor)
+{
+    constexpr int noCursorType = 20;
+
+    while (c != nullptr)
+    {
+        if (dynamic_cast<Content::ScriptButton*> (c) != nullptr &&
+            c->getPropertyValue ("mouseCursor").toString() != "ParentCursor")
+            return false;
+
+        auto* panel = dynamic_cast<Content::ScriptPanel*> (c);
+
+        if (panel != nullptr)
+        {
+            const auto info = panel->getMouseCursor();
+
+            if (!info.path.isEmpty())
+            {
+                juce::Image img (juce::Image::ARGB, 80, 80, true);
+                juce::Graphics g (img);
+                g.setColour (juce::Colour (info.colour));
+                auto path = info.path;
+
+                if (!path.getBounds().isEmpty())
+                    path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 80.0f, 80.0f, true));
+
+                g.fillPath (path);
+                cursor = juce::MouseCursor (img, juce::roundToInt (info.hitPoint.x * 80.0f),
+                                            juce::roundToInt (info.hitPoint.y * 80.0f));
+                return true;
+            }
+
+            if (info.type != noCursorType)
+            {
+                cursor = juce::MouseCursor ((juce::MouseCursor::StandardCursorType) info.type);
+                return true;
+            }
+        }
+
+        // A child panel of addChildPanel has its parent panel in place of a parent component.
+        auto* parentPanel = panel != nullptr ? panel->getParentPanel() : nullptr;
+        c = parentPanel != nullptr ? parentPanel : c->getParentScriptComponent();
+    }
+
+    return false;
+}
+
+void ScriptCreatedComponentWrapper::applyInheritedMouseCursor()
+{
+    juce::MouseCursor cursor;
+
+    if (component == nullptr || !getMouseCursorFor (scriptComponent.get(), cursor) ||
+        cursor == component->getMouseCursor())
+        return;
+
+    component->setMouseCursor (cursor);
+
+    if (component->isVisible())
+        juce::Desktop::getInstance().getMainMouseSource().forceMouseCursorUpdate();
 }
 
 //==============================================================================

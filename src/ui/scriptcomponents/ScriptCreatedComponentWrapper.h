@@ -20,6 +20,7 @@ class ScriptContentComponent;
 
 class ScriptCreatedComponentWrapper : public AsyncValueTreePropertyListener,
                                       public ComplexDataUIBase::SourceListener,
+                                      public ScriptingApi::Content::ScriptComponent::ZLevelListener,
                                       public juce::KeyListener,
                                       public juce::FocusChangeListener
 {
@@ -60,21 +61,40 @@ public:
     void asyncValueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& id) override;
     void valueTreeParentChanged (juce::ValueTree& tree) override;
 
+    /** The component's key callback decides (listened to only when the script set one). */
     bool keyPressed (const juce::KeyPress& key, juce::Component* originatingComponent) override;
+
+    /** Tells the component's key callback when the widget gains or loses the focus. */
     void globalFocusChanged (juce::Component* focusedComponent) override;
 
     /** 3 keeps the widget on top, 2 brings it to the front, 0 sends it to the back, 1 keeps its
         place; every level but 3 clears always-on-top. Any thread. */
-    void zLevelChanged (int level);
-    void wantsToGrabFocus();
-    void wantsToLoseFocus();
+    void zLevelChanged (int level) override;
 
-    /** Message thread. A fade-out of a hidden widget (or of time 0) only hides it. */
+    /** In 100 ms the widget takes the keyboard focus when it shows. */
+    void wantsToGrabFocus() override;
+    void wantsToLoseFocus() override;
+
+    /** Message thread (the component's fade broadcaster). A fade-out of a hidden widget (or of
+        time 0) only hides it. */
     void applyFade (bool shouldBeVisible, int fadeTimeMs);
+
+    /** Message thread (the component's repaint broadcaster): a style-sheet look gets the
+        component's pseudo state first. */
     void applyRepaint();
 
-    /** The widget's id is the component's name; every property but the parent reaches
-        updateComponent in index order, then the local look is applied. */
+    /** The cursor the component (or the nearest parent panel that sets one) asks for: a panel's
+        path is drawn into an 80 x 80 image with the hot spot at its fractions. A button keeps its
+        own cursor unless it asks for "ParentCursor". False when none is set on the way up. */
+    static bool getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor);
+
+    /** The widget takes the cursor getMouseCursorFor gives, when there is one and it differs. */
+    void applyInheritedMouseCursor();
+
+    /** The widget's id is the component's name, a module widget gets the component's
+        modulation popup data, a component with a key callback hears the widget's keys and
+        focus; every property but the parent reaches updateComponent in index order, then the
+        local look is applied. */
     void initAllProperties();
 
     //==============================================================================
@@ -129,6 +149,9 @@ protected:
     class MainController* getMainController() const;
 
 private:
+    /** The z-level, repaint and fade notices of the component reach this wrapper. */
+    void listenToScriptComponent();
+
     ScriptContentComponent& contentComponent;
     ScriptComponent::Ptr scriptComponent;
     const int index;

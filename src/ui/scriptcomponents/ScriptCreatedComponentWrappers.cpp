@@ -8,10 +8,12 @@
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/fonts/EmbeddedTypefaces.h"
 #include "pools/files/FileHandlerBase.h"
+#include "scripting/api/content/ScriptingLookAndFeel.h"
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/content/ScriptFloatingTile.h"
 #include "scripting/content/ScriptImage.h"
 #include "scripting/content/ScriptPanel.h"
+#include "ui/css/StyleSheetLookAndFeel.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContainer.h"
 #include "pools/pools/SharedPool.h"
@@ -140,6 +142,15 @@ ImageWrapper::ImageWrapper (ScriptContentComponent& content, int index) : Script
     ic->addMouseCallbackListener (this);
     setComponent (std::move (ic));
     initAllProperties();
+
+    // A style sheet may style the hover and pressed states: the picture sees the mouse.
+    if (auto* c = getComponent();
+        c != nullptr && dynamic_cast<simple_css::StyleSheetLookAndFeel*> (&c->getLookAndFeel()))
+    {
+        styledBySheet = true;
+        c->setRepaintsOnMouseActivity (true);
+    }
+
     updateImage();
     updatePopupMenu();
 }
@@ -199,8 +210,8 @@ void ImageWrapper::updatePopupMenu()
     ic->setPopupOnRightClick ((bool) getProperty ("popupOnRightClick", true));
 
     // A picture without callbacks lets clicks through to what lies under it.
-    interactive = ic->getCallbackLevel() > 0 || !items.isEmpty();
-    ic->setInterceptsMouseClicks (interactive && ic->isEnabled(), false);
+    interactive = styledBySheet || ic->getCallbackLevel() > 0 || !items.isEmpty();
+    ic->setInterceptsMouseClicks (interactive && ic->isEnabled(), styledBySheet);
 }
 
 // Panel ------------------------------------------------------------------------------------------
@@ -247,6 +258,7 @@ void PanelWrapper::initPanel()
     bp->setConnectedMainController (getMainController());
     bp->setIsPopupPanel ((bool) getProperty ("isPopupPanel", false));
     bp->setOpaque ((bool) getProperty ("opaque", false));
+    bp->setBufferedToImage ((bool) getProperty ("bufferToImage", false));
     setComponent (std::move (bp));
 
     if (sp != nullptr)
@@ -344,40 +356,6 @@ void PanelWrapper::subComponentRemoved (ScriptComponent* c)
 
         childWrappers.remove (i);
     }
-}
-
-bool PanelWrapper::getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor)
-{
-    constexpr int noCursorType = 20;
-
-    for (auto* sp = dynamic_cast<ScriptingApi::Content::ScriptPanel*> (c); sp != nullptr; sp = sp->getParentPanel())
-    {
-        const auto info = sp->getMouseCursor();
-
-        if (!info.path.isEmpty())
-        {
-            juce::Image img (juce::Image::ARGB, 80, 80, true);
-            juce::Graphics g (img);
-            g.setColour (juce::Colour (info.colour));
-            auto path = info.path;
-
-            if (!path.getBounds().isEmpty())
-                path.applyTransform (path.getTransformToScaleToFit (0.0f, 0.0f, 80.0f, 80.0f, true));
-
-            g.fillPath (path);
-            cursor = juce::MouseCursor (img, juce::roundToInt (info.hitPoint.x * 80.0f),
-                                        juce::roundToInt (info.hitPoint.y * 80.0f));
-            return true;
-        }
-
-        if (info.type != noCursorType)
-        {
-            cursor = juce::MouseCursor ((juce::MouseCursor::StandardCursorType) info.type);
-            return true;
-        }
-    }
-
-    return false;
 }
 
 void PanelWrapper::updateMouseCursor()
@@ -591,6 +569,31 @@ FloatingTileWrapper::FloatingTileWrapper (ScriptContentComponent& content, int i
     setComponent (std::move (tile));
     applyDescription();
     initAllProperties();
+    updateLookAndFeel();
+}
+
+void FloatingTileWrapper::updateLookAndFeel()
+{
+    auto* tile = getComponent();
+    auto* laf = getLocalLookAndFeel();
+
+    // Only a scripted look reaches inside: the tile's contents keep their own looks otherwise.
+    if (tile == nullptr || dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf) == nullptr)
+        return;
+
+    std::function<void (juce::Component&)> apply = [&] (juce::Component& c)
+    {
+        if (&c.getLookAndFeel() != laf)
+            c.setLookAndFeel (laf);
+
+        if (auto* editor = dynamic_cast<ComplexDataUIBase::EditorBase*> (&c))
+            editor->setSpecialLookAndFeel (laf, false);
+
+        for (auto* child : c.getChildren())
+            apply (*child);
+    };
+
+    apply (*tile);
 }
 
 void FloatingTileWrapper::applyDescription()
@@ -620,7 +623,10 @@ void FloatingTileWrapper::updateComponent (int propertyIndex, const juce::var& n
     if (panelIds.contains (getIdFor (propertyIndex).toString()))
         if (auto* tile = dynamic_cast<FloatingTile*> (getComponent());
             tile != nullptr && tile->getCurrentFloatingPanel())
+        {
             applyDescription();
+            updateLookAndFeel();
+        }
 }
 
 void FloatingTileWrapper::updateComponent()

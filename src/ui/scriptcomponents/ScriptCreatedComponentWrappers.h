@@ -128,6 +128,9 @@ public:
     void updateComponent() override;
     void updateValue (const juce::var& newValue) override;
 
+    /** An editable label opens its editor and then takes the focus; any other does nothing. */
+    void wantsToGrabFocus() override;
+
     void labelTextChanged (juce::Label*) override;
     void editorShown (juce::Label*, juce::TextEditor& editor) override;
     void editorHidden (juce::Label*, juce::TextEditor& editor) override;
@@ -169,10 +172,6 @@ public:
 
     int getNumChildWrappers() const noexcept { return childWrappers.size(); }
     PanelWrapper* getChildWrapper (int i) const noexcept { return childWrappers[i]; }
-
-    /** The cursor the panel (or the nearest parent panel that sets one) asks for: a path is
-        drawn into an 80 x 80 image with the hot spot at its fractions. */
-    static bool getMouseCursorFor (ScriptComponent* c, juce::MouseCursor& cursor);
 
     void updateComponent (int propertyIndex, const juce::var& newValue) override;
     void updateComponent() override;
@@ -222,6 +221,10 @@ public:
 
 private:
     void applyDescription();
+
+    /** A scripted local look goes to the tile and everything inside it, depth first; complex-data
+        editors among them also draw with it. */
+    void updateLookAndFeel();
 };
 
 /** Draws the component's pooled image (with its alpha) over its area, with its popup menu.
@@ -243,7 +246,7 @@ private:
     void updateImage();
     void updatePopupMenu();
 
-    bool interactive = false;
+    bool interactive = false, styledBySheet = false;
 };
 
 /** A scripted viewport on screen, in the mode it had when the wrapper was made: a table driven by

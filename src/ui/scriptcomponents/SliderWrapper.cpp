@@ -83,6 +83,8 @@ SliderWrapper::SliderWrapper (ScriptContentComponent& content, int index)
 
     if (auto* slider = getSlider())
         slider->updateValue (juce::dontSendNotification);
+
+    applyInheritedMouseCursor();
 }
 
 SliderWrapper::~SliderWrapper()

@@ -1,5 +1,13 @@
 #include "ui/widgets/HiToggleButton.h"
 
+#include "control/ModuleHost.h"
+#include "processors/core/Processor.h"
+#include "ui/floatingtiles/ComponentWithBackendConnection.h"
+#include "ui/floatingtiles/FloatingTile.h"
+#include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
+#include "ui/modal/ModalBaseWindow.h"
+
 namespace vezu
 {
 
@@ -63,6 +71,47 @@ void HiToggleButton::mouseDown (const juce::MouseEvent& e)
     checkLearnMode();
     startTouch (e.getPosition());
     MomentaryToggleButton::mouseDown (e);
+
+    if (popupData.isObject() && findParentComponentOfClass<FloatingTilePopup>() == nullptr)
+        togglePopup();
+}
+
+void HiToggleButton::setPopupData (const juce::var& data, juce::Rectangle<int> position)
+{
+    popupData = data;
+    popupPosition = position;
+}
+
+void HiToggleButton::togglePopup()
+{
+    auto* root = findParentComponentOfClass<FloatingTile>();
+    root = root != nullptr ? root->getRootFloatingTile() : ComponentWithBackendConnection::findRootFloatingTile (this);
+
+    if (root == nullptr)
+        return;
+
+    if (currentPopup != nullptr)
+    {
+        root->showPopupForComponent (nullptr, this, popupPosition.getPosition());
+        currentPopup = nullptr;
+        return;
+    }
+
+    auto* window = findParentComponentOfClass<ModalBaseWindow>();
+    auto* processor = getProcessor();
+    auto* mc = window != nullptr ? window->getMainControllerToUse() : nullptr;
+
+    if (mc == nullptr && processor != nullptr)
+        mc = processor->getModuleHost()->asMainController();
+
+    auto tile = std::make_unique<FloatingTile> (mc, nullptr, popupData);
+    tile->setOpaque (false);
+
+    if (auto* content = tile->getCurrentFloatingPanel())
+        tile->setName (content->getBestTitle());
+
+    tile->setSize (popupPosition.getWidth(), popupPosition.getHeight());
+    currentPopup = root->showPopupForComponent (tile.release(), this, popupPosition.getPosition());
 }
 
 void HiToggleButton::mouseUp (const juce::MouseEvent& e)

@@ -39,6 +39,15 @@ public:
     }
     bool isSettingValueOnClick() const noexcept { return setValueOnClick; }
 
+    /** A floating-tile description (active only when it is an object) and where that popup
+        opens: a left press opens it, the next one closes it. */
+    void setPopupData (const juce::var& data, juce::Rectangle<int> position);
+    const juce::var& getPopupData() const noexcept { return popupData; }
+    juce::Rectangle<int> getPopupPosition() const noexcept { return popupPosition; }
+
+    /** The popup this button opened while it shows, or null. */
+    juce::Component* getCurrentPopup() const noexcept { return currentPopup.getComponent(); }
+
     void setOwnedLookAndFeel (std::unique_ptr<juce::LookAndFeel> laf);
     juce::LookAndFeel* getOwnedLookAndFeel() const noexcept { return ownedLookAndFeel.get(); }
 
@@ -56,6 +65,11 @@ protected:
     void showValue (double value) override { setToggleState (value >= 0.5, juce::dontSendNotification); }
 
 private:
+    void togglePopup();
+
+    juce::var popupData;
+    juce::Rectangle<int> popupPosition;
+    juce::Component::SafePointer<juce::Component> currentPopup;
     bool setValueOnClick = false;
     std::unique_ptr<juce::LookAndFeel> ownedLookAndFeel;
 };

@@ -6,6 +6,7 @@
 // Threads: message thread only.
 #pragma once
 
+#include "processors/synth/GlobalContainerMatrixModulationPopupData.h"
 #include "processors/synth/MacroControlBroadcaster.h"
 #include "runtime/converters/ValueToTextConverter.h"
 #include "ui/look/NumberTag.h"
@@ -69,6 +70,10 @@ public:
     bool isMidiLearnEnabled() const noexcept { return midiLearnEnabled; }
     void setUseUndoManagerForEvents (bool b) noexcept { useUndoManager = b; }
     bool isUsingUndoManager() const noexcept { return useUndoManager; }
+
+    /** The modulation-matrix section of the control's menu (null without one). */
+    void setModulationPopupData (ModulationPopupData::Ptr data) { modulationPopupData = std::move (data); }
+    ModulationPopupData* getModulationPopupData() const noexcept { return modulationPopupData.get(); }
 
     /** With an id the control stands for that custom automation slot, not the attribute. */
     void setCustomAutomationId (const juce::Identifier& id) { customAutomationId = id; }
@@ -146,6 +151,7 @@ private:
     NumberTag numberTag{ 3.0f, 14.0f, juce::Colour (0xff90ffb1) };
     int shownMacro = -1;
     juce::WeakReference<VezuPluginParameterBase> hostParameter, gestureParameter;
+    ModulationPopupData::Ptr modulationPopupData;
     bool enabledFlag = true, midiLearnEnabled = true, useUndoManager = true, showingValue = false, inGesture = false;
 };
 

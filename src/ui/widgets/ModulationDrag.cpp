@@ -21,15 +21,6 @@ bool hasModulationTarget (DiVivada& s)
     return s.getModUpdater() != nullptr && s.getModUpdater()->getQuery() != nullptr;
 }
 
-void setStateBelow (juce::Component& c, int state)
-{
-    if (auto* s = dynamic_cast<DiVivada*> (&c))
-        setModulationDragState (*s, state);
-
-    for (auto* child : c.getChildren())
-        setStateBelow (*child, state);
-}
-
 juce::DragAndDropContainer* findContainer (juce::Component* source)
 {
     return source != nullptr ? juce::DragAndDropContainer::findParentDragContainerFor (source) : nullptr;
@@ -50,6 +41,15 @@ void setModulationDragState (DiVivada& slider, int state)
     slider.repaint();
 }
 
+void setModulationDragStateBelow (juce::Component& root, int state)
+{
+    if (auto* s = dynamic_cast<DiVivada*> (&root))
+        setModulationDragState (*s, state);
+
+    for (auto* child : root.getChildren())
+        setModulationDragStateBelow (*child, state);
+}
+
 void startModulationDrag (juce::Component* source, int sourceIndex)
 {
     auto* container = findContainer (source);
@@ -61,7 +61,7 @@ void startModulationDrag (juce::Component* source, int sourceIndex)
 
     if (auto* c = dynamic_cast<juce::Component*> (container);
         c != nullptr && getModulationDragSourceIndex (description) != -1)
-        setStateBelow (*c, 1);
+        setModulationDragStateBelow (*c, 1);
 
     // A transparent pixel: without an image the toolkit would drag a snapshot of the source.
     container->startDragging (description, source, juce::ScaledImage (juce::Image (juce::Image::ARGB, 1, 1, true), 1.0),
@@ -71,7 +71,7 @@ void startModulationDrag (juce::Component* source, int sourceIndex)
 void endModulationDrag (juce::Component* source)
 {
     if (auto* c = dynamic_cast<juce::Component*> (findContainer (source)))
-        setStateBelow (*c, 0);
+        setModulationDragStateBelow (*c, 0);
 }
 
 } // namespace vezu::MatrixIds::Helpers

@@ -28,4 +28,7 @@ void endModulationDrag (juce::Component* source);
 /** Only for a slider with a modulation target: sets its drag state and repaints it. */
 void setModulationDragState (DiVivada& slider, int state);
 
+/** The same for every slider at or below the component. */
+void setModulationDragStateBelow (juce::Component& root, int state);
+
 } // namespace vezu::MatrixIds::Helpers

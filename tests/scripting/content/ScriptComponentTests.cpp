@@ -353,11 +353,28 @@ TEST_F (ScriptComponents, StyleSheetPseudoStatesAndClasses)
         EXPECT_EQ (k->getStyleSheetPseudoState(), c.bits) << c.states;
     }
 
-    const auto r = module.getScriptEngine()->execute ("k.setStyleSheetClass(\"big\");\n"
-                                                      "k.setStyleSheetProperty(\"accent\", 0xFF00FF00, \"color\");");
+    const auto r =
+        module.getScriptEngine()->execute ("k.setStyleSheetClass(\"big\");\n"
+                                           "k.setStyleSheetProperty(\"accent\", 0xFF00FF00, \"color\");\n"
+                                           "k.setStyleSheetProperty(\"fromText\", \"0xFF112233\", \"color\");\n"
+                                           "const var p = Content.createPath(); p.addRectangle([1, 2, 3, 4]);\n"
+                                           "k.setStyleSheetProperty(\"shape\", p, \"path\");\n"
+                                           "k.setStyleSheetProperty(\"size\", 12, \"px\");");
     ASSERT_TRUE (r.wasOk()) << r.getErrorMessage();
     EXPECT_EQ (k->getStyleSheetProperties()["class"].toString(), ".scriptslider big");
-    EXPECT_EQ (k->getStyleSheetProperties()["accent"].toString(), "#FF00FF00");
+
+    juce::Path expectedShape;
+    expectedShape.addRectangle (1.0f, 2.0f, 3.0f, 4.0f);
+
+    struct Stored
+    {
+        const char* id;
+        juce::var value;
+    };
+
+    for (const auto& c : { Stored{ "accent", "#FF00FF00" }, Stored{ "fromText", "#FF112233" },
+                           Stored{ "shape", expectedShape.toString() }, Stored{ "size", 12 } })
+        EXPECT_EQ (k->getStyleSheetProperties()[c.id].toString(), c.value.toString()) << c.id;
 }
 
 TEST_F (ScriptComponents, ValuesCanBeReadWhileAnotherThreadReplacesThem)

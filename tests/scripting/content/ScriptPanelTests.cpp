@@ -495,4 +495,45 @@ TEST_F (PanelFixture, CursorAndImageChecksReportTheirTextsAndGoOn)
     EXPECT_FALSE ((bool) eval ("P.isImageLoaded(\"m\")"));
 }
 
+TEST_F (PanelFixture, ASuspensionStopsThePanelTimersAndTheResumeRestartsThoseThatRan)
+{
+    compile ("const var Running = Content.addPanel(\"Running\", 0, 0);\n"
+             "Running.setTimerCallback(function() {}); Running.startTimer(250);\n"
+             "const var Stopped = Content.addPanel(\"Stopped\", 0, 0);\n"
+             "Stopped.setTimerCallback(function() {}); Stopped.startTimer(100); Stopped.stopTimer();\n"
+             "const var Never = Content.addPanel(\"Never\", 0, 0);\n"
+             "var flags = [];\n"
+             "Content.setSuspendTimerCallback(function(isSuspended) { flags.push(isSuspended); });");
+
+    struct Case
+    {
+        const char* panel;
+        bool runsAfterResume;
+        int interval;
+    };
+
+    const Case cases[] = { { "Running", true, 250 }, { "Stopped", false, -1 }, { "Never", false, -1 } };
+    auto& manager = static_cast<SuspendableTimer::Manager&> (*module);
+
+    manager.suspendStateChanged (true);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_FALSE (panel (c.panel).isTimerRunning()) << c.panel << " while suspended";
+        EXPECT_TRUE (panel (c.panel).isSuspended()) << c.panel;
+    }
+
+    manager.suspendStateChanged (false);
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (panel (c.panel).isTimerRunning(), c.runsAfterResume) << c.panel << " after the resume";
+        EXPECT_EQ (panel (c.panel).getTimerInterval(), c.interval) << c.panel;
+    }
+
+    ASSERT_TRUE (runMessageLoopUntil ([&] { return (int) evalUnderScriptLock ("flags.length") == 2; }));
+    EXPECT_TRUE ((bool) evalUnderScriptLock ("flags[0]"));
+    EXPECT_FALSE ((bool) evalUnderScriptLock ("flags[1]"));
+}
+
 } // namespace vezu::test

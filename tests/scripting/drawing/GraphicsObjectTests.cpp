@@ -280,6 +280,29 @@ TEST_F (Recording, StringWidthsAreMeasuredWithTheLastFontAndSpacing)
                      mc.host()->getFontProvider().measureTextWidth ("Default", "abc", 20.0f, 0.1f));
 }
 
+TEST (PathObjectDebugger, APathShowsItsBoundsInTheDebugger)
+{
+    const juce::var keep (new ScriptingObjects::PathObject (nullptr));
+    auto* path = dynamic_cast<ScriptingObjects::PathObject*> (keep.getObject());
+
+    struct Case
+    {
+        juce::Rectangle<float> area;
+        const char* shown;
+    };
+
+    for (const auto& c : { Case{ {}, "0 0 0 0" }, Case{ { 1.0f, 2.0f, 30.0f, 4.5f }, "1 2 30 4.5" } })
+    {
+        path->getPath().clear();
+
+        if (!c.area.isEmpty())
+            path->getPath().addRectangle (c.area);
+
+        EXPECT_EQ (path->getDebugValue(), c.shown);
+        EXPECT_EQ (path->getDebugName(), "Path");
+    }
+}
+
 TEST_F (Recording, PathMethodsBuildTheShapesTheirArgumentsDescribe)
 {
     record ("");

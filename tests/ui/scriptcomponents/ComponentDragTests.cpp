@@ -7,6 +7,8 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
+#include "ui/widgets/DiVivada.h"
+#include "ui/widgets/SliderHoverPopup.h"
 #include "support/ScriptedInterface.h"
 
 #include <gtest/gtest.h>
@@ -175,6 +177,47 @@ TEST_F (ComponentDrags, AStartWithoutACallbackStartsNothingAndLeavesLaterDragsPo
 
     startDrag();
     EXPECT_NE (ui->getCurrentDragInfo(), nullptr);
+}
+
+TEST_F (ComponentDrags, AModulationDragMarksTheSlidersWhileItRunsAndEndsWithoutTheDragCallback)
+{
+    struct NoModulation final : public ModulationDisplayValue::QueryFunction
+    {
+        ModulationDisplayValue getDisplayValue (Processor*, double, juce::NormalisableRange<double>) override
+        {
+            return {};
+        }
+
+    protected:
+        ModulatorChain* getChain (Processor*) override { return nullptr; }
+    };
+
+    ui = nullptr;
+    compileScript (module, juce::String (interfaceScript) +
+                               "Content.addKnob(\"Target\", 0, 160);\n"
+                               "const modulationDrag = { \"Type\": \"ModulationDrag\", \"SourceIndex\": 1,\n"
+                               "  \"paintRoutine\": dragData.paintRoutine, \"dragCallback\": dragData.dragCallback };");
+    ui = std::make_unique<DragInterface> (&module);
+    ui->setSize (300, 200);
+
+    // A slider that a modulation source can connect to.
+    auto* knob = dynamic_cast<DiVivada*> (ui->getWrapperFor ("Target")->getComponent());
+    ASSERT_TRUE (knob != nullptr && knob->getModUpdater() != nullptr);
+    knob->getModUpdater()->setQuery (new NoModulation());
+    const auto state = [knob] { return (int) knob->getProperties()["modulationDragState"]; };
+
+    ASSERT_TRUE ((bool) eval ("Content.getComponent(\"Source\").startInternalDrag(modulationDrag)"));
+    EXPECT_EQ (state(), 1);
+    ASSERT_TRUE (pumpUntil ([this] { return ui->starts == 1; }));
+
+    EXPECT_TRUE (ui->moveTo (20, 170));
+    ui->itemDropped ({ {}, nullptr, {} });
+    ui->dragOperationEnded ({ eval ("modulationDrag"), nullptr, {} });
+    EXPECT_EQ (state(), 0);
+    EXPECT_EQ (ui->getCurrentDragInfo(), nullptr);
+
+    pumpUntil ([] { return false; }, 200);
+    EXPECT_EQ (list ("ends"), "") << "a modulation drag never reaches the drag callback";
 }
 
 } // namespace vezu::test

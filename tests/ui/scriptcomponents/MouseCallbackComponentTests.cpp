@@ -278,4 +278,24 @@ TEST (MouseCallbackComponent, DraggingStaysInsideItsAreaAndReportsTheBounds)
     EXPECT_EQ (m.getPosition(), juce::Point<int> (80, 30));
 }
 
+TEST (MouseCallbackComponent, EventKindsAndCallbackLevelsHaveNamesAndAnIndexOutsideHasNone)
+{
+    struct Case
+    {
+        int index;
+        const char *kind, *level;
+    };
+
+    for (const auto& c : { Case{ -1, "", "" }, Case{ 0, "Moved", "NoCallbacks" }, Case{ 1, "Dragged", "PopupMenuOnly" },
+                           Case{ 2, "Clicked", "ClicksOnly" }, Case{ 3, "DoubleClicked", "ClicksAndEnter" },
+                           Case{ 4, "MouseUp", "Drag" }, Case{ 5, "Entered", "AllCallbacks" },
+                           Case{ 6, "FileMove", "" }, Case{ 7, "FileEnter", "" }, Case{ 8, "FileExit", "" },
+                           Case{ 9, "FileDrop", "" }, Case{ 10, "Nothing", "" }, Case{ 11, "", "" } })
+    {
+        SCOPED_TRACE (c.index);
+        EXPECT_EQ (MouseCallbackComponent::getEventKindName (c.index).toString(), c.kind);
+        EXPECT_EQ (MouseCallbackComponent::getCallbackLevelName (c.index).toString(), c.level);
+    }
+}
+
 } // namespace vezu

@@ -11,6 +11,7 @@
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/floatingtiles/FloatingTile.h"
 #include "ui/floatingtiles/FloatingTileContent.h"
+#include "ui/floatingtiles/FloatingTilePopup.h"
 #include "ui/look/ScriptedLookAndFeel.h"
 #include "ui/scriptcomponents/BorderPanel.h"
 #include "ui/scriptcomponents/ImageComponentWithMouseCallback.h"
@@ -231,8 +232,10 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         { "Button", "radioGroup", 3, [&] { return button->getRadioGroupId() == 3; } },
         { "Button", "isMomentary", true, [&] { return button->isMomentary(); } },
         { "Button", "setValueOnClick", true, [&] { return button->isSettingValueOnClick(); } },
-        // Saving in presets has nothing to do with MIDI learn.
-        { "Button", "saveInPreset", false, [&] { return button->isMidiLearnEnabled(); } },
+        // Both write the MIDI-learn flag: the last write wins.
+        { "Button", "saveInPreset", false, [&] { return !button->isMidiLearnEnabled(); } },
+        { "Button", "enableMidiLearn", true, [&] { return button->isMidiLearnEnabled(); } },
+        { "Button", "saveInPreset", true, [&] { return button->isMidiLearnEnabled(); } },
         { "Button", "enableMidiLearn", false, [&] { return !button->isMidiLearnEnabled(); } },
         { "Button", "text", "Go", [&] { return button->getButtonText() == "Go"; } },
         { "Label", "fontStyle", "Password", [&] { return label->isPassword(); } },
@@ -247,6 +250,52 @@ TEST_F (Interface, EachWrapperTurnsItsPropertiesIntoWidgetSettings)
         set (c.component, c.property, c.value);
         EXPECT_TRUE (c.holds()) << c.component << "." << c.property << " = " << c.value.toString();
     }
+}
+
+TEST_F (Interface, AButtonWithPopupDataOpensItsPopupOnAPressAndClosesItOnTheNext)
+{
+    compile ("const b = Content.addButton(\"WithPopup\", 10, 10);\n"
+             "b.setPopupData({\"Type\": \"Note\"}, [5, 40, 200, 100]);\n"
+             "Content.addButton(\"Plain\", 10, 60);");
+
+    auto* button = wrapper<ButtonWrapper> ("WithPopup")->getButton();
+    ASSERT_TRUE (button->getPopupData().isObject());
+    EXPECT_EQ (button->getPopupData()["Type"].toString(), "Note");
+    EXPECT_EQ (button->getPopupPosition(), juce::Rectangle<int> (5, 40, 200, 100));
+    EXPECT_FALSE (wrapper<ButtonWrapper> ("Plain")->getButton()->getPopupData().isObject());
+
+    // The interface lies in the plug-in's root tile, which hosts the popups.
+    FloatingTile root (mc.controller(), nullptr);
+    root.setSize (600, 400);
+    root.addAndMakeVisible (*ui);
+
+    const auto press = [button]
+    {
+        const auto e = test::mouseEventAt (*button, { 5.0f, 5.0f }, { 5.0f, 5.0f }, false);
+        button->mouseDown (e);
+        button->mouseUp (e);
+    };
+
+    press();
+    ASSERT_NE (button->getCurrentPopup(), nullptr);
+    EXPECT_NE (dynamic_cast<FloatingTilePopup*> (button->getCurrentPopup()), nullptr);
+    press();
+    EXPECT_TRUE (pumpUntil ([button] { return button->getCurrentPopup() == nullptr; }));
+    root.removeChildComponent (ui.get());
+}
+
+TEST_F (Interface, AnEditableLabelAskedToGrabTheFocusOpensItsEditorAndAFixedOneStaysShut)
+{
+    compile ("const e = Content.addLabel(\"Editable\", 0, 0);\n"
+             "const f = Content.addLabel(\"Fixed\", 0, 50); f.set(\"editable\", false);");
+
+    for (const auto* name : { "Editable", "Fixed" })
+        eval ("Content.getComponent(\"" + juce::String (name) + "\").grabFocus()");
+
+    auto* editable = wrapper<LabelWrapper> ("Editable")->getLabel();
+    auto* fixed = wrapper<LabelWrapper> ("Fixed")->getLabel();
+    EXPECT_TRUE (pumpUntil ([editable] { return editable->getCurrentTextEditor() != nullptr; }));
+    EXPECT_EQ (fixed->getCurrentTextEditor(), nullptr);
 }
 
 TEST_F (Interface, PanelsReplayTheirPaintRoutineElseFillTheirAreaLessHalfTheBorder)
@@ -306,6 +355,40 @@ TEST_F (Interface, FloatingTilesShowThePanelTheirPropertiesDescribe)
     // A new type shows at the next delivery.
     set ("Tile", "ContentType", "AboutPagePanel");
     EXPECT_EQ (tile->getCurrentFloatingPanel()->getIdentifierForBaseClass().toString(), "AboutPagePanel");
+}
+
+TEST_F (Interface, AScriptedLookReachesEveryComponentInsideAFloatingTileAlsoAfterAContentChange)
+{
+    // The keyboard and the settings give some of their parts looks of their own.
+    compile ("const laf = Content.createLocalLookAndFeel();\n"
+             "laf.registerFunction(\"drawToggleButton\", function(g, obj) {});\n"
+             "const t = Content.addFloatingTile(\"Tile\", 0, 0);\n"
+             "t.set(\"width\", 500); t.set(\"height\", 300);\n"
+             "t.setLocalLookAndFeel(laf);\n"
+             "t.set(\"ContentType\", \"Keyboard\");");
+
+    auto* tile = ui->getWrapperFor ("Tile")->getComponent();
+    auto* laf = &tile->getLookAndFeel();
+    ASSERT_NE (dynamic_cast<ScriptingObjects::ScriptedLookAndFeel::LafBase*> (laf), nullptr);
+
+    const auto othersInside = [&]
+    {
+        int others = 0;
+        std::function<void (juce::Component&)> walk = [&] (juce::Component& c)
+        {
+            others += &c.getLookAndFeel() != laf;
+
+            for (auto* child : c.getChildren())
+                walk (*child);
+        };
+        walk (*tile);
+        return others;
+    };
+
+    EXPECT_EQ (othersInside(), 0);
+    set ("Tile", "ContentType", "CustomSettings");
+    EXPECT_EQ (tile->getNumChildComponents() > 0, true);
+    EXPECT_EQ (othersInside(), 0);
 }
 
 TEST (WrapperFonts, FacesTheMachineLacksFallBackToTheEnginesOwn)
@@ -458,9 +541,45 @@ TEST_F (Interface, ChildPanelsShowInsideTheirParentAndCursorsFollowTheScript)
     ASSERT_TRUE (pumpUntil ([&] { return w->getComponent()->getMouseCursor() == juce::MouseCursor::CrosshairCursor; }));
 
     juce::MouseCursor cursor;
-    EXPECT_TRUE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (parentPanel, cursor));
+    EXPECT_TRUE (ScriptCreatedComponentWrapper::getMouseCursorFor (parentPanel, cursor));
     EXPECT_EQ (cursor, juce::MouseCursor::CrosshairCursor);
-    EXPECT_FALSE (ScriptCreatedComponentWrappers::PanelWrapper::getMouseCursorFor (nullptr, cursor));
+    EXPECT_FALSE (ScriptCreatedComponentWrapper::getMouseCursorFor (nullptr, cursor));
+}
+
+TEST_F (Interface, WidgetsInsideAPanelTakeItsCursorUnlessAButtonHasItsOwnOrAnInnerPanelSetsOne)
+{
+    // A panel's cursor is the normal one until its script sets another.
+    compile ("const p = Content.addPanel(\"P\", 0, 0); p.set(\"width\", 400); p.set(\"height\", 300);\n"
+             "p.setMouseCursor(\"CrosshairCursor\", 0xFFFFFFFF, [0, 0]);\n"
+             "const inner = Content.addPanel(\"Inner\", 200, 0); inner.set(\"parentComponent\", \"P\");\n"
+             "Content.addKnob(\"Knob\", 0, 0).set(\"parentComponent\", \"P\");\n"
+             "Content.addKnob(\"Nested\", 0, 0).set(\"parentComponent\", \"Inner\");\n"
+             "Content.addComboBox(\"Combo\", 0, 60).set(\"parentComponent\", \"P\");\n"
+             "Content.addButton(\"Inherits\", 0, 100).set(\"parentComponent\", \"P\");\n"
+             "const own = Content.addButton(\"Own\", 0, 140); own.set(\"parentComponent\", \"P\");\n"
+             "own.set(\"mouseCursor\", \"PointingHandCursor\");\n"
+             "Content.addKnob(\"Outside\", 200, 300);");
+
+    struct Case
+    {
+        const char* name;
+        juce::MouseCursor::StandardCursorType cursor;
+    };
+
+    for (const auto& c :
+         { Case{ "Knob", juce::MouseCursor::CrosshairCursor }, Case{ "Combo", juce::MouseCursor::CrosshairCursor },
+           Case{ "Inherits", juce::MouseCursor::CrosshairCursor }, Case{ "Own", juce::MouseCursor::PointingHandCursor },
+           Case{ "Nested", juce::MouseCursor::NormalCursor }, Case{ "Outside", juce::MouseCursor::NormalCursor } })
+        EXPECT_TRUE (ui->getWrapperFor (c.name)->getComponent()->getMouseCursor() == c.cursor) << c.name;
+}
+
+TEST_F (Interface, APanelIsBufferedToAnImageOnlyWhenItAsksForIt)
+{
+    compile ("Content.addPanel(\"Buffered\", 0, 0).set(\"bufferToImage\", true);\n"
+             "Content.addPanel(\"Plain\", 0, 0);");
+
+    EXPECT_NE (ui->getWrapperFor ("Buffered")->getComponent()->getCachedComponentImage(), nullptr);
+    EXPECT_EQ (ui->getWrapperFor ("Plain")->getComponent()->getCachedComponentImage(), nullptr);
 }
 
 TEST_F (Interface, APanelWhoseRecordingIsGoneDrawsNothing)

@@ -437,4 +437,20 @@ TEST_F (ScriptStyleSheet, WithFunctionsAndASheetTheSheetDrawsWhatNoFunctionDraws
     EXPECT_EQ (image.getPixelAt (105, 15), juce::Colour (0xFFFFFF00));
 }
 
+TEST_F (ScriptStyleSheet, AStyledImageSeesTheMouseForItselfAndItsChildrenAndAPlainOneLetsClicksThrough)
+{
+    compile ("const laf = Content.createLocalLookAndFeel();\n"
+             "laf.setInlineStyleSheet(\".scriptimage { background: #FF3060A0; }\");\n"
+             "const styled = Content.addImage(\"Styled\", 0, 0); styled.setLocalLookAndFeel(laf);\n"
+             "Content.addImage(\"Plain\", 0, 50);");
+
+    bool self = false, children = false;
+    widget ("Styled")->getInterceptsMouseClicks (self, children);
+    EXPECT_TRUE (self);
+    EXPECT_TRUE (children);
+
+    widget ("Plain")->getInterceptsMouseClicks (self, children);
+    EXPECT_FALSE (self);
+}
+
 } // namespace vezu::test

@@ -11,7 +11,6 @@
 #include "scripting/api/core/VarConversions.h"
 #include "scripting/api/core/WeakCallbackHolder.h"
 #include "scripting/content/ScriptControlHelpers.h"
-#include "scripting/drawing/PathObject.h"
 #include "scripting/processor/JavascriptProcessor.h"
 
 namespace vezu::ScriptingObjects
@@ -304,18 +303,8 @@ void ScriptedLookAndFeel::setStyleSheetProperty (const juce::String& variableId,
     if (!juce::Identifier::isValidIdentifier (variableId))
         return;
 
-    auto stored = value;
-
-    if (type == "path")
-    {
-        if (auto* p = PathObject::fromVar (value))
-            stored = p->getPath().toString();
-    }
-    else if (type == "color")
-    {
-        // Colour texts ("0xFF00FF00") too, as everywhere colours are read.
-        stored = "#" + juce::String::toHexString (VarConversions::toColour (value)).paddedLeft ('0', 8).toUpperCase();
-    }
+    const auto stored =
+        VarConversions::toSerialisableValue (juce::Identifier (type.isNotEmpty() ? type : "value"), value);
 
     additionalProperties.setProperty (juce::Identifier (variableId), stored, nullptr);
 }

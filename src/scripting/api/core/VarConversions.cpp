@@ -1,5 +1,7 @@
 #include "scripting/api/core/VarConversions.h"
 
+#include "scripting/drawing/PathObject.h"
+
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -203,8 +205,11 @@ const juce::StringArray& getCursorNames()
 
 juce::var toSerialisableValue (const juce::Identifier& id, const juce::var& value)
 {
-    // "path" values pass as they are until script path objects exist.
-    static const juce::Identifier color ("color");
+    static const juce::Identifier color ("color"), path ("path");
+
+    if (id == path)
+        if (auto* p = ScriptingObjects::PathObject::fromVar (value))
+            return p->getPath().toString();
 
     if (id == color)
         return "#" + juce::String::toHexString ((juce::int64) toColour (value)).paddedLeft ('0', 8).toUpperCase();

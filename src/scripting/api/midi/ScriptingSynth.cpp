@@ -540,7 +540,7 @@ bool Synth::isArtificialEventActive (int eventId) const
 void Synth::startTimer (double seconds)
 {
     if (midiProcessor == nullptr)
-        return;
+        return reportScriptError ("Timers only work in MIDI processors!");
 
     if (scriptProcessor != nullptr && scriptProcessor->isDeferred())
     {
@@ -555,6 +555,10 @@ void Synth::startTimer (double seconds)
 
     if (midiProcessor->getIndex() < 0)
         midiProcessor->setIndex (owner->getFreeTimerSlot());
+
+    // A fifth timer on one synth is not started.
+    if (midiProcessor->getIndex() < 0)
+        return reportScriptError ("All 4 timers are used");
 
     owner->startSynthTimer (midiProcessor->getIndex(), seconds, getCurrentTimestamp());
 }

@@ -360,8 +360,13 @@ void Synth::registerMethods()
     addFunction1 ("getMidiProcessor",
                   [] (ApiClass* c, V name)
                   {
-                      // The calling module itself matches too.
-                      auto* m = ApiClass::as<Synth> (c).findModule (name, isA<MidiProcessor>, "getMidiProcessor()");
+                      // The calling module itself matches too, with a note.
+                      auto& synth = ApiClass::as<Synth> (c);
+                      auto* m = synth.findModule (name, isA<MidiProcessor>, "getMidiProcessor()");
+
+                      if (auto* self = synth.getProcessor(); self != nullptr && self->getId() == name.toString())
+                          synth.reportScriptError ("You can't get a reference to yourself!");
+
                       return wrap<ScriptingMidiProcessor> (c, m);
                   });
     addFunction1 ("getChildSynth",

@@ -781,8 +781,8 @@ ScriptingSynth::ScriptingSynth (JavascriptProcessor* p, Processor* synth)
 
 juce::String ScriptingSynth::getDebugValue() const
 {
-    auto* m = getModule();
-    return juce::String (m != nullptr ? m->getVoiceAmount() : 0) + " voices";
+    auto* synth = dynamic_cast<ModulatorSynth*> (getModule());
+    return juce::String (synth != nullptr ? synth->getNumActiveVoices() : 0) + " voices";
 }
 
 void ScriptingSynth::setEffectChainOrder (const juce::var& slotRange, const juce::var& order)

@@ -2,6 +2,7 @@
 // presses: results and the error texts of each failing input.
 
 #include "scripting/api/core/VarConversions.h"
+#include "scripting/drawing/PathObject.h"
 #include "scripting/interpreter/VezuJavascriptEngine.h"
 
 #include <gtest/gtest.h>
@@ -180,10 +181,26 @@ TEST (VarConversions, Colours)
 
 TEST (VarConversions, SerialisableValues)
 {
-    EXPECT_EQ (VarConversions::toSerialisableValue ("color", (int) 0xFF00FF00).toString(), "#FF00FF00");
-    EXPECT_EQ (VarConversions::toSerialisableValue ("color", 0x102).toString(), "#00000102");
-    EXPECT_EQ (VarConversions::toSerialisableValue ("path", 12), juce::var (12));
-    EXPECT_EQ (VarConversions::toSerialisableValue ("text", "abc"), juce::var ("abc"));
+    auto* pathObject = new ScriptingObjects::PathObject (nullptr);
+    pathObject->getPath().addRectangle (1.0f, 2.0f, 3.0f, 4.0f);
+    const juce::var path (pathObject);
+
+    struct Case
+    {
+        const char* id;
+        juce::var value, expected;
+    };
+
+    for (const auto& c :
+         { Case{ "color", (int) 0xFF00FF00, "#FF00FF00" }, Case{ "color", 0x102, "#00000102" },
+           Case{ "color", "0xFF112233", "#FF112233" }, Case{ "path", path, pathObject->getPath().toString() },
+           Case{ "path", 12, 12 }, Case{ "text", "abc", "abc" }, Case{ "text", path, path } })
+    {
+        SCOPED_TRACE (juce::String (c.id) + " " + c.value.toString());
+        EXPECT_TRUE (VarConversions::toSerialisableValue (c.id, c.value).equalsWithSameType (c.expected));
+    }
+
+    EXPECT_TRUE (pathObject->getPath().toString().isNotEmpty());
 }
 
 TEST (VarConversions, DropShadows)

@@ -477,6 +477,33 @@ TEST_F (SynthFixture, CallsThatReachTheOwnerGiveTheirResultsAndReports)
     mc.getConsoleHandler().setMessageHandler ({});
 }
 
+TEST_F (SynthFixture, AFifthTimerAndAReferenceToItselfAreReported)
+{
+    juce::StringArray reports;
+    mc.getConsoleHandler().setMessageHandler (
+        [&] (int level, EngineModule*, const juce::String& t)
+        {
+            if (level > 0)
+                reports.add (t);
+        });
+
+    compile ("const var me = Synth.getMidiProcessor(\"Script\");");
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("You can't get a reference to yourself!")) << reports.joinIntoString ("|");
+
+    // Four other modules hold the owner's timer slots.
+    for (int slot = 0; slot < 4; ++slot)
+        mc.root().startSynthTimer (slot, 1.0, 0);
+
+    reports.clear();
+    eval ("Synth.startTimer(0.5)");
+    mc.getConsoleHandler().drainMessages();
+    EXPECT_TRUE (reports.contains ("All 4 timers are used")) << reports.joinIntoString ("|");
+    EXPECT_FALSE ((bool) eval ("Synth.isTimerRunning()"));
+
+    mc.getConsoleHandler().setMessageHandler ({});
+}
+
 TEST_F (SynthFixture, TheOnScreenKeyboardGetsItsVelocityHeldAt127AndTheMacroItsValue)
 {
     compile ("");

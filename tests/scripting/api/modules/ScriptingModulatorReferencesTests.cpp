@@ -497,7 +497,7 @@ TEST_F (ModuleReferences, EachKindIsNamedByItsModuleUntilItHasGone)
              { "self", "Script", "MidiProcessor", "" },
              { "noMidi", "Invalid", "MidiProcessor", "" },
              { "master", mc.root().getId().toRawUTF8(), "ChildSynth",
-               (juce::String (mc.root().getVoiceAmount()) + " voices").toRawUTF8() },
+               (juce::String (mc.root().getNumActiveVoices()) + " voices").toRawUTF8() },
              { "child", "Invalid", "ChildSynth", "0 voices" } });
 
     auto* effects = mc.root().getEffectChain()->getHandler();

@@ -313,7 +313,9 @@ TEST_F (EffectReferences, ASoundGeneratorReferenceReachesItsChainsAndChildrenOnl
     auto* master = dynamic_cast<ScriptingObjects::ScriptingSynth*> (eval ("master").getObject());
     ASSERT_NE (master, nullptr);
     EXPECT_TRUE (master->objectExists());
-    EXPECT_EQ (master->getDebugValue(), juce::String (mc.root().getVoiceAmount()) + " voices");
+    // Nothing plays: the debugger shows the voices in use, not the voice limit.
+    ASSERT_EQ (mc.root().getNumActiveVoices(), 0);
+    EXPECT_EQ (master->getDebugValue(), "0 voices");
 
     eval ("master.setModulationInitialValue(" + juce::String ((int) ModulatorSynth::GainChainIndex) + ", 0.5)");
     EXPECT_EQ (mc.root().getGainChain()->getBaseValue(), 0.5f);
