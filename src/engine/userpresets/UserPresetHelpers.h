@@ -12,7 +12,7 @@ namespace vezu
 {
 class MainController;
 class ModuleHost;
-}
+} // namespace vezu
 
 namespace vezu::UserPresetHelpers
 {
