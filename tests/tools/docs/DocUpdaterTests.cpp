@@ -93,10 +93,17 @@ juce::StringArray requestedDocFiles (const test::LocalHttpListener& l)
 
     return s;
 }
+/** A dialog leaves its focus call on the message loop for 200 ms: the loop runs it before the
+    test ends, or it would be left over at exit. */
+struct DocUpdaterDelayedCalls
+{
+    ~DocUpdaterDelayedCalls() { juce::MessageManager::getInstance()->runDispatchLoopUntil (300); }
+};
 } // namespace
 
 TEST (DocUpdater, AServerHashEqualToTheLocalOneIsUpToDateAndDownloadsNothing)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     DocServer server;
     server.hash = "{\"content-hash\": \"c1\", \"image-hash\": \"i1\"}";
     UpdaterDocHolder holder;
@@ -129,6 +136,7 @@ TEST (DocUpdater, AServerHashEqualToTheLocalOneIsUpToDateAndDownloadsNothing)
 
 TEST (DocUpdater, ChangedFilesAreDownloadedAndADamagedOneLeavesThePreviousFile)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     DocServer server;
     server.hash = "{\"content-hash\": \"c2\", \"image-hash\": \"i2\"}";
     server.files["content.dat"] = updaterTestBlob ("New");
@@ -170,6 +178,7 @@ TEST (DocUpdater, ChangedFilesAreDownloadedAndADamagedOneLeavesThePreviousFile)
 
 TEST (DocUpdater, NoUsableAnswerIsCantConnect)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     UpdaterDocHolder holder;
     juce::String deadAddress;
 
@@ -207,6 +216,7 @@ TEST (DocUpdater, NoUsableAnswerIsCantConnect)
 
 TEST (DocUpdater, DeepOrEndlessHashFilesCountAsNoHash)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     // The server's: no usable answer.
     {
         UpdaterDocHolder holder;
@@ -249,6 +259,7 @@ TEST (DocUpdater, DeepOrEndlessHashFilesCountAsNoHash)
 
 TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     EXPECT_EQ (DocUpdater::getLocalBaseUrl (juce::File ("/home/u/site")), "file:///home/u/site/");
     EXPECT_EQ (DocUpdater::getLocalBaseUrl (juce::File ("/home/u/site/")), "file:///home/u/site/");
 
@@ -299,6 +310,7 @@ TEST (DocUpdater, TheLocalBaseUrlHasThreeSlashesAndTheHeaderNeedsItsWildcard)
 
 TEST (DocUpdater, TheDialogOffersTheActionsAndRunsTheChosenOneFromOK)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     DocServer server;
     server.hash = "{\"content-hash\": \"c\", \"image-hash\": \"i\"}";
     UpdaterDocHolder holder;
@@ -360,6 +372,7 @@ TEST (DocUpdater, TheDialogOffersTheActionsAndRunsTheChosenOneFromOK)
 
 TEST (DocUpdater, TheEndWindowsFollowTheActionAndTheResult)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     UpdaterDocHolder holder;
 
     // Online, but the server's answer is no hash: result 8.
@@ -412,6 +425,7 @@ TEST (DocUpdater, TheEndWindowsFollowTheActionAndTheResult)
 
 TEST (DocUpdater, TheSilentDialogHasNoOKAndFetchesAtOnce)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     DocServer server;
     server.hash = "{\"content-hash\": \"c\", \"image-hash\": \"i\"}";
     UpdaterDocHolder holder;
@@ -442,6 +456,7 @@ TEST (DocUpdater, TheSilentDialogHasNoOKAndFetchesAtOnce)
 
 TEST (DocUpdater, EachNewDocumentationSourceOrBaseAddressStartsOneSilentUpdate)
 {
+    const DocUpdaterDelayedCalls delayedCalls;
     const test::ScopedTemporaryHome home;
     test::BareModuleHost mc;
     DocServer server;
