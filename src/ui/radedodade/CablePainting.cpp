@@ -7,6 +7,7 @@
 #include "radedodade/routing/RoutingBases.h"
 #include "radedodade/ui/HelpManager.h"
 #include "ui/look/GlobalVezuLookAndFeel.h"
+#include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/ContainerExtras.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/DynamicCableEditor.h"
@@ -16,7 +17,9 @@
 #include "ui/radedodade/MultiOutputDragSource.h"
 #include "ui/radedodade/ParameterSlider.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -201,13 +204,28 @@ struct CableRouter
         for (auto* l : labels)
             keepOff.push_back ({ graph.getLocalArea (l, l->getLocalBounds()).toFloat(), l });
 
+        // Cables stay inside the root box.
+        inside = graph.getLocalBounds().toFloat().reduced (3.0f);
+
+        if (auto* root = graph.getRootComponent())
+            inside = graph.getLocalArea (root, root->getLocalBounds()).toFloat().reduced (2.0f);
+
         juce::Array<NodeComponent::Header*> headers;
         GraphLookup::collectShowing (headers, &graph);
 
         for (auto* h : headers)
-            for (auto* b : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton })
+            for (auto* b : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton,
+                             (juce::Component*) &h->parameterButton, (juce::Component*) &h->autoFixButton })
                 if (b->isShowing())
                     keepOff.push_back ({ graph.getLocalArea (b, b->getLocalBounds()).toFloat(), b });
+
+        // A container's button that shows it as root sits at the top of its body.
+        juce::Array<ContainerComponent*> containers;
+        GraphLookup::collectShowing (containers, &graph);
+
+        for (auto* c : containers)
+            if (auto* b = &c->getWorkspaceButton(); b->isShowing())
+                keepOff.push_back ({ graph.getLocalArea (b, b->getLocalBounds()).toFloat(), b });
     }
 
     bool isEnd (juce::Component* c, const RouteRequest& r) const
@@ -233,7 +251,7 @@ struct CableRouter
         return hits;
     }
 
-    /** The boxes whose left border the lane would run on. */
+    /** The box borders (either side) the lane would run on. */
     int countOnBorders (const RouteSegment& lane) const
     {
         int n = 0;
@@ -242,7 +260,8 @@ struct CableRouter
         {
             const auto area = graph.getLocalArea (b, b->getLocalBounds()).toFloat();
 
-            if (std::abs (area.getX() - lane.at) < 2.5f && area.getY() < lane.high() && lane.low() < area.getBottom())
+            if ((std::abs (area.getX() - lane.at) < 2.5f || std::abs (area.getRight() - lane.at) < 2.5f) &&
+                area.getY() < lane.high() && lane.low() < area.getBottom())
                 ++n;
         }
 
@@ -299,40 +318,50 @@ struct CableRouter
             endStep = -cableSpacing;
         }
 
-        // Gaps and lanes move by whole spacings; a lane may leave the box around both ends where
-        // the graph has room beside it (the room left of the boxes is narrow).
-        constexpr int maxSteps = 6, maxLaneSteps = 8, leavesBox = 5;
-        const auto graphLeft = 3.0f;
+        // Gaps move by whole spacings; a lane may leave the box around both ends where the graph
+        // has room beside it (the room beside the boxes is narrow).
+        constexpr int maxSteps = 6, maxLanes = 64, leavesBox = 5;
+        float limit = 0.0f;
+        juce::Rectangle<float> aroundBoth = inside;
+
+        for (auto* b : boxes)
+            if (b->isParentOf (r.source) && b->isParentOf (r.target))
+                aroundBoth = aroundBoth.getIntersection (graph.getLocalArea (b, b->getLocalBounds()).toFloat());
+
         int bestScore = std::numeric_limits<int>::max();
         std::array<RouteSegment, 5> best{};
         float bestGaps[3] = {};
+        std::vector<float> lanes;
+        float lanesFor = std::numeric_limits<float>::quiet_NaN();
 
         // The fewest steps moved in all first; a way that crosses nothing and keeps clear of
         // every other cable ends the search.
-        for (int total = 0; total <= 2 * maxSteps + maxLaneSteps && bestScore > 0; ++total)
+        for (int total = 0; total <= 2 * maxSteps + maxLanes && bestScore > 0; ++total)
         {
             for (int ks = 0; ks <= juce::jmin (total, maxSteps) && bestScore > 0; ++ks)
             {
                 for (int kt = 0; kt <= juce::jmin (total - ks, maxSteps) && bestScore > 0; ++kt)
                 {
-                    const int kl = total - ks - kt;
-
-                    if (kl > maxLaneSteps)
-                        continue;
-
+                    const auto kl = (size_t) (total - ks - kt);
                     const auto ys = startGap + cableSpacing * (float) ks;
                     const auto yt = endGap + endStep * (float) kt;
-                    float limit = 0.0f;
                     const auto firstLane =
                         laneLeftOf (graph, boxes, r.source, r.target, juce::jmin (ys, yt), juce::jmax (ys, yt), limit);
-                    const auto lane = firstLane - cableSpacing * (float) kl;
 
-                    if (kl > 0 && lane < graphLeft)
+                    if (firstLane != lanesFor)
+                    {
+                        lanes = laneCandidates (firstLane);
+                        lanesFor = firstLane;
+                    }
+
+                    if (kl >= lanes.size())
                         continue;
 
+                    const auto lane = lanes[kl];
                     const auto segments = segmentsOf (start, ys, end, yt, lane);
+                    const auto leaves = lane < aroundBoth.getX() + 2.0f || lane > aroundBoth.getRight() - 2.0f;
                     const auto score = countHits (segments, r) * 1000 + countRunsAlong (segments, start, end) +
-                                       (kl > 0 && lane < limit ? leavesBox : 0) + countOnBorders (segments[2]) * 3;
+                                       (kl > 0 && leaves ? leavesBox : 0) + countOnBorders (segments[2]) * 3;
 
                     if (score < bestScore)
                     {
@@ -356,8 +385,51 @@ struct CableRouter
         std::array<RouteSegment, 5> segments;
     };
 
+    /** The lanes to try, first the lane left of the boxes passed and further left by whole
+        spacings, then (where those are taken) beside every box's border nearest it first: just
+        outside either border, or just inside the left one of a box around an end. */
+    std::vector<float> laneCandidates (float firstLane) const
+    {
+        constexpr int maxLaneSteps = 8;
+        std::vector<float> lanes, others;
+
+        for (int k = 0; k <= maxLaneSteps; ++k)
+            if (const auto x = firstLane - cableSpacing * (float) k; x >= inside.getX())
+                lanes.push_back (x);
+
+        for (auto* b : boxes)
+        {
+            const auto area = graph.getLocalArea (b, b->getLocalBounds()).toFloat();
+
+            for (int k = 0; k < 2; ++k)
+            {
+                others.push_back (area.getX() - 4.0f - cableSpacing * (float) k);
+                others.push_back (area.getRight() + 4.0f + cableSpacing * (float) k);
+                others.push_back (area.getX() + 3.0f + cableSpacing * (float) k);
+            }
+        }
+
+        std::sort (others.begin(), others.end(),
+                   [firstLane] (float a, float b) { return std::abs (a - firstLane) < std::abs (b - firstLane); });
+
+        for (auto x : others)
+        {
+            if (x < inside.getX() || x > inside.getRight())
+                continue;
+
+            if (std::none_of (lanes.begin(), lanes.end(), [x] (float l) { return std::abs (l - x) < 1.0f; }))
+                lanes.push_back (x);
+        }
+
+        if (lanes.empty())
+            lanes.push_back (juce::jlimit (inside.getX(), juce::jmax (inside.getX(), inside.getRight()), firstLane));
+
+        return lanes;
+    }
+
     DspNetworkGraph& graph;
     juce::Array<NodeComponent*> boxes;
+    juce::Rectangle<float> inside;
     std::vector<std::pair<juce::Rectangle<float>, juce::Component*>> keepOff;
     juce::Array<Placed> placed;
 };

@@ -41,8 +41,9 @@ struct RoutedCable
 };
 
 /** The routed cables as the graph draws them, in drawing order. Each has a start gap, lane and
-    end gap of its own (cables in one gap or lane keep a spacing apart) and crosses no box but
-    those around its ends, no label and no header button where there is such a way. */
+    end gap of its own (cables in one gap or lane keep a spacing apart), stays inside the root
+    box and crosses no box but those around its ends, no label and no header or workspace
+    button where there is such a way. */
 juce::Array<RoutedCable> getRoutedCables (DspNetworkGraph& graph);
 
 /** The way the graph draws a cable from a source component's plug (from) to a knob; empty

@@ -1,11 +1,13 @@
 // What a graph's routed cables must keep to, measured on the routes as drawn: no cable passes
-// through a node box other than those around its ends, over a knob's label or a header button
-// (but the one it ends in), and no two cables run on one line for more than a few pixels. Each
-// fault comes back as a line naming the cables and where it is.
+// through a node box other than those around its ends, over a knob's label, a header button
+// (but the one it ends in) or a container's workspace button, or out of the network's root box,
+// and no two cables run on one line for more than a few pixels. Each fault comes back as a line
+// naming the cables and where it is.
 
 #pragma once
 
 #include "ui/radedodade/CablePainting.h"
+#include "ui/radedodade/ContainerComponent.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphLookup.h"
 #include "ui/radedodade/NodeComponent.h"
@@ -61,6 +63,8 @@ inline juce::StringArray findCableRouteFaults (radedodade::DspNetworkGraph& grap
     GraphLookup::collectShowing (boxes, &graph);
     GraphLookup::collectShowing (headers, &graph);
     GraphLookup::collectShowing (labels, &graph);
+    juce::Array<ContainerComponent*> containers;
+    GraphLookup::collectShowing (containers, &graph);
 
     juce::StringArray faults;
 
@@ -95,9 +99,29 @@ inline juce::StringArray findCableRouteFaults (radedodade::DspNetworkGraph& grap
                 keepOff (s, b, "the box of " + (b->getNode() != nullptr ? b->getNode()->getId() : juce::String()));
 
         for (auto* h : headers)
-            for (auto* button : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton })
+            for (auto* button : { (juce::Component*) &h->powerButton, (juce::Component*) &h->closeButton,
+                                  (juce::Component*) &h->parameterButton, (juce::Component*) &h->autoFixButton })
                 if (button != target && button->isShowing())
                     keepOff (s, button, button->getName() + " of " + describeCableEnd (h));
+
+        for (auto* c : containers)
+            if (auto* button = &c->getWorkspaceButton(); button->isShowing())
+                keepOff (s, button, button->getName() + " of " + describeCableEnd (c));
+
+        if (auto* root = graph.getRootComponent())
+        {
+            const auto inside = graph.getLocalArea (root, root->getLocalBounds()).toFloat();
+
+            for (auto p : s.points)
+            {
+                if (!inside.contains (p))
+                {
+                    faults.add (s.name + " leaves the root box at " + juce::String (p.x, 1) + ", " +
+                                juce::String (p.y, 1));
+                    break;
+                }
+            }
+        }
 
         for (auto* l : labels)
             keepOff (s, l, "the label " + l->getText());

@@ -666,6 +666,59 @@ TEST (ContainerComponent, TheCablesOfOneKnobKeepWaysOfTheirOwnAroundTheBoxesThey
     EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
 }
 
+juce::ValueTree connectionTo (const juce::String& nodeId, const juce::String& parameterId)
+{
+    juce::ValueTree c (PropertyIds::Connection);
+    c.setProperty (PropertyIds::NodeId, nodeId, nullptr);
+    c.setProperty (PropertyIds::ParameterId, parameterId, nullptr);
+    return c;
+}
+
+/** A macro parameter driving each "node.parameter" of targets. */
+juce::ValueTree macroTree (const juce::String& id, juce::StringArray targets)
+{
+    auto p = parameterTree (id, 0.5, 1.0);
+    auto connections = p.getOrCreateChildWithName (PropertyIds::Connections, nullptr);
+
+    for (const auto& t : targets)
+        connections.appendChild (
+            connectionTo (t.upToFirstOccurrenceOf (".", false, false), t.fromFirstOccurrenceOf (".", false, false)),
+            nullptr);
+
+    return p;
+}
+
+// A little denser than the containers above: three root macros with two targets each, a
+// container macro with two and a split, so that many cables come down the narrow room left of
+// the boxes and along the same gaps.
+TEST (ContainerComponent, TheCablesOfADenserNetworkKeepWaysOfTheirOwnInsideTheRootBox)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+
+    auto mod = containerTree ("mod", "chain", gains ("a", 2));
+    mod.setProperty (PropertyIds::ShowParameters, true, nullptr);
+    mod.getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+        .appendChild (macroTree ("Level", { "a1.Gain", "a2.Gain" }), nullptr);
+
+    auto split = containerTree ("split", "split", { makeNode ("left", "core.gain"), makeNode ("right", "core.gain") });
+    auto network = makePrepared ({ mod, split, makeNode ("out", "core.gain") });
+
+    auto root = network->getRootNode()->getValueTree();
+    root.setProperty (PropertyIds::ShowParameters, true, nullptr);
+    auto rootParameters = root.getOrCreateChildWithName (PropertyIds::Parameters, nullptr);
+    rootParameters.appendChild (macroTree ("Drive", { "left.Gain", "out.Gain" }), nullptr);
+    rootParameters.appendChild (macroTree ("Tone", { "right.Gain", "a1.Smoothing" }), nullptr);
+    rootParameters.appendChild (macroTree ("Mix", { "left.Smoothing", "out.Smoothing" }), nullptr);
+
+    DspNetworkGraph graph (network.get());
+    OnDesktop shown (graph);
+    runContainerLoop (50);
+
+    ASSERT_NE (findContainer (&graph, "split"), nullptr);
+    EXPECT_EQ (CablePainting::getRoutedCables (graph).size(), 8);
+    EXPECT_EQ (vezu::test::findCableRouteFaults (graph).joinIntoString ("\n"), "");
+}
+
 TEST (ContainerComponent, AShownContainerDrawsItsBarAndTheCablesFromItsBreadcrumbs)
 {
     juce::ScopedJuceInitialiser_GUI gui;
