@@ -123,14 +123,14 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int line, int lvl, const 
 
     const auto& style = p.styleData;
 
-    if (auto* m = style.getMarginOverride (12 + level))
+    if (auto* m = style.getMarginOverride (12 + juce::jmin (level, 4)))
     {
         topMargin = m->marginTop;
         bottomGap = m->marginBottom;
     }
     else
     {
-        topMargin = style.fontSize / 17.0f * (float) ((4 - level) * 5) + 15.0f;
+        topMargin = style.fontSize / 17.0f * (float) (juce::jmax (0, 4 - level) * 5) + 15.0f;
         bottomGap = 10.0f;
     }
 
