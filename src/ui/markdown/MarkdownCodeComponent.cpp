@@ -27,8 +27,8 @@ struct GappedCodeEditor : juce::CodeEditorComponent
         // The gutter: the child along the whole left edge that is no scroll bar; it ends 2 px
         // before the code.
         for (auto* c : getChildren())
-            if (c->getX() == 0 && c->getY() == 0 && c->getHeight() == getHeight() && c->getWidth() > numberGap
-                && dynamic_cast<juce::ScrollBar*> (c) == nullptr)
+            if (c->getX() == 0 && c->getY() == 0 && c->getHeight() == getHeight() && c->getWidth() > numberGap &&
+                dynamic_cast<juce::ScrollBar*> (c) == nullptr)
                 c->setSize (c->getWidth() + 2 - numberGap, c->getHeight());
     }
 };
