@@ -723,6 +723,10 @@ BetterFileSelector::BetterFileSelector (const juce::String& name, const juce::Fi
     pathField.setTabKeyUsedAsCharacter (false);
     pathField.setEscapeAndReturnKeysConsumed (true);
     pathField.setText (currentFile.getFullPathName(), false);
+    shownPath = pathField.getText();
+    pathField.addComponentListener (this);
+    pathField.onFocusGained = [this] { showPath(); };
+    pathField.onFocusLost = [this] { showPath(); };
 
     browseButton.onClick = [this] { browse(); };
     pathField.onReturnKey = [this]
@@ -734,6 +738,7 @@ BetterFileSelector::BetterFileSelector (const juce::String& name, const juce::Fi
 
 BetterFileSelector::~BetterFileSelector()
 {
+    pathField.removeComponentListener (this);
     masterReference.clear();
     chooser.reset();
 }
@@ -745,7 +750,40 @@ void BetterFileSelector::setCurrentFile (const juce::File& f, juce::Notification
 
     currentFile = f;
     pathField.setText (f.getFullPathName(), false);
+    shownPath = pathField.getText();
+    showPath();
     fileBroadcaster.sendMessage (n, f);
+}
+
+void BetterFileSelector::showPath()
+{
+    // What the user typed stays as typed.
+    if (pathField.getText() != shownPath)
+        return;
+
+    const auto path = currentFile.getFullPathName();
+    auto text = path;
+    const auto room = (float) (pathField.getWidth() - 2 * pathField.getLeftIndent() - 4);
+
+    if (!pathField.hasKeyboardFocus (true) && room > 0.0f)
+    {
+        const auto font = pathField.getFont();
+        const juce::String ellipsis (juce::CharPointer_UTF8 ("\xe2\x80\xa6"));
+
+        for (int start = 1; start < path.length() && font.getStringWidthFloat (text) > room; ++start)
+            text = ellipsis + path.substring (start);
+    }
+
+    if (text != pathField.getText())
+        pathField.setText (text, false);
+
+    shownPath = text;
+}
+
+void BetterFileSelector::componentMovedOrResized (juce::Component&, bool, bool wasResized)
+{
+    if (wasResized)
+        showPath();
 }
 
 void BetterFileSelector::applyTypedPath()
@@ -905,6 +943,7 @@ void FileSelector::postInit()
     field.applyFontToAllText (Dialog::getDefaultFont (*this).first);
     field.setIndents (8, 8);
     getSelector().setCurrentFile (getFileFromValue (value), juce::dontSendNotification);
+    getSelector().showPath();
 }
 
 juce::Result FileSelector::checkGlobalState (juce::var)

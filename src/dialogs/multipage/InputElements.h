@@ -147,7 +147,9 @@ private:
 
 /** A path field and a "Browse" button with the system's chooser. A typed path counts once
     Return is pressed; listeners of fileBroadcaster hear of every new file. */
-class BetterFileSelector : public simple_css::FlexboxComponent, public juce::TextEditor::Listener
+class BetterFileSelector : public simple_css::FlexboxComponent,
+                           public juce::TextEditor::Listener,
+                           private juce::ComponentListener
 {
 public:
     BetterFileSelector (const juce::String& name, const juce::File& initialFile, bool chooseDirectory,
@@ -167,13 +169,31 @@ public:
 
     LambdaBroadcaster<juce::File> fileBroadcaster;
 
+    /** Unfocused, a path too long for the field shows its end after "…"; focused, all of it. */
+    void showPath();
+
 private:
+    struct PathField : juce::TextEditor
+    {
+        void focusGained (FocusChangeType cause) override
+        {
+            if (onFocusGained)
+                onFocusGained();
+
+            juce::TextEditor::focusGained (cause);
+        }
+
+        std::function<void()> onFocusGained;
+    };
+
     void browse();
     void chooseDirectory (bool askedBefore);
     void focusDialogLater();
+    void componentMovedOrResized (juce::Component&, bool, bool wasResized) override;
 
     juce::File currentFile;
-    juce::TextEditor pathField;
+    PathField pathField;
+    juce::String shownPath;
     juce::TextButton browseButton{ "Browse" };
     const bool directory, save;
     const juce::String wildcard;

@@ -239,12 +239,14 @@ void ZoomableDataViewer::paint (juce::Graphics& g)
     }
 
     drawRuler (g, getRulerArea());
-    drawSelection (g, getSelectionArea());
+    // The selection's length reads in the ruler's label band, off the curves.
+    const auto graphArea = getGraphArea();
+    const auto ruler = getRulerArea();
+    drawSelection (g, getSelectionArea(), ruler.withHeight (graphArea.getY() - ruler.getY()));
 
     const auto units = getVisibleRangeInUnits();
     const auto first = units.getStart(), last = units.getEnd();
     auto legend = getLegendArea();
-    const auto graphArea = getGraphArea();
     auto textColour = juce::Colours::white.withAlpha (0.7f);
 
     for (auto* e : entries)

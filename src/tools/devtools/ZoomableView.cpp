@@ -534,7 +534,8 @@ juce::Rectangle<float> AbstractZoomableView::getTickLabelArea (float tickX, floa
     return right.withX (tickX - 5.0f - 100.0f);
 }
 
-void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int> area) const
+void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int> area,
+                                          juce::Rectangle<int> textBand) const
 {
     if (!selecting)
         return;
@@ -558,7 +559,17 @@ void AbstractZoomableView::drawSelection (juce::Graphics& g, juce::Rectangle<int
     {
         g.setFont (EmbeddedTypefaces::getUIFont (false, 13.0f));
         const auto units = (double) (selectionEnd - selectionStart) / w * totalLength / zoomFactor;
-        g.drawText (formatX ((float) units), s, juce::Justification::centred, true);
+        auto textArea = s;
+
+        if (!textBand.isEmpty())
+        {
+            textArea = s.withY (textBand.getY()).withHeight (textBand.getHeight());
+            g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x99));
+            g.fillRect (textArea);
+            g.setColour (lineColour);
+        }
+
+        g.drawText (formatX ((float) units), textArea, juce::Justification::centred, true);
     }
 }
 

@@ -157,12 +157,14 @@ void FullEditor::resized()
         }
     }
 
-    editor.setBounds (0, 0, w, h);
-
     const auto x0 = totalWidth - juce::jmin (totalWidth, 18);
     const auto s = juce::jmin (t, x0);
     mapButton.setBounds (x0 - s + 4, 4, juce::jmax (0, s - 8), juce::jmax (0, t - 8));
     foldMapButton.setBounds (x0 - s - t + 4, 4, juce::jmax (0, t - 8), juce::jmax (0, t - 8));
+
+    // With no map under the buttons the text would reach beneath them: it starts below their band.
+    const auto textUnderButtons = w > foldMapButton.getX();
+    editor.setBounds (0, textUnderButtons ? t : 0, w, textUnderButtons ? h - t : h);
 }
 
 void FullEditor::buttonClicked (juce::Button* b)

@@ -10,6 +10,29 @@
 
 namespace vezu
 {
+namespace
+{
+// The framework's line numbers end 2 px before the code; the gutter narrows to leave a gap of
+// the code's background between them.
+struct GappedCodeEditor : juce::CodeEditorComponent
+{
+    using juce::CodeEditorComponent::CodeEditorComponent;
+
+    static constexpr int numberGap = 6;
+
+    void resized() override
+    {
+        juce::CodeEditorComponent::resized();
+
+        // The gutter: the child along the whole left edge that is no scroll bar; it ends 2 px
+        // before the code.
+        for (auto* c : getChildren())
+            if (c->getX() == 0 && c->getY() == 0 && c->getHeight() == getHeight() && c->getWidth() > numberGap &&
+                dynamic_cast<juce::ScrollBar*> (c) == nullptr)
+                c->setSize (c->getWidth() + 2 - numberGap, c->getHeight());
+    }
+};
+} // namespace
 
 //==============================================================================
 int MarkdownParser::SnippetTokeniser::readNextToken (juce::CodeDocument::Iterator& source)
@@ -137,7 +160,7 @@ void MarkdownCodeComponentBase::initialiseEditor()
 {
     const ScopedMarkdownComponentLock lock;
 
-    editor = std::make_unique<juce::CodeEditorComponent> (*document, tokeniser.get());
+    editor = std::make_unique<GappedCodeEditor> (*document, tokeniser.get());
 
     if (syntaxType == MarkdownParser::cpp)
     {

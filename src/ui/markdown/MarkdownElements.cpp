@@ -1,5 +1,7 @@
 #include "ui/markdown/MarkdownElements.h"
 
+#include <cmath>
+
 #include "runtime/threading/DesktopOpener.h"
 #include "ui/look/PathFactory.h"
 #include "ui/markdown/MarkdownCodeComponent.h"
@@ -123,14 +125,14 @@ MarkdownParser::Headline::Headline (MarkdownParser& p, int line, int lvl, const 
 
     const auto& style = p.styleData;
 
-    if (auto* m = style.getMarginOverride (12 + level))
+    if (auto* m = style.getMarginOverride (12 + juce::jmin (level, 4)))
     {
         topMargin = m->marginTop;
         bottomGap = m->marginBottom;
     }
     else
     {
-        topMargin = style.fontSize / 17.0f * (float) ((4 - level) * 5) + 15.0f;
+        topMargin = style.fontSize / 17.0f * (float) (juce::jmax (0, 4 - level) * 5) + 15.0f;
         bottomGap = 10.0f;
     }
 
@@ -589,6 +591,15 @@ float MarkdownParser::ImageElement::getHeightForWidth (float width)
         image = parent.getImage (imageLink, width);
     }
 
+    // A picture no provider has stands as its alt text, one line of text high.
+    missing = false;
+
+    for (auto* p : parent.getImageProviders())
+        missing = missing || p->isPlaceholder (image);
+
+    if (missing && !isGif)
+        return std::ceil (parent.styleData.fontSize * 1.5f);
+
     return image.isValid() ? (float) image.getHeight() + extra : 0.0f;
 }
 
@@ -599,6 +610,16 @@ void MarkdownParser::ImageElement::draw (juce::Graphics& g, juce::Rectangle<floa
     // The picture reaches half the top margin up into it.
     const auto x = (int) area.getX();
     const auto y = (int) ((float) (int) area.getY() - getTopMargin() * 0.5f);
+
+    if (missing && !isGif)
+    {
+        const auto& style = parent.styleData;
+        g.setColour (style.textColour.withMultipliedAlpha (0.75f));
+        g.setFont (style.font.withHeight (style.fontSize).italicised());
+        g.drawText (imageName.isNotEmpty() ? imageName : imageLink.toString (MarkdownLink::UrlWithAnchor),
+                    area.withHeight (std::ceil (style.fontSize * 1.5f)), juce::Justification::centredLeft, true);
+        return;
+    }
 
     if (image.isValid())
         g.drawImageAt (image, x, y);

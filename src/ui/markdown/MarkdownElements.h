@@ -248,6 +248,7 @@ private:
     juce::String imageName;
     MarkdownLink imageLink;
     bool fileNameEndsInGif = false;
+    bool missing = false;
     int linkIndex = 0;
 };
 

@@ -140,6 +140,9 @@ public:
         virtual ImageProvider* clone (MarkdownParser* newParent) const { return new ImageProvider (newParent); }
         virtual juce::Identifier getId() const;
 
+        /** True for the placeholder this provider hands out for a picture nobody can show. */
+        bool isPlaceholder (const juce::Image& img) const noexcept { return img.isValid() && img == placeholder; }
+
     protected:
         MarkdownParser* parent = nullptr;
 

@@ -192,7 +192,7 @@ void MarkdownParser::parseHeadline()
     while (iterator.advanceIfNextIs ('#'))
         ++level;
 
-    level = juce::jlimit (1, 4, level);
+    level = juce::jlimit (1, 6, level);
     currentFont =
         styleData.getBoldFont().withHeight (styleData.fontSize * styleData.headlineFontSizeFactors[(size_t) level - 1]);
     iterator.skipWhitespace();

@@ -384,6 +384,36 @@ TEST (MultipageFileSelector, TypedPathsChecksAndStoredPaths)
     }
 }
 
+// A path longer than its field shows its end after "…", the file name whole; typing sees it all.
+TEST (MultipageFileSelector, ALongPathIsElidedAtItsStart)
+{
+    const juce::String path ("/tmp/a/folder/with/a/long/name/that/goes/on/and/on/for/ever/cabinets/cab.wav");
+    test::ActionDialog d ({ R"({ "Type": "FileSelector", "ID": "f", "Text": "Impulse" })" },
+                          R"({ "f": ")" + path + R"(" })");
+    d.dialog->setSize (420, 300);
+    d.dialog->addToDesktop (0);
+    d.dialog->setVisible (true);
+    ASSERT_TRUE (test::pumpPosted());
+    test::ActionDialog::pump (100);
+
+    auto* fs = d.find<FileSelector> ("f");
+    ASSERT_NE (fs, nullptr);
+    auto& selector = fs->getSelector();
+    auto& field = selector.getTextEditor();
+    ASSERT_GT (field.getWidth(), 100);
+    ASSERT_EQ (selector.getCurrentFile(), juce::File (path));
+
+    const auto shown = field.getText();
+    EXPECT_TRUE (shown.startsWith (juce::String (juce::CharPointer_UTF8 ("\xe2\x80\xa6")))) << shown;
+    EXPECT_TRUE (shown.endsWith ("/cab.wav")) << shown;
+    EXPECT_LE (field.getFont().getStringWidthFloat (shown), (float) field.getWidth()) << shown;
+    EXPECT_TRUE (fs->checkGlobalState ({}).wasOk()) << "the file stays the chosen one";
+    EXPECT_EQ (selector.getCurrentFile(), juce::File (path));
+
+    field.grabKeyboardFocus();
+    EXPECT_EQ (field.getText(), path) << "typing starts from the whole path";
+}
+
 TEST (MultipageFileSelector, ReturnSetsAbsolutePathsAndNotifiesOncePerFile)
 {
     test::ActionDialog d ({ R"({ "Type": "FileSelector", "ID": "f", "Text": "Target" })" }, R"({ "f": "/tmp/start" })");

@@ -510,6 +510,37 @@ TEST (ZoomableViewRuler, ALabelThatWouldRunPastTheRightEdgeStandsLeftOfItsLine)
     }
 }
 
+// The selection's length is printed above the curves, in the ruler's label band, never over them.
+TEST_F (ZoomViewer, TheSelectionsLengthStandsAboveTheCurves)
+{
+    viewer.setSize (420, 220);
+    addGraph (0, "sine", sineSamples (600, 2.0, 0.8f));
+    viewer.setZoom (40.0, 210);
+    viewer.handleMouse (at (150, 120, juce::ModifierKeys::shiftModifier), MouseType::Down);
+    viewer.handleMouse (at (250, 120, juce::ModifierKeys::shiftModifier, { 150, 120 }), MouseType::Drag);
+    ASSERT_TRUE (viewer.isSelecting());
+
+    const auto img = viewer.createComponentSnapshot (viewer.getLocalBounds(), true, 1.0f);
+    const auto graph = viewer.getGraphArea();
+    const auto selection = viewer.getSelection();
+
+    // White text inside the selection, its edge lines aside.
+    const auto textPixelsIn = [&] (int top, int bottom)
+    {
+        auto n = 0;
+
+        for (int y = top; y < bottom; ++y)
+            for (int x = selection.getStart() + 2; x < selection.getEnd() - 1; ++x)
+                if (const auto c = img.getPixelAt (x, y); c.getBrightness() > 0.6f && c.getSaturation() < 0.2f)
+                    ++n;
+
+        return n;
+    };
+
+    EXPECT_EQ (textPixelsIn (graph.getY(), graph.getBottom()), 0) << "text over the curves";
+    EXPECT_GT (textPixelsIn (viewer.getRulerArea().getY(), graph.getY()), 5) << "the length is printed";
+}
+
 TEST_F (ZoomViewer, TheRulerAndAGraphMatchTheirReferences)
 {
     viewer.setSize (420, 220);

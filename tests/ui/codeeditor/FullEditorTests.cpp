@@ -341,6 +341,50 @@ TEST (FullEditorLayout, AtNarrowWidthsTheMapsGiveWayToTheText)
     }
 }
 
+// Wherever the code map does not lie under the two map buttons, the text starts below them.
+TEST (FullEditorLayout, TheMapButtonsNeverLieOverTheText)
+{
+    struct Case
+    {
+        int width;
+        bool codeMap;
+        bool foldMapOver;
+    };
+
+    const Case cases[] = {
+        { 800, true, false },  // the buttons over the code map's band
+        { 800, false, false }, // the code map switched off
+        { 800, false, true },  // the fold map laid over the code
+        { 360, true, true },   // the code map gives way, the fold map over the code
+        { 300, true, false },  // too narrow for any map
+    };
+
+    FullEditorRig rig (fullEditorDocument);
+    rig.show();
+    auto& fe = *rig.editor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.width) + (c.codeMap ? " map" : "") + (c.foldMapOver ? " fold map" : ""));
+        rig.setSize (c.width, 480);
+        fe.mapButton.setToggleStateAndUpdateIcon (c.codeMap);
+        fe.foldMapOverlay = c.foldMapOver;
+        fe.foldMapButton.setToggleStateAndUpdateIcon (c.foldMapOver);
+        fe.foldMap.rebuild();
+        fe.resized();
+        pumpPosted();
+
+        for (auto* b : { (juce::Component*) &fe.mapButton, (juce::Component*) &fe.foldMapButton })
+        {
+            ASSERT_FALSE (b->getBounds().isEmpty());
+            EXPECT_FALSE (b->getBounds().intersects (fe.editor.getBounds()))
+                << b->getBounds().toString() << " over the text at " << fe.editor.getBounds().toString();
+        }
+
+        EXPECT_GE (fe.editor.getHeight(), 480 - FullEditor::topBandHeight) << "the text keeps its height";
+    }
+}
+
 // The product's interface script in an editor of 420 pixels, the fold map over it.
 TEST (FullEditorPainting, TheInterfaceScriptInANarrowEditor)
 {

@@ -277,6 +277,42 @@ TEST_F (MidiOverlayTest, TheLooperAddsClearsAndUndoes)
     EXPECT_EQ (player->getCurrentSequence()->getNumEvents(), 2);
 }
 
+// Each button shows its whole name or gives its place up; the length box narrows first.
+TEST_F (MidiOverlayTest, TheLooperNeverCutsAButtonName)
+{
+    struct Case
+    {
+        int width;
+        bool buttonsShown;
+    };
+
+    const Case cases[] = { { 400, true }, { 300, true }, { 260, true }, { 200, false } };
+
+    MidiLooper looper (player);
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.width);
+        looper.setSize (c.width, 92);
+        EXPECT_GE (looper.getLoopLengthBox().getWidth(), 80);
+
+        for (auto* name : { "Add", "Clear", "Undo" })
+        {
+            auto& b = looper.getButton (name);
+            auto* laf = dynamic_cast<BlackTextButtonLookAndFeel*> (&b.getLookAndFeel());
+            ASSERT_NE (laf, nullptr);
+            const auto needed = laf->buttonFont.getStringWidthFloat (name) + 8.0f;
+
+            if (c.buttonsShown)
+                EXPECT_GE ((float) b.getWidth(), needed) << name;
+            else
+                EXPECT_EQ (b.getWidth(), 0) << name;
+
+            EXPECT_LE (b.getRight(), c.width) << name;
+        }
+    }
+}
+
 TEST_F (MidiOverlayTest, TheNoteViewerMovesThePlayheadAndTheLanesFollowTheControllers)
 {
     loadSequence();

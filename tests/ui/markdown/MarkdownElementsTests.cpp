@@ -320,6 +320,76 @@ TEST (MarkdownImage, ThePictureReachesHalfTheTopMarginIntoIt)
 }
 
 //==============================================================================
+// A picture nobody can show reads as its alt text, one line high, not as a grey bar.
+TEST (MarkdownImage, AMissingPictureShowsItsAltText)
+{
+    MarkdownParser p ("![The cabinet's front](/images/nowhere.png)\n");
+    p.parse();
+    auto* image = firstElementOf<MarkdownParser::ImageElement> (p);
+    ASSERT_NE (image, nullptr);
+    const auto height = image->getHeightForWidth (400.0f);
+    EXPECT_GT (height, 10.0f);
+    EXPECT_LT (height, 40.0f);
+
+    juce::Image img (juce::Image::RGB, 400, 100, true);
+    {
+        juce::Graphics g (img);
+        g.fillAll (juce::Colours::black);
+        image->draw (g, { 0.0f, 40.0f, 400.0f, height });
+    }
+
+    auto lit = 0, grey = 0, rightmost = 0;
+
+    for (int y = 0; y < img.getHeight(); ++y)
+        for (int x = 0; x < img.getWidth(); ++x)
+        {
+            const auto c = img.getPixelAt (x, y);
+            grey += c == juce::Colour (0xff808080) ? 1 : 0;
+
+            if (c.getBrightness() > 0.3f)
+            {
+                ++lit;
+                rightmost = juce::jmax (rightmost, x);
+            }
+        }
+
+    EXPECT_LT (grey, 20) << "no placeholder bar";
+    EXPECT_GT (lit, 50) << "the alt text is drawn";
+    EXPECT_LT (rightmost, 300) << "a line of text, not a bar across the width";
+}
+
+// The line numbers stand apart from the code: a few pixels of background between the last pixel
+// a number lights and the code's first column.
+TEST (MarkdownCodeBlock, TheLineNumbersKeepAGapToTheCode)
+{
+    MarkdownRenderer r ("");
+    r.setNewText (codeFence ("javascript", numberedLines (12)));
+    r.getHeightForWidth (500.0f);
+    auto* block = firstElementOf<MarkdownParser::CodeBlock> (r);
+    ASSERT_NE (block, nullptr);
+    auto* c = block->getCodeComponent();
+    ASSERT_NE (c, nullptr);
+    auto* editor = c->getEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_GT (editor->getWidth(), 100);
+
+    const auto codeX = c->getGutterWidth();
+    const auto lineHeight = editor->getLineHeight();
+    const auto img = editor->createComponentSnapshot (editor->getLocalBounds());
+    const auto gutterBackground = img.getPixelAt (1, 1), codeBackground = img.getPixelAt (codeX, lineHeight * 12 + 1);
+
+    // Line 12 has the widest number.
+    auto lastLit = -1;
+
+    for (int y = lineHeight * 11; y < lineHeight * 12; ++y)
+        for (int x = 0; x < codeX; ++x)
+            if (const auto p = img.getPixelAt (x, y); p != gutterBackground && p != codeBackground)
+                lastLit = juce::jmax (lastLit, x);
+
+    ASSERT_GE (lastLit, 0) << "no line number drawn";
+    EXPECT_GE (codeX - 1 - lastLit, 5) << "the number ends at " << lastLit << ", the code starts at " << codeX;
+}
+
 TEST (MarkdownCodeBlock, MoreThanTwentyLinesStartCollapsedUntilExpanded)
 {
     for (const int numLines : { 20, 21 })

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <malloc.h>
 
 using namespace vezu;
@@ -90,7 +92,8 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         { "- one\n  text", "ul:- one\\n / p:\\ntext" },
         { "  - alone", "p:\\n- alone" },
         { "* not a list", "p: not a list" },
-        { "##### deep", "h4:deep" },
+        { "##### deep", "h5:deep" },
+        { "####### deeper", "h6:deeper" },
         { "# Title\ntext", "h1:Title / p:text" },
         { "> quoted\n> again", "comment:quoted / comment:again" },
         { "> > inner", "comment:inner" },
@@ -114,6 +117,21 @@ TEST (MarkdownParser, BlocksBecomeTheirElements)
         EXPECT_TRUE (t.parser.getParseResult().wasOk())
             << c.text << ": " << t.parser.getParseResult().getErrorMessage();
         EXPECT_EQ (describe (t.parser), juce::String (c.elements)) << c.text;
+    }
+}
+
+// Each of the six heading levels has a size of its own, smaller with each level.
+TEST (MarkdownParser, EachHeadingLevelIsSmallerThanTheOneAbove)
+{
+    auto previous = std::numeric_limits<float>::max();
+
+    for (int level = 1; level <= 6; ++level)
+    {
+        ParsedText t (juce::String::repeatedString ("#", level) + " Heading");
+        ASSERT_EQ (t.parser.getNumElements(), 1);
+        const auto height = t.parser.getElement (0)->getHeightForWidth (600.0f);
+        EXPECT_LT (height, previous) << "level " << level;
+        previous = height;
     }
 }
 
