@@ -22,6 +22,10 @@ namespace
 struct Faces
 {
     juce::Typeface::Ptr uiRegular, uiBold, monoRegular, monoBold;
+
+    // Held, never read: in a process that never shuts JUCE down (a fuzzer, a tool) the releaser
+    // stays reachable instead of counting as a leak at exit.
+    const void* releaser = nullptr;
 };
 
 juce::Typeface::Ptr make (const unsigned char* start, const unsigned char* end)
@@ -65,7 +69,7 @@ Faces getFaces()
                   make (vezu_font_ui_bold, vezu_font_ui_bold_end),
                   make (vezu_font_mono_regular, vezu_font_mono_regular_end),
                   make (vezu_font_mono_bold, vezu_font_mono_bold_end) };
-        new Releaser();
+        faces.releaser = new Releaser();
     }
 
     return faces;

@@ -100,6 +100,19 @@ juce::Result walkChunks (juce::InputStream& in, const juce::String& name, bool s
                                        " bytes, beyond its end: the file is truncated or damaged");
         }
 
+        // The reader parses these as XML from a text it does not check: a broken UTF-8 sequence
+        // there makes the parser read past the text's end.
+        if (std::memcmp (id, "iXML", 4) == 0 || std::memcmp (id, "axml", 4) == 0)
+        {
+            juce::MemoryBlock text;
+            in.readIntoMemoryBlock (text, (ssize_t) size);
+
+            if (!juce::CharPointer_UTF8::isValidString (static_cast<const char*> (text.getData()),
+                                                        (int) text.getSize()))
+                return juce::Result::fail (name + " has an \"" + juce::String (id, 4) +
+                                           "\" chunk that is no UTF-8 text: the file is damaged");
+        }
+
         // Within the file, a list entry whose length wraps around loops the reader as well.
         if (std::memcmp (id, "LIST", 4) == 0 && size >= 4)
         {
