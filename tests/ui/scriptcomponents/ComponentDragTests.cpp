@@ -4,6 +4,7 @@
 
 #include "support/MessageLoop.h"
 
+#include "processors/modulators/ModulationQueries.h"
 #include "scripting/processor/JavascriptMidiProcessor.h"
 #include "ui/scriptcomponents/ComponentDragInfo.h"
 #include "ui/scriptcomponents/ScriptContentComponent.h"
