@@ -11,6 +11,7 @@
 #include "support/MessageLoop.h"
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
+#include "support/radedodade/KnobFlashes.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/NodeComponent.h"
 #include "ui/radedodade/displays/DataSlotEditor.h"
@@ -114,6 +115,7 @@ TEST (NodeDataEditors, TheProductsNetworksShowTheirDataSlotsInTheGraph)
         // updater's ticks: on a busy machine they can come late.
         const juce::File references (VEZU_TEST_DATA_DIR);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+        EXPECT_TRUE (test::pumpUntilKnobFlashesFade (graph));
         test::runMessageLoopUntil (
             [&] { return test::matchesReference (renderGraph (graph), references, c.reference, 0.02, 24, 1); });
 

@@ -14,6 +14,7 @@
 #include "support/ReferenceImages.h"
 #include "support/TestPaths.h"
 #include "support/radedodade/CableRoutes.h"
+#include "support/radedodade/KnobFlashes.h"
 #include "ui/radedodade/CablePainting.h"
 #include "ui/radedodade/DspNetworkGraph.h"
 #include "ui/radedodade/GraphActions.h"
@@ -234,6 +235,7 @@ TEST (ProductNetworkViews, ThePreampsCablesLeaveTheirOutletsAndKeepOffLabelsAndH
 
     // The filter curves arrive on the updater's ticks: on a busy machine they can come late.
     const juce::File references (VEZU_TEST_DATA_DIR);
+    EXPECT_TRUE (test::pumpUntilKnobFlashesFade (graph));
     auto shot = [&] { return paintEditor (editor).getClippedImage ({ 0, 0, 640, 900 }); };
     test::runMessageLoopUntil (
         [&] { return test::matchesReference (shot(), references, "editor-preamp-cables", 0.01, 24, 1); });

@@ -76,10 +76,16 @@ void FilterGraph::setComplexDataUIBase (ComplexDataUIBase* newData)
 
     if (filterData != nullptr)
     {
+        // The data's rate may have been told before this graph listened: read it now, or the
+        // curves stand at the default rate until the next update.
+        if (const auto rate = filterData->getSampleRate(); rate > 0.0)
+            sampleRate = rate;
+
         for (int i = 0; i < filterData->getNumFilters(); ++i)
         {
             FilterInfo band;
             band.setRecord (filterData->getCoefficients (i));
+            band.sampleRate = sampleRate;
             bands.push_back (band);
         }
 

@@ -218,6 +218,32 @@ TEST (FilterGraph, FollowsABoundFilterDataObjectAndIgnoresOtherData)
     EXPECT_EQ (other->getUpdater().getNumEventListeners(), 0);
 }
 
+// A graph opened on data whose rate was told before (the network was prepared, then its editor
+// opened) draws at that rate at once, not at the default one until the next update.
+TEST (FilterGraph, AGraphBoundAfterTheRateWasToldDrawsAtThatRate)
+{
+    FilterDataObject::Ptr data = new FilterDataObject();
+    TestFilter a;
+    a.record = peak (500.0, -8.0);
+    data->addFilter (&a);
+    data->setSampleRate (96000.0);
+    data->refreshCoefficients();
+
+    FilterGraph bound, told;
+    bound.setSize (300, 200);
+    told.setSize (300, 200);
+    bound.setComplexDataUIBase (data.get());
+    told.setComplexDataUIBase (data.get());
+    told.onComplexDataEvent (ComplexDataUIUpdaterBase::EventType::DisplayPosition, 0);
+
+    ASSERT_EQ (bound.getNumBands(), 1);
+    EXPECT_EQ (bound.getBand (0)->sampleRate, 96000.0);
+    bound.refreshPaths();
+    told.refreshPaths();
+    EXPECT_TRUE (bound.getResponsePath() == told.getResponsePath());
+    data->removeFilter (&a);
+}
+
 TEST (FilterGraph, PathTypeTextsAndFlatPaths)
 {
     struct Case
