@@ -153,7 +153,8 @@ juce::ValueTree collectUserPresets (ModulatorSynthChain& mainSynthChain, Expansi
     if (expansion != nullptr)
         return collectUserPresets (expansion->getSubDirectory (FileHandlerBase::UserPresets));
 
-    return collectUserPresets (hostOf (mainSynthChain.getMainController())->getUserPresetHandler().getUserPresetFolder());
+    return collectUserPresets (
+        hostOf (mainSynthChain.getMainController())->getUserPresetHandler().getUserPresetFolder());
 }
 
 } // namespace vezu::UserPresetHelpers

@@ -103,8 +103,8 @@ TEST (UserPresetFiles, AFolderPacksIntoATreeAndExtractsBackToTheSameFiles)
 
     // Every preset comes back byte for byte; nothing else is written, empty folders stay.
     auto expected = filesBelow (src);
-    for (const auto* leftOut :
-         { "Amps/Clean/Broken.preset", "Amps/.Hidden.preset", "Amps/Shout.PRESET", "Amps/readme.txt", ".git/Inside.preset" })
+    for (const auto* leftOut : { "Amps/Clean/Broken.preset", "Amps/.Hidden.preset", "Amps/Shout.PRESET",
+                                 "Amps/readme.txt", ".git/Inside.preset" })
         expected.erase (leftOut);
 
     const auto written = filesBelow (target.folder);
@@ -131,7 +131,7 @@ TEST (UserPresetFiles, OnlyParsablePresetFilesWithAPlainNameGiveANode)
     const struct
     {
         const char* name;
-        const char* text; // null: a folder of that name
+        const char* text;     // null: a folder of that name
         const char* fileName; // null: no node
     } cases[] = {
         { "Plain.preset", "<Preset Version=\"1.0.1\"/>", "Plain" },
