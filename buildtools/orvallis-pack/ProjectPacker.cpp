@@ -5,6 +5,7 @@
 
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
+#include "pools/files/UserPresetFiles.h"
 
 #include <map>
 
@@ -17,13 +18,6 @@ const juce::String projectWildcard ("{PROJECT_FOLDER}");
 
 // The engine's folder name for networks, and the shorter one the product sources use.
 const juce::StringArray networkFolders{ "DspNetworks", "Networks" };
-
-juce::Array<juce::File> sortedByPath (juce::Array<juce::File> files)
-{
-    std::sort (files.begin(), files.end(),
-               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
-    return files;
-}
 
 std::unique_ptr<juce::XmlElement> parseOrFail (const juce::File& file, juce::String& error)
 {
@@ -390,71 +384,14 @@ juce::Result ProjectPacker::packExternalFiles()
 
 juce::ValueTree ProjectPacker::createUserPresetsTree() const
 {
-    const auto root = findProjectFile ("UserPresets");
-    juce::ValueTree tree ("UserPresets");
-
-    auto presetFiles = [] (const juce::File& folder)
-    {
-        juce::Array<juce::ValueTree> nodes;
-        for (const auto& file : sortedByPath (folder.findChildFiles (juce::File::findFiles, false, "*.preset")))
-        {
-            if (file.getFileName().startsWithChar ('.') || file.getFileExtension() != ".preset")
-                continue;
-
-            if (auto xml = juce::parseXML (file))
-            {
-                juce::ValueTree node ("PresetFile");
-                node.setProperty ("FileName", file.getFileNameWithoutExtension(), nullptr);
-                node.setProperty ("isDirectory", false, nullptr);
-                node.appendChild (juce::ValueTree::fromXml (*xml), nullptr);
-                nodes.add (node);
-            }
-        }
-        return nodes;
-    };
-
-    auto folders = [] (const juce::File& folder)
-    {
-        auto found = folder.findChildFiles (juce::File::findDirectories, false);
-        found.removeIf ([] (const juce::File& f) { return f.getFileName().startsWithChar ('.'); });
-        return sortedByPath (found);
-    };
-
-    if (!root.isDirectory())
-        return tree;
-
-    for (const auto& bankFolder : folders (root))
-    {
-        juce::ValueTree bank ("Bank");
-        bank.setProperty ("FileName", bankFolder.getFileName(), nullptr);
-
-        for (const auto& categoryFolder : folders (bankFolder))
-        {
-            juce::ValueTree category ("Category");
-            category.setProperty ("FileName", categoryFolder.getFileName(), nullptr);
-            category.setProperty ("isDirectory", true, nullptr);
-            for (auto& node : presetFiles (categoryFolder))
-                category.appendChild (node, nullptr);
-            bank.appendChild (category, nullptr);
-        }
-
-        for (auto& node : presetFiles (bankFolder))
-            bank.appendChild (node, nullptr);
-
-        bank.setProperty ("isDirectory", true, nullptr);
-        tree.appendChild (bank, nullptr);
-    }
-
-    for (auto& node : presetFiles (root))
-        tree.appendChild (node, nullptr);
-
-    return tree;
+    return vezu::UserPresetHelpers::collectUserPresets (findProjectFile ("UserPresets"));
 }
 
 juce::Result ProjectPacker::packUserPresets()
 {
+    // A preset the bank would leave out fails the build instead.
     for (const auto& found : findFiles ({ "UserPresets" }, "*.preset", true))
-        if (juce::parseXML (found.file) == nullptr)
+        if (!vezu::UserPresetHelpers::createPresetFileNode (found.file).isValid())
             return juce::Result::fail ("Can't parse the preset " + found.file.getFullPathName());
 
     return writeTreeBlock<zstd::ZCompressor<vezu::UserPresetDictionaryProvider>> (createUserPresetsTree(),

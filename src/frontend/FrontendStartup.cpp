@@ -1,7 +1,6 @@
 #include "frontend/FrontendStartup.h"
 
 #include "engine/CodeHandler.h"
-#include "engine/userpresets/UserPresetHandler.h"
 #include "engine/userpresets/UserPresetHelpers.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
@@ -46,42 +45,6 @@ void reportBlockFailure (FrontendProcessor& p, const juce::String& what, const j
     p.postOverlayMessage (OverlayMessageBroadcaster::CustomErrorMessage, text);
 }
 
-// Names come from the embedded tree: one that could leave the target folder is refused.
-bool extractPresets (const juce::ValueTree& node, const juce::File& folder, int& written)
-{
-    for (const auto& child : node)
-    {
-        const auto name = child["FileName"].toString();
-        const auto isDirectory = (bool) child["isDirectory"];
-
-        if (isDirectory && name.isEmpty())
-            continue;
-
-        if (!UserPresetHelpers::isPlainPresetName (name))
-            return false;
-
-        if (isDirectory)
-        {
-            const auto sub = folder.getChildFile (name);
-
-            if (!sub.createDirectory().wasOk() || !extractPresets (child, sub, written))
-                return false;
-
-            continue;
-        }
-
-        const auto target = folder.getChildFile (name + UserPresetHandler::fileExtension);
-        auto xml = child.getNumChildren() > 0 ? child.getChild (0).createXml() : nullptr;
-
-        if (xml != nullptr ? UserPresetHelpers::writePresetXml (*xml, target).failed() : !target.replaceWithText ({}))
-            return false;
-
-        ++written;
-    }
-
-    return true;
-}
-
 } // namespace
 
 juce::File getUserPresetFolder()
@@ -105,16 +68,15 @@ int installEmbeddedUserPresets (const void* data, size_t numBytes, const juce::F
     if (!userPresetFolder.createDirectory().wasOk())
         return 0;
 
-    int written = 0;
-
-    // A half-written bank would stop every later start from trying again.
-    if (!extractPresets (presets, userPresetFolder, written))
+    // A half-written bank would stop every later start from trying again. The names come from the
+    // embedded tree: extraction refuses one that would leave the folder.
+    if (UserPresetHelpers::extractUserPresets (presets, userPresetFolder).failed())
     {
         userPresetFolder.deleteRecursively();
         return 0;
     }
 
-    return written;
+    return userPresetFolder.findChildFiles (juce::File::findFiles, true, "*.preset").size();
 }
 
 std::unique_ptr<FrontendProcessor> createFrontendProcessor (const EmbeddedResourceTable& table)

@@ -2,8 +2,10 @@
 // and loaded into another, and an undone load.
 
 #include "FrontendTestSupport.h"
+#include "support/TestPaths.h"
 
 #include "engine/userpresets/UserPresetHandler.h"
+#include "frontend/EmbeddedResourceTable.h"
 #include "frontend/FrontendStartup.h"
 #include "pools/compression/DictionaryProviders.h"
 #include "pools/compression/ZCompressor.h"
@@ -218,6 +220,41 @@ TEST (UserPresets, TheFactoryBankIsExtractedOnlyInsideItsFolderAndOnlyWhole)
             EXPECT_FALSE (root.folder.getChildFile ("Escaped.preset").exists()) << name;
             EXPECT_FALSE (root.folder.getChildFile ("Escaped").exists()) << name;
         }
+    }
+}
+
+// The product's own bank, as a first start installs it: the banks as folders and every preset
+// as the product sources hold it.
+TEST (UserPresets, TheEmbeddedFactoryBankInstallsAsTheProductsPresetFolder)
+{
+    Folder root;
+    const auto target = root.folder.getChildFile ("User Presets");
+    const auto block = EmbeddedResourceTable::getProductTable().createStream (EmbeddedResourceTable::UserPresets);
+    ASSERT_NE (block, nullptr);
+
+    EXPECT_EQ (installEmbeddedUserPresets (block->getData(), block->getDataSize(), target), 36);
+
+    juce::StringArray banks;
+    for (const auto& f : target.findChildFiles (juce::File::findDirectories, false))
+        banks.add (f.getFileName());
+    banks.sort (false);
+    EXPECT_EQ (banks.joinIntoString (","), "FACTORY,QUORVANE,USER");
+    EXPECT_EQ (target.getChildFile ("USER").getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+
+    const auto sources = juce::File (ORVALLIS_PRODUCT_SOURCE_DIR).getChildFile ("UserPresets");
+    const auto presets = sources.findChildFiles (juce::File::findFiles, true, "*.preset");
+    EXPECT_EQ (presets.size(), 36);
+
+    for (const auto& source : presets)
+    {
+        const auto path = source.getRelativePathFrom (sources);
+        const auto installed = target.getChildFile (path);
+        ASSERT_TRUE (installed.existsAsFile()) << path;
+
+        juce::MemoryBlock expected, written;
+        source.loadFileAsData (expected);
+        installed.loadFileAsData (written);
+        EXPECT_EQ (written, expected) << path;
     }
 }
 

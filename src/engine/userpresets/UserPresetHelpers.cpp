@@ -5,6 +5,7 @@
 #include "engine/expansions/Expansion.h"
 #include "engine/expansions/ExpansionHandler.h"
 #include "engine/userpresets/UserPresetHandler.h"
+#include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/text/BoundedFileRead.h"
 #include "runtime/text/XmlFiles.h"
 
@@ -25,36 +26,6 @@ void loadUserPreset (ModuleHost& host, const juce::File& f)
 {
     host.getDebugLogger().logMessage ("### Loading user preset " + f.getFileNameWithoutExtension() + "\n");
     host.getUserPresetHandler().loadUserPreset (f);
-}
-
-juce::Result writePresetXml (const juce::XmlElement& xml, const juce::File& target)
-{
-    juce::XmlElement::TextFormat format;
-    format.lineWrapLength = 60;
-    format.newLineChars = "\n";
-
-    // A value holding a carriage return would still bring one in.
-    const auto text = xml.toString (format).removeCharacters ("\r");
-
-    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
-
-    {
-        juce::FileOutputStream out (temp.getFile(), 16384);
-
-        if (out.failedToOpen() || !out.writeText (text, false, false, nullptr))
-            return juce::Result::fail ("Cannot write the user preset " + target.getFullPathName());
-
-        out.flush();
-
-        if (out.getStatus().failed())
-            return juce::Result::fail ("Cannot write the user preset " + target.getFullPathName() + ": " +
-                                       out.getStatus().getErrorMessage());
-    }
-
-    if (!temp.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot replace the user preset " + target.getFullPathName());
-
-    return juce::Result::ok();
 }
 
 juce::String readNotes (const juce::File& f)
@@ -148,18 +119,6 @@ juce::Result writeTags (const juce::File& f, const juce::StringArray& tags)
     return juce::Result::ok();
 }
 
-bool isPlainPresetName (const juce::String& name)
-{
-    if (name.trim().isEmpty() || name.contains ("..") || name.containsAnyOf ("/\\"))
-        return false;
-
-    for (auto c : name)
-        if (c < 32 || c == 127)
-            return false;
-
-    return true;
-}
-
 juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result)
 {
     const auto fail = [&f] (const juce::String& why)
@@ -187,6 +146,15 @@ juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result)
         return fail ("is not a valid preset file");
 
     return juce::Result::ok();
+}
+
+juce::ValueTree collectUserPresets (ModulatorSynthChain& mainSynthChain, Expansion* expansion)
+{
+    if (expansion != nullptr)
+        return collectUserPresets (expansion->getSubDirectory (FileHandlerBase::UserPresets));
+
+    return collectUserPresets (
+        hostOf (mainSynthChain.getMainController())->getUserPresetHandler().getUserPresetFolder());
 }
 
 } // namespace vezu::UserPresetHelpers

@@ -1,17 +1,19 @@
-// The ".preset" file on disk: writing a preset document, reading or rewriting the notes and
-// tags a user gave a preset without loading it, and the logged load a user's pick starts.
-//
-// Every write goes through a hidden temporary file beside the target, so a write that fails
-// leaves the old file as it was. Files have the XML header naming "UTF-8", attribute lists
-// wrapped at 60 characters and line feeds only.
+// The ".preset" file on disk: reading or rewriting the notes and tags a user gave a preset
+// without loading it, and the logged load a user's pick starts. Writing preset documents and
+// packing a preset folder into one tree are below the engine (pools/files/UserPresetFiles.h),
+// for the packer.
 #pragma once
+
+#include "pools/files/UserPresetFiles.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace vezu
 {
+class Expansion;
 class MainController;
 class ModuleHost;
+class ModulatorSynthChain;
 } // namespace vezu
 
 namespace vezu::UserPresetHelpers
@@ -20,10 +22,6 @@ namespace vezu::UserPresetHelpers
 /** Logs the load ("### Loading user preset " and the name) and loads the file through the
     host's preset handler: the way a user's pick in the preset browser loads. Message thread. */
 void loadUserPreset (ModuleHost& host, const juce::File& f);
-
-/** Writes the element as a preset document. Fails (and keeps the target) when a byte could not
-    be written or the temporary file could not replace the target. */
-juce::Result writePresetXml (const juce::XmlElement& xml, const juce::File& target);
 
 /** The root's "Notes"; empty for a missing, unparsable or folder file. */
 juce::String readNotes (const juce::File& f);
@@ -36,9 +34,6 @@ juce::StringArray readTags (const juce::File& f);
 
 /** Sets "Tags" (joined by ";") and rewrites the file; does nothing for a file that does not parse. */
 juce::Result writeTags (const juce::File& f, const juce::StringArray& tags);
-
-/** A name savePreset accepts: not blank, no separator, no "..", no control character. */
-bool isPlainPresetName (const juce::String& name);
 
 /** Parses a preset document; fails for a damaged file, another root, or one past the size cap. */
 juce::Result parsePresetFile (const juce::File& f, juce::ValueTree& result);
@@ -53,7 +48,8 @@ bool checkRequiredExpansions (MainController* mc, const juce::File& presetFile);
     are missing go too. */
 void removeInvalidPresetFiles (MainController* mc, juce::Array<juce::File>& files);
 
-/** The largest preset file read. */
-constexpr juce::int64 maxPresetFileSize = 16 * 1024 * 1024;
+/** The "UserPresets" tree of the project's user preset folder (the one its preset handler
+    uses), or of the expansion's when one is given. */
+juce::ValueTree collectUserPresets (ModulatorSynthChain& mainSynthChain, Expansion* expansion);
 
 } // namespace vezu::UserPresetHelpers

@@ -173,6 +173,43 @@ TEST_F (UserPresetHandlerTest, StepsSkipInvalidFilesFollowWithExpansionsAndStopA
     }
 }
 
+// The project's presets are packed from the folder its handler uses, an expansion's from its own.
+TEST (UserPresetHelpersCollect, PacksTheHandlersFolderOrTheExpansions)
+{
+    ScopedTemporaryHome home;
+    RootChainHost mc;
+    juce::TemporaryFile folder{ "presets" };
+    mc.host()->getUserPresetHandler().setUserPresetFolder (folder.getFile());
+
+    for (auto* path : { "A/One.preset", "A/Two.preset", "B/Three.preset" })
+    {
+        folder.getFile().getChildFile (path).create();
+        folder.getFile().getChildFile (path).replaceWithText ("<Preset/>");
+    }
+
+    auto& expansions = *mc.host()->getExpansionHandler();
+    expansions.setExpansionType ("FilesOnly");
+    auto pack = expansions.getExpansionFolder().getChildFile ("Pack");
+    pack.getChildFile ("expansion_info.xml").create();
+    pack.getChildFile ("expansion_info.xml").replaceWithText ("<ExpansionInfo Name=\"Pack\"/>");
+    pack.getChildFile ("UserPresets/Bank/X.preset").create();
+    pack.getChildFile ("UserPresets/Bank/X.preset").replaceWithText ("<Preset/>");
+    ASSERT_TRUE (expansions.createAvailableExpansions());
+    ASSERT_EQ (expansions.getNumExpansions(), 1);
+
+    const auto names = [] (const juce::ValueTree& tree)
+    {
+        juce::StringArray found;
+        for (const auto& bank : tree)
+            for (const auto& preset : bank)
+                found.add (bank["FileName"].toString() + "/" + preset["FileName"].toString());
+        return found.joinIntoString (",");
+    };
+
+    EXPECT_EQ (names (UserPresetHelpers::collectUserPresets (mc.root(), nullptr)), "A/One,A/Two,B/Three");
+    EXPECT_EQ (names (UserPresetHelpers::collectUserPresets (mc.root(), expansions.getExpansion (0))), "Bank/X");
+}
+
 /** The interface script as far as presets see it: a MIDI module that exports one control. */
 struct InterfaceStandIn final : public MidiProcessor, public FrontInterfaceSource
 {

@@ -1,0 +1,186 @@
+#include "pools/files/UserPresetFiles.h"
+
+#include "runtime/text/XmlFiles.h"
+
+#include <algorithm>
+
+namespace vezu::UserPresetHelpers
+{
+
+namespace
+{
+
+const juce::String extension (".preset");
+
+juce::Result writePresetText (const juce::String& text, const juce::File& target)
+{
+    // Its destructor deletes a temporary file left behind (five attempts, 50 ms apart).
+    juce::TemporaryFile temp (target, juce::TemporaryFile::useHiddenFile);
+
+    {
+        juce::FileOutputStream out (temp.getFile(), 16384);
+
+        if (out.failedToOpen() || !out.writeText (text, false, false, nullptr))
+            return juce::Result::fail ("Cannot write the user preset " + target.getFullPathName());
+
+        out.flush();
+
+        if (out.getStatus().failed())
+            return juce::Result::fail ("Cannot write the user preset " + target.getFullPathName() + ": " +
+                                       out.getStatus().getErrorMessage());
+    }
+
+    if (!temp.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Cannot replace the user preset " + target.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+// Path order, so a packed folder does not depend on the file system's listing order.
+juce::Array<juce::File> sortedChildren (const juce::File& folder, int whatToLookFor)
+{
+    auto found = folder.findChildFiles (whatToLookFor, false, "*");
+    std::sort (found.begin(), found.end(),
+               [] (const juce::File& a, const juce::File& b) { return a.getFullPathName() < b.getFullPathName(); });
+    return found;
+}
+
+juce::Array<juce::File> subFolders (const juce::File& folder)
+{
+    auto found = sortedChildren (folder, juce::File::findDirectories);
+    found.removeIf ([] (const juce::File& f) { return f.getFileName().startsWithChar ('.'); });
+    return found;
+}
+
+void appendPresetFiles (juce::ValueTree& parent, const juce::File& folder)
+{
+    for (const auto& file : sortedChildren (folder, juce::File::findFiles))
+        if (auto node = createPresetFileNode (file); node.isValid())
+            parent.appendChild (node, nullptr);
+}
+
+} // namespace
+
+juce::Result writePresetXml (const juce::XmlElement& xml, const juce::File& target)
+{
+    juce::XmlElement::TextFormat format;
+    format.lineWrapLength = 60;
+    format.newLineChars = "\n";
+
+    // A value holding a carriage return would still bring one in.
+    return writePresetText (xml.toString (format).removeCharacters ("\r"), target);
+}
+
+bool isPlainPresetName (const juce::String& name)
+{
+    if (name.trim().isEmpty() || name.contains ("..") || name.containsAnyOf ("/\\"))
+        return false;
+
+    for (auto c : name)
+        if (c < 32 || c == 127)
+            return false;
+
+    return true;
+}
+
+juce::ValueTree createPresetFileNode (const juce::File& file)
+{
+    const auto name = file.getFileName();
+
+    if (name.startsWithChar ('.') || file.getFileExtension() != extension || !file.existsAsFile())
+        return {};
+
+    const auto xml = parseXmlFile (file, maxPresetFileSize);
+    const auto preset = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+
+    if (!preset.isValid())
+        return {};
+
+    juce::ValueTree node ("PresetFile");
+    node.setProperty ("FileName", name.upToLastOccurrenceOf (".", false, false), nullptr);
+    node.setProperty ("isDirectory", false, nullptr);
+    node.appendChild (preset, nullptr);
+    return node;
+}
+
+juce::Result writePresetFileFromNode (const juce::ValueTree& node, const juce::File& folder)
+{
+    // Names come from embedded or installed data. An empty one gives ".preset", which stays inside.
+    const auto name = node["FileName"].toString();
+
+    if (name.isNotEmpty() && !isPlainPresetName (name))
+        return juce::Result::fail ("The user preset name \"" + name + "\" is refused");
+
+    const auto target = folder.getChildFile (name + extension);
+
+    if (node.getNumChildren() == 0)
+        return writePresetText ({}, target);
+
+    const auto xml = node.getChild (0).createXml();
+    return xml != nullptr ? writePresetXml (*xml, target)
+                          : juce::Result::fail ("Cannot write the user preset " + target.getFullPathName());
+}
+
+juce::ValueTree collectUserPresets (const juce::File& sourceFolder)
+{
+    juce::ValueTree root ("UserPresets");
+
+    if (!sourceFolder.isDirectory())
+        return root;
+
+    for (const auto& bankFolder : subFolders (sourceFolder))
+    {
+        juce::ValueTree bank ("Bank");
+        bank.setProperty ("FileName", bankFolder.getFileName(), nullptr);
+
+        for (const auto& categoryFolder : subFolders (bankFolder))
+        {
+            juce::ValueTree category ("Category");
+            category.setProperty ("FileName", categoryFolder.getFileName(), nullptr);
+            category.setProperty ("isDirectory", true, nullptr);
+            appendPresetFiles (category, categoryFolder);
+            bank.appendChild (category, nullptr);
+        }
+
+        appendPresetFiles (bank, bankFolder);
+        bank.setProperty ("isDirectory", true, nullptr);
+        root.appendChild (bank, nullptr);
+    }
+
+    appendPresetFiles (root, sourceFolder);
+    return root;
+}
+
+juce::Result extractUserPresets (const juce::ValueTree& tree, const juce::File& targetFolder)
+{
+    for (const auto& child : tree)
+    {
+        if (!(bool) child["isDirectory"])
+        {
+            if (auto r = writePresetFileFromNode (child, targetFolder); r.failed())
+                return r;
+
+            continue;
+        }
+
+        const auto name = child["FileName"].toString();
+
+        if (name.isEmpty())
+            continue;
+
+        if (!isPlainPresetName (name))
+            return juce::Result::fail ("The user preset folder name \"" + name + "\" is refused");
+
+        const auto sub = targetFolder.getChildFile (name);
+
+        if (auto r = sub.createDirectory(); r.failed())
+            return juce::Result::fail ("Cannot create " + sub.getFullPathName() + ": " + r.getErrorMessage());
+
+        if (auto r = extractUserPresets (child, sub); r.failed())
+            return r;
+    }
+
+    return juce::Result::ok();
+}
+
+} // namespace vezu::UserPresetHelpers
