@@ -209,8 +209,8 @@ void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os, bool
 
     const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
     auto& list = getChildNodes();
-    const bool headInPlace = fuseHead && onePoleHead != nullptr && !list.isEmpty() &&
-                             list.getObjectPointerUnchecked (0) == onePoleHead;
+    const bool headInPlace =
+        fuseHead && onePoleHead != nullptr && !list.isEmpty() && list.getObjectPointerUnchecked (0) == onePoleHead;
     auto* filter = headInPlace ? one_pole_children::active (*onePoleHead) : nullptr;
     float* const* up = nullptr;
     int first = 0;

@@ -390,12 +390,13 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
     // their gains multiply to 1.
     auto neg = withParameter (makeNode ("neg", "core.gain"), "Gain", -3.0);
     neg.getChildWithName (PropertyIds::Parameters).getChild (0).setProperty (PropertyIds::MinValue, -50.0, nullptr);
-    auto n = build ({ neg, container ("split", "split", { gain ("a", 0.5), gain ("b", 2.0) }),
-                      container ("branch", "branch", { gain ("e", 1.0), gain ("f", 4.0) }),
-                      container ("frames", "frame2_block",
-                                 { gain ("fa", 0.5), container ("inner", "chain", { gain ("fb", 4.0) }),
-                                   container ("fsplit", "split", { gain ("fc", 0.25), gain ("fd", 0.25) }) }),
-                      container ("framex", "framex_block", { container ("fbranch", "branch", { gain ("fe", 1.0) }) }) });
+    auto n =
+        build ({ neg, container ("split", "split", { gain ("a", 0.5), gain ("b", 2.0) }),
+                 container ("branch", "branch", { gain ("e", 1.0), gain ("f", 4.0) }),
+                 container ("frames", "frame2_block",
+                            { gain ("fa", 0.5), container ("inner", "chain", { gain ("fb", 4.0) }),
+                              container ("fsplit", "split", { gain ("fc", 0.25), gain ("fd", 0.25) }) }),
+                 container ("framex", "framex_block", { container ("fbranch", "branch", { gain ("fe", 1.0) }) }) });
 
     // One-pole filters that a chain runs fused: a pair in one walk, a pair inside an oversampler's
     // down-sampling loop (and its first child inside the up-sampling loop). Apart, identity gains
@@ -430,12 +431,12 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
     };
 
     const Case cases[] = {
-        { "", 0, { 1.0f, 2.0f } },    { "", 1, { 7.5f, 15.0f } },      { "neg", 0, { 1.0f, 2.0f } },
-        { "neg", 1, { 3.0f, 6.0f } }, { "a", 0, { 3.0f, 6.0f } },      { "a", 1, { 1.5f, 3.0f } },
-        { "b", 1, { 6.0f, 12.0f } },  { "split", 1, { 7.5f, 15.0f } }, { "e", 0, { 7.5f, 15.0f } },
+        { "", 0, { 1.0f, 2.0f } },    { "", 1, { 7.5f, 15.0f } },       { "neg", 0, { 1.0f, 2.0f } },
+        { "neg", 1, { 3.0f, 6.0f } }, { "a", 0, { 3.0f, 6.0f } },       { "a", 1, { 1.5f, 3.0f } },
+        { "b", 1, { 6.0f, 12.0f } },  { "split", 1, { 7.5f, 15.0f } },  { "e", 0, { 7.5f, 15.0f } },
         { "e", 1, { 7.5f, 15.0f } },  { "f", 1, { 0.0f, 0.0f } }, // not selected: never processed
-        { "fa", 0, { 7.5f, 15.0f } }, { "fa", 1, { 3.75f, 7.5f } },    { "inner", 1, { 15.0f, 30.0f } },
-        { "fb", 0, { 3.75f, 7.5f } }, { "fb", 1, { 15.0f, 30.0f } },   { "fc", 0, { 15.0f, 30.0f } },
+        { "fa", 0, { 7.5f, 15.0f } }, { "fa", 1, { 3.75f, 7.5f } },     { "inner", 1, { 15.0f, 30.0f } },
+        { "fb", 0, { 3.75f, 7.5f } }, { "fb", 1, { 15.0f, 30.0f } },    { "fc", 0, { 15.0f, 30.0f } },
         { "fd", 1, { 3.75f, 7.5f } }, { "fsplit", 1, { 7.5f, 15.0f } }, { "fe", 0, { 7.5f, 15.0f } },
         { "fe", 1, { 7.5f, 15.0f } },
     };
@@ -490,6 +491,15 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
     ASSERT_FLOAT_EQ (loud.at (0), -75.0f);
     EXPECT_FLOAT_EQ (n->getNodeWithId ("neg")->getSignalPeak (1, 1), 6.0f);
     EXPECT_FLOAT_EQ (n->getNodeWithId ("fb")->getSignalPeak (1, 1), 30.0f);
+
+    // A frame-processed node's peak is the largest magnitude over the frames, not the last one.
+    n->setSignalDisplayEnabled (true);
+    Block click (2, 64);
+    click.buffer.clear();
+    click.buffer.setSample (0, 10, 0.1f);
+    click.run (*n);
+    EXPECT_FLOAT_EQ (n->getNodeWithId ("fa")->getSignalPeak (0, 0), 7.5f);
+    EXPECT_EQ (n->getNodeWithId ("fa")->getSignalPeak (0, 1), 0.0f);
 }
 
 TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)

@@ -413,10 +413,11 @@ TEST (ContainerComponent, SignalLinesRunThroughTheContainer)
 TEST (ContainerComponent, ArrowsGrowWithThePeaksTheNodesRecordWhileTheSignalDisplayIsOn)
 {
     juce::ScopedJuceInitialiser_GUI gui;
+
     // A frame container's child runs per frame; the chain "pair" runs its two one-pole
     // low-passes fused, and each arrow still follows its own node (far above 1 for a loud click).
-    const auto onePoles = juce::Array<juce::ValueTree>{ makeNode ("lp1", "filters.one_pole"),
-                                                        makeNode ("lp2", "filters.one_pole") };
+    const auto onePoles =
+        juce::Array<juce::ValueTree>{ makeNode ("lp1", "filters.one_pole"), makeNode ("lp2", "filters.one_pole") };
     auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 1)),
                                    containerTree ("frames", "frame2_block", gains ("f", 1)),
                                    containerTree ("pair", "chain", onePoles) });
@@ -437,8 +438,8 @@ TEST (ContainerComponent, ArrowsGrowWithThePeaksTheNodesRecordWhileTheSignalDisp
     };
 
     const Case cases[] = {
-        { "chain", 0.5f, false, 0.0f },    { "chain", 0.0f, true, 0.0f }, { "chain", 0.0005f, true, 0.002f },
-        { "chain", 0.001f, true, 1.003f }, { "chain", 0.5f, true, 2.5f }, { "chain", -2.0f, true, 4.0f },
+        { "chain", 0.5f, false, 0.0f },     { "chain", 0.0f, true, 0.0f },  { "chain", 0.0005f, true, 0.002f },
+        { "chain", 0.001f, true, 1.003f },  { "chain", 0.5f, true, 2.5f },  { "chain", -2.0f, true, 4.0f },
         { "frames", 0.001f, true, 1.003f }, { "frames", 0.5f, true, 2.5f }, { "pair", -1000.0f, true, 4.0f },
     };
 
