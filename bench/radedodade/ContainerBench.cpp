@@ -2,7 +2,9 @@
 // hand: container.oversample at 2x and 4x (children: an empty chain) against
 // juce::dsp::Oversampling up- and down-sampling the same blocks; container.repitch at 1.5 (an
 // empty chain) against JUCE's Catmull-Rom interpolators resampling each channel there and back;
-// container.clone running four serial clones of core.gain against four gains applied by hand.
+// container.clone running four serial clones of core.gain against four gains applied by hand;
+// container.frame2_block running four core.gain children frame by frame (argument: the signal
+// display off or on) against the four gains applied per frame by hand.
 // ratio: the container's time per block over the baseline's, both timed in the same run (wall
 // clock).
 
@@ -133,12 +135,14 @@ juce::ValueTree parameterTree (const juce::String& id, double value, double maxV
     return p;
 }
 
-/** The network's time per block for the container tree, over the baseline's. */
-template <typename Baseline> void runAgainst (benchmark::State& state, juce::ValueTree tree, Baseline&& baseline)
+/** The network's time per block for the container tree (signal display on or off), over the baseline's. */
+template <typename Baseline>
+void runAgainst (benchmark::State& state, juce::ValueTree tree, Baseline&& baseline, bool signalDisplay = false)
 {
     DspNetwork network (makeNetwork ("bench", { tree }));
     network.setNumChannels (2);
     network.prepareToPlay (containerSampleRate, containerBlockSize);
+    network.setSignalDisplayEnabled (signalDisplay);
 
     // A network with an error processes nothing: that would time no work at all.
     if (network.getErrorHandler().getNumErrors() > 0)
@@ -246,7 +250,57 @@ void BM_CloneContainer (benchmark::State& state)
                 });
 }
 
+void BM_FrameContainer (benchmark::State& state)
+{
+    ScopedTestFactories factories;
+    constexpr int numGains = 4;
+
+    auto frames = makeNode ("frames", "container.frame2_block");
+    auto list = frames.getOrCreateChildWithName (PropertyIds::Nodes, nullptr);
+
+    for (int i = 0; i < numGains; ++i)
+    {
+        auto g = makeNode ("g" + juce::String (i), "core.gain");
+        g.getOrCreateChildWithName (PropertyIds::Parameters, nullptr)
+            .appendChild (parameterTree ("Gain", 1.0, 2.0), nullptr);
+        list.appendChild (g, nullptr);
+    }
+
+    runAgainst (
+        state, frames,
+        [] (benchmark::IterationCount blocks)
+        {
+            juce::AudioBuffer<float> buffer (2, containerBlockSize);
+            fill (buffer);
+            std::atomic<float> gains[numGains];
+
+            for (auto& g : gains)
+                g.store (1.0f);
+
+            return containerSecondsPerBlock (
+                blocks,
+                [&]
+                {
+                    for (int i = 0; i < containerBlockSize; ++i)
+                    {
+                        float frame[2] = { buffer.getSample (0, i), buffer.getSample (1, i) };
+
+                        for (auto& g : gains)
+                            for (auto& v : frame)
+                                v *= g.load();
+
+                        buffer.setSample (0, i, frame[0]);
+                        buffer.setSample (1, i, frame[1]);
+                    }
+
+                    benchmark::DoNotOptimize (buffer.getReadPointer (0)[0]);
+                });
+        },
+        state.range (0) != 0);
+}
+
 BENCHMARK (BM_RepitchContainer);
 BENCHMARK (BM_CloneContainer);
+BENCHMARK (BM_FrameContainer)->Arg (0)->Arg (1);
 
 } // namespace

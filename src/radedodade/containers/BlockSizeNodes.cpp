@@ -62,6 +62,7 @@ void BlockSizeBase::processFrames (ProcessDataDyn& d)
     if (numChannels < 1 || numChannels > maxFrameChannels)
         return;
 
+    const FramePeakScope peaks (*this);
     float values[maxFrameChannels];
 
     for (int i = 0; i < d.numSamples; ++i)
@@ -233,6 +234,8 @@ template <int N> void SingleSampleBlock<N>::process (ProcessDataDyn& d)
         for (int c = own; c < N; ++c)
             channels[c] = extraChannels.data() + (c - own) * extraLength;
     }
+
+    const FramePeakScope peaks (*this);
 
     for (int i = 0; i < d.numSamples; ++i)
     {

@@ -37,7 +37,9 @@ void ChainNode::process (ProcessDataDyn& d)
     if (isBypassed())
         return;
 
-    if (numPairs == 0)
+    // A fused pair records no peaks of its own nodes: while the signal display shows them, each
+    // child runs apart (the same samples).
+    if (numPairs == 0 || isRecordingSignalPeaks())
     {
         obj.process (d);
         return;

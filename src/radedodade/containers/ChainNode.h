@@ -43,6 +43,7 @@ private:
     // Two one-pole filter nodes one after the other (a high-pass into a low-pass, say) filter
     // the block in one walk. Set in prepare; each pair is used only while it is still in place.
     // A pair right after an oversampling container runs inside its down-sampler's output loop.
+    // While the signal display records peaks, every child runs apart, so each has its own.
     struct OnePolePair
     {
         int index = 0;

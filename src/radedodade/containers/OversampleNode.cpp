@@ -202,15 +202,15 @@ vezu::HalfBandOversampler::OnePole beginOnePole (one_pole_children::Filter& filt
 
 } // namespace
 
-void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os, one_pole_children::Filter* thenFirst,
-                                    one_pole_children::Filter* thenSecond)
+void OversampleBase::processRaised (ProcessDataDyn& piece, Oversampler& os, bool fuseHead,
+                                    one_pole_children::Filter* thenFirst, one_pole_children::Filter* thenSecond)
 {
     constexpr int onePoleChannels = vezu::SimpleOnePoleSubType::maxChannels;
 
     const auto numChannels = juce::jmin (piece.numChannels, preparedChannels);
     auto& list = getChildNodes();
     const bool headInPlace =
-        onePoleHead != nullptr && !list.isEmpty() && list.getObjectPointerUnchecked (0) == onePoleHead;
+        fuseHead && onePoleHead != nullptr && !list.isEmpty() && list.getObjectPointerUnchecked (0) == onePoleHead;
     auto* filter = headInPlace ? one_pole_children::active (*onePoleHead) : nullptr;
     float* const* up = nullptr;
     int first = 0;
@@ -263,7 +263,8 @@ bool OversampleBase::processThen (ProcessDataDyn& d, one_pole_children::Filter& 
         d.numChannels > preparedChannels || d.numChannels > vezu::SimpleOnePoleSubType::maxChannels)
         return false;
 
-    processRaised (d, *os, &first, &second);
+    // The chain hands over a pair only while the signal display is off.
+    processRaised (d, *os, true, &first, &second);
     return true;
 }
 
@@ -280,7 +281,9 @@ void OversampleBase::process (ProcessDataDyn& d)
     if (os == nullptr)
         return;
 
-    forEachBlockPiece (d, preparedBlockSize, [&] (ProcessDataDyn& piece) { processRaised (piece, *os); });
+    // A fused head records no peaks: while the signal display shows them, it runs apart.
+    const auto fuseHead = !isRecordingSignalPeaks();
+    forEachBlockPiece (d, preparedBlockSize, [&] (ProcessDataDyn& piece) { processRaised (piece, *os, fuseHead); });
 }
 
 void OversampleBase::handleVezuEvent (vezu::VezuEvent& e)

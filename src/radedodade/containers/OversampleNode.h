@@ -74,11 +74,13 @@ private:
     void rebuild();
     static std::unique_ptr<Oversampler> createOversampler (const PrepareSpecs& specs, int factor, int filterType);
     void findOnePoleHead();
-    void processRaised (ProcessDataDyn& piece, Oversampler& os, one_pole_children::Filter* thenFirst = nullptr,
+    void processRaised (ProcessDataDyn& piece, Oversampler& os, bool fuseHead,
+                        one_pole_children::Filter* thenFirst = nullptr,
                         one_pole_children::Filter* thenSecond = nullptr);
 
-    // A first child that is a one-pole filter node runs inside the up-sampler's output loop.
-    // Set in prepare; used only while it is still the first child.
+    // A first child that is a one-pole filter node runs inside the up-sampler's output loop
+    // (apart while the signal display records its peaks). Set in prepare; used only while it is
+    // still the first child.
     InterpretedNode* onePoleHead = nullptr;
 
     const int fixedFactor;

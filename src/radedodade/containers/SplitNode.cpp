@@ -92,21 +92,13 @@ template <typename FrameType> void SplitNode::processFrameSplit (FrameType& fram
     {
         if (first)
         {
-            if constexpr (std::tuple_size<FrameType>::value == 1)
-                c->processMonoFrame (frame);
-            else
-                c->processStereoFrame (frame);
-
+            c->processFrameRecordingPeaks (frame);
             first = false;
             continue;
         }
 
         auto copy = input;
-
-        if constexpr (std::tuple_size<FrameType>::value == 1)
-            c->processMonoFrame (copy);
-        else
-            c->processStereoFrame (copy);
+        c->processFrameRecordingPeaks (copy);
 
         for (size_t i = 0; i < frame.size(); ++i)
             frame[i] += copy[i];
@@ -222,7 +214,7 @@ void MultiChannelNode::processFrame (FrameDataDyn& f)
             continue;
 
         FrameDataDyn sub{ f.data + r.getStart(), r.getLength() };
-        nodes.getObjectPointerUnchecked (i)->processFrame (sub);
+        nodes.getObjectPointerUnchecked (i)->processFrameRecordingPeaks (sub);
     }
 }
 
@@ -302,7 +294,7 @@ void BranchNode::process (ProcessDataDyn& d)
 void BranchNode::processFrame (FrameDataDyn& f)
 {
     if (auto* c = getSelectedChild())
-        c->processFrame (f);
+        c->processFrameRecordingPeaks (f);
 }
 
 void BranchNode::handleVezuEvent (vezu::VezuEvent& e)

@@ -201,11 +201,15 @@ NodeBase::~NodeBase()
 }
 
 //==============================================================================
-void NodeBase::processRecordingPeaks (ProcessDataDyn& d)
+bool NodeBase::isRecordingSignalPeaks() const noexcept
 {
     auto* network = getRootNetwork();
+    return network != nullptr && network->isSignalDisplayEnabled();
+}
 
-    if (network == nullptr || !network->isSignalDisplayEnabled())
+void NodeBase::processRecordingPeaks (ProcessDataDyn& d)
+{
+    if (!isRecordingSignalPeaks())
     {
         process (d);
         return;
@@ -228,6 +232,89 @@ void NodeBase::recordSignalPeaks (int io, const ProcessDataDyn& d) noexcept
                                : juce::Range<float>();
         levels[(size_t) c].store (juce::jmax (-range.getStart(), range.getEnd()), std::memory_order_relaxed);
     }
+}
+
+//==============================================================================
+namespace
+{
+
+// Every node inside the container, depth first; containers that hold no children answer none.
+template <typename F> void forEachNodeBelow (NodeBase& node, F&& f)
+{
+    if (auto* c = dynamic_cast<NodeContainer*> (&node))
+        for (auto* child : c->getChildNodes())
+        {
+            f (*child);
+            forEachNodeBelow (*child, f);
+        }
+}
+
+} // namespace
+
+NodeBase::FramePeakScope::FramePeakScope (NodeBase& c) noexcept : container (c.isRecordingSignalPeaks() ? &c : nullptr)
+{
+    if (container != nullptr)
+        forEachNodeBelow (*container, [] (NodeBase& n) { n.beginFramePeaks(); });
+}
+
+NodeBase::FramePeakScope::~FramePeakScope()
+{
+    if (container != nullptr)
+        forEachNodeBelow (*container, [] (NodeBase& n) { n.endFramePeaks(); });
+}
+
+void NodeBase::beginFramePeaks() noexcept
+{
+    for (auto& levels : framePeaks)
+        levels.fill (0.0f);
+
+    gatheringFramePeaks = true;
+    ranFramesWhileGathering = false;
+}
+
+void NodeBase::endFramePeaks() noexcept
+{
+    if (gatheringFramePeaks && ranFramesWhileGathering)
+        for (size_t io = 0; io < 2; ++io)
+            for (size_t c = 0; c < (size_t) numSignalChannels; ++c)
+                signalLevels[io][c].store (framePeaks[io][c], std::memory_order_relaxed);
+
+    gatheringFramePeaks = false;
+    ranFramesWhileGathering = false;
+}
+
+void NodeBase::gatherFramePeaks (int io, const float* frame, int numChannels) noexcept
+{
+    auto& levels = framePeaks[(size_t) io];
+    const auto n = juce::jlimit (0, numSignalChannels, numChannels);
+
+    for (int c = 0; c < n; ++c)
+        levels[(size_t) c] = juce::jmax (levels[(size_t) c], std::abs (frame[c]));
+
+    ranFramesWhileGathering = true;
+}
+
+void NodeBase::processFrameGatheringPeaks (FrameDataDyn& f)
+{
+    // The view as the caller passed it: a node may narrow its own copy.
+    const auto frame = f;
+    gatherFramePeaks (0, frame.data, frame.numChannels);
+    processFrame (f);
+    gatherFramePeaks (1, frame.data, frame.numChannels);
+}
+
+void NodeBase::processFrameGatheringPeaks (MonoFrame& f)
+{
+    gatherFramePeaks (0, f.data(), 1);
+    processMonoFrame (f);
+    gatherFramePeaks (1, f.data(), 1);
+}
+
+void NodeBase::processFrameGatheringPeaks (StereoFrame& f)
+{
+    gatherFramePeaks (0, f.data(), 2);
+    processStereoFrame (f);
+    gatherFramePeaks (1, f.data(), 2);
 }
 
 void NodeBase::prepare (PrepareSpecs specs)

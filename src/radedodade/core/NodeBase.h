@@ -62,6 +62,55 @@ public:
         thread; no allocation, no lock. */
     void processRecordingPeaks (ProcessDataDyn& data);
 
+    /** processFrame (or its mono or stereo form), as containers call it for a child: while a
+        FramePeakScope above holds the node, the frame's magnitudes in and out are gathered for
+        its block. Audio thread; off, it costs one test of a member. */
+    void processFrameRecordingPeaks (FrameDataDyn& f)
+    {
+        if (gatheringFramePeaks)
+            processFrameGatheringPeaks (f);
+        else
+            processFrame (f);
+    }
+
+    void processFrameRecordingPeaks (MonoFrame& f)
+    {
+        if (gatheringFramePeaks)
+            processFrameGatheringPeaks (f);
+        else
+            processMonoFrame (f);
+    }
+
+    void processFrameRecordingPeaks (StereoFrame& f)
+    {
+        if (gatheringFramePeaks)
+            processFrameGatheringPeaks (f);
+        else
+            processStereoFrame (f);
+    }
+
+    /** Held by a container around a block that it runs frame by frame: while the signal
+        display is on (read once, here), every node below the container gathers its peaks over
+        the frames, and they become its input and output peaks when the scope ends, as the block
+        path would have recorded them; a node that never ran keeps its last ones. Audio thread;
+        no allocation, no lock. */
+    class FramePeakScope
+    {
+    public:
+        explicit FramePeakScope (NodeBase& container) noexcept;
+        ~FramePeakScope();
+
+        FramePeakScope (const FramePeakScope&) = delete;
+        FramePeakScope& operator= (const FramePeakScope&) = delete;
+
+    private:
+        NodeBase* container = nullptr; // null while the display is off
+    };
+
+    /** Whether the network's signal display is on, so that processing records peaks. Containers
+        that run some children fused (in one walk) run them apart while it is. Audio thread. */
+    bool isRecordingSignalPeaks() const noexcept;
+
     /** Applies the stored bypass on first use, stores the specs and resends the values of the
         parameters that no connection drives. Node kinds that override it call it. */
     virtual void prepare (PrepareSpecs specs);
@@ -274,6 +323,12 @@ protected:
 private:
     void registerScriptMethods();
     void recordSignalPeaks (int io, const ProcessDataDyn& data) noexcept;
+    void processFrameGatheringPeaks (FrameDataDyn& f);
+    void processFrameGatheringPeaks (MonoFrame& f);
+    void processFrameGatheringPeaks (StereoFrame& f);
+    void gatherFramePeaks (int io, const float* frame, int numChannels) noexcept;
+    void beginFramePeaks() noexcept;
+    void endFramePeaks() noexcept;
     juce::Point<int> getHelpMargins() const;
     NodeBase* findParentThroughTree() const;
 
@@ -283,6 +338,11 @@ private:
 
     // Written by tree changes and, on the audio thread, by a bypass target; read by processing.
     std::atomic<bool> bypassed{ false };
+
+    // Audio thread only: the largest magnitudes of the frames of the current block, while a
+    // FramePeakScope above holds the node.
+    std::array<std::array<float, numSignalChannels>, 2> framePeaks{};
+    bool gatheringFramePeaks = false, ranFramesWhileGathering = false;
     juce::WeakReference<Holder> parent;
     bool beingReparented = false;
     juce::String currentId;

@@ -472,7 +472,7 @@ void SerialNode::DynamicSerialProcessor::processFrame (FrameDataDyn& f) const
         if (!(c->isBypassed() && parent->skipsWhileBypassed (i)))
         {
             FrameDataDyn copy = f;
-            c->processFrame (copy);
+            c->processFrameRecordingPeaks (copy);
         }
     }
 }
@@ -482,7 +482,7 @@ void SerialNode::DynamicSerialProcessor::processFrameUnchecked (FrameDataDyn& f)
     for (auto* c : parent->getChildNodes())
     {
         FrameDataDyn copy = f;
-        c->processFrame (copy);
+        c->processFrameRecordingPeaks (copy);
     }
 }
 

@@ -385,11 +385,43 @@ TEST_F (ContainerTest, NoProcessingPathAllocates)
 
 TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
 {
-    // Channel c holds c + 1; the split's children each see the inverted block.
+    // Channel c holds c + 1; the split's children each see the inverted block. The frame
+    // containers' children run per frame (their peaks are the largest over the block's frames);
+    // their gains multiply to 1.
     auto neg = withParameter (makeNode ("neg", "core.gain"), "Gain", -3.0);
     neg.getChildWithName (PropertyIds::Parameters).getChild (0).setProperty (PropertyIds::MinValue, -50.0, nullptr);
-    auto n = build ({ neg, container ("split", "split", { gain ("a", 0.5), gain ("b", 2.0) }),
-                      container ("branch", "branch", { gain ("e", 1.0), gain ("f", 4.0) }) });
+    auto n =
+        build ({ neg, container ("split", "split", { gain ("a", 0.5), gain ("b", 2.0) }),
+                 container ("branch", "branch", { gain ("e", 1.0), gain ("f", 4.0) }),
+                 container ("frames", "frame2_block",
+                            { gain ("fa", 0.5), container ("inner", "chain", { gain ("fb", 4.0) }),
+                              container ("fsplit", "split", { gain ("fc", 0.25), gain ("fd", 0.25) }) }),
+                 container ("framex", "framex_block", { container ("fbranch", "branch", { gain ("fe", 1.0) }) }) });
+
+    // One-pole filters that a chain runs fused: a pair in one walk, a pair inside an oversampler's
+    // down-sampling loop (and its first child inside the up-sampling loop). Apart, identity gains
+    // stand between them.
+    const auto filterLayout = [] (bool apart)
+    {
+        const auto onePole = [] (const juce::String& id, double mode)
+        { return withParameter (makeNode (id, "filters.one_pole"), "Mode", mode, 1.0); };
+        juce::Array<juce::ValueTree> os{ onePole ("head", 1.0) };
+        juce::Array<juce::ValueTree> list{ onePole ("hp", 1.0), onePole ("lp", 0.0),
+                                           container ("os", "oversample2x", os), onePole ("hp2", 1.0),
+                                           onePole ("lp2", 0.0) };
+
+        if (apart)
+        {
+            list.insert (1, gain ("sep1", 1.0));
+            list.insert (5, gain ("sep2", 1.0));
+            list.getReference (3).getChildWithName (PropertyIds::Nodes).addChild (gain ("sep0", 1.0), 0, nullptr);
+        }
+
+        return list;
+    };
+    auto fused = build (filterLayout (false));
+    auto apart = build (filterLayout (true));
+    const char* fusedIds[] = { "hp", "lp", "os", "head", "hp2", "lp2" };
 
     struct Case
     {
@@ -399,27 +431,36 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
     };
 
     const Case cases[] = {
-        { "", 0, { 1.0f, 2.0f } },    { "", 1, { 7.5f, 15.0f } },      { "neg", 0, { 1.0f, 2.0f } },
-        { "neg", 1, { 3.0f, 6.0f } }, { "a", 0, { 3.0f, 6.0f } },      { "a", 1, { 1.5f, 3.0f } },
-        { "b", 1, { 6.0f, 12.0f } },  { "split", 1, { 7.5f, 15.0f } }, { "e", 0, { 7.5f, 15.0f } },
+        { "", 0, { 1.0f, 2.0f } },    { "", 1, { 7.5f, 15.0f } },       { "neg", 0, { 1.0f, 2.0f } },
+        { "neg", 1, { 3.0f, 6.0f } }, { "a", 0, { 3.0f, 6.0f } },       { "a", 1, { 1.5f, 3.0f } },
+        { "b", 1, { 6.0f, 12.0f } },  { "split", 1, { 7.5f, 15.0f } },  { "e", 0, { 7.5f, 15.0f } },
         { "e", 1, { 7.5f, 15.0f } },  { "f", 1, { 0.0f, 0.0f } }, // not selected: never processed
+        { "fa", 0, { 7.5f, 15.0f } }, { "fa", 1, { 3.75f, 7.5f } },     { "inner", 1, { 15.0f, 30.0f } },
+        { "fb", 0, { 3.75f, 7.5f } }, { "fb", 1, { 15.0f, 30.0f } },    { "fc", 0, { 15.0f, 30.0f } },
+        { "fd", 1, { 3.75f, 7.5f } }, { "fsplit", 1, { 7.5f, 15.0f } }, { "fe", 0, { 7.5f, 15.0f } },
+        { "fe", 1, { 7.5f, 15.0f } },
     };
 
     const auto nodeOf = [&] (const Case& c)
     { return juce::String (c.id).isEmpty() ? n->getRootNode() : n->getNodeWithId (c.id); };
 
-    Block (2, 64).run (*n);
+    for (auto* net : { n.get(), fused.get(), apart.get() })
+        Block (2, 64).run (*net);
 
     for (auto& c : cases)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_EQ (nodeOf (c)->getSignalPeak (c.io, ch), 0.0f) << "display off: " << c.id;
 
-    n->setSignalDisplayEnabled (true);
-    Block on (2, 64);
-    auto d = on.data();
+    for (auto* id : fusedIds)
+        EXPECT_EQ (fused->getNodeWithId (id)->getSignalPeak (1, 0), 0.0f) << "display off: " << id;
+
+    for (auto* net : { n.get(), fused.get(), apart.get() })
     {
+        net->setSignalDisplayEnabled (true);
+        Block on (2, 64);
+        auto d = on.data();
         vezu::test::ScopedAllocationCounter allocations;
-        n->process (d);
+        net->process (d);
         EXPECT_EQ (allocations.getCount(), 0);
     }
 
@@ -427,6 +468,17 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
         for (int ch = 0; ch < 2; ++ch)
             EXPECT_FLOAT_EQ (nodeOf (c)->getSignalPeak (c.io, ch), c.peaks[ch])
                 << c.id << " io " << c.io << " channel " << ch;
+
+    // Each fused node has the peaks it has when run apart.
+    for (auto* id : fusedIds)
+        for (int io = 0; io < 2; ++io)
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const auto expected = apart->getNodeWithId (id)->getSignalPeak (io, ch);
+                EXPECT_GT (expected, 0.0f) << id;
+                EXPECT_FLOAT_EQ (fused->getNodeWithId (id)->getSignalPeak (io, ch), expected)
+                    << id << " io " << io << " channel " << ch;
+            }
 
     EXPECT_EQ (n->getRootNode()->getSignalPeak (0, 2), 0.0f);
     EXPECT_EQ (n->getRootNode()->getSignalPeak (2, 0), 0.0f);
@@ -438,6 +490,16 @@ TEST_F (ContainerTest, NodesRecordTheirPeaksOnlyWhileTheSignalDisplayIsOn)
     loud.run (*n);
     ASSERT_FLOAT_EQ (loud.at (0), -75.0f);
     EXPECT_FLOAT_EQ (n->getNodeWithId ("neg")->getSignalPeak (1, 1), 6.0f);
+    EXPECT_FLOAT_EQ (n->getNodeWithId ("fb")->getSignalPeak (1, 1), 30.0f);
+
+    // A frame-processed node's peak is the largest magnitude over the frames, not the last one.
+    n->setSignalDisplayEnabled (true);
+    Block click (2, 64);
+    click.buffer.clear();
+    click.buffer.setSample (0, 10, 0.1f);
+    click.run (*n);
+    EXPECT_FLOAT_EQ (n->getNodeWithId ("fa")->getSignalPeak (0, 0), 7.5f);
+    EXPECT_EQ (n->getNodeWithId ("fa")->getSignalPeak (0, 1), 0.0f);
 }
 
 TEST_F (ContainerTest, ChildrenComeAndGoWhileAnotherThreadProcesses)

@@ -21,6 +21,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 namespace radedodade
 {
 namespace
@@ -411,20 +413,34 @@ TEST (ContainerComponent, SignalLinesRunThroughTheContainer)
 TEST (ContainerComponent, ArrowsGrowWithThePeaksTheNodesRecordWhileTheSignalDisplayIsOn)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 1)) });
-    SerialNodeComponent chain (network->getNodeWithId ("chain"));
-    chain.setSize (200, 100);
+
+    // A frame container's child runs per frame; the chain "pair" runs its two one-pole
+    // low-passes fused, and each arrow still follows its own node (far above 1 for a loud click).
+    const auto onePoles =
+        juce::Array<juce::ValueTree>{ makeNode ("lp1", "filters.one_pole"), makeNode ("lp2", "filters.one_pole") };
+    auto network = makePrepared ({ containerTree ("chain", "chain", gains ("g", 1)),
+                                   containerTree ("frames", "frame2_block", gains ("f", 1)),
+                                   containerTree ("pair", "chain", onePoles) });
+    std::map<juce::String, std::unique_ptr<SerialNodeComponent>> boxes;
+
+    for (auto* id : { "chain", "frames", "pair" })
+    {
+        boxes[id] = std::make_unique<SerialNodeComponent> (network->getNodeWithId (id));
+        boxes[id]->setSize (200, 100);
+    }
 
     struct Case
     {
+        const char* container;
         float level;
         bool display;
         float thickness; // the serial maximum is 4
     };
 
     const Case cases[] = {
-        { 0.5f, false, 0.0f },    { 0.0f, true, 0.0f }, { 0.0005f, true, 0.002f },
-        { 0.001f, true, 1.003f }, { 0.5f, true, 2.5f }, { -2.0f, true, 4.0f },
+        { "chain", 0.5f, false, 0.0f },     { "chain", 0.0f, true, 0.0f },  { "chain", 0.0005f, true, 0.002f },
+        { "chain", 0.001f, true, 1.003f },  { "chain", 0.5f, true, 2.5f },  { "chain", -2.0f, true, 4.0f },
+        { "frames", 0.001f, true, 1.003f }, { "frames", 0.5f, true, 2.5f }, { "pair", -1000.0f, true, 4.0f },
     };
 
     for (auto& c : cases)
@@ -436,9 +452,17 @@ TEST (ContainerComponent, ArrowsGrowWithThePeaksTheNodesRecordWhileTheSignalDisp
         ProcessDataDyn d{ const_cast<float**> (buffer.getArrayOfWritePointers()), nullptr, 512, 0, 2 };
         network->process (d);
 
-        EXPECT_NEAR (chain.getSignalThickness (-1, 0, false), c.thickness, 1.0e-4f) << c.level << " " << c.display;
-        EXPECT_NEAR (chain.getSignalThickness (0, 0, true), c.thickness, 1.0e-4f) << c.level << " " << c.display;
-        EXPECT_EQ (chain.getSignalThickness (-1, 1, true), 0.0f) << "a silent channel";
+        auto& box = *boxes[c.container];
+        SCOPED_TRACE (juce::String (c.container) + " " + juce::String (c.level) + " " + (c.display ? "on" : "off"));
+        EXPECT_NEAR (box.getSignalThickness (-1, 0, false), c.thickness, 1.0e-4f);
+        EXPECT_NEAR (box.getSignalThickness (0, 0, true), c.thickness, 1.0e-4f);
+        EXPECT_EQ (box.getSignalThickness (-1, 1, true), 0.0f) << "a silent channel";
+
+        if (juce::String (c.container) == "pair")
+        {
+            EXPECT_NEAR (box.getSignalThickness (1, 0, false), c.thickness, 1.0e-4f);
+            EXPECT_NEAR (box.getSignalThickness (1, 0, true), c.thickness, 1.0e-4f);
+        }
     }
 }
 
