@@ -6,6 +6,7 @@
 #include "runtime/updaters/UpdateDispatcher.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "processors/synth/ModulatorSynthChain.h"
+#include "runtime/dispatch/RootObject.h"
 #include "scripting/content/ScriptPanel.h"
 #include "scripting/processor/ProcessorWithScriptingContent.h"
 #include "ui/css/ControlledDataProvider.h"
@@ -13,6 +14,8 @@
 #include "ui/scriptcomponents/ScriptCreatedComponentWrappers.h"
 #include "ui/widgets/MacroControlledObject.h"
 #include "ui/widgets/ModulationDrag.h"
+
+#include <optional>
 
 namespace vezu
 {
@@ -105,23 +108,18 @@ struct ScriptContentComponent::ParentMouseForwarder final : public juce::MouseLi
 
 namespace
 {
-/** Suspends the main controller's dispatch while wrappers are made or deleted, so no queued
-    module notice reaches a half-built interface. */
-struct ScopedDispatchSuspension
+/** Holds back every module notification of the processor's controller while the wrappers
+    are made or deleted, so none reaches a half-built or half-deleted interface; what queued
+    meanwhile is delivered once after. Nothing without a processor. */
+struct DispatchSuspension
 {
-    explicit ScopedDispatchSuspension (MainController* m) : mc (m)
+    DispatchSuspension (Processor* p, const char* reason)
     {
-        if (mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr)
-            hostOf (mc)->getUpdateDispatcher()->suspend (true);
+        if (auto* host = p != nullptr ? p->getModuleHost() : nullptr)
+            suspender.emplace (host->getRootDispatcher(), reason);
     }
 
-    ~ScopedDispatchSuspension()
-    {
-        if (mc != nullptr && hostOf (mc)->getUpdateDispatcher() != nullptr)
-            hostOf (mc)->getUpdateDispatcher()->suspend (false);
-    }
-
-    MainController* mc;
+    std::optional<dispatch::ScopedGlobalSuspender> suspender;
 };
 
 /** The host index of the interface control's parameter, -1 when it has none. */
@@ -172,7 +170,7 @@ ScriptContentComponent::~ScriptContentComponent()
 
     if (auto* proc = processorRef.get())
     {
-        ScopedDispatchSuspension s (processor->getMainControllerOfContent());
+        const DispatchSuspension suspended (proc, "delete scripting UI");
 
         if (auto* mc = processor->getMainControllerOfContent())
             hostOf (mc)->getScriptCompileBroadcaster().removeScriptCompileListener (this);
@@ -241,7 +239,10 @@ simple_css::StyleSheet::Collection::DataProvider* ScriptContentComponent::create
 
 void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 {
-    ScopedDispatchSuspension s (processor != nullptr ? processor->getMainControllerOfContent() : nullptr);
+    const DispatchSuspension suspended (processorRef.get(), "rebuild scripting UI");
+
+    if (newContent == nullptr)
+        return;
 
     // The panel stays open in the script: the new wrappers show it again.
     hideModalOverlay();
@@ -260,13 +261,6 @@ void ScriptContentComponent::rebuildWrappers (ScriptingApi::Content* newContent)
 
     content = newContent;
     deleteAllWrappers();
-
-    if (newContent == nullptr)
-    {
-        guides.clearQuick();
-        repaint();
-        return;
-    }
 
     newContent->addRebuildListener (this);
     newContent->addScreenshotListener (this);
