@@ -811,8 +811,10 @@ void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rec
         });
 }
 
-void ScriptContentComponent::paint (juce::Graphics&)
+void ScriptContentComponent::paint (juce::Graphics& g)
 {
+    // Where the script draws nothing the interface shows dark grey, not what lies behind it.
+    g.fillAll (juce::Colour (0xff252525));
     ++numPaints;
 }
 
