@@ -782,14 +782,27 @@ juce::Result ScriptContentComponent::writeScreenshot (const juce::File& target, 
 {
     JUCE_ASSERT_MESSAGE_THREAD
 
+    // The capture sees the whole interface however small the view is shown (and what a larger
+    // view shows beyond it), and the view gets its size back before anything paints. Here on the
+    // message thread, not when the script asks for it: a script thread waiting for the message
+    // thread while that waits for the script lock would never go on.
+    const auto shownSize = getLocalBounds();
+
+    if (auto* c = content.get())
+        setSize (juce::jmax (getWidth(), c->getContentWidth()), juce::jmax (getHeight(), c->getContentHeight()));
+
     const auto clipped = area.toNearestInt().getIntersection (getLocalBounds());
+    auto result = juce::Result::fail ("the screenshot area lies outside the interface");
 
-    if (clipped.isEmpty())
-        return juce::Result::fail ("the screenshot area lies outside the interface");
+    if (!clipped.isEmpty())
+    {
+        const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+        repaint();
+        result = writePng (createComponentSnapshot (clipped, true, scale), target);
+    }
 
-    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
-    repaint();
-    return writePng (createComponentSnapshot (clipped, true, scale), target);
+    setSize (shownSize.getWidth(), shownSize.getHeight());
+    return result;
 }
 
 void ScriptContentComponent::makeScreenshot (const juce::File& target, juce::Rectangle<float> area)
