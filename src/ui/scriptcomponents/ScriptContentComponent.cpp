@@ -3,7 +3,6 @@
 #include "control/ModuleHost.h"
 #include "control/ModuleHostOf.h"
 #include "engine/scripting/GlobalScriptCompileBroadcaster.h"
-#include "runtime/updaters/UpdateDispatcher.h"
 #include "engine/automation/VezuPluginParameterBase.h"
 #include "processors/synth/ModulatorSynthChain.h"
 #include "runtime/dispatch/RootObject.h"
